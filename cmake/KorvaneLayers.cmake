@@ -1,0 +1,30 @@
+# One static library per layer, its sources found below the layer's folder,
+# so a new file needs no edit here. A layer with no sources yet is an
+# interface library that still carries its dependencies.
+function(korvane_layer target dir)
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
+  if(_src)
+    add_library(${target} STATIC ${_src})
+    target_link_libraries(${target} PUBLIC korvane_options ${ARGN})
+  else()
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE korvane_options ${ARGN})
+  endif()
+endfunction()
+
+# One test executable per layer, from tests/<layer>/*.cpp, every test
+# labelled with the layer so `ctest -L <layer>` runs one layer.
+function(korvane_layer_tests layer)
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${layer}/*.cpp")
+  if(NOT _src)
+    return()
+  endif()
+  set(_exe kestrom_${layer}_tests)
+  add_executable(${_exe} ${_src})
+  target_link_libraries(${_exe} PRIVATE ${ARGN} korvane_testkit GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${_exe}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${layer} TIMEOUT 300
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()

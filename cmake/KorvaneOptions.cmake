@@ -1,0 +1,23 @@
+# Compiler warnings and the sanitizer switch shared by every target.
+add_library(korvane_options INTERFACE)
+target_compile_options(korvane_options INTERFACE -Wall -Wextra)
+target_include_directories(korvane_options INTERFACE ${PROJECT_SOURCE_DIR})
+target_link_libraries(korvane_options INTERFACE Threads::Threads)
+
+if(KORVANE_SANITIZE STREQUAL "address")
+  set(_san -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+elseif(KORVANE_SANITIZE STREQUAL "thread")
+  set(_san -fsanitize=thread -fno-omit-frame-pointer)
+elseif(NOT KORVANE_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "KORVANE_SANITIZE must be empty, 'address' or 'thread'")
+endif()
+if(_san)
+  target_compile_options(korvane_options INTERFACE ${_san})
+  target_link_options(korvane_options INTERFACE ${_san})
+endif()
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()

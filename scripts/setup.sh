@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs, from Debian packages and only when missing, everything the build
+# and the tests need. Run as root (or with sudo) on Debian 12.
+#   scripts/setup.sh          install what is missing
+#   scripts/setup.sh --check  say what is missing; exit 1 if anything is
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ pkg-config ccache
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
+  # programs nobody here wrote, used by the tests to check our output
+  xorriso genisoimage udftools udfclient libcdio-utils p7zip-full bchunk cdrdao
+  libxml2-utils openssl libc-bin
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+
+if [[ "${1:-}" == "--check" ]]; then
+  if ((${#missing[@]})); then
+    echo "missing: ${missing[*]}"
+    exit 1
+  fi
+  exit 0
+fi
+
+((${#missing[@]})) || exit 0
+
+sudo=""
+[[ $(id -u) -eq 0 ]] || sudo="sudo"
+echo "installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
