@@ -1,0 +1,4 @@
+#pragma once
+
+// The memory page size of this machine.
+unsigned GetPageSize();
