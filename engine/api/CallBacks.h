@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/api/LanguageManager.h"
+#include "engine/support/KString.h"
+
+class KLogger;
+
+// The engine's event dispatcher as the lower layers see it. The engine
+// interface layer derives its dispatcher (event thread, host callbacks)
+// from this class; tests use a fake. It outlives every driver, job and
+// tree that keeps a pointer to it.
+class CallBacks : public LanguageManager {
+public:
+    // Stores changed progress values for the event thread (fractions
+    // 0..1, byte counts); returns at once.
+    virtual void SetProgress(float done, float deviceBuffer, float cache, double bytesDone, double bytesTotal) = 0;
+    // Queues the burn-done event; an empty text means success.
+    virtual void OnBurnDone(const KString& errorText) = 0;
+    // Queues the finalize event.
+    virtual void OnFinalize() = 0;
+    // Calls the host's remove-file callback at once.
+    virtual void OnRemoveFile(const KString& fullPath, const KString& folderPath, const KString& sourcePath) = 0;
+    // "DebugMsg:" line with the text and level; levels above 50 dropped.
+    virtual void LogDebugMessage(const KString& text, int level) = 0;
+    // The engine log the events are written to.
+    virtual KLogger* GetLogger() = 0;
+};
+
+// Debug line through a dispatcher that may be absent.
+inline void LogDebugMessage(const KString& text, int level, CallBacks* callbacks)
+{
+    if (callbacks)
+        callbacks->LogDebugMessage(text, level);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/filesys/FSObjectImpl.h"
+#include "engine/filesys/IAttribute.h"
+
+namespace FileSys {
+
+inline constexpr AttributeKey kStreamDirectoryKey{"StreamDirectory"};
+
+// The named streams of a file: a directory of stream files, attached to the
+// file as an attribute.
+class StreamDirectory : public DirectoryImpl, public IAttribute {
+public:
+    StreamDirectory();
+    // Serves both sides: a deep copy stamped now.
+    StreamDirectory* Clone() const override;
+};
+
+// One stream as the system lists it: its name in the ":name:$DATA" form and
+// its byte size.
+struct StreamInfo {
+    KString name;
+    std::uint64_t size;
+};
+
+// A stream directory for the source file holding the listed streams; the
+// default stream "::$DATA" is skipped. Null when no named stream remains.
+StreamDirectory* BuildStreamDirectory(const KString& sourcePath, const std::vector<StreamInfo>& streams);
+// The named streams of a host file. Files on this system have none, so
+// the result is null.
+StreamDirectory* ReadStreamDirectory(const KString& sourcePath);
+// Replaces the file's stream directory when the source has named streams;
+// otherwise leaves the file unchanged.
+void AttachStreamDirectory(File& file, const KString& sourcePath);
+
+} // namespace FileSys

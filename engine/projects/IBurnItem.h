@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/support/KException.h"
+#include "engine/support/KString.h"
+
+namespace Projects {
+
+class IReader;
+
+// A source of sectors for the writer.
+class IBurnItem {
+public:
+    // A reader positioned at the item's sector, owned by the caller.
+    virtual IReader* CreateReader(std::int32_t startSector) = 0;
+    // Length in sectors; -1 while unknown.
+    virtual std::int32_t GetSectorCount() = 0;
+    // A new owned copy; kinds that cannot be copied throw code 4.
+    virtual IBurnItem* Clone() const { throw KException(4, KString("IBurnItem::Clone")); }
+    virtual KString GetName() = 0;
+    virtual ~IBurnItem() = default;
+};
+
+} // namespace Projects

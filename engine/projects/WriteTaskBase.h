@@ -1,0 +1,17 @@
+#pragma once
+
+#include "engine/projects/ITask.h"
+
+class TaskProgress;
+
+namespace Projects {
+
+// The base of the writing steps. The job runner recognises them by this
+// type and gives each the job's progress aggregator.
+class WriteTaskBase : public ITask {
+public:
+    // The step then drives the aggregator (next task, report, task done).
+    virtual void SetTaskProgress(TaskProgress* progress) = 0;
+};
+
+} // namespace Projects
