@@ -118,11 +118,13 @@ private:
     void Adopt(char16_t* buffer, int count);
     void SetText(const char16_t* text, int length);
     void AppendText(const char16_t* text, int length);
-    void AssignNarrow(const char* text, int byteCount);
+    void AssignNarrow(const char* text, std::size_t byteCount);
     char* NarrowCache(std::size_t bytes) const;
     void FreeNarrow() const;
 
     char16_t* m_wide = nullptr;
     mutable char* m_narrow = nullptr;
     std::int32_t m_count = 1;
+    // Units of the GetBuffer copy in the narrow cache; 0 when it holds none.
+    mutable std::int32_t m_bufferUnits = 0;
 };
