@@ -1,0 +1,33 @@
+// Mode 1 sectors with EDC and ECC built per second on one core. A 52x CD
+// needs about 3,900 a second.
+#include "engine/drive/CdSectorCoder.h"
+#include "engine/support/MSF.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+static void BM_BuildMode1Sector(benchmark::State& state) {
+    std::vector<uint8_t> sector(DrvLib::kRawSectorSize);
+    for (size_t i = 0; i < sector.size(); ++i)
+        sector[i] = uint8_t(i * 13);
+    uint32_t lba = 0;
+    for (auto _ : state) {
+        DrvLib::BuildMode1Sector(sector.data(), MSF::FromFrames(lba++ % 300000, 150), true, true);
+        benchmark::DoNotOptimize(sector.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * 2048);
+}
+BENCHMARK(BM_BuildMode1Sector);
+
+static void BM_BuildMode2Form1Sector(benchmark::State& state) {
+    std::vector<uint8_t> sector(DrvLib::kRawSectorSize, 0x5A);
+    uint32_t lba = 0;
+    for (auto _ : state) {
+        DrvLib::BuildMode2Form1Sector(sector.data(), MSF::FromFrames(lba++ % 300000, 150), true, true);
+        benchmark::DoNotOptimize(sector.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BuildMode2Form1Sector);

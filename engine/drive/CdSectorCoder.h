@@ -1,0 +1,32 @@
+// Raw CD sector building: sync and header, Mode 2 sub-headers, EDC, the P
+// and Q parity of the CIRC-independent layer (ECMA-130 annex A) and the
+// scrambler (annex B). All tables are built at compile time.
+#pragma once
+
+#include <cstdint>
+
+struct MSF;
+
+namespace DrvLib {
+
+constexpr uint32_t kRawSectorSize = 2352;
+
+// EDC over bytes first..last of `buffer` (inclusive); 0 when last < first.
+uint32_t ComputeEDC(const uint8_t* buffer, int32_t first, int32_t last);
+
+// Both take a pointer to byte 12 of a sector (the header) and write the
+// parity after the bytes they cover: P after 2064 bytes, Q after 2236.
+void ComputeECCP(uint8_t* header);
+void ComputeECCQ(uint8_t* header);
+
+// `address` is the absolute address in binary; the header gets it in BCD.
+void BuildMode1Sector(uint8_t* sector, const MSF& address, bool setHeader, bool computeEdcEcc);
+void BuildMode2Form1Sector(uint8_t* sector, const MSF& address, bool setHeader, bool computeEdcEcc);
+void BuildMode2Form2Sector(uint8_t* sector, const MSF& address, bool setHeader, bool computeEdc);
+void SetMode2Header(uint8_t* sector, const MSF& address, bool setHeader);
+
+// XORs bytes 12..2351 with the scrambler sequence; applying it twice restores the sector.
+void ApplyScrambler(uint8_t* sector);
+void ScrambleSector(uint8_t* sector);
+
+} // namespace DrvLib

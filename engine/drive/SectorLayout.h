@@ -1,0 +1,59 @@
+// Which parts of a raw CD sector a buffer holds, and how to move a sector
+// from one set of parts to another.
+#pragma once
+
+#include <cstdint>
+
+namespace DrvLib {
+
+// Numbered as the host's raw-write track formats.
+enum SectorFormat : int32_t {
+    SectorFormatAudio = 0,
+    SectorFormatMode1 = 1,
+    SectorFormatMode2Formless = 2,
+    SectorFormatMode2Form1 = 3,
+    SectorFormatMode2Form2 = 4,
+};
+
+// The same bits as the host's raw-write data-type flags, in the order the
+// parts follow each other in a sector buffer.
+enum SectorPart : uint32_t {
+    SectorPartSyncHeader = 0x01,
+    SectorPartSubHeaders = 0x02,
+    SectorPartUserData = 0x04,
+    SectorPartEdcEcc = 0x08,
+    SectorPartSubchannelPQ = 0x10,
+    SectorPartSubchannelPW = 0x20,
+    SectorPartSubchannelRW = 0x40,
+};
+
+constexpr int kSectorFormatCount = 5;
+constexpr int kSectorPartCount = 7;
+constexpr uint32_t kMainSectorParts = 0x0F;
+
+class SectorLayout {
+public:
+    SectorLayout(int32_t format, uint32_t partMask);
+
+    int32_t Format() const { return format_; }
+    uint32_t PartMask() const { return partMask_; }
+    uint32_t GetSize() const { return GetSize(format_, partMask_); }
+
+    // Bytes taken by the selected parts of a format; 0 for an unknown format.
+    static uint32_t GetSize(int32_t format, uint32_t partMask);
+    // Bytes of one part (a single SectorPart bit) of a format.
+    static uint32_t PartSize(int32_t format, uint32_t part);
+
+    // Fills `destination` with this layout's parts, taken from a source that
+    // holds the parts of `sourceMask` one after another. Parts missing from
+    // the source or named in `regenerateMask` are left for the builders:
+    // zeros, except the fixed sub-headers of a Mode 2 form 1 sector.
+    void Convert(uint32_t sourceMask, uint32_t regenerateMask, const uint8_t* source,
+                 uint8_t* destination) const;
+
+private:
+    int32_t format_;
+    uint32_t partMask_;
+};
+
+} // namespace DrvLib

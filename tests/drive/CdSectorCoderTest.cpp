@@ -1,0 +1,151 @@
+#include "engine/drive/CdSectorCoder.h"
+#include "engine/drive/SectorLayout.h"
+#include "engine/support/MSF.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+using namespace DrvLib;
+
+namespace {
+
+std::vector<uint8_t> ReadFixture(const char* name) {
+    std::ifstream in(std::string(KORVANE_TESTDATA) + "/cd/" + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+uint32_t Load32LE(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+
+} // namespace
+
+TEST(SectorLayout, PartSizesAddUpPerFormat) {
+    struct Case { int32_t format; uint32_t mask; uint32_t size; };
+    const Case cases[] = {
+        {SectorFormatMode1, 0x0F, 2352}, {SectorFormatMode1, 0x04, 2048},
+        {SectorFormatMode1, 0x7F, 2560}, {SectorFormatAudio, 0x14, 2368},
+        {SectorFormatMode2Form1, 0x0F, 2352}, {SectorFormatMode2Form2, 0x0F, 2352},
+        {SectorFormatMode2Formless, 0x0F, 2352}, {7, 0x0F, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SectorLayout::GetSize(c.format, c.mask), c.size) << c.format << "/" << c.mask;
+}
+
+TEST(SectorLayout, ConvertPlacesUserDataAndLeavesTheRestForTheBuilders) {
+    std::vector<uint8_t> data(2048);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = uint8_t(i * 7 + 1);
+    std::vector<uint8_t> sector(2352, 0xEE);
+    SectorLayout(SectorFormatMode1, 0x0F).Convert(SectorPartUserData, 0, data.data(), sector.data());
+    EXPECT_TRUE(std::all_of(sector.begin(), sector.begin() + 16, [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(0, std::memcmp(sector.data() + 16, data.data(), 2048));
+    EXPECT_TRUE(std::all_of(sector.begin() + 2064, sector.end(), [](uint8_t b) { return b == 0; }));
+
+    // Form 1 sub-headers are regenerated with their fixed pattern; a source
+    // part that is not kept still advances the source.
+    std::vector<uint8_t> raw(2352, 0x55);
+    std::vector<uint8_t> form1(2352);
+    SectorLayout(SectorFormatMode2Form1, 0x0F).Convert(0x0F, SectorPartSubHeaders, raw.data(), form1.data());
+    const uint8_t subHeaders[8] = {0, 0, 0x80, 0, 0, 0, 0x80, 0};
+    EXPECT_EQ(0, std::memcmp(form1.data() + 16, subHeaders, 8));
+    EXPECT_EQ(form1[24], 0x55);
+}
+
+// Sectors made by another tool: rebuilding each from its user data and its
+// address must give back every one of the 2352 bytes.
+TEST(CdSectorCoder, Mode1SectorsMatchAnImageMadeElsewhere) {
+    const auto image = ReadFixture("isofs-m1.bin");
+    ASSERT_EQ(image.size(), 302u * 2352u);
+    std::vector<uint8_t> sector(2352);
+    for (uint32_t lba = 0; lba < 302; ++lba) {
+        const uint8_t* golden = image.data() + size_t(lba) * 2352;
+        std::fill(sector.begin(), sector.end(), 0xA5);
+        std::memcpy(sector.data() + 16, golden + 16, 2048);
+        BuildMode1Sector(sector.data(), MSF::FromFrames(lba, 150), true, true);
+        ASSERT_EQ(0, std::memcmp(sector.data(), golden, 2352)) << "sector " << lba;
+    }
+}
+
+TEST(CdSectorCoder, Mode2FormsMatchAVideoCdMadeElsewhere) {
+    // The image's first track holds 2336-byte Mode 2 sectors (sub-headers
+    // onward) from offset 0.
+    const auto nrg = ReadFixture("videocd.nrg");
+    ASSERT_GE(nrg.size(), 676u * 2336u);
+    int form1 = 0, form2 = 0;
+    std::vector<uint8_t> sector(2352);
+    for (uint32_t i = 0; i < 676; ++i) {
+        const uint8_t* golden = nrg.data() + size_t(i) * 2336;
+        std::memset(sector.data(), 0, 2352);
+        const bool isForm2 = golden[2] & 0x20;
+        if (isForm2) {
+            std::memcpy(sector.data() + 16, golden, 8 + 2324);
+            BuildMode2Form2Sector(sector.data(), MSF::FromFrames(i, 150), false, true);
+            // A form 2 EDC of zero means "not computed"; nothing to compare.
+            if (Load32LE(golden + 2332) == 0)
+                continue;
+            ++form2;
+        } else {
+            std::memcpy(sector.data() + 16, golden, 8 + 2048);
+            BuildMode2Form1Sector(sector.data(), MSF::FromFrames(i, 150), false, true);
+            ++form1;
+        }
+        ASSERT_EQ(0, std::memcmp(sector.data() + 16, golden, 2336)) << "sector " << i << (isForm2 ? " form 2" : " form 1");
+    }
+    EXPECT_GT(form1, 0);
+    EXPECT_GT(form2, 0);
+}
+
+TEST(CdSectorCoder, HeadersAndEdgeCases) {
+    std::vector<uint8_t> sector(2352, 0);
+    BuildMode1Sector(sector.data(), MSF(0, 2, 0), true, true);
+    const uint8_t sync[12] = {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0};
+    EXPECT_EQ(0, std::memcmp(sector.data(), sync, 12));
+    EXPECT_EQ(sector[12], 0x00);
+    EXPECT_EQ(sector[13], 0x02);
+    EXPECT_EQ(sector[14], 0x00);
+    EXPECT_EQ(sector[15], 0x01);
+    EXPECT_EQ(Load32LE(sector.data() + 2064), ComputeEDC(sector.data(), 0, 2063));
+
+    BuildMode1Sector(sector.data(), MSF(79, 59, 74), true, false);
+    EXPECT_EQ(sector[12], 0x79);
+    EXPECT_EQ(sector[13], 0x59);
+    EXPECT_EQ(sector[14], 0x74);
+
+    EXPECT_EQ(ComputeEDC(sector.data(), 10, 9), 0u);
+
+    // Without "set header" both Mode 2 builders leave bytes 0..15 alone,
+    // although form 1 parity is computed over a zero header.
+    for (int form = 1; form <= 2; ++form) {
+        std::vector<uint8_t> s(2352);
+        for (size_t i = 0; i < s.size(); ++i)
+            s[i] = uint8_t(i);
+        std::vector<uint8_t> before(s.begin(), s.begin() + 16);
+        if (form == 1)
+            BuildMode2Form1Sector(s.data(), MSF(1, 2, 3), false, true);
+        else
+            BuildMode2Form2Sector(s.data(), MSF(1, 2, 3), false, true);
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), s.begin())) << "form " << form;
+    }
+}
+
+TEST(CdSectorCoder, ScramblerSequenceAndInvolution) {
+    std::vector<uint8_t> sector(2352, 0);
+    ScrambleSector(sector.data());
+    // The sequence starts 01 80 00 60 00 28 00 1E (x^15 + x + 1, preset 1).
+    const uint8_t start[8] = {0x01, 0x80, 0x00, 0x60, 0x00, 0x28, 0x00, 0x1E};
+    EXPECT_EQ(0, std::memcmp(sector.data() + 12, start, 8));
+    EXPECT_TRUE(std::all_of(sector.begin(), sector.begin() + 12, [](uint8_t b) { return b == 0; }));
+
+    std::vector<uint8_t> original(2352);
+    for (size_t i = 0; i < original.size(); ++i)
+        original[i] = uint8_t(i * 31);
+    auto copy = original;
+    ApplyScrambler(copy.data());
+    EXPECT_NE(copy, original);
+    ApplyScrambler(copy.data());
+    EXPECT_EQ(copy, original);
+}
