@@ -18,5 +18,6 @@ bool CheckPath(KString path, bool mustExist);
 // False with a forbidden character, or, with noSeparators, a separator
 // (slash or backslash) or a colon.
 bool IsValidFileName(const KString& name, bool noSeparators);
-// Appends a backslash unless the text is empty or already ends with one.
+// Appends a separator unless the text is empty or already ends with one:
+// a slash to a host path that starts with one, else a backslash.
 void AppendBackslash(KString& text);
