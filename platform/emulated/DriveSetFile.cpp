@@ -1,0 +1,273 @@
+#include "platform/emulated/DriveSetFile.h"
+
+#include "platform/DriveString.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+namespace Platform {
+
+namespace {
+
+std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string Lower(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::optional<uint32_t> ParseNumber(std::string_view text)
+{
+    uint32_t value = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || ptr != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<bool> ParseFlag(std::string_view text)
+{
+    if (text == "1" || Lower(text) == "yes" || Lower(text) == "on")
+        return true;
+    if (text == "0" || Lower(text) == "no" || Lower(text) == "off")
+        return false;
+    return std::nullopt;
+}
+
+RecorderBus RecorderBusOf(BusType bus)
+{
+    switch (bus) {
+    case BusType::Atapi:
+    case BusType::Ata: return RecorderBus::Atapi;
+    case BusType::Usb: return RecorderBus::Usb;
+    case BusType::Sata: return RecorderBus::SerialAtapi;
+    default: return RecorderBus::Scsi;
+    }
+}
+
+std::string Resolve(std::string_view base, std::string_view path)
+{
+    if (path.empty() || path.front() == '/' || base.empty())
+        return std::string(path);
+    std::string joined(base);
+    if (joined.back() != '/')
+        joined += '/';
+    return joined + std::string(path);
+}
+
+class Parser {
+public:
+    Parser(std::string_view fileName, std::string_view baseFolder) : fileName_(fileName), base_(baseFolder) {}
+
+    void Line(size_t number, std::string_view line)
+    {
+        line_ = number;
+        line = Trim(line);
+        if (line.empty() || line.front() == '#' || line.front() == ';')
+            return;
+        if (line.front() == '[') {
+            Section(line);
+            return;
+        }
+        const size_t eq = line.find('=');
+        if (eq == std::string_view::npos) {
+            Problem("expected key = value");
+            return;
+        }
+        if (skipping_)
+            return;
+        if (!current_) {
+            Problem("setting outside a drive section");
+            return;
+        }
+        Setting(Lower(Trim(line.substr(0, eq))), Trim(line.substr(eq + 1)));
+    }
+
+    DriveSet Finish()
+    {
+        Close();
+        std::sort(set_.drives.begin(), set_.drives.end(),
+                  [](const EmulatedDriveSpec& a, const EmulatedDriveSpec& b) { return a.letter < b.letter; });
+        return std::move(set_);
+    }
+
+private:
+    void Section(std::string_view line)
+    {
+        Close();
+        if (line.back() != ']') {
+            Problem("unterminated section header");
+            skipping_ = true;
+            return;
+        }
+        const auto letter = LetterOfDriveRoot(Trim(line.substr(1, line.size() - 2)));
+        skipping_ = false;
+        if (!letter) {
+            Problem("section name must be a drive letter such as [E:]");
+            skipping_ = true;
+            return;
+        }
+        if (std::find(letters_.begin(), letters_.end(), *letter) != letters_.end()) {
+            Problem(std::string("drive ") + *letter + ": declared twice");
+            skipping_ = true;
+            return;
+        }
+        letters_.push_back(*letter);
+        current_ = EmulatedDriveSpec{};
+        current_->letter = *letter;
+        current_->recorder.bus = RecorderBusOf(current_->bus);
+        sectionIndex_ = letters_.size() - 1;
+        currentBad_ = false;
+    }
+
+    void Close()
+    {
+        if (current_ && !currentBad_) {
+            if (!addressSet_)
+                current_->address = ScsiAddress{0, 0, static_cast<uint8_t>(sectionIndex_), 0};
+            set_.drives.push_back(std::move(*current_));
+        }
+        current_.reset();
+        addressSet_ = false;
+    }
+
+    void Setting(const std::string& key, std::string_view value)
+    {
+        EmulatedDriveSpec& d = *current_;
+        RecorderConfig& r = d.recorder;
+        if (key == "vendor") {
+            r.vendor = value;
+        } else if (key == "product") {
+            r.product = value;
+        } else if (key == "revision") {
+            r.revision = value;
+        } else if (key == "serial") {
+            r.serialNumber = value;
+        } else if (key == "bus") {
+            const auto bus = BusTypeFromName(value);
+            if (!bus)
+                return Bad("unknown bus type \"" + std::string(value) + "\"");
+            d.bus = *bus;
+            r.bus = RecorderBusOf(*bus);
+        } else if (key == "address") {
+            addressSet_ = true;
+            if (Lower(value) == "none") {
+                d.address.reset();
+            } else if (auto address = ParseScsiAddress(value)) {
+                d.address = address;
+            } else {
+                return Bad("address must be h:c:t:l or none");
+            }
+        } else if (key == "pio") {
+            const auto flag = ParseFlag(value);
+            if (!flag)
+                return Bad("pio must be 0 or 1");
+            d.usesPio = *flag;
+        } else if (key == "writes") {
+            r.writableMedia.clear();
+            std::string list(value);
+            std::replace(list.begin(), list.end(), ',', ' ');
+            std::istringstream words(list);
+            std::string word;
+            while (words >> word) {
+                MediumKind kind{};
+                if (!MediumKindFromName(word, kind) || kind == MediumKind::None)
+                    return Bad("unknown medium \"" + word + "\"");
+                r.writableMedia.push_back(kind);
+            }
+        } else if (key == "medium") {
+            if (!MediumKindFromName(value, r.loadedMedium))
+                return Bad("unknown medium \"" + std::string(value) + "\"");
+        } else if (key == "state") {
+            if (!MediumStateFromName(value, r.initialState))
+                return Bad("unknown medium state \"" + std::string(value) + "\"");
+        } else if (key == "backing") {
+            r.backingFile = Resolve(base_, value);
+        } else if (key == "capacity" || key == "read-speed" || key == "write-speed" || key == "buffer-kb") {
+            const auto number = ParseNumber(value);
+            if (!number || (key == "buffer-kb" && (*number == 0 || *number > 1024 * 1024)))
+                return Bad(key + " must be a number" + (key == "buffer-kb" ? " from 1 to 1048576" : ""));
+            if (key == "capacity")
+                r.capacityBlocks = *number;
+            else if (key == "read-speed")
+                r.maxReadSpeedKBs = *number;
+            else if (key == "write-speed")
+                r.maxWriteSpeedKBs = *number;
+            else
+                r.bufferBytes = *number * 1024;
+        } else if (key == "underrun-protection") {
+            const auto flag = ParseFlag(value);
+            if (!flag)
+                return Bad("underrun-protection must be 0 or 1");
+            r.underrunProtection = *flag;
+        } else {
+            Bad("unknown key \"" + key + "\"");
+        }
+    }
+
+    void Bad(const std::string& text)
+    {
+        Problem(text + "; drive " + current_->letter + ": left out");
+        currentBad_ = true;
+    }
+
+    void Problem(const std::string& text)
+    {
+        set_.problems.push_back(std::string(fileName_) + ":" + std::to_string(line_) + ": " + text);
+    }
+
+    std::string_view fileName_;
+    std::string_view base_;
+    DriveSet set_;
+    std::optional<EmulatedDriveSpec> current_;
+    std::vector<char> letters_;
+    size_t sectionIndex_ = 0;
+    size_t line_ = 0;
+    bool skipping_ = false;
+    bool currentBad_ = false;
+    bool addressSet_ = false;
+};
+
+} // namespace
+
+DriveSet ParseDriveSet(std::string_view text, std::string_view fileName, std::string_view baseFolder)
+{
+    Parser parser(fileName, baseFolder);
+    size_t number = 0;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        parser.Line(++number, text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    }
+    return parser.Finish();
+}
+
+DriveSet ReadDriveSetFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        DriveSet set;
+        set.problems.push_back(path + ": cannot be read");
+        return set;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    return ParseDriveSet(content.str(), path, folder);
+}
+
+} // namespace Platform
