@@ -1,0 +1,492 @@
+#include "engine/filesys/FSObjectImpl.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/filesys/DirectoryAllocAttr.h"
+
+namespace FileSys {
+
+namespace {
+
+// Copies up to the field's width; the record is zeroed beforehand.
+void CopyText(char16_t (&field)[260], const KString& text)
+{
+    const int units = std::min(text.GetLength(), 260);
+    std::memcpy(field, text.WideStr(), static_cast<std::size_t>(units) * sizeof(char16_t));
+}
+
+bool NameLess(const FSObject* child, const KString& name)
+{
+    return child->GetName().CompareNoCase(name) < 0;
+}
+
+} // namespace
+
+// ---- common part -------------------------------------------------------
+
+template <class Base>
+bool FSObjectImpl<Base>::SetAttribute(const AttributeKey* key, IAttribute* attribute)
+{
+    return m_attributes.Insert(key, attribute);
+}
+
+template <class Base>
+bool FSObjectImpl<Base>::RemoveAttribute(const AttributeKey* key)
+{
+    return m_attributes.Erase(key);
+}
+
+template <class Base>
+IAttribute* FSObjectImpl<Base>::GetAttribute(const AttributeKey* key) const
+{
+    return m_attributes.Get(key);
+}
+
+template <class Base>
+std::uint32_t FSObjectImpl<Base>::GetAttributes() const
+{
+    return m_attributeBits;
+}
+
+template <class Base>
+bool FSObjectImpl<Base>::SetAttributes(std::uint32_t bits)
+{
+    m_attributeBits = bits;
+    return true;
+}
+
+template <class Base>
+void FSObjectImpl<Base>::SetIgnoreFileExist(std::uint8_t flag)
+{
+    m_ignoreFileExist = flag;
+}
+
+template <class Base>
+std::uint8_t FSObjectImpl<Base>::GetIgnoreFileExist() const
+{
+    return m_ignoreFileExist;
+}
+
+template <class Base>
+FileTimes FSObjectImpl<Base>::GetTimes() const
+{
+    return m_times;
+}
+
+template <class Base>
+void FSObjectImpl<Base>::SetTimes(const FileTimes& times)
+{
+    m_times = times;
+}
+
+template <class Base>
+void FSObjectImpl<Base>::SetUserParam(std::uint32_t value)
+{
+    m_userParam = value;
+}
+
+template <class Base>
+std::uint32_t FSObjectImpl<Base>::GetUserParam() const
+{
+    return m_userParam;
+}
+
+template <class Base>
+const KString& FSObjectImpl<Base>::GetName() const
+{
+    return m_name;
+}
+
+template <class Base>
+KString FSObjectImpl<Base>::GetPath() const
+{
+    std::vector<const FSObject*> chain;
+    for (const FSObject* object = this; object; object = object->GetParent())
+        chain.push_back(object);
+    KString path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        path += u'\\';
+        path += (*it)->GetName();
+    }
+    return path;
+}
+
+template <class Base>
+Directory* FSObjectImpl<Base>::GetParent()
+{
+    return m_parent;
+}
+
+template <class Base>
+const Directory* FSObjectImpl<Base>::GetParent() const
+{
+    return m_parent;
+}
+
+template <class Base>
+void FSObjectImpl<Base>::Clear()
+{
+    m_attributes.Clear();
+}
+
+template <class Base>
+void FSObjectImpl<Base>::SetParent(Directory* parent)
+{
+    m_parent = parent;
+}
+
+template <class Base>
+void FSObjectImpl<Base>::SetName(const KString& name)
+{
+    m_name = name;
+}
+
+template <class Base>
+const AttributeMap& FSObjectImpl<Base>::GetAttributeMap() const
+{
+    return m_attributes;
+}
+
+template <class Base>
+void FSObjectImpl<Base>::FillCommonEntry(FileEntry& entry) const
+{
+    std::memset(&entry, 0, sizeof(entry));
+    CopyText(entry.FileName, m_name);
+    if (m_parent)
+        CopyText(entry.FilePath, m_parent->GetPath().Mid(1));
+    entry.DateTime.FromTime(m_times.modification);
+    entry.CreationTime.FromTime(m_times.creation);
+    entry.AccessTime.FromTime(m_times.access);
+    entry.Attrib = m_attributeBits;
+    entry.UserParam = m_userParam;
+}
+
+template class FSObjectImpl<Directory>;
+template class FSObjectImpl<File>;
+
+// ---- directories -------------------------------------------------------
+
+DirectoryImpl::DirectoryImpl(const FileTimes& times, std::uint32_t attributes) : FSObjectImpl<Directory>(times, attributes)
+{
+}
+
+DirectoryImpl::~DirectoryImpl()
+{
+    m_attributes.Clear();
+    DeleteChildren();
+}
+
+void DirectoryImpl::DeleteChildren()
+{
+    std::vector<FSObject*> children;
+    children.swap(m_children);
+    for (FSObject* child : children)
+        delete child;
+}
+
+std::uint64_t DirectoryImpl::GetSize() const
+{
+    return m_children.size();
+}
+
+int DirectoryImpl::IsFile() const
+{
+    return 0;
+}
+
+void DirectoryImpl::CloneContentInto(DirectoryImpl& copy) const
+{
+    copy.SetUserParam(m_userParam);
+    copy.m_children.reserve(m_children.size());
+    for (const FSObject* child : m_children)
+        copy.AddChild(child->GetName(), child->Clone());
+    CopyAttributes(*this, copy);
+}
+
+FSObject* DirectoryImpl::Clone() const
+{
+    auto* copy = new DirectoryImpl(m_times, m_attributeBits | kAttributeDirectory);
+    CloneContentInto(*copy);
+    return copy;
+}
+
+void DirectoryImpl::Clear()
+{
+    m_attributes.Clear();
+    DeleteChildren();
+}
+
+Directory* DirectoryImpl::AsDirectory()
+{
+    return this;
+}
+
+const Directory* DirectoryImpl::AsDirectory() const
+{
+    return this;
+}
+
+File* DirectoryImpl::AsFile()
+{
+    return nullptr;
+}
+
+const File* DirectoryImpl::AsFile() const
+{
+    return nullptr;
+}
+
+void DirectoryImpl::GetFileEntry(FileEntry& entry) const
+{
+    FillCommonEntry(entry);
+    entry.Attrib |= kAttributeDirectory;
+    if (auto* alloc = dynamic_cast<const DirectoryAllocAttr*>(GetAttribute(&kDirectoryAllocAttrKey))) {
+        entry.Address = alloc->extent;
+        entry.FileSize = alloc->length;
+    }
+}
+
+FSObject* DirectoryImpl::RemoveChild(iterator child)
+{
+    FSObject* object = *child;
+    m_children.erase(child);
+    object->SetParent(nullptr);
+    return object;
+}
+
+bool DirectoryImpl::AddChild(const KString& name, FSObject* child)
+{
+    child->SetParent(this);
+    // Unchecked appends, and names that sort after the last child (the
+    // usual case when a sorted listing is added), go to the end at once.
+    if (m_children.empty() || child->GetIgnoreFileExist() || NameLess(m_children.back(), name)) {
+        m_children.push_back(child);
+        child->SetName(name);
+        return true;
+    }
+    auto position = std::lower_bound(m_children.begin(), m_children.end(), name, NameLess);
+    if (position != m_children.end() && (*position)->GetName().CompareNoCase(name) == 0) {
+        KString renamed = KString(u"New_") + name;
+        while (Find(renamed) != m_children.end())
+            renamed = KString(u"New_") + renamed;
+        return AddChild(renamed, child);
+    }
+    m_children.insert(position, child);
+    child->SetName(name);
+    return true;
+}
+
+Directory::iterator DirectoryImpl::begin()
+{
+    return m_children.begin();
+}
+
+Directory::const_iterator DirectoryImpl::begin() const
+{
+    return m_children.begin();
+}
+
+Directory::iterator DirectoryImpl::end()
+{
+    return m_children.end();
+}
+
+Directory::const_iterator DirectoryImpl::end() const
+{
+    return m_children.end();
+}
+
+Directory::iterator DirectoryImpl::Find(const KString& name)
+{
+    auto position = std::lower_bound(m_children.begin(), m_children.end(), name, NameLess);
+    if (position != m_children.end() && (*position)->GetName().CompareNoCase(name) == 0)
+        return position;
+    return m_children.end();
+}
+
+Directory::const_iterator DirectoryImpl::Find(const KString& name) const
+{
+    auto position = std::lower_bound(m_children.begin(), m_children.end(), name, NameLess);
+    if (position != m_children.end() && (*position)->GetName().CompareNoCase(name) == 0)
+        return position;
+    return m_children.end();
+}
+
+FSObject* DirectoryImpl::FindByPath(KString path)
+{
+    if (path.IsEmpty())
+        return this;
+    path = path.Mid(1);
+    path += u'\\';
+    Directory* current = this;
+    int start = 0;
+    for (;;) {
+        const int separator = path.Find(u'\\', start);
+        const KString component = path.Mid(start, separator - start);
+        auto found = current->Find(component);
+        if (found == current->end())
+            return nullptr;
+        start = separator + 1;
+        if (start >= path.GetLength())
+            return *found;
+        current = (*found)->AsDirectory();
+        if (!current)
+            return nullptr;
+    }
+}
+
+File* DirectoryImpl::GetFile(const KString& name)
+{
+    auto found = Find(name);
+    return found == m_children.end() ? nullptr : (*found)->AsFile();
+}
+
+Directory* DirectoryImpl::GetDirectory(const KString& name)
+{
+    auto found = Find(name);
+    return found == m_children.end() ? nullptr : (*found)->AsDirectory();
+}
+
+void DirectoryImpl::Sort(LessFunction less)
+{
+    // A bottom-up merge sort: stable, and every index stays in range
+    // whatever the comparison answers (it may come from the host).
+    const std::size_t count = m_children.size();
+    std::vector<FSObject*> buffer(count);
+    std::vector<FSObject*>* from = &m_children;
+    std::vector<FSObject*>* to = &buffer;
+    for (std::size_t width = 1; width < count; width *= 2) {
+        for (std::size_t left = 0; left < count; left += 2 * width) {
+            const std::size_t middle = std::min(left + width, count);
+            const std::size_t right = std::min(left + 2 * width, count);
+            std::size_t a = left, b = middle, out = left;
+            while (a < middle && b < right)
+                (*to)[out++] = less((*from)[b], (*from)[a]) ? (*from)[b++] : (*from)[a++];
+            while (a < middle)
+                (*to)[out++] = (*from)[a++];
+            while (b < right)
+                (*to)[out++] = (*from)[b++];
+        }
+        std::swap(from, to);
+    }
+    if (from != &m_children)
+        m_children.swap(buffer);
+}
+
+// ---- files -------------------------------------------------------------
+
+FileImpl::FileImpl(const KString& sourcePath, const FileTimes& times, std::uint32_t attributes, std::uint64_t size)
+    : FSObjectImpl<File>(times, attributes), m_sourcePath(sourcePath), m_size(size)
+{
+}
+
+std::uint64_t FileImpl::GetSize() const
+{
+    return m_size;
+}
+
+int FileImpl::IsFile() const
+{
+    return 1;
+}
+
+FSObject* FileImpl::Clone() const
+{
+    auto* copy = new FileImpl(m_sourcePath, m_times, m_attributeBits, m_size);
+    copy->SetStartAddress(m_startAddress);
+    copy->SetUserParam(m_userParam);
+    CopyAttributes(*this, *copy);
+    return copy;
+}
+
+Directory* FileImpl::AsDirectory()
+{
+    return nullptr;
+}
+
+const Directory* FileImpl::AsDirectory() const
+{
+    return nullptr;
+}
+
+File* FileImpl::AsFile()
+{
+    return this;
+}
+
+const File* FileImpl::AsFile() const
+{
+    return this;
+}
+
+void FileImpl::GetFileEntry(FileEntry& entry) const
+{
+    FillCommonEntry(entry);
+    CopyText(entry.FileOrigin, m_sourcePath);
+    entry.Address = m_startAddress;
+    entry.FileSize = m_size;
+}
+
+const KString& FileImpl::GetSourcePath() const
+{
+    return m_sourcePath;
+}
+
+std::uint32_t FileImpl::GetStartAddress() const
+{
+    return m_startAddress;
+}
+
+bool FileImpl::IsSourcePathEmpty() const
+{
+    return m_sourcePath.IsEmpty();
+}
+
+void FileImpl::SetStartAddress(std::uint32_t sector)
+{
+    m_startAddress = sector;
+}
+
+void FileImpl::SetSize(std::uint64_t size)
+{
+    m_size = size;
+}
+
+// ---- factories and helpers ---------------------------------------------
+
+Directory* NewDirectory(const FileTimes& times, std::uint32_t attributes)
+{
+    return new DirectoryImpl(times, attributes | kAttributeDirectory);
+}
+
+File* NewFile(const KString& sourcePath, const FileTimes& times, std::uint32_t attributes, std::uint64_t size)
+{
+    return new FileImpl(sourcePath, times, attributes, size);
+}
+
+std::uint32_t CountChildren(const Directory& directory, int kind, bool recursive)
+{
+    std::uint32_t count = 0;
+    for (const FSObject* child : directory) {
+        if (child->IsFile() == kind)
+            ++count;
+        if (recursive)
+            if (const Directory* sub = child->AsDirectory())
+                count += CountChildren(*sub, kind, true);
+    }
+    return count;
+}
+
+void CopyAttributes(const FSObject& from, FSObject& to)
+{
+    for (const auto& [key, attribute] : from.GetAttributeMap()) {
+        if (to.GetAttribute(key))
+            continue;
+        IAttribute* copy = attribute->Clone();
+        if (!to.SetAttribute(key, copy))
+            delete copy;
+    }
+}
+
+} // namespace FileSys
