@@ -1,0 +1,72 @@
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/api/CallBacks.h"
+
+// Stands in for the engine's event dispatcher: records every event and
+// answers texts from a table ("" for unknown codes). Safe to call from
+// several threads.
+class FakeCallBacks : public CallBacks {
+public:
+    struct Progress {
+        float done, deviceBuffer, cache;
+        double bytesDone, bytesTotal;
+    };
+    struct RemovedFile {
+        KString fullPath, folderPath, sourcePath;
+    };
+    struct DebugLine {
+        KString text;
+        int level;
+    };
+
+    KString GetText(int code) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto found = texts.find(code);
+        return found == texts.end() ? KString() : found->second;
+    }
+    void SetProgress(float done, float deviceBuffer, float cache, double bytesDone, double bytesTotal) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        progress.push_back({done, deviceBuffer, cache, bytesDone, bytesTotal});
+    }
+    void OnBurnDone(const KString& errorText) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        burnDone.push_back(errorText);
+    }
+    void OnFinalize() override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++finalizeCount;
+    }
+    void OnRemoveFile(const KString& fullPath, const KString& folderPath, const KString& sourcePath) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        removedFiles.push_back({fullPath, folderPath, sourcePath});
+    }
+    void LogDebugMessage(const KString& text, int level) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (level <= 50)
+            debugLines.push_back({text, level});
+    }
+    KLogger* GetLogger() override { return logger; }
+
+    // Filled by the test; read after the code under test has finished.
+    std::map<int, KString> texts;
+    KLogger* logger = nullptr;
+    std::vector<Progress> progress;
+    std::vector<KString> burnDone;
+    int finalizeCount = 0;
+    std::vector<RemovedFile> removedFiles;
+    std::vector<DebugLine> debugLines;
+
+private:
+    std::mutex m_mutex;
+};
