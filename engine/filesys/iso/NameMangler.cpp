@@ -176,7 +176,8 @@ KString NameMangler::NumberedLong(const KString& base, const KString& extension,
 // place of its last base characters, so names in a directory stay unique.
 KString NameMangler::MangleLong(KString base, KString extension)
 {
-    const int baseRoom = m_limits.base - (extension.GetLength() + 1);
+    // The dot counts only when there is an extension to join.
+    const int baseRoom = m_limits.base - (extension.IsEmpty() ? 0 : extension.GetLength() + 1);
     if (baseRoom >= 0)
         base = base.Left(baseRoom);
     for (;;) {
