@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "engine/filesys/ISOVolumeInfo.h"
+#include "engine/filesys/PackedDate.h"
+
+using namespace FileSys;
+
+namespace {
+
+// Runs the body with the process time zone set, restoring it afterwards.
+class TimeZone {
+public:
+    explicit TimeZone(const char* zone)
+    {
+        if (const char* old = std::getenv("TZ"))
+            m_old = old, m_had = true;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~TimeZone()
+    {
+        if (m_had)
+            setenv("TZ", m_old.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::string m_old;
+    bool m_had = false;
+};
+
+void ExpectDate(const PackedDate& date, int year, int month, int day, int hour, int minute, int second)
+{
+    EXPECT_EQ(date.year, static_cast<std::uint8_t>(year - 1900));
+    EXPECT_EQ(date.month, month);
+    EXPECT_EQ(date.day, day);
+    EXPECT_EQ(date.hour, hour);
+    EXPECT_EQ(date.minute, minute);
+    EXPECT_EQ(date.second, second);
+    for (std::uint8_t byte : date.reserved)
+        EXPECT_EQ(byte, 0);
+}
+
+template <std::size_t N>
+void PutText(char16_t (&field)[N], const char16_t* text)
+{
+    std::memset(field, 0, sizeof(field));
+    for (std::size_t i = 0; i < N && text[i]; ++i)
+        field[i] = text[i];
+}
+
+} // namespace
+
+TEST(PackedDateTest, FromTimeAndVolumeDateText)
+{
+    TimeZone zone("UTC0");
+    PackedDate date;
+    date.FromTime(0);
+    ExpectDate(date, 1970, 1, 1, 0, 0, 0);
+    date.FromTime(5846643200); // 2155-04-10
+    EXPECT_EQ(date.year, 255);
+    date.FromTime(5869785600); // 2156-01-01: the year byte wraps
+    EXPECT_EQ(date.year, 0);
+
+    ExpectDate(ParseVolumeDateText(u"0000000000000000"), 1971, 1, 1, 0, 0, 0);
+    ExpectDate(ParseVolumeDateText(u"2024061512304599"), 2024, 6, 15, 12, 30, 45);
+}
+
+TEST(PackedDateTest, SummerDatesKeepTheirHourInDaylightSavingZones)
+{
+    TimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    ExpectDate(ParseVolumeDateText(u"2024061512304599"), 2024, 6, 15, 12, 30, 45);
+    ExpectDate(ParseVolumeDateText(u"2024011512304500"), 2024, 1, 15, 12, 30, 45);
+}
+
+TEST(ISOVolumeInfoTest, DefaultsAndCopyTo)
+{
+    ISOVolumeInfo info;
+    EXPECT_EQ(info.level, 1);
+    EXPECT_FALSE(info.addSuffix);
+    EXPECT_FALSE(info.useCreationDate);
+    EXPECT_NE(info.creationDate.month, 0); // the current time
+
+    info.abstractFileId = KString(std::u16string(40, u'x').c_str());
+    info.systemId = u"LINUX";
+    info.level = 3;
+    info.allowLowercaseNames = true;
+    info.allowLongJolietNames = true;
+    info.useExpirationDate = true;
+    info.expirationDate.FromTime(0);
+    ISOInfoEx record;
+    std::memset(&record, 0xCC, sizeof(record));
+    info.CopyTo(record);
+    EXPECT_EQ(record.AbstractFileId[35], u'x'); // 36 of 40, no terminator
+    EXPECT_EQ(std::u16string(record.SystemId, 5), u"LINUX");
+    EXPECT_EQ(record.SystemId[5], 0);
+    EXPECT_EQ(record.SystemId[30], 0);
+    EXPECT_EQ(record.ApplicationId[0], 0);
+    EXPECT_EQ(record.Level, 3);
+    EXPECT_EQ(record.AllowLowercaseNames, 0); // never reported
+    EXPECT_EQ(record.AllowLongJolietNames, 1);
+    EXPECT_EQ(record.UseExpirationDate, 1);
+    EXPECT_EQ(record.UseCreationDate, 0);
+    EXPECT_EQ(std::memcmp(&record.ExpirationDate, &info.expirationDate, sizeof(PackedDate)), 0);
+}
+
+TEST(ISOVolumeInfoTest, CopyFromTakesOnlyWhatIsSet)
+{
+    ISOVolumeInfo info;
+    info.publisherId = u"Keep";
+    info.level = 2;
+    info.addSuffix = true;
+    info.useModificationDate = true;
+
+    ISOInfoEx record;
+    std::memset(&record, 0xFF, sizeof(record));
+    for (auto* field : {record.AbstractFileId, record.BiblioId, record.CopyrightFileId})
+        std::memcpy(field, u"BS_NDEF", 8 * sizeof(char16_t));
+    PutText(record.ApplicationId, u"BS_NDEF");
+    PutText(record.DataPreparerId, u"BS_NDEF");
+    PutText(record.PublisherId, u"BS_NDEF");
+    PutText(record.VolumeSetId, u"BS_NDEF");
+    PutText(record.SystemId, u"BS_NDEF");
+    record.Level = 5;
+    record.CreationDate.FromTime(0);
+    info.CopyFrom(record);
+    EXPECT_EQ(std::u16string(info.publisherId.WideStr()), u"Keep");
+    EXPECT_EQ(info.level, 2);
+    EXPECT_TRUE(info.addSuffix);
+    EXPECT_TRUE(info.useModificationDate);
+    EXPECT_EQ(std::memcmp(&info.creationDate, &record.CreationDate, sizeof(PackedDate)), 0); // dates always
+
+    PutText(record.PublisherId, u"New publisher");
+    std::memset(record.SystemId, 'S', sizeof(record.SystemId)); // full field, no terminator
+    record.Level = 0;
+    record.AddSuffix = 0;
+    record.UseModificationDate = 0;
+    record.AllowManyDirectories = 7;
+    info.CopyFrom(record);
+    EXPECT_EQ(std::u16string(info.publisherId.WideStr()), u"New publisher");
+    EXPECT_EQ(info.systemId.GetLength(), 31);
+    EXPECT_EQ(info.level, 2);
+    EXPECT_FALSE(info.addSuffix);
+    EXPECT_FALSE(info.useModificationDate);
+    EXPECT_TRUE(info.allowManyDirectories);
+    record.Level = 4;
+    info.CopyFrom(record);
+    EXPECT_EQ(info.level, 4);
+}
