@@ -1,0 +1,32 @@
+// Raw 2352-byte CD sectors built from user data: sync pattern, header,
+// EDC and the P/Q parity of the layered error correction. Kept in one place
+// so a shared sector codec can replace it.
+#pragma once
+
+#include <cstdint>
+
+namespace Platform::CdSector {
+
+constexpr uint32_t kRawBytes = 2352;
+constexpr uint32_t kUserBytes = 2048;
+constexpr uint32_t kMode2Bytes = 2336;
+constexpr int32_t kPregapFrames = 150;
+
+// Minute/second/frame of an address (binary values). With `absolute` the
+// 150-frame offset of LBA 0 is added; negative LBAs are lead-in addresses.
+void ToMsf(int32_t lba, bool absolute, uint8_t& m, uint8_t& s, uint8_t& f);
+int32_t FromMsf(uint8_t m, uint8_t s, uint8_t f);   // absolute MSF -> LBA
+inline uint8_t ToBcd(uint8_t v) { return static_cast<uint8_t>(((v / 10) << 4) | (v % 10)); }
+inline uint8_t FromBcd(uint8_t v) { return static_cast<uint8_t>((v >> 4) * 10 + (v & 15)); }
+
+void BuildMode1(int32_t lba, const uint8_t* user, uint8_t* raw);
+// Form 1 with the given 4-byte sub-header (a data sub-header when null).
+void BuildMode2Form1(int32_t lba, const uint8_t* subHeader, const uint8_t* user, uint8_t* raw);
+// Sync and header around 2336 bytes as given (formless or form 2 data
+// that already carries its sub-header).
+void BuildMode2Formless(int32_t lba, const uint8_t* data2336, uint8_t* raw);
+
+// Offset of the user data in a raw sector of the given mode byte (1 or 2).
+inline uint32_t UserDataOffset(uint8_t mode) { return mode == 2 ? 24 : 16; }
+
+} // namespace Platform::CdSector

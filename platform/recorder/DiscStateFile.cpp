@@ -1,0 +1,165 @@
+#include "platform/recorder/DiscStateFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace Platform::DiscStateFile {
+
+namespace {
+constexpr const char* kMagic = "korvane-recorder-disc";
+constexpr int kVersion = 1;
+
+std::string Hex(const std::vector<uint8_t>& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string s;
+    for (uint8_t b : bytes) {
+        s += digits[b >> 4];
+        s += digits[b & 15];
+    }
+    return s.empty() ? "-" : s;
+}
+
+bool FromHex(const std::string& s, std::vector<uint8_t>& out) {
+    out.clear();
+    if (s == "-") return true;
+    if (s.size() % 2) return false;
+    for (size_t i = 0; i < s.size(); i += 2) {
+        unsigned v = 0;
+        if (std::sscanf(s.c_str() + i, "%2x", &v) != 1) return false;
+        out.push_back(static_cast<uint8_t>(v));
+    }
+    return true;
+}
+
+// Texts kept in the file have no blanks (MCN and ISRC are digits and letters).
+std::string Word(const std::string& s) { return s.empty() ? "-" : s; }
+std::string Unword(const std::string& s) { return s == "-" ? std::string() : s; }
+} // namespace
+
+std::string PathFor(const std::string& backingFile) { return backingFile + ".state"; }
+
+bool Save(const std::string& path, const Disc& disc, uint32_t stride, std::string& error) {
+    std::ostringstream o;
+    o << kMagic << ' ' << kVersion << '\n'
+      << "kind " << MediumKindName(disc.kind) << '\n'
+      << "capacity " << disc.capacity << '\n'
+      << "stride " << stride << '\n'
+      << "closed-sessions " << disc.closedSessions << '\n'
+      << "finalized " << int(disc.finalized) << '\n'
+      << "formatted " << int(disc.formatted) << '\n'
+      << "extent " << disc.extent << '\n'
+      << "mcn " << Word(disc.mcn) << '\n'
+      << "cdtext " << Hex(disc.cdText) << '\n';
+    for (const auto& t : disc.tracks)
+        o << "track " << t.number << ' ' << t.session << ' ' << t.start << ' ' << t.size << ' ' << t.recorded
+          << ' ' << int(t.closed) << ' ' << int(t.reserved) << ' ' << int(t.damaged) << ' ' << int(t.control)
+          << ' ' << int(t.dataMode) << ' ' << t.pregap << ' ' << Word(t.isrc) << '\n';
+    o << "end\n";
+    const std::string tmp = path + ".tmp";
+    {
+        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        if (!f) {
+            error = "cannot write " + tmp + ": " + std::strerror(errno);
+            return false;
+        }
+        f << o.str();
+        f.flush();
+        if (!f) {
+            error = "cannot write " + tmp;
+            return false;
+        }
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        error = "cannot replace " + path + ": " + std::strerror(errno);
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool Load(const std::string& path, Disc& disc, uint32_t& stride, bool& missing, std::string& error) {
+    std::ifstream f(path, std::ios::binary);
+    missing = !f;
+    if (!f) {
+        error = "no state file " + path;
+        return false;
+    }
+    auto bad = [&](const std::string& what) {
+        error = "damaged state file " + path + ": " + what;
+        return false;
+    };
+    std::string magic;
+    int version = 0;
+    if (!(f >> magic >> version) || magic != kMagic || version != kVersion) return bad("header");
+    Disc d;
+    stride = 0;
+    bool ended = false, haveKind = false;
+    std::string key;
+    while (f >> key) {
+        if (key == "end") {
+            ended = true;
+            break;
+        }
+        std::string line;
+        std::getline(f, line);
+        std::istringstream in(line);
+        if (key == "kind") {
+            std::string name;
+            in >> name;
+            if (!MediumKindFromName(name, d.kind)) return bad("kind " + name);
+            haveKind = true;
+        } else if (key == "capacity") {
+            in >> d.capacity;
+        } else if (key == "stride") {
+            in >> stride;
+        } else if (key == "closed-sessions") {
+            in >> d.closedSessions;
+        } else if (key == "finalized" || key == "formatted") {
+            int v = 0;
+            in >> v;
+            (key == "finalized" ? d.finalized : d.formatted) = v != 0;
+        } else if (key == "extent") {
+            in >> d.extent;
+        } else if (key == "mcn") {
+            std::string w;
+            in >> w;
+            d.mcn = Unword(w);
+        } else if (key == "cdtext") {
+            std::string w;
+            in >> w;
+            if (!FromHex(w, d.cdText)) return bad("cdtext");
+        } else if (key == "track") {
+            TrackRecord t;
+            int closed = 0, reserved = 0, damaged = 0, control = 0, mode = 0;
+            std::string isrc;
+            in >> t.number >> t.session >> t.start >> t.size >> t.recorded >> closed >> reserved >> damaged >>
+                control >> mode >> t.pregap >> isrc;
+            if (!in) return bad("track line");
+            t.closed = closed;
+            t.reserved = reserved;
+            t.damaged = damaged;
+            t.control = static_cast<uint8_t>(control & 15);
+            t.dataMode = static_cast<uint8_t>(mode);
+            t.isrc = Unword(isrc);
+            if (t.number != d.tracks.size() + 1) return bad("track numbering");
+            d.tracks.push_back(t);
+        } else {
+            return bad("key " + key);
+        }
+        if (!in && key != "track") return bad(key);
+    }
+    if (!ended || !haveKind) return bad("truncated");
+    if (stride != 2048 && stride != 2352) return bad("stride");
+    for (const auto& t : d.tracks) {
+        const uint64_t end = uint64_t(t.start) + std::max(t.size, t.recorded);
+        if (end > d.capacity) return bad("track beyond capacity");
+    }
+    if (d.extent > d.capacity) return bad("extent");
+    disc = std::move(d);
+    return true;
+}
+
+} // namespace Platform::DiscStateFile

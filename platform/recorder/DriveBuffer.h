@@ -1,0 +1,36 @@
+// The recorder's write buffer: filled by WRITE commands, drained at the
+// current write speed as time passes on the recorder's clock. A write that
+// finds the buffer run dry while a track is being streamed is an underrun.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace Platform {
+
+class DriveBuffer {
+public:
+    DriveBuffer(uint32_t capacityBytes, uint32_t speedKBs);
+
+    void SetSpeed(uint32_t speedKBs, std::chrono::nanoseconds now);
+    // Adds a write's bytes; true when the buffer had run empty since the
+    // previous write of the same stream.
+    bool Accept(uint64_t bytes, std::chrono::nanoseconds now);
+    // SYNCHRONIZE CACHE and closing: everything is recorded, the stream ends.
+    void Drain(std::chrono::nanoseconds now);
+
+    uint32_t Capacity() const { return capacity_; }
+    uint32_t Fill(std::chrono::nanoseconds now);
+
+private:
+    void Advance(std::chrono::nanoseconds now);
+
+    uint32_t capacity_;
+    double bytesPerNs_;
+    double fill_ = 0;
+    bool streaming_ = false;
+    bool ranDry_ = false;
+    std::chrono::nanoseconds last_{0};
+};
+
+} // namespace Platform

@@ -1,0 +1,169 @@
+// Inside of a software recorder: the loaded disc, the drive's pages and
+// settings, and one handler per MMC command. Handlers are grouped by family
+// in their own files (identity and settings, disc queries, reading,
+// recording). Not thread-safe: SoftwareRecorder serialises every call.
+#pragma once
+
+#include "platform/ScsiTarget.h"
+#include "platform/recorder/DiscModel.h"
+#include "platform/recorder/DriveBuffer.h"
+#include "platform/recorder/FaultScript.h"
+#include "platform/recorder/RecorderConfig.h"
+#include "platform/recorder/SectorStore.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+struct ExportRequest;
+struct RecorderCounters;
+
+// One command on its way through a handler.
+struct CommandContext {
+    const uint8_t* cdb;
+    uint8_t cdbLength;
+    DataDirection direction;
+    uint8_t* data;
+    uint32_t dataLength;
+    PassThroughResult result;
+
+    uint8_t Op() const { return cdb[0]; }
+    // Copies an answer into the host buffer, cut to the allocation length
+    // and the buffer.
+    void Reply(const uint8_t* bytes, size_t size, uint32_t allocation);
+    void Reply(const std::vector<uint8_t>& bytes, uint32_t allocation) { Reply(bytes.data(), bytes.size(), allocation); }
+    void Fail(SenseTriple sense);
+    bool Failed() const { return result.scsiStatus != 0; }
+};
+
+// Session-at-once layout sent by SEND CUE SHEET.
+struct CueTrack {
+    uint8_t number = 0;
+    uint8_t control = 0;
+    uint8_t dataForm = 0;
+    int32_t index0 = 0;     // pregap start (equal to index1 when none)
+    int32_t index1 = 0;
+};
+struct CuePlan {
+    std::vector<CueTrack> tracks;
+    int32_t leadOut = 0;
+    int32_t nextLba = 0;    // where the host's next write must start
+    bool active = false;
+};
+
+class RecorderCore {
+public:
+    RecorderCore(const RecorderConfig& config, FaultScript& faults);
+    ~RecorderCore();
+
+    bool LoadMedium(MediumKind kind, const std::string& backingFile, MediumState initialState,
+                    uint32_t capacityBlocks, std::string& error);
+    // A disc put in by hand: loaded like LoadMedium, then announced as a
+    // medium change.
+    bool ChangeMedium(MediumKind kind, const std::string& backingFile, MediumState initialState,
+                      uint32_t capacityBlocks, std::string& error);
+    PassThroughResult Execute(const PassThroughRequest& request);
+    bool SaveState(std::string& error);
+    bool Export(const ExportRequest& request, std::string& error);
+    RecorderCounters Counters() const;
+
+private:
+    // Dispatch helpers.
+    bool NeedsMedium(uint8_t op) const;
+    bool ReportsUnitAttention(uint8_t op) const;
+    bool CheckReady(CommandContext& c);
+    std::optional<std::pair<uint32_t, uint32_t>> TransferRange(const CommandContext& c) const;
+    void Dispatch(CommandContext& c);
+
+    // Identity, settings and mechanism (RecorderIdentity.cpp).
+    void Inquiry(CommandContext& c);
+    void TestUnitReady(CommandContext& c);
+    void RequestSense(CommandContext& c);
+    void GetConfiguration(CommandContext& c);
+    void GetEventStatus(CommandContext& c);
+    void ModeSense(CommandContext& c);
+    void ModeSelect(CommandContext& c);
+    void StartStopUnit(CommandContext& c);
+    void PreventAllow(CommandContext& c);
+    void MechanismStatus(CommandContext& c);
+    void ReportKey(CommandContext& c);
+    void SendKey(CommandContext& c);
+    void SetCdSpeed(CommandContext& c);
+    void SetStreaming(CommandContext& c);
+    void GetPerformance(CommandContext& c);
+    void ReadBufferCapacity(CommandContext& c);
+
+    // Disc queries (RecorderDiscQueries.cpp).
+    void ReadDiscInformation(CommandContext& c);
+    void ReadTrackInformation(CommandContext& c);
+    void ReadToc(CommandContext& c);
+    void ReadCapacity(CommandContext& c);
+    void ReadFormatCapacities(CommandContext& c);
+    void ReadDiscStructure(CommandContext& c);
+    void ReadSubChannel(CommandContext& c);
+
+    // Reading (RecorderReading.cpp).
+    void Read(CommandContext& c);
+    void ReadCd(CommandContext& c);
+
+    // Recording (RecorderWriting.cpp).
+    void Write(CommandContext& c);
+    void SynchronizeCache(CommandContext& c);
+    void CloseTrackSession(CommandContext& c);
+    void ReserveTrack(CommandContext& c);
+    void Blank(CommandContext& c);
+    void FormatUnit(CommandContext& c);
+    void SendCueSheet(CommandContext& c);
+    void SendDiscStructure(CommandContext& c);
+
+    // Shared pieces.
+    std::vector<uint8_t> FeatureDescriptor(uint16_t code, bool& known) const;
+    std::vector<uint16_t> SupportedProfiles() const;
+    bool DriveWrites(MediumKind kind) const;
+    bool FamilySupported(MediumFamily family) const;
+    MediumFamily SpeedFamily() const;
+    std::vector<uint32_t> WriteSpeeds() const;
+    uint32_t MaxReadSpeed() const;
+    uint32_t MaxWriteSpeed() const;
+    std::vector<uint8_t> CapabilitiesPage() const;
+    std::array<uint8_t, 56> DefaultWriteParameters() const;
+    void ResetWriteParameters();
+    uint32_t CdBlockLength(uint8_t dataBlockType) const;
+    void EncodeCdBlock(uint8_t blockType, int32_t lba, const uint8_t* in, uint8_t* raw) const;
+    bool ReadRawBlock(int32_t lba, uint8_t* out2352, const TrackRecord& track);
+    std::optional<TrackRecord> ReadableTrack(uint32_t lba) const;
+    void BuildQ(uint32_t lba, const TrackRecord& track, uint8_t q[12]) const;
+    void PersistQuietly();
+
+    const RecorderConfig& config_;
+    FaultScript& faults_;
+
+    Disc disc_;
+    SectorStore store_;
+    std::string backingFile_;
+    bool trayOpen_ = false;
+    bool locked_ = false;
+    bool unitAttention_ = false;
+    uint8_t mediaEvent_ = 0;          // GET EVENT STATUS media event to report
+    SenseTriple deferred_{};          // sense REQUEST SENSE reports once
+
+    std::array<uint8_t, 12> page01_{};
+    std::array<uint8_t, 56> page05_{};
+    uint32_t readSpeed_ = 0;
+    uint32_t writeSpeed_ = 0;
+    DriveBuffer buffer_;
+    CuePlan cue_;
+
+    uint8_t regionMask_ = 0xFE;       // region 1
+    uint8_t regionChangesLeft_ = 5;
+
+    uint32_t underruns_ = 0;
+    uint32_t writeCommands_ = 0;
+    uint64_t blocksWritten_ = 0;
+    uint32_t commands_ = 0;
+};
+
+} // namespace Platform

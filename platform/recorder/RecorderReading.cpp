@@ -1,0 +1,239 @@
+// Reading: READ(10), READ(12) and READ CD with its sector parts and
+// generated Q sub-channel.
+#include "platform/recorder/CdSector.h"
+#include "platform/recorder/RecorderCore.h"
+#include "platform/recorder/ScsiBytes.h"
+
+#include <cstring>
+
+namespace Platform {
+
+using namespace Bytes;
+
+namespace {
+
+constexpr SenseTriple kInvalidField{0x05, 0x24, 0x00};
+constexpr SenseTriple kOutOfRange{0x05, 0x21, 0x00};
+constexpr SenseTriple kIllegalMode{0x05, 0x64, 0x00};
+constexpr SenseTriple kUnrecovered{0x03, 0x11, 0x00};
+
+uint16_t Crc16(const uint8_t* p, size_t n) {
+    uint16_t crc = 0;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= static_cast<uint16_t>(p[i] << 8);
+        for (int k = 0; k < 8; ++k) crc = static_cast<uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
+    }
+    return static_cast<uint16_t>(~crc);
+}
+
+} // namespace
+
+std::optional<TrackRecord> RecorderCore::ReadableTrack(uint32_t lba) const {
+    if (!disc_.Sequential()) {
+        if (lba >= disc_.ReadableEnd()) return std::nullopt;
+        if (!disc_.tracks.empty())
+            for (const auto& t : disc_.tracks)
+                if (lba >= t.start && lba < t.start + t.size) return t;
+        TrackRecord t;
+        t.number = 1;
+        t.session = 1;
+        t.size = disc_.ReadableEnd();
+        return t;
+    }
+    for (const auto& t : disc_.tracks) {
+        const uint32_t length = t.closed ? t.size : t.recorded;
+        if (uint64_t(lba) + t.pregap >= t.start && lba < uint64_t(t.start) + length) return t;
+    }
+    return std::nullopt;
+}
+
+bool RecorderCore::ReadRawBlock(int32_t lba, uint8_t* raw, const TrackRecord& track) {
+    if (store_.Stride() == CdSector::kRawBytes) return store_.Read(static_cast<uint32_t>(lba), 1, raw);
+    uint8_t user[CdSector::kUserBytes];
+    if (!store_.Read(static_cast<uint32_t>(lba), 1, user)) return false;
+    if (!track.IsData()) return false;
+    CdSector::BuildMode1(lba, user, raw);
+    return true;
+}
+
+void RecorderCore::Read(CommandContext& c) {
+    const bool twelve = c.Op() == 0xA8;
+    const uint32_t lba = Get32(c.cdb + 2);
+    const uint32_t count = twelve ? Get32(c.cdb + 6) : Get16(c.cdb + 7);
+    if (count == 0) return;
+    const uint64_t end = uint64_t(lba) + count;
+    const uint64_t bytes = uint64_t(count) * 2048;
+    if (c.direction != DataDirection::In || c.dataLength < bytes) {
+        c.Fail(kInvalidField);
+        return;
+    }
+    const bool cd = disc_.Traits().family == MediumFamily::Cd;
+    for (uint64_t at = lba; at < end;) {
+        auto t = at <= UINT32_MAX ? ReadableTrack(static_cast<uint32_t>(at)) : std::nullopt;
+        if (!t) {
+            c.Fail(kOutOfRange);
+            return;
+        }
+        if (cd && !t->IsData()) {
+            c.Fail(kIllegalMode);
+            return;
+        }
+        const uint64_t trackEnd = disc_.Sequential() ? uint64_t(t->start) + (t->closed ? t->size : t->recorded)
+                                                     : disc_.ReadableEnd();
+        at = std::min(end, trackEnd);
+    }
+    if (store_.Stride() == 2048) {
+        if (!store_.Read(lba, count, c.data)) {
+            c.Fail(kUnrecovered);
+            return;
+        }
+    } else {
+        uint8_t raw[CdSector::kRawBytes];
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!store_.Read(lba + i, 1, raw)) {
+                c.Fail(kUnrecovered);
+                return;
+            }
+            std::memcpy(c.data + uint64_t(i) * 2048, raw + CdSector::UserDataOffset(raw[15]), 2048);
+        }
+    }
+    c.result.transferred = static_cast<uint32_t>(bytes);
+}
+
+void RecorderCore::BuildQ(uint32_t lba, const TrackRecord& t, uint8_t q[12]) const {
+    std::memset(q, 0, 12);
+    const uint32_t offset = lba >= t.start ? lba - t.start : 0;
+    uint8_t m, s, f;
+    CdSector::ToMsf(static_cast<int32_t>(lba), true, m, s, f);
+    if (t.isrc.size() == 12 && offset % 100 == 50) {
+        q[0] = static_cast<uint8_t>((t.control << 4) | 3);
+        uint32_t a = 0;
+        for (int i = 0; i < 5; ++i) a = (a << 6) | ((t.isrc[i] - '0') & 0x3F);
+        a <<= 2;
+        uint32_t b = 0;
+        for (int i = 5; i < 12; ++i) b = (b << 4) | ((t.isrc[i] - '0') & 0x0F);
+        b <<= 4;
+        Put32(q + 1, a);
+        Put32(q + 5, b);
+        q[9] = CdSector::ToBcd(f);
+    } else if (disc_.mcn.size() == 13 && offset % 100 == 25) {
+        q[0] = static_cast<uint8_t>((t.control << 4) | 2);
+        for (int i = 0; i < 13; ++i) {
+            const uint8_t digit = static_cast<uint8_t>((disc_.mcn[i] - '0') & 0x0F);
+            q[1 + i / 2] |= static_cast<uint8_t>(i % 2 ? digit : digit << 4);
+        }
+        q[9] = CdSector::ToBcd(f);
+    } else {
+        q[0] = static_cast<uint8_t>((t.control << 4) | 1);
+        q[1] = CdSector::ToBcd(static_cast<uint8_t>(t.number));
+        const bool pregap = lba < t.start;
+        q[2] = pregap ? 0 : 1;
+        uint8_t rm, rs, rf;
+        CdSector::ToMsf(static_cast<int32_t>(pregap ? t.start - lba : offset), false, rm, rs, rf);
+        q[3] = CdSector::ToBcd(rm);
+        q[4] = CdSector::ToBcd(rs);
+        q[5] = CdSector::ToBcd(rf);
+        q[7] = CdSector::ToBcd(m);
+        q[8] = CdSector::ToBcd(s);
+        q[9] = CdSector::ToBcd(f);
+    }
+    const uint16_t crc = Crc16(q, 10);
+    q[10] = static_cast<uint8_t>(crc >> 8);
+    q[11] = static_cast<uint8_t>(crc);
+}
+
+void RecorderCore::ReadCd(CommandContext& c) {
+    const uint8_t expected = (c.cdb[1] >> 2) & 7;
+    const uint32_t lba = Get32(c.cdb + 2);
+    const uint32_t count = Get24(c.cdb + 6);
+    const uint8_t flags = c.cdb[9];
+    const uint8_t sub = c.cdb[10] & 7;
+    if (disc_.Traits().family != MediumFamily::Cd) {
+        c.Fail({0x05, 0x30, 0x02});
+        return;
+    }
+    if (expected > 5 || sub == 3 || sub > 4 || (lba & 0x80000000u)) {
+        c.Fail(lba & 0x80000000u ? kOutOfRange : kInvalidField);
+        return;
+    }
+    uint64_t written = 0;
+    uint8_t raw[CdSector::kRawBytes];
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t at = lba + i;
+        auto t = ReadableTrack(at);
+        if (!t) {
+            c.Fail(kOutOfRange);
+            return;
+        }
+        if (!ReadRawBlock(static_cast<int32_t>(at), raw, *t)) {
+            c.Fail(kUnrecovered);
+            return;
+        }
+        // Sector type: 1 audio, 2 Mode 1, 3 Mode 2 formless, 4 form 1, 5 form 2.
+        uint8_t type = 1;
+        if (t->IsData()) {
+            if (raw[15] == 1) type = 2;
+            else if (std::memcmp(raw + 16, raw + 20, 4) != 0) type = 3;
+            else type = (raw[18] & 0x20) ? 5 : 4;
+        }
+        if (expected != 0 && expected != type) {
+            c.Fail(kIllegalMode);
+            return;
+        }
+        uint8_t part[CdSector::kRawBytes + 296 + 96];
+        size_t n = 0;
+        auto take = [&](size_t from, size_t to) {
+            std::memcpy(part + n, raw + from, to - from);
+            n += to - from;
+        };
+        if (type == 1) {
+            if (flags & 0xF8) take(0, CdSector::kRawBytes);
+        } else {
+            if (flags & 0x80) take(0, 12);
+            const uint8_t headers = (flags >> 5) & 3;
+            if (headers & 1) take(12, 16);
+            if ((headers & 2) && type >= 3) take(16, 24);
+            if (flags & 0x10) {
+                if (type == 2) take(16, 2064);
+                else if (type == 3) take(16 + (headers & 2 ? 8 : 0), CdSector::kRawBytes);
+                else if (type == 4) take(24, 2072);
+                else take(24, 2348);
+            }
+            if (flags & 0x08) {
+                if (type == 2) take(2064, CdSector::kRawBytes);
+                else if (type == 4) take(2072, CdSector::kRawBytes);
+                else if (type == 5) take(2348, CdSector::kRawBytes);
+            }
+        }
+        const uint8_t c2 = (flags >> 1) & 3;
+        if (c2 == 1 || c2 == 2) {
+            const size_t z = c2 == 1 ? 294 : 296;
+            std::memset(part + n, 0, z);
+            n += z;
+        }
+        if (sub == 1 || sub == 2 || sub == 4) {
+            uint8_t q[12];
+            BuildQ(at, *t, q);
+            if (sub == 2) {
+                std::memcpy(part + n, q, 12);
+                std::memset(part + n + 12, 0, 4);
+                n += 16;
+            } else {
+                std::memset(part + n, 0, 96);
+                if (sub == 1)
+                    for (int bit = 0; bit < 96; ++bit)
+                        if (q[bit / 8] & (0x80 >> (bit % 8))) part[n + bit] |= 0x40;
+                n += 96;
+            }
+        }
+        if (written + n > c.dataLength || c.direction != DataDirection::In) {
+            c.Fail(kInvalidField);
+            return;
+        }
+        std::memcpy(c.data + written, part, n);
+        written += n;
+    }
+    c.result.transferred = static_cast<uint32_t>(written);
+}
+
+} // namespace Platform

@@ -1,0 +1,259 @@
+// Recording: WRITE(10)/(12), SYNCHRONIZE CACHE, CLOSE TRACK/SESSION,
+// RESERVE TRACK, BLANK, FORMAT UNIT, SEND DISC STRUCTURE, and the
+// conversion of written blocks into stored sectors.
+#include "platform/recorder/CdSector.h"
+#include "platform/recorder/RecorderCore.h"
+#include "platform/recorder/ScsiBytes.h"
+
+#include <cstring>
+
+namespace Platform {
+
+using namespace Bytes;
+
+namespace {
+
+constexpr SenseTriple kInvalidField{0x05, 0x24, 0x00};
+constexpr SenseTriple kParameterLength{0x05, 0x1A, 0x00};
+constexpr SenseTriple kIncompatibleWrite{0x05, 0x30, 0x05};
+constexpr SenseTriple kIllegalMode{0x05, 0x64, 0x00};
+constexpr SenseTriple kWriteError{0x03, 0x0C, 0x00};
+constexpr SenseTriple kLossOfStreaming{0x03, 0x0C, 0x09};
+
+} // namespace
+
+uint32_t RecorderCore::CdBlockLength(uint8_t dataBlockType) const {
+    switch (dataBlockType) {
+    case 0: return 2352;
+    case 1: return 2368;
+    case 2: case 3: return 2448;
+    case 8: case 10: return 2048;
+    case 9: return 2336;
+    case 11: return 2056;
+    case 12: return 2324;
+    case 13: return 2332;
+    default: return 0;
+    }
+}
+
+// One host block of the given data block type as a raw sector.
+void RecorderCore::EncodeCdBlock(uint8_t blockType, int32_t lba, const uint8_t* in, uint8_t* raw) const {
+    uint8_t formless[CdSector::kMode2Bytes];
+    switch (blockType) {
+    case 8: CdSector::BuildMode1(lba, in, raw); break;
+    case 10: CdSector::BuildMode2Form1(lba, nullptr, in, raw); break;
+    case 11: CdSector::BuildMode2Form1(lba, in, in + 8, raw); break;
+    case 9: CdSector::BuildMode2Formless(lba, in, raw); break;
+    case 12:   // form 2 user data: the drive adds the sub-header
+        std::memcpy(formless, "\0\0\x20\0\0\0\x20\0", 8);
+        std::memcpy(formless + 8, in, 2324);
+        std::memset(formless + 2332, 0, 4);
+        CdSector::BuildMode2Formless(lba, formless, raw);
+        break;
+    case 13:
+        std::memcpy(formless, in, 2332);
+        std::memset(formless + 2332, 0, 4);
+        CdSector::BuildMode2Formless(lba, formless, raw);
+        break;
+    default: std::memcpy(raw, in, CdSector::kRawBytes); break;   // raw, sub-channel dropped
+    }
+}
+
+void RecorderCore::Write(CommandContext& c) {
+    const bool twelve = c.Op() == 0xAA;
+    const uint32_t lba = Get32(c.cdb + 2);
+    const uint32_t count = twelve ? Get32(c.cdb + 6) : Get16(c.cdb + 7);
+    if (!DriveWrites(disc_.kind) || disc_.Traits().mode == RecordingMode::Pressed) {
+        c.Fail(kIncompatibleWrite);
+        return;
+    }
+    if (count == 0) return;
+    const bool cd = disc_.Traits().family == MediumFamily::Cd;
+    const uint8_t blockType = page05_[4] & 0x0F;
+    const uint32_t blockLength = cd ? CdBlockLength(blockType) : 2048;
+    if (blockLength == 0 || (cd && store_.Stride() == 2048 && blockType != 8)) {
+        c.Fail(kIllegalMode);
+        return;
+    }
+    const uint64_t bytes = uint64_t(count) * blockLength;
+    if (c.direction != DataDirection::Out || c.dataLength < bytes) {
+        c.Fail(kInvalidField);
+        return;
+    }
+    ++writeCommands_;
+    const bool testWrite = (page05_[2] & 0x10) != 0;
+    Disc booked = disc_;
+    const uint8_t control = cd ? (page05_[3] & 0x0F) : 0x04;
+    uint8_t dataMode = 1;
+    if (cd && blockType >= 9) dataMode = 2;
+    if (cd && blockType <= 3) dataMode = c.data[15] == 2 ? 2 : 1;
+    SenseTriple error;
+    if (!booked.BookWrite(lba, count, control, dataMode, error)) {
+        c.Fail(error);
+        return;
+    }
+    for (const auto& t : disc_.tracks)
+        if (t.damaged && lba == t.NextWritable() && !t.closed) {
+            c.Fail(kLossOfStreaming);
+            return;
+        }
+    if (buffer_.Accept(bytes, config_.clock->Now())) {
+        ++underruns_;
+        const bool protectedWrite = config_.underrunProtection && (page05_[2] & 0x40);
+        if (!protectedWrite) {
+            for (auto& t : disc_.tracks)
+                if (!t.closed && lba == t.NextWritable()) t.damaged = true;
+            c.Fail(kLossOfStreaming);
+            return;
+        }
+    }
+    if (testWrite) return;   // simulation: nothing reaches the disc
+    bool stored = true;
+    if (store_.Stride() == CdSector::kRawBytes) {
+        std::vector<uint8_t> raw(uint64_t(count) * CdSector::kRawBytes);
+        for (uint32_t i = 0; i < count; ++i)
+            EncodeCdBlock(blockType, static_cast<int32_t>(lba + i), c.data + uint64_t(i) * blockLength,
+                          raw.data() + uint64_t(i) * CdSector::kRawBytes);
+        stored = store_.Write(lba, count, raw.data());
+    } else {
+        stored = store_.Write(lba, count, c.data);
+    }
+    if (!stored) {
+        c.Fail(kWriteError);
+        return;
+    }
+    disc_ = std::move(booked);
+    blocksWritten_ += count;
+}
+
+void RecorderCore::SynchronizeCache(CommandContext&) {
+    buffer_.Drain(config_.clock->Now());
+    PersistQuietly();
+}
+
+void RecorderCore::CloseTrackSession(CommandContext& c) {
+    const uint8_t function = c.cdb[2] & 7;
+    const uint16_t track = Get16(c.cdb + 4);
+    if (!DriveWrites(disc_.kind)) {
+        c.Fail(kIncompatibleWrite);
+        return;
+    }
+    buffer_.Drain(config_.clock->Now());
+    if (page05_[2] & 0x10) return;   // simulation
+    const MediumKind k = disc_.kind;
+    const bool appendByFunction = k == MediumKind::DvdPlusR || k == MediumKind::DvdPlusRDualLayer ||
+                                  k == MediumKind::BdR || k == MediumKind::BdRPseudoOverwrite;
+    CloseKind kind;
+    bool allowNext = true;
+    switch (function) {
+    case 0:
+        if (!disc_.Overwritable()) {
+            c.Fail(kInvalidField);
+            return;
+        }
+        return;
+    case 1: kind = CloseKind::Track; break;
+    case 2:
+        kind = CloseKind::Session;
+        allowNext = appendByFunction || (page05_[3] >> 6) == 3;
+        break;
+    case 3: case 5: case 6: kind = CloseKind::Finalize; break;
+    default:
+        c.Fail(kInvalidField);
+        return;
+    }
+    SenseTriple error;
+    if (!disc_.Close(kind, track, allowNext, error)) {
+        c.Fail(error);
+        return;
+    }
+    PersistQuietly();
+}
+
+void RecorderCore::ReserveTrack(CommandContext& c) {
+    if (!DriveWrites(disc_.kind)) {
+        c.Fail(kIncompatibleWrite);
+        return;
+    }
+    std::optional<uint32_t> at;
+    uint32_t size = 0;
+    if (c.cdb[1] & 1)
+        at = Get32(c.cdb + 2);
+    else
+        size = Get32(c.cdb + 5);
+    const bool cd = disc_.Traits().family == MediumFamily::Cd;
+    const uint8_t blockType = page05_[4] & 0x0F;
+    const uint8_t control = cd ? (page05_[3] & 0x0F) : 0x04;
+    SenseTriple error;
+    if (!disc_.Reserve(size, at, control, cd && blockType >= 9 ? 2 : 1, error)) {
+        c.Fail(error);
+        return;
+    }
+    PersistQuietly();
+}
+
+void RecorderCore::Blank(CommandContext& c) {
+    if (!DriveWrites(disc_.kind)) {
+        c.Fail(kIncompatibleWrite);
+        return;
+    }
+    bool cleared = false;
+    SenseTriple error;
+    if (!disc_.Blank(c.cdb[1] & 7, cleared, error)) {
+        c.Fail(error);
+        return;
+    }
+    if (cleared && !store_.Clear()) {
+        c.Fail(kWriteError);
+        return;
+    }
+    cue_ = CuePlan();
+    PersistQuietly();
+}
+
+void RecorderCore::FormatUnit(CommandContext& c) {
+    if (!DriveWrites(disc_.kind)) {
+        c.Fail(kIncompatibleWrite);
+        return;
+    }
+    if (!(c.cdb[1] & 0x10) || (c.cdb[1] & 7) != 1) {
+        c.Fail(kInvalidField);
+        return;
+    }
+    if (c.direction != DataDirection::Out || c.dataLength < 12) {
+        c.Fail(kParameterLength);
+        return;
+    }
+    const uint8_t* p = c.data;
+    if (Get16(p + 2) != 8) {
+        c.Fail({0x05, 0x26, 0x00});
+        return;
+    }
+    bool cleared = false;
+    SenseTriple error;
+    if (!disc_.Format(p[8] >> 2, cleared, error)) {
+        c.Fail(error);
+        return;
+    }
+    if (cleared && !store_.Clear()) {
+        c.Fail(kWriteError);
+        return;
+    }
+    PersistQuietly();
+}
+
+void RecorderCore::SendDiscStructure(CommandContext& c) {
+    const uint32_t length = Get16(c.cdb + 8);
+    if (length > 0 && (c.direction != DataDirection::Out || c.dataLength < length)) {
+        c.Fail(kParameterLength);
+        return;
+    }
+    if (disc_.Traits().family != MediumFamily::Dvd && disc_.Traits().family != MediumFamily::Bd) {
+        c.Fail({0x05, 0x30, 0x02});
+        return;
+    }
+}
+
+void RecorderCore::SendCueSheet(CommandContext& c) { c.Fail({0x05, 0x20, 0x00}); }
+
+} // namespace Platform

@@ -1,0 +1,39 @@
+// The sectors of an emulated disc on the host: a file (sparse, written
+// through) or memory. Each block occupies a slot of `stride` bytes: 2048 for
+// user data, 2352 for raw CD sectors. Blocks never written read as zeroes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+class SectorStore {
+public:
+    SectorStore() = default;
+    ~SectorStore();
+    SectorStore(const SectorStore&) = delete;
+    SectorStore& operator=(const SectorStore&) = delete;
+
+    // Empty path: memory. `truncate` drops what the file held.
+    bool Open(const std::string& path, uint32_t stride, bool truncate, std::string& error);
+    void Close();
+
+    uint32_t Stride() const { return stride_; }
+    const std::string& Path() const { return path_; }
+    // Blocks the host file holds (its size over the stride, rounded down).
+    uint64_t StoredBlocks() const;
+
+    bool Read(uint64_t block, uint32_t count, uint8_t* out) const;
+    bool Write(uint64_t block, uint32_t count, const uint8_t* in);
+    bool Clear();   // every block reads as zeroes again
+
+private:
+    std::string path_;
+    uint32_t stride_ = 2048;
+    int fd_ = -1;
+    std::vector<uint8_t> memory_;
+};
+
+} // namespace Platform
