@@ -1,0 +1,50 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+// A fresh folder below the system's temporary folder, removed with
+// everything in it when the object goes.
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string templ = (std::filesystem::temp_directory_path() / "korvane-XXXXXX").string();
+        if (mkdtemp(templ.data()))
+            path_ = templ;
+        EXPECT_FALSE(path_.empty()) << "no temporary folder";
+    }
+    ~TempDir()
+    {
+        std::error_code ignored;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+    // Writes bytes to a file in the folder and returns its path.
+    std::string Write(const std::string& name, const std::string& bytes) const
+    {
+        const std::string p = File(name);
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+    // The whole content of a file; empty when it cannot be read.
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+private:
+    std::filesystem::path path_;
+};
