@@ -1,6 +1,7 @@
 #include "platform/emulated/EmulatedStorage.h"
 
 #include "platform/DriveString.h"
+#include "platform/EjectCommand.h"
 #include "platform/recorder/SoftwareRecorder.h"
 
 #include <cerrno>
@@ -8,8 +9,6 @@
 namespace Platform {
 
 namespace {
-
-constexpr uint32_t kEjectTimeoutSeconds = 20;
 
 class EmulatedDeviceHandle final : public DeviceHandle {
 public:
@@ -86,12 +85,7 @@ public:
     // Through the recorder, so that it sees the tray open like any eject.
     bool EjectMedia() override
     {
-        const uint8_t cdb[6] = {0x1B, 0, 0, 0, 0x02, 0};
-        PassThroughRequest request;
-        request.cdb = cdb;
-        request.cdbLength = sizeof cdb;
-        request.timeoutSeconds = kEjectTimeoutSeconds;
-        if (CommandSucceeded(drive_->recorder->Execute(request)))
+        if (CommandSucceeded(SendEjectCommand(*drive_->recorder)))
             return Accept();
         lastError_ = EIO;
         return false;

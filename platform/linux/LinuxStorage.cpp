@@ -1,6 +1,7 @@
 #include "platform/linux/LinuxStorage.h"
 
 #include "platform/DriveString.h"
+#include "platform/EjectCommand.h"
 #include "platform/linux/MountTable.h"
 #include "platform/linux/SgIo.h"
 
@@ -14,8 +15,6 @@
 namespace Platform {
 
 namespace {
-
-constexpr uint32_t kEjectTimeoutSeconds = 20;
 
 class LinuxDeviceHandle final : public DeviceHandle {
 public:
@@ -114,12 +113,7 @@ public:
             return Succeed(true);
         const int error = errno;
         // The ioctl refuses while other handles are open; the drive itself does not.
-        const uint8_t cdb[6] = {0x1B, 0, 0, 0, 0x02, 0};
-        PassThroughRequest request;
-        request.cdb = cdb;
-        request.cdbLength = sizeof cdb;
-        request.timeoutSeconds = kEjectTimeoutSeconds;
-        if (CommandSucceeded(Execute(request)))
+        if (CommandSucceeded(SendEjectCommand(*this)))
             return Succeed(true);
         return Fail(error, false);
     }
