@@ -48,7 +48,7 @@ public:
 
     std::size_t Remaining() const { return m_script.size() - m_next; }
     // The scripted commands in order, with what data-out commands sent.
-    const ScriptedCommand& Command(std::size_t i) const { return m_script[i]; }
+    const ScriptedCommand& Command(std::size_t i) const { return m_script.at(i); }
 
 private:
     std::deque<ScriptedCommand> m_script;
