@@ -1,3 +1,4 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "engine/drive/SenseCode.h"
@@ -56,4 +57,17 @@ TEST(EngineErrorsTest, BuiltInTexts)
     EXPECT_EQ(KString(BuiltInErrorText(463)), KString(u"Warning \u2013 background pre-scan detected medium error"));
     EXPECT_EQ(BuiltInErrorText(14), nullptr);
     EXPECT_EQ(BuiltInErrorText(-1), nullptr);
+}
+
+TEST(ScriptedCommandChannelTest, AMismatchFailsTheTestAndTheCommand)
+{
+    ScriptedCommandChannel channel;
+    TargetPhysicalDevice device(channel, MakeDescriptor("E:", "VENDOR  ", "PRODUCT         "));
+    GetLogger()->Clear();
+    channel.Expect({0x00, 0, 0, 0, 0, 0}).Timeout(10);
+    bool result = true;
+    EXPECT_NONFATAL_FAILURE(result = device.TestUnitReady(5000), "command 0 differs");
+    EXPECT_FALSE(result);
+    EXPECT_EQ(DrvLib::ErrorCodeFromDeviceSense(device), 281) << "refused as 05/20/00, invalid command";
+    EXPECT_NONFATAL_FAILURE(device.Rewind(), "command beyond the script");
 }
