@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/support/KCondition.h"
+#include "engine/support/NonCopyableMix.h"
+
+#include <cstdint>
+
+// Lines up a fixed number of threads: each Wait blocks until `count`
+// threads have called it in the current cycle; then all return and the
+// next `count` calls form a new cycle.
+class KBarrier : public NonCopyableMix {
+public:
+    explicit KBarrier(int count);
+
+    // 0 when the cycle completed. A cancelled KThread withdraws from the
+    // cycle (the others still wait for a full count) and gets -1.
+    int Wait();
+
+private:
+    int count_;
+    int remaining_;
+    std::uint64_t cycle_ = 0;
+    KCondition condition_;
+};

@@ -1,0 +1,80 @@
+#include "engine/support/KCondition.h"
+
+#include "engine/support/KClock.h"
+#include "engine/support/KThread.h"
+
+#include <time.h>
+
+KCondition::KCondition(int mutexKind, bool noBroadcastOnDestroy)
+    : mutex_(mutexKind), noBroadcastOnDestroy_(noBroadcastOnDestroy)
+{
+    pthread_condattr_t attributes;
+    pthread_condattr_init(&attributes);
+    // Timed waits count in monotonic time, like KClock.
+    pthread_condattr_setclock(&attributes, CLOCK_MONOTONIC);
+    pthread_cond_init(&cond_, &attributes);
+    pthread_condattr_destroy(&attributes);
+}
+
+KCondition::~KCondition()
+{
+    if (!noBroadcastOnDestroy_)
+        pthread_cond_broadcast(&cond_);
+    pthread_cond_destroy(&cond_);
+}
+
+void KCondition::Notify()
+{
+    mutex_.Lock();
+    pthread_cond_broadcast(&cond_);
+    mutex_.Unlock();
+}
+
+bool KCondition::TryWakeAll()
+{
+    if (!mutex_.TryLock())
+        return false;
+    pthread_cond_broadcast(&cond_);
+    mutex_.Unlock();
+    return true;
+}
+
+bool KCondition::Wait()
+{
+    KThread* self = KThread::Current();
+    if (self && !self->EnterWait(this))
+        return false;
+    pthread_cond_wait(&cond_, mutex_.NativeHandle());
+    if (!self)
+        return true;
+    self->LeaveWait();
+    return !self->IsCancelRequested();
+}
+
+bool KCondition::WaitUntil(std::int64_t deadline)
+{
+    KThread* self = KThread::Current();
+    if (self && !self->EnterWait(this))
+        return false;
+    const bool woken = KClock::WaitUntil(deadline, [this](std::int64_t realMs) { return BlockReal(realMs); });
+    if (!self)
+        return woken;
+    self->LeaveWait();
+    return woken && !self->IsCancelRequested();
+}
+
+bool KCondition::BlockReal(std::int64_t realMs)
+{
+    constexpr std::int64_t longest = 24LL * 3600 * 1000;
+    if (realMs > longest)
+        realMs = longest;
+    timespec at{};
+    clock_gettime(CLOCK_MONOTONIC, &at);
+    at.tv_sec += static_cast<time_t>(realMs / 1000);
+    at.tv_nsec += static_cast<long>(realMs % 1000) * 1000000L;
+    if (at.tv_nsec >= 1000000000L) {
+        at.tv_sec += 1;
+        at.tv_nsec -= 1000000000L;
+    }
+    return pthread_cond_timedwait(&cond_, mutex_.NativeHandle(), &at) == 0;
+}

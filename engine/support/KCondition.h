@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/support/KCriticalSection.h"
+#include "engine/support/NonCopyableMix.h"
+
+#include <pthread.h>
+
+#include <cstdint>
+
+// A condition variable with its own mutex, the meeting point of the
+// threads that wait on events (KWaitForAnyEvent). Waits take the mutex
+// held by the caller, as with any condition variable.
+class KCondition : public NonCopyableMix {
+public:
+    // mutexKind: a KCriticalSection kind. Unless noBroadcastOnDestroy,
+    // destruction wakes all waiters first.
+    explicit KCondition(int mutexKind = KCriticalSection::Recursive, bool noBroadcastOnDestroy = false);
+    ~KCondition();
+
+    void Lock() { mutex_.Lock(); }
+    void Unlock() { mutex_.Unlock(); }
+
+    // Locks the mutex, wakes all waiters, unlocks.
+    void Notify();
+    // Blocks once (the mutex held by the caller). False when the calling
+    // KThread was cancelled; callers re-check what they wait for either way.
+    bool Wait();
+    // As Wait, but also false once `deadline` (KClock milliseconds) passed.
+    bool WaitUntil(std::int64_t deadline);
+
+private:
+    friend class KThread;
+    // Wakes all waiters when the mutex is free; false when it is held.
+    bool TryWakeAll();
+    bool BlockReal(std::int64_t realMs);
+
+    KCriticalSection mutex_;
+    bool noBroadcastOnDestroy_;
+    pthread_cond_t cond_;
+};

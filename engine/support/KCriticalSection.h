@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/support/NonCopyableMix.h"
+
+#include <pthread.h>
+
+// The engine's mutex. The kind is fixed at construction.
+class KCriticalSection : public virtual NonCopyableMix {
+public:
+    enum Kind { Normal = 0, Recursive = 1, ErrorChecking = 2 };
+
+    explicit KCriticalSection(int kind);
+    virtual ~KCriticalSection();
+
+    void Lock();
+    void Unlock();
+    // True when the lock was taken without blocking.
+    bool TryLock();
+
+    pthread_mutex_t* NativeHandle() { return &mutex_; }
+
+private:
+    pthread_mutexattr_t attributes_;
+    pthread_mutex_t mutex_;
+};

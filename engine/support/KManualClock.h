@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/support/KClock.h"
+
+#include <atomic>
+#include <cstdint>
+
+// A clock that moves only when told to. Sleeps and timed waits measured on
+// it end as soon as Advance carries the time past their deadline.
+class KManualClock : public IClock {
+public:
+    explicit KManualClock(std::int64_t start = 0) : now_(start) {}
+
+    std::int64_t Now() override { return now_.load(); }
+    std::int64_t PollInterval() override { return 1; }
+
+    void Advance(std::int64_t milliseconds) { now_.fetch_add(milliseconds); }
+    void Set(std::int64_t milliseconds) { now_.store(milliseconds); }
+
+    // Blocks (in real time, at most realTimeoutMs) until at least `count`
+    // threads are sleeping or in a timed wait; false on time-out. Lets a
+    // test advance the time only once the waiter has taken its deadline.
+    static bool AwaitWaiters(int count, int realTimeoutMs = 10000);
+
+private:
+    std::atomic<std::int64_t> now_;
+};

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "engine/support/KThreadAttributes.h"
+#include "engine/support/NonCopyableMix.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+class KCondition;
+
+// Base of every long-lived engine thread; the subclass supplies Run.
+//
+// Cancelling is cooperative: Cancel marks the thread (state 2), ends its
+// KThread::Sleep and wakes any KCondition, KEvent, KSemaphore or KBarrier
+// wait it is blocked in; those waits then report "nothing" to the caller,
+// and Run must return soon after IsCancelRequested() turns true. Killing a
+// thread in the middle of C++ code would leave locks held and destructors
+// unrun.
+class KThread : public NonCopyableMix {
+public:
+    enum State { Idle = 0, Running = 1, Cancelled = 2 };
+
+    KThread();
+    // A thread still running is cancelled and waited for: it must not
+    // outlive the object it runs on. Subclasses whose Run uses their own
+    // members should call Cancel and Join in their own destructor.
+    virtual ~KThread();
+
+    virtual void Run() = 0;
+
+    // Starts the thread; false when it cannot be created, or when a thread
+    // started earlier has not been joined (or, detached, has not ended).
+    bool Start(const KThreadAttributes& attributes);
+    bool Start();
+    // Waits until the thread has ended; returns at once when none was
+    // started or when called from the thread itself.
+    void Join();
+    void Cancel();
+
+    int GetState() const { return state_.load(); }
+    bool IsCancelRequested() const { return stop_.load(); }
+
+    // The KThread the caller runs on, or null for other threads.
+    static KThread* Current();
+    // True when the calling thread is a KThread that was asked to stop.
+    static bool CurrentCancelRequested();
+
+    // Sleeps on the installed clock (KClock); a cancel ends it early.
+    static void Sleep(std::uint32_t milliseconds);
+    static void Yield();
+
+protected:
+    // The object deletes itself when its thread function ends. Its creator
+    // must not touch it after a successful Start.
+    void SetSelfDelete(bool value) { selfDelete_ = value; }
+
+private:
+    friend class KCondition;
+
+    static void* ThreadEntry(void* self);
+    // Registers the condition the calling thread is about to block on, so
+    // Cancel can wake it; false when a cancel is already pending.
+    bool EnterWait(KCondition* condition);
+    void LeaveWait();
+    void SleepUntil(std::int64_t deadline);
+    bool OnOwnThread() const;
+
+    bool selfDelete_ = false;
+    pthread_t thread_{};
+    std::atomic<int> state_{Idle};
+    std::atomic<bool> stop_{false};
+
+    std::mutex waitLock_;               // guards the fields below
+    std::condition_variable wakeUp_;    // sleeps and the end of the thread
+    KCondition* waitingOn_ = nullptr;
+    bool started_ = false;
+    bool detached_ = false;
+    bool finished_ = false;
+
+    std::mutex joinLock_;               // one joiner at a time
+    bool joined_ = false;
+};
