@@ -1,19 +1,16 @@
 #include "engine/support/LoadConfigFile.h"
 
 #include "engine/support/KConfigContainer.h"
+#include "engine/support/KStdioFile.h"
+#include "engine/support/KString.h"
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 namespace {
 
 // Longest piece read at a time; a longer line arrives as several lines.
 constexpr int kLineBytes = 1024;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 // Cuts the line at the first '#' not preceded by a backslash and turns
 // each backslash '#' pair into '#'.
@@ -50,30 +47,21 @@ bool LoadConfigFile(KConfigContainer& container, const char* path)
 {
     if (path == nullptr)
         return false;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "r"));
-    if (!file)
+    // Text mode: CR LF line ends arrive as LF.
+    KStdioFile file(KString(path), "r");
+    if (!file.IsOpen())
         return false;
 
     unsigned char mark[3];
-    if (std::fread(mark, 1, 3, file.get()) != 3 || mark[0] != 0xEF || mark[1] != 0xBB || mark[2] != 0xBF)
-        std::rewind(file.get());
+    if (file.Read(mark, 3) != 3 || mark[0] != 0xEF || mark[1] != 0xBB || mark[2] != 0xBF)
+        file.Rewind();
 
     std::string section;
     char buffer[kLineBytes];
-    while (std::fgets(buffer, kLineBytes, file.get())) {
+    while (file.ReadLine(buffer, kLineBytes)) {
         std::string line(buffer, std::strlen(buffer));
-        if (!line.empty() && line.back() == '\n') {
+        if (!line.empty() && line.back() == '\n')
             line.pop_back();
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-        } else if (!line.empty() && line.back() == '\r') {
-            // A CR LF split by the piece length, or a CR at the end of the file.
-            const int next = std::fgetc(file.get());
-            if (next == '\n' || next == EOF)
-                line.pop_back();
-            else
-                std::ungetc(next, file.get());
-        }
         line = TrimSpaceTab(StripComment(line));
 
         if (line.empty() || line[0] == '#')
@@ -89,5 +77,5 @@ bool LoadConfigFile(KConfigContainer& container, const char* path)
         container.SetValue(section + "." + TrimSpaceTab(line.substr(0, equals)),
                            TrimSpaceTab(line.substr(equals + 1)));
     }
-    return !std::ferror(file.get());
+    return !std::ferror(file.GetHandle());
 }

@@ -138,7 +138,7 @@ void ReadNode(Input& in, XmlNode& node, int flags, int depth)
     if (open != '<')
         Fail(std::string("Bad xml file. Can not find the begin tag ") + static_cast<char>(open));
     if (in.Peek() == '/') {
-        node.name = "/";
+        node.name.assign(1, '/');
         for (int c; (c = in.Get()) != kEnd && c != '>';) {
         }
         return;
