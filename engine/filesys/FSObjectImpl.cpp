@@ -9,8 +9,9 @@ namespace FileSys {
 
 namespace {
 
-// Copies up to the field's width; the record is zeroed beforehand.
-void CopyText(char16_t (&field)[260], const KString& text)
+// Copies up to the field's 260 units; the record is zeroed beforehand. A
+// host's record may sit at any address, so only bytes are copied.
+void CopyText(void* field, const KString& text)
 {
     const int units = std::min(text.GetLength(), 260);
     std::memcpy(field, text.WideStr(), static_cast<std::size_t>(units) * sizeof(char16_t));

@@ -8,25 +8,25 @@ namespace FileSys {
 
 namespace {
 
-template <std::size_t N>
-void PutText(char16_t (&field)[N], const KString& text)
+// The record's fields are copied as bytes: a host's record may sit at any
+// address.
+void PutText(void* field, std::size_t units, const KString& text)
 {
-    const std::size_t units = std::min<std::size_t>(static_cast<std::size_t>(text.GetLength()), N);
-    std::memset(field, 0, sizeof(field));
-    std::memcpy(field, text.WideStr(), units * sizeof(char16_t));
+    const std::size_t used = std::min<std::size_t>(static_cast<std::size_t>(text.GetLength()), units);
+    std::memset(field, 0, units * sizeof(char16_t));
+    std::memcpy(field, text.WideStr(), used * sizeof(char16_t));
 }
 
 // Up to the terminator, at most the field; "BS_NDEF" keeps the current text.
-template <std::size_t N>
-void TakeText(KString& target, const char16_t (&field)[N])
+void TakeText(KString& target, const void* field, std::size_t units)
 {
-    std::size_t units = 0;
-    while (units < N && field[units] != 0)
-        ++units;
-    const KString text(std::u16string(field, units).c_str());
+    std::u16string text(units, u'\0');
+    std::memcpy(text.data(), field, units * sizeof(char16_t));
+    text.resize(std::min(text.find(u'\0'), units));
     if (text != u"BS_NDEF")
-        target = text;
+        target = text.c_str();
 }
+
 
 void TakeFlag(bool& target, std::uint8_t value)
 {
@@ -46,14 +46,14 @@ ISOVolumeInfo::ISOVolumeInfo()
 
 void ISOVolumeInfo::CopyTo(ISOInfoEx& record) const
 {
-    PutText(record.AbstractFileId, abstractFileId);
-    PutText(record.ApplicationId, applicationId);
-    PutText(record.BiblioId, biblioId);
-    PutText(record.CopyrightFileId, copyrightFileId);
-    PutText(record.DataPreparerId, dataPreparerId);
-    PutText(record.PublisherId, publisherId);
-    PutText(record.VolumeSetId, volumeSetId);
-    PutText(record.SystemId, systemId);
+    PutText(record.AbstractFileId, sizeof(record.AbstractFileId) / sizeof(char16_t), abstractFileId);
+    PutText(record.ApplicationId, sizeof(record.ApplicationId) / sizeof(char16_t), applicationId);
+    PutText(record.BiblioId, sizeof(record.BiblioId) / sizeof(char16_t), biblioId);
+    PutText(record.CopyrightFileId, sizeof(record.CopyrightFileId) / sizeof(char16_t), copyrightFileId);
+    PutText(record.DataPreparerId, sizeof(record.DataPreparerId) / sizeof(char16_t), dataPreparerId);
+    PutText(record.PublisherId, sizeof(record.PublisherId) / sizeof(char16_t), publisherId);
+    PutText(record.VolumeSetId, sizeof(record.VolumeSetId) / sizeof(char16_t), volumeSetId);
+    PutText(record.SystemId, sizeof(record.SystemId) / sizeof(char16_t), systemId);
     record.AddSuffix = addSuffix ? 1 : 0;
     record.Level = level;
     record.AllowManyDirectories = allowManyDirectories ? 1 : 0;
@@ -72,14 +72,14 @@ void ISOVolumeInfo::CopyTo(ISOInfoEx& record) const
 
 void ISOVolumeInfo::CopyFrom(const ISOInfoEx& record)
 {
-    TakeText(abstractFileId, record.AbstractFileId);
-    TakeText(applicationId, record.ApplicationId);
-    TakeText(biblioId, record.BiblioId);
-    TakeText(copyrightFileId, record.CopyrightFileId);
-    TakeText(dataPreparerId, record.DataPreparerId);
-    TakeText(publisherId, record.PublisherId);
-    TakeText(volumeSetId, record.VolumeSetId);
-    TakeText(systemId, record.SystemId);
+    TakeText(abstractFileId, record.AbstractFileId, sizeof(record.AbstractFileId) / sizeof(char16_t));
+    TakeText(applicationId, record.ApplicationId, sizeof(record.ApplicationId) / sizeof(char16_t));
+    TakeText(biblioId, record.BiblioId, sizeof(record.BiblioId) / sizeof(char16_t));
+    TakeText(copyrightFileId, record.CopyrightFileId, sizeof(record.CopyrightFileId) / sizeof(char16_t));
+    TakeText(dataPreparerId, record.DataPreparerId, sizeof(record.DataPreparerId) / sizeof(char16_t));
+    TakeText(publisherId, record.PublisherId, sizeof(record.PublisherId) / sizeof(char16_t));
+    TakeText(volumeSetId, record.VolumeSetId, sizeof(record.VolumeSetId) / sizeof(char16_t));
+    TakeText(systemId, record.SystemId, sizeof(record.SystemId) / sizeof(char16_t));
     TakeFlag(addSuffix, record.AddSuffix);
     TakeFlag(allowManyDirectories, record.AllowManyDirectories);
     TakeFlag(allowLongISO9660Names, record.AllowLongISO9660Names);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace Projects {
 
@@ -14,8 +15,8 @@ struct ProjectOptions {
     {
         for (std::size_t i = 0; i < sizeof(reserved); ++i)
             reserved[i] = 0;
-        SetNotSet(VolumeLabel, sizeof(VolumeLabel) / sizeof(VolumeLabel[0]));
-        SetNotSet(BootImage, sizeof(BootImage) / sizeof(BootImage[0]));
+        SetNotSet(VolumeLabel, sizeof(VolumeLabel));
+        SetNotSet(BootImage, sizeof(BootImage));
     }
 
     static bool IsSet(std::uint8_t flag) { return flag != 255; }
@@ -39,11 +40,12 @@ struct ProjectOptions {
     std::uint8_t reserved[1087];
 
 private:
-    static void SetNotSet(char16_t* field, std::size_t units)
+    // Byte copies: packed fields may sit at odd addresses.
+    static void SetNotSet(void* field, std::size_t bytes)
     {
         const char16_t text[] = u"BS_NDEF";
-        for (std::size_t i = 0; i < units; ++i)
-            field[i] = i < sizeof(text) / sizeof(text[0]) ? text[i] : 0;
+        std::memset(field, 0, bytes);
+        std::memcpy(field, text, sizeof(text));
     }
 };
 #pragma pack(pop)

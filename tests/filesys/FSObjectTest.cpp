@@ -58,12 +58,12 @@ std::vector<std::u16string> Names(const Directory& dir)
     return names;
 }
 
-std::u16string Text(const char16_t* field, std::size_t units)
+// Record fields are read as bytes: the packed record has no alignment.
+std::u16string Text(const void* field, std::size_t units)
 {
-    std::size_t n = 0;
-    while (n < units && field[n])
-        ++n;
-    return std::u16string(field, n);
+    std::u16string text(units, u'\0');
+    std::memcpy(text.data(), field, units * sizeof(char16_t));
+    return text.substr(0, text.find(u'\0'));
 }
 
 } // namespace
@@ -137,10 +137,10 @@ TEST(FSObjectTest, FileEntryFillsHostRecord)
     EXPECT_EQ(Text(entry.FileName, 260), u"deep.bin");
     EXPECT_EQ(Text(entry.FilePath, 260), u"\\X\\Y");
     EXPECT_EQ(Text(entry.FileOrigin, 260), u"/src/deep.bin");
-    EXPECT_EQ(entry.Address, 1234u);
-    EXPECT_EQ(entry.FileSize, 5000u);
-    EXPECT_EQ(entry.Attrib, 0x20u);
-    EXPECT_EQ(entry.UserParam, 77u);
+    EXPECT_EQ(+entry.Address, 1234u);
+    EXPECT_EQ(+entry.FileSize, 5000u);
+    EXPECT_EQ(+entry.Attrib, 0x20u);
+    EXPECT_EQ(+entry.UserParam, 77u);
     PackedDate modified;
     modified.FromTime(101);
     EXPECT_EQ(std::memcmp(&entry.DateTime, &modified, sizeof(modified)), 0);
@@ -152,22 +152,22 @@ TEST(FSObjectTest, FileEntryFillsHostRecord)
 
     // A project folder has no location; a folder read from a disc has one.
     y->GetFileEntry(entry);
-    EXPECT_EQ(entry.Address, 0u);
-    EXPECT_EQ(entry.FileSize, 0u);
-    EXPECT_EQ(entry.Attrib & 0x10u, 0x10u);
+    EXPECT_EQ(+entry.Address, 0u);
+    EXPECT_EQ(+entry.FileSize, 0u);
+    EXPECT_EQ(+entry.Attrib & 0x10u, 0x10u);
     EXPECT_EQ(Text(entry.FileOrigin, 260), u"");
     y->SetAttribute(&kDirectoryAllocAttrKey, new DirectoryAllocAttr(300, 4096));
     y->SetAttributes(0); // the record still reports a folder
     y->GetFileEntry(entry);
-    EXPECT_EQ(entry.Address, 300u);
-    EXPECT_EQ(entry.FileSize, 4096u);
-    EXPECT_EQ(entry.Attrib, 0x10u);
+    EXPECT_EQ(+entry.Address, 300u);
+    EXPECT_EQ(+entry.FileSize, 4096u);
+    EXPECT_EQ(+entry.Attrib, 0x10u);
 
     // A name longer than the field is cut and left without terminator.
     File* longName = AddFile(*root, std::u16string(300, u'n').c_str());
     longName->GetFileEntry(entry);
-    EXPECT_EQ(entry.FileName[259], u'n');
-    EXPECT_EQ(entry.FilePath[0], 0);
+    EXPECT_EQ(Text(entry.FileName, 260), std::u16string(260, u'n'));
+    EXPECT_EQ(Text(entry.FilePath, 1), u"");
 }
 
 TEST(FSObjectTest, AttributeBitsAndAttributesOwnership)

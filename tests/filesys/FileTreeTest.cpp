@@ -176,8 +176,8 @@ TEST_F(FileTreeTest, ObjectOperationsAndEntries)
 
     FileEntry entry;
     EXPECT_EQ(project.GetFileEntry(u"\\\\Docs\\data.bin", entry), 0);
-    EXPECT_EQ(entry.FileSize, 10u);
-    EXPECT_EQ(entry.UserParam, 42u);
+    EXPECT_EQ(+entry.FileSize, 10u);
+    EXPECT_EQ(+entry.UserParam, 42u);
     EXPECT_EQ(project.GetFileEntry(u"\\none", entry), 8);
 
     EXPECT_EQ(project.Clear(), 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -48,12 +49,18 @@ void ExpectDate(const PackedDate& date, int year, int month, int day, int hour, 
         EXPECT_EQ(byte, 0);
 }
 
-template <std::size_t N>
-void PutText(char16_t (&field)[N], const char16_t* text)
+// Packed record fields are handled as bytes (they may sit at odd addresses).
+void PutText(void* field, std::size_t bytes, const std::u16string& text)
 {
-    std::memset(field, 0, sizeof(field));
-    for (std::size_t i = 0; i < N && text[i]; ++i)
-        field[i] = text[i];
+    std::memset(field, 0, bytes);
+    std::memcpy(field, text.data(), std::min(bytes, text.size() * sizeof(char16_t)));
+}
+
+std::u16string Units(const void* field, std::size_t bytes)
+{
+    std::u16string text(bytes / sizeof(char16_t), u'\0');
+    std::memcpy(text.data(), field, bytes);
+    return text;
 }
 
 } // namespace
@@ -98,16 +105,14 @@ TEST(ISOVolumeInfoTest, DefaultsAndCopyTo)
     ISOInfoEx record;
     std::memset(&record, 0xCC, sizeof(record));
     info.CopyTo(record);
-    EXPECT_EQ(record.AbstractFileId[35], u'x'); // 36 of 40, no terminator
-    EXPECT_EQ(std::u16string(record.SystemId, 5), u"LINUX");
-    EXPECT_EQ(record.SystemId[5], 0);
-    EXPECT_EQ(record.SystemId[30], 0);
-    EXPECT_EQ(record.ApplicationId[0], 0);
-    EXPECT_EQ(record.Level, 3);
-    EXPECT_EQ(record.AllowLowercaseNames, 0); // never reported
-    EXPECT_EQ(record.AllowLongJolietNames, 1);
-    EXPECT_EQ(record.UseExpirationDate, 1);
-    EXPECT_EQ(record.UseCreationDate, 0);
+    EXPECT_EQ(Units(record.AbstractFileId, sizeof(record.AbstractFileId)), std::u16string(36, u'x')); // no terminator
+    EXPECT_EQ(Units(record.SystemId, sizeof(record.SystemId)), u"LINUX" + std::u16string(26, u'\0'));
+    EXPECT_EQ(Units(record.ApplicationId, sizeof(record.ApplicationId)), std::u16string(128, u'\0'));
+    EXPECT_EQ(+record.Level, 3);
+    EXPECT_EQ(+record.AllowLowercaseNames, 0); // never reported
+    EXPECT_EQ(+record.AllowLongJolietNames, 1);
+    EXPECT_EQ(+record.UseExpirationDate, 1);
+    EXPECT_EQ(+record.UseCreationDate, 0);
     EXPECT_EQ(std::memcmp(&record.ExpirationDate, &info.expirationDate, sizeof(PackedDate)), 0);
 }
 
@@ -121,13 +126,14 @@ TEST(ISOVolumeInfoTest, CopyFromTakesOnlyWhatIsSet)
 
     ISOInfoEx record;
     std::memset(&record, 0xFF, sizeof(record));
-    for (auto* field : {record.AbstractFileId, record.BiblioId, record.CopyrightFileId})
-        std::memcpy(field, u"BS_NDEF", 8 * sizeof(char16_t));
-    PutText(record.ApplicationId, u"BS_NDEF");
-    PutText(record.DataPreparerId, u"BS_NDEF");
-    PutText(record.PublisherId, u"BS_NDEF");
-    PutText(record.VolumeSetId, u"BS_NDEF");
-    PutText(record.SystemId, u"BS_NDEF");
+    std::memcpy(record.AbstractFileId, u"BS_NDEF", 8 * sizeof(char16_t));
+    std::memcpy(record.BiblioId, u"BS_NDEF", 8 * sizeof(char16_t));
+    std::memcpy(record.CopyrightFileId, u"BS_NDEF", 8 * sizeof(char16_t));
+    PutText(record.ApplicationId, sizeof(record.ApplicationId), u"BS_NDEF");
+    PutText(record.DataPreparerId, sizeof(record.DataPreparerId), u"BS_NDEF");
+    PutText(record.PublisherId, sizeof(record.PublisherId), u"BS_NDEF");
+    PutText(record.VolumeSetId, sizeof(record.VolumeSetId), u"BS_NDEF");
+    PutText(record.SystemId, sizeof(record.SystemId), u"BS_NDEF");
     record.Level = 5;
     record.CreationDate.FromTime(0);
     info.CopyFrom(record);
@@ -137,7 +143,7 @@ TEST(ISOVolumeInfoTest, CopyFromTakesOnlyWhatIsSet)
     EXPECT_TRUE(info.useModificationDate);
     EXPECT_EQ(std::memcmp(&info.creationDate, &record.CreationDate, sizeof(PackedDate)), 0); // dates always
 
-    PutText(record.PublisherId, u"New publisher");
+    PutText(record.PublisherId, sizeof(record.PublisherId), u"New publisher");
     std::memset(record.SystemId, 'S', sizeof(record.SystemId)); // full field, no terminator
     record.Level = 0;
     record.AddSuffix = 0;
