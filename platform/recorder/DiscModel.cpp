@@ -258,6 +258,30 @@ bool Disc::Reserve(uint32_t blocks, std::optional<uint32_t> atLba, uint8_t contr
     return true;
 }
 
+bool Disc::RecordSession(std::vector<TrackRecord> session, bool allowNext, SenseTriple& error) {
+    if (!Sequential() || finalized || OpenTrack() || session.empty()) {
+        error = kSequenceError;
+        return false;
+    }
+    const uint16_t number = static_cast<uint16_t>(closedSessions + 1);
+    uint16_t track = static_cast<uint16_t>(tracks.size() + 1);
+    for (auto& t : session) {
+        if (uint64_t(t.start) + t.size > capacity) {
+            error = kOutOfRange;
+            return false;
+        }
+        t.number = track++;
+        t.session = number;
+        t.recorded = t.size;
+        t.closed = true;
+        t.reserved = false;
+    }
+    tracks.insert(tracks.end(), session.begin(), session.end());
+    closedSessions = number;
+    finalized = !allowNext || NextTrackStart() >= capacity;
+    return true;
+}
+
 bool Disc::Close(CloseKind what, uint16_t track, bool allowNext, SenseTriple& error) {
     if (Traits().mode == RecordingMode::Pressed) {
         error = kIncompatibleWrite;

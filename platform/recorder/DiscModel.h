@@ -81,6 +81,9 @@ public:
     bool Reserve(uint32_t blocks, std::optional<uint32_t> atLba, uint8_t control, uint8_t dataMode,
                  SenseTriple& error);
     // `allowNext`: the multisession field asked for another session.
+    // A whole session written at once (cue sheet or raw): the tracks are
+    // numbered and placed by the caller and start at NextTrackStart().
+    bool RecordSession(std::vector<TrackRecord> session, bool allowNext, SenseTriple& error);
     // `track` names the track to close (0: the last one still open).
     bool Close(CloseKind kind, uint16_t track, bool allowNext, SenseTriple& error);
     // `cleared`: the recorded data is gone and the sectors must read as zeroes.

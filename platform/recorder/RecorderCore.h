@@ -39,19 +39,25 @@ struct CommandContext {
     bool Failed() const { return result.scsiStatus != 0; }
 };
 
-// Session-at-once layout sent by SEND CUE SHEET.
-struct CueTrack {
-    uint8_t number = 0;
+// Session-at-once layout sent by SEND CUE SHEET, or collected from the
+// Q sub-channel of a raw disc-at-once write.
+struct CueSegment {
+    int32_t start = 0;
+    uint8_t track = 0;
+    uint8_t index = 0;
     uint8_t control = 0;
-    uint8_t dataForm = 0;
-    int32_t index0 = 0;     // pregap start (equal to index1 when none)
-    int32_t index1 = 0;
+    uint8_t dataForm = 0;   // main form in bits 5..0, sub-channel form in 7..6
 };
 struct CuePlan {
-    std::vector<CueTrack> tracks;
+    std::vector<CueSegment> segments;
     int32_t leadOut = 0;
-    int32_t nextLba = 0;    // where the host's next write must start
-    bool active = false;
+    int32_t next = 0;        // where the host's next write must start
+    uint8_t leadInForm = 0;
+    std::string mcn;
+    std::vector<std::pair<uint8_t, std::string>> isrc;
+    bool active = false;     // cue sheet accepted, session not yet complete
+    bool raw = false;        // raw writing: the layout comes from the written Q
+    std::vector<uint8_t> cdText;
 };
 
 class RecorderCore {
@@ -117,6 +123,11 @@ private:
     void Blank(CommandContext& c);
     void FormatUnit(CommandContext& c);
     void SendCueSheet(CommandContext& c);
+    // Session-at-once and raw writes (RecorderSessionAtOnce.cpp).
+    void WriteSessionAtOnce(CommandContext& c, int32_t lba, uint32_t count);
+    void WriteRaw(CommandContext& c, int32_t lba, uint32_t count);
+    bool FinishCueSession(SenseTriple& error);
+    void CollectCdText(const uint8_t* packedRw);
     void SendDiscStructure(CommandContext& c);
 
     // Shared pieces.

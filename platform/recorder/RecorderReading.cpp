@@ -3,6 +3,7 @@
 #include "platform/recorder/CdSector.h"
 #include "platform/recorder/RecorderCore.h"
 #include "platform/recorder/ScsiBytes.h"
+#include "platform/recorder/SubChannel.h"
 
 #include <cstring>
 
@@ -16,15 +17,6 @@ constexpr SenseTriple kInvalidField{0x05, 0x24, 0x00};
 constexpr SenseTriple kOutOfRange{0x05, 0x21, 0x00};
 constexpr SenseTriple kIllegalMode{0x05, 0x64, 0x00};
 constexpr SenseTriple kUnrecovered{0x03, 0x11, 0x00};
-
-uint16_t Crc16(const uint8_t* p, size_t n) {
-    uint16_t crc = 0;
-    for (size_t i = 0; i < n; ++i) {
-        crc ^= static_cast<uint16_t>(p[i] << 8);
-        for (int k = 0; k < 8; ++k) crc = static_cast<uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
-    }
-    return static_cast<uint16_t>(~crc);
-}
 
 } // namespace
 
@@ -137,7 +129,7 @@ void RecorderCore::BuildQ(uint32_t lba, const TrackRecord& t, uint8_t q[12]) con
         q[8] = CdSector::ToBcd(s);
         q[9] = CdSector::ToBcd(f);
     }
-    const uint16_t crc = Crc16(q, 10);
+    const uint16_t crc = SubChannel::Crc(q, 10);
     q[10] = static_cast<uint8_t>(crc >> 8);
     q[11] = static_cast<uint8_t>(crc);
 }
@@ -187,7 +179,7 @@ void RecorderCore::ReadCd(CommandContext& c) {
             n += to - from;
         };
         if (type == 1) {
-            if (flags & 0xF8) take(0, CdSector::kRawBytes);
+            if (flags & 0x10) take(0, CdSector::kRawBytes);   // audio has only user data
         } else {
             if (flags & 0x80) take(0, 12);
             const uint8_t headers = (flags >> 5) & 3;
@@ -219,10 +211,10 @@ void RecorderCore::ReadCd(CommandContext& c) {
                 std::memset(part + n + 12, 0, 4);
                 n += 16;
             } else {
-                std::memset(part + n, 0, 96);
                 if (sub == 1)
-                    for (int bit = 0; bit < 96; ++bit)
-                        if (q[bit / 8] & (0x80 >> (bit % 8))) part[n + bit] |= 0x40;
+                    SubChannel::QToPw(q, part + n);
+                else
+                    std::memset(part + n, 0, 96);
                 n += 96;
             }
         }

@@ -69,6 +69,14 @@ void RecorderCore::Write(CommandContext& c) {
     }
     if (count == 0) return;
     const bool cd = disc_.Traits().family == MediumFamily::Cd;
+    if (cd && (page05_[2] & 0x0F) == 2) {
+        WriteSessionAtOnce(c, static_cast<int32_t>(lba), count);
+        return;
+    }
+    if (cd && (page05_[2] & 0x0F) == 3) {
+        WriteRaw(c, static_cast<int32_t>(lba), count);
+        return;
+    }
     const uint8_t blockType = page05_[4] & 0x0F;
     const uint32_t blockLength = cd ? CdBlockLength(blockType) : 2048;
     if (blockLength == 0 || (cd && store_.Stride() == 2048 && blockType != 8)) {
@@ -126,8 +134,12 @@ void RecorderCore::Write(CommandContext& c) {
     blocksWritten_ += count;
 }
 
-void RecorderCore::SynchronizeCache(CommandContext&) {
+void RecorderCore::SynchronizeCache(CommandContext& c) {
     buffer_.Drain(config_.clock->Now());
+    if (cue_.active && cue_.raw && !cue_.segments.empty()) {
+        SenseTriple error;
+        if (!FinishCueSession(error)) c.Fail(error);
+    }
     PersistQuietly();
 }
 
@@ -254,6 +266,5 @@ void RecorderCore::SendDiscStructure(CommandContext& c) {
     }
 }
 
-void RecorderCore::SendCueSheet(CommandContext& c) { c.Fail({0x05, 0x20, 0x00}); }
 
 } // namespace Platform

@@ -1,0 +1,335 @@
+// Whole CD sessions: SEND CUE SHEET with session-at-once writes, and raw
+// disc-at-once writes whose layout is read from the written Q sub-channel.
+// CD-Text packs sent in the lead-in's R-W data are kept for READ TOC.
+#include "platform/recorder/CdSector.h"
+#include "platform/recorder/RecorderCore.h"
+#include "platform/recorder/ScsiBytes.h"
+#include "platform/recorder/SubChannel.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Platform {
+
+using namespace Bytes;
+
+namespace {
+
+constexpr SenseTriple kInvalidField{0x05, 0x24, 0x00};
+constexpr SenseTriple kInvalidParameter{0x05, 0x26, 0x00};
+constexpr SenseTriple kParameterLength{0x05, 0x1A, 0x00};
+constexpr SenseTriple kSequenceError{0x05, 0x2C, 0x00};
+constexpr SenseTriple kIncompatibleWrite{0x05, 0x30, 0x05};
+constexpr SenseTriple kInvalidWriteAddress{0x05, 0x21, 0x02};
+constexpr SenseTriple kOutOfRange{0x05, 0x21, 0x00};
+constexpr SenseTriple kWriteError{0x03, 0x0C, 0x00};
+constexpr uint32_t kInvalidForm = 0xFFFFFFFFu;
+
+// Bytes the host sends per sector for a main data form (0: generated).
+uint32_t MainBytes(uint8_t form) {
+    switch (form & 0x3F) {
+    case 0x00: case 0x11: case 0x13: case 0x21: case 0x23: case 0x31: case 0x33: return 2352;
+    case 0x10: case 0x20: case 0x30: return 2048;
+    case 0x12: case 0x22: case 0x32: return 2336;
+    case 0x01: case 0x14: case 0x24: case 0x34: return 0;
+    default: return kInvalidForm;
+    }
+}
+uint32_t SubBytes(uint8_t form) { return (form >> 6) ? 96 : 0; }
+uint32_t BlockBytes(uint8_t form) { return MainBytes(form) + SubBytes(form); }
+bool Generated(uint8_t form) { return MainBytes(form) == 0 && SubBytes(form) == 0; }
+
+uint8_t DataModeOf(uint8_t form) { return (form & 0x3F) >= 0x12 ? 2 : 1; }
+
+void Encode(uint8_t form, int32_t lba, const uint8_t* in, uint8_t* raw) {
+    static const uint8_t kZero[CdSector::kMode2Bytes] = {};
+    switch (form & 0x3F) {
+    case 0x01: std::memset(raw, 0, CdSector::kRawBytes); break;
+    case 0x10: CdSector::BuildMode1(lba, in, raw); break;
+    case 0x14: CdSector::BuildMode1(lba, kZero, raw); break;
+    case 0x12: case 0x22: case 0x32: CdSector::BuildMode2Formless(lba, in, raw); break;
+    case 0x20: case 0x30: CdSector::BuildMode2Form1(lba, nullptr, in, raw); break;
+    case 0x24: case 0x34: {
+        uint8_t form2[CdSector::kMode2Bytes] = {0, 0, 0x20, 0, 0, 0, 0x20, 0};
+        CdSector::BuildMode2Formless(lba, form2, raw);
+        break;
+    }
+    default: std::memcpy(raw, in, CdSector::kRawBytes); break;
+    }
+}
+
+const CueSegment* SegmentAt(const CuePlan& plan, int32_t lba) {
+    const CueSegment* found = nullptr;
+    for (const auto& s : plan.segments)
+        if (s.start <= lba) found = &s;
+    return found;
+}
+
+} // namespace
+
+void RecorderCore::CollectCdText(const uint8_t* packedRw) {
+    for (auto& pack : SubChannel::CdTextPacks(packedRw)) {
+        bool seen = false;
+        for (size_t i = 0; i + 18 <= cue_.cdText.size(); i += 18)
+            if (cue_.cdText[i + 2] == pack[2] && (cue_.cdText[i + 3] & 0x70) == (pack[3] & 0x70)) seen = true;
+        if (!seen) cue_.cdText.insert(cue_.cdText.end(), pack.begin(), pack.end());
+    }
+}
+
+void RecorderCore::SendCueSheet(CommandContext& c) {
+    if (disc_.Traits().family != MediumFamily::Cd || !DriveWrites(disc_.kind)) {
+        c.Fail(kIncompatibleWrite);
+        return;
+    }
+    if ((page05_[2] & 0x0F) != 2 || !disc_.InvisibleTrack() || disc_.InvisibleTrack()->recorded > 0) {
+        c.Fail(kSequenceError);
+        return;
+    }
+    const uint32_t length = Get24(c.cdb + 6);
+    if (length == 0 || length % 8 != 0) {
+        c.Fail(kInvalidField);
+        return;
+    }
+    if (c.direction != DataDirection::Out || c.dataLength < length) {
+        c.Fail(kParameterLength);
+        return;
+    }
+    CuePlan plan;
+    bool leadOut = false;
+    std::string mcn;
+    for (uint32_t at = 0; at < length; at += 8) {
+        const uint8_t* e = c.data + at;
+        const uint8_t adr = e[0] & 0x0F;
+        if (adr == 2) {
+            for (int i = 1; i <= 7; ++i)
+                if (e[i]) mcn += static_cast<char>(e[i]);
+        } else if (adr == 3) {
+            if (plan.isrc.empty() || plan.isrc.back().first != e[1] || plan.isrc.back().second.size() >= 12)
+                plan.isrc.push_back({e[1], {}});
+            plan.isrc.back().second.append(reinterpret_cast<const char*>(e + 2), 6);
+        } else if (adr == 1) {
+            const int32_t lba = CdSector::FromMsf(e[5], e[6], e[7]);
+            if (BlockBytes(e[3]) >= kInvalidForm) {
+                c.Fail(kInvalidParameter);
+                return;
+            }
+            if (e[1] == 0) {
+                plan.leadInForm = e[3];
+            } else if (e[1] == 0xAA) {
+                plan.leadOut = lba;
+                leadOut = true;
+            } else if (e[1] >= 1 && e[1] <= 99) {
+                if (!plan.segments.empty() &&
+                    (lba <= plan.segments.back().start || e[1] < plan.segments.back().track)) {
+                    c.Fail(kInvalidParameter);
+                    return;
+                }
+                plan.segments.push_back({lba, e[1], e[2], static_cast<uint8_t>(e[0] >> 4), e[3]});
+            } else {
+                c.Fail(kInvalidParameter);
+                return;
+            }
+        } else {
+            c.Fail(kInvalidParameter);
+            return;
+        }
+    }
+    const int32_t sessionStart = static_cast<int32_t>(disc_.NextTrackStart());
+    auto firstData = std::find_if(plan.segments.begin(), plan.segments.end(),
+                                  [](const CueSegment& s) { return s.index == 1; });
+    if (!leadOut || plan.segments.empty() || firstData == plan.segments.end() || firstData->start != sessionStart ||
+        plan.leadOut <= plan.segments.back().start || plan.leadOut > static_cast<int32_t>(disc_.capacity)) {
+        c.Fail(kInvalidParameter);
+        return;
+    }
+    if (mcn.size() == 13) plan.mcn = mcn;
+    plan.next = plan.segments.front().start;
+    plan.active = true;
+    cue_ = std::move(plan);
+}
+
+void RecorderCore::WriteSessionAtOnce(CommandContext& c, int32_t lba, uint32_t count) {
+    if (!cue_.active || cue_.raw) {
+        c.Fail(kSequenceError);
+        return;
+    }
+    const int32_t first = cue_.segments.front().start;
+    if (lba < first) {   // lead-in data: only its CD-Text matters
+        const uint32_t block = BlockBytes(cue_.leadInForm);
+        if (block == 0 || int64_t(lba) + count > first) {
+            c.Fail(kInvalidWriteAddress);
+            return;
+        }
+        if (c.direction != DataDirection::Out || c.dataLength < uint64_t(block) * count) {
+            c.Fail(kInvalidField);
+            return;
+        }
+        if (SubBytes(cue_.leadInForm))
+            for (uint32_t i = 0; i < count; ++i) CollectCdText(c.data + uint64_t(i) * block + MainBytes(cue_.leadInForm));
+        return;
+    }
+    // Sectors the drive generates need no data from the host.
+    int32_t at = cue_.next;
+    while (at < lba && Generated(SegmentAt(cue_, at)->dataForm)) ++at;
+    if (lba != at || int64_t(lba) + count > cue_.leadOut) {
+        c.Fail(int64_t(lba) + count > cue_.leadOut ? kOutOfRange : kInvalidWriteAddress);
+        return;
+    }
+    uint64_t need = 0;
+    for (uint32_t i = 0; i < count; ++i) need += BlockBytes(SegmentAt(cue_, lba + int32_t(i))->dataForm);
+    if (c.direction != DataDirection::Out || c.dataLength < need) {
+        c.Fail(kInvalidField);
+        return;
+    }
+    buffer_.Accept(need, config_.clock->Now());
+    auto fill = [&](int32_t from, int32_t to, const uint8_t* data) {
+        std::vector<uint8_t> raw(CdSector::kRawBytes);
+        uint64_t used = 0;
+        for (int32_t s = from; s < to; ++s) {
+            const uint8_t form = SegmentAt(cue_, s)->dataForm;
+            Encode(form, s, data ? data + used : nullptr, raw.data());
+            if (data) used += BlockBytes(form);
+            if (s >= 0 && !store_.Write(static_cast<uint32_t>(s), 1, raw.data())) return false;
+        }
+        return true;
+    };
+    if (!fill(cue_.next, lba, nullptr) || !fill(lba, lba + int32_t(count), c.data)) {
+        c.Fail(kWriteError);
+        return;
+    }
+    ++writeCommands_;
+    blocksWritten_ += count;
+    cue_.next = lba + int32_t(count);
+    int32_t tail = cue_.next;
+    while (tail < cue_.leadOut && Generated(SegmentAt(cue_, tail)->dataForm)) ++tail;
+    if (tail == cue_.leadOut) {
+        fill(cue_.next, tail, nullptr);
+        cue_.next = tail;
+        SenseTriple error;
+        if (!FinishCueSession(error)) c.Fail(error);
+    }
+}
+
+void RecorderCore::WriteRaw(CommandContext& c, int32_t lba, uint32_t count) {
+    const uint8_t blockType = page05_[4] & 0x0F;
+    const uint32_t block = CdBlockLength(blockType);
+    if (!cue_.active) {
+        if (!disc_.InvisibleTrack() || disc_.InvisibleTrack()->recorded > 0) {
+            c.Fail(kInvalidWriteAddress);
+            return;
+        }
+        cue_ = CuePlan();
+        cue_.active = true;
+        cue_.raw = true;
+        cue_.next = lba;
+        cue_.leadOut = INT32_MAX;
+    }
+    if (!cue_.raw || lba != cue_.next) {
+        c.Fail(cue_.raw ? kInvalidWriteAddress : kSequenceError);
+        return;
+    }
+    if (c.direction != DataDirection::Out || c.dataLength < uint64_t(block) * count) {
+        c.Fail(kInvalidField);
+        return;
+    }
+    const int32_t sessionStart = static_cast<int32_t>(disc_.NextTrackStart());
+    if (int64_t(lba) + count > int64_t(disc_.capacity) + 6750) {
+        c.Fail(kOutOfRange);
+        return;
+    }
+    buffer_.Accept(uint64_t(block) * count, config_.clock->Now());
+    for (uint32_t i = 0; i < count; ++i) {
+        const int32_t at = lba + int32_t(i);
+        const uint8_t* sector = c.data + uint64_t(i) * block;
+        uint8_t q[12] = {};
+        bool haveQ = false;
+        if (blockType == 1) {
+            std::memcpy(q, sector + 2352, 12);
+            haveQ = true;
+        } else if (blockType >= 2) {
+            SubChannel::QFromPw(sector + 2352, q);
+            haveQ = true;
+        }
+        if (at < sessionStart) {
+            if (blockType == 2) CollectCdText(sector + 2352);
+            continue;
+        }
+        if (at >= cue_.leadOut) continue;
+        const bool position = haveQ && (q[0] & 0x0F) == 1;
+        if (position && q[1] == 0xAA) {
+            cue_.leadOut = at;
+            continue;
+        }
+        const uint8_t control = position ? q[0] >> 4 : (page05_[3] & 0x0F);
+        const uint8_t track = position ? CdSector::FromBcd(q[1]) : 1;
+        const uint8_t index = position ? CdSector::FromBcd(q[2]) : 1;
+        const uint8_t form = (control & 4) ? (sector[15] == 2 ? 0x13 : 0x11) : 0x00;
+        if (cue_.segments.empty() ||
+            (position && (cue_.segments.back().track != track || cue_.segments.back().index != index)))
+            cue_.segments.push_back({at, track, index, control, form});
+        if (!store_.Write(static_cast<uint32_t>(at), 1, sector)) {
+            c.Fail(kWriteError);
+            return;
+        }
+    }
+    ++writeCommands_;
+    blocksWritten_ += count;
+    cue_.next = lba + int32_t(count);
+}
+
+bool RecorderCore::FinishCueSession(SenseTriple& error) {
+    CuePlan plan = std::move(cue_);
+    cue_ = CuePlan();
+    if (plan.raw && plan.leadOut == INT32_MAX) plan.leadOut = plan.next;
+    struct Building {
+        TrackRecord track;
+        int32_t first;        // pregap start, or index 1 when there is none
+        bool indexOne;
+    };
+    std::vector<Building> building;
+    for (const CueSegment& s : plan.segments) {
+        if (building.empty() || building.back().track.number != s.track) {
+            Building b{};
+            b.track.number = s.track;
+            b.track.control = s.control;
+            b.track.dataMode = DataModeOf(s.dataForm);
+            b.first = s.start;
+            building.push_back(b);
+        }
+        Building& b = building.back();
+        if (s.index == 1 && !b.indexOne) {
+            b.indexOne = true;
+            b.track.start = static_cast<uint32_t>(std::max(s.start, 0));
+            b.track.control = s.control;
+            b.track.dataMode = DataModeOf(s.dataForm);
+        }
+    }
+    std::vector<TrackRecord> tracks;
+    for (size_t i = 0; i < building.size(); ++i) {
+        const Building& b = building[i];
+        const int32_t start = static_cast<int32_t>(b.track.start);
+        const int32_t end = i + 1 < building.size() ? building[i + 1].first : plan.leadOut;
+        if (!b.indexOne || end <= start) {
+            error = kInvalidParameter;
+            return false;
+        }
+        TrackRecord t = b.track;
+        t.pregap = static_cast<uint32_t>(start - b.first);
+        t.size = static_cast<uint32_t>(end - start);
+        for (const auto& [number, isrc] : plan.isrc)
+            if (number == b.track.number && isrc.size() == 12) t.isrc = isrc;
+        tracks.push_back(t);
+    }
+    if (tracks.empty()) {
+        error = kSequenceError;
+        return false;
+    }
+    const bool allowNext = (page05_[3] >> 6) == 3;
+    if (!disc_.RecordSession(std::move(tracks), allowNext, error)) return false;
+    if (!plan.mcn.empty()) disc_.mcn = plan.mcn;
+    if (!plan.cdText.empty()) disc_.cdText = plan.cdText;
+    PersistQuietly();
+    return true;
+}
+
+} // namespace Platform
