@@ -106,6 +106,8 @@ std::vector<CommandCase> Cases()
          {0xB6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 28, 0}, DataDirection::Out, 28, 10},
         {"SetCDSpeed", [](auto& d) { d.SetCDSpeed(0, 1764); },
          {0xBB, 0, 0xFF, 0xFF, 0x06, 0xE4, 0, 0, 0, 0, 0, 0}, DataDirection::None, 0, 10},
+        {"SetCDSpeed beyond the 16-bit field asks for the fastest", [](auto& d) { d.SetCDSpeed(72000, 0x10000); },
+         {0xBB, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0}, DataDirection::None, 0, 10},
         {"ReadCD", [](auto& d) { d.ReadCD(0x00000102, 2, 0xF8, 0x01, buf2048); },
          {0xBE, 0, 0, 0, 0x01, 0x02, 0, 0, 2, 0xF8, 0x01, 0}, DataDirection::In, 2048, 10},
         {"SendDVDStructure", [](auto& d) { d.SendDVDStructure(0x30, buf20); },

@@ -131,7 +131,8 @@ Platform::PassThroughResult ScriptedCommandChannel::Execute(const Platform::Pass
     }
     result.scsiStatus = expected.scsiStatus;
     result.senseLength = static_cast<uint8_t>(std::min<std::size_t>(expected.sense.size(), Platform::kSenseBytes));
-    std::memcpy(result.sense, expected.sense.data(), result.senseLength);
+    if (result.senseLength)
+        std::memcpy(result.sense, expected.sense.data(), result.senseLength);
     return result;
 }
 
