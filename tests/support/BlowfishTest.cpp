@@ -1,17 +1,15 @@
 #include "engine/support/Blowfish.h"
 
+#include "tests/testkit/ExternalTool.h"
+#include "tests/testkit/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -173,37 +171,17 @@ TEST(BlowfishTest, SplitCallsMatchOneCall)
 
 namespace {
 
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string templ = (std::filesystem::temp_directory_path() / "bf-XXXXXX").string();
-        if (mkdtemp(templ.data()))
-            path_ = templ;
-    }
-    ~TempDir()
-    {
-        if (!path_.empty())
-            std::filesystem::remove_all(path_);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
 bool RunOpenssl(const std::string& args)
 {
-    const std::string cmd = "openssl enc -bf-cfb -provider legacy -provider default " + args + " 2>/dev/null";
-    return std::system(cmd.c_str()) == 0;
+    return RunCommand("openssl enc -bf-cfb -provider legacy -provider default " + args + " 2>/dev/null")
+               .exitCode == 0;
 }
 
 bool OpensslHasLegacyBlowfish(const TempDir& dir)
 {
-    const auto in = dir.path() / "probe.in";
-    std::ofstream(in) << "x";
-    return RunOpenssl("-K 00112233445566778899AABBCCDDEEFF -iv 0011223344556677 -in " + in.string() +
-                      " -out " + (dir.path() / "probe.out").string());
+    const std::string in = dir.Write("probe.in", "x");
+    return RunOpenssl("-K 00112233445566778899AABBCCDDEEFF -iv 0011223344556677 -in " + ShellQuote(in) +
+                      " -out " + ShellQuote(dir.File("probe.out")));
 }
 
 } // namespace
@@ -213,7 +191,7 @@ bool OpensslHasLegacyBlowfish(const TempDir& dir)
 TEST(BlowfishTest, MatchesOpensslCfb)
 {
     TempDir dir;
-    ASSERT_FALSE(dir.path().empty());
+    ASSERT_FALSE(dir.Path().empty());
     if (!OpensslHasLegacyBlowfish(dir))
         GTEST_SKIP() << "openssl without the legacy Blowfish cipher";
 
@@ -229,16 +207,12 @@ TEST(BlowfishTest, MatchesOpensslCfb)
         std::vector<unsigned char> input(c.length);
         for (auto& b : input)
             b = static_cast<unsigned char>(rng());
-        const auto inPath = dir.path() / "in.bin";
-        const auto outPath = dir.path() / "out.bin";
-        {
-            std::ofstream f(inPath, std::ios::binary);
-            f.write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size()));
-        }
-        ASSERT_TRUE(RunOpenssl(std::string("-K ") + c.key + " -iv " + c.iv + " -in " + inPath.string() +
-                               " -out " + outPath.string()));
-        std::ifstream f(outPath, std::ios::binary);
-        const std::vector<unsigned char> expected((std::istreambuf_iterator<char>(f)), {});
+        const std::string inPath = dir.Write("in.bin", std::string(input.begin(), input.end()));
+        const std::string outPath = dir.File("out.bin");
+        ASSERT_TRUE(RunOpenssl(std::string("-K ") + c.key + " -iv " + c.iv + " -in " + ShellQuote(inPath) +
+                               " -out " + ShellQuote(outPath)));
+        const std::string written = TempDir::Read(outPath);
+        const std::vector<unsigned char> expected(written.begin(), written.end());
 
         const auto keyBytes = FromHex(c.key);
         BlowfishKey key;

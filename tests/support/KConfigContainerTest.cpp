@@ -1,37 +1,21 @@
 #include "engine/support/KConfigContainer.h"
 #include "engine/support/LoadConfigFile.h"
 
+#include "tests/testkit/TempDir.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 class ConfigFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string templ = (std::filesystem::temp_directory_path() / "cfg-XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        dir_ = templ;
-    }
-    void TearDown() override
-    {
-        if (!dir_.empty())
-            std::filesystem::remove_all(dir_);
-    }
-
     // Writes the bytes to a file and loads it into the container.
     bool Load(const std::string& bytes)
     {
-        const auto path = (dir_ / "lang.txt").string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return LoadConfigFile(config_, path.c_str());
+        return LoadConfigFile(config_, dir_.Write("lang.txt", bytes).c_str());
     }
 
     std::string Value(const std::string& key)
@@ -41,7 +25,7 @@ protected:
         return value;
     }
 
-    std::filesystem::path dir_;
+    TempDir dir_;
     KConfigContainer config_;
 };
 
@@ -104,7 +88,7 @@ TEST_F(ConfigFileTest, MarkAndLineEndsReadTheSame)
 
 TEST_F(ConfigFileTest, FailuresKeepEarlierEntries)
 {
-    EXPECT_FALSE(LoadConfigFile(config_, (dir_ / "missing.txt").c_str()));
+    EXPECT_FALSE(LoadConfigFile(config_, dir_.File("missing.txt").c_str()));
 
     config_.SetValue("keep", "me");
     EXPECT_FALSE(Load("[s]\na=1\nno equals sign\nb=2\n"));

@@ -2,15 +2,14 @@
 #include "engine/support/XmlRead.h"
 #include "engine/support/XmlWrite.h"
 
+#include "tests/testkit/ExternalTool.h"
+#include "tests/testkit/TempDir.h"
+
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -180,39 +179,15 @@ TEST(XmlTest, CopiesOwnTheirChildren)
     EXPECT_EQ(slot.children.front().parent, &slot);
 }
 
-namespace {
-
-std::string RunCapture(const std::string& command, int& status)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) {
-        status = -1;
-        return out;
-    }
-    std::array<char, 256> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        out.append(buf.data(), n);
-    status = pclose(p);
-    return out;
-}
-
-} // namespace
-
 // What we write is well-formed for a standard parser, which reads the same
 // values back, and so do we.
 TEST(XmlTest, WrittenFilePassesXmllintAndReadsBack)
 {
-    int status = 0;
-    RunCapture("xmllint --version >/dev/null 2>&1", status);
-    if (status != 0)
+    if (!HaveProgram("xmllint"))
         GTEST_SKIP() << "xmllint not installed";
 
-    std::string dirTemplate = (std::filesystem::temp_directory_path() / "xml-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dirTemplate.data()), nullptr);
-    const std::filesystem::path dir = dirTemplate;
-    const std::string path = (dir / "options.xml").string();
+    TempDir dir;
+    const std::string path = dir.File("options.xml");
 
     const std::string label = "Tom & Jerry's \"<Best>\" & more &amp; &#65;";
     const std::string folder = "/home/u/a<b>&c/\xC3\xA9t\xC3\xA9";
@@ -230,13 +205,13 @@ TEST(XmlTest, WrittenFilePassesXmllintAndReadsBack)
 
     // --xpath ends its answer with a line feed.
     const auto xpath = [&](const std::string& expr) {
-        std::string v = RunCapture("xmllint --xpath '" + expr + "' '" + path + "'", status);
+        std::string v = RunCommand("xmllint --xpath " + ShellQuote(expr) + " " + ShellQuote(path)).output;
         if (!v.empty() && v.back() == '\n')
             v.pop_back();
         return v;
     };
-    const std::string lint = RunCapture("xmllint --noout '" + path + "' 2>&1", status);
-    EXPECT_EQ(status, 0) << lint;
+    const CommandResult lint = RunCommand("xmllint --noout " + ShellQuote(path) + " 2>&1");
+    EXPECT_EQ(lint.exitCode, 0) << lint.output;
     EXPECT_EQ(xpath("string(/Project/@label)"), label);
     EXPECT_EQ(xpath("string(/Project/Files/Path)"), folder);
 
@@ -248,6 +223,4 @@ TEST(XmlTest, WrittenFilePassesXmllintAndReadsBack)
     EXPECT_EQ(back.text, root.text);
     EXPECT_EQ(back.GetSubNode("Files", true)->GetSubNode("Path", true)->text, folder);
     EXPECT_EQ(Write(back), Write(root));
-
-    std::filesystem::remove_all(dir);
 }
