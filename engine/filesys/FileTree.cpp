@@ -135,31 +135,36 @@ int FileTree::AddDir(const KString& sourceFolder, const KString& destinationPath
     return OnAddDir(destination, sourceFolder, mask, attributeFilter, recursive, savePathMode);
 }
 
-int FileTree::AddFile(const KString& sourcePath, const KString& destinationPath, const KString& name, int savePathMode)
+int FileTree::CheckAddedFile(const KString& sourcePath, const KString& destinationPath, const KString& name,
+                             Directory*& destination, KString& discName) const
 {
-    Directory* destination = GetParentDirectory(destinationPath);
+    destination = GetParentDirectory(destinationPath);
     if (!destination)
         return kTreeBadDestinationPath;
     if (!FileExists(sourcePath))
         return kTreeBadSourcePath;
-    const KString discName = name.IsEmpty() ? ExtractFileName(sourcePath) : name;
+    discName = name.IsEmpty() ? ExtractFileName(sourcePath) : name;
     if (IsDotName(discName))
         return kTreeBadFileName;
-    return OnAddFile(destination, sourcePath, discName, savePathMode);
+    return kTreeOk;
+}
+
+int FileTree::AddFile(const KString& sourcePath, const KString& destinationPath, const KString& name, int savePathMode)
+{
+    Directory* destination = nullptr;
+    KString discName;
+    const int result = CheckAddedFile(sourcePath, destinationPath, name, destination, discName);
+    return result != kTreeOk ? result : OnAddFile(destination, sourcePath, discName, savePathMode);
 }
 
 int FileTree::AddFileEx(const KString& sourcePath, const KString& destinationPath, const KString& name,
                         int savePathMode, std::int64_t offset, std::int64_t length)
 {
-    Directory* destination = GetParentDirectory(destinationPath);
-    if (!destination)
-        return kTreeBadDestinationPath;
-    if (!FileExists(sourcePath))
-        return kTreeBadSourcePath;
-    const KString discName = name.IsEmpty() ? ExtractFileName(sourcePath) : name;
-    if (IsDotName(discName))
-        return kTreeBadFileName;
-    return OnAddFileEx(destination, sourcePath, discName, savePathMode, offset, length);
+    Directory* destination = nullptr;
+    KString discName;
+    const int result = CheckAddedFile(sourcePath, destinationPath, name, destination, discName);
+    return result != kTreeOk ? result
+                             : OnAddFileEx(destination, sourcePath, discName, savePathMode, offset, length);
 }
 
 int FileTree::CreateDir(const KString& name, const KString& parentPath)

@@ -80,6 +80,10 @@ protected:
 
 private:
     FSObject* Resolve(const KString& path) const;
+    // The common checks of AddFile and AddFileEx: destination folder, source
+    // file and the name on disc.
+    int CheckAddedFile(const KString& sourcePath, const KString& destinationPath, const KString& name,
+                       Directory*& destination, KString& discName) const;
 
     CallBacks* m_owner;
     Directory* m_root;

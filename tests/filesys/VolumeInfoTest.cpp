@@ -8,34 +8,11 @@
 
 #include "engine/filesys/ISOVolumeInfo.h"
 #include "engine/filesys/PackedDate.h"
+#include "tests/testkit/ZoneGuard.h"
 
 using namespace FileSys;
 
 namespace {
-
-// Runs the body with the process time zone set, restoring it afterwards.
-class TimeZone {
-public:
-    explicit TimeZone(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ"))
-            m_old = old, m_had = true;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~TimeZone()
-    {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::string m_old;
-    bool m_had = false;
-};
 
 void ExpectDate(const PackedDate& date, int year, int month, int day, int hour, int minute, int second)
 {
@@ -67,7 +44,7 @@ std::u16string Units(const void* field, std::size_t bytes)
 
 TEST(PackedDateTest, FromTimeAndVolumeDateText)
 {
-    TimeZone zone("UTC0");
+    ZoneGuard zone("UTC0");
     PackedDate date;
     date.FromTime(0);
     ExpectDate(date, 1970, 1, 1, 0, 0, 0);
@@ -82,7 +59,7 @@ TEST(PackedDateTest, FromTimeAndVolumeDateText)
 
 TEST(PackedDateTest, SummerDatesKeepTheirHourInDaylightSavingZones)
 {
-    TimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    ZoneGuard zone("CET-1CEST,M3.5.0,M10.5.0/3");
     ExpectDate(ParseVolumeDateText(u"2024061512304599"), 2024, 6, 15, 12, 30, 45);
     ExpectDate(ParseVolumeDateText(u"2024011512304500"), 2024, 1, 15, 12, 30, 45);
 }

@@ -4,22 +4,13 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "engine/filesys/iso/PathHelpers.h"
 #include "engine/support/CharClass.h"
 #include "engine/support/KStat.h"
 
 namespace FileSys {
 
 namespace {
-
-int LastSeparator(const KString& path)
-{
-    for (int i = path.GetLength() - 1; i >= 0; --i) {
-        const char16_t c = path.GetAt(i);
-        if (c == u'/' || c == u'\\')
-            return i;
-    }
-    return -1;
-}
 
 // '*' any run, '?' one unit, case ignored; linear backtracking on the last
 // star.
@@ -65,9 +56,8 @@ bool MatchesWildcard(const KString& name, const KString& pattern)
 
 int ListFolder(const KString& pattern, std::vector<KString>& list)
 {
-    const int separator = LastSeparator(pattern);
-    const KString folder = separator < 0 ? KString() : pattern.Left(separator + 1);
-    const KString namePattern = separator < 0 ? pattern : pattern.Mid(separator + 1);
+    const KString folder = ExtractFilePath(pattern);
+    const KString namePattern = ExtractFileName(pattern);
     if (namePattern.IsEmpty())
         return 1;
 
