@@ -236,11 +236,13 @@ bool KString::operator==(const char16_t* text) const
     if (text == nullptr)
         return IsEmpty();
     const char16_t* mine = WideStr();
+    const int length = GetLength();
     for (int i = 0;; ++i) {
-        if (mine[i] != text[i])
+        if (i == length)
+            return text[i] == 0;
+        // Stops at the text's terminator even when this string holds zeros.
+        if (text[i] == 0 || mine[i] != text[i])
             return false;
-        if (i >= GetLength())
-            return true;
     }
 }
 

@@ -151,6 +151,8 @@ TEST(KString, Constructors)
     EXPECT_EQ(u"xxx", U(KString(u'x', 3)));
     const KString zeros(u'\0', 2);
     EXPECT_EQ(2, zeros.GetLength());
+    EXPECT_FALSE(zeros == u"");
+    EXPECT_TRUE(zeros != u"");
     EXPECT_TRUE(KString(u'x', 0).IsEmpty());
     EXPECT_EQ(u"ab", U(KString("abcdef", 2)));
     EXPECT_EQ(u"ab", U(KString("ab\0cd", 5)));
