@@ -60,8 +60,12 @@ public:
 
     bool LockExclusive(std::string_view) override
     {
-        if (!exclusive_ && !volumeLocked_ && !Reopen(true))
-            return false;
+        if (!exclusive_ && !volumeLocked_ && !Reopen(true)) {
+            // A mounted file system holds the drive's claim. What it shows is
+            // about to change, so it comes off first; still refused while in use.
+            if (lastError_ != EBUSY || MountPoints().empty() || !UnmountAll(false) || !Reopen(true))
+                return false;
+        }
         exclusive_ = true;
         return Succeed(true);
     }
@@ -86,26 +90,14 @@ public:
             return Succeed(true);
         }
         // A mounted file system still in use refuses the lock.
-        for (const std::string& point : MountPoints())
-            if (calls_->umount2(point.c_str(), 0) < 0)
-                return Fail(errno, false);
-        if (!Reopen(true))
+        if (!UnmountAll(false) || !Reopen(true))
             return false;
         volumeLocked_ = true;
         return Succeed(true);
     }
 
-    bool DismountVolume() override
-    {
-        for (const std::string& point : MountPoints()) {
-            if (calls_->umount2(point.c_str(), 0) == 0)
-                continue;
-            // Busy: detach it like a forced dismount; open files keep their view.
-            if (errno != EBUSY || calls_->umount2(point.c_str(), MNT_DETACH) < 0)
-                return Fail(errno, false);
-        }
-        return Succeed(true);
-    }
+    // A busy file system is detached like a forced dismount; open files keep their view.
+    bool DismountVolume() override { return UnmountAll(true) && Succeed(true); }
 
     bool EjectMedia() override
     {
@@ -143,6 +135,17 @@ private:
         auto points = MountPointsOf(ParseMountInfo(*text), drive_.sysfs.deviceId, drive_.sysfs.devicePath);
         std::reverse(points.begin(), points.end());   // stacked mounts come off top first
         return points;
+    }
+
+    bool UnmountAll(bool detachBusy)
+    {
+        for (const std::string& point : MountPoints()) {
+            if (calls_->umount2(point.c_str(), 0) == 0)
+                continue;
+            if (!detachBusy || errno != EBUSY || calls_->umount2(point.c_str(), MNT_DETACH) < 0)
+                return Fail(errno, false);
+        }
+        return true;
     }
 
     // Swaps the descriptor for one opened with or without O_EXCL; a refused

@@ -411,6 +411,27 @@ TEST_F(LinuxBackendTest, ExclusiveLockReopensWithExclusiveAccess)
     EXPECT_EQ(kernel.OpenDescriptors(), 0u);
 }
 
+TEST_F(LinuxBackendTest, ExclusiveLockTakesAnIdleMountedDiscOffFirst)
+{
+    sysfs.AddDrive("sr0", kAtaPath, "11:0");
+    dir.Write("mountinfo", "40 22 11:0 / /media/disc ro - iso9660 /dev/sr0 ro\n");
+    kernel.claimed.insert("/dev/sr0");
+    kernel.mountClaims["/media/disc"] = "/dev/sr0";
+    kernel.busyMounts.insert("/media/disc");
+    auto handle = Storage()->Open("/dev/sr0");
+    ASSERT_TRUE(handle);
+
+    EXPECT_FALSE(handle->LockExclusive("Orbisk"));   // files open on it
+    EXPECT_EQ(handle->LastSystemError(), EBUSY);
+    const std::vector<std::pair<std::string, int>> tried = {{"/media/disc", 0}};
+    EXPECT_EQ(kernel.umounts, tried);
+
+    kernel.busyMounts.clear();
+    EXPECT_TRUE(handle->LockExclusive("Orbisk"));
+    EXPECT_TRUE(kernel.opens.back().flags & O_EXCL);
+    EXPECT_EQ(kernel.umounts.size(), 2u);
+}
+
 TEST_F(LinuxBackendTest, DismountUnmountsEveryMountOfTheDriveTopFirst)
 {
     sysfs.AddDrive("sr0", kAtaPath, "11:0");

@@ -32,6 +32,7 @@ public:
     std::set<std::string> claimed;             // paths another program holds with O_EXCL
     int ejectError = 0;                        // errno of CDROMEJECT, 0 = ejects
     std::set<std::string> busyMounts;          // mount points whose plain umount gives EBUSY
+    std::map<std::string, std::string> mountClaims;   // mount point -> device it keeps claimed
 
     std::vector<OpenCall> opens;
     std::vector<int> closes;
@@ -59,6 +60,8 @@ public:
                 errno = EBUSY;
                 return -1;
             }
+            if (const auto claim = mountClaims.find(target); claim != mountClaims.end())
+                claimed.erase(claim->second);
             return 0;
         };
         return calls;
