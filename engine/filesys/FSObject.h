@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/filesys/AttributeMap.h"
@@ -73,7 +74,8 @@ class Directory : public FSObject {
 public:
     using iterator = std::vector<FSObject*>::iterator;
     using const_iterator = std::vector<FSObject*>::const_iterator;
-    using LessFunction = bool (*)(const FSObject* a, const FSObject* b);
+    // May carry state (the host's ordering callback and its context).
+    using LessFunction = std::function<bool(const FSObject* a, const FSObject* b)>;
 
     // Detaches the child (parent cleared, nothing deleted) and hands it to
     // the caller.
@@ -96,7 +98,7 @@ public:
     virtual Directory* GetDirectory(const KString& name) = 0;
     // Reorders the children by a caller's comparison. Stable, and safe with
     // a comparison that is not a strict order.
-    virtual void Sort(LessFunction less) = 0;
+    virtual void Sort(const LessFunction& less) = 0;
 };
 
 // A file: where its bytes come from, its size and its place on the medium.

@@ -349,7 +349,7 @@ Directory* DirectoryImpl::GetDirectory(const KString& name)
     return found == m_children.end() ? nullptr : (*found)->AsDirectory();
 }
 
-void DirectoryImpl::Sort(LessFunction less)
+void DirectoryImpl::Sort(const LessFunction& less)
 {
     // A bottom-up merge sort: stable, and every index stays in range
     // whatever the comparison answers (it may come from the host).

@@ -74,7 +74,7 @@ public:
     FSObject* FindByPath(KString path) override;
     File* GetFile(const KString& name) override;
     Directory* GetDirectory(const KString& name) override;
-    void Sort(LessFunction less) override;
+    void Sort(const LessFunction& less) override;
 
 protected:
     // Adds a clone of every child, then copies the attributes.
