@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 
@@ -12,34 +11,9 @@
 #include "engine/support/PageSize.h"
 #include "engine/support/Timestamp.h"
 #include "tests/testkit/TempDir.h"
+#include "tests/testkit/ZoneGuard.h"
 
 namespace {
-
-// Runs a block with a fixed time zone that has daylight saving time.
-class ZoneGuard {
-public:
-    explicit ZoneGuard(const char* zone)
-    {
-        const char* old = std::getenv("TZ");
-        m_had = old != nullptr;
-        if (m_had)
-            m_old = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneGuard()
-    {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had = false;
-    std::string m_old;
-};
 
 TEST(Timestamp, UniversalAndLocalCalendarFields)
 {
