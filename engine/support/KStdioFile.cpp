@@ -84,29 +84,8 @@ bool KStdioFile::ReadLine(KString& line)
     return true;
 }
 
-bool KStdioFile::ReadLine(char* buffer, int size)
-{
-    std::FILE* f = GetHandle();
-    if (!f || !buffer || size <= 0)
-        return false;
-    int n = 0;
-    bool got = false;
-    flockfile(f);
-    while (n < size - 1) {
-        const int c = NextByte();
-        if (c == EOF)
-            break;
-        got = true;
-        buffer[n++] = static_cast<char>(c);
-        if (c == '\n')
-            break;
-    }
-    funlockfile(f);
-    buffer[n] = 0;
-    return EndRead(got);
-}
-
-bool KStdioFile::ReadLine(char16_t* buffer, int size)
+template <class Unit, class Take>
+bool KStdioFile::ReadBounded(Unit* buffer, int size, Take take)
 {
     std::FILE* f = GetHandle();
     if (!f || !buffer || size <= 0)
@@ -118,15 +97,39 @@ bool KStdioFile::ReadLine(char16_t* buffer, int size)
         const int lead = NextByte();
         if (lead == EOF)
             break;
-        const int length = SequenceLength(lead);
-        // A character that needs a surrogate pair waits for the next call
-        // when only one unit is left (a one-unit buffer gets U+FFFD).
-        if (length == 4 && n > 0 && n + 2 > size - 1) {
+        const int stored = take(lead, buffer + n, size - 1 - n, n == 0);
+        if (stored == 0) {
             ungetc(lead, f);
             break;
         }
         got = true;
-        char bytes[5] = {static_cast<char>(lead)};
+        n += stored;
+        if (lead == '\n')
+            break;
+    }
+    funlockfile(f);
+    buffer[n] = 0;
+    return EndRead(got);
+}
+
+bool KStdioFile::ReadLine(char* buffer, int size)
+{
+    return ReadBounded(buffer, size, [](int lead, char* out, int, bool) {
+        *out = static_cast<char>(lead);
+        return 1;
+    });
+}
+
+bool KStdioFile::ReadLine(char16_t* buffer, int size)
+{
+    std::FILE* f = GetHandle();
+    return ReadBounded(buffer, size, [f](int lead, char16_t* out, int room, bool first) {
+        const int length = SequenceLength(lead);
+        // A character that needs a surrogate pair waits for the next call
+        // when only one unit is left (a one-unit buffer gets U+FFFD).
+        if (length == 4 && room < 2 && !first)
+            return 0;
+        char bytes[4] = {static_cast<char>(lead)};
         int have = 1;
         while (have < length) {
             const int c = getc_unlocked(f);
@@ -141,19 +144,15 @@ bool KStdioFile::ReadLine(char16_t* buffer, int size)
         char32_t cp = 0;
         if (Utf8DecodeOne(bytes, bytes + have, cp) != have)
             cp = 0xFFFD; // not UTF-8
-        if (cp > 0xFFFF && n + 2 > size - 1) {
-            buffer[n++] = 0xFFFD;
-        } else if (cp > 0xFFFF) {
+        if (cp > 0xFFFF && room < 2)
+            cp = 0xFFFD;
+        if (cp > 0xFFFF) {
             cp -= 0x10000;
-            buffer[n++] = static_cast<char16_t>(0xD800 + (cp >> 10));
-            buffer[n++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            buffer[n++] = static_cast<char16_t>(cp);
+            out[0] = static_cast<char16_t>(0xD800 + (cp >> 10));
+            out[1] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+            return 2;
         }
-        if (lead == '\n')
-            break;
-    }
-    funlockfile(f);
-    buffer[n] = 0;
-    return EndRead(got);
+        out[0] = static_cast<char16_t>(cp);
+        return 1;
+    });
 }

@@ -24,4 +24,9 @@ private:
     // The next byte; in text mode a CR LF pair comes back as one LF.
     int NextByte();
     bool EndRead(bool gotSomething);
+    // The bounded line reads: take(lead byte, out, room, first) stores the
+    // character that starts with the byte and returns the units stored, or
+    // 0 to leave it for the next call.
+    template <class Unit, class Take>
+    bool ReadBounded(Unit* buffer, int size, Take take);
 };

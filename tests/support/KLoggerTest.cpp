@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,12 +39,21 @@ std::string Narrow(const std::u16string& s)
     return out;
 }
 
+// Whether the text starts with a "HH:MM:SS " time stamp.
+bool HasStamp(const std::string& s)
+{
+    auto digits = [&s](std::size_t at, char highest) {
+        return s[at] >= '0' && s[at] <= highest && s[at + 1] >= '0' && s[at + 1] <= '9';
+    };
+    return s.size() >= 9 && digits(0, '2') && s[2] == ':' && digits(3, '5') && s[5] == ':' && digits(6, '6') &&
+           s[8] == ' ';
+}
+
 // "HH:MM:SS " then the text.
 void ExpectStamped(const std::u16string& line, const std::string& text)
 {
-    static const std::regex stamp("^[0-2][0-9]:[0-5][0-9]:[0-6][0-9] ");
     const std::string n = Narrow(line);
-    EXPECT_TRUE(std::regex_search(n, stamp)) << n;
+    EXPECT_TRUE(HasStamp(n)) << n;
     EXPECT_EQ(n.substr(n.size() < 9 ? 0 : 9), text);
 }
 
@@ -161,8 +169,10 @@ TEST(KLoggerTest, SavedFileDecodesWithIconv)
         lines.push_back(utf8.substr(start, end - start));
     EXPECT_EQ(start, utf8.size());
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex("[0-2][0-9]:[0-5][0-9]:[0-6][0-9] Initializing")));
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex("[0-2][0-9]:[0-5][0-9]:[0-6][0-9] Device list:")));
+    EXPECT_TRUE(HasStamp(lines[0]));
+    EXPECT_EQ(lines[0].substr(9), "Initializing");
+    EXPECT_TRUE(HasStamp(lines[1]));
+    EXPECT_EQ(lines[1].substr(9), "Device list:");
     EXPECT_EQ(lines[2], "\tcaf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80");
 }
 
