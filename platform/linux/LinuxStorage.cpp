@@ -16,6 +16,16 @@ namespace Platform {
 
 namespace {
 
+// Mount points of a drive in mount order; none when the table cannot be read.
+std::vector<std::string> MountPointsOfDrive(const LinuxSystemCalls& calls, const std::string& mountInfo,
+                                            const SysfsDrive& drive)
+{
+    const auto text = calls.readFile(mountInfo);
+    if (!text)
+        return {};
+    return MountPointsOf(ParseMountInfo(*text), drive.deviceId, drive.devicePath);
+}
+
 class LinuxDeviceHandle final : public DeviceHandle {
 public:
     LinuxDeviceHandle(std::shared_ptr<const LinuxSystemCalls> calls, std::string mountInfoPath,
@@ -129,10 +139,7 @@ private:
 
     std::vector<std::string> MountPoints() const
     {
-        const auto text = calls_->readFile(mountInfoPath_);
-        if (!text)
-            return {};
-        auto points = MountPointsOf(ParseMountInfo(*text), drive_.sysfs.deviceId, drive_.sysfs.devicePath);
+        auto points = MountPointsOfDrive(*calls_, mountInfoPath_, drive_.sysfs);
         std::reverse(points.begin(), points.end());   // stacked mounts come off top first
         return points;
     }
@@ -249,11 +256,9 @@ std::optional<DriveLetterEntry> LinuxStorage::ResolveDriveLetter(std::string_vie
         if (drive.letter != *letter)
             continue;
         DriveLetterEntry entry{DriveStringOf(drive.letter), drive.sysfs.devicePath, {}};
-        if (const auto text = calls_->readFile(paths_.mountInfo)) {
-            const auto points = MountPointsOf(ParseMountInfo(*text), drive.sysfs.deviceId, drive.sysfs.devicePath);
-            if (!points.empty())
-                entry.mountPoint = points.front();
-        }
+        const auto points = MountPointsOfDrive(*calls_, paths_.mountInfo, drive.sysfs);
+        if (!points.empty())
+            entry.mountPoint = points.front();
         return entry;
     }
     return std::nullopt;
