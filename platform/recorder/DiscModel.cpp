@@ -1,21 +1,17 @@
 #include "platform/recorder/DiscModel.h"
 
+#include "platform/recorder/RecorderSense.h"
+
 #include <algorithm>
 
 namespace Platform {
+
+using namespace Sense;
 
 namespace {
 // Run-out and pregap between two track-at-once tracks of one CD session.
 constexpr uint32_t kCdTrackGap = 152;
 
-constexpr SenseTriple kInvalidWriteAddress{0x05, 0x21, 0x02};
-constexpr SenseTriple kOutOfRange{0x05, 0x21, 0x00};
-constexpr SenseTriple kInvalidField{0x05, 0x24, 0x00};
-constexpr SenseTriple kInvalidParameter{0x05, 0x26, 0x00};
-constexpr SenseTriple kSequenceError{0x05, 0x2C, 0x00};
-constexpr SenseTriple kIncompatibleWrite{0x05, 0x30, 0x05};
-constexpr SenseTriple kCannotFormat{0x05, 0x30, 0x06};
-constexpr SenseTriple kNotFormatted{0x02, 0x30, 0x10};
 } // namespace
 
 Disc::Disc(MediumKind k, uint32_t cap) : kind(k), capacity(cap) {
@@ -132,8 +128,7 @@ std::optional<TrackRecord> Disc::TrackAt(uint32_t lba) const {
     for (uint32_t n = 1; n <= tracks.size() + 1; ++n) {
         auto t = Track(n);
         if (!t) continue;
-        const uint32_t end = (t->closed || t->reserved) ? t->start + t->size : t->start + t->size;
-        if (lba >= t->start && lba < end) return t;
+        if (lba >= t->start && lba < uint64_t(t->start) + t->size) return t;
     }
     return std::nullopt;
 }

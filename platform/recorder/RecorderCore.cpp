@@ -1,6 +1,7 @@
 #include "platform/recorder/RecorderCore.h"
 
 #include "platform/recorder/DiscStateFile.h"
+#include "platform/recorder/RecorderSense.h"
 #include "platform/recorder/ScsiBytes.h"
 #include "platform/recorder/SoftwareRecorder.h"
 
@@ -10,15 +11,12 @@
 
 namespace Platform {
 
+using namespace Sense;
+
 using namespace Bytes;
 
 namespace {
 
-constexpr SenseTriple kInvalidOpcode{0x05, 0x20, 0x00};
-constexpr SenseTriple kInvalidField{0x05, 0x24, 0x00};
-constexpr SenseTriple kUnitAttention{0x06, 0x28, 0x00};
-constexpr SenseTriple kNoMediumTrayClosed{0x02, 0x3A, 0x01};
-constexpr SenseTriple kNoMediumTrayOpen{0x02, 0x3A, 0x02};
 
 uint8_t CdbLengthOf(uint8_t op) {
     if (op < 0x20) return 6;
@@ -291,7 +289,7 @@ void RecorderCore::Dispatch(CommandContext& c) {
     case 0x51: ReadDiscInformation(c); break;
     case 0x52: ReadTrackInformation(c); break;
     case 0x53: ReserveTrack(c); break;
-    case 0x54: if (!DriveWrites(disc_.kind)) c.Fail({0x05, 0x30, 0x05}); break;   // OPC: nothing to calibrate
+    case 0x54: if (!DriveWrites(disc_.kind)) c.Fail(kIncompatibleWrite); break;   // OPC: nothing to calibrate
     case 0x55: ModeSelect(c); break;
     case 0x5A: ModeSense(c); break;
     case 0x5B: CloseTrackSession(c); break;

@@ -139,6 +139,7 @@ private:
     std::vector<uint32_t> WriteSpeeds() const;
     uint32_t MaxReadSpeed() const;
     uint32_t MaxWriteSpeed() const;
+    void ChooseWriteSpeed(uint32_t requested);
     std::vector<uint8_t> CapabilitiesPage() const;
     std::array<uint8_t, 56> DefaultWriteParameters() const;
     void ResetWriteParameters();

@@ -3,6 +3,7 @@
 // and READ SUB-CHANNEL.
 #include "platform/recorder/CdSector.h"
 #include "platform/recorder/RecorderCore.h"
+#include "platform/recorder/RecorderSense.h"
 #include "platform/recorder/ScsiBytes.h"
 
 #include <algorithm>
@@ -10,12 +11,12 @@
 
 namespace Platform {
 
+using namespace Sense;
+
 using namespace Bytes;
 
 namespace {
 
-constexpr SenseTriple kInvalidField{0x05, 0x24, 0x00};
-constexpr SenseTriple kIncompatibleRead{0x05, 0x30, 0x02};
 constexpr uint8_t kAtipLeadIn[3] = {97, 26, 66};   // identifies the maker in the ATIP
 
 void PutAddress(uint8_t* at, int32_t lba, bool msf) {

@@ -2,6 +2,7 @@
 // REQUEST SENSE, GET CONFIGURATION, GET EVENT STATUS NOTIFICATION, the mode
 // pages, loading and locking, region keys, speeds and the buffer.
 #include "platform/recorder/RecorderCore.h"
+#include "platform/recorder/RecorderSense.h"
 #include "platform/recorder/ScsiBytes.h"
 
 #include <algorithm>
@@ -10,14 +11,12 @@
 
 namespace Platform {
 
+using namespace Sense;
+
 using namespace Bytes;
 
 namespace {
 
-constexpr SenseTriple kInvalidField{0x05, 0x24, 0x00};
-constexpr SenseTriple kInvalidParameter{0x05, 0x26, 0x00};
-constexpr SenseTriple kParameterLength{0x05, 0x1A, 0x00};
-constexpr SenseTriple kRemovalPrevented{0x05, 0x53, 0x02};
 
 void PutText(uint8_t* at, const std::string& text, size_t width) {
     std::memset(at, ' ', width);
@@ -74,9 +73,9 @@ void RecorderCore::RequestSense(CommandContext& c) {
     SenseTriple s = deferred_;
     deferred_ = {};
     if (trayOpen_)
-        s = {0x02, 0x3A, 0x02};
+        s = kNoMediumTrayOpen;
     else if (!disc_.Present())
-        s = {0x02, 0x3A, 0x01};
+        s = kNoMediumTrayClosed;
     d[2] = s.key;
     d[12] = s.asc;
     d[13] = s.ascq;
@@ -403,7 +402,7 @@ void RecorderCore::ModeSense(CommandContext& c) {
     const uint8_t control = c.cdb[2] >> 6;
     const uint8_t code = c.cdb[2] & 0x3F;
     if (control == 3) {
-        c.Fail({0x05, 0x39, 0x00});   // saving parameters not supported
+        c.Fail(kSavingNotSupported);
         return;
     }
     auto pageOf = [&](uint8_t which) -> std::vector<uint8_t> {
@@ -547,7 +546,7 @@ void RecorderCore::SendKey(CommandContext& c) {
     }
     if (mask == regionMask_) return;
     if (regionChangesLeft_ == 0) {
-        c.Fail({0x05, 0x6F, 0x05});
+        c.Fail(kRegionChangesUsed);
         return;
     }
     regionMask_ = mask;
@@ -556,22 +555,26 @@ void RecorderCore::SendKey(CommandContext& c) {
 
 // ---- speeds and buffer ---------------------------------------------------------------
 
+// The fastest supported write speed not above the request (the slowest
+// when all are faster); the buffer drains at it.
+void RecorderCore::ChooseWriteSpeed(uint32_t requested) {
+    const auto speeds = WriteSpeeds();
+    if (speeds.empty()) return;
+    writeSpeed_ = speeds.back();
+    for (uint32_t s : speeds)
+        if (s <= uint64_t(requested) + 2) {
+            writeSpeed_ = s;
+            break;
+        }
+    buffer_.SetSpeed(writeSpeed_, config_.clock->Now());
+}
+
 void RecorderCore::SetCdSpeed(CommandContext& c) {
     const uint32_t read = Get16(c.cdb + 2);
     const uint32_t write = Get16(c.cdb + 4);
     readSpeed_ = std::min(read == 0xFFFF ? MaxReadSpeed() : read, MaxReadSpeed());
     if (readSpeed_ < 176) readSpeed_ = 176;
-    const auto speeds = WriteSpeeds();
-    if (!speeds.empty()) {
-        uint32_t chosen = speeds.back();
-        for (uint32_t s : speeds)
-            if (s <= write + 2) {
-                chosen = s;
-                break;
-            }
-        writeSpeed_ = chosen;
-        buffer_.SetSpeed(writeSpeed_, config_.clock->Now());
-    }
+    ChooseWriteSpeed(static_cast<uint32_t>(std::min<uint64_t>(write, UINT32_MAX)));
 }
 
 void RecorderCore::SetStreaming(CommandContext& c) {
@@ -599,17 +602,7 @@ void RecorderCore::SetStreaming(CommandContext& c) {
     const uint64_t read = uint64_t(Get32(d + 12)) * 1000 / readTime;
     const uint64_t write = uint64_t(Get32(d + 20)) * 1000 / writeTime;
     readSpeed_ = static_cast<uint32_t>(std::min<uint64_t>(read, MaxReadSpeed()));
-    const auto speeds = WriteSpeeds();
-    if (!speeds.empty()) {
-        uint32_t chosen = speeds.back();
-        for (uint32_t s : speeds)
-            if (s <= write + 2) {
-                chosen = s;
-                break;
-            }
-        writeSpeed_ = chosen;
-        buffer_.SetSpeed(writeSpeed_, config_.clock->Now());
-    }
+    ChooseWriteSpeed(static_cast<uint32_t>(std::min<uint64_t>(write, UINT32_MAX)));
 }
 
 void RecorderCore::GetPerformance(CommandContext& c) {

@@ -2,6 +2,7 @@
 // generated Q sub-channel.
 #include "platform/recorder/CdSector.h"
 #include "platform/recorder/RecorderCore.h"
+#include "platform/recorder/RecorderSense.h"
 #include "platform/recorder/ScsiBytes.h"
 #include "platform/recorder/SubChannel.h"
 
@@ -9,14 +10,12 @@
 
 namespace Platform {
 
+using namespace Sense;
+
 using namespace Bytes;
 
 namespace {
 
-constexpr SenseTriple kInvalidField{0x05, 0x24, 0x00};
-constexpr SenseTriple kOutOfRange{0x05, 0x21, 0x00};
-constexpr SenseTriple kIllegalMode{0x05, 0x64, 0x00};
-constexpr SenseTriple kUnrecovered{0x03, 0x11, 0x00};
 
 } // namespace
 
@@ -141,7 +140,7 @@ void RecorderCore::ReadCd(CommandContext& c) {
     const uint8_t flags = c.cdb[9];
     const uint8_t sub = c.cdb[10] & 7;
     if (disc_.Traits().family != MediumFamily::Cd) {
-        c.Fail({0x05, 0x30, 0x02});
+        c.Fail(kIncompatibleRead);
         return;
     }
     if (expected > 5 || sub == 3 || sub > 4 || (lba & 0x80000000u)) {

@@ -3,6 +3,7 @@
 // CD-Text packs sent in the lead-in's R-W data are kept for READ TOC.
 #include "platform/recorder/CdSector.h"
 #include "platform/recorder/RecorderCore.h"
+#include "platform/recorder/RecorderSense.h"
 #include "platform/recorder/ScsiBytes.h"
 #include "platform/recorder/SubChannel.h"
 
@@ -11,18 +12,12 @@
 
 namespace Platform {
 
+using namespace Sense;
+
 using namespace Bytes;
 
 namespace {
 
-constexpr SenseTriple kInvalidField{0x05, 0x24, 0x00};
-constexpr SenseTriple kInvalidParameter{0x05, 0x26, 0x00};
-constexpr SenseTriple kParameterLength{0x05, 0x1A, 0x00};
-constexpr SenseTriple kSequenceError{0x05, 0x2C, 0x00};
-constexpr SenseTriple kIncompatibleWrite{0x05, 0x30, 0x05};
-constexpr SenseTriple kInvalidWriteAddress{0x05, 0x21, 0x02};
-constexpr SenseTriple kOutOfRange{0x05, 0x21, 0x00};
-constexpr SenseTriple kWriteError{0x03, 0x0C, 0x00};
 constexpr uint32_t kInvalidForm = 0xFFFFFFFFu;
 
 // Bytes the host sends per sector for a main data form (0: generated).

@@ -3,22 +3,19 @@
 // conversion of written blocks into stored sectors.
 #include "platform/recorder/CdSector.h"
 #include "platform/recorder/RecorderCore.h"
+#include "platform/recorder/RecorderSense.h"
 #include "platform/recorder/ScsiBytes.h"
 
 #include <cstring>
 
 namespace Platform {
 
+using namespace Sense;
+
 using namespace Bytes;
 
 namespace {
 
-constexpr SenseTriple kInvalidField{0x05, 0x24, 0x00};
-constexpr SenseTriple kParameterLength{0x05, 0x1A, 0x00};
-constexpr SenseTriple kIncompatibleWrite{0x05, 0x30, 0x05};
-constexpr SenseTriple kIllegalMode{0x05, 0x64, 0x00};
-constexpr SenseTriple kWriteError{0x03, 0x0C, 0x00};
-constexpr SenseTriple kLossOfStreaming{0x03, 0x0C, 0x09};
 
 } // namespace
 
@@ -238,7 +235,7 @@ void RecorderCore::FormatUnit(CommandContext& c) {
     }
     const uint8_t* p = c.data;
     if (Get16(p + 2) != 8) {
-        c.Fail({0x05, 0x26, 0x00});
+        c.Fail(kInvalidParameter);
         return;
     }
     bool cleared = false;
@@ -261,7 +258,7 @@ void RecorderCore::SendDiscStructure(CommandContext& c) {
         return;
     }
     if (disc_.Traits().family != MediumFamily::Dvd && disc_.Traits().family != MediumFamily::Bd) {
-        c.Fail({0x05, 0x30, 0x02});
+        c.Fail(kIncompatibleRead);
         return;
     }
 }
