@@ -4,13 +4,9 @@
 
 #include "engine/support/HostPath.h"
 #include "tests/testkit/TempDir.h"
+#include "tests/testkit/WideText.h"
 
 namespace {
-
-std::u16string U(const KString& s)
-{
-    return std::u16string(s.WideStr(), static_cast<std::size_t>(s.GetLength()));
-}
 
 TEST(HostPath, SplitPathAtLastSeparator)
 {

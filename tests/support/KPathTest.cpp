@@ -3,13 +3,9 @@
 #include <string>
 
 #include "engine/support/KPath.h"
+#include "tests/testkit/WideText.h"
 
 namespace {
-
-std::u16string U(const KString& s)
-{
-    return std::u16string(s.WideStr(), static_cast<std::size_t>(s.GetLength()));
-}
 
 TEST(KPath, NormalisesOnConstruction)
 {

@@ -5,13 +5,9 @@
 
 #include "engine/support/KException.h"
 #include "engine/support/KString.h"
+#include "tests/testkit/WideText.h"
 
 namespace {
-
-std::u16string U(const KString& s)
-{
-    return std::u16string(s.WideStr(), static_cast<std::size_t>(s.GetLength()));
-}
 
 TEST(KString, EmptyFormsAreAlike)
 {

@@ -10,26 +10,17 @@
 
 namespace {
 
-std::string Narrow(const char* format, ...)
+// Formats into a 512-unit buffer, narrow or wide.
+template <class C>
+std::basic_string<C> Fmt(const C* format, ...)
 {
-    char out[512];
-    va_list args;
-    va_start(args, format);
-    const std::size_t n = FormatTextV(out, sizeof out, format, args);
-    va_end(args);
-    EXPECT_EQ(std::char_traits<char>::length(out), n);
-    return std::string(out, n);
-}
-
-std::u16string Wide(const char16_t* format, ...)
-{
-    char16_t out[512];
+    C out[512];
     va_list args;
     va_start(args, format);
     const std::size_t n = FormatTextV(out, 512, format, args);
     va_end(args);
-    EXPECT_EQ(std::char_traits<char16_t>::length(out), n);
-    return std::u16string(out, n);
+    EXPECT_EQ(std::char_traits<C>::length(out), n);
+    return std::basic_string<C>(out, n);
 }
 
 std::string Libc(const char* format, ...)
@@ -48,8 +39,8 @@ TEST(TextFormat, NumbersMatchTheCLibrary)
 #define SAME(fmt, ...)                                                        \
     do {                                                                      \
         const std::string expected = Libc(fmt, __VA_ARGS__);                  \
-        EXPECT_EQ(expected, Narrow(fmt, __VA_ARGS__)) << fmt;                 \
-        const std::u16string wide = Wide(u"" fmt, __VA_ARGS__);               \
+        EXPECT_EQ(expected, Fmt(fmt, __VA_ARGS__)) << fmt;                 \
+        const std::u16string wide = Fmt(u"" fmt, __VA_ARGS__);               \
         EXPECT_EQ(std::u16string(expected.begin(), expected.end()), wide) << fmt; \
     } while (0)
     SAME("%d|%i|%5d|%-5d|%05d|%+d|% d", 42, -42, 42, 42, -42, 42, 42);
@@ -72,45 +63,45 @@ TEST(TextFormat, NumbersMatchTheCLibrary)
 TEST(TextFormat, TextConversions)
 {
     // %s narrow UTF-8, %ls engine wide text, in either format width.
-    EXPECT_EQ("x=\xC3\xA9 y=\xE2\x82\xAC\xF0\x9F\x98\x80", Narrow("x=%s y=%ls", "\xC3\xA9", u"\u20AC\U0001F600"));
-    EXPECT_EQ(u"x=\u00E9 y=\u20AC\U0001F600", Wide(u"x=%s y=%ls", "\xC3\xA9", u"\u20AC\U0001F600"));
-    EXPECT_EQ("[  ab][ab  ][a]", Narrow("[%4s][%-4ls][%.1s]", "ab", u"ab", "abc"));
-    EXPECT_EQ(u"[  ab][ab  ][a]", Wide(u"[%4s][%-4ls][%.1ls]", "ab", u"ab", u"abc"));
-    EXPECT_EQ("(null) (null)", Narrow("%s %ls", static_cast<char*>(nullptr), static_cast<char16_t*>(nullptr)));
-    EXPECT_EQ("narrow wide", Narrow("%hs %S", "narrow", u"wide"));
-    EXPECT_EQ(u"narrow wide", Wide(u"%S %ls", "narrow", u"wide"));
+    EXPECT_EQ("x=\xC3\xA9 y=\xE2\x82\xAC\xF0\x9F\x98\x80", Fmt("x=%s y=%ls", "\xC3\xA9", u"\u20AC\U0001F600"));
+    EXPECT_EQ(u"x=\u00E9 y=\u20AC\U0001F600", Fmt(u"x=%s y=%ls", "\xC3\xA9", u"\u20AC\U0001F600"));
+    EXPECT_EQ("[  ab][ab  ][a]", Fmt("[%4s][%-4ls][%.1s]", "ab", u"ab", "abc"));
+    EXPECT_EQ(u"[  ab][ab  ][a]", Fmt(u"[%4s][%-4ls][%.1ls]", "ab", u"ab", u"abc"));
+    EXPECT_EQ("(null) (null)", Fmt("%s %ls", static_cast<char*>(nullptr), static_cast<char16_t*>(nullptr)));
+    EXPECT_EQ("narrow wide", Fmt("%hs %S", "narrow", u"wide"));
+    EXPECT_EQ(u"narrow wide", Fmt(u"%S %ls", "narrow", u"wide"));
     // Characters: %c narrow, %lc a UTF-16 unit.
-    EXPECT_EQ("a\xE2\x82\xAC", Narrow("%c%lc", 'a', u'\u20AC'));
-    EXPECT_EQ(u"a\u20AC", Wide(u"%c%lc", 'a', u'\u20AC'));
+    EXPECT_EQ("a\xE2\x82\xAC", Fmt("%c%lc", 'a', u'\u20AC'));
+    EXPECT_EQ(u"a\u20AC", Fmt(u"%c%lc", 'a', u'\u20AC'));
     // Invalid UTF-8 in wide output and lone surrogates in narrow output
     // become the replacement character.
-    EXPECT_EQ(u"a\uFFFDb", Wide(u"%s", "a\xFF" "b"));
-    EXPECT_EQ("a\xEF\xBF\xBD", Narrow("%ls", u"a\xDC00"));
+    EXPECT_EQ(u"a\uFFFDb", Fmt(u"%s", "a\xFF" "b"));
+    EXPECT_EQ("a\xEF\xBF\xBD", Fmt("%ls", u"a\xDC00"));
 }
 
 TEST(TextFormat, PrecisionNeverSplitsACharacter)
 {
-    EXPECT_EQ("a", Narrow("%.2s", "a\xC3\xA9"));
-    EXPECT_EQ("a\xC3\xA9", Narrow("%.3s", "a\xC3\xA9"));
-    EXPECT_EQ("a", Narrow("%.3ls", u"a\u20AC"));
-    EXPECT_EQ(u"a", Wide(u"%.2ls", u"a\U0001F600"));
-    EXPECT_EQ(u"a", Wide(u"%.2s", "a\xF0\x9F\x98\x80"));
-    EXPECT_EQ(u"a\U0001F600", Wide(u"%.3s", "a\xF0\x9F\x98\x80"));
+    EXPECT_EQ("a", Fmt("%.2s", "a\xC3\xA9"));
+    EXPECT_EQ("a\xC3\xA9", Fmt("%.3s", "a\xC3\xA9"));
+    EXPECT_EQ("a", Fmt("%.3ls", u"a\u20AC"));
+    EXPECT_EQ(u"a", Fmt(u"%.2ls", u"a\U0001F600"));
+    EXPECT_EQ(u"a", Fmt(u"%.2s", "a\xF0\x9F\x98\x80"));
+    EXPECT_EQ(u"a\U0001F600", Fmt(u"%.3s", "a\xF0\x9F\x98\x80"));
     // With a precision the text need not be terminated.
     const char unterminated[3] = {'x', 'y', 'z'};
-    EXPECT_EQ("xy", Narrow("%.2s", unterminated));
+    EXPECT_EQ("xy", Fmt("%.2s", unterminated));
 }
 
 TEST(TextFormat, PointersAndOddSpecs)
 {
     int value = 0;
-    EXPECT_EQ(Libc("%p", static_cast<void*>(&value)), Narrow("%p", static_cast<void*>(&value)));
-    EXPECT_EQ("(nil)", Narrow("%p", static_cast<void*>(nullptr)));
+    EXPECT_EQ(Libc("%p", static_cast<void*>(&value)), Fmt("%p", static_cast<void*>(&value)));
+    EXPECT_EQ("(nil)", Fmt("%p", static_cast<void*>(nullptr)));
     // %n writes nothing and the following arguments stay in step.
-    EXPECT_EQ("ab7", Narrow("a%nb%d", &value, 7));
+    EXPECT_EQ("ab7", Fmt("a%nb%d", &value, 7));
     EXPECT_EQ(0, value);
-    EXPECT_EQ("50%", Narrow("50%"));
-    EXPECT_EQ("%y %k1", Narrow("%y %k%d", 1));
+    EXPECT_EQ("50%", Fmt("50%"));
+    EXPECT_EQ("%y %k1", Fmt("%y %k%d", 1));
 }
 
 TEST(TextFormat, CutsToCapacity)

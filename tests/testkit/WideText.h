@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+#include "engine/support/KString.h"
+
+// The text of an engine string as a std::u16string, for comparisons in tests
+// (embedded zeros kept).
+inline std::u16string U(const KString& text)
+{
+    return std::u16string(text.WideStr(), static_cast<std::size_t>(text.GetLength()));
+}
