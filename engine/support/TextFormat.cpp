@@ -15,7 +15,7 @@ namespace {
 
 enum class Length { None, Hh, H, L, Ll, Z, J, T, BigL };
 
-struct Spec {
+struct Directive {
     bool minus = false;
     bool plus = false;
     bool space = false;
@@ -151,25 +151,25 @@ void PutCodePoint(Sink<char16_t>& sink, char32_t cp)
 }
 
 template <class C>
-void PadBefore(Sink<C>& sink, const Spec& spec, std::size_t units)
+void PadBefore(Sink<C>& sink, const Directive& directive, std::size_t units)
 {
-    if (!spec.minus && static_cast<std::size_t>(spec.width) > units)
-        sink.Repeat(' ', static_cast<std::size_t>(spec.width) - units);
+    if (!directive.minus && static_cast<std::size_t>(directive.width) > units)
+        sink.Repeat(' ', static_cast<std::size_t>(directive.width) - units);
 }
 
 template <class C>
-void PadAfter(Sink<C>& sink, const Spec& spec, std::size_t units)
+void PadAfter(Sink<C>& sink, const Directive& directive, std::size_t units)
 {
-    if (spec.minus && static_cast<std::size_t>(spec.width) > units)
-        sink.Repeat(' ', static_cast<std::size_t>(spec.width) - units);
+    if (directive.minus && static_cast<std::size_t>(directive.width) > units)
+        sink.Repeat(' ', static_cast<std::size_t>(directive.width) - units);
 }
 
 // Text converted code point by code point; precision limits output units
 // and never splits a character.
 template <class C, class Reader>
-void EmitConverted(Sink<C>& sink, const Spec& spec, Reader reader)
+void EmitConverted(Sink<C>& sink, const Directive& directive, Reader reader)
 {
-    const std::size_t limit = spec.precision >= 0 ? static_cast<std::size_t>(spec.precision) : SIZE_MAX;
+    const std::size_t limit = directive.precision >= 0 ? static_cast<std::size_t>(directive.precision) : SIZE_MAX;
     std::size_t units = 0;
     std::size_t chars = 0;
     Reader measure = reader;
@@ -181,18 +181,18 @@ void EmitConverted(Sink<C>& sink, const Spec& spec, Reader reader)
         units += u;
         ++chars;
     }
-    PadBefore(sink, spec, units);
+    PadBefore(sink, directive, units);
     for (std::size_t i = 0; i < chars && reader.Next(cp); ++i)
         PutCodePoint(sink, cp);
-    PadAfter(sink, spec, units);
+    PadAfter(sink, directive, units);
 }
 
 // Text already in the output's encoding, copied unit by unit.
 template <class C>
-void EmitSame(Sink<C>& sink, const Spec& spec, const C* text)
+void EmitSame(Sink<C>& sink, const Directive& directive, const C* text)
 {
     std::size_t n = 0;
-    const std::size_t limit = spec.precision >= 0 ? static_cast<std::size_t>(spec.precision) : SIZE_MAX;
+    const std::size_t limit = directive.precision >= 0 ? static_cast<std::size_t>(directive.precision) : SIZE_MAX;
     while (n < limit && text[n] != 0)
         ++n;
     if (n == limit && n > 0) {
@@ -210,65 +210,65 @@ void EmitSame(Sink<C>& sink, const Spec& spec, const C* text)
                 --n;
         }
     }
-    PadBefore(sink, spec, n);
+    PadBefore(sink, directive, n);
     for (std::size_t i = 0; i < n && !sink.Full(); ++i)
         sink.Put(static_cast<std::make_unsigned_t<C>>(text[i]));
-    PadAfter(sink, spec, n);
+    PadAfter(sink, directive, n);
 }
 
 template <class C>
-void EmitNarrowText(Sink<C>& sink, const Spec& spec, const char* text)
+void EmitNarrowText(Sink<C>& sink, const Directive& directive, const char* text)
 {
     if constexpr (sizeof(C) == 1) {
-        EmitSame(sink, spec, text);
+        EmitSame(sink, directive, text);
     } else {
         // Each output unit takes at least one byte and at most four per
         // character, so a bounded scan suffices when a precision is given.
         std::size_t bytes;
-        if (spec.precision >= 0)
-            bytes = strnlen(text, static_cast<std::size_t>(spec.precision) * 4 + 4);
+        if (directive.precision >= 0)
+            bytes = strnlen(text, static_cast<std::size_t>(directive.precision) * 4 + 4);
         else
             bytes = std::strlen(text);
-        EmitConverted(sink, spec, Utf8Reader{text, text + bytes});
+        EmitConverted(sink, directive, Utf8Reader{text, text + bytes});
     }
 }
 
 template <class C>
-void EmitWideText(Sink<C>& sink, const Spec& spec, const char16_t* text)
+void EmitWideText(Sink<C>& sink, const Directive& directive, const char16_t* text)
 {
     if constexpr (sizeof(C) == 2)
-        EmitSame(sink, spec, text);
+        EmitSame(sink, directive, text);
     else
-        EmitConverted(sink, spec, Utf16Reader{text});
+        EmitConverted(sink, directive, Utf16Reader{text});
 }
 
 template <class C>
-void EmitNarrowChar(Sink<C>& sink, const Spec& spec, unsigned char c)
+void EmitNarrowChar(Sink<C>& sink, const Directive& directive, unsigned char c)
 {
-    PadBefore(sink, spec, 1);
+    PadBefore(sink, directive, 1);
     sink.Put(c);
-    PadAfter(sink, spec, 1);
+    PadAfter(sink, directive, 1);
 }
 
 template <class C>
-void EmitWideChar(Sink<C>& sink, const Spec& spec, char16_t c)
+void EmitWideChar(Sink<C>& sink, const Directive& directive, char16_t c)
 {
     if constexpr (sizeof(C) == 2) {
-        PadBefore(sink, spec, 1);
+        PadBefore(sink, directive, 1);
         sink.Put(c);
-        PadAfter(sink, spec, 1);
+        PadAfter(sink, directive, 1);
     } else {
         char32_t cp = c;
         if (IsHighSurrogate(cp) || IsLowSurrogate(cp))
             cp = 0xFFFD;
-        Spec whole = spec;
+        Directive whole = directive;
         whole.precision = -1;
         EmitConverted(sink, whole, SingleReader{cp});
     }
 }
 
 template <class C>
-void EmitInteger(Sink<C>& sink, const Spec& spec, std::uintmax_t magnitude, bool negative, bool isSigned, int base, bool upper)
+void EmitInteger(Sink<C>& sink, const Directive& directive, std::uintmax_t magnitude, bool negative, bool isSigned, int base, bool upper)
 {
     const char* digitSet = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     char digits[72];
@@ -278,55 +278,55 @@ void EmitInteger(Sink<C>& sink, const Spec& spec, std::uintmax_t magnitude, bool
         magnitude /= static_cast<unsigned>(base);
     }
     // Zero with an explicit precision 0 prints no digits.
-    if (count == 0 && spec.precision != 0)
+    if (count == 0 && directive.precision != 0)
         digits[count++] = '0';
-    std::size_t zeros = spec.precision > count ? static_cast<std::size_t>(spec.precision - count) : 0;
-    if (base == 8 && spec.hash && zeros == 0 && (count == 0 || digits[count - 1] != '0'))
+    std::size_t zeros = directive.precision > count ? static_cast<std::size_t>(directive.precision - count) : 0;
+    if (base == 8 && directive.hash && zeros == 0 && (count == 0 || digits[count - 1] != '0'))
         zeros = 1;
 
     char sign = 0;
     if (negative)
         sign = '-';
-    else if (isSigned && spec.plus)
+    else if (isSigned && directive.plus)
         sign = '+';
-    else if (isSigned && spec.space)
+    else if (isSigned && directive.space)
         sign = ' ';
     const char* prefix = "";
-    if (base == 16 && spec.hash && !(count == 1 && digits[0] == '0') && count > 0)
+    if (base == 16 && directive.hash && !(count == 1 && digits[0] == '0') && count > 0)
         prefix = upper ? "0X" : "0x";
     const std::size_t prefixLength = std::strlen(prefix);
 
     std::size_t total = (sign ? 1 : 0) + prefixLength + zeros + static_cast<std::size_t>(count);
-    if (spec.zero && !spec.minus && spec.precision < 0 && static_cast<std::size_t>(spec.width) > total) {
-        zeros += static_cast<std::size_t>(spec.width) - total;
-        total = static_cast<std::size_t>(spec.width);
+    if (directive.zero && !directive.minus && directive.precision < 0 && static_cast<std::size_t>(directive.width) > total) {
+        zeros += static_cast<std::size_t>(directive.width) - total;
+        total = static_cast<std::size_t>(directive.width);
     }
-    PadBefore(sink, spec, total);
+    PadBefore(sink, directive, total);
     if (sign)
         sink.Put(static_cast<unsigned char>(sign));
     sink.Ascii(prefix, prefixLength);
     sink.Repeat('0', zeros);
     for (int i = count - 1; i >= 0; --i)
         sink.Put(static_cast<unsigned char>(digits[i]));
-    PadAfter(sink, spec, total);
+    PadAfter(sink, directive, total);
 }
 
 template <class C>
-void EmitFloat(Sink<C>& sink, const Spec& spec, char conversion, long double value, bool isLong)
+void EmitFloat(Sink<C>& sink, const Directive& directive, char conversion, long double value, bool isLong)
 {
     // The C library does the digits; width is applied here so that a wide
     // field costs no large buffer.
     char format[32];
     char* f = format;
     *f++ = '%';
-    if (spec.plus)
+    if (directive.plus)
         *f++ = '+';
-    if (spec.space)
+    if (directive.space)
         *f++ = ' ';
-    if (spec.hash)
+    if (directive.hash)
         *f++ = '#';
-    if (spec.precision >= 0)
-        f += std::snprintf(f, 16, ".%d", spec.precision);
+    if (directive.precision >= 0)
+        f += std::snprintf(f, 16, ".%d", directive.precision);
     if (isLong)
         *f++ = 'L';
     *f++ = conversion;
@@ -348,12 +348,12 @@ void EmitFloat(Sink<C>& sink, const Spec& spec, char conversion, long double val
         text = large.data();
     }
     const std::size_t length = static_cast<std::size_t>(n);
-    const std::size_t width = static_cast<std::size_t>(spec.width);
+    const std::size_t width = static_cast<std::size_t>(directive.width);
     const std::size_t fill = width > length ? width - length : 0;
-    if (spec.minus) {
+    if (directive.minus) {
         sink.Ascii(text, length);
         sink.Repeat(' ', fill);
-    } else if (spec.zero && std::isfinite(value)) {
+    } else if (directive.zero && std::isfinite(value)) {
         std::size_t head = (text[0] == '-' || text[0] == '+' || text[0] == ' ') ? 1 : 0;
         if ((conversion == 'a' || conversion == 'A') && length >= head + 2 && text[head] == '0')
             head += 2;
@@ -386,18 +386,18 @@ std::size_t FormatCore(C* out, std::size_t capacity, const C* format, va_list ar
             continue;
         }
         const C* start = p++;
-        Spec spec;
+        Directive directive;
         for (;; ++p) {
             if (*p == '-')
-                spec.minus = true;
+                directive.minus = true;
             else if (*p == '+')
-                spec.plus = true;
+                directive.plus = true;
             else if (*p == ' ')
-                spec.space = true;
+                directive.space = true;
             else if (*p == '#')
-                spec.hash = true;
+                directive.hash = true;
             else if (*p == '0')
-                spec.zero = true;
+                directive.zero = true;
             else
                 break;
         }
@@ -405,29 +405,29 @@ std::size_t FormatCore(C* out, std::size_t capacity, const C* format, va_list ar
             ++p;
             const int w = va_arg(ap, int);
             if (w < 0) {
-                spec.minus = true;
-                spec.width = w == INT32_MIN ? INT32_MAX : -w;
+                directive.minus = true;
+                directive.width = w == INT32_MIN ? INT32_MAX : -w;
             } else {
-                spec.width = w;
+                directive.width = w;
             }
         } else {
             while (IsDigit(*p)) {
-                if (spec.width < 100000000)
-                    spec.width = spec.width * 10 + (*p - '0');
+                if (directive.width < 100000000)
+                    directive.width = directive.width * 10 + (*p - '0');
                 ++p;
             }
         }
         if (*p == '.') {
             ++p;
-            spec.precision = 0;
+            directive.precision = 0;
             if (*p == '*') {
                 ++p;
                 const int v = va_arg(ap, int);
-                spec.precision = v < 0 ? -1 : v;
+                directive.precision = v < 0 ? -1 : v;
             } else {
                 while (IsDigit(*p)) {
-                    if (spec.precision < 100000000)
-                        spec.precision = spec.precision * 10 + (*p - '0');
+                    if (directive.precision < 100000000)
+                        directive.precision = directive.precision * 10 + (*p - '0');
                     ++p;
                 }
             }
@@ -435,39 +435,39 @@ std::size_t FormatCore(C* out, std::size_t capacity, const C* format, va_list ar
         switch (*p) {
         case 'h':
             ++p;
-            spec.length = Length::H;
+            directive.length = Length::H;
             if (*p == 'h') {
                 ++p;
-                spec.length = Length::Hh;
+                directive.length = Length::Hh;
             }
             break;
         case 'l':
             ++p;
-            spec.length = Length::L;
+            directive.length = Length::L;
             if (*p == 'l') {
                 ++p;
-                spec.length = Length::Ll;
+                directive.length = Length::Ll;
             }
             break;
         case 'q':
             ++p;
-            spec.length = Length::Ll;
+            directive.length = Length::Ll;
             break;
         case 'L':
             ++p;
-            spec.length = Length::BigL;
+            directive.length = Length::BigL;
             break;
         case 'z':
             ++p;
-            spec.length = Length::Z;
+            directive.length = Length::Z;
             break;
         case 'j':
             ++p;
-            spec.length = Length::J;
+            directive.length = Length::J;
             break;
         case 't':
             ++p;
-            spec.length = Length::T;
+            directive.length = Length::T;
             break;
         default:
             break;
@@ -484,7 +484,7 @@ std::size_t FormatCore(C* out, std::size_t capacity, const C* format, va_list ar
         case 'd':
         case 'i': {
             std::intmax_t v;
-            switch (spec.length) {
+            switch (directive.length) {
             case Length::Hh: v = static_cast<signed char>(va_arg(ap, int)); break;
             case Length::H: v = static_cast<short>(va_arg(ap, int)); break;
             case Length::L: v = va_arg(ap, long); break;
@@ -496,7 +496,7 @@ std::size_t FormatCore(C* out, std::size_t capacity, const C* format, va_list ar
             }
             const bool negative = v < 0;
             const std::uintmax_t magnitude = negative ? 0 - static_cast<std::uintmax_t>(v) : static_cast<std::uintmax_t>(v);
-            EmitInteger(sink, spec, magnitude, negative, true, 10, false);
+            EmitInteger(sink, directive, magnitude, negative, true, 10, false);
             break;
         }
         case 'u':
@@ -504,7 +504,7 @@ std::size_t FormatCore(C* out, std::size_t capacity, const C* format, va_list ar
         case 'x':
         case 'X': {
             std::uintmax_t v;
-            switch (spec.length) {
+            switch (directive.length) {
             case Length::Hh: v = static_cast<unsigned char>(va_arg(ap, unsigned)); break;
             case Length::H: v = static_cast<unsigned short>(va_arg(ap, unsigned)); break;
             case Length::L: v = va_arg(ap, unsigned long); break;
@@ -515,17 +515,17 @@ std::size_t FormatCore(C* out, std::size_t capacity, const C* format, va_list ar
             default: v = va_arg(ap, unsigned); break;
             }
             const int base = conversion == 'u' ? 10 : conversion == 'o' ? 8 : 16;
-            EmitInteger(sink, spec, v, false, false, base, conversion == 'X');
+            EmitInteger(sink, directive, v, false, false, base, conversion == 'X');
             break;
         }
         case 'p': {
             const void* v = va_arg(ap, void*);
             if (v == nullptr) {
-                Spec text = spec;
+                Directive text = directive;
                 text.precision = -1;
                 EmitSame(sink, text, reinterpret_cast<const C*>(sizeof(C) == 1 ? static_cast<const void*>("(nil)") : static_cast<const void*>(u"(nil)")));
             } else {
-                Spec hex = spec;
+                Directive hex = directive;
                 hex.hash = true;
                 EmitInteger(sink, hex, reinterpret_cast<std::uintptr_t>(v), false, false, 16, false);
             }
@@ -534,26 +534,26 @@ std::size_t FormatCore(C* out, std::size_t capacity, const C* format, va_list ar
         case 'c':
         case 'C': {
             const int v = va_arg(ap, int);
-            bool wide = spec.length == Length::L;
-            if (conversion == 'C' && spec.length == Length::None)
+            bool wide = directive.length == Length::L;
+            if (conversion == 'C' && directive.length == Length::None)
                 wide = sizeof(C) == 1;
             if (wide)
-                EmitWideChar(sink, spec, static_cast<char16_t>(v));
+                EmitWideChar(sink, directive, static_cast<char16_t>(v));
             else
-                EmitNarrowChar(sink, spec, static_cast<unsigned char>(v));
+                EmitNarrowChar(sink, directive, static_cast<unsigned char>(v));
             break;
         }
         case 's':
         case 'S': {
-            bool wide = spec.length == Length::L;
-            if (conversion == 'S' && spec.length == Length::None)
+            bool wide = directive.length == Length::L;
+            if (conversion == 'S' && directive.length == Length::None)
                 wide = sizeof(C) == 1;
             if (wide) {
                 const char16_t* text = va_arg(ap, const char16_t*);
-                EmitWideText(sink, spec, text != nullptr ? text : u"(null)");
+                EmitWideText(sink, directive, text != nullptr ? text : u"(null)");
             } else {
                 const char* text = va_arg(ap, const char*);
-                EmitNarrowText(sink, spec, text != nullptr ? text : "(null)");
+                EmitNarrowText(sink, directive, text != nullptr ? text : "(null)");
             }
             break;
         }
@@ -565,9 +565,9 @@ std::size_t FormatCore(C* out, std::size_t capacity, const C* format, va_list ar
         case 'G':
         case 'a':
         case 'A': {
-            const bool isLong = spec.length == Length::BigL;
+            const bool isLong = directive.length == Length::BigL;
             const long double v = isLong ? va_arg(ap, long double) : va_arg(ap, double);
-            EmitFloat(sink, spec, static_cast<char>(conversion), v, isLong);
+            EmitFloat(sink, directive, static_cast<char>(conversion), v, isLong);
             break;
         }
         case 'n':
