@@ -523,7 +523,10 @@ std::size_t FormatCore(C* out, std::size_t capacity, const C* format, va_list ar
             if (v == nullptr) {
                 Directive text = directive;
                 text.precision = -1;
-                EmitSame(sink, text, reinterpret_cast<const C*>(sizeof(C) == 1 ? static_cast<const void*>("(nil)") : static_cast<const void*>(u"(nil)")));
+                if constexpr (sizeof(C) == 1)
+                    EmitSame(sink, text, "(nil)");
+                else
+                    EmitSame(sink, text, u"(nil)");
             } else {
                 Directive hex = directive;
                 hex.hash = true;
