@@ -1,5 +1,7 @@
 #include "engine/drive/DiscLayout.h"
 
+#include "engine/drive/DiscQueries.h"
+
 namespace DrvLib {
 
 void DiscLayout::AddTrack(int32_t start, int32_t length) {
@@ -11,6 +13,31 @@ void DiscLayout::AddTrack(int32_t start, int32_t length) {
     track.session = int32_t(sessions.size());
     tracks.push_back(std::move(track));
     ++sessions.back().lastTrack;
+}
+
+int ReadDiscLayout(MMDevice& device, DiscLayout& layout) {
+    layout.imageSize = 0;
+    layout.mediumType = 0;
+    const uint16_t sessions = GetSessionCount(device);
+    const uint16_t tracks = GetTrackCount(device);
+    for (uint16_t s = 1; s <= sessions; ++s) {
+        SessionInformation session;
+        if (const int code = QuerySessionInformation(device, s, session))
+            return code;
+        layout.sessions.push_back(SessionRange{uint16_t(session.firstTrack), uint16_t(session.lastTrack)});
+    }
+    for (uint16_t t = 1; t <= tracks; ++t) {
+        TrackInformation info;
+        if (const int code = QueryTrackInformation(device, t, info, kQueryEverything))
+            return code;
+        LayoutTrack track;
+        track.start = info.start;
+        track.length = int32_t(info.size);
+        track.session = info.sessionNumber;
+        track.dataForm = info.dataForm;
+        layout.tracks.push_back(std::move(track));
+    }
+    return 0;
 }
 
 } // namespace DrvLib

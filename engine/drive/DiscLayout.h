@@ -7,6 +7,8 @@
 
 namespace DrvLib {
 
+class MMDevice;
+
 struct SessionRange {
     uint16_t firstTrack = 0;
     uint16_t lastTrack = 0;
@@ -38,5 +40,9 @@ public:
     uint64_t imageSize = 0;       // 0 for a real disc
     uint8_t mediumType = 0;       // 0 for a real disc
 };
+
+// Fills `layout` (expected empty) from the disc in `device`; 0, or the
+// code of the first query that fails, with what was read so far kept.
+int ReadDiscLayout(MMDevice& device, DiscLayout& layout);
 
 } // namespace DrvLib

@@ -68,6 +68,43 @@ struct SessionInformation {
 #pragma pack(pop)
 static_assert(sizeof(SessionInformation) == 17);
 
+// What the recorded-session layer finds on a data track: kind 1 ISO 9660,
+// 2 UDF, 3 both, other values none.
+struct DetectedTrackFileSystems {
+    int kind = 0;
+    bool joliet = false;
+    bool bootRecord = false;
+    bool rockRidge = false;
+};
+// The file-system detection lives above this layer; it registers itself
+// here. 0 on success, else an engine code. Without one, no file systems
+// are reported.
+using SessionFileSystemDetector = int (*)(MMDevice& device, uint16_t track, DetectedTrackFileSystems& found);
+void SetSessionFileSystemDetector(SessionFileSystemDetector detector);
+
+// Devices that know a track's indexes without reading sub-channel data
+// (disc images) answer the index queries themselves: 0, 1 for a track
+// number out of range, 2 for a track without index positions.
+class ITrackIndexSource {
+public:
+    virtual int GetTrackIndexes(uint16_t track, std::vector<uint32_t>& positions) = 0;
+    virtual int GetTrackIndexCount(uint16_t track, int& count) = 0;
+
+protected:
+    ~ITrackIndexSource() = default;
+};
+
+// A device made of several drives (a drive group) lets queries that must
+// agree across drives ask each member.
+class IDeviceMembers {
+public:
+    virtual int GetMemberCount() = 0;
+    virtual MMDevice& GetMember(int index) = 0;
+
+protected:
+    ~IDeviceMembers() = default;
+};
+
 // Option bits of QueryTrackInformation.
 constexpr int kQueryDataForm = 2;
 constexpr int kQueryFileSystems = 4;  // implies the data form

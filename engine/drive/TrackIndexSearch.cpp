@@ -1,0 +1,289 @@
+// Where the indexes of an audio track start, and its ISRC, found from the
+// Q sub-channel one sector at a time. The searches step back in seconds
+// and bisect, so a track costs a few dozen reads, not a scan.
+#include "engine/drive/DiscQueries.h"
+
+#include "engine/drive/CueSheet.h"
+#include "engine/drive/MmcRecords.h"
+#include "engine/support/EngineErrors.h"
+
+#include <algorithm>
+
+namespace DrvLib {
+namespace {
+
+constexpr uint8_t kReadCdNoMainData = 0x40;
+constexpr uint8_t kSubchannelFormattedQ = 2;
+constexpr uint32_t kQBytes = 16;
+constexpr int kOutOfRangeLimit = 11;
+constexpr int32_t kSecond = 75;
+constexpr uint32_t kIsrcSearchSectors = 100;
+constexpr int kErrNotSupported = 143;
+
+// Results of the searches, mapped for callers by MapSearchResult.
+enum SearchResult : int {
+    Found = 0,
+    FirstAboveEnd = 1,
+    TooManyOutOfRange = 2,
+    NothingFound = 3,
+    ReadFailed = 4,
+    OtherTrack = 5,
+};
+
+int FromBcd(uint8_t v) { return (v >> 4) * 10 + (v & 0x0F); }
+
+struct QPosition {
+    int track = 0;
+    int index = 0;
+    int32_t sector = 0;
+};
+
+class QReader {
+public:
+    explicit QReader(MMDevice& device) : device_(device) {}
+
+    // The first position entry at or after `first`, before `end`.
+    int Read(int32_t first, int32_t end, QPosition& position) {
+        if (first > end)
+            return FirstAboveEnd;
+        int outOfRangeFailures = 0;
+        for (int32_t sector = first; sector < end; ++sector) {
+            ScsiBuffer q(kQBytes);
+            if (!device_.ReadCD(uint32_t(sector), 1, kReadCdNoMainData, kSubchannelFormattedQ, q)) {
+                const uint8_t* sense = device_.GetSenseData();
+                const bool outOfRange = (sense[2] & 0x0F) == 0x05 && sense[12] == 0x21 && sense[13] == 0x00;
+                if (!outOfRange)
+                    return ReadFailed;
+                if (++outOfRangeFailures >= kOutOfRangeLimit)
+                    return TooManyOutOfRange;
+                continue;
+            }
+            if ((q.Data()[0] & 0x0F) == 1) {
+                position = {FromBcd(q.Data()[1]), FromBcd(q.Data()[2]), sector};
+                return Found;
+            }
+        }
+        return NothingFound;
+    }
+
+private:
+    MMDevice& device_;
+};
+
+struct TrackRange {
+    int number;
+    int32_t start;
+    int32_t last;  // last sector
+};
+
+int CountIndexes(QReader& reader, const TrackRange& track, int& count) {
+    QPosition found;
+    int32_t from = track.last;
+    for (;;) {
+        const int r = reader.Read(from, track.last + 1, found);
+        if (r == Found && found.track == track.number)
+            break;
+        if (r == ReadFailed)
+            return OtherTrack;
+        if (r == Found && found.track != track.number + 1)
+            return OtherTrack;
+        from -= kSecond;
+        if (from < track.start)
+            return ReadFailed;
+    }
+    const int32_t windowStart = std::max(found.sector - 1, track.start);
+    const int32_t windowEnd = std::min(windowStart + kSecond, track.last);
+    int lastIndex = -1;
+    for (int32_t sector = windowStart; sector <= windowEnd; ++sector) {
+        QPosition p;
+        const int r = reader.Read(sector, windowEnd + 1, p);
+        if (r != Found)
+            break;
+        if (p.track != track.number)
+            break;
+        lastIndex = p.index;
+        sector = p.sector;
+    }
+    if (lastIndex < 0)
+        return ReadFailed;
+    if (lastIndex < 1)
+        return TooManyOutOfRange;
+    count = lastIndex + 1;
+    return Found;
+}
+
+class IndexFinder {
+public:
+    IndexFinder(QReader& reader, const TrackRange& track, std::vector<int32_t>& starts)
+        : reader_(reader), track_(track), starts_(starts) {}
+
+    int FindPregap() {
+        if (track_.start == 0) {
+            starts_[0] = -150;
+            return Found;
+        }
+        // Step back a second at a time until a sector of an earlier track shows.
+        for (int k = 0; k < 200; ++k) {
+            const int32_t windowEnd = track_.start - 150 * k;
+            const int32_t windowStart = windowEnd - 150;
+            QPosition p;
+            const int r = reader_.Read(windowStart, windowEnd, p);
+            if (r == ReadFailed)
+                return OtherTrack;
+            if (r == TooManyOutOfRange)
+                return NothingFound;
+            if (r != Found || p.track >= track_.number)
+                continue;
+            for (int32_t sector = p.sector + 1; sector < windowEnd; ++sector) {
+                QPosition q;
+                const int rr = reader_.Read(sector, windowEnd, q);
+                if (rr == ReadFailed)
+                    return OtherTrack;
+                if (rr != Found)
+                    break;
+                if (q.track == track_.number) {
+                    starts_[0] = q.sector;
+                    return Found;
+                }
+                sector = q.sector;
+            }
+            starts_[0] = p.sector + 1;
+            return Found;
+        }
+        return Found;
+    }
+
+    int FindLaterIndexes(int highestIndex) {
+        if (highestIndex < 2)
+            return Found;
+        if (track_.start + 1 == track_.last) {
+            starts_[size_t(highestIndex)] = track_.last;
+            return Found;
+        }
+        const int32_t middle = (track_.start + track_.last) / 2;
+        QPosition p;
+        const int r = reader_.Read(middle, track_.last + 1, p);
+        if (r == ReadFailed)
+            return OtherTrack;
+        if (r == TooManyOutOfRange)
+            return NothingFound;
+        if (r == Found && p.track == track_.number) {
+            Bisect(p.sector, track_.last, p.index, highestIndex);
+            Bisect(track_.start, middle, 1, p.index);
+        } else {
+            Bisect(track_.start, middle, 1, highestIndex);
+        }
+        return failure_;
+    }
+
+private:
+    // Sector lo carries index a and sector hi index b: find where the
+    // indexes between them start.
+    void Bisect(int32_t lo, int32_t hi, int a, int b) {
+        while (a < b && failure_ == Found) {
+            if (lo + 1 >= hi) {
+                starts_[size_t(b)] = hi;
+                return;
+            }
+            const int32_t middle = lo + (hi - lo) / 2;
+            QPosition p;
+            const int r = reader_.Read(middle, hi, p);
+            if (r == ReadFailed) {
+                failure_ = OtherTrack;
+                return;
+            }
+            if (r == TooManyOutOfRange) {
+                failure_ = NothingFound;
+                return;
+            }
+            if (r != Found || p.track != track_.number || p.index < a || p.index > b) {
+                hi = middle;
+                continue;
+            }
+            if (p.index < b)
+                Bisect(p.sector, hi, p.index, b);
+            if (a < p.index) {
+                hi = middle;
+                b = p.index;
+                continue;
+            }
+            return;
+        }
+    }
+
+    QReader& reader_;
+    TrackRange track_;
+    std::vector<int32_t>& starts_;
+    int failure_ = Found;
+};
+
+int MapSearchResult(int r) {
+    switch (r) {
+    case Found:
+        return 0;
+    case TooManyOutOfRange:
+    case NothingFound:
+    case ReadFailed:
+        return 1;
+    case OtherTrack:
+        return kErrNotSupported;
+    default:
+        return ErrGeneral;
+    }
+}
+
+bool IsSearchableAudio(const TrackInformation& track) { return track.dataForm == 0 && track.size > 0; }
+
+TrackRange RangeOf(const TrackInformation& track) {
+    return {track.trackNumber, track.start, track.start + int32_t(track.size) - 1};
+}
+
+} // namespace
+
+int GetTrackIndexCount(MMDevice& device, const TrackInformation& track, int& count) {
+    if (auto* source = dynamic_cast<ITrackIndexSource*>(&device))
+        return MapSearchResult(source->GetTrackIndexCount(track.trackNumber, count));
+    if (!IsSearchableAudio(track))
+        return MapSearchResult(TooManyOutOfRange);
+    QReader reader(device);
+    return MapSearchResult(CountIndexes(reader, RangeOf(track), count));
+}
+
+int QueryTrackIndexes(MMDevice& device, const TrackInformation& track, std::vector<int32_t>& indexes) {
+    indexes.clear();
+    if (auto* source = dynamic_cast<ITrackIndexSource*>(&device)) {
+        std::vector<uint32_t> positions;
+        const int r = source->GetTrackIndexes(track.trackNumber, positions);
+        indexes.assign(positions.begin(), positions.end());
+        return MapSearchResult(r);
+    }
+    if (!IsSearchableAudio(track))
+        return MapSearchResult(TooManyOutOfRange);
+    QReader reader(device);
+    const TrackRange range = RangeOf(track);
+    int count = 0;
+    if (const int r = CountIndexes(reader, range, count))
+        return MapSearchResult(r);
+    indexes.assign(size_t(count), range.start);
+    if (count > 2)
+        indexes.back() = range.last;
+    IndexFinder finder(reader, range, indexes);
+    if (const int r = finder.FindPregap())
+        return MapSearchResult(r);
+    return MapSearchResult(finder.FindLaterIndexes(count - 1));
+}
+
+int ReadTrackISRC(MMDevice& device, const TrackInformation& track, KString& isrc) {
+    for (uint32_t i = 0; i < kIsrcSearchSectors; ++i) {
+        ScsiBuffer q(kQBytes);
+        if (!device.ReadCD(uint32_t(track.start) + i, 1, kReadCdNoMainData, kSubchannelFormattedQ, q))
+            return kErrNotSupported;
+        if ((q.Data()[0] & 0x0F) == 3) {
+            isrc = ISRCFromQFrame(q.Data());
+            return IsValidISRC(isrc) ? 0 : 1;
+        }
+    }
+    return 1;
+}
+
+} // namespace DrvLib
