@@ -290,7 +290,8 @@ void RecorderCore::ReadToc(CommandContext& c) {
     }
     case 5: {
         if (!cd) break;
-        out.insert(out.end(), disc_.cdText.begin(), disc_.cdText.end());
+        out.resize(4 + disc_.cdText.size());
+        std::copy(disc_.cdText.begin(), disc_.cdText.end(), out.begin() + 4);
         finish();
         return;
     }

@@ -43,7 +43,7 @@ TEST(RecorderIdentity, CurrentProfileFollowsTheLoadedMedium) {
         auto d = h.In({0x46, 2, 0, 0, 0, 0, 0, 1, 0, 0}, 256);
         ASSERT_GT(d.size(), 12u);
         int current = 0;
-        for (size_t i = 12; i + 4 <= 12 + d[11]; i += 4)
+        for (size_t i = 12; i + 4 <= 12u + d[11]; i += 4)
             if (d[i + 2] & 1) {
                 ++current;
                 EXPECT_EQ(Be16(&d[i]), profile);
