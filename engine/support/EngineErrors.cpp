@@ -158,6 +158,8 @@ constexpr ErrorText kTexts[] = {
     {496, u"No Indexies table found."},
     {497, u"General error while read compress/encrypt identifier."},
     {498, u"No Orbisk identifier found on disc or image."},
+    {606, u"Formating %ls"},
+    {607, u"Formating is done, burn resume"},
 };
 
 constexpr bool Ascending()
