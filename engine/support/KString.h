@@ -49,7 +49,8 @@ public:
     void SetAt(int index, char16_t c);
     // Never null.
     const char16_t* WideStr() const;
-    // Valid until the next call that touches the narrow cache.
+    // Valid until the next call that touches the narrow cache (these calls
+    // write the string's cache: one thread at a time per string).
     const char* AnsiStr() const;
     const char* Utf8Str() const;
     static KString FromUtf8(const char* bytes);
