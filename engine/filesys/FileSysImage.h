@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/filesys/DiscImage.h"
+#include "engine/filesys/IImage.h"
+#include "engine/projects/IBurnItem.h"
+
+namespace FileSys {
+
+// The burn items that carry a session's file contents, in writing order;
+// the list owns them.
+class BurnItemList {
+public:
+    void Add(Projects::IBurnItem* item) { m_items.emplace_back(item); }
+    void Clear() { m_items.clear(); }
+    std::size_t Count() const { return m_items.size(); }
+    Projects::IBurnItem* At(std::size_t index) const { return m_items[index].get(); }
+    // Sum of the items' sector counts; items still of unknown length are
+    // skipped.
+    std::uint32_t GetSectorCount() const;
+
+private:
+    std::vector<std::unique_ptr<Projects::IBurnItem>> m_items;
+};
+
+// The map of a data session: in-memory sectors from the head start on, an
+// optional tail area after the file data, and the items for everything
+// else.
+class FileSysImage : public IImage {
+public:
+    static constexpr std::uint32_t kNoTail = 0xFFFFFFFFu;
+
+    FileSysImage();
+
+    std::uint32_t GetFirstLBA() const override { return m_headStart; }
+    // -1 without a tail, else up to the end of the tail.
+    std::int64_t GetSize() const override;
+    void Write(std::uint32_t lba, SectorBlock block, bool replace) override;
+    bool Contains(std::uint32_t lba) const override;
+    const std::uint8_t* Read(std::uint32_t lba) const override;
+
+    // The map takes the item.
+    void AddItem(Projects::IBurnItem* item) { m_items.Add(item); }
+    const BurnItemList& GetItems() const { return m_items; }
+    void Reset();
+    // Grow the head (tail) to at least n slots; returns its size.
+    std::uint32_t ExtendFileSysPart(std::uint32_t n);
+    std::uint32_t ExtendDiscPart(std::uint32_t n);
+
+    // Set by the project that lays the session out.
+    std::uint32_t headStart() const { return m_headStart; }
+    std::uint32_t tailStart() const { return m_tailStart; }
+    void SetHeadStart(std::uint32_t lba) { m_headStart = lba; }
+    void SetTailStart(std::uint32_t lba) { m_tailStart = lba; }
+
+private:
+    // The area holding the address and the index in it; throws below the
+    // head start.
+    DiscImage& Route(std::uint32_t lba, std::uint32_t& index) const;
+
+    std::uint32_t m_headStart = 0;
+    std::uint32_t m_tailStart = kNoTail;
+    BurnItemList m_items;
+    mutable DiscImage m_head{16, 1};
+    mutable DiscImage m_tail{0, 1};
+};
+
+} // namespace FileSys

@@ -1,0 +1,47 @@
+#include "engine/filesys/iso/BootCatalog.h"
+
+#include <cstring>
+
+#include "engine/filesys/iso/EcmaFields.h"
+
+namespace FileSys::ISOLib {
+
+void FillBootRecord(std::uint8_t* sector)
+{
+    static const char kSystemId[] = "EL TORITO SPECIFICATION";
+    std::memset(sector, 0, 2048);
+    sector[0] = 0;
+    std::memcpy(sector + 1, "CD001", 5);
+    sector[6] = 1;
+    std::memcpy(sector + 7, kSystemId, sizeof kSystemId - 1);
+}
+
+void SetBootCatalogSector(std::uint8_t* bootRecord, std::uint32_t catalogSector)
+{
+    PutLE32(bootRecord + 71, catalogSector);
+}
+
+void FillBootCatalog(std::uint8_t* sector, const BootSettings& boot, std::uint32_t loadSector)
+{
+    std::memset(sector, 0, 2048);
+    sector[0] = 1;
+    sector[1] = static_cast<std::uint8_t>(boot.platform);
+    const char* id = boot.developerId.AnsiStr();
+    const std::size_t idLength = std::strlen(id);
+    std::memcpy(sector + 4, id, idLength < 24 ? idLength : 24);
+    sector[30] = 0x55;
+    sector[31] = 0xAA;
+    std::uint16_t sum = 0;
+    for (int i = 0; i < 32; i += 2)
+        sum = static_cast<std::uint16_t>(sum + (sector[i] | (sector[i + 1] << 8)));
+    PutLE16(sector + 28, static_cast<std::uint16_t>(0x10000 - sum));
+
+    sector[32] = boot.bootIndicator == 1 ? 0x88 : 0;
+    sector[33] = static_cast<std::uint8_t>(boot.emulation);
+    PutLE16(sector + 34, static_cast<std::uint16_t>(boot.loadSegment));
+    sector[36] = 0;
+    PutLE16(sector + 38, static_cast<std::uint16_t>(boot.sectorCount));
+    PutLE32(sector + 40, loadSector);
+}
+
+} // namespace FileSys::ISOLib

@@ -1,0 +1,664 @@
+#include "engine/filesys/iso/ISOBuilder.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "engine/filesys/SectorWriter.h"
+#include "engine/filesys/iso/BootCatalog.h"
+#include "engine/filesys/iso/EcmaFields.h"
+#include "engine/filesys/iso/FieldWriters.h"
+#include "engine/filesys/iso/ISOJolAttribs.h"
+#include "engine/filesys/iso/ISOSystemUseAttrib.h"
+#include "engine/filesys/iso/NameFilters.h"
+#include "engine/filesys/iso/NameLimits.h"
+#include "engine/filesys/iso/NameMangler.h"
+#include "engine/filesys/iso/RRAttribs.h"
+#include "engine/support/KException.h"
+#include "engine/support/Timestamp.h"
+
+namespace FileSys::ISOLib {
+
+namespace {
+
+constexpr std::uint32_t kSector = 2048;
+constexpr std::uint64_t kExtentBytes = 0x7FFFF800;    // largest extent, whole sectors
+constexpr std::uint32_t kExtentSectors = 0xFFFFF;     // kExtentBytes / 2048
+constexpr std::uint64_t kMultiExtentSize = 0x80000000; // files from 2^31 bytes on are split
+// Records stay even-sized, so 254 is the longest a record may become.
+constexpr std::size_t kMaxRecord = 254;
+
+ISOJolAttribs& Attribs(FSObject& object, bool joliet)
+{
+    return *static_cast<ISOJolAttribs*>(object.GetAttribute(joliet ? &kJolietAttributesKey : &kISOAttributesKey));
+}
+
+RRAttribs& RR(FSObject& object)
+{
+    return *static_cast<RRAttribs*>(object.GetAttribute(&kRRAttribsKey));
+}
+
+std::uint32_t CountExtents(std::uint64_t size)
+{
+    if (size < kMultiExtentSize)
+        return 1;
+    return static_cast<std::uint32_t>((size + kExtentBytes - 1) / kExtentBytes);
+}
+
+std::uint32_t SectorsFor(std::uint64_t bytes)
+{
+    return static_cast<std::uint32_t>((bytes + kSector - 1) / kSector);
+}
+
+// Adds a record to a running byte count without crossing a sector boundary.
+void AddWhole(std::uint64_t& running, std::size_t length)
+{
+    if (running % kSector + length > kSector)
+        running = (running / kSector + 1) * kSector;
+    running += length;
+}
+
+std::size_t FixedSystemUseLength(const ISOBuildSettings& settings)
+{
+    return settings.fixedSystemUseLength;
+}
+
+// Length of a record before its system use area, pad byte included.
+std::size_t RecordBase(std::size_t identifierBytes, std::size_t fixed)
+{
+    return 33 + identifierBytes + (identifierBytes % 2 == 0 ? 1 : 0) + fixed;
+}
+
+std::size_t RockRidgeSpace(std::size_t base)
+{
+    return base < kMaxRecord ? kMaxRecord - base : 0;
+}
+
+std::size_t EvenLength(std::size_t length)
+{
+    return length + (length & 1);
+}
+
+// Length of a record and the bytes its entries move to the continuation
+// area.
+struct RecordSize {
+    std::size_t length;
+    std::size_t moved;
+};
+
+RecordSize MeasureRecord(std::size_t identifierBytes, std::size_t fixed, const RREntryList* entries)
+{
+    std::size_t length = RecordBase(identifierBytes, fixed);
+    std::size_t moved = 0;
+    if (entries) {
+        const RRSplit split = entries->PredictSplit(RockRidgeSpace(length));
+        length += split.recordBytes;
+        moved = split.movedBytes;
+    }
+    return {EvenLength(length), moved};
+}
+
+std::size_t IdentifierBytes(const FSObject& object, bool joliet, const ISOJolAttribs& attribs)
+{
+    (void)object;
+    if (joliet)
+        return 2 * static_cast<std::size_t>(attribs.name.GetLength());
+    return std::strlen(attribs.name.AnsiStr());
+}
+
+// The list a directory's "." and ".." records carry.
+const RREntryList* DotList(Directory& directory)
+{
+    return &RR(directory).dotEntries;
+}
+
+const RREntryList* DotDotList(Directory& directory, Directory& root)
+{
+    Directory* parent = &directory == &root ? &root : directory.GetParent();
+    if (parent == &root)
+        return &RR(root).entries;
+    return &RR(*parent).dotEntries;
+}
+
+const std::vector<std::uint8_t>* FixedBytes(const FSObject& object)
+{
+    const auto* attribute = static_cast<const ISOSystemUseAttrib*>(object.GetAttribute(&kISOSystemUseAttributesKey));
+    if (attribute && !attribute->bytes.empty())
+        return &attribute->bytes;
+    return nullptr;
+}
+
+void PutDescriptorDate(std::uint8_t* field, bool use, const PackedDate& date, bool fallbackNow, const PackedDate& now)
+{
+    if (!use && !fallbackNow) {
+        std::memcpy(field, "0000000000000000", 16);
+        field[16] = 0;
+        return;
+    }
+    const PackedDate& d = use ? date : now;
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d00", d.year + 1900, d.month, d.day, d.hour, d.minute,
+                  d.second);
+    std::memcpy(field, text, 16);
+    field[16] = 0;
+}
+
+void FillRootRecord(std::uint8_t* p, std::int64_t time)
+{
+    std::memset(p, 0, 34);
+    p[0] = 34;
+    PutRecordDate(p + 18, time);
+    p[25] = 2;
+    PutBoth16(p + 28, 1);
+    p[32] = 1;
+}
+
+// Children that are directories, in child order.
+template <class F>
+void ForEachSubdirectory(Directory& directory, F&& f)
+{
+    for (FSObject* child : directory)
+        if (Directory* sub = child->AsDirectory())
+            f(*sub);
+}
+
+// Every directory of the tree, parents before children, in child order.
+std::vector<Directory*> PreOrder(Directory& root)
+{
+    std::vector<Directory*> order;
+    std::vector<Directory*> stack{&root};
+    std::vector<Directory*> children;
+    while (!stack.empty()) {
+        Directory* d = stack.back();
+        stack.pop_back();
+        order.push_back(d);
+        children.clear();
+        ForEachSubdirectory(*d, [&](Directory& sub) { children.push_back(&sub); });
+        stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+    return order;
+}
+
+} // namespace
+
+ISOBuilder::ISOBuilder(Directory& root, const ISOBuildSettings& settings)
+    : m_root(root), m_settings(settings), m_constructionTime(static_cast<std::int64_t>(std::time(nullptr)))
+{
+    m_checker = CreateNameChecker(m_settings.isoInfo.level, m_settings.isoInfo.allowLongISO9660Names);
+    if (!m_checker)
+        throw KException(4, KString("ISOBuilder : unknown ISO level"));
+    m_primary.Clear();
+    m_joliet.Clear();
+    m_bootRecord.Clear();
+    FillPrimaryDescriptor();
+    if (m_settings.joliet)
+        FillJolietDescriptor();
+    if (m_settings.bootable && !m_settings.bootImagePath.IsEmpty() &&
+        m_bootImage.Open(m_settings.bootImagePath, "rb"))
+        FillBootRecord(m_bootRecord.bytes);
+
+    for (bool joliet : {false, true}) {
+        if (joliet && !m_settings.joliet)
+            continue;
+        ISOJolAttribs& attribs = GetISOJolAttribs(m_root, joliet ? kJolietAttributesKey : kISOAttributesKey);
+        attribs.name.Empty();
+        attribs.level = 0;
+        attribs.directoryNumber = 1;
+    }
+    if (m_settings.rockRidge) {
+        m_root.RemoveAttribute(&kRRAttribsKey);
+        m_root.SetAttribute(&kRRAttribsKey, BuildRRAttribs(m_root, KString(), true));
+    }
+    AssignNames();
+
+    m_isoPathTableSize = PathTableSize(false);
+    m_isoDirectorySectors = LayoutDirectories(false);
+    if (m_settings.joliet) {
+        m_jolietPathTableSize = PathTableSize(true);
+        m_jolietDirectorySectors = LayoutDirectories(true);
+    }
+    if (m_bootImage.IsOpen()) {
+        const std::uint32_t imageSectors = SectorsFor(m_bootImage.GetSize());
+        m_bootSectors = 1 + (imageSectors == 0 ? 1 : imageSectors);
+    }
+}
+
+ISOBuilder::~ISOBuilder() = default;
+
+void ISOBuilder::FillPrimaryDescriptor()
+{
+    std::uint8_t* p = m_primary.bytes;
+    const ISOVolumeInfo& info = m_settings.isoInfo;
+    p[0] = 1;
+    std::memcpy(p + 1, "CD001", 5);
+    p[6] = 1;
+    WriteAnsiField(info.systemId.Upper(), p + 8, 32);
+    WriteAnsiField(ISONameFilter(m_settings.volumeName, false), p + 40, 32);
+    // Bytes 88-119 stay zero: escape sequences belong to the Joliet
+    // descriptor only.
+    PutBoth16(p + 120, 1);
+    PutBoth16(p + 124, 1);
+    PutBoth16(p + 128, kSector);
+    FillRootRecord(p + 156, DirectoryRecordTime(m_constructionTime));
+    WriteAnsiField(info.volumeSetId.Upper(), p + 190, 128);
+    WriteAnsiField(info.publisherId.Upper(), p + 318, 128);
+    WriteAnsiField(info.dataPreparerId.Upper(), p + 446, 128);
+    WriteAnsiField(info.applicationId.Upper(), p + 574, 128);
+    WriteAnsiField(info.copyrightFileId.Upper(), p + 702, 37);
+    WriteAnsiField(info.abstractFileId.Upper(), p + 739, 37);
+    WriteAnsiField(info.biblioId.Upper(), p + 776, 37);
+    PackedDate now{};
+    now.FromTime(m_constructionTime);
+    PutDescriptorDate(p + 813, info.useCreationDate, info.creationDate, true, now);
+    PutDescriptorDate(p + 830, info.useModificationDate, info.modificationDate, true, now);
+    PutDescriptorDate(p + 847, info.useExpirationDate, info.expirationDate, false, now);
+    PutDescriptorDate(p + 864, info.useEffectiveDate, info.effectiveDate, false, now);
+    p[881] = 1;
+    std::memcpy(p + 883, m_settings.applicationUse, sizeof m_settings.applicationUse);
+}
+
+void ISOBuilder::FillJolietDescriptor()
+{
+    std::uint8_t* p = m_joliet.bytes;
+    std::memcpy(p, m_primary.bytes, kSector);
+    p[0] = 2;
+    const ISOVolumeInfo& info = m_settings.isoInfo;
+    struct Field {
+        const KString* text;
+        std::size_t offset;
+        std::size_t size;
+        std::size_t written;
+    };
+    const Field fields[] = {
+        {&info.systemId, 8, 32, 32},         {&m_settings.volumeName, 40, 32, 32},
+        {&info.volumeSetId, 190, 128, 128},  {&info.publisherId, 318, 128, 128},
+        {&info.dataPreparerId, 446, 128, 128}, {&info.applicationId, 574, 128, 128},
+        {&info.copyrightFileId, 702, 37, 36}, {&info.abstractFileId, 739, 37, 36},
+        {&info.biblioId, 776, 37, 36},
+    };
+    for (const Field& f : fields) {
+        std::memset(p + f.offset, 0, f.size);
+        WriteUcs2BEField(*f.text, p + f.offset, f.written);
+    }
+    p[88] = 0x25;
+    p[89] = 0x2F;
+    p[90] = 0x40;
+    std::memset(p + 883, 0, 512);
+}
+
+void ISOBuilder::AssignNames()
+{
+    const NameLimits isoFileLimits = m_checker->GetFileLimits();
+    const NameLimits isoDirLimits = m_checker->GetDirLimits();
+    const NameLimits jolietLimits = m_settings.isoInfo.allowLongJolietNames ? kJolietLongLimits : kJolietLimits;
+    const bool keepCase = m_settings.isoInfo.level == 4;
+    const bool allowDeep = m_settings.isoInfo.allowManyDirectories;
+
+    std::vector<Directory*> stack{&m_root};
+    std::vector<Directory*> children;
+    while (!stack.empty()) {
+        Directory& directory = *stack.back();
+        stack.pop_back();
+        const int level = Attribs(directory, false).level + 1;
+        NameMangler isoNames(isoFileLimits, isoDirLimits);
+        NameMangler jolietNames(jolietLimits, jolietLimits);
+        NameMangler rockRidgeNames(kRockRidgeLimits, kRockRidgeLimits);
+        children.clear();
+        for (FSObject* child : directory) {
+            const bool isFile = child->AsFile() != nullptr;
+            if (isFile && !m_checker->AcceptFileSize(child->GetSize()))
+                throw KException(172);
+            if (!isFile && !m_checker->AcceptDepth(level, allowDeep))
+                throw KException(171);
+
+            ISOJolAttribs& iso = GetISOJolAttribs(*child, kISOAttributesKey);
+            iso.level = level;
+            iso.directoryNumber = -1;
+            const KString filtered = ISONameFilter(child->GetName(), keepCase);
+            if (isFile) {
+                isoNames.AddFileName(filtered, iso.name);
+                if (m_settings.isoInfo.addSuffix)
+                    iso.name += u";1";
+            } else {
+                isoNames.AddDirName(filtered, iso.name);
+            }
+            if (m_settings.joliet) {
+                ISOJolAttribs& joliet = GetISOJolAttribs(*child, kJolietAttributesKey);
+                joliet.level = level;
+                joliet.directoryNumber = -1;
+                jolietNames.AddFileName(JolietNameFilter(child->GetName()), joliet.name);
+            }
+            if (m_settings.rockRidge) {
+                KString name;
+                rockRidgeNames.AddFileName(RockRidgeNameFilter(child->GetName()), name);
+                child->RemoveAttribute(&kRRAttribsKey);
+                child->SetAttribute(&kRRAttribsKey, BuildRRAttribs(*child, name, false));
+            }
+            if (!isFile)
+                children.push_back(child->AsDirectory());
+        }
+        stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+}
+
+std::uint32_t ISOBuilder::PathTableSize(bool joliet) const
+{
+    std::uint64_t size = 10;
+    for (Directory* directory : PreOrder(m_root)) {
+        if (directory == &m_root)
+            continue;
+        const ISOJolAttribs& attribs = Attribs(*directory, joliet);
+        const std::size_t n = IdentifierBytes(*directory, joliet, attribs);
+        size += 8 + n + (n & 1);
+    }
+    return static_cast<std::uint32_t>(size);
+}
+
+std::uint32_t ISOBuilder::LayoutDirectories(bool joliet)
+{
+    const std::size_t fixed = FixedSystemUseLength(m_settings);
+    const bool rockRidge = m_settings.rockRidge && !joliet;
+    std::uint32_t next = 0;
+    for (Directory* directory : PreOrder(m_root)) {
+        std::uint64_t running = 0;
+        std::uint64_t continuation = 0;
+        auto add = [&](RecordSize size) {
+            AddWhole(running, size.length);
+            if (size.moved)
+                AddWhole(continuation, size.moved);
+        };
+        add(MeasureRecord(1, fixed, rockRidge ? DotList(*directory) : nullptr));
+        add(MeasureRecord(1, fixed, rockRidge ? DotDotList(*directory, m_root) : nullptr));
+        for (FSObject* child : *directory) {
+            const ISOJolAttribs& attribs = Attribs(*child, joliet);
+            const RecordSize size =
+                MeasureRecord(IdentifierBytes(*child, joliet, attribs), fixed, rockRidge ? &RR(*child).entries : nullptr);
+            const std::uint32_t extents = child->AsFile() ? CountExtents(child->GetSize()) : 1;
+            for (std::uint32_t i = 0; i < extents; ++i)
+                add(size);
+        }
+        ISOJolAttribs& attribs = Attribs(*directory, joliet);
+        attribs.extentStart = next;
+        attribs.extentLength = SectorsFor(running);
+        next += attribs.extentLength + SectorsFor(continuation);
+    }
+    return next;
+}
+
+int ISOBuilder::GetVolumeDescriptorCount() const
+{
+    return 2 + (m_settings.joliet ? 1 : 0) + (m_bootImage.IsOpen() ? 1 : 0);
+}
+
+std::uint32_t ISOBuilder::GetPathTableSectors() const
+{
+    return 2 * (SectorsFor(m_isoPathTableSize) + SectorsFor(m_jolietPathTableSize));
+}
+
+std::uint32_t ISOBuilder::GetDirectorySectors() const
+{
+    return m_isoDirectorySectors + m_jolietDirectorySectors + m_bootSectors;
+}
+
+void ISOBuilder::SetPathTableStart(std::uint32_t sector)
+{
+    m_pathTableStart = sector;
+    const std::uint32_t c = SectorsFor(m_isoPathTableSize);
+    const std::uint32_t j = SectorsFor(m_jolietPathTableSize);
+    PutBoth32(m_primary.bytes + 132, m_isoPathTableSize);
+    PutLE32(m_primary.bytes + 140, sector);
+    PutBE32(m_primary.bytes + 148, sector + c);
+    if (m_settings.joliet) {
+        PutBoth32(m_joliet.bytes + 132, m_jolietPathTableSize);
+        PutLE32(m_joliet.bytes + 140, sector + 2 * c);
+        PutBE32(m_joliet.bytes + 148, sector + 2 * c + j);
+    }
+}
+
+void ISOBuilder::SetDirectoryStart(std::uint32_t sector)
+{
+    m_directoryStart = sector;
+    PutBoth32(m_primary.bytes + 156 + 2, sector);
+    if (m_settings.joliet)
+        PutBoth32(m_joliet.bytes + 156 + 2, sector + m_isoDirectorySectors);
+    if (m_bootImage.IsOpen())
+        SetBootCatalogSector(m_bootRecord.bytes, sector + m_isoDirectorySectors + m_jolietDirectorySectors);
+}
+
+void ISOBuilder::SetVolumeSpace(std::uint32_t sectors)
+{
+    PutBoth32(m_primary.bytes + 80, sectors);
+    if (m_settings.joliet)
+        PutBoth32(m_joliet.bytes + 80, sectors);
+}
+
+std::int64_t ISOBuilder::DirectoryRecordTime(std::int64_t now) const
+{
+    const ProjectDateOverride& dates = m_settings.dates;
+    if (!dates.use || !dates.modificationSet)
+        return now;
+    const PackedDate& d = dates.modification;
+    const std::uint8_t fields[6] = {d.year, d.month, d.day, d.hour, d.minute, d.second};
+    Timestamp stamp;
+    ISODateToTime(stamp, fields);
+    return stamp.Value();
+}
+
+void ISOBuilder::WriteTo(IImage& image)
+{
+    PutBoth32(m_primary.bytes + 156 + 10, Attribs(m_root, false).extentLength * kSector);
+    if (m_settings.joliet)
+        PutBoth32(m_joliet.bytes + 156 + 10, Attribs(m_root, true).extentLength * kSector);
+
+    std::uint32_t lba = m_pathTableStart - static_cast<std::uint32_t>(GetVolumeDescriptorCount());
+    auto put = [&](const VolumeDescriptorBuffer& descriptor) {
+        SectorBlock block = NewSector();
+        std::memcpy(block.get(), descriptor.bytes, kSector);
+        image.Write(lba++, std::move(block), false);
+    };
+    put(m_primary);
+    if (m_bootImage.IsOpen())
+        put(m_bootRecord);
+    if (m_settings.joliet)
+        put(m_joliet);
+    VolumeDescriptorBuffer terminator;
+    terminator.Clear();
+    terminator.bytes[0] = 255;
+    std::memcpy(terminator.bytes + 1, "CD001", 5);
+    terminator.bytes[6] = 1;
+    put(terminator);
+
+    WritePathTables(image, false);
+    if (m_settings.joliet)
+        WritePathTables(image, true);
+    WriteDirectories(image, false);
+    if (m_settings.joliet)
+        WriteDirectories(image, true);
+    if (m_bootImage.IsOpen())
+        WriteBootCatalog(image);
+}
+
+void ISOBuilder::WritePathTables(IImage& image, bool joliet)
+{
+    const std::uint32_t c = SectorsFor(m_isoPathTableSize);
+    const std::uint32_t j = SectorsFor(m_jolietPathTableSize);
+    const std::uint32_t lStart = m_pathTableStart + (joliet ? 2 * c : 0);
+    const std::uint32_t mStart = lStart + (joliet ? j : c);
+    const std::uint32_t areaBase = m_directoryStart + (joliet ? m_isoDirectorySectors : 0);
+    SectorWriter little(image, lStart, false);
+    SectorWriter big(image, mStart, false);
+
+    std::uint8_t record[8 + 256];
+    auto emit = [&](const std::uint8_t* id, std::size_t n, std::uint32_t location, std::uint16_t parent) {
+        const std::size_t length = 8 + n + (n & 1);
+        std::memset(record, 0, length);
+        record[0] = static_cast<std::uint8_t>(n);
+        std::memcpy(record + 8, id, n);
+        PutLE32(record + 2, location);
+        PutLE16(record + 6, parent);
+        little.Append(record, length);
+        PutBE32(record + 2, location);
+        PutBE16(record + 6, parent);
+        big.Append(record, length);
+    };
+
+    const std::uint8_t rootId = 0;
+    ISOJolAttribs& rootAttribs = Attribs(m_root, joliet);
+    rootAttribs.directoryNumber = 1;
+    emit(&rootId, 1, areaBase + rootAttribs.extentStart, 1);
+
+    // Level by level; within a level by parent number, then child order.
+    std::vector<Directory*> level{&m_root};
+    std::vector<Directory*> nextLevel;
+    std::int32_t number = 1;
+    std::uint8_t id[256];
+    while (!level.empty()) {
+        nextLevel.clear();
+        for (Directory* parent : level) {
+            const auto parentNumber = static_cast<std::uint16_t>(Attribs(*parent, joliet).directoryNumber);
+            ForEachSubdirectory(*parent, [&](Directory& child) {
+                ISOJolAttribs& attribs = Attribs(child, joliet);
+                attribs.directoryNumber = ++number;
+                std::size_t n = 0;
+                if (joliet) {
+                    n = WriteUcs2BEField(attribs.name, id, sizeof id);
+                } else {
+                    const char* narrow = attribs.name.AnsiStr();
+                    n = std::strlen(narrow);
+                    if (n > 255)
+                        n = 255;
+                    std::memcpy(id, narrow, n);
+                }
+                emit(id, n, areaBase + attribs.extentStart, parentNumber);
+                nextLevel.push_back(&child);
+            });
+        }
+        level.swap(nextLevel);
+    }
+    little.Flush(false);
+    big.Flush(false);
+}
+
+void ISOBuilder::WriteDirectories(IImage& image, bool joliet)
+{
+    const std::uint32_t areaBase = m_directoryStart + (joliet ? m_isoDirectorySectors : 0);
+    for (Directory* directory : PreOrder(m_root))
+        WriteDirectory(image, *directory, joliet, areaBase);
+}
+
+void ISOBuilder::WriteDirectory(IImage& image, Directory& directory, bool joliet, std::uint32_t areaBase)
+{
+    const std::size_t fixed = FixedSystemUseLength(m_settings);
+    const bool rockRidge = m_settings.rockRidge && !joliet;
+    const ISOJolAttribs& own = Attribs(directory, joliet);
+    const std::uint32_t extent = areaBase + own.extentStart;
+    SectorWriter records(image, extent, true);
+    SectorWriter continuation(image, extent + own.extentLength, true);
+    bool continued = false;
+    const std::int64_t dotTime = DirectoryRecordTime(static_cast<std::int64_t>(std::time(nullptr)));
+
+    std::uint8_t record[256];
+    // Writes one record: identifier, pad, fixed bytes, entries, even length.
+    auto emit = [&](std::uint32_t location, std::uint32_t length, std::int64_t time, std::uint8_t flags,
+                    const std::uint8_t* id, std::size_t idLength, const FSObject& systemUseOwner,
+                    const RREntryList* entries) {
+        std::memset(record, 0, sizeof record);
+        PutBoth32(record + 2, location);
+        PutBoth32(record + 10, length);
+        PutRecordDate(record + 18, time);
+        record[25] = flags;
+        PutBoth16(record + 28, 1);
+        record[32] = static_cast<std::uint8_t>(idLength);
+        std::memcpy(record + 33, id, idLength);
+        std::size_t at = RecordBase(idLength, 0);
+        if (fixed) {
+            if (const std::vector<std::uint8_t>* bytes = FixedBytes(systemUseOwner))
+                std::memcpy(record + at, bytes->data(), bytes->size() < fixed ? bytes->size() : fixed);
+            at += fixed;
+        }
+        if (entries) {
+            const std::size_t before = continuation.GetNextLBA();
+            const std::size_t fill = continuation.GetFill();
+            at += entries->WriteSystemUse(RockRidgeSpace(at), record + at, continuation);
+            continued = continued || continuation.GetNextLBA() != before || continuation.GetFill() != fill;
+        }
+        at = EvenLength(at);
+        record[0] = static_cast<std::uint8_t>(at);
+        records.Append(record, at);
+    };
+
+    const std::uint8_t dot = 0;
+    const std::uint8_t dotDot = 1;
+    emit(extent, own.extentLength * kSector, dotTime, 2, &dot, 1, directory, rockRidge ? DotList(directory) : nullptr);
+    Directory& parent = &directory == &m_root ? m_root : *directory.GetParent();
+    const ISOJolAttribs& parentAttribs = Attribs(parent, joliet);
+    emit(areaBase + parentAttribs.extentStart, parentAttribs.extentLength * kSector, dotTime, 2, &dotDot, 1, parent,
+         rockRidge ? DotDotList(directory, m_root) : nullptr);
+
+    std::uint8_t id[256];
+    for (FSObject* child : directory) {
+        const ISOJolAttribs& attribs = Attribs(*child, joliet);
+        std::size_t idLength = 0;
+        if (joliet) {
+            idLength = WriteUcs2BEField(attribs.name, id, 222);
+        } else {
+            const char* narrow = attribs.name.AnsiStr();
+            idLength = std::strlen(narrow);
+            if (idLength > 222)
+                idLength = 222;
+            std::memcpy(id, narrow, idLength);
+        }
+        std::uint8_t flags = 0;
+        const std::uint32_t bits = child->GetAttributes();
+        if (bits & 0x2)
+            flags |= 0x01;
+        if (bits & 0x40)
+            flags |= 0x04;
+        const RREntryList* entries = rockRidge ? &RR(*child).entries : nullptr;
+        const std::int64_t time = child->GetTimes().modification;
+        if (Directory* sub = child->AsDirectory()) {
+            const ISOJolAttribs& subAttribs = Attribs(*sub, joliet);
+            emit(areaBase + subAttribs.extentStart, subAttribs.extentLength * kSector, time, flags | 0x02, id,
+                 idLength, *child, entries);
+            continue;
+        }
+        const File* file = child->AsFile();
+        const std::uint64_t size = file->GetSize();
+        const std::uint32_t extents = CountExtents(size);
+        for (std::uint32_t i = 0; i < extents; ++i) {
+            const bool last = i + 1 == extents;
+            const std::uint64_t length = last ? size - static_cast<std::uint64_t>(extents - 1) * kExtentBytes : kExtentBytes;
+            emit(file->GetStartAddress() + i * kExtentSectors, static_cast<std::uint32_t>(length), time,
+                 static_cast<std::uint8_t>(flags | (last ? 0 : 0x80)), id, idLength, *child, entries);
+        }
+    }
+    records.Flush(false);
+    if (continued)
+        continuation.Flush(false);
+}
+
+void ISOBuilder::WriteBootCatalog(IImage& image)
+{
+    const std::uint32_t catalog = m_directoryStart + m_isoDirectorySectors + m_jolietDirectorySectors;
+    SectorBlock block = NewSector();
+    FillBootCatalog(block.get(), m_settings.boot, catalog + 1);
+    image.Write(catalog, std::move(block), false);
+
+    m_bootImage.Seek(0, 0);
+    bool readable = true;
+    for (std::uint32_t j = 0; j + 1 < m_bootSectors; ++j) {
+        SectorBlock piece = NewSector();
+        if (readable) {
+            // A read error leaves the rest of the image zero-filled.
+            const int n = m_bootImage.Read(piece.get(), kSector);
+            if (n < 0) {
+                std::memset(piece.get(), 0, kSector);
+                readable = false;
+            }
+        }
+        image.Write(catalog + 1 + j, std::move(piece), false);
+    }
+}
+
+} // namespace FileSys::ISOLib

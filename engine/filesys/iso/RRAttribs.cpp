@@ -1,0 +1,174 @@
+#include "engine/filesys/iso/RRAttribs.h"
+
+#include <cstring>
+
+#include "engine/filesys/iso/EcmaFields.h"
+#include "engine/support/KException.h"
+
+namespace FileSys::ISOLib {
+
+namespace {
+
+constexpr std::uint32_t kFileMode = 0100555;
+constexpr std::uint32_t kDirectoryMode = 040555;
+
+const char kExtensionId[] = "IEEE_P1282";
+const char kExtensionDescriptor[] = "THE IEEE P1282 PROTOCOL PROVIDES SUPPORT FOR POSIX FILE SYSTEM SEMANTICS";
+const char kExtensionSource[] =
+    "PLEASE CONTACT THE IEEE STANDARDS DEPARTMENT, PISCATAWAY, NJ, USA FOR THE P1282 SPECIFICATION.";
+
+void Header(std::uint8_t* p, char a, char b, std::size_t length)
+{
+    p[0] = static_cast<std::uint8_t>(a);
+    p[1] = static_cast<std::uint8_t>(b);
+    p[2] = static_cast<std::uint8_t>(length);
+    p[3] = 1;
+}
+
+void AddSharingIndicator(RREntryList& list)
+{
+    std::uint8_t e[7] = {};
+    Header(e, 'S', 'P', sizeof e);
+    e[4] = 0xBE;
+    e[5] = 0xEF;
+    list.Add(e, sizeof e);
+}
+
+void AddModeEntry(RREntryList& list, const FSObject& object)
+{
+    std::uint8_t e[44] = {};
+    Header(e, 'P', 'X', sizeof e);
+    std::uint32_t mode = kFileMode;
+    std::uint32_t links = 1;
+    if (const Directory* dir = object.AsDirectory()) {
+        mode = kDirectoryMode;
+        links = 2 + CountChildren(*dir, 0, false);
+    }
+    PutBoth32(e + 4, mode);
+    PutBoth32(e + 12, links);
+    // User, group and serial number stay 0.
+    list.Add(e, sizeof e);
+}
+
+void AddTimeEntry(RREntryList& list, const FSObject& object)
+{
+    std::uint8_t e[26] = {};
+    Header(e, 'T', 'F', sizeof e);
+    e[4] = 7;
+    const FileTimes times = object.GetTimes();
+    PutRecordDate(e + 5, times.creation);
+    PutRecordDate(e + 12, times.modification);
+    PutRecordDate(e + 19, times.access);
+    list.Add(e, sizeof e);
+}
+
+void AddNameEntry(RREntryList& list, const KString& name)
+{
+    const char* bytes = name.AnsiStr();
+    std::size_t n = std::strlen(bytes);
+    if (n > 250)
+        n = 250;
+    std::uint8_t e[255] = {};
+    Header(e, 'N', 'M', 5 + n);
+    std::memcpy(e + 5, bytes, n);
+    list.Add(e, 5 + n);
+}
+
+void AddExtensionReference(RREntryList& list)
+{
+    const std::size_t idLength = sizeof kExtensionId - 1;
+    const std::size_t descriptorLength = sizeof kExtensionDescriptor - 1;
+    const std::size_t sourceLength = sizeof kExtensionSource - 1;
+    std::uint8_t e[8 + idLength + descriptorLength + sourceLength];
+    Header(e, 'E', 'R', sizeof e);
+    e[4] = static_cast<std::uint8_t>(idLength);
+    e[5] = static_cast<std::uint8_t>(descriptorLength);
+    e[6] = static_cast<std::uint8_t>(sourceLength);
+    e[7] = 1;
+    std::memcpy(e + 8, kExtensionId, idLength);
+    std::memcpy(e + 8 + idLength, kExtensionDescriptor, descriptorLength);
+    std::memcpy(e + 8 + idLength + descriptorLength, kExtensionSource, sourceLength);
+    list.Add(e, sizeof e);
+}
+
+} // namespace
+
+void RREntryList::Add(const std::uint8_t* entry, std::size_t length)
+{
+    m_bytes.insert(m_bytes.end(), entry, entry + length);
+    m_lengths.push_back(static_cast<std::uint8_t>(length));
+}
+
+void RREntryList::Clear()
+{
+    m_bytes.clear();
+    m_lengths.clear();
+}
+
+RRSplit RREntryList::PredictSplit(std::size_t space) const
+{
+    RRSplit split;
+    if (m_bytes.size() <= space) {
+        split.keptEntries = m_lengths.size();
+        split.recordBytes = m_bytes.size();
+        return split;
+    }
+    if (space < kContinuationEntryLength)
+        return split;
+    std::size_t kept = m_lengths.size();
+    std::size_t keptBytes = m_bytes.size();
+    while (kept > 0 && keptBytes + kContinuationEntryLength >= space) {
+        --kept;
+        keptBytes -= m_lengths[kept];
+    }
+    split.keptEntries = kept;
+    split.recordBytes = keptBytes + kContinuationEntryLength;
+    split.movedBytes = m_bytes.size() - keptBytes;
+    return split;
+}
+
+std::size_t RREntryList::WriteSystemUse(std::size_t space, std::uint8_t* out, SectorWriter& continuation) const
+{
+    const RRSplit split = PredictSplit(space);
+    const std::size_t keptBytes = split.recordBytes - (split.movedBytes ? kContinuationEntryLength : 0);
+    std::memcpy(out, m_bytes.data(), keptBytes);
+    if (split.movedBytes == 0)
+        return keptBytes;
+    const std::size_t offset = continuation.Append(m_bytes.data() + keptBytes, split.movedBytes);
+    std::uint8_t* ce = out + keptBytes;
+    std::memset(ce, 0, kContinuationEntryLength);
+    Header(ce, 'C', 'E', kContinuationEntryLength);
+    PutBoth32(ce + 4, continuation.GetNextLBA());
+    PutBoth32(ce + 12, static_cast<std::uint32_t>(offset));
+    PutBoth32(ce + 20, static_cast<std::uint32_t>(split.movedBytes));
+    return split.recordBytes;
+}
+
+RRAttribs* BuildRRAttribs(const FSObject& object, const KString& rockRidgeName, bool isRoot)
+{
+    auto* attribs = new RRAttribs;
+    AddModeEntry(attribs->entries, object);
+    AddTimeEntry(attribs->entries, object);
+    if (!rockRidgeName.IsEmpty())
+        AddNameEntry(attribs->entries, rockRidgeName);
+    if (object.AsDirectory()) {
+        if (isRoot)
+            AddSharingIndicator(attribs->dotEntries);
+        AddModeEntry(attribs->dotEntries, object);
+        AddTimeEntry(attribs->dotEntries, object);
+        if (isRoot)
+            AddExtensionReference(attribs->dotEntries);
+    }
+    return attribs;
+}
+
+RRAttribs& GetRRAttribs(FSObject& object)
+{
+    if (auto* found = static_cast<RRAttribs*>(object.GetAttribute(&kRRAttribsKey)))
+        return *found;
+    auto* made = new RRAttribs;
+    object.SetAttribute(&kRRAttribsKey, made);
+    return *made;
+}
+
+} // namespace FileSys::ISOLib

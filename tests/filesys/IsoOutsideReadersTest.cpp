@@ -1,0 +1,375 @@
+// Images built from host trees, read back by programs nobody here wrote.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/filesys/FileSysImage.h"
+#include "engine/filesys/iso/ISOBuilder.h"
+#include "tests/testkit/ExternalTool.h"
+#include "tests/testkit/IsoImageKit.h"
+#include "tests/testkit/TempDir.h"
+
+using namespace FileSys;
+using FileSys::ISOLib::ISOBuilder;
+using FileSys::ISOLib::ISOBuildSettings;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Entry {
+    bool directory = false;
+    std::uint64_t size = 0;
+    std::string mode;
+    std::string date;
+    bool operator==(const Entry&) const = default;
+};
+using Listing = std::map<std::string, Entry>;
+
+std::string DateOf(std::time_t t)
+{
+    std::tm fields{};
+    gmtime_r(&t, &fields);
+    char text[32];
+    std::strftime(text, sizeof text, "%b %d %Y", &fields);
+    return text;
+}
+
+// The source tree as the Rock Ridge listing should show it: every object
+// read-only and executable for all, with its modification date.
+Listing SourceListing(const fs::path& root, bool withModes)
+{
+    Listing listing;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        struct stat st {};
+        lstat(e.path().c_str(), &st);
+        Entry entry;
+        entry.directory = S_ISDIR(st.st_mode);
+        entry.size = entry.directory ? 0 : static_cast<std::uint64_t>(st.st_size);
+        if (withModes) {
+            entry.mode = entry.directory ? "dr-xr-xr-x" : "-r-xr-xr-x";
+            entry.date = DateOf(st.st_mtime);
+        }
+        listing["/" + fs::relative(e.path(), root).string()] = entry;
+    }
+    return listing;
+}
+
+// Parses `isoinfo -l`: directory sizes are dropped (they are extent sizes),
+// extents of one file are added up.
+Listing ParseIsoinfo(const std::string& output, bool withModes)
+{
+    static const std::regex header("^Directory listing of (/.*)$");
+    static const std::regex line(R"(^([-d][-rwxsStT]{9})\s+\d+\s+\d+\s+\d+\s+(\d+)\s+(\w{3} \d{2} \d{4})\s+\[\s*\d+ [0-9A-F]+\]?\s+(.*?)\s*$)");
+    Listing listing;
+    std::istringstream in(output);
+    std::string text, folder;
+    std::smatch m;
+    while (std::getline(in, text)) {
+        if (std::regex_match(text, m, header)) {
+            folder = m[1];
+            continue;
+        }
+        if (!std::regex_match(text, m, line))
+            continue;
+        const std::string name = m[4];
+        if (name == "." || name == "..")
+            continue;
+        Entry& entry = listing[folder + name];
+        entry.directory = m[1].str()[0] == 'd';
+        if (!entry.directory)
+            entry.size += std::stoull(m[2]);
+        if (withModes) {
+            entry.mode = m[1];
+            entry.date = m[3];
+        }
+    }
+    return listing;
+}
+
+// Walks the image with an independent parser; one line per object:
+// kind, size, path.
+Listing WalkWithPycdlib(const std::string& image, const std::string& kind)
+{
+    const std::string script =
+        "import sys, pycdlib\n"
+        "iso = pycdlib.PyCdlib(); iso.open(sys.argv[1]); kind = sys.argv[2]\n"
+        "for root, dirs, files in iso.walk(**{kind: '/'}):\n"
+        "    base = root.rstrip('/')\n"
+        "    for d in dirs: print('d 0 ' + base + '/' + d)\n"
+        "    for f in files:\n"
+        "        rec = iso.get_record(**{kind: base + '/' + f})\n"
+        "        print('f %d %s' % (rec.get_data_length(), base + '/' + f))\n"
+        "iso.close()\n";
+    const CommandResult r =
+        RunCommand("/usr/bin/python3 -c " + ShellQuote(script) + " " + ShellQuote(image) + " " + kind + " 2>&1");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    Listing listing;
+    std::istringstream in(r.output);
+    std::string text;
+    while (std::getline(in, text)) {
+        std::istringstream fields(text);
+        std::string type, path;
+        std::uint64_t size = 0;
+        fields >> type >> size;
+        std::getline(fields, path);
+        if (path.size() > 1)
+            listing[path.substr(1)] = Entry{type == "d", size, "", ""};
+    }
+    return listing;
+}
+
+bool HavePycdlib()
+{
+    return RunCommand("/usr/bin/python3 -c 'import pycdlib' 2>/dev/null").exitCode == 0;
+}
+
+void SkipWithout(const std::string& program)
+{
+    if (!HaveProgram(program))
+        GTEST_SKIP() << program << " is not installed";
+}
+
+class OutsideReaders : public ::testing::Test {
+protected:
+    fs::path Source() const { return source.Path(); }
+    std::string Image() const { return work.File("session.iso"); }
+
+    void Write(const std::string& relative, const std::string& bytes)
+    {
+        const fs::path p = Source() / relative;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
+
+    // Builds the image of the source folder; false on any failure.
+    bool Build(const ISOBuildSettings& settings)
+    {
+        std::unique_ptr<Directory> root(TreeFromHostFolder(Source().string()));
+        ISOBuilder builder(*root, settings);
+        FileSysImage image;
+        const std::uint32_t total = LayOutSession(builder, *root, image);
+        std::string error;
+        const bool ok = WriteImageFile(image, total, Image(), error);
+        EXPECT_TRUE(ok) << error;
+        return ok;
+    }
+
+    static ISOBuildSettings Settings(int level)
+    {
+        ISOBuildSettings settings;
+        settings.volumeName = KString(u"Test Volume");
+        settings.isoInfo.level = level;
+        settings.isoInfo.allowManyDirectories = true;
+        settings.joliet = true;
+        settings.rockRidge = true;
+        return settings;
+    }
+
+    void ExpectVerifierClean()
+    {
+        const CommandResult r = RunCommand("isovfy " + ShellQuote(Image()) + " 2>&1");
+        EXPECT_NE(r.output.find("No errors found"), std::string::npos) << r.output;
+    }
+
+    std::string Isoinfo(const std::string& options)
+    {
+        return RunCommand("TZ=UTC isoinfo " + options + " -i " + ShellQuote(Image()) + " 2>&1").output;
+    }
+
+    // Extracts with xorriso (Rock Ridge or Joliet names) and compares the
+    // bytes with the source.
+    void ExpectExtractionEqualsSource(bool joliet)
+    {
+        const std::string out = work.File(joliet ? "joliet-out" : "rr-out");
+        const std::string names = joliet ? "-read_fs norock -joliet on " : "";
+        const CommandResult x = RunCommand("xorriso -osirrox on " + names + "-indev " + ShellQuote(Image()) +
+                                           " -extract / " + ShellQuote(out) + " 2>&1");
+        ASSERT_EQ(x.exitCode, 0) << x.output;
+        const CommandResult d = RunCommand("diff -r " + ShellQuote(Source().string()) + " " + ShellQuote(out) + " 2>&1");
+        EXPECT_EQ(d.exitCode, 0) << d.output;
+    }
+
+    TempDir source;
+    TempDir work;
+};
+
+} // namespace
+
+// Deep folders, long names, empty files and folders, a folder spanning many
+// sectors: every reader sees the source tree.
+TEST_F(OutsideReaders, LevelTwoTreeWithJolietAndRockRidge)
+{
+    SkipWithout("isovfy");
+    SkipWithout("isoinfo");
+    SkipWithout("xorriso");
+    std::string deep;
+    for (int i = 1; i <= 11; ++i)
+        deep += "level" + std::to_string(i) + "/";
+    Write(deep + "bottom.txt", "deep");
+    Write("readme.txt", "read me\n");
+    Write("empty.bin", "");
+    Write("odd/x", "1");
+    fs::create_directories(Source() / "empty folder");
+    Write(std::string(100, 'n') + ".data", std::string(5000, 'q'));
+    Write("mixed Case Name.TXT", "m");
+    for (int i = 0; i < 200; ++i)
+        Write("many/entry number " + std::to_string(i) + " of many.txt", std::string(static_cast<std::size_t>(i) * 37, 'a' + i % 26));
+    ASSERT_TRUE(Build(Settings(2)));
+
+    ExpectVerifierClean();
+    const std::string info = Isoinfo("-d");
+    EXPECT_NE(info.find("Volume id: TEST_VOLUME"), std::string::npos) << info;
+    EXPECT_NE(info.find("Joliet with UCS level 1 found"), std::string::npos) << info;
+    EXPECT_NE(info.find("Rock Ridge signatures version 1 found"), std::string::npos) << info;
+
+    EXPECT_EQ(ParseIsoinfo(Isoinfo("-l -R"), true), SourceListing(Source(), true));
+    // Joliet keeps names up to 64 characters; the one longer name is cut.
+    Listing joliet = SourceListing(Source(), false);
+    const Entry longEntry = joliet.at("/" + std::string(100, 'n') + ".data");
+    joliet.erase("/" + std::string(100, 'n') + ".data");
+    joliet["/" + std::string(59, 'n') + ".data"] = longEntry;
+    EXPECT_EQ(ParseIsoinfo(Isoinfo("-l -J"), false), joliet);
+    ExpectExtractionEqualsSource(false);
+
+    if (HaveProgram("7z")) {
+        const CommandResult r = RunCommand("7z l " + ShellQuote(Image()) + " 2>&1");
+        EXPECT_NE(r.output.find("206 files, 14 folders"), std::string::npos) << r.output;
+    }
+    if (HavePycdlib()) {
+        EXPECT_EQ(WalkWithPycdlib(Image(), "rr_path"), SourceListing(Source(), false));
+        EXPECT_EQ(WalkWithPycdlib(Image(), "joliet_path"), joliet);
+        EXPECT_EQ(WalkWithPycdlib(Image(), "iso_path").size(), joliet.size());
+    }
+}
+
+// Names outside ASCII and names that clash once filtered or cut: Joliet
+// keeps them all, the ISO and Rock Ridge trees stay unique.
+TEST_F(OutsideReaders, NonAsciiAndClashingNames)
+{
+    SkipWithout("isovfy");
+    SkipWithout("xorriso");
+    Write("Grüße.txt", "1");
+    Write("Grüse.txt", "2");
+    Write("日本語のファイル.txt", "3");
+    Write("a b.txt", "4");
+    Write("a_b.txt", "5");
+    Write("a+b.txt", "6");
+    Write("report.document", "7");
+    Write("report.documentation", "8");
+    Write("report.docs", "9");
+    Write("Ordner ä/inner.txt", "10");
+    Write("Ordner ö/inner.txt", "11");
+    for (int level : {1, 2}) {
+        SCOPED_TRACE(level);
+        ASSERT_TRUE(Build(Settings(level)));
+        ExpectVerifierClean();
+        ExpectExtractionEqualsSource(true);
+        if (!HavePycdlib())
+            continue;
+        const Listing source = SourceListing(Source(), false);
+        EXPECT_EQ(WalkWithPycdlib(Image(), "joliet_path"), source);
+        // Distinct paths in the other trees, as many as in the source.
+        EXPECT_EQ(WalkWithPycdlib(Image(), "iso_path").size(), source.size());
+        EXPECT_EQ(WalkWithPycdlib(Image(), "rr_path").size(), source.size());
+    }
+}
+
+// A 5 GiB file (sparse, so the test stays fast) at level 3 is recorded in
+// three extents that readers join into one file with the right bytes.
+TEST_F(OutsideReaders, FileOverFourGiBInSeveralExtents)
+{
+    SkipWithout("isovfy");
+    SkipWithout("isoinfo");
+    SkipWithout("xorriso");
+    const std::uint64_t size = 5ull << 30;
+    {
+        std::ofstream big(Source() / "big.bin", std::ios::binary);
+        big.seekp(static_cast<std::streamoff>(3ull << 30));
+        big << "MIDDLE";
+        big.seekp(static_cast<std::streamoff>(size - 4));
+        big << "TAIL";
+    }
+    Write("small.txt", "small\n");
+    ASSERT_TRUE(Build(Settings(3)));
+
+    // The verifier knows no multi-extent files: it may list their records,
+    // and nothing else.
+    const CommandResult v = RunCommand("isovfy " + ShellQuote(Image()) + " 2>&1");
+    std::istringstream lines(v.output);
+    for (std::string text; std::getline(lines, text);)
+        if (text.find("Flags=(80)") == std::string::npos && text.rfind("Root at", 0) != 0 && text != "[0 0]")
+            ADD_FAILURE() << text;
+
+    EXPECT_EQ(ParseIsoinfo(Isoinfo("-l -R"), true), SourceListing(Source(), true));
+    const CommandResult find =
+        RunCommand("xorriso -indev " + ShellQuote(Image()) + " -find /big.bin -exec lsdl 2>/dev/null");
+    EXPECT_NE(find.output.find(" 5368709120 "), std::string::npos) << find.output;
+    // The bytes where the listed extents put them: 0x7FFFF800 bytes per
+    // extent.
+    std::vector<std::uint64_t> extents;
+    std::istringstream listing(Isoinfo("-l"));
+    std::smatch m;
+    for (std::string text; std::getline(listing, text);)
+        if (std::regex_search(text, m, std::regex(R"(\[\s*(\d+) [0-9A-F]+\]?\s+BIG\.BIN)")))
+            extents.push_back(std::stoull(m[1]));
+    ASSERT_EQ(extents.size(), 3u);
+    std::ifstream image(Image(), std::ios::binary);
+    for (auto [offset, text] : {std::pair<std::uint64_t, std::string>{3ull << 30, "MIDDLE"}, {size - 4, "TAIL"}}) {
+        const std::uint64_t extent = offset / 0x7FFFF800;
+        image.seekg(static_cast<std::streamoff>(extents[extent] * 2048 + offset % 0x7FFFF800));
+        std::string read(text.size(), '\0');
+        image.read(read.data(), static_cast<std::streamsize>(read.size()));
+        EXPECT_EQ(read, text);
+    }
+    if (HaveProgram("7z")) {
+        const CommandResult r = RunCommand("7z l " + ShellQuote(Image()) + " 2>&1");
+        EXPECT_NE(r.output.find("5368709126   5368709126  2 files"), std::string::npos) << r.output;
+    }
+}
+
+// A boot image with no emulation: the catalogue as a reader reports it and
+// the image's bytes where the catalogue points.
+TEST_F(OutsideReaders, BootCatalogueAndImage)
+{
+    SkipWithout("xorriso");
+    SkipWithout("isovfy");
+    Write("readme.txt", "boot disc\n");
+    std::string bootBytes(5000, '\0');
+    for (std::size_t i = 0; i < bootBytes.size(); ++i)
+        bootBytes[i] = static_cast<char>(i * 7 + 3);
+    const std::string bootPath = work.Write("boot.img", bootBytes);
+    ISOBuildSettings settings = Settings(2);
+    settings.bootable = true;
+    settings.bootImagePath = KString::FromUtf8(bootPath.c_str());
+    settings.boot.emulation = 0;
+    settings.boot.bootIndicator = 1;
+    settings.boot.sectorCount = 4;
+    ASSERT_TRUE(Build(settings));
+
+    ExpectVerifierClean();
+    const CommandResult r = RunCommand("xorriso -indev " + ShellQuote(Image()) + " -report_el_torito plain 2>&1");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.output, m, std::regex(R"(El Torito catalog\s*:\s*(\d+))"))) << r.output;
+    const long catalog = std::stol(m[1]);
+    ASSERT_TRUE(std::regex_search(r.output, m,
+                                  std::regex(R"(El Torito boot img :\s+1\s+BIOS\s+y\s+none\s+0x07c0\s+\S+\s+4\s+(\d+))")))
+        << r.output;
+    EXPECT_EQ(std::stol(m[1]), catalog + 1);
+    const std::string image = TempDir::Read(Image());
+    ASSERT_GE(image.size(), static_cast<std::size_t>(catalog + 4) * 2048);
+    EXPECT_EQ(image.substr(static_cast<std::size_t>(catalog + 1) * 2048, bootBytes.size()), bootBytes);
+    EXPECT_EQ(image.substr(static_cast<std::size_t>(catalog + 1) * 2048 + bootBytes.size(), 3 * 2048 - bootBytes.size()),
+              std::string(3 * 2048 - bootBytes.size(), '\0'));
+    ExpectExtractionEqualsSource(false);
+}
