@@ -97,6 +97,10 @@ struct RecorderConfig {
     bool cdTextWrite = true;             // CD mastering writes R-W packs
     bool testWrite = true;               // simulation supported
 
+    // BLANK, FORMAT UNIT and CLOSE TRACK/SESSION sent with the Immed bit keep
+    // the unit not ready (02/04/07, with progress) this long on the clock.
+    std::chrono::milliseconds immediateOperationTime{0};
+
     std::shared_ptr<IRecorderClock> clock;  // null: steady clock
 };
 

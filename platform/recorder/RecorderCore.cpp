@@ -193,6 +193,19 @@ RecorderCounters RecorderCore::Counters() const {
     return c;
 }
 
+void RecorderCore::StartImmediateOperation(bool immediate) {
+    if (!immediate || config_.immediateOperationTime.count() <= 0) return;
+    busyFrom_ = config_.clock->Now();
+    busyUntil_ = busyFrom_ + config_.immediateOperationTime;
+}
+
+std::optional<uint16_t> RecorderCore::OperationProgress() const {
+    const auto now = config_.clock->Now();
+    if (now >= busyUntil_) return std::nullopt;
+    const double done = double((now - busyFrom_).count()) / double((busyUntil_ - busyFrom_).count());
+    return static_cast<uint16_t>(std::clamp(done, 0.0, 1.0) * 65535);
+}
+
 bool RecorderCore::NeedsMedium(uint8_t op) const {
     switch (op) {
     case 0x00: case 0x01: case 0x04: case 0x25: case 0x28: case 0x2A: case 0x35: case 0x42: case 0x43:
@@ -264,6 +277,13 @@ PassThroughResult RecorderCore::Execute(const PassThroughRequest& request) {
         return c.result;
     }
     if (NeedsMedium(op) && !CheckReady(c)) return c.result;
+    if (auto progress = OperationProgress(); progress && NeedsMedium(op)) {
+        c.Fail({0x02, 0x04, 0x07});
+        c.result.sense[15] = 0x80;
+        c.result.sense[16] = static_cast<uint8_t>(*progress >> 8);
+        c.result.sense[17] = static_cast<uint8_t>(*progress);
+        return c.result;
+    }
     Dispatch(c);
     return c.result;
 }

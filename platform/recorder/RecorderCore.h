@@ -149,6 +149,9 @@ private:
     std::optional<TrackRecord> ReadableTrack(uint32_t lba) const;
     void BuildQ(uint32_t lba, const TrackRecord& track, uint8_t q[12]) const;
     void PersistQuietly();
+    void StartImmediateOperation(bool immediate);
+    // Progress of a running immediate operation as 0..65535, none when idle.
+    std::optional<uint16_t> OperationProgress() const;
 
     const RecorderConfig& config_;
     FaultScript& faults_;
@@ -161,6 +164,8 @@ private:
     bool unitAttention_ = false;
     uint8_t mediaEvent_ = 0;          // GET EVENT STATUS media event to report
     SenseTriple deferred_{};          // sense REQUEST SENSE reports once
+    // A long operation started with Immed runs until this time.
+    std::chrono::nanoseconds busyFrom_{0}, busyUntil_{0};
 
     std::array<uint8_t, 12> page01_{};
     std::array<uint8_t, 56> page05_{};

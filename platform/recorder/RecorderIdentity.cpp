@@ -76,6 +76,13 @@ void RecorderCore::RequestSense(CommandContext& c) {
         s = kNoMediumTrayOpen;
     else if (!disc_.Present())
         s = kNoMediumTrayClosed;
+    const auto progress = OperationProgress();
+    if (progress && s.key == 0) {
+        s = {0x02, 0x04, 0x07};
+        d[15] = 0x80;
+        d[16] = static_cast<uint8_t>(*progress >> 8);
+        d[17] = static_cast<uint8_t>(*progress);
+    }
     d[2] = s.key;
     d[12] = s.asc;
     d[13] = s.ascq;

@@ -177,6 +177,7 @@ void RecorderCore::CloseTrackSession(CommandContext& c) {
         return;
     }
     PersistQuietly();
+    StartImmediateOperation((c.cdb[1] & 0x01) != 0);
 }
 
 void RecorderCore::ReserveTrack(CommandContext& c) {
@@ -218,6 +219,7 @@ void RecorderCore::Blank(CommandContext& c) {
     }
     cue_ = CuePlan();
     PersistQuietly();
+    StartImmediateOperation((c.cdb[1] & 0x10) != 0);
 }
 
 void RecorderCore::FormatUnit(CommandContext& c) {
@@ -249,6 +251,7 @@ void RecorderCore::FormatUnit(CommandContext& c) {
         return;
     }
     PersistQuietly();
+    StartImmediateOperation((p[1] & 0x02) != 0);   // FORMAT UNIT keeps Immed in its list header
 }
 
 void RecorderCore::SendDiscStructure(CommandContext& c) {

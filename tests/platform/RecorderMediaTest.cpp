@@ -270,3 +270,28 @@ TEST(RecorderMedia, ReadCdBuildsRawSectorsAndQ) {
     EXPECT_EQ(q[8], 0x02);
     EXPECT_EQ(q[9], 0x01);
 }
+
+TEST(RecorderMedia, ImmediateBlankKeepsTheUnitBusyWithProgress) {
+    auto clock = std::make_shared<ManualClock>();
+    auto c = Host::Config(MediumKind::CdRw);
+    c.clock = clock;
+    c.immediateOperationTime = std::chrono::seconds(10);
+    std::string error;
+    Host h(Platform::SoftwareRecorder::Create(c, error));
+    h.Settle();
+    auto data = Pattern(4, 1);
+    ASSERT_TRUE(h.Write(0, 4, data));
+    ASSERT_TRUE(h.Run({0xA1, 0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_FALSE(h.Run({0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(h.Sense(), (SenseTriple{0x02, 0x04, 0x07}));
+    clock->Advance(std::chrono::seconds(5));
+    auto rs = h.In({0x03, 0, 0, 0, 18, 0}, 18);
+    ASSERT_EQ(rs.size(), 18u);
+    EXPECT_EQ(rs[12], 0x04);
+    EXPECT_EQ(rs[15] & 0x80, 0x80);
+    EXPECT_NEAR(Be16(&rs[16]), 32768, 400);
+    EXPECT_FALSE(h.In({0x12, 0, 0, 0, 36, 0}, 36).empty());   // identity still answers
+    clock->Advance(std::chrono::seconds(5));
+    EXPECT_TRUE(h.Run({0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(h.DiscInfo()[2] & 3, 0);
+}
