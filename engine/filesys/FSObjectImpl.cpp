@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "engine/filesys/DirectoryAllocAttr.h"
 
@@ -300,10 +301,8 @@ Directory::const_iterator DirectoryImpl::end() const
 
 Directory::iterator DirectoryImpl::Find(const KString& name)
 {
-    auto position = std::lower_bound(m_children.begin(), m_children.end(), name, NameLess);
-    if (position != m_children.end() && (*position)->GetName().CompareNoCase(name) == 0)
-        return position;
-    return m_children.end();
+    const auto found = std::as_const(*this).Find(name);
+    return m_children.begin() + (found - m_children.cbegin());
 }
 
 Directory::const_iterator DirectoryImpl::Find(const KString& name) const
