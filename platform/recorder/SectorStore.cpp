@@ -1,5 +1,6 @@
 #include "platform/recorder/SectorStore.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -28,12 +29,12 @@ bool SectorStore::Open(const std::string& path, uint32_t stride, bool truncate, 
 void SectorStore::Close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    memory_.clear();
-    memory_.shrink_to_fit();
+    chunks_.clear();
+    memoryBlocks_ = 0;
 }
 
 uint64_t SectorStore::StoredBlocks() const {
-    if (fd_ < 0) return memory_.size() / stride_;
+    if (fd_ < 0) return memoryBlocks_;
     struct stat st {};
     if (::fstat(fd_, &st) != 0) return 0;
     return static_cast<uint64_t>(st.st_size) / stride_;
@@ -43,12 +44,14 @@ bool SectorStore::Read(uint64_t block, uint32_t count, uint8_t* out) const {
     const uint64_t offset = block * stride_;
     const uint64_t length = uint64_t(count) * stride_;
     if (fd_ < 0) {
-        uint64_t have = 0;
-        if (offset < memory_.size()) {
-            have = std::min<uint64_t>(length, memory_.size() - offset);
-            std::memcpy(out, memory_.data() + offset, have);
+        for (uint32_t i = 0; i < count; ++i) {
+            uint8_t* to = out + uint64_t(i) * stride_;
+            auto it = chunks_.find((block + i) / kChunkBlocks);
+            if (it == chunks_.end())
+                std::memset(to, 0, stride_);
+            else
+                std::memcpy(to, it->second.data() + ((block + i) % kChunkBlocks) * stride_, stride_);
         }
-        std::memset(out + have, 0, length - have);
         return true;
     }
     uint64_t done = 0;
@@ -69,8 +72,12 @@ bool SectorStore::Write(uint64_t block, uint32_t count, const uint8_t* in) {
     const uint64_t offset = block * stride_;
     const uint64_t length = uint64_t(count) * stride_;
     if (fd_ < 0) {
-        if (memory_.size() < offset + length) memory_.resize(offset + length);
-        std::memcpy(memory_.data() + offset, in, length);
+        for (uint32_t i = 0; i < count; ++i) {
+            auto& chunk = chunks_[(block + i) / kChunkBlocks];
+            if (chunk.empty()) chunk.assign(kChunkBlocks * stride_, 0);
+            std::memcpy(chunk.data() + ((block + i) % kChunkBlocks) * stride_, in + uint64_t(i) * stride_, stride_);
+        }
+        memoryBlocks_ = std::max<uint64_t>(memoryBlocks_, block + count);
         return true;
     }
     uint64_t done = 0;
@@ -87,7 +94,8 @@ bool SectorStore::Write(uint64_t block, uint32_t count, const uint8_t* in) {
 
 bool SectorStore::Clear() {
     if (fd_ < 0) {
-        memory_.clear();
+        chunks_.clear();
+        memoryBlocks_ = 0;
         return true;
     }
     return ::ftruncate(fd_, 0) == 0;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Platform {
@@ -33,7 +34,11 @@ private:
     std::string path_;
     uint32_t stride_ = 2048;
     int fd_ = -1;
-    std::vector<uint8_t> memory_;
+    // Memory discs are sparse: a write near the end of a large disc (an
+    // anchor, a lead-out) must not allocate the whole disc.
+    static constexpr uint64_t kChunkBlocks = 64;
+    std::unordered_map<uint64_t, std::vector<uint8_t>> chunks_;
+    uint64_t memoryBlocks_ = 0;
 };
 
 } // namespace Platform

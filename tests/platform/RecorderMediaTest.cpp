@@ -295,3 +295,15 @@ TEST(RecorderMedia, ImmediateBlankKeepsTheUnitBusyWithProgress) {
     EXPECT_TRUE(h.Run({0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(h.DiscInfo()[2] & 3, 0);
 }
+
+TEST(RecorderMedia, MemoryDiscTakesWritesNearItsEndWithoutHoldingTheWholeDisc) {
+    Host h = Load(MediumKind::DvdPlusRw, 0);   // full 4.7 GB capacity, no backing file
+    auto cap = h.In({0x23, 0, 0, 0, 0, 0, 0, 0, 252, 0}, 252);
+    const uint32_t last = Be32(&cap[4]) - 1;
+    auto a = Pattern(1, 1), b = Pattern(2, 2);
+    ASSERT_TRUE(h.Write(last, 1, a));
+    ASSERT_TRUE(h.Write(last - 300, 2, b));
+    EXPECT_EQ(h.Read(last, 1), a);
+    EXPECT_EQ(h.Read(last - 300, 2), b);
+    EXPECT_EQ(h.Read(1000, 1), std::vector<uint8_t>(2048, 0));
+}
