@@ -162,3 +162,34 @@ TEST(RecorderIdentity, RegionKeyIsReportedAndChangedOnce) {
     key[4] = 0xF0;   // several regions at once
     EXPECT_FALSE(h.Run({0xA3, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0x06, 0}, DataDirection::Out, key.data(), 8));
 }
+
+TEST(RecorderIdentity, WriteParametersAcceptWhatTheMediumCanBeWrittenWith) {
+    struct Case {
+        MediumKind kind;
+        uint8_t writeType, blockType;
+        bool testWrite, accepted;
+    } cases[] = {
+        {MediumKind::CdR, 3, 0, false, true},        {MediumKind::CdR, 3, 3, false, true},
+        {MediumKind::CdR, 3, 8, false, false},       {MediumKind::CdR, 0, 8, false, true},
+        {MediumKind::CdR, 1, 5, false, false},       {MediumKind::CdR, 2, 8, true, true},
+        {MediumKind::DvdPlusR, 3, 0, false, false},  {MediumKind::DvdPlusR, 2, 8, true, false},
+        {MediumKind::DvdMinusR, 0, 8, true, true},   {MediumKind::DvdPlusR, 4, 8, false, false},
+    };
+    for (const auto& c : cases) {
+        Host h(Make(Host::Config(c.kind)));
+        h.Settle();
+        const bool ok = h.EditWriteParameters([&](uint8_t* p) {
+            p[2] = uint8_t((p[2] & 0xE0) | (c.testWrite ? 0x10 : 0) | c.writeType);
+            p[4] = c.blockType;
+        });
+        EXPECT_EQ(ok, c.accepted) << Platform::MediumKindName(c.kind) << " " << int(c.writeType) << "/"
+                                  << int(c.blockType);
+        if (!c.accepted) {
+            EXPECT_EQ(h.Sense(), (SenseTriple{0x05, 0x26, 0x00}));
+        }
+        // A refused page leaves the old one in place.
+        auto page = h.WriteParameters();
+        ASSERT_EQ(page.size(), 64u);
+        EXPECT_EQ(page[8 + 2] & 0x0F, c.accepted ? c.writeType : (c.kind == MediumKind::CdR ? 1 : 0));
+    }
+}
