@@ -39,7 +39,8 @@ public:
 
     // Runs `block(realMs)` until it returns true (woken) or the deadline on
     // the installed clock passes (false). `block` must wait at most realMs
-    // of real time and may return false on a time-out.
+    // of real time and return false on a time-out; it must not miss a
+    // wake-up that races with its time-out (check the predicate after it).
     template <class Block>
     static bool WaitUntil(std::int64_t deadline, Block&& block)
     {
@@ -54,7 +55,7 @@ public:
         }
     }
 
-private:
+    // Counts the calling thread in TimedWaiters() for its lifetime.
     struct WaiterCount {
         WaiterCount();
         ~WaiterCount();

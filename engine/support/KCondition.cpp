@@ -5,6 +5,8 @@
 
 #include <time.h>
 
+#include <algorithm>
+
 KCondition::KCondition(int mutexKind, bool noBroadcastOnDestroy)
     : mutex_(mutexKind), noBroadcastOnDestroy_(noBroadcastOnDestroy)
 {
@@ -56,14 +58,24 @@ bool KCondition::WaitUntil(std::int64_t deadline)
     KThread* self = KThread::Current();
     if (self && !self->EnterWait(this))
         return false;
-    const bool woken = KClock::WaitUntil(deadline, [this](std::int64_t realMs) { return BlockReal(realMs); });
+    // One block of at most one poll slice: a signal that races with the
+    // slice's time-out may be reported as a time-out, so the caller must
+    // look at its predicate after every slice, not only after a signal.
+    {
+        KClock::WaiterCount counted;
+        IClock& clock = KClock::Current();
+        const std::int64_t remaining = deadline - clock.Now();
+        if (remaining > 0)
+            BlockReal(std::min(remaining, clock.PollInterval()));
+    }
+    const bool inTime = deadline - KClock::Now() > 0;
     if (!self)
-        return woken;
+        return inTime;
     self->LeaveWait();
-    return woken && !self->IsCancelRequested();
+    return inTime && !self->IsCancelRequested();
 }
 
-bool KCondition::BlockReal(std::int64_t realMs)
+void KCondition::BlockReal(std::int64_t realMs)
 {
     constexpr std::int64_t longest = 24LL * 3600 * 1000;
     if (realMs > longest)
@@ -76,5 +88,5 @@ bool KCondition::BlockReal(std::int64_t realMs)
         at.tv_sec += 1;
         at.tv_nsec -= 1000000000L;
     }
-    return pthread_cond_timedwait(&cond_, mutex_.NativeHandle(), &at) == 0;
+    pthread_cond_timedwait(&cond_, mutex_.NativeHandle(), &at);
 }

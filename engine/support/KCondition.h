@@ -25,14 +25,16 @@ public:
     // Blocks once (the mutex held by the caller). False when the calling
     // KThread was cancelled; callers re-check what they wait for either way.
     bool Wait();
-    // As Wait, but also false once `deadline` (KClock milliseconds) passed.
+    // Blocks once, at most until `deadline` (KClock milliseconds) and on a
+    // manual clock only briefly; false once the deadline has passed or the
+    // calling KThread was cancelled. Callers re-check after every return.
     bool WaitUntil(std::int64_t deadline);
 
 private:
     friend class KThread;
     // Wakes all waiters when the mutex is free; false when it is held.
     bool TryWakeAll();
-    bool BlockReal(std::int64_t realMs);
+    void BlockReal(std::int64_t realMs);
 
     KCriticalSection mutex_;
     bool noBroadcastOnDestroy_;

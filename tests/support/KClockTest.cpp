@@ -20,7 +20,8 @@ TEST(KClockTest, RealClockIsMonotonicAndSleepTakesRealTime)
     const auto realBefore = std::chrono::steady_clock::now();
     KThread::Sleep(20);
     EXPECT_GE(KClock::Now() - before, 20);
-    EXPECT_GE(std::chrono::steady_clock::now() - realBefore, std::chrono::milliseconds(20));
+    // Whole milliseconds at both ends: at least 19 ms of real time.
+    EXPECT_GE(std::chrono::steady_clock::now() - realBefore, std::chrono::milliseconds(19));
 }
 
 TEST(KClockTest, ManualClockReleasesASleeperOnlyWhenItsTimeHasCome)

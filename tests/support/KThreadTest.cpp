@@ -21,46 +21,36 @@
 
 namespace {
 
-// Records its own destruction and the state it saw while running.
+// Records the state it saw while running and at its destruction. The
+// records are static: nothing on the test's stack may be touched by a
+// thread the test cannot join.
 class SelfDeletingThread : public KThread {
 public:
-    SelfDeletingThread(std::atomic<int>& stateInRun, KEvent& destroyed)
-        : stateInRun_(stateInRun), destroyed_(destroyed)
-    {
-        SetSelfDelete(true);
-    }
+    SelfDeletingThread() { SetSelfDelete(true); }
     ~SelfDeletingThread() override
     {
-        stateAtDestruction_ = GetState();
-        lastStateSeen = stateAtDestruction_;
+        stateAtDestruction = GetState();
         destroyedOnOwnThread = KThread::Current() == this;
-        destroyed_.Set();
+        destroyed = true;
     }
-    void Run() override { stateInRun_ = GetState(); }
+    void Run() override { stateInRun = GetState(); }
 
-    static inline std::atomic<int> lastStateSeen{-1};
+    static inline std::atomic<int> stateInRun{-1};
+    static inline std::atomic<int> stateAtDestruction{-1};
     static inline std::atomic<bool> destroyedOnOwnThread{false};
-
-private:
-    std::atomic<int>& stateInRun_;
-    KEvent& destroyed_;
-    int stateAtDestruction_ = -1;
+    static inline std::atomic<bool> destroyed{false};
 };
 
 TEST(KThreadTest, SelfDeletingThreadIsDestroyedByItsOwnThread)
 {
-    std::atomic<int> stateInRun{-1};
-    KEvent destroyed(false, false);
-    KCondition condition;
-    destroyed.AddWaiter(&condition);
-
+    SelfDeletingThread::destroyed = false;
     KThreadAttributes attributes;
     ASSERT_EQ(attributes.SetDetached(1), 0);
-    auto* thread = new SelfDeletingThread(stateInRun, destroyed);
-    ASSERT_TRUE(thread->Start(attributes));
-    ASSERT_EQ(KWaitForAnyEvent({&destroyed}, condition), 0);
-    EXPECT_EQ(stateInRun, KThread::Running);
-    EXPECT_EQ(SelfDeletingThread::lastStateSeen, KThread::Idle);
+    ASSERT_TRUE((new SelfDeletingThread)->Start(attributes));
+    while (!SelfDeletingThread::destroyed)
+        KThread::Yield();
+    EXPECT_EQ(SelfDeletingThread::stateInRun, KThread::Running);
+    EXPECT_EQ(SelfDeletingThread::stateAtDestruction, KThread::Idle);
     EXPECT_TRUE(SelfDeletingThread::destroyedOnOwnThread);
 }
 
