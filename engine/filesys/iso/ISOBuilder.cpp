@@ -99,9 +99,8 @@ RecordSize MeasureRecord(std::size_t identifierBytes, std::size_t fixed, const R
     return {EvenLength(length), moved};
 }
 
-std::size_t IdentifierBytes(const FSObject& object, bool joliet, const ISOJolAttribs& attribs)
+std::size_t IdentifierBytes(bool joliet, const ISOJolAttribs& attribs)
 {
-    (void)object;
     if (joliet)
         return 2 * static_cast<std::size_t>(attribs.name.GetLength());
     return std::strlen(attribs.name.AnsiStr());
@@ -349,7 +348,7 @@ std::uint32_t ISOBuilder::PathTableSize(bool joliet) const
         if (directory == &m_root)
             continue;
         const ISOJolAttribs& attribs = Attribs(*directory, joliet);
-        const std::size_t n = IdentifierBytes(*directory, joliet, attribs);
+        const std::size_t n = IdentifierBytes(joliet, attribs);
         size += 8 + n + (n & 1);
     }
     return static_cast<std::uint32_t>(size);
@@ -373,7 +372,7 @@ std::uint32_t ISOBuilder::LayoutDirectories(bool joliet)
         for (FSObject* child : *directory) {
             const ISOJolAttribs& attribs = Attribs(*child, joliet);
             const RecordSize size =
-                MeasureRecord(IdentifierBytes(*child, joliet, attribs), fixed, rockRidge ? &RR(*child).entries : nullptr);
+                MeasureRecord(IdentifierBytes(joliet, attribs), fixed, rockRidge ? &RR(*child).entries : nullptr);
             const std::uint32_t extents = child->AsFile() ? CountExtents(child->GetSize()) : 1;
             for (std::uint32_t i = 0; i < extents; ++i)
                 add(size);

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "engine/filesys/iso/EcmaFields.h"
-#include "engine/support/KException.h"
 
 namespace FileSys::ISOLib {
 
