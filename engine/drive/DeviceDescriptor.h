@@ -16,6 +16,9 @@ struct DeviceDescriptor {
     char vendor[9] = {};
     char product[17] = {};
     char revision[5] = {};
+
+    // Drive string, then " [host adapter:target:LUN] vendor product revision".
+    KString& ToLogText(KString& out) const;
 };
 
 } // namespace DrvLib

@@ -2,10 +2,6 @@
 
 namespace DrvLib {
 
-// The disc identity is taken with the medium queries; until a device class
-// can answer them it reports no identity.
-IDiscID* MMDevice::GetDiscID() { return nullptr; }
-
 void MMDevice::SetAutoClose(bool) {}
 
 bool MMDevice::StartStopUnit(uint8_t) { return true; }

@@ -31,6 +31,12 @@ constexpr int kDiscInformationBytes = 56;
 constexpr int kTrackInformationBytes = 38;
 constexpr int kInquiryBytes = 56;
 
+// What CheckSignature finds besides the error codes 497 (signature without
+// a known kind) and 498 (no signature or LBA 0 unreadable).
+constexpr int kSignatureEncrypted = 1;
+constexpr int kSignatureCompressed = 2;
+constexpr int kSignatureEncryptedCompressed = 3;
+
 class MMDevice {
 public:
     // Order matters: the operations keep the numbering of the device
@@ -102,6 +108,19 @@ public:
     virtual int EndExclusiveUse(TaskList& tasks) = 0;
     virtual bool GetEventStatusNotification(uint8_t classRequest, ScsiBuffer& buffer) = 0;
     virtual ~MMDevice();
+
+    // The engine's image signature at LBA 0: 1 encrypted, 2 compressed,
+    // 3 both, else an engine error code.
+    int CheckSignature();
+    // From the disc information; guessed from the medium type when the
+    // drive gives none.
+    bool IsErasable();
+    // An empty or appendable disc, or an overwritable medium.
+    bool IsWritable();
 };
+
+// True when the device is a drive group whose drives all hold DVD-RW
+// (restricted overwrite or sequential); a single drive gives false.
+bool AllDrivesHoldDVDMinusRW(MMDevice* device);
 
 } // namespace DrvLib
