@@ -130,3 +130,42 @@ TEST_F(DiscIdTest, ErasableAndWritableFollowDiscInformationAndMediumType)
     // A single drive is not a group.
     EXPECT_FALSE(AllDrivesHoldDVDMinusRW(device.get()));
 }
+
+namespace {
+
+// A drive group of blank recorders, one per medium.
+class FakeGroup : public TargetPhysicalDevice, public IDeviceMembers {
+public:
+    FakeGroup(Platform::IScsiTarget& first, std::initializer_list<MediumKind> kinds)
+        : TargetPhysicalDevice(first, MakeDescriptor("", "GROUP", "GROUP"))
+    {
+        for (MediumKind kind : kinds) {
+            Platform::RecorderConfig config;
+            config.loadedMedium = kind;
+            std::string error;
+            m_recorders.push_back(Platform::SoftwareRecorder::Create(config, error));
+            m_members.push_back(std::make_unique<TargetPhysicalDevice>(*m_recorders.back(),
+                                                                       MakeDescriptor("E:", "V", "P")));
+        }
+    }
+    int GetMemberCount() override { return static_cast<int>(m_members.size()); }
+    MMDevice& GetMember(int index) override { return *m_members.at(index); }
+
+private:
+    std::vector<std::shared_ptr<Platform::SoftwareRecorder>> m_recorders;
+    std::vector<std::unique_ptr<TargetPhysicalDevice>> m_members;
+};
+
+} // namespace
+
+TEST_F(DiscIdTest, AllDrivesHoldDVDMinusRWAsksEveryMemberOfAGroup)
+{
+    Load(MediumKind::None);
+    EXPECT_TRUE(AllDrivesHoldDVDMinusRW(std::make_unique<FakeGroup>(*recorder,
+                                                                    std::initializer_list<MediumKind>{})
+                                            .get()));
+    FakeGroup both(*recorder, {MediumKind::DvdMinusRwRestricted, MediumKind::DvdMinusRwSequential});
+    EXPECT_TRUE(AllDrivesHoldDVDMinusRW(&both));
+    FakeGroup mixed(*recorder, {MediumKind::DvdMinusRwSequential, MediumKind::DvdPlusRw});
+    EXPECT_FALSE(AllDrivesHoldDVDMinusRW(&mixed));
+}
