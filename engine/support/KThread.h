@@ -39,6 +39,8 @@ public:
     // Waits until the thread has ended; returns at once when none was
     // started or when called from the thread itself.
     void Join();
+    // Never call it while holding the mutex of a condition the thread may
+    // be waiting on (unless that mutex is recursive).
     void Cancel();
 
     int GetState() const { return state_.load(); }
