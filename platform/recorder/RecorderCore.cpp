@@ -153,7 +153,7 @@ bool RecorderCore::LoadMedium(MediumKind kind, const std::string& backingFile, M
         }
     }
     const bool truncate = fresh && !fromContent;
-    if (!store_.Open(backingFile, stride, truncate, error)) return false;
+    if (!store_.Open(backingFile, stride, truncate, traits.mode == RecordingMode::Pressed, error)) return false;
     disc_ = std::move(disc);
     backingFile_ = backingFile;
     ResetWriteParameters();
@@ -174,8 +174,7 @@ bool RecorderCore::ChangeMedium(MediumKind kind, const std::string& backingFile,
 
 bool RecorderCore::SaveState(std::string& error) {
     if (backingFile_.empty() || !disc_.Present()) return true;
-    if (disc_.Traits().mode == RecordingMode::Pressed && disc_.tracks.size() == 1 && store_.Stride() == 2048)
-        return true;   // a plain image needs no state
+    if (disc_.Traits().mode == RecordingMode::Pressed) return true;   // never changes; the image stays untouched
     return DiscStateFile::Save(DiscStateFile::PathFor(backingFile_), disc_, store_.Stride(), error);
 }
 

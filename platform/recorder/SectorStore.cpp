@@ -11,13 +11,13 @@ namespace Platform {
 
 SectorStore::~SectorStore() { Close(); }
 
-bool SectorStore::Open(const std::string& path, uint32_t stride, bool truncate, std::string& error) {
+bool SectorStore::Open(const std::string& path, uint32_t stride, bool truncate, bool readOnly, std::string& error) {
     Close();
     stride_ = stride;
     path_ = path;
     if (path.empty()) return true;
-    int flags = O_RDWR | O_CREAT | O_CLOEXEC;
-    if (truncate) flags |= O_TRUNC;
+    int flags = readOnly ? O_RDONLY | O_CLOEXEC : O_RDWR | O_CREAT | O_CLOEXEC;
+    if (truncate && !readOnly) flags |= O_TRUNC;
     fd_ = ::open(path.c_str(), flags, 0644);
     if (fd_ < 0) {
         error = "cannot open backing file " + path + ": " + std::strerror(errno);

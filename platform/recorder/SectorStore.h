@@ -17,8 +17,9 @@ public:
     SectorStore(const SectorStore&) = delete;
     SectorStore& operator=(const SectorStore&) = delete;
 
-    // Empty path: memory. `truncate` drops what the file held.
-    bool Open(const std::string& path, uint32_t stride, bool truncate, std::string& error);
+    // Empty path: memory. `truncate` drops what the file held; `readOnly`
+    // opens an existing file that is never written (pressed discs).
+    bool Open(const std::string& path, uint32_t stride, bool truncate, bool readOnly, std::string& error);
     void Close();
 
     uint32_t Stride() const { return stride_; }

@@ -234,6 +234,7 @@ TEST(RecorderMedia, PressedDiscServesItsImageAndRefusesWrites) {
         std::fwrite(data.data(), 1, data.size(), f);
         std::fclose(f);
     }
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read);   // a fixture may be read-only
     for (MediumKind kind : {MediumKind::DvdRom, MediumKind::CdRom, MediumKind::BdRom}) {
         Host h = Load(kind, 0, file);
         EXPECT_EQ(DiscStatus(h), 2);
@@ -243,6 +244,7 @@ TEST(RecorderMedia, PressedDiscServesItsImageAndRefusesWrites) {
         EXPECT_FALSE(h.Write(50, 1, data));
         EXPECT_EQ(h.Sense(), (SenseTriple{0x05, 0x30, 0x05}));
     }
+    EXPECT_FALSE(std::filesystem::exists(file + ".state"));   // the image is left as it was
 }
 
 TEST(RecorderMedia, ReadCdBuildsRawSectorsAndQ) {
