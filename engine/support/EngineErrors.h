@@ -12,6 +12,7 @@ enum EngineErrorCode : std::int32_t {
     ErrBadParameter = 2,
     ErrBadRequest = 3,
     ErrGeneral = 4,
+    ErrInvalidDevice = 6,
     ErrDiscNotWritable = 21,
     ErrWrongMedium = 22,
     ErrNoMedium = 23,
