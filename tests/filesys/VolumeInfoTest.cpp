@@ -4,9 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 
+#include "engine/filesys/DiscNames.h"
 #include "engine/filesys/ISOVolumeInfo.h"
+#include "engine/filesys/iso/ISOJolAttribs.h"
 #include "engine/filesys/PackedDate.h"
 #include "tests/testkit/ZoneGuard.h"
 
@@ -136,4 +139,16 @@ TEST(ISOVolumeInfoTest, CopyFromTakesOnlyWhatIsSet)
     record.Level = 4;
     info.CopyFrom(record);
     EXPECT_EQ(info.level, 4);
+}
+
+TEST(DiscNamesTest, BuiltNamesWinOverTheObjectsOwn)
+{
+    std::unique_ptr<File> file(NewFile(u"/src", FileTimes(), 0, 1));
+    file->SetName(u"Report.document");
+    EXPECT_EQ(std::u16string(GetISOName(*file).WideStr()), u"Report.document");
+    auto* iso = new ISOLib::ISOJolAttribs();
+    iso->name = u"REPORT.DOC;1";
+    file->SetAttribute(&ISOLib::kISOAttributesKey, iso);
+    EXPECT_EQ(std::u16string(GetISOName(*file).WideStr()), u"REPORT.DOC;1");
+    EXPECT_EQ(std::u16string(GetJolietName(*file).WideStr()), u"Report.document");
 }
