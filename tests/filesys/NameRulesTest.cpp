@@ -189,7 +189,12 @@ TEST(NameManglerTest, ManyClashingNamesStayLinear)
         AddFile(joliet, std::u16string(70, u's') + number + u".txt");
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 5.0); // quadratic clash searches take minutes here
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const double limit = 40.0; // instrumented builds run many times slower
+#else
+    const double limit = 5.0;
+#endif
+    EXPECT_LT(seconds, limit); // quadratic clash searches take minutes here
 }
 
 TEST(NameFilterTest, ReplaceRejectedCharacters)
