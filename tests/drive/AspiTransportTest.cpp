@@ -26,11 +26,6 @@ using namespace DrvLib;
 
 namespace {
 
-struct ReleaseDriver {
-    void operator()(Driver* driver) const { driver->Release(); }
-};
-using DriverRef = std::unique_ptr<Driver, ReleaseDriver>;
-
 // Sends a command of the stand-in layer to an emulated recorder.
 int ExecuteOnTarget(void* context, const uint8_t* cdb, uint8_t cdbLength, int direction, uint8_t* data,
                     uint32_t length, uint8_t* sense)
@@ -59,8 +54,6 @@ int DisconnectedUnit(void*, const uint8_t*, uint8_t, int, uint8_t* data, uint32_
         data[0] = 0x25;
     return 0;
 }
-
-std::string Text(const KString& s) { return s.Utf8Str(); }
 
 } // namespace
 

@@ -14,13 +14,6 @@ using namespace DrvLib;
 
 namespace {
 
-struct ReleaseDriver {
-    void operator()(Driver* driver) const { driver->Release(); }
-};
-using DriverRef = std::unique_ptr<Driver, ReleaseDriver>;
-
-std::string Text(const KString& s) { return s.Utf8Str(); }
-
 std::string Narrow(const char16_t* units)
 {
     std::string out;

@@ -3,6 +3,7 @@
 // handles it opens and keeps the scan's INQUIRY time-outs.
 #pragma once
 
+#include "engine/drive/Driver.h"
 #include "platform/emulated/EmulatedStorage.h"
 #include "tests/testkit/FakeCallBacks.h"
 #include "tests/testkit/TempDir.h"
@@ -12,7 +13,16 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
+
+// The manager's reference to a driver, dropped at the end of a test.
+struct ReleaseDriver {
+    void operator()(DrvLib::Driver* driver) const { driver->Release(); }
+};
+using DriverRef = std::unique_ptr<DrvLib::Driver, ReleaseDriver>;
+
+inline std::string Text(const KString& s) { return s.Utf8Str(); }
 
 // D: ATAPI by PIO and E: SATA, neither with a readable address; F: on USB
 // at 1:0:2:0.
