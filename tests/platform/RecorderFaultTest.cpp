@@ -15,12 +15,7 @@ Host Fresh(MediumKind kind = MediumKind::DvdPlusR, std::shared_ptr<Platform::IRe
     c.clock = std::move(clock);
     c.underrunProtection = protection;
     c.bufferBytes = 64 * 2048;
-    std::string error;
-    auto r = Platform::SoftwareRecorder::Create(c, error);
-    EXPECT_TRUE(r) << error;
-    Host h(r);
-    h.Settle();
-    return h;
+    return Host::Started(c);
 }
 
 const std::vector<uint8_t> kTur{0x00, 0, 0, 0, 0, 0};

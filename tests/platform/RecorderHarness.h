@@ -4,6 +4,8 @@
 
 #include "platform/recorder/SoftwareRecorder.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -65,6 +67,16 @@ public:
         c.loadedMedium = kind;
         c.capacityBlocks = capacity;
         return c;
+    }
+
+    // A recorder made from `config`, its fresh-medium attention cleared.
+    static Host Started(const Platform::RecorderConfig& config) {
+        std::string error;
+        auto r = Platform::SoftwareRecorder::Create(config, error);
+        EXPECT_TRUE(r) << error;
+        Host h(r);
+        if (r) h.Settle();
+        return h;
     }
 
     bool Run(std::vector<uint8_t> cdb, DataDirection dir = DataDirection::None, uint8_t* data = nullptr,

@@ -10,12 +10,7 @@ namespace {
 Host Load(MediumKind kind, uint32_t capacity = 4096, const std::string& file = {}) {
     auto c = Host::Config(kind, capacity);
     c.backingFile = file;
-    std::string error;
-    auto r = Platform::SoftwareRecorder::Create(c, error);
-    EXPECT_TRUE(r) << error;
-    Host h(r);
-    h.Settle();
-    return h;
+    return Host::Started(c);
 }
 
 uint8_t DiscStatus(Host& h) { return h.DiscInfo()[2] & 3; }
@@ -278,9 +273,7 @@ TEST(RecorderMedia, ImmediateBlankKeepsTheUnitBusyWithProgress) {
     auto c = Host::Config(MediumKind::CdRw);
     c.clock = clock;
     c.immediateOperationTime = std::chrono::seconds(10);
-    std::string error;
-    Host h(Platform::SoftwareRecorder::Create(c, error));
-    h.Settle();
+    Host h = Host::Started(c);
     auto data = Pattern(4, 1);
     ASSERT_TRUE(h.Write(0, 4, data));
     ASSERT_TRUE(h.Run({0xA1, 0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));

@@ -9,14 +9,7 @@ using Platform::MediumKind;
 
 namespace {
 
-Host BlankCd() {
-    std::string error;
-    auto r = Platform::SoftwareRecorder::Create(Host::Config(MediumKind::CdR, 20000), error);
-    EXPECT_TRUE(r) << error;
-    Host h(r);
-    h.Settle();
-    return h;
-}
+Host BlankCd() { return Host::Started(Host::Config(MediumKind::CdR, 20000)); }
 
 std::vector<uint8_t> Entry(uint8_t ctlAdr, uint8_t tno, uint8_t index, uint8_t form, int32_t lba) {
     const int32_t f = lba + 150;
