@@ -42,6 +42,17 @@ bool SameText(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Enumerations numbered from 0 in the order of their name table.
+template <class Enum, size_t N>
+bool EnumFromName(const char* const (&names)[N], std::string_view name, Enum& out) {
+    for (size_t i = 0; i < N; ++i)
+        if (SameText(name, names[i])) {
+            out = static_cast<Enum>(i);
+            return true;
+        }
+    return false;
+}
+
 constexpr const char* kStateNames[] = {"blank", "appendable", "closed"};
 constexpr const char* kBusNames[] = {"SCSI", "ATAPI", "USB", "SATA"};
 
@@ -82,25 +93,11 @@ bool MediumKindFromName(std::string_view name, MediumKind& kind) {
 
 const char* MediumStateName(MediumState state) { return kStateNames[static_cast<int>(state)]; }
 
-bool MediumStateFromName(std::string_view name, MediumState& state) {
-    for (int i = 0; i < 3; ++i)
-        if (SameText(name, kStateNames[i])) {
-            state = static_cast<MediumState>(i);
-            return true;
-        }
-    return false;
-}
+bool MediumStateFromName(std::string_view name, MediumState& state) { return EnumFromName(kStateNames, name, state); }
 
 const char* RecorderBusName(RecorderBus bus) { return kBusNames[static_cast<int>(bus)]; }
 
-bool RecorderBusFromName(std::string_view name, RecorderBus& bus) {
-    for (int i = 0; i < 4; ++i)
-        if (SameText(name, kBusNames[i])) {
-            bus = static_cast<RecorderBus>(i);
-            return true;
-        }
-    return false;
-}
+bool RecorderBusFromName(std::string_view name, RecorderBus& bus) { return EnumFromName(kBusNames, name, bus); }
 
 std::shared_ptr<IRecorderClock> SteadyRecorderClock() {
     static const auto clock = std::make_shared<SteadyClock>();
