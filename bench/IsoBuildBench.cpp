@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -66,6 +67,8 @@ const fs::path& WideTree()
                     WriteSmallFile(dir / ("file " + std::to_string(file) + ".dat"),
                                    static_cast<std::size_t>(100 + (file * 37 + folder) % 3000));
             }
+        // Let write-back of the new tree finish before anything is timed.
+        sync();
         return r;
     }();
     return root;
@@ -80,6 +83,7 @@ const fs::path& SharedPrefixTree()
         fs::create_directories(r);
         for (int i = 0; i < 20000; ++i)
             WriteSmallFile(r / ("samename_" + std::to_string(i) + ".txt"), 0);
+        sync();
         return r;
     }();
     return root;
@@ -108,13 +112,25 @@ void BuildImage(benchmark::State& state, const fs::path& source, int level)
     }
 }
 
+double ChildCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 void RunTool(benchmark::State& state, const std::string& command, const fs::path& source)
 {
     const std::string out = (Work().path / "tool.iso").string();
     const std::string line = command + " -o '" + out + "' '" + source.string() + "' >/dev/null 2>&1";
+    const double before = ChildCpuSeconds();
     for (auto _ : state)
         if (std::system(line.c_str()) != 0)
             state.SkipWithError(("failed: " + command).c_str());
+    // The tool's own processor time, comparable with ours on a busy machine.
+    state.counters["tool_cpu_s"] =
+        benchmark::Counter(ChildCpuSeconds() - before, benchmark::Counter::kAvgIterations);
 }
 
 void BM_WideTree_Ours(benchmark::State& state)
