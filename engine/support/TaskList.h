@@ -1,19 +1,54 @@
 #pragma once
 
-// The steps of one job and the flags that govern it. The steps, the
-// verifier and the progress join with the job runner; the device layer
-// reads only the eject flag (exclusive use).
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "engine/projects/ITask.h"
+#include "engine/projects/IVerifier.h"
+#include "engine/support/TaskProgress.h"
+
+class CallBacks;
+
+namespace Projects {
+class IProject;
+}
+
+// The steps of one job, the check run after them and the flags that govern
+// the job. It owns the steps and the verifier; once a job runs it, the list
+// is no longer changed. The device layer reads the eject flag when it ends
+// exclusive use.
 class TaskList {
 public:
-    TaskList(bool eject, bool verify) : m_eject(eject), m_verify(verify) {}
+    // Eject, verify and test-write flags from the project's options.
+    TaskList(Projects::IProject& project, CallBacks* events);
+    TaskList(bool eject, bool verify, CallBacks* events = nullptr);
+    // Steps first (they may still report to the progress), then the
+    // verifier, then the progress entries.
+    ~TaskList();
     TaskList(const TaskList&) = delete;
     TaskList& operator=(const TaskList&) = delete;
 
+    // A null task adds nothing.
+    void AddTask(std::unique_ptr<Projects::ITask> task);
+    void AddTaskFront(std::unique_ptr<Projects::ITask> task);
+    // Replaces the verifier; handing in the one already held keeps it.
+    void SetVerifier(std::unique_ptr<Projects::IVerifier> verifier);
+
+    std::size_t GetTaskCount() const { return m_tasks.size(); }
+    Projects::ITask* GetTask(std::size_t index) const { return m_tasks.at(index).get(); }
+    Projects::IVerifier* GetVerifier() const { return m_verifier.get(); }
+    TaskProgress& GetProgress() { return m_progress; }
+
     bool GetEjectFlag() const { return m_eject; }
     bool GetVerifyFlag() const { return m_verify; }
+    // Simulated writing: no verification runs even when asked for.
     bool GetTestWriteFlag() const { return m_testWrite; }
 
 private:
+    std::vector<std::unique_ptr<Projects::ITask>> m_tasks;
+    std::unique_ptr<Projects::IVerifier> m_verifier;
+    TaskProgress m_progress;
     bool m_eject;
     bool m_verify;
     bool m_testWrite = false;
