@@ -163,7 +163,6 @@ private:
     bool locked_ = false;
     bool unitAttention_ = false;
     uint8_t mediaEvent_ = 0;          // GET EVENT STATUS media event to report
-    SenseTriple deferred_{};          // sense REQUEST SENSE reports once
     // A long operation started with Immed runs until this time.
     std::chrono::nanoseconds busyFrom_{0}, busyUntil_{0};
 

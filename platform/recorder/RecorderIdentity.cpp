@@ -70,8 +70,7 @@ void RecorderCore::TestUnitReady(CommandContext&) {}
 
 void RecorderCore::RequestSense(CommandContext& c) {
     uint8_t d[18] = {0x70, 0, 0, 0, 0, 0, 0, 10};
-    SenseTriple s = deferred_;
-    deferred_ = {};
+    SenseTriple s{};
     if (trayOpen_)
         s = kNoMediumTrayOpen;
     else if (!disc_.Present())
