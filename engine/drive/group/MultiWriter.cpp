@@ -127,13 +127,30 @@ bool MultiWriter::Write(int32_t firstAddress, uint16_t sectorCount, const ScsiBu
     // copy needs no lock.
     RingEntry& entry = m_entries[m_writeIndex];
     std::memcpy(entry.data, data.Data(), length);
-    KLockGuard guard(m_lock);
-    entry.address = firstAddress;
-    entry.sectors = sectorCount;
-    entry.length = length;
-    entry.references = m_liveDrives;
-    m_writeIndex = Next(m_writeIndex);
+    {
+        KLockGuard guard(m_lock);
+        entry.address = firstAddress;
+        entry.sectors = sectorCount;
+        entry.length = length;
+        entry.references = m_liveDrives;
+        m_writeIndex = Next(m_writeIndex);
+    }
+    m_dataReady.Notify();
     return true;
+}
+
+void MultiWriter::WaitForEntry(uint32_t drive)
+{
+    constexpr uint32_t kRecheckMs = 50;
+    m_dataReady.Lock();
+    bool idle;
+    {
+        KLockGuard guard(m_lock);
+        idle = m_positions[drive] == m_writeIndex;
+    }
+    if (idle && !m_finishing.load())
+        m_dataReady.WaitUntil(KClock::Now() + kRecheckMs);
+    m_dataReady.Unlock();
 }
 
 bool MultiWriter::TakeEntry(uint32_t drive, RingEntry& entry)
@@ -202,6 +219,7 @@ bool MultiWriter::Finish()
     }
     m_drained.Unlock();
     m_finishing.store(true);
+    m_dataReady.Notify();
     if (m_barrier.Wait() != 0)
         return false;
     for (auto& thread : m_threads)

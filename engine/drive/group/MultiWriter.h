@@ -63,6 +63,9 @@ public:
     // (false when nothing new); Release counts it written by that drive;
     // Fail drops the drive and releases what it still had to write.
     bool TakeEntry(uint32_t drive, RingEntry& entry);
+    // Blocks (briefly, so flags are seen) until the drive has a block to
+    // write, the writer finishes or the calling thread is cancelled.
+    void WaitForEntry(uint32_t drive);
     void Release(uint32_t drive);
     void Fail(uint32_t drive);
     bool IsFinishing() const { return m_finishing.load(); }
@@ -88,7 +91,8 @@ private:
     uint32_t m_liveDrives;
     KCriticalSection m_lock{KCriticalSection::Recursive};
 
-    KCondition m_drained; // notified when the ring empties
+    KCondition m_drained;   // notified when the ring empties
+    KCondition m_dataReady; // notified when a block is queued or finishing begins
     KBarrier m_barrier;
     std::atomic<bool> m_finishing{false};
     bool m_finished = false;

@@ -48,14 +48,18 @@ void WriterThread::Run()
         if (!m_writer.TakeEntry(m_driveNumber, entry)) {
             if (m_writer.IsFinishing())
                 break;
-            KThread::Yield();
+            // Idle writers block instead of spinning, so the producer and
+            // the busy writers keep the processors.
+            m_writer.WaitForEntry(m_driveNumber);
             continue;
         }
         if (WriteEntry(entry)) {
             m_writer.Release(m_driveNumber);
             attempts = 0;
             busySince = -1;
-        } else if (!ShouldRetry(attempts, busySince)) {
+            continue;
+        }
+        if (!ShouldRetry(attempts, busySince)) {
             KString name;
             GetLogger()->LogF(3, u"MultiWriter: drive %ls gives up at block %d : %ls",
                               m_drive.GetName(name).WideStr(), int(entry.address),
