@@ -11,6 +11,7 @@
 #include "engine/support/KException.h"
 #include "tests/testkit/IsoImageKit.h"
 #include "tests/testkit/TempDir.h"
+#include "tests/testkit/ZoneGuard.h"
 
 using namespace FileSys;
 using FileSys::ISOLib::ISOBuilder;
@@ -242,6 +243,9 @@ TEST(ISOBuilder, PathTableNumbersByLevelThenParent)
 
 TEST(ISOBuilder, RockRidgeEntriesContinuationAndEvenRecords)
 {
+    // Time stamps carry offset 0, so they must be universal time whatever
+    // the machine's zone.
+    ZoneGuard zone("America/New_York");
     Session s;
     File* readme = AddFile(*s.root, KString("readme.txt"), 5);
     Directory* parent = AddDir(*s.root, u"three");
@@ -288,6 +292,9 @@ TEST(ISOBuilder, RockRidgeEntriesContinuationAndEvenRecords)
     const auto* px = reinterpret_cast<const std::uint8_t*>(threeRecord->systemUse.data());
     EXPECT_EQ(LE32(px + 4), 040555u);
     EXPECT_EQ(LE32(px + 12), 5u); // two plus three child directories
+    // kTimes is 2023-11-14 22:13:20 UTC: modification date after the flags
+    // byte and the creation date.
+    EXPECT_EQ(threeRecord->systemUse.substr(44 + 12, 7), std::string("\x7b\x0b\x0e\x16\x0d\x14\x00", 7));
     // A 128-character name still fits whole, no continuation entry.
     EXPECT_EQ(longRecord->systemUse.find("CE"), std::string::npos);
     EXPECT_NE(longRecord->systemUse.find(std::string(128, 'r')), std::string::npos);
