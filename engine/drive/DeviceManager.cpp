@@ -270,12 +270,20 @@ int DeviceManager::FindDeviceIndex(const KString& name)
     return -1;
 }
 
+int DeviceManager::ResolveName(const KString& name, int& number)
+{
+    number = FindDeviceIndex(name);
+    if (number >= 0)
+        return ErrNone;
+    return m_driver ? ErrInvalidDevice : ErrNotAllowed;
+}
+
 int DeviceManager::SetBurnDevice(const KString& name)
 {
     KLockGuard guard(m_lock);
-    const int number = FindDeviceIndex(name);
-    if (number < 0)
-        return m_driver ? ErrInvalidDevice : ErrNotAllowed;
+    int number = 0;
+    if (const int code = ResolveName(name, number))
+        return code;
     ClearBurnList();
     AppendBurnDevice(number);
     return ErrNone;
@@ -286,9 +294,9 @@ int DeviceManager::AddBurnDevice(const KString& name)
     KLockGuard guard(m_lock);
     if (!m_driver)
         return ErrNotAllowed;
-    const int number = FindDeviceIndex(name);
-    if (number < 0)
-        return ErrInvalidDevice;
+    int number = 0;
+    if (const int code = ResolveName(name, number))
+        return code;
     if (std::find(m_burnList.begin(), m_burnList.end(), number) == m_burnList.end())
         AppendBurnDevice(number);
     return ErrNone;
@@ -299,9 +307,9 @@ int DeviceManager::RemoveBurnDevice(const KString& name)
     KLockGuard guard(m_lock);
     if (!m_driver)
         return ErrNotAllowed;
-    const int number = FindDeviceIndex(name);
-    if (number < 0)
-        return ErrInvalidDevice;
+    int number = 0;
+    if (const int code = ResolveName(name, number))
+        return code;
     const auto found = std::find(m_burnList.begin(), m_burnList.end(), number);
     if (found == m_burnList.end())
         return ErrNone;
@@ -321,9 +329,9 @@ int DeviceManager::SetReadDevice(const KString& name)
         m_readDevice = kImageSource;
         return ErrNone;
     }
-    const int number = FindDeviceIndex(name);
-    if (number < 0)
-        return m_driver ? ErrInvalidDevice : ErrNotAllowed;
+    int number = 0;
+    if (const int code = ResolveName(name, number))
+        return code;
     m_readDevice = number;
     return ErrNone;
 }

@@ -112,6 +112,9 @@ public:
     void PollDrives();
 
 private:
+    // 0 with the device number of a name, 1 without a driver, 6 for an
+    // unknown name.
+    int ResolveName(const KString& name, int& number);
     // The part of Rescan after the driver is made; the lock is held.
     void ScanAndSelectDefaults();
     // The burn list with notification handled; the lock is held.
