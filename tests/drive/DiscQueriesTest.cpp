@@ -77,10 +77,11 @@ TEST_F(DiscQueriesTest, AClosedTwoSessionCd)
 
     SessionInformation second;
     ASSERT_EQ(QuerySessionInformation(*device, 2, second), 0);
-    EXPECT_EQ(second.firstTrack, 2u);
-    EXPECT_EQ(second.lastTrack, 2u);
-    EXPECT_EQ(second.size, 300u);
-    EXPECT_EQ(second.last, 1);
+    // A packed record: its fields are copied out before comparing.
+    EXPECT_EQ(uint32_t{second.firstTrack}, 2u);
+    EXPECT_EQ(uint32_t{second.lastTrack}, 2u);
+    EXPECT_EQ(uint32_t{second.size}, 300u);
+    EXPECT_EQ(int{second.last}, 1);
     EXPECT_EQ(QuerySessionInformation(*device, 0, second), ErrBadParameter);
     EXPECT_EQ(QuerySessionInformation(*device, 4, second), ErrBadParameter);
 
