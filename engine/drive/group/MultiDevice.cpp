@@ -76,6 +76,12 @@ void MergeSense(uint8_t* merged, const uint8_t* other)
     }
 }
 
+void AndInto(uint8_t* merged, const uint8_t* other, std::size_t size)
+{
+    for (std::size_t i = 0; i < size; ++i)
+        merged[i] &= other[i];
+}
+
 } // namespace
 
 MultiDevice::MultiDevice()
@@ -138,6 +144,25 @@ template <class Op> bool MultiDevice::ToEveryDrive(Op op)
 {
     m_mark = -1;
     return AskEveryDrive([&](MMDevice& drive, std::size_t) { return op(drive); });
+}
+
+template <class Read, class Merge>
+bool MultiDevice::MergedRecord(uint8_t* out, std::size_t size, uint8_t scratchFill, Read read, Merge merge)
+{
+    std::vector<uint8_t> merged(size), scratch(size);
+    const bool ok = AskEveryDrive([&](MMDevice& d, std::size_t i) {
+        std::fill(scratch.begin(), scratch.end(), scratchFill);
+        if (!read(d, scratch.data()))
+            return false;
+        if (i == 0)
+            merged = scratch;
+        else
+            merge(merged.data(), scratch.data());
+        return true;
+    });
+    if (ok)
+        std::memcpy(out, merged.data(), size);
+    return ok;
 }
 
 template <class Op> bool MultiDevice::SameData(ScsiBuffer& buffer, bool markDiffering, Op read)
@@ -234,20 +259,9 @@ bool MultiDevice::GetWriteParams(uint8_t page[kWriteParamsPageBytes])
 {
     SetOwnSense(0, 0, 0);
     m_mark = -1;
-    uint8_t merged[kWriteParamsPageBytes];
-    std::memset(merged, 0xFF, sizeof merged);
-    const bool ok = AskEveryDrive([&](MMDevice& d, std::size_t) {
-        uint8_t scratch[kWriteParamsPageBytes];
-        std::memset(scratch, 0xFF, sizeof scratch);
-        if (!d.GetWriteParams(scratch))
-            return false;
-        for (int i = 0; i < kWriteParamsPageBytes; ++i)
-            merged[i] &= scratch[i];
-        return true;
-    });
-    if (ok)
-        std::memcpy(page, merged, sizeof merged);
-    return ok;
+    return MergedRecord(
+        page, kWriteParamsPageBytes, 0xFF, [](MMDevice& d, uint8_t* r) { return d.GetWriteParams(r); },
+        [](uint8_t* merged, const uint8_t* other) { AndInto(merged, other, kWriteParamsPageBytes); });
 }
 
 bool MultiDevice::SetWriteParams(const uint8_t page[kWriteParamsPageBytes])
@@ -260,18 +274,9 @@ bool MultiDevice::GetErrorRecoveryParams(uint8_t page[kErrorRecoveryPageBytes])
 {
     SetOwnSense(0, 0, 0);
     m_mark = -1;
-    uint8_t first[kErrorRecoveryPageBytes] = {};
-    const bool ok = AskEveryDrive([&](MMDevice& d, std::size_t i) {
-        uint8_t scratch[kErrorRecoveryPageBytes] = {};
-        if (!d.GetErrorRecoveryParams(scratch))
-            return false;
-        if (i == 0)
-            std::memcpy(first, scratch, sizeof first);
-        return true;
-    });
-    if (ok)
-        std::memcpy(page, first, sizeof first);
-    return ok;
+    return MergedRecord(
+        page, kErrorRecoveryPageBytes, 0, [](MMDevice& d, uint8_t* r) { return d.GetErrorRecoveryParams(r); },
+        [](uint8_t*, const uint8_t*) {}); // every drive must answer; the first drive's page is taken
 }
 
 bool MultiDevice::SetErrorRecoveryParams(const uint8_t page[kErrorRecoveryPageBytes])
@@ -291,20 +296,8 @@ bool MultiDevice::CloseTrackDVD(uint8_t closeFunction, uint16_t trackNumber)
 
 bool MultiDevice::RequestSense(uint8_t block[kRequestSenseBytes])
 {
-    uint8_t merged[kRequestSenseBytes] = {};
-    const bool ok = AskEveryDrive([&](MMDevice& d, std::size_t i) {
-        uint8_t scratch[kRequestSenseBytes] = {};
-        if (!d.RequestSense(scratch))
-            return false;
-        if (i == 0)
-            std::memcpy(merged, scratch, sizeof merged);
-        else
-            MergeSense(merged, scratch);
-        return true;
-    });
-    if (ok)
-        std::memcpy(block, merged, sizeof merged);
-    return ok;
+    return MergedRecord(
+        block, kRequestSenseBytes, 0, [](MMDevice& d, uint8_t* r) { return d.RequestSense(r); }, MergeSense);
 }
 
 bool MultiDevice::ReadTOC(uint8_t format, ScsiBuffer& buffer, uint8_t trackOrSession, bool msf, uint8_t control)
@@ -317,20 +310,9 @@ bool MultiDevice::ReadTOC(uint8_t format, ScsiBuffer& buffer, uint8_t trackOrSes
 bool MultiDevice::ReadDiscInformation(uint8_t block[kDiscInformationBytes])
 {
     std::memset(block, 0xFF, kDiscInformationBytes);
-    uint8_t merged[kDiscInformationBytes];
-    const bool ok = AskEveryDrive([&](MMDevice& d, std::size_t i) {
-        uint8_t scratch[kDiscInformationBytes] = {};
-        if (!d.ReadDiscInformation(scratch))
-            return false;
-        if (i == 0)
-            std::memcpy(merged, scratch, sizeof merged);
-        else
-            MergeDiscInformation(merged, scratch);
-        return true;
-    });
-    if (ok)
-        std::memcpy(block, merged, sizeof merged);
-    return ok;
+    return MergedRecord(
+        block, kDiscInformationBytes, 0, [](MMDevice& d, uint8_t* r) { return d.ReadDiscInformation(r); },
+        MergeDiscInformation);
 }
 
 bool MultiDevice::ReadTrackInformation(uint32_t number, uint8_t block[kTrackInformationBytes], uint8_t addressType)
@@ -417,10 +399,12 @@ bool MultiDevice::FlushCache(uint32_t, bool)
     if (finished)
         return true;
     // A drive that failed its writes or its cache flush fails the burn.
-    if (failed >= 0)
+    if (failed >= 0) {
         m_mark = failed;
-    else
-        Disagree(kDisagreeAscq);
+    } else {
+        m_mark = -1;
+        SetOwnSense(0x0B, 0x00, 0x00); // aborted: the caller was cancelled
+    }
     return false;
 }
 
@@ -544,19 +528,16 @@ bool MultiDevice::FormatUnit(const FormatUnitList& list)
 
 bool MultiDevice::GetCDDVDCapabilities(CapabilitiesRecord& record)
 {
-    CapabilitiesRecord merged;
-    std::memset(merged.bytes, 0xFF, sizeof merged.bytes);
-    const bool ok = AskEveryDrive([&](MMDevice& d, std::size_t) {
-        CapabilitiesRecord scratch;
-        if (!d.GetCDDVDCapabilities(scratch))
-            return false;
-        for (int i = 0; i < CapabilitiesRecord::kSize; ++i)
-            merged.bytes[i] &= scratch.bytes[i];
-        return true;
-    });
-    if (ok)
-        record = merged;
-    return ok;
+    return MergedRecord(
+        record.bytes, CapabilitiesRecord::kSize, 0xFF,
+        [](MMDevice& d, uint8_t* r) {
+            CapabilitiesRecord scratch;
+            if (!d.GetCDDVDCapabilities(scratch))
+                return false;
+            std::memcpy(r, scratch.bytes, CapabilitiesRecord::kSize);
+            return true;
+        },
+        [](uint8_t* merged, const uint8_t* other) { AndInto(merged, other, CapabilitiesRecord::kSize); });
 }
 
 bool MultiDevice::IsPOWActive()

@@ -101,6 +101,12 @@ private:
     template <class Op> bool ToEveryDrive(Op op);
     // Each drive in order until one fails (marked); no mark cleared.
     template <class Op> bool AskEveryDrive(Op op);
+    // Each drive in order reads a record into a scratch filled with
+    // `scratchFill`; the first drive's record is taken and each later one
+    // merged into it. The caller's record is written only when every drive
+    // answered.
+    template <class Read, class Merge>
+    bool MergedRecord(uint8_t* out, std::size_t size, uint8_t scratchFill, Read read, Merge merge);
     // Rule B: every drive must return the same data.
     template <class Op> bool SameData(ScsiBuffer& buffer, bool markDiffering, Op read);
     // Rule D: the smallest answer.
