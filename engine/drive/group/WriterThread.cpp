@@ -60,6 +60,8 @@ void WriterThread::Run()
             continue;
         }
         if (!ShouldRetry(attempts, busySince)) {
+            if (IsCancelRequested())
+                return;
             KString name;
             GetLogger()->LogF(3, u"MultiWriter: drive %ls gives up at block %d : %ls",
                               m_drive.GetName(name).WideStr(), int(entry.address),
