@@ -1,6 +1,7 @@
 #include "engine/drive/DeviceManager.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "engine/api/IImageDeviceFactory.h"
@@ -124,27 +125,24 @@ bool DeviceManager::Rescan(int interfaceMode)
 {
     KLockGuard guard(m_lock);
     if (m_driver) {
-        ClearBurnList();
+        ReleaseDriver();
         m_readDevice = kNoReadDevice;
-        m_cdDrives.clear();
-        m_mrwDrives.clear();
-        m_driver->Release();
-        m_driver = nullptr;
     }
 
-    const TransportFactories::Factory* order[3];
+    using Factory = TransportFactories::Factory;
+    std::array<const Factory*, 3> order;
     switch (interfaceMode) {
     case DrvLib::kInterfaceAspi:
-        order[0] = &m_factories.aspi, order[1] = &m_factories.frogAspi, order[2] = &m_factories.passThrough;
+        order = {&m_factories.aspi, &m_factories.frogAspi, &m_factories.passThrough};
         break;
     case DrvLib::kInterfaceFrogAspi:
-        order[0] = &m_factories.frogAspi, order[1] = &m_factories.passThrough, order[2] = &m_factories.aspi;
+        order = {&m_factories.frogAspi, &m_factories.passThrough, &m_factories.aspi};
         break;
     default:
-        order[0] = &m_factories.passThrough, order[1] = &m_factories.frogAspi, order[2] = &m_factories.aspi;
+        order = {&m_factories.passThrough, &m_factories.frogAspi, &m_factories.aspi};
         break;
     }
-    for (const TransportFactories::Factory* factory : order) {
+    for (const Factory* factory : order) {
         if (*factory)
             m_driver = (*factory)(m_callbacks);
         if (m_driver)
