@@ -1,6 +1,5 @@
-// Raw 2352-byte CD sectors built from user data: sync pattern, header,
-// EDC and the P/Q parity of the layered error correction. Kept in one place
-// so a shared sector codec can replace it.
+// Raw 2352-byte CD sectors as the recorder lays them down: its addressing
+// around the engine's sector coder (sync, header, EDC, P/Q parity).
 #pragma once
 
 #include <cstdint>
