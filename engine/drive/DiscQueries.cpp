@@ -64,6 +64,20 @@ KString BytesText(const uint8_t* bytes, int count) {
     return text;
 }
 
+// "<maker>-<type>-<revision>" as the ADIP and the BD disc information hold them.
+KString MakerId(const uint8_t* a, int maker, int makerLength, int type, int revision) {
+    return BytesText(a + maker, makerLength) + u"-" + BytesText(a + type, 3) + u"-" +
+           KString::Formatted("%02d", a[revision]);
+}
+
+// READ TRACK INFORMATION, else the TOC; 0 or the code of the failed command.
+int ReadTrackBlock(MMDevice& device, uint16_t track, uint8_t block[kTrackInformationBytes]) {
+    if (device.ReadTrackInformation(track, block, 1))
+        return 0;
+    const int code = ErrorCodeFromDeviceSense(device);
+    return TrackInfoFromTOC(device, track, block) ? 0 : code;
+}
+
 bool LastTrackInfo(MMDevice& device, uint8_t block[kTrackInformationBytes]) {
     uint8_t disc[kDiscInformationBytes] = {};
     if (!device.ReadDiscInformation(disc))
@@ -239,7 +253,7 @@ void ReadMediumManufacturer(MMDevice& device, MediumInformation& info) {
         if (!device.ReadDVDStructure(0, 0, 0x11, adip))
             return;
         const uint8_t* a = adip.Data();
-        info.manufacturer = BytesText(a + 23, 8) + u"-" + BytesText(a + 31, 3) + u"-" + KString::Formatted("%02d", a[34]);
+        info.manufacturer = MakerId(a, 23, 8, 31, 34);
         info.maxSpeed = (a[22] & 0x04) ? 16.0f : (a[22] & 0x02) ? 8.0f : (a[35] & 0x01) ? 4.0f : 2.4f;
         return;
     }
@@ -248,8 +262,7 @@ void ReadMediumManufacturer(MMDevice& device, MediumInformation& info) {
         ScsiBuffer di(kBdDiscInfoBytes);
         if (!device.ReadDVDStructure(1, 0, 0x00, di))
             return;
-        const uint8_t* a = di.Data();
-        info.manufacturer = BytesText(a + 104, 6) + u"-" + BytesText(a + 110, 3) + u"-" + KString::Formatted("%02d", a[115]);
+        info.manufacturer = MakerId(di.Data(), 104, 6, 110, 115);
         return;
     }
     default:
@@ -287,11 +300,8 @@ int QueryTrackInformation(MMDevice& device, uint16_t track, TrackInformation& in
         return bad;
     const MediumType type = device.GetMediumType();
     uint8_t block[kTrackInformationBytes] = {};
-    if (!device.ReadTrackInformation(track, block, 1)) {
-        const int code = ErrorCodeFromDeviceSense(device);
-        if (!TrackInfoFromTOC(device, track, block))
-            return code;
-    }
+    if (const int code = ReadTrackBlock(device, track, block))
+        return code;
     info.trackNumber = TrackNumber(block);
     info.sessionNumber = TrackSession(block);
     info.start = TrackStart(block);
@@ -351,11 +361,8 @@ int GetTrackDataMode(MMDevice& device, uint16_t track, uint8_t& mode) {
     if (const int bad = BadTrackNumber(device, track))
         return bad;
     uint8_t block[kTrackInformationBytes] = {};
-    if (!device.ReadTrackInformation(track, block, 1)) {
-        const int code = ErrorCodeFromDeviceSense(device);
-        if (!TrackInfoFromTOC(device, track, block))
-            return code;
-    }
+    if (const int code = ReadTrackBlock(device, track, block))
+        return code;
     if (!TrackIsData(block)) {
         mode = 0;
         return 0;
