@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/recorder/SoftwareRecorder.h"
+#include "tests/testkit/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -28,23 +29,7 @@ private:
     std::atomic<int64_t> now_{1'000'000'000};
 };
 
-class TempDir {
-public:
-    TempDir() {
-        static std::atomic<int> serial{0};
-        path_ = std::filesystem::temp_directory_path() /
-                ("korvane-recorder-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using TempDir = ::TempDir;
 
 inline uint32_t Be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
 inline uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
