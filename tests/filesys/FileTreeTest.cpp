@@ -6,15 +6,11 @@
 #include "tests/testkit/FakeCallBacks.h"
 #include "tests/testkit/FakeProject.h"
 #include "tests/testkit/TempDir.h"
+#include "tests/testkit/WideText.h"
 
 using namespace FileSys;
 
 namespace {
-
-std::u16string U(const KString& text)
-{
-    return text.WideStr();
-}
 
 // A tree \Docs\data.bin, \Docs\Sub, \x\a.txt, \y\b.txt, \top.txt.
 class FileTreeTest : public ::testing::Test {

@@ -8,15 +8,11 @@
 #include "engine/filesys/iso/ISOLevelChecker.h"
 #include "engine/filesys/iso/NameFilters.h"
 #include "engine/filesys/iso/NameMangler.h"
+#include "tests/testkit/WideText.h"
 
 using namespace FileSys::ISOLib;
 
 namespace {
-
-std::u16string U(const KString& text)
-{
-    return text.WideStr();
-}
 
 std::u16string AddFile(NameMangler& mangler, const std::u16string& name)
 {
