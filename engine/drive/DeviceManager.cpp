@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "engine/api/IImageDeviceFactory.h"
+#include "engine/drive/IImageDeviceFactory.h"
 #include "engine/drive/DeviceCapabilities.h"
 #include "engine/drive/DeviceListThread.h"
 #include "engine/drive/Driver.h"

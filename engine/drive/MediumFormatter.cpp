@@ -1,6 +1,6 @@
 #include "engine/drive/MediumFormatter.h"
 
-#include "engine/api/CallBacks.h"
+#include "engine/support/CallBacks.h"
 #include "engine/drive/SenseCode.h"
 #include "engine/drive/WriteParameters.h"
 #include "engine/support/KClock.h"

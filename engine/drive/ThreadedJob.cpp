@@ -1,7 +1,7 @@
 #include "engine/drive/ThreadedJob.h"
 
-#include "engine/api/CallBacks.h"
-#include "engine/api/IThreadedJobCallback.h"
+#include "engine/support/CallBacks.h"
+#include "engine/drive/IThreadedJobCallback.h"
 #include "engine/drive/MMDevice.h"
 #include "engine/support/EngineErrors.h"
 #include "engine/support/KException.h"

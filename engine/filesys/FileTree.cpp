@@ -1,6 +1,6 @@
 #include "engine/filesys/FileTree.h"
 
-#include "engine/api/CallBacks.h"
+#include "engine/support/CallBacks.h"
 #include "engine/filesys/iso/FolderList.h"
 #include "engine/filesys/iso/PathHelpers.h"
 #include "engine/support/HostPath.h"

@@ -1,6 +1,6 @@
 #include "engine/support/TaskProgress.h"
 
-#include "engine/api/CallBacks.h"
+#include "engine/support/CallBacks.h"
 #include "engine/projects/WriteTaskBase.h"
 
 TaskProgress::TaskProgress(CallBacks* events) : m_events(events) {}

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/api/IImageDeviceFactory.h"
+#include "engine/drive/IImageDeviceFactory.h"
 #include "engine/drive/DeviceManager.h"
 #include "engine/drive/Driver.h"
 #include "tests/testkit/FakeDevice.h"

@@ -1,4 +1,4 @@
-#include "engine/api/IThreadedJobCallback.h"
+#include "engine/drive/IThreadedJobCallback.h"
 #include "engine/drive/JobTimeEstimates.h"
 #include "engine/drive/ThreadedJob.h"
 #include "engine/projects/WriteTaskBase.h"

@@ -1,6 +1,6 @@
 #include "engine/drive/transport/AspiErrorText.h"
 
-#include "engine/api/CallBacks.h"
+#include "engine/support/CallBacks.h"
 #include "engine/drive/transport/AspiRecords.h"
 #include "engine/support/EngineErrors.h"
 

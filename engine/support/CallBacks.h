@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/api/LanguageManager.h"
+#include "engine/support/LanguageManager.h"
 #include "engine/support/KString.h"
 
 class KLogger;
