@@ -74,6 +74,24 @@ const fs::path& WideTree()
     return root;
 }
 
+// 70,000 folders (70 groups of a thousand), each holding one small file:
+// the tree where the directory area, not the file data, is the bulk.
+const fs::path& ManyFoldersTree()
+{
+    static const fs::path root = [] {
+        const fs::path r = Work().path / "folders";
+        for (int group = 0; group < 70; ++group)
+            for (int folder = 0; folder < 1000; ++folder) {
+                const fs::path dir = r / ("group " + std::to_string(group)) / ("folder " + std::to_string(folder));
+                fs::create_directories(dir);
+                WriteSmallFile(dir / "note.txt", 100);
+            }
+        sync();
+        return r;
+    }();
+    return root;
+}
+
 // 20,000 empty files in one folder, names sharing their first eight
 // characters.
 const fs::path& SharedPrefixTree()
@@ -98,6 +116,16 @@ ISOLib::ISOBuildSettings Settings(int level)
     return settings;
 }
 
+// Peak resident memory in MiB of this process, or of the largest child
+// waited for. Run one benchmark per process (--benchmark_filter) so the
+// figure belongs to it; /usr/bin/time -v around that process agrees.
+double PeakMiB(int who)
+{
+    rusage usage {};
+    getrusage(who, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 void BuildImage(benchmark::State& state, const fs::path& source, int level)
 {
     const std::string out = (Work().path / "ours.iso").string();
@@ -110,6 +138,7 @@ void BuildImage(benchmark::State& state, const fs::path& source, int level)
         if (!WriteImageFile(image, total, out, error))
             state.SkipWithError(error.c_str());
     }
+    state.counters["peak_MiB"] = PeakMiB(RUSAGE_SELF);
 }
 
 double ChildCpuSeconds()
@@ -131,6 +160,7 @@ void RunTool(benchmark::State& state, const std::string& command, const fs::path
     // The tool's own processor time, comparable with ours on a busy machine.
     state.counters["tool_cpu_s"] =
         benchmark::Counter(ChildCpuSeconds() - before, benchmark::Counter::kAvgIterations);
+    state.counters["peak_MiB"] = PeakMiB(RUSAGE_CHILDREN);
 }
 
 void BM_WideTree_Ours(benchmark::State& state)
@@ -146,6 +176,21 @@ void BM_WideTree_Xorriso(benchmark::State& state)
 void BM_WideTree_Genisoimage(benchmark::State& state)
 {
     RunTool(state, "genisoimage -J -R", WideTree());
+}
+
+void BM_ManyFolders_Ours(benchmark::State& state)
+{
+    BuildImage(state, ManyFoldersTree(), 2);
+}
+
+void BM_ManyFolders_Xorriso(benchmark::State& state)
+{
+    RunTool(state, "xorriso -as mkisofs -J -R", ManyFoldersTree());
+}
+
+void BM_ManyFolders_Genisoimage(benchmark::State& state)
+{
+    RunTool(state, "genisoimage -J -R", ManyFoldersTree());
 }
 
 // The layout alone (names, records, tables), no file data: the part that
@@ -183,6 +228,9 @@ void BM_SharedPrefix_Genisoimage(benchmark::State& state)
 BENCHMARK(BM_WideTree_Ours)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_WideTree_Xorriso)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_WideTree_Genisoimage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ManyFolders_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ManyFolders_Xorriso)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ManyFolders_Genisoimage)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SharedPrefix_OurLayout)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SharedPrefix_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SharedPrefix_Xorriso)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -107,6 +107,7 @@ TEST(ISOBuilder, DescriptorSequenceAndIdentifiers)
         settings.joliet = c.joliet;
         settings.bootable = c.boot;
         settings.bootImagePath = KString::FromUtf8(boot.c_str());
+        settings.boot.emulation = 0; // any size
         s.Build(settings);
         ASSERT_EQ(s.builder->GetVolumeDescriptorCount(), static_cast<int>(c.types.size()));
         for (std::size_t i = 0; i < c.types.size(); ++i) {

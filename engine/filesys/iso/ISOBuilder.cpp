@@ -1,5 +1,6 @@
 #include "engine/filesys/iso/ISOBuilder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -15,7 +16,9 @@
 #include "engine/filesys/iso/NameLimits.h"
 #include "engine/filesys/iso/NameMangler.h"
 #include "engine/filesys/iso/RRAttribs.h"
+#include "engine/support/EngineErrors.h"
 #include "engine/support/KException.h"
+#include "engine/support/KLogger.h"
 #include "engine/support/Timestamp.h"
 
 namespace FileSys::ISOLib {
@@ -62,6 +65,35 @@ void AddWhole(std::uint64_t& running, std::size_t length)
 std::size_t FixedSystemUseLength(const ISOBuildSettings& settings)
 {
     return settings.fixedSystemUseLength;
+}
+
+// ECMA-119: a path (identifiers of the folders below the root with one
+// separator each, then the object's identifier) takes at most 255 bytes.
+constexpr std::size_t kLongestPath = 255;
+// Path table parent numbers are 16 bits wide.
+constexpr std::uint32_t kMostParentNumber = 0xFFFF;
+
+// The longest ISO identifier that still leaves room for a continuation
+// entry in the record, so Rock Ridge entries always have a place to start.
+std::size_t LongestIdentifierWithRockRidge(std::size_t fixed)
+{
+    // 33 bytes before the identifier, at most one pad byte after it.
+    return kMaxRecord - kContinuationEntryLength - 33 - 1 - fixed;
+}
+
+NameLimits CappedLimits(NameLimits limits, int most)
+{
+    limits.base = std::min(limits.base, most);
+    limits.extension = std::min(limits.extension, most);
+    limits.total = std::min(limits.total, most);
+    return limits;
+}
+
+// Logs why the build stops, then stops it.
+[[noreturn]] void Refuse(std::int32_t code, const KString& reason)
+{
+    GetLogger()->LogLine(reason);
+    throw KException(code, reason);
 }
 
 // Length of a record before its system use area, pad byte included.
@@ -193,9 +225,8 @@ ISOBuilder::ISOBuilder(Directory& root, const ISOBuildSettings& settings)
     FillPrimaryDescriptor();
     if (m_settings.joliet)
         FillJolietDescriptor();
-    if (m_settings.bootable && !m_settings.bootImagePath.IsEmpty() &&
-        m_bootImage.Open(m_settings.bootImagePath, "rb"))
-        FillBootRecord(m_bootRecord.bytes);
+    if (m_settings.bootable && !m_settings.bootImagePath.IsEmpty())
+        OpenBootImage();
 
     for (bool joliet : {false, true}) {
         if (joliet && !m_settings.joliet)
@@ -210,6 +241,7 @@ ISOBuilder::ISOBuilder(Directory& root, const ISOBuildSettings& settings)
         m_root.SetAttribute(&kRRAttribsKey, BuildRRAttribs(m_root, KString(), true));
     }
     AssignNames();
+    CheckPathTableNumbers();
 
     m_isoPathTableSize = PathTableSize(false);
     m_isoDirectorySectors = LayoutDirectories(false);
@@ -224,6 +256,54 @@ ISOBuilder::ISOBuilder(Directory& root, const ISOBuildSettings& settings)
 }
 
 ISOBuilder::~ISOBuilder() = default;
+
+// A disc asked to boot either boots or is not made: an image that cannot
+// be read, or one a floppy emulation would read with the wrong geometry,
+// stops the build.
+void ISOBuilder::OpenBootImage()
+{
+    const KString& path = m_settings.bootImagePath;
+    if (!m_bootImage.Open(path, "rb"))
+        Refuse(ErrFileNotOpened, KString::Formatted(u"The boot image cannot be opened: %ls", path.WideStr()));
+    const std::uint64_t floppy = FloppyImageBytes(m_settings.boot.emulation);
+    const std::uint64_t size = m_bootImage.GetSize();
+    if (floppy != 0 && size != floppy) {
+        m_bootImage.Close();
+        Refuse(ErrInvalidFileFormat,
+               KString::Formatted(u"The boot image %ls has %llu bytes; floppy emulation %u needs %llu",
+                                  path.WideStr(), static_cast<unsigned long long>(size),
+                                  static_cast<unsigned>(m_settings.boot.emulation & 0xFF),
+                                  static_cast<unsigned long long>(floppy)));
+    }
+    FillBootRecord(m_bootRecord.bytes);
+}
+
+// Folders are numbered level by level as the path tables list them; a
+// folder whose number does not fit the 16-bit parent field cannot have
+// folders of its own.
+void ISOBuilder::CheckPathTableNumbers() const
+{
+    std::vector<Directory*> level{&m_root};
+    std::vector<Directory*> nextLevel;
+    std::uint32_t number = 1;
+    while (!level.empty()) {
+        nextLevel.clear();
+        for (Directory* parent : level) {
+            bool hasFolders = false;
+            ForEachSubdirectory(*parent, [&](Directory& child) {
+                hasFolders = true;
+                nextLevel.push_back(&child);
+            });
+            if (hasFolders && number > kMostParentNumber)
+                Refuse(ErrTooManyDirectories,
+                       KString::Formatted(u"Too many folders for the ISO 9660 path table: parent folders are "
+                                          u"numbered up to %u, and %ls would be %u",
+                                          kMostParentNumber, parent->GetPath().WideStr(), number));
+            ++number;
+        }
+        level.swap(nextLevel);
+    }
+}
 
 void ISOBuilder::FillPrimaryDescriptor()
 {
@@ -288,28 +368,46 @@ void ISOBuilder::FillJolietDescriptor()
 
 void ISOBuilder::AssignNames()
 {
-    const NameLimits isoFileLimits = m_checker->GetFileLimits();
-    const NameLimits isoDirLimits = m_checker->GetDirLimits();
+    const bool addSuffix = m_settings.isoInfo.addSuffix;
+    NameLimits isoFileLimits = m_checker->GetFileLimits();
+    NameLimits isoDirLimits = m_checker->GetDirLimits();
+    if (m_settings.rockRidge) {
+        const int most = static_cast<int>(LongestIdentifierWithRockRidge(FixedSystemUseLength(m_settings)));
+        isoFileLimits = CappedLimits(isoFileLimits, most - (addSuffix ? 2 : 0));
+        isoDirLimits = CappedLimits(isoDirLimits, most);
+    }
     const NameLimits jolietLimits = m_settings.isoInfo.allowLongJolietNames ? kJolietLongLimits : kJolietLimits;
     const bool keepCase = m_settings.isoInfo.level == 4;
     const bool allowDeep = m_settings.isoInfo.allowManyDirectories;
 
-    std::vector<Directory*> stack{&m_root};
-    std::vector<Directory*> children;
+    // Each folder with the bytes its path takes before its children's
+    // names: the identifiers of the folders below the root, one separator
+    // each.
+    struct Pending {
+        Directory* directory;
+        std::size_t pathBytes;
+    };
+    std::vector<Pending> stack{{&m_root, 0}};
+    std::vector<Pending> children;
     while (!stack.empty()) {
-        Directory& directory = *stack.back();
+        const Pending pending = stack.back();
+        Directory& directory = *pending.directory;
         stack.pop_back();
         const int level = Attribs(directory, false).level + 1;
         NameMangler isoNames(isoFileLimits, isoDirLimits);
         NameMangler jolietNames(jolietLimits, jolietLimits);
-        NameMangler rockRidgeNames(kRockRidgeLimits, kRockRidgeLimits);
         children.clear();
         for (FSObject* child : directory) {
             const bool isFile = child->AsFile() != nullptr;
             if (isFile && !m_checker->AcceptFileSize(child->GetSize()))
-                throw KException(172);
+                Refuse(ErrFileTooBig, KString::Formatted(u"ISO 9660 level %d cannot hold a file of 2 GiB or more: "
+                                                         u"%ls (%llu bytes)",
+                                                         m_settings.isoInfo.level, child->GetPath().WideStr(),
+                                                         static_cast<unsigned long long>(child->GetSize())));
             if (!isFile && !m_checker->AcceptDepth(level, allowDeep))
-                throw KException(171);
+                Refuse(ErrNestingTooDeep,
+                       KString::Formatted(u"ISO 9660 allows 8 folder levels counting the root: %ls is at level %d",
+                                          child->GetPath().WideStr(), level + 1));
 
             ISOJolAttribs& iso = GetISOJolAttribs(*child, kISOAttributesKey);
             iso.level = level;
@@ -317,11 +415,17 @@ void ISOBuilder::AssignNames()
             const KString filtered = ISONameFilter(child->GetName(), keepCase);
             if (isFile) {
                 isoNames.AddFileName(filtered, iso.name);
-                if (m_settings.isoInfo.addSuffix)
+                if (addSuffix)
                     iso.name += u";1";
             } else {
                 isoNames.AddDirName(filtered, iso.name);
             }
+            const std::size_t pathBytes = pending.pathBytes + static_cast<std::size_t>(iso.name.GetLength());
+            if (!allowDeep && pathBytes > kLongestPath)
+                Refuse(ErrNestingTooDeep,
+                       KString::Formatted(u"ISO 9660 paths are limited to %d bytes: %ls would take %d",
+                                          static_cast<int>(kLongestPath), child->GetPath().WideStr(),
+                                          static_cast<int>(pathBytes)));
             if (m_settings.joliet) {
                 ISOJolAttribs& joliet = GetISOJolAttribs(*child, kJolietAttributesKey);
                 joliet.level = level;
@@ -329,13 +433,14 @@ void ISOBuilder::AssignNames()
                 jolietNames.AddFileName(JolietNameFilter(child->GetName()), joliet.name);
             }
             if (m_settings.rockRidge) {
-                KString name;
-                rockRidgeNames.AddFileName(RockRidgeNameFilter(child->GetName()), name);
+                // The tree's own names are unique already; Rock Ridge keeps
+                // them as they are.
                 child->RemoveAttribute(&kRRAttribsKey);
-                child->SetAttribute(&kRRAttribsKey, BuildRRAttribs(*child, name, false));
+                child->SetAttribute(&kRRAttribsKey,
+                                    BuildRRAttribs(*child, RockRidgeNameFilter(child->GetName()), false));
             }
             if (!isFile)
-                children.push_back(child->AsDirectory());
+                children.push_back({child->AsDirectory(), pathBytes + 1});
         }
         stack.insert(stack.end(), children.rbegin(), children.rend());
     }

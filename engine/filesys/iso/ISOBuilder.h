@@ -19,7 +19,8 @@ class RREntryList;
 // catalogue and Rock Ridge entries): volume descriptors, path tables and
 // directories. File data is placed and written by the project.
 //
-// Use: construct (names the tree, sizes everything; throws 171 or 172), ask
+// Use: construct (names the tree, sizes everything; throws with a logged
+// reason when the tree or the boot image cannot be recorded), ask
 // the sizes, set the path table start, directory start and volume space,
 // give the files their start addresses, then WriteTo.
 class ISOBuilder {
@@ -50,6 +51,8 @@ public:
 private:
     struct Tree;
 
+    void OpenBootImage();
+    void CheckPathTableNumbers() const;
     void FillPrimaryDescriptor();
     void FillJolietDescriptor();
     void AssignNames();

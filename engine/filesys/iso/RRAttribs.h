@@ -54,7 +54,8 @@ public:
 };
 
 // Entries of an object under its Rock Ridge name: mode and links, three
-// time stamps and, unless the name is empty, the name. A directory's "."
+// time stamps and, unless the name is empty, the name (continued over
+// several NM entries when long). A directory's "."
 // list gets mode and time stamps; the root's also starts with the sharing
 // protocol indicator and ends with the extension reference.
 RRAttribs* BuildRRAttribs(const FSObject& object, const KString& rockRidgeName, bool isRoot);
