@@ -21,10 +21,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A scratch folder removed at exit.
+// A scratch folder removed at exit; with KORVANE_BENCH_TREES set, that
+// folder instead, kept so that runs of one benchmark each (as peak memory
+// needs) make the trees only once.
 struct Scratch {
     Scratch()
     {
+        if (const char* kept = std::getenv("KORVANE_BENCH_TREES")) {
+            path = kept;
+            keep = true;
+            fs::create_directories(path);
+            return;
+        }
         std::string templ = (fs::temp_directory_path() / "korvane-isobench-XXXXXX").string();
         if (mkdtemp(templ.data()))
             path = templ;
@@ -32,15 +40,37 @@ struct Scratch {
     ~Scratch()
     {
         std::error_code ignored;
-        fs::remove_all(path, ignored);
+        if (keep) {
+            fs::remove(path / "ours.iso", ignored);
+            fs::remove(path / "tool.iso", ignored);
+        } else {
+            fs::remove_all(path, ignored);
+        }
     }
     fs::path path;
+    bool keep = false;
 };
 
 Scratch& Work()
 {
     static Scratch scratch;
     return scratch;
+}
+
+// Makes a tree once: built beside its place and moved there when whole.
+fs::path MakeTree(const std::string& name, void (*fill)(const fs::path&))
+{
+    const fs::path r = Work().path / name;
+    if (!fs::exists(r)) {
+        const fs::path partial = Work().path / (name + ".partial");
+        std::error_code ignored;
+        fs::remove_all(partial, ignored);
+        fill(partial);
+        fs::rename(partial, r);
+        // Let write-back of the new tree finish before anything is timed.
+        sync();
+    }
+    return r;
 }
 
 void WriteSmallFile(const fs::path& p, std::size_t size)
@@ -57,8 +87,7 @@ void WriteSmallFile(const fs::path& p, std::size_t size)
 // 100,000 small files in 1,000 folders (ten groups of a hundred).
 const fs::path& WideTree()
 {
-    static const fs::path root = [] {
-        const fs::path r = Work().path / "wide";
+    static const fs::path root = MakeTree("wide", [](const fs::path& r) {
         for (int group = 0; group < 10; ++group)
             for (int folder = 0; folder < 100; ++folder) {
                 const fs::path dir = r / ("group " + std::to_string(group)) / ("folder " + std::to_string(folder));
@@ -67,10 +96,7 @@ const fs::path& WideTree()
                     WriteSmallFile(dir / ("file " + std::to_string(file) + ".dat"),
                                    static_cast<std::size_t>(100 + (file * 37 + folder) % 3000));
             }
-        // Let write-back of the new tree finish before anything is timed.
-        sync();
-        return r;
-    }();
+    });
     return root;
 }
 
@@ -78,17 +104,14 @@ const fs::path& WideTree()
 // the tree where the directory area, not the file data, is the bulk.
 const fs::path& ManyFoldersTree()
 {
-    static const fs::path root = [] {
-        const fs::path r = Work().path / "folders";
+    static const fs::path root = MakeTree("folders", [](const fs::path& r) {
         for (int group = 0; group < 70; ++group)
             for (int folder = 0; folder < 1000; ++folder) {
                 const fs::path dir = r / ("group " + std::to_string(group)) / ("folder " + std::to_string(folder));
                 fs::create_directories(dir);
                 WriteSmallFile(dir / "note.txt", 100);
             }
-        sync();
-        return r;
-    }();
+    });
     return root;
 }
 
@@ -96,14 +119,11 @@ const fs::path& ManyFoldersTree()
 // characters.
 const fs::path& SharedPrefixTree()
 {
-    static const fs::path root = [] {
-        const fs::path r = Work().path / "prefix";
+    static const fs::path root = MakeTree("prefix", [](const fs::path& r) {
         fs::create_directories(r);
         for (int i = 0; i < 20000; ++i)
             WriteSmallFile(r / ("samename_" + std::to_string(i) + ".txt"), 0);
-        sync();
-        return r;
-    }();
+    });
     return root;
 }
 

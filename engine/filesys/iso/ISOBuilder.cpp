@@ -211,6 +211,151 @@ std::vector<Directory*> PreOrder(Directory& root)
     return order;
 }
 
+
+// The ISO and Joliet directory areas, made directory by directory from the
+// tree whenever they are asked for, so a session never needs all of them in
+// memory at once. The tree and the files' start addresses must stay as they
+// are while the areas are read.
+class DirectoryAreas : public ISectorGenerator {
+public:
+    DirectoryAreas(Directory& root, const ISOBuildSettings& settings, std::uint32_t start, std::uint32_t isoSectors,
+                   std::uint32_t jolietSectors, std::int64_t dotTime)
+        : m_root(root), m_fixed(FixedSystemUseLength(settings)), m_rockRidge(settings.rockRidge), m_start(start),
+          m_isoSectors(isoSectors), m_jolietSectors(jolietSectors), m_dotTime(dotTime), m_order(PreOrder(root))
+    {
+    }
+
+    std::uint32_t GetFirstLBA() const override { return m_start; }
+    std::uint32_t GetSectorCount() const override { return m_isoSectors + m_jolietSectors; }
+
+    void Generate(std::uint32_t lba, IImage& target) const override
+    {
+        const bool joliet = lba - m_start >= m_isoSectors;
+        const std::uint32_t relative = lba - AreaBase(joliet);
+        // Extents (each followed by its continuation sectors) lie in tree
+        // order: the directory is the last one starting at or before lba.
+        const auto after = std::upper_bound(m_order.begin(), m_order.end(), relative,
+                                            [joliet](std::uint32_t sector, Directory* directory) {
+                                                return sector < Attribs(*directory, joliet).extentStart;
+                                            });
+        if (after != m_order.begin())
+            WriteDirectory(target, **std::prev(after), joliet);
+    }
+
+    void GenerateAll(IImage& target) const override
+    {
+        for (bool joliet : {false, true})
+            if (!joliet || m_jolietSectors)
+                for (Directory* directory : m_order)
+                    WriteDirectory(target, *directory, joliet);
+    }
+
+private:
+    std::uint32_t AreaBase(bool joliet) const { return m_start + (joliet ? m_isoSectors : 0); }
+    void WriteDirectory(IImage& image, Directory& directory, bool joliet) const;
+
+    Directory& m_root;
+    std::size_t m_fixed;
+    bool m_rockRidge;
+    std::uint32_t m_start;
+    std::uint32_t m_isoSectors;
+    std::uint32_t m_jolietSectors;
+    std::int64_t m_dotTime;
+    std::vector<Directory*> m_order;
+};
+
+void DirectoryAreas::WriteDirectory(IImage& image, Directory& directory, bool joliet) const
+{
+    const std::uint32_t areaBase = AreaBase(joliet);
+    const std::size_t fixed = m_fixed;
+    const bool rockRidge = m_rockRidge && !joliet;
+    const ISOJolAttribs& own = Attribs(directory, joliet);
+    const std::uint32_t extent = areaBase + own.extentStart;
+    SectorWriter records(image, extent, true);
+    SectorWriter continuation(image, extent + own.extentLength, true);
+    bool continued = false;
+    const std::int64_t dotTime = m_dotTime;
+
+    std::uint8_t record[256];
+    // Writes one record: identifier, pad, fixed bytes, entries, even length.
+    auto emit = [&](std::uint32_t location, std::uint32_t length, std::int64_t time, std::uint8_t flags,
+                    const std::uint8_t* id, std::size_t idLength, const FSObject& systemUseOwner,
+                    const RREntryList* entries) {
+        std::memset(record, 0, sizeof record);
+        PutBoth32(record + 2, location);
+        PutBoth32(record + 10, length);
+        PutRecordDate(record + 18, time);
+        record[25] = flags;
+        PutBoth16(record + 28, 1);
+        record[32] = static_cast<std::uint8_t>(idLength);
+        std::memcpy(record + 33, id, idLength);
+        std::size_t at = RecordBase(idLength, 0);
+        if (fixed) {
+            if (const std::vector<std::uint8_t>* bytes = FixedBytes(systemUseOwner))
+                std::memcpy(record + at, bytes->data(), bytes->size() < fixed ? bytes->size() : fixed);
+            at += fixed;
+        }
+        if (entries) {
+            const std::size_t before = continuation.GetNextLBA();
+            const std::size_t fill = continuation.GetFill();
+            at += entries->WriteSystemUse(RockRidgeSpace(at), record + at, continuation);
+            continued = continued || continuation.GetNextLBA() != before || continuation.GetFill() != fill;
+        }
+        at = EvenLength(at);
+        record[0] = static_cast<std::uint8_t>(at);
+        records.Append(record, at);
+    };
+
+    const std::uint8_t dot = 0;
+    const std::uint8_t dotDot = 1;
+    emit(extent, own.extentLength * kSector, dotTime, 2, &dot, 1, directory, rockRidge ? DotList(directory) : nullptr);
+    Directory& parent = &directory == &m_root ? m_root : *directory.GetParent();
+    const ISOJolAttribs& parentAttribs = Attribs(parent, joliet);
+    emit(areaBase + parentAttribs.extentStart, parentAttribs.extentLength * kSector, dotTime, 2, &dotDot, 1, parent,
+         rockRidge ? DotDotList(directory, m_root) : nullptr);
+
+    std::uint8_t id[256];
+    for (FSObject* child : directory) {
+        const ISOJolAttribs& attribs = Attribs(*child, joliet);
+        std::size_t idLength = 0;
+        if (joliet) {
+            idLength = WriteUcs2BEField(attribs.name, id, 222);
+        } else {
+            const char* narrow = attribs.name.AnsiStr();
+            idLength = std::strlen(narrow);
+            if (idLength > 222)
+                idLength = 222;
+            std::memcpy(id, narrow, idLength);
+        }
+        std::uint8_t flags = 0;
+        const std::uint32_t bits = child->GetAttributes();
+        if (bits & 0x2)
+            flags |= 0x01;
+        if (bits & 0x40)
+            flags |= 0x04;
+        const RREntryList* entries = rockRidge ? &RR(*child).entries : nullptr;
+        const std::int64_t time = child->GetTimes().modification;
+        if (Directory* sub = child->AsDirectory()) {
+            const ISOJolAttribs& subAttribs = Attribs(*sub, joliet);
+            emit(areaBase + subAttribs.extentStart, subAttribs.extentLength * kSector, time, flags | 0x02, id,
+                 idLength, *child, entries);
+            continue;
+        }
+        const File* file = child->AsFile();
+        const std::uint64_t size = file->GetSize();
+        const std::uint32_t extents = CountExtents(size);
+        for (std::uint32_t i = 0; i < extents; ++i) {
+            const bool last = i + 1 == extents;
+            const std::uint64_t length = last ? size - static_cast<std::uint64_t>(extents - 1) * kExtentBytes : kExtentBytes;
+            emit(file->GetStartAddress() + i * kExtentSectors, static_cast<std::uint32_t>(length), time,
+                 static_cast<std::uint8_t>(flags | (last ? 0 : 0x80)), id, idLength, *child, entries);
+        }
+    }
+    records.Flush(false);
+    if (continued)
+        continuation.Flush(false);
+}
+
 } // namespace
 
 ISOBuilder::ISOBuilder(Directory& root, const ISOBuildSettings& settings)
@@ -576,9 +721,12 @@ void ISOBuilder::WriteTo(IImage& image)
     WritePathTables(image, false);
     if (m_settings.joliet)
         WritePathTables(image, true);
-    WriteDirectories(image, false);
-    if (m_settings.joliet)
-        WriteDirectories(image, true);
+    // Written as they are read when the image can do that, else now.
+    auto areas = std::make_unique<DirectoryAreas>(m_root, m_settings, m_directoryStart, m_isoDirectorySectors,
+                                                  m_jolietDirectorySectors,
+                                                  DirectoryRecordTime(static_cast<std::int64_t>(std::time(nullptr))));
+    if (std::unique_ptr<ISectorGenerator> unused = image.AddGenerator(std::move(areas)))
+        unused->GenerateAll(image);
     if (m_bootImage.IsOpen())
         WriteBootCatalog(image);
 }
@@ -642,104 +790,6 @@ void ISOBuilder::WritePathTables(IImage& image, bool joliet)
     }
     little.Flush(false);
     big.Flush(false);
-}
-
-void ISOBuilder::WriteDirectories(IImage& image, bool joliet)
-{
-    const std::uint32_t areaBase = m_directoryStart + (joliet ? m_isoDirectorySectors : 0);
-    for (Directory* directory : PreOrder(m_root))
-        WriteDirectory(image, *directory, joliet, areaBase);
-}
-
-void ISOBuilder::WriteDirectory(IImage& image, Directory& directory, bool joliet, std::uint32_t areaBase)
-{
-    const std::size_t fixed = FixedSystemUseLength(m_settings);
-    const bool rockRidge = m_settings.rockRidge && !joliet;
-    const ISOJolAttribs& own = Attribs(directory, joliet);
-    const std::uint32_t extent = areaBase + own.extentStart;
-    SectorWriter records(image, extent, true);
-    SectorWriter continuation(image, extent + own.extentLength, true);
-    bool continued = false;
-    const std::int64_t dotTime = DirectoryRecordTime(static_cast<std::int64_t>(std::time(nullptr)));
-
-    std::uint8_t record[256];
-    // Writes one record: identifier, pad, fixed bytes, entries, even length.
-    auto emit = [&](std::uint32_t location, std::uint32_t length, std::int64_t time, std::uint8_t flags,
-                    const std::uint8_t* id, std::size_t idLength, const FSObject& systemUseOwner,
-                    const RREntryList* entries) {
-        std::memset(record, 0, sizeof record);
-        PutBoth32(record + 2, location);
-        PutBoth32(record + 10, length);
-        PutRecordDate(record + 18, time);
-        record[25] = flags;
-        PutBoth16(record + 28, 1);
-        record[32] = static_cast<std::uint8_t>(idLength);
-        std::memcpy(record + 33, id, idLength);
-        std::size_t at = RecordBase(idLength, 0);
-        if (fixed) {
-            if (const std::vector<std::uint8_t>* bytes = FixedBytes(systemUseOwner))
-                std::memcpy(record + at, bytes->data(), bytes->size() < fixed ? bytes->size() : fixed);
-            at += fixed;
-        }
-        if (entries) {
-            const std::size_t before = continuation.GetNextLBA();
-            const std::size_t fill = continuation.GetFill();
-            at += entries->WriteSystemUse(RockRidgeSpace(at), record + at, continuation);
-            continued = continued || continuation.GetNextLBA() != before || continuation.GetFill() != fill;
-        }
-        at = EvenLength(at);
-        record[0] = static_cast<std::uint8_t>(at);
-        records.Append(record, at);
-    };
-
-    const std::uint8_t dot = 0;
-    const std::uint8_t dotDot = 1;
-    emit(extent, own.extentLength * kSector, dotTime, 2, &dot, 1, directory, rockRidge ? DotList(directory) : nullptr);
-    Directory& parent = &directory == &m_root ? m_root : *directory.GetParent();
-    const ISOJolAttribs& parentAttribs = Attribs(parent, joliet);
-    emit(areaBase + parentAttribs.extentStart, parentAttribs.extentLength * kSector, dotTime, 2, &dotDot, 1, parent,
-         rockRidge ? DotDotList(directory, m_root) : nullptr);
-
-    std::uint8_t id[256];
-    for (FSObject* child : directory) {
-        const ISOJolAttribs& attribs = Attribs(*child, joliet);
-        std::size_t idLength = 0;
-        if (joliet) {
-            idLength = WriteUcs2BEField(attribs.name, id, 222);
-        } else {
-            const char* narrow = attribs.name.AnsiStr();
-            idLength = std::strlen(narrow);
-            if (idLength > 222)
-                idLength = 222;
-            std::memcpy(id, narrow, idLength);
-        }
-        std::uint8_t flags = 0;
-        const std::uint32_t bits = child->GetAttributes();
-        if (bits & 0x2)
-            flags |= 0x01;
-        if (bits & 0x40)
-            flags |= 0x04;
-        const RREntryList* entries = rockRidge ? &RR(*child).entries : nullptr;
-        const std::int64_t time = child->GetTimes().modification;
-        if (Directory* sub = child->AsDirectory()) {
-            const ISOJolAttribs& subAttribs = Attribs(*sub, joliet);
-            emit(areaBase + subAttribs.extentStart, subAttribs.extentLength * kSector, time, flags | 0x02, id,
-                 idLength, *child, entries);
-            continue;
-        }
-        const File* file = child->AsFile();
-        const std::uint64_t size = file->GetSize();
-        const std::uint32_t extents = CountExtents(size);
-        for (std::uint32_t i = 0; i < extents; ++i) {
-            const bool last = i + 1 == extents;
-            const std::uint64_t length = last ? size - static_cast<std::uint64_t>(extents - 1) * kExtentBytes : kExtentBytes;
-            emit(file->GetStartAddress() + i * kExtentSectors, static_cast<std::uint32_t>(length), time,
-                 static_cast<std::uint8_t>(flags | (last ? 0 : 0x80)), id, idLength, *child, entries);
-        }
-    }
-    records.Flush(false);
-    if (continued)
-        continuation.Flush(false);
 }
 
 void ISOBuilder::WriteBootCatalog(IImage& image)

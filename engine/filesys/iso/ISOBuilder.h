@@ -59,8 +59,6 @@ private:
     std::uint32_t LayoutDirectories(bool joliet);
     std::uint32_t PathTableSize(bool joliet) const;
     void WritePathTables(IImage& image, bool joliet);
-    void WriteDirectories(IImage& image, bool joliet);
-    void WriteDirectory(IImage& image, Directory& directory, bool joliet, std::uint32_t areaBase);
     void WriteBootCatalog(IImage& image);
     std::int64_t DirectoryRecordTime(std::int64_t now) const;
 
