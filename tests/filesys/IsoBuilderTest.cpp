@@ -8,6 +8,7 @@
 #include "engine/filesys/FileSysImage.h"
 #include "engine/filesys/iso/ISOBuilder.h"
 #include "engine/filesys/iso/ISOJolAttribs.h"
+#include "engine/support/EngineErrors.h"
 #include "engine/support/KException.h"
 #include "tests/testkit/IsoImageKit.h"
 #include "tests/testkit/TempDir.h"
@@ -194,6 +195,8 @@ TEST(ISOBuilder, LargeFilesHiddenFilesAndLimits)
             ADD_FAILURE() << "level " << level << " took a 2 GiB file";
         } catch (const KException& e) {
             EXPECT_EQ(e.code, 172);
+            // The reason names the file.
+            EXPECT_NE(std::string(e.message.Utf8Str()).find("a.bin"), std::string::npos);
         }
     }
     for (bool allowMany : {false, true}) {
@@ -309,4 +312,40 @@ TEST(ISOBuilder, RockRidgeEntriesContinuationAndEvenRecords)
     for (const Record& rec : again.Root())
         found = found || rec.systemUse.find("notes.txt") != std::string::npos;
     EXPECT_TRUE(found);
+}
+
+// Path-table parent numbers are 16 bits wide: a folder numbered 65535 may
+// still hold folders, one numbered 65536 may not, and the build says so.
+TEST(ISOBuilder, PathTableParentNumbersStopAt65535)
+{
+    for (const std::uint32_t folders : {65534u, 65535u}) {
+        SCOPED_TRACE(folders);
+        Session s;
+        Directory* last = nullptr;
+        for (std::uint32_t i = 0; i < folders; ++i)
+            last = AddDir(*s.root, KString::Formatted("D%06u", i).WideStr());
+        AddDir(*last, u"CHILD");
+        // Root 1, its folders from 2: the last one is folders + 1.
+        const bool fits = folders + 1 <= 65535;
+        try {
+            s.Build(ISOBuildSettings());
+            ASSERT_TRUE(fits);
+        } catch (const KException& e) {
+            ASSERT_FALSE(fits);
+            EXPECT_EQ(e.code, ErrTooManyDirectories);
+            const std::string reason = e.message.Utf8Str();
+            EXPECT_NE(reason.find("65535"), std::string::npos) << reason;
+            EXPECT_NE(reason.find("D065534"), std::string::npos) << reason;
+            continue;
+        }
+        // The last record of the little-endian table is CHILD, under 65535.
+        const std::uint32_t size = s.builder->GetISOPathTableSize();
+        const std::uint32_t table = LE32(s.Sector(16) + 140);
+        const std::uint32_t at = size - 14; // 8 + "CHILD" + pad
+        const std::uint8_t* sector = s.Sector(table + at / 2048);
+        const std::size_t offset = at % 2048;
+        ASSERT_LE(offset + 14, 2048u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(sector + offset + 8), 5), "CHILD");
+        EXPECT_EQ(sector[offset + 6] | (sector[offset + 7] << 8), 65535);
+    }
 }

@@ -73,12 +73,16 @@ constexpr std::size_t kLongestPath = 255;
 // Path table parent numbers are 16 bits wide.
 constexpr std::uint32_t kMostParentNumber = 0xFFFF;
 
-// The longest ISO identifier that still leaves room for a continuation
-// entry in the record, so Rock Ridge entries always have a place to start.
+// The longest ISO identifier that still leaves room in the record for the
+// mode entry and a continuation entry: Rock Ridge entries always start in
+// the record, and readers tell the protocol version from the mode entry
+// there before they follow any continuation.
 std::size_t LongestIdentifierWithRockRidge(std::size_t fixed)
 {
-    // 33 bytes before the identifier, at most one pad byte after it.
-    return kMaxRecord - kContinuationEntryLength - 33 - 1 - fixed;
+    // 33 bytes before the identifier, at most one pad byte after it; the
+    // split keeps entries only while they and the continuation entry stay
+    // below the space, hence one byte more.
+    return kMaxRecord - kModeEntryLength - kContinuationEntryLength - 33 - 1 - 1 - fixed;
 }
 
 NameLimits CappedLimits(NameLimits limits, int most)

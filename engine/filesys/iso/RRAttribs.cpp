@@ -35,7 +35,7 @@ void AddSharingIndicator(RREntryList& list)
 
 void AddModeEntry(RREntryList& list, const FSObject& object)
 {
-    std::uint8_t e[44] = {};
+    std::uint8_t e[kModeEntryLength] = {};
     Header(e, 'P', 'X', sizeof e);
     std::uint32_t mode = kFileMode;
     std::uint32_t links = 1;

@@ -13,6 +13,8 @@ namespace FileSys::ISOLib {
 
 inline constexpr AttributeKey kRRAttribsKey{"RRAttribs"};
 inline constexpr std::size_t kContinuationEntryLength = 28;
+// The PX entry: mode, links, user, group and serial number.
+inline constexpr std::size_t kModeEntryLength = 44;
 
 // How much of an entry list a directory record keeps.
 struct RRSplit {
