@@ -15,7 +15,8 @@ namespace FileSys {
 // the list owns them.
 class BurnItemList {
 public:
-    void Add(Projects::IBurnItem* item) { m_items.emplace_back(item); }
+    // A null item is refused (false).
+    bool Add(std::unique_ptr<Projects::IBurnItem> item);
     void Clear() { m_items.clear(); }
     std::size_t Count() const { return m_items.size(); }
     Projects::IBurnItem* At(std::size_t index) const { return m_items[index].get(); }
@@ -47,8 +48,8 @@ public:
     // until the next read of another generated sector.
     std::unique_ptr<ISectorGenerator> AddGenerator(std::unique_ptr<ISectorGenerator> generator) override;
 
-    // The map takes the item.
-    void AddItem(Projects::IBurnItem* item) { m_items.Add(item); }
+    // The map takes the item; a null item is refused (false).
+    bool AddItem(std::unique_ptr<Projects::IBurnItem> item) { return m_items.Add(std::move(item)); }
     const BurnItemList& GetItems() const { return m_items; }
     void Reset();
     // Grow the head (tail) to at least n slots; returns its size.
