@@ -1,5 +1,11 @@
 // Building whole ISO 9660 images (level 2, Joliet, Rock Ridge) of large
 // trees, beside two outside image makers on the same trees.
+//
+// Peak memory is per process, so measure one benchmark per run, e.g.
+//   KORVANE_BENCH_TREES=/tmp/trees /usr/bin/time -v \
+//       bench/bench_IsoBuildBench --benchmark_filter=ManyFolders_Ours
+// and the same for ManyFolders_Genisoimage and ManyFolders_Xorriso; the
+// peak_MiB counter gives the same figure from inside.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>

@@ -45,7 +45,8 @@ public:
     const std::uint8_t* Read(std::uint32_t lba) const override;
 
     // Generated ranges count as contained; a sector read there stays valid
-    // until the next read of another generated sector.
+    // until the next read of another generated sector, and one thread at a
+    // time reads them.
     std::unique_ptr<ISectorGenerator> AddGenerator(std::unique_ptr<ISectorGenerator> generator) override;
 
     // The map takes the item; a null item is refused (false).

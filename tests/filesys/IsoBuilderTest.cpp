@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/filesys/DiscImage.h"
 #include "engine/filesys/FileSysImage.h"
 #include "engine/filesys/iso/ISOBuilder.h"
 #include "engine/filesys/iso/ISOJolAttribs.h"
@@ -343,5 +344,38 @@ TEST(ISOBuilder, PathTableParentNumbersStopAt65535)
         ASSERT_LE(offset + 14, 2048u);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(sector + offset + 8), 5), "CHILD");
         EXPECT_EQ(sector[offset + 6] | (sector[offset + 7] << 8), 65535);
+    }
+}
+
+// Directory areas made as they are read, in any order, hold the same bytes
+// as areas written at once into an image that keeps every sector.
+TEST(ISOBuilder, DirectoryAreasMadeOnReadEqualAreasWrittenAtOnce)
+{
+    Session s;
+    for (int d = 0; d < 30; ++d) {
+        Directory* sub = AddDir(*s.root, KString::Formatted("folder %02d", d).WideStr());
+        for (int f = 0; f < d * 3; ++f)
+            AddFile(*sub, KString::Formatted("%s file %03d.txt", std::string(150, 'n').c_str(), f), 10);
+    }
+    ISOBuildSettings settings;
+    settings.isoInfo.level = 3;
+    settings.joliet = true;
+    settings.rockRidge = true;
+    // A fixed date for "." and "..", so both writes agree to the byte.
+    settings.dates.use = true;
+    settings.dates.modificationSet = true;
+    settings.dates.modification.FromTime(1700000000);
+    s.Build(settings);
+
+    DiscImage kept(16, 1);
+    s.builder->WriteTo(kept);
+    ASSERT_GT(s.total, 60u);
+    for (std::uint32_t lba = s.total; lba-- > 16;) {
+        SCOPED_TRACE(lba);
+        const std::uint8_t* made = s.Sector(lba);
+        const std::uint8_t* written = kept.Contains(lba) ? kept.Read(lba) : nullptr;
+        ASSERT_EQ(made == nullptr, written == nullptr);
+        if (made)
+            ASSERT_EQ(std::memcmp(made, written, 2048), 0);
     }
 }

@@ -498,8 +498,9 @@ TEST_F(OutsideReaders, BootImageCasesAreBootableOrRefused)
         ASSERT_TRUE(std::regex_search(r.output, m, std::regex(R"(El Torito catalog\s*:\s*(\d+))"))) << r.output;
         const std::string image = TempDir::Read(Image());
         EXPECT_EQ(image.substr(std::stoul(m[1]) * 2048 + 4, 24), std::string(24, '\0'));
-        if (HavePycdlib())
+        if (HavePycdlib()) {
             EXPECT_EQ(WalkWithPycdlib(Image(), "rr_path"), SourceListing(Source(), false));
+        }
     }
 }
 
@@ -559,7 +560,8 @@ TEST_F(OutsideReaders, DepthPathLengthAndPathTableLimits)
             EXPECT_EQ(found->second, std::make_pair(i + 2, i + 1)) << table;
         }
         EXPECT_EQ(ParseIsoinfo(Isoinfo("-l"), false).size(), static_cast<std::size_t>(c.folders) + 1);
-        if (HavePycdlib())
+        if (HavePycdlib()) {
             EXPECT_EQ(WalkWithPycdlib(Image(), "iso_path").size(), static_cast<std::size_t>(c.folders) + 1);
+        }
     }
 }

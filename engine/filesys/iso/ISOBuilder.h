@@ -42,6 +42,10 @@ public:
     void SetDirectoryStart(std::uint32_t sector);
     // Sectors from 0 to the end of the session.
     void SetVolumeSpace(std::uint32_t sectors);
+    // Descriptors, path tables and the boot area are written at once; the
+    // directory areas are handed to the image to be made as they are read
+    // when it can do that (the tree must then stay unchanged while it is
+    // read), else written at once as well.
     void WriteTo(IImage& image);
 
     bool HasBootImage() const { return m_bootImage.IsOpen(); }
