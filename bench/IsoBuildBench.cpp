@@ -2,7 +2,7 @@
 // trees, beside two outside image makers on the same trees.
 //
 // Peak memory is per process, so measure one benchmark per run, e.g.
-//   KORVANE_BENCH_TREES=/tmp/trees /usr/bin/time -v \
+//   KORVANE_BENCH_TREES=/tmp/trees /usr/bin/time -v
 //       bench/bench_IsoBuildBench --benchmark_filter=ManyFolders_Ours
 // and the same for ManyFolders_Genisoimage and ManyFolders_Xorriso; the
 // peak_MiB counter gives the same figure from inside.

@@ -375,7 +375,8 @@ TEST(ISOBuilder, DirectoryAreasMadeOnReadEqualAreasWrittenAtOnce)
         const std::uint8_t* made = s.Sector(lba);
         const std::uint8_t* written = kept.Contains(lba) ? kept.Read(lba) : nullptr;
         ASSERT_EQ(made == nullptr, written == nullptr);
-        if (made)
+        if (made) {
             ASSERT_EQ(std::memcmp(made, written, 2048), 0);
+        }
     }
 }
