@@ -8,7 +8,7 @@
 #include "engine/drive/DriveShellService.h"
 #include "engine/drive/SenseCode.h"
 #include "engine/support/KLogger.h"
-#include "engine/support/TaskList.h"
+#include "engine/drive/TaskList.h"
 
 namespace DrvLib {
 
