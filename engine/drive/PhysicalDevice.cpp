@@ -26,23 +26,45 @@ constexpr uint32_t kOpcTimeout = 150000;
 constexpr uint32_t kCloseTimeout = 180000;
 constexpr uint32_t kBlankTimeout = 4800000;
 
-bool FieldStarts(const char* text, int from, const char* expected)
+// Drives that need the device to behave differently, told apart by their
+// INQUIRY texts.
+struct DriveQuirk {
+    enum Field { kVendor, kProduct } field;
+    // Characters skipped before comparing: some drives vary the first.
+    int skip;
+    const char* text;
+    // The whole field equals the text, else the field begins with it.
+    bool whole;
+    bool slowReady;
+    bool noImmedCloseTrack;
+};
+
+constexpr DriveQuirk kDriveQuirks[] = {
+    {DriveQuirk::kProduct, 1, "UJDA", false, true, false},
+    {DriveQuirk::kVendor, 1, "TDK", false, true, false},
+    {DriveQuirk::kProduct, 0, "CDRW321040X", true, false, true},
+    {DriveQuirk::kProduct, 0, "DVD-RW  DVR-103 ", true, true, false},
+    {DriveQuirk::kProduct, 0, "DVD-RW  DVR-K12D", true, true, false},
+    {DriveQuirk::kProduct, 0, "DVD-RW  DVR-104 ", true, true, false},
+};
+
+bool Matches(const DriveQuirk& quirk, const DeviceDescriptor& d)
 {
-    return std::strncmp(text + from, expected, std::strlen(expected)) == 0;
+    const char* field = (quirk.field == DriveQuirk::kVendor ? d.vendor : d.product) + quirk.skip;
+    return quirk.whole ? std::strcmp(field, quirk.text) == 0
+                       : std::strncmp(field, quirk.text, std::strlen(quirk.text)) == 0;
 }
 
 } // namespace
 
 PhysicalDevice::PhysicalDevice(const DeviceDescriptor& d)
 {
-    // The first character is not compared: some drives vary it.
-    if (FieldStarts(d.product, 1, "UJDA") || FieldStarts(d.vendor, 1, "TDK"))
-        m_slowReady = true;
-    if (std::strcmp(d.product, "CDRW321040X") == 0)
-        m_immedCloseTrack = false;
-    if (std::strcmp(d.product, "DVD-RW  DVR-103 ") == 0 || std::strcmp(d.product, "DVD-RW  DVR-K12D") == 0 ||
-        std::strcmp(d.product, "DVD-RW  DVR-104 ") == 0)
-        m_slowReady = true;
+    for (const DriveQuirk& quirk : kDriveQuirks) {
+        if (!Matches(quirk, d))
+            continue;
+        m_slowReady = m_slowReady || quirk.slowReady;
+        m_immedCloseTrack = m_immedCloseTrack && !quirk.noImmedCloseTrack;
+    }
 }
 
 // ---- command execution and the failure line
