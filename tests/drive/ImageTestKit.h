@@ -17,6 +17,10 @@ inline std::string UserData(uint32_t lba)
     std::memcpy(data.data(), &lba, 4);
     for (size_t i = 4; i < data.size(); ++i)
         data[i] = char((lba * 7 + i) & 0xFF);
+    // Volume descriptors where ISO 9660 puts them, so tools that look for
+    // a file system find one.
+    if (lba == 16 || lba == 17)
+        std::memcpy(data.data(), lba == 16 ? "\x01" "CD001\x01" : "\xFF" "CD001\x01", 7);
     return data;
 }
 
