@@ -77,14 +77,14 @@ TEST(ImageDeviceBase, FreshImageReadsZerosAndReplacesTheOldFile)
     std::string got(2048 * 2, 'x');
     ScsiBuffer buffer(got.data(), uint32_t(got.size()));
     ASSERT_TRUE(device.Read10(1, 2, buffer));
-    EXPECT_EQ(got, std::string(4096, '\0'));
+    EXPECT_TRUE(SameBytes(got, std::string(4096, '\0')));
 
     ASSERT_TRUE(WriteCooked(device, 0, 1));
     // Until the recorder is told the writing is complete, no file at the
     // image path looks like a finished image.
     EXPECT_FALSE(std::filesystem::exists(path));
     ASSERT_TRUE(device.FlushCache(0, false));
-    EXPECT_EQ(Text(path), CookedSectors(0, 1));
+    EXPECT_TRUE(SameBytes(Text(path), CookedSectors(0, 1)));
 }
 
 TEST(ImageDeviceBase, AbortedBurnLeavesNoImage)

@@ -68,24 +68,24 @@ TEST(ImagePlayer, IsoReadsAsAOneTrackDisc)
     EXPECT_EQ(LoadHost32(info + 24), 40u);
     EXPECT_FALSE(device->ReadTrackInformation(2, info, 1));
 
-    EXPECT_EQ(Read10(*device, 10, 30), CookedSectors(10, 30));
+    EXPECT_TRUE(SameBytes(Read10(*device, 10, 30), CookedSectors(10, 30)));
     bool ok = true;
     Read10(*device, 40, 1, &ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(device->GetSenseData()[12], 0x20);
-    EXPECT_EQ(Read10(*device, 39, 2, &ok), std::string(4096, '\0'));
+    EXPECT_TRUE(SameBytes(Read10(*device, 39, 2, &ok), std::string(4096, '\0')));
     EXPECT_FALSE(ok);
 
     // Whole sectors are real Mode 1 sectors of their address.
-    EXPECT_EQ(ReadCD(*device, 5, 3, 0xF8, 2352), RawMode1Sectors(5, 3));
-    EXPECT_EQ(ReadCD(*device, 5, 1, kReadCDUserData, 2048), UserData(5));
+    EXPECT_TRUE(SameBytes(ReadCD(*device, 5, 3, 0xF8, 2352), RawMode1Sectors(5, 3)));
+    EXPECT_TRUE(SameBytes(ReadCD(*device, 5, 1, kReadCDUserData, 2048), UserData(5)));
 
     // The player never changes or deletes the image.
     std::string block = UserData(0);
     ScsiBuffer buffer(block.data(), 2048);
     EXPECT_FALSE(device->Write10(0, 1, buffer));
     EXPECT_FALSE(device->Blank(0));
-    EXPECT_EQ(TempDir::Read(path), CookedSectors(0, 40));
+    EXPECT_TRUE(SameBytes(TempDir::Read(path), CookedSectors(0, 40)));
 
     // A DVD-sized image is a DVD.
     const std::string big = dir.File("big.iso");
@@ -113,7 +113,7 @@ TEST(ImagePlayer, FormatsGiveTheirLayouts)
     for (uint32_t i = 0; i < 20; ++i)
         mode2 += RawMode2Form1Sector(i);
     const std::string rawIso = dir.Write("raw.iso", mode2);
-    EXPECT_EQ(Read10(*Open(rawIso), 3, 2), CookedSectors(3, 2));
+    EXPECT_TRUE(SameBytes(Read10(*Open(rawIso), 3, 2), CookedSectors(3, 2)));
 
     // Both NRG versions describe the same disc.
     for (bool v2 : {false, true}) {
@@ -121,35 +121,35 @@ TEST(ImagePlayer, FormatsGiveTheirLayouts)
         ASSERT_EQ(nrg->Layout().tracks.size(), 1u);
         EXPECT_EQ(nrg->Layout().tracks[0].length, 300);
         EXPECT_EQ(nrg->Layout().tracks[0].fileOffset, 150u * 2048);
-        EXPECT_EQ(Read10(*nrg, 299, 1), UserData(299));
+        EXPECT_TRUE(SameBytes(Read10(*nrg, 299, 1), UserData(299)));
     }
 
     dir.Write("disc.mds", MakeMds(200));
-    EXPECT_EQ(Read10(*Open(dir.Write("disc.mdf", RawMode1Sectors(0, 200))), 100, 3), CookedSectors(100, 3));
+    EXPECT_TRUE(SameBytes(Read10(*Open(dir.Write("disc.mdf", RawMode1Sectors(0, 200))), 100, 3), CookedSectors(100, 3)));
 
     dir.Write("clone.ccd", MakeCcd(100));
-    EXPECT_EQ(Read10(*Open(dir.Write("clone.img", RawMode1Sectors(0, 100))), 99, 1), UserData(99));
+    EXPECT_TRUE(SameBytes(Read10(*Open(dir.Write("clone.img", RawMode1Sectors(0, 100))), 99, 1), UserData(99)));
 
     for (uint32_t version : {0x80000004u, 0x80000005u, 0x80000006u}) {
         auto cdi = Open(dir.Write("disc.cdi", MakeCdi(50, version)));
         EXPECT_EQ(cdi->Layout().tracks[0].length, 50);
-        EXPECT_EQ(Read10(*cdi, 49, 1), UserData(49));
+        EXPECT_TRUE(SameBytes(Read10(*cdi, 49, 1), UserData(49)));
     }
 
     // Sector layouts found from the first sector.
-    EXPECT_EQ(Read10(*Open(dir.Write("raw.bin", RawMode1Sectors(0, 30))), 29, 1), UserData(29));
-    EXPECT_EQ(Read10(*Open(dir.Write("plain.dmg", CookedSectors(0, 30))), 7, 1), UserData(7));
+    EXPECT_TRUE(SameBytes(Read10(*Open(dir.Write("raw.bin", RawMode1Sectors(0, 30))), 29, 1), UserData(29)));
+    EXPECT_TRUE(SameBytes(Read10(*Open(dir.Write("plain.dmg", CookedSectors(0, 30))), 7, 1), UserData(7)));
 
     std::string gi(152, '\0');
     std::memcpy(gi.data() + 96, "\x00\x00\x22\x22\x22\x22\x2A", 7);
-    EXPECT_EQ(Read10(*Open(dir.Write("disc.gi", gi + CookedSectors(0, 20))), 19, 1), UserData(19));
+    EXPECT_TRUE(SameBytes(Read10(*Open(dir.Write("disc.gi", gi + CookedSectors(0, 20))), 19, 1), UserData(19)));
 
-    EXPECT_EQ(Read10(*Open(dir.Write("disc.b5i", RawMode1Sectors(0, 30))), 16, 1), UserData(16));
+    EXPECT_TRUE(SameBytes(Read10(*Open(dir.Write("disc.b5i", RawMode1Sectors(0, 30))), 16, 1), UserData(16)));
 
     std::string pdi = "TTAFMPVOBCDIMG";
     pdi += std::string("\x01\x00", 2);
     pdi.resize(304, '\0');
-    EXPECT_EQ(Read10(*Open(dir.Write("disc.pdi", pdi + RawMode1Sectors(0, 30))), 20, 2), CookedSectors(20, 2));
+    EXPECT_TRUE(SameBytes(Read10(*Open(dir.Write("disc.pdi", pdi + RawMode1Sectors(0, 30))), 20, 2), CookedSectors(20, 2)));
 }
 
 TEST(ImagePlayer, DamagedImagesAreRefused)
@@ -201,8 +201,8 @@ TEST(ImagePlayer, BinCueTracksPregapsAndIndexes)
     EXPECT_EQ(tracks[1].fileOffset, 100u * 2352);
     EXPECT_EQ(tracks[2].start, 160 + 150);
     EXPECT_EQ(tracks[2].fileOffset, 160u * 2352);
-    EXPECT_EQ(ReadCD(*device, 250, 1, 0xF8, 2352), AudioSectors(1, '\x11'));
-    EXPECT_EQ(ReadCD(*device, 310, 1, 0xF8, 2352), AudioSectors(1, '\x22'));
+    EXPECT_TRUE(SameBytes(ReadCD(*device, 250, 1, 0xF8, 2352), AudioSectors(1, '\x11')));
+    EXPECT_TRUE(SameBytes(ReadCD(*device, 310, 1, 0xF8, 2352), AudioSectors(1, '\x22')));
     bool ok = true;
     Read10(*device, 120, 1, &ok);  // in the pregap: not in the image
     EXPECT_FALSE(ok);
@@ -242,8 +242,9 @@ TEST(ImagePlayer, FixturesFromOtherTools)
     for (int t = 0; t < 2; ++t) {
         const LayoutTrack& track = nrg->Layout().tracks[size_t(t)];
         const uint32_t n = std::min<uint32_t>(uint32_t(track.length), 40);
-        EXPECT_EQ(ReadCD(*nrg, uint32_t(track.start), uint16_t(n), 0xF8, 2352),
-                  bin.substr(size_t(binStarts[t]) * 2352, size_t(n) * 2352)) << "track " << t + 1;
+        EXPECT_TRUE(SameBytes(ReadCD(*nrg, uint32_t(track.start), uint16_t(n), 0xF8, 2352),
+                              bin.substr(size_t(binStarts[t]) * 2352, size_t(n) * 2352)))
+            << "track " << t + 1;
     }
 
     // Video CD: Mode 2 sectors of both forms.

@@ -79,7 +79,7 @@ TEST(ImageRecorders, CdRecorderKeepsLayoutAndBlockPositions)
     ASSERT_TRUE(Write(device, 10, CookedSectors(10, 10), 2048));
     ASSERT_TRUE(Write(device, 3, CookedSectors(3, 1), 2048));
     ASSERT_TRUE(device.FlushCache(0, false));
-    EXPECT_EQ(TempDir::Read(path), CookedSectors(0, 25));
+    EXPECT_TRUE(SameBytes(TempDir::Read(path), CookedSectors(0, 25)));
 
     ASSERT_EQ(device.Layout().tracks.size(), 1u);
     EXPECT_EQ(device.Layout().tracks[0].start, -150);
@@ -112,8 +112,8 @@ TEST(ImageRecorders, DvdAndBdReRecordersWriteAtTheBlocksOwnOffsets)
     }
     const std::string image = TempDir::Read(path);
     ASSERT_EQ(image.size(), 101u * 2048);
-    EXPECT_EQ(image.substr(100 * 2048), UserData(100));
-    EXPECT_EQ(image.substr(10 * 2048, 2048), UserData(10));
+    EXPECT_TRUE(SameBytes(image.substr(100 * 2048), UserData(100)));
+    EXPECT_TRUE(SameBytes(image.substr(10 * 2048, 2048), UserData(10)));
 
     BDREImageDevice bd(KString(dir.File("bd.iso").c_str()), true);
     uint8_t info[kTrackInformationBytes];
@@ -144,12 +144,12 @@ TEST(ImageRecorders, DeviceManagerBurnsIntoTheImageDevice)
         ASSERT_TRUE(Write(*device, 0, CookedSectors(0, 32), 2048));
         ASSERT_TRUE(device->FlushCache(0, false));
     }
-    EXPECT_EQ(TempDir::Read(path), CookedSectors(0, 32));
+    EXPECT_TRUE(SameBytes(TempDir::Read(path), CookedSectors(0, 32)));
     // Opened again, the image is there to be read.
     auto reader = manager.OpenReadDevice();
     ASSERT_NE(dynamic_cast<VDImageDevice*>(reader.get()), nullptr);
     std::string block(2048, '\0');
     ScsiBuffer buffer(block.data(), 2048);
     ASSERT_TRUE(reader->Read10(31, 1, buffer));
-    EXPECT_EQ(block, UserData(31));
+    EXPECT_TRUE(SameBytes(block, UserData(31)));
 }

@@ -10,6 +10,8 @@
 #include "engine/drive/CdSectorCoder.h"
 #include "engine/support/MSF.h"
 
+#include <gtest/gtest.h>
+
 // The 2048 bytes of user data that block `lba` carries.
 inline std::string UserData(uint32_t lba)
 {
@@ -80,4 +82,16 @@ inline void PutBE(std::string& s, size_t at, uint64_t v, int bytes)
         s.resize(at + bytes);
     for (int b = 0; b < bytes; ++b)
         s[at + b] = char(v >> (8 * (bytes - 1 - b)));
+}
+
+// Equality of two byte strings without printing them whole.
+inline ::testing::AssertionResult SameBytes(const std::string& got, const std::string& expected)
+{
+    if (got == expected)
+        return ::testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < got.size() && at < expected.size() && got[at] == expected[at])
+        ++at;
+    return ::testing::AssertionFailure() << got.size() << " bytes, expected " << expected.size()
+                                         << "; first difference at byte " << at;
 }

@@ -109,9 +109,10 @@ void ImageDeviceBase::CloseFile()
 
 void ImageDeviceBase::CommitImage()
 {
+    if (m_openMode == ForWriting)
+        m_file.Flush();
     if (!m_staged)
         return;
-    m_file.Flush();
     // The open stream follows the file to its new name.
     if (std::rename(m_stagingPath.Utf8Str(), m_path.Utf8Str()) == 0)
         m_staged = false;

@@ -74,15 +74,21 @@ bool CDImageDevice::WriteAt(int32_t lba, uint32_t count, const uint8_t* data, ui
     }
     if (count == 0)
         return Succeed();
+    // Relative to where the last write ended: sequential blocks follow each
+    // other whatever their size, others land at their own distance.
     const int64_t relative = int64_t(lba) - m_anchorLba;
     const int64_t offset = int64_t(m_anchorOffset) + relative * blockBytes;
     const uint64_t bytes = uint64_t(count) * blockBytes;
-    if (offset < 0 || m_file.Seek(offset, 0) != 0)
+    if (offset < 0 || int64_t(m_anchorPosition) + relative < 0 || m_file.Seek(offset, 0) != 0)
         return Fail(SenseLbaOutOfRange);
     if (m_file.Write(data, unsigned(bytes)) != int(bytes))
         return Fail(SenseWriteError);
-    m_fileEnd = std::max(m_fileEnd, uint64_t(offset) + bytes);
-    m_writePosition = uint32_t(std::max<int64_t>(m_writePosition, int64_t(m_anchorPosition) + relative + count));
+    m_anchorLba = lba + int32_t(count);
+    m_anchorOffset = uint64_t(offset) + bytes;
+    m_anchorPosition = uint32_t(int64_t(m_anchorPosition) + relative + count);
+    m_fileEnd = std::max(m_fileEnd, m_anchorOffset);
+    m_lastStoredBlockBytes = blockBytes;
+    m_writePosition = std::max(m_writePosition, m_anchorPosition);
     return Succeed();
 }
 

@@ -36,9 +36,12 @@ protected:
 
     DiscLayout m_layout;
     bool m_trackOpen = false;
+    // Bytes each block of the last write took in the file.
+    uint32_t m_lastStoredBlockBytes = 0;
 
 private:
-    // Where the open track's first block at or after LBA 0 lies.
+    // Where the next block after the last one written lies: its LBA, file
+    // offset and write position.
     int32_t m_anchorLba = 0;
     uint64_t m_anchorOffset = 0;
     uint32_t m_anchorPosition = 0;
