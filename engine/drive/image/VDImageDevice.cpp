@@ -1,6 +1,11 @@
 #include "engine/drive/image/VDImageDevice.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
 
 #include <algorithm>
 #include <cstring>
@@ -181,10 +186,19 @@ bool VDImageDevice::ReadStored(const LayoutTrack& track, uint32_t lba, uint32_t 
         return Fail(SenseMediumNotPresent);
     const uint64_t offset = track.fileOffset + uint64_t(lba - uint32_t(track.start)) * track.storedSectorSize;
     const uint64_t bytes = uint64_t(count) * track.storedSectorSize;
-    if (m_file.Seek(int64_t(offset), 0) != 0)
+    if (offset > uint64_t(INT64_MAX))
         return Fail(SenseLbaOutOfRange);
-    if (m_file.Read(raw, unsigned(bytes)) != int(bytes))
-        return Fail(SenseUnrecoveredRead);
+    // Positioned reads straight from the file: one system call per run of
+    // sectors, and the stream's position is left alone.
+    const int fd = fileno(m_file.GetHandle());
+    for (uint64_t done = 0; done < bytes;) {
+        const ssize_t n = pread(fd, raw + done, size_t(bytes - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return Fail(SenseUnrecoveredRead);
+        done += uint64_t(n);
+    }
     return true;
 }
 
