@@ -254,3 +254,39 @@ TEST(ImagePlayer, FixturesFromOtherTools)
     EXPECT_EQ(vcd->Layout().tracks[4].start, 1501);
     EXPECT_EQ(Read10(*vcd, 16, 1).substr(1, 5), "CD001");
 }
+
+TEST(ImagePlayer, WholeSectorsOfEveryStoredLayout)
+{
+    TempDir dir;
+    // Sub-header sectors: rebuilt as Mode 2 form 1 sectors.
+    std::string subHeader;
+    for (uint32_t i = 0; i < 20; ++i)
+        subHeader += RawMode2Form1Sector(i).substr(16, 2056);
+    auto form1 = Open(dir.Write("xa.iso", subHeader));
+    EXPECT_TRUE(SameBytes(ReadCD(*form1, 7, 2, 0xF8, 2352), RawMode2Form1Sector(7) + RawMode2Form1Sector(8)));
+    EXPECT_TRUE(SameBytes(Read10(*form1, 7, 1), UserData(7)));
+
+    // Raw sectors followed by 96 bytes of sub-channel: the sector alone.
+    std::string withSub;
+    for (uint32_t i = 0; i < 20; ++i)
+        withSub += RawMode1Sector(i) + std::string("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x41\x01\x00\x00", 16) +
+                   std::string(80, '\0');
+    auto b6i = Open(dir.Write("sub.b6i", withSub));
+    EXPECT_EQ(b6i->Layout().tracks[0].storedSectorSize, 2448);
+    EXPECT_TRUE(SameBytes(ReadCD(*b6i, 3, 1, 0xF8, 2352), RawMode1Sector(3)));
+    EXPECT_TRUE(SameBytes(Read10(*b6i, 3, 1), UserData(3)));
+
+    // Scrambled raw sectors with 16 bytes of sub-channel: read descrambled.
+    std::string pdi = "TTAFMPVOBCDIMG";
+    pdi += std::string("\x01\x00", 2);
+    pdi.resize(304, '\0');
+    for (uint32_t i = 0; i < 20; ++i) {
+        std::string sector = RawMode1Sector(i);
+        ApplyScrambler(reinterpret_cast<uint8_t*>(sector.data()));
+        pdi += sector + std::string(16, '\0');
+    }
+    auto scrambled = Open(dir.Write("scrambled.pdi", pdi));
+    EXPECT_EQ(scrambled->Layout().tracks[0].storedSectorSize, 2368);
+    EXPECT_TRUE(SameBytes(Read10(*scrambled, 10, 2), CookedSectors(10, 2)));
+    EXPECT_TRUE(SameBytes(ReadCD(*scrambled, 10, 1, 0xF8, 2352), RawMode1Sector(10)));
+}

@@ -29,6 +29,13 @@ enum ImageSense : uint16_t {
 
 constexpr uint32_t kImageBlockBytes = 2048;
 
+// Fields of the 56-byte disc information and 38-byte track information
+// blocks the image devices fill (multi-byte fields in host order).
+void FillDiscInfo(uint8_t block[kDiscInformationBytes], uint8_t status, uint8_t sessions, uint8_t firstOfLast,
+                  uint8_t lastOfLast, uint8_t byte7, uint32_t leadIn, uint32_t leadOut);
+void FillTrackInfo(uint8_t block[kTrackInformationBytes], uint8_t track, uint8_t session, uint32_t start,
+                   uint32_t size);
+
 class ImageDeviceBase : public MMDevice {
 public:
     enum OpenMode : int { Closed = 0, ForReading = 1, ForWriting = 2 };

@@ -81,11 +81,4 @@ public:
     MediumType GetMediumType() override { return MediumType::BDRE; }
 };
 
-// Fields of the 56-byte disc information and 38-byte track information
-// blocks the image devices fill (multi-byte fields in host order).
-void FillDiscInfo(uint8_t block[kDiscInformationBytes], uint8_t status, uint8_t sessions, uint8_t firstOfLast,
-                  uint8_t lastOfLast, uint8_t byte7, uint32_t leadIn, uint32_t leadOut);
-void FillTrackInfo(uint8_t block[kTrackInformationBytes], uint8_t track, uint8_t session, uint32_t start,
-                   uint32_t size);
-
 } // namespace DrvLib

@@ -47,8 +47,6 @@ bool IsSound(const LayoutTrack& track)
     return track.length > 0 && track.start >= 0 && track.gapBytes >= 0;
 }
 
-void PutTrackField(uint8_t* block, int at, uint32_t value) { StoreHost32(block + at, value); }
-
 } // namespace
 
 VDImageDevice::VDImageDevice(const KString& path, bool freshImage) : ImageDeviceBase(path, freshImage)
@@ -337,48 +335,30 @@ bool VDImageDevice::ReadTOC(uint8_t format, ScsiBuffer& buffer, uint8_t, bool ms
 
 bool VDImageDevice::ReadDiscInformation(uint8_t block[kDiscInformationBytes])
 {
-    std::memset(block, 0, kDiscInformationBytes);
-    StoreHost16(block, kDiscInformationBytes);
-    block[3] = 1;
-    if (m_layout.tracks.empty()) {
-        block[5] = block[6] = 1;
-        StoreHost32(block + 16, 95u << 16);
-        StoreHost32(block + 20, 70u << 16);
-        return Succeed();
-    }
     const SessionRange& last = m_layout.sessions.back();
-    block[2] = 0x0E;
-    block[4] = uint8_t(m_layout.sessions.size());
-    block[5] = uint8_t(last.firstTrack);
-    block[6] = uint8_t(last.lastTrack);
-    block[7] = 0x0C;
-    StoreHost32(block + 16, 0x00FFFFFF);
-    StoreHost32(block + 20, 0x00FFFFFF);
+    FillDiscInfo(block, 0x0E, uint8_t(m_layout.sessions.size()), uint8_t(last.firstTrack), uint8_t(last.lastTrack),
+                 0x0C, 0x00FFFFFF, 0x00FFFFFF);
     return Succeed();
 }
 
 bool VDImageDevice::ReadTrackInformation(uint32_t number, uint8_t block[kTrackInformationBytes], uint8_t addressType)
 {
     const std::vector<LayoutTrack>& tracks = m_layout.tracks;
-    std::memset(block, 0, kTrackInformationBytes);
-    StoreHost16(block, kTrackInformationBytes);
     if (addressType == 2 && number >= 1 && number <= m_layout.sessions.size())
         number = m_layout.sessions[number - 1].firstTrack;
     if (number == 255) {
         const LayoutTrack& last = tracks.back();
-        PutTrackField(block, 12, uint32_t(last.start + last.length + 152));
+        std::memset(block, 0, kTrackInformationBytes);
+        StoreHost16(block, kTrackInformationBytes);
+        StoreHost32(block + 12, uint32_t(last.start + last.length + 152));
         return Succeed();
     }
     if (number < 1 || number > tracks.size())
         return Fail(SenseInvalidField);
     const LayoutTrack& track = tracks[number - 1];
-    block[2] = uint8_t(number);
-    block[3] = uint8_t(track.session);
-    block[5] = IsAudio(track) ? 0x00 : 0x04;
-    block[6] = 0x01;
-    block[7] = 0x01;
-    PutTrackField(block, 8, uint32_t(track.start));
-    PutTrackField(block, 24, uint32_t(track.length));
+    FillTrackInfo(block, uint8_t(number), uint8_t(track.session), uint32_t(track.start), uint32_t(track.length));
+    if (IsAudio(track))
+        block[5] = 0x00;
     return Succeed();
 }
 
