@@ -93,7 +93,6 @@ bool CueBinImageDevice::SendCueSheet(CueSheet& sheet)
 {
     KString mcn;
     int trackCount = 0;
-    const bool mixedMode = dynamic_cast<CDMixedModeImageDevice*>(this) != nullptr;
     for (int i = 0; i < sheet.GetEntryCount(); ++i) {
         const CueSheetEntry& entry = sheet.Entry(i);
         if (entry.IsCatalogEntry()) {
@@ -121,7 +120,7 @@ bool CueBinImageDevice::SendCueSheet(CueSheet& sheet)
                 track.isrc = isrc;
                 continue;
             }
-            const bool data = mixedMode && entry.MainDataForm() == 0x10;
+            const bool data = IsDataTrackEntry(entry);
             CueTrack& track = AddCueTrack(data ? CueTrack::Mode1_2352 : CueTrack::Audio);
             if (!data) {
                 track.dcp = entry.CopyPermitted();

@@ -3,6 +3,7 @@
 // session-at-once write, or grows track by track in track-at-once writing.
 #pragma once
 
+#include "engine/drive/CueSheet.h"
 #include "engine/drive/image/CueDocument.h"
 #include "engine/drive/image/ImageRecorders.h"
 
@@ -31,6 +32,8 @@ public:
     static KString CueFilePath(const KString& imagePath);
 
 protected:
+    // Whether a position entry that opens a track starts a data track.
+    virtual bool IsDataTrackEntry(const CueSheetEntry&) const { return false; }
     CueTrack& AddCueTrack(int mode);
     uint16_t AudioPauseLength() const { return uint16_t(m_writeParams[14] << 8 | m_writeParams[15]); }
     // Track-at-once blocks stored with their 4-byte EDC after each one.
@@ -52,6 +55,9 @@ public:
     bool WriteSAOBlocks(int32_t lba, uint16_t count, const uint8_t* data, uint32_t length) override;
     bool WriteTAOBlocks(int32_t lba, uint16_t count, const uint8_t* data, uint32_t length) override;
     bool CloseCueTrack() override;
+
+protected:
+    bool IsDataTrackEntry(const CueSheetEntry& entry) const override { return entry.MainDataForm() == 0x10; }
 
 private:
     bool m_firstTrack = true;
