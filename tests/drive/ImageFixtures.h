@@ -132,3 +132,66 @@ inline std::string MakeCdi(uint32_t sectors, uint32_t version)
     PutLE(footer, 4, version == 0x80000006u ? header.size() + 8 : headerAt, 4);
     return image + footer;
 }
+
+inline std::string Base64(const std::string& bytes)
+{
+    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
+        if (i + 1 < bytes.size())
+            v |= uint32_t(uint8_t(bytes[i + 1])) << 8;
+        if (i + 2 < bytes.size())
+            v |= uint8_t(bytes[i + 2]);
+        out += kDigits[v >> 18];
+        out += kDigits[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? kDigits[(v >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kDigits[v & 63] : '=';
+    }
+    return out;
+}
+
+// An uncompressed disk image: the data fork of `sectors` 2048-byte
+// sectors, the property list with one block map of one raw run, and the
+// 512-byte trailer.
+inline std::string MakeDmg(uint32_t sectors)
+{
+    const std::string data = CookedSectors(0, sectors);
+    const uint64_t small = data.size() / 512;
+    std::string mish = "mish";
+    PutBE(mish, 4, 1, 4);
+    PutBE(mish, 8, 0, 8);
+    PutBE(mish, 16, small, 8);
+    mish.resize(200, '\0');
+    PutBE(mish, 200, 2, 4);  // runs
+    std::string run(40, '\0');
+    PutBE(run, 0, 1, 4);  // raw
+    PutBE(run, 16, small, 8);
+    PutBE(run, 32, data.size(), 8);
+    std::string end(40, '\0');
+    PutBE(end, 0, 0xFFFFFFFFu, 4);
+    PutBE(end, 8, small, 8);
+    PutBE(end, 24, data.size(), 8);
+    mish += run + end;
+    const std::string plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                              "\t<key>resource-fork</key>\n\t<dict>\n\t\t<key>blkx</key>\n\t\t<array>\n\t\t\t<dict>\n"
+                              "\t\t\t\t<key>Attributes</key>\n\t\t\t\t<string>0x0050</string>\n"
+                              "\t\t\t\t<key>Data</key>\n\t\t\t\t<data>\n\t\t\t\t" +
+                              Base64(mish) +
+                              "\n\t\t\t\t</data>\n\t\t\t\t<key>ID</key>\n\t\t\t\t<string>0</string>\n"
+                              "\t\t\t\t<key>Name</key>\n\t\t\t\t<string>whole disk</string>\n"
+                              "\t\t\t</dict>\n\t\t</array>\n\t</dict>\n</dict>\n</plist>\n";
+    std::string trailer = "koly";
+    PutBE(trailer, 4, 4, 4);
+    PutBE(trailer, 8, 512, 4);
+    PutBE(trailer, 12, 1, 4);
+    PutBE(trailer, 32, data.size(), 8);
+    PutBE(trailer, 56, 1, 4);
+    PutBE(trailer, 60, 1, 4);
+    PutBE(trailer, 216, data.size(), 8);
+    PutBE(trailer, 224, plist.size(), 8);
+    PutBE(trailer, 488, 1, 4);
+    PutBE(trailer, 492, small, 8);
+    trailer.resize(512, '\0');
+    return data + plist + trailer;
+}

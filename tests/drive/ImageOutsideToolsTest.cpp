@@ -184,6 +184,7 @@ TEST(ImageOutsideTools, ConvertersAgreeOnHandMadeImages)
         {"ccd2iso", dir.Write("clone.img", RawMode1Sectors(0, sectors)), "ccd2iso clone.img out.iso"},
         {"mdf2iso", dir.Write("disc.mdf", RawMode1Sectors(0, sectors)), "mdf2iso disc.mdf out.iso"},
         {"iat", dir.Write("disc.b5i", RawMode1Sectors(0, sectors)), "iat disc.b5i out.iso"},
+        {"dmg2img", dir.Write("disc.dmg", MakeDmg(sectors)), "dmg2img -s -i disc.dmg -o out.iso"},
     };
     for (const Case& c : cases) {
         if (Missing({c.program}))
