@@ -72,6 +72,12 @@ TEST(CueBinRecorders, AudioTracksAtOnceGiveSheetAndPauses)
     const CommandResult info =
         RunCommand("cd-info --no-device-info --no-cddb --cue-file " + ShellQuote(dir.File("audio.cue")) + " 2>&1");
     EXPECT_NE(info.output.find("  2: 00:08:00  000450 audio"), std::string::npos) << info.output;
+    if (ToolMissing("cdrdao"))
+        return;
+    const CommandResult toc =
+        RunCommand("cd " + ShellQuote(dir.Path().string()) + " && cdrdao show-toc audio.cue 2>&1");
+    EXPECT_NE(toc.output.find("PREGAP 00:02:00(   150)"), std::string::npos) << toc.output;
+    EXPECT_NE(toc.output.find("START  00:06:00(   450)"), std::string::npos) << toc.output;
 }
 
 TEST(CueBinRecorders, SessionAtOnceFromTheCueSheet)
