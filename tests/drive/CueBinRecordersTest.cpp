@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 using namespace DrvLib;
 
@@ -118,6 +119,17 @@ TEST(CueBinRecorders, SessionAtOnceFromTheCueSheet)
                                                   "   INDEX 00 00:08:00\r\n"
                                                   "   INDEX 01 00:10:00\r\n");
     EXPECT_TRUE(SameBytes(TempDir::Read(dir.File("sao")), AudioSectors(300, '\x05')));
+
+    // Aborted before the writing was complete: neither file is left.
+    {
+        CDAudioImageDevice aborted(KString(dir.File("aborted.bin").c_str()), true);
+        aborted.SetWriteParams(page);
+        ASSERT_TRUE(aborted.SendCueSheet(sheet));
+        ASSERT_TRUE(Write(aborted, -150, AudioSectors(200, '\x06'), 2352));
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("aborted.cue")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("aborted.bin")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("aborted.bin.partial")));
 }
 
 TEST(CueBinRecorders, ModeTwoSectorsKeepTheirEdc)

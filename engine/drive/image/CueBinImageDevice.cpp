@@ -1,10 +1,12 @@
 #include "engine/drive/image/CueBinImageDevice.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "engine/drive/CdSectorCoder.h"
 #include "engine/drive/CueSheet.h"
+#include "engine/support/KStat.h"
 
 namespace DrvLib {
 namespace {
@@ -40,7 +42,18 @@ KString CueBinImageDevice::CueFilePath(const KString& imagePath)
     return (dot > slash ? imagePath.Left(dot) : imagePath) + u".cue";
 }
 
-void CueBinImageDevice::WriteCueSheetFile() { WriteCueFile(CueFilePath(ImagePath()), m_document, KString()); }
+CueBinImageDevice::~CueBinImageDevice()
+{
+    struct stat status;
+    if (m_cueWritten && (IsImageUncommitted() || KStat(ImagePath(), &status) != 0))
+        std::remove(CueFilePath(ImagePath()).Utf8Str());
+}
+
+void CueBinImageDevice::WriteCueSheetFile()
+{
+    WriteCueFile(CueFilePath(ImagePath()), m_document, KString());
+    m_cueWritten = true;
+}
 
 CueTrack& CueBinImageDevice::AddCueTrack(int mode)
 {

@@ -12,6 +12,8 @@ namespace DrvLib {
 class CueBinImageDevice : public CDImageDevice {
 public:
     CueBinImageDevice(const KString& path, bool freshImage);
+    // A sheet written for an image that never became whole goes with it.
+    ~CueBinImageDevice() override;
 
     bool WriteBlocks(int32_t lba, uint16_t count, const uint8_t* data, uint32_t length) override;
     virtual bool WriteSAOBlocks(int32_t lba, uint16_t count, const uint8_t* data, uint32_t length);
@@ -41,6 +43,7 @@ protected:
 
     CueDocument m_document;
     uint32_t m_nextTrackStart = 0;
+    bool m_cueWritten = false;
 };
 
 class CDAudioImageDevice : public CueBinImageDevice {

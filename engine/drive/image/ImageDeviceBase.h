@@ -128,6 +128,8 @@ protected:
     // flushed, track or session closed); a device that goes before that
     // removes what it wrote, so no partial file looks like a finished image.
     void CommitImage();
+    // True while what was written lies under the temporary name only.
+    bool IsImageUncommitted() const { return m_staged; }
     // Next sequential block; derived recorders keep it.
     uint32_t m_writePosition = 0;
     KStdioFile m_file;
