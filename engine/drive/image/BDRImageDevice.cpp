@@ -174,7 +174,8 @@ bool BDRImageDevice::Read10(uint32_t lba, uint16_t blockCount, ScsiBuffer& buffe
 {
     if (m_ranges.empty())
         return Fail(SenseNotFormatted);
-    const Range& last = m_ranges.back();
+    // By value: opening the file reloads the ranges from the side file.
+    const uint64_t endCluster = uint64_t(m_ranges.back().start) + m_ranges.back().length;
     if (uint64_t(blockCount) * kImageBlockBytes > buffer.Length())
         return Fail(SenseInvalidField);
     // Each cluster is looked up on its own: a read may span replaced and
@@ -182,7 +183,7 @@ bool BDRImageDevice::Read10(uint32_t lba, uint16_t blockCount, ScsiBuffer& buffe
     for (uint32_t done = 0; done < blockCount;) {
         const uint32_t at = lba + done;
         uint32_t cluster = at / kBlocksPerCluster;
-        if (cluster >= uint64_t(last.start) + last.length)
+        if (cluster >= endCluster)
             return Fail(SenseLbaOutOfRange);
         const auto remapped = m_remap.find(cluster);
         if (remapped != m_remap.end())
@@ -249,6 +250,12 @@ bool BDRImageDevice::WriteClusterPiece(uint32_t lba, uint32_t count, const uint8
 
 bool BDRImageDevice::Overwrite(uint32_t cluster, uint32_t lba, uint32_t count, const uint8_t* data)
 {
+    // Read the cluster first: a read may reopen the file and reload the
+    // ranges, so no pointer into them may be held across it.
+    std::vector<uint8_t> whole(kClusterBytes);
+    ScsiBuffer wholeBuffer(whole.data(), kClusterBytes);
+    if (!Read10(cluster * kBlocksPerCluster, uint16_t(kBlocksPerCluster), wholeBuffer))
+        return false;
     Range* chosen = nullptr;
     uint64_t best = ~uint64_t(0);
     for (Range& r : m_ranges) {
@@ -266,10 +273,6 @@ bool BDRImageDevice::Overwrite(uint32_t cluster, uint32_t lba, uint32_t count, c
     // write fails before anything is changed.
     if (chosen->nextWritable == kNone || chosen->length == 0)
         return Fail(SenseWriteError);
-    std::vector<uint8_t> whole(kClusterBytes);
-    ScsiBuffer wholeBuffer(whole.data(), kClusterBytes);
-    if (!Read10(cluster * kBlocksPerCluster, uint16_t(kBlocksPerCluster), wholeBuffer))
-        return false;
     std::memcpy(whole.data() + size_t(lba % kBlocksPerCluster) * kImageBlockBytes, data,
                 size_t(count) * kImageBlockBytes);
     const uint32_t replacement = chosen->nextWritable;
