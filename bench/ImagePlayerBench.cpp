@@ -32,6 +32,8 @@ struct SparseImage {
             std::fclose(f);
         fs::resize_file(path, bytes);
     }
+    SparseImage(const SparseImage&) = delete;
+    SparseImage& operator=(const SparseImage&) = delete;
     ~SparseImage()
     {
         std::error_code ignored;
@@ -41,9 +43,21 @@ struct SparseImage {
     std::string path;
 };
 
+// Read once before any timing, so neither reader pays for filling the
+// page cache.
 const SparseImage& Dvd()
 {
     static SparseImage image(kDvdBytes);
+    static const bool warmed = [] {
+        std::vector<char> chunk(1 << 20);
+        if (std::FILE* f = std::fopen(image.path.c_str(), "rb")) {
+            while (std::fread(chunk.data(), 1, chunk.size(), f) == chunk.size()) {
+            }
+            std::fclose(f);
+        }
+        return true;
+    }();
+    (void)warmed;
     return image;
 }
 
