@@ -1,0 +1,11 @@
+#include "engine/filesys/read/UDFSessionReader.h"
+
+namespace FileSys {
+
+std::unique_ptr<Directory> OpenUDFSession(DrvLib::MMDevice&, int) { return nullptr; }
+
+bool FillUDFVolumeInformation(const Directory&, UDFVolumeInformation&) { return false; }
+
+bool RecordedExtentsOf(const File&, FileDataExtents&) { return false; }
+
+} // namespace FileSys
