@@ -20,6 +20,8 @@ enum EngineErrorCode : std::int32_t {
     ErrBufferTooSmall = 26,
     ErrBusy = 27,
     ErrInvalidSession = 28,
+    ErrInvalidUDFOption = 162,
+    ErrInvalidUDFVersion = 163,
     ErrDeviceLocked = 183,
     ErrDrivesDisagree = 457,
     ErrNoCommonSpeed = 458,
