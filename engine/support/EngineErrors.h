@@ -21,6 +21,8 @@ enum EngineErrorCode : std::int32_t {
     ErrBufferTooSmall = 26,
     ErrBusy = 27,
     ErrInvalidSession = 28,
+    ErrInvalidUDFOption = 162,
+    ErrInvalidUDFVersion = 163,
     ErrInvalidDirectoryIndex = 168,
     ErrDeviceLocked = 183,
     ErrDrivesDisagree = 457,
