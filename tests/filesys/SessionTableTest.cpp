@@ -21,6 +21,7 @@ IsoDiscBuilder SmallDisc(const char* topName = "TOP.TXT;1")
 {
     IsoDiscBuilder disc;
     disc.AddRootRecord("DIR", 30, 2048, 0x02);
+    disc.AddRootRecord("FAR.TXT;1", 100000, 5, 0);  // beyond the end of the disc
     disc.AddRootRecord(topName, 41, 5, 0);
     std::uint8_t* dir = disc.Sector(30);
     // "." and "..", then FILE.TXT;1.
@@ -120,12 +121,10 @@ TEST(SessionTable, FileContentsAndExtentTables)
     EXPECT_EQ(table.ReadFileContents(&device, session, KString(u"TOP.TXT"), 0, bytes, 5, read), 0);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 5), "hello");
 
-    // A failed read is reported, never counted as bytes.
-    device.failing.insert("Read10");
+    // A read that fails is reported, never counted as bytes.
     read = 99;
-    EXPECT_NE(table.ReadFileContents(&device, session, KString(u"\\TOP.TXT"), 0, bytes, 5, read), 0);
+    EXPECT_NE(table.ReadFileContents(&device, session, KString(u"\\FAR.TXT"), 0, bytes, 5, read), 0);
     EXPECT_EQ(read, 0u);
-    device.failing.clear();
 
     std::uint32_t size = 0;
     EXPECT_EQ(table.GetFileAllocationTable(session, KString(u"\\TOP.TXT"), nullptr, size), ErrBufferTooSmall);

@@ -72,6 +72,15 @@ public:
         std::memset(buffer.Data() + available, 0, bytes - available);
         return true;
     }
+    bool ReadCapacity(uint32_t* lba, uint32_t* length) override
+    {
+        const uint64_t blocks = m_fd >= 0 ? m_fileBlocks : (m_image.size() + 2047) / 2048;
+        if (lba)
+            *lba = blocks ? uint32_t(blocks - 1) : 0;
+        if (length)
+            *length = 2048;
+        return blocks != 0;
+    }
     const uint8_t* GetSenseData() override { return m_ownSense[2] ? m_ownSense : FakeDevice::GetSenseData(); }
 
 private:

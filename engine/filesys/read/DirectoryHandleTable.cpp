@@ -15,6 +15,7 @@
 #include "engine/filesys/read/SessionDetection.h"
 #include "engine/filesys/read/SessionFileData.h"
 #include "engine/filesys/read/UDFSessionReader.h"
+#include "engine/filesys/udf/UDFFileReader.h"
 #include "engine/support/EngineErrors.h"
 #include "engine/support/KException.h"
 #include "engine/support/HostPath.h"
@@ -381,10 +382,16 @@ int DirectoryHandleTable::ReadFileContents(DrvLib::MMDevice* device, TreeHandle 
     if (device == nullptr || buffer == nullptr)
         return ErrBadParameter;
     const std::uint64_t wanted = std::min<std::uint64_t>(length, file->GetSize() - offset);
-    std::uint64_t done = 0;
-    const int result = ReadFileData(*device, *file, offset, static_cast<std::uint8_t*>(buffer), wanted, done);
+    UDFLib::UDFFileReader reader(device, file, nullptr);
+    reader.Seek(static_cast<std::int64_t>(offset));
+    const std::int64_t done = reader.Read(static_cast<std::uint8_t*>(buffer), static_cast<std::uint32_t>(wanted));
+    if (done < 0) {
+        // Nothing could be read: the drive says why.
+        const int code = DrvLib::ErrorCodeFromDeviceSense(*device);
+        return code != 0 ? code : ErrGeneral;
+    }
     bytesRead = static_cast<std::uint32_t>(done);
-    return result;
+    return 0;
 }
 
 int DirectoryHandleTable::GetFileAllocationTable(TreeHandle session, const KString& path, std::uint8_t* table,

@@ -1,4 +1,4 @@
-// Where the bytes of a file of a read session lie, and reading them.
+// Where the bytes of a file of a read session lie.
 #pragma once
 
 #include <cstdint>
@@ -6,10 +6,6 @@
 
 #include "engine/filesys/FSObject.h"
 #include "engine/filesys/read/VolumeRecords.h"
-
-namespace DrvLib {
-class MMDevice;
-}
 
 namespace FileSys {
 
@@ -20,15 +16,8 @@ struct FileDataExtents {
     std::vector<ExtentTableEntry> extents;
 };
 
-// The file's recorded extents when it carries UDF allocation data, else
-// its size laid out from its start address in extents of at most
-// 0x3FFFF800 bytes.
+// The recorded extents of a file of a UDF session (unless its data are
+// embedded), else its size laid out from its start address.
 FileDataExtents ExtentsOfFile(const File& file);
-
-// Reads length bytes from the offset (the caller keeps them inside the
-// file). Extents not recorded read as zeros. 0, or the drive's code of
-// the failed read; `done` counts the bytes delivered either way.
-int ReadFileData(DrvLib::MMDevice& device, const File& file, std::uint64_t offset, std::uint8_t* buffer,
-                 std::uint64_t length, std::uint64_t& done);
 
 } // namespace FileSys

@@ -6,6 +6,4 @@ std::unique_ptr<Directory> OpenUDFSession(DrvLib::MMDevice&, int) { return nullp
 
 bool FillUDFVolumeInformation(const Directory&, UDFVolumeInformation&) { return false; }
 
-bool RecordedExtentsOf(const File&, FileDataExtents&) { return false; }
-
 } // namespace FileSys

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "engine/filesys/FSObject.h"
-#include "engine/filesys/read/SessionFileData.h"
 #include "engine/filesys/read/VolumeRecords.h"
 
 namespace DrvLib {
@@ -20,9 +19,5 @@ std::unique_ptr<Directory> OpenUDFSession(DrvLib::MMDevice& device, int session)
 
 // The UDF volume data on the root of a read session; false without.
 bool FillUDFVolumeInformation(const Directory& root, UDFVolumeInformation& out);
-
-// The extents recorded for a file of a read UDF session; false when the
-// file carries none (or its data are embedded with no extent list).
-bool RecordedExtentsOf(const File& file, FileDataExtents& out);
 
 } // namespace FileSys
