@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,13 +28,22 @@ public:
         : MemoryDiscDevice(std::vector<uint8_t>(data, data + size), mediumType)
     {
     }
+    // A disc of `totalSectors` whose listed sectors hold bytes and every
+    // other one zeros.
+    MemoryDiscDevice(std::map<uint32_t, std::vector<uint8_t>> sectors, uint32_t totalSectors,
+                     uint8_t mediumType = DrvLib::MediumType::DVDROM)
+        : FakeDevice("E:"), m_sparse(std::move(sectors)), m_sparseBlocks(totalSectors)
+    {
+        Describe(totalSectors, mediumType);
+    }
     // The sectors of the image file; false from IsOpen when it cannot be read.
     static MemoryDiscDevice FromFile(const std::string& path, uint8_t mediumType = DrvLib::MediumType::DVDROM)
     {
         return MemoryDiscDevice(path, mediumType);
     }
     MemoryDiscDevice(MemoryDiscDevice&& other) noexcept
-        : FakeDevice("E:"), m_image(std::move(other.m_image)), m_fd(other.m_fd), m_fileBlocks(other.m_fileBlocks)
+        : FakeDevice("E:"), m_image(std::move(other.m_image)), m_sparse(std::move(other.m_sparse)),
+          m_sparseBlocks(other.m_sparseBlocks), m_fd(other.m_fd), m_fileBlocks(other.m_fileBlocks)
     {
         other.m_fd = -1;
         std::memcpy(discInfo, other.discInfo, sizeof discInfo);
@@ -45,21 +56,36 @@ public:
             ::close(m_fd);
     }
 
-    bool IsOpen() const { return m_fd >= 0 || !m_image.empty(); }
+    bool IsOpen() const { return m_fd >= 0 || !m_image.empty() || m_sparseBlocks != 0; }
     uint64_t sectorsRead = 0;
+    std::set<uint32_t> unreadable;  // reads touching these fail with a medium error
     uint64_t readCommands = 0;
 
     bool Read10(uint32_t lba, uint16_t count, DrvLib::ScsiBuffer& buffer) override
     {
         ++readCommands;
         m_ownSense[2] = 0;
-        const uint64_t blocks = m_fd >= 0 ? m_fileBlocks : (m_image.size() + 2047) / 2048;
+        const uint64_t blocks = Blocks();
+        const auto bad = unreadable.lower_bound(lba);
+        if (bad != unreadable.end() && *bad < uint64_t(lba) + count) {
+            SetIllegalBlock();
+            m_ownSense[2] = 0x03;
+            m_ownSense[12] = 0x11;
+            return false;
+        }
         if (failing.count("Read10") || uint64_t(lba) + count > blocks || buffer.Length() < count * 2048u) {
             SetIllegalBlock();
             return false;
         }
         sectorsRead += count;
         const size_t bytes = size_t(count) * 2048;
+        if (m_sparseBlocks != 0) {
+            std::memset(buffer.Data(), 0, bytes);
+            for (auto it = m_sparse.lower_bound(lba); it != m_sparse.end() && it->first < lba + count; ++it)
+                std::memcpy(buffer.Data() + size_t(it->first - lba) * 2048, it->second.data(),
+                            std::min<size_t>(2048, it->second.size()));
+            return true;
+        }
         if (m_fd >= 0) {
             std::memset(buffer.Data(), 0, bytes);
             if (::pread(m_fd, buffer.Data(), bytes, off_t(lba) * 2048) < 0)
@@ -74,7 +100,7 @@ public:
     }
     bool ReadCapacity(uint32_t* lba, uint32_t* length) override
     {
-        const uint64_t blocks = m_fd >= 0 ? m_fileBlocks : (m_image.size() + 2047) / 2048;
+        const uint64_t blocks = Blocks();
         if (lba)
             *lba = blocks ? uint32_t(blocks - 1) : 0;
         if (length)
@@ -84,6 +110,11 @@ public:
     const uint8_t* GetSenseData() override { return m_ownSense[2] ? m_ownSense : FakeDevice::GetSenseData(); }
 
 private:
+    uint64_t Blocks() const
+    {
+        return m_sparseBlocks ? m_sparseBlocks : m_fd >= 0 ? m_fileBlocks : (m_image.size() + 2047) / 2048;
+    }
+
     MemoryDiscDevice(const std::string& path, uint8_t mediumType) : FakeDevice("E:")
     {
         m_fd = ::open(path.c_str(), O_RDONLY);
@@ -119,6 +150,8 @@ private:
     }
 
     std::vector<uint8_t> m_image;
+    std::map<uint32_t, std::vector<uint8_t>> m_sparse;
+    uint64_t m_sparseBlocks = 0;
     int m_fd = -1;
     uint64_t m_fileBlocks = 0;
     uint8_t m_ownSense[DrvLib::kRequestSenseBytes] = {};

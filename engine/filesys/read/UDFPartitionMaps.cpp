@@ -105,7 +105,8 @@ bool TUDFParser::PreparePartitions()
             continue;
         const std::vector<std::uint8_t> table = ReadDescriptor(record.sparingLocation, kPhysicalReference,
                                                                BlocksOf(LE32(record.map.data() + 44)) + 1);
-        if (table.size() < sizeof(SparingTableHeader) || LE16(table.data()) != kTagSparingTable)
+        if (table.size() < sizeof(SparingTableHeader) || LE16(table.data()) != kTagSparingTable ||
+            std::memcmp(table.data() + 17, kSparingTableIdentifier, std::strlen(kSparingTableIdentifier)) != 0)
             return false;
         const std::uint16_t entries = LE16(table.data() + 48);
         for (std::uint32_t e = 0; e < entries && 56 + (e + 1) * 8 <= table.size(); ++e) {

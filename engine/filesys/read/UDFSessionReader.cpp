@@ -536,7 +536,7 @@ bool TUDFParser::BuildExtentList(UDFNode& node, const std::uint8_t* descriptors,
             if ((field & ~kExtentLengthMask) == kExtentNextExtent) {
                 // The list goes on in an allocation extent descriptor.
                 if (!seen.insert({partition, block}).second)
-                    return false;
+                    return true;  // a chain back into itself ends the list
                 std::uint8_t sector[kBlock];
                 if (ReadBlocks(sector, partition, block, 1) != 1 || LE16(sector) != kTagAllocationExtent)
                     return false;
