@@ -239,7 +239,7 @@ bool TUDFParser::Resolve(std::uint16_t reference, std::uint32_t block, std::uint
     } else if (record->kind == PartitionRecord::Metadata) {
         if (record->metadataKind != UDFAllocationKind::Short && record->metadataKind != UDFAllocationKind::Long)
             return false;
-        std::uint32_t first = 0;
+        std::uint64_t first = 0;
         bool found = false;
         for (const UDFExtent& extent : record->metadataExtents) {
             const std::uint32_t blocks = BlocksOf(extent.length & kExtentLengthMask);
@@ -251,13 +251,13 @@ bool TUDFParser::Resolve(std::uint16_t reference, std::uint32_t block, std::uint
                 record->metadataKind == UDFAllocationKind::Short ? record->partner : extent.partition;
             if (partition != record->partner)
                 return false;
-            const std::uint32_t left = first + blocks - block;
+            const std::uint32_t left = static_cast<std::uint32_t>(first + blocks - block);
             if ((extent.length & ~kExtentLengthMask) == kExtentNotAllocated) {
                 lba = kNotRecorded;
                 count = std::min(count, left);
                 return true;
             }
-            block = extent.block + (block - first);
+            block = extent.block + static_cast<std::uint32_t>(block - first);
             count = std::min(count, left);
             found = true;
             break;
@@ -284,8 +284,11 @@ bool TUDFParser::Resolve(std::uint16_t reference, std::uint32_t block, std::uint
             count = std::min(count, packet - offset);
         } else {
             lba = start + block;
-            const std::uint32_t run =
-                entry != record->sparing.end() ? entry->originalLocation - block : record->length - block;
+            // A table entry inside this packet but not at its start is not
+            // a spared packet; it only stops the run.
+            const std::uint32_t run = entry == record->sparing.end()      ? record->length - block
+                                      : entry->originalLocation > block ? entry->originalLocation - block
+                                                                        : 1;
             count = std::min(count, run);
         }
     }

@@ -31,7 +31,7 @@ constexpr int kMaxFileSetDescriptors = 256;
 constexpr int kMaxExtentDescriptors = 4096;
 constexpr std::size_t kMaxExtents = 1 << 20;
 constexpr int kMaxDirectoryDepth = 256;
-constexpr std::uint64_t kMaxDirectoryBytes = 256ull << 20;
+constexpr std::uint64_t kMaxDirectoryBytes = 64ull << 20;  // about a million entries
 constexpr std::uint64_t kMaxNodes = 10'000'000;
 
 std::uint16_t LE16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
