@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -377,6 +378,31 @@ TEST_F(IsoSessionRoundTrip, BuiltSessionsReadBackOnTheRecorder)
         ASSERT_EQ(table.GetISOVolumeInformation(session, info), 0);
         EXPECT_EQ(std::u16string(info.VolumeLabel), u"ROUNDTRIP");
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IsoSessionOutside, RelocatedDirectoriesAppearWhereXorrisoExtractsThem)
+{
+    SkipWithout("genisoimage");
+    SkipWithout("xorriso");
+    TempDir deep;
+    const fs::path leaf = deep.Path() / "a/b/c/d/e/f/g/h/i/j";
+    fs::create_directories(leaf);
+    std::ofstream(leaf / "leaf.txt") << "deep\n";
+    Run("genisoimage -quiet -R -o " + ShellQuote(Image()) + " " + ShellQuote(deep.Path().string()));
+    const std::string out = work.File("extracted");
+    Run("xorriso -osirrox on -indev " + ShellQuote(Image()) + " -extract / " + ShellQuote(out));
+    MemoryDiscDevice device = MemoryDiscDevice::FromFile(Image());
+    Listing ours = Read(device, SessionFileSystemKind::RockRidge);
+    std::set<std::string> expected, got;
+    for (const auto& e : fs::recursive_directory_iterator(out))
+        expected.insert("/" + fs::relative(e.path(), out).string());
+    for (const auto& [path, entry] : ours)
+        got.insert(path);
+    EXPECT_EQ(got, expected);
 }
 
 } // namespace

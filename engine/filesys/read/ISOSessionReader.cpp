@@ -436,9 +436,13 @@ void ISOSessionReader::WalkDirectory(Directory& directory, std::uint32_t extent,
                     const std::uint32_t childExtent = rr.hasChildLink ? rr.childLink : record.extent;
                     if (!added)
                         continue;
-                    WalkDirectory(*added, childExtent, record.dataLength, view, depth + 1);
+                    // A child link's own record is a placeholder of length 0;
+                    // the moved directory's "." record holds the length.
+                    const std::uint32_t childLength =
+                        rr.hasChildLink ? RelocatedDirectoryLength(childExtent) : record.dataLength;
+                    WalkDirectory(*added, childExtent, childLength, view, depth + 1);
                     ReplaceAttribute(*added, &kDirectoryAllocAttrKey,
-                                     std::make_unique<DirectoryAllocAttr>(childExtent, record.dataLength));
+                                     std::make_unique<DirectoryAllocAttr>(childExtent, childLength));
                 } else {
                     AdoptChild(directory, rr.name, MakeReadFile(rr.times, bits, record.dataLength, record.extent));
                 }
@@ -477,6 +481,15 @@ void ISOSessionReader::WalkDirectory(Directory& directory, std::uint32_t extent,
             openMultiExtentName = name;
         }
     }
+}
+
+std::uint32_t ISOSessionReader::RelocatedDirectoryLength(std::uint32_t extent)
+{
+    std::uint8_t sector[kIsoSectorBytes];
+    ReadSector(extent, sector);
+    RecordCursor cursor(sector);
+    Record self;
+    return cursor.Next(self) && self.IsSelfOrParent() ? self.dataLength : 0;
 }
 
 bool ISOSessionReader::ReadSystemUseArea(const std::uint8_t* sector, std::uint32_t offset,

@@ -66,6 +66,7 @@ private:
 
     std::unique_ptr<Directory> OpenTree(int descriptorType, View view);
     void WalkDirectory(Directory& directory, std::uint32_t extent, std::uint32_t length, View view, int depth);
+    std::uint32_t RelocatedDirectoryLength(std::uint32_t extent);
     void ReadContinuationArea(std::uint32_t lba, std::uint32_t offset, std::uint32_t length,
                               std::vector<std::uint8_t>& out, int& budget);
     void FollowContinuations(std::vector<std::uint8_t>& out, std::size_t from, int& budget);
