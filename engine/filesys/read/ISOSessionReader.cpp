@@ -384,7 +384,7 @@ std::unique_ptr<Directory> ISOSessionReader::OpenTree(int descriptorType, View v
     std::uint32_t lba = 0;
     if (!FindVolumeDescriptor(descriptorType, descriptor, lba))
         return nullptr;
-    std::unique_ptr<Directory> root = MakeReadDirectory(NowTimes(), kAttributeDirectory);
+    std::unique_ptr<Directory> root = NewDirectory(NowTimes(), kAttributeDirectory);
     m_walkedExtents.clear();
     m_skipLength = -1;
     WalkDirectory(*root, LE32(descriptor + 158), LE32(descriptor + 166), view, 0);
@@ -431,8 +431,8 @@ void ISOSessionReader::WalkDirectory(Directory& directory, std::uint32_t extent,
                     continue;
                 const std::uint32_t bits = AttributesFromFlags(record.flags);
                 if (rr.hasChildLink || (record.flags & kFlagDirectory)) {
-                    auto child = MakeReadDirectory(rr.times, bits);
-                    auto* added = static_cast<Directory*>(AdoptChild(directory, rr.name, std::move(child)));
+                    auto child = NewDirectory(rr.times, bits);
+                    auto* added = AdoptChild(directory, rr.name, std::move(child));
                     const std::uint32_t childExtent = rr.hasChildLink ? rr.childLink : record.extent;
                     if (!added)
                         continue;
@@ -461,7 +461,7 @@ void ISOSessionReader::WalkDirectory(Directory& directory, std::uint32_t extent,
             if (record.flags & kFlagDirectory) {
                 openMultiExtent = nullptr;
                 auto* added =
-                    static_cast<Directory*>(AdoptChild(directory, name, MakeReadDirectory(times, bits)));
+                    AdoptChild(directory, name, NewDirectory(times, bits));
                 if (!added)
                     continue;
                 WalkDirectory(*added, record.extent, record.dataLength, view, depth + 1);
@@ -475,8 +475,7 @@ void ISOSessionReader::WalkDirectory(Directory& directory, std::uint32_t extent,
                     openMultiExtent = nullptr;
                 continue;
             }
-            auto* file = static_cast<File*>(
-                AdoptChild(directory, name, MakeReadFile(times, bits, record.dataLength, record.extent)));
+            auto* file = AdoptChild(directory, name, MakeReadFile(times, bits, record.dataLength, record.extent));
             openMultiExtent = (file && (record.flags & kFlagMultiExtent)) ? file : nullptr;
             openMultiExtentName = name;
         }
@@ -550,7 +549,7 @@ std::unique_ptr<Directory> ISOSessionReader::OpenBoot()
     if (!FindVolumeDescriptor(kBootRecordDescriptor, record, lba))
         return nullptr;
     const std::uint32_t catalogLba = LE32(record + 0x47);
-    std::unique_ptr<Directory> root = MakeReadDirectory(NowTimes(), kAttributeDirectory);
+    std::unique_ptr<Directory> root = NewDirectory(NowTimes(), kAttributeDirectory);
     AdoptChild(*root, KString(u"BootCatalog.cat"), MakeReadFile(NowTimes(), 0, kIsoSectorBytes, catalogLba));
     std::uint8_t catalog[kIsoSectorBytes];
     ReadSector(catalogLba, catalog);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/filesys/IAttribute.h"
 #include "engine/filesys/ISOVolumeInfo.h"
@@ -15,7 +16,7 @@ inline constexpr AttributeKey kBootSessionInfoAttrKey{"BootSessionInfoAttr"};
 // kept on the session's root for the volume queries.
 class ISOSessionInfoAttr : public IAttribute {
 public:
-    ISOSessionInfoAttr* Clone() const override { return new ISOSessionInfoAttr(*this); }
+    std::unique_ptr<IAttribute> Clone() const override { return std::make_unique<ISOSessionInfoAttr>(*this); }
 
     KString volumeLabel;
     std::uint32_t descriptorAddress = 0;
@@ -31,7 +32,7 @@ public:
 // entry of the catalogue.
 class BootSessionInfoAttr : public IAttribute {
 public:
-    BootSessionInfoAttr* Clone() const override { return new BootSessionInfoAttr(*this); }
+    std::unique_ptr<IAttribute> Clone() const override { return std::make_unique<BootSessionInfoAttr>(*this); }
 
     std::uint32_t descriptorAddress = 0;
     KString idString = KString(u"BS_NDEF");

@@ -251,7 +251,7 @@ std::unique_ptr<Directory> TUDFParser::Open()
     if (m_endLBA == 0 || !ReadVolume())
         return nullptr;
     ReadIntegritySequence();
-    std::unique_ptr<Directory> root = MakeReadDirectory(NowTimes(), kAttributeDirectory);
+    std::unique_ptr<Directory> root = NewDirectory(NowTimes(), kAttributeDirectory);
     if (!ReadRoot(*root))
         return nullptr;
     return root;
@@ -667,7 +667,7 @@ void TUDFParser::WalkDirectory(const UDFNode& node, Directory& into, int depth)
         }
         const std::uint32_t bits = (child.characteristics & kFidHidden) ? kAttributeHidden : 0;
         if (read && (child.characteristics & kFidDirectory) && child.FileType() == kFileTypeDirectory) {
-            auto* directory = static_cast<Directory*>(AdoptChild(into, child.name, MakeReadDirectory(times, bits)));
+            auto* directory = AdoptChild(into, child.name, NewDirectory(times, bits));
             if (!directory)
                 continue;
             const std::uint32_t extent =
