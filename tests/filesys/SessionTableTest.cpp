@@ -135,7 +135,8 @@ TEST(SessionTable, FileContentsAndExtentTables)
     ExtentTableEntry extent{};
     std::memcpy(&header, extents.data(), sizeof header);
     std::memcpy(&extent, extents.data() + sizeof header, sizeof extent);
-    EXPECT_EQ(header.ExtentCount, 1u);
+    const std::uint32_t extentCount = header.ExtentCount;  // a packed field: copied before comparing
+    EXPECT_EQ(extentCount, 1u);
     EXPECT_EQ(extent.Lba, 41u);
     EXPECT_EQ(extent.Length, 5u);
 
