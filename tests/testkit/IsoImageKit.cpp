@@ -139,6 +139,18 @@ bool WriteImageFile(const FileSysImage& image, std::uint32_t totalSectors, const
             ok = false;
         }
     }
+    // Sectors the session keeps after its file data (the tail).
+    const std::uint32_t tailStart = image.tailStart();
+    for (std::uint32_t lba = tailStart; ok && tailStart != FileSysImage::kNoTail && lba < totalSectors &&
+                                        image.Contains(lba);
+         ++lba) {
+        const std::uint8_t* block = image.Read(lba);
+        if (block && !AllZero(block, 2048) &&
+            pwrite(out, block, 2048, static_cast<off_t>(lba) * 2048) != 2048) {
+            error = "cannot write";
+            ok = false;
+        }
+    }
     std::vector<char> buffer(1 << 20);
     const BurnItemList& items = image.GetItems();
     for (std::size_t i = 0; ok && i < items.Count(); ++i) {
@@ -150,6 +162,11 @@ bool WriteImageFile(const FileSysImage& image, std::uint32_t totalSectors, const
             error = "file data at " + std::to_string(item->start) + " overlaps the map ending at " +
                     std::to_string(mapEnd);
             ok = false;
+        } else if (item->size > 0 && tailStart != FileSysImage::kNoTail &&
+                   item->start + (item->size + 2047) / 2048 > tailStart) {
+            error = "file data at " + std::to_string(item->start) + " runs into the tail at " +
+                    std::to_string(tailStart);
+            ok = false;
         } else if (item->size > 0) {
             ok = CopyData(out, *item, buffer, error);
         }
@@ -159,4 +176,32 @@ bool WriteImageFile(const FileSysImage& image, std::uint32_t totalSectors, const
         ok = false;
     }
     return ok;
+}
+
+void CollectFilesInTreeOrder(Directory& directory, std::vector<File*>& files)
+{
+    for (FSObject* child : directory)
+        if (File* file = child->AsFile())
+            files.push_back(file);
+    for (FSObject* child : directory)
+        if (Directory* sub = child->AsDirectory())
+            CollectFilesInTreeOrder(*sub, files);
+}
+
+std::uint32_t LayOutUdfSession(Directory& root, FileSysImage& image, const UDFLib::UDFBuildParams& params)
+{
+    image.Reset();
+    image.SetHeadStart(0);
+    auto builder = UDFLib::CreateUDFBuilder(root, image, params);
+    builder->SetRecognitionSequenceLocation(16);
+    std::vector<File*> files;
+    CollectFilesInTreeOrder(root, files);
+    builder->CollectStreamFiles(files);
+    builder->PlaceFileData(files);
+    for (File* file : files)
+        if (file->GetSize() > 0)
+            image.AddItem(new HostFileItem(file->GetSourcePath().Utf8Str(), file->GetSize(), file->GetStartAddress()));
+    image.SetTailStart(builder->GetNextFreeSector());
+    builder->Build();
+    return image.GetFirstLBA() + static_cast<std::uint32_t>(image.GetSize());
 }
