@@ -245,7 +245,7 @@ void MetaPartition::Finish(IImage& image)
     ExtentCursor last(m_fileExtents);
     last.Advance(static_cast<std::uint64_t>(FileBlocks() - 1) * kUDFBlockSize);
     const std::uint32_t lastSector = m_main->ToSector({last.Block(), 0});
-    if (image.Read(lastSector) == nullptr)
+    if (!image.Contains(lastSector) || image.Read(lastSector) == nullptr)
         image.Write(lastSector, SectorBlock(), false);
     WriteMirror(image);
     CopyToMirror(image);

@@ -45,15 +45,19 @@ std::int64_t RecordingTime(const Projects::FileTimeEx& dates)
 
 } // namespace
 
-KString GetImplementationIdentifier(const Projects::UDFOptionsEx& options)
+KString ImplementationIdentifierFromOption(const std::uint8_t (&option)[23])
 {
-    const std::size_t length = strnlen(reinterpret_cast<const char*>(options.ImplementationID),
-                                       sizeof options.ImplementationID);
+    const std::size_t length = strnlen(reinterpret_cast<const char*>(option), sizeof option);
     if (length == 0)
         return KString(kDefaultImplementationIdentifier);
     KString text(u"*");
-    text += KString(reinterpret_cast<const char*>(options.ImplementationID), static_cast<int>(length));
+    text += KString(reinterpret_cast<const char*>(option), static_cast<int>(length));
     return text;
+}
+
+KString GetImplementationIdentifier(const Projects::UDFOptionsEx& options)
+{
+    return ImplementationIdentifierFromOption(options.ImplementationID);
 }
 
 std::unique_ptr<UDFBuilder> CreateUDFBuilder(Directory& root, IImage& image, const UDFBuildParams& params)

@@ -38,6 +38,7 @@ struct UDFBuildParams {
 // The implementation identifier of the options: "*" and the option text,
 // or the engine's own when the option is empty.
 KString GetImplementationIdentifier(const Projects::UDFOptionsEx& options);
+KString ImplementationIdentifierFromOption(const std::uint8_t (&option)[23]);
 
 class IUDFBuilder {
 public:
