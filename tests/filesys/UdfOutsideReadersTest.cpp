@@ -143,14 +143,14 @@ void CompareExtracted(const fs::path& folder, const std::map<std::string, Expect
 }
 
 struct Combination {
-    std::uint16_t revision;
+    std::uint32_t revision;
     std::uint32_t partition;
 };
 
 std::string Name(const Combination& c)
 {
     static const char* kinds[] = {"physical", "virtual", "sparable"};
-    std::string text = FormatUDFRevision(c.revision).Utf8Str();
+    std::string text = FormatUDFRevision(static_cast<std::uint16_t>(c.revision)).Utf8Str();
     text.erase(text.find('.'), 1);
     return "udf" + text + "_" + kinds[c.partition];
 }
@@ -169,7 +169,7 @@ protected:
         const Combination c = GetParam();
         m_root.reset(TreeFromHostFolder((s_folder->Path() / "src").string()));
         UDFBuildParams params;
-        params.udfOptions.Version = c.revision;
+        params.udfOptions.Version = static_cast<std::int32_t>(c.revision);
         params.udfOptions.PartitionType = static_cast<std::int32_t>(c.partition);
         params.volumeLabel = KString("KORVANE_TEST");
         m_image = m_work.File("disc.img");
@@ -203,7 +203,7 @@ TEST_P(UdfOutsideReaders, UdfinfoReportsTheVolume)
     const Combination c = GetParam();
     const CommandResult info = RunCommand("udfinfo " + ShellQuote(m_image) + " 2>&1");
     ASSERT_EQ(info.exitCode, 0) << info.output;
-    const std::string revision = FormatUDFRevision(c.revision).Utf8Str();
+    const std::string revision = FormatUDFRevision(static_cast<std::uint16_t>(c.revision)).Utf8Str();
     EXPECT_EQ(Field(info.output, "udfwriterev"), revision);
     EXPECT_EQ(Field(info.output, "udfrev"), c.revision == 0x260 ? "2.50" : revision);
     EXPECT_EQ(Field(info.output, "numfiles"), std::to_string(CountChildren(*m_root, 1, true)));

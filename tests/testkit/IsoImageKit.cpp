@@ -79,8 +79,17 @@ bool CopyData(int out, const HostFileItem& item, std::vector<char>& buffer, std:
         if (hole < 0 || hole > size)
             hole = size;
         for (off_t pos = data; pos < hole;) {
+            // The kernel copies without a trip through this process when it
+            // can; otherwise through the buffer.
+            off_t from = pos;
+            off_t to = base + pos;
+            ssize_t n = copy_file_range(in, &from, out, &to, static_cast<std::size_t>(hole - pos), 0);
+            if (n > 0) {
+                pos += n;
+                continue;
+            }
             const std::size_t want = static_cast<std::size_t>(std::min<off_t>(hole - pos, buffer.size()));
-            const ssize_t n = pread(in, buffer.data(), want, pos);
+            n = pread(in, buffer.data(), want, pos);
             if (n <= 0 || pwrite(out, buffer.data(), static_cast<std::size_t>(n), base + pos) != n) {
                 error = "cannot copy " + item.path;
                 ok = false;
@@ -129,28 +138,41 @@ bool WriteImageFile(const FileSysImage& image, std::uint32_t totalSectors, const
         return false;
     }
     bool ok = ftruncate(out, static_cast<off_t>(totalSectors) * 2048) == 0;
-    std::uint32_t mapEnd = image.GetFirstLBA();
-    for (std::uint32_t lba = image.GetFirstLBA(); ok && lba < totalSectors && image.Contains(lba); ++lba) {
-        mapEnd = lba + 1;
-        const std::uint8_t* block = image.Read(lba);
-        if (block && !AllZero(block, 2048) &&
-            pwrite(out, block, 2048, static_cast<off_t>(lba) * 2048) != 2048) {
-            error = "cannot write";
-            ok = false;
+    // The map's sectors from first on, as far as the map holds them, in
+    // runs of written sectors; returns the end of the area.
+    std::vector<std::uint8_t> run;
+    auto writeArea = [&](std::uint32_t first) {
+        std::uint32_t lba = first;
+        std::uint32_t runStart = first;
+        auto flush = [&] {
+            if (ok && !run.empty() &&
+                pwrite(out, run.data(), run.size(), static_cast<off_t>(runStart) * 2048) !=
+                    static_cast<ssize_t>(run.size())) {
+                error = "cannot write";
+                ok = false;
+            }
+            run.clear();
+        };
+        for (; ok && lba < totalSectors && image.Contains(lba); ++lba) {
+            const std::uint8_t* block = image.Read(lba);
+            if (!block || AllZero(block, 2048) || run.size() >= (1u << 20)) {
+                flush();
+                runStart = lba;
+                if (!block || AllZero(block, 2048))
+                    continue;
+            }
+            if (run.empty())
+                runStart = lba;
+            run.insert(run.end(), block, block + 2048);
         }
-    }
+        flush();
+        return lba;
+    };
+    const std::uint32_t mapEnd = writeArea(image.GetFirstLBA());
     // Sectors the session keeps after its file data (the tail).
     const std::uint32_t tailStart = image.tailStart();
-    for (std::uint32_t lba = tailStart; ok && tailStart != FileSysImage::kNoTail && lba < totalSectors &&
-                                        image.Contains(lba);
-         ++lba) {
-        const std::uint8_t* block = image.Read(lba);
-        if (block && !AllZero(block, 2048) &&
-            pwrite(out, block, 2048, static_cast<off_t>(lba) * 2048) != 2048) {
-            error = "cannot write";
-            ok = false;
-        }
-    }
+    if (tailStart != FileSysImage::kNoTail)
+        writeArea(tailStart);
     std::vector<char> buffer(1 << 20);
     const BurnItemList& items = image.GetItems();
     for (std::size_t i = 0; ok && i < items.Count(); ++i) {

@@ -236,7 +236,9 @@ void IFileEntryBuilder::FillForFile(File& file)
 {
     UDFBuildAttribs& attributes = GetBuildAttribs(file);
     const Directory* folder = file.GetParent();
-    const bool realTime = m_revision >= 0x201 && folder && IsRealTimeStreamFolder(folder->GetPath());
+    // The name first: building the path of every folder is not free.
+    const bool realTime = m_revision >= 0x201 && folder && folder->GetName() == u"STREAM" &&
+                          IsRealTimeStreamFolder(folder->GetPath());
     SetFileType(realTime ? kFileTypeRealTime : kFileTypeFile);
     SetLinkCount(1);
     SetUniqueId(attributes.uniqueId);

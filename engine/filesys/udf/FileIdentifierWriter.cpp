@@ -61,8 +61,10 @@ std::uint32_t FileIdentifierWriter::NameBytes(const KString& name) const
 std::uint32_t FileIdentifierWriter::DirectorySize(const Directory& directory) const
 {
     std::uint32_t size = kParentEntryBytes;
-    for (const FSObject* child : directory)
-        size += Padded(sizeof(FileIdentifierDescriptor) + 1 + NameBytes(GetUDFName(*child)));
+    for (const FSObject* child : directory) {
+        const UDFBuildAttribs* attributes = FindBuildAttribs(*child);
+        size += Padded(sizeof(FileIdentifierDescriptor) + 1 + (attributes ? NameBytes(attributes->name) : 0));
+    }
     return size;
 }
 
