@@ -24,7 +24,7 @@ void BuildUdfImage(benchmark::State& state, std::uint16_t revision)
     params.volumeLabel = KString("BENCH");
     const std::string source = bench::WideTree().string();
     for (auto _ : state) {
-        std::unique_ptr<Directory> root(TreeFromHostFolder(source));
+        std::unique_ptr<Directory> root = TreeFromHostFolder(source);
         FileSysImage image;
         const std::uint32_t total = LayOutUdfSession(*root, image, params);
         std::string error;

@@ -77,7 +77,7 @@ bool CheckWasInterrupted(MMDevice& device)
 
 std::unique_ptr<MMDevice> WrapMountRainier(std::unique_ptr<MMDevice> device)
 {
-    return std::make_unique<DrvLib::MRWDeviceDecorator>(device.release());
+    return std::make_unique<DrvLib::MRWDeviceDecorator>(std::move(device));
 }
 
 } // namespace
@@ -200,10 +200,7 @@ void DeviceManager::ReleaseDriver()
     ClearBurnList();
     m_cdDrives.clear();
     m_mrwDrives.clear();
-    if (m_driver) {
-        m_driver->Release();
-        m_driver = nullptr;
-    }
+    m_driver.reset();
 }
 
 int DeviceManager::GetInterfaceMode(int& mode)

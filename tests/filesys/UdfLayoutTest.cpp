@@ -53,16 +53,12 @@ static std::uint16_t TagAt(const IImage& image, std::uint32_t lba)
 
 Directory* AddDir(Directory& parent, const KString& name, std::uint32_t bits = 0)
 {
-    Directory* d = NewDirectory(kTimes, bits);
-    parent.AddChild(name, d);
-    return d;
+    return AdoptChild(parent, name, NewDirectory(kTimes, bits));
 }
 
 File* AddFile(Directory& parent, const KString& name, std::uint64_t size, std::uint32_t bits = 0)
 {
-    File* f = NewFile(KString(), kTimes, bits, size);
-    parent.AddChild(name, f);
-    return f;
+    return AdoptChild(parent, name, NewFile(KString(), kTimes, bits, size));
 }
 
 UDFBuildParams Params(std::uint16_t revision, std::int32_t partition)
@@ -247,7 +243,7 @@ TEST(UdfPartitions, MetadataFileGrowsByUnitsAndIsMirrored)
 
 TEST(UdfEntries, IdentifierDescriptorsFollowFilesThenFoldersWithTheirBits)
 {
-    std::unique_ptr<Directory> root(NewDirectory(kTimes, 0));
+    std::unique_ptr<Directory> root = NewDirectory(kTimes, 0);
     AddFile(*root, KString(u"a"), 1);
     AddFile(*root, KString(u"bb"), 1, kAttributeHidden);
     AddDir(*root, KString(u"c"), kAttributeHidden);
@@ -283,7 +279,7 @@ TEST(UdfEntries, IdentifierDescriptorsFollowFilesThenFoldersWithTheirBits)
 
 TEST(UdfEntries, LargeFilesGetSplitExtentsShortOrLongByPartition)
 {
-    std::unique_ptr<Directory> root(NewDirectory(kTimes, 0));
+    std::unique_ptr<Directory> root = NewDirectory(kTimes, 0);
     File* big = AddFile(*root, KString(u"big"), 5ull << 30);
     AddFile(*root, KString(u"empty"), 0);
     for (const std::uint16_t revision : {0x201, 0x250}) {
@@ -321,7 +317,7 @@ TEST(UdfEntries, LargeFilesGetSplitExtentsShortOrLongByPartition)
 
 TEST(UdfEntries, RealTimeFilesOnlyInTheStreamFolderFromRevision201)
 {
-    std::unique_ptr<Directory> root(NewDirectory(kTimes, 0));
+    std::unique_ptr<Directory> root = NewDirectory(kTimes, 0);
     Directory* stream = AddDir(*AddDir(*root, KString(u"BDMV")), KString(u"STREAM"));
     File* clip = AddFile(*stream, KString(u"00000.m2ts"), 10);
     File* nested = AddFile(*AddDir(*stream, KString(u"SUB")), KString(u"x"), 10);
@@ -343,7 +339,7 @@ TEST(UdfEntries, RealTimeFilesOnlyInTheStreamFolderFromRevision201)
 
 TEST(UdfEntries, ExtendedAttributeSpaceByRevision)
 {
-    std::unique_ptr<Directory> root(NewDirectory(kTimes, 0));
+    std::unique_ptr<Directory> root = NewDirectory(kTimes, 0);
     File* file = AddFile(*root, KString(u"f"), 0);
     FileSysImage image;
     LayOutUdfSession(*root, image, Params(0x150, 0));
@@ -378,7 +374,7 @@ namespace {
 // Root with files a and b and folder c holding file d.
 std::unique_ptr<Directory> SmallTree()
 {
-    std::unique_ptr<Directory> root(NewDirectory(kTimes, 0));
+    std::unique_ptr<Directory> root = NewDirectory(kTimes, 0);
     AddFile(*root, KString(u"a"), 3000);
     AddFile(*root, KString(u"b"), 0);
     AddFile(*AddDir(*root, KString(u"c")), KString(u"d"), 10);
@@ -519,7 +515,7 @@ TEST(UdfBuilder, UniqueIdsCountsAndIntegrity)
 
 TEST(UdfBuilder, EightBitNamesAndBadPartitionType)
 {
-    std::unique_ptr<Directory> root(NewDirectory(kTimes, 0));
+    std::unique_ptr<Directory> root = NewDirectory(kTimes, 0);
     File* file = AddFile(*root, KString(u"\u00e9t\u00e9abcd"), 1);
     UDFBuildParams params = Params(0x201, 0);
     params.sixteenBitNames = 0;
@@ -538,11 +534,12 @@ TEST(UdfBuilder, EightBitNamesAndBadPartitionType)
 TEST(UdfBuilder, NamedStreamsGetAStreamDirectoryWhenAsked)
 {
     for (const bool streams : {true, false}) {
-        std::unique_ptr<Directory> root(NewDirectory(kTimes, 0));
+        std::unique_ptr<Directory> root = NewDirectory(kTimes, 0);
         File* file = AddFile(*root, KString(u"host"), 100);
-        auto* directory = new StreamDirectory;
+        auto owned = std::make_unique<StreamDirectory>();
+        StreamDirectory* directory = owned.get();
         directory->AddChild(KString(u"info"), NewFile(KString(), kTimes, 0, 5000));
-        file->SetAttribute(&kStreamDirectoryKey, directory);
+        file->SetAttribute(&kStreamDirectoryKey, std::move(owned));
         UDFBuildParams params = Params(0x201, 0);
         params.udfOptions.WriteFileStreams = streams;
         auto built = Build(*root, params);

@@ -167,7 +167,7 @@ protected:
     void SetUp() override
     {
         const Combination c = GetParam();
-        m_root.reset(TreeFromHostFolder((s_folder->Path() / "src").string()));
+        m_root = TreeFromHostFolder((s_folder->Path() / "src").string());
         UDFBuildParams params;
         params.udfOptions.Version = static_cast<std::int32_t>(c.revision);
         params.udfOptions.PartitionType = static_cast<std::int32_t>(c.partition);
@@ -300,7 +300,7 @@ TEST(UdfOutsideReadersSparse, SevenZipStreamsTheFileOverFourGiB)
     }
     // Entries in the metadata partition, data in the physical one.
     for (const std::uint16_t revision : {0x260}) {
-        std::unique_ptr<Directory> root(TreeFromHostFolder((work.Path() / "src").string()));
+        std::unique_ptr<Directory> root = TreeFromHostFolder((work.Path() / "src").string());
         UDFBuildParams params;
         params.udfOptions.Version = revision;
         FileSysImage image;
@@ -336,7 +336,7 @@ TEST(UdfOutsideReadersReference, AnchorsAndPartitionStartMatchMkudffs)
     fs::create_directories(work.Path() / "src");
     WriteFile(work.Path() / "src" / "a.txt", "a");
     for (const std::uint32_t partition : {kPartitionPhysical, kPartitionSparable}) {
-        std::unique_ptr<Directory> root(TreeFromHostFolder((work.Path() / "src").string()));
+        std::unique_ptr<Directory> root = TreeFromHostFolder((work.Path() / "src").string());
         UDFBuildParams params;
         params.udfOptions.Version = 0x201;
         params.udfOptions.PartitionType = static_cast<std::int32_t>(partition);

@@ -32,7 +32,7 @@ public:
     explicit RangeItem(std::int64_t length) : m_length(length) {}
     Projects::IReader* CreateReader(std::int32_t) override { return nullptr; }
     std::int32_t GetSectorCount() override { return static_cast<std::int32_t>((m_length + 2047) / 2048); }
-    Projects::IBurnItem* Clone() const override { return new RangeItem(m_length); }
+    std::unique_ptr<Projects::IBurnItem> Clone() const override { return std::make_unique<RangeItem>(m_length); }
     KString GetName() override { return KString(); }
 
 private:
@@ -52,9 +52,7 @@ std::uint16_t TagAt(const FileSysImage2& image, std::uint32_t lba)
 
 File* AddFile(Directory& parent, const KString& name, std::uint64_t size)
 {
-    File* file = NewFile(KString(), kTimes, 0, size);
-    parent.AddChild(name, file);
-    return file;
+    return AdoptChild(parent, name, NewFile(KString(), kTimes, 0, size));
 }
 
 UDFBuild2Params Params(const UDFSessionInfo* previous, UDFSessionInfo* next)
@@ -97,10 +95,9 @@ void MarkRecorded(Directory& directory, UDFBuilder2& builder)
 
 TEST(UdfPseudoOverwrite, NewDiscThenAnUpdateThatKeepsWhatIsRecorded)
 {
-    std::unique_ptr<Directory> root(NewDirectory(kTimes, 0));
+    std::unique_ptr<Directory> root = NewDirectory(kTimes, 0);
     File* a = AddFile(*root, KString(u"a"), 3000);
-    Directory* d = NewDirectory(kTimes, 0);
-    root->AddChild(KString(u"d"), d);
+    Directory* d = AdoptChild(*root, KString(u"d"), NewDirectory(kTimes, 0));
     AddFile(*d, KString(u"b"), 10);
 
     UDFSessionInfo first;
@@ -171,7 +168,7 @@ TEST(UdfPseudoOverwrite, NewDiscThenAnUpdateThatKeepsWhatIsRecorded)
 
 TEST(UdfPseudoOverwrite, AnUpdateWithoutRecordedMetadataFails)
 {
-    std::unique_ptr<Directory> root(NewDirectory(kTimes, 0));
+    std::unique_ptr<Directory> root = NewDirectory(kTimes, 0);
     UDFSessionInfo previous;
     UDFSessionInfo next;
     DiscMap disc;

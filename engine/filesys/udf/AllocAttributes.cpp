@@ -6,7 +6,7 @@ namespace {
 
 std::unique_ptr<AllocAttributes> CloneOf(const std::unique_ptr<AllocAttributes>& attributes)
 {
-    return attributes ? std::unique_ptr<AllocAttributes>(attributes->Clone()) : nullptr;
+    return attributes ? std::make_unique<AllocAttributes>(*attributes) : nullptr;
 }
 
 } // namespace

@@ -18,7 +18,7 @@ inline constexpr AttributeKey kSessionInfoKey{"UDFSessionInfo"};
 // of it.
 class AllocAttributes : public IAttribute {
 public:
-    AllocAttributes* Clone() const override { return new AllocAttributes(*this); }
+    std::unique_ptr<IAttribute> Clone() const override { return std::make_unique<AllocAttributes>(*this); }
 
     // Read from a recorded session: entry and data on the disc, nothing to
     // write.
@@ -52,7 +52,7 @@ public:
     UDFSessionInfo();
     UDFSessionInfo(const UDFSessionInfo& other);
     UDFSessionInfo& operator=(const UDFSessionInfo&) = delete;
-    UDFSessionInfo* Clone() const override { return new UDFSessionInfo(*this); }
+    std::unique_ptr<IAttribute> Clone() const override { return std::make_unique<UDFSessionInfo>(*this); }
 
     std::uint16_t revision = 0;
     // Kind of the last partition map: 0 physical, 1 virtual, 2 sparable,

@@ -6,9 +6,10 @@ UDFBuildAttribs& GetBuildAttribs(FSObject& object)
 {
     if (UDFBuildAttribs* found = FindBuildAttribs(object))
         return *found;
-    auto* created = new UDFBuildAttribs;
-    object.SetAttribute(&kBuildAttribsKey, created);
-    return *created;
+    auto created = std::make_unique<UDFBuildAttribs>();
+    UDFBuildAttribs& attributes = *created;
+    object.SetAttribute(&kBuildAttribsKey, std::move(created));
+    return attributes;
 }
 
 UDFBuildAttribs* FindBuildAttribs(const FSObject& object)

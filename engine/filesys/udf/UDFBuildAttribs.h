@@ -15,7 +15,7 @@ inline constexpr AttributeKey kBuildAttribsKey{"UDFBuildAttributes"};
 // build (projects read names and addresses from it).
 class UDFBuildAttribs : public IAttribute {
 public:
-    UDFBuildAttribs* Clone() const override { return new UDFBuildAttribs(*this); }
+    std::unique_ptr<IAttribute> Clone() const override { return std::make_unique<UDFBuildAttribs>(*this); }
 
     KString name;
     std::uint64_t uniqueId = 0;

@@ -31,7 +31,7 @@ StreamDirectory* StreamsOf(const FSObject& object)
 
 // The date the volume was recorded: the project's modification date when
 // it asks for one, else now.
-std::int64_t RecordingTime(const Projects::FileTimeEx& dates)
+std::int64_t RecordingTime(const FileTimeEx& dates)
 {
     if (dates.Enabled && dates.UseModificationTime) {
         const PackedDate& date = dates.ModificationTime;
@@ -55,7 +55,7 @@ KString ImplementationIdentifierFromOption(const std::uint8_t (&option)[23])
     return text;
 }
 
-KString GetImplementationIdentifier(const Projects::UDFOptionsEx& options)
+KString GetImplementationIdentifier(const UDFOptionsEx& options)
 {
     return ImplementationIdentifierFromOption(options.ImplementationID);
 }

@@ -9,8 +9,8 @@
 #include "engine/filesys/udf/FileIdentifierWriter.h"
 #include "engine/filesys/udf/ImageAllocator.h"
 #include "engine/filesys/udf/Partitions.h"
-#include "engine/projects/FileTimeEx.h"
-#include "engine/projects/UDFOptionsEx.h"
+#include "engine/filesys/FileTimeEx.h"
+#include "engine/filesys/UDFOptionsEx.h"
 #include "engine/support/KString.h"
 
 namespace FileSys::UDFLib {
@@ -19,9 +19,9 @@ namespace FileSys::UDFLib {
 struct UDFBuildParams {
     // The project-wide file dates; the builder reads the modification date
     // and its two switches for the volume's recording date.
-    Projects::FileTimeEx dateRecord{};
+    FileTimeEx dateRecord{};
     // Revision, partition type, named streams and implementation identifier.
-    Projects::UDFOptionsEx udfOptions{};
+    UDFOptionsEx udfOptions{};
     KString volumeLabel;
     // 1: identifiers and names in 16-bit characters; 0: 8-bit, characters
     // above 127 as '_'.
@@ -37,7 +37,7 @@ struct UDFBuildParams {
 
 // The implementation identifier of the options: "*" and the option text,
 // or the engine's own when the option is empty.
-KString GetImplementationIdentifier(const Projects::UDFOptionsEx& options);
+KString GetImplementationIdentifier(const UDFOptionsEx& options);
 KString ImplementationIdentifierFromOption(const std::uint8_t (&option)[23]);
 
 class IUDFBuilder {

@@ -50,9 +50,10 @@ AllocAttributes& GetAllocAttributes(FSObject& object)
 {
     if (auto* found = dynamic_cast<AllocAttributes*>(object.GetAttribute(&kAllocAttributesKey)))
         return *found;
-    auto* created = new AllocAttributes;
-    object.SetAttribute(&kAllocAttributesKey, created);
-    return *created;
+    auto created = std::make_unique<AllocAttributes>();
+    AllocAttributes& attributes = *created;
+    object.SetAttribute(&kAllocAttributesKey, std::move(created));
+    return attributes;
 }
 
 UDFBuild2Params::UDFBuild2Params() : implementationId(kDefaultImplementationIdentifier) {}

@@ -10,8 +10,8 @@
 #include "engine/filesys/udf/FileIdentifierWriter.h"
 #include "engine/filesys/udf/ImageAllocator.h"
 #include "engine/filesys/udf/Partitions.h"
-#include "engine/projects/FileTimeEx.h"
-#include "engine/projects/IBurnItem.h"
+#include "engine/filesys/FileTimeEx.h"
+#include "engine/filesys/IBurnItem.h"
 
 namespace FileSys::UDFLib {
 
@@ -25,7 +25,7 @@ struct UDFBuild2Params {
     explicit UDFBuild2Params(const std::uint8_t (&implementationOption)[23]);
     UDFBuild2Params();
 
-    Projects::FileTimeEx dateRecord{};
+    FileTimeEx dateRecord{};
     std::uint16_t revision = 0x260;
     KString volumeLabel;
     std::uint8_t partitionContentsFlags = 0;
