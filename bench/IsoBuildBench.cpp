@@ -2,10 +2,6 @@
 // trees, beside two outside image makers on the same trees.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +10,7 @@
 
 #include "engine/filesys/FileSysImage.h"
 #include "engine/filesys/iso/ISOBuilder.h"
+#include "bench/BenchTrees.h"
 #include "tests/testkit/IsoImageKit.h"
 
 using namespace FileSys;
@@ -21,58 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A scratch folder removed at exit.
-struct Scratch {
-    Scratch()
-    {
-        std::string templ = (fs::temp_directory_path() / "korvane-isobench-XXXXXX").string();
-        if (mkdtemp(templ.data()))
-            path = templ;
-    }
-    ~Scratch()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
-
-Scratch& Work()
-{
-    static Scratch scratch;
-    return scratch;
-}
-
-void WriteSmallFile(const fs::path& p, std::size_t size)
-{
-    static const std::string bytes(4096, 'k');
-    const int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0) {
-        if (write(fd, bytes.data(), size) < 0)
-            std::perror("write");
-        close(fd);
-    }
-}
-
-// 100,000 small files in 1,000 folders (ten groups of a hundred).
-const fs::path& WideTree()
-{
-    static const fs::path root = [] {
-        const fs::path r = Work().path / "wide";
-        for (int group = 0; group < 10; ++group)
-            for (int folder = 0; folder < 100; ++folder) {
-                const fs::path dir = r / ("group " + std::to_string(group)) / ("folder " + std::to_string(folder));
-                fs::create_directories(dir);
-                for (int file = 0; file < 100; ++file)
-                    WriteSmallFile(dir / ("file " + std::to_string(file) + ".dat"),
-                                   static_cast<std::size_t>(100 + (file * 37 + folder) % 3000));
-            }
-        // Let write-back of the new tree finish before anything is timed.
-        sync();
-        return r;
-    }();
-    return root;
-}
+using bench::ChildCpuSeconds;
+using bench::WideTree;
+using bench::Work;
+using bench::WriteSmallFile;
 
 // 20,000 empty files in one folder, names sharing their first eight
 // characters.
@@ -110,14 +59,6 @@ void BuildImage(benchmark::State& state, const fs::path& source, int level)
         if (!WriteImageFile(image, total, out, error))
             state.SkipWithError(error.c_str());
     }
-}
-
-double ChildCpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 void RunTool(benchmark::State& state, const std::string& command, const fs::path& source)

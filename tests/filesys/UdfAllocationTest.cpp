@@ -92,9 +92,9 @@ TEST(UdfAllocAttributes, RecordedAndNewObjectsAndSessionCopies)
     info.metadataFile = std::make_unique<AllocAttributes>();
     info.metadataFile->extents.Append(65536, 300);
     info.volumeLabel = KString(u"DISC");
-    const std::unique_ptr<IAttribute> cloned = info.Clone();
+    std::unique_ptr<IAttribute> cloned = info.Clone();
     auto* copy = dynamic_cast<UDFSessionInfo*>(cloned.get());
-    ASSERT_TRUE(copy);
+    ASSERT_NE(copy, nullptr);
     ASSERT_TRUE(copy->metadataFile);
     EXPECT_NE(copy->metadataFile.get(), info.metadataFile.get());
     EXPECT_EQ(copy->metadataFile->extents.extents, info.metadataFile->extents.extents);
@@ -177,7 +177,7 @@ std::uint8_t PatternByte(std::uint32_t sector, std::uint32_t offset)
 
 TEST(UdfFileReader, ReadsThroughExtentsFromThePosition)
 {
-    std::unique_ptr<File> file(NewFile(KString(), FileTimes(), 0, 5000));
+    std::unique_ptr<File> file = NewFile(KString(), FileTimes(), 0, 5000);
     file->SetStartAddress(50);
     std::vector<std::int32_t> log;
     UDFFileReader reader(nullptr, file.get(), new PatternFactory(log, false));
@@ -197,12 +197,13 @@ TEST(UdfFileReader, ReadsThroughExtentsFromThePosition)
 
 TEST(UdfFileReader, CrossesExtentsZeroFillsUnrecordedOnesAndReportsAFailedFirstRead)
 {
-    std::unique_ptr<File> file(NewFile(KString(), FileTimes(), 0, 6144));
-    auto attributes = std::make_unique<AllocAttributes>();
+    std::unique_ptr<File> file = NewFile(KString(), FileTimes(), 0, 6144);
+    auto owned = std::make_unique<AllocAttributes>();
+    AllocAttributes* attributes = owned.get();
     attributes->extents.Append(2048, 100);
     attributes->extents.Append(2048 | (1u << 30), 0);  // allocated, not recorded
     attributes->extents.Append(2048, 300);
-    file->SetAttribute(&kAllocAttributesKey, std::move(attributes));
+    file->SetAttribute(&kAllocAttributesKey, std::move(owned));
     std::vector<std::int32_t> log;
     UDFFileReader reader(nullptr, file.get(), new PatternFactory(log, false));
     reader.Seek(2000);
