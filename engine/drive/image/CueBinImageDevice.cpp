@@ -4,9 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/drive/CdSectorCoder.h"
+#include "discformat/CdSectorCoder.h"
 #include "engine/drive/CueSheet.h"
 #include "engine/support/KStat.h"
+
+using namespace DiscFormat;
 
 namespace DrvLib {
 namespace {

@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/drive/CdSectorCoder.h"
+#include "discformat/CdSectorCoder.h"
 #include "engine/drive/image/ImageFormats.h"
 #include "engine/support/EngineErrors.h"
 #include "engine/support/KException.h"
 #include "engine/support/KStat.h"
+
+using namespace DiscFormat;
 
 namespace DrvLib {
 namespace {
