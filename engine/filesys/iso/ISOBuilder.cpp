@@ -15,6 +15,7 @@
 #include "engine/filesys/iso/NameLimits.h"
 #include "engine/filesys/iso/NameMangler.h"
 #include "engine/filesys/iso/RRAttribs.h"
+#include "engine/support/EngineErrors.h"
 #include "engine/support/KException.h"
 #include "engine/support/Timestamp.h"
 
@@ -186,7 +187,7 @@ ISOBuilder::ISOBuilder(Directory& root, const ISOBuildSettings& settings)
 {
     m_checker = CreateNameChecker(m_settings.isoInfo.level, m_settings.isoInfo.allowLongISO9660Names);
     if (!m_checker)
-        throw KException(4, KString("ISOBuilder : unknown ISO level"));
+        throw KException(ErrGeneral, KString("ISOBuilder : unknown ISO level"));
     m_primary.Clear();
     m_joliet.Clear();
     m_bootRecord.Clear();
@@ -307,9 +308,9 @@ void ISOBuilder::AssignNames()
         for (FSObject* child : directory) {
             const bool isFile = child->AsFile() != nullptr;
             if (isFile && !m_checker->AcceptFileSize(child->GetSize()))
-                throw KException(172);
+                throw KException(ErrFileTooBig);
             if (!isFile && !m_checker->AcceptDepth(level, allowDeep))
-                throw KException(171);
+                throw KException(ErrNestingTooDeep);
 
             ISOJolAttribs& iso = GetISOJolAttribs(*child, kISOAttributesKey);
             iso.level = level;
