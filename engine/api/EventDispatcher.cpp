@@ -44,6 +44,7 @@ bool EventDispatcher::Start()
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_running)
         return true;
+    m_stopping = false;
     m_running = KThread::Start();
     return m_running;
 }
@@ -55,7 +56,9 @@ void EventDispatcher::Stop()
         if (!m_running)
             return;
         m_running = false;
+        m_stopping = true;
     }
+    m_wake.notify_all();
     Cancel();
     Join();
     std::deque<std::function<void()>> dropped;
@@ -66,9 +69,19 @@ void EventDispatcher::Stop()
 
 void EventDispatcher::Run()
 {
-    while (!IsCancelRequested()) {
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> guard(m_lock);
+            m_wake.wait(guard, [this] { return m_stopping || m_pending != 0 || !m_queue.empty(); });
+            if (m_stopping)
+                return;
+        }
         DeliverPending();
+        // What arrives meanwhile waits for the next pass: progress reaches
+        // the host at most once a tick.
         KThread::Sleep(kTickMs);
+        if (IsCancelRequested())
+            return;
     }
 }
 
@@ -187,6 +200,7 @@ void EventDispatcher::SetProgress(float done, float deviceBuffer, float cache, d
     m_bytesDone = bytesDone;
     m_bytesTotal = bytesTotal;
     m_pending |= kProcess;
+    m_wake.notify_one();
 }
 
 void EventDispatcher::OnAudioDecoderProgress(float done, const KString& fileName, int fileType)
@@ -199,6 +213,7 @@ void EventDispatcher::OnAudioDecoderProgress(float done, const KString& fileName
             m_decoderFile = fileName;
             m_decoderType = fileType;
             m_pending |= kAudioDecoder;
+            m_wake.notify_one();
         }
     }
     m_log->BeginBlock(u"AudioDecoder");
@@ -221,6 +236,7 @@ void EventDispatcher::OnVideoScanProgress(float done, const KString& fileName)
         m_scanProgress = done;
         m_scanFile = fileName;
         m_pending |= kVideoScanner;
+        m_wake.notify_one();
     }
     m_log->BeginBlock(u"Video scanner");
     m_log->LogValue(u"Scanning progress", static_cast<double>(done));
@@ -232,8 +248,11 @@ void EventDispatcher::OnVideoScanProgress(float done, const KString& fileName)
 
 void EventDispatcher::Queue(std::function<void()> delivery)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_queue.push_back(std::move(delivery));
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_queue.push_back(std::move(delivery));
+    }
+    m_wake.notify_one();
 }
 
 void EventDispatcher::OnEraseDone(const KString& errorText)

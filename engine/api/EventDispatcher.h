@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -17,7 +18,9 @@ namespace RavIZA {
 // event, three ways of delivery (at once on the caller's thread; progress
 // stored and reported by the event thread at most every tick; everything
 // else queued and delivered in order by the event thread), and every event
-// written to the engine log. Host callbacks never run under a lock of the
+// written to the engine log. The event thread sleeps until there is
+// something to deliver, then delivers at most once per tick, so progress
+// reaches the host at most every 50 ms. Host callbacks never run under a lock of the
 // dispatcher, so a callback may call any export.
 class EventDispatcher : public CallBacks, private KThread {
 public:
@@ -124,6 +127,9 @@ private:
 
     // Guards everything below; never held while a host callback runs.
     std::mutex m_lock;
+    // Wakes the idle event thread: an idle engine costs no processor time.
+    std::condition_variable m_wake;
+    bool m_stopping = false;
     std::deque<std::function<void()>> m_queue;
     enum Pending : unsigned { kProcess = 1, kAudioDecoder = 2, kVideoScanner = 4 };
     unsigned m_pending = 0;
