@@ -107,7 +107,6 @@ void EventDispatcher::ResetCallbacks()
         m_registrations.fill({});
     }
     m_texts.Reset();
-    m_log = ::GetLogger();
 }
 
 KLogger* EventDispatcher::GetLogger()

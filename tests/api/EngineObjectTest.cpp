@@ -8,39 +8,12 @@
 #include <thread>
 
 #include "engine/api/HandleRegistry.h"
-#include "engine/drive/ThreadedJob.h"
-#include "engine/support/TaskList.h"
-#include "tests/testkit/FakeDevice.h"
+#include "tests/api/EngineJobKit.h"
 
 using RavIZA::Orbisk;
 using namespace std::chrono_literals;
 
 namespace {
-
-// A job step that runs until it is aborted.
-class BlockingTask : public Projects::ITask {
-public:
-    explicit BlockingTask(std::function<void()> whileRunning = {}) : m_whileRunning(std::move(whileRunning)) {}
-    int Run(DrvLib::MMDevice*) override
-    {
-        started = true;
-        while (!aborted) {
-            if (m_whileRunning)
-                m_whileRunning();
-            std::this_thread::sleep_for(1ms);
-        }
-        return ErrAbortedByUser;
-    }
-    bool HasWrittenToMedium() override { return false; }
-    std::uint64_t GetTotalBytes() override { return 0; }
-    void Abort() override { aborted = true; }
-
-    std::atomic<bool> started{false};
-    std::atomic<bool> aborted{false};
-
-private:
-    std::function<void()> m_whileRunning;
-};
 
 // An engine without drives.
 class EngineObjectTest : public ::testing::Test {
@@ -49,17 +22,7 @@ protected:
 
     std::unique_ptr<IThreadedJob> MakeJob(std::unique_ptr<Projects::ITask> task)
     {
-        auto tasks = std::make_unique<TaskList>(false, false, &engine.Events());
-        tasks->AddTask(std::move(task));
-        return ThreadedJob::Create(&engine, std::make_unique<FakeDevice>("E:"), std::move(tasks), &engine.Events());
-    }
-
-    template <class Predicate>
-    static bool WaitFor(Predicate done)
-    {
-        for (int i = 0; i < 2000 && !done(); ++i)
-            std::this_thread::sleep_for(5ms);
-        return done();
+        return MakeEngineJob(engine, std::move(task));
     }
 
     Orbisk engine{RavIZA::TransportFactories{}};

@@ -9,6 +9,8 @@
 #include "engine/api/TextOut.h"
 #include "engine/api/include/kestrom.h"
 #include "engine/support/EngineErrors.h"
+#include "engine/support/EngineInstance.h"
+#include "tests/api/EngineJobKit.h"
 #include "tests/testkit/TempDir.h"
 
 namespace {
@@ -220,4 +222,59 @@ TEST_F(ExportsTest, SelectionAndReadinessThroughTheCallFrame)
     EXPECT_EQ(GetErrorDeviceName(failed, 0), ErrNotAllowed);
     EXPECT_EQ(GetErrorDeviceName(failed, 8), ErrNone);
     EXPECT_EQ(failed[0], u'\0');
+}
+
+namespace {
+
+struct CallingHost {
+    std::atomic<int> texts{0};
+    std::atomic<int> refusedWhileBusy{0};
+};
+
+// A host that calls exports from inside the callbacks the event thread runs.
+void InfoTextCallingExports(const char16_t*, int32_t, void* user)
+{
+    auto* host = static_cast<CallingHost*>(user);
+    int32_t count = 0;
+    if (GetActiveDevicesCount(&count) == ErrNone && RescanDevices() == ErrBusy)
+        ++host->refusedWhileBusy;
+    char16_t text[32];
+    int32_t length = 32;
+    GetText(ErrNoMedium, text, &length);
+    ++host->texts;
+}
+
+void ProcessCallingExports(float, float, float, double, double, void*)
+{
+    uint8_t ready = 0;
+    IsDeviceReady(0, &ready);
+}
+
+} // namespace
+
+// The job thread queues events and progress while it holds the engine
+// mutex; the host's callbacks call exports that take it. DeInitialize then
+// stops the running job before the engine goes.
+TEST_F(ExportsTest, CallbacksCallingExportsDuringAJobAndShutdownInTheMiddle)
+{
+    CallingHost host;
+    ASSERT_EQ(SetInfoTextEventCallback(InfoTextCallingExports, 1, &host), ErrNone);
+    ASSERT_EQ(SetProcessEventCallback(ProcessCallingExports, nullptr), ErrNone);
+    RavIZA::Orbisk& engine = *GetEngine();
+    float done = 0;
+    auto task = std::make_unique<BlockingTask>([&engine, &done] {
+        engine.Call([&] {
+            engine.Events().OnInfoText(u"working", 1);
+            done = done >= 1 ? 0 : done + 0.01f;
+            engine.Events().SetProgress(done, 0.5f, 0.5f, 1, 2);
+            return 0;
+        });
+    });
+    ASSERT_EQ(engine.StartJob(MakeEngineJob(engine, std::move(task))), ErrNone);
+    ASSERT_TRUE(WaitFor([&] { return host.texts.load() > 50; }));
+    EXPECT_GT(host.refusedWhileBusy.load(), 0);
+
+    // The step only ends when aborted: returning at all shows the abort.
+    EXPECT_EQ(DeInitialize(), ErrNone);
+    EXPECT_EQ(GetEngine(), nullptr);
 }

@@ -24,7 +24,9 @@ void DestroyEngine(Orbisk* engine)
     delete engine;
 }
 
-// Unloading the library destroys an engine the host left behind.
+// Unloading the library destroys an engine the host left behind. Made when
+// the first engine has started, so it goes before the storage layer and
+// the log that engine uses.
 struct EngineAtUnload {
     ~EngineAtUnload()
     {
@@ -34,7 +36,7 @@ struct EngineAtUnload {
             DestroyEngine(engine);
         }
     }
-} g_engineAtUnload;
+};
 
 } // namespace
 
@@ -56,7 +58,9 @@ KESTROM_API int32_t Initialize(int32_t interfaceMode, int32_t imageDevice)
         g_dialogsAllowed = true;
         auto* engine = new Orbisk();
         SetEngine(engine);
-        return engine->StartUp(interfaceMode, Flag(imageDevice));
+        const int result = engine->StartUp(interfaceMode, Flag(imageDevice));
+        static EngineAtUnload atUnload;
+        return result;
     } catch (...) {
         return ErrGeneral;
     }
