@@ -40,6 +40,17 @@ std::set<std::string> HeaderFunctions()
     return names;
 }
 
+// What a program not built with the sanitizer needs before it can load an
+// instrumented library.
+std::string SanitizerPreload()
+{
+#ifdef KESTROM_SANITIZER_RUNTIME
+    return "LD_PRELOAD=" + ShellQuote(KESTROM_SANITIZER_RUNTIME) + " ASAN_OPTIONS=detect_leaks=0 ";
+#else
+    return "";
+#endif
+}
+
 // A drive-set file with two recorders for the hosts.
 std::string DriveSet(const TempDir& dir)
 {
@@ -103,7 +114,7 @@ TEST(LibraryTest, PythonHostLoadsTheLibraryWithTheHeadersLayouts)
     REQUIRE_PROGRAM("python3");
     TempDir dir;
     const CommandResult run =
-        RunCommand("KORVANE_DRIVES=" + ShellQuote(DriveSet(dir)) + " python3 " + ShellQuote(KESTROM_CTYPES_HOST) + " " +
+        RunCommand("KORVANE_DRIVES=" + ShellQuote(DriveSet(dir)) + " " + SanitizerPreload() + "python3 " + ShellQuote(KESTROM_CTYPES_HOST) + " " +
                    ShellQuote(KESTROM_LIBRARY) + " " + ShellQuote(KESTROM_HEADER) + " 2>&1");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("device: E:  ["), std::string::npos) << run.output;

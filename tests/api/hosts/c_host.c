@@ -133,7 +133,9 @@ int main(int argc, char** argv)
 
     CHECK(pDeInitialize() == 0);
     CHECK(pDeInitialize() == 1);
-    dlclose(library);
+    /* Not unloaded: the engine's log and drive layer are made once per
+     * process and stay until it ends. */
+    (void)library;
     printf("c_host: %s\n", failures ? "FAILED" : "ok");
     return failures ? 1 : 0;
 }
