@@ -60,6 +60,8 @@ public:
     // before the engine goes. Events still queued at the stop are dropped.
     bool Start();
     void Stop();
+    // True on the event thread itself (inside a queued or progress callback).
+    bool OnEventThread() const { return KThread::Current() == static_cast<const KThread*>(this); }
 
     // Registrations; a change takes effect at the next delivery.
     void Register(Event event, AnyCallback callback, void* userData);

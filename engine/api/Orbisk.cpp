@@ -69,6 +69,14 @@ bool Orbisk::JobRunning()
     return m_job != nullptr;
 }
 
+bool Orbisk::OnEngineThread()
+{
+    if (m_events.OnEventThread())
+        return true;
+    KLockGuard guard(m_lock);
+    return m_job && dynamic_cast<KThread*>(m_job) == KThread::Current();
+}
+
 int Orbisk::StartJob(std::unique_ptr<IThreadedJob> job, std::unique_ptr<Projects::IProject> jobProject)
 {
     KLockGuard guard(m_lock);

@@ -95,6 +95,9 @@ public:
 
     // ---- Jobs ----
     bool JobRunning();
+    // True on the event thread or the running job's thread: an engine
+    // shut down from there would wait for itself.
+    bool OnEngineThread();
     // Under the engine mutex: takes the job (and the project made only for
     // it) and starts it; 27 while another job runs, 4 when its thread
     // cannot start.

@@ -278,3 +278,24 @@ TEST_F(ExportsTest, CallbacksCallingExportsDuringAJobAndShutdownInTheMiddle)
     EXPECT_EQ(DeInitialize(), ErrNone);
     EXPECT_EQ(GetEngine(), nullptr);
 }
+
+namespace {
+
+std::atomic<int> g_deInitializeFromCallback{-1};
+
+void JobDoneCallingDeInitialize(void*)
+{
+    g_deInitializeFromCallback = DeInitialize();
+}
+
+} // namespace
+
+// Shutting the engine down from its own event thread would wait for itself.
+TEST_F(ExportsTest, DeInitializeFromAnEventCallbackIsRefused)
+{
+    ASSERT_EQ(SetJobDoneEventCallback(JobDoneCallingDeInitialize, nullptr), ErrNone);
+    GetEngine()->Events().OnJobDone();
+    ASSERT_TRUE(WaitFor([] { return g_deInitializeFromCallback.load() != -1; }));
+    EXPECT_EQ(g_deInitializeFromCallback.load(), ErrNotAllowed);
+    EXPECT_NE(GetEngine(), nullptr);
+}

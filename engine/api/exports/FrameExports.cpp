@@ -71,7 +71,7 @@ KESTROM_API int32_t DeInitialize(void)
     try {
         std::lock_guard<std::mutex> guard(g_lifecycle);
         Orbisk* engine = GetEngine();
-        if (!engine)
+        if (!engine || engine->OnEngineThread())
             return ErrNotAllowed;
         const int result = engine->ShutDown();
         DestroyEngine(engine);
