@@ -15,15 +15,13 @@ if(TARGET kestrom_api_tests)
     KESTROM_CTYPES_HOST="${CMAKE_CURRENT_LIST_DIR}/hosts/ctypes_host.py")
 endif()
 
-# Python is not built with the sanitizer: it loads the sanitizer's runtime
-# first so an instrumented libKestrom.so can be opened.
-if(TARGET kestrom_api_tests AND KORVANE_SANITIZE)
-  if(KORVANE_SANITIZE STREQUAL "address")
-    set(_runtime libasan.so)
-  else()
-    set(_runtime libtsan.so)
-  endif()
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${_runtime}
+# Python is not built with the sanitizer: under the address sanitizer it
+# loads the runtime first so it can open the instrumented library; the
+# thread sanitizer's runtime cannot be loaded into it at all.
+if(TARGET kestrom_api_tests AND KORVANE_SANITIZE STREQUAL "address")
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
                   OUTPUT_VARIABLE _runtime_path OUTPUT_STRIP_TRAILING_WHITESPACE)
   target_compile_definitions(kestrom_api_tests PRIVATE KESTROM_SANITIZER_RUNTIME="${_runtime_path}")
+elseif(TARGET kestrom_api_tests AND KORVANE_SANITIZE STREQUAL "thread")
+  target_compile_definitions(kestrom_api_tests PRIVATE KESTROM_NO_PYTHON_HOST)
 endif()

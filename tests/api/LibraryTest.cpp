@@ -111,6 +111,9 @@ TEST(LibraryTest, HostWrittenInCLoadsAndDrivesTheLibrary)
 
 TEST(LibraryTest, PythonHostLoadsTheLibraryWithTheHeadersLayouts)
 {
+#ifdef KESTROM_NO_PYTHON_HOST
+    GTEST_SKIP() << "the thread sanitizer's runtime cannot be loaded into Python; the C host covers this build";
+#endif
     REQUIRE_PROGRAM("python3");
     TempDir dir;
     const CommandResult run =
