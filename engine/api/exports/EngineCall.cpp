@@ -27,6 +27,11 @@ EngineCall::~EngineCall()
     g_callsInFlight.fetch_sub(1);
 }
 
+bool EngineCall::InsideCall()
+{
+    return t_callDepth > 0;
+}
+
 void EngineCall::WaitForCallsToLeave()
 {
     while (g_callsInFlight.load() > t_callDepth)

@@ -29,6 +29,8 @@ public:
     // Waits until no export but the caller's own (a nested call from a
     // callback) still holds the engine object.
     static void WaitForCallsToLeave();
+    // True inside an export on this thread (a callback it called at once).
+    static bool InsideCall();
 
 private:
     Orbisk* m_engine;

@@ -71,7 +71,9 @@ KESTROM_API int32_t DeInitialize(void)
     try {
         std::lock_guard<std::mutex> guard(g_lifecycle);
         Orbisk* engine = GetEngine();
-        if (!engine || engine->OnEngineThread())
+        // Not from a callback: the engine would be destroyed under the
+        // call that is running it.
+        if (!engine || EngineCall::InsideCall() || engine->OnEngineThread())
             return ErrNotAllowed;
         const int result = engine->ShutDown();
         DestroyEngine(engine);

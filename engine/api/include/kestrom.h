@@ -23,6 +23,8 @@
  *    call back into the library.
  *  - Records whose operations are not available yet are declared as
  *    incomplete types; their layout is published with their operations.
+ *  - DeInitialize aborts a running job and waits for its end before the
+ *    engine goes; called from inside a callback it is refused (1).
  *
  * Fixed-size text buffers (no capacity argument), and what the library does
  * when a text is longer than the slot:
