@@ -5,7 +5,10 @@ set(KESTROM_VERSION_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/kestrom.map)
 
 target_compile_definitions(kestrom_api PUBLIC KESTROM_BUILDING_LIBRARY)
 foreach(_layer kestrom_support kestrom_drive kestrom_filesys kestrom_projects kestrom_media kestrom_api
-               kestrom_cdsector korvane_platform)
+               korvane_discformat korvane_platform)
+  if(NOT TARGET ${_layer})
+    continue()
+  endif()
   get_target_property(_type ${_layer} TYPE)
   if(_type STREQUAL "STATIC_LIBRARY")
     set_target_properties(${_layer} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/projects/ITask.h"
+#include "engine/drive/ITask.h"
 
 class TaskProgress;
 
@@ -8,7 +8,7 @@ namespace Projects {
 
 // The base of the writing steps. The job runner recognises them by this
 // type and gives each the job's progress aggregator.
-class WriteTaskBase : public ITask {
+class WriteTaskBase : public IProgressTask {
 public:
     // The step then drives the aggregator (next task, report, task done).
     virtual void SetTaskProgress(TaskProgress* progress) = 0;

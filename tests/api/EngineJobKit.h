@@ -11,7 +11,7 @@
 
 #include "engine/api/Orbisk.h"
 #include "engine/drive/ThreadedJob.h"
-#include "engine/support/TaskList.h"
+#include "engine/drive/TaskList.h"
 #include "tests/testkit/FakeDevice.h"
 
 // A job step that runs until it is aborted.
