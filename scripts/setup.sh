@@ -13,6 +13,8 @@ packages=(
   xorriso genisoimage udftools udfclient libcdio-utils p7zip-full bchunk cdrdao
   libxml2-utils openssl libc-bin vcdimager ffmpeg python3-pycdlib
   cuetools nrg2iso ccd2iso mdf2iso iat dmg2img
+  # the engine library's checks: exported names, ABI baseline, record layouts, the Python host
+  binutils abigail-tools dwarves python3
 )
 
 missing=()

@@ -367,7 +367,7 @@ ISOBuilder::ISOBuilder(Directory& root, const ISOBuildSettings& settings)
 {
     m_checker = CreateNameChecker(m_settings.isoInfo.level, m_settings.isoInfo.allowLongISO9660Names);
     if (!m_checker)
-        throw KException(4, KString("ISOBuilder : unknown ISO level"));
+        throw KException(ErrGeneral, KString("ISOBuilder : unknown ISO level"));
     m_primary.Clear();
     m_joliet.Clear();
     m_bootRecord.Clear();
