@@ -1,20 +1,20 @@
 #include "engine/projects/FileSysItem2.h"
 
+#include <new>
+
 #include "engine/projects/BurnItemFactory.h"
-#include "engine/support/KException.h"
+#include "engine/projects/readers/PlainReaders.h"
 
 namespace Projects {
 
-// The reader family belongs to the burn jobs; until it exists this item
-// can be listed and read sector by sector but not streamed.
 IReader* FileSysItem2::CreateReader(std::int32_t)
 {
-    throw KException(4, KString("FileSysItem2::CreateReader : no reader"));
+    return new Readers::KFileSysReader(*m_image, m_first, m_count);
 }
 
 IBurnItem* CreateFileSysItem2(FileSys::IImage* image, std::uint32_t first, std::uint32_t count)
 {
-    return new FileSysItem2(image, first, count);
+    return new (std::nothrow) FileSysItem2(image, first, count);
 }
 
 } // namespace Projects

@@ -20,11 +20,23 @@ enum EngineErrorCode : std::int32_t {
     ErrBufferTooSmall = 26,
     ErrBusy = 27,
     ErrInvalidSession = 28,
+    ErrTimeout = 108,
+    ErrVolumeOverflow = 131,
+    ErrAbortedByUser = 138,
+    ErrCannotOpenFile = 139,
+    ErrDeviceBusy = 141,
+    ErrWriteFailed = 142,
+    ErrFormatDVDPlusRW = 161,
+    ErrMediumNotSupported = 182,
     ErrDeviceLocked = 183,
+    ErrUnrecoveredRead = 246,
     ErrDrivesDisagree = 457,
     ErrNoCommonSpeed = 458,
     ErrNoSignatureKind = 497,
     ErrNoSignature = 498,
+    MsgStartingWrite = 601,
+    MsgTestWrite = 604,
+    MsgBurning = 707,
 };
 
 // The built-in English text of a code, or null when the table has none.
