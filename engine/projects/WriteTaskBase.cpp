@@ -217,27 +217,34 @@ bool WriteTaskBase::Burn()
 bool WriteTaskBase::WritePacket(CachePacket& packet, std::uint32_t& written)
 {
     m_sectorsHandedOver += packet.sectorCount;
+    if (!WriteSectors(packet, packet.sectorCount, true))
+        return false;
+    written = packet.sectorCount;
+    return true;
+}
+
+bool WriteTaskBase::SendWrite(std::uint32_t lba, std::uint8_t* data, std::uint32_t sectors, std::uint32_t sectorSize)
+{
+    DrvLib::ScsiBuffer buffer(data, sectors * sectorSize);
+    return m_device->Write10(lba, static_cast<std::uint16_t>(sectors), buffer);
+}
+
+bool WriteTaskBase::WriteSectors(const CachePacket& packet, std::uint32_t sectors, bool askOnWriteError)
+{
     int attempts = 0;
     for (;;) {
         if (IsAborted())
             return false;
-        if (!FitsBelowLastAddress(packet.sectorCount)) {
+        if (!FitsBelowLastAddress(sectors)) {
             // The session does not fit where it was meant to go: a burn
             // cut short here must not pass for a complete one.
-            m_logger->LogF("Packet of %u sectors at LBA %u passes the last writable address %d",
-                           packet.sectorCount, m_currentAddress, m_parameters.LastAddress);
+            m_logger->LogF("Packet of %u sectors at LBA %u passes the last writable address %d", sectors,
+                           m_currentAddress, m_parameters.LastAddress);
             SetResult(ErrVolumeOverflow);
             return false;
         }
-        if (!m_writeEnabled) {
-            m_currentAddress += packet.sectorCount;
-            written = packet.sectorCount;
-            return true;
-        }
-        DrvLib::ScsiBuffer data(packet.data, packet.sectorCount * packet.sectorSize);
-        if (m_device->Write10(m_currentAddress, static_cast<std::uint16_t>(packet.sectorCount), data)) {
-            m_currentAddress += packet.sectorCount;
-            written = packet.sectorCount;
+        if (!m_writeEnabled || SendWrite(m_currentAddress, packet.data, sectors, packet.sectorSize)) {
+            m_currentAddress += sectors;
             return true;
         }
         const DrvLib::SenseCode sense(m_device->GetSenseData());
@@ -249,8 +256,10 @@ bool WriteTaskBase::WritePacket(CachePacket& packet, std::uint32_t& written)
             }
             continue;
         }
-        if (OnWriteError(sense))
+        if (askOnWriteError && OnWriteError(sense))
             continue;
+        if (!askOnWriteError)
+            LogLine(KString(u"Write error occured: ") + sense.ToString());
         if (++attempts >= kWriteAttempts) {
             SetResult(ErrWriteFailed);
             return false;

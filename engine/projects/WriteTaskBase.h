@@ -58,10 +58,16 @@ protected:
     virtual bool Burn();
     // False: the failure counts as an attempt.
     virtual bool OnWriteError(const DrvLib::SenseCode& sense);
+    // One write command; the base sends WRITE(10).
+    virtual bool SendWrite(std::uint32_t lba, std::uint8_t* data, std::uint32_t sectors, std::uint32_t sectorSize);
     // Called once with the first packet; the base restarts the count of
     // sectors handed over.
     virtual void OnFirstPacket(CachePacket& packet);
 
+    // Writes the first `sectors` of the packet at the current address,
+    // retrying busy answers and failed writes; advances the address. False
+    // (with the result set) ends the loop.
+    bool WriteSectors(const CachePacket& packet, std::uint32_t sectors, bool askOnWriteError);
     // True when aborted (the result becomes 138).
     bool IsAborted();
     bool WaitForDeviceReady(std::uint32_t timeoutMs);
