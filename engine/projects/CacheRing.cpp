@@ -1,7 +1,10 @@
 #include "engine/projects/CacheRing.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+
+#include "engine/support/KClock.h"
 
 namespace Projects {
 
@@ -67,6 +70,7 @@ void CacheRing::Commit(std::uint32_t sectors)
     block.sectors += sectors;
     if (IsFull(block) && Next(m_write) != m_read)
         m_write = Next(m_write);
+    m_changed.notify_all();
 }
 
 CacheRing::Block CacheRing::ReadBlock(bool& complete)
@@ -93,16 +97,34 @@ void CacheRing::Release(std::uint32_t sectors)
     } else {
         std::memmove(block.data, block.data + sectors * block.sectorSize, std::size_t(block.sectors) * block.sectorSize);
     }
+    m_changed.notify_all();
 }
 
 std::uint64_t CacheRing::UsedBytes()
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    return UsedBytesLocked();
+}
+
+std::uint64_t CacheRing::UsedBytesLocked() const
+{
     if (m_blocks.empty())
         return 0;
     const std::uint32_t between = (m_write + BlockCount() - m_read) % BlockCount();
     const Block& block = m_blocks[m_write];
     return std::uint64_t(between) * kBlockBytes + std::uint64_t(block.sectors) * block.sectorSize;
+}
+
+} // namespace Projects
+
+namespace Projects {
+
+bool CacheRing::WaitFor(std::uint32_t ms, const std::function<bool()>& ready)
+{
+    return KClock::WaitUntil(KClock::Now() + ms, [&](std::int64_t realMs) {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(realMs), ready);
+    });
 }
 
 } // namespace Projects

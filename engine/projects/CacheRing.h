@@ -1,6 +1,8 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -39,6 +41,14 @@ public:
     void Release(std::uint32_t sectors);
 
     std::uint64_t UsedBytes();
+    // Waits up to `ms` (on the engine clock) until `ready` holds; it is
+    // checked under the ring lock whenever either side moves. Wakes every
+    // waiter: a side that moved calls Notify.
+    bool WaitFor(std::uint32_t ms, const std::function<bool()>& ready);
+    void Notify() { m_changed.notify_all(); }
+    // UsedBytes for callers that already hold the lock (inside WaitFor).
+    std::uint64_t UsedBytesLocked() const;
+    bool ReadBlockCompleteLocked() const { return !m_blocks.empty() && m_read != m_write; }
     std::uint32_t BlockCount() const { return static_cast<std::uint32_t>(m_blocks.size()); }
     std::uint32_t CapacityBytes() const { return BlockCount() * kBlockBytes; }
 
@@ -47,6 +57,7 @@ private:
     bool IsFull(const Block& block) const { return block.sectors && (block.sectors + 1) * block.sectorSize > kBlockBytes; }
 
     std::mutex m_lock;
+    std::condition_variable m_changed;
     std::uint32_t m_planned;
     std::uint8_t* m_memory = nullptr;
     std::vector<Block> m_blocks;

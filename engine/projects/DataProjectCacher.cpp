@@ -81,18 +81,30 @@ void DataProjectCacher::ReleasePacket(const CachePacket& packet)
         m_ring.Release(packet.sectorCount);
 }
 
+void DataProjectCacher::WaitForPacket(int ms)
+{
+    m_ring.WaitFor(static_cast<std::uint32_t>(ms),
+                   [this] { return m_ring.ReadBlockCompleteLocked() || m_finished.load(std::memory_order_acquire); });
+}
+
+void DataProjectCacher::MarkFinished()
+{
+    m_finished.store(true, std::memory_order_release);
+    m_ring.Notify();
+}
+
 void DataProjectCacher::Fail(int code)
 {
     int expected = 0;
     m_errorCode.compare_exchange_strong(expected, code);
     m_error.store(true, std::memory_order_release);
-    m_finished.store(true, std::memory_order_release);
+    MarkFinished();
 }
 
 void DataProjectCacher::Run()
 {
     if (!m_ring.Allocate()) {
-        m_finished.store(true, std::memory_order_release);
+        MarkFinished();
         return;
     }
     LoggerOf(m_callbacks)->LogLine(KString(u"Data caching started"));
@@ -105,7 +117,7 @@ void DataProjectCacher::Run()
             break;
         }
     }
-    m_finished.store(true, std::memory_order_release);
+    MarkFinished();
 }
 
 bool DataProjectCacher::CacheItem(IBurnItem& item)
@@ -129,13 +141,18 @@ bool DataProjectCacher::CacheItem(IBurnItem& item)
     for (;;) {
         std::uint32_t space = 0;
         std::uint8_t* at = nullptr;
+        // Both pauses end early once the writer has taken a block.
         while (!(at = m_ring.GetFreeSpace(sectorSize, space))) {
             if (m_stop)
                 return false;
-            KThread::Sleep(static_cast<std::uint32_t>(m_idleWait.load()));
+            const std::uint64_t used = m_ring.UsedBytes();
+            m_ring.WaitFor(static_cast<std::uint32_t>(m_idleWait.load()),
+                           [&] { return m_stop.load() || m_ring.UsedBytesLocked() < used; });
         }
-        if (m_idleWait.load() > kDefaultIdleWaitMs && GetFillLevel() > kBusyFill)
-            KThread::Sleep(5);
+        if (m_idleWait.load() > kDefaultIdleWaitMs && GetFillLevel() > kBusyFill) {
+            const std::uint64_t busy = static_cast<std::uint64_t>(kBusyFill * m_ring.CapacityBytes());
+            m_ring.WaitFor(5, [&] { return m_stop.load() || m_ring.UsedBytesLocked() <= busy; });
+        }
         std::int32_t n = reader->Read(at, space);
         if (n < 0) {
             Fail(ErrUnrecoveredRead);

@@ -37,6 +37,7 @@ public:
     bool IsFinished() override { return m_finished.load(std::memory_order_acquire); }
     bool HasError() override { return m_error.load(std::memory_order_acquire); }
     int GetErrorCode() override { return m_errorCode.load(); }
+    void WaitForPacket(int ms) override;
 
     void Run() override;
 
@@ -44,6 +45,7 @@ private:
     // Streams one item into the ring; false after stop or an error.
     bool CacheItem(IBurnItem& item);
     void Fail(int code);
+    void MarkFinished();
 
     CacheRing m_ring;
     const FileSys::BurnItemList& m_items;

@@ -33,6 +33,8 @@ public:
     // True once every item was read (or reading stopped).
     virtual bool IsFinished() = 0;
     virtual bool HasError() = 0;
+    // Waits up to `ms` for a packet or the end of the stream.
+    virtual void WaitForPacket(int ms) = 0;
     // The engine code of the failure HasError reports: 246 for a read
     // error, or the code the item gave (139 for a file that cannot be
     // opened).

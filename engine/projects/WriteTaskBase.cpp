@@ -209,7 +209,7 @@ bool WriteTaskBase::Burn()
             packet = m_cacher->GetPacket();
             if (packet.sectorCount != 0 || finished)
                 break;
-            KThread::Sleep(kRetryPauseMs);
+            m_cacher->WaitForPacket(kRetryPauseMs);
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "engine/filesys/iso/ISOBuilder.h"
 #include "engine/projects/BurnItemFactory.h"
 #include "engine/projects/BurnItems.h"
+#include "engine/support/KClock.h"
 #include "platform/recorder/DiscStateFile.h"
 #include "platform/recorder/SoftwareRecorder.h"
 #include "tests/testkit/ExternalTool.h"
@@ -33,6 +35,17 @@
             GTEST_SKIP() << name << " is not installed";                                                               \
         }                                                                                                              \
     } while (0)
+
+// Every look at the time moves it on, so the drive waits of the write path
+// (busy retries, closing, formatting) pass at once.
+class HurryingClock : public IClock {
+public:
+    std::int64_t Now() override { return m_now.fetch_add(250); }
+    std::int64_t PollInterval() override { return 1; }
+
+private:
+    std::atomic<std::int64_t> m_now{0};
+};
 
 inline bool HavePycdlib()
 {

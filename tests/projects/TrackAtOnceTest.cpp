@@ -23,17 +23,6 @@ using Platform::MediumKind;
 
 namespace {
 
-// Every look at the time moves it on, so the drive waits of the write path
-// (busy retries, closing, formatting) pass at once.
-class HurryingClock : public IClock {
-public:
-    std::int64_t Now() override { return m_now.fetch_add(250); }
-    std::int64_t PollInterval() override { return 1; }
-
-private:
-    std::atomic<std::int64_t> m_now{0};
-};
-
 // A recorder clock far ahead at every look: the drive buffer is always
 // found run dry.
 class DryingRecorderClock : public Platform::IRecorderClock {
@@ -387,4 +376,26 @@ TEST_F(TrackAtOnce, TestWriteOnADriveThatCannotSimulateWritesNothing)
     EXPECT_EQ(Burn(drive, parameters), 0);
     EXPECT_EQ(drive.recorder->Counters().writeCommands, 0u);
     EXPECT_TRUE(drive.State().tracks.empty());
+}
+
+// A CD of several tracks: each track is closed when its sectors are
+// written, the next starts at the drive's next writable address.
+TEST_F(TrackAtOnce, SeveralTracksOnOneCD)
+{
+    RecorderUnderTest drive(work, MediumKind::CdR);
+    FileSys::FileSysImage items;
+    items.AddItem(Projects::CreatePregapItem(300, 2048));
+    items.AddItem(Projects::CreatePregapItem(500, 2048));
+    auto cacher = Projects::CreateDataProjectCacher(4 << 20, 800 * 2048, items.GetItems(), &events);
+    std::vector<Projects::TAOTrack> tracks(2);
+    tracks[0].sectorCount = 300;
+    tracks[1].sectorCount = 500;
+    auto task = Projects::CreateMultiTAOTask(std::move(cacher), Parameters(true), &events, KString(), tracks);
+    ASSERT_EQ(task->Run(drive.device.get()), 0);
+    const Platform::Disc disc = drive.State();
+    ASSERT_EQ(disc.tracks.size(), 2u);
+    EXPECT_EQ(disc.tracks[0].recorded, 300u);
+    EXPECT_EQ(disc.tracks[1].recorded, 500u);
+    EXPECT_TRUE(disc.tracks[0].closed && disc.tracks[1].closed);
+    EXPECT_TRUE(disc.finalized);
 }
