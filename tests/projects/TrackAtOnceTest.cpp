@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/drive/IThreadedJobCallback.h"
+#include "engine/drive/ThreadedJob.h"
 #include "engine/projects/DataProjectCacher.h"
 #include "engine/projects/tao/TAOTask.h"
 #include "engine/support/EngineErrors.h"
@@ -398,4 +402,54 @@ TEST_F(TrackAtOnce, SeveralTracksOnOneCD)
     EXPECT_EQ(disc.tracks[1].recorded, 500u);
     EXPECT_TRUE(disc.tracks[0].closed && disc.tracks[1].closed);
     EXPECT_TRUE(disc.finalized);
+}
+
+namespace {
+
+// Waits for the job runner to finish a job.
+class JobEnd : public IThreadedJobCallback {
+public:
+    void JobStarted(ThreadedJob*) override {}
+    void JobFinished(ThreadedJob*) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_done = true;
+        m_wake.notify_all();
+    }
+    bool Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_wake.wait_for(lock, std::chrono::seconds(60), [this] { return m_done; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+};
+
+} // namespace
+
+// The job runner runs the write task on its thread: the host hears the
+// burned files, progress up to the whole and a successful end.
+TEST_F(TrackAtOnce, JobRunnerReportsProgressAndSuccess)
+{
+    auto drive = std::make_unique<RecorderUnderTest>(work, MediumKind::DvdPlusR);
+    BurnSession session(Source().string(), &events);
+    auto tasks = std::make_unique<TaskList>(false, false, &events);
+    tasks->AddTask(Projects::CreateTAOTask(drive->device->GetMediumType(),
+                                           Projects::CreateDataProjectCacher(1 << 20, session.TotalBytes(),
+                                                                             session.image.GetItems(), &events),
+                                           Parameters(false), &events, nullptr));
+    JobEnd end;
+    auto job = ThreadedJob::Create(&end, std::move(drive->device), std::move(tasks), &events);
+    ASSERT_EQ(job->Start(), 0);
+    job.release();
+    ASSERT_TRUE(end.Wait());
+    ASSERT_EQ(events.burnDone.size(), 1u);
+    EXPECT_TRUE(events.burnDone[0].IsEmpty()) << events.burnDone[0].Utf8Str();
+    ASSERT_FALSE(events.progress.empty());
+    EXPECT_FLOAT_EQ(events.progress.back().done, 1.0f);
+    EXPECT_EQ(events.finalizeCount, 1);
+    EXPECT_EQ(drive->State().closedSessions, 1);
 }
