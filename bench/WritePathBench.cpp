@@ -4,6 +4,9 @@
 // format beside `gzip -5` on the same bytes.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -67,6 +70,21 @@ const std::string& MixedData()
     return data;
 }
 
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double ChildrenCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
 int RunBurn(const FileSys::FileSysImage& image, std::uint64_t bytes)
 {
     FakeDevice drive("E:");
@@ -108,10 +126,17 @@ void BM_WriteLoopPerPacket(benchmark::State& state)
     const std::uint32_t packets = 16384; // 1 GiB
     FileSys::FileSysImage image;
     image.AddItem(Projects::CreatePregapItem(packets * 32, 2048));
-    for (auto _ : state)
+    double loopCpu = 0;
+    for (auto _ : state) {
+        const double before = ThreadCpuSeconds();
         if (RunBurn(image, std::uint64_t(packets) * 65536) != 0)
             state.SkipWithError("burn failed");
-    state.counters["us_per_packet"] = benchmark::Counter(
+        loopCpu += ThreadCpuSeconds() - before;
+    }
+    // Host time of the job thread (the write loop) per packet, and the
+    // wall time per packet with the cacher feeding it.
+    state.counters["loop_cpu_us_per_packet"] = loopCpu * 1e6 / (double(state.iterations()) * packets);
+    state.counters["wall_us_per_packet"] = benchmark::Counter(
         double(state.iterations()) * packets * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetBytesProcessed(int64_t(state.iterations()) * packets * 65536);
 }
@@ -124,6 +149,7 @@ void BM_StoredFormat(benchmark::State& state)
     const unsigned char key[] = "bench password";
     std::vector<char> out(1 << 20);
     std::uint64_t stored = 0;
+    const double before = ThreadCpuSeconds();
     for (auto _ : state) {
         auto source = std::make_unique<Readers::KMemReader>(reinterpret_cast<const std::uint8_t*>(data.data()),
                                                             data.size());
@@ -143,6 +169,8 @@ void BM_StoredFormat(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
     state.counters["ratio"] = double(stored) / double(data.size());
+    state.counters["cpu_MBps"] =
+        double(state.iterations()) * double(data.size()) / 1e6 / (ThreadCpuSeconds() - before);
 }
 BENCHMARK(BM_StoredFormat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -154,10 +182,15 @@ void BM_Gzip5(benchmark::State& state)
     const fs::path input = folder / "mixed.bin";
     std::ofstream(input, std::ios::binary) << data;
     const std::string command = "gzip -5 -c '" + input.string() + "' > /dev/null";
+    const double before = ChildrenCpuSeconds();
     for (auto _ : state)
         if (std::system(command.c_str()) != 0)
             state.SkipWithError("gzip failed");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+    // gzip's own processor time: its rate per core, beside the chain's CPU
+    // figures above.
+    state.counters["cpu_MBps"] =
+        double(state.iterations()) * double(data.size()) / 1e6 / (ChildrenCpuSeconds() - before);
     fs::remove_all(folder);
 }
 BENCHMARK(BM_Gzip5)->Unit(benchmark::kMillisecond)->UseRealTime();

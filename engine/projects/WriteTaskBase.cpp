@@ -86,6 +86,8 @@ int WriteTaskBase::Run(DrvLib::MMDevice* device)
         return DrvLib::ErrorCodeFromDeviceSense(*device);
     int result = 0;
     try {
+        if (!m_cacher)
+            throw KException(ErrGeneral, KString("WriteTaskBase: nothing to write"));
         PrepareDevice();
         m_cacher->Start(m_cacherStart);
         m_writtenToMedium = true;
