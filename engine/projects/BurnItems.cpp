@@ -1,7 +1,5 @@
 #include "engine/projects/BurnItems.h"
 
-#include <new>
-
 #include "engine/filesys/FSObject.h"
 #include "engine/filesys/FileSysImage.h"
 #include "engine/projects/BurnItemFactory.h"
@@ -59,24 +57,26 @@ IReader* DiscReaderItem::CreateReader(std::int32_t)
     return new Readers::KDiscReader(m_parameters.sectorSize, std::move(reader));
 }
 
-IBurnItem* CreateWholeFileItem(FileSys::File* file, CallBacks* callbacks)
+std::unique_ptr<IBurnItem> CreateWholeFileItem(FileSys::File* file, CallBacks* callbacks)
 {
-    return new (std::nothrow) FileItem(file, callbacks, 0, static_cast<std::int64_t>(file->GetSize()));
+    return std::make_unique<FileItem>(file, callbacks, 0, static_cast<std::int64_t>(file->GetSize()));
 }
 
-IBurnItem* CreateFileItem(FileSys::File* file, CallBacks* callbacks, std::int64_t offset, std::int64_t length)
+std::unique_ptr<IBurnItem> CreateFileItem(FileSys::File* file, CallBacks* callbacks, std::int64_t offset,
+                                          std::int64_t length)
 {
-    return new (std::nothrow) FileItem(file, callbacks, offset, length);
+    return std::make_unique<FileItem>(file, callbacks, offset, length);
 }
 
-IBurnItem* CreatePregapItem(std::uint32_t count, std::uint32_t sectorSize)
+std::unique_ptr<IBurnItem> CreatePregapItem(std::uint32_t count, std::uint32_t sectorSize)
 {
-    return new (std::nothrow) PregapItem(count, sectorSize);
+    return std::make_unique<PregapItem>(count, sectorSize);
 }
 
-IBurnItem* CreateDiscReaderItem(const KString& name, DrvLib::MMDevice* device, const DiscReadParameters& parameters)
+std::unique_ptr<IBurnItem> CreateDiscReaderItem(const KString& name, DrvLib::MMDevice* device,
+                                                const DiscReadParameters& parameters)
 {
-    return new (std::nothrow) DiscReaderItem(name, device, parameters);
+    return std::make_unique<DiscReaderItem>(name, device, parameters);
 }
 
 } // namespace Projects

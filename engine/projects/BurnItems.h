@@ -27,7 +27,10 @@ public:
 
     IReader* CreateReader(std::int32_t writeAddress) override;
     std::int32_t GetSectorCount() override;
-    IBurnItem* Clone() const override { return new FileItem(m_file, m_callbacks, m_offset, m_length); }
+    std::unique_ptr<IBurnItem> Clone() const override
+    {
+        return std::make_unique<FileItem>(m_file, m_callbacks, m_offset, m_length);
+    }
     KString GetName() override;
 
 private:

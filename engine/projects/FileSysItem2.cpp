@@ -1,6 +1,5 @@
 #include "engine/projects/FileSysItem2.h"
 
-#include <new>
 
 #include "engine/projects/BurnItemFactory.h"
 #include "engine/projects/readers/PlainReaders.h"
@@ -12,9 +11,9 @@ IReader* FileSysItem2::CreateReader(std::int32_t)
     return new Readers::KFileSysReader(*m_image, m_first, m_count);
 }
 
-IBurnItem* CreateFileSysItem2(FileSys::IImage* image, std::uint32_t first, std::uint32_t count)
+std::unique_ptr<IBurnItem> CreateFileSysItem2(FileSys::IImage* image, std::uint32_t first, std::uint32_t count)
 {
-    return new (std::nothrow) FileSysItem2(image, first, count);
+    return std::make_unique<FileSysItem2>(image, first, count);
 }
 
 } // namespace Projects

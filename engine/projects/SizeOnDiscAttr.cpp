@@ -8,9 +8,10 @@ SizeOnDiscAttr& GetOrCreateSizeOnDiscAttr(FileSys::File& file)
 {
     if (auto* found = dynamic_cast<SizeOnDiscAttr*>(file.GetAttribute(&kSizeOnDiscAttrKey)))
         return *found;
-    auto* created = new SizeOnDiscAttr();
-    file.SetAttribute(&kSizeOnDiscAttrKey, created);
-    return *created;
+    auto created = std::make_unique<SizeOnDiscAttr>();
+    SizeOnDiscAttr& attribute = *created;
+    file.SetAttribute(&kSizeOnDiscAttrKey, std::move(created));
+    return attribute;
 }
 
 } // namespace Projects

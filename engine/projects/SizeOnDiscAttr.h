@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/filesys/IAttribute.h"
 
@@ -17,7 +18,7 @@ inline constexpr FileSys::AttributeKey kSizeOnDiscAttrKey{"SizeOnDiscAttr"};
 class SizeOnDiscAttr : public FileSys::IAttribute {
 public:
     explicit SizeOnDiscAttr(std::uint64_t size = 0) : size(size) {}
-    FileSys::IAttribute* Clone() const override { return new SizeOnDiscAttr(size); }
+    std::unique_ptr<FileSys::IAttribute> Clone() const override { return std::make_unique<SizeOnDiscAttr>(size); }
 
     std::uint64_t size;
 };

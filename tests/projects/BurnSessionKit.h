@@ -74,7 +74,7 @@ public:
         builder->SetDirectoryStart(directories);
         std::uint32_t next = directories + builder->GetDirectorySectors();
         image.ExtendFileSysPart(next - start);
-        image.AddItem(new Projects::FileSysItem(image, 0));
+        image.AddItem(std::make_unique<Projects::FileSysItem>(image, 0));
         PlaceFiles(*root, next, callbacks);
         builder->SetVolumeSpace(next);
         builder->WriteTo(image);

@@ -100,7 +100,7 @@ TEST(PlainReaders, FileRangesAndInMemoryContent)
     std::shared_ptr<std::uint8_t[]> bytes(new std::uint8_t[6000]);
     for (int i = 0; i < 6000; ++i)
         bytes[i] = std::uint8_t(i * 7);
-    file->SetAttribute(&Projects::kCachedAttrKey, new Projects::CachedAttr(bytes, 6000));
+    file->SetAttribute(&Projects::kCachedAttrKey, std::make_unique<Projects::CachedAttr>(bytes, 6000));
     auto cached = CreateFileReader(*file, &events, 1000, 2000);
     EXPECT_EQ(Drain(*cached), std::string(reinterpret_cast<char*>(bytes.get()) + 1000, 2000));
 
