@@ -106,6 +106,19 @@ std::uint64_t CacheRing::UsedBytes()
     return UsedBytesLocked();
 }
 
+float CacheRing::FillLevel()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const std::uint32_t capacity = BlockCount() * kBlockBytes;
+    return capacity ? static_cast<float>(double(UsedBytesLocked()) / capacity) : 0.0f;
+}
+
+std::uint32_t CacheRing::CapacityBytes()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return BlockCount() * kBlockBytes;
+}
+
 std::uint64_t CacheRing::UsedBytesLocked() const
 {
     if (m_blocks.empty())

@@ -41,6 +41,8 @@ public:
     void Release(std::uint32_t sectors);
 
     std::uint64_t UsedBytes();
+    // Filled share of the ring, 0 to 1 (0 while it has no memory).
+    float FillLevel();
     // Waits up to `ms` (on the engine clock) until `ready` holds; it is
     // checked under the ring lock whenever either side moves. Wakes every
     // waiter: a side that moved calls Notify.
@@ -49,10 +51,12 @@ public:
     // UsedBytes for callers that already hold the lock (inside WaitFor).
     std::uint64_t UsedBytesLocked() const;
     bool ReadBlockCompleteLocked() const { return !m_blocks.empty() && m_read != m_write; }
-    std::uint32_t BlockCount() const { return static_cast<std::uint32_t>(m_blocks.size()); }
-    std::uint32_t CapacityBytes() const { return BlockCount() * kBlockBytes; }
+    // The ring's size; the reading thread allocates it, so ask under the
+    // lock.
+    std::uint32_t CapacityBytes();
 
 private:
+    std::uint32_t BlockCount() const { return static_cast<std::uint32_t>(m_blocks.size()); }
     std::uint32_t Next(std::uint32_t index) const { return (index + 1) % BlockCount(); }
     bool IsFull(const Block& block) const { return block.sectors && (block.sectors + 1) * block.sectorSize > kBlockBytes; }
 

@@ -60,8 +60,7 @@ void DataProjectCacher::Stop()
 
 float DataProjectCacher::GetFillLevel()
 {
-    const std::uint32_t capacity = m_ring.CapacityBytes();
-    return capacity ? static_cast<float>(double(m_ring.UsedBytes()) / capacity) : 0.0f;
+    return m_ring.FillLevel();
 }
 
 CachePacket DataProjectCacher::GetPacket()
