@@ -1,6 +1,6 @@
 // Mode 1 sectors with EDC and ECC built per second on one core. A 52x CD
 // needs about 3,900 a second.
-#include "engine/drive/CdSectorCoder.h"
+#include "discformat/CdSectorCoder.h"
 #include "engine/support/MSF.h"
 
 #include <benchmark/benchmark.h>
@@ -8,12 +8,12 @@
 #include <vector>
 
 static void BM_BuildMode1Sector(benchmark::State& state) {
-    std::vector<uint8_t> sector(DrvLib::kRawSectorSize);
+    std::vector<uint8_t> sector(DiscFormat::kRawSectorSize);
     for (size_t i = 0; i < sector.size(); ++i)
         sector[i] = uint8_t(i * 13);
     uint32_t lba = 0;
     for (auto _ : state) {
-        DrvLib::BuildMode1Sector(sector.data(), MSF::FromFrames(lba++ % 300000, 150), true, true);
+        DiscFormat::BuildMode1Sector(sector.data(), MSF::FromFrames(lba++ % 300000, 150), true, true);
         benchmark::DoNotOptimize(sector.data());
     }
     state.SetItemsProcessed(state.iterations());
@@ -22,10 +22,10 @@ static void BM_BuildMode1Sector(benchmark::State& state) {
 BENCHMARK(BM_BuildMode1Sector);
 
 static void BM_BuildMode2Form1Sector(benchmark::State& state) {
-    std::vector<uint8_t> sector(DrvLib::kRawSectorSize, 0x5A);
+    std::vector<uint8_t> sector(DiscFormat::kRawSectorSize, 0x5A);
     uint32_t lba = 0;
     for (auto _ : state) {
-        DrvLib::BuildMode2Form1Sector(sector.data(), MSF::FromFrames(lba++ % 300000, 150), true, true);
+        DiscFormat::BuildMode2Form1Sector(sector.data(), MSF::FromFrames(lba++ % 300000, 150), true, true);
         benchmark::DoNotOptimize(sector.data());
     }
     state.SetItemsProcessed(state.iterations());

@@ -1,12 +1,8 @@
 # One static library per layer, its sources found below the layer's folder,
 # so a new file needs no edit here. A layer with no sources yet is an
-# interface library that still carries its dependencies. Sources listed in
-# KORVANE_SHARED_SOURCES belong to a small library of their own.
+# interface library that still carries its dependencies.
 function(korvane_layer target dir)
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
-  if(KORVANE_SHARED_SOURCES)
-    list(REMOVE_ITEM _src ${KORVANE_SHARED_SOURCES})
-  endif()
   if(_src)
     add_library(${target} STATIC ${_src})
     target_link_libraries(${target} PUBLIC korvane_options ${ARGN})

@@ -1,10 +1,12 @@
 #include "platform/EjectCommand.h"
 
+#include "discformat/MmcOpcodes.h"
+
 namespace Platform {
 
 PassThroughResult SendEjectCommand(IScsiTarget& target)
 {
-    static const uint8_t cdb[6] = {0x1B, 0, 0, 0, 0x02, 0};
+    static const uint8_t cdb[6] = {Mmc::StartStopUnit, 0, 0, 0, 0x02, 0};
     PassThroughRequest request;
     request.cdb = cdb;
     request.cdbLength = sizeof cdb;

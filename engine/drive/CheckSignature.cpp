@@ -1,6 +1,6 @@
 #include "engine/drive/MMDevice.h"
 
-#include "engine/projects/DiscSignature.h"
+#include "engine/drive/DiscSignature.h"
 #include "engine/support/EngineErrors.h"
 
 #include <cstring>

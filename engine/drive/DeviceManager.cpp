@@ -77,7 +77,7 @@ bool CheckWasInterrupted(MMDevice& device)
 
 std::unique_ptr<MMDevice> WrapMountRainier(std::unique_ptr<MMDevice> device)
 {
-    return std::make_unique<DrvLib::MRWDeviceDecorator>(device.release());
+    return std::make_unique<DrvLib::MRWDeviceDecorator>(std::move(device));
 }
 
 } // namespace

@@ -3,54 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "discformat/MmcOpcodes.h"
 #include "engine/drive/CueSheet.h"
 #include "engine/drive/DriveShellService.h"
 #include "engine/drive/SenseCode.h"
 #include "engine/support/KLogger.h"
-#include "engine/support/TaskList.h"
+#include "engine/drive/TaskList.h"
 
 namespace DrvLib {
 
 namespace {
-
-// Operation codes.
-enum : uint8_t {
-    OpTestUnitReady = 0x00,
-    OpRewind = 0x01,
-    OpRequestSense = 0x03,
-    OpFormatUnit = 0x04,
-    OpInquiry = 0x12,
-    OpStartStopUnit = 0x1B,
-    OpPreventAllow = 0x1E,
-    OpReadFormatCapacities = 0x23,
-    OpReadCapacity = 0x25,
-    OpRead10 = 0x28,
-    OpWrite10 = 0x2A,
-    OpSynchronizeCache = 0x35,
-    OpReadSubChannel = 0x42,
-    OpReadToc = 0x43,
-    OpGetConfiguration = 0x46,
-    OpGetEventStatus = 0x4A,
-    OpReadDiscInformation = 0x51,
-    OpReadTrackInformation = 0x52,
-    OpReserveTrack = 0x53,
-    OpSendOpc = 0x54,
-    OpModeSelect10 = 0x55,
-    OpModeSense10 = 0x5A,
-    OpCloseTrackSession = 0x5B,
-    OpReadBufferCapacity = 0x5C,
-    OpSendCueSheet = 0x5D,
-    OpBlank = 0xA1,
-    OpSendKey = 0xA3,
-    OpReportKey = 0xA4,
-    OpWrite12 = 0xAA,
-    OpGetPerformance = 0xAC,
-    OpReadDiscStructure = 0xAD,
-    OpSetStreaming = 0xB6,
-    OpSetCdSpeed = 0xBB,
-    OpReadCd = 0xBE,
-    OpSendDiscStructure = 0xBF,
-};
 
 // Time-outs in milliseconds.
 constexpr uint32_t kShortTimeout = 10000;
@@ -64,23 +26,45 @@ constexpr uint32_t kOpcTimeout = 150000;
 constexpr uint32_t kCloseTimeout = 180000;
 constexpr uint32_t kBlankTimeout = 4800000;
 
-bool FieldStarts(const char* text, int from, const char* expected)
+// Drives that need the device to behave differently, told apart by their
+// INQUIRY texts.
+struct DriveQuirk {
+    enum Field { kVendor, kProduct } field;
+    // Characters skipped before comparing: some drives vary the first.
+    int skip;
+    const char* text;
+    // The whole field equals the text, else the field begins with it.
+    bool whole;
+    bool slowReady;
+    bool noImmedCloseTrack;
+};
+
+constexpr DriveQuirk kDriveQuirks[] = {
+    {DriveQuirk::kProduct, 1, "UJDA", false, true, false},
+    {DriveQuirk::kVendor, 1, "TDK", false, true, false},
+    {DriveQuirk::kProduct, 0, "CDRW321040X", true, false, true},
+    {DriveQuirk::kProduct, 0, "DVD-RW  DVR-103 ", true, true, false},
+    {DriveQuirk::kProduct, 0, "DVD-RW  DVR-K12D", true, true, false},
+    {DriveQuirk::kProduct, 0, "DVD-RW  DVR-104 ", true, true, false},
+};
+
+bool Matches(const DriveQuirk& quirk, const DeviceDescriptor& d)
 {
-    return std::strncmp(text + from, expected, std::strlen(expected)) == 0;
+    const char* field = (quirk.field == DriveQuirk::kVendor ? d.vendor : d.product) + quirk.skip;
+    return quirk.whole ? std::strcmp(field, quirk.text) == 0
+                       : std::strncmp(field, quirk.text, std::strlen(quirk.text)) == 0;
 }
 
 } // namespace
 
 PhysicalDevice::PhysicalDevice(const DeviceDescriptor& d)
 {
-    // The first character is not compared: some drives vary it.
-    if (FieldStarts(d.product, 1, "UJDA") || FieldStarts(d.vendor, 1, "TDK"))
-        m_slowReady = true;
-    if (std::strcmp(d.product, "CDRW321040X") == 0)
-        m_immedCloseTrack = false;
-    if (std::strcmp(d.product, "DVD-RW  DVR-103 ") == 0 || std::strcmp(d.product, "DVD-RW  DVR-K12D") == 0 ||
-        std::strcmp(d.product, "DVD-RW  DVR-104 ") == 0)
-        m_slowReady = true;
+    for (const DriveQuirk& quirk : kDriveQuirks) {
+        if (!Matches(quirk, d))
+            continue;
+        m_slowReady = m_slowReady || quirk.slowReady;
+        m_immedCloseTrack = m_immedCloseTrack && !quirk.noImmedCloseTrack;
+    }
 }
 
 // ---- command execution and the failure line
@@ -124,19 +108,19 @@ void PhysicalDevice::Refresh() {}
 
 bool PhysicalDevice::TestUnitReady(uint32_t timeoutMs)
 {
-    CommandBlock cdb(OpTestUnitReady, 6);
+    CommandBlock cdb(Mmc::TestUnitReady, 6);
     return Run("TestUnitReady", cdb, timeoutMs, nullptr, false);
 }
 
 bool PhysicalDevice::Rewind()
 {
-    CommandBlock cdb(OpRewind, 6);
+    CommandBlock cdb(Mmc::Rewind, 6);
     return Run("Rewind", cdb, kShortTimeout, nullptr, false);
 }
 
 bool PhysicalDevice::RequestSense(uint8_t block[kRequestSenseBytes])
 {
-    CommandBlock cdb(OpRequestSense, 6);
+    CommandBlock cdb(Mmc::RequestSense, 6);
     cdb[4] = kRequestSenseBytes;
     ScsiBuffer buffer(block, kRequestSenseBytes);
     return Run("RequestSense", cdb, kShortTimeout, &buffer, false);
@@ -144,7 +128,7 @@ bool PhysicalDevice::RequestSense(uint8_t block[kRequestSenseBytes])
 
 bool PhysicalDevice::FormatUnit(const FormatUnitList& list)
 {
-    CommandBlock cdb(OpFormatUnit, 6);
+    CommandBlock cdb(Mmc::FormatUnit, 6);
     cdb[1] = 0x11; // FmtData, format code 001b
     uint8_t wire[12];
     list.ToBigEndian(wire);
@@ -154,7 +138,7 @@ bool PhysicalDevice::FormatUnit(const FormatUnitList& list)
 
 bool PhysicalDevice::Inquiry(uint8_t block[kInquiryBytes])
 {
-    CommandBlock cdb(OpInquiry, 6);
+    CommandBlock cdb(Mmc::Inquiry, 6);
     cdb[4] = kInquiryBytes;
     ScsiBuffer buffer(block, kInquiryBytes);
     return Run("Inquiry", cdb, kShortTimeout, &buffer, false);
@@ -162,21 +146,21 @@ bool PhysicalDevice::Inquiry(uint8_t block[kInquiryBytes])
 
 bool PhysicalDevice::StartStopUnit(uint8_t byte4)
 {
-    CommandBlock cdb(OpStartStopUnit, 6);
+    CommandBlock cdb(Mmc::StartStopUnit, 6);
     cdb[4] = byte4;
     return Run("StartStopUnit", cdb, kStartStopTimeout, nullptr, false);
 }
 
 bool PhysicalDevice::LoadMedium(bool eject)
 {
-    CommandBlock cdb(OpStartStopUnit, 6);
+    CommandBlock cdb(Mmc::StartStopUnit, 6);
     cdb[4] = eject ? 0x02 : 0x03;
     return Run("LoadMedium", cdb, kStartStopTimeout, nullptr, false);
 }
 
 bool PhysicalDevice::LockMedium(bool lock)
 {
-    CommandBlock cdb(OpPreventAllow, 6);
+    CommandBlock cdb(Mmc::PreventAllow, 6);
     cdb[4] = lock ? 0x01 : 0x00;
     return Run("LockMedium", cdb, kShortTimeout, nullptr, false);
 }
@@ -184,7 +168,7 @@ bool PhysicalDevice::LockMedium(bool lock)
 bool PhysicalDevice::GetFormatCapacity(uint32_t& blocks, uint32_t* blockLength, uint8_t* descriptorType)
 {
     constexpr uint32_t kBytes = 268;
-    CommandBlock cdb(OpReadFormatCapacities, 10);
+    CommandBlock cdb(Mmc::ReadFormatCapacities, 10);
     cdb.Set16(7, kBytes);
     ScsiBuffer buffer(kBytes);
     if (!Run("GetFormatCapacity", cdb, kShortTimeout, &buffer, false))
@@ -215,7 +199,7 @@ bool PhysicalDevice::GetFormatCapacity(uint32_t& blocks, uint32_t* blockLength, 
 
 bool PhysicalDevice::ReadCapacity(uint32_t* lastLba, uint32_t* blockLength)
 {
-    CommandBlock cdb(OpReadCapacity, 10);
+    CommandBlock cdb(Mmc::ReadCapacity, 10);
     uint8_t answer[8] = {};
     ScsiBuffer buffer(answer, sizeof answer);
     if (!Run("ReadCapacity", cdb, kShortTimeout, &buffer, false))
@@ -229,7 +213,7 @@ bool PhysicalDevice::ReadCapacity(uint32_t* lastLba, uint32_t* blockLength)
 
 bool PhysicalDevice::Read10(uint32_t lba, uint16_t blockCount, ScsiBuffer& buffer)
 {
-    CommandBlock cdb(OpRead10, 10);
+    CommandBlock cdb(Mmc::Read10, 10);
     cdb.Set32(2, lba);
     cdb.Set16(7, blockCount);
     return Run("Read10", cdb, kShortTimeout, &buffer, false);
@@ -237,7 +221,7 @@ bool PhysicalDevice::Read10(uint32_t lba, uint16_t blockCount, ScsiBuffer& buffe
 
 bool PhysicalDevice::Write10(uint32_t lba, uint16_t blockCount, ScsiBuffer& buffer)
 {
-    CommandBlock cdb(OpWrite10, 10);
+    CommandBlock cdb(Mmc::Write10, 10);
     cdb.Set32(2, lba);
     cdb.Set16(7, blockCount);
     return Run("Write10", cdb, kWriteTimeout, &buffer, true);
@@ -245,14 +229,14 @@ bool PhysicalDevice::Write10(uint32_t lba, uint16_t blockCount, ScsiBuffer& buff
 
 bool PhysicalDevice::FlushCache(uint32_t timeoutMs, bool immed)
 {
-    CommandBlock cdb(OpSynchronizeCache, 10);
+    CommandBlock cdb(Mmc::SynchronizeCache, 10);
     cdb[1] = immed ? 0x02 : 0x00;
     return Run("FlushCache", cdb, timeoutMs, nullptr, false);
 }
 
 bool PhysicalDevice::ReadSubChannel(uint8_t format, uint8_t trackNumber, ScsiBuffer& buffer)
 {
-    CommandBlock cdb(OpReadSubChannel, 10);
+    CommandBlock cdb(Mmc::ReadSubChannel, 10);
     cdb[2] = 0x40; // SubQ
     cdb[3] = format;
     cdb[6] = static_cast<uint8_t>((trackNumber / 10) << 4 | (trackNumber % 10));
@@ -262,7 +246,7 @@ bool PhysicalDevice::ReadSubChannel(uint8_t format, uint8_t trackNumber, ScsiBuf
 
 bool PhysicalDevice::ReadTOC(uint8_t format, ScsiBuffer& buffer, uint8_t trackOrSession, bool msf, uint8_t control)
 {
-    CommandBlock cdb(OpReadToc, 10);
+    CommandBlock cdb(Mmc::ReadToc, 10);
     cdb[1] = msf ? 0x02 : 0x00;
     cdb[2] = format;
     cdb[6] = trackOrSession;
@@ -273,7 +257,7 @@ bool PhysicalDevice::ReadTOC(uint8_t format, ScsiBuffer& buffer, uint8_t trackOr
 
 bool PhysicalDevice::GetEventStatusNotification(uint8_t classRequest, ScsiBuffer& buffer)
 {
-    CommandBlock cdb(OpGetEventStatus, 10);
+    CommandBlock cdb(Mmc::GetEventStatus, 10);
     cdb[1] = 0x01; // polled
     cdb[4] = classRequest;
     cdb.Set16(7, static_cast<uint16_t>(buffer.Length()));
@@ -282,7 +266,7 @@ bool PhysicalDevice::GetEventStatusNotification(uint8_t classRequest, ScsiBuffer
 
 bool PhysicalDevice::ReadDiscInformation(uint8_t block[kDiscInformationBytes])
 {
-    CommandBlock cdb(OpReadDiscInformation, 10);
+    CommandBlock cdb(Mmc::ReadDiscInformation, 10);
     cdb.Set16(7, kDiscInformationBytes);
     ScsiBuffer buffer(block, kDiscInformationBytes);
     if (!Run("ReadDiscInformation", cdb, kShortTimeout, &buffer, false))
@@ -296,7 +280,7 @@ bool PhysicalDevice::ReadDiscInformation(uint8_t block[kDiscInformationBytes])
 bool PhysicalDevice::ReadTrackInformation(uint32_t number, uint8_t block[kTrackInformationBytes],
                                           uint8_t addressType)
 {
-    CommandBlock cdb(OpReadTrackInformation, 10);
+    CommandBlock cdb(Mmc::ReadTrackInformation, 10);
     cdb[1] = addressType;
     cdb.Set32(2, number);
     cdb.Set16(7, kTrackInformationBytes);
@@ -312,7 +296,7 @@ bool PhysicalDevice::ReadTrackInformation(uint32_t number, uint8_t block[kTrackI
 
 bool PhysicalDevice::ReserveTrack(uint32_t value, bool valueIsLba)
 {
-    CommandBlock cdb(OpReserveTrack, 12);
+    CommandBlock cdb(Mmc::ReserveTrack, 12);
     if (valueIsLba) {
         cdb[1] = 0x01; // ARSV
         cdb.Set32(2, value);
@@ -324,14 +308,14 @@ bool PhysicalDevice::ReserveTrack(uint32_t value, bool valueIsLba)
 
 bool PhysicalDevice::SendOPC()
 {
-    CommandBlock cdb(OpSendOpc, 10);
+    CommandBlock cdb(Mmc::SendOpc, 10);
     cdb[1] = 0x01; // DoOpc
     return Run("SendOPC", cdb, kOpcTimeout, nullptr, false);
 }
 
 bool PhysicalDevice::ModeSelect10(ScsiBuffer& buffer)
 {
-    CommandBlock cdb(OpModeSelect10, 10);
+    CommandBlock cdb(Mmc::ModeSelect10, 10);
     cdb[1] = 0x10; // PF
     cdb.Set16(7, static_cast<uint16_t>(buffer.Length()));
     return Run("ModeSelect10", cdb, kShortTimeout, &buffer, true);
@@ -339,7 +323,7 @@ bool PhysicalDevice::ModeSelect10(ScsiBuffer& buffer)
 
 bool PhysicalDevice::ModeSense10(uint8_t pageCode, ScsiBuffer& buffer, bool defaults)
 {
-    CommandBlock cdb(OpModeSense10, 10);
+    CommandBlock cdb(Mmc::ModeSense10, 10);
     cdb[2] = static_cast<uint8_t>(pageCode | (defaults ? 0x80 : 0x00));
     cdb.Set16(7, static_cast<uint16_t>(buffer.Length()));
     return Run("ModeSense10", cdb, kModeSenseTimeout, &buffer, false);
@@ -347,7 +331,7 @@ bool PhysicalDevice::ModeSense10(uint8_t pageCode, ScsiBuffer& buffer, bool defa
 
 bool PhysicalDevice::CloseTrackSession(bool closeSession)
 {
-    CommandBlock cdb(OpCloseTrackSession, 10);
+    CommandBlock cdb(Mmc::CloseTrackSession, 10);
     cdb[1] = m_immedCloseTrack ? 0x01 : 0x00;
     cdb[2] = closeSession ? 0x02 : 0x01;
     cdb.Set16(4, closeSession ? 0x0000 : 0x00FF);
@@ -356,7 +340,7 @@ bool PhysicalDevice::CloseTrackSession(bool closeSession)
 
 bool PhysicalDevice::CloseTrackDVD(uint8_t closeFunction, uint16_t trackNumber)
 {
-    CommandBlock cdb(OpCloseTrackSession, 10);
+    CommandBlock cdb(Mmc::CloseTrackSession, 10);
     cdb[1] = 0x01;
     cdb[2] = closeFunction;
     cdb.Set16(4, trackNumber);
@@ -365,7 +349,7 @@ bool PhysicalDevice::CloseTrackDVD(uint8_t closeFunction, uint16_t trackNumber)
 
 bool PhysicalDevice::ReadBufferCapacity(uint32_t* bufferLength, uint32_t* blankLength)
 {
-    CommandBlock cdb(OpReadBufferCapacity, 10);
+    CommandBlock cdb(Mmc::ReadBufferCapacity, 10);
     cdb.Set16(7, 12);
     uint8_t answer[12] = {};
     ScsiBuffer buffer(answer, sizeof answer);
@@ -380,7 +364,7 @@ bool PhysicalDevice::ReadBufferCapacity(uint32_t* bufferLength, uint32_t* blankL
 
 bool PhysicalDevice::Blank(uint8_t blankingType)
 {
-    CommandBlock cdb(OpBlank, 12);
+    CommandBlock cdb(Mmc::Blank, 12);
     cdb[1] = static_cast<uint8_t>(blankingType | 0x10); // Immed always
     return Run("Blank", cdb, kBlankTimeout, nullptr, false);
 }
@@ -390,7 +374,7 @@ bool PhysicalDevice::SetRegionalCode(int region)
     // Only regions 1 to 8 have a bit in the mask.
     if (region < 1 || region > 8)
         return false;
-    CommandBlock cdb(OpSendKey, 12);
+    CommandBlock cdb(Mmc::SendKey, 12);
     cdb.Set16(8, 8);
     cdb[10] = 0x06; // RPC structure
     uint8_t list[8] = {};
@@ -402,7 +386,7 @@ bool PhysicalDevice::SetRegionalCode(int region)
 
 bool PhysicalDevice::ReportKey(uint8_t answer[8])
 {
-    CommandBlock cdb(OpReportKey, 12);
+    CommandBlock cdb(Mmc::ReportKey, 12);
     cdb.Set16(8, 8);
     cdb[10] = 0x08; // RPC state
     ScsiBuffer buffer(answer, 8);
@@ -411,7 +395,7 @@ bool PhysicalDevice::ReportKey(uint8_t answer[8])
 
 bool PhysicalDevice::Write12(uint32_t lba, uint16_t blockCount, ScsiBuffer& buffer, bool streaming, bool secondFlag)
 {
-    CommandBlock cdb(OpWrite12, 12);
+    CommandBlock cdb(Mmc::Write12, 12);
     cdb.Set32(2, lba);
     cdb.Set16(8, blockCount);
     cdb[10] = static_cast<uint8_t>((streaming ? 0x80 : 0x00) | (secondFlag ? 0x40 : 0x00));
@@ -420,7 +404,7 @@ bool PhysicalDevice::Write12(uint32_t lba, uint16_t blockCount, ScsiBuffer& buff
 
 bool PhysicalDevice::GetPerformance(uint8_t dataType, uint8_t type, ScsiBuffer& buffer)
 {
-    CommandBlock cdb(OpGetPerformance, 12);
+    CommandBlock cdb(Mmc::GetPerformance, 12);
     cdb[1] = dataType;
     const uint32_t descriptors = buffer.Length() >= 8 ? (buffer.Length() - 8) / 16 : 0;
     cdb.Set16(8, static_cast<uint16_t>(descriptors));
@@ -430,7 +414,7 @@ bool PhysicalDevice::GetPerformance(uint8_t dataType, uint8_t type, ScsiBuffer& 
 
 bool PhysicalDevice::ReadDVDStructure(uint8_t mediaType, uint8_t layer, uint8_t format, ScsiBuffer& buffer)
 {
-    CommandBlock cdb(OpReadDiscStructure, 12);
+    CommandBlock cdb(Mmc::ReadDiscStructure, 12);
     cdb[1] = mediaType;
     cdb[6] = layer;
     cdb[7] = format;
@@ -440,7 +424,7 @@ bool PhysicalDevice::ReadDVDStructure(uint8_t mediaType, uint8_t layer, uint8_t 
 
 bool PhysicalDevice::SetStreaming(const StreamingDescriptor& descriptor)
 {
-    CommandBlock cdb(OpSetStreaming, 12);
+    CommandBlock cdb(Mmc::SetStreaming, 12);
     cdb.Set16(9, 28);
     uint8_t wire[28];
     descriptor.ToBigEndian(wire);
@@ -452,7 +436,7 @@ bool PhysicalDevice::SetCDSpeed(uint32_t readKbps, uint32_t writeKbps)
 {
     // 0 and anything beyond the 16-bit field ask for the fastest speed.
     auto field = [](uint32_t kbps) { return static_cast<uint16_t>(kbps == 0 || kbps > 0xFFFF ? 0xFFFF : kbps); };
-    CommandBlock cdb(OpSetCdSpeed, 12);
+    CommandBlock cdb(Mmc::SetCdSpeed, 12);
     cdb.Set16(2, field(readKbps));
     cdb.Set16(4, field(writeKbps));
     return Run("SetCDSpeed", cdb, kShortTimeout, nullptr, false);
@@ -460,7 +444,7 @@ bool PhysicalDevice::SetCDSpeed(uint32_t readKbps, uint32_t writeKbps)
 
 bool PhysicalDevice::ReadCD(uint32_t lba, uint16_t blockCount, uint8_t byte9, uint8_t byte10, ScsiBuffer& buffer)
 {
-    CommandBlock cdb(OpReadCd, 12);
+    CommandBlock cdb(Mmc::ReadCd, 12);
     cdb.Set32(2, lba);
     cdb.Set16(7, blockCount);
     cdb[9] = byte9;
@@ -470,7 +454,7 @@ bool PhysicalDevice::ReadCD(uint32_t lba, uint16_t blockCount, uint8_t byte9, ui
 
 bool PhysicalDevice::SendDVDStructure(uint8_t format, ScsiBuffer& buffer)
 {
-    CommandBlock cdb(OpSendDiscStructure, 12);
+    CommandBlock cdb(Mmc::SendDiscStructure, 12);
     cdb[7] = format;
     cdb.Set16(8, static_cast<uint16_t>(buffer.Length()));
     return Run("SendDVDStructure", cdb, kShortTimeout, &buffer, true);
@@ -480,7 +464,7 @@ bool PhysicalDevice::SendDVDStructure(uint8_t format, ScsiBuffer& buffer)
 
 bool PhysicalDevice::GetFeature(uint16_t feature, ScsiBuffer& buffer)
 {
-    CommandBlock cdb(OpGetConfiguration, 10);
+    CommandBlock cdb(Mmc::GetConfiguration, 10);
     cdb[1] = 0x02; // one feature
     cdb.Set16(2, feature);
     cdb.Set16(7, static_cast<uint16_t>(buffer.Length()));
@@ -596,7 +580,7 @@ bool PhysicalDevice::GetCurrentWriteSpeed(uint32_t& kbps)
 bool PhysicalDevice::SendCueSheet(CueSheet& sheet)
 {
     const int count = sheet.GetEntryCount();
-    CommandBlock cdb(OpSendCueSheet, 10);
+    CommandBlock cdb(Mmc::SendCueSheet, 10);
     cdb.Set16(7, static_cast<uint16_t>(8 * count));
     if (count == 0)
         return Run("SendCueSheet", cdb, kCueSheetTimeout, nullptr, true);

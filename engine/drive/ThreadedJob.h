@@ -10,7 +10,7 @@
 #include "engine/support/IThreadedJob.h"
 #include "engine/support/KString.h"
 #include "engine/support/KThread.h"
-#include "engine/support/TaskList.h"
+#include "engine/drive/TaskList.h"
 
 class CallBacks;
 class IThreadedJobCallback;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/filesys/DiscImage.h"
+#include "engine/filesys/IBurnItem.h"
 #include "engine/filesys/IImage.h"
-#include "engine/projects/IBurnItem.h"
 
 namespace FileSys {
 

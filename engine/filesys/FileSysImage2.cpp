@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/projects/BurnItemFactory.h"
 #include "engine/support/KException.h"
 
 namespace FileSys {
@@ -38,10 +37,15 @@ std::unique_ptr<Projects::IBurnItem> FileSysImage2::SectorsPart::CreateItem(std:
 {
     if (first < start || static_cast<std::uint64_t>(first) + count > EndOf(*this))
         Fail("FileSysImage2::CreateItem : range outside the part");
-    return Projects::CreateFileSysItem2(&sectors, first - start, count);
+    if (!m_makeItem)
+        Fail("FileSysImage2::CreateItem : no maker for sector items");
+    return m_makeItem(&sectors, first - start, count);
 }
 
-FileSysImage2::FileSysImage2(std::uint32_t chunk) : m_chunk(chunk == 0 ? 1 : chunk) {}
+FileSysImage2::FileSysImage2(std::uint32_t chunk, SectorItemMaker makeSectorItem)
+    : m_chunk(chunk == 0 ? 1 : chunk), m_makeSectorItem(std::move(makeSectorItem))
+{
+}
 
 std::size_t FileSysImage2::FindPart(std::uint32_t lba) const
 {
@@ -87,7 +91,7 @@ void FileSysImage2::Write(std::uint32_t lba, SectorBlock block, bool replace)
         start = static_cast<std::uint32_t>(EndOf(*m_parts[index - 1]));
     if (index < m_parts.size())
         slots = std::min<std::uint64_t>(static_cast<std::uint64_t>(start) + m_chunk, m_parts[index]->start) - start;
-    auto part = std::make_unique<SectorsPart>(start, slots);
+    auto part = std::make_unique<SectorsPart>(start, slots, m_makeSectorItem);
     part->sectors.Write(lba - start, std::move(block), replace);
     m_parts.insert(m_parts.begin() + static_cast<std::ptrdiff_t>(index), std::move(part));
 }

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "engine/filesys/DiscImage.h"
+#include "engine/filesys/IBurnItem.h"
 #include "engine/filesys/IImage.h"
-#include "engine/projects/IBurnItem.h"
 
 namespace FileSys {
 
@@ -15,6 +16,12 @@ namespace FileSys {
 // placed at an address or a chunk of in-memory sectors.
 class FileSysImage2 : public IImage {
 public:
+    // Makes the burn item of count in-memory sectors of an image from index
+    // first, read through the image. The layer that owns the burn items
+    // hands it in.
+    using SectorItemMaker =
+        std::function<std::unique_ptr<Projects::IBurnItem>(IImage* image, std::uint32_t first, std::uint32_t count)>;
+
     class ImagePart {
     public:
         explicit ImagePart(std::uint32_t start) : start(start) {}
@@ -41,14 +48,24 @@ public:
     // A run of in-memory sectors; slot 0 is the part's start.
     class SectorsPart : public ImagePart {
     public:
-        SectorsPart(std::uint32_t start, std::uint32_t chunk) : ImagePart(start), sectors(chunk, 1) {}
+        SectorsPart(std::uint32_t start, std::uint32_t chunk, const SectorItemMaker& makeItem)
+            : ImagePart(start), sectors(chunk, 1), m_makeItem(makeItem)
+        {
+        }
+        // Throws code 4 as well when the map was made without a maker.
         std::unique_ptr<Projects::IBurnItem> CreateItem(std::uint32_t first, std::uint32_t count) override;
         std::uint32_t GetSize() const override { return static_cast<std::uint32_t>(sectors.GetSize()); }
 
         DiscImage sectors;
+
+    private:
+        const SectorItemMaker& m_makeItem;
     };
 
-    explicit FileSysImage2(std::uint32_t chunk);
+    explicit FileSysImage2(std::uint32_t chunk, SectorItemMaker makeSectorItem = {});
+    // The parts refer to the map's maker.
+    FileSysImage2(const FileSysImage2&) = delete;
+    FileSysImage2& operator=(const FileSysImage2&) = delete;
 
     std::uint32_t GetFirstLBA() const override { return 0; }
     std::int64_t GetSize() const override { return m_size; }
@@ -70,6 +87,7 @@ private:
     std::vector<std::unique_ptr<ImagePart>> m_parts;
     std::uint32_t m_size = 0;
     std::uint32_t m_chunk;
+    SectorItemMaker m_makeSectorItem;
 };
 
 } // namespace FileSys

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/drive/DiscReader.h"
-#include "engine/projects/IBurnItem.h"
+#include "engine/filesys/IBurnItem.h"
 
 class CallBacks;
 

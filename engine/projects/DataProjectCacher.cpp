@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "engine/filesys/FileSysImage.h"
-#include "engine/projects/IBurnItem.h"
+#include "engine/filesys/IBurnItem.h"
 #include "engine/projects/IReader.h"
 #include "engine/support/CallBacks.h"
 #include "engine/support/EngineErrors.h"

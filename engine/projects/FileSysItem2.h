@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/filesys/IImage.h"
-#include "engine/projects/IBurnItem.h"
+#include "engine/filesys/IBurnItem.h"
 
 namespace Projects {
 

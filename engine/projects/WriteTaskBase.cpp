@@ -14,7 +14,7 @@
 #include "engine/support/KException.h"
 #include "engine/support/KLogger.h"
 #include "engine/support/KThread.h"
-#include "engine/support/TaskProgress.h"
+#include "engine/drive/TaskProgress.h"
 
 namespace Projects {
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/drive/ITask.h"
 #include "engine/drive/MediumType.h"
 #include "engine/projects/BurnParameters.h"
 #include "engine/projects/ICacher.h"
-#include "engine/projects/ITask.h"
 #include "engine/support/KString.h"
 #include "engine/support/ProgressGenerators.h"
 
@@ -26,7 +26,7 @@ namespace Projects {
 // retries, pacing and progress, and closes track and session (subclass).
 // The job runner recognises writing steps by this type and gives each the
 // job's progress aggregator.
-class WriteTaskBase : public ITask {
+class WriteTaskBase : public IProgressTask {
 public:
     ~WriteTaskBase() override;
 
@@ -35,7 +35,7 @@ public:
     std::uint64_t GetTotalBytes() override;
     void Abort() override { m_abort.store(true); }
 
-    virtual void SetTaskProgress(TaskProgress* progress) { m_taskProgress = progress; }
+    void SetTaskProgress(TaskProgress* progress) override { m_taskProgress = progress; }
     void SetProgressGenerator(std::unique_ptr<ProgressGenerator> generator);
 
     int GetResult() const { return m_result; }

@@ -1,23 +1,16 @@
-// Raw 2352-byte CD sectors as the recorder lays them down: its addressing
-// around the engine's sector coder (sync, header, EDC, P/Q parity).
+// Raw 2352-byte CD sectors as the recorder lays them down, by block address,
+// through the shared sector coder (sync, header, EDC, P/Q parity).
 #pragma once
 
 #include <cstdint>
+
+#include "discformat/DiscAddress.h"
 
 namespace Platform::CdSector {
 
 constexpr uint32_t kRawBytes = 2352;
 constexpr uint32_t kUserBytes = 2048;
 constexpr uint32_t kMode2Bytes = 2336;
-constexpr int32_t kPregapFrames = 150;
-
-// Minute/second/frame of an address (binary values). With `absolute` the
-// 150-frame offset of LBA 0 is added; negative LBAs are lead-in addresses.
-void ToMsf(int32_t lba, bool absolute, uint8_t& m, uint8_t& s, uint8_t& f);
-int32_t FromMsf(uint8_t m, uint8_t s, uint8_t f);   // absolute MSF -> LBA
-inline uint8_t ToBcd(uint8_t v) { return static_cast<uint8_t>(((v / 10) << 4) | (v % 10)); }
-inline uint8_t FromBcd(uint8_t v) { return static_cast<uint8_t>((v >> 4) * 10 + (v & 15)); }
-
 void BuildMode1(int32_t lba, const uint8_t* user, uint8_t* raw);
 // Form 1 with the given 4-byte sub-header (a data sub-header when null).
 void BuildMode2Form1(int32_t lba, const uint8_t* subHeader, const uint8_t* user, uint8_t* raw);

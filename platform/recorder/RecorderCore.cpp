@@ -1,5 +1,6 @@
 #include "platform/recorder/RecorderCore.h"
 
+#include "discformat/MmcOpcodes.h"
 #include "platform/recorder/DiscStateFile.h"
 #include "platform/recorder/RecorderSense.h"
 #include "platform/recorder/ScsiBytes.h"
@@ -207,9 +208,9 @@ std::optional<uint16_t> RecorderCore::OperationProgress() const {
 
 bool RecorderCore::NeedsMedium(uint8_t op) const {
     switch (op) {
-    case 0x00: case 0x01: case 0x04: case 0x25: case 0x28: case 0x2A: case 0x35: case 0x42: case 0x43:
-    case 0x51: case 0x52: case 0x53: case 0x54: case 0x5B: case 0x5D: case 0xA1: case 0xA8: case 0xAA:
-    case 0xAD: case 0xBE: case 0xBF:
+    case Mmc::TestUnitReady: case Mmc::Rewind: case Mmc::FormatUnit: case Mmc::ReadCapacity: case Mmc::Read10: case Mmc::Write10: case Mmc::SynchronizeCache: case Mmc::ReadSubChannel: case Mmc::ReadToc:
+    case Mmc::ReadDiscInformation: case Mmc::ReadTrackInformation: case Mmc::ReserveTrack: case Mmc::SendOpc: case Mmc::CloseTrackSession: case Mmc::SendCueSheet: case Mmc::Blank: case Mmc::Read12: case Mmc::Write12:
+    case Mmc::ReadDiscStructure: case Mmc::ReadCd: case Mmc::SendDiscStructure:
         return true;
     default:
         return false;
@@ -217,7 +218,7 @@ bool RecorderCore::NeedsMedium(uint8_t op) const {
 }
 
 bool RecorderCore::ReportsUnitAttention(uint8_t op) const {
-    return op != 0x12 && op != 0x03 && op != 0x46 && op != 0x4A;
+    return op != Mmc::Inquiry && op != Mmc::RequestSense && op != Mmc::GetConfiguration && op != Mmc::GetEventStatus;
 }
 
 bool RecorderCore::CheckReady(CommandContext& c) {
@@ -234,9 +235,9 @@ bool RecorderCore::CheckReady(CommandContext& c) {
 
 std::optional<std::pair<uint32_t, uint32_t>> RecorderCore::TransferRange(const CommandContext& c) const {
     switch (c.Op()) {
-    case 0x28: case 0x2A: return std::make_pair(Get32(c.cdb + 2), uint32_t(Get16(c.cdb + 7)));
-    case 0xA8: case 0xAA: return std::make_pair(Get32(c.cdb + 2), Get32(c.cdb + 6));
-    case 0xBE: return std::make_pair(Get32(c.cdb + 2), Get24(c.cdb + 6));
+    case Mmc::Read10: case Mmc::Write10: return std::make_pair(Get32(c.cdb + 2), uint32_t(Get16(c.cdb + 7)));
+    case Mmc::Read12: case Mmc::Write12: return std::make_pair(Get32(c.cdb + 2), Get32(c.cdb + 6));
+    case Mmc::ReadCd: return std::make_pair(Get32(c.cdb + 2), Get24(c.cdb + 6));
     default: return std::nullopt;
     }
 }
@@ -256,12 +257,12 @@ PassThroughResult RecorderCore::Execute(const PassThroughRequest& request) {
         return c.result;
     }
     auto range = TransferRange(c);
-    if (auto fault = faults_.Check(op, NeedsMedium(op) || op == 0x03,
+    if (auto fault = faults_.Check(op, NeedsMedium(op) || op == Mmc::RequestSense,
                                    range ? std::optional<uint32_t>(range->first) : std::nullopt,
                                    range ? range->second : 0)) {
         if (fault->kind == FaultRule::Kind::Busy) {
             c.result.scsiStatus = 8;
-        } else if (op == 0x03) {
+        } else if (op == Mmc::RequestSense) {
             uint8_t sense[18] = {0x70, 0, fault->sense.key, 0, 0, 0, 0, 10, 0, 0, 0, 0, fault->sense.asc,
                                  fault->sense.ascq};
             c.Reply(sense, sizeof sense, c.cdb[4]);
@@ -289,41 +290,41 @@ PassThroughResult RecorderCore::Execute(const PassThroughRequest& request) {
 
 void RecorderCore::Dispatch(CommandContext& c) {
     switch (c.Op()) {
-    case 0x00: TestUnitReady(c); break;
-    case 0x01: break;   // rezero: nothing to move
-    case 0x03: RequestSense(c); break;
-    case 0x04: FormatUnit(c); break;
-    case 0x12: Inquiry(c); break;
-    case 0x1B: StartStopUnit(c); break;
-    case 0x1E: PreventAllow(c); break;
-    case 0x23: ReadFormatCapacities(c); break;
-    case 0x25: ReadCapacity(c); break;
-    case 0x28: case 0xA8: Read(c); break;
-    case 0x2A: case 0xAA: Write(c); break;
-    case 0x35: SynchronizeCache(c); break;
-    case 0x42: ReadSubChannel(c); break;
-    case 0x43: ReadToc(c); break;
-    case 0x46: GetConfiguration(c); break;
-    case 0x4A: GetEventStatus(c); break;
-    case 0x51: ReadDiscInformation(c); break;
-    case 0x52: ReadTrackInformation(c); break;
-    case 0x53: ReserveTrack(c); break;
-    case 0x54: if (!DriveWrites(disc_.kind)) c.Fail(kIncompatibleWrite); break;   // OPC: nothing to calibrate
-    case 0x55: ModeSelect(c); break;
-    case 0x5A: ModeSense(c); break;
-    case 0x5B: CloseTrackSession(c); break;
-    case 0x5C: ReadBufferCapacity(c); break;
-    case 0x5D: SendCueSheet(c); break;
-    case 0xA1: Blank(c); break;
-    case 0xA3: SendKey(c); break;
-    case 0xA4: ReportKey(c); break;
-    case 0xAC: GetPerformance(c); break;
-    case 0xAD: ReadDiscStructure(c); break;
-    case 0xB6: SetStreaming(c); break;
-    case 0xBB: SetCdSpeed(c); break;
-    case 0xBD: MechanismStatus(c); break;
-    case 0xBE: ReadCd(c); break;
-    case 0xBF: SendDiscStructure(c); break;
+    case Mmc::TestUnitReady: TestUnitReady(c); break;
+    case Mmc::Rewind: break;   // nothing to move
+    case Mmc::RequestSense: RequestSense(c); break;
+    case Mmc::FormatUnit: FormatUnit(c); break;
+    case Mmc::Inquiry: Inquiry(c); break;
+    case Mmc::StartStopUnit: StartStopUnit(c); break;
+    case Mmc::PreventAllow: PreventAllow(c); break;
+    case Mmc::ReadFormatCapacities: ReadFormatCapacities(c); break;
+    case Mmc::ReadCapacity: ReadCapacity(c); break;
+    case Mmc::Read10: case Mmc::Read12: Read(c); break;
+    case Mmc::Write10: case Mmc::Write12: Write(c); break;
+    case Mmc::SynchronizeCache: SynchronizeCache(c); break;
+    case Mmc::ReadSubChannel: ReadSubChannel(c); break;
+    case Mmc::ReadToc: ReadToc(c); break;
+    case Mmc::GetConfiguration: GetConfiguration(c); break;
+    case Mmc::GetEventStatus: GetEventStatus(c); break;
+    case Mmc::ReadDiscInformation: ReadDiscInformation(c); break;
+    case Mmc::ReadTrackInformation: ReadTrackInformation(c); break;
+    case Mmc::ReserveTrack: ReserveTrack(c); break;
+    case Mmc::SendOpc: if (!DriveWrites(disc_.kind)) c.Fail(kIncompatibleWrite); break;   // OPC: nothing to calibrate
+    case Mmc::ModeSelect10: ModeSelect(c); break;
+    case Mmc::ModeSense10: ModeSense(c); break;
+    case Mmc::CloseTrackSession: CloseTrackSession(c); break;
+    case Mmc::ReadBufferCapacity: ReadBufferCapacity(c); break;
+    case Mmc::SendCueSheet: SendCueSheet(c); break;
+    case Mmc::Blank: Blank(c); break;
+    case Mmc::SendKey: SendKey(c); break;
+    case Mmc::ReportKey: ReportKey(c); break;
+    case Mmc::GetPerformance: GetPerformance(c); break;
+    case Mmc::ReadDiscStructure: ReadDiscStructure(c); break;
+    case Mmc::SetStreaming: SetStreaming(c); break;
+    case Mmc::SetCdSpeed: SetCdSpeed(c); break;
+    case Mmc::MechanismStatus: MechanismStatus(c); break;
+    case Mmc::ReadCd: ReadCd(c); break;
+    case Mmc::SendDiscStructure: SendDiscStructure(c); break;
     default: c.Fail(kInvalidOpcode); break;
     }
 }

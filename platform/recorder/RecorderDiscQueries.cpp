@@ -24,12 +24,8 @@ void PutAddress(uint8_t* at, int32_t lba, bool msf) {
         Put32(at, static_cast<uint32_t>(lba));
         return;
     }
-    uint8_t m, s, f;
-    CdSector::ToMsf(lba, true, m, s, f);
     at[0] = 0;
-    at[1] = m;
-    at[2] = s;
-    at[3] = f;
+    MSF::FromLba(lba).Store(at + 1);
 }
 
 struct TocSession {
@@ -97,7 +93,11 @@ void RecorderCore::ReadDiscInformation(CommandContext& c) {
                 d[18] = kAtipLeadIn[1];
                 d[19] = kAtipLeadIn[2];
             } else {
-                PutAddress(d + 16, static_cast<int32_t>(next->start) - 4500 - 150, true);
+                // The lead-in of the next session takes a minute before its pregap.
+                PutAddress(d + 16,
+                           static_cast<int32_t>(next->start) - DiscAddress::kFramesPerMinute -
+                               DiscAddress::kLbaZeroFrames,
+                           true);
             }
             PutAddress(d + 20, static_cast<int32_t>(disc_.capacity), true);
         } else {
@@ -249,11 +249,11 @@ void RecorderCore::ReadToc(CommandContext& c) {
             const uint8_t a1[3] = {static_cast<uint8_t>(s.tracks.back().number), 0, 0};
             add(sn, s.tracks.back().control & 0x0F, 0xA1, nullptr, a1);
             uint8_t a2[3];
-            CdSector::ToMsf(static_cast<int32_t>(s.leadOut), true, a2[0], a2[1], a2[2]);
+            MSF::FromLba(static_cast<int32_t>(s.leadOut)).Store(a2);
             add(sn, ctl, 0xA2, nullptr, a2);
             for (const auto& t : s.tracks) {
                 uint8_t p[3];
-                CdSector::ToMsf(static_cast<int32_t>(t.start), true, p[0], p[1], p[2]);
+                MSF::FromLba(static_cast<int32_t>(t.start)).Store(p);
                 add(sn, t.control & 0x0F, static_cast<uint8_t>(t.number), nullptr, p);
             }
             const bool lastSession = i + 1 == sessions.size();
@@ -261,8 +261,8 @@ void RecorderCore::ReadToc(CommandContext& c) {
             if (!disc_.finalized && (!lastSession || next)) {
                 uint8_t nextMsf[3], maxMsf[3];
                 const uint32_t nextStart = lastSession ? next->start : sessions[i + 1].tracks.front().start;
-                CdSector::ToMsf(static_cast<int32_t>(nextStart) - 150, true, nextMsf[0], nextMsf[1], nextMsf[2]);
-                CdSector::ToMsf(static_cast<int32_t>(disc_.capacity), true, maxMsf[0], maxMsf[1], maxMsf[2]);
+                MSF::FromLba(static_cast<int32_t>(nextStart) - DiscAddress::kLbaZeroFrames).Store(nextMsf);
+                MSF::FromLba(static_cast<int32_t>(disc_.capacity)).Store(maxMsf);
                 uint8_t e[11] = {sn, 0x50, 0, 0xB0, nextMsf[0], nextMsf[1], nextMsf[2], 2, maxMsf[0], maxMsf[1],
                                  maxMsf[2]};
                 out.insert(out.end(), e, e + 11);
@@ -283,7 +283,7 @@ void RecorderCore::ReadToc(CommandContext& c) {
         out[8] = kAtipLeadIn[0];
         out[9] = kAtipLeadIn[1];
         out[10] = kAtipLeadIn[2];
-        CdSector::ToMsf(static_cast<int32_t>(disc_.capacity), true, out[12], out[13], out[14]);
+        MSF::FromLba(static_cast<int32_t>(disc_.capacity)).Store(&out[12]);
         out[16] = 0x0B;   // highest recording speed: 48x
         finish();
         return;

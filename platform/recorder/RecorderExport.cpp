@@ -62,11 +62,6 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string Msf(uint32_t frames) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02u:%02u:%02u", frames / 4500, frames / 75 % 60, frames % 75);
-    return text;
-}
 
 } // namespace
 
@@ -143,8 +138,8 @@ bool RecorderCore::Export(const ExportRequest& request, std::string& error) {
             const char* mode = !t.IsData() ? "AUDIO" : t.dataMode == 2 ? "MODE2/2352" : "MODE1/2352";
             std::snprintf(line, sizeof line, "  TRACK %02u %s\r\n", unsigned(t.number), mode);
             cue += line;
-            if (t.pregap) cue += "    INDEX 00 " + Msf(t.start - t.pregap - first) + "\r\n";
-            cue += "    INDEX 01 " + Msf(t.start - first) + "\r\n";
+            if (t.pregap) cue += "    INDEX 00 " + MSFString(t.start - t.pregap - first) + "\r\n";
+            cue += "    INDEX 01 " + MSFString(t.start - first) + "\r\n";
         }
         AtomicFile sheet(request.path);
         if (!sheet.Open(error) || !sheet.Put(cue.data(), cue.size(), error)) return false;

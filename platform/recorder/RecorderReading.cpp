@@ -1,5 +1,6 @@
 // Reading: READ(10), READ(12) and READ CD with its sector parts and
 // generated Q sub-channel.
+#include "discformat/MmcOpcodes.h"
 #include "platform/recorder/CdSector.h"
 #include "platform/recorder/RecorderCore.h"
 #include "platform/recorder/RecorderSense.h"
@@ -48,7 +49,7 @@ bool RecorderCore::ReadRawBlock(int32_t lba, uint8_t* raw, const TrackRecord& tr
 }
 
 void RecorderCore::Read(CommandContext& c) {
-    const bool twelve = c.Op() == 0xA8;
+    const bool twelve = c.Op() == Mmc::Read12;
     const uint32_t lba = Get32(c.cdb + 2);
     const uint32_t count = twelve ? Get32(c.cdb + 6) : Get16(c.cdb + 7);
     if (count == 0) return;
@@ -94,8 +95,7 @@ void RecorderCore::Read(CommandContext& c) {
 void RecorderCore::BuildQ(uint32_t lba, const TrackRecord& t, uint8_t q[12]) const {
     std::memset(q, 0, 12);
     const uint32_t offset = lba >= t.start ? lba - t.start : 0;
-    uint8_t m, s, f;
-    CdSector::ToMsf(static_cast<int32_t>(lba), true, m, s, f);
+    const MSF absolute = MSF::FromLba(static_cast<int32_t>(lba));
     if (t.isrc.size() == 12 && offset % 100 == 50) {
         q[0] = static_cast<uint8_t>((t.control << 4) | 3);
         uint32_t a = 0;
@@ -106,27 +106,25 @@ void RecorderCore::BuildQ(uint32_t lba, const TrackRecord& t, uint8_t q[12]) con
         b <<= 4;
         Put32(q + 1, a);
         Put32(q + 5, b);
-        q[9] = CdSector::ToBcd(f);
+        q[9] = DiscAddress::ToBcd(absolute.frame);
     } else if (disc_.mcn.size() == 13 && offset % 100 == 25) {
         q[0] = static_cast<uint8_t>((t.control << 4) | 2);
         for (int i = 0; i < 13; ++i) {
             const uint8_t digit = static_cast<uint8_t>((disc_.mcn[i] - '0') & 0x0F);
             q[1 + i / 2] |= static_cast<uint8_t>(i % 2 ? digit : digit << 4);
         }
-        q[9] = CdSector::ToBcd(f);
+        q[9] = DiscAddress::ToBcd(absolute.frame);
     } else {
         q[0] = static_cast<uint8_t>((t.control << 4) | 1);
-        q[1] = CdSector::ToBcd(static_cast<uint8_t>(t.number));
+        q[1] = DiscAddress::ToBcd(static_cast<uint8_t>(t.number));
         const bool pregap = lba < t.start;
         q[2] = pregap ? 0 : 1;
-        uint8_t rm, rs, rf;
-        CdSector::ToMsf(static_cast<int32_t>(pregap ? t.start - lba : offset), false, rm, rs, rf);
-        q[3] = CdSector::ToBcd(rm);
-        q[4] = CdSector::ToBcd(rs);
-        q[5] = CdSector::ToBcd(rf);
-        q[7] = CdSector::ToBcd(m);
-        q[8] = CdSector::ToBcd(s);
-        q[9] = CdSector::ToBcd(f);
+        MSF relative = MSF::FromFrames(pregap ? t.start - lba : offset, 0);
+        relative.ToBCD();
+        relative.Store(q + 3);
+        MSF bcd = absolute;
+        bcd.ToBCD();
+        bcd.Store(q + 7);
     }
     const uint16_t crc = SubChannel::Crc(q, 10);
     q[10] = static_cast<uint8_t>(crc >> 8);

@@ -103,7 +103,7 @@ void RecorderCore::SendCueSheet(CommandContext& c) {
                 plan.isrc.push_back({e[1], {}});
             plan.isrc.back().second.append(reinterpret_cast<const char*>(e + 2), 6);
         } else if (adr == 1) {
-            const int32_t lba = CdSector::FromMsf(e[5], e[6], e[7]);
+            const int32_t lba = MSF(e[5], e[6], e[7]).ToLba();
             if (BlockBytes(e[3]) >= kInvalidForm) {
                 c.Fail(kInvalidParameter);
                 return;
@@ -256,8 +256,8 @@ void RecorderCore::WriteRaw(CommandContext& c, int32_t lba, uint32_t count) {
             continue;
         }
         const uint8_t control = position ? q[0] >> 4 : (page05_[3] & 0x0F);
-        const uint8_t track = position ? CdSector::FromBcd(q[1]) : 1;
-        const uint8_t index = position ? CdSector::FromBcd(q[2]) : 1;
+        const uint8_t track = position ? DiscAddress::FromBcd(q[1]) : 1;
+        const uint8_t index = position ? DiscAddress::FromBcd(q[2]) : 1;
         const uint8_t form = (control & 4) ? (sector[15] == 2 ? 0x13 : 0x11) : 0x00;
         if (cue_.segments.empty() ||
             (position && (cue_.segments.back().track != track || cue_.segments.back().index != index)))

@@ -1,6 +1,7 @@
 // Recording: WRITE(10)/(12), SYNCHRONIZE CACHE, CLOSE TRACK/SESSION,
 // RESERVE TRACK, BLANK, FORMAT UNIT, SEND DISC STRUCTURE, and the
 // conversion of written blocks into stored sectors.
+#include "discformat/MmcOpcodes.h"
 #include "platform/recorder/CdSector.h"
 #include "platform/recorder/RecorderCore.h"
 #include "platform/recorder/RecorderSense.h"
@@ -57,7 +58,7 @@ void RecorderCore::EncodeCdBlock(uint8_t blockType, int32_t lba, const uint8_t* 
 }
 
 void RecorderCore::Write(CommandContext& c) {
-    const bool twelve = c.Op() == 0xAA;
+    const bool twelve = c.Op() == Mmc::Write12;
     const uint32_t lba = Get32(c.cdb + 2);
     const uint32_t count = twelve ? Get32(c.cdb + 6) : Get16(c.cdb + 7);
     if (!DriveWrites(disc_.kind) || disc_.Traits().mode == RecordingMode::Pressed) {

@@ -1,4 +1,4 @@
-#include "engine/drive/CdSectorCoder.h"
+#include "discformat/CdSectorCoder.h"
 #include "engine/drive/SectorLayout.h"
 #include "engine/support/MSF.h"
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 using namespace DrvLib;
+using namespace DiscFormat;
 
 namespace {
 

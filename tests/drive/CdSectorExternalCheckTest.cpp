@@ -1,5 +1,5 @@
 // Raw sectors built here, read back by programs nobody here wrote.
-#include "engine/drive/CdSectorCoder.h"
+#include "discformat/CdSectorCoder.h"
 #include "engine/drive/SectorLayout.h"
 #include "engine/support/MSF.h"
 #include "tests/testkit/ExternalTool.h"
@@ -12,6 +12,7 @@
 #include <vector>
 
 using namespace DrvLib;
+using namespace DiscFormat;
 
 namespace {
 

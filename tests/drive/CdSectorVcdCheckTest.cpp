@@ -1,6 +1,6 @@
 // Mode 2 sectors of a Video CD made by programs nobody here wrote, rebuilt
 // from their user data and compared byte for byte.
-#include "engine/drive/CdSectorCoder.h"
+#include "discformat/CdSectorCoder.h"
 #include "engine/support/MSF.h"
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/TempDir.h"
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-using namespace DrvLib;
+using namespace DiscFormat;
 
 TEST(CdSectorVcdCheck, EveryMode2SectorOfAVideoCdRebuildsExactly) {
     for (const char* program : {"ffmpeg", "vcdxgen", "vcdxbuild"})

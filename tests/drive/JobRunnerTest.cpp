@@ -1,10 +1,9 @@
+#include "engine/drive/ITask.h"
 #include "engine/drive/IThreadedJobCallback.h"
 #include "engine/drive/JobTimeEstimates.h"
 #include "engine/drive/ThreadedJob.h"
-#include "engine/projects/WriteTaskBase.h"
 #include "tests/drive/RecorderDeviceFixture.h"
 #include "tests/testkit/FakeCallBacks.h"
-#include "tests/testkit/FakeProject.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +91,7 @@ private:
 
 // A step that logs what is asked of it. A blocking one waits inside Run
 // until it is aborted or released.
-class LoggedStep : public Projects::WriteTaskBase {
+class LoggedStep : public Projects::IProgressTask {
 public:
     LoggedStep(JobLog& log, std::string name, int result, bool writes)
         : m_log(log), m_name(std::move(name)), m_result(result), m_writes(writes)
@@ -231,13 +230,7 @@ protected:
                                        bool testWrite = false)
     {
         auto list = std::make_unique<TaskList>(eject, verify, &events);
-        if (testWrite) {
-            FakeProject project;
-            project.options.EjectAfterBurn = eject;
-            project.options.VerifyAfterBurn = verify;
-            project.options.TestBurn = 1;
-            list = std::make_unique<TaskList>(project, &events);
-        }
+        list->SetTestWriteFlag(testWrite);
         steps.clear();
         for (std::size_t i = 0; i < plan.size(); ++i) {
             auto step = std::make_unique<LoggedStep>(log, "step " + std::to_string(i + 1), plan[i].result,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "tests/testkit/FakeDevice.h"
@@ -26,11 +27,12 @@ TEST(MRWDeviceDecoratorTest, LogicalAddressesSkipTheRemappedAreas)
 
 TEST(MRWDeviceDecoratorTest, ReadsEachBlockAtItsPhysicalAddress)
 {
-    auto* drive = new FakeDevice("E:");
+    auto owned = std::make_unique<FakeDevice>("E:");
+    FakeDevice* drive = owned.get();
     drive->blocks[5630] = BlockStartingWith("A");
     drive->blocks[5631] = BlockStartingWith("B");
     drive->blocks[5888] = BlockStartingWith("C");
-    MRWDeviceDecorator mrw(drive);
+    MRWDeviceDecorator mrw(std::move(owned));
     std::vector<uint8_t> data(3 * 2048);
     ScsiBuffer buffer(data.data(), uint32_t(data.size()));
     ASSERT_TRUE(mrw.Read10(4350, 3, buffer));
@@ -54,10 +56,11 @@ TEST(MRWDeviceDecoratorTest, ReadsEachBlockAtItsPhysicalAddress)
 
 TEST(MRWDeviceDecoratorTest, OtherOperationsReachTheDriveUnchanged)
 {
-    auto* drive = new FakeDevice("E:");
+    auto owned = std::make_unique<FakeDevice>("E:");
+    FakeDevice* drive = owned.get();
     drive->medium = MediumType::CDRW;
     drive->readData = {7};
-    MRWDeviceDecorator mrw(drive);
+    MRWDeviceDecorator mrw(std::move(owned));
     EXPECT_EQ(mrw.GetMediumType(), MediumType::CDRW);
     ScsiBuffer raw(2352);
     EXPECT_TRUE(mrw.ReadCD(100, 1, 0xF8, 0, raw));

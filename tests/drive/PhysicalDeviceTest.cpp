@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/drive/DriveShellService.h"
-#include "engine/support/TaskList.h"
+#include "engine/drive/TaskList.h"
 #include "engine/support/Timestamp.h"
 #include "tests/drive/ScriptedDeviceFixture.h"
 

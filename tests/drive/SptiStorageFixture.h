@@ -3,6 +3,7 @@
 // handles it opens and keeps the scan's INQUIRY time-outs.
 #pragma once
 
+#include "discformat/MmcOpcodes.h"
 #include "engine/drive/Driver.h"
 #include "platform/emulated/EmulatedStorage.h"
 #include "tests/testkit/FakeCallBacks.h"
@@ -83,7 +84,7 @@ private:
         ~Handle() override { --m_owner.openHandles; }
         Platform::PassThroughResult Execute(const Platform::PassThroughRequest& request) override
         {
-            if (request.cdb && request.cdb[0] == 0x12)
+            if (request.cdb && request.cdb[0] == Mmc::Inquiry)
                 m_owner.inquiryTimeouts.push_back(request.timeoutSeconds);
             return m_inner->Execute(request);
         }

@@ -7,7 +7,6 @@
 #include "engine/filesys/FileSysImage.h"
 #include "engine/filesys/FileSysImage2.h"
 #include "engine/filesys/SectorWriter.h"
-#include "engine/projects/FileSysItem2.h"
 #include "engine/support/KException.h"
 
 using namespace FileSys;
@@ -42,6 +41,16 @@ public:
     std::unique_ptr<IBurnItem> Clone() const override { return std::make_unique<CountedItem>(count); }
     KString GetName() override { return KString("counted"); }
     std::int32_t count;
+};
+
+// What the map hands a sector-item maker.
+struct SectorRunItem : CountedItem {
+    SectorRunItem(IImage* image, std::uint32_t first, std::uint32_t count)
+        : CountedItem(static_cast<std::int32_t>(count)), image(image), first(first)
+    {
+    }
+    IImage* image;
+    std::uint32_t first;
 };
 
 } // namespace
@@ -101,7 +110,9 @@ TEST(FileSysImage, RoutesHeadAndTailAndReportsSize)
 
 TEST(FileSysImage2, ChunksItemsAndConflicts)
 {
-    FileSysImage2 image(32);
+    FileSysImage2 image(32, [](IImage* sectors, std::uint32_t first, std::uint32_t count) {
+        return std::make_unique<SectorRunItem>(sectors, first, count);
+    });
     image.Write(70, Marked(1), false);
     image.Write(90, Marked(2), false);
     image.Write(100, Marked(3), false);
@@ -132,10 +143,16 @@ TEST(FileSysImage2, ChunksItemsAndConflicts)
     EXPECT_EQ(whole->GetSectorCount(), 10);
     EXPECT_FALSE(Failure([&] { image.GetParts()[3]->CreateItem(201, 9); }).empty());
     std::unique_ptr<Projects::IBurnItem> sectors = image.GetParts()[0]->CreateItem(88, 4);
-    auto* sectorItem = dynamic_cast<Projects::FileSysItem2*>(sectors.get());
+    auto* sectorItem = dynamic_cast<SectorRunItem*>(sectors.get());
     ASSERT_NE(sectorItem, nullptr);
-    EXPECT_EQ(sectorItem->ReadSector(2)[0], 2);
+    EXPECT_EQ(sectorItem->GetSectorCount(), 4);
+    EXPECT_EQ(sectorItem->image->Read(sectorItem->first + 2)[0], 2);
     EXPECT_FALSE(Failure([&] { image.GetParts()[0]->CreateItem(90, 10); }).empty());
+
+    FileSysImage2 withoutMaker(32);
+    withoutMaker.Write(3, Marked(1), false);
+    EXPECT_EQ(Failure([&] { withoutMaker.GetParts()[0]->CreateItem(0, 4); }),
+              "FileSysImage2::CreateItem : no maker for sector items");
 }
 
 TEST(SectorWriter, KeepsRecordsWholeOrSplitsThem)

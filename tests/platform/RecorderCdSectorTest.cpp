@@ -1,6 +1,6 @@
 // The recorder's own raw sector builder must agree byte for byte with the
 // engine's sector coder, which the disc reader and image writers trust.
-#include "engine/drive/CdSectorCoder.h"
+#include "discformat/CdSectorCoder.h"
 #include "engine/support/MSF.h"
 #include "platform/recorder/CdSector.h"
 #include "tests/platform/RecorderHarness.h"
@@ -13,13 +13,12 @@ TEST(RecorderCdSector, RawSectorsMatchTheEngineCoder) {
     for (int32_t lba : {0, 1, 4499, 74 * 4500 + 1234, 359848}) {
         SCOPED_TRACE(lba);
         const auto user = RecorderTest::Pattern(1, static_cast<uint32_t>(lba) + 5);
-        uint8_t m, s, f;
-        Platform::CdSector::ToMsf(lba, true, m, s, f);
+        const MSF address = MSF::FromLba(lba);
 
         uint8_t mine[2352], theirs[2352] = {};
         Platform::CdSector::BuildMode1(lba, user.data(), mine);
         std::memcpy(theirs + 16, user.data(), 2048);
-        DrvLib::BuildMode1Sector(theirs, MSF(m, s, f), true, true);
+        DiscFormat::BuildMode1Sector(theirs, address, true, true);
         EXPECT_EQ(std::memcmp(mine, theirs, sizeof mine), 0);
 
         const uint8_t sub[4] = {1, 2, 0x08, 0};
@@ -28,7 +27,7 @@ TEST(RecorderCdSector, RawSectorsMatchTheEngineCoder) {
         std::memcpy(theirs + 16, sub, 4);
         std::memcpy(theirs + 20, sub, 4);
         std::memcpy(theirs + 24, user.data(), 2048);
-        DrvLib::BuildMode2Form1Sector(theirs, MSF(m, s, f), true, true);
+        DiscFormat::BuildMode2Form1Sector(theirs, address, true, true);
         EXPECT_EQ(std::memcmp(mine, theirs, sizeof mine), 0);
     }
 }

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "engine/projects/IVerifier.h"
-#include "engine/projects/WriteTaskBase.h"
+#include "engine/drive/ITask.h"
+#include "engine/drive/IVerifier.h"
 
 // A job step with a set result; counts its runs and aborts.
 class FakeTask : public Projects::ITask {
@@ -26,7 +26,7 @@ public:
 };
 
 // A writing step: also keeps the progress aggregator it is given.
-class FakeWriteTask : public Projects::WriteTaskBase {
+class FakeWriteTask : public Projects::IProgressTask {
 public:
     int Run(DrvLib::MMDevice*) override
     {

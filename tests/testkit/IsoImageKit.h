@@ -6,7 +6,7 @@
 #include "engine/filesys/FSObject.h"
 #include "engine/filesys/FileSysImage.h"
 #include "engine/filesys/iso/ISOBuilder.h"
-#include "engine/projects/IBurnItem.h"
+#include "engine/filesys/IBurnItem.h"
 
 // Stand-ins for the project's part of a data session, so built sessions
 // can be written out and handed to other programs.

@@ -16,10 +16,6 @@ bool BlockBeginsWith(MMDevice& device, uint32_t lba, const char* signature)
 
 } // namespace
 
-MRWDeviceDecorator::MRWDeviceDecorator(MMDevice* wrapped) : m_wrapped(wrapped) {}
-
-MRWDeviceDecorator::~MRWDeviceDecorator() = default;
-
 bool MRWDeviceDecorator::Read10(uint32_t lba, uint16_t blockCount, ScsiBuffer& buffer)
 {
     if (uint64_t(blockCount) * kBlockBytes > buffer.Length())
@@ -27,7 +23,7 @@ bool MRWDeviceDecorator::Read10(uint32_t lba, uint16_t blockCount, ScsiBuffer& b
     // The caller's buffer gets only whole blocks that were read.
     ScsiBuffer scratch(kBlockBytes);
     for (uint32_t i = 0; i < blockCount; ++i) {
-        if (!m_wrapped->Read10(PhysicalAddress(lba + i), 1, scratch))
+        if (!Wrapped().Read10(PhysicalAddress(lba + i), 1, scratch))
             return false;
         std::memcpy(buffer.Data() + std::size_t(i) * kBlockBytes, scratch.Data(), kBlockBytes);
     }

@@ -1,5 +1,6 @@
 #include "engine/drive/transport/ASPIDriver.h"
 
+#include "discformat/MmcOpcodes.h"
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/transport/ASPIDevice.h"
 #include "engine/drive/transport/DriveLetterServices.h"
@@ -101,7 +102,7 @@ bool ASPIDriver::Scan()
                 probe.SetAddress(uint8_t(h), uint8_t(t), uint8_t(l));
                 uint8_t answer[kInquiryBytes] = {};
                 ScsiBuffer buffer(answer, sizeof answer);
-                CommandBlock inquiry(0x12, 6);
+                CommandBlock inquiry(Mmc::Inquiry, 6);
                 inquiry[4] = kInquiryBytes;
                 if (!probe.ExecuteCommand(inquiry, kProbeTimeoutMs, &buffer, false))
                     continue;

@@ -1,5 +1,6 @@
 #include "engine/drive/transport/SPTIDriver.h"
 
+#include "discformat/MmcOpcodes.h"
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/transport/SPTIDevice.h"
 
@@ -61,7 +62,7 @@ bool SPTIDriver::Describe(const std::string& path, SptiDescriptor& out)
         return false;
 
     uint8_t answer[kInquiryBytes] = {};
-    const uint8_t cdb[6] = {0x12, 0, 0, 0, kInquiryBytes, 0};
+    const uint8_t cdb[6] = {Mmc::Inquiry, 0, 0, 0, kInquiryBytes, 0};
     Platform::PassThroughRequest request;
     request.cdb = cdb;
     request.cdbLength = sizeof cdb;

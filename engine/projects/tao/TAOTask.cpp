@@ -13,7 +13,7 @@
 #include "engine/support/ILogger.h"
 #include "engine/support/KException.h"
 #include "engine/support/KThread.h"
-#include "engine/support/TaskProgress.h"
+#include "engine/drive/TaskProgress.h"
 
 namespace Projects {
 

@@ -8,7 +8,7 @@ class CallBacks;
 
 namespace Projects {
 class ITask;
-class WriteTaskBase;
+class IProgressTask;
 } // namespace Projects
 
 // Turns the progress of a job's write steps into one overall figure. Each
@@ -30,7 +30,7 @@ public:
     void NextTask();
     // The current entry is done; before the last one is marked, the events
     // hear that finalising begins.
-    void OnTaskDone(Projects::WriteTaskBase* task);
+    void OnTaskDone(Projects::IProgressTask* task);
     // Reports the overall fraction and byte counts; 0.
     int Report(float fraction, float bufferFill, float cacheFill, double stepBytes);
 
@@ -45,7 +45,7 @@ private:
         bool done;
     };
 
-    Projects::WriteTaskBase* Register(Projects::ITask* task);
+    Projects::IProgressTask* Register(Projects::ITask* task);
     // A step may move past the last entry; such a position has no entry.
     bool HasCurrent() const { return m_current < m_entries.size(); }
     bool CurrentIsLast() const { return m_current + 1 == m_entries.size(); }

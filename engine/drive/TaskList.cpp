@@ -1,26 +1,4 @@
-#include "engine/support/TaskList.h"
-
-#include "engine/projects/IProject.h"
-#include "engine/projects/ProjectOptions.h"
-
-namespace {
-
-// An options flag byte counts only when it is set and not 0.
-bool FlagOn(std::uint8_t flag)
-{
-    return Projects::ProjectOptions::IsSet(flag) && flag != 0;
-}
-
-} // namespace
-
-TaskList::TaskList(Projects::IProject& project, CallBacks* events) : m_progress(events)
-{
-    Projects::ProjectOptions options;
-    project.GetOptions(options);
-    m_eject = FlagOn(options.EjectAfterBurn);
-    m_verify = FlagOn(options.VerifyAfterBurn);
-    m_testWrite = FlagOn(options.TestBurn);
-}
+#include "engine/drive/TaskList.h"
 
 TaskList::TaskList(bool eject, bool verify, CallBacks* events) : m_progress(events), m_eject(eject), m_verify(verify)
 {

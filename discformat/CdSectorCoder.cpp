@@ -1,11 +1,9 @@
-#include "engine/drive/CdSectorCoder.h"
-
-#include "engine/support/MSF.h"
+#include "discformat/CdSectorCoder.h"
 
 #include <array>
 #include <cstring>
 
-namespace DrvLib {
+namespace DiscFormat {
 namespace {
 
 constexpr int kEdcSlices = 8;
@@ -104,13 +102,11 @@ struct ParityAccumulator {
     }
 };
 
-uint8_t ToBcd(uint8_t value) { return uint8_t(((value / 10) << 4) | (value % 10)); }
-
 void WriteHeader(uint8_t* sector, const MSF& address, uint8_t mode) {
     std::memcpy(sector, kSync, sizeof kSync);
-    sector[12] = ToBcd(address.minute);
-    sector[13] = ToBcd(address.second);
-    sector[14] = ToBcd(address.frame);
+    sector[12] = DiscAddress::ToBcd(address.minute);
+    sector[13] = DiscAddress::ToBcd(address.second);
+    sector[14] = DiscAddress::ToBcd(address.frame);
     sector[15] = mode;
 }
 
@@ -214,4 +210,4 @@ void ApplyScrambler(uint8_t* sector) {
 
 void ScrambleSector(uint8_t* sector) { ApplyScrambler(sector); }
 
-} // namespace DrvLib
+} // namespace DiscFormat

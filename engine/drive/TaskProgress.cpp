@@ -1,13 +1,13 @@
-#include "engine/support/TaskProgress.h"
+#include "engine/drive/TaskProgress.h"
 
+#include "engine/drive/ITask.h"
 #include "engine/support/CallBacks.h"
-#include "engine/projects/WriteTaskBase.h"
 
 TaskProgress::TaskProgress(CallBacks* events) : m_events(events) {}
 
-Projects::WriteTaskBase* TaskProgress::Register(Projects::ITask* task)
+Projects::IProgressTask* TaskProgress::Register(Projects::ITask* task)
 {
-    auto* writer = dynamic_cast<Projects::WriteTaskBase*>(task);
+    auto* writer = dynamic_cast<Projects::IProgressTask*>(task);
     if (writer) {
         writer->SetTaskProgress(this);
         m_totalBytes += writer->GetTotalBytes();
@@ -33,7 +33,7 @@ void TaskProgress::NextTask()
         ++m_current;
 }
 
-void TaskProgress::OnTaskDone(Projects::WriteTaskBase*)
+void TaskProgress::OnTaskDone(Projects::IProgressTask*)
 {
     if (!HasCurrent())
         return;

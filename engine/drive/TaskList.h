@@ -4,15 +4,11 @@
 #include <memory>
 #include <vector>
 
-#include "engine/projects/ITask.h"
-#include "engine/projects/IVerifier.h"
-#include "engine/support/TaskProgress.h"
+#include "engine/drive/ITask.h"
+#include "engine/drive/IVerifier.h"
+#include "engine/drive/TaskProgress.h"
 
 class CallBacks;
-
-namespace Projects {
-class IProject;
-}
 
 // The steps of one job, the check run after them and the flags that govern
 // the job. It owns the steps and the verifier; once a job runs it, the list
@@ -20,8 +16,6 @@ class IProject;
 // exclusive use.
 class TaskList {
 public:
-    // Eject, verify and test-write flags from the project's options.
-    TaskList(Projects::IProject& project, CallBacks* events);
     TaskList(bool eject, bool verify, CallBacks* events = nullptr);
     // Steps first (they may still report to the progress), then the
     // verifier, then the progress entries.
@@ -44,6 +38,7 @@ public:
     bool GetVerifyFlag() const { return m_verify; }
     // Simulated writing: no verification runs even when asked for.
     bool GetTestWriteFlag() const { return m_testWrite; }
+    void SetTestWriteFlag(bool testWrite) { m_testWrite = testWrite; }
 
 private:
     std::vector<std::unique_ptr<Projects::ITask>> m_tasks;

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-struct MSF;
+#include "discformat/DiscAddress.h"
 
-namespace DrvLib {
+namespace DiscFormat {
 
 constexpr uint32_t kRawSectorSize = 2352;
 
@@ -29,4 +29,4 @@ void SetMode2Header(uint8_t* sector, const MSF& address, bool setHeader);
 void ApplyScrambler(uint8_t* sector);
 void ScrambleSector(uint8_t* sector);
 
-} // namespace DrvLib
+} // namespace DiscFormat

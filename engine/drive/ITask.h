@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class TaskProgress;
+
 namespace DrvLib {
 class MMDevice;
 }
@@ -22,6 +24,15 @@ public:
     virtual std::uint64_t GetTotalBytes() = 0;
     // Asks a running Run to end.
     virtual void Abort() = 0;
+};
+
+// A step that reports to the job's progress aggregator (the writing steps).
+// The job's task list recognises them by this type and hands each the
+// aggregator when it is added.
+class IProgressTask : public ITask {
+public:
+    // The step then drives the aggregator (next task, report, task done).
+    virtual void SetTaskProgress(TaskProgress* progress) = 0;
 };
 
 } // namespace Projects

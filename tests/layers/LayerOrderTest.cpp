@@ -1,0 +1,92 @@
+// The layers stand in one order and each includes only headers of its own
+// layer or of layers below it. Read from the include lines of the tree.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// Lowest first. A path belongs to the longest prefix that names it.
+constexpr std::array<std::string_view, 9> kLayers = {
+    "discformat/",     "platform/",     "engine/support/", "engine/drive/", "engine/filesys/",
+    "engine/projects/", "engine/media/", "engine/api/",     "tests/",
+};
+
+std::optional<std::size_t> LayerOf(std::string_view path)
+{
+    std::optional<std::size_t> found;
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < kLayers.size(); ++i)
+        if (path.starts_with(kLayers[i]) && kLayers[i].size() > longest) {
+            found = i;
+            longest = kLayers[i].size();
+        }
+    return found;
+}
+
+// True when a source of the first path may not include the second.
+bool IncludesUpward(std::string_view source, std::string_view included)
+{
+    const auto from = LayerOf(source);
+    const auto to = LayerOf(included);
+    return from && to && *to > *from;
+}
+
+TEST(LayerOrder, RanksPathsByLayer)
+{
+    struct Case {
+        const char* source;
+        const char* included;
+        bool upward;
+    } cases[] = {
+        {"engine/support/TaskList.cpp", "engine/projects/IProject.h", true},
+        {"engine/filesys/FileSysImage2.cpp", "engine/projects/BurnItemFactory.h", true},
+        {"platform/recorder/CdSector.cpp", "engine/drive/CdSectorCoder.h", true},
+        {"discformat/DiscAddress.cpp", "platform/StorageLayer.h", true},
+        {"engine/api/Exports.cpp", "tests/testkit/TempDir.h", true},
+        {"engine/drive/TaskList.h", "engine/drive/ITask.h", false},
+        {"engine/drive/group/MultiWriter.cpp", "engine/support/KThread.h", false},
+        {"platform/recorder/CdSector.cpp", "discformat/CdSectorCoder.h", false},
+        {"engine/projects/FileSysItem2.h", "engine/filesys/IBurnItem.h", false},
+        {"engine/drive/DeviceManager.cpp", "kestrom.h", false}, // not a layer's path
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IncludesUpward(c.source, c.included), c.upward) << c.source << " -> " << c.included;
+}
+
+TEST(LayerOrder, NoSourceIncludesAHeaderOfALayerAboveIt)
+{
+    const std::filesystem::path root = KORVANE_SOURCE_DIR;
+    const std::regex includeLine(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    std::vector<std::string> upward;
+    std::size_t sources = 0;
+    for (std::string_view top : {"discformat", "platform", "engine"}) {
+        ASSERT_TRUE(std::filesystem::is_directory(root / top)) << (root / top);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / top)) {
+            const std::string extension = entry.path().extension().string();
+            if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp" && extension != ".c"))
+                continue;
+            ++sources;
+            const std::string source = std::filesystem::relative(entry.path(), root).generic_string();
+            std::ifstream in(entry.path());
+            std::string line;
+            for (int number = 1; std::getline(in, line); ++number) {
+                std::smatch match;
+                if (std::regex_search(line, match, includeLine) && IncludesUpward(source, match[1].str()))
+                    upward.push_back(source + ":" + std::to_string(number) + " includes " + match[1].str());
+            }
+        }
+    }
+    EXPECT_GT(sources, 100u);
+    for (const std::string& finding : upward)
+        ADD_FAILURE() << finding;
+}
+
+} // namespace
