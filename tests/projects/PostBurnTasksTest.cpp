@@ -62,10 +62,11 @@ protected:
         drive = std::make_unique<RecorderUnderTest>(*dirs.back(), kind, kCapacity);
         DrvLib::MediumFormatter formatter(nullptr);
         const DrvLib::MediumType medium = drive->device->GetMediumType();
-        if (kind == MediumKind::BdRe)
+        if (kind == MediumKind::BdRe) {
             EXPECT_EQ(formatter.FormatBDRE(*drive->device, 0, medium), 0);
-        else if (kind == MediumKind::DvdPlusRw)
+        } else if (kind == MediumKind::DvdPlusRw) {
             EXPECT_EQ(formatter.FormatDVDPlusRW(*drive->device, 0, medium), 0);
+        }
         Fill(*drive->device, 0, 32, 0);
         return *drive;
     }
