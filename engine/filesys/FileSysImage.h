@@ -62,6 +62,9 @@ public:
     std::uint32_t tailStart() const { return m_tailStart; }
     void SetHeadStart(std::uint32_t lba) { m_headStart = lba; }
     void SetTailStart(std::uint32_t lba) { m_tailStart = lba; }
+    // Sectors of the leading and trailing file-system parts.
+    std::uint32_t HeadSectors() const { return static_cast<std::uint32_t>(m_head.GetSize()); }
+    std::uint32_t TailSectors() const { return static_cast<std::uint32_t>(m_tail.GetSize()); }
 
 private:
     // The area holding the address and the index in it; throws below the
