@@ -1,0 +1,46 @@
+// The XML reader on arbitrary documents. Byte 0 holds the name case flags.
+// A document read once must come back the same after writing and reading.
+#include "engine/support/XmlNode.h"
+#include "engine/support/XmlRead.h"
+#include "engine/support/XmlWrite.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string Written(const XmlNode& node)
+{
+    std::ostringstream out;
+    XmlWrite(out, node, 0);
+    return out.str();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const int flags = data[0] & 3;
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+    XmlNode root;
+    std::string error;
+    if (!XmlRead(in, root, flags, &error))
+        return 0;
+
+    const std::string once = Written(root);
+    std::istringstream again(once);
+    XmlNode reread;
+    if (!XmlRead(again, reread, 0, &error)) {
+        std::fprintf(stderr, "written document not readable (%s):\n%s\n", error.c_str(), once.c_str());
+        std::abort();
+    }
+    if (Written(reread) != once) {
+        std::fprintf(stderr, "document changed on the second reading:\n%s\n", once.c_str());
+        std::abort();
+    }
+    return 0;
+}
