@@ -2,6 +2,7 @@
 # Builds the libFuzzer targets with clang in build-fuzz/ and fuzzes them.
 #   scripts/fuzz.sh <name|all> <seconds>   fuzz each target for that long
 #   scripts/fuzz.sh <name|all> seeds        run the targets over their seeds only
+# <name> may list several targets: xml,config.
 # A target <name> is tests/fuzz/<name>_fuzz.cpp with seeds in
 # tests/fuzz/corpus/<name>/. New inputs go to build-fuzz/corpus/<name>/,
 # findings (crash-*, timeout-*, oom-*) and the log to build-fuzz/findings/.
@@ -10,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if (($# != 2)); then
-  echo "usage: $0 <name|all> <seconds|seeds>" >&2
+  echo "usage: $0 <name[,name...]|all> <seconds|seeds>" >&2
   exit 2
 fi
 which=$1
@@ -26,8 +27,10 @@ if [[ "$which" == all ]]; then
     targets+=("$name")
   done
 else
-  [[ -f "tests/fuzz/${which}_fuzz.cpp" ]] || { echo "no target tests/fuzz/${which}_fuzz.cpp" >&2; exit 2; }
-  targets=("$which")
+  IFS=, read -ra targets <<<"$which"
+  for t in "${targets[@]}"; do
+    [[ -f "tests/fuzz/${t}_fuzz.cpp" ]] || { echo "no target tests/fuzz/${t}_fuzz.cpp" >&2; exit 2; }
+  done
 fi
 exes=()
 for t in "${targets[@]}"; do exes+=("${t}_fuzz"); done
