@@ -6,6 +6,7 @@
 #include "engine/support/KException.h"
 #include "engine/support/KLogger.h"
 #include "tests/testkit/ArbitraryDriveChannel.h"
+#include "tests/testkit/LeapingClock.h"
 #include "tests/testkit/ScriptedCommandChannel.h"
 
 #include <cstdio>
@@ -89,6 +90,9 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // Waits for a drive to become ready pass in no real time.
+    static LeapingClock clock;
+    static KClockScope clockScope(clock);
     if (size < 2)
         return 0;
     const auto& queries = Queries();
