@@ -102,7 +102,7 @@ void BuildImage(benchmark::State& state, const fs::path& source, int level)
 {
     const std::string out = (Work().path / "ours.iso").string();
     for (auto _ : state) {
-        std::unique_ptr<Directory> root(TreeFromHostFolder(source.string()));
+        std::unique_ptr<Directory> root = TreeFromHostFolder(source.string());
         ISOLib::ISOBuilder builder(*root, Settings(level));
         FileSysImage image;
         const std::uint32_t total = LayOutSession(builder, *root, image);
@@ -153,7 +153,7 @@ void BM_WideTree_Genisoimage(benchmark::State& state)
 void BM_SharedPrefix_OurLayout(benchmark::State& state)
 {
     const int level = static_cast<int>(state.range(0));
-    std::unique_ptr<Directory> root(NewDirectory(FileTimes(), 0));
+    std::unique_ptr<Directory> root = NewDirectory(FileTimes(), 0);
     for (int i = 0; i < 20000; ++i)
         root->AddChild(KString::Formatted("samename_%d.txt", i), NewFile(KString(), FileTimes(), 0, 0));
     for (auto _ : state) {

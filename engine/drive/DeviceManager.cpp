@@ -200,10 +200,7 @@ void DeviceManager::ReleaseDriver()
     ClearBurnList();
     m_cdDrives.clear();
     m_mrwDrives.clear();
-    if (m_driver) {
-        m_driver->Release();
-        m_driver = nullptr;
-    }
+    m_driver.reset();
 }
 
 int DeviceManager::GetInterfaceMode(int& mode)

@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/drive/Driver.h"
 #include "engine/drive/MMDevice.h"
 #include "engine/support/KRecursiveMutex.h"
 #include "engine/support/KString.h"
@@ -19,19 +20,15 @@
 
 class CallBacks;
 
-namespace DrvLib {
-class Driver;
-}
-
 namespace RavIZA {
 
 class DeviceListThread;
 class IImageDeviceFactory;
 
 // The transport makers Rescan tries; a null entry is skipped. Each returns a
-// new driver (one reference, owned by the caller) or null.
+// new driver or null.
 struct TransportFactories {
-    using Factory = std::function<DrvLib::Driver*(CallBacks* callbacks)>;
+    using Factory = std::function<DrvLib::DriverRef(CallBacks* callbacks)>;
 
     Factory passThrough;  // interface mode 0
     Factory aspi;         // interface mode 1
@@ -133,7 +130,7 @@ private:
     IImageDeviceFactory* m_imageFactory = nullptr;
     bool m_imageDevice = false;
     KString m_imagePath;
-    DrvLib::Driver* m_driver = nullptr;
+    DrvLib::DriverRef m_driver;
 
     std::vector<int> m_burnList;
     bool m_mcnDisabling = false;

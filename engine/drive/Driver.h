@@ -1,13 +1,13 @@
 // A transport: it finds the optical drives it can reach, keeps one
-// descriptor per drive and makes devices for them. Reference-counted: the
-// device manager holds one reference and every device it made holds one,
-// so a driver outlives its devices.
+// descriptor per drive and makes devices for them. Shared through KRefPtr:
+// the device manager holds one and every device it made holds one, so a
+// driver outlives its devices.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "engine/drive/DeviceDescriptor.h"
+#include "engine/support/KRefPtr.h"
 #include "engine/support/KString.h"
 
 class CallBacks;
@@ -15,6 +15,8 @@ class CallBacks;
 namespace DrvLib {
 
 class MMDevice;
+class Driver;
+using DriverRef = KRefPtr<Driver>;
 
 // What Driver::GetInterfaceMode answers.
 enum InterfaceMode : int {
@@ -23,12 +25,9 @@ enum InterfaceMode : int {
     kInterfaceFrogAspi = 2,  // ASPI through "FROGASPI.DLL"
 };
 
-class Driver {
+class Driver : public KRefCounted {
 public:
-    // The count starts at 1: the creator holds the first reference.
     explicit Driver(CallBacks* callbacks) : m_callbacks(callbacks) {}
-    Driver(const Driver&) = delete;
-    Driver& operator=(const Driver&) = delete;
 
     // Order matters: the transports keep this numbering (0..7).
     // Rebuilds the descriptor list.
@@ -45,14 +44,9 @@ public:
     virtual int GetInterfaceMode() = 0;
     virtual ~Driver();
 
-    void Retain() { m_refCount.fetch_add(1, std::memory_order_relaxed); }
-    // Drops one reference; the last one destroys the driver. The new count.
-    int32_t Release();
-
     CallBacks* GetCallBacks() const { return m_callbacks; }
 
 private:
-    std::atomic<int32_t> m_refCount{1};
     CallBacks* m_callbacks;
 };
 

@@ -5,11 +5,6 @@
 
 namespace FileSys {
 
-AttributeMap::~AttributeMap()
-{
-    Clear();
-}
-
 std::vector<AttributeMap::Entry>::iterator AttributeMap::LowerBound(const AttributeKey* key)
 {
     return std::lower_bound(m_entries.begin(), m_entries.end(), key, [](const Entry& entry, const AttributeKey* k) {
@@ -17,12 +12,14 @@ std::vector<AttributeMap::Entry>::iterator AttributeMap::LowerBound(const Attrib
     });
 }
 
-bool AttributeMap::Insert(const AttributeKey* key, IAttribute* attribute)
+bool AttributeMap::Insert(const AttributeKey* key, std::unique_ptr<IAttribute> attribute)
 {
+    if (!attribute)
+        return false;
     auto it = LowerBound(key);
     if (it != m_entries.end() && it->first == key)
         return false;
-    m_entries.insert(it, Entry(key, attribute));
+    m_entries.insert(it, Entry(key, std::move(attribute)));
     return true;
 }
 
@@ -31,9 +28,9 @@ bool AttributeMap::Erase(const AttributeKey* key)
     auto it = LowerBound(key);
     if (it == m_entries.end() || it->first != key)
         return false;
-    IAttribute* attribute = it->second;
+    // Out of the map before it is destroyed: its destructor may look back.
+    std::unique_ptr<IAttribute> attribute = std::move(it->second);
     m_entries.erase(it);
-    delete attribute;
     return true;
 }
 
@@ -41,7 +38,7 @@ IAttribute* AttributeMap::Get(const AttributeKey* key) const
 {
     for (const Entry& entry : m_entries)
         if (entry.first == key)
-            return entry.second;
+            return entry.second.get();
     return nullptr;
 }
 
@@ -49,8 +46,6 @@ void AttributeMap::Clear()
 {
     std::vector<Entry> entries;
     entries.swap(m_entries);
-    for (Entry& entry : entries)
-        delete entry.second;
 }
 
 } // namespace FileSys

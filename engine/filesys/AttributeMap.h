@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -11,16 +12,15 @@ namespace FileSys {
 // identity. Objects carry only a handful, so a sorted array beats a tree.
 class AttributeMap {
 public:
-    using Entry = std::pair<const AttributeKey*, IAttribute*>;
+    using Entry = std::pair<const AttributeKey*, std::unique_ptr<IAttribute>>;
 
     AttributeMap() = default;
     AttributeMap(const AttributeMap&) = delete;
     AttributeMap& operator=(const AttributeMap&) = delete;
-    ~AttributeMap();
 
-    // Takes ownership and returns true; false (ownership stays with the
-    // caller) when the key is present.
-    bool Insert(const AttributeKey* key, IAttribute* attribute);
+    // Takes the attribute and returns true; false (the attribute is
+    // destroyed) when the key is present or the attribute is null.
+    bool Insert(const AttributeKey* key, std::unique_ptr<IAttribute> attribute);
     // Deletes the attribute; false when absent.
     bool Erase(const AttributeKey* key);
     IAttribute* Get(const AttributeKey* key) const;

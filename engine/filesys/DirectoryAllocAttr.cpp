@@ -2,9 +2,9 @@
 
 namespace FileSys {
 
-DirectoryAllocAttr* DirectoryAllocAttr::Clone() const
+std::unique_ptr<IAttribute> DirectoryAllocAttr::Clone() const
 {
-    return new DirectoryAllocAttr(extent, length);
+    return std::make_unique<DirectoryAllocAttr>(extent, length);
 }
 
 } // namespace FileSys

@@ -13,7 +13,7 @@ inline constexpr AttributeKey kDirectoryAllocAttrKey{"DirectoryAllocAttr"};
 class DirectoryAllocAttr : public IAttribute {
 public:
     DirectoryAllocAttr(std::uint32_t extent, std::uint32_t length) : extent(extent), length(length) {}
-    DirectoryAllocAttr* Clone() const override;
+    std::unique_ptr<IAttribute> Clone() const override;
 
     std::uint32_t extent;
     std::uint32_t length;

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <compare>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <vector>
 
 #include "engine/filesys/AttributeMap.h"
@@ -19,17 +24,18 @@ class File;
 inline constexpr std::uint32_t kAttributeHidden = 0x2;
 inline constexpr std::uint32_t kAttributeDirectory = 0x10;
 
-// A node of an in-memory file system: a directory or a file. Objects and
-// attributes are owned through raw pointers: a directory owns its children,
-// an object its attributes, and whoever made a root owns the root.
+// A node of an in-memory file system: a directory or a file. A directory
+// owns its children, an object its attributes, and whoever made a root owns
+// the root; ownership moves only through std::unique_ptr, plain pointers
+// are borrowed.
 class FSObject {
 public:
     // Deletes every attribute; a directory then deletes every child.
     virtual ~FSObject() = default;
 
-    // Takes ownership and returns true; false when the key is present (the
-    // caller keeps the attribute it offered).
-    virtual bool SetAttribute(const AttributeKey* key, IAttribute* attribute) = 0;
+    // Takes the attribute and returns true; false when the key is present or
+    // the attribute is null (the offered attribute is then destroyed).
+    virtual bool SetAttribute(const AttributeKey* key, std::unique_ptr<IAttribute> attribute) = 0;
     // Deletes the attribute under the key; false when absent.
     virtual bool RemoveAttribute(const AttributeKey* key) = 0;
     virtual IAttribute* GetAttribute(const AttributeKey* key) const = 0;
@@ -37,8 +43,8 @@ public:
     virtual std::uint64_t GetSize() const = 0;
     // 0 for a directory, 1 for a file.
     virtual int IsFile() const = 0;
-    // Deep copy, owned by the caller.
-    virtual FSObject* Clone() const = 0;
+    // Deep copy, without a parent.
+    std::unique_ptr<FSObject> Clone() const { return CloneObject(); }
     virtual std::uint32_t GetAttributes() const = 0;
     // Replaces the bits as given and returns true.
     virtual bool SetAttributes(std::uint32_t bits) = 0;
@@ -67,23 +73,72 @@ public:
     virtual void SetName(const KString& name) = 0;
     // Every attribute in key order (for copying them).
     virtual const AttributeMap& GetAttributeMap() const = 0;
+
+protected:
+    // What Clone does. Named apart so that a class which is also an
+    // attribute (its Clone copies the attribute side) can override both.
+    virtual std::unique_ptr<FSObject> CloneObject() const = 0;
+};
+
+// Walks a directory's owned children and yields each as a borrowed plain
+// pointer, so loops and look-ups never touch the owning pointers.
+template <class Slot>
+class ChildIterator {
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = FSObject*;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = FSObject*;
+
+    ChildIterator() = default;
+    explicit ChildIterator(Slot slot) : m_slot(slot) {}
+    // iterator to const_iterator.
+    template <class Other>
+        requires std::convertible_to<Other, Slot>
+    ChildIterator(const ChildIterator<Other>& other) : m_slot(other.slot())
+    {
+    }
+
+    FSObject* operator*() const { return m_slot->get(); }
+    FSObject* operator[](difference_type n) const { return m_slot[n].get(); }
+    ChildIterator& operator++() { ++m_slot; return *this; }
+    ChildIterator operator++(int) { return ChildIterator(m_slot++); }
+    ChildIterator& operator--() { --m_slot; return *this; }
+    ChildIterator operator--(int) { return ChildIterator(m_slot--); }
+    ChildIterator& operator+=(difference_type n) { m_slot += n; return *this; }
+    ChildIterator& operator-=(difference_type n) { m_slot -= n; return *this; }
+    friend ChildIterator operator+(ChildIterator it, difference_type n) { return it += n; }
+    friend ChildIterator operator+(difference_type n, ChildIterator it) { return it += n; }
+    friend ChildIterator operator-(ChildIterator it, difference_type n) { return it -= n; }
+    friend difference_type operator-(const ChildIterator& a, const ChildIterator& b) { return a.m_slot - b.m_slot; }
+    friend bool operator==(const ChildIterator& a, const ChildIterator& b) { return a.m_slot == b.m_slot; }
+    friend auto operator<=>(const ChildIterator& a, const ChildIterator& b) { return a.m_slot <=> b.m_slot; }
+
+    // The owning slot underneath (for the directory itself).
+    Slot slot() const { return m_slot; }
+
+private:
+    Slot m_slot{};
 };
 
 // A folder: children kept in case-insensitive name order.
 class Directory : public FSObject {
 public:
-    using iterator = std::vector<FSObject*>::iterator;
-    using const_iterator = std::vector<FSObject*>::const_iterator;
+    using Children = std::vector<std::unique_ptr<FSObject>>;
+    using iterator = ChildIterator<Children::iterator>;
+    using const_iterator = ChildIterator<Children::const_iterator>;
     // May carry state (the host's ordering callback and its context).
     using LessFunction = std::function<bool(const FSObject* a, const FSObject* b)>;
 
     // Detaches the child (parent cleared, nothing deleted) and hands it to
     // the caller.
-    virtual FSObject* RemoveChild(iterator child) = 0;
+    virtual std::unique_ptr<FSObject> RemoveChild(iterator child) = 0;
     // Adopts the child under the name, keeping the order; a name already
     // present (in any case) gets "New_" in front until it is unique. A
-    // child whose ignore-existing flag is set is appended unchecked.
-    virtual bool AddChild(const KString& name, FSObject* child) = 0;
+    // child whose ignore-existing flag is set is appended unchecked. False
+    // (nothing added) for a null child.
+    virtual bool AddChild(const KString& name, std::unique_ptr<FSObject> child) = 0;
     virtual iterator begin() = 0;
     virtual const_iterator begin() const = 0;
     virtual iterator end() = 0;
@@ -113,9 +168,18 @@ public:
 };
 
 // A new directory with the bits OR 0x10, no name, no parent, no children.
-Directory* NewDirectory(const FileTimes& times, std::uint32_t attributes);
+std::unique_ptr<Directory> NewDirectory(const FileTimes& times, std::uint32_t attributes);
 // A new file with the bits unchanged.
-File* NewFile(const KString& sourcePath, const FileTimes& times, std::uint32_t attributes, std::uint64_t size);
+std::unique_ptr<File> NewFile(const KString& sourcePath, const FileTimes& times, std::uint32_t attributes, std::uint64_t size);
+// AddChild for a caller that goes on using the child: the added object, or
+// null when it was refused.
+template <class Object>
+Object* AdoptChild(Directory& parent, const KString& name, std::unique_ptr<Object> child)
+{
+    Object* added = child.get();
+    return parent.AddChild(name, std::move(child)) ? added : nullptr;
+}
+
 // Children whose IsFile equals kind (0 directories, 1 files), with every
 // subdirectory's count added when recursive.
 std::uint32_t CountChildren(const Directory& directory, int kind, bool recursive);

@@ -18,7 +18,7 @@ void CopyText(void* field, const KString& text)
     std::memcpy(field, text.WideStr(), static_cast<std::size_t>(units) * sizeof(char16_t));
 }
 
-bool NameLess(const FSObject* child, const KString& name)
+bool NameLess(const std::unique_ptr<FSObject>& child, const KString& name)
 {
     return child->GetName().CompareNoCase(name) < 0;
 }
@@ -28,9 +28,9 @@ bool NameLess(const FSObject* child, const KString& name)
 // ---- common part -------------------------------------------------------
 
 template <class Base>
-bool FSObjectImpl<Base>::SetAttribute(const AttributeKey* key, IAttribute* attribute)
+bool FSObjectImpl<Base>::SetAttribute(const AttributeKey* key, std::unique_ptr<IAttribute> attribute)
 {
-    return m_attributes.Insert(key, attribute);
+    return m_attributes.Insert(key, std::move(attribute));
 }
 
 template <class Base>
@@ -181,10 +181,10 @@ DirectoryImpl::~DirectoryImpl()
 
 void DirectoryImpl::DeleteChildren()
 {
-    std::vector<FSObject*> children;
+    // Emptied before the children go, so none of them sees a half-cleared
+    // parent.
+    Children children;
     children.swap(m_children);
-    for (FSObject* child : children)
-        delete child;
 }
 
 std::uint64_t DirectoryImpl::GetSize() const
@@ -201,14 +201,14 @@ void DirectoryImpl::CloneContentInto(DirectoryImpl& copy) const
 {
     copy.SetUserParam(m_userParam);
     copy.m_children.reserve(m_children.size());
-    for (const FSObject* child : m_children)
+    for (const auto& child : m_children)
         copy.AddChild(child->GetName(), child->Clone());
     CopyAttributes(*this, copy);
 }
 
-FSObject* DirectoryImpl::Clone() const
+std::unique_ptr<FSObject> DirectoryImpl::CloneObject() const
 {
-    auto* copy = new DirectoryImpl(m_times, m_attributeBits | kAttributeDirectory);
+    auto copy = std::make_unique<DirectoryImpl>(m_times, m_attributeBits | kAttributeDirectory);
     CloneContentInto(*copy);
     return copy;
 }
@@ -249,68 +249,69 @@ void DirectoryImpl::GetFileEntry(FileEntry& entry) const
     }
 }
 
-FSObject* DirectoryImpl::RemoveChild(iterator child)
+std::unique_ptr<FSObject> DirectoryImpl::RemoveChild(iterator child)
 {
-    FSObject* object = *child;
-    m_children.erase(child);
+    std::unique_ptr<FSObject> object = std::move(*child.slot());
+    m_children.erase(child.slot());
     object->SetParent(nullptr);
     return object;
 }
 
-bool DirectoryImpl::AddChild(const KString& name, FSObject* child)
+bool DirectoryImpl::AddChild(const KString& name, std::unique_ptr<FSObject> child)
 {
-    child->SetParent(this);
+    if (!child)
+        return false;
     // Unchecked appends, and names that sort after the last child (the
     // usual case when a sorted listing is added), go to the end at once.
-    if (m_children.empty() || child->GetIgnoreFileExist() || NameLess(m_children.back(), name)) {
-        m_children.push_back(child);
-        child->SetName(name);
-        return true;
+    auto position = m_children.end();
+    KString placed = name;
+    if (!m_children.empty() && !child->GetIgnoreFileExist() && !NameLess(m_children.back(), name)) {
+        position = std::lower_bound(m_children.begin(), m_children.end(), name, NameLess);
+        if (position != m_children.end() && (*position)->GetName().CompareNoCase(name) == 0) {
+            do
+                placed = KString(u"New_") + placed;
+            while (Find(placed) != end());
+            position = std::lower_bound(m_children.begin(), m_children.end(), placed, NameLess);
+        }
     }
-    auto position = std::lower_bound(m_children.begin(), m_children.end(), name, NameLess);
-    if (position != m_children.end() && (*position)->GetName().CompareNoCase(name) == 0) {
-        KString renamed = KString(u"New_") + name;
-        while (Find(renamed) != m_children.end())
-            renamed = KString(u"New_") + renamed;
-        return AddChild(renamed, child);
-    }
-    m_children.insert(position, child);
-    child->SetName(name);
+    child->SetName(placed);
+    child->SetParent(this);
+    m_children.insert(position, std::move(child));
     return true;
 }
 
 Directory::iterator DirectoryImpl::begin()
 {
-    return m_children.begin();
+    return iterator(m_children.begin());
 }
 
 Directory::const_iterator DirectoryImpl::begin() const
 {
-    return m_children.begin();
+    return const_iterator(m_children.begin());
 }
 
 Directory::iterator DirectoryImpl::end()
 {
-    return m_children.end();
+    return iterator(m_children.end());
 }
 
 Directory::const_iterator DirectoryImpl::end() const
 {
-    return m_children.end();
+    return const_iterator(m_children.end());
 }
 
 Directory::iterator DirectoryImpl::Find(const KString& name)
 {
     const auto found = std::as_const(*this).Find(name);
-    return m_children.begin() + (found - m_children.cbegin());
+    return iterator(m_children.begin() + (found.slot() - m_children.cbegin()));
 }
 
 Directory::const_iterator DirectoryImpl::Find(const KString& name) const
 {
     auto position = std::lower_bound(m_children.begin(), m_children.end(), name, NameLess);
     if (position != m_children.end() && (*position)->GetName().CompareNoCase(name) == 0)
-        return position;
-    return m_children.end();
+        return const_iterator(position);
+    return end();
 }
 
 FSObject* DirectoryImpl::FindByPath(KString path)
@@ -339,22 +340,27 @@ FSObject* DirectoryImpl::FindByPath(KString path)
 File* DirectoryImpl::GetFile(const KString& name)
 {
     auto found = Find(name);
-    return found == m_children.end() ? nullptr : (*found)->AsFile();
+    return found == end() ? nullptr : (*found)->AsFile();
 }
 
 Directory* DirectoryImpl::GetDirectory(const KString& name)
 {
     auto found = Find(name);
-    return found == m_children.end() ? nullptr : (*found)->AsDirectory();
+    return found == end() ? nullptr : (*found)->AsDirectory();
 }
 
 void DirectoryImpl::Sort(const LessFunction& less)
 {
-    // A bottom-up merge sort: stable, and every index stays in range
-    // whatever the comparison answers (it may come from the host).
+    // A bottom-up merge sort of plain pointers: stable, and every index
+    // stays in range whatever the comparison answers (it may come from the
+    // host). The children move only once the order is known, so a throwing
+    // comparison leaves them all in place.
     const std::size_t count = m_children.size();
+    std::vector<FSObject*> order(count);
+    for (std::size_t i = 0; i < count; ++i)
+        order[i] = m_children[i].get();
     std::vector<FSObject*> buffer(count);
-    std::vector<FSObject*>* from = &m_children;
+    std::vector<FSObject*>* from = &order;
     std::vector<FSObject*>* to = &buffer;
     for (std::size_t width = 1; width < count; width *= 2) {
         for (std::size_t left = 0; left < count; left += 2 * width) {
@@ -370,8 +376,10 @@ void DirectoryImpl::Sort(const LessFunction& less)
         }
         std::swap(from, to);
     }
-    if (from != &m_children)
-        m_children.swap(buffer);
+    for (std::size_t i = 0; i < count; ++i)
+        m_children[i].release();
+    for (std::size_t i = 0; i < count; ++i)
+        m_children[i].reset((*from)[i]);
 }
 
 // ---- files -------------------------------------------------------------
@@ -391,9 +399,9 @@ int FileImpl::IsFile() const
     return 1;
 }
 
-FSObject* FileImpl::Clone() const
+std::unique_ptr<FSObject> FileImpl::CloneObject() const
 {
-    auto* copy = new FileImpl(m_sourcePath, m_times, m_attributeBits, m_size);
+    auto copy = std::make_unique<FileImpl>(m_sourcePath, m_times, m_attributeBits, m_size);
     copy->SetStartAddress(m_startAddress);
     copy->SetUserParam(m_userParam);
     CopyAttributes(*this, *copy);
@@ -455,14 +463,15 @@ void FileImpl::SetSize(std::uint64_t size)
 
 // ---- factories and helpers ---------------------------------------------
 
-Directory* NewDirectory(const FileTimes& times, std::uint32_t attributes)
+std::unique_ptr<Directory> NewDirectory(const FileTimes& times, std::uint32_t attributes)
 {
-    return new DirectoryImpl(times, attributes | kAttributeDirectory);
+    return std::make_unique<DirectoryImpl>(times, attributes | kAttributeDirectory);
 }
 
-File* NewFile(const KString& sourcePath, const FileTimes& times, std::uint32_t attributes, std::uint64_t size)
+std::unique_ptr<File> NewFile(const KString& sourcePath, const FileTimes& times, std::uint32_t attributes,
+                              std::uint64_t size)
 {
-    return new FileImpl(sourcePath, times, attributes, size);
+    return std::make_unique<FileImpl>(sourcePath, times, attributes, size);
 }
 
 std::uint32_t CountChildren(const Directory& directory, int kind, bool recursive)
@@ -483,9 +492,7 @@ void CopyAttributes(const FSObject& from, FSObject& to)
     for (const auto& [key, attribute] : from.GetAttributeMap()) {
         if (to.GetAttribute(key))
             continue;
-        IAttribute* copy = attribute->Clone();
-        if (!to.SetAttribute(key, copy))
-            delete copy;
+        to.SetAttribute(key, attribute->Clone());
     }
 }
 

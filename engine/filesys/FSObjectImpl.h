@@ -15,7 +15,7 @@ public:
     FSObjectImpl(const FSObjectImpl&) = delete;
     FSObjectImpl& operator=(const FSObjectImpl&) = delete;
 
-    bool SetAttribute(const AttributeKey* key, IAttribute* attribute) override;
+    bool SetAttribute(const AttributeKey* key, std::unique_ptr<IAttribute> attribute) override;
     bool RemoveAttribute(const AttributeKey* key) override;
     IAttribute* GetAttribute(const AttributeKey* key) const override;
     std::uint32_t GetAttributes() const override;
@@ -55,7 +55,6 @@ public:
 
     std::uint64_t GetSize() const override;
     int IsFile() const override;
-    FSObject* Clone() const override;
     void Clear() override;
     Directory* AsDirectory() override;
     const Directory* AsDirectory() const override;
@@ -63,8 +62,8 @@ public:
     const File* AsFile() const override;
     void GetFileEntry(FileEntry& entry) const override;
 
-    FSObject* RemoveChild(iterator child) override;
-    bool AddChild(const KString& name, FSObject* child) override;
+    std::unique_ptr<FSObject> RemoveChild(iterator child) override;
+    bool AddChild(const KString& name, std::unique_ptr<FSObject> child) override;
     iterator begin() override;
     const_iterator begin() const override;
     iterator end() override;
@@ -77,11 +76,12 @@ public:
     void Sort(const LessFunction& less) override;
 
 protected:
+    std::unique_ptr<FSObject> CloneObject() const override;
     // Adds a clone of every child, then copies the attributes.
     void CloneContentInto(DirectoryImpl& copy) const;
     void DeleteChildren();
 
-    std::vector<FSObject*> m_children;
+    Children m_children;
 };
 
 class FileImpl : public FSObjectImpl<File> {
@@ -90,7 +90,6 @@ public:
 
     std::uint64_t GetSize() const override;
     int IsFile() const override;
-    FSObject* Clone() const override;
     Directory* AsDirectory() override;
     const Directory* AsDirectory() const override;
     File* AsFile() override;
@@ -102,6 +101,9 @@ public:
     bool IsSourcePathEmpty() const override;
     void SetStartAddress(std::uint32_t sector) override;
     void SetSize(std::uint64_t size) override;
+
+protected:
+    std::unique_ptr<FSObject> CloneObject() const override;
 
 private:
     KString m_sourcePath;

@@ -15,6 +15,14 @@ std::uint32_t Extend(DiscImage& area, std::uint32_t n)
 
 } // namespace
 
+bool BurnItemList::Add(std::unique_ptr<Projects::IBurnItem> item)
+{
+    if (!item)
+        return false;
+    m_items.push_back(std::move(item));
+    return true;
+}
+
 std::uint32_t BurnItemList::GetSectorCount() const
 {
     std::uint32_t total = 0;

@@ -14,7 +14,8 @@ namespace FileSys {
 // the list owns them.
 class BurnItemList {
 public:
-    void Add(Projects::IBurnItem* item) { m_items.emplace_back(item); }
+    // A null item is refused (false).
+    bool Add(std::unique_ptr<Projects::IBurnItem> item);
     void Clear() { m_items.clear(); }
     std::size_t Count() const { return m_items.size(); }
     Projects::IBurnItem* At(std::size_t index) const { return m_items[index].get(); }
@@ -42,8 +43,8 @@ public:
     bool Contains(std::uint32_t lba) const override;
     const std::uint8_t* Read(std::uint32_t lba) const override;
 
-    // The map takes the item.
-    void AddItem(Projects::IBurnItem* item) { m_items.Add(item); }
+    // The map takes the item; a null item is refused (false).
+    bool AddItem(std::unique_ptr<Projects::IBurnItem> item) { return m_items.Add(std::move(item)); }
     const BurnItemList& GetItems() const { return m_items; }
     void Reset();
     // Grow the head (tail) to at least n slots; returns its size.

@@ -21,7 +21,7 @@ std::uint64_t EndOf(const FileSysImage2::ImagePart& part)
 
 } // namespace
 
-Projects::IBurnItem* FileSysImage2::ItemPart::CreateItem(std::uint32_t first, std::uint32_t count)
+std::unique_ptr<Projects::IBurnItem> FileSysImage2::ItemPart::CreateItem(std::uint32_t first, std::uint32_t count)
 {
     if (first != start || count != GetSize())
         Fail("FileSysImage2::CreateItem : range is not the whole item");
@@ -34,7 +34,7 @@ std::uint32_t FileSysImage2::ItemPart::GetSize() const
     return count < 0 ? 0 : static_cast<std::uint32_t>(count);
 }
 
-Projects::IBurnItem* FileSysImage2::SectorsPart::CreateItem(std::uint32_t first, std::uint32_t count)
+std::unique_ptr<Projects::IBurnItem> FileSysImage2::SectorsPart::CreateItem(std::uint32_t first, std::uint32_t count)
 {
     if (first < start || static_cast<std::uint64_t>(first) + count > EndOf(*this))
         Fail("FileSysImage2::CreateItem : range outside the part");

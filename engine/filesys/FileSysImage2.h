@@ -20,7 +20,7 @@ public:
         explicit ImagePart(std::uint32_t start) : start(start) {}
         // A new item for count sectors from first; throws code 4 for a range
         // the part cannot give.
-        virtual Projects::IBurnItem* CreateItem(std::uint32_t first, std::uint32_t count) = 0;
+        virtual std::unique_ptr<Projects::IBurnItem> CreateItem(std::uint32_t first, std::uint32_t count) = 0;
         virtual std::uint32_t GetSize() const = 0;
         virtual ~ImagePart() = default;
 
@@ -32,7 +32,7 @@ public:
     public:
         ItemPart(std::uint32_t start, Projects::IBurnItem* item) : ImagePart(start), item(item) {}
         // Only the whole range: a clone of the item.
-        Projects::IBurnItem* CreateItem(std::uint32_t first, std::uint32_t count) override;
+        std::unique_ptr<Projects::IBurnItem> CreateItem(std::uint32_t first, std::uint32_t count) override;
         std::uint32_t GetSize() const override;
 
         Projects::IBurnItem* item;
@@ -42,7 +42,7 @@ public:
     class SectorsPart : public ImagePart {
     public:
         SectorsPart(std::uint32_t start, std::uint32_t chunk) : ImagePart(start), sectors(chunk, 1) {}
-        Projects::IBurnItem* CreateItem(std::uint32_t first, std::uint32_t count) override;
+        std::unique_ptr<Projects::IBurnItem> CreateItem(std::uint32_t first, std::uint32_t count) override;
         std::uint32_t GetSize() const override { return static_cast<std::uint32_t>(sectors.GetSize()); }
 
         DiscImage sectors;

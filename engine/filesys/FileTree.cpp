@@ -41,10 +41,7 @@ FileTree::FileTree(CallBacks* owner) : m_owner(owner), m_root(NewDirectory(Times
 {
 }
 
-FileTree::~FileTree()
-{
-    delete m_root;
-}
+FileTree::~FileTree() = default;
 
 int FileTree::Clear()
 {
@@ -107,12 +104,12 @@ int FileTree::OnSetFileTimes(FSObject*, const FileTimes&)
     return kTreeNotAllowed;
 }
 
-void FileTree::SetRoot(Directory* root)
+bool FileTree::SetRoot(std::unique_ptr<Directory> root)
 {
-    if (root == m_root)
-        return;
-    delete m_root;
-    m_root = root;
+    if (!root)
+        return false;
+    m_root = std::move(root);
+    return true;
 }
 
 FSObject* FileTree::Resolve(const KString& path) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/filesys/FSObject.h"
 #include "engine/support/KString.h"
@@ -50,9 +51,10 @@ public:
     virtual int OnSetFileAttr(FSObject* object, std::uint32_t attributes);
     virtual int OnSetFileTimes(FSObject* object, const FileTimes& times);
 
-    Directory* GetRoot() const { return m_root; }
-    // Deletes the current root and adopts the given one.
-    void SetRoot(Directory* root);
+    Directory* GetRoot() const { return m_root.get(); }
+    // Deletes the current root and adopts the given one; a null root is
+    // refused (false, the tree unchanged).
+    bool SetRoot(std::unique_ptr<Directory> root);
     // The directory at the path; null when unknown or a file.
     Directory* GetParentDirectory(const KString& path) const;
 
@@ -86,7 +88,7 @@ private:
                        Directory*& destination, KString& discName) const;
 
     CallBacks* m_owner;
-    Directory* m_root;
+    std::unique_ptr<Directory> m_root;
 };
 
 // 2048-byte sectors of the file data below the directory: size rounded up,

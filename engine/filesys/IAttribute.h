@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 namespace FileSys {
 
 // Names one kind of attached data. Kinds are told apart by the address of
@@ -12,8 +14,8 @@ struct AttributeKey {
 // Per-object data that other layers attach to a tree object.
 class IAttribute {
 public:
-    // A new copy of the same kind, owned by the caller.
-    virtual IAttribute* Clone() const = 0;
+    // A new copy of the same kind.
+    virtual std::unique_ptr<IAttribute> Clone() const = 0;
     virtual ~IAttribute() = default;
 };
 

@@ -17,18 +17,29 @@ StreamDirectory::StreamDirectory() : DirectoryImpl(TimesNow(), kAttributeDirecto
 {
 }
 
-StreamDirectory* StreamDirectory::Clone() const
+std::unique_ptr<StreamDirectory> StreamDirectory::CloneStreams() const
 {
-    auto* copy = new StreamDirectory();
-    for (const FSObject* stream : m_children)
+    auto copy = std::make_unique<StreamDirectory>();
+    for (const auto& stream : m_children)
         copy->AddChild(stream->GetName(), stream->Clone());
     CopyAttributes(*this, *copy);
     return copy;
 }
 
-StreamDirectory* BuildStreamDirectory(const KString& sourcePath, const std::vector<StreamInfo>& streams)
+std::unique_ptr<IAttribute> StreamDirectory::Clone() const
 {
-    StreamDirectory* directory = nullptr;
+    return CloneStreams();
+}
+
+std::unique_ptr<FSObject> StreamDirectory::CloneObject() const
+{
+    return CloneStreams();
+}
+
+std::unique_ptr<StreamDirectory> BuildStreamDirectory(const KString& sourcePath,
+                                                      const std::vector<StreamInfo>& streams)
+{
+    std::unique_ptr<StreamDirectory> directory;
     for (const StreamInfo& stream : streams) {
         if (stream.name == u"::$DATA")
             continue;
@@ -38,13 +49,13 @@ StreamDirectory* BuildStreamDirectory(const KString& sourcePath, const std::vect
             name.Truncate(lastColon);
         name.TrimLeft(u':');
         if (!directory)
-            directory = new StreamDirectory();
+            directory = std::make_unique<StreamDirectory>();
         directory->AddChild(name, NewFile(sourcePath + stream.name, TimesNow(), 0, stream.size));
     }
     return directory;
 }
 
-StreamDirectory* ReadStreamDirectory(const KString& sourcePath)
+std::unique_ptr<StreamDirectory> ReadStreamDirectory(const KString& sourcePath)
 {
     // Host files here have a single unnamed data stream: nothing to list.
     (void)sourcePath;
@@ -53,11 +64,11 @@ StreamDirectory* ReadStreamDirectory(const KString& sourcePath)
 
 void AttachStreamDirectory(File& file, const KString& sourcePath)
 {
-    StreamDirectory* streams = ReadStreamDirectory(sourcePath);
+    std::unique_ptr<StreamDirectory> streams = ReadStreamDirectory(sourcePath);
     if (!streams)
         return;
     file.RemoveAttribute(&kStreamDirectoryKey);
-    file.SetAttribute(&kStreamDirectoryKey, streams);
+    file.SetAttribute(&kStreamDirectoryKey, std::move(streams));
 }
 
 } // namespace FileSys

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/filesys/FSObjectImpl.h"
@@ -15,8 +16,15 @@ inline constexpr AttributeKey kStreamDirectoryKey{"StreamDirectory"};
 class StreamDirectory : public DirectoryImpl, public IAttribute {
 public:
     StreamDirectory();
-    // Serves both sides: a deep copy stamped now.
-    StreamDirectory* Clone() const override;
+    // The attribute side: a deep copy stamped now.
+    std::unique_ptr<IAttribute> Clone() const override;
+
+protected:
+    // The directory side: the same copy.
+    std::unique_ptr<FSObject> CloneObject() const override;
+
+private:
+    std::unique_ptr<StreamDirectory> CloneStreams() const;
 };
 
 // One stream as the system lists it: its name in the ":name:$DATA" form and
@@ -28,10 +36,10 @@ struct StreamInfo {
 
 // A stream directory for the source file holding the listed streams; the
 // default stream "::$DATA" is skipped. Null when no named stream remains.
-StreamDirectory* BuildStreamDirectory(const KString& sourcePath, const std::vector<StreamInfo>& streams);
+std::unique_ptr<StreamDirectory> BuildStreamDirectory(const KString& sourcePath, const std::vector<StreamInfo>& streams);
 // The named streams of a host file. Files on this system have none, so
 // the result is null.
-StreamDirectory* ReadStreamDirectory(const KString& sourcePath);
+std::unique_ptr<StreamDirectory> ReadStreamDirectory(const KString& sourcePath);
 // Replaces the file's stream directory when the source has named streams;
 // otherwise leaves the file unchanged.
 void AttachStreamDirectory(File& file, const KString& sourcePath);

@@ -1,11 +1,9 @@
 #pragma once
 
 #include <cstdint>
-
-class CallBacks;
+#include <memory>
 
 namespace FileSys {
-class File;
 class IImage;
 }
 
@@ -13,13 +11,9 @@ namespace Projects {
 
 class IBurnItem;
 
-// Defined by the projects layer (burn items). Each returns an owning
-// pointer, null when memory runs out.
+// Defined by the projects layer (burn items).
 
 // count sectors of the image from the index, read through the image.
-IBurnItem* CreateFileSysItem2(FileSys::IImage* image, std::uint32_t first, std::uint32_t count);
-// The byte range of the file's source; only stores its arguments.
-// callbacks may be null.
-IBurnItem* CreateFileItem(FileSys::File* file, CallBacks* callbacks, std::int64_t offset, std::int64_t length);
+std::unique_ptr<IBurnItem> CreateFileSysItem2(FileSys::IImage* image, std::uint32_t first, std::uint32_t count);
 
 } // namespace Projects

@@ -12,9 +12,9 @@ IReader* FileSysItem2::CreateReader(std::int32_t)
     throw KException(4, KString("FileSysItem2::CreateReader : no reader"));
 }
 
-IBurnItem* CreateFileSysItem2(FileSys::IImage* image, std::uint32_t first, std::uint32_t count)
+std::unique_ptr<IBurnItem> CreateFileSysItem2(FileSys::IImage* image, std::uint32_t first, std::uint32_t count)
 {
-    return new FileSysItem2(image, first, count);
+    return std::make_unique<FileSysItem2>(image, first, count);
 }
 
 } // namespace Projects

@@ -17,7 +17,10 @@ public:
 
     IReader* CreateReader(std::int32_t startSector) override;
     std::int32_t GetSectorCount() override { return static_cast<std::int32_t>(m_count); }
-    IBurnItem* Clone() const override { return new FileSysItem2(m_image, m_first, m_count); }
+    std::unique_ptr<IBurnItem> Clone() const override
+    {
+        return std::make_unique<FileSysItem2>(m_image, m_first, m_count);
+    }
     KString GetName() override { return KString("FileSysItem2"); }
 
     // Sector i of the item (0-based); null for a sector never written.

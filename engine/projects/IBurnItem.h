@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/support/KException.h"
 #include "engine/support/KString.h"
@@ -16,8 +17,8 @@ public:
     virtual IReader* CreateReader(std::int32_t startSector) = 0;
     // Length in sectors; -1 while unknown.
     virtual std::int32_t GetSectorCount() = 0;
-    // A new owned copy; kinds that cannot be copied throw code 4.
-    virtual IBurnItem* Clone() const { throw KException(4, KString("IBurnItem::Clone")); }
+    // A new copy; kinds that cannot be copied throw code 4.
+    virtual std::unique_ptr<IBurnItem> Clone() const { throw KException(4, KString("IBurnItem::Clone")); }
     virtual KString GetName() = 0;
     virtual ~IBurnItem() = default;
 };

@@ -89,7 +89,7 @@ protected:
 
     DriverRef Create(int mode, KString* failure = nullptr)
     {
-        return DriverRef(ASPIDriver::Create(&callbacks, mode, *storage, {dir.Path().string()}, failure));
+        return ASPIDriver::Create(&callbacks, mode, *storage, {dir.Path().string()}, failure);
     }
 
     TestAspiHoldEntry m_hold = nullptr;
@@ -167,7 +167,7 @@ TEST_F(AspiTransportTest, CommandsAnswerAsThroughPassThrough)
     InstallLayer("WNASPI32.DLL");
     auto aspi = Create(kInterfaceAspi);
     ASSERT_TRUE(aspi && aspi->Scan());
-    DriverRef spti(new SPTIDriver(&callbacks, *storage));
+    DriverRef spti = KMakeRef<SPTIDriver>(&callbacks, *storage);
     ASSERT_TRUE(spti->Scan());
     ASSERT_EQ(aspi->GetCount(), spti->GetCount());
 

@@ -65,8 +65,8 @@ protected:
         storage = Platform::EmulatedStorage::FromFile(path);
         ASSERT_TRUE(storage->Problems().empty()) << storage->Problems().front();
         RavIZA::TransportFactories factories;
-        factories.passThrough = [this](CallBacks* cb) -> DrvLib::Driver* {
-            return new DrvLib::SPTIDriver(cb, *storage);
+        factories.passThrough = [this](CallBacks* cb) -> DrvLib::DriverRef {
+            return KMakeRef<DrvLib::SPTIDriver>(cb, *storage);
         };
         manager = std::make_unique<DeviceManager>(&callbacks, factories);
     }

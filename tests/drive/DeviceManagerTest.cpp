@@ -54,11 +54,11 @@ protected:
     {
         RavIZA::TransportFactories factories;
         auto make = [this](int mode) {
-            return [this, mode](CallBacks* cb) -> DrvLib::Driver* {
+            return [this, mode](CallBacks* cb) -> DrvLib::DriverRef {
                 tried.push_back(mode);
                 if (std::find(available.begin(), available.end(), mode) == available.end())
                     return nullptr;
-                return new FakeDriver(cb, drives, mode, &scans);
+                return KMakeRef<FakeDriver>(cb, drives, mode, &scans);
             };
         };
         factories.passThrough = make(0);

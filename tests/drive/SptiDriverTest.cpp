@@ -30,7 +30,7 @@ protected:
     {
         EmulatedDrivesTest::SetUp();
         storage->reverseListing = true; // enumeration order F, E, D
-        driver.reset(new SPTIDriver(&callbacks, *storage));
+        driver = KMakeRef<SPTIDriver>(&callbacks, *storage);
         ASSERT_TRUE(driver->Scan());
         ASSERT_EQ(driver->GetCount(), 3);
     }
@@ -116,8 +116,10 @@ TEST_F(SptiDriverTest, DevicesAnswerCommandsAndHoldTheirDriver)
     EXPECT_NE(device->GetSenseData()[2] & 0x0F, 0);
 
     // A device outlives the manager's reference to the driver.
-    Driver* raw = driver.release();
-    EXPECT_EQ(raw->Release(), 1);
+    EXPECT_EQ(driver->UseCount(), 2);
+    const Driver* held = device->GetDriver();
+    driver.reset();
+    EXPECT_EQ(held->UseCount(), 1);
     EXPECT_TRUE(device->TestUnitReady(5000));
     device.reset(); // drops the last reference
 
@@ -206,13 +208,12 @@ TEST(SptiLinuxBackendTest, MachineWithoutOpticalDrivesListsNothing)
 {
     auto kernel = Platform::CreateStorageLayer(nullptr, nullptr);
     FakeCallBacks callbacks;
-    SPTIDriver driver(&callbacks, *kernel);
-    EXPECT_TRUE(driver.Scan());
+    auto driver = KMakeRef<SPTIDriver>(&callbacks, *kernel);
+    EXPECT_TRUE(driver->Scan());
     // Real drives may exist on some machines; whatever is listed must be
     // complete and openable.
-    for (int i = 0; i < driver.GetCount(); ++i) {
-        EXPECT_EQ(driver.GetDescriptor(i).driveString.GetLength(), 2);
-        if (MMDevice* device = driver.CreateDevice(i))
-            delete device;
+    for (int i = 0; i < driver->GetCount(); ++i) {
+        EXPECT_EQ(driver->GetDescriptor(i).driveString.GetLength(), 2);
+        delete driver->CreateDevice(i);
     }
 }

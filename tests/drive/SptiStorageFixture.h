@@ -16,11 +16,7 @@
 #include <string>
 #include <vector>
 
-// The manager's reference to a driver, dropped at the end of a test.
-struct ReleaseDriver {
-    void operator()(DrvLib::Driver* driver) const { driver->Release(); }
-};
-using DriverRef = std::unique_ptr<DrvLib::Driver, ReleaseDriver>;
+using DrvLib::DriverRef;
 
 inline std::string Text(const KString& s) { return s.Utf8Str(); }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,17 @@ namespace {
 inline constexpr AttributeKey kProbeKey{"Probe"};
 inline constexpr AttributeKey kOtherKey{"Probe"}; // same text, different kind
 
-// Counts live instances so deletion by the tree is visible.
+// Counts live instances so deletion by the tree is visible; a negative
+// value makes copying fail.
 struct ProbeAttr : IAttribute {
     explicit ProbeAttr(int value) : value(value) { ++live; }
     ~ProbeAttr() override { --live; }
-    ProbeAttr* Clone() const override { return new ProbeAttr(value); }
+    std::unique_ptr<IAttribute> Clone() const override
+    {
+        if (value < 0)
+            throw std::runtime_error("no copy");
+        return std::make_unique<ProbeAttr>(value);
+    }
     int value;
     static inline int live = 0;
 };
@@ -33,21 +40,17 @@ FileTimes Times(std::int64_t t)
 
 std::unique_ptr<Directory> Root()
 {
-    return std::unique_ptr<Directory>(NewDirectory(Times(0), 0));
+    return NewDirectory(Times(0), 0);
 }
 
 File* AddFile(Directory& dir, const char16_t* name, std::uint64_t size = 0)
 {
-    File* file = NewFile(KString(u"/src/") + name, Times(100), 0x20, size);
-    dir.AddChild(name, file);
-    return file;
+    return AdoptChild(dir, name, NewFile(KString(u"/src/") + name, Times(100), 0x20, size));
 }
 
 Directory* AddDir(Directory& dir, const char16_t* name)
 {
-    Directory* sub = NewDirectory(Times(50), 0);
-    dir.AddChild(name, sub);
-    return sub;
+    return AdoptChild(dir, name, NewDirectory(Times(50), 0));
 }
 
 std::vector<std::u16string> Names(const Directory& dir)
@@ -92,9 +95,9 @@ TEST(FSObjectTest, IgnoreExistingChildIsAppendedUnchecked)
     AddFile(*root, u"m");
     AddFile(*root, u"z");
     for (const char16_t* name : {u"a", u"M"}) {
-        File* file = NewFile(u"", Times(0), 0, 0);
+        auto file = NewFile(u"", Times(0), 0, 0);
         file->SetIgnoreFileExist(1);
-        root->AddChild(name, file);
+        root->AddChild(name, std::move(file));
     }
     EXPECT_EQ(Names(*root), (std::vector<std::u16string>{u"m", u"z", u"a", u"M"}));
 }
@@ -156,7 +159,7 @@ TEST(FSObjectTest, FileEntryFillsHostRecord)
     EXPECT_EQ(+entry.FileSize, 0u);
     EXPECT_EQ(+entry.Attrib & 0x10u, 0x10u);
     EXPECT_EQ(Text(entry.FileOrigin, 260), u"");
-    y->SetAttribute(&kDirectoryAllocAttrKey, new DirectoryAllocAttr(300, 4096));
+    y->SetAttribute(&kDirectoryAllocAttrKey, std::make_unique<DirectoryAllocAttr>(300, 4096));
     y->SetAttributes(0); // the record still reports a folder
     y->GetFileEntry(entry);
     EXPECT_EQ(+entry.Address, 300u);
@@ -172,7 +175,7 @@ TEST(FSObjectTest, FileEntryFillsHostRecord)
 
 TEST(FSObjectTest, AttributeBitsAndAttributesOwnership)
 {
-    std::unique_ptr<Directory> dir(NewDirectory(Times(0), 0x2));
+    std::unique_ptr<Directory> dir = NewDirectory(Times(0), 0x2);
     EXPECT_EQ(dir->GetAttributes(), 0x12u);
     EXPECT_TRUE(dir->SetAttributes(0x2));
     EXPECT_EQ(dir->GetAttributes(), 0x2u);
@@ -181,17 +184,17 @@ TEST(FSObjectTest, AttributeBitsAndAttributesOwnership)
 
     const int before = ProbeAttr::live;
     {
-        std::unique_ptr<File> file(NewFile(u"/x", Times(0), 0x1, 9));
+        std::unique_ptr<File> file = NewFile(u"/x", Times(0), 0x1, 9);
         EXPECT_EQ(file->GetAttributes(), 0x1u);
-        EXPECT_TRUE(file->SetAttribute(&kProbeKey, new ProbeAttr(1)));
-        ProbeAttr offered(2);
-        EXPECT_FALSE(file->SetAttribute(&kProbeKey, &offered)); // not taken
-        EXPECT_TRUE(file->SetAttribute(&kOtherKey, new ProbeAttr(3)));
+        EXPECT_TRUE(file->SetAttribute(&kProbeKey, std::make_unique<ProbeAttr>(1)));
+        EXPECT_FALSE(file->SetAttribute(&kProbeKey, std::make_unique<ProbeAttr>(2))); // refused, destroyed
+        EXPECT_FALSE(file->SetAttribute(&kOtherKey, nullptr));
+        EXPECT_TRUE(file->SetAttribute(&kOtherKey, std::make_unique<ProbeAttr>(3)));
         EXPECT_EQ(static_cast<ProbeAttr*>(file->GetAttribute(&kProbeKey))->value, 1);
         EXPECT_EQ(static_cast<ProbeAttr*>(file->GetAttribute(&kOtherKey))->value, 3);
         EXPECT_TRUE(file->RemoveAttribute(&kOtherKey));
         EXPECT_FALSE(file->RemoveAttribute(&kOtherKey));
-        EXPECT_EQ(ProbeAttr::live, before + 2); // the kept one and `offered`
+        EXPECT_EQ(ProbeAttr::live, before + 1);
     }
     EXPECT_EQ(ProbeAttr::live, before);
 }
@@ -204,12 +207,12 @@ TEST(FSObjectTest, CloneIsDeepAndClearEmpties)
     Directory* a = AddDir(*root, u"A");
     File* f = AddFile(*a, u"f", 10);
     f->SetStartAddress(99);
-    f->SetAttribute(&kProbeKey, new ProbeAttr(7));
-    File* late = NewFile(u"", Times(0), 0, 0);
+    f->SetAttribute(&kProbeKey, std::make_unique<ProbeAttr>(7));
+    auto late = NewFile(u"", Times(0), 0, 0);
     late->SetIgnoreFileExist(1);
-    a->AddChild(u"0first", late); // appended out of order
+    a->AddChild(u"0first", std::move(late)); // appended out of order
 
-    std::unique_ptr<FSObject> copy(root->Clone());
+    std::unique_ptr<FSObject> copy = root->Clone();
     Directory* copyRoot = copy->AsDirectory();
     ASSERT_NE(copyRoot, nullptr);
     EXPECT_EQ(copyRoot->GetName().GetLength(), 0);
@@ -232,8 +235,8 @@ TEST(FSObjectTest, CloneIsDeepAndClearEmpties)
     EXPECT_EQ(CountChildren(*copyRoot, 1, false), 0u);
 
     // CopyAttributes keeps what the target already has.
-    std::unique_ptr<File> target(NewFile(u"", Times(0), 0, 0));
-    target->SetAttribute(&kProbeKey, new ProbeAttr(8));
+    std::unique_ptr<File> target = NewFile(u"", Times(0), 0, 0);
+    target->SetAttribute(&kProbeKey, std::make_unique<ProbeAttr>(8));
     CopyAttributes(*f, *target);
     EXPECT_EQ(static_cast<ProbeAttr*>(target->GetAttribute(&kProbeKey))->value, 8);
 
@@ -244,12 +247,30 @@ TEST(FSObjectTest, CloneIsDeepAndClearEmpties)
     EXPECT_EQ(ProbeAttr::live, before);
 }
 
+TEST(FSObjectTest, ACloneThatFailsPartWayLeavesNothingBehind)
+{
+    const int before = ProbeAttr::live;
+    auto root = Root();
+    AddFile(*AddDir(*root, u"a"), u"copied")->SetAttribute(&kProbeKey, std::make_unique<ProbeAttr>(1));
+    AddFile(*root, u"b")->SetAttribute(&kProbeKey, std::make_unique<ProbeAttr>(-1));
+    EXPECT_THROW(root->Clone(), std::runtime_error);
+    EXPECT_EQ(ProbeAttr::live, before + 2); // only the originals
+}
+
+TEST(FSObjectTest, AddChildRefusesNothing)
+{
+    auto root = Root();
+    EXPECT_FALSE(root->AddChild(u"x", nullptr));
+    EXPECT_EQ(AdoptChild(*root, u"y", std::unique_ptr<File>()), nullptr);
+    EXPECT_EQ(root->GetSize(), 0u);
+}
+
 TEST(FSObjectTest, RemoveChildDetachesWithoutDeleting)
 {
     auto root = Root();
     AddFile(*root, u"a");
     AddFile(*root, u"b");
-    std::unique_ptr<FSObject> removed(root->RemoveChild(root->Find(u"A")));
+    std::unique_ptr<FSObject> removed = root->RemoveChild(root->Find(u"A"));
     EXPECT_EQ(std::u16string(removed->GetName().WideStr()), u"a");
     EXPECT_EQ(removed->GetParent(), nullptr);
     EXPECT_EQ(Names(*root), (std::vector<std::u16string>{u"b"}));
@@ -282,7 +303,7 @@ TEST(FSObjectTest, SortIsStableAndSafeWithAnyComparison)
 TEST(FSObjectTest, NamedStreamsBecomeAStreamDirectory)
 {
     const std::vector<StreamInfo> listed = {{u"::$DATA", 100}, {u":b:$DATA", 20}, {u":a:$DATA", 10}};
-    std::unique_ptr<StreamDirectory> streams(BuildStreamDirectory(u"/data/file.txt", listed));
+    std::unique_ptr<StreamDirectory> streams = BuildStreamDirectory(u"/data/file.txt", listed);
     ASSERT_NE(streams, nullptr);
     EXPECT_EQ(Names(*streams), (std::vector<std::u16string>{u"a", u"b"}));
     File* a = streams->GetFile(u"a");
@@ -292,9 +313,9 @@ TEST(FSObjectTest, NamedStreamsBecomeAStreamDirectory)
     EXPECT_EQ(BuildStreamDirectory(u"/data/plain", {{u"::$DATA", 5}}), nullptr);
 
     // Attached by hand, the streams travel with a clone of the file.
-    std::unique_ptr<File> file(NewFile(u"/data/file.txt", Times(0), 0, 100));
-    ASSERT_TRUE(file->SetAttribute(&kStreamDirectoryKey, streams.release()));
-    std::unique_ptr<FSObject> copy(file->Clone());
+    std::unique_ptr<File> file = NewFile(u"/data/file.txt", Times(0), 0, 100);
+    ASSERT_TRUE(file->SetAttribute(&kStreamDirectoryKey, std::move(streams)));
+    std::unique_ptr<FSObject> copy = file->Clone();
     auto* copied = dynamic_cast<StreamDirectory*>(copy->GetAttribute(&kStreamDirectoryKey));
     ASSERT_NE(copied, nullptr);
     EXPECT_NE(copied, file->GetAttribute(&kStreamDirectoryKey));

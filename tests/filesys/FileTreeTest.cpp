@@ -18,16 +18,12 @@ protected:
     FileTreeTest() : project(&events)
     {
         Directory* root = project.GetRoot();
-        docs = NewDirectory(FileTimes(), 0);
-        root->AddChild(u"Docs", docs);
-        dataBin = NewFile(u"/home/me/data.bin", FileTimes(), 0, 10);
-        docs->AddChild(u"data.bin", dataBin);
+        docs = AdoptChild(*root, u"Docs", NewDirectory(FileTimes(), 0));
+        dataBin = AdoptChild(*docs, u"data.bin", NewFile(u"/home/me/data.bin", FileTimes(), 0, 10));
         docs->AddChild(u"Sub", NewDirectory(FileTimes(), 0));
-        Directory* x = NewDirectory(FileTimes(), 0);
-        root->AddChild(u"x", x);
+        Directory* x = AdoptChild(*root, u"x", NewDirectory(FileTimes(), 0));
         x->AddChild(u"a.txt", NewFile(u"/a", FileTimes(), 0, 1));
-        Directory* y = NewDirectory(FileTimes(), 0);
-        root->AddChild(u"y", y);
+        Directory* y = AdoptChild(*root, u"y", NewDirectory(FileTimes(), 0));
         y->AddChild(u"b.txt", NewFile(u"/b", FileTimes(), 0, 1));
         root->AddChild(u"top.txt", NewFile(u"/t", FileTimes(), 0, 1));
     }
@@ -178,9 +174,12 @@ TEST_F(FileTreeTest, ObjectOperationsAndEntries)
 
     EXPECT_EQ(project.Clear(), 0);
     EXPECT_EQ(project.GetRoot()->GetSize(), 0u);
-    Directory* other = NewDirectory(FileTimes(), 0);
-    project.SetRoot(other);
-    EXPECT_EQ(project.GetRoot(), other);
+    auto other = NewDirectory(FileTimes(), 0);
+    Directory* otherRoot = other.get();
+    EXPECT_TRUE(project.SetRoot(std::move(other)));
+    EXPECT_EQ(project.GetRoot(), otherRoot);
+    EXPECT_FALSE(project.SetRoot(nullptr));
+    EXPECT_EQ(project.GetRoot(), otherRoot);
 }
 
 TEST(FileTreeSizes, SectorsAndDataSize)
@@ -190,8 +189,7 @@ TEST(FileTreeSizes, SectorsAndDataSize)
     root->AddChild(u"a", NewFile(u"/a", FileTimes(), 0, 0));
     root->AddChild(u"b", NewFile(u"/b", FileTimes(), 0, 1));
     root->AddChild(u"c", NewFile(u"/c", FileTimes(), 0, 2048));
-    Directory* sub = NewDirectory(FileTimes(), 0);
-    root->AddChild(u"sub", sub);
+    Directory* sub = AdoptChild(*root, u"sub", NewDirectory(FileTimes(), 0));
     sub->AddChild(u"d", NewFile(u"/d", FileTimes(), 0, 2049));
     sub->AddChild(u"nosource", NewFile(u"", FileTimes(), 0, 999999));
     EXPECT_EQ(CountFileSectors(*root), 5u);

@@ -39,7 +39,7 @@ public:
     explicit CountedItem(std::int32_t count) : count(count) {}
     Projects::IReader* CreateReader(std::int32_t) override { return nullptr; }
     std::int32_t GetSectorCount() override { return count; }
-    IBurnItem* Clone() const override { return new CountedItem(count); }
+    std::unique_ptr<IBurnItem> Clone() const override { return std::make_unique<CountedItem>(count); }
     KString GetName() override { return KString("counted"); }
     std::int32_t count;
 };
@@ -87,9 +87,11 @@ TEST(FileSysImage, RoutesHeadAndTailAndReportsSize)
     EXPECT_EQ(image.ExtendDiscPart(10), 10u);
     EXPECT_EQ(image.GetSize(), 410);
 
-    image.AddItem(new CountedItem(5));
-    image.AddItem(new CountedItem(-1));
-    image.AddItem(new CountedItem(7));
+    EXPECT_TRUE(image.AddItem(std::make_unique<CountedItem>(5)));
+    EXPECT_TRUE(image.AddItem(std::make_unique<CountedItem>(-1)));
+    EXPECT_TRUE(image.AddItem(std::make_unique<CountedItem>(7)));
+    EXPECT_FALSE(image.AddItem(nullptr));
+    EXPECT_EQ(image.GetItems().Count(), 3u);
     EXPECT_EQ(image.GetItems().GetSectorCount(), 12u);
     image.Reset();
     EXPECT_EQ(image.GetSize(), -1);
@@ -126,10 +128,10 @@ TEST(FileSysImage2, ChunksItemsAndConflicts)
     EXPECT_EQ(image.GetParts()[2]->start, 192u);
     EXPECT_EQ(image.GetParts()[2]->GetSize(), 8u);
 
-    std::unique_ptr<Projects::IBurnItem> whole(image.GetParts()[3]->CreateItem(200, 10));
+    std::unique_ptr<Projects::IBurnItem> whole = image.GetParts()[3]->CreateItem(200, 10);
     EXPECT_EQ(whole->GetSectorCount(), 10);
     EXPECT_FALSE(Failure([&] { image.GetParts()[3]->CreateItem(201, 9); }).empty());
-    std::unique_ptr<Projects::IBurnItem> sectors(image.GetParts()[0]->CreateItem(88, 4));
+    std::unique_ptr<Projects::IBurnItem> sectors = image.GetParts()[0]->CreateItem(88, 4);
     auto* sectorItem = dynamic_cast<Projects::FileSysItem2*>(sectors.get());
     ASSERT_NE(sectorItem, nullptr);
     EXPECT_EQ(sectorItem->ReadSector(2)[0], 2);

@@ -28,16 +28,12 @@ std::uint32_t LE32(const std::uint8_t* p)
 
 Directory* AddDir(Directory& parent, const char16_t* name)
 {
-    Directory* d = NewDirectory(kTimes, 0);
-    parent.AddChild(KString(name), d);
-    return d;
+    return AdoptChild(parent, KString(name), NewDirectory(kTimes, 0));
 }
 
 File* AddFile(Directory& parent, const KString& name, std::uint64_t size, std::uint32_t bits = 0)
 {
-    File* f = NewFile(KString(), kTimes, bits, size);
-    parent.AddChild(name, f);
-    return f;
+    return AdoptChild(parent, name, NewFile(KString(), kTimes, bits, size));
 }
 
 struct Record {
@@ -184,7 +180,7 @@ TEST(ISOBuilder, LargeFilesHiddenFilesAndLimits)
     EXPECT_EQ(r[6].flags, 0x01);
 
     for (int level : {1, 2, 4}) {
-        std::unique_ptr<Directory> root(NewDirectory(kTimes, 0));
+        std::unique_ptr<Directory> root = NewDirectory(kTimes, 0);
         AddFile(*root, KString("a.bin"), 1ull << 31);
         ISOBuildSettings limited;
         limited.isoInfo.level = level;
@@ -196,7 +192,7 @@ TEST(ISOBuilder, LargeFilesHiddenFilesAndLimits)
         }
     }
     for (bool allowMany : {false, true}) {
-        std::unique_ptr<Directory> root(NewDirectory(kTimes, 0));
+        std::unique_ptr<Directory> root = NewDirectory(kTimes, 0);
         Directory* d = root.get();
         for (int i = 0; i < 9; ++i)
             d = AddDir(*d, u"D");
@@ -302,7 +298,7 @@ TEST(ISOBuilder, RockRidgeEntriesContinuationAndEvenRecords)
     // A second layout after a rename carries the new name.
     readme->SetName(KString(u"notes.txt"));
     Session again;
-    again.root.reset(static_cast<Directory*>(s.root->Clone()));
+    again.root.reset(s.root->Clone().release()->AsDirectory());
     again.Build(settings);
     bool found = false;
     for (const Record& rec : again.Root())

@@ -155,7 +155,7 @@ protected:
     // Builds the image of the source folder; false on any failure.
     bool Build(const ISOBuildSettings& settings)
     {
-        std::unique_ptr<Directory> root(TreeFromHostFolder(Source().string()));
+        std::unique_ptr<Directory> root = TreeFromHostFolder(Source().string());
         ISOBuilder builder(*root, settings);
         FileSysImage image;
         const std::uint32_t total = LayOutSession(builder, *root, image);

@@ -143,12 +143,12 @@ TEST(ISOVolumeInfoTest, CopyFromTakesOnlyWhatIsSet)
 
 TEST(DiscNamesTest, BuiltNamesWinOverTheObjectsOwn)
 {
-    std::unique_ptr<File> file(NewFile(u"/src", FileTimes(), 0, 1));
+    std::unique_ptr<File> file = NewFile(u"/src", FileTimes(), 0, 1);
     file->SetName(u"Report.document");
     EXPECT_EQ(std::u16string(GetISOName(*file).WideStr()), u"Report.document");
-    auto* iso = new ISOLib::ISOJolAttribs();
+    auto iso = std::make_unique<ISOLib::ISOJolAttribs>();
     iso->name = u"REPORT.DOC;1";
-    file->SetAttribute(&ISOLib::kISOAttributesKey, iso);
+    file->SetAttribute(&ISOLib::kISOAttributesKey, std::move(iso));
     EXPECT_EQ(std::u16string(GetISOName(*file).WideStr()), u"REPORT.DOC;1");
     EXPECT_EQ(std::u16string(GetJolietName(*file).WideStr()), u"Report.document");
 }

@@ -26,9 +26,9 @@ void AddFolder(Directory& into, const std::filesystem::path& folder)
             continue;
         const KString name = KString::FromUtf8(entry.path().filename().c_str());
         if (S_ISDIR(st.st_mode)) {
-            Directory* sub = NewDirectory(TimesOf(st), 0);
-            into.AddChild(name, sub);
+            auto sub = NewDirectory(TimesOf(st), 0);
             AddFolder(*sub, entry.path());
+            into.AddChild(name, std::move(sub));
         } else if (S_ISREG(st.st_mode)) {
             into.AddChild(name, NewFile(KString::FromUtf8(entry.path().c_str()), TimesOf(st), 0,
                                         static_cast<std::uint64_t>(st.st_size)));
@@ -41,9 +41,9 @@ void PlaceFiles(Directory& directory, std::uint32_t& next, FileSysImage& image)
     for (FSObject* child : directory) {
         if (File* file = child->AsFile()) {
             file->SetStartAddress(next);
-            auto* item = new HostFileItem(file->GetSourcePath().Utf8Str(), file->GetSize(), next);
+            auto item = std::make_unique<HostFileItem>(file->GetSourcePath().Utf8Str(), file->GetSize(), next);
             next += static_cast<std::uint32_t>(item->GetSectorCount());
-            image.AddItem(item);
+            image.AddItem(std::move(item));
         }
     }
     for (FSObject* child : directory)
@@ -96,11 +96,11 @@ bool CopyData(int out, const HostFileItem& item, std::vector<char>& buffer, std:
 
 } // namespace
 
-Directory* TreeFromHostFolder(const std::string& folder)
+std::unique_ptr<Directory> TreeFromHostFolder(const std::string& folder)
 {
     struct stat st {};
     stat(folder.c_str(), &st);
-    Directory* root = NewDirectory(TimesOf(st), 0);
+    auto root = NewDirectory(TimesOf(st), 0);
     AddFolder(*root, folder);
     return root;
 }

@@ -20,7 +20,10 @@ public:
     }
     Projects::IReader* CreateReader(std::int32_t) override { return nullptr; }
     std::int32_t GetSectorCount() override { return static_cast<std::int32_t>((size + 2047) / 2048); }
-    Projects::IBurnItem* Clone() const override { return new HostFileItem(path, size, start); }
+    std::unique_ptr<Projects::IBurnItem> Clone() const override
+    {
+        return std::make_unique<HostFileItem>(path, size, start);
+    }
     KString GetName() override { return KString::FromUtf8(path.c_str()); }
 
     std::string path;
@@ -30,7 +33,7 @@ public:
 
 // A tree of the host folder: names, sizes and times as the folder has
 // them. Owned by the caller.
-FileSys::Directory* TreeFromHostFolder(const std::string& folder);
+std::unique_ptr<FileSys::Directory> TreeFromHostFolder(const std::string& folder);
 
 // Lays a single session out from sector 0 as a data project does: path
 // tables after the descriptors, directories after them, file data after

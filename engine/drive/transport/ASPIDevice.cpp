@@ -69,14 +69,12 @@ ASPIDevice::ASPIDevice(ASPIDriver& driver, const DeviceDescriptor& descriptor)
       m_send(driver.Layer().CommandEntry()),
       m_callbacks(driver.GetCallBacks())
 {
-    m_driver->Retain();
     SetAddress(descriptor.hostAdapter, descriptor.target, descriptor.lun);
 }
 
 ASPIDevice::~ASPIDevice()
 {
     m_request.reset();
-    m_driver->Release();
 }
 
 const uint8_t* ASPIDevice::GetSenseData() { return m_request->srb.SenseArea; }
@@ -87,7 +85,7 @@ StatusTriple ASPIDevice::GetLastStatus()
     return {srb.SRB_Status, srb.SRB_HaStat, srb.SRB_TargStat};
 }
 
-Driver* ASPIDevice::GetDriver() { return m_driver; }
+Driver* ASPIDevice::GetDriver() { return m_driver.get(); }
 
 KString& ASPIDevice::GetDriveLetter(KString& out) { return out = m_driver->GetDriveString(this); }
 

@@ -9,6 +9,7 @@
 
 #include "engine/drive/PhysicalDevice.h"
 #include "engine/drive/transport/AspiRecords.h"
+#include "engine/support/KRefPtr.h"
 #include "engine/support/NonCopyableMix.h"
 
 class CallBacks;
@@ -22,7 +23,7 @@ public:
     // The shortest wait for a command's completion.
     static constexpr uint32_t kMinimumWaitMs = 10000;
 
-    // Retains the driver; sends nothing.
+    // Holds the driver (already held by a KRefPtr); sends nothing.
     ASPIDevice(ASPIDriver& driver, const DeviceDescriptor& descriptor);
     ~ASPIDevice() override;
 
@@ -44,7 +45,7 @@ private:
     void LogFailure();
     void AddressRequest(SRB_ExecSCSICmd& srb) const;
 
-    ASPIDriver* m_driver;
+    KRefPtr<ASPIDriver> m_driver;
     DeviceDescriptor m_descriptor;
     std::unique_ptr<Request> m_request;
     AspiCommandEntry m_send;

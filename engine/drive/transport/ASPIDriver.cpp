@@ -26,11 +26,11 @@ ASPIDriver::ASPIDriver(CallBacks* callbacks, int mode, Platform::StorageLayer& s
 
 ASPIDriver::~ASPIDriver() = default;
 
-ASPIDriver* ASPIDriver::Create(CallBacks* callbacks, int mode, Platform::StorageLayer& storage,
-                               const std::vector<std::string>& folders, KString* failure)
+KRefPtr<ASPIDriver> ASPIDriver::Create(CallBacks* callbacks, int mode, Platform::StorageLayer& storage,
+                                       const std::vector<std::string>& folders, KString* failure)
 {
     KString reason;
-    std::unique_ptr<ASPIDriver> driver(new (std::nothrow) ASPIDriver(callbacks, mode, storage));
+    KRefPtr<ASPIDriver> driver(new (std::nothrow) ASPIDriver(callbacks, mode, storage));
     if (!driver)
         return nullptr;
     if (!driver->m_layer.Load(mode, folders)) {
@@ -43,7 +43,7 @@ ASPIDriver* ASPIDriver::Create(CallBacks* callbacks, int mode, Platform::Storage
             reason = u"Error initializing ASPI library";
     }
     if (reason.IsEmpty())
-        return driver.release();
+        return driver;
     if (failure)
         *failure = reason;
     return nullptr; // the layer is unloaded with the driver
@@ -141,12 +141,12 @@ KString ASPIDriver::GetDriveString(MMDevice* device)
 
 int ASPIDriver::GetInterfaceMode() { return m_mode; }
 
-Driver* CreateASPIDriver(CallBacks* callbacks)
+DriverRef CreateASPIDriver(CallBacks* callbacks)
 {
     return ASPIDriver::Create(callbacks, kInterfaceAspi, Platform::Storage());
 }
 
-Driver* CreateFrogASPIDriver(CallBacks* callbacks)
+DriverRef CreateFrogASPIDriver(CallBacks* callbacks)
 {
     return ASPIDriver::Create(callbacks, kInterfaceFrogAspi, Platform::Storage());
 }

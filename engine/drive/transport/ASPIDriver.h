@@ -20,8 +20,8 @@ public:
     // Loads the layer of the mode (kInterfaceAspi or kInterfaceFrogAspi),
     // looking in `folders` first, and checks that it is ready. Null when
     // it cannot be used; `failure` then says why.
-    static ASPIDriver* Create(CallBacks* callbacks, int mode, Platform::StorageLayer& storage,
-                              const std::vector<std::string>& folders = {}, KString* failure = nullptr);
+    static KRefPtr<ASPIDriver> Create(CallBacks* callbacks, int mode, Platform::StorageLayer& storage,
+                                      const std::vector<std::string>& folders = {}, KString* failure = nullptr);
 
     bool Scan() override;
     int GetCount() override;
@@ -52,7 +52,7 @@ private:
 // Interface mode 1 ("WNASPI32.DLL", else "ASAPI.DLL") and mode 2
 // ("FROGASPI.DLL") over the process's storage layer; null when the layer
 // is missing or not ready.
-Driver* CreateASPIDriver(CallBacks* callbacks);
-Driver* CreateFrogASPIDriver(CallBacks* callbacks);
+DriverRef CreateASPIDriver(CallBacks* callbacks);
+DriverRef CreateFrogASPIDriver(CallBacks* callbacks);
 
 } // namespace DrvLib

@@ -8,13 +8,11 @@ namespace DrvLib {
 SPTIDevice::SPTIDevice(SPTIDriver& driver, const SptiDescriptor& descriptor)
     : PhysicalDevice(descriptor), m_driver(&driver), m_descriptor(descriptor)
 {
-    m_driver->Retain();
 }
 
 SPTIDevice::~SPTIDevice()
 {
     CloseDeviceHandle();
-    m_driver->Release();
 }
 
 KString& SPTIDevice::GetDriveLetter(KString& out) { return out = m_driver->GetDriveString(this); }

@@ -19,14 +19,14 @@ public:
     // Who holds a drive locked for exclusive use.
     static constexpr const char* kExclusiveCaller = "Orbisk";
 
-    // Retains the driver; the handle stays closed until OpenDeviceHandle.
+    // Holds the driver (already held by a KRefPtr); the handle stays closed until OpenDeviceHandle.
     SPTIDevice(SPTIDriver& driver, const SptiDescriptor& descriptor);
     ~SPTIDevice() override;
 
     const uint8_t* GetSenseData() override { return m_exchange.Sense(); }
     StatusTriple GetLastStatus() override { return m_exchange.Status(); }
     const DeviceDescriptor& GetDescriptor() override { return m_descriptor; }
-    Driver* GetDriver() override { return m_driver; }
+    Driver* GetDriver() override { return m_driver.get(); }
     KString& GetDriveLetter(KString& out) override;
     void SetAutoClose(bool autoClose) override;
     bool GetDeviceInformation(DeviceInformation& info) override;
@@ -40,7 +40,7 @@ public:
     bool IsHandleOpen() const { return m_handle != nullptr; }
 
 private:
-    SPTIDriver* m_driver;
+    KRefPtr<SPTIDriver> m_driver;
     SptiDescriptor m_descriptor;
     std::unique_ptr<Platform::DeviceHandle> m_handle;
     bool m_autoClose = false;

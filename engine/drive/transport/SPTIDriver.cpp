@@ -116,9 +116,9 @@ KString SPTIDriver::GetDriveString(MMDevice* device)
 
 int SPTIDriver::GetInterfaceMode() { return kInterfaceSpti; }
 
-Driver* CreateSPTIDriver(CallBacks* callbacks)
+DriverRef CreateSPTIDriver(CallBacks* callbacks)
 {
-    return new (std::nothrow) SPTIDriver(callbacks, Platform::Storage());
+    return DriverRef(new (std::nothrow) SPTIDriver(callbacks, Platform::Storage()));
 }
 
 } // namespace DrvLib

@@ -53,6 +53,6 @@ private:
 };
 
 // The driver over the process's storage layer; null when out of memory.
-Driver* CreateSPTIDriver(CallBacks* callbacks);
+DriverRef CreateSPTIDriver(CallBacks* callbacks);
 
 } // namespace DrvLib

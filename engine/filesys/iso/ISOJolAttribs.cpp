@@ -6,10 +6,11 @@ ISOJolAttribs& GetISOJolAttribs(FSObject& object, const AttributeKey& key)
 {
     if (auto* found = static_cast<ISOJolAttribs*>(object.GetAttribute(&key)))
         return *found;
-    auto* made = new ISOJolAttribs;
+    auto made = std::make_unique<ISOJolAttribs>();
+    ISOJolAttribs& attribs = *made;
     object.RemoveAttribute(&key);
-    object.SetAttribute(&key, made);
-    return *made;
+    object.SetAttribute(&key, std::move(made));
+    return attribs;
 }
 
 } // namespace FileSys::ISOLib

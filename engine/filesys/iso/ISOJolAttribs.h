@@ -14,7 +14,7 @@ inline constexpr AttributeKey kJolietAttributesKey{"JolietAttributes"};
 // What the last ISO 9660 (or Joliet) build gave one object.
 class ISOJolAttribs : public IAttribute {
 public:
-    ISOJolAttribs* Clone() const override { return new ISOJolAttribs(*this); }
+    std::unique_ptr<IAttribute> Clone() const override { return std::make_unique<ISOJolAttribs>(*this); }
 
     KString name;                  // identifier in this tree, ";1" included
     std::int32_t level = 0;        // the root 0, its children 1

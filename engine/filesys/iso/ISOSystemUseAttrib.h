@@ -13,7 +13,7 @@ inline constexpr AttributeKey kISOSystemUseAttributesKey{"ISOSystemUseAttributes
 // disc layouts put their own data there).
 class ISOSystemUseAttrib : public IAttribute {
 public:
-    ISOSystemUseAttrib* Clone() const override { return new ISOSystemUseAttrib(*this); }
+    std::unique_ptr<IAttribute> Clone() const override { return std::make_unique<ISOSystemUseAttrib>(*this); }
 
     std::vector<std::uint8_t> bytes;
 };

@@ -143,9 +143,9 @@ std::size_t RREntryList::WriteSystemUse(std::size_t space, std::uint8_t* out, Se
     return split.recordBytes;
 }
 
-RRAttribs* BuildRRAttribs(const FSObject& object, const KString& rockRidgeName, bool isRoot)
+std::unique_ptr<RRAttribs> BuildRRAttribs(const FSObject& object, const KString& rockRidgeName, bool isRoot)
 {
-    auto* attribs = new RRAttribs;
+    auto attribs = std::make_unique<RRAttribs>();
     AddModeEntry(attribs->entries, object);
     AddTimeEntry(attribs->entries, object);
     if (!rockRidgeName.IsEmpty())
@@ -165,9 +165,10 @@ RRAttribs& GetRRAttribs(FSObject& object)
 {
     if (auto* found = static_cast<RRAttribs*>(object.GetAttribute(&kRRAttribsKey)))
         return *found;
-    auto* made = new RRAttribs;
-    object.SetAttribute(&kRRAttribsKey, made);
-    return *made;
+    auto made = std::make_unique<RRAttribs>();
+    RRAttribs& attribs = *made;
+    object.SetAttribute(&kRRAttribsKey, std::move(made));
+    return attribs;
 }
 
 } // namespace FileSys::ISOLib

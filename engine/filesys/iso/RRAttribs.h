@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/filesys/FSObject.h"
@@ -47,7 +48,7 @@ private:
 // directory those of its own "." record.
 class RRAttribs : public IAttribute {
 public:
-    RRAttribs* Clone() const override { return new RRAttribs(*this); }
+    std::unique_ptr<IAttribute> Clone() const override { return std::make_unique<RRAttribs>(*this); }
 
     RREntryList entries;
     RREntryList dotEntries;
@@ -57,7 +58,7 @@ public:
 // time stamps and, unless the name is empty, the name. A directory's "."
 // list gets mode and time stamps; the root's also starts with the sharing
 // protocol indicator and ends with the extension reference.
-RRAttribs* BuildRRAttribs(const FSObject& object, const KString& rockRidgeName, bool isRoot);
+std::unique_ptr<RRAttribs> BuildRRAttribs(const FSObject& object, const KString& rockRidgeName, bool isRoot);
 // The object's entries, an empty set attached when it has none.
 RRAttribs& GetRRAttribs(FSObject& object);
 
