@@ -1,8 +1,10 @@
 // The XML reader on arbitrary documents. Byte 0 holds the name case flags.
 // A document read once must come back the same after writing and reading,
-// as long as its names are plain names: the reader takes any bytes up to a
-// blank, '>' or '/' as a name (a '<' or a quote included), and such names
-// cannot be written back.
+// as long as the tree is one the format can hold: plain names (the reader
+// takes any bytes up to a blank, '>' or '/' as a name, a '<' or a quote
+// included), texts without line feeds or blanks at their ends (reading
+// drops line feeds and trims texts; a character reference can bring them
+// in) and no empty attribute values (they are not written).
 #include "engine/support/XmlNode.h"
 #include "engine/support/XmlRead.h"
 #include "engine/support/XmlWrite.h"
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -27,15 +30,23 @@ bool PlainName(const std::string& name)
     return true;
 }
 
-bool PlainNames(const XmlNode& node)
+bool KeepsItsText(const std::string& text)
 {
-    if (!PlainName(node.name))
+    static constexpr char kTrimmed[] = "\t\n\r \0";
+    const std::string_view trimmed(kTrimmed, sizeof kTrimmed - 1);
+    return text.empty() || (text.find('\n') == std::string::npos && trimmed.find(text.front()) == trimmed.npos &&
+                            trimmed.find(text.back()) == trimmed.npos);
+}
+
+bool Representable(const XmlNode& node)
+{
+    if (!PlainName(node.name) || !KeepsItsText(node.text))
         return false;
     for (const auto& [name, value] : node.attributes)
-        if (!PlainName(name))
+        if (!PlainName(name) || value.empty())
             return false;
     for (const XmlNode& child : node.children)
-        if (!PlainNames(child))
+        if (!Representable(child))
             return false;
     return true;
 }
@@ -57,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::istringstream in(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
     XmlNode root;
     std::string error;
-    if (!XmlRead(in, root, flags, &error) || !PlainNames(root))
+    if (!XmlRead(in, root, flags, &error) || !Representable(root))
         return 0;
 
     const std::string once = Written(root);
