@@ -9,6 +9,8 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
+  # libFuzzer targets (scripts/fuzz.sh, the fuzz suite of .ci/run)
+  clang libclang-rt-14-dev
   # programs nobody here wrote, used by the tests to check our output
   xorriso genisoimage udftools udfclient libcdio-utils p7zip-full bchunk cdrdao
   libxml2-utils openssl libc-bin vcdimager ffmpeg python3-pycdlib python3-pycryptodome

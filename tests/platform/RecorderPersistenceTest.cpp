@@ -1,5 +1,7 @@
 #include "tests/platform/RecorderHarness.h"
 
+#include "platform/recorder/DiscStateFile.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -87,6 +89,37 @@ TEST(RecorderPersistence, UnusableStateFilesAreRefusedWithAReason) {
     }
     EXPECT_FALSE(Open(MediumKind::CdR, file, 0, &error));
     EXPECT_NE(error.find("truncated"), std::string::npos);
+    {
+        // Raw CD sectors for a DVD: a later write would encode CD sectors from 2048-byte blocks.
+        std::ofstream state(file + ".state", std::ios::trunc);
+        state << "korvane-recorder-disc 1\nkind DVD+R\ncapacity 1000\nstride 2352\nend\n";
+    }
+    EXPECT_FALSE(Open(MediumKind::DvdPlusR, file, 0, &error));
+    EXPECT_NE(error.find("stride"), std::string::npos);
+}
+
+TEST(RecorderPersistence, CatalogueNumberAndIsrcBytesSurviveTheStateFile) {
+    TempDir dir;
+    const std::string path = dir.File("disc.img.state");
+    for (const std::string text : {"12\n34", "1 2", "%41", "-", "a\tb\r\xff", "%"}) {
+        Platform::Disc disc(MediumKind::CdR, 1000);
+        disc.mcn = text;
+        Platform::TrackRecord track;
+        track.number = 1;
+        track.session = 1;
+        track.size = 10;
+        track.isrc = text;
+        disc.tracks.push_back(track);
+        std::string error;
+        ASSERT_TRUE(Platform::DiscStateFile::Save(path, disc, 2352, error)) << error;
+        Platform::Disc loaded;
+        uint32_t stride = 0;
+        bool missing = false;
+        ASSERT_TRUE(Platform::DiscStateFile::Load(path, loaded, stride, missing, error)) << error;
+        EXPECT_EQ(loaded.mcn, text);
+        ASSERT_EQ(loaded.tracks.size(), 1u);
+        EXPECT_EQ(loaded.tracks[0].isrc, text);
+    }
 }
 
 // A finished DVD+R written with plain WRITE(10) commands, exported and read
