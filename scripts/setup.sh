@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake ninja-build g++ pkg-config ccache
+  cmake ninja-build g++ pkg-config ccache clang-format
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   # programs nobody here wrote, used by the tests to check our output
   xorriso genisoimage udftools udfclient libcdio-utils p7zip-full bchunk cdrdao
