@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake ninja-build g++ pkg-config ccache
+  cmake ninja-build g++ pkg-config ccache clang-format
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   # libFuzzer targets (scripts/fuzz.sh, the fuzz suite of .ci/run)
   clang libclang-rt-14-dev

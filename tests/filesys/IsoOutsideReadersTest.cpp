@@ -131,17 +131,6 @@ Listing WalkWithPycdlib(const std::string& image, const std::string& kind)
     return listing;
 }
 
-bool HavePycdlib()
-{
-    return RunCommand("/usr/bin/python3 -c 'import pycdlib' 2>/dev/null").exitCode == 0;
-}
-
-void SkipWithout(const std::string& program)
-{
-    if (!HaveProgram(program))
-        GTEST_SKIP() << program << " is not installed";
-}
-
 class OutsideReaders : public ::testing::Test {
 protected:
     fs::path Source() const { return source.Path(); }
@@ -225,9 +214,7 @@ protected:
 // sectors: every reader sees the source tree.
 TEST_F(OutsideReaders, LevelTwoTreeWithJolietAndRockRidge)
 {
-    SkipWithout("isovfy");
-    SkipWithout("isoinfo");
-    SkipWithout("xorriso");
+    REQUIRE_TOOLS("isovfy", "isoinfo", "xorriso");
     std::string deep;
     for (int i = 1; i <= 11; ++i)
         deep += "level" + std::to_string(i) + "/";
@@ -257,11 +244,11 @@ TEST_F(OutsideReaders, LevelTwoTreeWithJolietAndRockRidge)
     EXPECT_EQ(ParseIsoinfo(Isoinfo("-l -J"), false), joliet);
     ExpectExtractionEqualsSource(false);
 
-    if (HaveProgram("7z")) {
+    if (ToolForCheck("7z")) {
         const CommandResult r = RunCommand("7z l " + ShellQuote(Image()) + " 2>&1");
         EXPECT_NE(r.output.find("206 files, 14 folders"), std::string::npos) << r.output;
     }
-    if (HavePycdlib()) {
+    if (ToolForCheck("pycdlib")) {
         EXPECT_EQ(WalkWithPycdlib(Image(), "rr_path"), SourceListing(Source(), false));
         EXPECT_EQ(WalkWithPycdlib(Image(), "joliet_path"), joliet);
         EXPECT_EQ(WalkWithPycdlib(Image(), "iso_path").size(), joliet.size());
@@ -272,8 +259,7 @@ TEST_F(OutsideReaders, LevelTwoTreeWithJolietAndRockRidge)
 // keeps them all, the ISO and Rock Ridge trees stay unique.
 TEST_F(OutsideReaders, NonAsciiAndClashingNames)
 {
-    SkipWithout("isovfy");
-    SkipWithout("xorriso");
+    REQUIRE_TOOLS("isovfy", "xorriso");
     Write("Grüße.txt", "1");
     Write("Grüse.txt", "2");
     Write("日本語のファイル.txt", "3");
@@ -290,7 +276,7 @@ TEST_F(OutsideReaders, NonAsciiAndClashingNames)
         ASSERT_TRUE(Build(Settings(level)));
         ExpectVerifierClean();
         ExpectExtractionEqualsSource(true);
-        if (!HavePycdlib())
+        if (!ToolForCheck("pycdlib"))
             continue;
         const Listing source = SourceListing(Source(), false);
         EXPECT_EQ(WalkWithPycdlib(Image(), "joliet_path"), source);
@@ -304,9 +290,7 @@ TEST_F(OutsideReaders, NonAsciiAndClashingNames)
 // three extents that readers join into one file with the right bytes.
 TEST_F(OutsideReaders, FileOverFourGiBInSeveralExtents)
 {
-    SkipWithout("isovfy");
-    SkipWithout("isoinfo");
-    SkipWithout("xorriso");
+    REQUIRE_TOOLS("isovfy", "isoinfo", "xorriso");
     const std::uint64_t size = 5ull << 30;
     {
         std::ofstream big(Source() / "big.bin", std::ios::binary);
@@ -347,7 +331,7 @@ TEST_F(OutsideReaders, FileOverFourGiBInSeveralExtents)
         image.read(read.data(), static_cast<std::streamsize>(read.size()));
         EXPECT_EQ(read, text);
     }
-    if (HaveProgram("7z")) {
+    if (ToolForCheck("7z")) {
         const CommandResult r = RunCommand("7z l " + ShellQuote(Image()) + " 2>&1");
         EXPECT_NE(r.output.find("5368709126   5368709126  2 files"), std::string::npos) << r.output;
     }
@@ -357,8 +341,7 @@ TEST_F(OutsideReaders, FileOverFourGiBInSeveralExtents)
 // the image's bytes where the catalogue points.
 TEST_F(OutsideReaders, BootCatalogueAndImage)
 {
-    SkipWithout("xorriso");
-    SkipWithout("isovfy");
+    REQUIRE_TOOLS("xorriso", "isovfy");
     Write("readme.txt", "boot disc\n");
     std::string bootBytes(5000, '\0');
     for (std::size_t i = 0; i < bootBytes.size(); ++i)

@@ -1,4 +1,5 @@
 #include "tests/platform/RecorderHarness.h"
+#include "tests/testkit/ExternalTool.h"
 
 #include "platform/recorder/DiscStateFile.h"
 
@@ -27,10 +28,6 @@ std::shared_ptr<Platform::SoftwareRecorder> Open(MediumKind kind, const std::str
 std::vector<uint8_t> Slurp(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), {}};
-}
-
-bool Have(const char* tool) {
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 int Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
@@ -125,8 +122,7 @@ TEST(RecorderPersistence, CatalogueNumberAndIsrcBytesSurviveTheStateFile) {
 // A finished DVD+R written with plain WRITE(10) commands, exported and read
 // by outside ISO 9660 readers.
 TEST(RecorderPersistence, ExportedDvdPlusRImageIsTheIsoThatWasWritten) {
-    const bool mkisofs = Have("genisoimage");
-    if (!mkisofs || !Have("xorriso") || !Have("isoinfo")) GTEST_SKIP() << "genisoimage, xorriso or isoinfo missing";
+    REQUIRE_TOOLS("genisoimage", "xorriso", "isoinfo");
     TempDir dir;
     const std::string tree = dir.File("tree");
     const std::string iso = dir.File("source.iso");
