@@ -138,7 +138,7 @@ TEST(CueBinRecorders, ModeTwoSectorsKeepTheirEdc)
     std::string block(2332, '\0');
     for (size_t i = 0; i < block.size(); ++i)
         block[i] = char(i * 13);
-    const uint32_t edc = ComputeEDC(reinterpret_cast<const uint8_t*>(block.data()), 0, 2331);
+    const uint32_t edc = DiscFormat::ComputeEDC(reinterpret_cast<const uint8_t*>(block.data()), 0, 2331);
     std::string expected = block;
     for (int b = 0; b < 4; ++b)
         expected += char(edc >> (8 * b));

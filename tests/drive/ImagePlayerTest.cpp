@@ -282,7 +282,7 @@ TEST(ImagePlayer, WholeSectorsOfEveryStoredLayout)
     pdi.resize(304, '\0');
     for (uint32_t i = 0; i < 20; ++i) {
         std::string sector = RawMode1Sector(i);
-        ApplyScrambler(reinterpret_cast<uint8_t*>(sector.data()));
+        DiscFormat::ApplyScrambler(reinterpret_cast<uint8_t*>(sector.data()));
         pdi += sector + std::string(16, '\0');
     }
     auto scrambled = Open(dir.Write("scrambled.pdi", pdi));

@@ -4,11 +4,19 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/drive/CdSectorCoder.h"
+#include "discformat/CdSectorCoder.h"
 #include "engine/drive/CueSheet.h"
 #include "engine/support/KStat.h"
 
 namespace DrvLib {
+
+using DiscFormat::ApplyScrambler;
+using DiscFormat::BuildMode1Sector;
+using DiscFormat::BuildMode2Form1Sector;
+using DiscFormat::BuildMode2Form2Sector;
+using DiscFormat::ComputeEDC;
+using DiscFormat::kRawSectorSize;
+using DiscFormat::SetMode2Header;
 namespace {
 
 constexpr uint8_t kWriteTypeSessionAtOnce = 2;

@@ -10,13 +10,21 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/drive/CdSectorCoder.h"
+#include "discformat/CdSectorCoder.h"
 #include "engine/drive/image/ImageFormats.h"
 #include "engine/support/EngineErrors.h"
 #include "engine/support/KException.h"
 #include "engine/support/KStat.h"
 
 namespace DrvLib {
+
+using DiscFormat::ApplyScrambler;
+using DiscFormat::BuildMode1Sector;
+using DiscFormat::BuildMode2Form1Sector;
+using DiscFormat::BuildMode2Form2Sector;
+using DiscFormat::ComputeEDC;
+using DiscFormat::kRawSectorSize;
+using DiscFormat::SetMode2Header;
 namespace {
 
 constexpr uint64_t kCdImageLimit = 734003200;
