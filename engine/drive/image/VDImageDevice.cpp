@@ -19,6 +19,14 @@
 using namespace DiscFormat;
 
 namespace DrvLib {
+
+using DiscFormat::ApplyScrambler;
+using DiscFormat::BuildMode1Sector;
+using DiscFormat::BuildMode2Form1Sector;
+using DiscFormat::BuildMode2Form2Sector;
+using DiscFormat::ComputeEDC;
+using DiscFormat::kRawSectorSize;
+using DiscFormat::SetMode2Header;
 namespace {
 
 constexpr uint64_t kCdImageLimit = 734003200;
