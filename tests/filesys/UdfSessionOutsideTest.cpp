@@ -9,9 +9,12 @@
 #include <sstream>
 #include <string>
 
+#include "engine/filesys/FileSysImage.h"
 #include "engine/filesys/read/DirectoryHandleTable.h"
 #include "engine/filesys/read/UDFParser.h"
+#include "engine/filesys/udf/UDFBuilder.h"
 #include "tests/testkit/ExternalTool.h"
+#include "tests/testkit/IsoImageKit.h"
 #include "tests/testkit/MemoryDiscDevice.h"
 #include "tests/testkit/TempDir.h"
 
@@ -243,6 +246,66 @@ TEST_F(UdfSessionOutside, UdfclientSeesTheSameTopLevelNames)
         EXPECT_NE(inside.output.find(" " + name + "\n"), std::string::npos) << name << "\n" << inside.output;
     }
     EXPECT_EQ(table.SessionRoot(session)->GetSize(), 3u);
+}
+
+} // namespace
+
+namespace {
+
+// Sessions our UDF builder writes, every revision with every partition
+// kind it allows, read back to the tree they were built from.
+TEST(UdfSessionRoundTrip, EveryRevisionAndPartitionKindReadsBackToItsSource)
+{
+    TempDir work;
+    const fs::path src = work.Path() / "src";
+    fs::create_directories(src / "Folder" / "Inner");
+    fs::create_directories(src / "empty folder");
+    std::ofstream(src / "small.txt", std::ios::binary) << "small";
+    std::ofstream(src / "Folder" / "Inner" / "data.bin", std::ios::binary) << std::string(70000, 'd');
+    std::ofstream(src / "Folder" / "empty", std::ios::binary);
+    std::ofstream(src / (std::string(120, 'n') + ".txt"), std::ios::binary) << "long name";  // 124 of the 127 UDF allows
+    const Shape expected = ShapeOfFolder(src);
+    const std::uint32_t revisions[] = {0x102, 0x150, 0x200, 0x201, 0x250, 0x260};
+    for (std::uint32_t revision : revisions) {
+        for (std::uint32_t partition : {0u, 1u, 2u}) {
+            if (revision == 0x102 && partition != 0)
+                continue;  // 1.02 has physical partitions only
+            std::unique_ptr<Directory> tree = TreeFromHostFolder(src.string());
+            UDFLib::UDFBuildParams params;
+            params.udfOptions.Version = static_cast<std::int32_t>(revision);
+            params.udfOptions.PartitionType = static_cast<std::int32_t>(partition);
+            params.volumeLabel = KString("ROUND TRIP");
+            FileSysImage image;
+            const std::uint32_t sectors = LayOutUdfSession(*tree, image, params);
+            const std::string path = work.File("udf.img");
+            std::string error;
+            ASSERT_TRUE(WriteImageFile(image, sectors, path, error)) << error;
+
+            MemoryDiscDevice device = MemoryDiscDevice::FromFile(path);
+            DirectoryHandleTable table;
+            TreeHandle session = kNoHandle;
+            const std::string label = RevisionText(revision) + "/" + std::to_string(partition);
+            ASSERT_EQ(table.OpenSession(&device, 1, SessionFileSystemKind::UDF, session), 0) << label;
+            ASSERT_NE(session, kNoHandle) << label;
+            Shape ours;
+            ShapeOfTree(*table.SessionRoot(session), "", ours);
+            EXPECT_EQ(ours, expected) << label;
+            std::string data(70000, '\0');
+            std::uint32_t read = 0;
+            EXPECT_EQ(table.ReadFileContents(&device, session, KString(u"\\Folder\\Inner\\data.bin"), 0, data.data(),
+                                             70000, read),
+                      0)
+                << label;
+            EXPECT_EQ(data, std::string(70000, 'd')) << label;
+            std::string small(5, '\0');
+            EXPECT_EQ(table.ReadFileContents(&device, session, KString(u"\\small.txt"), 0, small.data(), 5, read), 0);
+            EXPECT_EQ(small, "small") << label;
+            UDFVolumeInformation info{};
+            ASSERT_EQ(table.GetUDFVolumeInformation(session, info), 0);
+            EXPECT_EQ(RevisionText(info.Revision), RevisionText(revision)) << label;
+            EXPECT_EQ(std::u16string(info.VolumeLabel), u"ROUND TRIP") << label;
+        }
+    }
 }
 
 } // namespace
