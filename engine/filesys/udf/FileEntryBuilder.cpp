@@ -88,12 +88,8 @@ public:
     EntryBuilder(std::uint16_t revision, std::uint16_t icbFlags, const KString& implementationId)
         : IFileEntryBuilder(revision, icbFlags, implementationId)
     {
-        EntryBuilder::Reset();
-    }
-
-    void Reset() override
-    {
-        m_record = Record{};
+        // Every entry starts from the same record, stamped with the time
+        // the builder was made.
         m_record.tag.tagIdentifier = kExtended ? kTagExtendedFileEntry : kTagFileEntry;
         m_record.tag.descriptorVersion = kExtended ? 3 : 2;
         m_record.tag.tagSerialNumber = 1;
@@ -108,6 +104,12 @@ public:
         SetTimes(FileTimes(now, now, now));
         m_record.checkpoint = 1;
         SetImplementationIdentifier(m_record.implementationIdentifier, m_implementationId);
+        m_fresh = m_record;
+    }
+
+    void Reset() override
+    {
+        m_record = m_fresh;
         m_extents = nullptr;
     }
 
@@ -120,7 +122,7 @@ public:
     {
         TimeToUDFTimestamp(times.access, m_record.accessTime);
         TimeToUDFTimestamp(times.modification, m_record.modificationTime);
-        TimeToUDFTimestamp(times.modification, m_record.attributeTime);
+        m_record.attributeTime = m_record.modificationTime;
         if constexpr (kExtended)
             TimeToUDFTimestamp(times.creation, m_record.creationTime);
     }
@@ -175,6 +177,7 @@ public:
 
 private:
     Record m_record{};
+    Record m_fresh{};
 };
 
 std::uint16_t SubdirectoryCount(const Directory& directory)
