@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/drive/CdSectorCoder.h"
+#include "discformat/CdSectorCoder.h"
 #include "engine/support/MSF.h"
 
 #include <gtest/gtest.h>
@@ -48,21 +48,21 @@ inline std::string CookedSectors(uint32_t first, uint32_t count)
 // A whole Mode 1 sector of `lba` (address with the 150-frame offset).
 inline std::string RawMode1Sector(uint32_t lba)
 {
-    std::string sector(DrvLib::kRawSectorSize, '\0');
+    std::string sector(DiscFormat::kRawSectorSize, '\0');
     auto* p = reinterpret_cast<uint8_t*>(sector.data());
     std::memcpy(p + 16, UserData(lba).data(), 2048);
-    DrvLib::BuildMode1Sector(p, MSF::FromFrames(lba, 150), true, true);
+    DiscFormat::BuildMode1Sector(p, MSF::FromFrames(lba, 150), true, true);
     return sector;
 }
 
 // A whole Mode 2 form 1 sector with its sub-header.
 inline std::string RawMode2Form1Sector(uint32_t lba)
 {
-    std::string sector(DrvLib::kRawSectorSize, '\0');
+    std::string sector(DiscFormat::kRawSectorSize, '\0');
     auto* p = reinterpret_cast<uint8_t*>(sector.data());
     p[18] = p[22] = 0x08;
     std::memcpy(p + 24, UserData(lba).data(), 2048);
-    DrvLib::BuildMode2Form1Sector(p, MSF::FromFrames(lba, 150), true, true);
+    DiscFormat::BuildMode2Form1Sector(p, MSF::FromFrames(lba, 150), true, true);
     return sector;
 }
 
@@ -76,7 +76,7 @@ inline std::string RawMode1Sectors(uint32_t first, uint32_t count)
 
 inline std::string AudioSectors(uint32_t count, char fill)
 {
-    return std::string(size_t(count) * DrvLib::kRawSectorSize, fill);
+    return std::string(size_t(count) * DiscFormat::kRawSectorSize, fill);
 }
 
 inline void PutLE(std::string& s, size_t at, uint64_t v, int bytes)

@@ -377,9 +377,7 @@ TEST_F(OutsideReaders, BootCatalogueAndImage)
 // own rules and decode.
 TEST_F(OutsideReaders, RockRidgeNamesSurviveEveryLevel)
 {
-    SkipWithout("xorriso");
-    if (!HavePycdlib())
-        GTEST_SKIP() << "pycdlib is not installed";
+    REQUIRE_TOOLS("xorriso", "pycdlib");
     const std::string emoji = "\xF0\x9F\x98\x80";
     std::string cjk;
     for (int i = 0; i < 85; ++i)
@@ -440,7 +438,7 @@ TEST_F(OutsideReaders, RockRidgeNamesSurviveEveryLevel)
 // the catalogue reports them.
 TEST_F(OutsideReaders, BootImageCasesAreBootableOrRefused)
 {
-    SkipWithout("xorriso");
+    REQUIRE_TOOLS("xorriso");
     Write("readme.txt", "boot disc\n");
     struct Case {
         const char* what;
@@ -481,7 +479,7 @@ TEST_F(OutsideReaders, BootImageCasesAreBootableOrRefused)
         ASSERT_TRUE(std::regex_search(r.output, m, std::regex(R"(El Torito catalog\s*:\s*(\d+))"))) << r.output;
         const std::string image = TempDir::Read(Image());
         EXPECT_EQ(image.substr(std::stoul(m[1]) * 2048 + 4, 24), std::string(24, '\0'));
-        if (HavePycdlib()) {
+        if (ToolForCheck("pycdlib")) {
             EXPECT_EQ(WalkWithPycdlib(Image(), "rr_path"), SourceListing(Source(), false));
         }
     }
@@ -492,7 +490,7 @@ TEST_F(OutsideReaders, BootImageCasesAreBootableOrRefused)
 // deep folders are not allowed, and path-table parent numbers.
 TEST_F(OutsideReaders, DepthPathLengthAndPathTableLimits)
 {
-    SkipWithout("isoinfo");
+    REQUIRE_TOOLS("isoinfo");
     struct Case {
         const char* what;
         int level;
@@ -543,7 +541,7 @@ TEST_F(OutsideReaders, DepthPathLengthAndPathTableLimits)
             EXPECT_EQ(found->second, std::make_pair(i + 2, i + 1)) << table;
         }
         EXPECT_EQ(ParseIsoinfo(Isoinfo("-l"), false).size(), static_cast<std::size_t>(c.folders) + 1);
-        if (HavePycdlib()) {
+        if (ToolForCheck("pycdlib")) {
             EXPECT_EQ(WalkWithPycdlib(Image(), "iso_path").size(), static_cast<std::size_t>(c.folders) + 1);
         }
     }

@@ -4,11 +4,14 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/drive/CdSectorCoder.h"
+#include "discformat/CdSectorCoder.h"
 #include "engine/drive/CueSheet.h"
 #include "engine/support/KStat.h"
 
 namespace DrvLib {
+
+using namespace DiscFormat;
+
 namespace {
 
 constexpr uint8_t kWriteTypeSessionAtOnce = 2;

@@ -10,13 +10,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/drive/CdSectorCoder.h"
+#include "discformat/CdSectorCoder.h"
 #include "engine/drive/image/ImageFormats.h"
 #include "engine/support/EngineErrors.h"
 #include "engine/support/KException.h"
 #include "engine/support/KStat.h"
 
 namespace DrvLib {
+
+using namespace DiscFormat;
+
 namespace {
 
 constexpr uint64_t kCdImageLimit = 734003200;
