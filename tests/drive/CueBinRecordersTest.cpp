@@ -34,15 +34,6 @@ void WriteTrack(CueBinImageDevice& device, const std::string& bytes, uint32_t bl
     ASSERT_TRUE(device.CloseTrackSession(false));
 }
 
-bool ToolMissing(const char* name)
-{
-    if (HaveProgram(name))
-        return false;
-    if (std::getenv("CI"))
-        ADD_FAILURE() << name << " is missing";
-    return true;
-}
-
 } // namespace
 
 TEST(CueBinRecorders, AudioTracksAtOnceGiveSheetAndPauses)
@@ -63,7 +54,7 @@ TEST(CueBinRecorders, AudioTracksAtOnceGiveSheetAndPauses)
     EXPECT_TRUE(SameBytes(TempDir::Read(bin), AudioSectors(300, '\x01') + AudioSectors(150, '\0') +
                                                   AudioSectors(100, '\x02') + AudioSectors(150, '\0')));
 
-    if (ToolMissing("cuebreakpoints") || ToolMissing("cd-info"))
+    if (!ToolForCheck("cuebreakpoints") || !ToolForCheck("cd-info"))
         return;
     const CommandResult breaks = RunCommand("cuebreakpoints " + ShellQuote(dir.File("audio.cue")));
     EXPECT_EQ(breaks.exitCode, 0);
@@ -73,7 +64,7 @@ TEST(CueBinRecorders, AudioTracksAtOnceGiveSheetAndPauses)
     const CommandResult info =
         RunCommand("cd-info --no-device-info --no-cddb --cue-file " + ShellQuote(dir.File("audio.cue")) + " 2>&1");
     EXPECT_NE(info.output.find("  2: 00:08:00  000450 audio"), std::string::npos) << info.output;
-    if (ToolMissing("cdrdao"))
+    if (!ToolForCheck("cdrdao"))
         return;
     const CommandResult toc =
         RunCommand("cd " + ShellQuote(dir.Path().string()) + " && cdrdao show-toc audio.cue 2>&1");
@@ -177,7 +168,7 @@ TEST(CueBinRecorders, DataAndAudioBinSplitByOtherTools)
     ASSERT_TRUE(player.Read10(0, 200, buffer));
     EXPECT_TRUE(SameBytes(data, CookedSectors(0, 200)));
 
-    if (ToolMissing("bchunk"))
+    if (!ToolForCheck("bchunk"))
         return;
     for (const char* option : {"", "-w "}) {
         const std::string out = dir.File(std::string("split") + (*option ? "w" : ""));

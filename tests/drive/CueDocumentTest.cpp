@@ -1,6 +1,7 @@
 #include "engine/drive/image/CueDocument.h"
 #include "engine/support/KException.h"
 #include "tests/testkit/TempDir.h"
+#include "tests/testkit/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@ using namespace DrvLib;
 
 namespace {
 
-const std::string kCdData = std::string(KORVANE_TESTDATA) + "/cd/";
 
 int ParseError(const std::string& path)
 {
@@ -27,15 +27,15 @@ int ParseError(const std::string& path)
 TEST(CueDocument, ReadsSheetsFromOtherSystems)
 {
     // Upper-case data file name for a lower-case file, CR LF line ends.
-    auto doc = ParseCueFile(KString((kCdData + "isofs-m1.cue").c_str()));
+    auto doc = ParseCueFile(KString((TestDataPath("cd/isofs-m1.cue")).c_str()));
     EXPECT_EQ(doc->catalog, KString("0000012101954"));
     ASSERT_EQ(doc->files.size(), 1u);
-    EXPECT_EQ(std::string(doc->files[0].name.Utf8Str()), kCdData + "isofs-m1.bin");
+    EXPECT_EQ(std::string(doc->files[0].name.Utf8Str()), TestDataPath("cd/isofs-m1.bin"));
     ASSERT_EQ(doc->files[0].tracks.size(), 1u);
     EXPECT_EQ(doc->files[0].tracks[0].mode, CueTrack::Mode1_2352);
     EXPECT_EQ(doc->files[0].tracks[0].length, 710304u / 2352);
 
-    auto cdda = ParseCueFile(KString((kCdData + "cdda.cue").c_str()));
+    auto cdda = ParseCueFile(KString((TestDataPath("cd/cdda.cue")).c_str()));
     EXPECT_EQ(cdda->title, KString("Join us now we have the software"));
     EXPECT_EQ(cdda->performer, KString("Richard Stallman"));
     const CueTrack& track = cdda->files[0].tracks[0];
@@ -48,10 +48,11 @@ TEST(CueDocument, MalformedSheetsGiveTheirCodes)
 {
     const std::pair<const char*, int> fixtures[] = {
         {"bad-cat1.cue", 160}, {"bad-cat2.cue", 169}, {"bad-cat3.cue", 169}, {"bad-mode1.cue", 158},
-        {"bad-msf-1.cue", 160}, {"bad-msf-3.cue", 160}, {"p1.cue", 18}, {"missing.cue", 159},
+        {"bad-msf-1.cue", 160}, {"bad-msf-3.cue", 160}, {"p1.cue", 18},
     };
     for (const auto& [name, code] : fixtures)
-        EXPECT_EQ(ParseError(kCdData + name), code) << name;
+        EXPECT_EQ(ParseError(TestDataPath(std::string("cd/") + name)), code) << name;
+    EXPECT_EQ(ParseError(std::string(KORVANE_TESTDATA) + "/cd/missing.cue"), 159);
 
     TempDir dir;
     dir.Write("d.bin", std::string(2352 * 4, '\0'));

@@ -7,6 +7,7 @@
 #include "tests/drive/ImageFixtures.h"
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/TempDir.h"
+#include "tests/testkit/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -18,21 +19,7 @@ using namespace DrvLib;
 
 namespace {
 
-const std::string kCdData = std::string(KORVANE_TESTDATA) + "/cd/";
 
-bool Missing(std::initializer_list<const char*> programs)
-{
-    for (const char* name : programs) {
-        if (HaveProgram(name))
-            continue;
-        if (std::getenv("CI"))
-            ADD_FAILURE() << name << " is missing";
-        else
-            GTEST_LOG_(INFO) << name << " is missing";
-        return true;
-    }
-    return false;
-}
 
 std::string RunChecked(const std::string& command)
 {
@@ -93,8 +80,7 @@ void WriteInClusters(MMDevice& device, const std::string& bytes, bool backwards)
 
 TEST(ImageOutsideTools, IsoRecordedByTheDvdRecorder)
 {
-    if (Missing({"xorriso", "isoinfo"}))
-        return;
+    REQUIRE_TOOLS("xorriso", "isoinfo");
     TempDir dir;
     const std::string source = TempDir::Read(MakeSourceIso(dir));
     const std::string recorded = dir.File("recorded.iso");
@@ -111,8 +97,7 @@ TEST(ImageOutsideTools, IsoRecordedByTheDvdRecorder)
 
 TEST(ImageOutsideTools, BdrPseudoOverwriteImage)
 {
-    if (Missing({"xorriso", "isoinfo"}))
-        return;
+    REQUIRE_TOOLS("xorriso", "isoinfo");
     TempDir dir;
     std::string source = TempDir::Read(MakeSourceIso(dir));
     const std::string image = dir.File("bdr.iso");
@@ -146,24 +131,23 @@ TEST(ImageOutsideTools, BdrPseudoOverwriteImage)
 
 TEST(ImageOutsideTools, SharedFixturesReadAsOtherToolsReadThem)
 {
-    if (Missing({"bchunk", "cd-info"}))
-        return;
+    REQUIRE_TOOLS("bchunk", "cd-info");
     TempDir dir;
-    RunChecked("cd " + ShellQuote(dir.Path().string()) + " && bchunk " + ShellQuote(kCdData + "isofs-m1.bin") + " " +
-        ShellQuote(kCdData + "isofs-m1.cue") + " out");
-    EXPECT_TRUE(SameBytes(PlayerStream(kCdData + "isofs-m1.bin", 0, 302), TempDir::Read(dir.File("out01.iso"))));
+    RunChecked("cd " + ShellQuote(dir.Path().string()) + " && bchunk " + ShellQuote(TestDataPath("cd/isofs-m1.bin")) + " " +
+        ShellQuote(TestDataPath("cd/isofs-m1.cue")) + " out");
+    EXPECT_TRUE(SameBytes(PlayerStream(TestDataPath("cd/isofs-m1.bin"), 0, 302), TempDir::Read(dir.File("out01.iso"))));
 
     // Track starts as cd-info lists them.
     for (const char* name : {"p1.nrg", "videocd.nrg"}) {
-        const std::string info = RunChecked("cd-info --no-device-info --no-cddb " + ShellQuote(kCdData + name));
-        VDImageDevice device(KString((kCdData + name).c_str()), true);
+        const std::string info = RunChecked("cd-info --no-device-info --no-cddb " + ShellQuote(TestDataPath(std::string("cd/") + name)));
+        VDImageDevice device(KString((TestDataPath(std::string("cd/") + name)).c_str()), true);
         for (const LayoutTrack& track : device.Layout().tracks) {
             const std::string lsn = KString::Formatted("%06d", track.start).Utf8Str();
             EXPECT_NE(info.find(lsn), std::string::npos) << name << " track at " << lsn;
         }
     }
-    const std::string info = RunChecked("cd-info --no-device-info --no-cddb " + ShellQuote(kCdData + "videocd.nrg"));
-    const std::string pvd = PlayerStream(kCdData + "videocd.nrg", 16, 1);
+    const std::string info = RunChecked("cd-info --no-device-info --no-cddb " + ShellQuote(TestDataPath("cd/videocd.nrg")));
+    const std::string pvd = PlayerStream(TestDataPath("cd/videocd.nrg"), 16, 1);
     EXPECT_NE(info.find("label `" + pvd.substr(40, 32) + "'"), std::string::npos);
 }
 
@@ -187,7 +171,7 @@ TEST(ImageOutsideTools, ConvertersAgreeOnHandMadeImages)
         {"dmg2img", dir.Write("disc.dmg", MakeDmg(sectors)), "dmg2img -s -i disc.dmg -o out.iso"},
     };
     for (const Case& c : cases) {
-        if (Missing({c.program}))
+        if (!ToolForCheck(c.program))
             continue;
         std::filesystem::remove(dir.File("out.iso"));
         RunChecked("cd " + ShellQuote(dir.Path().string()) + " && " + c.command);

@@ -4,6 +4,7 @@
 #include "engine/support/KException.h"
 #include "tests/drive/ImageFixtures.h"
 #include "tests/testkit/TempDir.h"
+#include "tests/testkit/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@ using namespace DrvLib;
 
 namespace {
 
-const std::string kCdData = std::string(KORVANE_TESTDATA) + "/cd/";
 
 std::unique_ptr<VDImageDevice> Open(const std::string& path)
 {
@@ -227,17 +227,17 @@ TEST(ImagePlayer, BinCueTracksPregapsAndIndexes)
 TEST(ImagePlayer, FixturesFromOtherTools)
 {
     // Raw Mode 1 with valid EDC/ECC, sheet naming the BIN in upper case.
-    auto iso = Open(kCdData + "isofs-m1.bin");
+    auto iso = Open(TestDataPath("cd/isofs-m1.bin"));
     EXPECT_EQ(Read10(*iso, 16, 1).substr(1, 5), "CD001");
     EXPECT_EQ(iso->Layout().tracks[0].length, 302);
 
     // The same audio disc as NRG and as BIN: the same samples per track.
-    auto nrg = Open(kCdData + "p1.nrg");
+    auto nrg = Open(TestDataPath("cd/p1.nrg"));
     ASSERT_EQ(nrg->Layout().tracks.size(), 2u);
     EXPECT_EQ(nrg->Layout().tracks[0].start, 150);
     EXPECT_EQ(nrg->Layout().tracks[1].start, 300);
     // The BIN keeps its tracks from 00:01:00 and 00:03:00 of the file.
-    const std::string bin = TempDir::Read(kCdData + "p1.bin");
+    const std::string bin = TempDir::Read(TestDataPath("cd/p1.bin"));
     const uint32_t binStarts[2] = {75, 225};
     for (int t = 0; t < 2; ++t) {
         const LayoutTrack& track = nrg->Layout().tracks[size_t(t)];
@@ -248,7 +248,7 @@ TEST(ImagePlayer, FixturesFromOtherTools)
     }
 
     // Video CD: Mode 2 sectors of both forms.
-    auto vcd = Open(kCdData + "videocd.nrg");
+    auto vcd = Open(TestDataPath("cd/videocd.nrg"));
     ASSERT_EQ(vcd->Layout().tracks.size(), 5u);
     EXPECT_EQ(vcd->Layout().tracks[1].start, 826);
     EXPECT_EQ(vcd->Layout().tracks[4].start, 1501);

@@ -106,15 +106,6 @@ Listing ParseIsoinfoListing(const std::string& output)
     return listing;
 }
 
-void SkipWithout(const std::string& program)
-{
-    if (HaveProgram(program))
-        return;
-    if (std::getenv("CI"))
-        FAIL() << program << " is needed under CI";
-    GTEST_SKIP() << program << " is not installed";
-}
-
 class IsoSessionOutside : public ::testing::Test {
 protected:
     void SetUp() override
@@ -213,8 +204,7 @@ protected:
 
 TEST_F(IsoSessionOutside, GenisoimageLevelsJolietAndRockRidgeMatchIsoinfo)
 {
-    SkipWithout("genisoimage");
-    SkipWithout("isoinfo");
+    REQUIRE_TOOLS("genisoimage", "isoinfo");
     for (int level : {1, 2, 3}) {
         const std::string image = Image("level" + std::to_string(level) + ".iso");
         Run("genisoimage -quiet -iso-level " + std::to_string(level) + " -R -J -joliet-long -o " + ShellQuote(image) +
@@ -232,8 +222,7 @@ TEST_F(IsoSessionOutside, GenisoimageLevelsJolietAndRockRidgeMatchIsoinfo)
 
 TEST_F(IsoSessionOutside, XorrisoRockRidgeWithLongLinksMatchesIsoinfo)
 {
-    SkipWithout("xorriso");
-    SkipWithout("isoinfo");
+    REQUIRE_TOOLS("xorriso", "isoinfo");
     Run("xorriso -outdev " + ShellQuote(Image()) + " -map " + ShellQuote(Source().string()) + " / -joliet on");
     MemoryDiscDevice device = MemoryDiscDevice::FromFile(Image());
     TreeHandle handle = kNoHandle;
@@ -248,7 +237,7 @@ TEST_F(IsoSessionOutside, XorrisoRockRidgeWithLongLinksMatchesIsoinfo)
 
 TEST_F(IsoSessionOutside, BootImagesOfBothEmulations)
 {
-    SkipWithout("genisoimage");
+    REQUIRE_TOOLS("genisoimage");
     Write("boot/floppy.img", Pattern(1474560, 5));
     Write("boot/loader.bin", Pattern(6000, 9));
     struct Case {
@@ -280,7 +269,7 @@ TEST_F(IsoSessionOutside, BootImagesOfBothEmulations)
 
 TEST_F(IsoSessionOutside, MultiExtentFileOverFourGigabytes)
 {
-    SkipWithout("xorriso");
+    REQUIRE_TOOLS("xorriso");
     const std::uint64_t size = (std::uint64_t(4) << 30) + 123457;
     {
         const fs::path big = Source() / "huge.bin";
@@ -317,8 +306,7 @@ TEST_F(IsoSessionOutside, MultiExtentFileOverFourGigabytes)
 
 TEST_F(IsoSessionOutside, SecondXorrisoSessionShowsTheNewTree)
 {
-    SkipWithout("xorriso");
-    SkipWithout("isoinfo");
+    REQUIRE_TOOLS("xorriso", "isoinfo");
     Run("xorriso -dev " + ShellQuote(Image()) + " -map " + ShellQuote(Source().string()) + " /first");
     Write("added/second.txt", "second session\n");
     Run("xorriso -dev " + ShellQuote(Image()) + " -map " + ShellQuote((Source() / "added").string()) + " /second");
@@ -386,8 +374,7 @@ namespace {
 
 TEST_F(IsoSessionOutside, RelocatedDirectoriesAppearWhereXorrisoExtractsThem)
 {
-    SkipWithout("genisoimage");
-    SkipWithout("xorriso");
+    REQUIRE_TOOLS("genisoimage", "xorriso");
     TempDir deep;
     const fs::path leaf = deep.Path() / "a/b/c/d/e/f/g/h/i/j";
     fs::create_directories(leaf);

@@ -35,14 +35,6 @@ const char kSparseName[] = "sparse.bin";
 const char kHugeFolder[] = "huge";
 constexpr int kManyFiles = 3000;
 
-// Fails under CI, skips elsewhere.
-#define REQUIRE_PROGRAM(name)                                                          \
-    if (!HaveProgram(name)) {                                                          \
-        if (std::getenv("CI"))                                                         \
-            FAIL() << name << " is not installed";                                     \
-        GTEST_SKIP() << name << " is not installed";                                   \
-    }
-
 void WriteFile(const fs::path& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -199,7 +191,7 @@ std::string Field(const std::string& output, const std::string& key)
 
 TEST_P(UdfOutsideReaders, UdfinfoReportsTheVolume)
 {
-    REQUIRE_PROGRAM("udfinfo");
+    REQUIRE_TOOLS("udfinfo");
     const Combination c = GetParam();
     const CommandResult info = RunCommand("udfinfo " + ShellQuote(m_image) + " 2>&1");
     ASSERT_EQ(info.exitCode, 0) << info.output;
@@ -231,7 +223,7 @@ TEST_P(UdfOutsideReaders, UdfinfoReportsTheVolume)
 
 TEST_P(UdfOutsideReaders, UdfclientListsAndCopiesEveryFile)
 {
-    REQUIRE_PROGRAM("udfclient");
+    REQUIRE_TOOLS("udfclient");
     const std::string quoted = ShellQuote(m_image);
     const CommandResult root = RunCommand("printf 'ls\\n' | udfclient -b 2048 " + quoted + " 2>&1");
     std::smatch match;
@@ -259,7 +251,7 @@ TEST_P(UdfOutsideReaders, SevenZipExtractsEveryFile)
     const Combination c = GetParam();
     if (c.partition != kPartitionPhysical)
         GTEST_SKIP() << "7z reads neither virtual nor sparable partitions";
-    REQUIRE_PROGRAM("7z");
+    REQUIRE_TOOLS("7z");
     const fs::path out = m_work.Path() / "7z";
     const std::string quoted = ShellQuote(m_image);
     const CommandResult extract = RunCommand("7z x -y -o" + ShellQuote(out.string()) + " " + quoted + " -x!" +
@@ -288,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(RevisionsAndPartitions, UdfOutsideReaders,
 // The last bytes of the sparse file come back from its last extent.
 TEST(UdfOutsideReadersSparse, SevenZipStreamsTheFileOverFourGiB)
 {
-    REQUIRE_PROGRAM("7z");
+    REQUIRE_TOOLS("7z");
     TempDir work;
     fs::create_directories(work.Path() / "src" / kHugeFolder);
     const fs::path sparse = work.Path() / "src" / kHugeFolder / kSparseName;
@@ -318,8 +310,7 @@ TEST(UdfOutsideReadersSparse, SevenZipStreamsTheFileOverFourGiB)
 // anchors, the partition start and the packet alignment of the spare area.
 TEST(UdfOutsideReadersReference, AnchorsAndPartitionStartMatchMkudffs)
 {
-    REQUIRE_PROGRAM("mkudffs");
-    REQUIRE_PROGRAM("udfinfo");
+    REQUIRE_TOOLS("mkudffs", "udfinfo");
     TempDir work;
     const std::string reference = work.File("mk.img");
     ASSERT_EQ(truncate(reference.c_str(), 0), -1);

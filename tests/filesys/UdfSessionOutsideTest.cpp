@@ -23,15 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void SkipWithout(const std::string& program)
-{
-    if (HaveProgram(program))
-        return;
-    if (std::getenv("CI"))
-        FAIL() << program << " is needed under CI";
-    GTEST_SKIP() << program << " is not installed";
-}
-
 std::map<std::string, std::string> UdfinfoFields(const std::string& image)
 {
     const CommandResult r = RunCommand("udfinfo " + ShellQuote(image) + " 2>/dev/null");
@@ -121,8 +112,7 @@ protected:
 
 TEST_F(UdfSessionOutside, EmptyVolumesOfEveryRevisionAndPartitionKind)
 {
-    SkipWithout("mkudffs");
-    SkipWithout("udfinfo");
+    REQUIRE_TOOLS("mkudffs", "udfinfo");
     struct Case {
         const char* options;
         std::uint32_t blocks;
@@ -167,7 +157,7 @@ TEST_F(UdfSessionOutside, EmptyVolumesOfEveryRevisionAndPartitionKind)
 
 TEST_F(UdfSessionOutside, SparingPacketLengthComesFromTheMap)
 {
-    SkipWithout("mkudffs");
+    REQUIRE_TOOLS("mkudffs");
     const std::string image = work.File("cdrw.img");
     Run("mkudffs --blocksize=2048 --media-type=cdrw " + ShellQuote(image) + " 20000 >/dev/null");
     MemoryDiscDevice device = MemoryDiscDevice::FromFile(image);
@@ -184,8 +174,7 @@ TEST_F(UdfSessionOutside, SparingPacketLengthComesFromTheMap)
 
 TEST_F(UdfSessionOutside, GenisoimageAndPycdlibFilesEqualWhat7zExtracts)
 {
-    SkipWithout("genisoimage");
-    SkipWithout("7z");
+    REQUIRE_TOOLS("genisoimage", "7z");
     TempDir source;
     fs::create_directories(source.Path() / "Folder" / "Inner");
     std::ofstream(source.Path() / "a.txt", std::ios::binary) << "alpha\n";
@@ -216,8 +205,7 @@ TEST_F(UdfSessionOutside, GenisoimageAndPycdlibFilesEqualWhat7zExtracts)
 
 TEST_F(UdfSessionOutside, UdfclientSeesTheSameTopLevelNames)
 {
-    SkipWithout("genisoimage");
-    SkipWithout("udfclient");
+    REQUIRE_TOOLS("genisoimage", "udfclient");
     TempDir source;
     std::ofstream(source.Path() / "first.txt") << "1";
     std::ofstream(source.Path() / "Second File.dat") << "22";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -22,4 +23,13 @@ inline ::testing::AssertionResult LoadTestData(const std::string& relative, std:
     if (out.empty())
         return ::testing::AssertionFailure() << "test data empty: " << path;
     return ::testing::AssertionSuccess();
+}
+
+// The path of such a fixture, for code that opens it itself; a missing
+// file fails the test with the path named.
+inline std::string TestDataPath(const std::string& relative)
+{
+    const std::string path = std::string(KORVANE_TESTDATA) + "/" + relative;
+    EXPECT_TRUE(std::filesystem::is_regular_file(path)) << "test data missing: " << path;
+    return path;
 }

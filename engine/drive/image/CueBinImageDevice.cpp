@@ -8,17 +8,10 @@
 #include "engine/drive/CueSheet.h"
 #include "engine/support/KStat.h"
 
-using namespace DiscFormat;
-
 namespace DrvLib {
 
-using DiscFormat::ApplyScrambler;
-using DiscFormat::BuildMode1Sector;
-using DiscFormat::BuildMode2Form1Sector;
-using DiscFormat::BuildMode2Form2Sector;
-using DiscFormat::ComputeEDC;
-using DiscFormat::kRawSectorSize;
-using DiscFormat::SetMode2Header;
+using namespace DiscFormat;
+
 namespace {
 
 constexpr uint8_t kWriteTypeSessionAtOnce = 2;

@@ -16,17 +16,10 @@
 #include "engine/support/KException.h"
 #include "engine/support/KStat.h"
 
-using namespace DiscFormat;
-
 namespace DrvLib {
 
-using DiscFormat::ApplyScrambler;
-using DiscFormat::BuildMode1Sector;
-using DiscFormat::BuildMode2Form1Sector;
-using DiscFormat::BuildMode2Form2Sector;
-using DiscFormat::ComputeEDC;
-using DiscFormat::kRawSectorSize;
-using DiscFormat::SetMode2Header;
+using namespace DiscFormat;
+
 namespace {
 
 constexpr uint64_t kCdImageLimit = 734003200;
