@@ -1,7 +1,7 @@
 #pragma once
 
-// Source trees shared by the image build benchmarks, made once per run in
-// a scratch folder removed at exit.
+// Source trees shared by the image build and read benchmarks, made once per
+// run in a scratch folder removed at exit.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -15,9 +15,18 @@ namespace bench {
 
 namespace fs = std::filesystem;
 
+// A scratch folder removed at exit; with KORVANE_BENCH_TREES set, that
+// folder instead, kept so that runs of one benchmark each (as peak memory
+// needs) make the trees only once.
 struct Scratch {
     Scratch()
     {
+        if (const char* kept = std::getenv("KORVANE_BENCH_TREES")) {
+            path = kept;
+            keep = true;
+            fs::create_directories(path);
+            return;
+        }
         std::string templ = (fs::temp_directory_path() / "korvane-bench-XXXXXX").string();
         if (mkdtemp(templ.data()))
             path = templ;
@@ -25,15 +34,37 @@ struct Scratch {
     ~Scratch()
     {
         std::error_code ignored;
-        fs::remove_all(path, ignored);
+        if (keep) {
+            fs::remove(path / "ours.iso", ignored);
+            fs::remove(path / "tool.iso", ignored);
+        } else {
+            fs::remove_all(path, ignored);
+        }
     }
     fs::path path;
+    bool keep = false;
 };
 
 inline Scratch& Work()
 {
     static Scratch scratch;
     return scratch;
+}
+
+// Makes a tree once: built beside its place and moved there when whole.
+inline fs::path MakeTree(const std::string& name, void (*fill)(const fs::path&))
+{
+    const fs::path r = Work().path / name;
+    if (!fs::exists(r)) {
+        const fs::path partial = Work().path / (name + ".partial");
+        std::error_code ignored;
+        fs::remove_all(partial, ignored);
+        fill(partial);
+        fs::rename(partial, r);
+        // Let write-back of the new tree finish before anything is timed.
+        sync();
+    }
+    return r;
 }
 
 inline void WriteSmallFile(const fs::path& p, std::size_t size)
@@ -50,8 +81,7 @@ inline void WriteSmallFile(const fs::path& p, std::size_t size)
 // 100,000 small files in 1,000 folders (ten groups of a hundred).
 inline const fs::path& WideTree()
 {
-    static const fs::path root = [] {
-        const fs::path r = Work().path / "wide";
+    static const fs::path root = MakeTree("wide", [](const fs::path& r) {
         for (int group = 0; group < 10; ++group)
             for (int folder = 0; folder < 100; ++folder) {
                 const fs::path dir = r / ("group " + std::to_string(group)) / ("folder " + std::to_string(folder));
@@ -60,11 +90,18 @@ inline const fs::path& WideTree()
                     WriteSmallFile(dir / ("file " + std::to_string(file) + ".dat"),
                                    static_cast<std::size_t>(100 + (file * 37 + folder) % 3000));
             }
-        // Let write-back of the new tree finish before anything is timed.
-        sync();
-        return r;
-    }();
+    });
     return root;
+}
+
+// Peak resident memory in MiB of this process, or of the largest child
+// waited for. Run one benchmark per process (--benchmark_filter) so the
+// figure belongs to it; /usr/bin/time -v around that process agrees.
+inline double PeakMiB(int who)
+{
+    rusage usage {};
+    getrusage(who, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 inline double ChildCpuSeconds()

@@ -13,6 +13,12 @@ using namespace DrvLib;
 
 namespace {
 
+// The group's answer while its ring is full: come back later.
+bool LongWriteInProgress(const uint8_t* sense)
+{
+    return (sense[2] & 0x0F) == 0x02 && sense[12] == 0x04 && sense[13] == 0x08;
+}
+
 void BM_MultiWriterDiscardingDrives(benchmark::State& state)
 {
     const int driveCount = int(state.range(0));
@@ -26,9 +32,15 @@ void BM_MultiWriterDiscardingDrives(benchmark::State& state)
             drive->keepWrites = false;
             group.AddDevice(drive);
         }
-        for (uint32_t i = 0; i < kStreamBlocks; ++i)
-            while (!group.Write10(i * 32, 32, buffer)) {
-            }
+        bool refused = false;
+        for (uint32_t i = 0; i < kStreamBlocks && !refused; ++i)
+            while (!refused && !group.Write10(i * 32, 32, buffer))
+                refused = !LongWriteInProgress(group.GetSenseData());
+        if (refused) {
+            // Every drive has failed: the group will take nothing more.
+            state.SkipWithError("the drive group refused a write");
+            break;
+        }
         if (!group.FlushCache(300000, false))
             state.SkipWithError("flush failed");
     }

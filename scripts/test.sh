@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, configures, builds and runs every test.
-#   scripts/test.sh                     plain build in build/
-#   scripts/test.sh --sanitize=address  ASan + UBSan build in build-address/
-#   scripts/test.sh --sanitize=thread   TSan build in build-thread/
+# Installs what is missing, configures, builds and runs the tests.
+#   scripts/test.sh                     plain build in build/, every test
+#   scripts/test.sh --sanitize=address  ASan + UBSan build in build-address/, every test
+#   scripts/test.sh --sanitize=thread   TSan build in build-thread/, the layers that start threads
+#   scripts/test.sh --sanitize=fuzzer   clang build in build-fuzz/: each fuzz target over its seeds
 #   scripts/test.sh -L support          extra arguments go to ctest
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,15 +21,30 @@ scripts/setup.sh
 
 build="build${sanitize:+-$sanitize}"
 jobs=$(nproc)
-cmake -S . -B "$build" -G Ninja -DKORVANE_SANITIZE="$sanitize" >/dev/null
-cmake --build "$build" -j "$jobs"
+configure=(-DKORVANE_SANITIZE="$sanitize")
+targets=()
+case "$sanitize" in
+  thread)
+    # ThreadSanitizer runs the tests of the layers that start threads.
+    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+    ctest_args+=(-L "support|drive|platform")
+    configure+=(-DKORVANE_BUILD_BENCH=OFF)
+    ;;
+  fuzzer)
+    # No new inputs: every target runs once over its seed corpus.
+    export CC=clang CXX=clang++
+    ctest_args+=(-L fuzz)
+    configure+=(-DKORVANE_BUILD_BENCH=OFF)
+    targets=(--target korvane_fuzz_targets)
+    ;;
+  address)
+    configure+=(-DKORVANE_BUILD_BENCH=OFF)
+    ;;
+esac
+cmake -S . -B "$build" -G Ninja "${configure[@]}" >/dev/null
+cmake --build "$build" -j "$jobs" "${targets[@]}"
 
 export QT_QPA_PLATFORM=offscreen
-if [[ "$sanitize" == "thread" ]]; then
-  # ThreadSanitizer runs the tests that start threads.
-  export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
-  ctest_args+=(-L "support|drive")
-fi
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "${ctest_args[@]}"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace Projects {
 
@@ -14,5 +15,15 @@ inline constexpr std::uint32_t kDiscSignatureCompressedOffset = 7;
 inline constexpr char kDiscSignatureEncrypted = 'e';
 inline constexpr char kDiscSignatureCompressed = 'c';
 inline constexpr std::uint32_t kDiscSignatureLBA = 0;
+inline constexpr std::uint32_t kDiscSignatureSectorBytes = 2048;
+
+// Fills a whole signature sector.
+inline void FillSignatureSector(std::uint8_t* sector, bool encrypted, bool compressed)
+{
+    std::memset(sector, 0, kDiscSignatureSectorBytes);
+    std::memcpy(sector, kDiscSignature, kDiscSignatureLength);
+    sector[kDiscSignatureEncryptedOffset] = encrypted ? kDiscSignatureEncrypted : 0;
+    sector[kDiscSignatureCompressedOffset] = compressed ? kDiscSignatureCompressed : 0;
+}
 
 } // namespace Projects

@@ -19,6 +19,14 @@ constexpr int kOutOfRangeLimit = 11;
 constexpr int32_t kSecond = 75;
 constexpr uint32_t kIsrcSearchSectors = 100;
 constexpr int kErrNotSupported = 143;
+// First LBA past the CD address range (MSF 100:00:00).
+constexpr int64_t kCdEndLba = 100 * 60 * kSecond - 150;
+// The count's backward search gives up after this many one-second steps
+// (ten minutes: far longer than any pregap) or this many steps that met
+// only out-of-range failures, so a drive that answers nonsense or fails
+// every read cannot keep it going through the whole track.
+constexpr int kMaxStepsBack = 600;
+constexpr int kMaxOutOfRangeSteps = 10;
 
 // Results of the searches, mapped for callers by MapSearchResult.
 enum SearchResult : int {
@@ -79,14 +87,20 @@ struct TrackRange {
 int CountIndexes(QReader& reader, const TrackRange& track, int& count) {
     QPosition found;
     int32_t from = track.last;
-    for (;;) {
-        const int r = reader.Read(from, track.last + 1, found);
+    // Each step reads only the second before the sectors already read: a
+    // position found there again would only send the search further back.
+    int32_t end = track.last + 1;
+    for (int steps = 0, outOfRangeSteps = 0;; ++steps) {
+        const int r = reader.Read(from, end, found);
         if (r == Found && found.track == track.number)
             break;
         if (r == ReadFailed)
             return OtherTrack;
         if (r == Found && found.track != track.number + 1)
             return OtherTrack;
+        if (steps >= kMaxStepsBack || (r == TooManyOutOfRange && ++outOfRangeSteps > kMaxOutOfRangeSteps))
+            return ReadFailed;
+        end = from;
         from -= kSecond;
         if (from < track.start)
             return ReadFailed;
@@ -232,10 +246,16 @@ int MapSearchResult(int r) {
     }
 }
 
-bool IsSearchableAudio(const TrackInformation& track) { return track.dataForm == 0 && track.size > 0; }
+// An audio track with sectors that starts inside the CD address range.
+bool IsSearchableAudio(const TrackInformation& track) {
+    return track.dataForm == 0 && track.size > 0 && track.start >= 0 && track.start < kCdEndLba;
+}
 
+// The track's sectors, cut at the end of the CD address range: a drive may
+// report any size.
 TrackRange RangeOf(const TrackInformation& track) {
-    return {track.trackNumber, track.start, track.start + int32_t(track.size) - 1};
+    const int64_t end = std::min<int64_t>(int64_t(track.start) + track.size, kCdEndLba);
+    return {track.trackNumber, track.start, static_cast<int32_t>(end - 1)};
 }
 
 } // namespace

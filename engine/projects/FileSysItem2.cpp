@@ -1,15 +1,14 @@
 #include "engine/projects/FileSysItem2.h"
 
+
 #include "engine/projects/BurnItemFactory.h"
-#include "engine/support/KException.h"
+#include "engine/projects/readers/PlainReaders.h"
 
 namespace Projects {
 
-// The reader family belongs to the burn jobs; until it exists this item
-// can be listed and read sector by sector but not streamed.
 IReader* FileSysItem2::CreateReader(std::int32_t)
 {
-    throw KException(4, KString("FileSysItem2::CreateReader : no reader"));
+    return new Readers::KFileSysReader(*m_image, m_first, m_count);
 }
 
 std::unique_ptr<IBurnItem> CreateFileSysItem2(FileSys::IImage* image, std::uint32_t first, std::uint32_t count)

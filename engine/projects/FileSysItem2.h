@@ -21,7 +21,7 @@ public:
     {
         return std::make_unique<FileSysItem2>(m_image, m_first, m_count);
     }
-    KString GetName() override { return KString("FileSysItem2"); }
+    KString GetName() override { return KString(u"file system"); }
 
     // Sector i of the item (0-based); null for a sector never written.
     const std::uint8_t* ReadSector(std::uint32_t i) const { return m_image->Read(m_first + i); }

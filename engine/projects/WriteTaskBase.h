@@ -1,17 +1,106 @@
 #pragma once
 
-#include "engine/drive/ITask.h"
+#include <atomic>
+#include <cstdint>
+#include <memory>
 
+#include "engine/drive/ITask.h"
+#include "engine/drive/MediumType.h"
+#include "engine/projects/BurnParameters.h"
+#include "engine/projects/ICacher.h"
+#include "engine/support/KString.h"
+#include "engine/support/ProgressGenerators.h"
+
+class CallBacks;
+class ILogger;
 class TaskProgress;
+
+namespace DrvLib {
+class SenseCode;
+}
 
 namespace Projects {
 
-// The base of the writing steps. The job runner recognises them by this
-// type and gives each the job's progress aggregator.
+// The base of the writing steps: owns the cacher of the session, prepares
+// the drive (subclass), moves packets from the cacher to the drive with
+// retries, pacing and progress, and closes track and session (subclass).
+// The job runner recognises writing steps by this type and gives each the
+// job's progress aggregator.
 class WriteTaskBase : public IProgressTask {
 public:
-    // The step then drives the aggregator (next task, report, task done).
-    virtual void SetTaskProgress(TaskProgress* progress) = 0;
+    ~WriteTaskBase() override;
+
+    int Run(DrvLib::MMDevice* device) override;
+    bool HasWrittenToMedium() override { return m_writtenToMedium; }
+    std::uint64_t GetTotalBytes() override;
+    void Abort() override { m_abort.store(true); }
+
+    void SetTaskProgress(TaskProgress* progress) override { m_taskProgress = progress; }
+    void SetProgressGenerator(std::unique_ptr<ProgressGenerator> generator);
+
+    int GetResult() const { return m_result; }
+
+protected:
+    // A step without a session to write (the cacher may be null).
+    WriteTaskBase();
+    WriteTaskBase(std::unique_ptr<ICacher> cacher, const BurnParameters& parameters, CallBacks* callbacks);
+
+    // Checks the disc, sets write parameters and speed, and the start and
+    // first write addresses. Throws KException on failure. The base only
+    // takes the start address from the parameters.
+    virtual void PrepareDevice();
+    // Writes one packet at the current address; false ends the loop.
+    virtual bool WritePacket(CachePacket& packet, std::uint32_t& written);
+    // Closing after the loop; the base closes nothing.
+    virtual bool FinishTrack() { return true; }
+    virtual bool FinishSession() { return true; }
+    // The write loop over the cacher.
+    virtual bool Burn();
+    // False: the failure counts as an attempt.
+    virtual bool OnWriteError(const DrvLib::SenseCode& sense);
+    // One write command; the base sends WRITE(10).
+    virtual bool SendWrite(std::uint32_t lba, std::uint8_t* data, std::uint32_t sectors, std::uint32_t sectorSize);
+    // Called once with the first packet; the base restarts the count of
+    // sectors handed over.
+    virtual void OnFirstPacket(CachePacket& packet);
+
+    // Writes the first `sectors` of the packet at the current address,
+    // retrying busy answers and failed writes; advances the address. False
+    // (with the result set) ends the loop.
+    bool WriteSectors(const CachePacket& packet, std::uint32_t sectors, bool askOnWriteError);
+    // True when aborted (the result becomes 138).
+    bool IsAborted();
+    bool WaitForDeviceReady(std::uint32_t timeoutMs);
+    void LogLine(const KString& text);
+    void LogLines(const KString* lines, int count);
+    void UpdateProgress(std::uint64_t bytesWritten);
+    // Reports a fraction of this step straight to the progress.
+    void ReportProgress(float fraction);
+    // Keeps the first failure: a later one never hides it.
+    void SetResult(int code);
+    // The write address may not pass LastAddress (unsigned: -1 no limit).
+    bool FitsBelowLastAddress(std::uint32_t sectors) const;
+
+    DrvLib::MMDevice* m_device = nullptr;
+    std::unique_ptr<ICacher> m_cacher;
+    DrvLib::MediumType m_medium;
+    std::uint32_t m_cacherStart = 0;
+    std::uint32_t m_firstWriteAddress = 0;
+    std::uint32_t m_currentAddress = 0;
+    std::uint64_t m_sectorsHandedOver = 0;
+    BurnParameters m_parameters;
+    bool m_writeEnabled = true;
+    std::atomic<bool> m_abort{false};
+    bool m_writtenToMedium = false;
+    int m_result = 0;
+    int m_bufferPollInterval = 2;
+    int m_bufferPollCountdown = 0;
+    std::uint32_t m_bufferSize = 0;
+    std::uint32_t m_bufferFree = 0;
+    CallBacks* m_callbacks = nullptr;
+    TaskProgress* m_taskProgress = nullptr;
+    ILogger* m_logger = nullptr;
+    std::unique_ptr<ProgressGenerator> m_progressGenerator;
 };
 
 } // namespace Projects

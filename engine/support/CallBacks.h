@@ -18,6 +18,10 @@ public:
     virtual void OnBurnDone(const KString& errorText) = 0;
     // Queues the finalize event.
     virtual void OnFinalize() = 0;
+    // Queues the burn-file event: the item whose data is read next.
+    virtual void OnBurnFile(const KString& name) = 0;
+    // Queues an information text of level 0 (most important) to 3.
+    virtual void OnInfoText(const KString& text, int level) = 0;
     // Calls the host's remove-file callback at once.
     virtual void OnRemoveFile(const KString& fullPath, const KString& folderPath, const KString& sourcePath) = 0;
     // "DebugMsg:" line with the text and level; levels above 50 dropped.

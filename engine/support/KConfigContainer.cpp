@@ -32,17 +32,17 @@ void PutText(unsigned char*& p, const std::string& text)
 }
 
 // Reads a text field of `length` bytes (text and its 0) at `at`; false
-// when it runs past the block or holds no 0.
+// when it runs past the block or its only 0 is not the last byte (a text
+// cut at an inner 0 would come back different from what was stored).
 bool GetText(const unsigned char* buffer, std::size_t size, std::size_t at, std::size_t length,
              std::string& text)
 {
     if (length > size - at)
         return false;
     const void* zero = std::memchr(buffer + at, 0, length);
-    if (!zero)
+    if (zero != buffer + at + length - 1)
         return false;
-    text.assign(reinterpret_cast<const char*>(buffer + at),
-                static_cast<const unsigned char*>(zero) - (buffer + at));
+    text.assign(reinterpret_cast<const char*>(buffer + at), length - 1);
     return true;
 }
 
@@ -92,14 +92,13 @@ bool KConfigContainer::Deserialize(const unsigned char* buffer, std::size_t size
     std::map<std::string, std::string> entries;
     std::size_t at = kHeaderBytes;
     for (;;) {
-        if (size - at < 4)
-            return false;
-        const std::int32_t keyLength = GetInt32(buffer + at);
-        if (keyLength == 0)
-            break;
+        // Every entry and the trailer start with two lengths.
         if (size - at < 8)
             return false;
+        const std::int32_t keyLength = GetInt32(buffer + at);
         const std::int32_t valueLength = GetInt32(buffer + at + 4);
+        if (keyLength == 0 && valueLength == 0)
+            break;
         if (keyLength < 1 || valueLength < 1)
             return false;
         at += 8;

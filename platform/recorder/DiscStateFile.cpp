@@ -12,13 +12,30 @@ namespace {
 constexpr const char* kMagic = "korvane-recorder-disc";
 constexpr int kVersion = 1;
 
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+void AppendHex(std::string& s, uint8_t b) {
+    s += kHexDigits[b >> 4];
+    s += kHexDigits[b & 15];
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The byte written as the two hex digits at `at`, or -1.
+int HexByte(const std::string& s, size_t at) {
+    if (at + 2 > s.size()) return -1;
+    const int high = HexDigit(s[at]), low = HexDigit(s[at + 1]);
+    return high < 0 || low < 0 ? -1 : high * 16 + low;
+}
+
 std::string Hex(const std::vector<uint8_t>& bytes) {
-    static const char* digits = "0123456789abcdef";
     std::string s;
-    for (uint8_t b : bytes) {
-        s += digits[b >> 4];
-        s += digits[b & 15];
-    }
+    for (uint8_t b : bytes) AppendHex(s, b);
     return s.empty() ? "-" : s;
 }
 
@@ -27,16 +44,45 @@ bool FromHex(const std::string& s, std::vector<uint8_t>& out) {
     if (s == "-") return true;
     if (s.size() % 2) return false;
     for (size_t i = 0; i < s.size(); i += 2) {
-        unsigned v = 0;
-        if (std::sscanf(s.c_str() + i, "%2x", &v) != 1) return false;
-        out.push_back(static_cast<uint8_t>(v));
+        const int b = HexByte(s, i);
+        if (b < 0) return false;
+        out.push_back(static_cast<uint8_t>(b));
     }
     return true;
 }
 
-// Texts kept in the file have no blanks (MCN and ISRC are digits and letters).
-std::string Word(const std::string& s) { return s.empty() ? "-" : s; }
-std::string Unword(const std::string& s) { return s == "-" ? std::string() : s; }
+// Texts are kept as one word: "-" when empty, every byte that could end
+// or split the word (and '%' itself) as %XX, so any text comes back whole.
+std::string Word(const std::string& s) {
+    if (s.empty()) return "-";
+    if (s == "-") return "%2d";
+    std::string w;
+    for (unsigned char c : s) {
+        if (c > 0x20 && c < 0x7F && c != '%') {
+            w += static_cast<char>(c);
+        } else {
+            w += '%';
+            AppendHex(w, c);
+        }
+    }
+    return w;
+}
+
+bool Unword(const std::string& w, std::string& s) {
+    s.clear();
+    if (w == "-") return true;
+    for (size_t i = 0; i < w.size(); ++i) {
+        if (w[i] != '%') {
+            s += w[i];
+            continue;
+        }
+        const int b = HexByte(w, i + 1);
+        if (b < 0) return false;
+        s += static_cast<char>(b);
+        i += 2;
+    }
+    return true;
+}
 } // namespace
 
 std::string PathFor(const std::string& backingFile) { return backingFile + ".state"; }
@@ -126,7 +172,7 @@ bool Load(const std::string& path, Disc& disc, uint32_t& stride, bool& missing, 
         } else if (key == "mcn") {
             std::string w;
             in >> w;
-            d.mcn = Unword(w);
+            if (!Unword(w, d.mcn)) return bad("mcn");
         } else if (key == "cdtext") {
             std::string w;
             in >> w;
@@ -143,7 +189,7 @@ bool Load(const std::string& path, Disc& disc, uint32_t& stride, bool& missing, 
             t.damaged = damaged;
             t.control = static_cast<uint8_t>(control & 15);
             t.dataMode = static_cast<uint8_t>(mode);
-            t.isrc = Unword(isrc);
+            if (!Unword(isrc, t.isrc)) return bad("track isrc");
             if (t.number != d.tracks.size() + 1) return bad("track numbering");
             d.tracks.push_back(t);
         } else {
@@ -152,7 +198,9 @@ bool Load(const std::string& path, Disc& disc, uint32_t& stride, bool& missing, 
         if (!in && key != "track") return bad(key);
     }
     if (!ended || !haveKind) return bad("truncated");
-    if (stride != 2048 && stride != 2352) return bad("stride");
+    // Raw 2352-byte sectors belong to CDs only.
+    const bool cd = TraitsOf(d.kind).family == MediumFamily::Cd;
+    if (stride != 2048 && !(stride == 2352 && cd)) return bad("stride");
     for (const auto& t : d.tracks) {
         const uint64_t end = uint64_t(t.start) + std::max(t.size, t.recorded);
         if (end > d.capacity) return bad("track beyond capacity");

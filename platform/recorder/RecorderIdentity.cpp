@@ -472,7 +472,7 @@ void RecorderCore::ModeSelect(CommandContext& c) {
                                   disc_.kind == MediumKind::DvdPlusRDualLayer || family == MediumFamily::Bd;
             const bool blockOk = blockType <= 3 || (blockType >= 8 && blockType <= 13);
             const bool testOk = !(p[2] & 0x10) || (config_.testWrite && !plusOrBd);
-            if (writeType > 3 || (writeType == 3 && (!cd || blockType > 3)) || (cd && !blockOk) || !testOk) {
+            if (writeType > 3 || (writeType == 3 && (!cd || blockType > 3)) || !blockOk || !testOk) {
                 c.Fail(kInvalidParameter);
                 return;
             }

@@ -20,6 +20,8 @@ namespace {
 
 constexpr uint32_t kInvalidForm = 0xFFFFFFFFu;
 
+bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+
 // Bytes the host sends per sector for a main data form (0: generated).
 uint32_t MainBytes(uint8_t form) {
     switch (form & 0x3F) {
@@ -96,9 +98,20 @@ void RecorderCore::SendCueSheet(CommandContext& c) {
         const uint8_t* e = c.data + at;
         const uint8_t adr = e[0] & 0x0F;
         if (adr == 2) {
-            for (int i = 1; i <= 7; ++i)
+            // A catalogue number is digits; zero bytes pad its last entry.
+            for (int i = 1; i <= 7; ++i) {
+                if (e[i] && !IsDigit(e[i])) {
+                    c.Fail(kInvalidParameter);
+                    return;
+                }
                 if (e[i]) mcn += static_cast<char>(e[i]);
+            }
         } else if (adr == 3) {
+            for (int i = 2; i < 8; ++i)
+                if (!IsDigit(e[i]) && !(e[i] >= 'A' && e[i] <= 'Z')) {
+                    c.Fail(kInvalidParameter);
+                    return;
+                }
             if (plan.isrc.empty() || plan.isrc.back().first != e[1] || plan.isrc.back().second.size() >= 12)
                 plan.isrc.push_back({e[1], {}});
             plan.isrc.back().second.append(reinterpret_cast<const char*>(e + 2), 6);

@@ -1,24 +1,18 @@
 #include "discformat/CdSectorCoder.h"
 #include "engine/drive/SectorLayout.h"
 #include "engine/support/MSF.h"
+#include "tests/testkit/TestData.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 using namespace DrvLib;
 using namespace DiscFormat;
 
 namespace {
-
-std::vector<uint8_t> ReadFixture(const char* name) {
-    std::ifstream in(std::string(KORVANE_TESTDATA) + "/cd/" + name, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 uint32_t Load32LE(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 
@@ -59,7 +53,8 @@ TEST(SectorLayout, ConvertPlacesUserDataAndLeavesTheRestForTheBuilders) {
 // Sectors made by another tool: rebuilding each from its user data and its
 // address must give back every one of the 2352 bytes.
 TEST(CdSectorCoder, Mode1SectorsMatchAnImageMadeElsewhere) {
-    const auto image = ReadFixture("isofs-m1.bin");
+    std::vector<uint8_t> image;
+    ASSERT_TRUE(LoadTestData("cd/isofs-m1.bin", image));
     ASSERT_EQ(image.size(), 302u * 2352u);
     std::vector<uint8_t> sector(2352);
     for (uint32_t lba = 0; lba < 302; ++lba) {
@@ -74,7 +69,8 @@ TEST(CdSectorCoder, Mode1SectorsMatchAnImageMadeElsewhere) {
 TEST(CdSectorCoder, Mode2FormsMatchAVideoCdMadeElsewhere) {
     // The image's first track holds 2336-byte Mode 2 sectors (sub-headers
     // onward) from offset 0.
-    const auto nrg = ReadFixture("videocd.nrg");
+    std::vector<uint8_t> nrg;
+    ASSERT_TRUE(LoadTestData("cd/videocd.nrg", nrg));
     ASSERT_GE(nrg.size(), 676u * 2336u);
     int form1 = 0, form2 = 0;
     std::vector<uint8_t> sector(2352);

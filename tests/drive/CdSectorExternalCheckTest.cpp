@@ -35,9 +35,7 @@ void WriteMode1Bin(const std::string& iso, const std::string& bin, const std::st
 } // namespace
 
 TEST(CdSectorExternalCheck, Mode1BinSplitsBackToTheIsoAndReadsAsDataTrack) {
-    for (const char* program : {"genisoimage", "bchunk", "cd-info"})
-        if (!HaveProgram(program))
-            GTEST_SKIP() << program << " is not installed";
+    REQUIRE_TOOLS("genisoimage", "bchunk", "cd-info");
     TempDir dir;
     std::filesystem::create_directories(dir.Path() / "tree" / "docs");
     std::string payload;

@@ -13,9 +13,7 @@
 using namespace DiscFormat;
 
 TEST(CdSectorVcdCheck, EveryMode2SectorOfAVideoCdRebuildsExactly) {
-    for (const char* program : {"ffmpeg", "vcdxgen", "vcdxbuild"})
-        if (!HaveProgram(program))
-            GTEST_SKIP() << program << " is not installed";
+    REQUIRE_TOOLS("ffmpeg", "vcdxgen", "vcdxbuild");
     TempDir dir;
     const std::string cd = "cd " + ShellQuote(dir.Path().string()) + " && ";
     ASSERT_EQ(RunCommand(cd + "ffmpeg -loglevel error -f lavfi -i testsrc=duration=2:size=352x288:rate=25 "

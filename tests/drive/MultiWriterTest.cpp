@@ -283,19 +283,16 @@ TEST_F(MultiWriterTest, WhenEveryDriveHasFailedWritesAreRefusedWithItsSense)
 TEST_F(MultiWriterTest, DestroyingAWriterWithBlocksQueuedStopsItsThreads)
 {
     MakeDrives(2);
+    drives[0]->gateOpensOnCancel = true;
     drives[0]->CloseGate();
     auto writer = Make();
     std::vector<uint8_t> data = Pattern(2048, 11);
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(Queue(*writer, i, 1, data));
     ASSERT_TRUE(Eventually([&] { return drives[0]->Waiting() == 1; }));
-    std::thread opener([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        drives[0]->OpenGate();
-    });
-    writer.reset(); // must return once the blocked write comes back
-    opener.join();
-    EXPECT_LT(drives[0]->writes.size(), 5u + 1);
+    writer.reset(); // returns once the blocked write comes back
+    // The write in progress ends; the four still queued are dropped.
+    EXPECT_EQ(drives[0]->writeCount, 1u);
 }
 
 } // namespace

@@ -1,33 +1,46 @@
-// The recorder's own raw sector builder must agree byte for byte with the
-// engine's sector coder, which the disc reader and image writers trust.
-#include "discformat/CdSectorCoder.h"
-#include "engine/support/MSF.h"
-#include "platform/recorder/CdSector.h"
+// The recorder's raw sectors against a Mode 1 image another tool made: a
+// pressed CD holding the image's user data must answer READ CD with the
+// image's sectors, sync, header, EDC and ECC included.
 #include "tests/platform/RecorderHarness.h"
+#include "tests/testkit/TestData.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 
-TEST(RecorderCdSector, RawSectorsMatchTheEngineCoder) {
-    for (int32_t lba : {0, 1, 4499, 74 * 4500 + 1234, 359848}) {
-        SCOPED_TRACE(lba);
-        const auto user = RecorderTest::Pattern(1, static_cast<uint32_t>(lba) + 5);
-        const MSF address = MSF::FromLba(lba);
+using namespace RecorderTest;
 
-        uint8_t mine[2352], theirs[2352] = {};
-        Platform::CdSector::BuildMode1(lba, user.data(), mine);
-        std::memcpy(theirs + 16, user.data(), 2048);
-        DiscFormat::BuildMode1Sector(theirs, address, true, true);
-        EXPECT_EQ(std::memcmp(mine, theirs, sizeof mine), 0);
+TEST(RecorderCdSector, ReadCdAnswersTheSectorsOfAnImageMadeElsewhere) {
+    constexpr uint32_t kRaw = 2352, kUser = 2048, kUserOffset = 16;
+    std::vector<uint8_t> image;
+    ASSERT_TRUE(LoadTestData("cd/isofs-m1.bin", image));
+    ASSERT_EQ(image.size() % kRaw, 0u);
+    const uint32_t sectors = static_cast<uint32_t>(image.size() / kRaw);
 
-        const uint8_t sub[4] = {1, 2, 0x08, 0};
-        Platform::CdSector::BuildMode2Form1(lba, sub, user.data(), mine);
-        std::memset(theirs, 0, sizeof theirs);
-        std::memcpy(theirs + 16, sub, 4);
-        std::memcpy(theirs + 20, sub, 4);
-        std::memcpy(theirs + 24, user.data(), 2048);
-        DiscFormat::BuildMode2Form1Sector(theirs, address, true, true);
-        EXPECT_EQ(std::memcmp(mine, theirs, sizeof mine), 0);
+    TempDir dir;
+    const std::string userData = dir.File("user.iso");
+    {
+        std::ofstream out(userData, std::ios::binary);
+        for (uint32_t i = 0; i < sectors; ++i)
+            out.write(reinterpret_cast<const char*>(image.data()) + size_t(i) * kRaw + kUserOffset, kUser);
+    }
+    auto config = Host::Config(MediumKind::CdRom, 0);
+    config.backingFile = userData;
+    Host h = Host::Started(config);
+
+    // Sync, header, user data, EDC and ECC (byte 9 F8h), a few sectors a
+    // command.
+    constexpr uint32_t kPerCommand = 7;
+    for (uint32_t lba = 0; lba < sectors; lba += kPerCommand) {
+        const uint32_t count = std::min(kPerCommand, sectors - lba);
+        std::vector<uint8_t> cdb{0xBE, 0, 0, 0, 0, 0, 0, 0, uint8_t(count), 0xF8, 0, 0};
+        PutBe32(&cdb[2], lba);
+        const auto raw = h.In(cdb, count * kRaw);
+        ASSERT_EQ(raw.size(), size_t(count) * kRaw) << "READ CD at " << lba;
+        for (uint32_t i = 0; i < count; ++i)
+            ASSERT_EQ(std::memcmp(raw.data() + size_t(i) * kRaw, image.data() + size_t(lba + i) * kRaw, kRaw), 0)
+                << "sector " << lba + i;
     }
 }

@@ -174,6 +174,7 @@ TEST(RecorderIdentity, WriteParametersAcceptWhatTheMediumCanBeWrittenWith) {
         {MediumKind::CdR, 1, 5, false, false},       {MediumKind::CdR, 2, 8, true, true},
         {MediumKind::DvdPlusR, 3, 0, false, false},  {MediumKind::DvdPlusR, 2, 8, true, false},
         {MediumKind::DvdMinusR, 0, 8, true, true},   {MediumKind::DvdPlusR, 4, 8, false, false},
+        {MediumKind::DvdPlusR, 0, 5, false, false},  {MediumKind::DvdMinusR, 1, 15, false, false},
     };
     for (const auto& c : cases) {
         Host h(Make(Host::Config(c.kind)));

@@ -1,4 +1,7 @@
 #include "tests/platform/RecorderHarness.h"
+#include "tests/testkit/ExternalTool.h"
+
+#include "platform/recorder/DiscStateFile.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +28,6 @@ std::shared_ptr<Platform::SoftwareRecorder> Open(MediumKind kind, const std::str
 std::vector<uint8_t> Slurp(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), {}};
-}
-
-bool Have(const char* tool) {
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 int Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
@@ -87,13 +86,43 @@ TEST(RecorderPersistence, UnusableStateFilesAreRefusedWithAReason) {
     }
     EXPECT_FALSE(Open(MediumKind::CdR, file, 0, &error));
     EXPECT_NE(error.find("truncated"), std::string::npos);
+    {
+        // Raw CD sectors for a DVD: a later write would encode CD sectors from 2048-byte blocks.
+        std::ofstream state(file + ".state", std::ios::trunc);
+        state << "korvane-recorder-disc 1\nkind DVD+R\ncapacity 1000\nstride 2352\nend\n";
+    }
+    EXPECT_FALSE(Open(MediumKind::DvdPlusR, file, 0, &error));
+    EXPECT_NE(error.find("stride"), std::string::npos);
+}
+
+TEST(RecorderPersistence, CatalogueNumberAndIsrcBytesSurviveTheStateFile) {
+    TempDir dir;
+    const std::string path = dir.File("disc.img.state");
+    for (const std::string text : {"12\n34", "1 2", "%41", "-", "a\tb\r\xff", "%"}) {
+        Platform::Disc disc(MediumKind::CdR, 1000);
+        disc.mcn = text;
+        Platform::TrackRecord track;
+        track.number = 1;
+        track.session = 1;
+        track.size = 10;
+        track.isrc = text;
+        disc.tracks.push_back(track);
+        std::string error;
+        ASSERT_TRUE(Platform::DiscStateFile::Save(path, disc, 2352, error)) << error;
+        Platform::Disc loaded;
+        uint32_t stride = 0;
+        bool missing = false;
+        ASSERT_TRUE(Platform::DiscStateFile::Load(path, loaded, stride, missing, error)) << error;
+        EXPECT_EQ(loaded.mcn, text);
+        ASSERT_EQ(loaded.tracks.size(), 1u);
+        EXPECT_EQ(loaded.tracks[0].isrc, text);
+    }
 }
 
 // A finished DVD+R written with plain WRITE(10) commands, exported and read
 // by outside ISO 9660 readers.
 TEST(RecorderPersistence, ExportedDvdPlusRImageIsTheIsoThatWasWritten) {
-    const bool mkisofs = Have("genisoimage");
-    if (!mkisofs || !Have("xorriso") || !Have("isoinfo")) GTEST_SKIP() << "genisoimage, xorriso or isoinfo missing";
+    REQUIRE_TOOLS("genisoimage", "xorriso", "isoinfo");
     TempDir dir;
     const std::string tree = dir.File("tree");
     const std::string iso = dir.File("source.iso");

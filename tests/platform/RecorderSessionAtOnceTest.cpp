@@ -165,3 +165,35 @@ TEST(RecorderSessionAtOnce, RawWritingTakesTheLayoutFromTheQSubChannel) {
     ASSERT_EQ(user.size(), 2048u);
     EXPECT_EQ(user[0], 25);
 }
+
+TEST(RecorderSessionAtOnce, CatalogueNumberOfDigitsAndIsrcOfLettersAndDigitsOnly) {
+    const std::vector<uint8_t> goodMcn{0x02, '1', '2', '3', '4', '5', '6', '7'};
+    const std::vector<uint8_t> goodIsrc{0x03, 1, 'U', 'S', 'A', 'B', 'C', '9'};
+    const std::vector<std::vector<uint8_t>> bad = {
+        {0x02, '1', '2', '\n', '4', '5', '6', '7'},   // a line end in the state file
+        {0x02, '1', '2', ' ', '4', '5', '6', '7'},
+        {0x02, 'A', '2', '3', '4', '5', '6', '7'},
+        {0x03, 1, 'U', 'S', ' ', 'B', 'C', '9'},
+        {0x03, 1, 'u', 'S', 'A', 'B', 'C', '9'},
+        {0x03, 1, 'U', 'S', 'A', 'B', 'C', 0},
+    };
+    auto send = [](Host& h, const std::vector<uint8_t>& extra) {
+        std::vector<uint8_t> sheet;
+        for (auto e : {Entry(0x01, 0, 0, 0x01, -150), extra, Entry(0x01, 1, 0, 0x01, -150), Entry(0x01, 1, 1, 0x00, 0),
+                       Entry(0x01, 0xAA, 1, 0x01, 300)})
+            sheet.insert(sheet.end(), e.begin(), e.end());
+        const auto n = static_cast<uint8_t>(sheet.size());
+        return h.Run({0x5D, 0, 0, 0, 0, 0, 0, 0, n, 0}, DataDirection::Out, sheet.data(), n);
+    };
+    for (const auto& entry : {goodMcn, goodIsrc}) {
+        Host h = BlankCd();
+        ASSERT_TRUE(h.EditWriteParameters([](uint8_t* p) { p[2] = uint8_t((p[2] & 0xF0) | 2); }));
+        EXPECT_TRUE(send(h, entry)) << int(entry[0]);
+    }
+    for (size_t i = 0; i < bad.size(); ++i) {
+        Host h = BlankCd();
+        ASSERT_TRUE(h.EditWriteParameters([](uint8_t* p) { p[2] = uint8_t((p[2] & 0xF0) | 2); }));
+        EXPECT_FALSE(send(h, bad[i])) << "case " << i;
+        EXPECT_EQ(h.Sense(), (SenseTriple{0x05, 0x26, 0x00})) << "case " << i;
+    }
+}

@@ -192,8 +192,9 @@ TEST(BlowfishTest, MatchesOpensslCfb)
 {
     TempDir dir;
     ASSERT_FALSE(dir.Path().empty());
+    REQUIRE_TOOLS("openssl");
     if (!OpensslHasLegacyBlowfish(dir))
-        GTEST_SKIP() << "openssl without the legacy Blowfish cipher";
+        KORVANE_SKIP_UNLESS_CI("openssl without the legacy Blowfish cipher");
 
     // openssl enc takes 16-byte Blowfish keys.
     const struct { const char* key; const char* iv; size_t length; } cases[] = {

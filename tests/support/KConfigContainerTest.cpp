@@ -174,6 +174,15 @@ TEST(KConfigContainerTest, DeserializeRejectsBadBlocks)
     auto noZero = good;
     noZero[16 + 3] = 'X'; // key field loses its 0 byte
     bad.push_back(noZero);
+    bad.push_back(std::vector<unsigned char>(good.begin(), good.end() - 4)); // end marker cut to 4 bytes
+    auto endZeroFive = good;
+    endZeroFive[good.size() - 4] = 5; // end marker 0, 5
+    bad.push_back(endZeroFive);
+    KConfigContainer inner;
+    inner.SetValue("aXb", "v");
+    auto innerZero = SerializeAll(inner);
+    innerZero[16 + 1] = 0; // key "a\0b" would come back as "a"
+    bad.push_back(innerZero);
 
     for (size_t i = 0; i < bad.size(); ++i) {
         KConfigContainer c;

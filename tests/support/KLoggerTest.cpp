@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +19,17 @@ namespace {
 
 // The saved log's lines, decoded from UTF-16 little-endian and split at
 // CR LF; every line must end with CR LF.
+// A thread of this process as the scheduler sees it: 'R' running, 'S'
+// sleeping (waiting for a lock, say); 0 once it has ended.
+char ThreadState(pid_t thread)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const auto end = text.rfind(") ");
+    return end == std::string::npos || end + 2 >= text.size() ? 0 : text[end + 2];
+}
+
 std::vector<std::u16string> SavedLines(KLogger& log)
 {
     TempDir dir;
@@ -201,12 +218,26 @@ TEST(KLoggerTest, UnmatchedEndBlockReleasesNothing)
     KLogger log;
     log.EndBlock(); // nothing open
     log.BeginBlock(u"held");
+    std::atomic<pid_t> otherThread{0};
     std::thread other([&] {
         log.EndBlock(); // another thread's block: ignored
+        otherThread = static_cast<pid_t>(syscall(SYS_gettid));
         log.LogLine(u"other");
     });
-    // The other thread must wait for the block, so its line comes after.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The other thread must wait for the block: it goes to sleep in LogLine
+    // instead of finishing.
+    while (otherThread == 0)
+        std::this_thread::yield();
+    bool slept = false;
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         !slept && std::chrono::steady_clock::now() < deadline;) {
+        const char state = ThreadState(otherThread);
+        slept = state == 'S';
+        if (state == 0)
+            break; // it finished without waiting
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(slept) << "another thread wrote while this one held a block";
     log.LogLine(u"inside");
     log.EndBlock();
     other.join();

@@ -45,6 +45,26 @@ TEST(MSFTest, FromFramesAppliesOffset)
     ExpectMsf(MSF::FromFrames(256 * 4500 + 5, 0), 0, 0, 5);
 }
 
+TEST(MSFTest, BlockAddressesAndLeadIn)
+{
+    struct Case {
+        std::int32_t lba;
+        int m, s, f;
+    } cases[] = {
+        {0, 0, 2, 0},     {16, 0, 2, 16},        {-1, 0, 1, 74},        {-150, 0, 0, 0},
+        {-151, 99, 59, 74}, {-45150, 90, 0, 0}, {404849, 89, 59, 74},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lba);
+        ExpectMsf(MSF::FromLba(c.lba), c.m, c.s, c.f);
+        EXPECT_EQ(MSF(c.m, c.s, c.f).ToLba(), c.lba);
+    }
+    // Addresses count 100 minutes: past them the minutes wrap, and minutes
+    // 90 and up read back as the lead-in.
+    ExpectMsf(MSF::FromLba(449849), 99, 59, 74);
+    ExpectMsf(MSF::FromLba(449850), 0, 0, 0);
+}
+
 TEST(MSFTest, TextHasTwoDigitFields)
 {
     EXPECT_TRUE(MSFText(4500 * 3 + 75 * 2 + 2) == u"03:02:02");
@@ -84,10 +104,9 @@ TEST(MSFTest, SumAndDifference)
     ExpectMsf(MSF(2, 0, 5) - MSF(1, 59, 70), 0, 0, 10);
     // From the last lead-in frame (-151) to 00:00:00 is 151 frames.
     ExpectMsf(MSF(0, 0, 0) - MSF(99, 59, 74), 0, 2, 1);
-    // A negative difference wraps as an unsigned frame count.
-    MSF wrapped = MSF(0, 0, 0) - MSF(0, 0, 1);
-    ExpectMsf(wrapped, MSF::FromFrames(0xFFFFFFFFu, 0).minute, MSF::FromFrames(0xFFFFFFFFu, 0).second,
-              MSF::FromFrames(0xFFFFFFFFu, 0).frame);
+    // A negative difference wraps as an unsigned frame count: 4294967295
+    // frames are minute 954437 (69 in 8 bits), second 10, frame 45.
+    ExpectMsf(MSF(0, 0, 0) - MSF(0, 0, 1), 69, 10, 45);
 }
 
 TEST(MSFTest, ComparisonsAndZero)

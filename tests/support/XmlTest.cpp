@@ -183,8 +183,7 @@ TEST(XmlTest, CopiesOwnTheirChildren)
 // values back, and so do we.
 TEST(XmlTest, WrittenFilePassesXmllintAndReadsBack)
 {
-    if (!HaveProgram("xmllint"))
-        GTEST_SKIP() << "xmllint not installed";
+    REQUIRE_TOOLS("xmllint");
 
     TempDir dir;
     const std::string path = dir.File("options.xml");

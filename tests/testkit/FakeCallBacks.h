@@ -45,6 +45,16 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         ++finalizeCount;
     }
+    void OnBurnFile(const KString& name) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        burnFiles.push_back(name);
+    }
+    void OnInfoText(const KString& text, int level) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        infoTexts.push_back({text, level});
+    }
     void OnRemoveFile(const KString& fullPath, const KString& folderPath, const KString& sourcePath) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -64,6 +74,8 @@ public:
     std::vector<Progress> progress;
     std::vector<KString> burnDone;
     int finalizeCount = 0;
+    std::vector<KString> burnFiles;
+    std::vector<DebugLine> infoTexts;
     std::vector<RemovedFile> removedFiles;
     std::vector<DebugLine> debugLines;
 

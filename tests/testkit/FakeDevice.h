@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "engine/drive/MMDevice.h"
+#include "engine/support/KThread.h"
 
 class FakeDevice : public DrvLib::MMDevice {
 public:
@@ -63,6 +65,10 @@ public:
     std::vector<uint32_t> readAddresses; // of every READ(10)
     std::atomic<uint32_t> writeCount{0};
     std::atomic<uint64_t> bytesWritten{0};
+
+    // A write held at the closed gate goes through once the job thread
+    // writing it is asked to stop.
+    std::atomic<bool> gateOpensOnCancel{false};
 
     // Holds every write at the gate until OpenGate.
     void CloseGate()
@@ -189,7 +195,10 @@ public:
         {
             std::unique_lock<std::mutex> lock(m_gateLock);
             ++m_waiting;
-            m_gateOpened.wait(lock, [this] { return !m_gateClosed; });
+            // A cancel does not notify the gate, so the wait looks again now
+            // and then.
+            while (m_gateClosed && !(gateOpensOnCancel && KThread::CurrentCancelRequested()))
+                m_gateOpened.wait_for(lock, std::chrono::milliseconds(1));
             --m_waiting;
         }
         auto at = std::find_if(failWriteAt.begin(), failWriteAt.end(),

@@ -51,8 +51,8 @@ struct ASPIDevice::Request {
         completed = false;
     }
 
-    // True when the layer completed the request after all; otherwise it
-    // is marked for the layer's completion to free.
+    // True when the layer completed the request (and has let go of it);
+    // otherwise it is marked for the layer's completion to free.
     bool CompletedOrAbandon()
     {
         std::lock_guard guard(lock);
@@ -137,7 +137,11 @@ bool ASPIDevice::ExecuteCommand(CommandBlock& cdb, uint32_t timeoutMs, ScsiBuffe
     bool timedOut = false;
     if (m_send(&srb) == kAspiPending) {
         KEvent* events[] = {&request.event};
-        if (KWaitForAnyEvent(events, request.condition, waitMs) != 0 && !request.CompletedOrAbandon()) {
+        KWaitForAnyEvent(events, request.condition, waitMs);
+        // Taken always, not only on a time-out: the layer sets the event
+        // under the request's lock, and this device (with the request) may
+        // be destroyed as soon as the command returns.
+        if (!request.CompletedOrAbandon()) {
             // The layer keeps the old request; this device goes on with a
             // fresh one that reports the time-out.
             timedOut = true;

@@ -1,0 +1,143 @@
+#include "engine/projects/CacheRing.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/support/KClock.h"
+
+namespace Projects {
+
+namespace {
+// Drives take packets straight from the ring; page alignment suits every
+// transfer alignment they ask for.
+constexpr std::size_t kRingAlignment = 4096;
+} // namespace
+
+bool CacheRing::Allocate()
+{
+    Free();
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (std::uint32_t n = m_planned; n >= 2; n /= 2) {
+        m_memory = static_cast<std::uint8_t*>(std::aligned_alloc(kRingAlignment, std::size_t(n) * kBlockBytes));
+        if (!m_memory)
+            continue;
+        m_blocks.assign(n, Block{nullptr, 0, 0});
+        for (std::uint32_t i = 0; i < n; ++i)
+            m_blocks[i].data = m_memory + std::size_t(i) * kBlockBytes;
+        m_write = m_read = 0;
+        return true;
+    }
+    return false;
+}
+
+void CacheRing::Free()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::free(m_memory);
+    m_memory = nullptr;
+    m_blocks.clear();
+    m_write = m_read = 0;
+}
+
+std::uint8_t* CacheRing::GetFreeSpace(std::uint32_t sectorSize, std::uint32_t& bytes)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    bytes = 0;
+    if (m_blocks.empty())
+        return nullptr;
+    for (;;) {
+        Block& block = m_blocks[m_write];
+        if (block.sectors == 0) {
+            block.sectorSize = sectorSize;
+            bytes = kBlockBytes - kBlockBytes % sectorSize;
+            return block.data;
+        }
+        if (block.sectorSize == sectorSize && !IsFull(block)) {
+            bytes = (kBlockBytes - block.sectors * sectorSize) / sectorSize * sectorSize;
+            return block.data + block.sectors * sectorSize;
+        }
+        if (Next(m_write) == m_read)
+            return nullptr;
+        m_write = Next(m_write);
+    }
+}
+
+void CacheRing::Commit(std::uint32_t sectors)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    Block& block = m_blocks[m_write];
+    block.sectors += sectors;
+    if (IsFull(block) && Next(m_write) != m_read)
+        m_write = Next(m_write);
+    m_changed.notify_all();
+}
+
+CacheRing::Block CacheRing::ReadBlock(bool& complete)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_blocks.empty()) {
+        complete = false;
+        return Block{nullptr, 0, 2048};
+    }
+    // While the producer still fills the read block it may append to it,
+    // so only a block it has left is complete.
+    complete = m_read != m_write;
+    return m_blocks[m_read];
+}
+
+void CacheRing::Release(std::uint32_t sectors)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    Block& block = m_blocks[m_read];
+    block.sectors -= sectors;
+    if (block.sectors == 0) {
+        if (m_read != m_write)
+            m_read = Next(m_read);
+    } else {
+        std::memmove(block.data, block.data + sectors * block.sectorSize, std::size_t(block.sectors) * block.sectorSize);
+    }
+    m_changed.notify_all();
+}
+
+std::uint64_t CacheRing::UsedBytes()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return UsedBytesLocked();
+}
+
+float CacheRing::FillLevel()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const std::uint32_t capacity = BlockCount() * kBlockBytes;
+    return capacity ? static_cast<float>(double(UsedBytesLocked()) / capacity) : 0.0f;
+}
+
+std::uint32_t CacheRing::CapacityBytes()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return BlockCount() * kBlockBytes;
+}
+
+std::uint64_t CacheRing::UsedBytesLocked() const
+{
+    if (m_blocks.empty())
+        return 0;
+    const std::uint32_t between = (m_write + BlockCount() - m_read) % BlockCount();
+    const Block& block = m_blocks[m_write];
+    return std::uint64_t(between) * kBlockBytes + std::uint64_t(block.sectors) * block.sectorSize;
+}
+
+} // namespace Projects
+
+namespace Projects {
+
+bool CacheRing::WaitFor(std::uint32_t ms, const std::function<bool()>& ready)
+{
+    return KClock::WaitUntil(KClock::Now() + ms, [&](std::int64_t realMs) {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(realMs), ready);
+    });
+}
+
+} // namespace Projects

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace Projects {
+
+// N blocks of 64 KiB in one aligned allocation, filled by one producer and
+// emptied by one consumer. A block holds sectors of one size only.
+class CacheRing {
+public:
+    static constexpr std::uint32_t kBlockBytes = 65536;
+
+    explicit CacheRing(std::uint32_t blocks) : m_planned(blocks) {}
+    ~CacheRing() { Free(); }
+    CacheRing(const CacheRing&) = delete;
+    CacheRing& operator=(const CacheRing&) = delete;
+
+    // Tries the planned block count, then halves it down to 2; false when
+    // not even two blocks can be had.
+    bool Allocate();
+    void Free();
+
+    // Room in the write block for sectors of this size: its free tail in
+    // whole sectors; moves to the next block when the write block is full
+    // or holds another size. Null when the ring is full.
+    std::uint8_t* GetFreeSpace(std::uint32_t sectorSize, std::uint32_t& bytes);
+    void Commit(std::uint32_t sectors);
+
+    struct Block {
+        std::uint8_t* data;
+        std::uint32_t sectors;
+        std::uint32_t sectorSize;
+    };
+    // The block at the read index. `complete` tells whether the producer
+    // has moved past it (it will not grow any more).
+    Block ReadBlock(bool& complete);
+    void Release(std::uint32_t sectors);
+
+    std::uint64_t UsedBytes();
+    // Filled share of the ring, 0 to 1 (0 while it has no memory).
+    float FillLevel();
+    // Waits up to `ms` (on the engine clock) until `ready` holds; it is
+    // checked under the ring lock whenever either side moves. Wakes every
+    // waiter: a side that moved calls Notify.
+    bool WaitFor(std::uint32_t ms, const std::function<bool()>& ready);
+    void Notify() { m_changed.notify_all(); }
+    // UsedBytes for callers that already hold the lock (inside WaitFor).
+    std::uint64_t UsedBytesLocked() const;
+    bool ReadBlockCompleteLocked() const { return !m_blocks.empty() && m_read != m_write; }
+    // The ring's size; the reading thread allocates it, so ask under the
+    // lock.
+    std::uint32_t CapacityBytes();
+
+private:
+    std::uint32_t BlockCount() const { return static_cast<std::uint32_t>(m_blocks.size()); }
+    std::uint32_t Next(std::uint32_t index) const { return (index + 1) % BlockCount(); }
+    bool IsFull(const Block& block) const { return block.sectors && (block.sectors + 1) * block.sectorSize > kBlockBytes; }
+
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::uint32_t m_planned;
+    std::uint8_t* m_memory = nullptr;
+    std::vector<Block> m_blocks;
+    std::uint32_t m_write = 0;
+    std::uint32_t m_read = 0;
+};
+
+} // namespace Projects

@@ -1,0 +1,21 @@
+// A clock for fuzzing: every look at it moves it on by a fixed leap, so
+// waits and polling loops end after a few rounds, in no real time, and a
+// run does the same every time.
+#pragma once
+
+#include "engine/support/KClock.h"
+
+#include <atomic>
+#include <cstdint>
+
+class LeapingClock : public IClock {
+public:
+    explicit LeapingClock(std::int64_t leapMs = 250) : leap_(leapMs) {}
+
+    std::int64_t Now() override { return now_.fetch_add(leap_) + leap_; }
+    std::int64_t PollInterval() override { return 0; }
+
+private:
+    std::int64_t leap_;
+    std::atomic<std::int64_t> now_{0};
+};
