@@ -61,7 +61,9 @@ UDFBuild2Params Params(const UDFSessionInfo* previous, UDFSessionInfo* next)
     params.volumeLabel = KString(u"BLURAY");
     params.previous = previous;
     params.next = next;
-    params.createFileItem = [](File*, std::int64_t, std::int64_t length) { return new RangeItem(length); };
+    params.createFileItem = [](File*, std::int64_t, std::int64_t length) -> std::unique_ptr<Projects::IBurnItem> {
+        return std::make_unique<RangeItem>(length);
+    };
     return params;
 }
 
@@ -105,6 +107,9 @@ TEST(UdfPseudoOverwrite, NewDiscThenAnUpdateThatKeepsWhatIsRecorded)
     auto builder = CreateUDFBuilder2(*root, disc, nullptr, Params(nullptr, &first));
     EXPECT_TRUE(builder->WritesFileSet() && builder->WritesSequences() && builder->WritesAnchors());
     builder->Build();
+    const auto items = builder->TakeFileItems();
+    EXPECT_EQ(items.size(), 2u);  // one extent each for a and b
+    EXPECT_EQ(disc.GetParts().size() > items.size(), true);
     EXPECT_EQ(TagAt(disc, 32), kTagPrimaryVolume);
     EXPECT_EQ(TagAt(disc, kDiscSectors - 32), kTagPrimaryVolume);
     EXPECT_EQ(first.reserveSequence.location, kDiscSectors - 32);

@@ -266,7 +266,11 @@ void UDFBuilder2::PlaceData(File& file)
         FailLayout("No place for file data");
     std::int64_t offset = 0;
     for (const Extent& extent : attributes.extents.extents) {
-        map->AddItem(m_main->ToSector({extent.lba, 0}), m_params.createFileItem(&file, offset, extent.length));
+        std::unique_ptr<Projects::IBurnItem> item = m_params.createFileItem(&file, offset, extent.length);
+        if (!item)
+            FailLayout("No item for file data");
+        map->AddItem(m_main->ToSector({extent.lba, 0}), item.get());
+        m_items.push_back(std::move(item));
         offset += extent.length;
     }
 }

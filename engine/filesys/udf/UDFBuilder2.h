@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/filesys/FSObject.h"
 #include "engine/filesys/IImage.h"
@@ -17,7 +18,8 @@ namespace FileSys::UDFLib {
 
 // The burn item for a byte range of a file's source (the projects' file
 // item).
-using FileItemFactory = std::function<Projects::IBurnItem*(File* file, std::int64_t offset, std::int64_t length)>;
+using FileItemFactory =
+    std::function<std::unique_ptr<Projects::IBurnItem>(File* file, std::int64_t offset, std::int64_t length)>;
 
 struct UDFBuild2Params {
     // Builds the implementation identifier from the options' text (23
@@ -63,6 +65,10 @@ public:
     std::uint32_t GetMetadataLength() override { return m_metadata->GetUsedLength(); }
     void Build() override;
 
+    // The items placed in the map for new file data; the map only points
+    // at them, so whoever writes the session keeps them until then.
+    std::vector<std::unique_ptr<Projects::IBurnItem>> TakeFileItems() { return std::move(m_items); }
+
     bool WritesFileSet() const { return m_writeFileSet; }
     bool WritesSequences() const { return m_writeSequences; }
     bool WritesAnchors() const { return m_anchorsNeeded; }
@@ -97,6 +103,7 @@ private:
     bool m_writeFileSet = true;
     bool m_writeSequences = true;
     bool m_anchorsNeeded = true;
+    std::vector<std::unique_ptr<Projects::IBurnItem>> m_items;
 };
 
 std::unique_ptr<UDFBuilder2> CreateUDFBuilder2(Directory& root, IImage& image,
