@@ -7,6 +7,8 @@
 
 #include <vector>
 
+using namespace DiscFormat;
+
 static void BM_BuildMode1Sector(benchmark::State& state) {
     std::vector<uint8_t> sector(DiscFormat::kRawSectorSize);
     for (size_t i = 0; i < sector.size(); ++i)

@@ -1,10 +1,12 @@
 // Building whole ISO 9660 images (level 2, Joliet, Rock Ridge) of large
 // trees, beside two outside image makers on the same trees.
+//
+// Peak memory is per process, so measure one benchmark per run, e.g.
+//   KORVANE_BENCH_TREES=/tmp/trees /usr/bin/time -v
+//       bench/bench_IsoBuildBench --benchmark_filter=ManyFolders_Ours
+// and the same for ManyFolders_Genisoimage and ManyFolders_Xorriso; the
+// peak_MiB counter gives the same figure from inside.
 #include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,63 +16,27 @@
 
 #include "engine/filesys/FileSysImage.h"
 #include "engine/filesys/iso/ISOBuilder.h"
+#include "bench/BenchTrees.h"
 #include "tests/testkit/IsoImageKit.h"
 
 using namespace FileSys;
+using namespace bench;
 namespace fs = std::filesystem;
 
 namespace {
 
-// A scratch folder removed at exit.
-struct Scratch {
-    Scratch()
-    {
-        std::string templ = (fs::temp_directory_path() / "korvane-isobench-XXXXXX").string();
-        if (mkdtemp(templ.data()))
-            path = templ;
-    }
-    ~Scratch()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
-
-Scratch& Work()
+// 70,000 folders (70 groups of a thousand), each holding one small file:
+// the tree where the directory area, not the file data, is the bulk.
+const fs::path& ManyFoldersTree()
 {
-    static Scratch scratch;
-    return scratch;
-}
-
-void WriteSmallFile(const fs::path& p, std::size_t size)
-{
-    static const std::string bytes(4096, 'k');
-    const int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0) {
-        if (write(fd, bytes.data(), size) < 0)
-            std::perror("write");
-        close(fd);
-    }
-}
-
-// 100,000 small files in 1,000 folders (ten groups of a hundred).
-const fs::path& WideTree()
-{
-    static const fs::path root = [] {
-        const fs::path r = Work().path / "wide";
-        for (int group = 0; group < 10; ++group)
-            for (int folder = 0; folder < 100; ++folder) {
+    static const fs::path root = MakeTree("folders", [](const fs::path& r) {
+        for (int group = 0; group < 70; ++group)
+            for (int folder = 0; folder < 1000; ++folder) {
                 const fs::path dir = r / ("group " + std::to_string(group)) / ("folder " + std::to_string(folder));
                 fs::create_directories(dir);
-                for (int file = 0; file < 100; ++file)
-                    WriteSmallFile(dir / ("file " + std::to_string(file) + ".dat"),
-                                   static_cast<std::size_t>(100 + (file * 37 + folder) % 3000));
+                WriteSmallFile(dir / "note.txt", 100);
             }
-        // Let write-back of the new tree finish before anything is timed.
-        sync();
-        return r;
-    }();
+    });
     return root;
 }
 
@@ -78,14 +44,11 @@ const fs::path& WideTree()
 // characters.
 const fs::path& SharedPrefixTree()
 {
-    static const fs::path root = [] {
-        const fs::path r = Work().path / "prefix";
+    static const fs::path root = MakeTree("prefix", [](const fs::path& r) {
         fs::create_directories(r);
         for (int i = 0; i < 20000; ++i)
             WriteSmallFile(r / ("samename_" + std::to_string(i) + ".txt"), 0);
-        sync();
-        return r;
-    }();
+    });
     return root;
 }
 
@@ -110,14 +73,7 @@ void BuildImage(benchmark::State& state, const fs::path& source, int level)
         if (!WriteImageFile(image, total, out, error))
             state.SkipWithError(error.c_str());
     }
-}
-
-double ChildCpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    state.counters["peak_MiB"] = PeakMiB(RUSAGE_SELF);
 }
 
 void RunTool(benchmark::State& state, const std::string& command, const fs::path& source)
@@ -131,6 +87,7 @@ void RunTool(benchmark::State& state, const std::string& command, const fs::path
     // The tool's own processor time, comparable with ours on a busy machine.
     state.counters["tool_cpu_s"] =
         benchmark::Counter(ChildCpuSeconds() - before, benchmark::Counter::kAvgIterations);
+    state.counters["peak_MiB"] = PeakMiB(RUSAGE_CHILDREN);
 }
 
 void BM_WideTree_Ours(benchmark::State& state)
@@ -146,6 +103,21 @@ void BM_WideTree_Xorriso(benchmark::State& state)
 void BM_WideTree_Genisoimage(benchmark::State& state)
 {
     RunTool(state, "genisoimage -J -R", WideTree());
+}
+
+void BM_ManyFolders_Ours(benchmark::State& state)
+{
+    BuildImage(state, ManyFoldersTree(), 2);
+}
+
+void BM_ManyFolders_Xorriso(benchmark::State& state)
+{
+    RunTool(state, "xorriso -as mkisofs -J -R", ManyFoldersTree());
+}
+
+void BM_ManyFolders_Genisoimage(benchmark::State& state)
+{
+    RunTool(state, "genisoimage -J -R", ManyFoldersTree());
 }
 
 // The layout alone (names, records, tables), no file data: the part that
@@ -183,6 +155,9 @@ void BM_SharedPrefix_Genisoimage(benchmark::State& state)
 BENCHMARK(BM_WideTree_Ours)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_WideTree_Xorriso)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_WideTree_Genisoimage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ManyFolders_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ManyFolders_Xorriso)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ManyFolders_Genisoimage)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SharedPrefix_OurLayout)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SharedPrefix_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SharedPrefix_Xorriso)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

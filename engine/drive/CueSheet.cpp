@@ -1,5 +1,6 @@
 #include "engine/drive/CueSheet.h"
 
+#include "engine/support/EngineErrors.h"
 #include "engine/support/KException.h"
 
 namespace DrvLib {
@@ -27,7 +28,7 @@ CueSheetEntry::CueSheetEntry(uint8_t ctl, uint8_t track, uint8_t index, uint8_t 
 
 CueSheetEntry CueSheetEntry::MakeISRC(uint8_t ctl, uint8_t track, const KString& sixCharacters) {
     if (sixCharacters.GetLength() != 6)
-        throw KException(4, KString("ISRC is too short"));
+        throw KException(ErrGeneral, KString("ISRC is too short"));
     CueSheetEntry entry;
     entry.bytes[0] = uint8_t(ctl << 4 | AdrIsrc);
     entry.bytes[1] = track;
@@ -56,7 +57,7 @@ bool CueSheetEntry::CarriesData() const {
 
 void CueSheet::SetCatalog(const KString& catalogNumber) {
     if (!entries_.empty())
-        throw KException(4);
+        throw KException(ErrGeneral);
     if (catalogNumber.IsEmpty())
         return;
     for (int part = 0; part < 2; ++part) {
@@ -72,7 +73,7 @@ void CueSheet::SetCatalog(const KString& catalogNumber) {
 
 void CueSheet::AddISRC(uint8_t ctl, uint8_t track, const KString& isrc) {
     if (entries_.empty())
-        throw KException(4);
+        throw KException(ErrGeneral);
     if (isrc.IsEmpty())
         return;
     entries_.push_back(CueSheetEntry::MakeISRC(ctl, track, isrc.Mid(0, 6)));

@@ -25,6 +25,7 @@ struct LayoutTrack {
     uint64_t fileOffset = 0;
     uint8_t dataForm = 0;         // 0 audio, 1 Mode 1, 2 Mode 2
     uint8_t unknownMode = 0;      // the reader could not tell the sector layout
+    uint8_t scrambled = 0;        // raw sectors stored as the disc carries them, scrambled
     std::vector<uint32_t> indexes;  // entry n is index n
 };
 

@@ -1,5 +1,6 @@
 #include "engine/drive/DiscReader.h"
 
+#include "engine/support/EngineErrors.h"
 #include "engine/support/KException.h"
 
 #include <algorithm>
@@ -26,14 +27,14 @@ DiscReader::DiscReader(MMDevice* device, int32_t startLba, uint32_t sectorCount,
       sectorSize_(sectorSize), sectorsPerRead_(sectorSize ? kBlockBytes / sectorSize : 0), params_(params),
       callbacks_(callbacks) {
     if (!device_)
-        throw KException(4, KString("Invalid device"));
+        throw KException(ErrGeneral, KString("Invalid device"));
     if (sectorCount_ == 0 || sectorsPerRead_ == 0)
-        throw KException(4, KString("Invalid number of sectors"));
+        throw KException(ErrGeneral, KString("Invalid number of sectors"));
     uint32_t lastLba = 0;
     if (device_->ReadCapacity(&lastLba, nullptr)) {
         const int64_t available = int64_t(lastLba) + 1 - startLba_;
         if (available < int64_t(sectorCount_))
-            throw KException(4, KString("Invalid number of sectors"));
+            throw KException(ErrGeneral, KString("Invalid number of sectors"));
     }
     params_.hardwareRetryCount = std::min(params_.hardwareRetryCount, kMaxHardwareRetries);
     SetUpErrorRecovery();
@@ -72,12 +73,12 @@ bool DiscReader::ReadSectors(int32_t lba, uint32_t count, uint8_t* buffer) {
 
 bool DiscReader::Read(uint8_t* buffer, uint32_t bufferBytes, uint32_t count, uint32_t& read) {
     if (count > sectorsPerRead_)
-        throw KException(4);
+        throw KException(ErrGeneral);
     const uint32_t left = sectorCount_ - uint32_t(currentLba_ - startLba_);
     const uint32_t readCount = std::min(count, left);
     read = 0;
     if (uint64_t(readCount) * sectorSize_ > bufferBytes)
-        throw KException(4);
+        throw KException(ErrGeneral);
     if (readCount == 0)
         return true;
 

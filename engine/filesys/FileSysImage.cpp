@@ -55,14 +55,46 @@ DiscImage& FileSysImage::Route(std::uint32_t lba, std::uint32_t& index) const
     return m_head;
 }
 
+const ISectorGenerator* FileSysImage::GeneratorFor(std::uint32_t lba) const
+{
+    for (const auto& generator : m_generators)
+        if (lba >= generator->GetFirstLBA() && lba - generator->GetFirstLBA() < generator->GetSectorCount())
+            return generator.get();
+    return nullptr;
+}
+
+std::unique_ptr<ISectorGenerator> FileSysImage::AddGenerator(std::unique_ptr<ISectorGenerator> generator)
+{
+    m_generators.push_back(std::move(generator));
+    return nullptr;
+}
+
+void FileSysImage::GeneratedSectors::Write(std::uint32_t lba, SectorBlock block, bool replace)
+{
+    auto& slot = m_sectors[lba];
+    if (slot && !replace)
+        throw KException(4, KString("Sector allocation conflict"));
+    slot = std::move(block);
+}
+
+const std::uint8_t* FileSysImage::GeneratedSectors::Read(std::uint32_t lba) const
+{
+    const auto found = m_sectors.find(lba);
+    return found == m_sectors.end() ? nullptr : found->second.get();
+}
+
 void FileSysImage::Write(std::uint32_t lba, SectorBlock block, bool replace)
 {
+    if (GeneratorFor(lba))
+        throw KException(4, KString("Sector allocation conflict"));
     std::uint32_t index = 0;
     Route(lba, index).Write(index, std::move(block), replace);
 }
 
 bool FileSysImage::Contains(std::uint32_t lba) const
 {
+    if (GeneratorFor(lba))
+        return true;
     if (lba < m_headStart && lba < m_tailStart)
         return false;
     std::uint32_t index = 0;
@@ -71,6 +103,17 @@ bool FileSysImage::Contains(std::uint32_t lba) const
 
 const std::uint8_t* FileSysImage::Read(std::uint32_t lba) const
 {
+    if (const ISectorGenerator* generator = GeneratorFor(lba)) {
+        if (!m_generated.Contains(lba)) {
+            m_generated.Clear();
+            generator->Generate(lba, m_generated);
+            // A sector the generator leaves empty reads as null without
+            // making everything again.
+            if (!m_generated.Contains(lba))
+                m_generated.Write(lba, SectorBlock(), false);
+        }
+        return m_generated.Read(lba);
+    }
     std::uint32_t index = 0;
     return Route(lba, index).Read(index);
 }
@@ -81,6 +124,8 @@ void FileSysImage::Reset()
     m_tailStart = kNoTail;
     m_head.Clear();
     m_tail.Clear();
+    m_generators.clear();
+    m_generated.Clear();
     m_items.Clear();
 }
 

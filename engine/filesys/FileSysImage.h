@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,11 @@ public:
     bool Contains(std::uint32_t lba) const override;
     const std::uint8_t* Read(std::uint32_t lba) const override;
 
+    // Generated ranges count as contained; a sector read there stays valid
+    // until the next read of another generated sector, and one thread at a
+    // time reads them.
+    std::unique_ptr<ISectorGenerator> AddGenerator(std::unique_ptr<ISectorGenerator> generator) override;
+
     // The map takes the item; a null item is refused (false).
     bool AddItem(std::unique_ptr<Projects::IBurnItem> item) { return m_items.Add(std::move(item)); }
     const BurnItemList& GetItems() const { return m_items; }
@@ -64,12 +70,29 @@ private:
     // The area holding the address and the index in it; throws below the
     // head start.
     DiscImage& Route(std::uint32_t lba, std::uint32_t& index) const;
+    const ISectorGenerator* GeneratorFor(std::uint32_t lba) const;
+
+    // The sectors the last generator call made.
+    class GeneratedSectors : public IImage {
+    public:
+        std::uint32_t GetFirstLBA() const override { return 0; }
+        std::int64_t GetSize() const override { return -1; }
+        void Write(std::uint32_t lba, SectorBlock block, bool replace) override;
+        bool Contains(std::uint32_t lba) const override { return m_sectors.count(lba) != 0; }
+        const std::uint8_t* Read(std::uint32_t lba) const override;
+        void Clear() { m_sectors.clear(); }
+
+    private:
+        std::map<std::uint32_t, SectorBlock> m_sectors;
+    };
 
     std::uint32_t m_headStart = 0;
     std::uint32_t m_tailStart = kNoTail;
     BurnItemList m_items;
     mutable DiscImage m_head{16, 1};
     mutable DiscImage m_tail{0, 1};
+    std::vector<std::unique_ptr<ISectorGenerator>> m_generators;
+    mutable GeneratedSectors m_generated;
 };
 
 } // namespace FileSys

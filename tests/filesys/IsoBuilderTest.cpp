@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/filesys/DiscImage.h"
 #include "engine/filesys/FileSysImage.h"
 #include "engine/filesys/iso/ISOBuilder.h"
 #include "engine/filesys/iso/ISOJolAttribs.h"
+#include "engine/support/EngineErrors.h"
 #include "engine/support/KException.h"
 #include "tests/testkit/IsoImageKit.h"
 #include "tests/testkit/TempDir.h"
@@ -103,6 +105,7 @@ TEST(ISOBuilder, DescriptorSequenceAndIdentifiers)
         settings.joliet = c.joliet;
         settings.bootable = c.boot;
         settings.bootImagePath = KString::FromUtf8(boot.c_str());
+        settings.boot.emulation = 0; // any size
         s.Build(settings);
         ASSERT_EQ(s.builder->GetVolumeDescriptorCount(), static_cast<int>(c.types.size()));
         for (std::size_t i = 0; i < c.types.size(); ++i) {
@@ -189,6 +192,8 @@ TEST(ISOBuilder, LargeFilesHiddenFilesAndLimits)
             ADD_FAILURE() << "level " << level << " took a 2 GiB file";
         } catch (const KException& e) {
             EXPECT_EQ(e.code, 172);
+            // The reason names the file.
+            EXPECT_NE(std::string(e.message.Utf8Str()).find("a.bin"), std::string::npos);
         }
     }
     for (bool allowMany : {false, true}) {
@@ -304,4 +309,74 @@ TEST(ISOBuilder, RockRidgeEntriesContinuationAndEvenRecords)
     for (const Record& rec : again.Root())
         found = found || rec.systemUse.find("notes.txt") != std::string::npos;
     EXPECT_TRUE(found);
+}
+
+// Path-table parent numbers are 16 bits wide: a folder numbered 65535 may
+// still hold folders, one numbered 65536 may not, and the build says so.
+TEST(ISOBuilder, PathTableParentNumbersStopAt65535)
+{
+    for (const std::uint32_t folders : {65534u, 65535u}) {
+        SCOPED_TRACE(folders);
+        Session s;
+        Directory* last = nullptr;
+        for (std::uint32_t i = 0; i < folders; ++i)
+            last = AddDir(*s.root, KString::Formatted("D%06u", i).WideStr());
+        AddDir(*last, u"CHILD");
+        // Root 1, its folders from 2: the last one is folders + 1.
+        const bool fits = folders + 1 <= 65535;
+        try {
+            s.Build(ISOBuildSettings());
+            ASSERT_TRUE(fits);
+        } catch (const KException& e) {
+            ASSERT_FALSE(fits);
+            EXPECT_EQ(e.code, ErrTooManyDirectories);
+            const std::string reason = e.message.Utf8Str();
+            EXPECT_NE(reason.find("65535"), std::string::npos) << reason;
+            EXPECT_NE(reason.find("D065534"), std::string::npos) << reason;
+            continue;
+        }
+        // The last record of the little-endian table is CHILD, under 65535.
+        const std::uint32_t size = s.builder->GetISOPathTableSize();
+        const std::uint32_t table = LE32(s.Sector(16) + 140);
+        const std::uint32_t at = size - 14; // 8 + "CHILD" + pad
+        const std::uint8_t* sector = s.Sector(table + at / 2048);
+        const std::size_t offset = at % 2048;
+        ASSERT_LE(offset + 14, 2048u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(sector + offset + 8), 5), "CHILD");
+        EXPECT_EQ(sector[offset + 6] | (sector[offset + 7] << 8), 65535);
+    }
+}
+
+// Directory areas made as they are read, in any order, hold the same bytes
+// as areas written at once into an image that keeps every sector.
+TEST(ISOBuilder, DirectoryAreasMadeOnReadEqualAreasWrittenAtOnce)
+{
+    Session s;
+    for (int d = 0; d < 30; ++d) {
+        Directory* sub = AddDir(*s.root, KString::Formatted("folder %02d", d).WideStr());
+        for (int f = 0; f < d * 3; ++f)
+            AddFile(*sub, KString::Formatted("%s file %03d.txt", std::string(150, 'n').c_str(), f), 10);
+    }
+    ISOBuildSettings settings;
+    settings.isoInfo.level = 3;
+    settings.joliet = true;
+    settings.rockRidge = true;
+    // A fixed date for "." and "..", so both writes agree to the byte.
+    settings.dates.use = true;
+    settings.dates.modificationSet = true;
+    settings.dates.modification.FromTime(1700000000);
+    s.Build(settings);
+
+    DiscImage kept(16, 1);
+    s.builder->WriteTo(kept);
+    ASSERT_GT(s.total, 60u);
+    for (std::uint32_t lba = s.total; lba-- > 16;) {
+        SCOPED_TRACE(lba);
+        const std::uint8_t* made = s.Sector(lba);
+        const std::uint8_t* written = kept.Contains(lba) ? kept.Read(lba) : nullptr;
+        ASSERT_EQ(made == nullptr, written == nullptr);
+        if (made) {
+            ASSERT_EQ(std::memcmp(made, written, 2048), 0);
+        }
+    }
 }

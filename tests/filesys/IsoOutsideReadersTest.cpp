@@ -16,6 +16,8 @@
 
 #include "engine/filesys/FileSysImage.h"
 #include "engine/filesys/iso/ISOBuilder.h"
+#include "engine/support/EngineErrors.h"
+#include "engine/support/KException.h"
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/IsoImageKit.h"
 #include "tests/testkit/TempDir.h"
@@ -165,6 +167,18 @@ protected:
         return ok;
     }
 
+    // Builds the image, or gives the code and reason the build stopped
+    // with.
+    int BuildOrRefuse(const ISOBuildSettings& settings, std::string& reason)
+    {
+        try {
+            return Build(settings) ? 0 : -1;
+        } catch (const KException& e) {
+            reason = e.message.Utf8Str();
+            return e.code;
+        }
+    }
+
     static ISOBuildSettings Settings(int level)
     {
         ISOBuildSettings settings;
@@ -192,6 +206,7 @@ protected:
     void ExpectExtractionEqualsSource(bool joliet)
     {
         const std::string out = work.File(joliet ? "joliet-out" : "rr-out");
+        fs::remove_all(out);
         const std::string names = joliet ? "-read_fs norock -joliet on " : "";
         const CommandResult x = RunCommand("xorriso -osirrox on " + names + "-indev " + ShellQuote(Image()) +
                                            " -extract / " + ShellQuote(out) + " 2>&1");
@@ -372,4 +387,181 @@ TEST_F(OutsideReaders, BootCatalogueAndImage)
     EXPECT_EQ(image.substr(static_cast<std::size_t>(catalog + 1) * 2048 + bootBytes.size(), 3 * 2048 - bootBytes.size()),
               std::string(3 * 2048 - bootBytes.size(), '\0'));
     ExpectExtractionEqualsSource(false);
+}
+
+// Names a POSIX system may hold, read back through Rock Ridge byte for byte
+// under every ISO level, while the ISO and Joliet trees stay within their
+// own rules and decode.
+TEST_F(OutsideReaders, RockRidgeNamesSurviveEveryLevel)
+{
+    SkipWithout("xorriso");
+    if (!HavePycdlib())
+        GTEST_SKIP() << "pycdlib is not installed";
+    const std::string emoji = "\xF0\x9F\x98\x80";
+    std::string cjk;
+    for (int i = 0; i < 85; ++i)
+        cjk += "\xE6\x97\xA5"; // 255 bytes: three NM entries' worth of characters
+    Write(emoji + "smile.txt", "1");
+    Write("trail.", "2");
+    Write("trail..", "3");
+    Write(std::string(251, 'l') + ".txt", "4");
+    Write(cjk, "5");
+    Write("a:b*c?.txt", "6");
+    Write("back\\slash.txt", "7");
+    // Joliet cuts this name to 64 units right after the high half of the
+    // emoji's surrogate pair.
+    const std::string splitAtPair = std::string(59, 'x') + emoji + "tail.txt";
+    Write(splitAtPair, "8");
+    std::string longFolder;
+    for (int i = 0; i < 120; ++i)
+        longFolder += "\xC3\xA4";
+    Write(longFolder + "/inner " + emoji + ".txt", "9");
+    Write(std::string(200, 'F') + "/" + std::string(200, 'g') + ".dat", "10");
+
+    struct Case {
+        const char* what;
+        int level;
+        bool longISONames;
+    } const cases[] = {
+        {"level 1", 1, false},
+        {"level 2", 2, false},
+        {"level 3 with long names", 3, true},
+        {"level 4 with long names", 4, true},
+    };
+    const Listing source = SourceListing(Source(), false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ISOBuildSettings settings = Settings(c.level);
+        settings.isoInfo.allowLongISO9660Names = c.longISONames;
+        ASSERT_TRUE(Build(settings));
+        ExpectExtractionEqualsSource(false);
+        EXPECT_EQ(WalkWithPycdlib(Image(), "rr_path"), source);
+        const Listing joliet = WalkWithPycdlib(Image(), "joliet_path");
+        EXPECT_EQ(joliet.size(), source.size());
+        EXPECT_EQ(joliet.count("/" + std::string(59, 'x') + ".txt"), 1u);
+        const Listing iso = WalkWithPycdlib(Image(), "iso_path");
+        EXPECT_EQ(iso.size(), source.size());
+        if (c.level == 2) {
+            // ECMA-119 level 2: name and extension together 30, folders 31.
+            for (const auto& [path, entry] : iso) {
+                std::string name = path.substr(path.rfind('/') + 1);
+                name = name.substr(0, name.find(';'));
+                const bool dotted = name.find('.') != std::string::npos;
+                EXPECT_LE(name.size(), entry.directory || dotted ? 31u : 30u) << path;
+            }
+        }
+    }
+}
+
+// A disc asked to boot is bootable or not made: the cases as a reader of
+// the catalogue reports them.
+TEST_F(OutsideReaders, BootImageCasesAreBootableOrRefused)
+{
+    SkipWithout("xorriso");
+    Write("readme.txt", "boot disc\n");
+    struct Case {
+        const char* what;
+        std::size_t bytes; // image size; 0: no image file at all
+        std::uint32_t emulation;
+        int code;
+        const char* reported; // emulation as the reader names it
+    } const cases[] = {
+        {"missing image", 0, 0, ErrFileNotOpened, nullptr},
+        {"1.44 MB floppy", 1474560, 2, 0, "fd1.4"},
+        {"short floppy", 1474560 - 2048, 2, ErrInvalidFileFormat, nullptr},
+        {"2.88 MB size under 1.2 MB emulation", 2949120, 1, ErrInvalidFileFormat, nullptr},
+        {"no emulation, any size", 5000, 0, 0, "none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bootPath = work.File("boot.img");
+        fs::remove(bootPath);
+        if (c.bytes)
+            work.Write("boot.img", std::string(c.bytes, '\x5A'));
+        ISOBuildSettings settings = Settings(2);
+        settings.bootable = true;
+        settings.bootImagePath = KString::FromUtf8(bootPath.c_str());
+        settings.boot.emulation = c.emulation;
+        settings.boot.bootIndicator = 1;
+        std::string reason;
+        ASSERT_EQ(BuildOrRefuse(settings, reason), c.code) << reason;
+        if (c.code != 0) {
+            // The reason names the image.
+            EXPECT_NE(reason.find(bootPath), std::string::npos) << reason;
+            continue;
+        }
+        const CommandResult r = RunCommand("xorriso -indev " + ShellQuote(Image()) + " -report_el_torito plain 2>&1");
+        EXPECT_TRUE(std::regex_search(r.output, std::regex(std::string(R"(BIOS\s+y\s+)") + c.reported))) << r.output;
+        // No developer identifier set: the catalogue's identifier is empty
+        // (no "not set" marker in the validation entry).
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(r.output, m, std::regex(R"(El Torito catalog\s*:\s*(\d+))"))) << r.output;
+        const std::string image = TempDir::Read(Image());
+        EXPECT_EQ(image.substr(std::stoul(m[1]) * 2048 + 4, 24), std::string(24, '\0'));
+        if (HavePycdlib()) {
+            EXPECT_EQ(WalkWithPycdlib(Image(), "rr_path"), SourceListing(Source(), false));
+        }
+    }
+}
+
+// Trees ISO 9660 cannot describe are refused with the reason, and the
+// largest ones it can are read back: folder depth and path length where
+// deep folders are not allowed, and path-table parent numbers.
+TEST_F(OutsideReaders, DepthPathLengthAndPathTableLimits)
+{
+    SkipWithout("isoinfo");
+    struct Case {
+        const char* what;
+        int level;
+        int folders;            // nested below the root
+        std::size_t nameLength; // of each folder
+        std::size_t fileLength; // of the file at the bottom, ".TXT" included
+        bool allowDeep;
+        int code;
+    } const cases[] = {
+        {"eight levels counting the root", 1, 7, 4, 8, false, 0},
+        {"nine levels", 1, 8, 4, 8, false, ErrNestingTooDeep},
+        {"nine levels allowed", 1, 8, 4, 8, true, 0},
+        // Four folders of 50 with their separators, then the file and ";1".
+        {"path of 256 bytes", 3, 4, 50, 50, false, ErrNestingTooDeep},
+        {"path of 255 bytes", 3, 4, 50, 49, false, 0},
+        {"long path allowed", 3, 4, 50, 50, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Source());
+        fs::create_directories(Source());
+        std::string path;
+        for (int i = 0; i < c.folders; ++i)
+            path += std::string(c.nameLength, static_cast<char>('A' + i)) + "/";
+        Write(path + std::string(c.fileLength - 4, 'Z') + ".TXT", "bottom");
+        ISOBuildSettings settings = Settings(c.level);
+        settings.isoInfo.addSuffix = true;
+        settings.rockRidge = false;
+        settings.joliet = false;
+        settings.isoInfo.allowManyDirectories = c.allowDeep;
+        std::string reason;
+        ASSERT_EQ(BuildOrRefuse(settings, reason), c.code) << reason;
+        if (c.code != 0) {
+            EXPECT_NE(reason.find(std::string(c.nameLength, 'A')), std::string::npos) << reason;
+            continue;
+        }
+        // Each folder numbered after its parent, and pointing at it.
+        const std::string table = Isoinfo("-p");
+        std::map<std::string, std::pair<int, int>> numbers;
+        std::istringstream lines(table);
+        std::smatch m;
+        for (std::string text; std::getline(lines, text);)
+            if (std::regex_match(text, m, std::regex(R"(^\s*(\d+):\s+(\d+)\s+[0-9a-f]+\s+(\S*)\s*$)")))
+                numbers[m[3]] = {std::stoi(m[1]), std::stoi(m[2])};
+        for (int i = 0; i < c.folders; ++i) {
+            const auto found = numbers.find(std::string(c.nameLength, static_cast<char>('A' + i)));
+            ASSERT_NE(found, numbers.end()) << table;
+            EXPECT_EQ(found->second, std::make_pair(i + 2, i + 1)) << table;
+        }
+        EXPECT_EQ(ParseIsoinfo(Isoinfo("-l"), false).size(), static_cast<std::size_t>(c.folders) + 1);
+        if (HavePycdlib()) {
+            EXPECT_EQ(WalkWithPycdlib(Image(), "iso_path").size(), static_cast<std::size_t>(c.folders) + 1);
+        }
+    }
 }

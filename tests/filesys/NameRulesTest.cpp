@@ -88,12 +88,15 @@ TEST(NameCheckerTest, SizesDepthAndLimits)
         auto checker = CreateNameChecker(level, false);
         EXPECT_TRUE(checker->AcceptFileSize(twoGiB - 1));
         EXPECT_EQ(checker->AcceptFileSize(twoGiB), level == 3) << level;
-        EXPECT_TRUE(checker->AcceptDepth(8, false));
-        EXPECT_FALSE(checker->AcceptDepth(9, false));
+        // Eight levels counting the root: folders down to level 7 below it.
+        EXPECT_TRUE(checker->AcceptDepth(7, false));
+        EXPECT_FALSE(checker->AcceptDepth(8, false));
         EXPECT_TRUE(checker->AcceptDepth(50, true));
     }
     EXPECT_EQ(CreateNameChecker(1, false)->GetFileLimits().total, 12);
-    EXPECT_EQ(CreateNameChecker(2, false)->GetDirLimits().base, 32);
+    // Level 2 as ECMA-119 has it: folders of 31, name and extension 30.
+    EXPECT_EQ(CreateNameChecker(2, false)->GetDirLimits().total, 31);
+    EXPECT_EQ(CreateNameChecker(2, false)->GetFileLimits().total, 31);
     EXPECT_EQ(CreateNameChecker(4, false)->GetFileLimits().total, 128);
     auto longNames = CreateNameChecker(3, true);
     EXPECT_EQ(longNames->GetFileLimits().total, 207);
@@ -143,8 +146,9 @@ TEST(NameManglerTest, LongLimitsCutBaseThenExtension)
     EXPECT_EQ(longJoliet, std::u16string(60, u'j') + u".txt");
 
     NameMangler level2(kISOLevel2FileLimits, kISOLevel2DirLimits);
-    EXPECT_EQ(AddFile(level2, std::u16string(40, u'B') + u".TXT"), std::u16string(27, u'B') + u".TXT");
-    EXPECT_EQ(AddFile(level2, u"ABC." + std::u16string(40, u'E')), u"ABC." + std::u16string(28, u'E'));
+    EXPECT_EQ(AddFile(level2, std::u16string(40, u'B') + u".TXT"), std::u16string(26, u'B') + u".TXT");
+    EXPECT_EQ(AddFile(level2, u"ABC." + std::u16string(40, u'E')), u"ABC." + std::u16string(27, u'E'));
+    EXPECT_EQ(AddDir(level2, std::u16string(40, u'D')), std::u16string(31, u'D'));
 
     NameMangler wide(kJolietLongLimits, kJolietLongLimits);
     EXPECT_EQ(AddFile(wide, std::u16string(120, u'w')).size(), 103u);
@@ -191,7 +195,8 @@ TEST(NameFilterTest, ReplaceRejectedCharacters)
     EXPECT_EQ(U(ISONameFilter(u"Report.Doc", true)), u"Report.Doc");
     EXPECT_EQ(U(ISONameFilter(u"a-b", true)), u"a_b");
     EXPECT_EQ(U(JolietNameFilter(u"a\tb*/:;?\\\u00e9")), u"a_b______\u00e9");
-    EXPECT_EQ(U(RockRidgeNameFilter(u"\u00e9t\u00e9:x")), u"_t__x");
+    EXPECT_EQ(U(RockRidgeNameFilter(u"\u00e9t\u00e9:x*?.")), u"\u00e9t\u00e9:x*?.");
+    EXPECT_EQ(U(RockRidgeNameFilter(u"a/b")), u"a_b");
     EXPECT_EQ(U(UDFNameFilter(u"\u00e9<a>|\"b", false)), u"__a___b");
     EXPECT_EQ(U(UDFNameFilter(u"\u00e9<a", true)), u"\u00e9_a");
 }

@@ -79,8 +79,17 @@ bool CopyData(int out, const HostFileItem& item, std::vector<char>& buffer, std:
         if (hole < 0 || hole > size)
             hole = size;
         for (off_t pos = data; pos < hole;) {
+            // The kernel copies without a trip through this process when it
+            // can; otherwise through the buffer.
+            off_t from = pos;
+            off_t to = base + pos;
+            ssize_t n = copy_file_range(in, &from, out, &to, static_cast<std::size_t>(hole - pos), 0);
+            if (n > 0) {
+                pos += n;
+                continue;
+            }
             const std::size_t want = static_cast<std::size_t>(std::min<off_t>(hole - pos, buffer.size()));
-            const ssize_t n = pread(in, buffer.data(), want, pos);
+            n = pread(in, buffer.data(), want, pos);
             if (n <= 0 || pwrite(out, buffer.data(), static_cast<std::size_t>(n), base + pos) != n) {
                 error = "cannot copy " + item.path;
                 ok = false;
@@ -129,16 +138,41 @@ bool WriteImageFile(const FileSysImage& image, std::uint32_t totalSectors, const
         return false;
     }
     bool ok = ftruncate(out, static_cast<off_t>(totalSectors) * 2048) == 0;
-    std::uint32_t mapEnd = image.GetFirstLBA();
-    for (std::uint32_t lba = image.GetFirstLBA(); ok && lba < totalSectors && image.Contains(lba); ++lba) {
-        mapEnd = lba + 1;
-        const std::uint8_t* block = image.Read(lba);
-        if (block && !AllZero(block, 2048) &&
-            pwrite(out, block, 2048, static_cast<off_t>(lba) * 2048) != 2048) {
-            error = "cannot write";
-            ok = false;
+    // The map's sectors from first on, as far as the map holds them, in
+    // runs of written sectors; returns the end of the area.
+    std::vector<std::uint8_t> run;
+    auto writeArea = [&](std::uint32_t first) {
+        std::uint32_t lba = first;
+        std::uint32_t runStart = first;
+        auto flush = [&] {
+            if (ok && !run.empty() &&
+                pwrite(out, run.data(), run.size(), static_cast<off_t>(runStart) * 2048) !=
+                    static_cast<ssize_t>(run.size())) {
+                error = "cannot write";
+                ok = false;
+            }
+            run.clear();
+        };
+        for (; ok && lba < totalSectors && image.Contains(lba); ++lba) {
+            const std::uint8_t* block = image.Read(lba);
+            if (!block || AllZero(block, 2048) || run.size() >= (1u << 20)) {
+                flush();
+                runStart = lba;
+                if (!block || AllZero(block, 2048))
+                    continue;
+            }
+            if (run.empty())
+                runStart = lba;
+            run.insert(run.end(), block, block + 2048);
         }
-    }
+        flush();
+        return lba;
+    };
+    const std::uint32_t mapEnd = writeArea(image.GetFirstLBA());
+    // Sectors the session keeps after its file data (the tail).
+    const std::uint32_t tailStart = image.tailStart();
+    if (tailStart != FileSysImage::kNoTail)
+        writeArea(tailStart);
     std::vector<char> buffer(1 << 20);
     const BurnItemList& items = image.GetItems();
     for (std::size_t i = 0; ok && i < items.Count(); ++i) {
@@ -150,6 +184,11 @@ bool WriteImageFile(const FileSysImage& image, std::uint32_t totalSectors, const
             error = "file data at " + std::to_string(item->start) + " overlaps the map ending at " +
                     std::to_string(mapEnd);
             ok = false;
+        } else if (item->size > 0 && tailStart != FileSysImage::kNoTail &&
+                   item->start + (item->size + 2047) / 2048 > tailStart) {
+            error = "file data at " + std::to_string(item->start) + " runs into the tail at " +
+                    std::to_string(tailStart);
+            ok = false;
         } else if (item->size > 0) {
             ok = CopyData(out, *item, buffer, error);
         }
@@ -159,4 +198,33 @@ bool WriteImageFile(const FileSysImage& image, std::uint32_t totalSectors, const
         ok = false;
     }
     return ok;
+}
+
+void CollectFilesInTreeOrder(Directory& directory, std::vector<File*>& files)
+{
+    for (FSObject* child : directory)
+        if (File* file = child->AsFile())
+            files.push_back(file);
+    for (FSObject* child : directory)
+        if (Directory* sub = child->AsDirectory())
+            CollectFilesInTreeOrder(*sub, files);
+}
+
+std::uint32_t LayOutUdfSession(Directory& root, FileSysImage& image, const UDFLib::UDFBuildParams& params)
+{
+    image.Reset();
+    image.SetHeadStart(0);
+    auto builder = UDFLib::CreateUDFBuilder(root, image, params);
+    builder->SetRecognitionSequenceLocation(16);
+    std::vector<File*> files;
+    CollectFilesInTreeOrder(root, files);
+    builder->CollectStreamFiles(files);
+    builder->PlaceFileData(files);
+    for (File* file : files)
+        if (file->GetSize() > 0)
+            image.AddItem(std::make_unique<HostFileItem>(file->GetSourcePath().Utf8Str(), file->GetSize(),
+                                                        file->GetStartAddress()));
+    image.SetTailStart(builder->GetNextFreeSector());
+    builder->Build();
+    return image.GetFirstLBA() + static_cast<std::uint32_t>(image.GetSize());
 }

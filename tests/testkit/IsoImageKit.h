@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/filesys/FSObject.h"
 #include "engine/filesys/FileSysImage.h"
 #include "engine/filesys/iso/ISOBuilder.h"
 #include "engine/filesys/IBurnItem.h"
+#include "engine/filesys/udf/UDFBuilder.h"
 
 // Stand-ins for the project's part of a data session, so built sessions
 // can be written out and handed to other programs.
@@ -48,3 +50,14 @@ std::uint32_t LayOutSession(FileSys::ISOLib::ISOBuilder& builder, FileSys::Direc
 // source cannot be read.
 bool WriteImageFile(const FileSys::FileSysImage& image, std::uint32_t totalSectors, const std::string& path,
                     std::string& error);
+
+// Lays a single UDF session out from sector 0 as a UDF data project does:
+// file data (and stream data) in tree order after the file set, one item
+// per file, the closing structures in the tail. Returns the session size
+// in sectors.
+std::uint32_t LayOutUdfSession(FileSys::Directory& root, FileSys::FileSysImage& image,
+                               const FileSys::UDFLib::UDFBuildParams& params);
+
+// Files of a tree in the order a data project places them: each folder's
+// files, then its subfolders.
+void CollectFilesInTreeOrder(FileSys::Directory& directory, std::vector<FileSys::File*>& files);

@@ -6,6 +6,20 @@
 
 namespace FileSys::ISOLib {
 
+std::uint64_t FloppyImageBytes(std::uint32_t emulation)
+{
+    switch (emulation & 0xFF) {
+    case 1:
+        return 1228800;
+    case 2:
+        return 1474560;
+    case 3:
+        return 2949120;
+    default:
+        return 0;
+    }
+}
+
 void FillBootRecord(std::uint8_t* sector)
 {
     static const char kSystemId[] = "EL TORITO SPECIFICATION";
@@ -26,9 +40,11 @@ void FillBootCatalog(std::uint8_t* sector, const BootSettings& boot, std::uint32
     std::memset(sector, 0, 2048);
     sector[0] = 1;
     sector[1] = static_cast<std::uint8_t>(boot.platform);
-    const char* id = boot.developerId.AnsiStr();
-    const std::size_t idLength = std::strlen(id);
-    std::memcpy(sector + 4, id, idLength < 24 ? idLength : 24);
+    if (boot.developerId != kBootIdNotSet) {
+        const char* id = boot.developerId.AnsiStr();
+        const std::size_t idLength = std::strlen(id);
+        std::memcpy(sector + 4, id, idLength < 24 ? idLength : 24);
+    }
     sector[30] = 0x55;
     sector[31] = 0xAA;
     std::uint16_t sum = 0;

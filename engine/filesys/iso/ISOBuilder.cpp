@@ -1,5 +1,6 @@
 #include "engine/filesys/iso/ISOBuilder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -15,7 +16,9 @@
 #include "engine/filesys/iso/NameLimits.h"
 #include "engine/filesys/iso/NameMangler.h"
 #include "engine/filesys/iso/RRAttribs.h"
+#include "engine/support/EngineErrors.h"
 #include "engine/support/KException.h"
+#include "engine/support/KLogger.h"
 #include "engine/support/Timestamp.h"
 
 namespace FileSys::ISOLib {
@@ -62,6 +65,39 @@ void AddWhole(std::uint64_t& running, std::size_t length)
 std::size_t FixedSystemUseLength(const ISOBuildSettings& settings)
 {
     return settings.fixedSystemUseLength;
+}
+
+// ECMA-119: a path (identifiers of the folders below the root with one
+// separator each, then the object's identifier) takes at most 255 bytes.
+constexpr std::size_t kLongestPath = 255;
+// Path table parent numbers are 16 bits wide.
+constexpr std::uint32_t kMostParentNumber = 0xFFFF;
+
+// The longest ISO identifier that still leaves room in the record for the
+// mode entry and a continuation entry: Rock Ridge entries always start in
+// the record, and readers tell the protocol version from the mode entry
+// there before they follow any continuation.
+std::size_t LongestIdentifierWithRockRidge(std::size_t fixed)
+{
+    // 33 bytes before the identifier, at most one pad byte after it; the
+    // split keeps entries only while they and the continuation entry stay
+    // below the space, hence one byte more.
+    return kMaxRecord - kModeEntryLength - kContinuationEntryLength - 33 - 1 - 1 - fixed;
+}
+
+NameLimits CappedLimits(NameLimits limits, int most)
+{
+    limits.base = std::min(limits.base, most);
+    limits.extension = std::min(limits.extension, most);
+    limits.total = std::min(limits.total, most);
+    return limits;
+}
+
+// Logs why the build stops, then stops it.
+[[noreturn]] void Refuse(std::int32_t code, const KString& reason)
+{
+    GetLogger()->LogLine(reason);
+    throw KException(code, reason);
 }
 
 // Length of a record before its system use area, pad byte included.
@@ -179,6 +215,151 @@ std::vector<Directory*> PreOrder(Directory& root)
     return order;
 }
 
+
+// The ISO and Joliet directory areas, made directory by directory from the
+// tree whenever they are asked for, so a session never needs all of them in
+// memory at once. The tree and the files' start addresses must stay as they
+// are while the areas are read.
+class DirectoryAreas : public ISectorGenerator {
+public:
+    DirectoryAreas(Directory& root, const ISOBuildSettings& settings, std::uint32_t start, std::uint32_t isoSectors,
+                   std::uint32_t jolietSectors, std::int64_t dotTime)
+        : m_root(root), m_fixed(FixedSystemUseLength(settings)), m_rockRidge(settings.rockRidge), m_start(start),
+          m_isoSectors(isoSectors), m_jolietSectors(jolietSectors), m_dotTime(dotTime), m_order(PreOrder(root))
+    {
+    }
+
+    std::uint32_t GetFirstLBA() const override { return m_start; }
+    std::uint32_t GetSectorCount() const override { return m_isoSectors + m_jolietSectors; }
+
+    void Generate(std::uint32_t lba, IImage& target) const override
+    {
+        const bool joliet = lba - m_start >= m_isoSectors;
+        const std::uint32_t relative = lba - AreaBase(joliet);
+        // Extents (each followed by its continuation sectors) lie in tree
+        // order: the directory is the last one starting at or before lba.
+        const auto after = std::upper_bound(m_order.begin(), m_order.end(), relative,
+                                            [joliet](std::uint32_t sector, Directory* directory) {
+                                                return sector < Attribs(*directory, joliet).extentStart;
+                                            });
+        if (after != m_order.begin())
+            WriteDirectory(target, **std::prev(after), joliet);
+    }
+
+    void GenerateAll(IImage& target) const override
+    {
+        for (bool joliet : {false, true})
+            if (!joliet || m_jolietSectors)
+                for (Directory* directory : m_order)
+                    WriteDirectory(target, *directory, joliet);
+    }
+
+private:
+    std::uint32_t AreaBase(bool joliet) const { return m_start + (joliet ? m_isoSectors : 0); }
+    void WriteDirectory(IImage& image, Directory& directory, bool joliet) const;
+
+    Directory& m_root;
+    std::size_t m_fixed;
+    bool m_rockRidge;
+    std::uint32_t m_start;
+    std::uint32_t m_isoSectors;
+    std::uint32_t m_jolietSectors;
+    std::int64_t m_dotTime;
+    std::vector<Directory*> m_order;
+};
+
+void DirectoryAreas::WriteDirectory(IImage& image, Directory& directory, bool joliet) const
+{
+    const std::uint32_t areaBase = AreaBase(joliet);
+    const std::size_t fixed = m_fixed;
+    const bool rockRidge = m_rockRidge && !joliet;
+    const ISOJolAttribs& own = Attribs(directory, joliet);
+    const std::uint32_t extent = areaBase + own.extentStart;
+    SectorWriter records(image, extent, true);
+    SectorWriter continuation(image, extent + own.extentLength, true);
+    bool continued = false;
+    const std::int64_t dotTime = m_dotTime;
+
+    std::uint8_t record[256];
+    // Writes one record: identifier, pad, fixed bytes, entries, even length.
+    auto emit = [&](std::uint32_t location, std::uint32_t length, std::int64_t time, std::uint8_t flags,
+                    const std::uint8_t* id, std::size_t idLength, const FSObject& systemUseOwner,
+                    const RREntryList* entries) {
+        std::memset(record, 0, sizeof record);
+        PutBoth32(record + 2, location);
+        PutBoth32(record + 10, length);
+        PutRecordDate(record + 18, time);
+        record[25] = flags;
+        PutBoth16(record + 28, 1);
+        record[32] = static_cast<std::uint8_t>(idLength);
+        std::memcpy(record + 33, id, idLength);
+        std::size_t at = RecordBase(idLength, 0);
+        if (fixed) {
+            if (const std::vector<std::uint8_t>* bytes = FixedBytes(systemUseOwner))
+                std::memcpy(record + at, bytes->data(), bytes->size() < fixed ? bytes->size() : fixed);
+            at += fixed;
+        }
+        if (entries) {
+            const std::size_t before = continuation.GetNextLBA();
+            const std::size_t fill = continuation.GetFill();
+            at += entries->WriteSystemUse(RockRidgeSpace(at), record + at, continuation);
+            continued = continued || continuation.GetNextLBA() != before || continuation.GetFill() != fill;
+        }
+        at = EvenLength(at);
+        record[0] = static_cast<std::uint8_t>(at);
+        records.Append(record, at);
+    };
+
+    const std::uint8_t dot = 0;
+    const std::uint8_t dotDot = 1;
+    emit(extent, own.extentLength * kSector, dotTime, 2, &dot, 1, directory, rockRidge ? DotList(directory) : nullptr);
+    Directory& parent = &directory == &m_root ? m_root : *directory.GetParent();
+    const ISOJolAttribs& parentAttribs = Attribs(parent, joliet);
+    emit(areaBase + parentAttribs.extentStart, parentAttribs.extentLength * kSector, dotTime, 2, &dotDot, 1, parent,
+         rockRidge ? DotDotList(directory, m_root) : nullptr);
+
+    std::uint8_t id[256];
+    for (FSObject* child : directory) {
+        const ISOJolAttribs& attribs = Attribs(*child, joliet);
+        std::size_t idLength = 0;
+        if (joliet) {
+            idLength = WriteUcs2BEField(attribs.name, id, 222);
+        } else {
+            const char* narrow = attribs.name.AnsiStr();
+            idLength = std::strlen(narrow);
+            if (idLength > 222)
+                idLength = 222;
+            std::memcpy(id, narrow, idLength);
+        }
+        std::uint8_t flags = 0;
+        const std::uint32_t bits = child->GetAttributes();
+        if (bits & 0x2)
+            flags |= 0x01;
+        if (bits & 0x40)
+            flags |= 0x04;
+        const RREntryList* entries = rockRidge ? &RR(*child).entries : nullptr;
+        const std::int64_t time = child->GetTimes().modification;
+        if (Directory* sub = child->AsDirectory()) {
+            const ISOJolAttribs& subAttribs = Attribs(*sub, joliet);
+            emit(areaBase + subAttribs.extentStart, subAttribs.extentLength * kSector, time, flags | 0x02, id,
+                 idLength, *child, entries);
+            continue;
+        }
+        const File* file = child->AsFile();
+        const std::uint64_t size = file->GetSize();
+        const std::uint32_t extents = CountExtents(size);
+        for (std::uint32_t i = 0; i < extents; ++i) {
+            const bool last = i + 1 == extents;
+            const std::uint64_t length = last ? size - static_cast<std::uint64_t>(extents - 1) * kExtentBytes : kExtentBytes;
+            emit(file->GetStartAddress() + i * kExtentSectors, static_cast<std::uint32_t>(length), time,
+                 static_cast<std::uint8_t>(flags | (last ? 0 : 0x80)), id, idLength, *child, entries);
+        }
+    }
+    records.Flush(false);
+    if (continued)
+        continuation.Flush(false);
+}
+
 } // namespace
 
 ISOBuilder::ISOBuilder(Directory& root, const ISOBuildSettings& settings)
@@ -186,16 +367,15 @@ ISOBuilder::ISOBuilder(Directory& root, const ISOBuildSettings& settings)
 {
     m_checker = CreateNameChecker(m_settings.isoInfo.level, m_settings.isoInfo.allowLongISO9660Names);
     if (!m_checker)
-        throw KException(4, KString("ISOBuilder : unknown ISO level"));
+        throw KException(ErrGeneral, KString("ISOBuilder : unknown ISO level"));
     m_primary.Clear();
     m_joliet.Clear();
     m_bootRecord.Clear();
     FillPrimaryDescriptor();
     if (m_settings.joliet)
         FillJolietDescriptor();
-    if (m_settings.bootable && !m_settings.bootImagePath.IsEmpty() &&
-        m_bootImage.Open(m_settings.bootImagePath, "rb"))
-        FillBootRecord(m_bootRecord.bytes);
+    if (m_settings.bootable && !m_settings.bootImagePath.IsEmpty())
+        OpenBootImage();
 
     for (bool joliet : {false, true}) {
         if (joliet && !m_settings.joliet)
@@ -210,6 +390,7 @@ ISOBuilder::ISOBuilder(Directory& root, const ISOBuildSettings& settings)
         m_root.SetAttribute(&kRRAttribsKey, BuildRRAttribs(m_root, KString(), true));
     }
     AssignNames();
+    CheckPathTableNumbers();
 
     m_isoPathTableSize = PathTableSize(false);
     m_isoDirectorySectors = LayoutDirectories(false);
@@ -224,6 +405,54 @@ ISOBuilder::ISOBuilder(Directory& root, const ISOBuildSettings& settings)
 }
 
 ISOBuilder::~ISOBuilder() = default;
+
+// A disc asked to boot either boots or is not made: an image that cannot
+// be read, or one a floppy emulation would read with the wrong geometry,
+// stops the build.
+void ISOBuilder::OpenBootImage()
+{
+    const KString& path = m_settings.bootImagePath;
+    if (!m_bootImage.Open(path, "rb"))
+        Refuse(ErrFileNotOpened, KString::Formatted(u"The boot image cannot be opened: %ls", path.WideStr()));
+    const std::uint64_t floppy = FloppyImageBytes(m_settings.boot.emulation);
+    const std::uint64_t size = m_bootImage.GetSize();
+    if (floppy != 0 && size != floppy) {
+        m_bootImage.Close();
+        Refuse(ErrInvalidFileFormat,
+               KString::Formatted(u"The boot image %ls has %llu bytes; floppy emulation %u needs %llu",
+                                  path.WideStr(), static_cast<unsigned long long>(size),
+                                  static_cast<unsigned>(m_settings.boot.emulation & 0xFF),
+                                  static_cast<unsigned long long>(floppy)));
+    }
+    FillBootRecord(m_bootRecord.bytes);
+}
+
+// Folders are numbered level by level as the path tables list them; a
+// folder whose number does not fit the 16-bit parent field cannot have
+// folders of its own.
+void ISOBuilder::CheckPathTableNumbers() const
+{
+    std::vector<Directory*> level{&m_root};
+    std::vector<Directory*> nextLevel;
+    std::uint32_t number = 1;
+    while (!level.empty()) {
+        nextLevel.clear();
+        for (Directory* parent : level) {
+            bool hasFolders = false;
+            ForEachSubdirectory(*parent, [&](Directory& child) {
+                hasFolders = true;
+                nextLevel.push_back(&child);
+            });
+            if (hasFolders && number > kMostParentNumber)
+                Refuse(ErrTooManyDirectories,
+                       KString::Formatted(u"Too many folders for the ISO 9660 path table: parent folders are "
+                                          u"numbered up to %u, and %ls would be %u",
+                                          kMostParentNumber, parent->GetPath().WideStr(), number));
+            ++number;
+        }
+        level.swap(nextLevel);
+    }
+}
 
 void ISOBuilder::FillPrimaryDescriptor()
 {
@@ -288,28 +517,46 @@ void ISOBuilder::FillJolietDescriptor()
 
 void ISOBuilder::AssignNames()
 {
-    const NameLimits isoFileLimits = m_checker->GetFileLimits();
-    const NameLimits isoDirLimits = m_checker->GetDirLimits();
+    const bool addSuffix = m_settings.isoInfo.addSuffix;
+    NameLimits isoFileLimits = m_checker->GetFileLimits();
+    NameLimits isoDirLimits = m_checker->GetDirLimits();
+    if (m_settings.rockRidge) {
+        const int most = static_cast<int>(LongestIdentifierWithRockRidge(FixedSystemUseLength(m_settings)));
+        isoFileLimits = CappedLimits(isoFileLimits, most - (addSuffix ? 2 : 0));
+        isoDirLimits = CappedLimits(isoDirLimits, most);
+    }
     const NameLimits jolietLimits = m_settings.isoInfo.allowLongJolietNames ? kJolietLongLimits : kJolietLimits;
     const bool keepCase = m_settings.isoInfo.level == 4;
     const bool allowDeep = m_settings.isoInfo.allowManyDirectories;
 
-    std::vector<Directory*> stack{&m_root};
-    std::vector<Directory*> children;
+    // Each folder with the bytes its path takes before its children's
+    // names: the identifiers of the folders below the root, one separator
+    // each.
+    struct Pending {
+        Directory* directory;
+        std::size_t pathBytes;
+    };
+    std::vector<Pending> stack{{&m_root, 0}};
+    std::vector<Pending> children;
     while (!stack.empty()) {
-        Directory& directory = *stack.back();
+        const Pending pending = stack.back();
+        Directory& directory = *pending.directory;
         stack.pop_back();
         const int level = Attribs(directory, false).level + 1;
         NameMangler isoNames(isoFileLimits, isoDirLimits);
         NameMangler jolietNames(jolietLimits, jolietLimits);
-        NameMangler rockRidgeNames(kRockRidgeLimits, kRockRidgeLimits);
         children.clear();
         for (FSObject* child : directory) {
             const bool isFile = child->AsFile() != nullptr;
             if (isFile && !m_checker->AcceptFileSize(child->GetSize()))
-                throw KException(172);
+                Refuse(ErrFileTooBig, KString::Formatted(u"ISO 9660 level %d cannot hold a file of 2 GiB or more: "
+                                                         u"%ls (%llu bytes)",
+                                                         m_settings.isoInfo.level, child->GetPath().WideStr(),
+                                                         static_cast<unsigned long long>(child->GetSize())));
             if (!isFile && !m_checker->AcceptDepth(level, allowDeep))
-                throw KException(171);
+                Refuse(ErrNestingTooDeep,
+                       KString::Formatted(u"ISO 9660 allows 8 folder levels counting the root: %ls is at level %d",
+                                          child->GetPath().WideStr(), level + 1));
 
             ISOJolAttribs& iso = GetISOJolAttribs(*child, kISOAttributesKey);
             iso.level = level;
@@ -317,11 +564,17 @@ void ISOBuilder::AssignNames()
             const KString filtered = ISONameFilter(child->GetName(), keepCase);
             if (isFile) {
                 isoNames.AddFileName(filtered, iso.name);
-                if (m_settings.isoInfo.addSuffix)
+                if (addSuffix)
                     iso.name += u";1";
             } else {
                 isoNames.AddDirName(filtered, iso.name);
             }
+            const std::size_t pathBytes = pending.pathBytes + static_cast<std::size_t>(iso.name.GetLength());
+            if (!allowDeep && pathBytes > kLongestPath)
+                Refuse(ErrNestingTooDeep,
+                       KString::Formatted(u"ISO 9660 paths are limited to %d bytes: %ls would take %d",
+                                          static_cast<int>(kLongestPath), child->GetPath().WideStr(),
+                                          static_cast<int>(pathBytes)));
             if (m_settings.joliet) {
                 ISOJolAttribs& joliet = GetISOJolAttribs(*child, kJolietAttributesKey);
                 joliet.level = level;
@@ -329,13 +582,14 @@ void ISOBuilder::AssignNames()
                 jolietNames.AddFileName(JolietNameFilter(child->GetName()), joliet.name);
             }
             if (m_settings.rockRidge) {
-                KString name;
-                rockRidgeNames.AddFileName(RockRidgeNameFilter(child->GetName()), name);
+                // The tree's own names are unique already; Rock Ridge keeps
+                // them as they are.
                 child->RemoveAttribute(&kRRAttribsKey);
-                child->SetAttribute(&kRRAttribsKey, BuildRRAttribs(*child, name, false));
+                child->SetAttribute(&kRRAttribsKey,
+                                    BuildRRAttribs(*child, RockRidgeNameFilter(child->GetName()), false));
             }
             if (!isFile)
-                children.push_back(child->AsDirectory());
+                children.push_back({child->AsDirectory(), pathBytes + 1});
         }
         stack.insert(stack.end(), children.rbegin(), children.rend());
     }
@@ -471,9 +725,12 @@ void ISOBuilder::WriteTo(IImage& image)
     WritePathTables(image, false);
     if (m_settings.joliet)
         WritePathTables(image, true);
-    WriteDirectories(image, false);
-    if (m_settings.joliet)
-        WriteDirectories(image, true);
+    // Written as they are read when the image can do that, else now.
+    auto areas = std::make_unique<DirectoryAreas>(m_root, m_settings, m_directoryStart, m_isoDirectorySectors,
+                                                  m_jolietDirectorySectors,
+                                                  DirectoryRecordTime(static_cast<std::int64_t>(std::time(nullptr))));
+    if (std::unique_ptr<ISectorGenerator> unused = image.AddGenerator(std::move(areas)))
+        unused->GenerateAll(image);
     if (m_bootImage.IsOpen())
         WriteBootCatalog(image);
 }
@@ -537,104 +794,6 @@ void ISOBuilder::WritePathTables(IImage& image, bool joliet)
     }
     little.Flush(false);
     big.Flush(false);
-}
-
-void ISOBuilder::WriteDirectories(IImage& image, bool joliet)
-{
-    const std::uint32_t areaBase = m_directoryStart + (joliet ? m_isoDirectorySectors : 0);
-    for (Directory* directory : PreOrder(m_root))
-        WriteDirectory(image, *directory, joliet, areaBase);
-}
-
-void ISOBuilder::WriteDirectory(IImage& image, Directory& directory, bool joliet, std::uint32_t areaBase)
-{
-    const std::size_t fixed = FixedSystemUseLength(m_settings);
-    const bool rockRidge = m_settings.rockRidge && !joliet;
-    const ISOJolAttribs& own = Attribs(directory, joliet);
-    const std::uint32_t extent = areaBase + own.extentStart;
-    SectorWriter records(image, extent, true);
-    SectorWriter continuation(image, extent + own.extentLength, true);
-    bool continued = false;
-    const std::int64_t dotTime = DirectoryRecordTime(static_cast<std::int64_t>(std::time(nullptr)));
-
-    std::uint8_t record[256];
-    // Writes one record: identifier, pad, fixed bytes, entries, even length.
-    auto emit = [&](std::uint32_t location, std::uint32_t length, std::int64_t time, std::uint8_t flags,
-                    const std::uint8_t* id, std::size_t idLength, const FSObject& systemUseOwner,
-                    const RREntryList* entries) {
-        std::memset(record, 0, sizeof record);
-        PutBoth32(record + 2, location);
-        PutBoth32(record + 10, length);
-        PutRecordDate(record + 18, time);
-        record[25] = flags;
-        PutBoth16(record + 28, 1);
-        record[32] = static_cast<std::uint8_t>(idLength);
-        std::memcpy(record + 33, id, idLength);
-        std::size_t at = RecordBase(idLength, 0);
-        if (fixed) {
-            if (const std::vector<std::uint8_t>* bytes = FixedBytes(systemUseOwner))
-                std::memcpy(record + at, bytes->data(), bytes->size() < fixed ? bytes->size() : fixed);
-            at += fixed;
-        }
-        if (entries) {
-            const std::size_t before = continuation.GetNextLBA();
-            const std::size_t fill = continuation.GetFill();
-            at += entries->WriteSystemUse(RockRidgeSpace(at), record + at, continuation);
-            continued = continued || continuation.GetNextLBA() != before || continuation.GetFill() != fill;
-        }
-        at = EvenLength(at);
-        record[0] = static_cast<std::uint8_t>(at);
-        records.Append(record, at);
-    };
-
-    const std::uint8_t dot = 0;
-    const std::uint8_t dotDot = 1;
-    emit(extent, own.extentLength * kSector, dotTime, 2, &dot, 1, directory, rockRidge ? DotList(directory) : nullptr);
-    Directory& parent = &directory == &m_root ? m_root : *directory.GetParent();
-    const ISOJolAttribs& parentAttribs = Attribs(parent, joliet);
-    emit(areaBase + parentAttribs.extentStart, parentAttribs.extentLength * kSector, dotTime, 2, &dotDot, 1, parent,
-         rockRidge ? DotDotList(directory, m_root) : nullptr);
-
-    std::uint8_t id[256];
-    for (FSObject* child : directory) {
-        const ISOJolAttribs& attribs = Attribs(*child, joliet);
-        std::size_t idLength = 0;
-        if (joliet) {
-            idLength = WriteUcs2BEField(attribs.name, id, 222);
-        } else {
-            const char* narrow = attribs.name.AnsiStr();
-            idLength = std::strlen(narrow);
-            if (idLength > 222)
-                idLength = 222;
-            std::memcpy(id, narrow, idLength);
-        }
-        std::uint8_t flags = 0;
-        const std::uint32_t bits = child->GetAttributes();
-        if (bits & 0x2)
-            flags |= 0x01;
-        if (bits & 0x40)
-            flags |= 0x04;
-        const RREntryList* entries = rockRidge ? &RR(*child).entries : nullptr;
-        const std::int64_t time = child->GetTimes().modification;
-        if (Directory* sub = child->AsDirectory()) {
-            const ISOJolAttribs& subAttribs = Attribs(*sub, joliet);
-            emit(areaBase + subAttribs.extentStart, subAttribs.extentLength * kSector, time, flags | 0x02, id,
-                 idLength, *child, entries);
-            continue;
-        }
-        const File* file = child->AsFile();
-        const std::uint64_t size = file->GetSize();
-        const std::uint32_t extents = CountExtents(size);
-        for (std::uint32_t i = 0; i < extents; ++i) {
-            const bool last = i + 1 == extents;
-            const std::uint64_t length = last ? size - static_cast<std::uint64_t>(extents - 1) * kExtentBytes : kExtentBytes;
-            emit(file->GetStartAddress() + i * kExtentSectors, static_cast<std::uint32_t>(length), time,
-                 static_cast<std::uint8_t>(flags | (last ? 0 : 0x80)), id, idLength, *child, entries);
-        }
-    }
-    records.Flush(false);
-    if (continued)
-        continuation.Flush(false);
 }
 
 void ISOBuilder::WriteBootCatalog(IImage& image)

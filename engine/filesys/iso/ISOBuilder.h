@@ -19,7 +19,8 @@ class RREntryList;
 // catalogue and Rock Ridge entries): volume descriptors, path tables and
 // directories. File data is placed and written by the project.
 //
-// Use: construct (names the tree, sizes everything; throws 171 or 172), ask
+// Use: construct (names the tree, sizes everything; throws with a logged
+// reason when the tree or the boot image cannot be recorded), ask
 // the sizes, set the path table start, directory start and volume space,
 // give the files their start addresses, then WriteTo.
 class ISOBuilder {
@@ -41,6 +42,10 @@ public:
     void SetDirectoryStart(std::uint32_t sector);
     // Sectors from 0 to the end of the session.
     void SetVolumeSpace(std::uint32_t sectors);
+    // Descriptors, path tables and the boot area are written at once; the
+    // directory areas are handed to the image to be made as they are read
+    // when it can do that (the tree must then stay unchanged while it is
+    // read), else written at once as well.
     void WriteTo(IImage& image);
 
     bool HasBootImage() const { return m_bootImage.IsOpen(); }
@@ -50,14 +55,14 @@ public:
 private:
     struct Tree;
 
+    void OpenBootImage();
+    void CheckPathTableNumbers() const;
     void FillPrimaryDescriptor();
     void FillJolietDescriptor();
     void AssignNames();
     std::uint32_t LayoutDirectories(bool joliet);
     std::uint32_t PathTableSize(bool joliet) const;
     void WritePathTables(IImage& image, bool joliet);
-    void WriteDirectories(IImage& image, bool joliet);
-    void WriteDirectory(IImage& image, Directory& directory, bool joliet, std::uint32_t areaBase);
     void WriteBootCatalog(IImage& image);
     std::int64_t DirectoryRecordTime(std::int64_t now) const;
 

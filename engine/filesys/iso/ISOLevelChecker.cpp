@@ -55,7 +55,9 @@ public:
     bool AcceptFileName(const KString& name) const override { return FileTest(Prepared(name)); }
     bool AcceptDirName(const KString& name) const override { return DirNameTest(Prepared(name)); }
     bool AcceptFileSize(std::uint64_t size) const override { return size < kTwoGiB; }
-    bool AcceptDepth(int level, bool lifted) const override { return lifted || level < 9; }
+    // Eight levels counting the root: its children are at 1, so 7 is the
+    // deepest folder.
+    bool AcceptDepth(int level, bool lifted) const override { return lifted || level < 8; }
 
 protected:
     virtual KString Prepared(const KString& name) const { return m_upperCaseFirst ? name.Upper() : name; }

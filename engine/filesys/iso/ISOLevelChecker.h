@@ -20,8 +20,9 @@ public:
     virtual bool AcceptFileSize(std::uint64_t size) const = 0;
     virtual NameLimits GetFileLimits() const = 0;
     virtual NameLimits GetDirLimits() const = 0;
-    // Nesting level of a directory (children of the root are at 1); lifted
-    // allows any depth.
+    // Nesting level of a directory (children of the root are at 1, so 7 is
+    // the deepest of the eight levels counting the root); lifted allows any
+    // depth.
     virtual bool AcceptDepth(int level, bool lifted) const = 0;
 };
 

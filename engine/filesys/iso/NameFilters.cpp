@@ -50,7 +50,7 @@ KString JolietNameFilter(const KString& name)
 
 KString RockRidgeNameFilter(const KString& name)
 {
-    return Replace(name, [](char16_t c) { return c > 127 || RejectedByJoliet(c); });
+    return Replace(name, [](char16_t c) { return c == u'/'; });
 }
 
 KString UDFNameFilter(const KString& name, bool keepNonAscii)

@@ -11,7 +11,8 @@ namespace FileSys::ISOLib {
 KString ISONameFilter(const KString& name, bool keepCase);
 // Control characters and * / : ; ? \ are replaced.
 KString JolietNameFilter(const KString& name);
-// Characters above 127 are replaced, then as JolietNameFilter.
+// Only '/' is replaced: a POSIX name holds every other character, and an
+// extracting reader would take a '/' for a folder.
 KString RockRidgeNameFilter(const KString& name);
 // Characters above 127 unless keepNonAscii, control characters and
 // \ / : * ? " < > | are replaced.

@@ -18,6 +18,18 @@ int DecimalDigits(int n)
     return digits;
 }
 
+// The first count code units, one fewer when the cut would split a
+// surrogate pair: readers cannot decode half a character.
+KString WholeLeft(const KString& text, int count)
+{
+    if (count > 0 && count < text.GetLength()) {
+        const char16_t last = text.GetAt(count - 1);
+        if (last >= 0xD800 && last <= 0xDBFF)
+            --count;
+    }
+    return text.Left(count);
+}
+
 KString Decimal(int n)
 {
     return KString::Formatted("%d", n);
@@ -113,19 +125,19 @@ KString NameMangler::MangleName(const KString& name)
 KString NameMangler::NumberedShort(const KString& base, const KString& extension, int n) const
 {
     const int keep = std::max(0, 7 - DecimalDigits(n));
-    return JoinNameExt(base.Left(keep) + Decimal(n), extension);
+    return JoinNameExt(WholeLeft(base, keep) + Decimal(n), extension);
 }
 
 // The 8.3 form: extension cut, dots in the base made '_', base cut to 8,
 // then numbered from the directory's running counter on a clash.
 KString NameMangler::MangleShort(const KString& originalBase, const KString& originalExtension)
 {
-    const KString extension = originalExtension.Left(std::max(0, m_limits.extension));
+    const KString extension = WholeLeft(originalExtension, std::max(0, m_limits.extension));
     KString base = originalBase;
     for (int i = 0; i < base.GetLength(); ++i)
         if (base.GetAt(i) == u'.')
             base.SetAt(i, u'_');
-    base = base.Left(8);
+    base = WholeLeft(base, 8);
     // A name such as ".cache" would lose everything; keep its text as the
     // base so the identifier is never empty.
     if (base.IsEmpty() && extension.IsEmpty()) {
@@ -133,7 +145,7 @@ KString NameMangler::MangleShort(const KString& originalBase, const KString& ori
         for (int i = 0; i < base.GetLength(); ++i)
             if (base.GetAt(i) == u'.')
                 base.SetAt(i, u'_');
-        base = base.Left(8);
+        base = WholeLeft(base, 8);
     }
 
     KString joined = JoinNameExt(base, extension);
@@ -165,10 +177,10 @@ KString NameMangler::NumberedLong(const KString& base, const KString& extension,
     if (room < suffix.GetLength()) {
         // Make room for the number at the extension's expense.
         const int cut = std::max(0, m_limits.total - suffix.GetLength() - 1);
-        ext = ext.Left(cut);
+        ext = WholeLeft(ext, cut);
         room = std::min(m_limits.base, m_limits.total - (ext.IsEmpty() ? 0 : ext.GetLength() + 1));
     }
-    return JoinNameExt(base.Left(std::max(0, room - suffix.GetLength())) + suffix, ext);
+    return JoinNameExt(WholeLeft(base, std::max(0, room - suffix.GetLength())) + suffix, ext);
 }
 
 // The longer limits: cut the base, then the extension, until the name
@@ -179,7 +191,7 @@ KString NameMangler::MangleLong(KString base, KString extension)
     // The dot counts only when there is an extension to join.
     const int baseRoom = m_limits.base - (extension.IsEmpty() ? 0 : extension.GetLength() + 1);
     if (baseRoom >= 0)
-        base = base.Left(baseRoom);
+        base = WholeLeft(base, baseRoom);
     for (;;) {
         const int total = base.GetLength() + (extension.IsEmpty() ? 0 : extension.GetLength() + 1);
         const int excess = total - m_limits.total;
@@ -187,11 +199,11 @@ KString NameMangler::MangleLong(KString base, KString extension)
             break;
         if (!extension.IsEmpty()) {
             if (extension.GetLength() > excess)
-                extension = extension.Left(extension.GetLength() - excess);
+                extension = WholeLeft(extension, extension.GetLength() - excess);
             else
                 extension.Empty();
         } else {
-            base = base.Left(std::max(0, base.GetLength() - excess));
+            base = WholeLeft(base, std::max(0, base.GetLength() - excess));
         }
     }
 

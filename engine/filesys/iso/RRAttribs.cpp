@@ -35,7 +35,7 @@ void AddSharingIndicator(RREntryList& list)
 
 void AddModeEntry(RREntryList& list, const FSObject& object)
 {
-    std::uint8_t e[44] = {};
+    std::uint8_t e[kModeEntryLength] = {};
     Header(e, 'P', 'X', sizeof e);
     std::uint32_t mode = kFileMode;
     std::uint32_t links = 1;
@@ -61,16 +61,30 @@ void AddTimeEntry(RREntryList& list, const FSObject& object)
     list.Add(e, sizeof e);
 }
 
-void AddNameEntry(RREntryList& list, const KString& name)
+// The name's UTF-8 bytes as they are, in as many NM entries as they need:
+// each but the last carries the continue flag. Pieces end on whole
+// characters so that no entry holds half of one.
+void AddNameEntries(RREntryList& list, const KString& name)
 {
-    const char* bytes = name.AnsiStr();
-    std::size_t n = std::strlen(bytes);
-    if (n > 250)
-        n = 250;
-    std::uint8_t e[255] = {};
-    Header(e, 'N', 'M', 5 + n);
-    std::memcpy(e + 5, bytes, n);
-    list.Add(e, 5 + n);
+    constexpr std::size_t kMostPerEntry = 255 - 5;
+    constexpr std::uint8_t kContinues = 1;
+    const char* bytes = name.Utf8Str();
+    std::size_t left = std::strlen(bytes);
+    while (left > 0) {
+        std::size_t n = left;
+        if (n > kMostPerEntry) {
+            n = kMostPerEntry;
+            while (n > 0 && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80)
+                --n;
+        }
+        std::uint8_t e[255] = {};
+        Header(e, 'N', 'M', 5 + n);
+        e[4] = n < left ? kContinues : 0;
+        std::memcpy(e + 5, bytes, n);
+        list.Add(e, 5 + n);
+        bytes += n;
+        left -= n;
+    }
 }
 
 void AddExtensionReference(RREntryList& list)
@@ -149,7 +163,7 @@ std::unique_ptr<RRAttribs> BuildRRAttribs(const FSObject& object, const KString&
     AddModeEntry(attribs->entries, object);
     AddTimeEntry(attribs->entries, object);
     if (!rockRidgeName.IsEmpty())
-        AddNameEntry(attribs->entries, rockRidgeName);
+        AddNameEntries(attribs->entries, rockRidgeName);
     if (object.AsDirectory()) {
         if (isRoot)
             AddSharingIndicator(attribs->dotEntries);

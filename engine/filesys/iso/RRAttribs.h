@@ -14,6 +14,8 @@ namespace FileSys::ISOLib {
 
 inline constexpr AttributeKey kRRAttribsKey{"RRAttribs"};
 inline constexpr std::size_t kContinuationEntryLength = 28;
+// The PX entry: mode, links, user, group and serial number.
+inline constexpr std::size_t kModeEntryLength = 44;
 
 // How much of an entry list a directory record keeps.
 struct RRSplit {
@@ -55,7 +57,8 @@ public:
 };
 
 // Entries of an object under its Rock Ridge name: mode and links, three
-// time stamps and, unless the name is empty, the name. A directory's "."
+// time stamps and, unless the name is empty, the name (continued over
+// several NM entries when long). A directory's "."
 // list gets mode and time stamps; the root's also starts with the sharing
 // protocol indicator and ends with the extension reference.
 std::unique_ptr<RRAttribs> BuildRRAttribs(const FSObject& object, const KString& rockRidgeName, bool isRoot);

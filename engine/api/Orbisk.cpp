@@ -1,0 +1,171 @@
+#include "engine/api/Orbisk.h"
+
+#include "engine/api/SystemInformation.h"
+#include "engine/drive/ThreadedJob.h"
+#include "engine/projects/IProject.h"
+#include "engine/support/KLogger.h"
+
+namespace RavIZA {
+
+Orbisk::Orbisk(const TransportFactories& transports) : m_devices(&m_events, transports) {}
+
+Orbisk::~Orbisk()
+{
+    ShutDown();
+    KLockGuard guard(m_lock);
+    m_devices.ReleaseDriver();
+}
+
+int Orbisk::StartUp(int interfaceMode, bool imageDevice)
+{
+    KLockGuard guard(m_lock);
+    if (m_initialised)
+        return ErrNotAllowed;
+    m_initialised = true;
+    return Guarded([&] {
+        KLogger* log = m_events.GetLogger();
+        log->LogLine(u"Initializing");
+        RavIZA::LogSystemInformation(*log);
+        m_devices.Initialize(imageDevice, this);
+        if (!m_events.Start())
+            return static_cast<int>(ErrGeneral);
+        // With no transport the device list is simply empty.
+        m_devices.Rescan(interfaceMode);
+        const int created = CreateProject(Projects::kProjectISO, -1);
+        // Until the engine has its project types, it starts without one.
+        return created == ErrNotImplemented ? static_cast<int>(ErrNone) : created;
+    });
+}
+
+int Orbisk::ShutDown()
+{
+    {
+        KLockGuard guard(m_lock);
+        if (!m_initialised)
+            return ErrNotAllowed;
+        m_events.GetLogger()->LogLine(u"Shutting down");
+        // The job thread calls back into this object and uses its devices
+        // and project until its very end: stop it before anything goes.
+        if (m_job)
+            m_job->Abort();
+    }
+    WaitForJobEnd();
+    {
+        KLockGuard guard(m_lock);
+        DeleteProject();
+    }
+    // Joined with no engine lock held: a host callback running on the
+    // event thread may be waiting for that lock in a nested call.
+    m_events.Stop();
+    m_events.ResetCallbacks();
+    KLockGuard guard(m_lock);
+    m_initialised = false;
+    return ErrNone;
+}
+
+bool Orbisk::JobRunning()
+{
+    KLockGuard guard(m_lock);
+    return m_job != nullptr;
+}
+
+bool Orbisk::OnEngineThread()
+{
+    if (m_events.OnEventThread())
+        return true;
+    KLockGuard guard(m_lock);
+    return m_job && dynamic_cast<KThread*>(m_job) == KThread::Current();
+}
+
+int Orbisk::StartJob(std::unique_ptr<IThreadedJob> job, std::unique_ptr<Projects::IProject> jobProject)
+{
+    KLockGuard guard(m_lock);
+    if (m_job)
+        return ErrBusy;
+    {
+        std::lock_guard<std::mutex> ended(m_jobEndLock);
+        m_jobActive = true;
+    }
+    m_jobProject = std::move(jobProject);
+    m_job = job.get();
+    // The job's thread waits in JobStarted for this call to let go of the
+    // engine mutex, so nothing it does can race with the lines below.
+    const int started = job->Start();
+    if (started != ErrNone) {
+        m_job = nullptr;
+        m_jobProject.reset();
+        std::lock_guard<std::mutex> ended(m_jobEndLock);
+        m_jobActive = false;
+        return started;
+    }
+    job.release();  // the job deletes itself when its thread ends
+    return ErrNone;
+}
+
+int Orbisk::Abort()
+{
+    KLockGuard guard(m_lock);
+    if (!m_job)
+        return ErrNotAllowed;
+    m_job->Abort();
+    return ErrNone;
+}
+
+void Orbisk::JobStarted(ThreadedJob*)
+{
+    KLockGuard guard(m_lock);
+}
+
+void Orbisk::JobFinished(ThreadedJob*)
+{
+    {
+        KLockGuard guard(m_lock);
+        m_job = nullptr;
+        m_jobProject.reset();
+        m_events.OnJobDone();
+    }
+    std::lock_guard<std::mutex> ended(m_jobEndLock);
+    m_jobActive = false;
+    m_jobEnded.notify_all();
+}
+
+void Orbisk::WaitForJobEnd()
+{
+    std::unique_lock<std::mutex> ended(m_jobEndLock);
+    m_jobEnded.wait(ended, [this] { return !m_jobActive; });
+}
+
+int Orbisk::CreateProject(int, int)
+{
+    return CallWhenIdle([] { return static_cast<int>(ErrNotImplemented); });
+}
+
+int Orbisk::DeleteProject()
+{
+    return CallWhenIdle([&] {
+        m_project.reset();
+        return static_cast<int>(ErrNone);
+    });
+}
+
+DrvLib::MMDevice* Orbisk::CreateImageDevice(const KString&)
+{
+    // The image-file devices join the engine with their own layer.
+    return nullptr;
+}
+
+void Orbisk::SetErrorDeviceName(const KString& name)
+{
+    KLockGuard guard(m_lock);
+    m_errorDeviceName = name;
+}
+
+KString Orbisk::TakeErrorDeviceName()
+{
+    KLockGuard guard(m_lock);
+    KString name = m_errorDeviceName;
+    m_errorDeviceName.Empty();
+    return name;
+}
+
+} // namespace RavIZA

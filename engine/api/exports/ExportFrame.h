@@ -1,0 +1,66 @@
+#pragma once
+
+// What every exported function does before it reaches the engine object:
+// find the object (1 without one), take wide strings (null = empty), catch
+// whatever escapes. Only the exported-function sources include this file.
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/api/Orbisk.h"
+#include "engine/support/EngineErrors.h"
+#include "engine/support/KString.h"
+
+namespace RavIZA {
+
+// Holds the engine object for the duration of one export, so DeInitialize
+// on another thread waits for the call to leave before the object goes.
+class EngineCall {
+public:
+    EngineCall();
+    ~EngineCall();
+    EngineCall(const EngineCall&) = delete;
+    EngineCall& operator=(const EngineCall&) = delete;
+
+    Orbisk* engine() const { return m_engine; }
+    explicit operator bool() const { return m_engine != nullptr; }
+    Orbisk* operator->() const { return m_engine; }
+
+    // Waits until no export but the caller's own (a nested call from a
+    // callback) still holds the engine object.
+    static void WaitForCallsToLeave();
+    // True inside an export on this thread (a callback it called at once).
+    static bool InsideCall();
+
+private:
+    Orbisk* m_engine;
+};
+
+inline KString Wide(const char16_t* text)
+{
+    return KString(text);
+}
+
+// Runs an export body: no engine gives 1; an escaping exception its code.
+template <class Body>
+std::int32_t Export(Body&& body)
+{
+    try {
+        EngineCall call;
+        if (!call)
+            return ErrNotAllowed;
+        return body(*call.engine());
+    } catch (const KException& error) {
+        return error.code;
+    } catch (...) {
+        return ErrGeneral;
+    }
+}
+
+// Flag arguments are true when their low byte is not 0.
+inline bool Flag(std::int32_t value)
+{
+    return (value & 0xFF) != 0;
+}
+
+} // namespace RavIZA

@@ -1,0 +1,721 @@
+// Exported functions whose operations are not part of the engine yet:
+// 1 without an engine object, else 19 ("Not implemented").
+#include "engine/api/exports/PendingExport.h"
+#include "engine/api/include/kestrom.h"
+
+using namespace RavIZA;
+
+KESTROM_API int32_t GetDeviceInformation(int32_t, char16_t*, char16_t*, char16_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DAGetDeviceInformation(const char16_t*, char16_t*, char16_t*, char16_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetDeviceInformationEx(int32_t, DeviceInformation*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DAGetDeviceInformationEx(const char16_t*, DeviceInformation*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetDeviceCapabilities(int32_t, CapabilityMask*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DAGetDeviceCapabilities(const char16_t*, CapabilityMask*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetDeviceCapabilitiesHandle(int32_t, int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DAGetDeviceCapabilitiesHandle(const char16_t*, int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t AnalyseDeviceCapability(int32_t, int32_t, int32_t, uint8_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t ReleaseDeviceCapabilities(int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetBurnSpeed(int32_t, int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DAGetBurnSpeed(const char16_t*, int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t SetBurnSpeed(int32_t, int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DASetBurnSpeed(const char16_t*, int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetReadSpeed(int32_t, int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DAGetReadSpeed(const char16_t*, int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t SetReadSpeed(int32_t, int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DASetReadSpeed(const char16_t*, int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetMaxBurnSpeed(int32_t, int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetMaxReadSpeed(int32_t, int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DAGetMaxBurnSpeed(const char16_t*, int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DAGetMaxReadSpeed(const char16_t*, int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetPossibleBurnSpeeds(int32_t, SpeedEntry*, int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DAGetPossibleBurnSpeeds(const char16_t*, SpeedEntry*, int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetPossibleReadSpeeds(int32_t, SpeedEntry*, int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DAGetPossibleReadSpeeds(const char16_t*, SpeedEntry*, int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t ConvertSpeedFromKBPerSec(int32_t, float*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DAConvertSpeedFromKBPerSec(const char16_t*, int32_t, float*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetPossibleImageFormats(uint16_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DAGetPossibleImageFormats(const char16_t*, uint16_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetMediumInformation(int32_t, MediumInformation*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DAGetMediumInformation(const char16_t*, MediumInformation*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetSessionInformation(int32_t, int32_t, SessionInformation*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DAGetSessionInformation(const char16_t*, int32_t, SessionInformation*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetTrackInformation(int32_t, int32_t, TrackInformation*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DAGetTrackInformation(const char16_t*, int32_t, TrackInformation*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetTrackFormatEx(int32_t, int32_t, uint8_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DAGetTrackFormatEx(const char16_t*, int32_t, uint8_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetTrackISRC(int32_t, int32_t, char16_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DAGetTrackISRC(const char16_t*, int32_t, char16_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetTrackIndexes(int32_t, int32_t, int32_t*, int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DAGetTrackIndexes(const char16_t*, int32_t, int32_t*, int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t LockMedium(int32_t, int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DALockMedium(const char16_t*, int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t EjectDevice(int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DAEjectDevice(const char16_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t CloseDevice(int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DACloseDevice(const char16_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t CloseSession(int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DACloseSession(const char16_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t SetRegionalCode(int32_t, int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DASetRegionalCode(const char16_t*, int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t OpenDiskSession(int32_t, int32_t, int32_t*, int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DAOpenDiskSession(const char16_t*, int32_t, int32_t*, int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t CloseDiskSession(int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t OpenDirectory(int32_t, const char16_t*, int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t CloseDirectory(int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetNumberOfFiles(int32_t, int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t ReadDirectory(int32_t, int32_t, FileEntryRecord*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetFileEntry(const char16_t*, FileEntryRecord*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DirExists(const char16_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t ReadFileContents(int32_t, const char16_t*, uint32_t, uint32_t, void*, uint32_t, int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DAReadFileContents(const char16_t*, int32_t, const char16_t*, uint32_t, uint32_t, void*, uint32_t, int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetFileAllocationTable(int32_t, const char16_t*, FileExtent*, int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetISOVolumeInformation(int32_t, ISOVolumeInformation*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetUDFVolumeInformation(int32_t, UDFVolumeInformation*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetBootVolumeInformation(int32_t, BootVolumeInformation*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t ReadSectors(int32_t, int32_t, int32_t, int32_t, void*, int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DAReadSectors(const char16_t*, int32_t, int32_t, int32_t, void*, int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t CreateProject(int32_t, int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DeleteProject(void)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetProjectType(int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t ClearAll(void)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t SetFileAttr(const char16_t*, int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t SetFileTimes(const char16_t*, const PackedDate*, const PackedDate*, const PackedDate*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetFileTimeEx(FileTimeEx*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t SetFileUserParam(const char16_t*, int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t SetIgnoreFileExist(int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetOptions(ProjectOptions*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t SetOptionsFromFile(const char16_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t SaveOptionsToFile(const char16_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetISOInfoEx(ISOInfoEx*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetBootInfoEx(BootInfoEx*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetCompressEncrypt(CompressEncryptInfo*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetDVDVideoOptions(DVDVideoOptions*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetUDFOptions(UDFOptions*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t SetUDFOptionsEx(UDFOptionsEx*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetUDFOptionsEx(UDFOptionsEx*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t SetRAWStructure(const RAWTrack*, int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t SetImageFilePath(const char16_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetImageFilePath(char16_t*, int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetImageSize(double*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t Burn(void)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DABurn(const char16_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t Erase(int32_t, int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DAErase(const char16_t*, int32_t, int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t SaveTrackToFile(int32_t, int32_t, const char16_t*, int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DASaveTrackToFile(const char16_t*, int32_t, const char16_t*, int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t PlayAudioTrack(int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DAPlayAudioTrack(const char16_t*, int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t ImportFile(int32_t, const char16_t*, const char16_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DAImportFile(const char16_t*, int32_t, const char16_t*, const char16_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t ImportFileEx(int32_t, const char16_t*, const char16_t*, const char16_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DAImportFileEx(const char16_t*, int32_t, const char16_t*, const char16_t*, const char16_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t VerifyFile(int32_t, const char16_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DAVerifyFile(const char16_t*, int32_t, const char16_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t Prepare(void)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DAPrepare(const char16_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t CheckSignature(void)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DACheckSignature(const char16_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t SetVerify(int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetVerify(uint8_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t Abort(void)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetAudioFileSize(const char16_t*, double*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetPlayTime(const char16_t*, int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetPrecisePlayTime(const char16_t*, double*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t PlayAudioFile(const char16_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t AudioFileStop(void)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t LoadBassPlugin(const char16_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t SetWriteCDTextInUnicode(int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetWriteCDTextInUnicode(uint8_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t ReadCDText(int32_t, int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DAReadCDText(const char16_t*, int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetCDTextDiskTagString(int32_t, int32_t, char16_t*, int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetCDTextTrackTagString(int32_t, int32_t, int32_t, char16_t*, int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t CloseCDTextHandle(int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetMediumFreedbId(int32_t, char16_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t DAGetMediumFreedbId(const char16_t*, char16_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetNetworkDiskTagInt(int32_t, int32_t, int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetNetworkDiskTagString(int32_t, int32_t, char16_t*, int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetNetworkTrackTagInt(int32_t, int32_t, int32_t, int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetNetworkTrackTagString(int32_t, int32_t, int32_t, char16_t*, int32_t*)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t CloseNetworkTagsHandle(int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t GetMpegCount(void)
+{
+    return 0;
+}
+
+KESTROM_API int32_t EraseMpegByIndex(int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t StopMpegAction(void)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t SetVCDKeyHandler(int32_t, int32_t, int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API int32_t SetVCDTimeOutHandler(int32_t, int32_t, int32_t)
+{
+    return Pending();
+}
+
+KESTROM_API uint8_t IsValidVideoTsFolder(const char16_t*)
+{
+    return 0;
+}
+
+KESTROM_API int32_t BurnDialog(int32_t, int32_t, int32_t, const char16_t*, const char16_t*)
+{
+    return DialogsAllowed() ? ErrNotImplemented : ErrNotAllowed;
+}
+
+KESTROM_API int32_t EraseDialog(const char16_t*)
+{
+    return DialogsAllowed() ? ErrNotImplemented : ErrNotAllowed;
+}
+
+KESTROM_API int32_t MultiDeviceDialog(void)
+{
+    return DialogsAllowed() ? ErrNotImplemented : ErrNotAllowed;
+}
+
+KESTROM_API int32_t TagsFromNetworkDialog(int32_t, int32_t*)
+{
+    return DialogsAllowed() ? ErrNotImplemented : ErrNotAllowed;
+}

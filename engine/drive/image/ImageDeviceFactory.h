@@ -1,0 +1,52 @@
+// Picks the image device for the image path: the player for an existing
+// image, else a recorder of the medium the image shall emulate; audio,
+// Video CD and mixed-mode projects always get a CUE/BIN recorder.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "engine/drive/IImageDeviceFactory.h"
+#include "engine/drive/MediumType.h"
+#include "engine/drive/image/ImageDeviceBase.h"
+
+class ILogger;
+
+namespace DrvLib {
+
+// Project type codes the choice depends on; kNoProject when there is none.
+constexpr int kNoProject = -1;
+constexpr int kAudioProject = 0;
+constexpr int kVCDProject = 3;
+constexpr int kSVCDProject = 4;
+constexpr int kMixedModeProject = 9;
+
+// Null, with a log line, for a medium no recorder emulates. An existing
+// image that cannot be read throws the player's KException.
+std::unique_ptr<ImageDeviceBase> CreateImageDevice(const KString& path, bool freshImage, MediumType mediumType,
+                                                   ILogger* log);
+std::unique_ptr<ImageDeviceBase> CreateImageDeviceForProject(const KString& path, bool freshImage,
+                                                             MediumType mediumType, ILogger* log, int projectType);
+
+// What the image device needs to know of the current project.
+struct ImageTarget {
+    int projectType = kNoProject;
+    MediumType mediumType = MediumType::CDRW;
+};
+
+// The device manager's image-device factory over these devices; the engine
+// object tells it the current project's target each time.
+class ProjectImageDeviceFactory : public RavIZA::IImageDeviceFactory {
+public:
+    using TargetSource = std::function<ImageTarget()>;
+
+    ProjectImageDeviceFactory(TargetSource target, ILogger* log) : m_target(std::move(target)), m_log(log) {}
+
+    MMDevice* CreateImageDevice(const KString& path) override;
+
+private:
+    TargetSource m_target;
+    ILogger* m_log;
+};
+
+} // namespace DrvLib

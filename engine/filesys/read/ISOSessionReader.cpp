@@ -1,0 +1,572 @@
+#include "engine/filesys/read/ISOSessionReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+#include "engine/drive/CommandBlock.h"
+#include "engine/drive/DiscQueries.h"
+#include "engine/drive/MMDevice.h"
+#include "engine/drive/SenseCode.h"
+#include "engine/filesys/DirectoryAllocAttr.h"
+#include "engine/filesys/read/SessionAttributes.h"
+#include "engine/filesys/read/SystemUseArea.h"
+#include "engine/filesys/read/TreeBuilding.h"
+#include "engine/support/EngineErrors.h"
+#include "engine/support/KException.h"
+#include "engine/support/Timestamp.h"
+
+namespace FileSys {
+namespace {
+
+constexpr std::uint32_t kFirstDescriptor = 16;
+constexpr std::uint32_t kLastDescriptor = 36;
+constexpr std::uint32_t kRecordHeaderBytes = 33;
+constexpr std::uint8_t kFlagHidden = 0x01;
+constexpr std::uint8_t kFlagDirectory = 0x02;
+constexpr std::uint8_t kFlagAssociated = 0x04;
+constexpr std::uint8_t kFlagMultiExtent = 0x80;
+constexpr std::uint32_t kAttributeAdvancedHidden = 0x40;
+// ISO 9660 allows eight levels and Rock Ridge relocation removes the
+// limit; this only stops a crafted disc from recursing without end.
+constexpr int kMaxDirectoryDepth = 256;
+// Continuation areas followed for one record, and their bytes in total.
+constexpr int kMaxContinuations = 32;
+constexpr std::size_t kMaxSystemUseBytes = 64 * 1024;
+
+std::uint32_t LE32(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+std::uint16_t LE16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
+
+const std::int64_t kInvalidDateTime = 86400;  // 1970-01-02 00:00:00
+
+FileTimes NowTimes()
+{
+    FileTimes times;
+    times.SetNow();
+    return times;
+}
+
+std::uint32_t AttributesFromFlags(std::uint8_t flags)
+{
+    std::uint32_t bits = 0;
+    if (flags & kFlagHidden)
+        bits |= kAttributeHidden;
+    if (flags & kFlagAssociated)
+        bits |= kAttributeAdvancedHidden;
+    return bits;
+}
+
+// Narrow names are UTF-8 on this system; bytes that are not fall back to
+// one character per byte so that no name is lost.
+KString NarrowName(const std::uint8_t* bytes, std::size_t length)
+{
+    if (length == 0)
+        return KString();
+    KString name(reinterpret_cast<const char*>(bytes), static_cast<int>(length));
+    if (name.IsEmpty() || name.Find(char16_t(0)) >= 0) {
+        name = KString();
+        for (std::size_t i = 0; i < length && bytes[i] != 0; ++i)
+            name += char16_t(bytes[i]);
+    }
+    return name;
+}
+
+KString WideName(const std::uint8_t* bytes, std::size_t length)
+{
+    KString name;
+    for (std::size_t i = 0; i + 1 < length; i += 2)
+        name += char16_t(bytes[i] << 8 | bytes[i + 1]);
+    return name;
+}
+
+// Drops the version: everything from the last ';'.
+KString WithoutVersion(KString name)
+{
+    const int semicolon = name.ReverseFind(char16_t(';'));
+    if (semicolon >= 0)
+        name.Truncate(semicolon);
+    return name;
+}
+
+// A 17-byte long-form time stamp of Rock Ridge TF entries.
+std::int64_t LongFormDateToTime(const std::uint8_t* p)
+{
+    auto digits = [p](int at, int count) {
+        int value = 0;
+        for (int i = 0; i < count; ++i) {
+            if (p[at + i] < '0' || p[at + i] > '9')
+                return -1;
+            value = value * 10 + (p[at + i] - '0');
+        }
+        return value;
+    };
+    const int year = digits(0, 4);
+    if (year < 1900)
+        return kInvalidDateTime;
+    std::uint8_t fields[7] = {std::uint8_t(year - 1900 > 255 ? 255 : year - 1900), std::uint8_t(digits(4, 2)),
+                              std::uint8_t(digits(6, 2)), std::uint8_t(digits(8, 2)), std::uint8_t(digits(10, 2)),
+                              std::uint8_t(digits(12, 2)), p[16]};
+    return RecordDateToTime(fields);
+}
+
+// One parsed directory record; every field was checked to lie inside the
+// record and the record inside its sector.
+struct Record {
+    std::uint32_t offset = 0;
+    std::uint8_t length = 0;
+    std::uint32_t extent = 0;
+    std::uint32_t dataLength = 0;
+    std::uint8_t flags = 0;
+    const std::uint8_t* date = nullptr;
+    const std::uint8_t* name = nullptr;
+    std::uint8_t nameLength = 0;
+    bool IsSelfOrParent() const { return nameLength == 1 && (name[0] == 0 || name[0] == 1); }
+};
+
+// Iterates over the records of one sector.
+class RecordCursor {
+public:
+    explicit RecordCursor(const std::uint8_t* sector) : m_sector(sector) {}
+
+    bool Next(Record& record)
+    {
+        while (m_offset < kIsoSectorBytes - kRecordHeaderBytes) {
+            const std::uint8_t length = m_sector[m_offset];
+            if (length == 0 || m_offset + length > kIsoSectorBytes)
+                return false;
+            const std::uint8_t* r = m_sector + m_offset;
+            record.offset = m_offset;
+            record.length = length;
+            record.extent = LE32(r + 2);
+            record.dataLength = LE32(r + 10);
+            record.date = r + 18;
+            record.flags = r[25];
+            record.nameLength = r[32];
+            record.name = r + 33;
+            m_offset += length;
+            if (length < kRecordHeaderBytes || kRecordHeaderBytes + record.nameLength > length)
+                continue;  // too short for its own name: not a usable record
+            return true;
+        }
+        return false;
+    }
+
+private:
+    const std::uint8_t* m_sector;
+    std::uint32_t m_offset = 0;
+};
+
+// Rock Ridge data of one record.
+struct RockRidgeEntry {
+    KString name;
+    FileTimes times;
+    bool relocated = false;  // RE: the directory's moved copy
+    bool hasChildLink = false;
+    std::uint32_t childLink = 0;
+};
+
+void ReadTimeStamps(const std::vector<std::uint8_t>& area, std::size_t start, FileTimes& times)
+{
+    bool haveCreation = false, haveModification = false, haveAccess = false;
+    int at = FindSUSPEntryFrom(SUSPEntryKind::TF, area.data(), area.size(), start);
+    while (at >= 0) {
+        const std::size_t entryLength = std::min<std::size_t>(area[at + 2], area.size() - at);
+        if (entryLength >= 5) {
+            const std::uint8_t flags = area[at + 4];
+            const std::size_t stampBytes = (flags & 0x80) ? 17 : 7;
+            std::size_t position = at + 5;
+            // Stamps follow in flag order; only the first three kinds matter.
+            for (int bit = 0; bit < 7 && position + stampBytes <= at + entryLength; ++bit) {
+                if (!(flags & (1 << bit)))
+                    continue;
+                const std::uint8_t* stamp = area.data() + position;
+                position += stampBytes;
+                const std::int64_t value = stampBytes == 17 ? LongFormDateToTime(stamp) : RecordDateToTime(stamp);
+                if (bit == 0 && !haveCreation) {
+                    times.creation = value;
+                    haveCreation = true;
+                } else if (bit == 1 && !haveModification) {
+                    times.modification = value;
+                    haveModification = true;
+                } else if (bit == 2 && !haveAccess) {
+                    times.access = value;
+                    haveAccess = true;
+                }
+            }
+        }
+        const std::size_t next = at + std::max<std::size_t>(area[at + 2], 4);
+        at = FindSUSPEntryFrom(SUSPEntryKind::TF, area.data(), area.size(), next);
+    }
+}
+
+// NM entries: the name, joined over entries that carry the continue flag.
+KString ReadAlternateName(const std::vector<std::uint8_t>& area, std::size_t start)
+{
+    std::vector<std::uint8_t> bytes;
+    int at = FindSUSPEntryFrom(SUSPEntryKind::NM, area.data(), area.size(), start);
+    while (at >= 0) {
+        const std::size_t entryLength = std::min<std::size_t>(area[at + 2], area.size() - at);
+        if (entryLength < 5)
+            break;
+        bytes.insert(bytes.end(), area.begin() + at + 5, area.begin() + at + entryLength);
+        if (!(area[at + 4] & 0x01))
+            break;
+        at = FindSUSPEntryFrom(SUSPEntryKind::NM, area.data(), area.size(), at + entryLength);
+    }
+    return NarrowName(bytes.data(), bytes.size());
+}
+
+RockRidgeEntry ReadRockRidgeEntry(const std::vector<std::uint8_t>& area, std::size_t start)
+{
+    RockRidgeEntry entry;
+    entry.relocated = FindSUSPEntryFrom(SUSPEntryKind::RE, area.data(), area.size(), start) >= 0;
+    entry.name = ReadAlternateName(area, start);
+    ReadTimeStamps(area, start, entry.times);
+    const int cl = FindSUSPEntryFrom(SUSPEntryKind::CL, area.data(), area.size(), start);
+    if (cl >= 0 && std::size_t(cl) + 8 <= area.size() && area[cl + 2] >= 8) {
+        entry.hasChildLink = true;
+        entry.childLink = LE32(area.data() + cl + 4);
+    }
+    return entry;
+}
+
+void AttachISOSessionInfo(Directory& root, const std::uint8_t* descriptor, std::uint32_t lba)
+{
+    const bool wide = descriptor[0] == kSupplementaryDescriptor;
+    auto info = std::make_unique<ISOSessionInfoAttr>();
+    info->volumeLabel = DecodeIdentifierText(descriptor + 40, 32, wide);
+    info->descriptorAddress = lba;
+    info->volumeSize = LE32(descriptor + 80);
+    info->rootAddress = LE32(descriptor + 158);
+    info->pathTableAddress = LE32(descriptor + 140);
+    info->pathTableSize = LE32(descriptor + 132);
+    Timestamp rootDate;
+    ISODateToTime(rootDate, descriptor + 174);
+    info->rootDate = rootDate.Value();
+    ISOVolumeInfo& v = info->volumeInfo;
+    v.abstractFileId = DecodeIdentifierText(descriptor + 739, 37, wide);
+    v.applicationId = DecodeIdentifierText(descriptor + 574, 128, wide);
+    v.biblioId = DecodeIdentifierText(descriptor + 776, 37, wide);
+    v.copyrightFileId = DecodeIdentifierText(descriptor + 702, 37, wide);
+    v.dataPreparerId = DecodeIdentifierText(descriptor + 446, 128, wide);
+    v.publisherId = DecodeIdentifierText(descriptor + 318, 128, wide);
+    v.volumeSetId = DecodeIdentifierText(descriptor + 190, 128, wide);
+    v.systemId = DecodeIdentifierText(descriptor + 8, 32, wide);
+    v.creationDate = ParseVolumeDateText(DecodeIdentifierText(descriptor + 813, 17, false));
+    v.modificationDate = ParseVolumeDateText(DecodeIdentifierText(descriptor + 830, 17, false));
+    v.expirationDate = ParseVolumeDateText(DecodeIdentifierText(descriptor + 847, 17, false));
+    v.effectiveDate = ParseVolumeDateText(DecodeIdentifierText(descriptor + 864, 17, false));
+    ReplaceAttribute(root, &kISOSessionInfoAttrKey, std::move(info));
+}
+
+// Bytes of the image an El Torito entry loads: a floppy emulation loads
+// the whole floppy; otherwise the count is of 512-byte virtual sectors.
+std::uint64_t BootImageBytes(std::uint8_t mediaType, std::uint16_t sectorCount)
+{
+    switch (mediaType & 0x0F) {
+    case 1:
+        return 1200 * 1024;
+    case 2:
+        return 1440 * 1024;
+    case 3:
+        return 2880 * 1024;
+    default:
+        return std::uint64_t(sectorCount) * 512;
+    }
+}
+
+} // namespace
+
+KString DecodeIdentifierText(const std::uint8_t* bytes, std::size_t length, bool wide)
+{
+    const std::size_t count = wide ? length / 2 : length;
+    KString text(char16_t(' '), static_cast<int>(count));
+    for (std::size_t i = 0; i < count; ++i) {
+        const char16_t c = wide ? char16_t(bytes[2 * i] << 8 | bytes[2 * i + 1]) : char16_t(bytes[i]);
+        if (c != 0)
+            text.SetAt(static_cast<int>(i), c);
+    }
+    text.Trim();
+    return text;
+}
+
+std::int64_t RecordDateToTime(const std::uint8_t date[7])
+{
+    const int month = date[1], day = date[2], hour = date[3], minute = date[4], second = date[5];
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59)
+        return kInvalidDateTime;
+    std::tm fields{};
+    fields.tm_year = date[0];
+    fields.tm_mon = month - 1;
+    fields.tm_mday = day;
+    fields.tm_hour = hour;
+    fields.tm_min = minute;
+    fields.tm_sec = second;
+    static const int kDaysIn[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int year = 1900 + date[0];
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > kDaysIn[month - 1] || (month == 2 && day == 29 && !leap))
+        return kInvalidDateTime;  // 31 February and the like
+    const std::int64_t utc = MakeGmTime(&fields);
+    // The zone byte counts quarter hours east of Greenwich.
+    const int offsetQuarters = static_cast<std::int8_t>(date[6]);
+    if (offsetQuarters < -48 || offsetQuarters > 52)
+        return utc;
+    return utc - std::int64_t(offsetQuarters) * 15 * 60;
+}
+
+ISOSessionReader::ISOSessionReader(DrvLib::MMDevice& device, int session) : m_device(device)
+{
+    const int tracks = DrvLib::GetTrackCount(device);
+    const int number = session == -1 ? tracks : session;
+    if (tracks == 0 || number <= 0 || number > tracks)
+        throw KException(ErrInvalidSession, KString(u"Invalid session number has been passed in."));
+    std::uint8_t block[DrvLib::kTrackInformationBytes] = {};
+    if (!DrvLib::ReadTrackInfo(device, static_cast<std::uint16_t>(number), block))
+        throw KException(DrvLib::ErrorCodeFromDeviceSense(device));
+    m_sessionStart = DrvLib::LoadHost32(block + 8);
+}
+
+ISOSessionReader ISOSessionReader::AtSector(DrvLib::MMDevice& device, std::uint32_t sessionStart)
+{
+    return ISOSessionReader(device, sessionStart, true);
+}
+
+bool ISOSessionReader::TryReadSectors(std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer)
+{
+    DrvLib::ScsiBuffer data(buffer, count * kIsoSectorBytes);
+    m_sectorsRead += count;
+    return m_device.Read10(lba, static_cast<std::uint16_t>(count), data);
+}
+
+void ISOSessionReader::ReadSector(std::uint32_t lba, std::uint8_t* buffer)
+{
+    if (!TryReadSectors(lba, 1, buffer))
+        throw KException(DrvLib::ErrorCodeFromDeviceSense(m_device));
+}
+
+bool ISOSessionReader::FindVolumeDescriptor(int type, std::uint8_t buffer[kIsoSectorBytes], std::uint32_t& lba)
+{
+    for (std::uint32_t at = m_sessionStart + kFirstDescriptor; at <= m_sessionStart + kLastDescriptor; ++at) {
+        ReadSector(at, buffer);
+        if (std::memcmp(buffer + 1, "CD001", 5) != 0)
+            continue;
+        if (std::memcmp(buffer + 8, "EMPTY MEDIA", 11) == 0 || std::memcmp(buffer + 9, "EMPTY MEDIA", 11) == 0)
+            return false;
+        if (buffer[0] == type) {
+            lba = at;
+            return true;
+        }
+        if (buffer[0] == 255)
+            return false;
+    }
+    return false;
+}
+
+std::unique_ptr<Directory> ISOSessionReader::OpenPrimary() { return OpenTree(kPrimaryDescriptor, View::Iso); }
+
+std::unique_ptr<Directory> ISOSessionReader::OpenJoliet() { return OpenTree(kSupplementaryDescriptor, View::Joliet); }
+
+std::unique_ptr<Directory> ISOSessionReader::OpenRockRidge()
+{
+    std::unique_ptr<Directory> root = OpenTree(kPrimaryDescriptor, View::RockRidge);
+    if (root && root->begin() == root->end())
+        return nullptr;  // no Rock Ridge entry named anything
+    return root;
+}
+
+std::unique_ptr<Directory> ISOSessionReader::OpenTree(int descriptorType, View view)
+{
+    std::uint8_t descriptor[kIsoSectorBytes];
+    std::uint32_t lba = 0;
+    if (!FindVolumeDescriptor(descriptorType, descriptor, lba))
+        return nullptr;
+    std::unique_ptr<Directory> root = NewDirectory(NowTimes(), kAttributeDirectory);
+    m_walkedExtents.clear();
+    m_skipLength = -1;
+    WalkDirectory(*root, LE32(descriptor + 158), LE32(descriptor + 166), view, 0);
+    AttachISOSessionInfo(*root, descriptor, lba);
+    return root;
+}
+
+void ISOSessionReader::WalkDirectory(Directory& directory, std::uint32_t extent, std::uint32_t length, View view,
+                                     int depth)
+{
+    // A directory reached twice (a loop, or two records sharing one
+    // extent) stays empty the second time.
+    if (depth > kMaxDirectoryDepth || !m_walkedExtents.insert(extent).second)
+        return;
+    const std::uint32_t sectors = length / kIsoSectorBytes + (length % kIsoSectorBytes ? 1 : 0);
+    std::uint8_t sector[kIsoSectorBytes];
+    File* openMultiExtent = nullptr;
+    KString openMultiExtentName;
+    std::vector<std::uint8_t> area;
+    for (std::uint32_t i = 0; i < sectors; ++i) {
+        ReadSector(extent + i, sector);
+        RecordCursor cursor(sector);
+        Record record;
+        bool firstRecord = i == 0;
+        while (cursor.Next(record)) {
+            const bool isRootSelf = firstRecord && depth == 0;
+            firstRecord = false;
+            if (view == View::RockRidge) {
+                if (record.IsSelfOrParent() && !(isRootSelf && m_skipLength < 0))
+                    continue;
+                area.clear();
+                const bool hasArea = ReadSystemUseArea(sector, record.offset, area);
+                if (isRootSelf && m_skipLength < 0) {
+                    const int sp = hasArea ? FindSUSPEntry(SUSPEntryKind::SP, area.data(), area.size()) : -1;
+                    m_skipLength = (sp >= 0 && std::size_t(sp) + 7 <= area.size()) ? area[sp + 6] : 0;
+                }
+                if (record.IsSelfOrParent() || !hasArea)
+                    continue;  // a record without an area names nothing; the next one may
+                const std::size_t skip = std::size_t(std::max(m_skipLength, 0));
+                if (skip >= area.size())
+                    continue;
+                const RockRidgeEntry rr = ReadRockRidgeEntry(area, skip);
+                if (rr.relocated)
+                    continue;
+                const std::uint32_t bits = AttributesFromFlags(record.flags);
+                if (rr.hasChildLink || (record.flags & kFlagDirectory)) {
+                    auto child = NewDirectory(rr.times, bits);
+                    auto* added = AdoptChild(directory, rr.name, std::move(child));
+                    const std::uint32_t childExtent = rr.hasChildLink ? rr.childLink : record.extent;
+                    if (!added)
+                        continue;
+                    // A child link's own record is a placeholder of length 0;
+                    // the moved directory's "." record holds the length.
+                    const std::uint32_t childLength =
+                        rr.hasChildLink ? RelocatedDirectoryLength(childExtent) : record.dataLength;
+                    WalkDirectory(*added, childExtent, childLength, view, depth + 1);
+                    ReplaceAttribute(*added, &kDirectoryAllocAttrKey,
+                                     std::make_unique<DirectoryAllocAttr>(childExtent, childLength));
+                } else {
+                    AdoptChild(directory, rr.name, MakeReadFile(rr.times, bits, record.dataLength, record.extent));
+                }
+                continue;
+            }
+            if (record.IsSelfOrParent())
+                continue;
+            const std::uint8_t nameLimit = view == View::Joliet ? 215 : 240;
+            if (record.nameLength >= nameLimit)
+                continue;  // no usable name
+            const KString name = WithoutVersion(view == View::Joliet ? WideName(record.name, record.nameLength)
+                                                                     : NarrowName(record.name, record.nameLength));
+            const std::int64_t when = RecordDateToTime(record.date);
+            const FileTimes times(when, when, when);
+            const std::uint32_t bits = AttributesFromFlags(record.flags);
+            if (record.flags & kFlagDirectory) {
+                openMultiExtent = nullptr;
+                auto* added =
+                    AdoptChild(directory, name, NewDirectory(times, bits));
+                if (!added)
+                    continue;
+                WalkDirectory(*added, record.extent, record.dataLength, view, depth + 1);
+                ReplaceAttribute(*added, &kDirectoryAllocAttrKey,
+                                 std::make_unique<DirectoryAllocAttr>(record.extent, record.dataLength));
+                continue;
+            }
+            if (openMultiExtent && name == openMultiExtentName) {
+                openMultiExtent->SetSize(openMultiExtent->GetSize() + record.dataLength);
+                if (!(record.flags & kFlagMultiExtent))
+                    openMultiExtent = nullptr;
+                continue;
+            }
+            auto* file = AdoptChild(directory, name, MakeReadFile(times, bits, record.dataLength, record.extent));
+            openMultiExtent = (file && (record.flags & kFlagMultiExtent)) ? file : nullptr;
+            openMultiExtentName = name;
+        }
+    }
+}
+
+std::uint32_t ISOSessionReader::RelocatedDirectoryLength(std::uint32_t extent)
+{
+    std::uint8_t sector[kIsoSectorBytes];
+    ReadSector(extent, sector);
+    RecordCursor cursor(sector);
+    Record self;
+    return cursor.Next(self) && self.IsSelfOrParent() ? self.dataLength : 0;
+}
+
+bool ISOSessionReader::ReadSystemUseArea(const std::uint8_t* sector, std::uint32_t offset,
+                                         std::vector<std::uint8_t>& out)
+{
+    if (offset + kRecordHeaderBytes > kIsoSectorBytes)
+        return false;
+    const std::uint8_t* record = sector + offset;
+    const std::uint32_t recordLength = record[0];
+    const std::uint32_t nameLength = record[32];
+    const std::uint32_t start = kRecordHeaderBytes + nameLength + (nameLength % 2 == 0 ? 1 : 0);
+    if (recordLength <= start || offset + recordLength > kIsoSectorBytes)
+        return false;
+    const std::size_t from = out.size();
+    out.insert(out.end(), record + start, record + recordLength);
+    int budget = kMaxContinuations;
+    FollowContinuations(out, from, budget);
+    return true;
+}
+
+void ISOSessionReader::FollowContinuations(std::vector<std::uint8_t>& out, std::size_t from, int& budget)
+{
+    int at = FindSUSPEntryFrom(SUSPEntryKind::CE, out.data(), out.size(), from);
+    while (at >= 0) {
+        if (std::size_t(at) + 28 > out.size() || out[at + 2] < 28)
+            return;
+        const std::uint32_t lba = LE32(out.data() + at + 4);
+        const std::uint32_t offset = LE32(out.data() + at + 12);
+        const std::uint32_t length = LE32(out.data() + at + 20);
+        const std::size_t next = std::size_t(at) + out[at + 2];
+        ReadContinuationArea(lba, offset, length, out, budget);
+        at = FindSUSPEntryFrom(SUSPEntryKind::CE, out.data(), out.size(), next);
+    }
+}
+
+void ISOSessionReader::ReadContinuationArea(std::uint32_t lba, std::uint32_t offset, std::uint32_t length,
+                                            std::vector<std::uint8_t>& out, int& budget)
+{
+    // Each area may span sectors; the bytes wanted end at offset + length.
+    if (budget <= 0 || length == 0 || offset >= kMaxSystemUseBytes || length > kMaxSystemUseBytes ||
+        out.size() + length > kMaxSystemUseBytes)
+        return;
+    --budget;
+    const std::uint32_t end = offset + length;
+    const std::uint32_t sectors = (end + kIsoSectorBytes - 1) / kIsoSectorBytes;
+    std::vector<std::uint8_t> buffer(std::size_t(sectors) * kIsoSectorBytes);
+    if (!TryReadSectors(lba, sectors, buffer.data()))
+        return;
+    const std::size_t from = out.size();
+    out.insert(out.end(), buffer.begin() + offset, buffer.begin() + end);
+    FollowContinuations(out, from, budget);
+}
+
+std::unique_ptr<Directory> ISOSessionReader::OpenBoot()
+{
+    std::uint8_t record[kIsoSectorBytes];
+    std::uint32_t lba = 0;
+    if (!FindVolumeDescriptor(kBootRecordDescriptor, record, lba))
+        return nullptr;
+    const std::uint32_t catalogLba = LE32(record + 0x47);
+    std::unique_ptr<Directory> root = NewDirectory(NowTimes(), kAttributeDirectory);
+    AdoptChild(*root, KString(u"BootCatalog.cat"), MakeReadFile(NowTimes(), 0, kIsoSectorBytes, catalogLba));
+    std::uint8_t catalog[kIsoSectorBytes];
+    ReadSector(catalogLba, catalog);
+    const std::uint8_t* initial = catalog + 0x20;
+    const std::uint16_t sectorCount = LE16(initial + 6);
+    AdoptChild(*root, KString(u"BootImage.img"),
+               MakeReadFile(NowTimes(), 0, BootImageBytes(initial[1], sectorCount), LE32(initial + 8)));
+    auto info = std::make_unique<BootSessionInfoAttr>();
+    info->descriptorAddress = lba;
+    info->bootIndicator = initial[0] == 0x88 ? 1 : 0;
+    info->loadSegment = LE16(initial + 2);
+    info->platformId = static_cast<std::int8_t>(catalog[1]);
+    info->emulation = initial[1];
+    info->sectorCount = sectorCount;
+    info->idString = DecodeIdentifierText(catalog + 4, 24, false);
+    ReplaceAttribute(*root, &kBootSessionInfoAttrKey, std::move(info));
+    return root;
+}
+
+} // namespace FileSys

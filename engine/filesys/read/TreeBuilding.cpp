@@ -1,0 +1,19 @@
+#include "engine/filesys/read/TreeBuilding.h"
+
+namespace FileSys {
+
+std::unique_ptr<File> MakeReadFile(const FileTimes& times, std::uint32_t attributes, std::uint64_t size,
+                                   std::uint32_t startAddress)
+{
+    std::unique_ptr<File> file = NewFile(KString(), times, attributes, size);
+    file->SetStartAddress(startAddress);
+    return file;
+}
+
+void ReplaceAttribute(FSObject& object, const AttributeKey* key, std::unique_ptr<IAttribute> attribute)
+{
+    object.RemoveAttribute(key);
+    object.SetAttribute(key, std::move(attribute));
+}
+
+} // namespace FileSys

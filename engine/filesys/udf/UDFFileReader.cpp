@@ -1,0 +1,109 @@
+#include "engine/filesys/udf/UDFFileReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/filesys/FSObject.h"
+#include "engine/filesys/udf/AllocAttributes.h"
+#include "engine/filesys/udf/UdfRecords.h"
+
+namespace FileSys::UDFLib {
+
+namespace {
+
+constexpr std::uint32_t kSectorsPerRead = 32;
+
+} // namespace
+
+UDFFileReader::UDFFileReader(DrvLib::MMDevice* device, FSObject* file, DrvLib::IDiscReaderFactory* factory)
+    : m_device(device),
+      m_file(file),
+      m_factory(factory ? factory : new DrvLib::DiscReaderFactory())
+{
+    const auto* attributes = dynamic_cast<const AllocAttributes*>(file->GetAttribute(&kAllocAttributesKey));
+    if (attributes && attributes->embeddedOffset == 0) {
+        m_extents = attributes->extents;
+        return;
+    }
+    m_embeddedOffset = attributes ? attributes->embeddedOffset : 0;
+    const File* asFile = file->AsFile();
+    m_extents = AllocationDescriptors::FromSize(asFile ? asFile->GetStartAddress() : 0, file->GetSize());
+}
+
+UDFFileReader::~UDFFileReader() = default;
+
+void UDFFileReader::Seek(std::int64_t position)
+{
+    const std::uint64_t size = m_file->GetSize();
+    m_position = position < 0 ? 0 : std::min<std::uint64_t>(static_cast<std::uint64_t>(position), size);
+}
+
+std::int64_t UDFFileReader::Read(std::uint8_t* buffer, std::uint32_t length)
+{
+    const std::uint64_t size = m_file->GetSize();
+    std::uint64_t wanted = m_position < size ? std::min<std::uint64_t>(length, size - m_position) : 0;
+    std::uint64_t delivered = 0;
+    std::vector<std::uint8_t> block;
+    std::uint64_t extentStart = 0;
+    for (const Extent& extent : m_extents.extents) {
+        if (wanted == 0)
+            break;
+        const std::uint64_t extentLength = extent.length & kExtentLengthMask;
+        if (m_position >= extentStart + extentLength) {
+            extentStart += extentLength;
+            continue;
+        }
+        // Bytes of this extent still to deliver, from offset on.
+        std::uint64_t offset = m_position - extentStart;
+        const std::uint64_t here = std::min(wanted, extentLength - offset);
+        if ((extent.length & ~kExtentLengthMask) != kExtentRecorded) {
+            std::memset(buffer + delivered, 0, here);
+        } else {
+            const std::uint32_t firstSector = extent.lba + static_cast<std::uint32_t>(offset / kUDFBlockSize);
+            const std::uint32_t skip = m_embeddedOffset + static_cast<std::uint32_t>(offset % kUDFBlockSize);
+            const std::uint32_t sectors =
+                static_cast<std::uint32_t>((skip + here + kUDFBlockSize - 1) / kUDFBlockSize);
+            const DrvLib::ReadErrorCorrectionParams params{1, 1, 20, 0};
+            std::unique_ptr<DrvLib::IDiscReader> reader;
+            try {
+                reader = m_factory->Create(m_device, static_cast<std::int32_t>(firstSector), sectors, kUDFBlockSize,
+                                           params, nullptr);
+            } catch (...) {
+                reader.reset();
+            }
+            std::uint64_t done = 0;
+            std::uint32_t skipNow = skip;
+            std::uint32_t sectorsLeft = sectors;
+            block.resize(static_cast<std::size_t>(kSectorsPerRead) * kUDFBlockSize);
+            while (done < here) {
+                const std::uint32_t count = std::min(sectorsLeft, kSectorsPerRead);
+                std::uint32_t got = 0;
+                if (!reader || !reader->Read(block.data(), static_cast<std::uint32_t>(block.size()), count, got) ||
+                    got == 0) {
+                    m_position += done;
+                    delivered += done;
+                    return delivered == 0 ? -1 : static_cast<std::int64_t>(delivered);
+                }
+                sectorsLeft -= std::min(got, sectorsLeft);
+                const std::uint64_t bytesRead = static_cast<std::uint64_t>(got) * kUDFBlockSize;
+                if (bytesRead <= skipNow) {
+                    skipNow -= static_cast<std::uint32_t>(bytesRead);
+                    continue;
+                }
+                const std::uint64_t available = bytesRead - skipNow;
+                const std::uint64_t take = std::min(available, here - done);
+                std::memcpy(buffer + delivered + done, block.data() + skipNow, take);
+                done += take;
+                skipNow = 0;
+            }
+        }
+        m_position += here;
+        delivered += here;
+        wanted -= here;
+        extentStart += extentLength;
+    }
+    return static_cast<std::int64_t>(delivered);
+}
+
+} // namespace FileSys::UDFLib

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/drive/DiscReader.h"
+#include "engine/filesys/udf/AllocationDescriptors.h"
+
+namespace FileSys {
+class FSObject;
+}
+
+namespace FileSys::UDFLib {
+
+// Reads the bytes of a file of a recorded UDF session through its extents
+// (or, without allocation attributes, from its start address on).
+class UDFFileReader {
+public:
+    // Takes the factory; null uses the standard disc reader.
+    UDFFileReader(DrvLib::MMDevice* device, FSObject* file, DrvLib::IDiscReaderFactory* factory);
+    ~UDFFileReader();
+    UDFFileReader(const UDFFileReader&) = delete;
+    UDFFileReader& operator=(const UDFFileReader&) = delete;
+
+    // Bytes delivered from the current position, or -1 when the first read
+    // fails. Extents allocated but not recorded read as zeros.
+    std::int64_t Read(std::uint8_t* buffer, std::uint32_t length);
+    // Clamped to 0 .. the file size.
+    void Seek(std::int64_t position);
+    std::uint64_t GetPosition() const { return m_position; }
+
+private:
+    DrvLib::MMDevice* m_device;
+    FSObject* m_file;
+    std::uint64_t m_position = 0;
+    AllocationDescriptors m_extents;
+    std::uint16_t m_embeddedOffset = 0;
+    std::unique_ptr<DrvLib::IDiscReaderFactory> m_factory;
+};
+
+} // namespace FileSys::UDFLib

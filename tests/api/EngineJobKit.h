@@ -1,0 +1,56 @@
+#pragma once
+
+// A job for the engine object in tests: one step that runs until aborted,
+// on a fake device.
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "engine/api/Orbisk.h"
+#include "engine/drive/ThreadedJob.h"
+#include "engine/drive/TaskList.h"
+#include "tests/testkit/FakeDevice.h"
+
+// A job step that runs until it is aborted.
+class BlockingTask : public Projects::ITask {
+public:
+    explicit BlockingTask(std::function<void()> whileRunning = {}) : m_whileRunning(std::move(whileRunning)) {}
+    int Run(DrvLib::MMDevice*) override
+    {
+        started = true;
+        while (!aborted) {
+            if (m_whileRunning)
+                m_whileRunning();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return ErrAbortedByUser;
+    }
+    bool HasWrittenToMedium() override { return false; }
+    std::uint64_t GetTotalBytes() override { return 0; }
+    void Abort() override { aborted = true; }
+
+    std::atomic<bool> started{false};
+    std::atomic<bool> aborted{false};
+
+private:
+    std::function<void()> m_whileRunning;
+};
+
+inline std::unique_ptr<IThreadedJob> MakeEngineJob(RavIZA::Orbisk& engine, std::unique_ptr<Projects::ITask> task)
+{
+    auto tasks = std::make_unique<TaskList>(false, false, &engine.Events());
+    tasks->AddTask(std::move(task));
+    return ThreadedJob::Create(&engine, std::make_unique<FakeDevice>("E:"), std::move(tasks), &engine.Events());
+}
+
+// Polls for up to ten seconds.
+template <class Predicate>
+bool WaitFor(Predicate done)
+{
+    for (int i = 0; i < 2000 && !done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+}

@@ -1,0 +1,145 @@
+#include "engine/api/Orbisk.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "engine/api/HandleRegistry.h"
+#include "tests/api/EngineJobKit.h"
+
+using RavIZA::Orbisk;
+using namespace std::chrono_literals;
+
+namespace {
+
+// An engine without drives.
+class EngineObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(engine.StartUp(0, false), ErrNone); }
+
+    std::unique_ptr<IThreadedJob> MakeJob(std::unique_ptr<Projects::ITask> task)
+    {
+        return MakeEngineJob(engine, std::move(task));
+    }
+
+    Orbisk engine{RavIZA::TransportFactories{}};
+};
+
+} // namespace
+
+TEST_F(EngineObjectTest, StartAndShutDownOnlyOnce)
+{
+    EXPECT_EQ(engine.StartUp(0, false), ErrNotAllowed);
+    EXPECT_EQ(engine.ShutDown(), ErrNone);
+    EXPECT_EQ(engine.ShutDown(), ErrNotAllowed);
+    EXPECT_EQ(engine.StartUp(0, false), ErrNone);  // a shut-down object starts again
+}
+
+TEST_F(EngineObjectTest, DeviceResolutionRefusesBadIndexesAndUnknownNames)
+{
+    int calls = 0;
+    auto body = [&](DrvLib::MMDevice&) { return ++calls, 0; };
+    EXPECT_EQ(engine.WithDevice(-3, false, body), ErrBadRequest);
+    EXPECT_EQ(engine.WithDevice(0, false, body), ErrBadRequest);  // no burn device selected
+    EXPECT_EQ(engine.WithDevice(-2, false, body), ErrNotAllowed);  // no read device
+    EXPECT_EQ(engine.WithNamedDevice(u"Q:", false, body), ErrNotAllowed);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(EngineObjectTest, AnEngineExceptionBecomesTheResultAndFreesTheMutex)
+{
+    EXPECT_EQ(engine.Call([]() -> int { throw KException(ErrTooMuchData); }), ErrTooMuchData);
+    EXPECT_EQ(engine.Call([]() -> int { throw std::runtime_error("x"); }), ErrGeneral);
+    auto other = std::async(std::launch::async, [&] { return engine.Call([] { return 7; }); });
+    ASSERT_EQ(other.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(other.get(), 7);
+}
+
+TEST_F(EngineObjectTest, ARunningJobRefusesCallsUntilItEnds)
+{
+    auto task = std::make_unique<BlockingTask>();
+    BlockingTask* step = task.get();
+    ASSERT_EQ(engine.StartJob(MakeJob(std::move(task))), ErrNone);
+    ASSERT_TRUE(WaitFor([&] { return step->started.load(); }));
+
+    EXPECT_EQ(engine.CallWhenIdle([] { return 0; }), ErrBusy);
+    EXPECT_EQ(engine.StartJob(MakeJob(std::make_unique<BlockingTask>())), ErrBusy);
+    EXPECT_EQ(engine.Call([] { return 0; }), ErrNone);  // operations without the job check still run
+
+    EXPECT_EQ(engine.Abort(), ErrNone);
+    ASSERT_TRUE(WaitFor([&] { return !engine.JobRunning(); }));
+    EXPECT_EQ(engine.Abort(), ErrNotAllowed);
+    EXPECT_EQ(engine.CallWhenIdle([] { return 0; }), ErrNone);
+}
+
+// The job thread still calls back into the engine object: shutting down
+// stops it and waits for its end first.
+TEST_F(EngineObjectTest, ShutDownAbortsAndWaitsForTheRunningJob)
+{
+    auto task = std::make_unique<BlockingTask>();
+    BlockingTask* step = task.get();
+    ASSERT_EQ(engine.StartJob(MakeJob(std::move(task))), ErrNone);
+    ASSERT_TRUE(WaitFor([&] { return step->started.load(); }));
+    EXPECT_EQ(engine.ShutDown(), ErrNone);
+    EXPECT_FALSE(engine.JobRunning());
+}
+
+namespace {
+
+struct Reentry {
+    Orbisk* engine;
+    std::atomic<int> texts{0};
+};
+
+// Runs on the event thread and calls into the engine again, as a host that
+// calls an export from its callback does.
+void InfoTextCallingBack(const char16_t*, int32_t, void* user)
+{
+    auto* reentry = static_cast<Reentry*>(user);
+    reentry->engine->Call([] { return 0; });
+    ++reentry->texts;
+}
+
+} // namespace
+
+// A job thread queues events while holding the engine mutex; the host's
+// callback on the event thread takes that mutex in a nested call. Neither
+// may wait for the other.
+TEST_F(EngineObjectTest, CallbacksThatCallBackDoNotDeadlockAgainstTheJob)
+{
+    Reentry reentry{&engine};
+    engine.Events().Register(RavIZA::EventDispatcher::Event::InfoText,
+                             reinterpret_cast<RavIZA::EventDispatcher::AnyCallback>(InfoTextCallingBack), &reentry);
+    auto task = std::make_unique<BlockingTask>([this] {
+        engine.Call([this] {
+            engine.Events().OnInfoText(u"step", 1);
+            engine.Events().SetProgress(0.5f, 0, 0, 1, 2);
+            return 0;
+        });
+    });
+    BlockingTask* step = task.get();
+    ASSERT_EQ(engine.StartJob(MakeJob(std::move(task))), ErrNone);
+    ASSERT_TRUE(WaitFor([&] { return reentry.texts.load() > 20; }));
+    step->Abort();
+    ASSERT_TRUE(WaitFor([&] { return !engine.JobRunning(); }));
+    EXPECT_EQ(engine.ShutDown(), ErrNone);
+}
+
+TEST(HandleRegistryTest, HandlesAreNeverReusedAndReleaseOnlyOnce)
+{
+    RavIZA::HandleRegistry<int> registry;
+    const int first = registry.Add(std::make_unique<int>(10));
+    const int second = registry.Add(std::make_unique<int>(20));
+    EXPECT_EQ(registry.Release(first), ErrNone);
+    EXPECT_EQ(registry.Release(first), ErrInvalidHandle);
+    EXPECT_FALSE(registry.Find(first).has_value());
+    EXPECT_EQ(registry.Find(second).value(), 20);
+    const int third = registry.Add(std::make_unique<int>(30));
+    EXPECT_GT(third, second);
+    for (int bad : {-1, 99})
+        EXPECT_EQ(registry.Release(bad), ErrInvalidHandle);
+    EXPECT_EQ(registry.LiveCount(), 2u);
+}

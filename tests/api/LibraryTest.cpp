@@ -1,0 +1,124 @@
+// libKestrom.so checked from outside: its exported names, its ABI against
+// the baseline in the tree, its record layouts as the debug information
+// shows them, and two hosts that load it (one in C, one in Python).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "tests/testkit/ExternalTool.h"
+#include "tests/testkit/TempDir.h"
+
+namespace {
+
+// Fails under CI when the program is missing, skips elsewhere.
+#define REQUIRE_PROGRAM(name)                                       \
+    do {                                                            \
+        if (!HaveProgram(name)) {                                   \
+            if (std::getenv("CI"))                                  \
+                FAIL() << name << " is missing (scripts/setup.sh)"; \
+            GTEST_SKIP() << name << " is not installed";            \
+        }                                                           \
+    } while (0)
+
+// The functions the public header declares.
+std::set<std::string> HeaderFunctions()
+{
+    std::ifstream in(KESTROM_HEADER);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string header = text.str();
+    const std::string list = header.substr(header.find("#define KESTROM_FUNCTIONS(X)"));
+    std::set<std::string> names;
+    const std::regex entry(R"(X\(\w+, (\w+),)");
+    for (std::sregex_iterator it(list.begin(), list.end(), entry), end; it != end; ++it)
+        names.insert((*it)[1]);
+    return names;
+}
+
+// What a program not built with the sanitizer needs before it can load an
+// instrumented library.
+std::string SanitizerPreload()
+{
+#ifdef KESTROM_SANITIZER_RUNTIME
+    return "LD_PRELOAD=" + ShellQuote(KESTROM_SANITIZER_RUNTIME) + " ASAN_OPTIONS=detect_leaks=0 ";
+#else
+    return "";
+#endif
+}
+
+// A drive-set file with two recorders for the hosts.
+std::string DriveSet(const TempDir& dir)
+{
+    return dir.Write("drives.txt", "[E:]\nproduct = E RECORDER\nmedium = DVD+R\n[F:]\nproduct = F RECORDER\n");
+}
+
+} // namespace
+
+TEST(LibraryTest, ExportsExactlyTheHeadersFunctions)
+{
+    REQUIRE_PROGRAM("nm");
+    const CommandResult listing = RunCommand("nm -D --defined-only " + ShellQuote(KESTROM_LIBRARY));
+    ASSERT_EQ(listing.exitCode, 0);
+    std::set<std::string> exported;
+    std::istringstream lines(listing.output);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string address, kind, name;
+        if (fields >> address >> kind >> name)
+            exported.insert(name);
+    }
+    const std::set<std::string> declared = HeaderFunctions();
+    EXPECT_EQ(declared.size(), 231u);
+    EXPECT_EQ(exported, declared);
+}
+
+TEST(LibraryTest, AbiMatchesTheBaseline)
+{
+    REQUIRE_PROGRAM("abidiff");
+    const std::string include = std::string(KORVANE_SOURCE_DIR) + "/engine/api/include";
+    const CommandResult diff =
+        RunCommand("abidiff --exported-interfaces-only --drop-private-types --headers-dir2 " + ShellQuote(include) +
+                   " " + ShellQuote(KESTROM_ABI_BASELINE) + " " + ShellQuote(KESTROM_LIBRARY) + " 2>&1");
+    EXPECT_EQ(diff.exitCode, 0) << diff.output
+                                << "\nAfter an intended change: abidw --no-corpus-path --no-show-locs "
+                                   "--exported-interfaces-only --headers-dir engine/api/include "
+                                   "--drop-private-types --out-file tests/api/abi/libKestrom.abi libKestrom.so";
+}
+
+TEST(LibraryTest, PackedRecordsHaveTheirPublishedSizes)
+{
+    REQUIRE_PROGRAM("pahole");
+    const CommandResult layout = RunCommand("pahole -C VideoFormat " + ShellQuote(KESTROM_LIBRARY) + " 2>/dev/null");
+    EXPECT_NE(layout.output.find("/* size: 41,"), std::string::npos) << layout.output;
+    EXPECT_NE(layout.output.find("__packed__"), std::string::npos) << layout.output;
+}
+
+TEST(LibraryTest, HostWrittenInCLoadsAndDrivesTheLibrary)
+{
+    TempDir dir;
+    const CommandResult run = RunCommand("KORVANE_DRIVES=" + ShellQuote(DriveSet(dir)) + " " +
+                                         ShellQuote(KESTROM_C_HOST) + " " + ShellQuote(KESTROM_LIBRARY) + " 2>&1");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("text 27: Not allowed while burning."), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("device: E:  ["), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("device: F:  ["), std::string::npos) << run.output;
+}
+
+TEST(LibraryTest, PythonHostLoadsTheLibraryWithTheHeadersLayouts)
+{
+#ifdef KESTROM_NO_PYTHON_HOST
+    GTEST_SKIP() << "the thread sanitizer's runtime cannot be loaded into Python; the C host covers this build";
+#endif
+    REQUIRE_PROGRAM("python3");
+    TempDir dir;
+    const CommandResult run =
+        RunCommand("KORVANE_DRIVES=" + ShellQuote(DriveSet(dir)) + " " + SanitizerPreload() + "python3 " + ShellQuote(KESTROM_CTYPES_HOST) + " " +
+                   ShellQuote(KESTROM_LIBRARY) + " " + ShellQuote(KESTROM_HEADER) + " 2>&1");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("device: E:  ["), std::string::npos) << run.output;
+}

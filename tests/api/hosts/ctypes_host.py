@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""A second host: Python ctypes over libKestrom.so, record layouts taken
+from the public header's size and offset assertions.
+
+Usage: ctypes_host.py <libKestrom.so> <kestrom.h>. Exit 0 when every check
+held."""
+import ctypes
+import re
+import sys
+
+failures = 0
+
+
+def check(condition, what):
+    global failures
+    if not condition:
+        print(f"ctypes_host: check failed: {what}", file=sys.stderr)
+        failures += 1
+
+
+def header_layout(header, record):
+    """Size and field offsets a record's assertions in the header state."""
+    text = open(header, encoding="utf-8").read()
+    size = int(re.search(rf"sizeof\({record}\) == (\d+)", text).group(1))
+    offsets = {m.group(1): int(m.group(2))
+               for m in re.finditer(rf"KESTROM_OFFSETOF\({record}, (\w+)\) == (\d+)", text)}
+    return size, offsets
+
+
+class VideoFormat(ctypes.Structure):
+    _pack_ = 1
+    _fields_ = [("Refused", ctypes.c_uint8), ("Width", ctypes.c_int32), ("Height", ctypes.c_int32),
+                ("BitRate", ctypes.c_int32), ("FrameRate", ctypes.c_double), ("AspectRatio", ctypes.c_int32),
+                ("PlayTime", ctypes.c_int32), ("Reserved", ctypes.c_uint8 * 12)]
+
+
+def wide(text):
+    """A zero-terminated UTF-16 buffer for a text argument."""
+    data = (text + "\0").encode("utf-16-le")
+    return ctypes.create_string_buffer(data, len(data))
+
+
+def read_wide(buffer, chars):
+    raw = ctypes.string_at(buffer, chars * 2).decode("utf-16-le")
+    return raw.split("\0", 1)[0]
+
+
+def main():
+    library_path, header = sys.argv[1], sys.argv[2]
+
+    size, offsets = header_layout(header, "VideoFormat")
+    check(ctypes.sizeof(VideoFormat) == size, f"VideoFormat size {ctypes.sizeof(VideoFormat)} != {size}")
+    for field, offset in offsets.items():
+        check(getattr(VideoFormat, field).offset == offset, f"VideoFormat.{field} at {offset}")
+    slot = int(re.search(r"#define KESTROM_DEVICE_NAME_CHARS (\d+)", open(header).read()).group(1))
+
+    lib = ctypes.CDLL(library_path)
+    i32, p_i32, vp = ctypes.c_int32, ctypes.POINTER(ctypes.c_int32), ctypes.c_void_p
+    lib.Initialize.argtypes = [i32, i32]
+    lib.GetText.argtypes = [i32, vp, p_i32]
+    lib.GetDevices.argtypes = [vp, p_i32, i32]
+    video_scan_done = ctypes.CFUNCTYPE(None, vp, vp, i32, VideoFormat, vp)
+    info_text = ctypes.CFUNCTYPE(None, ctypes.c_void_p, i32, vp)
+    lib.SetVideoScanDoneEventCallback.argtypes = [video_scan_done, vp]
+    lib.SetInfoTextEventCallback.argtypes = [info_text, i32, vp]
+    lib.GetInfoTextEventCallback.argtypes = [ctypes.POINTER(vp)]
+    lib.GetInfoTextEventCallback.restype = vp
+
+    check(lib.Initialize(0, 0) == 0, "Initialize")
+    on_scan = video_scan_done(lambda *args: None)
+    on_info = info_text(lambda *args: None)
+    check(lib.SetVideoScanDoneEventCallback(on_scan, None) == 0, "SetVideoScanDoneEventCallback")
+    check(lib.SetInfoTextEventCallback(on_info, 3, ctypes.c_void_p(1234)) == 0, "SetInfoTextEventCallback")
+    user = vp()
+    check(lib.GetInfoTextEventCallback(ctypes.byref(user)) == ctypes.cast(on_info, vp).value, "callback read back")
+    check(user.value == 1234, "user data read back")
+
+    length = i32(0)
+    check(lib.GetText(27, None, ctypes.byref(length)) == 26 and length.value == 26, "GetText size")
+    buffer = ctypes.create_string_buffer(64 * 2)
+    length = i32(27)
+    check(lib.GetText(27, buffer, ctypes.byref(length)) == 0, "GetText copy")
+    check(read_wide(buffer, 64) == "Not allowed while burning.", "text 27")
+    print("text 27:", read_wide(buffer, 64))
+
+    count = i32(0)
+    check(lib.GetDevices(None, ctypes.byref(count), 0) == 0 and count.value >= 1, "device count")
+    names = ctypes.create_string_buffer(count.value * slot * 2)
+    check(lib.GetDevices(names, ctypes.byref(count), 0) == 0, "device names")
+    for i in range(count.value):
+        print("device:", read_wide(ctypes.addressof(names) + i * slot * 2, slot))
+
+    check(lib.DeInitialize() == 0, "DeInitialize")
+    check(lib.DeInitialize() == 1, "second DeInitialize")
+    print("ctypes_host:", "FAILED" if failures else "ok")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,157 @@
+#include "engine/drive/image/CueDocument.h"
+#include "engine/support/KException.h"
+#include "tests/testkit/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace DrvLib;
+
+namespace {
+
+const std::string kCdData = std::string(KORVANE_TESTDATA) + "/cd/";
+
+int ParseError(const std::string& path)
+{
+    try {
+        ParseCueFile(KString(path.c_str()));
+    } catch (const KException& e) {
+        return e.code;
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(CueDocument, ReadsSheetsFromOtherSystems)
+{
+    // Upper-case data file name for a lower-case file, CR LF line ends.
+    auto doc = ParseCueFile(KString((kCdData + "isofs-m1.cue").c_str()));
+    EXPECT_EQ(doc->catalog, KString("0000012101954"));
+    ASSERT_EQ(doc->files.size(), 1u);
+    EXPECT_EQ(std::string(doc->files[0].name.Utf8Str()), kCdData + "isofs-m1.bin");
+    ASSERT_EQ(doc->files[0].tracks.size(), 1u);
+    EXPECT_EQ(doc->files[0].tracks[0].mode, CueTrack::Mode1_2352);
+    EXPECT_EQ(doc->files[0].tracks[0].length, 710304u / 2352);
+
+    auto cdda = ParseCueFile(KString((kCdData + "cdda.cue").c_str()));
+    EXPECT_EQ(cdda->title, KString("Join us now we have the software"));
+    EXPECT_EQ(cdda->performer, KString("Richard Stallman"));
+    const CueTrack& track = cdda->files[0].tracks[0];
+    EXPECT_EQ(track.title, KString("Soft"));
+    EXPECT_EQ(track.dcp, 1);
+    EXPECT_EQ(track.preEmphasis, 0);
+}
+
+TEST(CueDocument, MalformedSheetsGiveTheirCodes)
+{
+    const std::pair<const char*, int> fixtures[] = {
+        {"bad-cat1.cue", 160}, {"bad-cat2.cue", 169}, {"bad-cat3.cue", 169}, {"bad-mode1.cue", 158},
+        {"bad-msf-1.cue", 160}, {"bad-msf-3.cue", 160}, {"p1.cue", 18}, {"missing.cue", 159},
+    };
+    for (const auto& [name, code] : fixtures)
+        EXPECT_EQ(ParseError(kCdData + name), code) << name;
+
+    TempDir dir;
+    dir.Write("d.bin", std::string(2352 * 4, '\0'));
+    const std::pair<const char*, int> sheets[] = {
+        {"FILE d.bin BINARY\nTITLE \"open\n", 157},
+        {"FILE d.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nINDEX 03 00:01:00\n", 158},
+        {"FILE d.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nINDEX 1 00:01:00\n", 158},
+        {"FILE d.bin BINARY\nTRACK 01 AUDIO\nPREGAP 0:02:00\n", 158},
+        {"FILE d.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 0:00:00\n", 160},
+        {"FILE d.bin BINARY\nTRACK 01 AUDIO\nINDEX 100 00:00:00\n", 160},
+        {"FILE d.bin BINARY\nTRACK 01 AUDIO\nFLAGS\n", 160},
+        {"FILE d.bin BINARY\nTRACK 01 AUDIO\nFLAGS DCP XYZ\n", 160},
+        {"FILE d.bin AIFF\n", 160},
+        {"FILES d.bin BINARY\n", 160},
+        {"FILE d.bin BINARY\nTRACK 01 AUDIO\nISRC ABC\n", 170},
+        {"TRACK 01 AUDIO\n", 325},
+        {"FILE d.bin BINARY\nINDEX 01 00:00:00\n", 325},
+        {"INDEX 01 0:00:00\n", 160},
+        {"FILE nowhere/x.bin BINARY\n", 18},
+    };
+    for (const auto& [text, code] : sheets)
+        EXPECT_EQ(ParseError(dir.Write("s.cue", text)), code) << text;
+}
+
+TEST(CueDocument, FieldsIndexesAndLengths)
+{
+    TempDir dir;
+    dir.Write("data file.bin", std::string(2352 * 1600, '\0'));
+    const std::string sheet = "TITLE \"Disc title\"\r\n"
+                              "FILE \"C:\\Somewhere\\data file.bin\" BINARY\r\n"
+                              "  TRACK 05 MODE1/2352\r\n"
+                              "    INDEX 01 00:00:00\r\n"
+                              "  TRACK 06 mode1/2352\r\n"
+                              "    FLAGS 4CH pre\r\n"
+                              "    TITLE \"Two  words\"\r\n"
+                              "    INDEX 01 00:10:00\r\n"
+                              "    INDEX 00 00:09:80\r\n"
+                              "  TRACK 07 MODE1/2352\r\n"
+                              "    TITLE A\"b\r\n"
+                              "    PREGAP 00:02:00\r\n"
+                              "    INDEX 1 00:20:00\r\n"
+                              "FILE \"data file.bin\" WAVE\r\n"
+                              "TITLE \"second disc title\"\r\n";
+    auto doc = ParseCueFile(KString(dir.Write("x.cue", sheet).c_str()));
+    ASSERT_EQ(doc->files.size(), 2u);
+    EXPECT_EQ(std::string(doc->files[0].name.Utf8Str()), dir.File("data file.bin"));
+    EXPECT_EQ(doc->title, KString("second disc title"));
+    const auto& tracks = doc->files[0].tracks;
+    ASSERT_EQ(tracks.size(), 3u);
+    EXPECT_EQ(tracks[0].length, 750u);
+    EXPECT_EQ(tracks[1].length, 750u);
+    EXPECT_EQ(tracks[2].length, 1600u - 1500u);
+    EXPECT_EQ(tracks[1].fourChannel, 1);
+    EXPECT_EQ(tracks[1].preEmphasis, 1);
+    EXPECT_EQ(tracks[1].dcp, 0);
+    EXPECT_EQ(tracks[1].indexes.at(0), MSF(0, 9, 80));
+    EXPECT_EQ(tracks[2].pregap, MSF(0, 2, 0));
+    // A quote inside an unquoted field is an ordinary character.
+    EXPECT_EQ(tracks[2].title, KString("A\"b"));
+    EXPECT_EQ(tracks[1].title, KString("Two  words"));
+}
+
+TEST(CueDocument, WritesExactLines)
+{
+    CueDocument doc;
+    doc.catalog = KString("1234567890123");
+    doc.title = KString("My disc");
+    doc.performer = KString("Someone");
+    CueFile file;
+    file.name = KString("/tmp/folder/image.bin");
+    CueTrack first(CueTrack::Mode1_2048);
+    first.indexes[1] = MSF(0, 0, 0);
+    CueTrack second(CueTrack::Audio);
+    second.dcp = 1;
+    second.scms = 1;
+    second.isrc = KString("USRC17607839");
+    second.title = KString("Song two");
+    second.pregap = MSF(0, 2, 0);
+    second.indexes[1] = MSF(10, 5, 3);
+    second.indexes[0] = MSF(10, 3, 3);
+    file.tracks = {first, second};
+    doc.files.push_back(file);
+
+    TempDir dir;
+    const std::string path = dir.File("out.cue");
+    WriteCueFile(KString(path.c_str()), doc, KString("made here"));
+    EXPECT_EQ(TempDir::Read(path), "CATALOG 1234567890123\r\n"
+                                   "TITLE \"My disc\"\r\n"
+                                   "PERFORMER \"Someone\"\r\n"
+                                   "FILE \"image.bin\" BINARY\r\n"
+                                   "   TRACK 01 MODE1/2048\r\n"
+                                   "   INDEX 01 00:00:00\r\n"
+                                   "   TRACK 02 AUDIO\r\n"
+                                   "   FLAGS DCP SCMS\r\n"
+                                   "   ISRC USRC17607839\r\n"
+                                   "   TITLE \"Song two\"\r\n"
+                                   "   PREGAP 00:02:00\r\n"
+                                   "   INDEX 00 10:03:03\r\n"
+                                   "   INDEX 01 10:05:03\r\n"
+                                   "REM \"made here\"\r\n");
+
+    EXPECT_THROW(WriteCueFile(KString(dir.File("no/such/folder.cue").c_str()), doc, KString()), KException);
+}

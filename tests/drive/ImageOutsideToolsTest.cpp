@@ -1,0 +1,198 @@
+// Images written and read by the image devices, checked against programs
+// nobody here wrote.
+#include "engine/drive/image/BDRImageDevice.h"
+#include "engine/drive/image/ImageRecorders.h"
+#include "engine/drive/image/VDImageDevice.h"
+#include "engine/drive/MmcRecords.h"
+#include "tests/drive/ImageFixtures.h"
+#include "tests/testkit/ExternalTool.h"
+#include "tests/testkit/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+
+using namespace DrvLib;
+
+namespace {
+
+const std::string kCdData = std::string(KORVANE_TESTDATA) + "/cd/";
+
+bool Missing(std::initializer_list<const char*> programs)
+{
+    for (const char* name : programs) {
+        if (HaveProgram(name))
+            continue;
+        if (std::getenv("CI"))
+            ADD_FAILURE() << name << " is missing";
+        else
+            GTEST_LOG_(INFO) << name << " is missing";
+        return true;
+    }
+    return false;
+}
+
+std::string RunChecked(const std::string& command)
+{
+    const CommandResult result = RunCommand(command + " 2>&1");
+    EXPECT_EQ(result.exitCode, 0) << command << "\n" << result.output;
+    return result.output;
+}
+
+// The user data of every block of the player's first `count` sectors.
+std::string PlayerStream(const std::string& path, uint32_t first, uint32_t count)
+{
+    VDImageDevice device(KString(path.c_str()), true);
+    std::string data(size_t(count) * 2048, '\0');
+    for (uint32_t at = 0; at < count; at += 32) {
+        const uint16_t n = uint16_t(std::min<uint32_t>(32, count - at));
+        ScsiBuffer buffer(data.data() + size_t(at) * 2048, n * 2048u);
+        EXPECT_TRUE(device.Read10(first + at, n, buffer)) << path << " at " << first + at;
+    }
+    return data;
+}
+
+// An ISO made by another program from a few files.
+std::string MakeSourceIso(const TempDir& dir)
+{
+    std::filesystem::create_directories(dir.Path() / "tree/sub");
+    dir.Write("tree/readme.txt", "read me\n");
+    std::string big;
+    for (int i = 0; i < 70000; ++i)
+        big += char('a' + i % 26);
+    dir.Write("tree/sub/big.dat", big);
+    const std::string iso = dir.File("source.iso");
+    RunChecked("xorriso -as mkisofs -quiet -V SOURCE -o " + ShellQuote(iso) + " " + ShellQuote(dir.File("tree")));
+    return iso;
+}
+
+std::string Listing(const std::string& iso)
+{
+    return std::regex_replace(RunChecked("isoinfo -R -l -i " + ShellQuote(iso)), std::regex(R"(\d{4} \[)"), "[");
+}
+
+void WriteInClusters(MMDevice& device, const std::string& bytes, bool backwards)
+{
+    const uint32_t blocks = uint32_t(bytes.size() / 2048);
+    std::vector<uint32_t> starts;
+    for (uint32_t at = 0; at < blocks; at += 32)
+        starts.push_back(at);
+    if (backwards)
+        std::reverse(starts.begin(), starts.end());
+    for (uint32_t at : starts) {
+        const uint32_t n = std::min<uint32_t>(32, blocks - at);
+        std::string chunk = bytes.substr(size_t(at) * 2048, size_t(n) * 2048);
+        ScsiBuffer buffer(chunk.data(), uint32_t(chunk.size()));
+        ASSERT_TRUE(device.Write10(at, uint16_t(n), buffer)) << at;
+    }
+}
+
+} // namespace
+
+TEST(ImageOutsideTools, IsoRecordedByTheDvdRecorder)
+{
+    if (Missing({"xorriso", "isoinfo"}))
+        return;
+    TempDir dir;
+    const std::string source = TempDir::Read(MakeSourceIso(dir));
+    const std::string recorded = dir.File("recorded.iso");
+    {
+        DVDImageDevice device(KString(recorded.c_str()), true);
+        WriteInClusters(device, source, true);
+        ASSERT_TRUE(device.FlushCache(0, false));
+    }
+    EXPECT_EQ(Listing(recorded), Listing(dir.File("source.iso")));
+    RunChecked("xorriso -osirrox on -indev " + ShellQuote(recorded) + " -extract /sub/big.dat " +
+        ShellQuote(dir.File("out.dat")));
+    EXPECT_TRUE(SameBytes(TempDir::Read(dir.File("out.dat")), TempDir::Read(dir.File("tree/sub/big.dat"))));
+}
+
+TEST(ImageOutsideTools, BdrPseudoOverwriteImage)
+{
+    if (Missing({"xorriso", "isoinfo"}))
+        return;
+    TempDir dir;
+    std::string source = TempDir::Read(MakeSourceIso(dir));
+    const std::string image = dir.File("bdr.iso");
+    {
+        BDRImageDevice device{KString(image.c_str())};
+        ASSERT_TRUE(device.FormatUnit(FormatUnitList()));
+        WriteInClusters(device, source, false);
+        // A later session rewrites the volume descriptor in place.
+        std::string pvd = source.substr(16 * 2048, 2048);
+        std::memcpy(pvd.data() + 40, "CHANGED", 7);
+        ScsiBuffer buffer(pvd.data(), 2048);
+        ASSERT_TRUE(device.Write10(16, 1, buffer));
+        ASSERT_FALSE(device.Remaps().empty());
+
+        std::string readBack(source.size(), '\0');
+        for (uint32_t at = 0; at < source.size() / 2048; at += 32) {
+            const uint16_t n = uint16_t(std::min<size_t>(32, source.size() / 2048 - at));
+            ScsiBuffer piece(readBack.data() + size_t(at) * 2048, n * 2048u);
+            ASSERT_TRUE(device.Read10(at, n, piece));
+        }
+        std::ofstream(dir.File("readback.iso"), std::ios::binary) << readBack;
+    }
+    for (const std::string& iso : {image, dir.File("readback.iso")}) {
+        EXPECT_NE(RunChecked("isoinfo -d -i " + ShellQuote(iso)).find("Volume id: CHANGED"), std::string::npos) << iso;
+        RunChecked("xorriso -osirrox on -indev " + ShellQuote(iso) + " -extract /sub/big.dat " +
+            ShellQuote(dir.File("out.dat")));
+        EXPECT_TRUE(SameBytes(TempDir::Read(dir.File("out.dat")), TempDir::Read(dir.File("tree/sub/big.dat"))));
+        std::filesystem::remove(dir.File("out.dat"));
+    }
+}
+
+TEST(ImageOutsideTools, SharedFixturesReadAsOtherToolsReadThem)
+{
+    if (Missing({"bchunk", "cd-info"}))
+        return;
+    TempDir dir;
+    RunChecked("cd " + ShellQuote(dir.Path().string()) + " && bchunk " + ShellQuote(kCdData + "isofs-m1.bin") + " " +
+        ShellQuote(kCdData + "isofs-m1.cue") + " out");
+    EXPECT_TRUE(SameBytes(PlayerStream(kCdData + "isofs-m1.bin", 0, 302), TempDir::Read(dir.File("out01.iso"))));
+
+    // Track starts as cd-info lists them.
+    for (const char* name : {"p1.nrg", "videocd.nrg"}) {
+        const std::string info = RunChecked("cd-info --no-device-info --no-cddb " + ShellQuote(kCdData + name));
+        VDImageDevice device(KString((kCdData + name).c_str()), true);
+        for (const LayoutTrack& track : device.Layout().tracks) {
+            const std::string lsn = KString::Formatted("%06d", track.start).Utf8Str();
+            EXPECT_NE(info.find(lsn), std::string::npos) << name << " track at " << lsn;
+        }
+    }
+    const std::string info = RunChecked("cd-info --no-device-info --no-cddb " + ShellQuote(kCdData + "videocd.nrg"));
+    const std::string pvd = PlayerStream(kCdData + "videocd.nrg", 16, 1);
+    EXPECT_NE(info.find("label `" + pvd.substr(40, 32) + "'"), std::string::npos);
+}
+
+TEST(ImageOutsideTools, ConvertersAgreeOnHandMadeImages)
+{
+    TempDir dir;
+    const uint32_t sectors = 300;
+    const std::string expected = CookedSectors(0, sectors);
+    struct Case {
+        const char* program;
+        std::string image;
+        std::string command;  // converts `image` to out.iso
+    };
+    dir.Write("disc.mds", MakeMds(sectors));
+    dir.Write("clone.ccd", MakeCcd(sectors));
+    const Case cases[] = {
+        {"nrg2iso", dir.Write("disc.nrg", MakeNrg(sectors, true)), "nrg2iso disc.nrg out.iso"},
+        {"ccd2iso", dir.Write("clone.img", RawMode1Sectors(0, sectors)), "ccd2iso clone.img out.iso"},
+        {"mdf2iso", dir.Write("disc.mdf", RawMode1Sectors(0, sectors)), "mdf2iso disc.mdf out.iso"},
+        {"iat", dir.Write("disc.b5i", RawMode1Sectors(0, sectors)), "iat disc.b5i out.iso"},
+        {"dmg2img", dir.Write("disc.dmg", MakeDmg(sectors)), "dmg2img -s -i disc.dmg -o out.iso"},
+    };
+    for (const Case& c : cases) {
+        if (Missing({c.program}))
+            continue;
+        std::filesystem::remove(dir.File("out.iso"));
+        RunChecked("cd " + ShellQuote(dir.Path().string()) + " && " + c.command);
+        const std::string converted = TempDir::Read(dir.File("out.iso"));
+        EXPECT_TRUE(SameBytes(converted.substr(0, expected.size()), expected)) << c.program;
+        EXPECT_TRUE(SameBytes(PlayerStream(c.image, 0, sectors), expected)) << c.program;
+    }
+}

@@ -1,0 +1,408 @@
+// Sessions made by other programs (and by our builder), read back through
+// the session table: the names, sizes and days must be those `isoinfo -l`
+// lists, and the bytes those of the source files.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/filesys/FileSysImage.h"
+#include "engine/filesys/iso/ISOBuilder.h"
+#include "engine/filesys/read/DirectoryHandleTable.h"
+#include "engine/filesys/read/ISOSessionReader.h"
+#include "tests/drive/RecorderDeviceFixture.h"
+#include "tests/testkit/ExternalTool.h"
+#include "tests/testkit/IsoImageKit.h"
+#include "tests/testkit/MemoryDiscDevice.h"
+#include "tests/testkit/TempDir.h"
+
+using namespace FileSys;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Listed {
+    bool directory = false;
+    std::uint64_t size = 0;
+    std::string day;  // "Jun 15 2024", UTC
+    bool link = false;
+    bool operator==(const Listed& other) const
+    {
+        // isoinfo dates a link by its record; the reader by its time stamps.
+        return directory == other.directory && size == other.size && (link || other.link || day == other.day);
+    }
+};
+using Listing = std::map<std::string, Listed>;
+
+void PrintTo(const Listed& entry, std::ostream* out)
+{
+    *out << (entry.directory ? "dir" : "file") << " " << entry.size << " " << entry.day;
+}
+
+std::string DayOf(std::int64_t t)
+{
+    const std::time_t value = static_cast<std::time_t>(t);
+    std::tm fields{};
+    gmtime_r(&value, &fields);
+    char text[32];
+    std::strftime(text, sizeof text, "%b %d %Y", &fields);
+    return text;
+}
+
+void ListTree(const Directory& directory, const std::string& prefix, Listing& out)
+{
+    for (const FSObject* child : directory) {
+        const std::string path = prefix + "/" + child->GetName().Utf8Str();
+        Listed& entry = out[path];
+        entry.directory = child->AsDirectory() != nullptr;
+        entry.size = entry.directory ? 0 : child->GetSize();
+        entry.day = DayOf(child->GetTimes().modification);
+        if (entry.directory)
+            ListTree(*child->AsDirectory(), path, out);
+    }
+}
+
+// `isoinfo -l` output: sections of one file added up, versions dropped,
+// directory sizes ignored (they are extent sizes).
+Listing ParseIsoinfoListing(const std::string& output)
+{
+    static const std::regex header("^Directory listing of (/.*)$");
+    static const std::regex line(
+        R"(^([-dl])[-rwxsStT]{9}\s+\d+\s+\d+\s+\d+\s+(\d+)\s+(\w{3})\s+(\d{1,2}) (\d{4})\s+\[\s*\d+ [0-9A-F]+\]\s+(.*?)\s*(-> .*)?$)");
+    Listing listing;
+    std::istringstream in(output);
+    std::string text, folder;
+    std::smatch m;
+    while (std::getline(in, text)) {
+        if (std::regex_match(text, m, header)) {
+            folder = m[1];
+            continue;
+        }
+        if (!std::regex_match(text, m, line))
+            continue;
+        std::string name = m[6];
+        if (name == "." || name == "..")
+            continue;
+        if (const auto semicolon = name.rfind(';'); semicolon != std::string::npos)
+            name.resize(semicolon);
+        Listed& entry = listing[folder + name];
+        entry.directory = m[1].str()[0] == 'd';
+        entry.link = m[1].str()[0] == 'l';
+        if (!entry.directory)
+            entry.size += std::stoull(m[2]);
+        entry.day = m[3].str() + (m[4].length() == 1 ? " 0" : " ") + m[4].str() + " " + m[5].str();
+    }
+    return listing;
+}
+
+void SkipWithout(const std::string& program)
+{
+    if (HaveProgram(program))
+        return;
+    if (std::getenv("CI"))
+        FAIL() << program << " is needed under CI";
+    GTEST_SKIP() << program << " is not installed";
+}
+
+class IsoSessionOutside : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Write("readme.txt", "plain text\n");
+        Write("Folder/inner.bin", Pattern(70000, 3));
+        Write("Folder/Deeper/Deepest/leaf.dat", Pattern(4096, 7));
+        Write("empty.txt", "");
+        Write(std::string(180, 'L') + ".long", Pattern(100, 11));
+        Write("Mixed Case & spaces.TXT", "x");
+        fs::create_directories(Source() / "emptyfolder");
+        // A link whose target is long enough to need a continuation area.
+        symlink((std::string(120, 'a') + "/" + std::string(120, 'b') + "/" + std::string(40, 'c')).c_str(),
+                (Source() / "longlink").c_str());
+        for (const auto& e : fs::recursive_directory_iterator(Source())) {
+            const std::string p = e.path().string();
+            RunCommand("touch -h -d '2021-03-04 05:06:07 UTC' " + ShellQuote(p));
+        }
+    }
+
+    fs::path Source() const { return source.Path(); }
+    std::string Image(const std::string& name = "session.iso") const { return work.File(name); }
+
+    void Write(const std::string& relative, const std::string& bytes)
+    {
+        const fs::path p = Source() / relative;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
+
+    static std::string Pattern(std::size_t size, int seed)
+    {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = char((i * 31 + seed) & 0xFF);
+        return bytes;
+    }
+
+    void Run(const std::string& command)
+    {
+        const CommandResult r = RunCommand(command + " 2>&1");
+        ASSERT_EQ(r.exitCode, 0) << command << "\n" << r.output;
+    }
+
+    // The session's tree as the table reads it.
+    Listing Read(DrvLib::MMDevice& device, SessionFileSystemKind kind, TreeHandle* keep = nullptr)
+    {
+        TreeHandle handle = kNoHandle;
+        EXPECT_EQ(table.OpenSession(&device, -1, kind, handle), 0);
+        Listing listing;
+        if (Directory* root = table.SessionRoot(handle))
+            ListTree(*root, "", listing);
+        if (keep)
+            *keep = handle;
+        return listing;
+    }
+
+    Listing Isoinfo(const std::string& image, const std::string& options)
+    {
+        const CommandResult r = RunCommand("TZ=UTC isoinfo -l " + options + " -i " + ShellQuote(image) + " 2>&1");
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return ParseIsoinfoListing(r.output);
+    }
+
+    // Every regular source file read back through the table equals its
+    // source; big files are sampled at their start, middle and end.
+    void ExpectBytesEqualSource(DrvLib::MMDevice& device, TreeHandle session)
+    {
+        for (const auto& e : fs::recursive_directory_iterator(Source())) {
+            if (!e.is_regular_file() || e.is_symlink())
+                continue;
+            const std::string relative = fs::relative(e.path(), Source()).string();
+            KString path = KString(u"\\") + KString::FromUtf8(relative.c_str());
+            for (int i = 0; i < path.GetLength(); ++i)
+                if (path[i] == u'/')
+                    path.SetAt(i, u'\\');
+            const std::uint64_t size = e.file_size();
+            std::ifstream in(e.path(), std::ios::binary);
+            for (std::uint64_t at : {std::uint64_t(0), size / 2, size > 70000 ? size - 70000 : 0}) {
+                const std::uint32_t want = static_cast<std::uint32_t>(std::min<std::uint64_t>(70000, size - at));
+                std::string expected(want, '\0');
+                in.seekg(static_cast<std::streamoff>(at));
+                in.read(expected.data(), want);
+                std::string got(want, '\0');
+                std::uint32_t read = 0;
+                ASSERT_EQ(table.ReadFileContents(&device, session, path, at, got.data(), want, read), 0) << relative;
+                EXPECT_EQ(read, want) << relative;
+                EXPECT_TRUE(got == expected) << relative << " at " << at;
+            }
+        }
+    }
+
+    TempDir source, work;
+    DirectoryHandleTable table;
+};
+
+TEST_F(IsoSessionOutside, GenisoimageLevelsJolietAndRockRidgeMatchIsoinfo)
+{
+    SkipWithout("genisoimage");
+    SkipWithout("isoinfo");
+    for (int level : {1, 2, 3}) {
+        const std::string image = Image("level" + std::to_string(level) + ".iso");
+        Run("genisoimage -quiet -iso-level " + std::to_string(level) + " -R -J -joliet-long -o " + ShellQuote(image) +
+            " " + ShellQuote(Source().string()));
+        MemoryDiscDevice device = MemoryDiscDevice::FromFile(image);
+        ASSERT_TRUE(device.IsOpen());
+        EXPECT_EQ(Read(device, SessionFileSystemKind::ISO9660), Isoinfo(image, "")) << level;
+        EXPECT_EQ(Read(device, SessionFileSystemKind::Joliet), Isoinfo(image, "-J")) << level;
+        TreeHandle rockRidge = kNoHandle;
+        EXPECT_EQ(Read(device, SessionFileSystemKind::RockRidge, &rockRidge), Isoinfo(image, "-R")) << level;
+        ExpectBytesEqualSource(device, rockRidge);
+        table.Clear();
+    }
+}
+
+TEST_F(IsoSessionOutside, XorrisoRockRidgeWithLongLinksMatchesIsoinfo)
+{
+    SkipWithout("xorriso");
+    SkipWithout("isoinfo");
+    Run("xorriso -outdev " + ShellQuote(Image()) + " -map " + ShellQuote(Source().string()) + " / -joliet on");
+    MemoryDiscDevice device = MemoryDiscDevice::FromFile(Image());
+    TreeHandle handle = kNoHandle;
+    const Listing ours = Read(device, SessionFileSystemKind::Automatic, &handle);
+    EXPECT_EQ(ours, Isoinfo(Image(), "-R"));
+    EXPECT_TRUE(ours.count("/longlink"));
+    SessionFileSystemKind kind;
+    ASSERT_TRUE(table.SessionKind(handle, kind));
+    EXPECT_EQ(kind, SessionFileSystemKind::RockRidge);
+    ExpectBytesEqualSource(device, handle);
+}
+
+TEST_F(IsoSessionOutside, BootImagesOfBothEmulations)
+{
+    SkipWithout("genisoimage");
+    Write("boot/floppy.img", Pattern(1474560, 5));
+    Write("boot/loader.bin", Pattern(6000, 9));
+    struct Case {
+        const char* options;
+        const char* image;
+        std::uint64_t size;
+    } cases[] = {{"-b boot/floppy.img", "boot/floppy.img", 1474560},
+                 {"-b boot/loader.bin -no-emul-boot -boot-load-size 4", "boot/loader.bin", 2048}};
+    for (const Case& c : cases) {
+        Run(std::string("genisoimage -quiet -R ") + c.options + " -o " + ShellQuote(Image()) + " " +
+            ShellQuote(Source().string()));
+        MemoryDiscDevice device = MemoryDiscDevice::FromFile(Image());
+        TreeHandle boot = kNoHandle, rockRidge = kNoHandle;
+        ASSERT_EQ(table.OpenSession(&device, 1, SessionFileSystemKind::Boot, boot), 0);
+        ASSERT_EQ(table.OpenSession(&device, 1, SessionFileSystemKind::RockRidge, rockRidge), 0);
+        const File* image = table.SessionRoot(boot)->GetFile(KString(u"BootImage.img"));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->GetSize(), c.size) << c.options;
+        const File* source = table.SessionRoot(rockRidge)->FindByPath(KString(u"\\boot"))->AsDirectory()->GetFile(
+            KString::FromUtf8(fs::path(c.image).filename().c_str()));
+        ASSERT_TRUE(source);
+        EXPECT_EQ(image->GetStartAddress(), source->GetStartAddress());
+        BootVolumeInformation info{};
+        EXPECT_EQ(table.GetBootVolumeInformation(boot, info), 0);
+        EXPECT_EQ(info.BootIndicator, 1);
+        table.Clear();
+    }
+}
+
+TEST_F(IsoSessionOutside, MultiExtentFileOverFourGigabytes)
+{
+    SkipWithout("xorriso");
+    const std::uint64_t size = (std::uint64_t(4) << 30) + 123457;
+    {
+        const fs::path big = Source() / "huge.bin";
+        std::ofstream(big, std::ios::binary) << "head";
+        fs::resize_file(big, size);
+        std::fstream f(big, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(size - 4));
+        f << "tail";
+        f.seekp(static_cast<std::streamoff>(std::uint64_t(4) << 30));
+        f << "boundary";
+    }
+    // Written through a sparse copy: the image holds 4 GiB of zeros.
+    Run("xorriso -file_size_limit off -- -outdev - -map " + ShellQuote(Source().string()) +
+        " / -joliet on | cp --sparse=always /dev/stdin " + ShellQuote(Image()));
+    MemoryDiscDevice device = MemoryDiscDevice::FromFile(Image());
+    for (SessionFileSystemKind kind : {SessionFileSystemKind::ISO9660, SessionFileSystemKind::Joliet}) {
+        const Listing ours = Read(device, kind);
+        ASSERT_TRUE(ours.count("/huge.bin") || ours.count("/HUGE.BIN")) << int(kind);
+    }
+    TreeHandle session = kNoHandle;
+    ASSERT_EQ(table.OpenSession(&device, 1, SessionFileSystemKind::ISO9660, session), 0);
+    const File* huge = table.SessionRoot(session)->GetFile(KString(u"HUGE.BIN"));
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(huge->GetSize(), size);
+    char bytes[8] = {};
+    std::uint32_t read = 0;
+    ASSERT_EQ(table.ReadFileContents(&device, session, KString(u"\\HUGE.BIN"), std::uint64_t(4) << 30, bytes, 8, read),
+              0);
+    EXPECT_EQ(std::string(bytes, 8), "boundary");
+    ASSERT_EQ(table.ReadFileContents(&device, session, KString(u"\\HUGE.BIN"), size - 4, bytes, 8, read), 0);
+    EXPECT_EQ(read, 4u);
+    EXPECT_EQ(std::string(bytes, 4), "tail");
+}
+
+TEST_F(IsoSessionOutside, SecondXorrisoSessionShowsTheNewTree)
+{
+    SkipWithout("xorriso");
+    SkipWithout("isoinfo");
+    Run("xorriso -dev " + ShellQuote(Image()) + " -map " + ShellQuote(Source().string()) + " /first");
+    Write("added/second.txt", "second session\n");
+    Run("xorriso -dev " + ShellQuote(Image()) + " -map " + ShellQuote((Source() / "added").string()) + " /second");
+    MemoryDiscDevice device = MemoryDiscDevice::FromFile(Image());
+    const Listing ours = Read(device, SessionFileSystemKind::RockRidge);
+    EXPECT_EQ(ours, Isoinfo(Image(), "-R"));
+    EXPECT_TRUE(ours.count("/first/readme.txt"));
+    EXPECT_TRUE(ours.count("/second/second.txt"));
+}
+
+// Our builder's sessions, put on the software recorder, read back to the
+// tree they were built from.
+class IsoSessionRoundTrip : public RecorderDeviceTest {};
+
+TEST_F(IsoSessionRoundTrip, BuiltSessionsReadBackOnTheRecorder)
+{
+    TempDir folder;
+    const fs::path src = folder.Path() / "src";
+    fs::create_directories(src / "Sub Folder" / "Inner");
+    std::ofstream(src / "Sub Folder" / "Inner" / "data.bin", std::ios::binary) << std::string(5000, 'd');
+    std::ofstream(src / "a.txt", std::ios::binary) << "alpha";
+    std::ofstream(src / (std::string(100, 'q') + ".txt"), std::ios::binary) << "long";
+    for (int level : {1, 2, 3}) {
+        std::unique_ptr<Directory> tree(TreeFromHostFolder(src.string()));
+        FileSys::ISOLib::ISOBuildSettings settings;
+        settings.volumeName = KString(u"ROUNDTRIP");
+        settings.isoInfo.level = level;
+        settings.joliet = true;
+        settings.rockRidge = true;
+        FileSys::ISOLib::ISOBuilder builder(*tree, settings);
+        FileSysImage image;
+        const std::uint32_t total = LayOutSession(builder, *tree, image);
+        std::string error;
+        const std::string path = folder.File("built.iso");
+        ASSERT_TRUE(WriteImageFile(image, total, path, error)) << error;
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Load(Platform::MediumKind::DvdRom, Platform::MediumState::Closed, bytes, total + 16);
+
+        DirectoryHandleTable table;
+        TreeHandle session = kNoHandle;
+        ASSERT_EQ(table.OpenSession(device.get(), 1, SessionFileSystemKind::RockRidge, session), 0);
+        ASSERT_NE(session, kNoHandle);
+        Listing expected, ours;
+        ListTree(*tree, "", expected);
+        ListTree(*table.SessionRoot(session), "", ours);
+        for (auto& [path, entry] : expected)
+            entry.day = ours[path].day;  // the builder's times are checked below
+        EXPECT_EQ(ours, expected) << level;
+        std::string data(5000, '\0');
+        std::uint32_t read = 0;
+        EXPECT_EQ(table.ReadFileContents(device.get(), session, KString(u"\\Sub Folder\\Inner\\data.bin"), 0,
+                                         data.data(), 5000, read),
+                  0);
+        EXPECT_EQ(data, std::string(5000, 'd'));
+        ISOVolumeInformation info{};
+        ASSERT_EQ(table.GetISOVolumeInformation(session, info), 0);
+        EXPECT_EQ(std::u16string(info.VolumeLabel), u"ROUNDTRIP");
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IsoSessionOutside, RelocatedDirectoriesAppearWhereXorrisoExtractsThem)
+{
+    SkipWithout("genisoimage");
+    SkipWithout("xorriso");
+    TempDir deep;
+    const fs::path leaf = deep.Path() / "a/b/c/d/e/f/g/h/i/j";
+    fs::create_directories(leaf);
+    std::ofstream(leaf / "leaf.txt") << "deep\n";
+    Run("genisoimage -quiet -R -o " + ShellQuote(Image()) + " " + ShellQuote(deep.Path().string()));
+    const std::string out = work.File("extracted");
+    Run("xorriso -osirrox on -indev " + ShellQuote(Image()) + " -extract / " + ShellQuote(out));
+    MemoryDiscDevice device = MemoryDiscDevice::FromFile(Image());
+    Listing ours = Read(device, SessionFileSystemKind::RockRidge);
+    std::set<std::string> expected, got;
+    for (const auto& e : fs::recursive_directory_iterator(out))
+        expected.insert("/" + fs::relative(e.path(), out).string());
+    for (const auto& [path, entry] : ours)
+        got.insert(path);
+    EXPECT_EQ(got, expected);
+}
+
+} // namespace

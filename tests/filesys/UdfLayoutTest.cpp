@@ -1,0 +1,572 @@
+// Partitions, file entries and the session layout of the UDF builder,
+// checked in the built sectors.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/filesys/DiscImage.h"
+#include "engine/filesys/FileSysImage.h"
+#include "engine/filesys/StreamDirectory.h"
+#include "engine/filesys/udf/FileEntryBuilder.h"
+#include "engine/filesys/udf/FileIdentifierWriter.h"
+#include "engine/filesys/udf/Partitions.h"
+#include "engine/filesys/udf/UDFBuildAttribs.h"
+#include "engine/filesys/udf/UDFBuilder.h"
+#include "engine/filesys/udf/UdfRecords.h"
+#include "engine/filesys/udf/UdfTags.h"
+#include "engine/support/KException.h"
+#include "tests/testkit/IsoImageKit.h"
+#include "tests/testkit/WideText.h"
+
+using namespace FileSys;
+using namespace FileSys::UDFLib;
+
+namespace {
+
+const FileTimes kTimes(1700000000, 1700000000, 1700000000);
+
+template <class T>
+T Record(const IImage& image, std::uint32_t lba, std::size_t offset = 0)
+{
+    const std::uint8_t* block = image.Read(lba);
+    T value{};
+    if (block)
+        std::memcpy(&value, block + offset, sizeof value);
+    return value;
+}
+
+template <class T>
+T At(const std::uint8_t* block, std::size_t offset = 0)
+{
+    T value{};
+    std::memcpy(&value, block + offset, sizeof value);
+    return value;
+}
+
+static std::uint16_t TagAt(const IImage& image, std::uint32_t lba)
+{
+    return Record<DescriptorTag>(image, lba).tagIdentifier;
+}
+
+Directory* AddDir(Directory& parent, const KString& name, std::uint32_t bits = 0)
+{
+    return AdoptChild(parent, name, NewDirectory(kTimes, bits));
+}
+
+File* AddFile(Directory& parent, const KString& name, std::uint64_t size, std::uint32_t bits = 0)
+{
+    return AdoptChild(parent, name, NewFile(KString(), kTimes, bits, size));
+}
+
+UDFBuildParams Params(std::uint16_t revision, std::int32_t partition)
+{
+    UDFBuildParams params;
+    params.udfOptions.Version = revision;
+    params.udfOptions.PartitionType = partition;
+    params.volumeLabel = KString(u"LABEL");
+    return params;
+}
+
+template <class T>
+void ExpectThrowsCode(T&& call, int code)
+{
+    try {
+        call();
+        ADD_FAILURE() << "no exception";
+    } catch (const KException& e) {
+        EXPECT_EQ(e.code, code);
+    }
+}
+
+void ExpectValidTag(const IImage& image, std::uint32_t lba)
+{
+    const std::uint8_t* block = image.Read(lba);
+    ASSERT_NE(block, nullptr) << lba;
+    EXPECT_EQ(DescriptorTag::Checksum(block), block[4]) << lba;
+}
+
+} // namespace
+
+TEST(UdfPartitions, PhysicalStartFollowsSessionReservedSectorsAndRevision)
+{
+    const struct {
+        std::uint32_t firstSector;
+        std::uint16_t revision;
+        std::uint32_t reserved;
+        std::uint32_t start;
+        std::uint32_t firstDataBlock;
+    } cases[] = {
+        {0, 0x200, 0, 257, 0},
+        {0, 0x250, 10, 288, 0},
+        {0, 0x201, 10, 267, 0},
+        {50000, 0x201, 20, 257, 50020},
+        {50000, 0x260, 0, 288, 50000},
+    };
+    for (const auto& c : cases) {
+        DiscImage image(0, 1);
+        StdImageAllocator allocator(c.firstSector);
+        PhysicalPartition partition(image, allocator, c.revision, c.firstSector, c.reserved, kAccessReadOnly);
+        EXPECT_EQ(partition.GetStart(), c.start);
+        const AllocationDescriptors block = partition.Allocate(AllocationKind::FileEntry, 2048, 1);
+        ASSERT_EQ(block.extents.size(), 1u);
+        EXPECT_EQ(block.extents[0].lba, c.firstDataBlock) << c.firstSector << " " << std::hex << c.revision;
+        EXPECT_EQ(partition.ToSector({block.extents[0].lba, 0}), c.start + c.firstDataBlock);
+    }
+    DiscImage image(0, 1);
+    StdImageAllocator allocator(0);
+    PhysicalPartition partition(image, allocator, 0x201, 0, 0, kAccessReadOnly);
+    ExpectThrowsCode([&] { partition.ToSector({0, 1}); }, 4);
+    AllocationDescriptors none;
+    allocator.AllocateBytes(none, 0);
+    EXPECT_TRUE(none.Empty());
+    EXPECT_EQ(allocator.LastSector(), 257u);
+}
+
+TEST(UdfPartitions, SparingTablesAndSpareAreaLieOnPacketBoundaries)
+{
+    DiscImage image(0, 1);
+    StdImageAllocator allocator(0);
+    SparablePartition partition(image, allocator, 0x201, 0, 0, kAccessReadOnly);
+    EXPECT_EQ(partition.GetStart(), 288u);
+    std::uint8_t map[64];
+    ExpectThrowsCode([&] { partition.WritePartitionMap(map, sizeof map); }, 4);
+    partition.Allocate(AllocationKind::Data, 5 * 2048, 1);
+    partition.Finish(image);
+    const std::uint32_t table1 = partition.SparingTable1();
+    EXPECT_EQ(table1 % 32, 0u);
+    EXPECT_EQ(partition.SparingTable2(), table1 + 1056);
+    for (std::uint32_t table : {table1, partition.SparingTable2()}) {
+        ExpectValidTag(image, table);
+        const auto header = Record<SparingTableHeader>(image, table);
+        EXPECT_EQ(header.tag.descriptorCRCLength, 296);
+        EXPECT_EQ(header.reallocationTableLength, 32);
+        EXPECT_EQ(std::string(header.sparingIdentifier.identifier), "*UDF Sparing Table");
+        const auto entry5 = Record<SparingMapEntry>(image, table, sizeof(SparingTableHeader) + 5 * 8);
+        EXPECT_EQ(entry5.originalLocation, 0xFFFFFFFFu);
+        EXPECT_EQ(entry5.mappedLocation, table1 + 32 + 160);
+    }
+    ASSERT_EQ(partition.WritePartitionMap(map, sizeof map), 64u);
+    Type2PartitionMap written;
+    std::memcpy(&written, map, sizeof written);
+    SparablePartitionFields fields;
+    std::memcpy(&fields, written.kindSpecific, sizeof fields);
+    EXPECT_EQ(fields.packetLength, 32);
+    EXPECT_EQ(fields.sizeOfEachSparingTable, 312u);
+    EXPECT_EQ(fields.sparingTableLocations[1], partition.SparingTable2());
+    EXPECT_EQ(partition.GetInfo().length, table1 - 288);
+}
+
+TEST(UdfPartitions, VirtualBlocksGoThroughTheTableWrittenLast)
+{
+    DiscImage image(0, 1);
+    StdImageAllocator allocator(0);
+    PhysicalPartition main(image, allocator, 0x201, 0, 0, kAccessReadOnly);
+    VirtualPartition partition(0x201, 0, &main, KString(u"V"), true, KString(u"*X"));
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        const AllocationDescriptors block = partition.Allocate(AllocationKind::FileEntry, 2048, 1);
+        EXPECT_EQ(block.extents[0].lba, i);
+        EXPECT_EQ(block.partition, 1);
+        EXPECT_EQ(partition.ToSector({i, 1}), 257 + i);
+        EXPECT_EQ(partition.ToPartitionAddress(257 + i), (PartitionAddress{i, 1}));
+    }
+    ExpectThrowsCode([&] { partition.ToSector({5, 1}); }, 4);
+    ExpectThrowsCode([&] { partition.Allocate(AllocationKind::Data, 4096, 1); }, 4);
+    ExpectThrowsCode([&] { partition.ToPartitionAddress(300); }, 4);
+    EXPECT_EQ(partition.VATSize(), 172u);
+    EXPECT_EQ(VirtualPartition(0x150, 0, &main, KString(), true, KString()).VATSize(), 36u);
+
+    partition.SetVATFileData(77, 3, 2);
+    partition.Finish(image);
+    // Table at 262, 256 unused sectors, then the entry at the end of a
+    // packet of 16.
+    EXPECT_EQ(partition.VATFileEntrySector(), 527u);
+    EXPECT_EQ(image.GetSize(), 528);
+    const auto header = Record<VATHeader>(image, 262);
+    EXPECT_EQ(header.lengthOfHeader, 152);
+    EXPECT_EQ(header.numberOfFiles, 3u);
+    EXPECT_EQ(header.numberOfDirectories, 2u);
+    EXPECT_EQ(header.previousVATICBLocation, 0xFFFFFFFFu);
+    EXPECT_EQ(Record<std::uint32_t>(image, 262, 152 + 4 * 4), 4u);
+    const auto entry = Record<ExtendedFileEntryRecord>(image, 527);
+    EXPECT_EQ(entry.tag.tagIdentifier, kTagExtendedFileEntry);
+    EXPECT_EQ(entry.tag.tagLocation, 527u - 257);
+    EXPECT_EQ(entry.icbTag.fileType, kFileTypeVAT20);
+    EXPECT_EQ(entry.uniqueId, 77u);
+    EXPECT_EQ(entry.informationLength, 172u);
+}
+
+TEST(UdfPartitions, MetadataFileGrowsByUnitsAndIsMirrored)
+{
+    DiscImage image(0, 1);
+    StdImageAllocator allocator(0);
+    PhysicalPartition main(image, allocator, 0x250, 0, 0, kAccessReadOnly);
+    MetaPartition partition(0x250, &main, 0, false, KString(u"*X"));
+    ExpectThrowsCode([&] { partition.Allocate(AllocationKind::FileEntry, 2048, 32); }, 4);
+    ExpectThrowsCode([&] { partition.Allocate(AllocationKind::FileEntry, 0, 1); }, 4);
+    EXPECT_EQ(partition.FileBlocks(), 32u);
+    for (std::uint32_t i = 0; i < 33; ++i)
+        EXPECT_EQ(partition.Allocate(AllocationKind::FileEntry, 2048, 1).extents[0].lba, i);
+    EXPECT_EQ(partition.FileBlocks(), 64u);
+    EXPECT_EQ(partition.FileExtents().extents.size(), 1u);  // the new unit joined the first
+    EXPECT_EQ(partition.ToSector({32, 1}), 288u + 32 + 32);
+    EXPECT_EQ(partition.ToPartitionAddress(288 + 32 + 40), (PartitionAddress{40, 1}));
+    ExpectThrowsCode([&] { partition.ToSector({64, 1}); }, 4);
+
+    SectorBlock marked = NewSector();
+    marked[100] = 0x5A;
+    image.Write(partition.ToSector({3, 1}), std::move(marked), false);
+    partition.Finish(image);
+    ASSERT_EQ(partition.MirrorExtents().TotalLength(), partition.FileExtents().TotalLength());
+    const std::uint32_t mirrorBlock3 = main.ToSector({partition.MirrorExtents().extents[0].lba + 3, 0});
+    ASSERT_NE(image.Read(mirrorBlock3), nullptr);
+    EXPECT_EQ(image.Read(mirrorBlock3)[100], 0x5A);
+    const auto fileEntry = Record<ExtendedFileEntryRecord>(image, 288);
+    EXPECT_EQ(fileEntry.icbTag.fileType, kFileTypeMetadata);
+    EXPECT_EQ(fileEntry.informationLength, 64u * 2048);
+    const auto mirrorEntry = Record<ExtendedFileEntryRecord>(image, main.ToSector(partition.MirrorEntryAddress()));
+    EXPECT_EQ(mirrorEntry.icbTag.fileType, kFileTypeMetadataMirror);
+
+    std::uint8_t map[64];
+    partition.WritePartitionMap(map, sizeof map);
+    Type2PartitionMap written;
+    std::memcpy(&written, map, sizeof written);
+    MetadataPartitionFields fields;
+    std::memcpy(&fields, written.kindSpecific, sizeof fields);
+    EXPECT_EQ(fields.metadataFileLocation, 0u);
+    EXPECT_EQ(fields.metadataMirrorFileLocation, partition.MirrorEntryAddress().block);
+    EXPECT_EQ(fields.metadataBitmapFileLocation, 0xFFFFFFFFu);
+    EXPECT_EQ(fields.flags, 1);
+}
+
+TEST(UdfEntries, IdentifierDescriptorsFollowFilesThenFoldersWithTheirBits)
+{
+    std::unique_ptr<Directory> root = NewDirectory(kTimes, 0);
+    AddFile(*root, KString(u"a"), 1);
+    AddFile(*root, KString(u"bb"), 1, kAttributeHidden);
+    AddDir(*root, KString(u"c"), kAttributeHidden);
+    for (const bool sixteen : {true, false}) {
+        FileSysImage image;
+        UDFBuildParams params = Params(0x201, 0);
+        params.sixteenBitNames = sixteen;
+        LayOutUdfSession(*root, image, params);
+        const UDFBuildAttribs& attributes = GetBuildAttribs(*root);
+        EXPECT_EQ(attributes.extents.TotalLength(), sixteen ? 172u : 164u);
+        const std::uint32_t sector = 257 + attributes.extents.extents[0].lba;
+        const std::size_t offsets[] = {0, 40, sixteen ? 84u : 80u, sixteen ? 128u : 124u};
+        const std::uint8_t bits[] = {0x0A, 0x00, 0x01, 0x03};
+        for (int i = 0; i < 4; ++i) {
+            const auto fid = Record<FileIdentifierDescriptor>(image, sector, offsets[i]);
+            EXPECT_EQ(fid.tag.tagIdentifier, kTagFileIdentifier) << i;
+            EXPECT_EQ(fid.fileCharacteristics, bits[i]) << i;
+            EXPECT_EQ(fid.tag.tagLocation, attributes.extents.extents[0].lba);
+        }
+        const auto c = Record<FileIdentifierDescriptor>(image, sector, offsets[3]);
+        EXPECT_EQ(c.lengthOfFileIdentifier, sixteen ? 3 : 2);
+        EXPECT_EQ(c.icb.implementationUse.uniqueIdLow, 55u);
+    }
+    Directory* c = root->GetDirectory(KString(u"c"));
+    FileSysImage image;
+    LayOutUdfSession(*root, image, Params(0x201, 0));
+    const UDFBuildAttribs& empty = GetBuildAttribs(*c);
+    EXPECT_EQ(empty.extents.TotalLength(), 40u);
+    const auto parent = Record<FileIdentifierDescriptor>(image, 257 + empty.extents.extents[0].lba);
+    EXPECT_EQ(parent.fileCharacteristics, 0x0B);
+    EXPECT_EQ(parent.lengthOfFileIdentifier, 0);
+}
+
+TEST(UdfEntries, LargeFilesGetSplitExtentsShortOrLongByPartition)
+{
+    std::unique_ptr<Directory> root = NewDirectory(kTimes, 0);
+    File* big = AddFile(*root, KString(u"big"), 5ull << 30);
+    AddFile(*root, KString(u"empty"), 0);
+    for (const std::uint16_t revision : {0x201, 0x250}) {
+        FileSysImage image;
+        LayOutUdfSession(*root, image, Params(revision, 0));
+        const UDFBuildAttribs& attributes = GetBuildAttribs(*big);
+        ASSERT_EQ(attributes.extents.extents.size(), 6u);
+        EXPECT_EQ(attributes.extents.extents[5].length, 10240u);
+        if (revision == 0x201) {
+            const auto entry = Record<ExtendedFileEntryRecord>(image, 257 + attributes.icbAddress.block);
+            EXPECT_EQ(entry.informationLength, 5ull << 30);
+            EXPECT_EQ(entry.logicalBlocksRecorded, 5ull << 19);
+            EXPECT_EQ(entry.lengthOfAllocationDescriptors, 6u * 8);
+            EXPECT_EQ(entry.icbTag.flags & 7, 0);
+            EXPECT_EQ(entry.lengthOfExtendedAttributes, 132u);
+        } else {
+            // Entry in the metadata partition, data in the physical one.
+            EXPECT_EQ(attributes.icbAddress.partition, 1);
+            EXPECT_EQ(attributes.extents.partition, 0);
+            auto builder = CreateFileEntryBuilder(revision, 0, KString(u"*X"));
+            builder->FillForFile(*big);
+            SectorBlock block = NewSector();
+            builder->Serialize(attributes.icbAddress.block, block.get(), 2048);
+            const auto entry = At<ExtendedFileEntryRecord>(block.get());
+            EXPECT_EQ(entry.lengthOfAllocationDescriptors, 6u * 16);
+            EXPECT_EQ(entry.icbTag.flags & 7, 1);
+            const auto first = At<LongAd>(block.get(), 216 + 132);
+            EXPECT_EQ(first.extentLength, kMaxExtentLength);
+            EXPECT_EQ(first.extentLocation.partitionReferenceNumber, 0);
+        }
+        const UDFBuildAttribs& zero = GetBuildAttribs(*root->GetFile(KString(u"empty")));
+        EXPECT_TRUE(zero.extents.Empty());
+    }
+}
+
+TEST(UdfEntries, RealTimeFilesOnlyInTheStreamFolderFromRevision201)
+{
+    std::unique_ptr<Directory> root = NewDirectory(kTimes, 0);
+    Directory* stream = AddDir(*AddDir(*root, KString(u"BDMV")), KString(u"STREAM"));
+    File* clip = AddFile(*stream, KString(u"00000.m2ts"), 10);
+    File* nested = AddFile(*AddDir(*stream, KString(u"SUB")), KString(u"x"), 10);
+    const struct {
+        std::uint16_t revision;
+        File* file;
+        std::uint8_t type;
+    } cases[] = {{0x250, clip, 249}, {0x200, clip, 5}, {0x250, nested, 5}};
+    for (const auto& c : cases) {
+        FileSysImage image;
+        LayOutUdfSession(*root, image, Params(c.revision, 0));
+        auto builder = CreateFileEntryBuilder(c.revision, 0, KString(u"*X"));
+        builder->FillForFile(*c.file);
+        SectorBlock block = NewSector();
+        builder->Serialize(0, block.get(), 2048);
+        EXPECT_EQ(block[16 + 11], c.type) << std::hex << c.revision;
+    }
+}
+
+TEST(UdfEntries, ExtendedAttributeSpaceByRevision)
+{
+    std::unique_ptr<Directory> root = NewDirectory(kTimes, 0);
+    File* file = AddFile(*root, KString(u"f"), 0);
+    FileSysImage image;
+    LayOutUdfSession(*root, image, Params(0x150, 0));
+    const struct {
+        std::uint16_t revision;
+        std::uint32_t fixed;
+        std::uint32_t applicationLocation;
+    } cases[] = {{0x150, 176, 132}, {0x200, 216, 0xFFFFFFFF}};
+    for (const auto& c : cases) {
+        auto builder = CreateFileEntryBuilder(c.revision, 0, KString(u"*X"));
+        builder->FillForFile(*file);
+        SectorBlock block = NewSector();
+        EXPECT_EQ(builder->Serialize(9, block.get(), 2048), c.fixed + 132);
+        EXPECT_EQ(At<DescriptorTag>(block.get()).tagIdentifier, c.fixed == 176 ? kTagFileEntry : kTagExtendedFileEntry);
+        const auto header = At<ExtendedAttributeHeaderDescriptor>(block.get(), c.fixed);
+        EXPECT_EQ(header.tag.tagIdentifier, kTagExtendedAttributeHeader);
+        EXPECT_EQ(header.tag.tagLocation, 9u);
+        EXPECT_EQ(header.implementationAttributesLocation, 24u);
+        EXPECT_EQ(header.applicationAttributesLocation, c.applicationLocation);
+        const auto cgms = At<CGMSInfoAttribute>(block.get(), c.fixed + 76);
+        EXPECT_EQ(cgms.header.attributeLength, 56u);
+        EXPECT_EQ(std::string(cgms.header.implementationIdentifier.identifier), "*UDF DVD CGMS Info");
+        EXPECT_EQ(cgms.headerChecksum, EAHeaderChecksum(&cgms.header));
+        // A zero-length file records nothing.
+        EXPECT_EQ(At<std::uint64_t>(block.get(), 56), 0u);
+        EXPECT_EQ(At<std::uint32_t>(block.get(), c.fixed - 4), 0u);
+    }
+}
+
+namespace {
+
+// Root with files a and b and folder c holding file d.
+std::unique_ptr<Directory> SmallTree()
+{
+    std::unique_ptr<Directory> root = NewDirectory(kTimes, 0);
+    AddFile(*root, KString(u"a"), 3000);
+    AddFile(*root, KString(u"b"), 0);
+    AddFile(*AddDir(*root, KString(u"c")), KString(u"d"), 10);
+    return root;
+}
+
+struct Built {
+    FileSysImage image;
+    std::uint32_t sectors = 0;
+};
+
+std::unique_ptr<Built> Build(Directory& root, const UDFBuildParams& params)
+{
+    auto built = std::make_unique<Built>();
+    built->sectors = LayOutUdfSession(root, built->image, params);
+    return built;
+}
+
+LogicalVolumeIntegrityDescriptor Integrity(const IImage& image, LVIDImplementationUse& use,
+                                           std::vector<std::uint32_t>& tables)
+{
+    const auto lvid = Record<LogicalVolumeIntegrityDescriptor>(image, 64);
+    tables.resize(2 * lvid.numberOfPartitions);
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        tables[i] = Record<std::uint32_t>(image, 64, sizeof lvid + 4 * i);
+    use = Record<LVIDImplementationUse>(image, 64, sizeof lvid + 4 * tables.size());
+    return lvid;
+}
+
+} // namespace
+
+TEST(UdfBuilder, SessionLayoutByRevisionAndPartition)
+{
+    const struct {
+        std::uint16_t revision;
+        std::int32_t partition;
+        std::uint16_t tagVersion;
+        std::uint32_t maps;
+        std::uint32_t integrityType;
+        std::uint16_t entryTag;
+    } cases[] = {
+        {0x102, 0, 2, 1, 1, kTagFileEntry},          {0x150, 1, 2, 2, 0, kTagFileEntry},
+        {0x200, 1, 3, 2, 0, kTagExtendedFileEntry},  {0x201, 2, 3, 1, 1, kTagExtendedFileEntry},
+        {0x250, 0, 3, 2, 1, kTagExtendedFileEntry},  {0x260, 2, 3, 2, 1, kTagExtendedFileEntry},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.revision << " " << c.partition);
+        auto root = SmallTree();
+        auto built = Build(*root, Params(c.revision, c.partition));
+        const IImage& image = built->image;
+        const char nsr[] = {'N', 'S', 'R', '0', static_cast<char>('0' + c.tagVersion)};
+        EXPECT_EQ(std::memcmp(image.Read(17) + 1, nsr, 5), 0);
+        EXPECT_EQ(std::memcmp(image.Read(16) + 1, "BEA01", 5), 0);
+        EXPECT_EQ(std::memcmp(image.Read(18) + 1, "TEA01", 5), 0);
+        const std::uint16_t sequence[] = {1, 4, 5, 6, 7, 8};
+        for (std::uint32_t i = 0; i < 6; ++i) {
+            for (std::uint32_t base : {32u, 48u}) {
+                EXPECT_EQ(TagAt(image, base + i), sequence[i]);
+                EXPECT_EQ(Record<DescriptorTag>(image, base + i).descriptorVersion, c.tagVersion);
+                EXPECT_EQ(Record<DescriptorTag>(image, base + i).tagLocation, base + i);
+                ExpectValidTag(image, base + i);
+            }
+        }
+        const auto lvd = Record<LogicalVolumeDescriptor>(image, 35);
+        EXPECT_EQ(lvd.numberOfPartitionMaps, c.maps);
+        EXPECT_EQ(lvd.tag.descriptorCRCLength, 440 + lvd.mapTableLength - 16);
+        LVIDImplementationUse use{};
+        std::vector<std::uint32_t> tables;
+        const auto lvid = Integrity(image, use, tables);
+        EXPECT_EQ(lvid.integrityType, c.integrityType);
+        EXPECT_EQ(TagAt(image, 65), kTagTerminating);
+        EXPECT_EQ(TagAt(image, 256), kTagAnchor);
+        const std::uint32_t last = built->sectors - 1;
+        const std::uint32_t secondAnchor = c.partition == 1 ? last - 256 : last;
+        EXPECT_EQ(TagAt(image, secondAnchor), kTagAnchor);
+        const auto anchor = Record<AnchorVolumeDescriptorPointer>(image, secondAnchor);
+        EXPECT_EQ(anchor.mainVolumeDescriptorSequence.location, 32u);
+        EXPECT_EQ(anchor.reserveVolumeDescriptorSequence.location, 48u);
+        EXPECT_EQ(anchor.mainVolumeDescriptorSequence.length, 32768u);
+        if (c.partition == 1) {
+            EXPECT_EQ(tables[3], 0xFFFFFFFFu);  // size of the virtual partition
+            EXPECT_EQ(Record<ExtendedFileEntryRecord>(image, last).icbTag.fileType,
+                      c.revision == 0x150 ? 0 : kFileTypeVAT20);
+        }
+
+        // A second builder of the same tree lays it out the same way: its
+        // entry partition converts the addresses the descriptors hold.
+        FileSysImage scratch;
+        auto builder = CreateUDFBuilder(*root, scratch, Params(c.revision, c.partition));
+        IPartition* entries = &builder->GetEntryPartition();
+        const PartitionAddress fsd{lvd.logicalVolumeContentsUse.extentLocation.logicalBlockNumber,
+                                   lvd.logicalVolumeContentsUse.extentLocation.partitionReferenceNumber};
+        EXPECT_EQ(fsd.partition, c.maps == 2 ? 1 : 0);
+        const std::uint32_t fsdSector = entries->ToSector(fsd);
+        EXPECT_EQ(TagAt(image, fsdSector), kTagFileSet);
+        EXPECT_EQ(Record<DescriptorTag>(image, fsdSector).tagLocation, fsd.block);
+        if (c.revision == 0x102) {
+            EXPECT_EQ(TagAt(image, fsdSector + 1), kTagTerminating);
+        }
+        const auto fileSet = Record<FileSetDescriptor>(image, fsdSector);
+        const PartitionAddress rootICB{fileSet.rootDirectoryICB.extentLocation.logicalBlockNumber,
+                                       fileSet.rootDirectoryICB.extentLocation.partitionReferenceNumber};
+        EXPECT_EQ(TagAt(image, entries->ToSector(rootICB)), c.entryTag);
+    }
+}
+
+TEST(UdfBuilder, UniqueIdsCountsAndIntegrity)
+{
+    for (const std::int32_t partition : {0, 1}) {
+        auto root = SmallTree();
+        auto built = Build(*root, Params(0x201, partition));
+        EXPECT_EQ(GetBuildAttribs(*root).uniqueId, 0u);
+        EXPECT_EQ(GetBuildAttribs(*root->GetFile(KString(u"a"))).uniqueId, 53u);
+        EXPECT_EQ(GetBuildAttribs(*root->GetFile(KString(u"b"))).uniqueId, 54u);
+        Directory* c = root->GetDirectory(KString(u"c"));
+        EXPECT_EQ(GetBuildAttribs(*c).uniqueId, 55u);
+        EXPECT_EQ(GetBuildAttribs(*c->GetFile(KString(u"d"))).uniqueId, 56u);
+        LVIDImplementationUse use{};
+        std::vector<std::uint32_t> tables;
+        const auto lvid = Integrity(built->image, use, tables);
+        EXPECT_EQ(use.numberOfFiles, 3u);
+        EXPECT_EQ(use.numberOfDirectories, 2u);
+        EXPECT_EQ(lvid.uniqueId, partition == 1 ? 58u : 57u);
+        EXPECT_EQ(std::string(use.implementationId.identifier), "*Korvane  ");
+    }
+    auto root = SmallTree();
+    UDFBuildParams params = Params(0x260, 0);
+    std::memcpy(params.udfOptions.ImplementationID, "ABC", 3);
+    auto built = Build(*root, params);
+    LVIDImplementationUse use{};
+    std::vector<std::uint32_t> tables;
+    Integrity(built->image, use, tables);
+    EXPECT_EQ(std::string(use.implementationId.identifier), "*ABC");
+    EXPECT_EQ(use.minimumUDFReadRevision, 0x250);
+    EXPECT_EQ(use.minimumUDFWriteRevision, 0x260);
+    EXPECT_EQ(use.maximumUDFWriteRevision, 0x260);
+}
+
+TEST(UdfBuilder, EightBitNamesAndBadPartitionType)
+{
+    std::unique_ptr<Directory> root = NewDirectory(kTimes, 0);
+    File* file = AddFile(*root, KString(u"\u00e9t\u00e9abcd"), 1);
+    UDFBuildParams params = Params(0x201, 0);
+    params.sixteenBitNames = 0;
+    auto built = Build(*root, params);
+    EXPECT_EQ(U(GetUDFName(*file)), u"_t_abcd");
+    const std::uint32_t sector = 257 + GetBuildAttribs(*root).extents.extents[0].lba;
+    const auto fid = Record<FileIdentifierDescriptor>(built->image, sector, 40);
+    EXPECT_EQ(fid.lengthOfFileIdentifier, 8);
+    EXPECT_EQ(built->image.Read(sector)[40 + 38], 8);
+    EXPECT_EQ(std::memcmp(built->image.Read(sector) + 40 + 39, "_t_abcd", 7), 0);
+
+    FileSysImage image;
+    ExpectThrowsCode([&] { CreateUDFBuilder(*root, image, Params(0x201, 3)); }, 163);
+}
+
+TEST(UdfBuilder, NamedStreamsGetAStreamDirectoryWhenAsked)
+{
+    for (const bool streams : {true, false}) {
+        std::unique_ptr<Directory> root = NewDirectory(kTimes, 0);
+        File* file = AddFile(*root, KString(u"host"), 100);
+        auto owned = std::make_unique<StreamDirectory>();
+        StreamDirectory* directory = owned.get();
+        directory->AddChild(KString(u"info"), NewFile(KString(), kTimes, 0, 5000));
+        file->SetAttribute(&kStreamDirectoryKey, std::move(owned));
+        UDFBuildParams params = Params(0x201, 0);
+        params.udfOptions.WriteFileStreams = streams;
+        auto built = Build(*root, params);
+        if (!streams) {
+            EXPECT_EQ(file->GetAttribute(&kStreamDirectoryKey), nullptr);
+            continue;
+        }
+        const UDFBuildAttribs& own = GetBuildAttribs(*file);
+        const UDFBuildAttribs& dir = GetBuildAttribs(*directory);
+        EXPECT_EQ(dir.uniqueId, own.uniqueId);
+        const auto entry = Record<ExtendedFileEntryRecord>(built->image, 257 + own.icbAddress.block);
+        EXPECT_EQ(entry.objectSize, 5100u);
+        EXPECT_EQ(entry.fileLinkCount, 2);
+        EXPECT_EQ(entry.streamDirectoryICB.extentLocation.logicalBlockNumber, dir.icbAddress.block);
+        const auto dirEntry = Record<ExtendedFileEntryRecord>(built->image, 257 + dir.icbAddress.block);
+        EXPECT_EQ(dirEntry.icbTag.fileType, kFileTypeStreamDirectory);
+        EXPECT_EQ(dirEntry.fileLinkCount, 0);
+        EXPECT_EQ(dirEntry.lengthOfExtendedAttributes, 0u);
+        const auto parent = Record<FileIdentifierDescriptor>(built->image, 257 + dir.extents.extents[0].lba);
+        EXPECT_EQ(parent.fileCharacteristics, kFidParent);
+        EXPECT_EQ(parent.icb.extentLocation.logicalBlockNumber, own.icbAddress.block);
+        File* stream = (*directory->begin())->AsFile();
+        const UDFBuildAttribs& streamAttributes = GetBuildAttribs(*stream);
+        const auto streamEntry =
+            Record<ExtendedFileEntryRecord>(built->image, 257 + streamAttributes.icbAddress.block);
+        EXPECT_EQ(streamEntry.icbTag.flags & kICBStream, kICBStream);
+        EXPECT_EQ(streamEntry.informationLength, 5000u);
+        EXPECT_NE(stream->GetStartAddress(), 0u);
+    }
+}

@@ -1,0 +1,43 @@
+// CUE sheet text through the reader, and what it read back through the
+// writer.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "engine/drive/image/CueDocument.h"
+#include "engine/support/KException.h"
+
+namespace {
+
+const std::string& Folder()
+{
+    static const std::string folder = [] {
+        char templ[] = "/tmp/korvane-fuzz-XXXXXX";
+        const char* made = mkdtemp(templ);
+        const std::string path(made ? made : "/tmp");
+        // A data file the sheets may name.
+        std::ofstream(path + "/data.bin", std::ios::binary) << std::string(2352 * 20, '\0');
+        return path;
+    }();
+    return folder;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string sheet = Folder() + "/sheet.cue";
+    std::ofstream(sheet, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    try {
+        auto document = DrvLib::ParseCueFile(KString(sheet.c_str()));
+        DrvLib::WriteCueFile(KString((Folder() + "/out.cue").c_str()), *document, KString("fuzz"));
+    } catch (const KException&) {
+        // Malformed sheets are refused with a code.
+    }
+    return 0;
+}

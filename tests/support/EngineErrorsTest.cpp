@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/support/EngineErrors.h"
+
+namespace {
+
+std::u16string Text(int code)
+{
+    const char16_t* text = BuiltInErrorText(code);
+    return text ? std::u16string(text) : std::u16string(u"<none>");
+}
+
+} // namespace
+
+// Rows a host shows verbatim, spelling and trailing blanks as they are.
+TEST(EngineErrorsTest, TextsAsTheEngineAlwaysShowedThem)
+{
+    const struct {
+        int code;
+        const char16_t* text;
+    } cases[] = {
+        {ErrNone, u"No error occured"},
+        {ErrBusy, u"Not allowed while burning."},
+        {ErrInvalidDevice, u"Invalid device ID or device is not a CD  or DVD drive."},
+        {ErrCannotOpenFile, u"Could not open file \"%ls\" (file may be in use by other software.)"},
+        {212, u"Logical unit not ready, initializing comand required"},
+        {ErrSenseLEcUncorrectableError, u"l-ec uncorrectable error"},
+        {434, u"llegal mode for this track"},
+        {463, u"Warning \u2013 background pre-scan detected medium error"},
+        {474, u"RDZ is full "},
+        {ErrMediumNotWritable, u"Medium not writable "},
+        {MsgStartingErase, u"Starting erase process on %ls at %fX"},
+        {790, u"Status:"},
+        {ErrNotForProjectType, u"This feature is not allowed fot this project type."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Text(c.code), c.text) << "code " << c.code;
+}
+
+// Sense rows come from the standard descriptions with the engine's case
+// rules: abbreviations upper case, crc/circ/isrc/upc/ean lower case.
+TEST(EngineErrorsTest, SenseTextsFollowTheCaseRules)
+{
+    EXPECT_EQ(Text(285), u"Invalid field in CDB");
+    EXPECT_EQ(Text(250), u"circ unrecovered error");
+    EXPECT_EQ(Text(253), u"Error reading upc/ean number");
+    EXPECT_EQ(Text(313), u"SCSI bus reset occurred");
+    EXPECT_EQ(Text(317), u"Transceiver mode changed to LVD");
+    EXPECT_EQ(Text(455), u"RMA/PMA is almost full");
+    EXPECT_EQ(Text(ErrSenseMediumNotPresent), u"Medium not present");
+}
+
+TEST(EngineErrorsTest, CodesWithoutTextGiveNull)
+{
+    for (int code : {14, 30, 100, 125, 135, 185, 199, 294, 295, 304, 406, 409, 423, 478, 489, 499, 609, 727,
+                     729, 791, 803, 807, 809, -1})
+        EXPECT_EQ(BuiltInErrorText(code), nullptr) << "code " << code;
+}
