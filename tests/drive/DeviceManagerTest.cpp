@@ -338,7 +338,8 @@ TEST_F(DeviceManagerTest, PollingWrapsDrivesHoldingAMountRainierCD)
     // The same signatures on a DVD do not count.
     drives->Change(1, [](DriveSetup& d) { d.mountRainier = true; });
 
-    EXPECT_FALSE(IsMountRainier(manager->OpenDeviceByIndex(1).get()));  // not polled yet
+    // The device-list thread may poll before this line on a slow run, so only
+    // the state after an explicit poll is checked.
     manager->PollDrives();
     EXPECT_TRUE(IsMountRainier(manager->OpenDeviceByIndex(1).get()));
     EXPECT_TRUE(IsMountRainier(manager->OpenDevice(0).get()));
