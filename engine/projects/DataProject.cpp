@@ -15,6 +15,7 @@
 #include "engine/projects/ProjectTaskList.h"
 #include "engine/support/CallBacks.h"
 #include "engine/support/EngineErrors.h"
+#include "engine/support/KException.h"
 #include "engine/support/KLogger.h"
 #include "engine/support/KStat.h"
 #include "engine/support/Timestamp.h"
@@ -494,8 +495,13 @@ int DataProject::CreateBurnTasks(DrvLib::MMDevice* device, std::unique_ptr<TaskL
     parameters.LastAddress = -1;
 
     std::unique_ptr<TaskList> list = CreateTaskList(*this, GetCallBacks());
-    const int result = options.WriteMethod == 0 ? CreateTAOTasks(device, *list, parameters)
-                                                : CreateDAOTasks(device, *list, parameters);
+    int result = ErrNone;
+    try {
+        result = options.WriteMethod == 0 ? CreateTAOTasks(device, *list, parameters)
+                                          : CreateDAOTasks(device, *list, parameters);
+    } catch (const KException& e) {
+        result = e.code;
+    }
     if (result != ErrNone)
         return result;
     list->SetVerifier(CreateVerifier());
