@@ -100,9 +100,14 @@ TEST_F(DataProjectTest, FoldersAddRecursivelyOrOnlyTheirFiles)
     EXPECT_NE(project->GetRoot()->GetFile(u"top.txt"), nullptr);
     EXPECT_EQ(project->GetRoot()->GetDirectory(u"sub"), nullptr);
 
+    // The mask also picks the folders; one it picks that holds nothing
+    // matching stays empty and the walk goes on.
+    WriteFile(source.Path() / "notes.txt" / "a.bin", 1);
     project->Clear();
     ASSERT_EQ(project->AddDir(Host(source.Path()), KString(), KString(u"*.txt"), 0x7F, true, 0), 0);
-    EXPECT_EQ(FileSys::CountChildren(*project->GetRoot(), 1, true), 1u) << "the mask also filters folders";
+    EXPECT_EQ(FileSys::CountChildren(*project->GetRoot(), 1, true), 1u);
+    ASSERT_NE(project->GetRoot()->GetDirectory(u"notes.txt"), nullptr);
+    EXPECT_EQ(project->GetRoot()->GetDirectory(u"notes.txt")->GetSize(), 0u);
 
     project->Clear();
     ASSERT_EQ(project->AddDir(Host(source.Path()), KString(), KString(), 0x7F, true, 0), 0);
