@@ -201,6 +201,9 @@ TEST(DriveReportTest, CHostReadsWhatTheDriveSetAndTheOutsideReadersSay)
     const Facts bd = FactsOf(report, "G: medium ");
     EXPECT_EQ(bd.at("name"), "BD-RE") << report;
     EXPECT_EQ(Number(bd, "type"), 19);
+    EXPECT_EQ(Number(bd, "size"), 50000L * 2048);
+    const unsigned long bdWrites = std::stoul(FactsOf(report, "G: caps ").at("low"), nullptr, 16);
+    EXPECT_EQ(bdWrites & 0x30000000, 0x30000000u) << "writes BD-R and BD-RE";
 
     // The two-session CD: audio, then data; catalogue number and ISRC from
     // the sub-channel.
