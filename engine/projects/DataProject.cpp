@@ -15,6 +15,7 @@
 #include "engine/projects/ProjectTaskList.h"
 #include "engine/support/CallBacks.h"
 #include "engine/support/EngineErrors.h"
+#include "engine/support/KException.h"
 #include "engine/support/KLogger.h"
 #include "engine/support/KStat.h"
 #include "engine/support/Timestamp.h"
@@ -227,12 +228,14 @@ int DataProject::AddFolderEntries(FileSys::Directory* destination, const KString
                                   std::vector<std::pair<std::uint64_t, std::uint64_t>>& ancestors)
 {
     struct stat folderStatus {};
+    bool tracked = false;
     if (KStat(sourceFolder, &folderStatus) == 0) {
         // A link back to a folder being added would recurse for ever.
         const std::pair<std::uint64_t, std::uint64_t> identity(folderStatus.st_dev, folderStatus.st_ino);
         if (std::find(ancestors.begin(), ancestors.end(), identity) != ancestors.end())
             return ErrNone;
         ancestors.push_back(identity);
+        tracked = true;
     }
     const KString pattern = JoinHostPath(sourceFolder, mask.IsEmpty() ? KString(u"*") : mask);
     std::vector<KString> entries;
@@ -251,8 +254,8 @@ int DataProject::AddFolderEntries(FileSys::Directory* destination, const KString
             if (!made)
                 return ErrCommandFailed;
             result = AddFolderEntries(made, entry, mask, attributeFilter, true, ancestors);
-            // An empty folder found by the listing is not an error below
-            // the top.
+            // A subfolder with nothing matching the mask is no bad source:
+            // it stays empty and the walk goes on.
             if (result == ErrInvalidSourcePath)
                 result = ErrNone;
         } else {
@@ -261,7 +264,7 @@ int DataProject::AddFolderEntries(FileSys::Directory* destination, const KString
         if (result != ErrNone)
             return result;
     }
-    if (!ancestors.empty())
+    if (tracked)
         ancestors.pop_back();
     return ErrNone;
 }
@@ -401,7 +404,6 @@ int DataProject::ImportSession(const FileSys::Directory& sessionRoot)
 
 void DataProject::CollectFiles(FileList& files, FileSys::Directory& directory)
 {
-    files.reserve(files.size() + directory.GetSize());
     for (FileSys::FSObject* child : directory)
         if (FileSys::File* file = child->AsFile())
             if (!file->IsSourcePathEmpty())
@@ -494,8 +496,13 @@ int DataProject::CreateBurnTasks(DrvLib::MMDevice* device, std::unique_ptr<TaskL
     parameters.LastAddress = -1;
 
     std::unique_ptr<TaskList> list = CreateTaskList(*this, GetCallBacks());
-    const int result = options.WriteMethod == 0 ? CreateTAOTasks(device, *list, parameters)
-                                                : CreateDAOTasks(device, *list, parameters);
+    int result = ErrNone;
+    try {
+        result = options.WriteMethod == 0 ? CreateTAOTasks(device, *list, parameters)
+                                          : CreateDAOTasks(device, *list, parameters);
+    } catch (const KException& e) {
+        result = e.code;
+    }
     if (result != ErrNone)
         return result;
     list->SetVerifier(CreateVerifier());

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <new>
 
+#include "engine/projects/ISOProject.h"
 #include "engine/support/EngineErrors.h"
 
 namespace Projects {
@@ -22,7 +23,7 @@ std::unique_ptr<IProject> Make(CallBacks* callbacks)
 constexpr std::array<ProjectMaker, kProjectTypeCount> kBuiltInMakers = {
     nullptr, // audio: registered by the audio layer
     nullptr, // CUE
-    nullptr, // ISO
+    &Make<ISOProject>, // ISO
     nullptr, // VCD: registered by the video layer
     nullptr, // SVCD: registered by the video layer
     nullptr, // DVD-Video
