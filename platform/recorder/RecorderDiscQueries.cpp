@@ -278,7 +278,7 @@ void RecorderCore::ReadToc(CommandContext& c) {
     case 4: {
         if (disc_.kind != MediumKind::CdR && disc_.kind != MediumKind::CdRw) break;
         out.resize(28, 0);
-        out[4] = 0x52;
+        out[4] = 0xD2;    // fixed 1, writing power 5, reference speed 2
         out[6] = static_cast<uint8_t>(0x84 | (disc_.kind == MediumKind::CdRw ? 0x40 : 0));
         out[8] = kAtipLeadIn[0];
         out[9] = kAtipLeadIn[1];
