@@ -4,6 +4,7 @@
 #include <atomic>
 #include <new>
 
+#include "engine/projects/udf/UDFProject.h"
 #include "engine/support/EngineErrors.h"
 
 namespace Projects {
@@ -26,8 +27,8 @@ constexpr std::array<ProjectMaker, kProjectTypeCount> kBuiltInMakers = {
     nullptr, // VCD: registered by the video layer
     nullptr, // SVCD: registered by the video layer
     nullptr, // DVD-Video
-    nullptr, // UDF
-    nullptr, // ISO+UDF
+    Make<UDFProject>,    // UDF
+    Make<ISOUDFProject>, // ISO+UDF
     nullptr, // Blu-ray
     nullptr, // mixed mode
     nullptr, // RAW
