@@ -2,6 +2,7 @@
 
 #include "engine/api/SystemInformation.h"
 #include "engine/drive/ThreadedJob.h"
+#include "engine/filesys/read/SessionDetection.h"
 #include "engine/projects/IProject.h"
 #include "engine/support/KLogger.h"
 
@@ -26,6 +27,8 @@ int Orbisk::StartUp(int interfaceMode, bool imageDevice)
         KLogger* log = m_events.GetLogger();
         log->LogLine(u"Initializing");
         RavIZA::LogSystemInformation(*log);
+        // Track information then names the file systems of data tracks.
+        FileSys::RegisterSessionFileSystemDetector();
         m_devices.Initialize(imageDevice, this);
         if (!m_events.Start())
             return static_cast<int>(ErrGeneral);

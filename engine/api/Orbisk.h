@@ -55,6 +55,14 @@ public:
     DeviceManager& Devices() { return m_devices; }
     HandleRegistry<DrvLib::DeviceCapabilities>& Capabilities() { return m_capabilities; }
 
+    // Whether the host last chose the drive's fastest speed (speed 0):
+    // then the current speed reads as 0 without asking the drive.
+    struct MaximumSpeedChoice {
+        bool burn = false;
+        bool read = false;
+    };
+    MaximumSpeedChoice& MaximumSpeeds() { return m_maximumSpeeds; }
+
     // ---- The call frame ----
     // Engine mutex held, exceptions turned into codes.
     template <class Body>
@@ -153,6 +161,7 @@ private:
     DeviceManager m_devices;
     KString m_errorDeviceName;
     HandleRegistry<DrvLib::DeviceCapabilities> m_capabilities;
+    MaximumSpeedChoice m_maximumSpeeds;
     bool m_forceShutdown = false;
 
     std::mutex m_jobEndLock;

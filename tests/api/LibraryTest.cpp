@@ -93,9 +93,22 @@ TEST(LibraryTest, AbiMatchesTheBaseline)
 TEST(LibraryTest, PackedRecordsHaveTheirPublishedSizes)
 {
     REQUIRE_PROGRAM("pahole");
-    const CommandResult layout = RunCommand("pahole -C VideoFormat " + ShellQuote(KESTROM_LIBRARY) + " 2>/dev/null");
-    EXPECT_NE(layout.output.find("/* size: 41,"), std::string::npos) << layout.output;
-    EXPECT_NE(layout.output.find("__packed__"), std::string::npos) << layout.output;
+    // Records that natural alignment would pad must be marked packed.
+    const struct {
+        const char* record;
+        int size;
+        bool needsPacking;
+    } records[] = {{"VideoFormat", 41, true},        {"DeviceInformation", 4228, true},
+                   {"SpeedEntry", 16, false},        {"MediumInformation", 174, true},
+                   {"SessionInformation", 45, true}, {"TrackInformation", 14, true}};
+    for (const auto& r : records) {
+        const CommandResult layout =
+            RunCommand(std::string("pahole -C ") + r.record + " " + ShellQuote(KESTROM_LIBRARY) + " 2>/dev/null");
+        EXPECT_NE(layout.output.find("/* size: " + std::to_string(r.size) + ","), std::string::npos) << layout.output;
+        if (r.needsPacking) {
+            EXPECT_NE(layout.output.find("__packed__"), std::string::npos) << layout.output;
+        }
+    }
 }
 
 TEST(LibraryTest, HostWrittenInCLoadsAndDrivesTheLibrary)
@@ -121,4 +134,5 @@ TEST(LibraryTest, PythonHostLoadsTheLibraryWithTheHeadersLayouts)
                    ShellQuote(KESTROM_LIBRARY) + " " + ShellQuote(KESTROM_HEADER) + " 2>&1");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("device: E:  ["), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("E: medium DVD+R 11"), std::string::npos) << run.output;
 }
