@@ -104,6 +104,12 @@ public:
     int StartJob(std::unique_ptr<IThreadedJob> job, std::unique_ptr<Projects::IProject> jobProject = nullptr);
     // 1 when no job runs.
     int Abort();
+    int SetVerify(bool verify);
+    int GetVerify(bool& verify);
+    // Set by a burn speed of 0: burns and erases first set the drive to
+    // its maximum write speed.
+    void SetMaxWriteSpeedFlag(bool flag) { m_maxWriteSpeed = flag; }
+    bool GetMaxWriteSpeedFlag() const { return m_maxWriteSpeed; }
     void JobStarted(ThreadedJob* job) override;
     void JobFinished(ThreadedJob* job) override;
 
@@ -154,6 +160,7 @@ private:
     KString m_errorDeviceName;
     HandleRegistry<DrvLib::DeviceCapabilities> m_capabilities;
     bool m_forceShutdown = false;
+    bool m_maxWriteSpeed = false;
 
     std::mutex m_jobEndLock;
     std::condition_variable m_jobEnded;

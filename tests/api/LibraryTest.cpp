@@ -93,9 +93,22 @@ TEST(LibraryTest, AbiMatchesTheBaseline)
 TEST(LibraryTest, PackedRecordsHaveTheirPublishedSizes)
 {
     REQUIRE_PROGRAM("pahole");
-    const CommandResult layout = RunCommand("pahole -C VideoFormat " + ShellQuote(KESTROM_LIBRARY) + " 2>/dev/null");
-    EXPECT_NE(layout.output.find("/* size: 41,"), std::string::npos) << layout.output;
-    EXPECT_NE(layout.output.find("__packed__"), std::string::npos) << layout.output;
+    const struct {
+        const char* record;
+        int size;
+    } records[] = {
+        {"VideoFormat", 41},
+        {"DiscCopyParameters", 39},
+        {"ImageCreateParameters", 2150},
+        {"AudioGrabParameters", 103},
+    };
+    for (const auto& expected : records) {
+        const CommandResult layout = RunCommand(std::string("pahole -C ") + expected.record + " " +
+                                                ShellQuote(KESTROM_LIBRARY) + " 2>/dev/null");
+        EXPECT_NE(layout.output.find("/* size: " + std::to_string(expected.size) + ","), std::string::npos)
+            << layout.output;
+        EXPECT_NE(layout.output.find("__packed__"), std::string::npos) << layout.output;
+    }
 }
 
 TEST(LibraryTest, HostWrittenInCLoadsAndDrivesTheLibrary)

@@ -475,97 +475,12 @@ KESTROM_API int32_t DABurn(const char16_t*)
     return Pending();
 }
 
-KESTROM_API int32_t Erase(int32_t, int32_t)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t DAErase(const char16_t*, int32_t, int32_t)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t SaveTrackToFile(int32_t, int32_t, const char16_t*, int32_t)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t DASaveTrackToFile(const char16_t*, int32_t, const char16_t*, int32_t)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t PlayAudioTrack(int32_t)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t DAPlayAudioTrack(const char16_t*, int32_t)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t ImportFile(int32_t, const char16_t*, const char16_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t DAImportFile(const char16_t*, int32_t, const char16_t*, const char16_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t ImportFileEx(int32_t, const char16_t*, const char16_t*, const char16_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t DAImportFileEx(const char16_t*, int32_t, const char16_t*, const char16_t*, const char16_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t VerifyFile(int32_t, const char16_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t DAVerifyFile(const char16_t*, int32_t, const char16_t*)
-{
-    return Pending();
-}
-
 KESTROM_API int32_t Prepare(void)
 {
     return Pending();
 }
 
 KESTROM_API int32_t DAPrepare(const char16_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t CheckSignature(void)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t DACheckSignature(const char16_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t SetVerify(int32_t)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t GetVerify(uint8_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t Abort(void)
 {
     return Pending();
 }
