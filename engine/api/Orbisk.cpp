@@ -3,6 +3,7 @@
 #include "engine/api/SystemInformation.h"
 #include "engine/drive/ThreadedJob.h"
 #include "engine/drive/image/ImageDeviceFactory.h"
+#include "engine/filesys/read/SessionDetection.h"
 #include "engine/projects/IProject.h"
 #include "engine/support/KLogger.h"
 
@@ -27,6 +28,8 @@ int Orbisk::StartUp(int interfaceMode, bool imageDevice)
         KLogger* log = m_events.GetLogger();
         log->LogLine(u"Initializing");
         RavIZA::LogSystemInformation(*log);
+        // Track information then names the file systems of data tracks.
+        FileSys::RegisterSessionFileSystemDetector();
         m_devices.Initialize(imageDevice, this);
         if (!m_events.Start())
             return static_cast<int>(ErrGeneral);
@@ -152,19 +155,6 @@ void Orbisk::WaitForJobEnd()
 {
     std::unique_lock<std::mutex> ended(m_jobEndLock);
     m_jobEnded.wait(ended, [this] { return !m_jobActive; });
-}
-
-int Orbisk::CreateProject(int, int)
-{
-    return CallWhenIdle([] { return static_cast<int>(ErrNotImplemented); });
-}
-
-int Orbisk::DeleteProject()
-{
-    return CallWhenIdle([&] {
-        m_project.reset();
-        return static_cast<int>(ErrNone);
-    });
 }
 
 DrvLib::MMDevice* Orbisk::CreateImageDevice(const KString& path)
