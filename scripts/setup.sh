@@ -17,6 +17,8 @@ packages=(
   cuetools nrg2iso ccd2iso mdf2iso iat dmg2img
   # the engine library's checks: exported names, ABI baseline, record layouts, the Python host
   binutils abigail-tools dwarves python3
+  # the console burner run in a terminal
+  tmux
 )
 
 missing=()
