@@ -19,6 +19,8 @@ packages=(
   binutils abigail-tools dwarves gdb python3
   # the peer label: the drive layer in QEMU guests against QEMU's own CD/DVD-ROM
   qemu-system-x86 linux-image-amd64 busybox-static cpio kmod
+  # the console burner run in a terminal
+  tmux
 )
 
 missing=()
