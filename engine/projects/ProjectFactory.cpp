@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/projects/ISOProject.h"
+#include "engine/projects/udf/UDFProject.h"
 #include "engine/support/EngineErrors.h"
 
 namespace Projects {
@@ -27,8 +28,8 @@ constexpr std::array<ProjectMaker, kProjectTypeCount> kBuiltInMakers = {
     nullptr, // VCD: registered by the video layer
     nullptr, // SVCD: registered by the video layer
     nullptr, // DVD-Video
-    nullptr, // UDF
-    nullptr, // ISO+UDF
+    Make<UDFProject>,    // UDF
+    Make<ISOUDFProject>, // ISO+UDF
     nullptr, // Blu-ray
     nullptr, // mixed mode
     nullptr, // RAW
