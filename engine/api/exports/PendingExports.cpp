@@ -90,31 +90,6 @@ KESTROM_API int32_t DAReadSectors(const char16_t*, int32_t, int32_t, int32_t, vo
     return Pending();
 }
 
-KESTROM_API int32_t CreateProject(int32_t, int32_t)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t DeleteProject(void)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t GetProjectType(int32_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t ClearAll(void)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t SetFileAttr(const char16_t*, int32_t)
-{
-    return Pending();
-}
-
 KESTROM_API int32_t SetFileTimes(const char16_t*, const PackedDate*, const PackedDate*, const PackedDate*)
 {
     return Pending();
@@ -125,27 +100,7 @@ KESTROM_API int32_t GetFileTimeEx(FileTimeEx*)
     return Pending();
 }
 
-KESTROM_API int32_t SetFileUserParam(const char16_t*, int32_t)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t SetIgnoreFileExist(int32_t)
-{
-    return Pending();
-}
-
 KESTROM_API int32_t GetOptions(ProjectOptions*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t SetOptionsFromFile(const char16_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t SaveOptionsToFile(const char16_t*)
 {
     return Pending();
 }
@@ -186,126 +141,6 @@ KESTROM_API int32_t GetUDFOptionsEx(UDFOptionsEx*)
 }
 
 KESTROM_API int32_t SetRAWStructure(const RAWTrack*, int32_t)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t SetImageFilePath(const char16_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t GetImageFilePath(char16_t*, int32_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t GetImageSize(double*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t Burn(void)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t DABurn(const char16_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t Erase(int32_t, int32_t)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t DAErase(const char16_t*, int32_t, int32_t)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t SaveTrackToFile(int32_t, int32_t, const char16_t*, int32_t)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t DASaveTrackToFile(const char16_t*, int32_t, const char16_t*, int32_t)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t PlayAudioTrack(int32_t)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t DAPlayAudioTrack(const char16_t*, int32_t)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t ImportFile(int32_t, const char16_t*, const char16_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t DAImportFile(const char16_t*, int32_t, const char16_t*, const char16_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t ImportFileEx(int32_t, const char16_t*, const char16_t*, const char16_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t DAImportFileEx(const char16_t*, int32_t, const char16_t*, const char16_t*, const char16_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t VerifyFile(int32_t, const char16_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t DAVerifyFile(const char16_t*, int32_t, const char16_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t Prepare(void)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t DAPrepare(const char16_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t CheckSignature(void)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t DACheckSignature(const char16_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t SetVerify(int32_t)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t GetVerify(uint8_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t Abort(void)
 {
     return Pending();
 }

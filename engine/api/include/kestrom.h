@@ -245,6 +245,90 @@ KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(TrackInformation, Size) == 8, "TrackInfor
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(TrackInformation, Format) == 12, "TrackInformation.Format");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(TrackInformation, FileSystems) == 13, "TrackInformation.FileSystems");
 
+/* ---- Job records ------------------------------------------------------- */
+
+#pragma pack(push, 1)
+
+/* How a disc is read when sectors fail (20 bytes, inside the job records). */
+typedef struct ReadErrorCorrectionParams {
+    uint8_t ErrorCorrection;     /* retry unreadable sectors */
+    uint8_t BlankBadSectors;     /* put blank sectors in place of unreadable ones */
+    uint8_t HardwareRetryCount;
+    uint8_t SoftwareRetryCount;
+    uint8_t Reserved[16];
+} ReadErrorCorrectionParams;
+
+/* CopyDisk and DACopyDisk (39 bytes, by value). */
+typedef struct DiscCopyParameters {
+    uint8_t WriteMethod;         /* 0 track-at-once, 1 disc-at-once, 2 disc-at-once with raw sub-channel */
+    uint8_t ReadMode;            /* 0 user data (2048), 1 raw (2352), 2 raw with P-W sub-channel (2448) */
+    uint8_t VerifyAfterBurn;
+    ReadErrorCorrectionParams ReadErrorCorrection;
+    uint8_t EjectAfterBurn;
+    int32_t VerifySectorBuffer;  /* sectors per read of the verification, 1-27 */
+    uint8_t FullCapacity;        /* the whole capacity, not only the recorded part */
+    uint8_t Reserved[10];
+} DiscCopyParameters;
+
+/* CreateImage and DACreateImage (2150 bytes, by value). */
+typedef struct ImageCreateParameters {
+    char16_t ImagePath[260];
+    char16_t BadSectorLogPath[260]; /* empty: no log */
+    uint16_t ImageFormat;        /* 2 BIN with a CUE file beside it, anything else ISO */
+    int32_t SectorsPerRead;      /* 1-27, for the verification pass */
+    uint8_t FullCapacity;
+    ReadErrorCorrectionParams ReadErrorCorrection;
+    uint8_t Reserved[1083];
+} ImageCreateParameters;
+
+/* GrabAudioTrack and DAGrabAudioTrack (103 bytes, by value). */
+typedef struct AudioGrabParameters {
+    int32_t BitRate;             /* kbit/s */
+    int32_t MinBitRate;
+    int32_t MaxBitRate;
+    int32_t Quality;
+    uint8_t BitrateType;
+    uint8_t EncoderType;
+    uint8_t TagExtraction;
+    int32_t NetworkTagsHandle;   /* the title lookup's handle, -1 none */
+    uint8_t Reserved[80];
+} AudioGrabParameters;
+
+/* Bits of CreateImage's job flags. */
+#define KESTROM_IMAGE_JOB_CREATE 0x1
+#define KESTROM_IMAGE_JOB_VERIFY 0x2
+
+#pragma pack(pop)
+
+KESTROM_STATIC_ASSERT(sizeof(ReadErrorCorrectionParams) == 20, "ReadErrorCorrectionParams is 20 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ReadErrorCorrectionParams, SoftwareRetryCount) == 3,
+                      "ReadErrorCorrectionParams.SoftwareRetryCount");
+KESTROM_STATIC_ASSERT(sizeof(DiscCopyParameters) == 39, "DiscCopyParameters is 39 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DiscCopyParameters, ReadErrorCorrection) == 3,
+                      "DiscCopyParameters.ReadErrorCorrection");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DiscCopyParameters, EjectAfterBurn) == 23, "DiscCopyParameters.EjectAfterBurn");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DiscCopyParameters, VerifySectorBuffer) == 24,
+                      "DiscCopyParameters.VerifySectorBuffer");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DiscCopyParameters, FullCapacity) == 28, "DiscCopyParameters.FullCapacity");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DiscCopyParameters, Reserved) == 29, "DiscCopyParameters.Reserved");
+KESTROM_STATIC_ASSERT(sizeof(ImageCreateParameters) == 2150, "ImageCreateParameters is 2150 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ImageCreateParameters, BadSectorLogPath) == 520,
+                      "ImageCreateParameters.BadSectorLogPath");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ImageCreateParameters, ImageFormat) == 1040,
+                      "ImageCreateParameters.ImageFormat");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ImageCreateParameters, SectorsPerRead) == 1042,
+                      "ImageCreateParameters.SectorsPerRead");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ImageCreateParameters, FullCapacity) == 1046,
+                      "ImageCreateParameters.FullCapacity");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ImageCreateParameters, ReadErrorCorrection) == 1047,
+                      "ImageCreateParameters.ReadErrorCorrection");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ImageCreateParameters, Reserved) == 1067, "ImageCreateParameters.Reserved");
+KESTROM_STATIC_ASSERT(sizeof(AudioGrabParameters) == 103, "AudioGrabParameters is 103 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AudioGrabParameters, BitrateType) == 16, "AudioGrabParameters.BitrateType");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AudioGrabParameters, NetworkTagsHandle) == 19,
+                      "AudioGrabParameters.NetworkTagsHandle");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AudioGrabParameters, Reserved) == 23, "AudioGrabParameters.Reserved");
+
 /* Records of operations still to come (incomplete types for now). */
 typedef struct FileEntryRecord FileEntryRecord;
 typedef struct FileExtent FileExtent;
@@ -268,9 +352,6 @@ typedef struct DVDVideoOptions DVDVideoOptions;
 typedef struct UDFOptions UDFOptions;
 typedef struct UDFOptionsEx UDFOptionsEx;
 typedef struct RAWTrack RAWTrack;
-typedef struct DiscCopyParameters DiscCopyParameters;
-typedef struct ImageCreateParameters ImageCreateParameters;
-typedef struct AudioGrabParameters AudioGrabParameters;
 typedef struct AudioFileProperty AudioFileProperty;
 
 /* ---- Event callbacks -------------------------------------------------- */
