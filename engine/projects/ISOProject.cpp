@@ -453,7 +453,9 @@ int ISOProject::SetCompressEncrypt(const CompressEncryptInfo& info)
     SetPrepared(false);
     if (info.Compression != 255) {
         m_compress = info.Compression != 0;
-        m_compressionLevel = std::clamp<std::int32_t>(info.CompressionLevel, 0, 9);
+        // A copy: the packed field may sit at an odd address.
+        const std::int32_t level = info.CompressionLevel;
+        m_compressionLevel = std::clamp<std::int32_t>(level, 0, 9);
     }
     if (info.Encryption != 255) {
         m_encrypt = info.Encryption != 0;
