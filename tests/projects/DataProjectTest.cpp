@@ -299,7 +299,8 @@ TEST_F(PreparedProjectTest, StoredDiscsCarryTheSignatureAndNeverGiveThePassword)
     out.Password = "left";
     project->GetCompressEncrypt(out);
     EXPECT_EQ(out.Encryption, 1);
-    EXPECT_EQ(out.Password, nullptr);
+    const char* password = out.Password; // packed field: read by value
+    EXPECT_EQ(password, nullptr);
 
     ASSERT_EQ(project->Prepare(drive.device.get()), 0);
     const std::uint8_t* sector = project->GetImage().Read(0);
@@ -313,7 +314,7 @@ TEST_F(PreparedProjectTest, StoredDiscsCarryTheSignatureAndNeverGiveThePassword)
     info.CompressionLevel = 42;
     project->SetCompressEncrypt(info);
     project->GetCompressEncrypt(out);
-    EXPECT_EQ(out.CompressionLevel, 9);
+    EXPECT_EQ(std::int32_t(out.CompressionLevel), 9);
     EXPECT_EQ(project->GetImageTargetKinds(), DrvLib::MediumType::DVDPlusRW);
     ASSERT_EQ(project->Prepare(drive.device.get()), 0);
     sector = project->GetDataImage().Read(0);

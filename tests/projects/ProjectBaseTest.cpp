@@ -67,7 +67,7 @@ TEST(ProjectFactory, RegisteredMakerServesItsTypeUntilRemoved)
     // Fresh projects have every option not set until their defaults.
     Projects::ProjectOptions options;
     project->GetOptions(options);
-    EXPECT_EQ(options.WriteMethod, -1);
+    EXPECT_EQ(std::int32_t(options.WriteMethod), -1);
     EXPECT_EQ(options.EjectAfterBurn, 255);
 
     EXPECT_TRUE(Projects::RegisterProjectMaker(Projects::kProjectAudio, nullptr));
@@ -106,7 +106,7 @@ TEST(ProjectBase, OptionsOutsideTheMaskReadAsNotSetAndAreIgnored)
     Projects::ProjectOptions out;
     project.GetOptions(out);
     EXPECT_EQ(KString(out.VolumeLabel), Text(u"BS_NDEF"));
-    EXPECT_EQ(out.WriteMethod, 1);
+    EXPECT_EQ(std::int32_t(out.WriteMethod), 1);
     EXPECT_EQ(out.EjectAfterBurn, 0);
     EXPECT_EQ(out.JolietFileSystem, 255);
     EXPECT_EQ(out.Finalize, 255);
@@ -138,8 +138,8 @@ TEST(ProjectBase, ApplyOptionsKeepsOutOfRangeValuesOut)
         project.ApplyOptions(in);
         Projects::ProjectOptions out;
         project.GetOptions(out);
-        EXPECT_EQ(out.WriteMethod, c.wantWriteMethod) << c.writeMethod;
-        EXPECT_EQ(out.CacheSize, c.wantCacheSize) << c.cacheSize;
+        EXPECT_EQ(std::int32_t(out.WriteMethod), c.wantWriteMethod) << c.writeMethod;
+        EXPECT_EQ(std::int32_t(out.CacheSize), c.wantCacheSize) << c.cacheSize;
     }
 }
 
