@@ -139,6 +139,8 @@ static void SetUpProject(const char16_t* folderPath, int leaveOpen)
     CHECK(pGetOptions(&options) == 0);
     options.RockRidgeFileSystem = 1;
     options.JolietFileSystem = 1;
+    /* The disc stays in the drive for the next session and the readers. */
+    options.EjectAfterBurn = 0;
     if (leaveOpen)
         options.Finalize = 0;
     CHECK(pSetOptions(options) == 0);
@@ -194,7 +196,9 @@ int main(int argc, char** argv)
     Widen(argv[3], device, sizeof device / sizeof device[0]);
     deviceName = device;
 
-    CHECK(pInitialize(0, 1) == 0);
+    /* With its flag set the engine lists the image device alone. */
+    const int imageDevice = strcmp(argv[3], "#") == 0;
+    CHECK(pInitialize(0, imageDevice) == 0);
     CHECK(pSetBurnDoneEventCallback(OnBurnDone, NULL) == 0);
     CHECK(pSetJobDoneEventCallback(OnJobDone, NULL) == 0);
     CHECK(pSetProcessEventCallback(OnProcess, NULL) == 0);
