@@ -5,20 +5,12 @@
 #include <cmath>
 
 #include "tools/framework/QuorvexSDK.h"
+#include "tools/framework/RecordText.h"
 #include "tools/framework/TextConvert.h"
 
 namespace Quorvex {
 
 namespace {
-
-// Copies at most N-1 characters and a terminator.
-template <std::size_t N>
-void PutText(char16_t (&field)[N], const SdkString& text)
-{
-    const std::size_t n = std::min(text.size(), N - 1);
-    std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), field);
-    field[n] = u'\0';
-}
 
 // Cuts a text to its field's maximum, as the engine's record allows.
 template <std::size_t N>
@@ -276,46 +268,6 @@ bool TQuorvexSDK::BurnISO(const SdkString& filePath)
     ProjectOptions record{};
     m_library.Fn().GetOptions(&record);
     return CheckResult(m_library.Fn().BurnISO(filePath.c_str(), record));
-}
-
-bool TQuorvexSDK::CopyDisk(TWriteMethod writeMethod, TReadMode readMode, bool verifyAfterBurn, bool ejectAfterBurn,
-                           std::int32_t verifySectorBuffer, bool fullCapacity)
-{
-    const TReadErrorCorrectionParams& r = m_readErrorCorrectionParams;
-    DiscCopyParameters record{};
-    record.WriteMethod = writeMethod;
-    record.ReadMode = readMode;
-    record.VerifyAfterBurn = Flag(verifyAfterBurn);
-    record.ReadErrorCorrection.ErrorCorrection = Flag(r.ErrorCorrection);
-    record.ReadErrorCorrection.BlankBadSectors = Flag(r.BlankBadSectors);
-    record.ReadErrorCorrection.HardwareRetryCount = static_cast<std::uint8_t>(r.HardwareRetryCount);
-    record.ReadErrorCorrection.SoftwareRetryCount = static_cast<std::uint8_t>(r.SoftwareRetryCount);
-    record.EjectAfterBurn = Flag(ejectAfterBurn);
-    record.VerifySectorBuffer = verifySectorBuffer;
-    record.FullCapacity = Flag(fullCapacity);
-    return Engine([&](const EngineEntryPoints& fn) { return fn.CopyDisk(record); });
-}
-
-bool TQuorvexSDK::CreateImage(const SdkString& imagePath, const SdkString& secondPath, std::int32_t imageKind,
-                              TImageTypes imageTypes, std::int32_t verifySectorBuffer, bool fullCapacity)
-{
-    const TReadErrorCorrectionParams& r = m_readErrorCorrectionParams;
-    ImageCreateParameters record{};
-    PutText(record.ImagePath, imagePath);
-    PutText(record.BadSectorLogPath, secondPath);
-    record.ImageFormat = static_cast<std::uint16_t>(imageKind);
-    record.SectorsPerRead = verifySectorBuffer;
-    record.FullCapacity = Flag(fullCapacity);
-    record.ReadErrorCorrection.ErrorCorrection = Flag(r.ErrorCorrection);
-    record.ReadErrorCorrection.BlankBadSectors = Flag(r.BlankBadSectors);
-    record.ReadErrorCorrection.HardwareRetryCount = static_cast<std::uint8_t>(r.HardwareRetryCount);
-    record.ReadErrorCorrection.SoftwareRetryCount = static_cast<std::uint8_t>(r.SoftwareRetryCount);
-    std::int32_t mask = 0;
-    if (imageTypes.Contains(ffISO))
-        mask |= 1;
-    if ((imageTypes.ToBits() & 0xFE) != 0)
-        mask |= 2;
-    return Engine([&](const EngineEntryPoints& fn) { return fn.CreateImage(record, mask); });
 }
 
 } // namespace Quorvex
