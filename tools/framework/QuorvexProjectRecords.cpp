@@ -14,7 +14,7 @@ namespace {
 
 // Cuts a text to its field's maximum, as the engine's record allows.
 template <std::size_t N>
-void PutText(char16_t (&field)[N], const SdkString& text, std::size_t maximum)
+void PutCutText(char16_t (&field)[N], const SdkString& text, std::size_t maximum)
 {
     PutText(field, text.substr(0, std::min(maximum, N - 1)));
 }
@@ -103,14 +103,14 @@ void TQuorvexSDK::PushISOInfo()
     ISOInfoEx record{};
     fn.GetISOInfoEx(&record);
     const TISOInfo& i = m_isoInfo;
-    PutText(record.AbstractFileIdentifier, i.GetIdentifier(TISOInfo::AbstractFileIdentifier), 35);
-    PutText(record.ApplicationIdentifier, i.GetIdentifier(TISOInfo::ApplicationIdentifier), 127);
-    PutText(record.BiblioIdentifier, i.GetIdentifier(TISOInfo::BiblioIdentifier), 35);
-    PutText(record.CopyrightFileIdentifier, i.GetIdentifier(TISOInfo::CopyrightFileIdentifier), 35);
-    PutText(record.DataPreparerIdentifier, i.GetIdentifier(TISOInfo::DataPreparerIdentifier), 127);
-    PutText(record.PublisherIdentifier, i.GetIdentifier(TISOInfo::PublisherIdentifier), 127);
-    PutText(record.SetIdentifier, i.GetIdentifier(TISOInfo::SetIdentifier), 127);
-    PutText(record.SystemIdentifier, i.GetIdentifier(TISOInfo::SystemIdentifier), 30);
+    PutCutText(record.AbstractFileIdentifier, i.GetIdentifier(TISOInfo::AbstractFileIdentifier), 35);
+    PutCutText(record.ApplicationIdentifier, i.GetIdentifier(TISOInfo::ApplicationIdentifier), 127);
+    PutCutText(record.BiblioIdentifier, i.GetIdentifier(TISOInfo::BiblioIdentifier), 35);
+    PutCutText(record.CopyrightFileIdentifier, i.GetIdentifier(TISOInfo::CopyrightFileIdentifier), 35);
+    PutCutText(record.DataPreparerIdentifier, i.GetIdentifier(TISOInfo::DataPreparerIdentifier), 127);
+    PutCutText(record.PublisherIdentifier, i.GetIdentifier(TISOInfo::PublisherIdentifier), 127);
+    PutCutText(record.SetIdentifier, i.GetIdentifier(TISOInfo::SetIdentifier), 127);
+    PutCutText(record.SystemIdentifier, i.GetIdentifier(TISOInfo::SystemIdentifier), 30);
     record.AddSuffix = Flag(i.GetFlag(TISOInfo::AddSuffix));
     record.Level = i.Level() + 1;
     record.AllowManyDirectories = Flag(i.GetFlag(TISOInfo::AllowManyDirectories));
