@@ -124,11 +124,12 @@ TEST(FileSysImage2, ChunksItemsAndConflicts)
     EXPECT_EQ(image.Read(71), nullptr);
     EXPECT_EQ(image.GetSize(), 0);
 
-    CountedItem item(10);
-    EXPECT_EQ(Failure([&] { image.AddItem(80, &item); }), "FileSysImage2::Write : allocation conflict");
+    EXPECT_EQ(Failure([&] { image.AddItem(80, std::make_unique<CountedItem>(10)); }),
+              "FileSysImage2::Write : allocation conflict");
     // An item that would run into the next part is refused as well.
-    EXPECT_EQ(Failure([&] { image.AddItem(60, &item); }), "FileSysImage2::Write : allocation conflict");
-    image.AddItem(200, &item);
+    EXPECT_EQ(Failure([&] { image.AddItem(60, std::make_unique<CountedItem>(10)); }),
+              "FileSysImage2::Write : allocation conflict");
+    image.AddItem(200, std::make_unique<CountedItem>(10));
     EXPECT_TRUE(image.Contains(209));
     EXPECT_FALSE(image.Contains(210));
     EXPECT_EQ(Failure([&] { image.Write(205, Marked(4), false); }), "FileSysImage2::Write : invalid part type");

@@ -2,6 +2,7 @@
 // that keeps what is recorded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -107,9 +108,11 @@ TEST(UdfPseudoOverwrite, NewDiscThenAnUpdateThatKeepsWhatIsRecorded)
     auto builder = CreateUDFBuilder2(*root, disc, nullptr, Params(nullptr, &first));
     EXPECT_TRUE(builder->WritesFileSet() && builder->WritesSequences() && builder->WritesAnchors());
     builder->Build();
-    const auto items = builder->TakeFileItems();
-    EXPECT_EQ(items.size(), 2u);  // one extent each for a and b
-    EXPECT_EQ(disc.GetParts().size() > items.size(), true);
+    const auto items = std::count_if(disc.GetParts().begin(), disc.GetParts().end(), [](const auto& part) {
+        return dynamic_cast<const FileSysImage2::ItemPart*>(part.get()) != nullptr;
+    });
+    EXPECT_EQ(items, 2);  // one extent each for a and b
+    EXPECT_GT(disc.GetParts().size(), static_cast<std::size_t>(items));
     EXPECT_EQ(TagAt(disc, 32), kTagPrimaryVolume);
     EXPECT_EQ(TagAt(disc, kDiscSectors - 32), kTagPrimaryVolume);
     EXPECT_EQ(first.reserveSequence.location, kDiscSectors - 32);
