@@ -2,12 +2,17 @@
 
 #include "engine/api/SystemInformation.h"
 #include "engine/drive/ThreadedJob.h"
+#include "engine/filesys/read/SessionDetection.h"
 #include "engine/projects/IProject.h"
 #include "engine/support/KLogger.h"
 
 namespace RavIZA {
 
-Orbisk::Orbisk(const TransportFactories& transports) : m_devices(&m_events, transports) {}
+Orbisk::Orbisk(const TransportFactories& transports)
+    : m_imageDevices([this] { return ImageTargetOfProject(); }, m_events.GetLogger()),
+      m_devices(&m_events, transports)
+{
+}
 
 Orbisk::~Orbisk()
 {
@@ -26,6 +31,8 @@ int Orbisk::StartUp(int interfaceMode, bool imageDevice)
         KLogger* log = m_events.GetLogger();
         log->LogLine(u"Initializing");
         RavIZA::LogSystemInformation(*log);
+        // Track information names the file systems found on a session.
+        FileSys::RegisterSessionFileSystemDetector();
         m_devices.Initialize(imageDevice, this);
         if (!m_events.Start())
             return static_cast<int>(ErrGeneral);
@@ -148,10 +155,22 @@ int Orbisk::DeleteProject()
     });
 }
 
-DrvLib::MMDevice* Orbisk::CreateImageDevice(const KString&)
+DrvLib::MMDevice* Orbisk::CreateImageDevice(const KString& path)
 {
-    // The image-file devices join the engine with their own layer.
-    return nullptr;
+    return m_imageDevices.CreateImageDevice(path);
+}
+
+DrvLib::ImageTarget Orbisk::ImageTargetOfProject()
+{
+    // The device manager asks from inside a call frame, which holds the
+    // engine mutex already: taking it again keeps the lock order.
+    KLockGuard guard(m_lock);
+    DrvLib::ImageTarget target;
+    if (m_project) {
+        target.projectType = m_project->GetProjectType();
+        target.mediumType = DrvLib::MediumType(m_project->GetImageTargetKinds());
+    }
+    return target;
 }
 
 void Orbisk::SetErrorDeviceName(const KString& name)

@@ -19,6 +19,7 @@
 #include "engine/drive/IImageDeviceFactory.h"
 #include "engine/drive/IThreadedJobCallback.h"
 #include "engine/drive/MMDevice.h"
+#include "engine/drive/image/ImageDeviceFactory.h"
 #include "engine/projects/IProject.h"
 #include "engine/support/EngineErrors.h"
 #include "engine/support/EngineInstance.h"
@@ -141,6 +142,9 @@ private:
         return body(*device);
     }
     void WaitForJobEnd();
+    // What the image device emulates: the current project's type and
+    // medium, a CD-RW without a project.
+    DrvLib::ImageTarget ImageTargetOfProject();
 
     // Order matters for destruction: the devices and the events go after
     // everything that may still use them.
@@ -150,6 +154,8 @@ private:
     std::unique_ptr<Projects::IProject> m_project;
     std::unique_ptr<Projects::IProject> m_jobProject;
     IThreadedJob* m_job = nullptr;
+    // Made before and destroyed after the device manager that calls it.
+    DrvLib::ProjectImageDeviceFactory m_imageDevices;
     DeviceManager m_devices;
     KString m_errorDeviceName;
     HandleRegistry<DrvLib::DeviceCapabilities> m_capabilities;
