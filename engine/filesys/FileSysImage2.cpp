@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/support/EngineErrors.h"
 #include "engine/support/KException.h"
 
 namespace FileSys {
@@ -10,7 +11,7 @@ namespace {
 
 [[noreturn]] void Fail(const char* text)
 {
-    throw KException(4, KString(text));
+    throw KException(ErrGeneral, KString(text));
 }
 
 std::uint64_t EndOf(const FileSysImage2::ImagePart& part)

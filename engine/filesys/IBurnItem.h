@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/support/EngineErrors.h"
 #include "engine/support/KException.h"
 #include "engine/support/KString.h"
 
@@ -18,7 +19,7 @@ public:
     // Length in sectors; -1 while unknown.
     virtual std::int32_t GetSectorCount() = 0;
     // A new copy; kinds that cannot be copied throw code 4.
-    virtual std::unique_ptr<IBurnItem> Clone() const { throw KException(4, KString("IBurnItem::Clone")); }
+    virtual std::unique_ptr<IBurnItem> Clone() const { throw KException(ErrGeneral, KString("IBurnItem::Clone")); }
     virtual KString GetName() = 0;
     virtual ~IBurnItem() = default;
 };
