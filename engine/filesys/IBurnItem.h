@@ -14,8 +14,9 @@ class IReader;
 // A source of sectors for the writer.
 class IBurnItem {
 public:
-    // A reader positioned at the item's sector, owned by the caller.
-    virtual IReader* CreateReader(std::int32_t startSector) = 0;
+    // A reader positioned at the item's sector; null when the item has no
+    // data. Callers include the reader interface's header.
+    virtual std::unique_ptr<IReader> CreateReader(std::int32_t startSector) = 0;
     // Length in sectors; -1 while unknown.
     virtual std::int32_t GetSectorCount() = 0;
     // A new copy; kinds that cannot be copied throw code 4.

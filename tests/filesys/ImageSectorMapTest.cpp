@@ -7,6 +7,7 @@
 #include "engine/filesys/FileSysImage.h"
 #include "engine/filesys/FileSysImage2.h"
 #include "engine/filesys/SectorWriter.h"
+#include "engine/projects/IReader.h"
 #include "engine/support/KException.h"
 
 using namespace FileSys;
@@ -36,7 +37,7 @@ std::string Failure(F&& call)
 class CountedItem : public Projects::IBurnItem {
 public:
     explicit CountedItem(std::int32_t count) : count(count) {}
-    Projects::IReader* CreateReader(std::int32_t) override { return nullptr; }
+    std::unique_ptr<Projects::IReader> CreateReader(std::int32_t) override { return nullptr; }
     std::int32_t GetSectorCount() override { return count; }
     std::unique_ptr<IBurnItem> Clone() const override { return std::make_unique<CountedItem>(count); }
     KString GetName() override { return KString("counted"); }

@@ -12,6 +12,7 @@
 #include "engine/filesys/udf/UDFBuildAttribs.h"
 #include "engine/filesys/udf/UDFBuilder2.h"
 #include "engine/filesys/udf/UdfRecords.h"
+#include "engine/projects/IReader.h"
 
 using namespace FileSys;
 using namespace FileSys::UDFLib;
@@ -31,7 +32,7 @@ public:
 class RangeItem : public Projects::IBurnItem {
 public:
     explicit RangeItem(std::int64_t length) : m_length(length) {}
-    Projects::IReader* CreateReader(std::int32_t) override { return nullptr; }
+    std::unique_ptr<Projects::IReader> CreateReader(std::int32_t) override { return nullptr; }
     std::int32_t GetSectorCount() override { return static_cast<std::int32_t>((m_length + 2047) / 2048); }
     std::unique_ptr<Projects::IBurnItem> Clone() const override { return std::make_unique<RangeItem>(m_length); }
     KString GetName() override { return KString(); }
