@@ -2,17 +2,14 @@
 
 #include "engine/api/SystemInformation.h"
 #include "engine/drive/ThreadedJob.h"
+#include "engine/drive/image/ImageDeviceFactory.h"
 #include "engine/filesys/read/SessionDetection.h"
 #include "engine/projects/IProject.h"
 #include "engine/support/KLogger.h"
 
 namespace RavIZA {
 
-Orbisk::Orbisk(const TransportFactories& transports)
-    : m_imageDevices([this] { return ImageTargetOfProject(); }, m_events.GetLogger()),
-      m_devices(&m_events, transports)
-{
-}
+Orbisk::Orbisk(const TransportFactories& transports) : m_devices(&m_events, transports) {}
 
 Orbisk::~Orbisk()
 {
@@ -31,7 +28,7 @@ int Orbisk::StartUp(int interfaceMode, bool imageDevice)
         KLogger* log = m_events.GetLogger();
         log->LogLine(u"Initializing");
         RavIZA::LogSystemInformation(*log);
-        // Track information names the file systems found on a session.
+        // Track information then names the file systems of data tracks.
         FileSys::RegisterSessionFileSystemDetector();
         m_devices.Initialize(imageDevice, this);
         if (!m_events.Start())
@@ -118,6 +115,24 @@ int Orbisk::Abort()
     return ErrNone;
 }
 
+int Orbisk::SetVerify(bool verify)
+{
+    KLockGuard guard(m_lock);
+    if (!m_job)
+        return ErrNotAllowed;
+    m_job->SetVerifyFlag(verify);
+    return ErrNone;
+}
+
+int Orbisk::GetVerify(bool& verify)
+{
+    KLockGuard guard(m_lock);
+    if (!m_job)
+        return ErrNotAllowed;
+    verify = m_job->GetVerifyFlag();
+    return ErrNone;
+}
+
 void Orbisk::JobStarted(ThreadedJob*)
 {
     KLockGuard guard(m_lock);
@@ -142,35 +157,19 @@ void Orbisk::WaitForJobEnd()
     m_jobEnded.wait(ended, [this] { return !m_jobActive; });
 }
 
-int Orbisk::CreateProject(int, int)
-{
-    return CallWhenIdle([] { return static_cast<int>(ErrNotImplemented); });
-}
-
-int Orbisk::DeleteProject()
-{
-    return CallWhenIdle([&] {
-        m_project.reset();
-        return static_cast<int>(ErrNone);
-    });
-}
-
 DrvLib::MMDevice* Orbisk::CreateImageDevice(const KString& path)
 {
-    return m_imageDevices.CreateImageDevice(path);
-}
-
-DrvLib::ImageTarget Orbisk::ImageTargetOfProject()
-{
-    // The device manager asks from inside a call frame, which holds the
-    // engine mutex already: taking it again keeps the lock order.
-    KLockGuard guard(m_lock);
-    DrvLib::ImageTarget target;
+    // The device manager calls this while opening a device, which the
+    // engine only does under its own mutex: the project cannot change
+    // meanwhile, and taking the mutex here would order it after the
+    // device manager's lock.
+    int projectType = DrvLib::kNoProject;
+    DrvLib::MediumType target = DrvLib::MediumType::CDRW;
     if (m_project) {
-        target.projectType = m_project->GetProjectType();
-        target.mediumType = DrvLib::MediumType(m_project->GetImageTargetKinds());
+        projectType = m_project->GetProjectType();
+        target = DrvLib::MediumType(m_project->GetImageTargetKinds());
     }
-    return target;
+    return DrvLib::CreateImageDeviceForProject(path, true, target, m_events.GetLogger(), projectType).release();
 }
 
 void Orbisk::SetErrorDeviceName(const KString& name)
