@@ -14,9 +14,9 @@
 #include "engine/projects/CompressEncryptItem.h"
 #include "engine/projects/DataProjectCacher.h"
 #include "engine/projects/PostBurnTasks.h"
+#include "engine/projects/dao/DataDAOTasks.h"
 #include "engine/projects/Prepare2ndSessionTask.h"
 #include "engine/projects/SizeOnDiscAttr.h"
-#include "engine/projects/dao/DataDAOTasks.h"
 #include "engine/projects/tao/TAOTask.h"
 #include "engine/support/CallBacks.h"
 #include "engine/support/EngineErrors.h"
@@ -417,20 +417,16 @@ int ISOProject::CreateCompressedTAOTasks(DrvLib::MMDevice& device, TaskList& tas
     return ErrNone;
 }
 
-DrvLib::CueSheet ISOProject::BuildCueSheet(std::int32_t start, std::uint8_t track) const
-{
-    return MakeDataTrackCueSheet(start, m_sessionSectors, track);
-}
-
 int ISOProject::CreateDAOTasks(DrvLib::MMDevice* device, TaskList& taskList, const BurnParameters& parameters)
 {
+    // Stored discs are written as two sessions, which disc-at-once cannot.
     if (!device || m_compress)
         return ErrNotAllowed;
     ProjectOptions options;
     GetOptions(options);
     DataSessionStream session;
     session.items = &Image().GetItems();
-    session.totalBytes = (std::uint64_t(m_sessionSectors) + kDAOPregapSectors) * 2048;
+    session.totalBytes = GetImageSize() + std::uint64_t(kDAOPregapSectors) * 2048;
     session.cacheSize = static_cast<std::uint32_t>(options.CacheSize);
     session.start = static_cast<std::int32_t>(Image().GetFirstLBA());
     session.sectors = m_sessionSectors;
