@@ -103,6 +103,59 @@ KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(VideoFormat, AspectRatio) == 21, "VideoFo
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(VideoFormat, PlayTime) == 25, "VideoFormat.PlayTime");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(VideoFormat, Reserved) == 29, "VideoFormat.Reserved");
 
+/* ---- Project options (SetOptions, GetOptions, BurnISO; 1886 bytes) ----
+ * Every field has a "not set" value that leaves the project's option as it
+ * is: the text "BS_NDEF", -1 for the numbers, 255 for the flag bytes. A set
+ * flag byte is false when 0 and true otherwise. Fields the project type does
+ * not honour read back as not set and are ignored when sent. */
+#define KESTROM_NOT_SET_TEXT u"BS_NDEF"
+#define KESTROM_NOT_SET_FLAG 255
+
+/* WriteMethod values. */
+#define KESTROM_WRITE_TAO 0
+#define KESTROM_WRITE_DAO 1
+#define KESTROM_WRITE_DAO96 2
+
+#pragma pack(push, 1)
+typedef struct ProjectOptions {
+    char16_t VolumeLabel[128];     /* at most 127 characters */
+    int32_t WriteMethod;           /* KESTROM_WRITE_..., -1 not set */
+    uint8_t JolietFileSystem;
+    uint8_t Bootable;
+    char16_t BootImage[260];       /* path of the boot image, at most 259 characters */
+    uint8_t Finalize;              /* 0 leaves the disc appendable */
+    uint8_t TestBurn;
+    uint8_t PerformOPC;
+    uint8_t VerifyAfterBurn;
+    int32_t CacheSize;             /* read-ahead cache in bytes, -1 not set */
+    uint8_t UnderrunProtection;
+    uint8_t EjectAfterBurn;
+    uint8_t AutoErase;             /* write from address 0 of a rewritable disc */
+    uint8_t RockRidgeFileSystem;
+    int32_t NCopies;               /* -1 not set */
+    uint8_t PadDataTracks;
+    uint8_t Reserved[1087];        /* not interpreted */
+} ProjectOptions;
+#pragma pack(pop)
+
+KESTROM_STATIC_ASSERT(sizeof(ProjectOptions) == 1886, "ProjectOptions is 1886 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, WriteMethod) == 256, "ProjectOptions.WriteMethod");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, JolietFileSystem) == 260, "ProjectOptions.JolietFileSystem");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, Bootable) == 261, "ProjectOptions.Bootable");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, BootImage) == 262, "ProjectOptions.BootImage");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, Finalize) == 782, "ProjectOptions.Finalize");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, TestBurn) == 783, "ProjectOptions.TestBurn");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, PerformOPC) == 784, "ProjectOptions.PerformOPC");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, VerifyAfterBurn) == 785, "ProjectOptions.VerifyAfterBurn");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, CacheSize) == 786, "ProjectOptions.CacheSize");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, UnderrunProtection) == 790, "ProjectOptions.UnderrunProtection");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, EjectAfterBurn) == 791, "ProjectOptions.EjectAfterBurn");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, AutoErase) == 792, "ProjectOptions.AutoErase");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, RockRidgeFileSystem) == 793, "ProjectOptions.RockRidgeFileSystem");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, NCopies) == 794, "ProjectOptions.NCopies");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, PadDataTracks) == 798, "ProjectOptions.PadDataTracks");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, Reserved) == 799, "ProjectOptions.Reserved");
+
 /* Records of operations still to come (incomplete types for now). */
 typedef struct FileEntryRecord FileEntryRecord;
 typedef struct DeviceInformation DeviceInformation;
@@ -124,7 +177,6 @@ typedef struct RemoveDirRecord RemoveDirRecord;
 typedef struct RenameRecord RenameRecord;
 typedef struct PackedDate PackedDate;
 typedef struct FileTimeEx FileTimeEx;
-typedef struct ProjectOptions ProjectOptions;
 typedef struct ISOInfoEx ISOInfoEx;
 typedef struct BootInfoEx BootInfoEx;
 typedef struct CompressEncryptInfo CompressEncryptInfo;

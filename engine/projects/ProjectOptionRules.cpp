@@ -1,0 +1,77 @@
+#include "engine/projects/ProjectOptionRules.h"
+
+#include <cstring>
+
+#include "engine/projects/ProjectOptionFields.h"
+
+namespace Projects {
+
+namespace {
+
+constexpr std::int32_t kMinCacheSize = 512 * 1024;
+constexpr std::int32_t kSectorBytes = 2048;
+
+bool Honoured(const OptionField& field, std::uint32_t supported)
+{
+    return field.mask == 0 || (supported & field.mask) != 0;
+}
+
+std::int32_t CacheSizeToTake(std::int32_t requested)
+{
+    if (requested <= kMinCacheSize)
+        return kMinCacheSize;
+    return requested / kSectorBytes * kSectorBytes;
+}
+
+} // namespace
+
+ProjectOptions NotSetOptions()
+{
+    ProjectOptions options;
+    std::memset(&options, 0, sizeof(options));
+    for (const OptionField& field : OptionFields())
+        MarkFieldNotSet(options, field);
+    return options;
+}
+
+void HideUnsupportedOptions(ProjectOptions& options, std::uint32_t supported, bool continuingDisc)
+{
+    for (const OptionField& field : OptionFields())
+        if (!Honoured(field, supported) || (continuingDisc && field.offWhileContinuing))
+            MarkFieldNotSet(options, field);
+}
+
+void TakeOptions(ProjectOptions& current, const ProjectOptions& incoming, std::uint32_t supported,
+                 bool continuingDisc)
+{
+    for (const OptionField& field : OptionFields()) {
+        if (continuingDisc && field.offWhileContinuing) {
+            SetFlagField(current, field, 0);
+            continue;
+        }
+        if (!Honoured(field, supported) || !IsFieldSet(incoming, field))
+            continue;
+        switch (field.kind) {
+        case OptionKind::Text:
+            SetTextField(current, field, GetTextField(incoming, field));
+            break;
+        case OptionKind::Flag:
+            SetFlagField(current, field, GetFlagField(incoming, field));
+            break;
+        case OptionKind::WriteMethod: {
+            const std::int32_t method = GetNumberField(incoming, field);
+            if (method >= KESTROM_WRITE_TAO && method <= KESTROM_WRITE_DAO96)
+                SetNumberField(current, field, method);
+            break;
+        }
+        case OptionKind::CacheSize:
+            SetNumberField(current, field, CacheSizeToTake(GetNumberField(incoming, field)));
+            break;
+        case OptionKind::Count:
+            SetNumberField(current, field, GetNumberField(incoming, field));
+            break;
+        }
+    }
+}
+
+} // namespace Projects
