@@ -16,7 +16,11 @@ packages=(
   libxml2-utils openssl libc-bin vcdimager ffmpeg python3-pycdlib python3-pycryptodome
   cuetools nrg2iso ccd2iso mdf2iso iat dmg2img
   # the engine library's checks: exported names, ABI baseline, record layouts, the Python host
-  binutils abigail-tools dwarves python3
+  binutils abigail-tools dwarves gdb python3
+  # the peer label: the drive layer in QEMU guests against QEMU's own CD/DVD-ROM
+  qemu-system-x86 linux-image-amd64 busybox-static cpio kmod
+  # the console burner run in a terminal
+  tmux
 )
 
 missing=()

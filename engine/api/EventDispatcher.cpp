@@ -175,6 +175,12 @@ bool EventDispatcher::CompareFilesForArrangement(const FileEntryRecord* first, c
     return callback ? callback(first, second, user) != 0 : false;
 }
 
+bool EventDispatcher::HasFileOrder()
+{
+    void* user = nullptr;
+    return Get<CompareFilesForArrangementEventCallback>(Event::CompareFilesForArrangement, &user) != nullptr;
+}
+
 RAWDataEventCallback EventDispatcher::GetRAWDataEventCallback(void** userData)
 {
     return Get<RAWDataEventCallback>(Event::RAWData, userData);

@@ -82,10 +82,18 @@ public:
 
     // Called at once on the calling thread.
     void OnAddFile(const KString& sourcePath, const KString& name, const KString& name3, const KString& udfName,
-                   std::int64_t timeStamp, std::uint32_t attributes, std::int64_t size);
-    void OnCreateDir(const KString& fullName, const KString& name, const KString& name3, const KString& udfName);
+                   std::int64_t timeStamp, std::uint32_t attributes, std::int64_t size) override;
+    void OnCreateDir(const KString& fullName, const KString& name, const KString& name3,
+                     const KString& udfName) override;
     void OnAudioDecodeDone(const KString& fileName, bool success);
     bool CompareFilesForArrangement(const FileEntryRecord* first, const FileEntryRecord* second);
+    bool HasFileOrder() override;
+    // The engine's entry is the host's record.
+    bool CompareFilesForArrangement(const FileSys::FileEntry& first, const FileSys::FileEntry& second) override
+    {
+        return CompareFilesForArrangement(reinterpret_cast<const FileEntryRecord*>(&first),
+                                          reinterpret_cast<const FileEntryRecord*>(&second));
+    }
     RAWDataEventCallback GetRAWDataEventCallback(void** userData);
 
     // Stored for the event thread.

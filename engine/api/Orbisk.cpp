@@ -2,6 +2,8 @@
 
 #include "engine/api/SystemInformation.h"
 #include "engine/drive/ThreadedJob.h"
+#include "engine/drive/image/ImageDeviceFactory.h"
+#include "engine/filesys/read/SessionDetection.h"
 #include "engine/projects/IProject.h"
 #include "engine/support/KLogger.h"
 
@@ -26,6 +28,8 @@ int Orbisk::StartUp(int interfaceMode, bool imageDevice)
         KLogger* log = m_events.GetLogger();
         log->LogLine(u"Initializing");
         RavIZA::LogSystemInformation(*log);
+        // Track information then names the file systems of data tracks.
+        FileSys::RegisterSessionFileSystemDetector();
         m_devices.Initialize(imageDevice, this);
         if (!m_events.Start())
             return static_cast<int>(ErrGeneral);
@@ -111,6 +115,24 @@ int Orbisk::Abort()
     return ErrNone;
 }
 
+int Orbisk::SetVerify(bool verify)
+{
+    KLockGuard guard(m_lock);
+    if (!m_job)
+        return ErrNotAllowed;
+    m_job->SetVerifyFlag(verify);
+    return ErrNone;
+}
+
+int Orbisk::GetVerify(bool& verify)
+{
+    KLockGuard guard(m_lock);
+    if (!m_job)
+        return ErrNotAllowed;
+    verify = m_job->GetVerifyFlag();
+    return ErrNone;
+}
+
 void Orbisk::JobStarted(ThreadedJob*)
 {
     KLockGuard guard(m_lock);
@@ -135,23 +157,19 @@ void Orbisk::WaitForJobEnd()
     m_jobEnded.wait(ended, [this] { return !m_jobActive; });
 }
 
-int Orbisk::CreateProject(int, int)
+DrvLib::MMDevice* Orbisk::CreateImageDevice(const KString& path)
 {
-    return CallWhenIdle([] { return static_cast<int>(ErrNotImplemented); });
-}
-
-int Orbisk::DeleteProject()
-{
-    return CallWhenIdle([&] {
-        m_project.reset();
-        return static_cast<int>(ErrNone);
-    });
-}
-
-DrvLib::MMDevice* Orbisk::CreateImageDevice(const KString&)
-{
-    // The image-file devices join the engine with their own layer.
-    return nullptr;
+    // The device manager calls this while opening a device, which the
+    // engine only does under its own mutex: the project cannot change
+    // meanwhile, and taking the mutex here would order it after the
+    // device manager's lock.
+    int projectType = DrvLib::kNoProject;
+    DrvLib::MediumType target = DrvLib::MediumType::CDRW;
+    if (m_project) {
+        projectType = m_project->GetProjectType();
+        target = DrvLib::MediumType(m_project->GetImageTargetKinds());
+    }
+    return DrvLib::CreateImageDeviceForProject(path, true, target, m_events.GetLogger(), projectType).release();
 }
 
 void Orbisk::SetErrorDeviceName(const KString& name)

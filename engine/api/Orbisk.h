@@ -55,6 +55,14 @@ public:
     DeviceManager& Devices() { return m_devices; }
     HandleRegistry<DrvLib::DeviceCapabilities>& Capabilities() { return m_capabilities; }
 
+    // Whether the host last chose the drive's fastest speed (speed 0):
+    // then the current speed reads as 0 without asking the drive.
+    struct MaximumSpeedChoice {
+        bool burn = false;
+        bool read = false;
+    };
+    MaximumSpeedChoice& MaximumSpeeds() { return m_maximumSpeeds; }
+
     // ---- The call frame ----
     // Engine mutex held, exceptions turned into codes.
     template <class Body>
@@ -104,13 +112,48 @@ public:
     int StartJob(std::unique_ptr<IThreadedJob> job, std::unique_ptr<Projects::IProject> jobProject = nullptr);
     // 1 when no job runs.
     int Abort();
+    int SetVerify(bool verify);
+    int GetVerify(bool& verify);
     void JobStarted(ThreadedJob* job) override;
     void JobFinished(ThreadedJob* job) override;
 
     // ---- Projects ----
-    // The project factory is not part of the engine yet: 19.
-    int CreateProject(int type, int sessionArgument);
+    // Replaces the current project by a new one of the type; session -1
+    // starts a new disc, 0 continues the last session on the burn
+    // device's disc, n continues session n. The old project stays when
+    // anything fails.
+    int CreateProject(int type, int session);
     int DeleteProject();
+    // -1 without a project.
+    int GetProjectType();
+    int ClearAll();
+    // No project gives 1, a running job 27; else the body's result.
+    template <class Body>
+    int WithProject(Body&& body)
+    {
+        return Call([&] {
+            if (!m_project)
+                return static_cast<int>(ErrNotAllowed);
+            return m_job ? static_cast<int>(ErrBusy) : body(*m_project);
+        });
+    }
+    // The same without the job check, for the settings a job may run with.
+    template <class Body>
+    int WithProjectWhileBusy(Body&& body)
+    {
+        return Call([&] { return m_project ? body(*m_project) : static_cast<int>(ErrNotAllowed); });
+    }
+    // Lays the current project out for the burn device(s) or the named
+    // device.
+    int Prepare();
+    int PrepareOn(const KString& name);
+    // Prepares for the image device and gives the prepared size.
+    int GetImageSize(double& bytes);
+
+    // ---- Burning ----
+    // The current project on the burn device(s) or the named device.
+    int Burn();
+    int BurnOn(const KString& name);
 
     // ---- Other state ----
     DrvLib::MMDevice* CreateImageDevice(const KString& path) override;
@@ -142,6 +185,17 @@ private:
     }
     void WaitForJobEnd();
 
+    std::unique_ptr<DrvLib::MMDevice> OpenNamedDevice(const KString& name);
+    // Keeps the device's name for GetErrorDeviceName; returns the code.
+    int FailOn(DrvLib::MMDevice& device, int code);
+    int PrepareProject(Projects::IProject& project, std::unique_ptr<DrvLib::MMDevice> device);
+    // Whether the project may be written to the disc in the device (null:
+    // it may) given the session already there.
+    int CheckMultisession(Projects::IProject& project, DrvLib::MMDevice* device, int session, bool skipSessionCheck);
+    // Makes the project continue the session of the disc in the burn device.
+    int ImportSession(Projects::IProject& project, int session);
+    int BurnProject(Projects::IProject& project, std::unique_ptr<DrvLib::MMDevice> device);
+
     // Order matters for destruction: the devices and the events go after
     // everything that may still use them.
     KRecursiveMutex m_lock;
@@ -153,6 +207,7 @@ private:
     DeviceManager m_devices;
     KString m_errorDeviceName;
     HandleRegistry<DrvLib::DeviceCapabilities> m_capabilities;
+    MaximumSpeedChoice m_maximumSpeeds;
     bool m_forceShutdown = false;
 
     std::mutex m_jobEndLock;

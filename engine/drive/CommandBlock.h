@@ -99,4 +99,11 @@ struct StatusTriple {
 constexpr uint8_t kCompletionDone = 1;
 constexpr uint8_t kCompletionError = 4;
 
+// A failed command without a status from the target never reached the drive:
+// the adapter or the transport failed it, and there is no sense to read.
+inline bool NeverReachedDrive(const StatusTriple& status)
+{
+    return status.completion == kCompletionError && status.target == 0;
+}
+
 } // namespace DrvLib

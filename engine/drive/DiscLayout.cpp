@@ -1,6 +1,7 @@
 #include "engine/drive/DiscLayout.h"
 
 #include "engine/drive/DiscQueries.h"
+#include "engine/drive/SenseCode.h"
 
 namespace DrvLib {
 
@@ -18,6 +19,10 @@ void DiscLayout::AddTrack(int32_t start, int32_t length) {
 int ReadDiscLayout(MMDevice& device, DiscLayout& layout) {
     layout.imageSize = 0;
     layout.mediumType = 0;
+    // An empty drive or a failed query is an error, not a disc without sessions.
+    uint8_t disc[kDiscInformationBytes] = {};
+    if (!device.ReadDiscInformation(disc))
+        return NoMediumOrErrorCode(device);
     const uint16_t sessions = GetSessionCount(device);
     const uint16_t tracks = GetTrackCount(device);
     for (uint16_t s = 1; s <= sessions; ++s) {

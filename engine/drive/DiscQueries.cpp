@@ -25,6 +25,7 @@ constexpr uint32_t kBdDiscInfoBytes = 4096;
 constexpr uint8_t kReadCdAllMainParts = 0xF8;
 constexpr uint32_t kSectorBytes = 2048;
 constexpr int kErrNoNextWritableAddress = 144;
+constexpr uint8_t kLeadOutTrack = 0xAA;
 
 SessionFileSystemDetector g_detector = nullptr;
 
@@ -70,12 +71,35 @@ KString MakerId(const uint8_t* a, int maker, int makerLength, int type, int revi
            KString::Formatted("%02d", a[revision]);
 }
 
+// A TOC answer's descriptor n and the next one (a track or the lead-out) as a
+// track information block; false when the TOC does not hold track n.
+bool TrackBlockFromToc(const uint8_t* toc, uint16_t track, uint8_t block[kTrackInformationBytes]) {
+    if (track == 0 || uint32_t(track) + 1 > TocDescriptorCount(toc))
+        return false;
+    const uint8_t* d = TocDescriptor(toc, track - 1u);
+    const uint8_t* next = TocDescriptor(toc, track);
+    std::memset(block, 0, kTrackInformationBytes);
+    SetTrackInfoTrackNumber(block, track);
+    SetTrackInfoSessionNumber(block, track);
+    const uint32_t start = GetBE32(d + 4);
+    StoreHost32(block + 8, start);
+    StoreHost32(block + 24, GetBE32(next + 4) - start);
+    block[5] = uint8_t((block[5] & 0xF0) | (d[1] & 0x0F));
+    return true;
+}
+
 // READ TRACK INFORMATION, else the TOC; 0 or the code of the failed command.
+// When the TOC itself cannot be read its failure is the telling one: a drive
+// without READ TRACK INFORMATION refuses that as an invalid command even
+// when the real trouble is an empty tray.
 int ReadTrackBlock(MMDevice& device, uint16_t track, uint8_t block[kTrackInformationBytes]) {
     if (device.ReadTrackInformation(track, block, 1))
         return 0;
-    const int code = ErrorCodeFromDeviceSense(device);
-    return TrackInfoFromTOC(device, track, block) ? 0 : code;
+    const int code = NoMediumOrErrorCode(device);
+    ScsiBuffer toc(kTocBytes);
+    if (!ReadToc(device, toc))
+        return NoMediumOrErrorCode(device);
+    return TrackBlockFromToc(toc.Data(), track, block) ? 0 : code;
 }
 
 bool LastTrackInfo(MMDevice& device, uint8_t block[kTrackInformationBytes]) {
@@ -86,6 +110,35 @@ bool LastTrackInfo(MMDevice& device, uint8_t block[kTrackInformationBytes]) {
 }
 
 bool FormatCapacity(MMDevice& device, uint32_t& blocks) { return device.GetFormatCapacity(blocks, nullptr, nullptr); }
+
+// An ATIP answer carries fixed bits a TOC does not (bytes 4 and 6 bit 7 set,
+// byte 5 bit 7 clear) and two valid times; some drives ignore the format
+// field and send the plain TOC instead.
+bool IsAtipAnswer(const uint8_t* a) {
+    auto validTime = [](const uint8_t* msf) { return msf[1] < 60 && msf[2] < 75; };
+    return (a[4] & 0x80) && !(a[5] & 0x80) && (a[6] & 0x80) && validTime(a + 8) && validTime(a + 12);
+}
+
+bool ReadAtip(MMDevice& device, ScsiBuffer& atip, bool msf) {
+    return device.ReadTOC(4, atip, 0, msf, 0) && IsAtipAnswer(atip.Data());
+}
+
+// The blocks a finished disc holds: READ CAPACITY's last LBA + 1, else the
+// start of the TOC's lead-out; 0 when neither answers.
+uint32_t RecordedBlocks(MMDevice& device) {
+    if (uint32_t lastLba = 0; device.ReadCapacity(&lastLba, nullptr))
+        return lastLba + 1;
+    ScsiBuffer toc(kTocBytes);
+    if (!ReadToc(device, toc))
+        return 0;
+    const uint32_t count = TocDescriptorCount(toc.Data());
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* d = TocDescriptor(toc.Data(), i);
+        if (d[2] == kLeadOutTrack)
+            return GetBE32(d + 4);
+    }
+    return 0;
+}
 
 bool ReadDataForm(MMDevice& device, const uint8_t* block, MediumType type, uint8_t& form) {
     if (!TrackIsData(block)) {
@@ -230,7 +283,7 @@ void ReadMediumManufacturer(MMDevice& device, MediumInformation& info) {
     case MediumType::CDR:
     case MediumType::CDRW: {
         ScsiBuffer atip(kAtipBytes);
-        if (!device.ReadTOC(4, atip, 0, false, 0))
+        if (!ReadAtip(device, atip, false))
             return;
         const uint8_t* a = atip.Data();
         info.manufacturer = KString::Formatted("%d %d %d", a[8], a[9], a[10]);
@@ -274,21 +327,7 @@ void ReadMediumManufacturer(MMDevice& device, MediumInformation& info) {
 
 bool TrackInfoFromTOC(MMDevice& device, uint16_t track, uint8_t block[kTrackInformationBytes]) {
     ScsiBuffer toc(kTocBytes);
-    if (track == 0 || !ReadToc(device, toc))
-        return false;
-    // Descriptor n and the next one (a track or the lead-out) give start and size.
-    if (uint32_t(track) + 1 > TocDescriptorCount(toc.Data()))
-        return false;
-    const uint8_t* d = TocDescriptor(toc.Data(), track - 1u);
-    const uint8_t* next = TocDescriptor(toc.Data(), track);
-    std::memset(block, 0, kTrackInformationBytes);
-    SetTrackInfoTrackNumber(block, track);
-    SetTrackInfoSessionNumber(block, track);
-    const uint32_t start = GetBE32(d + 4);
-    StoreHost32(block + 8, start);
-    StoreHost32(block + 24, GetBE32(next + 4) - start);
-    block[5] = uint8_t((block[5] & 0xF0) | (d[1] & 0x0F));
-    return true;
+    return track != 0 && ReadToc(device, toc) && TrackBlockFromToc(toc.Data(), track, block);
 }
 
 bool ReadTrackInfo(MMDevice& device, uint16_t track, uint8_t block[kTrackInformationBytes]) {
@@ -468,13 +507,13 @@ uint32_t GetMediumCapacity(MMDevice& device) {
     if (type.IsCD()) {
         ScsiBuffer atip(kCapacityAtipBytes);
         uint32_t v = 0;
-        if (device.ReadTOC(4, atip, 0, true, 0)) {
+        if (ReadAtip(device, atip, true)) {
             v = uint32_t(MSFToFrames(atip.Data()[12], atip.Data()[13], atip.Data()[14]));
             if (v > 19999)
                 return v;
             uint32_t lastLba = 0;
             if (device.ReadCapacity(&lastLba, nullptr))
-                v = uint32_t(std::max<int64_t>(int32_t(v), lastLba));
+                v = uint32_t(std::max<int64_t>(int32_t(v), int64_t(lastLba) + 1));
         } else if (uint32_t blocks = 0; FormatCapacity(device, blocks)) {
             v = blocks;
             if (blocks == 0xFFFD0001u) {
@@ -497,7 +536,10 @@ uint32_t GetMediumCapacity(MMDevice& device) {
         uint32_t blocks = 0;
         if (type.IsOverwritable() && FormatCapacity(device, blocks))
             return blocks;
-        return type.IsCD() ? fallback : 0;
+        if (type.IsCD() && fallback != 0)
+            return fallback;
+        // A pressed disc, or a drive that refuses the recorder's queries.
+        return RecordedBlocks(device);
     }
     uint32_t blocks = 0;
     if (type.IsDVD() && type.IsRewritable() && FormatCapacity(device, blocks))

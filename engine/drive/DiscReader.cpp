@@ -1,5 +1,6 @@
 #include "engine/drive/DiscReader.h"
 
+#include "engine/drive/SenseCode.h"
 #include "engine/support/EngineErrors.h"
 #include "engine/support/KException.h"
 
@@ -30,12 +31,14 @@ DiscReader::DiscReader(MMDevice* device, int32_t startLba, uint32_t sectorCount,
         throw KException(ErrGeneral, KString("Invalid device"));
     if (sectorCount_ == 0 || sectorsPerRead_ == 0)
         throw KException(ErrGeneral, KString("Invalid number of sectors"));
+    // Without the disc's size the range cannot be checked: an empty drive
+    // (or any other failure) ends here rather than reading blind.
     uint32_t lastLba = 0;
-    if (device_->ReadCapacity(&lastLba, nullptr)) {
-        const int64_t available = int64_t(lastLba) + 1 - startLba_;
-        if (available < int64_t(sectorCount_))
-            throw KException(ErrGeneral, KString("Invalid number of sectors"));
-    }
+    if (!device_->ReadCapacity(&lastLba, nullptr))
+        throw KException(NoMediumOrErrorCode(*device_));
+    const int64_t available = int64_t(lastLba) + 1 - startLba_;
+    if (available < int64_t(sectorCount_))
+        throw KException(ErrGeneral, KString("Invalid number of sectors"));
     params_.hardwareRetryCount = std::min(params_.hardwareRetryCount, kMaxHardwareRetries);
     SetUpErrorRecovery();
 }

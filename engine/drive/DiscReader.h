@@ -50,7 +50,8 @@ public:
     static constexpr uint32_t kBlockBytes = 65536;
     static constexpr uint8_t kMaxHardwareRetries = 20;
 
-    // Throws KException 4 for a missing device or a range beyond the medium;
+    // Throws KException 4 for a missing device or a range beyond the medium,
+    // and the drive's error (23 for an empty drive) when READ CAPACITY fails;
     // sets the drive's read retries through the error recovery page.
     DiscReader(MMDevice* device, int32_t startLba, uint32_t sectorCount, uint32_t sectorSize,
                const ReadErrorCorrectionParams& params, IReadErrorsCallBacks* callbacks);

@@ -20,8 +20,10 @@ bool PassThroughExchange::Execute(Platform::IScsiTarget& target, const CommandBl
     request.timeoutSeconds = (timeoutMs + 999) / 1000;
 
     const Platform::PassThroughResult result = target.Execute(request);
-    if (!result.delivered)
+    if (!result.delivered) {
+        MarkNotDelivered(result.hostStatus);
         return false;
+    }
     m_status.hostAdapter = result.hostStatus;
     m_status.target = result.scsiStatus;
     const bool good = result.scsiStatus == 0 && result.hostStatus == 0;
@@ -29,6 +31,13 @@ bool PassThroughExchange::Execute(Platform::IScsiTarget& target, const CommandBl
     std::memset(m_sense, 0, sizeof m_sense);
     std::memcpy(m_sense, result.sense, std::min<size_t>(result.senseLength, sizeof m_sense));
     return good;
+}
+
+void PassThroughExchange::MarkNotDelivered(uint8_t hostStatus)
+{
+    // Nothing of an earlier command may pass for this one's outcome.
+    m_status = StatusTriple{kCompletionError, hostStatus, 0};
+    std::memset(m_sense, 0, sizeof m_sense);
 }
 
 } // namespace DrvLib

@@ -1,6 +1,6 @@
 // Runs one command block on a pass-through target and keeps what a
 // PhysicalDevice must answer afterwards: the status triple and the sense
-// bytes of the last command that reached the target.
+// bytes of the last command, or that it never reached the target.
 #pragma once
 
 #include "engine/drive/CommandBlock.h"
@@ -10,10 +10,13 @@ namespace DrvLib {
 
 class PassThroughExchange {
 public:
-    // True when the command completed with GOOD status. A target that was
-    // not reached leaves the previous status and sense in place.
+    // True when the command completed with GOOD status. A command that did
+    // not reach the drive is recorded as such (see MarkNotDelivered).
     bool Execute(Platform::IScsiTarget& target, const CommandBlock& cdb, uint32_t timeoutMs, ScsiBuffer* buffer,
                  bool dataOut);
+    // The command failed before the drive saw it: error completion, the
+    // adapter's status, no target status and no sense.
+    void MarkNotDelivered(uint8_t hostStatus = 0);
 
     const uint8_t* Sense() const { return m_sense; }
     StatusTriple Status() const { return m_status; }

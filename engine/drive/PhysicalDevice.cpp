@@ -73,9 +73,14 @@ bool PhysicalDevice::Run(const char* command, CommandBlock& cdb, uint32_t timeou
                          bool dataOut)
 {
     const bool ok = ExecuteCommand(cdb, timeoutMs, buffer, dataOut);
-    if (!ok)
+    if (ok)
+        return true;
+    const StatusTriple status = GetLastStatus();
+    if (NeverReachedDrive(status))
+        LogCommandFailure(false, command, KString::Formatted("not delivered, host status %02X", status.hostAdapter));
+    else
         LogCommandFailure(false, command, SenseCode(GetSenseData()).ToString());
-    return ok;
+    return false;
 }
 
 KString PhysicalDevice::GetLogName()

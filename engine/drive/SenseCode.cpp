@@ -116,7 +116,17 @@ int SenseCode::ToErrorCode() const
 
 int ErrorCodeFromDeviceSense(MMDevice& device)
 {
+    if (NeverReachedDrive(device.GetLastStatus()))
+        return ErrCommandNotDelivered;
     return SenseCode(device.GetSenseData()).ToErrorCode();
+}
+
+int NoMediumOrErrorCode(MMDevice& device)
+{
+    constexpr uint8_t kAscMediumNotPresent = 0x3A;
+    if (!NeverReachedDrive(device.GetLastStatus()) && SenseCode(device.GetSenseData()).Asc() == kAscMediumNotPresent)
+        return ErrNoMedium;
+    return ErrorCodeFromDeviceSense(device);
 }
 
 } // namespace DrvLib

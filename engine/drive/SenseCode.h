@@ -33,7 +33,12 @@ private:
 };
 
 // Engine code of the sense data a device kept from its last command. Call
-// it right after an operation returned false.
+// it right after an operation returned false. A command that never reached
+// the drive has no sense: it gives ErrCommandNotDelivered.
 int ErrorCodeFromDeviceSense(MMDevice& device);
+
+// The same, but "no medium" (ErrNoMedium) for every medium-not-present
+// sense (ASC 3Ah), for the queries that report an empty drive as such.
+int NoMediumOrErrorCode(MMDevice& device);
 
 } // namespace DrvLib

@@ -23,6 +23,14 @@ bool BurnItemList::Add(std::unique_ptr<Projects::IBurnItem> item)
     return true;
 }
 
+bool BurnItemList::AddFront(std::unique_ptr<Projects::IBurnItem> item)
+{
+    if (!item)
+        return false;
+    m_items.insert(m_items.begin(), std::move(item));
+    return true;
+}
+
 std::uint32_t BurnItemList::GetSectorCount() const
 {
     std::uint32_t total = 0;

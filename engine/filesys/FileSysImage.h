@@ -17,6 +17,8 @@ class BurnItemList {
 public:
     // A null item is refused (false).
     bool Add(std::unique_ptr<Projects::IBurnItem> item);
+    // Puts the item before the others; a null item is refused (false).
+    bool AddFront(std::unique_ptr<Projects::IBurnItem> item);
     void Clear() { m_items.clear(); }
     std::size_t Count() const { return m_items.size(); }
     Projects::IBurnItem* At(std::size_t index) const { return m_items[index].get(); }
@@ -51,6 +53,7 @@ public:
 
     // The map takes the item; a null item is refused (false).
     bool AddItem(std::unique_ptr<Projects::IBurnItem> item) { return m_items.Add(std::move(item)); }
+    bool InsertItemFront(std::unique_ptr<Projects::IBurnItem> item) { return m_items.AddFront(std::move(item)); }
     const BurnItemList& GetItems() const { return m_items; }
     void Reset();
     // Grow the head (tail) to at least n slots; returns its size.

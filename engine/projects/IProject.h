@@ -1,46 +1,75 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "engine/drive/MediumType.h"
 #include "engine/filesys/FileTree.h"
 #include "engine/projects/FileTimeEx.h"
 #include "engine/projects/ProjectOptions.h"
+#include "engine/projects/ProjectType.h"
 
 class CallBacks;
+class TaskList;
+
+namespace DrvLib {
+class MMDevice;
+}
 
 namespace Projects {
 
-// Project type codes.
-enum ProjectType : int {
-    kProjectAudio = 0,
-    kProjectCue = 1,
-    kProjectISO = 2,
-    kProjectVCD = 3,
-    kProjectSVCD = 4,
-    kProjectDVDVideo = 5,
-    kProjectUDF = 6,
-    kProjectISOUDF = 7,
-    kProjectBluray = 8,
-    kProjectMixedMode = 9,
-    kProjectRaw = 10,
-};
-
-// The base of every project: a file tree whose hooks the project type
-// overrides, plus what the lower layers ask of a project. The projects
-// layer completes it; lower layers only call through these operations.
+// What the engine burns: a file tree (or a track list, an image, a cue
+// sheet, a source disc) with its burning options, laid out for a device
+// and turned into a list of write tasks.
+//
+// The tree edits of the exports resolve their paths in FileTree and then
+// call one hook each (OnAddDir .. OnSetFileTimes); the FileTree defaults
+// refuse with 20, so a type takes only the edits it overrides.
+//
+// Road of a burn: factory, SetDefaultOptions, option settings and tree
+// edits, Prepare(device), CreateBurnTasks(device, list).
 class IProject : public FileSys::FileTree {
 public:
-    explicit IProject(CallBacks* callbacks) : FileSys::FileTree(callbacks) {}
+    // Options all "not set", file date flags clear; the type's defaults
+    // come with SetDefaultOptions.
+    explicit IProject(CallBacks* callbacks);
+    ~IProject() override;
 
+    virtual int SetDefaultOptions() = 0;
+    // 0, or 808 for a type without the feature.
+    virtual int SetIgnoreFileExist(bool flag) = 0;
     virtual int GetProjectType() = 0;
-    // The medium type (MediumType value) an image device made for this
-    // project emulates.
-    virtual std::uint8_t GetImageTargetKinds() = 0;
-    // The options record with the fields the type does not honour marked
-    // not set (eject, verify and test-write flags are read by the job).
-    virtual void GetOptions(ProjectOptions& out) = 0;
-    // Copies the project-wide file date record out; 0.
-    virtual int GetFileTimeEx(FileTimeEx& out) = 0;
+    virtual int SaveOptionsToFile(const KString& path);
+    virtual int LoadOptionsFromFile(const KString& path);
+    // OptionMaskBit values of the fields the type honours.
+    virtual std::uint32_t GetSupportedOptions() = 0;
+    // False makes a job fail with 22.
+    virtual bool IsMediumSupported(DrvLib::MediumType medium) = 0;
+    // Bytes of the prepared project; 0 before Prepare.
+    virtual std::uint64_t GetImageSize() = 0;
+    // Lays the project out for the device; 0 or an engine code.
+    virtual int Prepare(DrvLib::MMDevice* device) = 0;
+    // Replaces the caller's list by the job's write tasks and verifier; 0
+    // or an engine code (the caller's list then stays as it was).
+    virtual int CreateBurnTasks(DrvLib::MMDevice* device, std::unique_ptr<TaskList>& taskList) = 0;
+    // The medium an image file written from this project stands for.
+    virtual std::uint8_t GetImageTargetKinds();
+
+    // The record with the fields the type does not honour marked not set
+    // (and AutoErase while a disc is continued). Virtual for test hosts.
+    virtual void GetOptions(ProjectOptions& out);
+    // Takes the fields that are set and honoured; 0.
+    int ApplyOptions(const ProjectOptions& in);
+
+    int SetFileTimeEx(const FileTimeEx& record);
+    // Virtual for test hosts.
+    virtual int GetFileTimeEx(FileTimeEx& out);
+
+    CallBacks* GetCallBacks() const { return GetOwner(); }
+
+protected:
+    ProjectOptions m_options = NotSetOptions();
+    FileTimeEx m_fileTimes{};
 };
 
 } // namespace Projects

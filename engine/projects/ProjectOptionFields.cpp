@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/projects/ProjectType.h"
 #include "engine/support/Utf8.h"
 
 namespace Projects {

@@ -2,7 +2,11 @@
 
 #include <cstring>
 
+#include "engine/projects/IProject.h"
+#include "engine/projects/ISupportMultisession.h"
 #include "engine/projects/ProjectOptionFields.h"
+#include "engine/projects/ProjectOptionsFile.h"
+#include "engine/support/EngineErrors.h"
 
 namespace Projects {
 
@@ -21,6 +25,12 @@ std::int32_t CacheSizeToTake(std::int32_t requested)
     if (requested <= kMinCacheSize)
         return kMinCacheSize;
     return requested / kSectorBytes * kSectorBytes;
+}
+
+bool IsContinuingDisc(IProject& project)
+{
+    const auto* multisession = dynamic_cast<const ISupportMultisession*>(&project);
+    return multisession && multisession->IsContinuingDisc();
 }
 
 } // namespace
@@ -72,6 +82,34 @@ void TakeOptions(ProjectOptions& current, const ProjectOptions& incoming, std::u
             break;
         }
     }
+}
+
+void IProject::GetOptions(ProjectOptions& out)
+{
+    out = m_options;
+    HideUnsupportedOptions(out, GetSupportedOptions(), IsContinuingDisc(*this));
+}
+
+int IProject::ApplyOptions(const ProjectOptions& in)
+{
+    TakeOptions(m_options, in, GetSupportedOptions(), IsContinuingDisc(*this));
+    return ErrNone;
+}
+
+int IProject::SaveOptionsToFile(const KString& path)
+{
+    ProjectOptions visible;
+    GetOptions(visible);
+    return SaveOptionsFile(path, visible);
+}
+
+// A file that cannot be read leaves the options as they were.
+int IProject::LoadOptionsFromFile(const KString& path)
+{
+    ProjectOptions read;
+    if (const int code = LoadOptionsFile(path, read); code != ErrNone)
+        return code;
+    return ApplyOptions(read);
 }
 
 } // namespace Projects

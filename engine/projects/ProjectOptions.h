@@ -9,20 +9,6 @@ namespace Projects {
 
 using ProjectOptions = ::ProjectOptions;
 
-// Option bits of IProject::GetSupportedOptions. Options without a bit are
-// honoured by every project type.
-enum OptionMask : std::uint32_t {
-    kOptionVolumeLabel = 0x1,
-    kOptionWriteMethod = 0x2,
-    kOptionJoliet = 0x4,
-    kOptionBoot = 0x8, // Bootable and BootImage
-    kOptionFinalize = 0x10,
-    kOptionVerify = 0x20,
-    kOptionEject = 0x40,
-    kOptionRockRidge = 0x80,
-    kOptionPadDataTracks = 0x100,
-};
-
 // A record with every field not set; hosts and the options file start from it.
 ProjectOptions NotSetOptions();
 

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/support/LanguageManager.h"
 #include "engine/support/KString.h"
 
 class KLogger;
+
+namespace FileSys {
+struct FileEntry;
+}
 
 // The engine's event dispatcher as the lower layers see it. The engine
 // interface layer derives its dispatcher (event thread, host callbacks)
@@ -36,6 +42,28 @@ public:
     virtual void LogDebugMessage(const KString& text, int level) = 0;
     // The engine log the events are written to.
     virtual KLogger* GetLogger() = 0;
+
+    // Called at once on the calling thread when a project takes a file or
+    // creates a folder.
+    virtual void OnAddFile(const KString& sourcePath, const KString& name, const KString& isoName,
+                           const KString& udfName, std::int64_t timeStamp, std::uint32_t attributes,
+                           std::int64_t size)
+    {
+        (void)sourcePath, (void)name, (void)isoName, (void)udfName, (void)timeStamp, (void)attributes, (void)size;
+    }
+    virtual void OnCreateDir(const KString& fullName, const KString& name, const KString& isoName,
+                             const KString& udfName)
+    {
+        (void)fullName, (void)name, (void)isoName, (void)udfName;
+    }
+    // The host's order of the files on the disc: true when first goes
+    // before second; false when the host set no order.
+    virtual bool HasFileOrder() { return false; }
+    virtual bool CompareFilesForArrangement(const FileSys::FileEntry& first, const FileSys::FileEntry& second)
+    {
+        (void)first, (void)second;
+        return false;
+    }
 };
 
 // Debug line through a dispatcher that may be absent.

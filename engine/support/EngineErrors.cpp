@@ -395,6 +395,7 @@ constexpr ErrorText kTexts[] = {
     {475, u"Insufficient block count for binding nonce recording"},
     {476, u"Conflict in binding nonce recording"},
     {477, u"Medium not writable "},
+    {478, u"The command did not reach the drive."},
     {490, u"Invalid indexator handle given"},
     {491, u"Bad device capability name given"},
     {492, u"Error while operate Read10 from image or disc. Maybe not data."},

@@ -391,6 +391,7 @@ enum EngineErrorCode : std::int32_t {
     ErrSenseInsufficientBlockCountForBindingNonceRecording = 475,
     ErrSenseConflictInBindingNonceRecording = 476,
     ErrMediumNotWritable = 477,
+    ErrCommandNotDelivered = 478,
     ErrInvalidHandle = 490,
     ErrCapabilityName = 491,
     ErrRead10 = 492,

@@ -57,7 +57,10 @@ struct CuePlan {
     std::vector<std::pair<uint8_t, std::string>> isrc;
     bool active = false;     // cue sheet accepted, session not yet complete
     bool raw = false;        // raw writing: the layout comes from the written Q
+    bool simulated = false;  // Test Write: the session never reaches the disc
     std::vector<uint8_t> cdText;
+    // Lead-in TOC points of a raw write as their Q frames (10 bytes, BCD).
+    std::vector<std::array<uint8_t, 10>> leadInToc;
 };
 
 class RecorderCore {
@@ -127,6 +130,9 @@ private:
     void WriteSessionAtOnce(CommandContext& c, int32_t lba, uint32_t count);
     void WriteRaw(CommandContext& c, int32_t lba, uint32_t count);
     bool FinishCueSession(SenseTriple& error);
+    // Takes what a raw write's Q frame tells: TOC points in the lead-in,
+    // the catalogue number and ISRCs in the program area.
+    void CollectRawQ(const uint8_t q[12], bool leadIn, int32_t lba);
     void CollectCdText(const uint8_t* packedRw);
     void SendDiscStructure(CommandContext& c);
 
@@ -172,6 +178,10 @@ private:
     uint32_t writeSpeed_ = 0;
     DriveBuffer buffer_;
     CuePlan cue_;
+    // Q frames written raw, by block (kept while the disc stays loaded),
+    // and the lead-in TOC of each raw-written session by session number.
+    std::vector<std::array<uint8_t, 12>> writtenQ_;
+    std::vector<std::pair<uint16_t, std::vector<std::array<uint8_t, 10>>>> writtenToc_;
 
     uint8_t regionMask_ = 0xFE;       // region 1
     uint8_t regionChangesLeft_ = 5;

@@ -243,6 +243,24 @@ void RecorderCore::ReadToc(CommandContext& c) {
         for (size_t i = 0; i < sessions.size(); ++i) {
             const auto& s = sessions[i];
             const uint8_t sn = static_cast<uint8_t>(s.number);
+            // A session written raw answers with the TOC its lead-in carries.
+            const auto written = std::find_if(writtenToc_.begin(), writtenToc_.end(),
+                                              [&](const auto& toc) { return toc.first == s.number; });
+            if (written != writtenToc_.end()) {
+                for (const auto& q : written->second) {
+                    const uint8_t point = q[2] < 0xA0 ? DiscAddress::FromBcd(q[2]) : q[2];
+                    uint8_t e[11] = {sn, static_cast<uint8_t>(q[0] << 4 | q[0] >> 4), 0, point};
+                    const bool mode5 = (q[0] & 0x0F) == 5;
+                    for (int k = 0; k < 3; ++k) {
+                        e[4 + k] = mode5 ? DiscAddress::FromBcd(q[3 + k]) : 0;
+                        e[8 + k] = DiscAddress::FromBcd(q[7 + k]);
+                    }
+                    e[7] = mode5 ? q[6] : 0;
+                    if (q[2] == 0xA0) e[9] = q[8];   // the disc type, not a time
+                    out.insert(out.end(), e, e + 11);
+                }
+                continue;
+            }
             const uint8_t ctl = s.tracks.front().control & 0x0F;
             const uint8_t a0[3] = {static_cast<uint8_t>(s.tracks.front().number), discType, 0};
             add(sn, ctl, 0xA0, nullptr, a0);
@@ -278,7 +296,7 @@ void RecorderCore::ReadToc(CommandContext& c) {
     case 4: {
         if (disc_.kind != MediumKind::CdR && disc_.kind != MediumKind::CdRw) break;
         out.resize(28, 0);
-        out[4] = 0x52;
+        out[4] = 0xD2;    // fixed 1, writing power 5, reference speed 2
         out[6] = static_cast<uint8_t>(0x84 | (disc_.kind == MediumKind::CdRw ? 0x40 : 0));
         out[8] = kAtipLeadIn[0];
         out[9] = kAtipLeadIn[1];

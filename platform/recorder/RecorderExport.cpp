@@ -132,13 +132,17 @@ bool RecorderCore::Export(const ExportRequest& request, std::string& error) {
         if (!image.Put(out.data(), size_t(n) * (raw ? CdSector::kRawBytes : 2048), error)) return false;
     }
     if (request.format == ExportFormat::BinCue) {
-        std::string cue = "FILE \"" + BaseName(imagePath) + "\" BINARY\r\n";
+        std::string cue;
+        if (disc_.mcn.size() == 13) cue += "CATALOG " + disc_.mcn + "\r\n";
+        cue += "FILE \"" + BaseName(imagePath) + "\" BINARY\r\n";
         for (const auto& t : tracks) {
             char line[64];
             const char* mode = !t.IsData() ? "AUDIO" : t.dataMode == 2 ? "MODE2/2352" : "MODE1/2352";
             std::snprintf(line, sizeof line, "  TRACK %02u %s\r\n", unsigned(t.number), mode);
             cue += line;
-            if (t.pregap) cue += "    INDEX 00 " + MSFString(t.start - t.pregap - first) + "\r\n";
+            if (t.isrc.size() == 12) cue += "    ISRC " + t.isrc + "\r\n";
+            // A pregap before the exported range (the first track's) is not in the file.
+            if (t.pregap && t.start >= first + t.pregap) cue += "    INDEX 00 " + MSFString(t.start - t.pregap - first) + "\r\n";
             cue += "    INDEX 01 " + MSFString(t.start - first) + "\r\n";
         }
         AtomicFile sheet(request.path);

@@ -202,7 +202,10 @@ void RecorderCore::ReadCd(CommandContext& c) {
         }
         if (sub == 1 || sub == 2 || sub == 4) {
             uint8_t q[12];
-            BuildQ(at, *t, q);
+            if (at < writtenQ_.size() && writtenQ_[at][0] != 0)
+                std::memcpy(q, writtenQ_[at].data(), 12);   // the Q the host wrote raw
+            else
+                BuildQ(at, *t, q);
             if (sub == 2) {
                 std::memcpy(part + n, q, 12);
                 std::memset(part + n + 12, 0, 4);

@@ -1,6 +1,7 @@
 // Whole CD sessions: SEND CUE SHEET with session-at-once writes, and raw
 // disc-at-once writes whose layout is read from the written Q sub-channel.
 // CD-Text packs sent in the lead-in's R-W data are kept for READ TOC.
+#include "discformat/CdSectorCoder.h"
 #include "platform/recorder/CdSector.h"
 #include "platform/recorder/RecorderCore.h"
 #include "platform/recorder/RecorderSense.h"
@@ -153,6 +154,7 @@ void RecorderCore::SendCueSheet(CommandContext& c) {
     if (mcn.size() == 13) plan.mcn = mcn;
     plan.next = plan.segments.front().start;
     plan.active = true;
+    plan.simulated = (page05_[2] & 0x10) != 0;
     cue_ = std::move(plan);
 }
 
@@ -197,7 +199,7 @@ void RecorderCore::WriteSessionAtOnce(CommandContext& c, int32_t lba, uint32_t c
             const uint8_t form = SegmentAt(cue_, s)->dataForm;
             Encode(form, s, data ? data + used : nullptr, raw.data());
             if (data) used += BlockBytes(form);
-            if (s >= 0 && !store_.Write(static_cast<uint32_t>(s), 1, raw.data())) return false;
+            if (s >= 0 && !cue_.simulated && !store_.Write(static_cast<uint32_t>(s), 1, raw.data())) return false;
         }
         return true;
     };
@@ -214,7 +216,10 @@ void RecorderCore::WriteSessionAtOnce(CommandContext& c, int32_t lba, uint32_t c
         fill(cue_.next, tail, nullptr);
         cue_.next = tail;
         SenseTriple error;
-        if (!FinishCueSession(error)) c.Fail(error);
+        if (cue_.simulated)
+            cue_ = CuePlan();   // a simulated session leaves the disc blank
+        else if (!FinishCueSession(error))
+            c.Fail(error);
     }
 }
 
@@ -231,6 +236,7 @@ void RecorderCore::WriteRaw(CommandContext& c, int32_t lba, uint32_t count) {
         cue_.raw = true;
         cue_.next = lba;
         cue_.leadOut = INT32_MAX;
+        cue_.simulated = (page05_[2] & 0x10) != 0;
     }
     if (!cue_.raw || lba != cue_.next) {
         c.Fail(cue_.raw ? kInvalidWriteAddress : kSequenceError);
@@ -248,7 +254,8 @@ void RecorderCore::WriteRaw(CommandContext& c, int32_t lba, uint32_t count) {
     buffer_.Accept(uint64_t(block) * count, config_.clock->Now());
     for (uint32_t i = 0; i < count; ++i) {
         const int32_t at = lba + int32_t(i);
-        const uint8_t* sector = c.data + uint64_t(i) * block;
+        uint8_t sector[2448];
+        std::memcpy(sector, c.data + uint64_t(i) * block, std::min<uint32_t>(block, sizeof sector));
         uint8_t q[12] = {};
         bool haveQ = false;
         if (blockType == 1) {
@@ -258,6 +265,7 @@ void RecorderCore::WriteRaw(CommandContext& c, int32_t lba, uint32_t count) {
             SubChannel::QFromPw(sector + 2352, q);
             haveQ = true;
         }
+        if (haveQ) CollectRawQ(q, at < sessionStart, at);
         if (at < sessionStart) {
             if (blockType == 2) CollectCdText(sector + 2352);
             continue;
@@ -268,21 +276,54 @@ void RecorderCore::WriteRaw(CommandContext& c, int32_t lba, uint32_t count) {
             cue_.leadOut = at;
             continue;
         }
-        const uint8_t control = position ? q[0] >> 4 : (page05_[3] & 0x0F);
+        const uint8_t control = haveQ ? q[0] >> 4 : (page05_[3] & 0x0F);   // every Q frame carries it
         const uint8_t track = position ? DiscAddress::FromBcd(q[1]) : 1;
         const uint8_t index = position ? DiscAddress::FromBcd(q[2]) : 1;
+        // Raw data sectors arrive scrambled, as the drive lays them down.
+        if (control & 4) DiscFormat::ApplyScrambler(sector);
         const uint8_t form = (control & 4) ? (sector[15] == 2 ? 0x13 : 0x11) : 0x00;
         if (cue_.segments.empty() ||
             (position && (cue_.segments.back().track != track || cue_.segments.back().index != index)))
             cue_.segments.push_back({at, track, index, control, form});
+        if (cue_.simulated) continue;
         if (!store_.Write(static_cast<uint32_t>(at), 1, sector)) {
             c.Fail(kWriteError);
             return;
+        }
+        if (haveQ && at >= 0) {
+            if (writtenQ_.size() <= static_cast<size_t>(at)) writtenQ_.resize(static_cast<size_t>(at) + 1);
+            std::memcpy(writtenQ_[static_cast<size_t>(at)].data(), q, 12);
         }
     }
     ++writeCommands_;
     blocksWritten_ += count;
     cue_.next = lba + int32_t(count);
+}
+
+void RecorderCore::CollectRawQ(const uint8_t q[12], bool leadIn, int32_t lba) {
+    if (SubChannel::Crc(q, 10) != (uint16_t(q[10]) << 8 | q[11])) return;
+    const uint8_t adr = q[0] & 0x0F;
+    if (adr == 2) {
+        std::string mcn;
+        for (int i = 0; i < 13; ++i) mcn += static_cast<char>('0' + ((q[1 + i / 2] >> (i % 2 ? 0 : 4)) & 0x0F));
+        cue_.mcn = mcn;
+    } else if (adr == 3 && !leadIn) {
+        // Five 6-bit characters, then seven BCD digits.
+        std::string isrc;
+        const uint32_t packed = Get32(q + 1);
+        for (int i = 0; i < 5; ++i) isrc += static_cast<char>('0' + ((packed >> (26 - 6 * i)) & 0x3F));
+        for (int i = 0; i < 7; ++i) isrc += static_cast<char>('0' + ((q[5 + i / 2] >> (i % 2 ? 0 : 4)) & 0x0F));
+        const uint8_t track = cue_.segments.empty() ? 1 : cue_.segments.back().track;
+        if (lba >= 0 && (cue_.isrc.empty() || cue_.isrc.back().first != track)) cue_.isrc.push_back({track, isrc});
+    } else if (leadIn && (adr == 1 || adr == 5) && q[1] == 0) {
+        for (const auto& point : cue_.leadInToc)
+            if (point[0] == q[0] && point[2] == q[2]) return;
+        std::array<uint8_t, 10> point{};
+        std::memcpy(point.data(), q, 10);
+        point[3] = point[4] = point[5] = 0;   // the running time changes from frame to frame
+        if (adr == 5) std::memcpy(point.data() + 3, q + 3, 4);
+        cue_.leadInToc.push_back(point);
+    }
 }
 
 bool RecorderCore::FinishCueSession(SenseTriple& error) {
@@ -336,6 +377,7 @@ bool RecorderCore::FinishCueSession(SenseTriple& error) {
     if (!disc_.RecordSession(std::move(tracks), allowNext, error)) return false;
     if (!plan.mcn.empty()) disc_.mcn = plan.mcn;
     if (!plan.cdText.empty()) disc_.cdText = plan.cdText;
+    if (!plan.leadInToc.empty()) writtenToc_.push_back({disc_.SessionCount(), std::move(plan.leadInToc)});
     PersistQuietly();
     return true;
 }

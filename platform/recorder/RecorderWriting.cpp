@@ -134,7 +134,9 @@ void RecorderCore::Write(CommandContext& c) {
 
 void RecorderCore::SynchronizeCache(CommandContext& c) {
     buffer_.Drain(config_.clock->Now());
-    if (cue_.active && cue_.raw && !cue_.segments.empty()) {
+    if (cue_.active && cue_.raw && cue_.simulated) {
+        cue_ = CuePlan();
+    } else if (cue_.active && cue_.raw && !cue_.segments.empty()) {
         SenseTriple error;
         if (!FinishCueSession(error)) c.Fail(error);
     }
@@ -219,6 +221,10 @@ void RecorderCore::Blank(CommandContext& c) {
         return;
     }
     cue_ = CuePlan();
+    if (cleared) {
+        writtenQ_.clear();
+        writtenToc_.clear();
+    }
     PersistQuietly();
     StartImmediateOperation((c.cdb[1] & 0x10) != 0);
 }

@@ -143,3 +143,51 @@ TEST(HandleRegistryTest, HandlesAreNeverReusedAndReleaseOnlyOnce)
         EXPECT_EQ(registry.Release(bad), ErrInvalidHandle);
     EXPECT_EQ(registry.LiveCount(), 2u);
 }
+
+namespace {
+
+// A job whose thread cannot be created.
+class UnstartableJob : public IThreadedJob {
+public:
+    int Start() override { return ErrGeneral; }
+    bool Abort() override { return false; }
+    void SetVerifyFlag(bool) override {}
+    bool GetVerifyFlag() override { return false; }
+};
+
+} // namespace
+
+// A job that never started leaves nothing behind: the next job starts.
+TEST_F(EngineObjectTest, AJobWhoseThreadFailsToStartIsNotLeftCurrent)
+{
+    EXPECT_EQ(engine.StartJob(std::make_unique<UnstartableJob>()), ErrGeneral);
+    EXPECT_FALSE(engine.JobRunning());
+    EXPECT_EQ(engine.Abort(), ErrNotAllowed);
+
+    auto task = std::make_unique<BlockingTask>();
+    BlockingTask* step = task.get();
+    ASSERT_EQ(engine.StartJob(MakeJob(std::move(task))), ErrNone);
+    ASSERT_TRUE(WaitFor([&] { return step->started.load(); }));
+    EXPECT_EQ(engine.Abort(), ErrNone);
+    ASSERT_TRUE(WaitFor([&] { return !engine.JobRunning(); }));
+}
+
+TEST_F(EngineObjectTest, VerifyFlagBelongsToTheRunningJob)
+{
+    bool verify = true;
+    EXPECT_EQ(engine.SetVerify(true), ErrNotAllowed);
+    EXPECT_EQ(engine.GetVerify(verify), ErrNotAllowed);
+
+    auto task = std::make_unique<BlockingTask>();
+    BlockingTask* step = task.get();
+    ASSERT_EQ(engine.StartJob(MakeJob(std::move(task))), ErrNone);
+    // The job takes its list's flag (off here) when its thread starts.
+    ASSERT_TRUE(WaitFor([&] { return step->started.load(); }));
+    ASSERT_EQ(engine.GetVerify(verify), ErrNone);
+    EXPECT_FALSE(verify);
+    EXPECT_EQ(engine.SetVerify(true), ErrNone);
+    ASSERT_EQ(engine.GetVerify(verify), ErrNone);
+    EXPECT_TRUE(verify);
+    step->Abort();
+    ASSERT_TRUE(WaitFor([&] { return !engine.JobRunning(); }));
+}

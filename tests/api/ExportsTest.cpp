@@ -77,7 +77,6 @@ TEST_F(ExportsTest, InitializeAndDeInitializeOnlyOnce)
     EXPECT_EQ(DeInitialize(), ErrNotAllowed);
     EXPECT_EQ(Initialize(0, 0), ErrNone);
     // Operations still to come say so once there is an engine.
-    EXPECT_EQ(Burn(), ErrNotImplemented);
     EXPECT_EQ(BurnDialog(0, 0, 0, u"", u""), ErrNotImplemented);
 }
 
@@ -298,4 +297,63 @@ TEST_F(ExportsTest, DeInitializeFromAnEventCallbackIsRefused)
     ASSERT_TRUE(WaitFor([] { return g_deInitializeFromCallback.load() != -1; }));
     EXPECT_EQ(g_deInitializeFromCallback.load(), ErrNotAllowed);
     EXPECT_NE(GetEngine(), nullptr);
+}
+
+// Every drive operation resolves its drive the same way: a bad index gives
+// 3 (out-values preset first), an unknown name 1, a missing argument 2.
+TEST_F(ExportsTest, DriveOperationsRefuseWhatTheyCannotResolve)
+{
+    MediumInformation medium{};
+    TrackInformation track{};
+    int32_t speed = 7;
+    EXPECT_EQ(GetMediumInformation(5, &medium), ErrBadRequest);
+    EXPECT_EQ(DAGetMediumInformation(u"Q:", &medium), ErrNotAllowed);
+    EXPECT_EQ(DAGetMediumInformation(nullptr, &medium), ErrBadParameter);
+    EXPECT_EQ(GetMediumInformation(0, nullptr), ErrBadParameter);
+    EXPECT_EQ(GetTrackInformation(-3, 1, &track), ErrBadRequest);
+    EXPECT_EQ(GetMaxBurnSpeed(4, &speed), ErrBadRequest);
+    EXPECT_EQ(speed, -1);
+    EXPECT_EQ(SetRegionalCode(0, 7), ErrBadParameter);
+    EXPECT_EQ(DAEjectDevice(nullptr), ErrBadParameter);
+    EXPECT_EQ(LockMedium(0, 1), ErrNone);
+    EXPECT_EQ(LockMedium(0, 0), ErrNone);
+}
+
+// A released handle stays dead; the next one is a new number.
+TEST_F(ExportsTest, CapabilityHandlesAreNeverReused)
+{
+    int32_t first = -1, second = -1;
+    ASSERT_EQ(GetDeviceCapabilitiesHandle(0, &first), ErrNone);
+    uint8_t present = 9;
+    EXPECT_EQ(AnalyseDeviceCapability(first, 0x00080000, 0, &present), ErrNone);  // writes CD-R
+    EXPECT_EQ(present, 1);
+    EXPECT_EQ(AnalyseDeviceCapability(first, 0x00800000, 0, &present), ErrNone);  // writes DVD-RAM
+    EXPECT_EQ(present, 0);
+    EXPECT_EQ(AnalyseDeviceCapability(first, 0, 0x10000, &present), ErrCapabilityName);
+    EXPECT_EQ(ReleaseDeviceCapabilities(first), ErrNone);
+    ASSERT_EQ(DAGetDeviceCapabilitiesHandle(u"E:", &second), ErrNone);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(AnalyseDeviceCapability(first, 1, 0xFFFF, &present), ErrInvalidHandle);
+    EXPECT_EQ(ReleaseDeviceCapabilities(-1), ErrInvalidHandle);
+    EXPECT_EQ(ReleaseDeviceCapabilities(second), ErrNone);
+}
+
+// The fastest speed, once chosen, reads as 0 without asking the drive; a
+// speed given in KB/s reads back as what the drive then reports.
+TEST_F(ExportsTest, ChosenSpeedsReadBack)
+{
+    int32_t fastest = 0, current = -5;
+    ASSERT_EQ(GetMaxBurnSpeed(0, &fastest), ErrNone);
+    ASSERT_GT(fastest, 0);
+    EXPECT_EQ(SetBurnSpeed(-1, 0), ErrNone);
+    EXPECT_EQ(GetBurnSpeed(-1, &current), ErrNone);
+    EXPECT_EQ(current, 0);
+    EXPECT_EQ(DASetBurnSpeed(u"E:", fastest), ErrNone);
+    EXPECT_EQ(GetBurnSpeed(0, &current), ErrNone);
+    EXPECT_EQ(current, fastest);
+
+    float factor = 0;
+    EXPECT_EQ(ConvertSpeedFromKBPerSec(2770, &factor), ErrNone);  // DVD+R in the burn device
+    EXPECT_FLOAT_EQ(factor, 2.0f);
+    EXPECT_EQ(DAConvertSpeedFromKBPerSec(u"Q:", 2770, &factor), ErrNotAllowed);
 }

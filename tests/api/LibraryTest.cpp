@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/TempDir.h"
@@ -90,12 +91,30 @@ TEST(LibraryTest, AbiMatchesTheBaseline)
                                    "--drop-private-types --out-file tests/api/abi/libKestrom.abi libKestrom.so";
 }
 
+// Read with gdb: the engine keeps records of its own under some of the same
+// names inside its namespaces, and gdb, unlike pahole, tells them apart.
+// Natural alignment would pad every record here but SpeedEntry, so a right
+// size also shows the packing.
 TEST(LibraryTest, PackedRecordsHaveTheirPublishedSizes)
 {
-    REQUIRE_PROGRAM("pahole");
-    const CommandResult layout = RunCommand("pahole -C VideoFormat " + ShellQuote(KESTROM_LIBRARY) + " 2>/dev/null");
-    EXPECT_NE(layout.output.find("/* size: 41,"), std::string::npos) << layout.output;
-    EXPECT_NE(layout.output.find("__packed__"), std::string::npos) << layout.output;
+    REQUIRE_PROGRAM("gdb");
+    const struct {
+        const char* record;
+        int size;
+    } records[] = {{"VideoFormat", 41},           {"DeviceInformation", 4228},      {"SpeedEntry", 16},
+                   {"MediumInformation", 174},    {"SessionInformation", 45},       {"TrackInformation", 14},
+                   {"DiscCopyParameters", 39},    {"ImageCreateParameters", 2150}, {"AudioGrabParameters", 103}};
+    std::string command = "gdb -batch -nx";
+    for (const auto& r : records)
+        command += " -ex " + ShellQuote(std::string("ptype/o struct ") + r.record);
+    const CommandResult layout = RunCommand(command + " " + ShellQuote(KESTROM_LIBRARY) + " 2>&1");
+    const std::regex total(R"(total size \(bytes\):\s+(\d+))");
+    std::vector<int> sizes;
+    for (std::sregex_iterator it(layout.output.begin(), layout.output.end(), total), end; it != end; ++it)
+        sizes.push_back(std::stoi((*it)[1]));
+    ASSERT_EQ(sizes.size(), std::size(records)) << layout.output;
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        EXPECT_EQ(sizes[i], records[i].size) << records[i].record;
 }
 
 TEST(LibraryTest, HostWrittenInCLoadsAndDrivesTheLibrary)
@@ -121,4 +140,5 @@ TEST(LibraryTest, PythonHostLoadsTheLibraryWithTheHeadersLayouts)
                    ShellQuote(KESTROM_LIBRARY) + " " + ShellQuote(KESTROM_HEADER) + " 2>&1");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("device: E:  ["), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("E: medium DVD+R 11"), std::string::npos) << run.output;
 }

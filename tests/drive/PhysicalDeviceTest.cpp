@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "engine/drive/DriveShellService.h"
+#include "engine/drive/SenseCode.h"
 #include "engine/drive/TaskList.h"
+#include "engine/support/EngineErrors.h"
 #include "engine/support/Timestamp.h"
 #include "tests/drive/ScriptedDeviceFixture.h"
 
@@ -14,15 +16,25 @@ TEST_F(ScriptedDeviceTest, FailedCommandWritesOneLineWithTheSense)
     ScsiBuffer buffer(2048);
     channel.Expect({0x28, 0, 0, 0, 0, 16, 0, 0, 1, 0}).In(2048).Fails(0x03, 0x11, 0x00);
     EXPECT_FALSE(device.Read10(16, 1, buffer));
-    // A command that never reaches the drive reports the sense it kept.
+    EXPECT_EQ(ErrorCodeFromDeviceSense(device), ErrUnrecoveredRead);
+    // Commands that never reach the drive (an adapter error, then a failed
+    // transport) keep nothing of the read error before them.
+    channel.Expect({0x00, 0, 0, 0, 0, 0}).Timeout(5).Undelivered(0x07);
+    EXPECT_FALSE(device.TestUnitReady(5000));
+    EXPECT_EQ(ErrorCodeFromDeviceSense(device), ErrCommandNotDelivered);
+    EXPECT_EQ(SenseCode(device.GetSenseData()).ToString(), KString(u"00/00/00"));
+    EXPECT_EQ(device.GetLastStatus().hostAdapter, 0x07);
     channel.Expect({0x00, 0, 0, 0, 0, 0}).Timeout(5).Undelivered();
     EXPECT_FALSE(device.TestUnitReady(5000));
+    EXPECT_EQ(ErrorCodeFromDeviceSense(device), ErrCommandNotDelivered);
     channel.Expect({0x00, 0, 0, 0, 0, 0}).Timeout(5);
     EXPECT_TRUE(device.TestUnitReady(5000));
-    EXPECT_EQ(EngineLogLines(), (std::vector<std::string>{
-                                    "PhysicalDevice(E: VENDOR   PRODUCT MODEL)::Read10 failed : 03/11/00",
-                                    "PhysicalDevice(E: VENDOR   PRODUCT MODEL)::TestUnitReady failed : 03/11/00",
-                                }));
+    EXPECT_EQ(EngineLogLines(),
+              (std::vector<std::string>{
+                  "PhysicalDevice(E: VENDOR   PRODUCT MODEL)::Read10 failed : 03/11/00",
+                  "PhysicalDevice(E: VENDOR   PRODUCT MODEL)::TestUnitReady failed : not delivered, host status 07",
+                  "PhysicalDevice(E: VENDOR   PRODUCT MODEL)::TestUnitReady failed : not delivered, host status 00",
+              }));
     EXPECT_EQ(device.GetLastStatus().completion, kCompletionDone);
 }
 

@@ -1,3 +1,4 @@
+#include "engine/drive/SenseCode.h"
 #include "engine/drive/transport/DriveLetterServices.h"
 #include "engine/drive/transport/SPTIDevice.h"
 #include "engine/drive/transport/SPTIDriver.h"
@@ -147,6 +148,21 @@ TEST_F(SptiDriverTest, AutoCloseOpensAndClosesPerCommand)
     EXPECT_TRUE(device->TestUnitReady(5000));
     EXPECT_EQ(storage->opens - before, 3);
     EXPECT_TRUE(device->IsHandleOpen());
+}
+
+TEST_F(SptiDriverTest, AHandleThatCannotBeReopenedKeepsNoStaleSense)
+{
+    auto device = Open(0);
+    ASSERT_TRUE(device);
+    ScsiBuffer sector(2048);
+    ASSERT_FALSE(device->Read10(0x7FFFFFF0, 1, sector));
+    ASSERT_EQ(ErrorCodeFromDeviceSense(*device), ErrSenseLogicalBlockAddressOutOfRange);
+
+    device->SetAutoClose(true);
+    storage->refuseOpens = true;
+    EXPECT_FALSE(device->TestUnitReady(5000));
+    EXPECT_EQ(ErrorCodeFromDeviceSense(*device), ErrCommandNotDelivered);
+    EXPECT_EQ(device->GetLastStatus().completion, kCompletionError);
 }
 
 TEST_F(SptiDriverTest, ASecondExclusiveLockIsRefused)

@@ -48,6 +48,7 @@ public:
     explicit RecordingStorage(Platform::StorageLayer& inner) : m_inner(inner) {}
 
     bool reverseListing = false;
+    bool refuseOpens = false;  // as when the drive was unplugged
     int opens = 0;
     int openHandles = 0;
     std::vector<uint32_t> inquiryTimeouts;
@@ -61,7 +62,7 @@ public:
     }
     std::unique_ptr<Platform::DeviceHandle> Open(std::string_view path) override
     {
-        auto inner = m_inner.Open(path);
+        auto inner = refuseOpens ? nullptr : m_inner.Open(path);
         if (!inner)
             return nullptr;
         ++opens;

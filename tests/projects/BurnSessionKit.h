@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "engine/projects/BurnItemFactory.h"
 #include "engine/projects/BurnItems.h"
 #include "engine/support/KClock.h"
+#include "platform/emulated/DriveSetFile.h"
 #include "platform/recorder/DiscStateFile.h"
 #include "platform/recorder/SoftwareRecorder.h"
 #include "tests/testkit/ExternalTool.h"
@@ -50,6 +52,37 @@ private:
 inline bool HavePycdlib()
 {
     return RunCommand("/usr/bin/python3 -c 'import pycdlib' 2>/dev/null").exitCode == 0;
+}
+
+// Sorted "kind size path" lines of the source folder.
+inline std::string SourceListing(const std::filesystem::path& root)
+{
+    std::map<std::string, std::string> lines;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string path = "/" + std::filesystem::relative(e.path(), root).string();
+        lines[path] = e.is_directory() ? "d 0" : "f " + std::to_string(e.file_size());
+    }
+    std::string out;
+    for (const auto& [path, line] : lines)
+        out += line + " " + path + "\n";
+    return out;
+}
+
+inline std::string PycdlibListing(const std::string& image)
+{
+    const std::string script =
+        "import sys, pycdlib\n"
+        "iso = pycdlib.PyCdlib(); iso.open(sys.argv[1]); lines = []\n"
+        "for root, dirs, files in iso.walk(rr_path='/'):\n"
+        "    base = root.rstrip('/')\n"
+        "    lines += ['d 0 %s/%s' % (base, d) for d in dirs]\n"
+        "    lines += ['f %d %s/%s' % (iso.get_record(rr_path=base + '/' + f).get_data_length(), base, f)"
+        " for f in files]\n"
+        "print('\\n'.join(sorted(lines, key=lambda l: l.split(' ', 2)[2])))\n"
+        "iso.close()\n";
+    const CommandResult r = RunCommand("/usr/bin/python3 -c " + ShellQuote(script) + " " + ShellQuote(image) + " 2>&1");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return r.output;
 }
 
 // The tree of a host folder laid out as one ISO session from `start`: the
@@ -141,6 +174,38 @@ public:
         return disc;
     }
 
+    bool Export(const std::string& path)
+    {
+        Platform::ExportRequest request;
+        request.path = path;
+        std::string error;
+        const bool ok = recorder->Export(request, error);
+        EXPECT_TRUE(ok) << error;
+        return ok;
+    }
+
+    std::shared_ptr<Platform::SoftwareRecorder> recorder;
+    std::unique_ptr<TargetPhysicalDevice> device;
+};
+
+// The first software recorder a drive-set file declares, opened as a drive.
+class RecorderFromSet {
+public:
+    explicit RecorderFromSet(const std::string& driveSetFile)
+    {
+        const Platform::DriveSet set = Platform::ReadDriveSetFile(driveSetFile);
+        EXPECT_TRUE(set.problems.empty()) << (set.problems.empty() ? "" : set.problems.front());
+        if (set.drives.empty())
+            return;
+        std::string error;
+        recorder = Platform::SoftwareRecorder::Create(set.drives.front().recorder, error);
+        EXPECT_TRUE(recorder) << error;
+        if (recorder)
+            device = std::make_unique<TargetPhysicalDevice>(
+                *recorder, MakeDescriptor("E:", "KORVANE ", "SOFT RECORDER   ", "1.00"));
+    }
+
+    // The user data from LBA 0 to the end of the last session.
     bool Export(const std::string& path)
     {
         Platform::ExportRequest request;

@@ -43,37 +43,6 @@ void WriteFile(const fs::path& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Sorted "kind size path" lines of the source folder.
-std::string SourceListing(const fs::path& root)
-{
-    std::map<std::string, std::string> lines;
-    for (const auto& e : fs::recursive_directory_iterator(root)) {
-        const std::string path = "/" + fs::relative(e.path(), root).string();
-        lines[path] = e.is_directory() ? "d 0" : "f " + std::to_string(e.file_size());
-    }
-    std::string out;
-    for (const auto& [path, line] : lines)
-        out += line + " " + path + "\n";
-    return out;
-}
-
-std::string PycdlibListing(const std::string& image)
-{
-    const std::string script =
-        "import sys, pycdlib\n"
-        "iso = pycdlib.PyCdlib(); iso.open(sys.argv[1]); lines = []\n"
-        "for root, dirs, files in iso.walk(rr_path='/'):\n"
-        "    base = root.rstrip('/')\n"
-        "    lines += ['d 0 %s/%s' % (base, d) for d in dirs]\n"
-        "    lines += ['f %d %s/%s' % (iso.get_record(rr_path=base + '/' + f).get_data_length(), base, f)"
-        " for f in files]\n"
-        "print('\\n'.join(sorted(lines, key=lambda l: l.split(' ', 2)[2])))\n"
-        "iso.close()\n";
-    const CommandResult r = RunCommand("/usr/bin/python3 -c " + ShellQuote(script) + " " + ShellQuote(image) + " 2>&1");
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    return r.output;
-}
-
 class TrackAtOnce : public ::testing::Test {
 protected:
     void SetUp() override

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,14 @@ public:
 
     explicit FakeProject(CallBacks* callbacks = nullptr) : Projects::IProject(callbacks) {}
 
+    int SetDefaultOptions() override { return 0; }
+    int SetIgnoreFileExist(bool) override { return 0; }
     int GetProjectType() override { return projectType; }
+    std::uint32_t GetSupportedOptions() override { return Projects::SupportedOptionsOf(Projects::kProjectISO); }
+    bool IsMediumSupported(DrvLib::MediumType) override { return true; }
+    std::uint64_t GetImageSize() override { return 0; }
+    int Prepare(DrvLib::MMDevice*) override { return 0; }
+    int CreateBurnTasks(DrvLib::MMDevice*, std::unique_ptr<TaskList>&) override { return 0; }
     std::uint8_t GetImageTargetKinds() override { return imageTargetKinds; }
     void GetOptions(Projects::ProjectOptions& out) override { out = options; }
     int GetFileTimeEx(Projects::FileTimeEx& out) override

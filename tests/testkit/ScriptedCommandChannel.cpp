@@ -81,9 +81,10 @@ ScriptedCommand& ScriptedCommand::Fails(uint8_t key, uint8_t asc, uint8_t ascq)
     return *this;
 }
 
-ScriptedCommand& ScriptedCommand::Undelivered()
+ScriptedCommand& ScriptedCommand::Undelivered(uint8_t adapterStatus)
 {
     delivered = false;
+    hostStatus = adapterStatus;
     return *this;
 }
 
@@ -120,8 +121,10 @@ Platform::PassThroughResult ScriptedCommandChannel::Execute(const Platform::Pass
 
     Platform::PassThroughResult result;
     result.delivered = expected.delivered;
-    if (!expected.delivered)
+    if (!expected.delivered) {
+        result.hostStatus = expected.hostStatus;
         return result;
+    }
     if (request.direction == Platform::DataDirection::Out)
         expected.sent.assign(request.data, request.data + request.dataLength);
     if (request.direction == Platform::DataDirection::In && !expected.answer.empty()) {

@@ -21,6 +21,7 @@ struct ScriptedCommand {
     // How it answers.
     std::vector<uint8_t> answer;   // copied into the host buffer of a data-in command
     bool delivered = true;
+    uint8_t hostStatus = 0;
     uint8_t scsiStatus = 0;
     std::vector<uint8_t> sense;
     // What a data-out command carried, filled when it arrives.
@@ -32,8 +33,9 @@ struct ScriptedCommand {
     ScriptedCommand& Answer(std::vector<uint8_t> bytes);
     // CHECK CONDITION with fixed-format sense data (byte 2 key, 12 ASC, 13 ASCQ).
     ScriptedCommand& Fails(uint8_t key, uint8_t asc, uint8_t ascq);
-    // Transport failure: the command never reaches the drive.
-    ScriptedCommand& Undelivered();
+    // Transport failure: the command never reaches the drive (with the
+    // adapter's status, 0 when the transport itself failed).
+    ScriptedCommand& Undelivered(uint8_t hostStatus = 0);
 };
 
 class ScriptedCommandChannel : public Platform::IScsiTarget {

@@ -476,22 +476,238 @@ KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(RAWTrack, StartAddress) == 20, "RAWTrack.
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(RAWTrack, Length) == 24, "RAWTrack.Length");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(RAWTrack, Offset) == 28, "RAWTrack.Offset");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(RAWTrack, Reserved) == 36, "RAWTrack.Reserved");
+/* ---- Drives, media, sessions and tracks ------------------------------- */
+
+#define KESTROM_INFO_TEXT_CHARS 260
+#define KESTROM_MEDIUM_NAME_CHARS 25   /* a longer name fills the field without terminator */
+#define KESTROM_CATALOG_NUMBER_CHARS 14
+#define KESTROM_MEDIA_ID_CHARS 20
+#define KESTROM_ISRC_CHARS 12          /* GetTrackISRC: no terminator */
+
+/* GetPossibleImageFormats */
+#define KESTROM_IMAGE_FORMAT_ISO 1     /* one track, and it is a Mode 1 data track */
+#define KESTROM_IMAGE_FORMAT_RAW 2     /* a CD with at least one track */
+
+#pragma pack(push, 1)
+
+/* GetDeviceInformationEx (4228 bytes); the library zeroes it first. */
+typedef struct DeviceInformation {
+    char16_t Name[KESTROM_INFO_TEXT_CHARS];     /* vendor (8), one blank, product (16), not trimmed */
+    char16_t Revision[KESTROM_INFO_TEXT_CHARS];
+    int32_t RegionCode;                         /* 1-8, 0 when no region is set */
+    int32_t RegionChangesLeft;
+    char16_t LoaderType[KESTROM_INFO_TEXT_CHARS];
+    char16_t ConnectionInterface[KESTROM_INFO_TEXT_CHARS];
+    char16_t PhysicalInterface[KESTROM_INFO_TEXT_CHARS];
+    int32_t VolumeLevels;
+    int32_t BufferSizeKB;
+    char16_t SerialNumber[KESTROM_INFO_TEXT_CHARS];
+    int32_t ReadRetryCount;
+    int32_t VendorResetsLeft;
+    int64_t FirmwareDate;                       /* seconds since 1970, local time */
+    int32_t TransferMode;                       /* 0 not ATA, 1 not opened, 2 PIO, 3 DMA */
+    uint8_t Reserved[1072];
+} DeviceInformation;
+
+/* GetDeviceCapabilities: the 64-bit capability mask, low word first. */
+typedef struct CapabilityMask {
+    uint32_t Low;
+    uint32_t High;
+} CapabilityMask;
+
+/* GetPossibleBurnSpeeds, GetPossibleReadSpeeds (16 bytes each). */
+typedef struct SpeedEntry {
+    float Factor;                               /* 1x units of the medium, one decimal */
+    int32_t KBPerSec;
+    uint8_t Reserved[8];                        /* not written */
+} SpeedEntry;
+
+/* GetMediumInformation (174 bytes). Sizes in bytes (blocks x 2048). */
+typedef struct MediumInformation {
+    char16_t MediumName[KESTROM_MEDIUM_NAME_CHARS];
+    int32_t DiscStatus;                         /* 0 empty, 1 appendable, 2 complete, 3 other */
+    double MediumSize;
+    double UsedSize;
+    double FreeSize;
+    int32_t FirstSession;
+    int32_t LastSession;
+    int32_t FirstTrack;
+    int32_t LastTrack;
+    int32_t LastSessionStatus;                  /* 0 empty, 1 incomplete, 2 damaged, 3 complete */
+    int16_t MediumType;                         /* 0-27 */
+    int16_t ExtendedMediumType;                 /* 0-8, -1 none */
+    char16_t CatalogNumber[KESTROM_CATALOG_NUMBER_CHARS];
+    char16_t MediaId[KESTROM_MEDIA_ID_CHARS];
+    float MaxWriteSpeed;                        /* rated factor, -1 unknown */
+} MediumInformation;
+
+/* GetSessionInformation writes the first 17 bytes only (45 bytes). */
+typedef struct SessionInformation {
+    uint32_t Size;                              /* blocks, the sum of its tracks */
+    uint8_t IsLast;
+    int32_t StartLBA;
+    uint32_t FirstTrack;
+    uint32_t LastTrack;
+    uint8_t Reserved[28];
+} SessionInformation;
+
+/* GetTrackInformation (14 bytes). */
+typedef struct TrackInformation {
+    uint16_t TrackNumber;
+    uint16_t SessionNumber;
+    int32_t StartLBA;
+    int32_t Size;                               /* blocks */
+    uint8_t Format;                             /* 0 audio, 1 Mode 1, 2 Mode 2 */
+    uint8_t FileSystems;                        /* 1 ISO 9660, 2 Joliet, 4 UDF, 8 El Torito, 16 Rock Ridge */
+} TrackInformation;
+
+#pragma pack(pop)
+
+KESTROM_STATIC_ASSERT(sizeof(DeviceInformation) == 4228, "DeviceInformation is 4228 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DeviceInformation, Revision) == 520, "DeviceInformation.Revision");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DeviceInformation, RegionCode) == 1040, "DeviceInformation.RegionCode");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DeviceInformation, RegionChangesLeft) == 1044,
+                      "DeviceInformation.RegionChangesLeft");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DeviceInformation, LoaderType) == 1048, "DeviceInformation.LoaderType");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DeviceInformation, ConnectionInterface) == 1568,
+                      "DeviceInformation.ConnectionInterface");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DeviceInformation, PhysicalInterface) == 2088,
+                      "DeviceInformation.PhysicalInterface");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DeviceInformation, VolumeLevels) == 2608, "DeviceInformation.VolumeLevels");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DeviceInformation, BufferSizeKB) == 2612, "DeviceInformation.BufferSizeKB");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DeviceInformation, SerialNumber) == 2616, "DeviceInformation.SerialNumber");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DeviceInformation, ReadRetryCount) == 3136,
+                      "DeviceInformation.ReadRetryCount");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DeviceInformation, VendorResetsLeft) == 3140,
+                      "DeviceInformation.VendorResetsLeft");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DeviceInformation, FirmwareDate) == 3144, "DeviceInformation.FirmwareDate");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DeviceInformation, TransferMode) == 3152, "DeviceInformation.TransferMode");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DeviceInformation, Reserved) == 3156, "DeviceInformation.Reserved");
+KESTROM_STATIC_ASSERT(sizeof(CapabilityMask) == 8, "CapabilityMask is 8 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(CapabilityMask, High) == 4, "CapabilityMask.High");
+KESTROM_STATIC_ASSERT(sizeof(SpeedEntry) == 16, "SpeedEntry is 16 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(SpeedEntry, KBPerSec) == 4, "SpeedEntry.KBPerSec");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(SpeedEntry, Reserved) == 8, "SpeedEntry.Reserved");
+KESTROM_STATIC_ASSERT(sizeof(MediumInformation) == 174, "MediumInformation is 174 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(MediumInformation, DiscStatus) == 50, "MediumInformation.DiscStatus");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(MediumInformation, MediumSize) == 54, "MediumInformation.MediumSize");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(MediumInformation, UsedSize) == 62, "MediumInformation.UsedSize");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(MediumInformation, FreeSize) == 70, "MediumInformation.FreeSize");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(MediumInformation, FirstSession) == 78, "MediumInformation.FirstSession");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(MediumInformation, LastSession) == 82, "MediumInformation.LastSession");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(MediumInformation, FirstTrack) == 86, "MediumInformation.FirstTrack");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(MediumInformation, LastTrack) == 90, "MediumInformation.LastTrack");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(MediumInformation, LastSessionStatus) == 94,
+                      "MediumInformation.LastSessionStatus");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(MediumInformation, MediumType) == 98, "MediumInformation.MediumType");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(MediumInformation, ExtendedMediumType) == 100,
+                      "MediumInformation.ExtendedMediumType");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(MediumInformation, CatalogNumber) == 102, "MediumInformation.CatalogNumber");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(MediumInformation, MediaId) == 130, "MediumInformation.MediaId");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(MediumInformation, MaxWriteSpeed) == 170, "MediumInformation.MaxWriteSpeed");
+KESTROM_STATIC_ASSERT(sizeof(SessionInformation) == 45, "SessionInformation is 45 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(SessionInformation, IsLast) == 4, "SessionInformation.IsLast");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(SessionInformation, StartLBA) == 5, "SessionInformation.StartLBA");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(SessionInformation, FirstTrack) == 9, "SessionInformation.FirstTrack");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(SessionInformation, LastTrack) == 13, "SessionInformation.LastTrack");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(SessionInformation, Reserved) == 17, "SessionInformation.Reserved");
+KESTROM_STATIC_ASSERT(sizeof(TrackInformation) == 14, "TrackInformation is 14 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(TrackInformation, SessionNumber) == 2, "TrackInformation.SessionNumber");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(TrackInformation, StartLBA) == 4, "TrackInformation.StartLBA");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(TrackInformation, Size) == 8, "TrackInformation.Size");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(TrackInformation, Format) == 12, "TrackInformation.Format");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(TrackInformation, FileSystems) == 13, "TrackInformation.FileSystems");
+
+/* ---- Job records ------------------------------------------------------- */
+
+#pragma pack(push, 1)
+
+/* How a disc is read when sectors fail (20 bytes, inside the job records). */
+typedef struct ReadErrorCorrectionParams {
+    uint8_t ErrorCorrection;     /* retry unreadable sectors */
+    uint8_t BlankBadSectors;     /* put blank sectors in place of unreadable ones */
+    uint8_t HardwareRetryCount;
+    uint8_t SoftwareRetryCount;
+    uint8_t Reserved[16];
+} ReadErrorCorrectionParams;
+
+/* CopyDisk and DACopyDisk (39 bytes, by value). */
+typedef struct DiscCopyParameters {
+    uint8_t WriteMethod;         /* 0 track-at-once, 1 disc-at-once, 2 disc-at-once with raw sub-channel */
+    uint8_t ReadMode;            /* 0 user data (2048), 1 raw (2352), 2 raw with P-W sub-channel (2448) */
+    uint8_t VerifyAfterBurn;
+    ReadErrorCorrectionParams ReadErrorCorrection;
+    uint8_t EjectAfterBurn;
+    int32_t VerifySectorBuffer;  /* sectors per read of the verification, 1-27 */
+    uint8_t FullCapacity;        /* the whole capacity, not only the recorded part */
+    uint8_t Reserved[10];
+} DiscCopyParameters;
+
+/* CreateImage and DACreateImage (2150 bytes, by value). */
+typedef struct ImageCreateParameters {
+    char16_t ImagePath[260];
+    char16_t BadSectorLogPath[260]; /* empty: no log */
+    uint16_t ImageFormat;        /* 2 BIN with a CUE file beside it, anything else ISO */
+    int32_t SectorsPerRead;      /* 1-27, for the verification pass */
+    uint8_t FullCapacity;
+    ReadErrorCorrectionParams ReadErrorCorrection;
+    uint8_t Reserved[1083];
+} ImageCreateParameters;
+
+/* GrabAudioTrack and DAGrabAudioTrack (103 bytes, by value). */
+typedef struct AudioGrabParameters {
+    int32_t BitRate;             /* kbit/s */
+    int32_t MinBitRate;
+    int32_t MaxBitRate;
+    int32_t Quality;
+    uint8_t BitrateType;
+    uint8_t EncoderType;
+    uint8_t TagExtraction;
+    int32_t NetworkTagsHandle;   /* the title lookup's handle, -1 none */
+    uint8_t Reserved[80];
+} AudioGrabParameters;
+
+/* Bits of CreateImage's job flags. */
+#define KESTROM_IMAGE_JOB_CREATE 0x1
+#define KESTROM_IMAGE_JOB_VERIFY 0x2
+
+#pragma pack(pop)
+
+KESTROM_STATIC_ASSERT(sizeof(ReadErrorCorrectionParams) == 20, "ReadErrorCorrectionParams is 20 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ReadErrorCorrectionParams, SoftwareRetryCount) == 3,
+                      "ReadErrorCorrectionParams.SoftwareRetryCount");
+KESTROM_STATIC_ASSERT(sizeof(DiscCopyParameters) == 39, "DiscCopyParameters is 39 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DiscCopyParameters, ReadErrorCorrection) == 3,
+                      "DiscCopyParameters.ReadErrorCorrection");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DiscCopyParameters, EjectAfterBurn) == 23, "DiscCopyParameters.EjectAfterBurn");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DiscCopyParameters, VerifySectorBuffer) == 24,
+                      "DiscCopyParameters.VerifySectorBuffer");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DiscCopyParameters, FullCapacity) == 28, "DiscCopyParameters.FullCapacity");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DiscCopyParameters, Reserved) == 29, "DiscCopyParameters.Reserved");
+KESTROM_STATIC_ASSERT(sizeof(ImageCreateParameters) == 2150, "ImageCreateParameters is 2150 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ImageCreateParameters, BadSectorLogPath) == 520,
+                      "ImageCreateParameters.BadSectorLogPath");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ImageCreateParameters, ImageFormat) == 1040,
+                      "ImageCreateParameters.ImageFormat");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ImageCreateParameters, SectorsPerRead) == 1042,
+                      "ImageCreateParameters.SectorsPerRead");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ImageCreateParameters, FullCapacity) == 1046,
+                      "ImageCreateParameters.FullCapacity");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ImageCreateParameters, ReadErrorCorrection) == 1047,
+                      "ImageCreateParameters.ReadErrorCorrection");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ImageCreateParameters, Reserved) == 1067, "ImageCreateParameters.Reserved");
+KESTROM_STATIC_ASSERT(sizeof(AudioGrabParameters) == 103, "AudioGrabParameters is 103 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AudioGrabParameters, BitrateType) == 16, "AudioGrabParameters.BitrateType");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AudioGrabParameters, NetworkTagsHandle) == 19,
+                      "AudioGrabParameters.NetworkTagsHandle");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AudioGrabParameters, Reserved) == 23, "AudioGrabParameters.Reserved");
 
 /* Records of operations still to come (incomplete types for now). */
 typedef struct FileEntryRecord FileEntryRecord;
-typedef struct DeviceInformation DeviceInformation;
-typedef struct CapabilityMask CapabilityMask;
-typedef struct SpeedEntry SpeedEntry;
-typedef struct MediumInformation MediumInformation;
-typedef struct SessionInformation SessionInformation;
-typedef struct TrackInformation TrackInformation;
 typedef struct FileExtent FileExtent;
 typedef struct ISOVolumeInformation ISOVolumeInformation;
 typedef struct UDFVolumeInformation UDFVolumeInformation;
 typedef struct BootVolumeInformation BootVolumeInformation;
-typedef struct DiscCopyParameters DiscCopyParameters;
-typedef struct ImageCreateParameters ImageCreateParameters;
-typedef struct AudioGrabParameters AudioGrabParameters;
 typedef struct AudioFileProperty AudioFileProperty;
 
 /* ---- Event callbacks -------------------------------------------------- */

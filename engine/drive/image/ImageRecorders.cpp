@@ -135,6 +135,23 @@ bool CDImageDevice::ReadDiscInformation(uint8_t block[kDiscInformationBytes])
     return Succeed();
 }
 
+bool CDImageDevice::ReadTOC(uint8_t format, ScsiBuffer& buffer, uint8_t trackOrSession, bool msf, uint8_t control)
+{
+    constexpr uint8_t kAtipFormat = 4;
+    constexpr uint32_t kAtipBytes = 28;
+    if (format != kAtipFormat)
+        return ImageDeviceBase::ReadTOC(format, buffer, trackOrSession, msf, control);
+    uint8_t atip[kAtipBytes] = {};
+    PutBE16(atip, kAtipBytes - 2);
+    // Last possible start of the lead-out, minute second frame.
+    atip[12] = uint8_t(kMsfLeadOut >> 16);
+    atip[13] = uint8_t(kMsfLeadOut >> 8);
+    atip[14] = uint8_t(kMsfLeadOut);
+    buffer.Clear();
+    std::memcpy(buffer.Data(), atip, std::min<uint32_t>(buffer.Length(), kAtipBytes));
+    return Succeed();
+}
+
 bool CDImageDevice::ReadTrackInformation(uint32_t number, uint8_t block[kTrackInformationBytes], uint8_t addressType)
 {
     if (addressType == 2 && number >= 1 && number <= m_layout.sessions.size())

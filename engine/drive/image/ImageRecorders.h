@@ -18,6 +18,9 @@ public:
     bool FlushCache(uint32_t timeoutMs, bool immed) override;
     bool ReadDiscInformation(uint8_t block[kDiscInformationBytes]) override;
     bool ReadTrackInformation(uint32_t number, uint8_t block[kTrackInformationBytes], uint8_t addressType) override;
+    // Answers the ATIP (format 4) with the lead-out of a 70-minute disc,
+    // which is the capacity the image stands for.
+    bool ReadTOC(uint8_t format, ScsiBuffer& buffer, uint8_t trackOrSession, bool msf, uint8_t control) override;
     MediumType GetMediumType() override { return MediumType::CDRW; }
 
     const DiscLayout& Layout() const { return m_layout; }

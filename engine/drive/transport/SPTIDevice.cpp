@@ -38,9 +38,11 @@ void SPTIDevice::SetAutoClose(bool autoClose)
 
 bool SPTIDevice::ExecuteCommand(CommandBlock& cdb, uint32_t, ScsiBuffer* buffer, bool dataOut)
 {
-    // A handle that cannot be reopened leaves the last status and sense.
-    if (!m_handle && !OpenDeviceHandle())
+    if (!m_handle && !OpenDeviceHandle()) {
+        // No stale status or sense of an earlier command stands for this one.
+        m_exchange.MarkNotDelivered();
         return false;
+    }
     const bool good = m_exchange.Execute(*m_handle, cdb, kCommandTimeoutMs, buffer, dataOut);
     if (m_autoClose)
         CloseDeviceHandle();

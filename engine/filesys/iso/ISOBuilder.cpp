@@ -704,7 +704,9 @@ void ISOBuilder::WriteTo(IImage& image)
     if (m_settings.joliet)
         PutBoth32(m_joliet.bytes + 156 + 10, Attribs(m_root, true).extentLength * kSector);
 
-    std::uint32_t lba = m_pathTableStart - static_cast<std::uint32_t>(GetVolumeDescriptorCount());
+    std::uint32_t lba = m_descriptorStart != 0xFFFFFFFFu
+                            ? m_descriptorStart
+                            : m_pathTableStart - static_cast<std::uint32_t>(GetVolumeDescriptorCount());
     auto put = [&](const VolumeDescriptorBuffer& descriptor) {
         SectorBlock block = NewSector();
         std::memcpy(block.get(), descriptor.bytes, kSector);

@@ -40,6 +40,9 @@ public:
     // sectors into the session.
     void SetPathTableStart(std::uint32_t sector);
     void SetDirectoryStart(std::uint32_t sector);
+    // Where the volume descriptors go when they do not sit right before
+    // the path tables (a bridge disc keeps its UDF anchor between them).
+    void SetDescriptorStart(std::uint32_t sector) { m_descriptorStart = sector; }
     // Sectors from 0 to the end of the session.
     void SetVolumeSpace(std::uint32_t sectors);
     // Descriptors, path tables and the boot area are written at once; the
@@ -78,6 +81,7 @@ private:
     std::uint32_t m_jolietDirectorySectors = 0;
     std::uint32_t m_bootSectors = 0;
     std::uint32_t m_pathTableStart = 0;
+    std::uint32_t m_descriptorStart = 0xFFFFFFFFu;   // unset: right before the path tables
     std::uint32_t m_directoryStart = 0;
     std::int64_t m_constructionTime = 0;
     KFile m_bootImage;

@@ -34,6 +34,54 @@ class VideoFormat(ctypes.Structure):
                 ("PlayTime", ctypes.c_int32), ("Reserved", ctypes.c_uint8 * 12)]
 
 
+W, U8 = ctypes.c_uint16, ctypes.c_uint8
+
+
+class DeviceInformation(ctypes.Structure):
+    _pack_ = 1
+    _fields_ = [("Name", W * 260), ("Revision", W * 260), ("RegionCode", ctypes.c_int32),
+                ("RegionChangesLeft", ctypes.c_int32), ("LoaderType", W * 260), ("ConnectionInterface", W * 260),
+                ("PhysicalInterface", W * 260), ("VolumeLevels", ctypes.c_int32), ("BufferSizeKB", ctypes.c_int32),
+                ("SerialNumber", W * 260), ("ReadRetryCount", ctypes.c_int32), ("VendorResetsLeft", ctypes.c_int32),
+                ("FirmwareDate", ctypes.c_int64), ("TransferMode", ctypes.c_int32), ("Reserved", U8 * 1072)]
+
+
+class CapabilityMask(ctypes.Structure):
+    _pack_ = 1
+    _fields_ = [("Low", ctypes.c_uint32), ("High", ctypes.c_uint32)]
+
+
+class SpeedEntry(ctypes.Structure):
+    _pack_ = 1
+    _fields_ = [("Factor", ctypes.c_float), ("KBPerSec", ctypes.c_int32), ("Reserved", U8 * 8)]
+
+
+class MediumInformation(ctypes.Structure):
+    _pack_ = 1
+    _fields_ = [("MediumName", W * 25), ("DiscStatus", ctypes.c_int32), ("MediumSize", ctypes.c_double),
+                ("UsedSize", ctypes.c_double), ("FreeSize", ctypes.c_double), ("FirstSession", ctypes.c_int32),
+                ("LastSession", ctypes.c_int32), ("FirstTrack", ctypes.c_int32), ("LastTrack", ctypes.c_int32),
+                ("LastSessionStatus", ctypes.c_int32), ("MediumType", ctypes.c_int16),
+                ("ExtendedMediumType", ctypes.c_int16), ("CatalogNumber", W * 14), ("MediaId", W * 20),
+                ("MaxWriteSpeed", ctypes.c_float)]
+
+
+class SessionInformation(ctypes.Structure):
+    _pack_ = 1
+    _fields_ = [("Size", ctypes.c_uint32), ("IsLast", U8), ("StartLBA", ctypes.c_int32),
+                ("FirstTrack", ctypes.c_uint32), ("LastTrack", ctypes.c_uint32), ("Reserved", U8 * 28)]
+
+
+class TrackInformation(ctypes.Structure):
+    _pack_ = 1
+    _fields_ = [("TrackNumber", ctypes.c_uint16), ("SessionNumber", ctypes.c_uint16), ("StartLBA", ctypes.c_int32),
+                ("Size", ctypes.c_int32), ("Format", U8), ("FileSystems", U8)]
+
+
+RECORDS = [VideoFormat, DeviceInformation, CapabilityMask, SpeedEntry, MediumInformation, SessionInformation,
+           TrackInformation]
+
+
 def wide(text):
     """A zero-terminated UTF-16 buffer for a text argument."""
     data = (text + "\0").encode("utf-16-le")
@@ -48,10 +96,12 @@ def read_wide(buffer, chars):
 def main():
     library_path, header = sys.argv[1], sys.argv[2]
 
-    size, offsets = header_layout(header, "VideoFormat")
-    check(ctypes.sizeof(VideoFormat) == size, f"VideoFormat size {ctypes.sizeof(VideoFormat)} != {size}")
-    for field, offset in offsets.items():
-        check(getattr(VideoFormat, field).offset == offset, f"VideoFormat.{field} at {offset}")
+    for record in RECORDS:
+        name = record.__name__
+        size, offsets = header_layout(header, name)
+        check(ctypes.sizeof(record) == size, f"{name} size {ctypes.sizeof(record)} != {size}")
+        for field, offset in offsets.items():
+            check(getattr(record, field).offset == offset, f"{name}.{field} at {offset}")
     slot = int(re.search(r"#define KESTROM_DEVICE_NAME_CHARS (\d+)", open(header).read()).group(1))
 
     lib = ctypes.CDLL(library_path)
@@ -89,6 +139,11 @@ def main():
     check(lib.GetDevices(names, ctypes.byref(count), 0) == 0, "device names")
     for i in range(count.value):
         print("device:", read_wide(ctypes.addressof(names) + i * slot * 2, slot))
+
+    medium = MediumInformation()
+    lib.DAGetMediumInformation.argtypes = [vp, ctypes.POINTER(MediumInformation)]
+    check(lib.DAGetMediumInformation(wide("E:"), ctypes.byref(medium)) == 0, "DAGetMediumInformation")
+    print("E: medium", read_wide(ctypes.addressof(medium), 25), medium.MediumType)
 
     check(lib.DeInitialize() == 0, "DeInitialize")
     check(lib.DeInitialize() == 1, "second DeInitialize")

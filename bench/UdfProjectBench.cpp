@@ -1,0 +1,60 @@
+// A UDF 2.01 project of the 100,000-file tree prepared and burned to the
+// image device. Compare with bench_UdfBuildBench's genisoimage figure run
+// on the same tree: set KORVANE_BENCH_TREES to one tmpfs folder for both.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "bench/BenchTrees.h"
+#include "engine/drive/TaskList.h"
+#include "engine/drive/image/ImageDeviceBase.h"
+#include "engine/drive/image/ImageDeviceFactory.h"
+#include "engine/projects/ProjectFactory.h"
+#include "engine/projects/udf/UDFProject.h"
+
+using bench::Work;
+
+namespace {
+
+void BM_WideTree_Udf201Project_PrepareAndBurn(benchmark::State& state)
+{
+    const std::string source = bench::WideTree().string();
+    const std::string out = (Work().path / "ours.iso").string();
+    for (auto _ : state) {
+        int error = 0;
+        std::unique_ptr<Projects::IProject> made = Projects::CreateProjectByType(Projects::kProjectUDF, nullptr, &error);
+        auto* project = dynamic_cast<Projects::UDFProject*>(made.get());
+        if (!project) {
+            state.SkipWithError("no UDF project");
+            return;
+        }
+        project->SetDefaultOptions();
+        Projects::UDFOptionsEx options{};
+        options.Size = sizeof options;
+        options.Mask = 0x03;
+        options.Version = 0x201;
+        project->SetUDFOptions(options);
+        if (project->AddDir(KString(source.c_str()), KString(), KString(u"*"), 0, true, 0) != 0) {
+            state.SkipWithError("AddDir failed");
+            return;
+        }
+        auto device = DrvLib::CreateImageDevice(KString(out.c_str()), true, DrvLib::MediumType::DVDPlusRW, nullptr);
+        std::unique_ptr<TaskList> tasks;
+        if (project->Prepare(device.get()) != 0 || project->CreateBurnTasks(device.get(), tasks) != 0) {
+            state.SkipWithError("prepare failed");
+            return;
+        }
+        for (std::size_t i = 0; i < tasks->GetTaskCount(); ++i)
+            if (tasks->GetTask(i)->Run(device.get()) != 0)
+                state.SkipWithError("burn failed");
+        tasks.reset();
+        device.reset();
+    }
+    state.counters["peak_MiB"] = bench::PeakMiB(RUSAGE_SELF);
+}
+
+
+} // namespace
+
+BENCHMARK(BM_WideTree_Udf201Project_PrepareAndBurn)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -1,0 +1,64 @@
+// Burning the current project: the checks before the job and its start.
+#include "engine/api/Orbisk.h"
+
+#include "engine/drive/DiscQueries.h"
+#include "engine/drive/SenseCode.h"
+#include "engine/drive/TaskList.h"
+#include "engine/drive/ThreadedJob.h"
+#include "engine/projects/ISupportMultisession.h"
+
+namespace RavIZA {
+
+int Orbisk::Burn()
+{
+    return WithProject([&](Projects::IProject& project) { return BurnProject(project, m_devices.OpenBurnDevice()); });
+}
+
+int Orbisk::BurnOn(const KString& name)
+{
+    return WithProject([&](Projects::IProject& project) { return BurnProject(project, OpenNamedDevice(name)); });
+}
+
+int Orbisk::BurnProject(Projects::IProject& project, std::unique_ptr<DrvLib::MMDevice> device)
+{
+    if (!device)
+        return ErrNotAllowed;
+    if (!device->TestUnitReady(kReadyTimeoutMs))
+        return FailOn(*device, ErrNoMedium);
+    const DrvLib::MediumType medium = device->GetMediumType();
+    auto* multisession = dynamic_cast<Projects::ISupportMultisession*>(&project);
+    const bool continuing = multisession && multisession->IsContinuingDisc();
+    Projects::ProjectOptions options;
+    project.GetOptions(options);
+    const bool autoErase =
+        medium.IsRewritable() && options.AutoErase == 1 && !continuing && !DrvLib::IsMediumBlank(*device);
+    const bool writable = device->IsWritable();
+    if (!writable && !autoErase)
+        return FailOn(*device, ErrDiscNotWritable);
+    if (autoErase && !device->IsErasable())
+        return ErrDiscNotErasable;
+    if (!project.IsMediumSupported(medium))
+        return ErrWrongMedium;
+    if (writable && autoErase) {
+        if (const int conflict = CheckMultisession(project, device.get(), -1, true))
+            return conflict;
+    }
+    if (m_maximumSpeeds.burn) {
+        std::uint32_t fastest = 0;
+        if (device->GetMaxWriteSpeed(fastest))
+            device->SetWriteSpeed(fastest);
+    }
+    std::uint32_t speed = 0;
+    if (!device->GetCurrentWriteSpeed(speed))
+        return DrvLib::ErrorCodeFromDeviceSense(*device);
+    std::unique_ptr<TaskList> tasks;
+    if (const int built = project.CreateBurnTasks(device.get(), tasks))
+        return FailOn(*device, built);
+    // Erasing the disc first needs the erase step, which the engine does
+    // not have yet.
+    if (autoErase)
+        return ErrNotImplemented;
+    return StartJob(ThreadedJob::Create(this, std::move(device), std::move(tasks), &m_events));
+}
+
+} // namespace RavIZA

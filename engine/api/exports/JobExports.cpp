@@ -1,0 +1,153 @@
+// Jobs: starting them, steering the running one, and the signature check.
+#include "engine/api/exports/ExportFrame.h"
+#include "engine/api/include/kestrom.h"
+
+using namespace RavIZA;
+
+namespace {
+
+// A job whose steps the engine does not have yet: refused while another
+// job runs, else 19.
+int32_t JobStillToCome(Orbisk& engine)
+{
+    return engine.CallWhenIdle([] { return static_cast<int>(ErrNotImplemented); });
+}
+
+template <class Check>
+int32_t JobStillToCome(Check argumentsMissing)
+{
+    return Export([&](Orbisk& engine) { return argumentsMissing() ? ErrBadParameter : JobStillToCome(engine); });
+}
+
+int32_t SignatureOf(DrvLib::MMDevice& device)
+{
+    return device.CheckSignature();
+}
+
+} // namespace
+
+KESTROM_API int32_t Abort(void)
+{
+    return Export([](Orbisk& engine) { return engine.Abort(); });
+}
+
+KESTROM_API int32_t SetVerify(int32_t verify)
+{
+    return Export([&](Orbisk& engine) { return engine.SetVerify(Flag(verify)); });
+}
+
+KESTROM_API int32_t GetVerify(uint8_t* verify)
+{
+    return Export([&](Orbisk& engine) {
+        if (!verify)
+            return static_cast<int>(ErrBadParameter);
+        bool flag = false;
+        const int result = engine.GetVerify(flag);
+        if (result == ErrNone)
+            *verify = flag ? 1 : 0;
+        return result;
+    });
+}
+
+KESTROM_API int32_t CheckSignature(void)
+{
+    return Export([](Orbisk& engine) { return engine.WithDevice(DeviceManager::kReadDevice, false, SignatureOf); });
+}
+
+KESTROM_API int32_t DACheckSignature(const char16_t* name)
+{
+    return Export([&](Orbisk& engine) { return engine.WithNamedDevice(Wide(name), false, SignatureOf); });
+}
+
+KESTROM_API int32_t CopyDisk(DiscCopyParameters)
+{
+    return JobStillToCome([] { return false; });
+}
+
+KESTROM_API int32_t DACopyDisk(const char16_t*, DiscCopyParameters)
+{
+    return JobStillToCome([] { return false; });
+}
+
+KESTROM_API int32_t CreateImage(ImageCreateParameters, int32_t)
+{
+    return JobStillToCome([] { return false; });
+}
+
+KESTROM_API int32_t DACreateImage(const char16_t*, ImageCreateParameters, int32_t)
+{
+    return JobStillToCome([] { return false; });
+}
+
+KESTROM_API int32_t Erase(int32_t, int32_t)
+{
+    return JobStillToCome([] { return false; });
+}
+
+KESTROM_API int32_t DAErase(const char16_t*, int32_t, int32_t)
+{
+    return JobStillToCome([] { return false; });
+}
+
+KESTROM_API int32_t GrabAudioTrack(AudioGrabParameters, int32_t, const char16_t*)
+{
+    return JobStillToCome([] { return false; });
+}
+
+KESTROM_API int32_t DAGrabAudioTrack(const char16_t*, AudioGrabParameters, int32_t, const char16_t*)
+{
+    return JobStillToCome([] { return false; });
+}
+
+KESTROM_API int32_t SaveTrackToFile(int32_t, int32_t, const char16_t*, int32_t)
+{
+    return JobStillToCome([] { return false; });
+}
+
+KESTROM_API int32_t DASaveTrackToFile(const char16_t*, int32_t, const char16_t*, int32_t)
+{
+    return JobStillToCome([] { return false; });
+}
+
+KESTROM_API int32_t PlayAudioTrack(int32_t)
+{
+    return JobStillToCome([] { return false; });
+}
+
+KESTROM_API int32_t DAPlayAudioTrack(const char16_t*, int32_t)
+{
+    return JobStillToCome([] { return false; });
+}
+
+KESTROM_API int32_t ImportFile(int32_t, const char16_t* sourcePath, const char16_t* destinationFolder)
+{
+    return JobStillToCome([&] { return !sourcePath || !destinationFolder; });
+}
+
+KESTROM_API int32_t DAImportFile(const char16_t*, int32_t, const char16_t* sourcePath,
+                                 const char16_t* destinationFolder)
+{
+    return JobStillToCome([&] { return !sourcePath || !destinationFolder; });
+}
+
+KESTROM_API int32_t ImportFileEx(int32_t, const char16_t* sourcePath, const char16_t* destinationFolder,
+                                 const char16_t*)
+{
+    return JobStillToCome([&] { return !sourcePath || !destinationFolder; });
+}
+
+KESTROM_API int32_t DAImportFileEx(const char16_t*, int32_t, const char16_t* sourcePath,
+                                   const char16_t* destinationFolder, const char16_t*)
+{
+    return JobStillToCome([&] { return !sourcePath || !destinationFolder; });
+}
+
+KESTROM_API int32_t VerifyFile(int32_t, const char16_t*)
+{
+    return JobStillToCome([] { return false; });
+}
+
+KESTROM_API int32_t DAVerifyFile(const char16_t*, int32_t, const char16_t*)
+{
+    return JobStillToCome([] { return false; });
+}

@@ -1,0 +1,370 @@
+#include "engine/projects/udf/UDFProject.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/drive/DiscQueries.h"
+#include "engine/drive/MMDevice.h"
+#include "engine/drive/TaskList.h"
+#include "engine/drive/WriteParameters.h"
+#include "engine/filesys/udf/AllocAttributes.h"
+#include "engine/filesys/udf/UDFOptions.h"
+#include "engine/projects/BurnItemFactory.h"
+#include "engine/projects/BurnItems.h"
+#include "engine/projects/DataProjectCacher.h"
+#include "engine/projects/PostBurnTasks.h"
+#include "engine/projects/dao/DataDAOTasks.h"
+#include "engine/projects/tao/TAOTask.h"
+#include "engine/support/CallBacks.h"
+#include "engine/support/EngineErrors.h"
+#include "engine/support/KException.h"
+#include "engine/support/KLogger.h"
+
+namespace Projects {
+
+namespace {
+
+constexpr std::uint32_t kDAOPregap = 150;
+constexpr std::uint32_t kMinimumCDSession = 300;
+constexpr std::uint32_t kISOPathTableOffset = 257;
+constexpr std::uint64_t kLargestISOFile = 2147483648ull;
+constexpr std::uint32_t kMaskRevision = 0x01;
+constexpr std::uint32_t kMaskPartition = 0x02;
+constexpr std::uint32_t kMaskStreams = 0x04;
+constexpr std::uint32_t kMaskAvchd = 0x08;
+constexpr std::uint32_t kMaskIdentifier = 0x10;
+
+bool IsSet(std::uint8_t flag) { return flag != 0 && flag != 255; }
+
+KString TextOf(const char16_t* text, std::size_t capacity)
+{
+    std::size_t n = 0;
+    while (n < capacity && text[n])
+        ++n;
+    return KString(std::u16string(text, n).c_str());
+}
+
+std::uint32_t SectorsOf(std::uint64_t bytes) { return static_cast<std::uint32_t>((bytes + 2047) / 2048); }
+
+} // namespace
+
+UDFProject::UDFProject(CallBacks* callbacks) : DataProject(callbacks)
+{
+    m_udfOptions.Size = sizeof(UDFOptionsEx);
+    m_udfOptions.Version = FileSys::UDFLib::kUDF102;
+}
+
+int UDFProject::Clear()
+{
+    m_importedKind = -1;
+    return DataProject::Clear();
+}
+
+int UDFProject::SetDefaultOptions()
+{
+    if (m_defaultsApplied)
+        return ErrNotAllowed;
+    const int result = DataProject::SetDefaultOptions();
+    if (result == ErrNone)
+        m_defaultsApplied = true;
+    return result;
+}
+
+bool UDFProject::IsMediumSupported(DrvLib::MediumType medium)
+{
+    return medium.IsCD() || medium.IsDVD() || medium.IsBD();
+}
+
+std::uint64_t UDFProject::GetImageSize()
+{
+    return IsPrepared() ? std::uint64_t(m_imageSectors) * 2048 : 0;
+}
+
+int UDFProject::ImportSession(const FileSys::Directory& sessionRoot)
+{
+    const int result = DataProject::ImportSession(sessionRoot);
+    const auto* info =
+        dynamic_cast<const FileSys::UDFLib::UDFSessionInfo*>(sessionRoot.GetAttribute(&FileSys::UDFLib::kSessionInfoKey));
+    m_importedKind = info ? static_cast<std::int16_t>(info->mapKind) : -1;
+    return result;
+}
+
+int UDFProject::SetUDFOptions(const UDFOptionsEx& options)
+{
+    UDFOptionsEx candidate = m_udfOptions;
+    if (options.Mask & kMaskRevision)
+        candidate.Version = options.Version;
+    if (options.Mask & kMaskPartition)
+        candidate.PartitionType = options.PartitionType;
+    if (options.Mask & kMaskStreams)
+        candidate.WriteFileStreams = options.WriteFileStreams;
+    if (options.Mask & kMaskAvchd)
+        candidate.IsAvchdDisc = options.IsAvchdDisc;
+    if (options.Mask & kMaskIdentifier)
+        std::memcpy(candidate.ImplementationID, options.ImplementationID, sizeof candidate.ImplementationID);
+    if (const int code = FileSys::UDFLib::ValidateUDFOptions(
+            candidate.Version, static_cast<std::uint32_t>(candidate.PartitionType), candidate.WriteFileStreams))
+        return code;
+    switch (m_importedKind) {
+    case -1: case 2: case 3: break;
+    case 0: case 1:
+        // A continued physical or virtual partition cannot become
+        // sparable or take a metadata partition.
+        if (candidate.PartitionType == 2 || candidate.Version >= FileSys::UDFLib::kUDF250)
+            return ErrNotAllowed;
+        break;
+    default: return ErrGeneral;
+    }
+    candidate.Size = sizeof(UDFOptionsEx);
+    m_udfOptions = candidate;
+    return ErrNone;
+}
+
+int UDFProject::GetUDFOptions(UDFOptionsEx& options)
+{
+    if (options.Mask & kMaskRevision)
+        options.Version = m_udfOptions.Version;
+    if (options.Mask & kMaskPartition)
+        options.PartitionType = m_udfOptions.PartitionType;
+    if (options.Mask & kMaskStreams)
+        options.WriteFileStreams = m_udfOptions.WriteFileStreams;
+    if (options.Mask & kMaskAvchd)
+        options.IsAvchdDisc = m_udfOptions.IsAvchdDisc;
+    if (options.Mask & kMaskIdentifier)
+        std::memcpy(options.ImplementationID, m_udfOptions.ImplementationID, sizeof options.ImplementationID);
+    return ErrNone;
+}
+
+std::unique_ptr<FileSys::UDFLib::UDFBuilder> UDFProject::NewUDFBuilder(DrvLib::MediumType,
+                                                                      std::uint32_t reservedSectors)
+{
+    FileSys::UDFLib::UDFBuildParams params;
+    params.dateRecord = m_fileTimes;
+    params.udfOptions = m_udfOptions;
+    params.volumeLabel = TextOf(m_options.VolumeLabel, 128);
+    params.sixteenBitNames = 1;
+    params.reservedSectors = reservedSectors;
+    return FileSys::UDFLib::CreateUDFBuilder(*GetRoot(), Image(), params);
+}
+
+std::uint32_t UDFProject::LayOutPass(DrvLib::MediumType medium, std::int32_t start, std::uint32_t pad, bool bridge,
+                                     bool discAtOnce)
+{
+    FileSys::FileSysImage& image = Image();
+    const auto s = static_cast<std::uint32_t>(start);
+    image.Reset();
+    image.SetHeadStart(s);
+    std::unique_ptr<FileSys::ISOLib::ISOBuilder> iso;
+    std::uint32_t descriptors = 0, pathTables = 0, directories = 0;
+    if (bridge) {
+        iso = NewISOBuilder();
+        descriptors = static_cast<std::uint32_t>(iso->GetVolumeDescriptorCount());
+        pathTables = iso->GetPathTableSectors();
+        directories = iso->GetDirectorySectors();
+    }
+    auto udf = NewUDFBuilder(medium, pathTables + directories);
+    // The UDF recognition sequence follows the ISO volume descriptors.
+    udf->SetRecognitionSequenceLocation(s + 16 + descriptors);
+    FileList files;
+    CollectFiles(files, *GetRoot());
+    udf->CollectStreamFiles(files);
+    udf->PlaceFileData(files);
+    const std::uint32_t dataEnd = udf->GetNextFreeSector();
+    image.SetTailStart(dataEnd);
+    if (iso) {
+        iso->SetDescriptorStart(s + 16);
+        iso->SetPathTableStart(s + kISOPathTableOffset);
+        iso->SetDirectoryStart(s + kISOPathTableOffset + pathTables);
+    }
+    udf->Build();
+    udf.reset();
+
+    // File data in disc order; empty files take no sector.
+    FileList data;
+    for (FileSys::File* file : files)
+        if (file->GetSize() > 0)
+            data.push_back(file);
+    std::stable_sort(data.begin(), data.end(), [](FileSys::File* a, FileSys::File* b) {
+        return a->GetStartAddress() < b->GetStartAddress();
+    });
+    const std::uint32_t firstData = data.empty() ? dataEnd : data.front()->GetStartAddress();
+    if (image.HeadSectors() > firstData - s)
+        throw KException(ErrInternal1, KString("UDF structures overlap the file data"));
+    image.ExtendFileSysPart(firstData - s);
+    const std::uint32_t tailEnd = s + static_cast<std::uint32_t>(image.GetSize());
+    const std::uint32_t count = tailEnd - s + pad;
+    if (iso) {
+        iso->SetVolumeSpace(s + count);
+        iso->WriteTo(image);
+    }
+
+    if (discAtOnce)
+        image.AddItem(CreatePregapItem(kDAOPregap, 2048));
+    image.AddItem(std::make_unique<FileSysItem>(image, 0));
+    std::uint32_t next = firstData;
+    for (FileSys::File* file : data) {
+        // Any sectors the allocator skipped are written blank.
+        if (file->GetStartAddress() > next)
+            image.AddItem(CreatePregapItem(file->GetStartAddress() - next, 2048));
+        image.AddItem(CreateFileItem(file));
+        next = std::max(next, file->GetStartAddress() + SectorsOf(file->GetSize()));
+    }
+    if (dataEnd > next)
+        image.AddItem(CreatePregapItem(dataEnd - next, 2048));
+    image.AddItem(std::make_unique<FileSysItem>(image, 1));
+    if (pad)
+        image.AddItem(CreatePregapItem(pad, 2048));
+    return count;
+}
+
+int UDFProject::LayOut(DrvLib::MMDevice& device, bool bridge)
+{
+    const DrvLib::MediumType medium = device.GetMediumType();
+    DrvLib::SetupWriteParameters(device, false, false, false, medium, 8, KString(), KString());
+    std::int32_t start = 0;
+    if (m_options.AutoErase != 1) {
+        CallBacks* callbacks = GetCallBacks();
+        if (const int code = DrvLib::GetNextWritableAddress(device, start, callbacks ? callbacks->GetLogger() : nullptr))
+            return code;
+    }
+    const bool discAtOnce = m_options.WriteMethod != 0;
+    std::uint32_t count = LayOutPass(medium, start, 0, bridge, discAtOnce);
+    // A CD session holds at least 300 sectors.
+    if (medium.IsCD() && count < kMinimumCDSession)
+        count = LayOutPass(medium, start, kMinimumCDSession - count, bridge, discAtOnce);
+    m_imageSectors = count;
+
+    const std::uint32_t capacity = DrvLib::GetMediumCapacity(device);
+    const std::uint32_t free = DrvLib::GetFreeBlocks(device);
+    const std::uint32_t limit = start == 0 ? capacity : free;
+    if (count > limit) {
+        if (bridge)
+            if (CallBacks* callbacks = GetCallBacks())
+                if (KLogger* log = callbacks->GetLogger())
+                    log->LogF("Error. Too much data for ISO_UDF project.\n\t\t\t\t\t\t\t\t   Session offset == %d\n"
+                              "\t\t\t\t\t\t\t\t   Image size == %d\n\t\t\t\t\t\t\t\t   Free blocks == %d\n"
+                              "\t\t\t\t\t\t\t\t   Total blocks == %d\n",
+                              start, static_cast<int>(count), static_cast<int>(free), static_cast<int>(capacity));
+        return ErrTooMuchData;
+    }
+    SetPrepared(true);
+    return ErrNone;
+}
+
+int UDFProject::Prepare(DrvLib::MMDevice* device)
+{
+    SetPrepared(false);
+    if (const int result = DataProject::Prepare(device))
+        return result;
+    if (!device)
+        return ErrNoDeviceSpecified;
+    try {
+        return LayOut(*device, false);
+    } catch (const KException& e) {
+        return e.code;
+    }
+}
+
+int UDFProject::CreateTAOTasks(DrvLib::MMDevice* device, TaskList& taskList, const BurnParameters& parameters)
+{
+    auto cacher = CreateDataProjectCacher(static_cast<std::uint32_t>(m_options.CacheSize), GetImageSize(),
+                                          GetImage().GetItems(), GetCallBacks());
+    auto postBurn = std::make_unique<PostBurnTasks>();
+    postBurn->Add(CreateRewrite32Task(GetImage()));
+    postBurn->Add(CreateWriteAVDPs(GetImage()));
+    auto task = CreateTAOTask(device->GetMediumType(), std::move(cacher), parameters, GetCallBacks(),
+                              std::move(postBurn));
+    if (!task)
+        return ErrMediumNotSupported;
+    taskList.AddTask(std::move(task));
+    return ErrNone;
+}
+
+int UDFProject::CreateDAOTasks(DrvLib::MMDevice* device, TaskList& taskList, const BurnParameters& parameters)
+{
+    DataSessionStream session;
+    session.items = &GetImage().GetItems();
+    session.totalBytes = GetImageSize() + kDAOPregap * 2048ull;
+    session.cacheSize = static_cast<std::uint32_t>(m_options.CacheSize);
+    session.start = static_cast<std::int32_t>(GetImage().GetFirstLBA());
+    session.sectors = m_imageSectors;
+    return CreateDataDAOTasks(*device, taskList, parameters, session, m_options.WriteMethod, GetCallBacks());
+}
+
+std::unique_ptr<IVerifier> UDFProject::CreateVerifier()
+{
+    // The data verifier comes with the verifiers; until then no
+    // verification step.
+    return nullptr;
+}
+
+ISOUDFProject::ISOUDFProject(CallBacks* callbacks) : UDFProject(callbacks)
+{
+    m_bootInfo = BootInfo();
+}
+
+int ISOUDFProject::SetDefaultOptions()
+{
+    if (DefaultsApplied())
+        return ErrNotAllowed;
+    const int result = UDFProject::SetDefaultOptions();
+    if (result != ErrNone)
+        return result;
+    m_bootInfo.bootIndicator = 1;
+    m_bootInfo.loadSegment = 0x7C0;
+    m_bootInfo.platform = 0;
+    m_bootInfo.emulation = 0;
+    m_bootInfo.sectorCount = 1;
+    m_bootInfo.developerId = KString(u"Dunmarel Dev");
+    m_isoInfo.dataPreparerId = KString(u"Orbisk     ");
+    m_isoInfo.publisherId = KString(u"Orbisk      ");
+    return ErrNone;
+}
+
+int ISOUDFProject::OnAddFile(FileSys::Directory* destination, const KString& sourcePath, const KString& name,
+                             int savePathMode)
+{
+    std::error_code error;
+    const std::uint64_t size = std::filesystem::file_size(sourcePath.Utf8Str(), error);
+    if (!error && size > kLargestISOFile && m_isoInfo.level != 3)
+        return ErrFileTooBig;
+    return UDFProject::OnAddFile(destination, sourcePath, name, savePathMode);
+}
+
+std::unique_ptr<FileSys::ISOLib::ISOBuilder> ISOUDFProject::NewISOBuilder()
+{
+    FileSys::ISOLib::ISOBuildSettings settings;
+    settings.volumeName = TextOf(m_options.VolumeLabel, 128);
+    settings.isoInfo = m_isoInfo;
+    settings.joliet = m_options.JolietFileSystem == 1;
+    settings.rockRidge = m_options.RockRidgeFileSystem == 1;
+    // A bootable bridge disc carries its El Torito catalogue and image in
+    // the ISO part.
+    settings.bootable = m_options.Bootable == 1;
+    settings.bootImagePath = TextOf(m_options.BootImage, 260);
+    settings.boot = m_bootInfo;
+    return std::make_unique<FileSys::ISOLib::ISOBuilder>(*GetRoot(), settings);
+}
+
+int ISOUDFProject::Prepare(DrvLib::MMDevice* device)
+{
+    SetPrepared(false);
+    if (!device)
+        return ErrNoDeviceSpecified;
+    try {
+        return LayOut(*device, true);
+    } catch (const KException& e) {
+        return e.code;
+    }
+}
+
+int ISOUDFProject::VerifierFileSystem()
+{
+    if (StoredUDFOptions().Version < FileSys::UDFLib::kUDF250)
+        return 4;
+    return m_options.JolietFileSystem == 1 ? 2 : 1;
+}
+
+} // namespace Projects

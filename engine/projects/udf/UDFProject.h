@@ -1,0 +1,76 @@
+// The UDF data project (UDF only) and the bridge project (ISO 9660 and UDF
+// side by side in one session over the same file data).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/filesys/iso/ISOBuilder.h"
+#include "engine/filesys/udf/UDFBuilder.h"
+#include "engine/projects/DataProject.h"
+#include "engine/projects/ISupportUDFOptions.h"
+#include "engine/projects/SupportISOInfo.h"
+
+namespace Projects {
+
+class UDFProject : public DataProject, public ISupportUDFOptions {
+public:
+    explicit UDFProject(CallBacks* callbacks);
+
+    int Clear() override;
+    int SetDefaultOptions() override;
+    int GetProjectType() override { return kProjectUDF; }
+    std::uint32_t GetSupportedOptions() override { return SupportedOptionsOf(GetProjectType()); }
+    bool IsMediumSupported(DrvLib::MediumType medium) override;
+    std::uint64_t GetImageSize() override;
+    int Prepare(DrvLib::MMDevice* device) override;
+    int ImportSession(const FileSys::Directory& sessionRoot) override;
+
+    int CreateTAOTasks(DrvLib::MMDevice* device, TaskList& taskList, const BurnParameters& parameters) override;
+    int CreateDAOTasks(DrvLib::MMDevice* device, TaskList& taskList, const BurnParameters& parameters) override;
+    std::unique_ptr<IVerifier> CreateVerifier() override;
+
+    int SetUDFOptions(const UDFOptionsEx& options) override;
+    int GetUDFOptions(UDFOptionsEx& options) override;
+
+    virtual std::unique_ptr<FileSys::UDFLib::UDFBuilder> NewUDFBuilder(DrvLib::MediumType medium,
+                                                                      std::uint32_t reservedSectors);
+
+protected:
+    // Lays the session out from the start address; `bridge` adds the ISO
+    // 9660 file system in front of the UDF one. 0 or an engine code.
+    int LayOut(DrvLib::MMDevice& device, bool bridge);
+    virtual std::unique_ptr<FileSys::ISOLib::ISOBuilder> NewISOBuilder() { return nullptr; }
+    bool DefaultsApplied() const { return m_defaultsApplied; }
+    const UDFOptionsEx& StoredUDFOptions() const { return m_udfOptions; }
+
+private:
+    // One pass of the layout with `pad` blank sectors at the end.
+    std::uint32_t LayOutPass(DrvLib::MediumType medium, std::int32_t start, std::uint32_t pad, bool bridge,
+                             bool discAtOnce);
+
+    bool m_defaultsApplied = false;
+    std::uint32_t m_imageSectors = 0;
+    UDFOptionsEx m_udfOptions{};
+    std::int16_t m_importedKind = -1;
+};
+
+class ISOUDFProject : public UDFProject, public SupportISOInfoExImpl, public SupportBootInfoExImpl {
+public:
+    explicit ISOUDFProject(CallBacks* callbacks);
+
+    int GetProjectType() override { return kProjectISOUDF; }
+    int SetDefaultOptions() override;
+    int OnAddFile(FileSys::Directory* destination, const KString& sourcePath, const KString& name,
+                  int savePathMode) override;
+    int Prepare(DrvLib::MMDevice* device) override;
+
+    // The file-system code the verifier looks files up by: 4 UDF, 2
+    // Joliet, 1 ISO 9660.
+    int VerifierFileSystem();
+
+protected:
+    std::unique_ptr<FileSys::ISOLib::ISOBuilder> NewISOBuilder() override;
+};
+
+} // namespace Projects

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds what is missing and burns a folder with the console burner Tarnix.
+#   scripts/burn-example.sh [folder] [disc label]
+# Without KORVANE_DRIVES the disc is the emulated DVD+R of
+# scripts/example-drives.txt, started blank on every run, and the script says
+# where its image is. With KORVANE_DRIVES set (or KORVANE_DRIVES= empty for
+# the machine's real drives) the burn goes where that says.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${KORVANE_BUILD_DIR:-$root/build}
+folder=${1:-$root/tools}
+label=${2:-}
+
+if [[ ! -f "$build/build.ninja" ]]; then
+  cmake -S "$root" -B "$build" -G Ninja >/dev/null
+fi
+nice cmake --build "$build" -j4 --target Tarnix
+
+image=""
+if [[ -z "${KORVANE_DRIVES+set}" ]]; then
+  export KORVANE_DRIVES="$root/scripts/example-drives.txt"
+  image="$root/build/example-disc/dvd+r.img"
+  mkdir -p "$(dirname "$image")"
+  rm -f "$image"
+elif [[ -z "$KORVANE_DRIVES" ]]; then
+  unset KORVANE_DRIVES
+fi
+
+tarnix=$(find "$build" -name Tarnix -type f -perm -u+x | head -n 1)
+if [[ -n "$label" ]]; then
+  "$tarnix" "$folder" "$label"
+else
+  "$tarnix" "$folder"
+fi
+
+if [[ -n "$image" ]]; then
+  echo "The disc's image: $image"
+fi

@@ -1,0 +1,179 @@
+// An ISO data disc from a host program to the image device and to a
+// declared DVD+R, read back by programs nobody here wrote.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/testkit/ExternalTool.h"
+#include "tests/testkit/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Shell(const std::string& command)
+{
+    return RunCommand(command + " 2>&1").output;
+}
+
+// Deep folders, long and non-ASCII names, an empty file and files of a few
+// sizes around the sector size.
+void WriteSourceTree(const fs::path& root)
+{
+    fs::path deep = root;
+    for (int level = 1; level <= 8; ++level)
+        deep /= "level" + std::to_string(level);
+    fs::create_directories(deep);
+    const auto write = [](const fs::path& path, std::size_t bytes, char seed) {
+        std::ofstream out(path, std::ios::binary);
+        for (std::size_t i = 0; i < bytes; ++i)
+            out.put(static_cast<char>(seed + i * 7 % 251));
+    };
+    write(deep / "bottom.txt", 3000, 'a');
+    write(root / (std::string(120, 'n') + ".long-name.dat"), 2048, 'b');
+    write(root / "Gr\xC3\xBC\xC3\x9F" "e-\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF.txt", 4097, 'c');
+    write(root / "empty", 0, 'd');
+    fs::create_directories(root / "docs" / "empty-folder");
+    write(root / "docs" / "big.bin", 3 * 1024 * 1024 + 5, 'e');
+}
+
+class DataDiscEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+#ifndef KESTROM_C_BURN_HOST
+        GTEST_SKIP() << "the burning host needs the edit and options records in kestrom.h";
+#endif
+        WriteSourceTree(source.Path());
+    }
+
+    // Runs the burning host; skips while the engine has no ISO project.
+    CommandResult Burn(const std::string& drives, const std::string& device, const std::string& extra)
+    {
+#ifdef KESTROM_C_BURN_HOST
+        return RunCommand((drives.empty() ? "" : "KORVANE_DRIVES=" + ShellQuote(drives) + " ") +
+                          ShellQuote(KESTROM_C_BURN_HOST) + " " + ShellQuote(KESTROM_LIBRARY) + " " +
+                          ShellQuote(source.Path().string()) + " " + ShellQuote(device) + " " + extra + " 2>&1");
+#else
+        return {};
+#endif
+    }
+
+    // BurnDone (a success) came, then JobDone, once per job.
+    static void ExpectBurnedOnce(const CommandResult& run)
+    {
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        const auto burnDone = run.output.find("event: BurnDone ok");
+        const auto jobDone = run.output.find("event: JobDone");
+        ASSERT_NE(burnDone, std::string::npos) << run.output;
+        ASSERT_NE(jobDone, std::string::npos) << run.output;
+        EXPECT_LT(burnDone, jobDone) << run.output;
+        EXPECT_EQ(run.output.find("out of order"), std::string::npos) << run.output;
+    }
+
+    // The listing names the files and the extracted tree equals the source.
+    void ExpectDiscHoldsSource(const std::string& image)
+    {
+        const std::string listing = Shell("isoinfo -l -R -i " + ShellQuote(image));
+        EXPECT_NE(listing.find("bottom.txt"), std::string::npos) << listing;
+        EXPECT_NE(listing.find(std::string(120, 'n') + ".long-name.dat"), std::string::npos) << listing;
+        const std::string out = work.File("extracted");
+        const CommandResult extract =
+            RunCommand("xorriso -osirrox on -indev " + ShellQuote(image) + " -extract / " + ShellQuote(out) + " 2>&1");
+        ASSERT_EQ(extract.exitCode, 0) << extract.output;
+        RunCommand("chmod -R u+w " + ShellQuote(out));
+        const CommandResult diff = RunCommand("diff -r " + ShellQuote(source.Path().string()) + " " + ShellQuote(out) + " 2>&1");
+        EXPECT_EQ(diff.exitCode, 0) << diff.output;
+    }
+
+    static void SkipWithoutISOProject(const CommandResult& run)
+    {
+        if (run.output.find("create project: 19") != std::string::npos)
+            GTEST_SKIP() << "the engine has no ISO project yet";
+    }
+
+    TempDir source;
+    TempDir work;
+};
+
+} // namespace
+
+TEST_F(DataDiscEndToEnd, HostBurnsAFolderToTheImageDevice)
+{
+    REQUIRE_TOOLS("isoinfo", "xorriso");
+    const std::string image = work.File("disc.iso");
+    const CommandResult run = Burn("", "#", ShellQuote(image));
+    SkipWithoutISOProject(run);
+    ExpectBurnedOnce(run);
+    ExpectDiscHoldsSource(image);
+}
+
+TEST_F(DataDiscEndToEnd, HostBurnsAFolderToADeclaredDVDPlusR)
+{
+    REQUIRE_TOOLS("isoinfo", "xorriso");
+    const std::string drives = work.Write("drives.txt", "[E:]\nproduct = DVD WRITER\nwrites = DVD+R\n"
+                                                        "medium = DVD+R\nbacking = dvd.img\ncapacity = 400000\n");
+    const CommandResult run = Burn(drives, "E:", "");
+    SkipWithoutISOProject(run);
+    ExpectBurnedOnce(run);
+    ExpectDiscHoldsSource(work.File("dvd.img"));
+}
+
+// An abort ends the burn with the abort's text and leaves no job behind:
+// the next burn starts and succeeds. Prepare runs in the caller's call, so
+// an Abort meanwhile finds no job (1) and changes nothing.
+TEST_F(DataDiscEndToEnd, AbortEndsTheJobAndTheNextOneStarts)
+{
+    REQUIRE_TOOLS("isoinfo", "xorriso");
+    const std::string image = work.File("aborted.iso");
+    const CommandResult run = Burn("", "#", ShellQuote(image) + " --abort-burn --abort-prepare");
+    SkipWithoutISOProject(run);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("event: BurnDone Operation aborted by user"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("abort during prepare: 1"), std::string::npos) << run.output;
+    ExpectDiscHoldsSource(image + "2");
+}
+
+namespace {
+
+// The first sector of the last track the software recorder's state file
+// beside the backing file lists ("track <n> <session> <start> ...").
+long LastTrackStart(const std::string& backingFile)
+{
+    std::ifstream state(backingFile + ".state");
+    long start = -1;
+    for (std::string word; state >> word;) {
+        if (word != "track")
+            continue;
+        long number = 0, session = 0;
+        state >> number >> session >> start;
+    }
+    return start;
+}
+
+} // namespace
+
+// The second session imports the first: the disc's last session lists the
+// files of both.
+TEST_F(DataDiscEndToEnd, SecondSessionContinuesTheDVDPlusR)
+{
+    REQUIRE_TOOLS("xorriso");
+    TempDir more;
+    more.Write("second-session.txt", "added later\n");
+    const std::string drives = work.Write("drives.txt", "[E:]\nproduct = DVD WRITER\nwrites = DVD+R\n"
+                                                        "medium = DVD+R\nbacking = dvd.img\ncapacity = 400000\n");
+    const CommandResult run = Burn(drives, "E:", "--append " + ShellQuote(more.Path().string()));
+    SkipWithoutISOProject(run);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("continue disc: 0"), std::string::npos) << run.output;
+
+    const std::string backing = work.File("dvd.img");
+    const long start = LastTrackStart(backing);
+    ASSERT_GT(start, 0) << "the disc holds one session only";
+    const std::string files = Shell("xorriso -indev " + ShellQuote(backing) + " -load sbsector " +
+                                    std::to_string(start) + " -find / -type f");
+    EXPECT_NE(files.find("bottom.txt"), std::string::npos) << files;
+    EXPECT_NE(files.find("second-session.txt"), std::string::npos) << files;
+}

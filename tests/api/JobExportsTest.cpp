@@ -1,0 +1,107 @@
+// The job exports as a host calls them: steering the running job, and the
+// jobs whose steps the engine does not have yet.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/api/include/kestrom.h"
+#include "engine/support/EngineErrors.h"
+#include "engine/support/EngineInstance.h"
+#include "tests/api/EngineJobKit.h"
+
+namespace {
+
+class JobExportsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(Initialize(0, 0), ErrNone); }
+    void TearDown() override { DeInitialize(); }
+};
+
+struct JobCall {
+    const char* name;
+    std::function<int32_t()> call;
+};
+
+// Every job whose steps come later: 27 while a job runs, else 19.
+std::vector<JobCall> JobsStillToCome()
+{
+    const DiscCopyParameters copy{};
+    const ImageCreateParameters image{};
+    const AudioGrabParameters grab{};
+    return {
+        {"CopyDisk", [=] { return CopyDisk(copy); }},
+        {"DACopyDisk", [=] { return DACopyDisk(u"E:", copy); }},
+        {"CreateImage", [=] { return CreateImage(image, 3); }},
+        {"DACreateImage", [=] { return DACreateImage(u"E:", image, 3); }},
+        {"Erase", [] { return Erase(1, 0); }},
+        {"DAErase", [] { return DAErase(u"E:", 1, 0); }},
+        {"GrabAudioTrack", [=] { return GrabAudioTrack(grab, 1, u"/tmp/t.wav"); }},
+        {"DAGrabAudioTrack", [=] { return DAGrabAudioTrack(u"E:", grab, 1, u"/tmp/t.wav"); }},
+        {"SaveTrackToFile", [] { return SaveTrackToFile(0, 1, u"/tmp/t.iso", 0); }},
+        {"DASaveTrackToFile", [] { return DASaveTrackToFile(u"E:", 1, u"/tmp/t.iso", 0); }},
+        {"PlayAudioTrack", [] { return PlayAudioTrack(1); }},
+        {"DAPlayAudioTrack", [] { return DAPlayAudioTrack(u"E:", 1); }},
+        {"ImportFile", [] { return ImportFile(1, u"\\a", u"/tmp"); }},
+        {"DAImportFile", [] { return DAImportFile(u"E:", 1, u"\\a", u"/tmp"); }},
+        {"ImportFileEx", [] { return ImportFileEx(1, u"\\a", u"/tmp", u"pw"); }},
+        {"DAImportFileEx", [] { return DAImportFileEx(u"E:", 1, u"\\a", u"/tmp", u"pw"); }},
+        {"VerifyFile", [] { return VerifyFile(1, u"\\a"); }},
+        {"DAVerifyFile", [] { return DAVerifyFile(u"E:", 1, u"\\a"); }},
+    };
+}
+
+} // namespace
+
+TEST_F(JobExportsTest, JobsStillToComeAnswerNotImplementedOrBusy)
+{
+    for (const JobCall& job : JobsStillToCome())
+        EXPECT_EQ(job.call(), ErrNotImplemented) << job.name;
+    EXPECT_EQ(ImportFile(1, nullptr, u"/tmp"), ErrBadParameter);
+    EXPECT_EQ(ImportFileEx(1, u"\\a", nullptr, u""), ErrBadParameter);
+
+    RavIZA::Orbisk& engine = *GetEngine();
+    auto task = std::make_unique<BlockingTask>();
+    BlockingTask* step = task.get();
+    ASSERT_EQ(engine.StartJob(MakeEngineJob(engine, std::move(task))), ErrNone);
+    ASSERT_TRUE(WaitFor([&] { return step->started.load(); }));
+    for (const JobCall& job : JobsStillToCome())
+        EXPECT_EQ(job.call(), ErrBusy) << job.name;
+    EXPECT_EQ(CheckSignature(), ErrBusy);
+    EXPECT_FALSE(step->aborted.load());  // the refusals left the running job alone
+    EXPECT_EQ(Abort(), ErrNone);
+    ASSERT_TRUE(WaitFor([&] { return !engine.JobRunning(); }));
+}
+
+TEST_F(JobExportsTest, AbortAndVerifyFlagNeedARunningJob)
+{
+    uint8_t verify = 7;
+    EXPECT_EQ(Abort(), ErrNotAllowed);
+    EXPECT_EQ(SetVerify(1), ErrNotAllowed);
+    EXPECT_EQ(GetVerify(&verify), ErrNotAllowed);
+    EXPECT_EQ(verify, 7);
+    EXPECT_EQ(GetVerify(nullptr), ErrBadParameter);
+
+    RavIZA::Orbisk& engine = *GetEngine();
+    auto task = std::make_unique<BlockingTask>();
+    BlockingTask* step = task.get();
+    ASSERT_EQ(engine.StartJob(MakeEngineJob(engine, std::move(task))), ErrNone);
+    ASSERT_TRUE(WaitFor([&] { return step->started.load(); }));
+    EXPECT_EQ(SetVerify(0x100), ErrNone);  // only the low byte counts: off
+    EXPECT_EQ(GetVerify(&verify), ErrNone);
+    EXPECT_EQ(verify, 0);
+    EXPECT_EQ(Abort(), ErrNone);
+    ASSERT_TRUE(WaitFor([&] { return !engine.JobRunning(); }));
+    EXPECT_TRUE(step->aborted.load());
+}
+
+// The drives come from the drive-set file of this test program: E: holds a
+// blank DVD+R, which carries no signature.
+TEST_F(JobExportsTest, CheckSignatureNeedsTheReadDevice)
+{
+    EXPECT_EQ(DACheckSignature(u"Q:"), ErrNotAllowed);
+    EXPECT_EQ(DACheckSignature(u"E:"), ErrNoSignature);
+    EXPECT_EQ(SetReadDevice(u"E:"), ErrNone);
+    EXPECT_EQ(CheckSignature(), ErrNoSignature);
+}

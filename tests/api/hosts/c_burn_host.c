@@ -1,0 +1,261 @@
+/* A host written in C that burns a folder as an ISO data disc through
+ * libKestrom.so, the way a data-disc tool does: create the project, add the
+ * folder, prepare, burn, and wait for the job's events.
+ *
+ * Usage: c_burn_host <libKestrom.so> <source folder> <device> [<image file>]
+ *        [--abort-burn] [--abort-prepare] [--append <folder>]
+ * <device> is a drive name ("E:") or "#" for the image device, which then
+ * writes <image file>. --append leaves the disc open and then continues it
+ * with a second session that adds the second folder. --abort-burn aborts the first burn as soon as it
+ * runs and burns again afterwards; --abort-prepare calls Abort from a
+ * second thread while Prepare runs.
+ * Prints one line per event ("event: BurnDone ok", "event: BurnDone
+ * <text>", "event: JobDone"); exit 0 when every check held. */
+#include <dlfcn.h>
+#include <pthread.h>
+#include <stdatomic.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include "kestrom.h"
+
+static int failures = 0;
+
+#define CHECK(cond)                                                                          \
+    do {                                                                                     \
+        if (!(cond)) {                                                                       \
+            fprintf(stderr, "c_burn_host: check failed: %s (line %d)\n", #cond, __LINE__); \
+            ++failures;                                                                      \
+        }                                                                                    \
+    } while (0)
+
+#define HOST_FUNCTIONS(X) \
+    X(Initialize) X(DeInitialize) X(SetBurnDoneEventCallback) X(SetJobDoneEventCallback) \
+    X(SetProcessEventCallback) X(CreateProject) X(AddDir) X(SetImageFilePath) X(DAPrepare) X(DABurn) \
+    X(Abort) X(GetOptions) X(SetOptions)
+#define DECLARE_POINTER(name) static KestromFn_##name p##name;
+HOST_FUNCTIONS(DECLARE_POINTER)
+
+static atomic_int burnsDone;
+static atomic_int jobsDone;
+static atomic_int burnSucceeded;
+static atomic_int progressSeen;
+
+static void Sleep(long milliseconds)
+{
+    struct timespec pause = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    nanosleep(&pause, NULL);
+}
+
+/* The host's texts are UTF-16; these are plain ASCII paths and names. */
+static void Widen(const char* text, char16_t* out, size_t capacity)
+{
+    size_t i = 0;
+    for (; text[i] && i + 1 < capacity; ++i)
+        out[i] = (unsigned char)text[i];
+    out[i] = 0;
+}
+
+static void OnBurnDone(const char16_t* errorText, void* userData)
+{
+    (void)userData;
+    /* JobDone must come after the job's own done event. */
+    if (atomic_load(&jobsDone) != atomic_load(&burnsDone))
+        printf("event: out of order\n");
+    printf("event: BurnDone ");
+    if (!errorText) {
+        printf("ok\n");
+        atomic_store(&burnSucceeded, 1);
+    } else {
+        for (; *errorText; ++errorText)
+            putchar(*errorText < 128 ? (char)*errorText : '?');
+        putchar('\n');
+        atomic_store(&burnSucceeded, 0);
+    }
+    fflush(stdout);
+    atomic_fetch_add(&burnsDone, 1);
+}
+
+static void OnJobDone(void* userData)
+{
+    (void)userData;
+    printf("event: JobDone\n");
+    fflush(stdout);
+    atomic_fetch_add(&jobsDone, 1);
+}
+
+static void OnProcess(float percent, float deviceBuffer, float cache, double written, double size, void* userData)
+{
+    (void)percent, (void)deviceBuffer, (void)cache, (void)written, (void)size, (void)userData;
+    atomic_store(&progressSeen, 1);
+}
+
+/* Waits up to five minutes for the n-th JobDone. */
+static int WaitForJobs(int n)
+{
+    for (int i = 0; i < 30000 && atomic_load(&jobsDone) < n; ++i)
+        Sleep(10);
+    return atomic_load(&jobsDone) >= n;
+}
+
+static const char16_t* deviceName;
+static atomic_int preparing;
+
+static void* AbortWhilePreparing(void* unused)
+{
+    (void)unused;
+    while (!atomic_load(&preparing))
+        Sleep(1);
+    /* Prepare holds the engine; there is no job to stop. */
+    int32_t result = pAbort();
+    printf("abort during prepare: %d\n", result);
+    return NULL;
+}
+
+/* One burn of the project to the device; 0 when the job started. */
+static int32_t PrepareAndBurn(int abortPrepare)
+{
+    pthread_t aborter;
+    if (abortPrepare)
+        pthread_create(&aborter, NULL, AbortWhilePreparing, NULL);
+    atomic_store(&preparing, 1);
+    int32_t prepared = pDAPrepare(deviceName);
+    atomic_store(&preparing, 0);
+    if (abortPrepare)
+        pthread_join(aborter, NULL);
+    printf("prepare: %d\n", prepared);
+    if (prepared != 0)
+        return prepared;
+    return pDABurn(deviceName);
+}
+
+/* Rock Ridge and Joliet on, so that outside readers see the names as they
+ * are; the folder's content goes to the root. */
+static void SetUpProject(const char16_t* folderPath, int leaveOpen)
+{
+    ProjectOptions options;
+    CHECK(pGetOptions(&options) == 0);
+    options.RockRidgeFileSystem = 1;
+    options.JolietFileSystem = 1;
+    if (leaveOpen)
+        options.Finalize = 0;
+    CHECK(pSetOptions(options) == 0);
+
+    AddDirRecord folder;
+    memset(&folder, 0, sizeof folder);
+    folder.SourceDirPath = folderPath;
+    folder.DestinationPath = u"\\";
+    folder.FileSpecification = u"*";
+    folder.FileAttributes = 0x7F;
+    folder.Recursive = 1;
+    folder.SavePath = 0;
+    int32_t added = pAddDir(folder);
+    printf("add folder: %d\n", added);
+    CHECK(added == 0);
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 4) {
+        fprintf(stderr, "usage: c_burn_host <libKestrom.so> <folder> <device> [<image>] [--abort-burn] "
+                        "[--abort-prepare]\n");
+        return 2;
+    }
+    const char* imagePath = NULL;
+    const char* appended = NULL;
+    int abortBurn = 0, abortPrepare = 0;
+    for (int i = 4; i < argc; ++i) {
+        if (strcmp(argv[i], "--append") == 0 && i + 1 < argc)
+            appended = argv[++i];
+        else if (strcmp(argv[i], "--abort-burn") == 0)
+            abortBurn = 1;
+        else if (strcmp(argv[i], "--abort-prepare") == 0)
+            abortPrepare = 1;
+        else
+            imagePath = argv[i];
+    }
+    void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        fprintf(stderr, "c_burn_host: %s\n", dlerror());
+        return 1;
+    }
+#define LOOK_UP(name)                                          \
+    p##name = (KestromFn_##name)dlsym(library, #name);         \
+    if (!p##name) {                                            \
+        fprintf(stderr, "c_burn_host: no export %s\n", #name); \
+        return 1;                                              \
+    }
+    HOST_FUNCTIONS(LOOK_UP)
+
+    static char16_t source[4096], device[64], image[4096], image2[4100];
+    Widen(argv[2], source, sizeof source / sizeof source[0]);
+    Widen(argv[3], device, sizeof device / sizeof device[0]);
+    deviceName = device;
+
+    CHECK(pInitialize(0, 1) == 0);
+    CHECK(pSetBurnDoneEventCallback(OnBurnDone, NULL) == 0);
+    CHECK(pSetJobDoneEventCallback(OnJobDone, NULL) == 0);
+    CHECK(pSetProcessEventCallback(OnProcess, NULL) == 0);
+    if (imagePath) {
+        Widen(imagePath, image, sizeof image / sizeof image[0]);
+        CHECK(pSetImageFilePath(image) == 0);
+    }
+
+    int32_t created = pCreateProject(2, -1);
+    printf("create project: %d\n", created);
+    if (created != 0) {
+        pDeInitialize();
+        return 3;
+    }
+    SetUpProject(source, appended != NULL);
+
+    int jobs = 0;
+    if (abortBurn) {
+        CHECK(PrepareAndBurn(0) == 0);
+        CHECK(pAbort() == 0);
+        CHECK(WaitForJobs(++jobs));
+        CHECK(!atomic_load(&burnSucceeded));
+        /* No job is left: the next one starts, on a fresh image file. */
+        CHECK(pAbort() == 1);
+        if (imagePath) {
+            Widen(imagePath, image2, sizeof image2 / sizeof image2[0]);
+            size_t n = 0;
+            while (image2[n])
+                ++n;
+            image2[n] = u'2';
+            image2[n + 1] = 0;
+            CHECK(pSetImageFilePath(image2) == 0);
+        }
+    }
+    int32_t burn = PrepareAndBurn(abortPrepare);
+    printf("burn: %d\n", burn);
+    CHECK(burn == 0);
+    if (burn == 0) {
+        CHECK(WaitForJobs(++jobs));
+        CHECK(atomic_load(&burnSucceeded));
+        CHECK(atomic_load(&progressSeen));
+    }
+    if (appended && burn == 0) {
+        /* Continue the disc: its last session is imported first. */
+        static char16_t second[4096];
+        Widen(appended, second, sizeof second / sizeof second[0]);
+        int32_t continued = pCreateProject(2, 0);
+        printf("continue disc: %d\n", continued);
+        CHECK(continued == 0);
+        SetUpProject(second, 0);
+        int32_t again = PrepareAndBurn(0);
+        printf("second burn: %d\n", again);
+        CHECK(again == 0);
+        CHECK(again == 0 && WaitForJobs(++jobs));
+        CHECK(atomic_load(&burnSucceeded));
+    }
+    CHECK(atomic_load(&burnsDone) == jobs);
+    CHECK(pAbort() == 1);
+
+    CHECK(pDeInitialize() == 0);
+    (void)library;
+    printf("c_burn_host: %s\n", failures ? "FAILED" : "ok");
+    return failures ? 1 : 0;
+}

@@ -1,0 +1,18 @@
+# A test-only engine library for the wrapper's tests, in two forms: every
+# name the wrapper binds, and one name short.
+foreach(_variant full incomplete)
+  add_library(fake_kestrom_${_variant} MODULE
+    ${CMAKE_CURRENT_LIST_DIR}/FakeEngine.cpp ${CMAKE_CURRENT_LIST_DIR}/FakeEnginePlain.cpp)
+  target_link_libraries(fake_kestrom_${_variant} PRIVATE korvane_options)
+  set_target_properties(fake_kestrom_${_variant} PROPERTIES
+    PREFIX "lib" OUTPUT_NAME Kestrom
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/fakeengine/${_variant})
+endforeach()
+target_compile_definitions(fake_kestrom_incomplete PRIVATE FAKE_DROP_SETVERIFY)
+
+if(TARGET kestrom_tools_tests)
+  add_dependencies(kestrom_tools_tests fake_kestrom_full fake_kestrom_incomplete)
+  target_compile_definitions(kestrom_tools_tests PRIVATE
+    FAKE_KESTROM="$<TARGET_FILE:fake_kestrom_full>"
+    FAKE_KESTROM_INCOMPLETE="$<TARGET_FILE:fake_kestrom_incomplete>")
+endif()

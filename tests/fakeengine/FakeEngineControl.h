@@ -1,0 +1,21 @@
+// Control side of the test-only engine library: tests reach these through
+// dlsym on the loaded fake, so the wrapper sees exactly what a host sees.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+// Forgets the call log, the results and the devices.
+typedef void (*FakeEngine_Reset_t)();
+// The result the named export gives from now on (default 0).
+typedef void (*FakeEngine_SetResult_t)(const char* name, std::int32_t code);
+// The call log: one line per call, "Name(arg,arg)", joined by '\n'.
+typedef const char* (*FakeEngine_CallLog_t)();
+// Devices GetDevices lists, '|' between names; the burn device text.
+typedef void (*FakeEngine_SetDevices_t)(const char* names, const char* burnDeviceText);
+// Fires an event on a thread of the fake's own and waits for it to end;
+// Fire returns what the callback answered (RAW data), -1 when none is set.
+typedef std::int32_t (*FakeEngine_Fire_t)(const char* event, const char16_t* text, std::int32_t number);
+// Fires on a thread of the fake's own without waiting; DeInitialize waits for it.
+typedef void (*FakeEngine_FireDetached_t)(const char* event, const char16_t* text, std::int32_t number);
+}

@@ -1,0 +1,354 @@
+// The data project's tree edits and layout order, through the ISO project
+// (the one data project type of this layer), and the ISO project's own
+// rules: size limit, padding, defaults, the disc-at-once cue sheet and the
+// signature of stored discs.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "engine/drive/DiscSignature.h"
+#include "engine/drive/TaskList.h"
+#include "engine/filesys/FileSysImage.h"
+#include "engine/projects/ISOProject.h"
+#include "engine/projects/ProjectFactory.h"
+#include "engine/support/EngineErrors.h"
+#include "tests/projects/BurnSessionKit.h"
+#include "tests/testkit/FakeCallBacks.h"
+#include "tests/testkit/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+KString Host(const fs::path& path)
+{
+    return KString(path.c_str());
+}
+
+void WriteFile(const fs::path& path, std::size_t bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
+}
+
+// Orders the files of the disc by the host's callback: largest first.
+class OrderingCallBacks : public FakeCallBacks {
+public:
+    bool HasFileOrder() override { return true; }
+    bool CompareFilesForArrangement(const FileSys::FileEntry& first, const FileSys::FileEntry& second) override
+    {
+        return first.FileSize > second.FileSize;
+    }
+};
+
+class DataProjectTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        project = std::make_unique<Projects::ISOProject>(&events);
+        ASSERT_EQ(project->SetDefaultOptions(), 0);
+    }
+
+    // Names of the collected files in layout order.
+    std::vector<std::string> LayoutOrder()
+    {
+        Projects::DataProject::FileList files;
+        project->CollectFiles(files, *project->GetRoot());
+        std::vector<std::string> names;
+        for (FileSys::File* file : files)
+            names.push_back(file->GetName().Utf8Str());
+        return names;
+    }
+
+    TempDir source;
+    FakeCallBacks events;
+    std::unique_ptr<Projects::ISOProject> project;
+};
+
+} // namespace
+
+TEST_F(DataProjectTest, ByteRangesMustLieInsideTheSource)
+{
+    WriteFile(source.Path() / "ten.bin", 10);
+    const KString file = Host(source.Path() / "ten.bin");
+    struct Case {
+        std::int64_t offset, length;
+        int result;
+        std::uint64_t size;
+    };
+    const Case cases[] = {{10, -1, 0, 0}, {11, -1, ErrBadParameter, 0}, {0, 11, ErrBadParameter, 0},
+                          {4, -1, 0, 6},  {2, 3, 0, 3}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const KString name = KString::FromUtf8(("part" + std::to_string(n++)).c_str());
+        EXPECT_EQ(project->AddFileEx(file, KString(), name, 0, c.offset, c.length), c.result) << c.offset;
+        if (c.result == 0)
+            EXPECT_EQ(project->GetRoot()->GetFile(name)->GetSize(), c.size) << c.offset;
+    }
+}
+
+TEST_F(DataProjectTest, FoldersAddRecursivelyOrOnlyTheirFiles)
+{
+    WriteFile(source.Path() / "top.txt", 1);
+    WriteFile(source.Path() / "sub" / "inner.txt", 2);
+    WriteFile(source.Path() / "sub" / "deeper" / "deep.txt", 3);
+
+    ASSERT_EQ(project->AddDir(Host(source.Path()), KString(), KString(), 0x7F, false, 0), 0);
+    EXPECT_NE(project->GetRoot()->GetFile(u"top.txt"), nullptr);
+    EXPECT_EQ(project->GetRoot()->GetDirectory(u"sub"), nullptr);
+
+    // The mask also picks the folders; one it picks that holds nothing
+    // matching stays empty and the walk goes on.
+    WriteFile(source.Path() / "notes.txt" / "a.bin", 1);
+    project->Clear();
+    ASSERT_EQ(project->AddDir(Host(source.Path()), KString(), KString(u"*.txt"), 0x7F, true, 0), 0);
+    EXPECT_EQ(FileSys::CountChildren(*project->GetRoot(), 1, true), 1u);
+    ASSERT_NE(project->GetRoot()->GetDirectory(u"notes.txt"), nullptr);
+    EXPECT_EQ(project->GetRoot()->GetDirectory(u"notes.txt")->GetSize(), 0u);
+
+    project->Clear();
+    ASSERT_EQ(project->AddDir(Host(source.Path()), KString(), KString(), 0x7F, true, 0), 0);
+    EXPECT_NE(project->GetRoot()->FindByPath(KString(u"\\sub\\deeper\\deep.txt")), nullptr);
+
+    // Mode 2 keeps only the source folder's own name above its contents.
+    project->Clear();
+    ASSERT_EQ(project->AddDir(Host(source.Path() / "sub"), KString(), KString(), 0x7F, true, 2), 0);
+    EXPECT_NE(project->GetRoot()->FindByPath(KString(u"\\sub\\deeper\\deep.txt")), nullptr);
+    EXPECT_EQ(project->AddDir(Host(source.Path() / "missing"), KString(), KString(), 0x7F, true, 0),
+              ErrInvalidSourcePath);
+}
+
+TEST_F(DataProjectTest, LinkToAnEnclosingFolderIsNotFollowedForEver)
+{
+    WriteFile(source.Path() / "a" / "file.txt", 1);
+    fs::create_directory_symlink(source.Path(), source.Path() / "a" / "loop");
+    ASSERT_EQ(project->AddDir(Host(source.Path()), KString(), KString(), 0x7F, true, 0), 0);
+    EXPECT_NE(project->GetRoot()->FindByPath(KString(u"\\a\\file.txt")), nullptr);
+}
+
+TEST_F(DataProjectTest, NameClashIsRefusedAndLeavesTheTree)
+{
+    WriteFile(source.Path() / "one.txt", 1);
+    const KString file = Host(source.Path() / "one.txt");
+    ASSERT_EQ(project->AddFile(file, KString(), KString(u"same.txt"), 0), 0);
+    EXPECT_EQ(project->AddFile(file, KString(), KString(u"SAME.TXT"), 0), ErrFileExists);
+    EXPECT_EQ(project->GetRoot()->GetSize(), 1u);
+    // Unless the host asked to take clashing names as they come.
+    project->SetIgnoreFileExist(true);
+    EXPECT_EQ(project->AddFile(file, KString(), KString(u"same.txt"), 0), 0);
+    EXPECT_EQ(project->GetRoot()->GetSize(), 2u);
+}
+
+TEST_F(DataProjectTest, LayoutGoesFolderByFolderUnlessTheHostOrders)
+{
+    WriteFile(source.Path() / "b.txt", 100);
+    WriteFile(source.Path() / "a.txt", 10);
+    WriteFile(source.Path() / "A1" / "z.txt", 5000);
+    WriteFile(source.Path() / "A1" / "deep" / "d.txt", 0);
+    WriteFile(source.Path() / "B2" / "c.txt", 3000);
+    ASSERT_EQ(project->AddDir(Host(source.Path()), KString(), KString(), 0x7F, true, 0), 0);
+    EXPECT_EQ(LayoutOrder(), (std::vector<std::string>{"a.txt", "b.txt", "z.txt", "d.txt", "c.txt"}));
+
+    // An empty file still takes a sector.
+    Projects::DataProject::FileList files;
+    project->CollectFiles(files, *project->GetRoot());
+    EXPECT_EQ(project->AssignAddresses(files, 100), 1u + 1u + 3u + 1u + 2u);
+    EXPECT_EQ(files[3]->GetStartAddress(), 105u);
+
+    OrderingCallBacks ordering;
+    Projects::ISOProject ordered(&ordering);
+    ordered.SetDefaultOptions();
+    ASSERT_EQ(ordered.AddDir(Host(source.Path()), KString(), KString(), 0x7F, true, 0), 0);
+    Projects::DataProject::FileList byHost;
+    ordered.CollectFiles(byHost, *ordered.GetRoot());
+    std::vector<std::string> names;
+    for (FileSys::File* file : byHost)
+        names.push_back(file->GetName().Utf8Str());
+    EXPECT_EQ(names, (std::vector<std::string>{"z.txt", "c.txt", "b.txt", "a.txt", "d.txt"}));
+}
+
+TEST_F(DataProjectTest, ImportedFilesAreKeptButNotWrittenAgain)
+{
+    auto session = FileSys::NewDirectory(FileSys::FileTimes(), 0);
+    session->AddChild(KString(u"old.txt"), FileSys::NewFile(KString(), FileSys::FileTimes(), 0, 5000));
+    ASSERT_EQ(project->ImportSession(*session), 0);
+    WriteFile(source.Path() / "new.txt", 10);
+    ASSERT_EQ(project->AddFile(Host(source.Path() / "new.txt"), KString(), KString(), 0), 0);
+    EXPECT_NE(project->GetRoot()->GetFile(u"old.txt"), nullptr);
+    EXPECT_EQ(LayoutOrder(), (std::vector<std::string>{"new.txt"}));
+}
+
+class PreparedProjectTest : public DataProjectTest {
+protected:
+    void SetUp() override
+    {
+        DataProjectTest::SetUp();
+        WriteFile(source.Path() / "f.txt", 3000);
+        WriteFile(source.Path() / "d" / "g.txt", 10);
+        ASSERT_EQ(project->AddDir(Host(source.Path()), KString(), KString(), 0x7F, true, 0), 0);
+    }
+
+    TempDir work;
+    HurryingClock clock;
+    KClockScope clockScope{clock};
+    RecorderUnderTest drive{work, Platform::MediumKind::CdR};
+};
+
+TEST_F(PreparedProjectTest, EveryEditDropsThePreparedLayout)
+{
+    const std::function<int(Projects::ISOProject&)> edits[] = {
+        [](auto& p) { return p.SetFileAttr(KString(u"\\f.txt"), 0x21); },
+        [](auto& p) { return p.SetFileTimes(KString(u"\\f.txt"), FileSys::FileTimes(1, 2, 3)); },
+        [](auto& p) { return p.RenameFile(KString(u"\\f.txt"), KString(u"\\h.txt")); },
+        [](auto& p) { return p.RenameDir(KString(u"\\d"), KString(u"\\e")); },
+        [](auto& p) { return p.RemoveFile(KString(u"\\e"), KString(u"g.txt")); },
+        [](auto& p) { return p.CreateDir(KString(u"new"), KString()); },
+        [](auto& p) { return p.Clear(); },
+    };
+    for (const auto& edit : edits) {
+        ASSERT_EQ(project->Prepare(drive.device.get()), 0);
+        ASSERT_TRUE(project->IsPrepared());
+        ASSERT_EQ(edit(*project), 0);
+        EXPECT_FALSE(project->IsPrepared());
+        EXPECT_EQ(project->GetImageSize(), 0u);
+    }
+}
+
+TEST_F(PreparedProjectTest, TaskListNeedsAPreparedProject)
+{
+    auto list = std::make_unique<TaskList>(false, false);
+    TaskList* before = list.get();
+    EXPECT_EQ(project->CreateBurnTasks(drive.device.get(), list), ErrNotAllowed);
+    EXPECT_EQ(list.get(), before);
+
+    ASSERT_EQ(project->Prepare(drive.device.get()), 0);
+    ASSERT_EQ(project->CreateBurnTasks(drive.device.get(), list), 0);
+    EXPECT_NE(list.get(), before);
+    EXPECT_EQ(list->GetTaskCount(), 1u);
+    EXPECT_TRUE(list->GetEjectFlag());
+
+    Projects::ISOProject empty(&events);
+    empty.SetDefaultOptions();
+    EXPECT_EQ(empty.Prepare(drive.device.get()), ErrNotAllowed);
+}
+
+TEST_F(PreparedProjectTest, ShortSessionIsPaddedOnlyWhenAsked)
+{
+    ASSERT_EQ(project->Prepare(drive.device.get()), 0);
+    const std::uint32_t built = project->GetSessionSectors();
+    ASSERT_LT(built, 300u);
+
+    Projects::ProjectOptions pad = Projects::NotSetOptions();
+    pad.PadDataTracks = 1;
+    project->ApplyOptions(pad);
+    ASSERT_EQ(project->Prepare(drive.device.get()), 0);
+    EXPECT_EQ(project->GetSessionSectors(), 300u);
+    EXPECT_EQ(project->GetImage().GetItems().GetSectorCount(), 300u);
+    EXPECT_EQ(project->GetImageSize(), 300u * 2048);
+}
+
+TEST_F(PreparedProjectTest, DiscAtOnceSessionStartsWithThePregapAndItsCueSheet)
+{
+    Projects::ProjectOptions dao = Projects::NotSetOptions();
+    dao.WriteMethod = 1;
+    project->ApplyOptions(dao);
+    ASSERT_EQ(project->Prepare(drive.device.get()), 0);
+    const FileSys::BurnItemList& items = project->GetImage().GetItems();
+    ASSERT_GT(items.Count(), 1u);
+    EXPECT_EQ(items.At(0)->GetSectorCount(), 150);
+    EXPECT_EQ(items.GetSectorCount(), project->GetSessionSectors() + 150);
+
+    const DrvLib::CueSheet sheet = project->BuildCueSheet(0, 1);
+    ASSERT_EQ(sheet.GetEntryCount(), 4);
+    const std::uint32_t leadOut = project->GetSessionSectors() + 150;
+    const std::uint8_t expected[4][8] = {
+        {0x41, 0, 0, 0x01, 0, 0, 0, 0},
+        {0x41, 1, 0, 0x10, 0, 0, 0, 0},
+        {0x41, 1, 1, 0x10, 0, 0, 2, 0},
+        {0x41, 0xAA, 1, 0x14, 0, std::uint8_t(leadOut / 4500), std::uint8_t(leadOut / 75 % 60),
+         std::uint8_t(leadOut % 75)},
+    };
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(std::memcmp(sheet.GetEntry(i), expected[i], 8), 0) << i;
+
+    // Stored discs and DVDs have no disc-at-once session.
+    Projects::CompressEncryptInfo compress{};
+    compress.Compression = 1;
+    compress.Encryption = 255;
+    project->SetCompressEncrypt(compress);
+    TaskList list(false, false);
+    EXPECT_EQ(project->CreateDAOTasks(drive.device.get(), list, Projects::BurnParameters()), ErrNotAllowed);
+}
+
+TEST_F(PreparedProjectTest, StoredDiscsCarryTheSignatureAndNeverGiveThePassword)
+{
+    Projects::CompressEncryptInfo info{};
+    info.Compression = 255;
+    info.Encryption = 1;
+    info.Password = "secret";
+    ASSERT_EQ(project->SetCompressEncrypt(info), 0);
+    Projects::CompressEncryptInfo out{};
+    out.Password = "left";
+    project->GetCompressEncrypt(out);
+    EXPECT_EQ(out.Encryption, 1);
+    EXPECT_EQ(out.Password, nullptr);
+
+    ASSERT_EQ(project->Prepare(drive.device.get()), 0);
+    const std::uint8_t* sector = project->GetImage().Read(0);
+    ASSERT_NE(sector, nullptr);
+    EXPECT_EQ(std::memcmp(sector, "ORBISK", 6), 0);
+    EXPECT_EQ(sector[6], 'e');
+    EXPECT_EQ(sector[7], 0);
+    EXPECT_EQ(project->GetImageTargetKinds(), DrvLib::MediumType::CDRW);
+
+    info.Compression = 1;
+    info.CompressionLevel = 42;
+    project->SetCompressEncrypt(info);
+    project->GetCompressEncrypt(out);
+    EXPECT_EQ(out.CompressionLevel, 9);
+    EXPECT_EQ(project->GetImageTargetKinds(), DrvLib::MediumType::DVDPlusRW);
+    ASSERT_EQ(project->Prepare(drive.device.get()), 0);
+    sector = project->GetDataImage().Read(0);
+    ASSERT_NE(sector, nullptr);
+    EXPECT_EQ(sector[6], 'e');
+    EXPECT_EQ(sector[7], 'c');
+}
+
+TEST(ISOProjectRules, FilesOverTwoGigabytesNeedLevelThree)
+{
+    TempDir dir;
+    auto sparse = [&](const char* name, off_t size) {
+        const std::string path = dir.File(name);
+        std::ofstream(path, std::ios::binary).close();
+        EXPECT_EQ(truncate(path.c_str(), size), 0);
+        return KString(path.c_str());
+    };
+    const KString limit = sparse("limit.bin", 2147483648LL);
+    const KString over = sparse("over.bin", 2147483649LL);
+    Projects::ISOProject project(nullptr);
+    ASSERT_EQ(project.SetDefaultOptions(), 0);
+    EXPECT_EQ(project.SetDefaultOptions(), ErrNotAllowed);
+    EXPECT_EQ(project.AddFile(limit, KString(), KString(), 0), 0);
+    EXPECT_EQ(project.AddFile(over, KString(), KString(), 0), ErrFileTooBig);
+    EXPECT_EQ(project.AddFileEx(over, KString(), KString(), 0, 0, -1), ErrFileTooBig);
+    FileSys::ISOInfoEx info;
+    project.GetISOInfoEx(info);
+    info.Level = 3;
+    project.SetISOInfoEx(info);
+    EXPECT_EQ(project.AddFile(over, KString(), KString(), 0), 0);
+}
+
+TEST(ISOProjectRules, FactoryMakesTheDefaultDataProject)
+{
+    auto project = Projects::CreateProjectByType(Projects::kProjectISO, nullptr);
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->GetProjectType(), 2);
+    EXPECT_EQ(project->GetSupportedOptions(), 0x1FFu);
+    EXPECT_TRUE(dynamic_cast<Projects::ISupportMultisession*>(project.get()));
+    EXPECT_TRUE(dynamic_cast<Projects::ISupportCompressEncrypt*>(project.get()));
+    EXPECT_TRUE(project->IsMediumSupported(DrvLib::MediumType::BDRE));
+    EXPECT_FALSE(project->IsMediumSupported(DrvLib::MediumType::HDDVDR));
+}

@@ -1,0 +1,304 @@
+// UDF and bridge (ISO 9660 + UDF) data projects prepared and burned onto
+// emulated DVD and BD media, a CD written disc-at-once and the image
+// device, then read by programs nobody here wrote as the source tree.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+
+#include "engine/drive/TaskList.h"
+#include "engine/drive/image/ImageDeviceBase.h"
+#include "engine/drive/image/ImageDeviceFactory.h"
+#include "engine/filesys/udf/AllocAttributes.h"
+#include "engine/filesys/udf/UDFOptions.h"
+#include "engine/projects/ProjectFactory.h"
+#include "engine/projects/udf/UDFProject.h"
+#include "engine/support/EngineErrors.h"
+#include "engine/support/KClock.h"
+#include "tests/projects/BurnSessionKit.h"
+#include "tests/testkit/FakeCallBacks.h"
+
+namespace fs = std::filesystem;
+using Platform::MediumKind;
+using Projects::UDFOptionsEx;
+
+namespace {
+
+void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+UDFOptionsEx UdfOptions(std::int32_t revision, std::int32_t partition, std::uint8_t streams = 0)
+{
+    UDFOptionsEx options{};
+    options.Size = sizeof options;
+    options.Mask = 0x07;
+    options.Version = revision;
+    options.PartitionType = partition;
+    options.WriteFileStreams = streams;
+    return options;
+}
+
+class UdfProjects : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::mt19937 random(5);
+        auto bytes = [&](std::size_t n) {
+            std::string s(n, '\0');
+            for (char& c : s)
+                c = static_cast<char>(random());
+            return s;
+        };
+        WriteFile(Source() / "readme.txt", "read me\n");
+        WriteFile(Source() / "empty.bin", "");
+        WriteFile(Source() / "odd.bin", bytes(2049));
+        WriteFile(Source() / "big" / "data.bin", bytes(300000));
+        WriteFile(Source() / "big" / "deeper" / "small.txt", "small");
+        fs::create_directories(Source() / "vacant");
+    }
+
+    fs::path Source() const { return source.Path(); }
+
+    std::unique_ptr<Projects::UDFProject> NewProject(int type, int writeMethod = 0)
+    {
+        int error = 0;
+        std::unique_ptr<Projects::IProject> made = Projects::CreateProjectByType(type, &events, &error);
+        EXPECT_EQ(error, 0);
+        auto* udf = dynamic_cast<Projects::UDFProject*>(made.get());
+        EXPECT_NE(udf, nullptr);
+        if (!udf)
+            return nullptr;
+        made.release();
+        std::unique_ptr<Projects::UDFProject> project(udf);
+        EXPECT_EQ(project->SetDefaultOptions(), 0);
+        Projects::ProjectOptions options;
+        project->GetOptions(options);
+        options.WriteMethod = writeMethod;
+        options.EjectAfterBurn = 0;
+        const char16_t label[] = u"KORVANE_UDF";
+        std::copy(std::begin(label), std::end(label), options.VolumeLabel);
+        project->ApplyOptions(options);
+        EXPECT_EQ(project->AddDir(KString(Source().string().c_str()), KString(), KString(u"*"), 0, true, 0), 0);
+        return project;
+    }
+
+    // Prepares and runs the project's write tasks on the device.
+    int Burn(Projects::UDFProject& project, DrvLib::MMDevice& device)
+    {
+        if (const int prepared = project.Prepare(&device))
+            return prepared;
+        std::unique_ptr<TaskList> tasks;
+        if (const int built = project.CreateBurnTasks(&device, tasks))
+            return built;
+        for (std::size_t i = 0; i < tasks->GetTaskCount(); ++i)
+            if (const int result = tasks->GetTask(i)->Run(&device))
+                return result;
+        return 0;
+    }
+
+    // udfinfo, udfclient and (for a physical partition) 7z read the image
+    // as the source tree.
+    void ExpectUdfReadsAsSource(const std::string& image, const char* revision, bool physical)
+    {
+        const CommandResult info = RunCommand("udfinfo " + ShellQuote(image) + " 2>&1");
+        EXPECT_EQ(info.exitCode, 0) << info.output;
+        EXPECT_NE(info.output.find(std::string("udfwriterev=") + revision), std::string::npos) << info.output;
+        EXPECT_NE(info.output.find("integrity=closed"), std::string::npos) << info.output;
+        EXPECT_NE(info.output.find("numfiles=5"), std::string::npos) << info.output;
+        EXPECT_NE(info.output.find("numdirs=4"), std::string::npos) << info.output;
+
+        const fs::path copied = work.Path() / "udfclient";
+        fs::create_directories(copied);
+        // udfclient names the volume's folder after the volume set.
+        const CommandResult root = RunCommand("printf 'ls\\n' | udfclient -b 2048 " + ShellQuote(image) + " 2>&1");
+        std::smatch volume;
+        ASSERT_TRUE(std::regex_search(root.output, volume, std::regex("drwx\\S*\\s+\\S+\\s+\\S+\\s+\\d+\\s+(\\S+)")))
+            << root.output;
+        std::string script = "lcd " + copied.string() + "\ncd " + volume[1].str() + "\n";
+        for (const char* top : {"readme.txt", "empty.bin", "odd.bin", "big", "vacant"})
+            script += std::string("mget ") + top + "\n";
+        const std::string scriptFile = work.Write("script", script);
+        const CommandResult copy =
+            RunCommand("udfclient -b 2048 " + ShellQuote(image) + " < " + ShellQuote(scriptFile) + " 2>&1");
+        EXPECT_EQ(copy.exitCode, 0) << copy.output;
+        const CommandResult same = RunCommand("diff -r " + ShellQuote(Source().string()) + " " +
+                                              ShellQuote(copied.string()) + " 2>&1");
+        EXPECT_EQ(same.exitCode, 0) << same.output << copy.output;
+        fs::remove_all(copied);
+
+        if (!physical)
+            return;   // 7z reads neither virtual nor sparable partitions
+        const fs::path extracted = work.Path() / "7z";
+        const CommandResult x =
+            RunCommand("7z x -y -o" + ShellQuote(extracted.string()) + " " + ShellQuote(image) + " 2>&1");
+        EXPECT_EQ(x.exitCode, 0) << x.output;
+        const CommandResult diff = RunCommand("diff -r " + ShellQuote(Source().string()) + " " +
+                                              ShellQuote(extracted.string()) + " 2>&1");
+        EXPECT_EQ(diff.exitCode, 0) << diff.output;
+        fs::remove_all(extracted);
+    }
+
+    TempDir source;
+    TempDir work;
+    FakeCallBacks events;
+    HurryingClock clock;
+    KClockScope clockScope{clock};
+};
+
+struct UdfCase {
+    const char* name;
+    MediumKind kind;
+    std::int32_t revision;
+    std::int32_t partition;
+    const char* revisionText;
+};
+
+void PrintTo(const UdfCase& c, std::ostream* os) { *os << c.name; }
+
+class UdfProjectMedia : public UdfProjects, public ::testing::WithParamInterface<UdfCase> {};
+
+TEST_P(UdfProjectMedia, BurnedDiscReadsAsTheSourceTree)
+{
+    REQUIRE_TOOLS("udfinfo", "udfclient", "7z");
+    const UdfCase& c = GetParam();
+    RecorderUnderTest drive(work, c.kind, 200000);
+    auto project = NewProject(Projects::kProjectUDF);
+    ASSERT_TRUE(project);
+    ASSERT_EQ(project->SetUDFOptions(UdfOptions(c.revision, c.partition)), 0);
+    ASSERT_EQ(Burn(*project, *drive.device), 0);
+    const std::string image = work.File("disc.img");
+    ASSERT_TRUE(drive.Export(image));
+    ExpectUdfReadsAsSource(image, c.revisionText, c.partition == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Revisions, UdfProjectMedia,
+    ::testing::Values(UdfCase{"udf102_DVDplusR", MediumKind::DvdPlusR, 0x102, 0, "1.02"},
+                      UdfCase{"udf150_DVDRW", MediumKind::DvdMinusRwSequential, 0x150, 0, "1.50"},
+                      UdfCase{"udf150virtual_DVDplusR", MediumKind::DvdPlusR, 0x150, 1, "1.50"},
+                      UdfCase{"udf200_BDR", MediumKind::BdR, 0x200, 0, "2.00"},
+                      UdfCase{"udf201_BDRE", MediumKind::BdRe, 0x201, 0, "2.01"},
+                      UdfCase{"udf201sparable_DVDRW", MediumKind::DvdMinusRwSequential, 0x201, 2, "2.01"},
+                      UdfCase{"udf250_DVDplusR", MediumKind::DvdPlusR, 0x250, 0, "2.50"},
+                      UdfCase{"udf260_BDR", MediumKind::BdR, 0x260, 0, "2.60"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UdfProjects, ImageDeviceWritesTheUdfImage)
+{
+    REQUIRE_TOOLS("udfinfo", "udfclient", "7z");
+    const std::string image = work.File("project.iso");
+    auto project = NewProject(Projects::kProjectUDF);
+    ASSERT_TRUE(project);
+    ASSERT_EQ(project->SetUDFOptions(UdfOptions(0x201, 0)), 0);
+    {
+        auto device = DrvLib::CreateImageDevice(KString(image.c_str()), true, DrvLib::MediumType::DVDPlusRW, nullptr);
+        ASSERT_TRUE(device);
+        ASSERT_EQ(Burn(*project, *device), 0);
+    }
+    ExpectUdfReadsAsSource(image, "2.01", true);
+}
+
+TEST_F(UdfProjects, DiscAtOnceCdReadsAsTheSourceTree)
+{
+    REQUIRE_TOOLS("udfinfo", "udfclient", "7z");
+    for (const int method : {1, 2}) {
+        SCOPED_TRACE(method);
+        TempDir disc;
+        RecorderUnderTest drive(disc, MediumKind::CdR);
+        auto project = NewProject(Projects::kProjectUDF, method);
+        ASSERT_TRUE(project);
+        ASSERT_EQ(Burn(*project, *drive.device), 0);
+        EXPECT_GE(project->GetImageSize(), 300u * 2048) << "a CD session holds at least 300 sectors";
+        const std::string image = work.File("cd.img");
+        ASSERT_TRUE(drive.Export(image));
+        ExpectUdfReadsAsSource(image, "1.02", true);
+    }
+}
+
+TEST_F(UdfProjects, BridgeDiscReadsAsIsoAndUdfAlike)
+{
+    REQUIRE_TOOLS("udfinfo", "udfclient", "7z", "isoinfo");
+    RecorderUnderTest drive(work, MediumKind::DvdPlusR, 200000);
+    auto project = NewProject(Projects::kProjectISOUDF);
+    ASSERT_TRUE(project);
+    ASSERT_EQ(Burn(*project, *drive.device), 0);
+    const std::string image = work.File("bridge.img");
+    ASSERT_TRUE(drive.Export(image));
+    ExpectUdfReadsAsSource(image, "1.02", true);
+
+    const CommandResult joliet = RunCommand("isoinfo -J -f -i " + ShellQuote(image) + " 2>&1 | LC_ALL=C sort");
+    EXPECT_EQ(joliet.output, "/big\n/big/data.bin\n/big/deeper\n/big/deeper/small.txt\n/empty.bin\n/odd.bin\n"
+                             "/readme.txt\n/vacant\n");
+    if (HavePycdlib()) {
+        const CommandResult check =
+            RunCommand("/usr/bin/python3 " + ShellQuote(std::string(KORVANE_SOURCE_DIR) + "/tests/projects/udf_bridge_check.py") +
+                       " " + ShellQuote(image) + " " + ShellQuote(Source().string()) + " 2>&1");
+        EXPECT_EQ(check.output, "same\n");
+    }
+}
+
+TEST_F(UdfProjects, BootableBridgeDiscCarriesItsBootEntry)
+{
+    REQUIRE_TOOLS("xorriso");
+    const std::string boot = work.Write("boot.img", std::string(4096, '\x5A'));
+    RecorderUnderTest drive(work, MediumKind::DvdPlusR, 200000);
+    auto project = NewProject(Projects::kProjectISOUDF);
+    ASSERT_TRUE(project);
+    Projects::ProjectOptions options;
+    project->GetOptions(options);
+    options.Bootable = 1;
+    const std::u16string path(boot.begin(), boot.end());
+    std::copy(path.begin(), path.end(), options.BootImage);
+    options.BootImage[path.size()] = 0;
+    project->ApplyOptions(options);
+    ASSERT_EQ(Burn(*project, *drive.device), 0);
+    const std::string image = work.File("boot.iso");
+    ASSERT_TRUE(drive.Export(image));
+    const CommandResult report =
+        RunCommand("xorriso -indev " + ShellQuote(image) + " -report_el_torito plain 2>&1");
+    EXPECT_NE(report.output.find("El Torito boot img :   1  BIOS  y   none  0x07c0  0x00      1"), std::string::npos)
+        << report.output;
+}
+
+// Option checks, the continued-disc rule and what an unprepared project reports.
+TEST_F(UdfProjects, OptionsAreValidatedBeforeTheyAreKept)
+{
+    auto project = NewProject(Projects::kProjectUDF);
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->GetImageSize(), 0u);
+    EXPECT_EQ(project->SetDefaultOptions(), ErrNotAllowed) << "defaults apply once";
+    struct Case {
+        std::int32_t revision, partition;
+        std::uint8_t streams;
+        int expected;
+    };
+    for (const Case& c : {Case{0x102, 1, 0, ErrInvalidUDFOption}, Case{0x150, 0, 1, ErrInvalidUDFOption},
+                          Case{0x201, 0, 1, 0}, Case{0x300, 0, 0, ErrInvalidUDFVersion},
+                          Case{0x201, 3, 0, ErrInvalidUDFOption}}) {
+        EXPECT_EQ(project->SetUDFOptions(UdfOptions(c.revision, c.partition, c.streams)), c.expected)
+            << std::hex << c.revision << " " << c.partition;
+    }
+    UDFOptionsEx kept{};
+    kept.Mask = 0x07;
+    project->GetUDFOptions(kept);
+    EXPECT_EQ(kept.Version, 0x201);
+    EXPECT_EQ(kept.WriteFileStreams, 1);
+
+    // A disc continued with a physical partition takes neither sparable
+    // nor 2.50 and later.
+    auto root = FileSys::NewDirectory(FileSys::FileTimes(), 0);
+    auto info = std::make_unique<FileSys::UDFLib::UDFSessionInfo>();
+    info->mapKind = 0;
+    root->SetAttribute(&FileSys::UDFLib::kSessionInfoKey, std::move(info));
+    ASSERT_EQ(project->ImportSession(*root), 0);
+    EXPECT_EQ(project->SetUDFOptions(UdfOptions(0x250, 0)), ErrNotAllowed);
+    EXPECT_EQ(project->SetUDFOptions(UdfOptions(0x201, 2)), ErrNotAllowed);
+    EXPECT_EQ(project->SetUDFOptions(UdfOptions(0x200, 0)), 0);
+}
+
+} // namespace

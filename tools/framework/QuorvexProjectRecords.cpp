@@ -1,0 +1,321 @@
+// Option pushes, compilation edits and jobs that pass records: each push
+// starts from the engine's current record and overwrites only the fields
+// the wrapper owns, so the engine's defaults for the others survive.
+#include <algorithm>
+#include <cmath>
+
+#include "tools/framework/QuorvexSDK.h"
+#include "tools/framework/TextConvert.h"
+
+namespace Quorvex {
+
+namespace {
+
+// Copies at most N-1 characters and a terminator.
+template <std::size_t N>
+void PutText(char16_t (&field)[N], const SdkString& text)
+{
+    const std::size_t n = std::min(text.size(), N - 1);
+    std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), field);
+    field[n] = u'\0';
+}
+
+// Cuts a text to its field's maximum, as the engine's record allows.
+template <std::size_t N>
+void PutText(char16_t (&field)[N], const SdkString& text, std::size_t maximum)
+{
+    PutText(field, text.substr(0, std::min(maximum, N - 1)));
+}
+
+std::uint8_t Flag(bool value)
+{
+    return value ? 1 : 0;
+}
+
+// Days since 1899-12-30 to a civil date (proleptic Gregorian).
+void CivilFromDays(long long days, int& year, int& month, int& day)
+{
+    // Shift to days since 1970-01-01, then the usual era arithmetic.
+    long long z = days - 25569 + 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+}
+
+} // namespace
+
+// The engine's packed date of a date-time; no date (0 or below), or a year
+// the record cannot hold, leaves it zero.
+PackedDate DateTimeToEngine(TDateTime value)
+{
+    PackedDate date{};
+    if (!(value > 0))
+        return date;
+    const double days = std::floor(value);
+    long long seconds = std::llround((value - days) * 86400.0);
+    long long wholeDays = static_cast<long long>(days);
+    if (seconds >= 86400) {
+        seconds -= 86400;
+        ++wholeDays;
+    }
+    int year = 0, month = 0, day = 0;
+    CivilFromDays(wholeDays, year, month, day);
+    if (year < 1900 || year > 1900 + 255)
+        return date;
+    date.year = static_cast<std::uint8_t>(year - 1900);
+    date.month = static_cast<std::uint8_t>(month);
+    date.day = static_cast<std::uint8_t>(day);
+    date.hour = static_cast<std::uint8_t>(seconds / 3600);
+    date.minute = static_cast<std::uint8_t>(seconds / 60 % 60);
+    date.second = static_cast<std::uint8_t>(seconds % 60);
+    return date;
+}
+
+// ---- Option pushes
+
+void TQuorvexSDK::PushBurningOptions()
+{
+    const EngineEntryPoints& fn = m_library.Fn();
+    ProjectOptions record{};
+    fn.GetOptions(&record);
+    const TBurningOptions& o = m_options;
+    const TBurningOptionSwitches s = o.Switches();
+    PutText(record.VolumeLabel, o.VolumeLabel());
+    if (o.WriteMethod() != wmDefault)
+        record.WriteMethod = o.WriteMethod();
+    record.JolietFileSystem = Flag(s.Contains(osJolietFileSystem));
+    record.Bootable = Flag(s.Contains(osBootable));
+    PutText(record.BootImage, o.BootImage());
+    record.Finalize = Flag(s.Contains(osFinalize));
+    record.TestBurn = Flag(s.Contains(osTestBurn));
+    record.PerformOPC = Flag(s.Contains(osPerformOPC));
+    record.VerifyAfterBurn = Flag(s.Contains(osVerifyAfterBurn));
+    record.CacheSize = o.CacheSize();
+    record.UnderrunProtection = Flag(s.Contains(osUnderrunProtection));
+    record.EjectAfterBurn = Flag(s.Contains(osEjectAfterBurn));
+    record.AutoErase = Flag(s.Contains(osAutoErase));
+    record.RockRidgeFileSystem = Flag(s.Contains(osRockRidgeFileSystem));
+    record.NCopies = o.Copies();
+    record.PadDataTracks = Flag(s.Contains(osPadDataTracks));
+    m_lastError = fn.SetOptions(record);
+}
+
+void TQuorvexSDK::PushISOInfo()
+{
+    const EngineEntryPoints& fn = m_library.Fn();
+    ISOInfoEx record{};
+    fn.GetISOInfoEx(&record);
+    const TISOInfo& i = m_isoInfo;
+    PutText(record.AbstractFileIdentifier, i.GetIdentifier(TISOInfo::AbstractFileIdentifier), 35);
+    PutText(record.ApplicationIdentifier, i.GetIdentifier(TISOInfo::ApplicationIdentifier), 127);
+    PutText(record.BiblioIdentifier, i.GetIdentifier(TISOInfo::BiblioIdentifier), 35);
+    PutText(record.CopyrightFileIdentifier, i.GetIdentifier(TISOInfo::CopyrightFileIdentifier), 35);
+    PutText(record.DataPreparerIdentifier, i.GetIdentifier(TISOInfo::DataPreparerIdentifier), 127);
+    PutText(record.PublisherIdentifier, i.GetIdentifier(TISOInfo::PublisherIdentifier), 127);
+    PutText(record.SetIdentifier, i.GetIdentifier(TISOInfo::SetIdentifier), 127);
+    PutText(record.SystemIdentifier, i.GetIdentifier(TISOInfo::SystemIdentifier), 30);
+    record.AddSuffix = Flag(i.GetFlag(TISOInfo::AddSuffix));
+    record.Level = i.Level() + 1;
+    record.AllowManyDirectories = Flag(i.GetFlag(TISOInfo::AllowManyDirectories));
+    record.AllowLowercaseNames = Flag(i.GetFlag(TISOInfo::AllowLowercaseNames));
+    record.AllowLongISO9660Names = Flag(i.GetFlag(TISOInfo::AllowLongISO9660Names));
+    record.AllowLongJolietNames = Flag(i.GetFlag(TISOInfo::AllowLongJolietNames));
+    record.UseCreationDateTime = Flag(i.GetFlag(TISOInfo::UseCreationDateTime));
+    record.CreationDateTime = DateTimeToEngine(i.GetDate(TISOInfo::CreationDateTime));
+    record.UseModificationDateTime = Flag(i.GetFlag(TISOInfo::UseModificationDateTime));
+    record.ModificationDateTime = DateTimeToEngine(i.GetDate(TISOInfo::ModificationDateTime));
+    record.UseExpirationDateTime = Flag(i.GetFlag(TISOInfo::UseExpirationDateTime));
+    record.ExpirationDateTime = DateTimeToEngine(i.GetDate(TISOInfo::ExpirationDateTime));
+    record.UseEffectiveDateTime = Flag(i.GetFlag(TISOInfo::UseEffectiveDateTime));
+    record.EffectiveDateTime = DateTimeToEngine(i.GetDate(TISOInfo::EffectiveDateTime));
+    m_lastError = fn.SetISOInfoEx(record);
+}
+
+void TQuorvexSDK::PushBootInfo()
+{
+    const EngineEntryPoints& fn = m_library.Fn();
+    BootInfoEx record{};
+    fn.GetBootInfoEx(&record);
+    const TBootInfo& b = m_bootInfo;
+    PutText(record.DeveloperID, b.DeveloperID());
+    record.BootIndicator = Flag(b.BootIndicator());
+    record.LoadSegment = b.LoadSegment();
+    record.PlatformID = b.PlatformID();
+    record.Emulation = b.Emulation();
+    record.SectorCount = b.SectorCount();
+    m_lastError = fn.SetBootInfoEx(record);
+}
+
+void TQuorvexSDK::PushUDFOptions()
+{
+    const EngineEntryPoints& fn = m_library.Fn();
+    ::UDFOptions record{};
+    fn.GetUDFOptions(&record);
+    const TUDFOptions& u = m_udfOptions;
+    record.Version = UDFVersionCode(u.Version());
+    record.PartitionType = u.PartitionType();
+    record.WriteFileStreams = u.WriteFileStreams() ? 0xFF : 0;
+    record.IsAvchdDisc = u.IsAvchdDisc() ? 0xFF : 0;
+    m_lastError = fn.SetUDFOptions(record);
+}
+
+void TQuorvexSDK::PushCompressEncryptInfo()
+{
+    const EngineEntryPoints& fn = m_library.Fn();
+    ::CompressEncryptInfo record{};
+    fn.GetCompressEncrypt(&record);
+    const TCompressEncryptInfo& c = m_compressEncryptInfo;
+    // The engine takes the password as narrow text, valid during the call.
+    const std::string password = Utf16ToUtf8(c.Password());
+    record.Compression = Flag(c.Compression());
+    record.CompressionLevel = c.CompressionLevel();
+    record.Encryption = Flag(c.Encryption());
+    record.Password = password.c_str();
+    m_lastError = fn.SetCompressEncrypt(record);
+}
+
+void TQuorvexSDK::PushDVDVideoOptions()
+{
+    const EngineEntryPoints& fn = m_library.Fn();
+    ::DVDVideoOptions record{};
+    fn.GetDVDVideoOptions(&record);
+    record.Padding = Flag(m_dvdVideoOptions.Padding());
+    record.ForceUppercase = Flag(m_dvdVideoOptions.ForceUppercase());
+    m_lastError = fn.SetDVDVideoOptions(record);
+}
+
+// ---- Compilation
+
+bool TQuorvexSDK::AddFile(const SdkString& sourceFilePath, const SdkString& destinationPath,
+                          const SdkString& fileName, bool videoFile, TSavePath savePath)
+{
+    AddFileRecord record{};
+    record.SourceFilePath = sourceFilePath.c_str();
+    record.DestinationPath = destinationPath.c_str();
+    record.FileName = fileName.c_str();
+    record.VideoFile = Flag(videoFile);
+    record.SavePath = savePath;
+    return Engine([&](const EngineEntryPoints& fn) { return fn.AddFile(record); });
+}
+
+bool TQuorvexSDK::AddDir(const SdkString& sourceDirPath, const SdkString& destinationPath,
+                         const SdkString& fileSpecification, TFileAttributes fileAttributes, bool recursive,
+                         TSavePath savePath)
+{
+    AddDirRecord record{};
+    record.SourceDirPath = sourceDirPath.c_str();
+    record.DestinationPath = destinationPath.c_str();
+    record.FileSpecification = fileSpecification.c_str();
+    record.FileAttributes =
+        static_cast<std::uint32_t>(fileAttributes.Contains(ftAll) ? 0x7F : AttributesToEngine(fileAttributes));
+    record.Recursive = Flag(recursive);
+    record.SavePath = savePath;
+    return Engine([&](const EngineEntryPoints& fn) { return fn.AddDir(record); });
+}
+
+bool TQuorvexSDK::CreateDir(const SdkString& dir, const SdkString& destinationPath)
+{
+    CreateDirRecord record{};
+    record.Name = dir.c_str();
+    record.DestinationPath = destinationPath.c_str();
+    return Engine([&](const EngineEntryPoints& fn) { return fn.CreateDir(record); });
+}
+
+bool TQuorvexSDK::RemoveDir(const SdkString& destinationPath)
+{
+    RemoveDirRecord record{};
+    record.DestinationPath = destinationPath.c_str();
+    return Engine([&](const EngineEntryPoints& fn) { return fn.RemoveDir(record); });
+}
+
+bool TQuorvexSDK::RemoveFile(const SdkString& file, const SdkString& destinationPath)
+{
+    RemoveFileRecord record{};
+    record.FileName = file.c_str();
+    record.DestinationPath = destinationPath.c_str();
+    return Engine([&](const EngineEntryPoints& fn) { return fn.RemoveFile(record); });
+}
+
+bool TQuorvexSDK::RenameFile(const SdkString& sourcePath, const SdkString& destinationPath)
+{
+    RenameRecord record{};
+    record.SourcePath = sourcePath.c_str();
+    record.DestinationPath = destinationPath.c_str();
+    return Engine([&](const EngineEntryPoints& fn) { return fn.RenameFile(record); });
+}
+
+bool TQuorvexSDK::RenameDir(const SdkString& sourcePath, const SdkString& destinationPath)
+{
+    RenameRecord record{};
+    record.SourcePath = sourcePath.c_str();
+    record.DestinationPath = destinationPath.c_str();
+    return Engine([&](const EngineEntryPoints& fn) { return fn.RenameDir(record); });
+}
+
+bool TQuorvexSDK::SetFileTimes(const SdkString& filePath, TDateTime creationTime, TDateTime modificationTime,
+                               TDateTime accessTime)
+{
+    const PackedDate creation = DateTimeToEngine(creationTime);
+    const PackedDate modification = DateTimeToEngine(modificationTime);
+    const PackedDate access = DateTimeToEngine(accessTime);
+    return Engine([&](const EngineEntryPoints& fn) {
+        return fn.SetFileTimes(filePath.c_str(), &creation, &modification, &access);
+    });
+}
+
+// ---- Jobs
+
+bool TQuorvexSDK::BurnISO(const SdkString& filePath)
+{
+    CheckActive();
+    ProjectOptions record{};
+    m_library.Fn().GetOptions(&record);
+    return CheckResult(m_library.Fn().BurnISO(filePath.c_str(), record));
+}
+
+bool TQuorvexSDK::CopyDisk(TWriteMethod writeMethod, TReadMode readMode, bool verifyAfterBurn, bool ejectAfterBurn,
+                           std::int32_t verifySectorBuffer, bool fullCapacity)
+{
+    const TReadErrorCorrectionParams& r = m_readErrorCorrectionParams;
+    DiscCopyParameters record{};
+    record.WriteMethod = writeMethod;
+    record.ReadMode = readMode;
+    record.VerifyAfterBurn = Flag(verifyAfterBurn);
+    record.ReadErrorCorrection.ErrorCorrection = Flag(r.ErrorCorrection);
+    record.ReadErrorCorrection.BlankBadSectors = Flag(r.BlankBadSectors);
+    record.ReadErrorCorrection.HardwareRetryCount = static_cast<std::uint8_t>(r.HardwareRetryCount);
+    record.ReadErrorCorrection.SoftwareRetryCount = static_cast<std::uint8_t>(r.SoftwareRetryCount);
+    record.EjectAfterBurn = Flag(ejectAfterBurn);
+    record.VerifySectorBuffer = verifySectorBuffer;
+    record.FullCapacity = Flag(fullCapacity);
+    return Engine([&](const EngineEntryPoints& fn) { return fn.CopyDisk(record); });
+}
+
+bool TQuorvexSDK::CreateImage(const SdkString& imagePath, const SdkString& secondPath, std::int32_t imageKind,
+                              TImageTypes imageTypes, std::int32_t verifySectorBuffer, bool fullCapacity)
+{
+    const TReadErrorCorrectionParams& r = m_readErrorCorrectionParams;
+    ImageCreateParameters record{};
+    PutText(record.ImagePath, imagePath);
+    PutText(record.BadSectorLogPath, secondPath);
+    record.ImageFormat = static_cast<std::uint16_t>(imageKind);
+    record.SectorsPerRead = verifySectorBuffer;
+    record.FullCapacity = Flag(fullCapacity);
+    record.ReadErrorCorrection.ErrorCorrection = Flag(r.ErrorCorrection);
+    record.ReadErrorCorrection.BlankBadSectors = Flag(r.BlankBadSectors);
+    record.ReadErrorCorrection.HardwareRetryCount = static_cast<std::uint8_t>(r.HardwareRetryCount);
+    record.ReadErrorCorrection.SoftwareRetryCount = static_cast<std::uint8_t>(r.SoftwareRetryCount);
+    std::int32_t mask = 0;
+    if (imageTypes.Contains(ffISO))
+        mask |= 1;
+    if ((imageTypes.ToBits() & 0xFE) != 0)
+        mask |= 2;
+    return Engine([&](const EngineEntryPoints& fn) { return fn.CreateImage(record, mask); });
+}
+
+} // namespace Quorvex
