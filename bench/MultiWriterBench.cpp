@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/drive/group/MultiDevice.h"
@@ -28,9 +29,9 @@ void BM_MultiWriterDiscardingDrives(benchmark::State& state)
     for (auto _ : state) {
         MultiDevice group;
         for (int i = 0; i < driveCount; ++i) {
-            auto* drive = new FakeDevice("E:");
+            auto drive = std::make_unique<FakeDevice>("E:");
             drive->keepWrites = false;
-            group.AddDevice(drive);
+            group.AddDevice(std::move(drive));
         }
         bool refused = false;
         for (uint32_t i = 0; i < kStreamBlocks && !refused; ++i)

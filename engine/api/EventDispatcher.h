@@ -102,9 +102,9 @@ public:
 
     // Queued.
     void OnEraseDone(const KString& errorText);
-    void OnBurnFile(const KString& fileName);
+    void OnBurnFile(const KString& fileName) override;
     void OnJobDone();
-    void OnInfoText(const KString& text, int level);
+    void OnInfoText(const KString& text, int level) override;
     void OnStartVerify() override;
     void OnVerifyFile(const KString& fileName) override;
     void OnVerifyError(const KString& fileName, const KString& errorText) override;

@@ -451,7 +451,7 @@ std::unique_ptr<MMDevice> DeviceManager::OpenAllBurnDevices()
         // A group short of a selected drive would burn fewer discs than asked.
         if (!member)
             return nullptr;
-        group->AddDevice(member.release());
+        group->AddDevice(std::move(member));
     }
     return group;
 }

@@ -3,15 +3,16 @@
 #include "engine/support/CallBacks.h"
 #include "engine/drive/SenseCode.h"
 #include "engine/drive/WriteParameters.h"
+#include "engine/support/EngineErrors.h"
 #include "engine/support/KClock.h"
 #include "engine/support/KException.h"
 
 namespace DrvLib {
 namespace {
 
-constexpr int kErrFormatting = 161;
-constexpr int kTextFormatting = 606;      // "Formating %ls"
-constexpr int kTextFormattingDone = 607;  // "Formating is done, burn resume"
+constexpr int kErrFormatting = ErrFormatDVDPlusRW;
+constexpr int kTextFormatting = MsgFormatting;          // "Formating %ls"
+constexpr int kTextFormattingDone = MsgFormattingDone;  // "Formating is done, burn resume"
 constexpr uint32_t kReadyTimeoutMs = 5000;
 constexpr uint8_t kAscNotReady = 0x04;
 constexpr uint8_t kDataBlockMode1 = 8;
@@ -109,7 +110,7 @@ int MediumFormatter::FormatBDRE(MMDevice& device, uint32_t writeSpeed, MediumTyp
 
 int MediumFormatter::FormatBDR(MMDevice& device, uint32_t writeSpeed, MediumType mediumType, uint8_t mode) {
     if (mode > BDRRrm)
-        throw KException(4);
+        throw KException(ErrGeneral);
     Log(kTextFormatting, KString(u"BD-R ") + kBDRModeNames[mode]);
     device.TestUnitReady(kReadyTimeoutMs);
     PrepareForFormat(device, writeSpeed, mediumType);

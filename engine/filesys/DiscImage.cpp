@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/support/EngineErrors.h"
 #include "engine/support/KException.h"
 
 namespace FileSys {
@@ -24,7 +25,7 @@ void DiscImage::Write(std::uint32_t index, SectorBlock block, bool replace)
         const std::uint64_t slots = (static_cast<std::uint64_t>(index) / m_growthStep + 1) * m_growthStep;
         m_sectors.resize(slots);
     } else if (m_sectors[index] && !replace) {
-        throw KException(4, KString("Sector allocation conflict"));
+        throw KException(ErrGeneral, KString("Sector allocation conflict"));
     }
     m_sectors[index] = std::move(block);
 }

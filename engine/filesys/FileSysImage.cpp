@@ -1,5 +1,6 @@
 #include "engine/filesys/FileSysImage.h"
 
+#include "engine/support/EngineErrors.h"
 #include "engine/support/KException.h"
 
 namespace FileSys {
@@ -58,7 +59,7 @@ DiscImage& FileSysImage::Route(std::uint32_t lba, std::uint32_t& index) const
         return m_tail;
     }
     if (lba < m_headStart)
-        throw KException(4, KString("Logical block address is out of range"));
+        throw KException(ErrGeneral, KString("Logical block address is out of range"));
     index = lba - m_headStart;
     return m_head;
 }
@@ -81,7 +82,7 @@ void FileSysImage::GeneratedSectors::Write(std::uint32_t lba, SectorBlock block,
 {
     auto& slot = m_sectors[lba];
     if (slot && !replace)
-        throw KException(4, KString("Sector allocation conflict"));
+        throw KException(ErrGeneral, KString("Sector allocation conflict"));
     slot = std::move(block);
 }
 
@@ -94,7 +95,7 @@ const std::uint8_t* FileSysImage::GeneratedSectors::Read(std::uint32_t lba) cons
 void FileSysImage::Write(std::uint32_t lba, SectorBlock block, bool replace)
 {
     if (GeneratorFor(lba))
-        throw KException(4, KString("Sector allocation conflict"));
+        throw KException(ErrGeneral, KString("Sector allocation conflict"));
     std::uint32_t index = 0;
     Route(lba, index).Write(index, std::move(block), replace);
 }

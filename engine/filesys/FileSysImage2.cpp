@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/support/EngineErrors.h"
 #include "engine/support/KException.h"
 
 namespace FileSys {
@@ -10,7 +11,7 @@ namespace {
 
 [[noreturn]] void Fail(const char* text)
 {
-    throw KException(4, KString(text));
+    throw KException(ErrGeneral, KString(text));
 }
 
 std::uint64_t EndOf(const FileSysImage2::ImagePart& part)
@@ -61,7 +62,7 @@ bool FileSysImage2::Covers(std::size_t index, std::uint32_t lba) const
     return index < m_parts.size() && m_parts[index]->start <= lba;
 }
 
-void FileSysImage2::AddItem(std::uint32_t lba, Projects::IBurnItem* item)
+void FileSysImage2::AddItem(std::uint32_t lba, std::unique_ptr<Projects::IBurnItem> item)
 {
     const std::size_t index = FindPart(lba);
     if (Covers(index, lba))
@@ -71,7 +72,8 @@ void FileSysImage2::AddItem(std::uint32_t lba, Projects::IBurnItem* item)
     if (index < m_parts.size() && count > 0 &&
         static_cast<std::uint64_t>(lba) + static_cast<std::uint32_t>(count) > m_parts[index]->start)
         Fail("FileSysImage2::Write : allocation conflict");
-    m_parts.insert(m_parts.begin() + static_cast<std::ptrdiff_t>(index), std::make_unique<ItemPart>(lba, item));
+    m_parts.insert(m_parts.begin() + static_cast<std::ptrdiff_t>(index),
+                   std::make_unique<ItemPart>(lba, std::move(item)));
 }
 
 void FileSysImage2::Write(std::uint32_t lba, SectorBlock block, bool replace)

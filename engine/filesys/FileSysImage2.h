@@ -34,15 +34,18 @@ public:
         std::uint32_t start;
     };
 
-    // A burn item placed at an address; the item is not owned.
+    // A burn item placed at an address.
     class ItemPart : public ImagePart {
     public:
-        ItemPart(std::uint32_t start, Projects::IBurnItem* item) : ImagePart(start), item(item) {}
+        ItemPart(std::uint32_t start, std::unique_ptr<Projects::IBurnItem> item)
+            : ImagePart(start), item(std::move(item))
+        {
+        }
         // Only the whole range: a clone of the item.
         std::unique_ptr<Projects::IBurnItem> CreateItem(std::uint32_t first, std::uint32_t count) override;
         std::uint32_t GetSize() const override;
 
-        Projects::IBurnItem* item;
+        std::unique_ptr<Projects::IBurnItem> item;
     };
 
     // A run of in-memory sectors; slot 0 is the part's start.
@@ -73,8 +76,9 @@ public:
     bool Contains(std::uint32_t lba) const override;
     const std::uint8_t* Read(std::uint32_t lba) const override;
 
-    // Places an item at an address that no part covers.
-    void AddItem(std::uint32_t lba, Projects::IBurnItem* item);
+    // Places an item at an address that no part covers; a refused item is
+    // deleted.
+    void AddItem(std::uint32_t lba, std::unique_ptr<Projects::IBurnItem> item);
     // Index of the first part whose end lies above the address; the part
     // count when none.
     std::size_t FindPart(std::uint32_t lba) const;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/support/EngineErrors.h"
 #include "engine/support/KException.h"
 #include "engine/support/KString.h"
 
@@ -13,12 +14,13 @@ class IReader;
 // A source of sectors for the writer.
 class IBurnItem {
 public:
-    // A reader positioned at the item's sector, owned by the caller.
-    virtual IReader* CreateReader(std::int32_t startSector) = 0;
+    // A reader positioned at the item's sector; null when the item has no
+    // data. Callers include the reader interface's header.
+    virtual std::unique_ptr<IReader> CreateReader(std::int32_t startSector) = 0;
     // Length in sectors; -1 while unknown.
     virtual std::int32_t GetSectorCount() = 0;
     // A new copy; kinds that cannot be copied throw code 4.
-    virtual std::unique_ptr<IBurnItem> Clone() const { throw KException(4, KString("IBurnItem::Clone")); }
+    virtual std::unique_ptr<IBurnItem> Clone() const { throw KException(ErrGeneral, KString("IBurnItem::Clone")); }
     virtual KString GetName() = 0;
     virtual ~IBurnItem() = default;
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/support/EngineErrors.h"
 #include "engine/support/KException.h"
 
 namespace FileSys {
@@ -21,7 +22,7 @@ void SectorWriter::WriteCurrent()
 std::size_t SectorWriter::Append(const void* bytes, std::size_t n)
 {
     if (n > kImageSectorSize)
-        throw KException(4, KString("SectorWriter::Append : record longer than a sector"));
+        throw KException(ErrGeneral, KString("SectorWriter::Append : record longer than a sector"));
     const auto* source = static_cast<const std::uint8_t*>(bytes);
     if (!m_current)
         m_current = NewSector();

@@ -7,9 +7,9 @@
 
 namespace Projects {
 
-IReader* FileItem::CreateReader(std::int32_t)
+std::unique_ptr<IReader> FileItem::CreateReader(std::int32_t)
 {
-    return Readers::CreateFileReader(*m_file, m_callbacks, m_offset, m_length).release();
+    return Readers::CreateFileReader(*m_file, m_callbacks, m_offset, m_length);
 }
 
 std::int32_t FileItem::GetSectorCount()
@@ -36,25 +36,25 @@ std::int32_t FileSysItem::GetSectorCount()
                                                                   : static_cast<std::int32_t>(m_image.TailSectors());
 }
 
-IReader* FileSysItem::CreateReader(std::int32_t)
+std::unique_ptr<IReader> FileSysItem::CreateReader(std::int32_t)
 {
     const auto count = static_cast<std::uint32_t>(GetSectorCount());
     if (m_part != 0 && count == 0)
         return nullptr;
-    return new Readers::KFileSysReader(m_image, FirstLBA(), count);
+    return std::make_unique<Readers::KFileSysReader>(m_image, FirstLBA(), count);
 }
 
-IReader* PregapItem::CreateReader(std::int32_t)
+std::unique_ptr<IReader> PregapItem::CreateReader(std::int32_t)
 {
-    return new Readers::BlankReader(m_sectorSize, m_count);
+    return std::make_unique<Readers::BlankReader>(m_sectorSize, m_count);
 }
 
-IReader* DiscReaderItem::CreateReader(std::int32_t)
+std::unique_ptr<IReader> DiscReaderItem::CreateReader(std::int32_t)
 {
     auto reader = std::make_unique<DrvLib::DiscReader>(m_device, m_parameters.firstSector, m_parameters.sectorCount,
                                                        m_parameters.sectorSize, m_parameters.errorCorrection,
                                                        m_parameters.errorCallbacks);
-    return new Readers::KDiscReader(m_parameters.sectorSize, std::move(reader));
+    return std::make_unique<Readers::KDiscReader>(m_parameters.sectorSize, std::move(reader));
 }
 
 std::unique_ptr<IBurnItem> CreateWholeFileItem(FileSys::File* file, CallBacks* callbacks)

@@ -7,6 +7,7 @@
 
 #include "engine/drive/DiscReader.h"
 #include "engine/filesys/IBurnItem.h"
+#include "engine/projects/IReader.h"
 
 class CallBacks;
 
@@ -25,7 +26,7 @@ public:
     {
     }
 
-    IReader* CreateReader(std::int32_t writeAddress) override;
+    std::unique_ptr<IReader> CreateReader(std::int32_t writeAddress) override;
     std::int32_t GetSectorCount() override;
     std::unique_ptr<IBurnItem> Clone() const override
     {
@@ -47,7 +48,7 @@ public:
     FileSysItem(const FileSys::FileSysImage& image, int part) : m_image(image), m_part(part) {}
 
     // Null for an empty trailing part.
-    IReader* CreateReader(std::int32_t writeAddress) override;
+    std::unique_ptr<IReader> CreateReader(std::int32_t writeAddress) override;
     std::int32_t GetSectorCount() override;
     KString GetName() override { return KString(u"file system"); }
 
@@ -63,7 +64,7 @@ class PregapItem : public IBurnItem {
 public:
     PregapItem(std::uint32_t count, std::uint32_t sectorSize) : m_count(count), m_sectorSize(sectorSize) {}
 
-    IReader* CreateReader(std::int32_t writeAddress) override;
+    std::unique_ptr<IReader> CreateReader(std::int32_t writeAddress) override;
     std::int32_t GetSectorCount() override { return static_cast<std::int32_t>(m_count); }
     KString GetName() override { return KString(u"pregap"); }
 
@@ -89,7 +90,7 @@ public:
     {
     }
 
-    IReader* CreateReader(std::int32_t writeAddress) override;
+    std::unique_ptr<IReader> CreateReader(std::int32_t writeAddress) override;
     std::int32_t GetSectorCount() override { return static_cast<std::int32_t>(m_parameters.sectorCount); }
     KString GetName() override { return m_name; }
 

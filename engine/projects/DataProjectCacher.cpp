@@ -123,7 +123,7 @@ bool DataProjectCacher::CacheItem(IBurnItem& item)
 {
     std::unique_ptr<IReader> reader;
     try {
-        reader.reset(item.CreateReader(static_cast<std::int32_t>(m_position)));
+        reader = item.CreateReader(static_cast<std::int32_t>(m_position));
     } catch (const KException& e) {
         Fail(e.code);
         return false;

@@ -6,9 +6,9 @@
 
 namespace Projects {
 
-IReader* FileSysItem2::CreateReader(std::int32_t)
+std::unique_ptr<IReader> FileSysItem2::CreateReader(std::int32_t)
 {
-    return new Readers::KFileSysReader(*m_image, m_first, m_count);
+    return std::make_unique<Readers::KFileSysReader>(*m_image, m_first, m_count);
 }
 
 std::unique_ptr<IBurnItem> CreateFileSysItem2(FileSys::IImage* image, std::uint32_t first, std::uint32_t count)

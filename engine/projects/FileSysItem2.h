@@ -4,6 +4,7 @@
 
 #include "engine/filesys/IImage.h"
 #include "engine/filesys/IBurnItem.h"
+#include "engine/projects/IReader.h"
 
 namespace Projects {
 
@@ -15,7 +16,7 @@ public:
     {
     }
 
-    IReader* CreateReader(std::int32_t startSector) override;
+    std::unique_ptr<IReader> CreateReader(std::int32_t startSector) override;
     std::int32_t GetSectorCount() override { return static_cast<std::int32_t>(m_count); }
     std::unique_ptr<IBurnItem> Clone() const override
     {

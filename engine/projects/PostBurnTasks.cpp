@@ -6,7 +6,7 @@
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/SenseCode.h"
 #include "engine/filesys/FileSysImage.h"
-#include "engine/support/Crc16.h"
+#include "engine/filesys/udf/UdfRecords.h"
 #include "engine/support/KLogger.h"
 
 namespace Projects {
@@ -16,7 +16,7 @@ namespace {
 constexpr std::uint32_t kBlockBytes = 2048;
 constexpr std::uint32_t kRewriteBlocks = 32;
 constexpr std::uint32_t kAnchorLBA = 256;
-constexpr std::uint16_t kAnchorTagIdentifier = 2;
+constexpr std::uint16_t kAnchorTagIdentifier = FileSys::UDFLib::kTagAnchor;
 
 int Failure(DrvLib::MMDevice& device, const char* what, std::uint32_t lba)
 {
@@ -26,24 +26,15 @@ int Failure(DrvLib::MMDevice& device, const char* what, std::uint32_t lba)
     return code ? code : 4;
 }
 
-// Tag location, descriptor CRC over the body after the 16-byte tag and the
-// tag checksum of an anchor (ECMA-167 3/7.2).
+// An anchor written at another address keeps its body; its tag gets the
+// new location, then the CRC and the checksum over it.
 void FinishAnchorTag(std::uint8_t* anchor, std::uint32_t location)
 {
-    const auto put16 = [](std::uint8_t* p, std::uint16_t v) {
-        p[0] = std::uint8_t(v);
-        p[1] = std::uint8_t(v >> 8);
-    };
-    const std::uint16_t bodyLength = WriteAVDPs::kAnchorBytes - 16;
-    for (int i = 0; i < 4; ++i)
-        anchor[12 + i] = std::uint8_t(location >> (8 * i));
-    put16(anchor + 8, Crc16Update(0, anchor + 16, bodyLength));
-    put16(anchor + 10, bodyLength);
-    std::uint8_t sum = 0;
-    for (int i = 0; i < 16; ++i)
-        if (i != 4)
-            sum = std::uint8_t(sum + anchor[i]);
-    anchor[4] = sum;
+    using FileSys::UDFLib::DescriptorTag;
+    static_assert(WriteAVDPs::kAnchorBytes == sizeof(FileSys::UDFLib::AnchorVolumeDescriptorPointer));
+    reinterpret_cast<DescriptorTag*>(anchor)->tagLocation = location;
+    DescriptorTag::SetCRC(anchor, WriteAVDPs::kAnchorBytes);
+    DescriptorTag::UpdateChecksum(anchor);
 }
 
 } // namespace

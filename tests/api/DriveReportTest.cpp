@@ -65,7 +65,7 @@ uint32_t WriteRawCd(const std::string& iso, const std::string& bin)
 }
 
 constexpr uint32_t kAudioBlocks = 600;
-constexpr uint32_t kSecondSessionStart = 12000;  // after lead-out, lead-in and pregap
+constexpr uint32_t kSecondSessionStart = 12000; // after lead-out, lead-in and pregap
 constexpr uint32_t kDataBlocks = 300;
 constexpr const char* kIsrc = "USABC1234567";
 constexpr const char* kCatalogNumber = "0123456789012";
@@ -118,18 +118,18 @@ TEST(DriveReportTest, CHostReadsWhatTheDriveSetAndTheOutsideReadersSay)
     ASSERT_NE(cdBlocks % 128, 0u) << "the recorder tells raw from user-data images by the size";
     const std::string dvdIso = MakeIso(dir, "dvd", "DVDDATA");
     WriteTwoSessionCd(dir.File("twosession.bin"));
-    const std::string drives = dir.Write("drives.txt",
-                                         "[E:]\nvendor = ACME\nproduct = CD WRITER\nrevision = 2.01\nserial = SN-CD-1\n"
-                                         "bus = USB\nwrites = CD-R CD-RW\nmedium = CD-RW\nstate = closed\n"
-                                         "backing = cdrw.bin\nread-speed = 8467\nwrite-speed = 4234\n"
-                                         "[F:]\nproduct = DVD WRITER\nwrites = DVD+R\nmedium = DVD+R\n"
-                                         "state = closed\nbacking = dvd.iso\n"
-                                         "[G:]\nproduct = BD WRITER\nwrites = BD-R BD-RE\nmedium = BD-RE\n"
-                                         "capacity = 50000\n"
-                                         "[H:]\nproduct = CD READER\nwrites = CD-R\nmedium = CD-R\n"
-                                         "backing = twosession.bin\n"
-                                         "[I:]\nproduct = EMPTY TRAY\n"
-                                         "[J:]\nproduct = DVD-RW WRITER\nwrites = DVD-RW\nmedium = DVD-RW-RO\n");
+    const std::string drives =
+        dir.Write("drives.txt", "[E:]\nvendor = ACME\nproduct = CD WRITER\nrevision = 2.01\nserial = SN-CD-1\n"
+                                "bus = USB\nwrites = CD-R CD-RW\nmedium = CD-RW\nstate = closed\n"
+                                "backing = cdrw.bin\nread-speed = 8467\nwrite-speed = 4234\n"
+                                "[F:]\nproduct = DVD WRITER\nwrites = DVD+R\nmedium = DVD+R\n"
+                                "state = closed\nbacking = dvd.iso\n"
+                                "[G:]\nproduct = BD WRITER\nwrites = BD-R BD-RE\nmedium = BD-RE\n"
+                                "capacity = 50000\n"
+                                "[H:]\nproduct = CD READER\nwrites = CD-R\nmedium = CD-R\n"
+                                "backing = twosession.bin\n"
+                                "[I:]\nproduct = EMPTY TRAY\n"
+                                "[J:]\nproduct = DVD-RW WRITER\nwrites = DVD-RW\nmedium = DVD-RW-RO\n");
 
     const CommandResult run = RunCommand("KORVANE_DRIVES=" + ShellQuote(drives) + " " + ShellQuote(KESTROM_C_HOST) +
                                          " " + ShellQuote(KESTROM_LIBRARY) + " 2>&1");
@@ -187,7 +187,7 @@ TEST(DriveReportTest, CHostReadsWhatTheDriveSetAndTheOutsideReadersSay)
     EXPECT_EQ(Number(dvdSession, "last"), 1) << dvdSession.at("line");
     EXPECT_EQ(dvdSession.at("tracks"), "1-1");
     EXPECT_EQ(Number(dvdTrack, "format"), 1) << dvdTrack.at("line");
-    EXPECT_EQ(Number(dvdTrack, "fs") & 3, 3);  // ISO 9660 and Joliet
+    EXPECT_EQ(Number(dvdTrack, "fs") & 3, 3); // ISO 9660 and Joliet
     EXPECT_EQ(Number(FactsOf(report, "F: image-formats "), "flags"), 1);
     const CommandResult toc = RunCommand("xorriso -indev " + ShellQuote(dvdIso) + " -toc 2>&1");
     ASSERT_TRUE(std::regex_search(toc.output, found, std::regex(R"(ISO session\s*:\s*1\s*,\s*(\d+)\s*,\s*(\d+)s)")))
@@ -201,6 +201,7 @@ TEST(DriveReportTest, CHostReadsWhatTheDriveSetAndTheOutsideReadersSay)
     const Facts bd = FactsOf(report, "G: medium ");
     EXPECT_EQ(bd.at("name"), "BD-RE") << report;
     EXPECT_EQ(Number(bd, "type"), 19);
+    EXPECT_EQ(Number(bd, "ext"), -1) << "a blank disc has no extended type";
     EXPECT_EQ(Number(bd, "size"), 50000L * 2048);
     const unsigned long bdWrites = std::stoul(FactsOf(report, "G: caps ").at("low"), nullptr, 16);
     EXPECT_EQ(bdWrites & 0x30000000, 0x30000000u) << "writes BD-R and BD-RE";

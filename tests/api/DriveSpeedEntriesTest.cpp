@@ -12,8 +12,8 @@ TEST(DriveSpeedEntriesTest, FactorsAreRoundedToOneDecimalOfTheFamilysUnit)
         MediumType type;
         float factor;
     } cases[] = {
-        {7056, MediumType::CDR, 40.0f},   {1764, MediumType::Unknown, 10.0f}, {5540, MediumType::DVDPlusR, 4.0f},
-        {3601, MediumType::DVDR, 2.6f},   {8991, MediumType::BDRE, 2.0f},     {0, MediumType::CDRW, 0.0f},
+        {7056, MediumType::CDR, 40.0f}, {1764, MediumType::Unknown, 10.0f}, {5540, MediumType::DVDPlusR, 4.0f},
+        {3601, MediumType::DVDR, 2.6f}, {8991, MediumType::BDRE, 2.0f},     {0, MediumType::CDRW, 0.0f},
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(RavIZA::SpeedFactor(c.kbps, c.type), c.factor) << c.kbps << " type " << int(c.type);

@@ -4,11 +4,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 
 #include "engine/api/HandleRegistry.h"
+#include "engine/drive/DiscQueries.h"
+#include "engine/filesys/read/SessionDetection.h"
 #include "tests/api/EngineJobKit.h"
+#include "tests/testkit/ExternalTool.h"
+#include "tests/testkit/TempDir.h"
 
 using RavIZA::Orbisk;
 using namespace std::chrono_literals;
@@ -126,6 +132,34 @@ TEST_F(EngineObjectTest, CallbacksThatCallBackDoNotDeadlockAgainstTheJob)
     step->Abort();
     ASSERT_TRUE(WaitFor([&] { return !engine.JobRunning(); }));
     EXPECT_EQ(engine.ShutDown(), ErrNone);
+}
+
+// The engine's image device plays an existing image, and its track
+// information names the file systems the session holds.
+TEST(EngineImageDevice, PlaysAnImageWhoseTrackNamesItsFileSystems)
+{
+    REQUIRE_TOOLS("genisoimage");
+    TempDir dir;
+    std::filesystem::create_directory(dir.Path() / "source");
+    std::ofstream(dir.Path() / "source" / "file.txt") << "text\n";
+    const std::string image = (dir.Path() / "disc.iso").string();
+    ASSERT_EQ(RunCommand("genisoimage -quiet -J -o " + ShellQuote(image) + " " +
+                         ShellQuote((dir.Path() / "source").string()))
+                  .exitCode,
+              0);
+
+    DrvLib::SetSessionFileSystemDetector(nullptr); // the engine's start registers it
+    Orbisk engine{RavIZA::TransportFactories{}};
+    ASSERT_EQ(engine.StartUp(0, true), ErrNone);
+    ASSERT_TRUE(engine.Devices().SetImageFilePath(KString::FromUtf8(image.c_str())));
+    DrvLib::TrackInformation track;
+    EXPECT_EQ(engine.WithNamedDevice(u"#:", true,
+                                     [&](DrvLib::MMDevice& device) {
+                                         return DrvLib::QueryTrackInformation(device, 1, track,
+                                                                              DrvLib::kQueryFileSystems);
+                                     }),
+              ErrNone);
+    EXPECT_EQ(track.fileSystems, FileSys::kFileSystemISO9660 | FileSys::kFileSystemJoliet);
 }
 
 TEST(HandleRegistryTest, HandlesAreNeverReusedAndReleaseOnlyOnce)

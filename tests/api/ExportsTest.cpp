@@ -357,3 +357,24 @@ TEST_F(ExportsTest, ChosenSpeedsReadBack)
     EXPECT_FLOAT_EQ(factor, 2.0f);
     EXPECT_EQ(DAConvertSpeedFromKBPerSec(u"Q:", 2770, &factor), ErrNotAllowed);
 }
+
+// The tray opens and closes through either family; an open tray holds no
+// medium for the queries that need one.
+TEST_F(ExportsTest, TrayOpensAndClosesAgain)
+{
+    ASSERT_EQ(AddBurnDevice(u"F:"), ErrNone);
+    ASSERT_EQ(EjectDevice(1), ErrNone);
+    uint8_t ready = 9;
+    EXPECT_EQ(DAIsDeviceReady(u"F:", &ready), ErrNone);
+    EXPECT_EQ(ready, 0);
+    MediumInformation medium{};
+    EXPECT_EQ(DAGetMediumInformation(u"F:", &medium), ErrNoMedium);
+    EXPECT_EQ(DACloseDevice(u"F:"), ErrNone);
+    // The first command after loading reports the medium change.
+    for (int attempt = 0; attempt < 3 && ready != 1; ++attempt)
+        EXPECT_EQ(IsDeviceReady(1, &ready), ErrNone);
+    EXPECT_EQ(ready, 1);
+    EXPECT_EQ(GetMediumInformation(1, &medium), ErrNone);
+    EXPECT_EQ(std::u16string(medium.MediumName), u"DVD+RW");
+    EXPECT_EQ(medium.MediumType, 10);
+}

@@ -44,8 +44,8 @@ protected:
             std::string error;
             recorders.push_back(Platform::SoftwareRecorder::Create(config, error));
             ASSERT_TRUE(recorders.back()) << error;
-            group.AddDevice(
-                new TargetPhysicalDevice(*recorders.back(), MakeDescriptor(kNames[i], "KORVANE ", "SOFT RECORDER   ")));
+            group.AddDevice(std::make_unique<TargetPhysicalDevice>(
+                *recorders.back(), MakeDescriptor(kNames[i], "KORVANE ", "SOFT RECORDER   ")));
         }
         stream.resize(size_t(kStreamBlocks) * 2048);
         for (size_t i = 0; i < stream.size(); ++i)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,10 +23,12 @@ protected:
     void SetUp() override
     {
         GetLogger()->Clear();
-        first = new FakeDevice("E:");
-        second = new FakeDevice("F:");
-        group.AddDevice(first);
-        group.AddDevice(second);
+        auto firstDrive = std::make_unique<FakeDevice>("E:");
+        auto secondDrive = std::make_unique<FakeDevice>("F:");
+        first = firstDrive.get();
+        second = secondDrive.get();
+        group.AddDevice(std::move(firstDrive));
+        group.AddDevice(std::move(secondDrive));
     }
     std::string Name()
     {

@@ -7,6 +7,7 @@
 #include "engine/filesys/FileSysImage.h"
 #include "engine/filesys/FileSysImage2.h"
 #include "engine/filesys/SectorWriter.h"
+#include "engine/projects/IReader.h"
 #include "engine/support/KException.h"
 
 using namespace FileSys;
@@ -36,7 +37,7 @@ std::string Failure(F&& call)
 class CountedItem : public Projects::IBurnItem {
 public:
     explicit CountedItem(std::int32_t count) : count(count) {}
-    Projects::IReader* CreateReader(std::int32_t) override { return nullptr; }
+    std::unique_ptr<Projects::IReader> CreateReader(std::int32_t) override { return nullptr; }
     std::int32_t GetSectorCount() override { return count; }
     std::unique_ptr<IBurnItem> Clone() const override { return std::make_unique<CountedItem>(count); }
     KString GetName() override { return KString("counted"); }
@@ -124,11 +125,12 @@ TEST(FileSysImage2, ChunksItemsAndConflicts)
     EXPECT_EQ(image.Read(71), nullptr);
     EXPECT_EQ(image.GetSize(), 0);
 
-    CountedItem item(10);
-    EXPECT_EQ(Failure([&] { image.AddItem(80, &item); }), "FileSysImage2::Write : allocation conflict");
+    EXPECT_EQ(Failure([&] { image.AddItem(80, std::make_unique<CountedItem>(10)); }),
+              "FileSysImage2::Write : allocation conflict");
     // An item that would run into the next part is refused as well.
-    EXPECT_EQ(Failure([&] { image.AddItem(60, &item); }), "FileSysImage2::Write : allocation conflict");
-    image.AddItem(200, &item);
+    EXPECT_EQ(Failure([&] { image.AddItem(60, std::make_unique<CountedItem>(10)); }),
+              "FileSysImage2::Write : allocation conflict");
+    image.AddItem(200, std::make_unique<CountedItem>(10));
     EXPECT_TRUE(image.Contains(209));
     EXPECT_FALSE(image.Contains(210));
     EXPECT_EQ(Failure([&] { image.Write(205, Marked(4), false); }), "FileSysImage2::Write : invalid part type");

@@ -20,6 +20,7 @@
 #include "engine/support/KException.h"
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/IsoImageKit.h"
+#include "tests/testkit/IsoinfoListing.h"
 #include "tests/testkit/TempDir.h"
 
 using namespace FileSys;
@@ -67,33 +68,17 @@ Listing SourceListing(const fs::path& root, bool withModes)
     return listing;
 }
 
-// Parses `isoinfo -l`: directory sizes are dropped (they are extent sizes),
-// extents of one file are added up.
+// The kit's parse of `isoinfo -l` in this file's terms.
 Listing ParseIsoinfo(const std::string& output, bool withModes)
 {
-    static const std::regex header("^Directory listing of (/.*)$");
-    static const std::regex line(R"(^([-d][-rwxsStT]{9})\s+\d+\s+\d+\s+\d+\s+(\d+)\s+(\w{3} \d{2} \d{4})\s+\[\s*\d+ [0-9A-F]+\]?\s+(.*?)\s*$)");
     Listing listing;
-    std::istringstream in(output);
-    std::string text, folder;
-    std::smatch m;
-    while (std::getline(in, text)) {
-        if (std::regex_match(text, m, header)) {
-            folder = m[1];
-            continue;
-        }
-        if (!std::regex_match(text, m, line))
-            continue;
-        const std::string name = m[4];
-        if (name == "." || name == "..")
-            continue;
-        Entry& entry = listing[folder + name];
-        entry.directory = m[1].str()[0] == 'd';
-        if (!entry.directory)
-            entry.size += std::stoull(m[2]);
+    for (const auto& [path, listed] : ParseIsoinfoListing(output)) {
+        Entry& entry = listing[path];
+        entry.directory = listed.kind == 'd';
+        entry.size = listed.size;
         if (withModes) {
-            entry.mode = m[1];
-            entry.date = m[3];
+            entry.mode = listed.mode;
+            entry.date = listed.day;
         }
     }
     return listing;

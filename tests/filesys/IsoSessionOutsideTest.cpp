@@ -11,9 +11,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +22,7 @@
 #include "tests/drive/RecorderDeviceFixture.h"
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/IsoImageKit.h"
+#include "tests/testkit/IsoinfoListing.h"
 #include "tests/testkit/MemoryDiscDevice.h"
 #include "tests/testkit/TempDir.h"
 
@@ -73,36 +72,11 @@ void ListTree(const Directory& directory, const std::string& prefix, Listing& ou
     }
 }
 
-// `isoinfo -l` output: sections of one file added up, versions dropped,
-// directory sizes ignored (they are extent sizes).
-Listing ParseIsoinfoListing(const std::string& output)
+Listing FromIsoinfo(const std::string& output)
 {
-    static const std::regex header("^Directory listing of (/.*)$");
-    static const std::regex line(
-        R"(^([-dl])[-rwxsStT]{9}\s+\d+\s+\d+\s+\d+\s+(\d+)\s+(\w{3})\s+(\d{1,2}) (\d{4})\s+\[\s*\d+ [0-9A-F]+\]\s+(.*?)\s*(-> .*)?$)");
     Listing listing;
-    std::istringstream in(output);
-    std::string text, folder;
-    std::smatch m;
-    while (std::getline(in, text)) {
-        if (std::regex_match(text, m, header)) {
-            folder = m[1];
-            continue;
-        }
-        if (!std::regex_match(text, m, line))
-            continue;
-        std::string name = m[6];
-        if (name == "." || name == "..")
-            continue;
-        if (const auto semicolon = name.rfind(';'); semicolon != std::string::npos)
-            name.resize(semicolon);
-        Listed& entry = listing[folder + name];
-        entry.directory = m[1].str()[0] == 'd';
-        entry.link = m[1].str()[0] == 'l';
-        if (!entry.directory)
-            entry.size += std::stoull(m[2]);
-        entry.day = m[3].str() + (m[4].length() == 1 ? " 0" : " ") + m[4].str() + " " + m[5].str();
-    }
+    for (const auto& [path, listed] : ParseIsoinfoListing(output))
+        listing[path] = Listed{listed.kind == 'd', listed.size, listed.day, listed.kind == 'l'};
     return listing;
 }
 
@@ -167,7 +141,7 @@ protected:
     {
         const CommandResult r = RunCommand("TZ=UTC isoinfo -l " + options + " -i " + ShellQuote(image) + " 2>&1");
         EXPECT_EQ(r.exitCode, 0) << r.output;
-        return ParseIsoinfoListing(r.output);
+        return FromIsoinfo(r.output);
     }
 
     // Every regular source file read back through the table equals its

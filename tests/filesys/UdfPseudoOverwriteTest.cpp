@@ -2,6 +2,7 @@
 // that keeps what is recorded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/filesys/udf/UDFBuildAttribs.h"
 #include "engine/filesys/udf/UDFBuilder2.h"
 #include "engine/filesys/udf/UdfRecords.h"
+#include "engine/projects/IReader.h"
 
 using namespace FileSys;
 using namespace FileSys::UDFLib;
@@ -30,7 +32,7 @@ public:
 class RangeItem : public Projects::IBurnItem {
 public:
     explicit RangeItem(std::int64_t length) : m_length(length) {}
-    Projects::IReader* CreateReader(std::int32_t) override { return nullptr; }
+    std::unique_ptr<Projects::IReader> CreateReader(std::int32_t) override { return nullptr; }
     std::int32_t GetSectorCount() override { return static_cast<std::int32_t>((m_length + 2047) / 2048); }
     std::unique_ptr<Projects::IBurnItem> Clone() const override { return std::make_unique<RangeItem>(m_length); }
     KString GetName() override { return KString(); }
@@ -107,9 +109,11 @@ TEST(UdfPseudoOverwrite, NewDiscThenAnUpdateThatKeepsWhatIsRecorded)
     auto builder = CreateUDFBuilder2(*root, disc, nullptr, Params(nullptr, &first));
     EXPECT_TRUE(builder->WritesFileSet() && builder->WritesSequences() && builder->WritesAnchors());
     builder->Build();
-    const auto items = builder->TakeFileItems();
-    EXPECT_EQ(items.size(), 2u);  // one extent each for a and b
-    EXPECT_EQ(disc.GetParts().size() > items.size(), true);
+    const auto items = std::count_if(disc.GetParts().begin(), disc.GetParts().end(), [](const auto& part) {
+        return dynamic_cast<const FileSysImage2::ItemPart*>(part.get()) != nullptr;
+    });
+    EXPECT_EQ(items, 2);  // one extent each for a and b
+    EXPECT_GT(disc.GetParts().size(), static_cast<std::size_t>(items));
     EXPECT_EQ(TagAt(disc, 32), kTagPrimaryVolume);
     EXPECT_EQ(TagAt(disc, kDiscSectors - 32), kTagPrimaryVolume);
     EXPECT_EQ(first.reserveSequence.location, kDiscSectors - 32);

@@ -18,7 +18,7 @@ protected:
     {
         std::unique_ptr<Projects::IBurnItem> item(
             Projects::CreateDiscReaderItem(KString(u"source disc"), device.get(), parameters));
-        std::unique_ptr<Projects::IReader> reader(item->CreateReader(0));
+        std::unique_ptr<Projects::IReader> reader = item->CreateReader(0);
         std::string out, buffer(65536, '\0');
         for (;;) {
             const std::int32_t n = reader->Read(buffer.data(), 65536);

@@ -9,6 +9,7 @@
 #include "engine/filesys/iso/ISOBuilder.h"
 #include "engine/filesys/IBurnItem.h"
 #include "engine/filesys/udf/UDFBuilder.h"
+#include "engine/projects/IReader.h"
 
 // Stand-ins for the project's part of a data session, so built sessions
 // can be written out and handed to other programs.
@@ -20,7 +21,7 @@ public:
         : path(std::move(path)), size(size), start(start)
     {
     }
-    Projects::IReader* CreateReader(std::int32_t) override { return nullptr; }
+    std::unique_ptr<Projects::IReader> CreateReader(std::int32_t) override { return nullptr; }
     std::int32_t GetSectorCount() override { return static_cast<std::int32_t>((size + 2047) / 2048); }
     std::unique_ptr<Projects::IBurnItem> Clone() const override
     {

@@ -359,10 +359,11 @@ int32_t DescriptorTextsOn(DeviceTarget target, char16_t* vendor, char16_t* produ
     });
 }
 
+// The DA twin checks only the record: a missing name matches no drive (1).
 int32_t DeviceInformationOn(DeviceTarget target, DeviceInformation* info)
 {
     return Export([&](Orbisk& engine) {
-        if (target.Missing() || !info)
+        if (!info)
             return static_cast<int>(ErrBadParameter);
         return target.Use(engine, false, [&](DrvLib::MMDevice& device) {
             DrvLib::DeviceInformation found;

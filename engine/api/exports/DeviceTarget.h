@@ -45,8 +45,7 @@ public:
     }
 
 private:
-    DeviceTarget(int32_t index, const char16_t* name, bool byName) : m_index(index), m_name(name), m_byName(byName)
-    {}
+    DeviceTarget(int32_t index, const char16_t* name, bool byName) : m_index(index), m_name(name), m_byName(byName) {}
 
     int32_t m_index;
     const char16_t* m_name;

@@ -102,7 +102,8 @@ int32_t TrackInformationOn(DeviceTarget target, int32_t track, TrackInformation*
 {
     return DiscQuery(target, info != nullptr, [&](DrvLib::MMDevice& device) {
         DrvLib::TrackInformation found;
-        if (const int failed = DrvLib::QueryTrackInformation(device, DiscNumber(track), found, DrvLib::kQueryEverything))
+        if (const int failed =
+                DrvLib::QueryTrackInformation(device, DiscNumber(track), found, DrvLib::kQueryEverything))
             return failed;
         info->TrackNumber = found.trackNumber;
         info->SessionNumber = found.sessionNumber;

@@ -100,12 +100,12 @@ MultiDevice::~MultiDevice()
     m_drives.clear();
 }
 
-void MultiDevice::AddDevice(MMDevice* device)
+void MultiDevice::AddDevice(std::unique_ptr<MMDevice> device)
 {
     if (!device)
         return;
-    m_drives.emplace_back(device);
     m_descriptor.driveString += device->GetDescriptor().driveString;
+    m_drives.push_back(std::move(device));
 }
 
 MMDevice& MultiDevice::GetMember(int index)

@@ -26,8 +26,8 @@ public:
     MultiDevice(const MultiDevice&) = delete;
     MultiDevice& operator=(const MultiDevice&) = delete;
 
-    // Takes ownership; null is ignored.
-    void AddDevice(MMDevice* device);
+    // Null is ignored.
+    void AddDevice(std::unique_ptr<MMDevice> device);
 
     // IDeviceMembers; a position not below the count throws
     // std::out_of_range.

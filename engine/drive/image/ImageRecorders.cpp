@@ -143,6 +143,10 @@ bool CDImageDevice::ReadTOC(uint8_t format, ScsiBuffer& buffer, uint8_t trackOrS
         return ImageDeviceBase::ReadTOC(format, buffer, trackOrSession, msf, control);
     uint8_t atip[kAtipBytes] = {};
     PutBE16(atip, kAtipBytes - 2);
+    // The fixed bits of an ATIP answer (a CD-R disc), which readers check
+    // to tell it from a drive that sends a plain TOC instead.
+    atip[4] = 0x80;
+    atip[6] = 0x80;
     // Last possible start of the lead-out, minute second frame.
     atip[12] = uint8_t(kMsfLeadOut >> 16);
     atip[13] = uint8_t(kMsfLeadOut >> 8);

@@ -8,8 +8,8 @@ namespace DrvLib {
 
 namespace {
 
-constexpr int kUnknownError = 101;
-constexpr int kCheckCondition = 117;
+constexpr int kUnknownError = ErrUnknown;
+constexpr int kCheckCondition = ErrCheckCondition;
 
 struct CodeOf {
     uint8_t value;
@@ -18,19 +18,39 @@ struct CodeOf {
 
 // Host-adapter status of a failed request.
 constexpr CodeOf kHostStatusCodes[] = {
-    {0x09, 108}, {0x0B, 109}, {0x0D, 110}, {0x0E, 111}, {0x0F, 112},
-    {0x10, 113}, {0x11, 114}, {0x12, 115}, {0x13, 116},
+    {0x09, ErrTimeout},          {0x0B, ErrSrbTimeout},  {0x0D, ErrMessageRejected},
+    {0x0E, ErrBusReset},         {0x0F, ErrParity},      {0x10, ErrRequestSenseFailed},
+    {0x11, ErrSelectionTimeout}, {0x12, ErrDataOverrun}, {0x13, ErrUnexpectedBusFree},
 };
 // Target status with a clean adapter (00h and 02h lead to the sense data).
-constexpr CodeOf kTargetStatusCodes[] = {{0x00, kCheckCondition}, {0x02, kCheckCondition},
-                                         {0x08, 118}, {0x18, 119}, {0x28, 120}};
+constexpr CodeOf kTargetStatusCodes[] = {{0x00, kCheckCondition},
+                                         {0x02, kCheckCondition},
+                                         {0x08, ErrTargetBusy},
+                                         {0x18, ErrReservationConflict},
+                                         {0x28, ErrTargetQueueFull}};
 // Request status other than pending, completed and error.
 constexpr CodeOf kStatusCodes[] = {
-    {0x02, 138}, {0x03, 138}, {0x80, 3}, {0x81, 102}, {0x82, 103},
-    {0xE0, 104}, {0xE1, 105}, {0xE5, 106}, {0xE6, 107},
+    {0x02, ErrAbortedByUser},      {0x03, ErrAbortedByUser},     {0x80, ErrBadRequest},
+    {0x81, ErrInvalidHostAdapter}, {0x82, ErrNoDeviceSpecified}, {0xE0, ErrInvalidSrb},
+    {0xE1, ErrBufferAlignment},    {0xE5, ErrAspiBusy},          {0xE6, ErrBufferTooBig},
 };
 // Sense keys 1 to 15; 0 means keep "Check condition".
-constexpr int kSenseKeyCodes[16] = {0, 121, 122, 123, 124, 3, 126, 127, 128, 0, 129, 130, 0, 131, 132, 133};
+constexpr int kSenseKeyCodes[16] = {0,
+                                    ErrUnrecoveredData,
+                                    ErrNotReady,
+                                    ErrMediumError,
+                                    ErrHardwareError,
+                                    ErrBadRequest,
+                                    ErrUnitAttention,
+                                    ErrDataProtect,
+                                    ErrEraseCheck,
+                                    0,
+                                    ErrCopyAborted,
+                                    ErrAbortedCommand,
+                                    0,
+                                    ErrVolumeOverflow,
+                                    ErrMiscompare,
+                                    ErrReserved};
 
 template <size_t N>
 int Lookup(const CodeOf (&table)[N], uint8_t value)
@@ -50,12 +70,12 @@ int SenseCodeText(const uint8_t* sense)
     const uint8_t key = sense[2] & 0x0F;
     if (key == 0) {
         if (sense[2] & 0x80)
-            return 134; // filemark
+            return ErrFilemark;
         if (sense[2] & 0x40)
-            return 123; // end of medium
+            return ErrMediumError; // end of medium
         if (sense[2] & 0x20)
-            return 136; // illegal length
-        return 200;
+            return ErrIllegalLength;
+        return ErrSenseNoAdditionalSenseInformation;
     }
     return kSenseKeyCodes[key] ? kSenseKeyCodes[key] : kCheckCondition;
 }

@@ -269,8 +269,7 @@ void UDFBuilder2::PlaceData(File& file)
         std::unique_ptr<Projects::IBurnItem> item = m_params.createFileItem(&file, offset, extent.length);
         if (!item)
             FailLayout("No item for file data");
-        map->AddItem(m_main->ToSector({extent.lba, 0}), item.get());
-        m_items.push_back(std::move(item));
+        map->AddItem(m_main->ToSector({extent.lba, 0}), std::move(item));
         offset += extent.length;
     }
 }

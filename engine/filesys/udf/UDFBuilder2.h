@@ -65,10 +65,6 @@ public:
     std::uint32_t GetMetadataLength() override { return m_metadata->GetUsedLength(); }
     void Build() override;
 
-    // The items placed in the map for new file data; the map only points
-    // at them, so whoever writes the session keeps them until then.
-    std::vector<std::unique_ptr<Projects::IBurnItem>> TakeFileItems() { return std::move(m_items); }
-
     bool WritesFileSet() const { return m_writeFileSet; }
     bool WritesSequences() const { return m_writeSequences; }
     bool WritesAnchors() const { return m_anchorsNeeded; }
@@ -103,7 +99,6 @@ private:
     bool m_writeFileSet = true;
     bool m_writeSequences = true;
     bool m_anchorsNeeded = true;
-    std::vector<std::unique_ptr<Projects::IBurnItem>> m_items;
 };
 
 std::unique_ptr<UDFBuilder2> CreateUDFBuilder2(Directory& root, IImage& image,
