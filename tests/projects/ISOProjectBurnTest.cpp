@@ -321,7 +321,7 @@ TEST_F(ISOProjectBurn, DiscAtOnceOnACDR)
     RecorderUnderTest drive(work, Platform::MediumKind::CdR);
     ASSERT_TRUE(drive.device);
     auto project = MakeProject(Source());
-    Projects::ProjectOptions dao;
+    Projects::ProjectOptions dao = Projects::NotSetOptions();
     dao.WriteMethod = 1;
     project->ApplyOptions(dao);
     ASSERT_EQ(Burn(*project, *drive.device), 0);
