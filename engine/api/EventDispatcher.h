@@ -105,11 +105,11 @@ public:
     void OnBurnFile(const KString& fileName) override;
     void OnJobDone();
     void OnInfoText(const KString& text, int level) override;
-    void OnStartVerify();
-    void OnVerifyFile(const KString& fileName);
-    void OnVerifyError(const KString& fileName, const KString& errorText);
-    void OnVerifyDone(int errorCount);
-    void OnVerifySector(double sector, double count, int good);
+    void OnStartVerify() override;
+    void OnVerifyFile(const KString& fileName) override;
+    void OnVerifyError(const KString& fileName, const KString& errorText) override;
+    void OnVerifyDone(int errorCount) override;
+    void OnVerifySector(double sector, double count, int good) override;
     void OnVideoScanDone(const KString& fileName, int errorCode, const VideoFormat& format);
 
     // One pass of the event thread: stored progress, then the queue.

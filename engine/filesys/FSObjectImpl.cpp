@@ -157,9 +157,9 @@ void FSObjectImpl<Base>::FillCommonEntry(FileEntry& entry) const
     CopyText(entry.FileName, m_name);
     if (m_parent)
         CopyText(entry.FilePath, m_parent->GetPath().Mid(1));
-    entry.DateTime.FromTime(m_times.modification);
-    entry.CreationTime.FromTime(m_times.creation);
-    entry.AccessTime.FromTime(m_times.access);
+    entry.DateTime = PackedDateFromTime(m_times.modification);
+    entry.CreationTime = PackedDateFromTime(m_times.creation);
+    entry.AccessTime = PackedDateFromTime(m_times.access);
     entry.Attrib = m_attributeBits;
     entry.UserParam = m_userParam;
 }

@@ -5,29 +5,29 @@
 
 namespace FileSys {
 
-void PackedDate::FromTime(std::int64_t time)
+PackedDate PackedDateFromTime(std::int64_t time)
 {
-    std::memset(this, 0, sizeof(*this));
+    PackedDate date;
+    std::memset(&date, 0, sizeof(date));
     const std::time_t value = static_cast<std::time_t>(time);
     std::tm fields{};
     if (!localtime_r(&value, &fields)) {
-        year = static_cast<std::uint8_t>(0 - 1900);
-        hour = minute = second = 255;
-        return;
+        date.year = static_cast<std::uint8_t>(0 - 1900);
+        date.hour = date.minute = date.second = 255;
+        return date;
     }
-    year = static_cast<std::uint8_t>(fields.tm_year + 1900 - 1900);
-    month = static_cast<std::uint8_t>(fields.tm_mon + 1);
-    day = static_cast<std::uint8_t>(fields.tm_mday);
-    hour = static_cast<std::uint8_t>(fields.tm_hour);
-    minute = static_cast<std::uint8_t>(fields.tm_min);
-    second = static_cast<std::uint8_t>(fields.tm_sec);
+    date.year = static_cast<std::uint8_t>(fields.tm_year + 1900 - 1900);
+    date.month = static_cast<std::uint8_t>(fields.tm_mon + 1);
+    date.day = static_cast<std::uint8_t>(fields.tm_mday);
+    date.hour = static_cast<std::uint8_t>(fields.tm_hour);
+    date.minute = static_cast<std::uint8_t>(fields.tm_min);
+    date.second = static_cast<std::uint8_t>(fields.tm_sec);
+    return date;
 }
 
-PackedDate PackedDate::Now()
+PackedDate PackedDateNow()
 {
-    PackedDate date;
-    date.FromTime(static_cast<std::int64_t>(std::time(nullptr)));
-    return date;
+    return PackedDateFromTime(static_cast<std::int64_t>(std::time(nullptr)));
 }
 
 namespace {
@@ -66,8 +66,7 @@ PackedDate ParseVolumeDateText(const KString& text)
     // The C library decides on daylight saving: forcing it off would move
     // every summer date an hour on the way back through local time.
     fields.tm_isdst = -1;
-    PackedDate date;
-    date.FromTime(static_cast<std::int64_t>(std::mktime(&fields)));
+    PackedDate date = PackedDateFromTime(static_cast<std::int64_t>(std::mktime(&fields)));
     return date;
 }
 

@@ -2,30 +2,20 @@
 
 #include <cstdint>
 
+#include "engine/api/include/kestrom.h"
 #include "engine/support/KString.h"
 
 namespace FileSys {
 
-#pragma pack(push, 1)
-// The 14-byte date of every export record.
-struct PackedDate {
-    std::uint8_t year;   // year minus 1900, modulo 256
-    std::uint8_t month;  // 1-12
-    std::uint8_t day;    // 1-31
-    std::uint8_t hour;   // 0-23
-    std::uint8_t minute; // 0-59
-    std::uint8_t second; // 0-59
-    std::uint8_t reserved[8];
+// The 14-byte date of the export records, in the hosts' layout.
+using PackedDate = ::PackedDate;
 
-    // Bytes 0-5 from the local-time breakdown of the time value (seconds
-    // since 1970); bytes 6-13 zero. A value that cannot be broken down
-    // gives year byte 148, month and day 0, hour, minute and second 255.
-    void FromTime(std::int64_t time);
-    // A date from FromTime of the current time.
-    static PackedDate Now();
-};
-#pragma pack(pop)
-static_assert(sizeof(PackedDate) == 14);
+// Bytes 0-5 from the local-time breakdown of the time value (seconds since
+// 1970); bytes 6-13 zero. A value that cannot be broken down gives year
+// byte 148, month and day 0, hour, minute and second 255.
+PackedDate PackedDateFromTime(std::int64_t time);
+// The current time as a packed date.
+PackedDate PackedDateNow();
 
 // Converts the 17-byte date text of a volume descriptor (digits of year,
 // month, day, hour, minute, second, hundredths; the zone byte ignored).

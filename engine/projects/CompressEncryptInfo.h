@@ -1,25 +1,12 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include "engine/api/include/kestrom.h"
 
 namespace Projects {
 
-#pragma pack(push, 1)
-// Compression and encryption settings as the host exchanges them. 255 in
-// a flag byte leaves that setting unchanged on set.
-struct CompressEncryptInfo {
-    std::uint8_t Compression;
-    std::int32_t CompressionLevel; // zlib level, clamped to 0..9 when taken
-    std::uint8_t Encryption;
-    const char* Password; // narrow text; never handed out on get
-    std::uint8_t reserved[10];
-};
-#pragma pack(pop)
-static_assert(offsetof(CompressEncryptInfo, CompressionLevel) == 1);
-static_assert(offsetof(CompressEncryptInfo, Encryption) == 5);
-static_assert(offsetof(CompressEncryptInfo, Password) == 6);
-static_assert(sizeof(CompressEncryptInfo) == 16 + sizeof(const char*));
+// Compression and encryption settings in the hosts' layout. 255 in a flag
+// byte leaves that setting unchanged on set.
+using CompressEncryptInfo = ::CompressEncryptInfo;
 
 // The mix-in of the projects that can compress and encrypt, reached from a
 // project by a checked cast.

@@ -336,7 +336,7 @@ int DataProject::SetDefaultOptions()
 {
     m_prepared = false;
     m_ignoreFileExist = false;
-    ProjectOptions defaults;
+    ProjectOptions defaults = NotSetOptions();
     const char16_t label[] = u"New";
     std::copy(std::begin(label), std::end(label), defaults.VolumeLabel);
     defaults.BootImage[0] = 0;

@@ -68,7 +68,7 @@ public:
     CallBacks* GetCallBacks() const { return GetOwner(); }
 
 protected:
-    ProjectOptions m_options;
+    ProjectOptions m_options = NotSetOptions();
     FileTimeEx m_fileTimes{};
 };
 

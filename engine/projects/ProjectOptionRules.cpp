@@ -1,16 +1,31 @@
-// How a project's option record is read and set: the type's mask hides
-// and ignores the fields it does not honour.
+#include "engine/projects/ProjectOptionRules.h"
+
 #include <cstring>
 
 #include "engine/projects/IProject.h"
 #include "engine/projects/ISupportMultisession.h"
+#include "engine/projects/ProjectOptionFields.h"
+#include "engine/projects/ProjectOptionsFile.h"
 #include "engine/support/EngineErrors.h"
 
 namespace Projects {
 
 namespace {
 
-constexpr std::int32_t kMinimumCacheSize = 524288;
+constexpr std::int32_t kMinCacheSize = 512 * 1024;
+constexpr std::int32_t kSectorBytes = 2048;
+
+bool Honoured(const OptionField& field, std::uint32_t supported)
+{
+    return field.mask == 0 || (supported & field.mask) != 0;
+}
+
+std::int32_t CacheSizeToTake(std::int32_t requested)
+{
+    if (requested <= kMinCacheSize)
+        return kMinCacheSize;
+    return requested / kSectorBytes * kSectorBytes;
+}
 
 bool IsContinuingDisc(IProject& project)
 {
@@ -18,98 +33,83 @@ bool IsContinuingDisc(IProject& project)
     return multisession && multisession->IsContinuingDisc();
 }
 
-// Copies a NUL-terminated text field unless it reads "BS_NDEF".
-template <std::size_t N>
-bool CopyTextIfSet(char16_t (&to)[N], const char16_t (&from)[N])
-{
-    static const char16_t notSet[] = u"BS_NDEF";
-    char16_t text[N];
-    std::memcpy(text, from, sizeof(text));
-    text[N - 1] = 0;
-    if (std::memcmp(text, notSet, sizeof(notSet)) == 0)
-        return false;
-    std::memcpy(to, text, sizeof(text));
-    return true;
-}
-
-void TakeFlag(std::uint8_t& to, std::uint8_t from, bool allowed)
-{
-    if (allowed && ProjectOptions::IsSet(from))
-        to = from;
-}
-
 } // namespace
+
+ProjectOptions NotSetOptions()
+{
+    ProjectOptions options;
+    std::memset(&options, 0, sizeof(options));
+    for (const OptionField& field : OptionFields())
+        MarkFieldNotSet(options, field);
+    return options;
+}
+
+void HideUnsupportedOptions(ProjectOptions& options, std::uint32_t supported, bool continuingDisc)
+{
+    for (const OptionField& field : OptionFields())
+        if (!Honoured(field, supported) || (continuingDisc && field.offWhileContinuing))
+            MarkFieldNotSet(options, field);
+}
+
+void TakeOptions(ProjectOptions& current, const ProjectOptions& incoming, std::uint32_t supported,
+                 bool continuingDisc)
+{
+    for (const OptionField& field : OptionFields()) {
+        if (continuingDisc && field.offWhileContinuing) {
+            SetFlagField(current, field, 0);
+            continue;
+        }
+        if (!Honoured(field, supported) || !IsFieldSet(incoming, field))
+            continue;
+        switch (field.kind) {
+        case OptionKind::Text:
+            SetTextField(current, field, GetTextField(incoming, field));
+            break;
+        case OptionKind::Flag:
+            SetFlagField(current, field, GetFlagField(incoming, field));
+            break;
+        case OptionKind::WriteMethod: {
+            const std::int32_t method = GetNumberField(incoming, field);
+            if (method >= KESTROM_WRITE_TAO && method <= KESTROM_WRITE_DAO96)
+                SetNumberField(current, field, method);
+            break;
+        }
+        case OptionKind::CacheSize:
+            SetNumberField(current, field, CacheSizeToTake(GetNumberField(incoming, field)));
+            break;
+        case OptionKind::Count:
+            SetNumberField(current, field, GetNumberField(incoming, field));
+            break;
+        }
+    }
+}
 
 void IProject::GetOptions(ProjectOptions& out)
 {
-    std::memcpy(&out, &m_options, sizeof(out));
-    const ProjectOptions notSet;
-    const std::uint32_t mask = GetSupportedOptions();
-    if (!(mask & kOptionBoot)) {
-        out.Bootable = notSet.Bootable;
-        std::memcpy(out.BootImage, notSet.BootImage, sizeof(out.BootImage));
-    }
-    if (!(mask & kOptionEject))
-        out.EjectAfterBurn = notSet.EjectAfterBurn;
-    if (!(mask & kOptionFinalize))
-        out.Finalize = notSet.Finalize;
-    if (!(mask & kOptionJoliet))
-        out.JolietFileSystem = notSet.JolietFileSystem;
-    if (!(mask & kOptionVerify))
-        out.VerifyAfterBurn = notSet.VerifyAfterBurn;
-    if (!(mask & kOptionVolumeLabel))
-        std::memcpy(out.VolumeLabel, notSet.VolumeLabel, sizeof(out.VolumeLabel));
-    if (!(mask & kOptionWriteMethod))
-        out.WriteMethod = notSet.WriteMethod;
-    if (!(mask & kOptionRockRidge))
-        out.RockRidgeFileSystem = notSet.RockRidgeFileSystem;
-    if (!(mask & kOptionPadDataTracks))
-        out.PadDataTracks = notSet.PadDataTracks;
-    if (IsContinuingDisc(*this))
-        out.AutoErase = notSet.AutoErase;
+    out = m_options;
+    HideUnsupportedOptions(out, GetSupportedOptions(), IsContinuingDisc(*this));
 }
 
 int IProject::ApplyOptions(const ProjectOptions& in)
 {
-    const std::uint32_t mask = GetSupportedOptions();
-    const std::int32_t writeMethod = in.WriteMethod;
-    if ((mask & kOptionWriteMethod) && writeMethod >= 0 && writeMethod <= 2)
-        m_options.WriteMethod = writeMethod;
-    TakeFlag(m_options.Bootable, in.Bootable, mask & kOptionBoot);
-    TakeFlag(m_options.EjectAfterBurn, in.EjectAfterBurn, mask & kOptionEject);
-    TakeFlag(m_options.Finalize, in.Finalize, mask & kOptionFinalize);
-    TakeFlag(m_options.JolietFileSystem, in.JolietFileSystem, mask & kOptionJoliet);
-    TakeFlag(m_options.VerifyAfterBurn, in.VerifyAfterBurn, mask & kOptionVerify);
-    TakeFlag(m_options.RockRidgeFileSystem, in.RockRidgeFileSystem, mask & kOptionRockRidge);
-    TakeFlag(m_options.PadDataTracks, in.PadDataTracks, mask & kOptionPadDataTracks);
-    TakeFlag(m_options.PerformOPC, in.PerformOPC, true);
-    TakeFlag(m_options.TestBurn, in.TestBurn, true);
-    TakeFlag(m_options.UnderrunProtection, in.UnderrunProtection, true);
-    if (mask & kOptionBoot)
-        CopyTextIfSet(m_options.BootImage, in.BootImage);
-    if (mask & kOptionVolumeLabel)
-        CopyTextIfSet(m_options.VolumeLabel, in.VolumeLabel);
-    const std::int32_t cacheSize = in.CacheSize;
-    if (cacheSize != -1)
-        m_options.CacheSize = cacheSize <= kMinimumCacheSize ? kMinimumCacheSize : cacheSize & ~std::int32_t(2047);
-    if (in.NCopies != -1)
-        m_options.NCopies = in.NCopies;
-    if (IsContinuingDisc(*this))
-        m_options.AutoErase = 0;
-    else
-        TakeFlag(m_options.AutoErase, in.AutoErase, true);
+    TakeOptions(m_options, in, GetSupportedOptions(), IsContinuingDisc(*this));
     return ErrNone;
 }
 
-// The options file is written and read by the options layer.
-int IProject::SaveOptionsToFile(const KString&)
+int IProject::SaveOptionsToFile(const KString& path)
 {
-    return ErrNotImplemented;
+    ProjectOptions visible;
+    GetOptions(visible);
+    return SaveOptionsFile(path, visible);
 }
 
-int IProject::LoadOptionsFromFile(const KString&)
+// A file that cannot be read leaves the options as they were.
+int IProject::LoadOptionsFromFile(const KString& path)
 {
-    return ErrNotImplemented;
+    ProjectOptions read;
+    if (const int code = LoadOptionsFile(path, read); code != ErrNone)
+        return code;
+    return ApplyOptions(read);
 }
 
 } // namespace Projects

@@ -5,22 +5,12 @@
 
 namespace Projects {
 
-namespace {
-
-// An options flag byte counts only when it is set and not 0.
-bool FlagOn(std::uint8_t flag)
-{
-    return ProjectOptions::IsSet(flag) && flag != 0;
-}
-
-} // namespace
-
 std::unique_ptr<TaskList> CreateTaskList(IProject& project, CallBacks* events)
 {
-    ProjectOptions options;
+    ProjectOptions options = NotSetOptions();
     project.GetOptions(options);
-    auto list = std::make_unique<TaskList>(FlagOn(options.EjectAfterBurn), FlagOn(options.VerifyAfterBurn), events);
-    list->SetTestWriteFlag(FlagOn(options.TestBurn));
+    auto list = std::make_unique<TaskList>(IsOn(options.EjectAfterBurn), IsOn(options.VerifyAfterBurn), events);
+    list->SetTestWriteFlag(IsOn(options.TestBurn));
     return list;
 }
 

@@ -30,6 +30,14 @@ public:
     virtual void OnInfoText(const KString& text, int level) = 0;
     // Calls the host's remove-file callback at once.
     virtual void OnRemoveFile(const KString& fullPath, const KString& folderPath, const KString& sourcePath) = 0;
+    // Queue the verification events: its start, the file being compared,
+    // a file that failed with the reason, a chunk of sectors compared
+    // (good: 1 when it matched), and the end with the error count.
+    virtual void OnStartVerify() = 0;
+    virtual void OnVerifyFile(const KString& fileName) = 0;
+    virtual void OnVerifyError(const KString& fileName, const KString& errorText) = 0;
+    virtual void OnVerifySector(double sector, double count, int good) = 0;
+    virtual void OnVerifyDone(int errorCount) = 0;
     // "DebugMsg:" line with the text and level; levels above 50 dropped.
     virtual void LogDebugMessage(const KString& text, int level) = 0;
     // The engine log the events are written to.

@@ -145,7 +145,7 @@ TEST(FSObjectTest, FileEntryFillsHostRecord)
     EXPECT_EQ(+entry.Attrib, 0x20u);
     EXPECT_EQ(+entry.UserParam, 77u);
     PackedDate modified;
-    modified.FromTime(101);
+    modified = PackedDateFromTime(101);
     EXPECT_EQ(std::memcmp(&entry.DateTime, &modified, sizeof(modified)), 0);
     for (std::uint8_t byte : entry.reserved)
         ASSERT_EQ(byte, 0);

@@ -364,7 +364,7 @@ TEST(ISOBuilder, DirectoryAreasMadeOnReadEqualAreasWrittenAtOnce)
     // A fixed date for "." and "..", so both writes agree to the byte.
     settings.dates.use = true;
     settings.dates.modificationSet = true;
-    settings.dates.modification.FromTime(1700000000);
+    settings.dates.modification = PackedDateFromTime(1700000000);
     s.Build(settings);
 
     DiscImage kept(16, 1);

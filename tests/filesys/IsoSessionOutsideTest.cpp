@@ -234,7 +234,7 @@ TEST_F(IsoSessionOutside, BootImagesOfBothEmulations)
             KString::FromUtf8(fs::path(c.image).filename().c_str()));
         ASSERT_TRUE(source);
         EXPECT_EQ(image->GetStartAddress(), source->GetStartAddress());
-        BootVolumeInformation info{};
+        FileSys::BootVolumeInformation info{};
         EXPECT_EQ(table.GetBootVolumeInformation(boot, info), 0);
         EXPECT_EQ(info.BootIndicator, 1);
         table.Clear();
@@ -336,7 +336,7 @@ TEST_F(IsoSessionRoundTrip, BuiltSessionsReadBackOnTheRecorder)
                                          data.data(), 5000, read),
                   0);
         EXPECT_EQ(data, std::string(5000, 'd'));
-        ISOVolumeInformation info{};
+        FileSys::ISOVolumeInformation info{};
         ASSERT_EQ(table.GetISOVolumeInformation(session, info), 0);
         EXPECT_EQ(std::u16string(info.VolumeLabel), u"ROUNDTRIP");
     }

@@ -140,8 +140,8 @@ TEST(SessionTable, FileContentsAndExtentTables)
     EXPECT_EQ(extent.Lba, 41u);
     EXPECT_EQ(extent.Length, 5u);
 
-    ISOVolumeInformation iso{};
-    BootVolumeInformation boot{};
+    FileSys::ISOVolumeInformation iso{};
+    FileSys::BootVolumeInformation boot{};
     EXPECT_EQ(table.GetISOVolumeInformation(session, iso), 0);
     EXPECT_EQ(std::u16string(iso.VolumeLabel), u"TEST VOLUME");
     EXPECT_EQ(iso.RootAddress, IsoDiscBuilder::kRootSector);

@@ -78,7 +78,7 @@ public:
                       const std::vector<std::uint8_t>& embedded = {})
     {
         std::uint8_t* s = Sector(kPartitionStart + block);
-        auto& fe = *reinterpret_cast<FileEntryRecord*>(s);
+        auto& fe = *reinterpret_cast<UDFLib::FileEntryRecord*>(s);
         fe.tag.tagIdentifier = kTagFileEntry;
         fe.icbTag.strategyType = 4;
         fe.icbTag.fileType = fileType;
@@ -86,12 +86,12 @@ public:
         if (!embedded.empty()) {
             fe.icbTag.flags = kICBEmbedded;
             fe.lengthOfAllocationDescriptors = std::uint32_t(embedded.size());
-            std::memcpy(s + sizeof(FileEntryRecord), embedded.data(), embedded.size());
+            std::memcpy(s + sizeof(UDFLib::FileEntryRecord), embedded.data(), embedded.size());
             return;
         }
         fe.lengthOfAllocationDescriptors = 8;
         const ShortAd ad{std::uint32_t(size), extentBlock};
-        std::memcpy(s + sizeof(FileEntryRecord), &ad, sizeof ad);
+        std::memcpy(s + sizeof(UDFLib::FileEntryRecord), &ad, sizeof ad);
     }
 
     MemoryDiscDevice Device()
@@ -294,7 +294,7 @@ TEST(UdfVolumeChains, LoopingSequencesAndExtentChainsEnd)
     std::memcpy(volume.Sector(kPartitionStart + 3), fid.data(), fid.size());
     volume.AddFileEntry(2, kFileTypeFile, 4096, 0);
     const ShortAd next{std::uint32_t(kExtentNextExtent | 2048), 4};
-    std::memcpy(volume.Sector(kPartitionStart + 2) + sizeof(FileEntryRecord), &next, sizeof next);
+    std::memcpy(volume.Sector(kPartitionStart + 2) + sizeof(UDFLib::FileEntryRecord), &next, sizeof next);
     auto& aed = volume.Block<std::uint8_t[2048]>(kPartitionStart + 4);
     aed[0] = std::uint8_t(kTagAllocationExtent);
     aed[1] = std::uint8_t(kTagAllocationExtent >> 8);

@@ -139,7 +139,7 @@ TEST_F(UdfSessionOutside, EmptyVolumesOfEveryRevisionAndPartitionKind)
         SessionFileSystemKind kind;
         ASSERT_TRUE(table.SessionKind(session, kind));
         EXPECT_EQ(kind, SessionFileSystemKind::UDF);
-        UDFVolumeInformation info{};
+        FileSys::UDFVolumeInformation info{};
         ASSERT_EQ(table.GetUDFVolumeInformation(session, info), 0);
         EXPECT_EQ(RevisionText(info.Revision), facts["udfrev"]) << c.options;
         EXPECT_EQ(std::u16string(info.VolumeLabel), u"Volume" + std::u16string(1, char16_t('0' + n))) << c.options;
@@ -288,7 +288,7 @@ TEST(UdfSessionRoundTrip, EveryRevisionAndPartitionKindReadsBackToItsSource)
             std::string small(5, '\0');
             EXPECT_EQ(table.ReadFileContents(&device, session, KString(u"\\small.txt"), 0, small.data(), 5, read), 0);
             EXPECT_EQ(small, "small") << label;
-            UDFVolumeInformation info{};
+            FileSys::UDFVolumeInformation info{};
             ASSERT_EQ(table.GetUDFVolumeInformation(session, info), 0);
             EXPECT_EQ(RevisionText(info.Revision), RevisionText(revision)) << label;
             EXPECT_EQ(std::u16string(info.VolumeLabel), u"ROUND TRIP") << label;

@@ -49,11 +49,11 @@ TEST(PackedDateTest, FromTimeAndVolumeDateText)
 {
     ZoneGuard zone("UTC0");
     PackedDate date;
-    date.FromTime(0);
+    date = PackedDateFromTime(0);
     ExpectDate(date, 1970, 1, 1, 0, 0, 0);
-    date.FromTime(5846643200); // 2155-04-10
+    date = PackedDateFromTime(5846643200); // 2155-04-10
     EXPECT_EQ(date.year, 255);
-    date.FromTime(5869785600); // 2156-01-01: the year byte wraps
+    date = PackedDateFromTime(5869785600); // 2156-01-01: the year byte wraps
     EXPECT_EQ(date.year, 0);
 
     ExpectDate(ParseVolumeDateText(u"0000000000000000"), 1971, 1, 1, 0, 0, 0);
@@ -81,19 +81,22 @@ TEST(ISOVolumeInfoTest, DefaultsAndCopyTo)
     info.allowLowercaseNames = true;
     info.allowLongJolietNames = true;
     info.useExpirationDate = true;
-    info.expirationDate.FromTime(0);
+    info.expirationDate = PackedDateFromTime(0);
     ISOInfoEx record;
     std::memset(&record, 0xCC, sizeof(record));
     info.CopyTo(record);
-    EXPECT_EQ(Units(record.AbstractFileId, sizeof(record.AbstractFileId)), std::u16string(36, u'x')); // no terminator
-    EXPECT_EQ(Units(record.SystemId, sizeof(record.SystemId)), u"LINUX" + std::u16string(26, u'\0'));
-    EXPECT_EQ(Units(record.ApplicationId, sizeof(record.ApplicationId)), std::u16string(128, u'\0'));
+    EXPECT_EQ(Units(record.AbstractFileIdentifier, sizeof(record.AbstractFileIdentifier)),
+              std::u16string(35, u'x') + u'\0'); // always terminated
+    EXPECT_EQ(Units(record.SystemIdentifier, sizeof(record.SystemIdentifier)), u"LINUX" + std::u16string(26, u'\0'));
+    EXPECT_EQ(Units(record.ApplicationIdentifier, sizeof(record.ApplicationIdentifier)), std::u16string(128, u'\0'));
     EXPECT_EQ(+record.Level, 3);
     EXPECT_EQ(+record.AllowLowercaseNames, 0); // never reported
     EXPECT_EQ(+record.AllowLongJolietNames, 1);
-    EXPECT_EQ(+record.UseExpirationDate, 1);
-    EXPECT_EQ(+record.UseCreationDate, 0);
-    EXPECT_EQ(std::memcmp(&record.ExpirationDate, &info.expirationDate, sizeof(PackedDate)), 0);
+    EXPECT_EQ(+record.UseExpirationDateTime, 1);
+    EXPECT_EQ(+record.UseCreationDateTime, 0);
+    EXPECT_EQ(std::memcmp(&record.ExpirationDateTime, &info.expirationDate, sizeof(PackedDate)), 0);
+    for (std::uint8_t byte : record.Reserved)
+        ASSERT_EQ(byte, 0xCC) << "the reserved tail is the caller's";
 }
 
 TEST(ISOVolumeInfoTest, CopyFromTakesOnlyWhatIsSet)
@@ -106,28 +109,28 @@ TEST(ISOVolumeInfoTest, CopyFromTakesOnlyWhatIsSet)
 
     ISOInfoEx record;
     std::memset(&record, 0xFF, sizeof(record));
-    std::memcpy(record.AbstractFileId, u"BS_NDEF", 8 * sizeof(char16_t));
-    std::memcpy(record.BiblioId, u"BS_NDEF", 8 * sizeof(char16_t));
-    std::memcpy(record.CopyrightFileId, u"BS_NDEF", 8 * sizeof(char16_t));
-    PutText(record.ApplicationId, sizeof(record.ApplicationId), u"BS_NDEF");
-    PutText(record.DataPreparerId, sizeof(record.DataPreparerId), u"BS_NDEF");
-    PutText(record.PublisherId, sizeof(record.PublisherId), u"BS_NDEF");
-    PutText(record.VolumeSetId, sizeof(record.VolumeSetId), u"BS_NDEF");
-    PutText(record.SystemId, sizeof(record.SystemId), u"BS_NDEF");
+    std::memcpy(record.AbstractFileIdentifier, u"BS_NDEF", 8 * sizeof(char16_t));
+    std::memcpy(record.BiblioIdentifier, u"BS_NDEF", 8 * sizeof(char16_t));
+    std::memcpy(record.CopyrightFileIdentifier, u"BS_NDEF", 8 * sizeof(char16_t));
+    PutText(record.ApplicationIdentifier, sizeof(record.ApplicationIdentifier), u"BS_NDEF");
+    PutText(record.DataPreparerIdentifier, sizeof(record.DataPreparerIdentifier), u"BS_NDEF");
+    PutText(record.PublisherIdentifier, sizeof(record.PublisherIdentifier), u"BS_NDEF");
+    PutText(record.SetIdentifier, sizeof(record.SetIdentifier), u"BS_NDEF");
+    PutText(record.SystemIdentifier, sizeof(record.SystemIdentifier), u"BS_NDEF");
     record.Level = 5;
-    record.CreationDate.FromTime(0);
+    record.CreationDateTime = PackedDateFromTime(0);
     info.CopyFrom(record);
     EXPECT_EQ(std::u16string(info.publisherId.WideStr()), u"Keep");
     EXPECT_EQ(info.level, 2);
     EXPECT_TRUE(info.addSuffix);
     EXPECT_TRUE(info.useModificationDate);
-    EXPECT_EQ(std::memcmp(&info.creationDate, &record.CreationDate, sizeof(PackedDate)), 0); // dates always
+    EXPECT_EQ(std::memcmp(&info.creationDate, &record.CreationDateTime, sizeof(PackedDate)), 0); // dates always
 
-    PutText(record.PublisherId, sizeof(record.PublisherId), u"New publisher");
-    std::memset(record.SystemId, 'S', sizeof(record.SystemId)); // full field, no terminator
+    PutText(record.PublisherIdentifier, sizeof(record.PublisherIdentifier), u"New publisher");
+    std::memset(record.SystemIdentifier, 'S', sizeof(record.SystemIdentifier)); // full field, no terminator
     record.Level = 0;
     record.AddSuffix = 0;
-    record.UseModificationDate = 0;
+    record.UseModificationDateTime = 0;
     record.AllowManyDirectories = 7;
     info.CopyFrom(record);
     EXPECT_EQ(std::u16string(info.publisherId.WideStr()), u"New publisher");

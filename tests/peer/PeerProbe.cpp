@@ -42,6 +42,11 @@ public:
     void OnBurnFile(const KString&) override {}
     void OnInfoText(const KString&, int) override {}
     void OnRemoveFile(const KString&, const KString&, const KString&) override {}
+    void OnStartVerify() override {}
+    void OnVerifyFile(const KString&) override {}
+    void OnVerifyError(const KString&, const KString&) override {}
+    void OnVerifySector(double, double, int) override {}
+    void OnVerifyDone(int) override {}
     void LogDebugMessage(const KString&, int) override {}
     KLogger* GetLogger() override { return ::GetLogger(); }
 };

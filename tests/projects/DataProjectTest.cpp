@@ -242,7 +242,7 @@ TEST_F(PreparedProjectTest, ShortSessionIsPaddedOnlyWhenAsked)
     const std::uint32_t built = project->GetSessionSectors();
     ASSERT_LT(built, 300u);
 
-    Projects::ProjectOptions pad;
+    Projects::ProjectOptions pad = Projects::NotSetOptions();
     pad.PadDataTracks = 1;
     project->ApplyOptions(pad);
     ASSERT_EQ(project->Prepare(drive.device.get()), 0);
@@ -253,7 +253,7 @@ TEST_F(PreparedProjectTest, ShortSessionIsPaddedOnlyWhenAsked)
 
 TEST_F(PreparedProjectTest, DiscAtOnceSessionStartsWithThePregapAndItsCueSheet)
 {
-    Projects::ProjectOptions dao;
+    Projects::ProjectOptions dao = Projects::NotSetOptions();
     dao.WriteMethod = 1;
     project->ApplyOptions(dao);
     ASSERT_EQ(project->Prepare(drive.device.get()), 0);

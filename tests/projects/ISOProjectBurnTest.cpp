@@ -81,7 +81,7 @@ protected:
     {
         auto project = std::make_unique<Projects::ISOProject>(&events);
         EXPECT_EQ(project->SetDefaultOptions(), 0);
-        Projects::ProjectOptions options;
+        Projects::ProjectOptions options = Projects::NotSetOptions();
         const std::u16string label = u"KORVANE TEST";
         std::memcpy(options.VolumeLabel, label.c_str(), (label.size() + 1) * 2);
         options.RockRidgeFileSystem = 1;
@@ -185,7 +185,7 @@ TEST_F(ISOProjectBurn, SecondSessionOnADeclaredDVDPlusRCarriesTheFirst)
     auto drive = DeclaredDVDPlusR();
     ASSERT_TRUE(drive->device);
     auto first = MakeProject(Source(), false);
-    Projects::ProjectOptions open;
+    Projects::ProjectOptions open = Projects::NotSetOptions();
     open.Finalize = 0;
     first->ApplyOptions(open);
     ASSERT_EQ(Burn(*first, *drive->device), 0);
@@ -200,7 +200,7 @@ TEST_F(ISOProjectBurn, SecondSessionOnADeclaredDVDPlusRCarriesTheFirst)
     Projects::ISOProject second(&events);
     second.SetDefaultOptions();
     second.ApplyOptions(open);
-    Projects::ProjectOptions rockRidge;
+    Projects::ProjectOptions rockRidge = Projects::NotSetOptions();
     rockRidge.RockRidgeFileSystem = 1;
     second.ApplyOptions(rockRidge);
     FileSys::ISOInfoEx info;
@@ -321,7 +321,7 @@ TEST_F(ISOProjectBurn, DiscAtOnceOnACDR)
     RecorderUnderTest drive(work, Platform::MediumKind::CdR);
     ASSERT_TRUE(drive.device);
     auto project = MakeProject(Source());
-    Projects::ProjectOptions dao;
+    Projects::ProjectOptions dao = Projects::NotSetOptions();
     dao.WriteMethod = 1;
     project->ApplyOptions(dao);
     ASSERT_EQ(Burn(*project, *drive.device), 0);

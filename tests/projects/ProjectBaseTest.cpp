@@ -93,7 +93,7 @@ TEST(ProjectBase, TreeEditsATypeDoesNotTakeAreRefused)
 TEST(ProjectBase, OptionsOutsideTheMaskReadAsNotSetAndAreIgnored)
 {
     BareProject project(nullptr, Projects::SupportedOptionsOf(Projects::kProjectAudio));
-    Projects::ProjectOptions in;
+    Projects::ProjectOptions in = Projects::NotSetOptions();
     std::memcpy(in.VolumeLabel, u"Label", sizeof(u"Label"));
     in.WriteMethod = 1;
     in.JolietFileSystem = 1;
@@ -128,11 +128,11 @@ TEST(ProjectBase, ApplyOptionsKeepsOutOfRangeValuesOut)
     };
     for (const Case& c : cases) {
         BareProject project(nullptr, 0x1FF);
-        Projects::ProjectOptions start;
+        Projects::ProjectOptions start = Projects::NotSetOptions();
         start.WriteMethod = 0;
         start.CacheSize = 8388608;
         project.ApplyOptions(start);
-        Projects::ProjectOptions in;
+        Projects::ProjectOptions in = Projects::NotSetOptions();
         in.WriteMethod = c.writeMethod;
         in.CacheSize = c.cacheSize;
         project.ApplyOptions(in);
@@ -150,7 +150,7 @@ TEST(ProjectBase, ContinuedDiscHidesAndForcesAutoErase)
         bool IsSameDisc(const IDiscID*) const override { return true; }
     };
     BareProject project(nullptr);
-    Projects::ProjectOptions in;
+    Projects::ProjectOptions in = Projects::NotSetOptions();
     in.AutoErase = 1;
     project.ApplyOptions(in);
     project.SetDiscID(std::make_unique<SameDisc>());

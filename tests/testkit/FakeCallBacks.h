@@ -23,6 +23,13 @@ public:
         KString text;
         int level;
     };
+    struct VerifyError {
+        KString fileName, errorText;
+    };
+    struct VerifySector {
+        double sector, count;
+        int good;
+    };
 
     KString GetText(int code) override
     {
@@ -60,6 +67,31 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         removedFiles.push_back({fullPath, folderPath, sourcePath});
     }
+    void OnStartVerify() override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++startVerifyCount;
+    }
+    void OnVerifyFile(const KString& fileName) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        verifyFiles.push_back(fileName);
+    }
+    void OnVerifyError(const KString& fileName, const KString& errorText) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        verifyErrors.push_back({fileName, errorText});
+    }
+    void OnVerifySector(double sector, double count, int good) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        verifySectors.push_back({sector, count, good});
+    }
+    void OnVerifyDone(int errorCount) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        verifyDone.push_back(errorCount);
+    }
     void LogDebugMessage(const KString& text, int level) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -78,6 +110,11 @@ public:
     std::vector<DebugLine> infoTexts;
     std::vector<RemovedFile> removedFiles;
     std::vector<DebugLine> debugLines;
+    int startVerifyCount = 0;
+    std::vector<KString> verifyFiles;
+    std::vector<VerifyError> verifyErrors;
+    std::vector<VerifySector> verifySectors;
+    std::vector<int> verifyDone;
 
 private:
     std::mutex m_mutex;

@@ -89,7 +89,7 @@ public:
 
     int projectType = Projects::kProjectISO;
     std::uint8_t imageTargetKinds = 3;
-    Projects::ProjectOptions options;
+    Projects::ProjectOptions options = Projects::NotSetOptions();
     Projects::FileTimeEx fileTimes{};
     int hookResult = 0;
     std::vector<HookCall> calls;

@@ -103,6 +103,379 @@ KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(VideoFormat, AspectRatio) == 21, "VideoFo
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(VideoFormat, PlayTime) == 25, "VideoFormat.PlayTime");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(VideoFormat, Reserved) == 29, "VideoFormat.Reserved");
 
+/* ---- Project options (SetOptions, GetOptions, BurnISO; 1886 bytes) ----
+ * Every field has a "not set" value that leaves the project's option as it
+ * is: the text "BS_NDEF", -1 for the numbers, 255 for the flag bytes. A set
+ * flag byte is false when 0 and true otherwise. Fields the project type does
+ * not honour read back as not set and are ignored when sent. */
+#define KESTROM_NOT_SET_TEXT u"BS_NDEF"
+#define KESTROM_NOT_SET_FLAG 255
+
+/* WriteMethod values. */
+#define KESTROM_WRITE_TAO 0
+#define KESTROM_WRITE_DAO 1
+#define KESTROM_WRITE_DAO96 2
+
+#pragma pack(push, 1)
+typedef struct ProjectOptions {
+    char16_t VolumeLabel[128];     /* at most 127 characters */
+    int32_t WriteMethod;           /* KESTROM_WRITE_..., -1 not set */
+    uint8_t JolietFileSystem;
+    uint8_t Bootable;
+    char16_t BootImage[260];       /* path of the boot image, at most 259 characters */
+    uint8_t Finalize;              /* 0 leaves the disc appendable */
+    uint8_t TestBurn;
+    uint8_t PerformOPC;
+    uint8_t VerifyAfterBurn;
+    int32_t CacheSize;             /* read-ahead cache in bytes, -1 not set */
+    uint8_t UnderrunProtection;
+    uint8_t EjectAfterBurn;
+    uint8_t AutoErase;             /* write from address 0 of a rewritable disc */
+    uint8_t RockRidgeFileSystem;
+    int32_t NCopies;               /* -1 not set */
+    uint8_t PadDataTracks;
+    uint8_t Reserved[1087];        /* not interpreted */
+} ProjectOptions;
+#pragma pack(pop)
+
+KESTROM_STATIC_ASSERT(sizeof(ProjectOptions) == 1886, "ProjectOptions is 1886 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, WriteMethod) == 256, "ProjectOptions.WriteMethod");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, JolietFileSystem) == 260, "ProjectOptions.JolietFileSystem");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, Bootable) == 261, "ProjectOptions.Bootable");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, BootImage) == 262, "ProjectOptions.BootImage");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, Finalize) == 782, "ProjectOptions.Finalize");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, TestBurn) == 783, "ProjectOptions.TestBurn");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, PerformOPC) == 784, "ProjectOptions.PerformOPC");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, VerifyAfterBurn) == 785, "ProjectOptions.VerifyAfterBurn");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, CacheSize) == 786, "ProjectOptions.CacheSize");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, UnderrunProtection) == 790, "ProjectOptions.UnderrunProtection");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, EjectAfterBurn) == 791, "ProjectOptions.EjectAfterBurn");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, AutoErase) == 792, "ProjectOptions.AutoErase");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, RockRidgeFileSystem) == 793, "ProjectOptions.RockRidgeFileSystem");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, NCopies) == 794, "ProjectOptions.NCopies");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, PadDataTracks) == 798, "ProjectOptions.PadDataTracks");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, Reserved) == 799, "ProjectOptions.Reserved");
+
+/* ---- Option records of the project operations --------------------------
+ * Texts in arrays are UTF-16 and end with a zero unit (n units hold n-1
+ * characters); "BS_NDEF" in a text and 255 in a flag byte mean "not set"
+ * where the field says so. Reserved bytes are not read. */
+
+/* A date inside the records below (14 bytes). */
+#pragma pack(push, 1)
+typedef struct PackedDate {
+    uint8_t year;   /* years since 1900 */
+    uint8_t month;  /* 1-12 */
+    uint8_t day;    /* 1-31 */
+    uint8_t hour;   /* 0-23 */
+    uint8_t minute; /* 0-59 */
+    uint8_t second; /* 0-59 */
+    uint8_t reserved[8];
+} PackedDate;
+#pragma pack(pop)
+
+KESTROM_STATIC_ASSERT(sizeof(PackedDate) == 14, "PackedDate is 14 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(PackedDate, second) == 5, "PackedDate.second");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(PackedDate, reserved) == 6, "PackedDate.reserved");
+
+/* ISO 9660 volume information (SetISOInfoEx, GetISOInfoEx; 2397 bytes).
+ * GetISOInfoEx fills the first 1371 bytes and leaves the reserved tail. */
+#pragma pack(push, 1)
+typedef struct ISOInfoEx {
+    char16_t AbstractFileIdentifier[36];
+    char16_t ApplicationIdentifier[128];
+    char16_t BiblioIdentifier[36];
+    char16_t CopyrightFileIdentifier[36];
+    char16_t DataPreparerIdentifier[128];
+    char16_t PublisherIdentifier[128];
+    char16_t SetIdentifier[128];
+    char16_t SystemIdentifier[31];
+    uint8_t AddSuffix;
+    int32_t Level;                 /* 1-3 interchange level, 4 long names; other values: not set */
+    uint8_t AllowManyDirectories;
+    uint8_t AllowLowercaseNames;   /* not taken; 0 on get */
+    uint8_t AllowLongISO9660Names;
+    uint8_t AllowLongJolietNames;
+    uint8_t UseCreationDateTime;   /* the use flags: the date below, or the builder's default */
+    PackedDate CreationDateTime;
+    uint8_t UseModificationDateTime;
+    PackedDate ModificationDateTime;
+    uint8_t UseExpirationDateTime;
+    PackedDate ExpirationDateTime;
+    uint8_t UseEffectiveDateTime;
+    PackedDate EffectiveDateTime;  /* the four dates have no not-set value */
+    uint8_t Reserved[1026];
+} ISOInfoEx;
+#pragma pack(pop)
+
+#define KESTROM_ISO_INFO_FILLED_BYTES 1371
+
+KESTROM_STATIC_ASSERT(sizeof(ISOInfoEx) == 2397, "ISOInfoEx is 2397 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOInfoEx, ApplicationIdentifier) == 72, "ISOInfoEx.ApplicationIdentifier");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOInfoEx, BiblioIdentifier) == 328, "ISOInfoEx.BiblioIdentifier");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOInfoEx, CopyrightFileIdentifier) == 400, "ISOInfoEx.CopyrightFileIdentifier");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOInfoEx, DataPreparerIdentifier) == 472, "ISOInfoEx.DataPreparerIdentifier");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOInfoEx, PublisherIdentifier) == 728, "ISOInfoEx.PublisherIdentifier");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOInfoEx, SetIdentifier) == 984, "ISOInfoEx.SetIdentifier");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOInfoEx, SystemIdentifier) == 1240, "ISOInfoEx.SystemIdentifier");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOInfoEx, AddSuffix) == 1302, "ISOInfoEx.AddSuffix");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOInfoEx, Level) == 1303, "ISOInfoEx.Level");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOInfoEx, AllowManyDirectories) == 1307, "ISOInfoEx.AllowManyDirectories");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOInfoEx, AllowLowercaseNames) == 1308, "ISOInfoEx.AllowLowercaseNames");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOInfoEx, AllowLongISO9660Names) == 1309, "ISOInfoEx.AllowLongISO9660Names");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOInfoEx, AllowLongJolietNames) == 1310, "ISOInfoEx.AllowLongJolietNames");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOInfoEx, UseCreationDateTime) == 1311, "ISOInfoEx.UseCreationDateTime");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOInfoEx, CreationDateTime) == 1312, "ISOInfoEx.CreationDateTime");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOInfoEx, UseModificationDateTime) == 1326, "ISOInfoEx.UseModificationDateTime");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOInfoEx, ModificationDateTime) == 1327, "ISOInfoEx.ModificationDateTime");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOInfoEx, UseExpirationDateTime) == 1341, "ISOInfoEx.UseExpirationDateTime");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOInfoEx, ExpirationDateTime) == 1342, "ISOInfoEx.ExpirationDateTime");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOInfoEx, UseEffectiveDateTime) == 1356, "ISOInfoEx.UseEffectiveDateTime");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOInfoEx, EffectiveDateTime) == 1357, "ISOInfoEx.EffectiveDateTime");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOInfoEx, Reserved) == KESTROM_ISO_INFO_FILLED_BYTES, "ISOInfoEx.Reserved");
+
+/* El Torito boot information (SetBootInfoEx, GetBootInfoEx; 145 bytes,
+ * stored and returned whole). */
+#pragma pack(push, 1)
+typedef struct BootInfoEx {
+    char16_t DeveloperID[24];
+    uint8_t BootIndicator;
+    int32_t LoadSegment;  /* real-mode segment, 0x7C0 by default */
+    int32_t PlatformID;   /* 0 80x86, 1 PowerPC, 2 Mac */
+    int32_t Emulation;    /* 0 none, 1 1.2 MB, 2 1.44 MB, 3 2.88 MB floppy, 4 hard disk */
+    int32_t SectorCount;  /* 512-byte sectors loaded at start-up, at least 1 */
+    uint8_t Reserved[80]; /* stored and returned unchanged */
+} BootInfoEx;
+#pragma pack(pop)
+
+KESTROM_STATIC_ASSERT(sizeof(BootInfoEx) == 145, "BootInfoEx is 145 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(BootInfoEx, BootIndicator) == 48, "BootInfoEx.BootIndicator");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(BootInfoEx, LoadSegment) == 49, "BootInfoEx.LoadSegment");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(BootInfoEx, PlatformID) == 53, "BootInfoEx.PlatformID");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(BootInfoEx, Emulation) == 57, "BootInfoEx.Emulation");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(BootInfoEx, SectorCount) == 61, "BootInfoEx.SectorCount");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(BootInfoEx, Reserved) == 65, "BootInfoEx.Reserved");
+
+/* UDF options: the short form (SetUDFOptions, GetUDFOptions; GetUDFOptions
+ * fills the first 10 bytes) and the long form with its field mask
+ * (SetUDFOptionsEx, GetUDFOptionsEx; 41 bytes). */
+#define KESTROM_UDF_VERSION 0x01
+#define KESTROM_UDF_PARTITION_TYPE 0x02
+#define KESTROM_UDF_FILE_STREAMS 0x04
+#define KESTROM_UDF_AVCHD 0x08
+#define KESTROM_UDF_IMPLEMENTATION_ID 0x10
+
+#pragma pack(push, 1)
+typedef struct UDFOptions {
+    int32_t Version;         /* revision code: 0x102, 0x150, 0x200, 0x201, 0x250, 0x260 */
+    int32_t PartitionType;   /* 0 physical, 1 virtual (VAT), 2 sparable */
+    uint8_t WriteFileStreams;
+    uint8_t IsAvchdDisc;
+    uint8_t Reserved[18];
+} UDFOptions;
+
+typedef struct UDFOptionsEx {
+    uint32_t Size;           /* at least 41 */
+    uint32_t Mask;           /* KESTROM_UDF_...: the fields meant */
+    int32_t Version;
+    int32_t PartitionType;
+    uint8_t WriteFileStreams;
+    uint8_t IsAvchdDisc;
+    uint8_t ImplementationID[23]; /* identifier bytes, not necessarily terminated */
+} UDFOptionsEx;
+#pragma pack(pop)
+
+KESTROM_STATIC_ASSERT(sizeof(UDFOptions) == 28, "UDFOptions is 28 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(UDFOptions, PartitionType) == 4, "UDFOptions.PartitionType");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(UDFOptions, WriteFileStreams) == 8, "UDFOptions.WriteFileStreams");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(UDFOptions, IsAvchdDisc) == 9, "UDFOptions.IsAvchdDisc");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(UDFOptions, Reserved) == 10, "UDFOptions.Reserved");
+KESTROM_STATIC_ASSERT(sizeof(UDFOptionsEx) == 41, "UDFOptionsEx is 41 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(UDFOptionsEx, Mask) == 4, "UDFOptionsEx.Mask");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(UDFOptionsEx, Version) == 8, "UDFOptionsEx.Version");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(UDFOptionsEx, PartitionType) == 12, "UDFOptionsEx.PartitionType");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(UDFOptionsEx, WriteFileStreams) == 16, "UDFOptionsEx.WriteFileStreams");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(UDFOptionsEx, IsAvchdDisc) == 17, "UDFOptionsEx.IsAvchdDisc");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(UDFOptionsEx, ImplementationID) == 18, "UDFOptionsEx.ImplementationID");
+
+/* Compression and encryption of an ISO project (SetCompressEncrypt,
+ * GetCompressEncrypt). 255 in Compression or Encryption leaves that
+ * setting as it is; GetCompressEncrypt never hands the password out. */
+#pragma pack(push, 1)
+typedef struct CompressEncryptInfo {
+    uint8_t Compression;
+    int32_t CompressionLevel; /* zlib level, held to 0..9 */
+    uint8_t Encryption;
+    const char* Password;     /* UTF-8, taken with Encryption; null on get */
+    uint8_t Reserved[10];
+} CompressEncryptInfo;
+#pragma pack(pop)
+
+KESTROM_STATIC_ASSERT(sizeof(CompressEncryptInfo) == 16 + sizeof(void*), "CompressEncryptInfo is 16 + sizeof(void*) bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(CompressEncryptInfo, CompressionLevel) == 1, "CompressEncryptInfo.CompressionLevel");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(CompressEncryptInfo, Encryption) == 5, "CompressEncryptInfo.Encryption");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(CompressEncryptInfo, Password) == 6, "CompressEncryptInfo.Password");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(CompressEncryptInfo, Reserved) == 6 + sizeof(void*), "CompressEncryptInfo.Reserved");
+
+/* DVD-Video options (SetDVDVideoOptions, GetDVDVideoOptions; 18 bytes). */
+#pragma pack(push, 1)
+typedef struct DVDVideoOptions {
+    uint8_t Padding;
+    uint8_t ForceUppercase;
+    uint8_t Reserved[16];     /* zero on get */
+} DVDVideoOptions;
+#pragma pack(pop)
+
+KESTROM_STATIC_ASSERT(sizeof(DVDVideoOptions) == 18, "DVDVideoOptions is 18 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DVDVideoOptions, ForceUppercase) == 1, "DVDVideoOptions.ForceUppercase");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DVDVideoOptions, Reserved) == 2, "DVDVideoOptions.Reserved");
+
+/* Project-wide file dates (SetFileTimeEx, GetFileTimeEx; 48 bytes, the
+ * last two without meaning). While Enabled is set, files and folders
+ * added afterwards take each date whose use flag is set. */
+#pragma pack(push, 1)
+typedef struct FileTimeEx {
+    uint8_t UseCreationTime;
+    PackedDate CreationTime;
+    uint8_t UseModificationTime;
+    PackedDate ModificationTime;
+    uint8_t UseAccessTime;
+    PackedDate AccessTime;
+    uint8_t Enabled;
+    uint8_t Reserved[2];
+} FileTimeEx;
+#pragma pack(pop)
+
+KESTROM_STATIC_ASSERT(sizeof(FileTimeEx) == 48, "FileTimeEx is 48 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileTimeEx, CreationTime) == 1, "FileTimeEx.CreationTime");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileTimeEx, UseModificationTime) == 15, "FileTimeEx.UseModificationTime");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileTimeEx, ModificationTime) == 16, "FileTimeEx.ModificationTime");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileTimeEx, UseAccessTime) == 30, "FileTimeEx.UseAccessTime");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileTimeEx, AccessTime) == 31, "FileTimeEx.AccessTime");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileTimeEx, Enabled) == 45, "FileTimeEx.Enabled");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileTimeEx, Reserved) == 46, "FileTimeEx.Reserved");
+
+/* File-tree edits (AddFile ... RenameDir, by value). Paths inside the
+ * project use the backslash and start at the root ("\\" or empty: the root).
+ * SavePath: 0 drop the source folders, 1 keep the whole source path,
+ * 2 keep the parent folder only. */
+#pragma pack(push, 1)
+typedef struct AddFileRecord {
+    const char16_t* SourceFilePath;
+    const char16_t* DestinationPath;
+    const char16_t* FileName;        /* empty: the source file's own name */
+    uint8_t VideoFile;               /* not read */
+    int32_t SavePath;
+    uint8_t Reserved[11];
+} AddFileRecord;
+
+/* A byte range of a source file as one file. */
+typedef struct AddFileExRecord {
+    const char16_t* SourceFilePath;
+    const char16_t* DestinationPath;
+    const char16_t* FileName;
+    int32_t SavePath;
+    int64_t StartOffset;
+    int64_t Length;                  /* negative: up to the end of the source */
+    uint8_t Reserved[8];
+} AddFileExRecord;
+
+typedef struct AddDirRecord {
+    const char16_t* SourceDirPath;
+    const char16_t* DestinationPath;
+    const char16_t* FileSpecification; /* wildcards of the files to take */
+    uint32_t FileAttributes;         /* attribute bits of the files to take; 0x7F all */
+    uint8_t Recursive;
+    int32_t SavePath;
+    uint8_t Reserved[19];
+} AddDirRecord;
+
+typedef struct CreateDirRecord {
+    const char16_t* Name;            /* one name, no separators */
+    const char16_t* DestinationPath; /* the parent folder */
+    uint8_t Reserved[8];
+} CreateDirRecord;
+
+typedef struct RemoveDirRecord {
+    const char16_t* DestinationPath; /* the folder to remove */
+    uint8_t Reserved[8];
+} RemoveDirRecord;
+
+typedef struct RemoveFileRecord {
+    const char16_t* FileName;        /* one name */
+    const char16_t* DestinationPath; /* its folder */
+    uint8_t Reserved[8];
+} RemoveFileRecord;
+
+/* RenameFile and RenameDir. */
+typedef struct RenameRecord {
+    const char16_t* SourcePath;      /* the object's current path */
+    const char16_t* DestinationPath; /* its new path */
+    uint8_t Reserved[8];
+} RenameRecord;
+#pragma pack(pop)
+
+KESTROM_STATIC_ASSERT(sizeof(AddFileRecord) == 3 * sizeof(void*) + 16, "AddFileRecord is 3 * sizeof(void*) + 16 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddFileRecord, DestinationPath) == sizeof(void*), "AddFileRecord.DestinationPath");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddFileRecord, FileName) == 2 * sizeof(void*), "AddFileRecord.FileName");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddFileRecord, VideoFile) == 3 * sizeof(void*), "AddFileRecord.VideoFile");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddFileRecord, SavePath) == 3 * sizeof(void*) + 1, "AddFileRecord.SavePath");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddFileRecord, Reserved) == 3 * sizeof(void*) + 5, "AddFileRecord.Reserved");
+KESTROM_STATIC_ASSERT(sizeof(AddFileExRecord) == 3 * sizeof(void*) + 28, "AddFileExRecord is 3 * sizeof(void*) + 28 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddFileExRecord, DestinationPath) == sizeof(void*), "AddFileExRecord.DestinationPath");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddFileExRecord, FileName) == 2 * sizeof(void*), "AddFileExRecord.FileName");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddFileExRecord, SavePath) == 3 * sizeof(void*), "AddFileExRecord.SavePath");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddFileExRecord, StartOffset) == 3 * sizeof(void*) + 4, "AddFileExRecord.StartOffset");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddFileExRecord, Length) == 3 * sizeof(void*) + 12, "AddFileExRecord.Length");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddFileExRecord, Reserved) == 3 * sizeof(void*) + 20, "AddFileExRecord.Reserved");
+KESTROM_STATIC_ASSERT(sizeof(AddDirRecord) == 3 * sizeof(void*) + 28, "AddDirRecord is 3 * sizeof(void*) + 28 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddDirRecord, DestinationPath) == sizeof(void*), "AddDirRecord.DestinationPath");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddDirRecord, FileSpecification) == 2 * sizeof(void*), "AddDirRecord.FileSpecification");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddDirRecord, FileAttributes) == 3 * sizeof(void*), "AddDirRecord.FileAttributes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddDirRecord, Recursive) == 3 * sizeof(void*) + 4, "AddDirRecord.Recursive");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddDirRecord, SavePath) == 3 * sizeof(void*) + 5, "AddDirRecord.SavePath");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddDirRecord, Reserved) == 3 * sizeof(void*) + 9, "AddDirRecord.Reserved");
+KESTROM_STATIC_ASSERT(sizeof(CreateDirRecord) == 2 * sizeof(void*) + 8, "CreateDirRecord is 2 * sizeof(void*) + 8 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(CreateDirRecord, DestinationPath) == sizeof(void*), "CreateDirRecord.DestinationPath");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(CreateDirRecord, Reserved) == 2 * sizeof(void*), "CreateDirRecord.Reserved");
+KESTROM_STATIC_ASSERT(sizeof(RemoveDirRecord) == sizeof(void*) + 8, "RemoveDirRecord is sizeof(void*) + 8 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(RemoveDirRecord, Reserved) == sizeof(void*), "RemoveDirRecord.Reserved");
+KESTROM_STATIC_ASSERT(sizeof(RemoveFileRecord) == 2 * sizeof(void*) + 8, "RemoveFileRecord is 2 * sizeof(void*) + 8 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(RemoveFileRecord, DestinationPath) == sizeof(void*), "RemoveFileRecord.DestinationPath");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(RemoveFileRecord, Reserved) == 2 * sizeof(void*), "RemoveFileRecord.Reserved");
+KESTROM_STATIC_ASSERT(sizeof(RenameRecord) == 2 * sizeof(void*) + 8, "RenameRecord is 2 * sizeof(void*) + 8 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(RenameRecord, DestinationPath) == sizeof(void*), "RenameRecord.DestinationPath");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(RenameRecord, Reserved) == 2 * sizeof(void*), "RenameRecord.Reserved");
+
+/* One index of the track layout of a RAW project (SetRAWStructure takes an
+ * array of them; 52 bytes each). */
+#define KESTROM_RAW_LEAD_IN 0
+#define KESTROM_RAW_LEAD_OUT 170
+
+#pragma pack(push, 1)
+typedef struct RAWTrack {
+    int32_t Number;         /* KESTROM_RAW_LEAD_IN, 1-99 or KESTROM_RAW_LEAD_OUT */
+    int32_t Index;
+    int32_t Format;         /* 0 audio, 1 mode 1, 2 mode 2 formless, 3 mode 2 form 1, 4 mode 2 form 2 */
+    int32_t DataTypeMask;   /* parts the host supplies: 0x01 sync and header, 0x02 sub-headers,
+                               0x04 user data, 0x08 EDC/ECC, 0x10 P-Q, 0x20 P-W, 0x40 R-W sub-channel */
+    int32_t IgnoreDataMask; /* supplied parts the engine rebuilds */
+    int32_t StartAddress;   /* LBA where this index begins */
+    int32_t Length;         /* sectors */
+    int64_t Offset;         /* byte offset in the data file */
+    uint8_t Reserved[16];
+} RAWTrack;
+#pragma pack(pop)
+
+KESTROM_STATIC_ASSERT(sizeof(RAWTrack) == 52, "RAWTrack is 52 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(RAWTrack, Index) == 4, "RAWTrack.Index");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(RAWTrack, Format) == 8, "RAWTrack.Format");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(RAWTrack, DataTypeMask) == 12, "RAWTrack.DataTypeMask");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(RAWTrack, IgnoreDataMask) == 16, "RAWTrack.IgnoreDataMask");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(RAWTrack, StartAddress) == 20, "RAWTrack.StartAddress");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(RAWTrack, Length) == 24, "RAWTrack.Length");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(RAWTrack, Offset) == 28, "RAWTrack.Offset");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(RAWTrack, Reserved) == 36, "RAWTrack.Reserved");
 /* ---- Drives, media, sessions and tracks ------------------------------- */
 
 #define KESTROM_INFO_TEXT_CHARS 260
@@ -335,23 +708,6 @@ typedef struct FileExtent FileExtent;
 typedef struct ISOVolumeInformation ISOVolumeInformation;
 typedef struct UDFVolumeInformation UDFVolumeInformation;
 typedef struct BootVolumeInformation BootVolumeInformation;
-typedef struct AddFileRecord AddFileRecord;
-typedef struct AddFileExRecord AddFileExRecord;
-typedef struct AddDirRecord AddDirRecord;
-typedef struct CreateDirRecord CreateDirRecord;
-typedef struct RemoveFileRecord RemoveFileRecord;
-typedef struct RemoveDirRecord RemoveDirRecord;
-typedef struct RenameRecord RenameRecord;
-typedef struct PackedDate PackedDate;
-typedef struct FileTimeEx FileTimeEx;
-typedef struct ProjectOptions ProjectOptions;
-typedef struct ISOInfoEx ISOInfoEx;
-typedef struct BootInfoEx BootInfoEx;
-typedef struct CompressEncryptInfo CompressEncryptInfo;
-typedef struct DVDVideoOptions DVDVideoOptions;
-typedef struct UDFOptions UDFOptions;
-typedef struct UDFOptionsEx UDFOptionsEx;
-typedef struct RAWTrack RAWTrack;
 typedef struct AudioFileProperty AudioFileProperty;
 
 /* ---- Event callbacks -------------------------------------------------- */

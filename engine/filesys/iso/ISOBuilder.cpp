@@ -477,7 +477,7 @@ void ISOBuilder::FillPrimaryDescriptor()
     WriteAnsiField(info.abstractFileId.Upper(), p + 739, 37);
     WriteAnsiField(info.biblioId.Upper(), p + 776, 37);
     PackedDate now{};
-    now.FromTime(m_constructionTime);
+    now = PackedDateFromTime(m_constructionTime);
     PutDescriptorDate(p + 813, info.useCreationDate, info.creationDate, true, now);
     PutDescriptorDate(p + 830, info.useModificationDate, info.modificationDate, true, now);
     PutDescriptorDate(p + 847, info.useExpirationDate, info.expirationDate, false, now);

@@ -118,7 +118,7 @@ void CopyText(char16_t* field, int units, const KString& text)
 PackedDate DateOf(std::int64_t time)
 {
     PackedDate date{};
-    date.FromTime(time);
+    date = PackedDateFromTime(time);
     return date;
 }
 
@@ -437,7 +437,9 @@ int DirectoryHandleTable::GetISOVolumeInformation(TreeHandle session, ISOVolumeI
     out.PathTableAddress = info->pathTableAddress;
     out.PathTableSize = info->pathTableSize;
     out.RootDate = DateOf(info->rootDate);
-    info->volumeInfo.CopyTo(out.Info);
+    ISOInfoEx record;
+    info->volumeInfo.CopyTo(record);
+    std::memcpy(out.Info, &record, sizeof(out.Info));
     return 0;
 }
 

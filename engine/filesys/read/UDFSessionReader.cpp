@@ -736,7 +736,7 @@ void TUDFParser::BuildSessionInfo(Directory& root, const UDFNode& rootNode)
             info->preparer += char16_t(id[i]);
         UDFTimestamp stamp;
         std::memcpy(&stamp, m_set.pvd.data() + 376, sizeof stamp);
-        info->recordingDate.FromTime(UDFTimestampToTime(stamp));
+        info->recordingDate = PackedDateFromTime(UDFTimestampToTime(stamp));
         info->pvdAddress = LE32(m_set.pvd.data() + 12);
     }
     info->mainSequence = {LE32(m_anchor.data() + 16), LE32(m_anchor.data() + 20)};

@@ -20,7 +20,7 @@ struct ISOVolumeInformation {
     std::uint32_t PathTableAddress;
     std::uint32_t PathTableSize;
     PackedDate RootDate;
-    ISOInfoEx Info;
+    std::uint8_t Info[KESTROM_ISO_INFO_FILLED_BYTES]; // the filled part of an ISOInfoEx
 };
 
 struct UDFVolumeInformation {
@@ -68,7 +68,7 @@ struct ExtentTableEntry {
 };
 #pragma pack(pop)
 
-static_assert(sizeof(ISOVolumeInformation) == 256 + 20 + 14 + sizeof(ISOInfoEx));
+static_assert(sizeof(ISOVolumeInformation) == 256 + 20 + 14 + KESTROM_ISO_INFO_FILLED_BYTES);
 static_assert(offsetof(ISOVolumeInformation, RootDate) == 276);
 static_assert(sizeof(UDFVolumeInformation) == 512 + 64 + 14);
 static_assert(offsetof(UDFVolumeInformation, RecordingDate) == 576);

@@ -29,7 +29,7 @@ void AllocAttributes::SetUniqueId(std::uint32_t low, std::uint32_t high)
     uniqueId = (static_cast<std::uint64_t>(high) << 32) | low;
 }
 
-UDFSessionInfo::UDFSessionInfo() : recordingDate(PackedDate::Now()) {}
+UDFSessionInfo::UDFSessionInfo() : recordingDate(PackedDateNow()) {}
 
 UDFSessionInfo::UDFSessionInfo(const UDFSessionInfo& other)
     : IAttribute(other),

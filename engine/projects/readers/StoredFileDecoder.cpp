@@ -1,0 +1,150 @@
+#include "engine/projects/readers/StoredFileDecoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <zlib.h>
+
+#include "engine/projects/readers/StoredFileFormat.h"
+
+namespace Readers {
+
+namespace {
+
+std::uint64_t LE64(const std::uint8_t* p)
+{
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+std::uint32_t LE32(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+// A block that compresses badly grows a little; anything far above is damage.
+constexpr std::uint32_t kMaxStoredBlockBytes = 2 * kCompressBlockBytes;
+
+} // namespace
+
+StoredFileDecoder::StoredFileDecoder(IStoredBytes& stored, bool compressed, const std::vector<unsigned char>& key)
+    : m_stored(stored), m_compressed(compressed), m_encrypted(!key.empty())
+{
+    if (m_encrypted)
+        BlowfishSetKey(m_key, static_cast<int>(key.size()), key.data());
+}
+
+bool StoredFileDecoder::ReadPlain(std::uint64_t offset, std::uint8_t* out, std::uint32_t n)
+{
+    if (!m_encrypted)
+        return m_stored.ReadAt(offset, out, n);
+    // Each 2048-byte chunk of the encrypted stream starts from a zero
+    // feedback block, so decoding starts at the chunk holding the offset.
+    const std::uint64_t encryptedEnd = m_compressed ? m_size - kTrailerBytes : m_size;
+    while (n > 0) {
+        const std::uint64_t chunkStart = offset / kEncryptChunkBytes * kEncryptChunkBytes;
+        if (chunkStart >= encryptedEnd)
+            return false;
+        const auto chunkBytes =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(kEncryptChunkBytes, encryptedEnd - chunkStart));
+        m_chunk.resize(chunkBytes);
+        if (!m_stored.ReadAt(chunkStart, m_chunk.data(), chunkBytes))
+            return false;
+        unsigned char feedback[8] = {};
+        int position = 0;
+        BlowfishCfb64(m_chunk.data(), m_chunk.data(), chunkBytes, m_key, feedback, position, kBlowfishDecrypt);
+        const auto from = static_cast<std::uint32_t>(offset - chunkStart);
+        if (from >= chunkBytes)
+            return false;
+        const std::uint32_t take = std::min(n, chunkBytes - from);
+        std::memcpy(out, m_chunk.data() + from, take);
+        out += take;
+        offset += take;
+        n -= take;
+    }
+    return true;
+}
+
+bool StoredFileDecoder::Open()
+{
+    m_opened = true;
+    m_size = m_stored.Size();
+    if (!m_compressed) {
+        m_sourceBytes = m_size;
+        return true;
+    }
+    std::uint8_t trailer[kTrailerBytes];
+    if (m_size < kTrailerBytes || !m_stored.ReadAt(m_size - kTrailerBytes, trailer, kTrailerBytes) ||
+        std::memcmp(trailer + 12, kTrailerMagic, 4) != 0)
+        return false;
+    m_sourceBytes = LE64(trailer);
+    const std::uint32_t indexAndTrailer = LE32(trailer + 8);
+    if (indexAndTrailer < kTrailerBytes || indexAndTrailer % kIndexEntryBytes != 0 || indexAndTrailer > m_size)
+        return false;
+    m_blockCount = indexAndTrailer / kIndexEntryBytes - 1;
+    if (m_blockCount != (m_sourceBytes + kCompressBlockBytes - 1) / kCompressBlockBytes)
+        return false;
+    m_index.resize(std::size_t(m_blockCount) * kIndexEntryBytes);
+    return m_index.empty() ||
+           ReadPlain(m_size - indexAndTrailer, m_index.data(), static_cast<std::uint32_t>(m_index.size()));
+}
+
+bool StoredFileDecoder::NextBlock()
+{
+    if (m_nextBlock >= m_blockCount)
+        return false;
+    const std::uint8_t* entry = m_index.data() + m_nextBlock * kIndexEntryBytes;
+    const std::uint64_t offset = LE64(entry);
+    const std::uint32_t storedBytes = LE32(entry + 8);
+    const std::uint64_t indexStart = m_size - (m_blockCount + 1) * kIndexEntryBytes;
+    if (storedBytes == 0 || storedBytes > kMaxStoredBlockBytes || offset > indexStart ||
+        storedBytes > indexStart - offset)
+        return false;
+    std::vector<std::uint8_t> stored(storedBytes);
+    if (!ReadPlain(offset, stored.data(), storedBytes))
+        return false;
+    const auto expected =
+        static_cast<uLongf>(std::min<std::uint64_t>(kCompressBlockBytes, m_sourceBytes - m_nextBlock * kCompressBlockBytes));
+    m_block.resize(kCompressBlockBytes);
+    uLongf decoded = kCompressBlockBytes;
+    if (uncompress(m_block.data(), &decoded, stored.data(), storedBytes) != Z_OK || decoded != expected)
+        return false;
+    m_block.resize(decoded);
+    m_blockPos = 0;
+    ++m_nextBlock;
+    return true;
+}
+
+std::int64_t StoredFileDecoder::Read(std::uint8_t* out, std::uint32_t n)
+{
+    if (!m_opened && !Open())
+        m_failed = true;
+    if (m_failed)
+        return -1;
+    const auto want = static_cast<std::uint32_t>(std::min<std::uint64_t>(n, m_sourceBytes - m_delivered));
+    if (!m_compressed) {
+        if (want > 0 && !ReadPlain(m_delivered, out, want)) {
+            m_failed = true;
+            return -1;
+        }
+        m_delivered += want;
+        return want;
+    }
+    std::uint32_t done = 0;
+    while (done < want) {
+        if (m_blockPos == m_block.size() && !NextBlock()) {
+            m_failed = true;
+            return -1;
+        }
+        const std::uint32_t take = std::min<std::uint32_t>(want - done, std::uint32_t(m_block.size()) - m_blockPos);
+        std::memcpy(out + done, m_block.data() + m_blockPos, take);
+        m_blockPos += take;
+        done += take;
+    }
+    m_delivered += done;
+    return done;
+}
+
+} // namespace Readers
