@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/filesys/IBurnItem.h"
+#include "engine/projects/IReader.h"
 #include "engine/support/KString.h"
 
 class CallBacks;
@@ -26,7 +28,7 @@ public:
     {
     }
 
-    IReader* CreateReader(std::int32_t writeAddress) override;
+    std::unique_ptr<IReader> CreateReader(std::int32_t writeAddress) override;
     std::int32_t GetSectorCount() override { return -1; }
     KString GetName() override;
 
