@@ -32,6 +32,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Removes the benchmark's tmpfs folder at exit.
+struct TmpfsCleanup {
+    fs::path folder;
+    ~TmpfsCleanup()
+    {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+};
+
 fs::path Tmpfs()
 {
     static const fs::path folder = [] {
@@ -40,16 +50,10 @@ fs::path Tmpfs()
         fs::create_directories(f);
         return f;
     }();
+    // Made after the path, so gone before it.
+    static const TmpfsCleanup cleanup{folder};
     return folder;
 }
-
-struct TmpfsCleanup {
-    ~TmpfsCleanup()
-    {
-        std::error_code ignored;
-        fs::remove_all(Tmpfs(), ignored);
-    }
-} g_cleanup;
 
 std::uint64_t AvailableMemoryBytes()
 {
@@ -218,11 +222,38 @@ void BM_Burn_Cat(benchmark::State& state)
              image);
 }
 
+// The outside makers' own layout pass: sizes computed, nothing written.
+void BM_Prepare_Wide_XorrisoPrintSize(benchmark::State& state)
+{
+    RunShell(state, "xorriso -as mkisofs -J -R -print-size '" + WideTree().string() + "' >/dev/null 2>&1",
+             Tmpfs() / "none");
+}
+
+void BM_Prepare_Wide_GenisoimagePrintSize(benchmark::State& state)
+{
+    RunShell(state, "genisoimage -quiet -J -R -print-size '" + WideTree().string() + "' >/dev/null 2>&1",
+             Tmpfs() / "none");
+}
+
+void BM_Prepare_Wide_Cat(benchmark::State& state)
+{
+    const fs::path image = Tmpfs() / "wide-cat.bin";
+    RunShell(state, "find '" + WideTree().string() + "' -type f -print0 | sort -z | xargs -0 cat > '" +
+                        image.string() + "'",
+             image);
+}
+
 } // namespace
 
+BENCHMARK(BM_Prepare_Wide_XorrisoPrintSize)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Prepare_Wide_GenisoimagePrintSize)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Prepare_Wide_Cat)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Prepare_Wide_AddAndPrepare)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Prepare_Wide_LayoutOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_Burn_Ours)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// The first writer of gigabytes into tmpfs pays for the memory the system
+// reclaims for them: the tools go first, the same for each, then ours.
+BENCHMARK(BM_Burn_Cat)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Burn_Genisoimage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Burn_Xorriso)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_Burn_Cat)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Burn_Ours)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Burn_Cat)->Name("BM_Burn_Cat_again")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

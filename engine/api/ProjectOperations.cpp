@@ -8,12 +8,16 @@
 #include "engine/filesys/read/SessionDetection.h"
 #include "engine/projects/CompressEncryptInfo.h"
 #include "engine/projects/ISupportMultisession.h"
+#include "engine/projects/ISupportUDFOptions.h"
 #include "engine/projects/ProjectFactory.h"
 #include "engine/support/KLogger.h"
 
 namespace RavIZA {
 
 namespace {
+
+constexpr std::uint32_t kUDFPartitionTypeField = 0x2;
+constexpr std::int32_t kVirtualPartition = 1;
 
 Projects::ISupportMultisession* Multisession(Projects::IProject& project)
 {
@@ -176,6 +180,19 @@ int Orbisk::CheckMultisession(Projects::IProject& project, DrvLib::MMDevice* dev
 {
     if (!device)
         return ErrNone;
+    // A virtual (VAT) partition cannot continue on a rewritable DVD or BD.
+    // The engine's current project decides, as it always has: during
+    // CreateProject that is still the old one.
+    if (auto* udf = m_project ? dynamic_cast<Projects::ISupportUDFOptions*>(m_project.get()) : nullptr) {
+        Projects::UDFOptionsEx options{};
+        options.Size = sizeof options;
+        options.Mask = kUDFPartitionTypeField;
+        udf->GetUDFOptions(options);
+        const DrvLib::MediumType medium = device->GetMediumType();
+        if (options.PartitionType == kVirtualPartition && (medium.IsDVD() || medium.IsBD()) &&
+            medium.IsRewritable())
+            return ErrImportProjectType;
+    }
     const FileSys::ProjectFileSystemDescription planned = DescribeProject(project);
     if (planned.kind == FileSys::DetectedFileSystems::None)
         return ErrNone;

@@ -14,6 +14,7 @@
 #include "engine/projects/CompressEncryptItem.h"
 #include "engine/projects/DataProjectCacher.h"
 #include "engine/projects/PostBurnTasks.h"
+#include "engine/projects/dao/DataDAOTasks.h"
 #include "engine/projects/Prepare2ndSessionTask.h"
 #include "engine/projects/SizeOnDiscAttr.h"
 #include "engine/projects/tao/TAOTask.h"
@@ -416,38 +417,20 @@ int ISOProject::CreateCompressedTAOTasks(DrvLib::MMDevice& device, TaskList& tas
     return ErrNone;
 }
 
-DrvLib::CueSheet ISOProject::BuildCueSheet(std::int32_t start, std::uint8_t track) const
-{
-    const auto first = static_cast<std::uint32_t>(start);
-    auto entry = [](std::uint8_t number, std::uint8_t index, std::uint8_t form, const MSF& address) {
-        DrvLib::CueSheetEntry e(4, number, index, form, 0);
-        e.SetMSF(address);
-        return e;
-    };
-    DrvLib::CueSheet sheet;
-    sheet.AddEntry(entry(0, 0, 0x01, MSF(0, 0, 0)));
-    sheet.AddEntry(entry(track, 0, 0x10, MSF::FromFrames(first, 0)));
-    sheet.AddEntry(entry(track, 1, 0x10, MSF::FromFrames(first, kDAOPregapSectors)));
-    sheet.AddEntry(entry(0xAA, 1, 0x14, MSF::FromFrames(first + m_sessionSectors, kDAOPregapSectors)));
-    return sheet;
-}
-
 int ISOProject::CreateDAOTasks(DrvLib::MMDevice* device, TaskList& taskList, const BurnParameters& parameters)
 {
-    (void)taskList;
-    (void)parameters;
-    if (!device || m_compress || !device->GetMediumType().IsCD())
+    // Stored discs are written as two sessions, which disc-at-once cannot.
+    if (!device || m_compress)
         return ErrNotAllowed;
-    std::uint8_t discInformation[DrvLib::kDiscInformationBytes] = {};
-    if (!device->ReadDiscInformation(discInformation))
-        return ErrCommandFailed;
-    const std::int32_t start = static_cast<std::int32_t>(Image().GetFirstLBA());
-    const std::uint8_t track = start == 0 ? 1 : discInformation[6];
-    const DrvLib::CueSheet sheet = BuildCueSheet(start, track);
-    (void)sheet;
-    // The disc-at-once job that sends this sheet and streams the session
-    // comes with its own layer.
-    return ErrNotImplemented;
+    ProjectOptions options;
+    GetOptions(options);
+    DataSessionStream session;
+    session.items = &Image().GetItems();
+    session.totalBytes = GetImageSize() + std::uint64_t(kDAOPregapSectors) * 2048;
+    session.cacheSize = static_cast<std::uint32_t>(options.CacheSize);
+    session.start = static_cast<std::int32_t>(Image().GetFirstLBA());
+    session.sectors = m_sessionSectors;
+    return CreateDataDAOTasks(*device, taskList, parameters, session, options.WriteMethod, GetCallBacks());
 }
 
 std::unique_ptr<IVerifier> ISOProject::CreateVerifier()

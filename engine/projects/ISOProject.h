@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/drive/CueSheet.h"
 #include "engine/projects/CompressEncryptInfo.h"
 #include "engine/projects/DataProject.h"
 #include "engine/projects/SupportISOInfo.h"
@@ -52,9 +51,6 @@ public:
     // Lays the directory session of a compressed disc out at start from the
     // sizes the data session recorded.
     void PrepareSecondSession(std::uint32_t start);
-    // The four entries of a disc-at-once CD session starting at start, as
-    // track number track.
-    DrvLib::CueSheet BuildCueSheet(std::int32_t start, std::uint8_t track) const;
 
     bool IsCompressed() const { return m_compress; }
     bool IsEncrypted() const { return m_encrypt; }

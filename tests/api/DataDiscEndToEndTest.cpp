@@ -136,6 +136,22 @@ TEST_F(DataDiscEndToEnd, AbortEndsTheJobAndTheNextOneStarts)
     ExpectDiscHoldsSource(image + "2");
 }
 
+// Verification after the burn, aborted from its start event: the job ends,
+// and the next burn runs and verifies clean.
+TEST_F(DataDiscEndToEnd, AbortDuringVerificationEndsTheJobAndTheNextOneStarts)
+{
+    REQUIRE_TOOLS("isoinfo", "xorriso");
+    const std::string image = work.File("verified.iso");
+    const CommandResult run = Burn("", "#", ShellQuote(image) + " --abort-verify");
+    SkipWithoutISOProject(run);
+    if (run.output.find("no verification") != std::string::npos)
+        GTEST_SKIP() << "the ISO project does not verify yet";
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("abort during verification: 0"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("event: VerifyDone 0"), std::string::npos) << run.output;
+    ExpectDiscHoldsSource(image + "2");
+}
+
 namespace {
 
 // The first sector of the last track the software recorder's state file

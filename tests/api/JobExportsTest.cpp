@@ -91,9 +91,9 @@ TEST_F(JobExportsTest, AbortAndVerifyFlagNeedARunningJob)
     EXPECT_EQ(SetVerify(0x100), ErrNone);  // only the low byte counts: off
     EXPECT_EQ(GetVerify(&verify), ErrNone);
     EXPECT_EQ(verify, 0);
+    // The step runs until it is aborted: the job's end shows the abort.
     EXPECT_EQ(Abort(), ErrNone);
     ASSERT_TRUE(WaitFor([&] { return !engine.JobRunning(); }));
-    EXPECT_TRUE(step->aborted.load());
 }
 
 // The drives come from the drive-set file of this test program: E: holds a

@@ -13,6 +13,7 @@
 #include "engine/support/EngineInstance.h"
 #include "tests/api/EngineJobKit.h"
 #include "tests/testkit/FakeProject.h"
+#include "tests/testkit/TempDir.h"
 
 namespace {
 
@@ -168,4 +169,64 @@ TEST_F(ProjectExportsTest, ImageFilePathAndItsTextConvention)
     EXPECT_EQ(GetImageFilePath(path, &length), ErrNone);
     EXPECT_EQ(std::u16string(path), u"/tmp/disc.iso");
     EXPECT_EQ(length, 13);
+}
+
+namespace {
+
+// Fills the current project through its tree, with the options that leave
+// the disc open and in the drive.
+int AddOpenSessionFile(const std::string& sourceFile, const char16_t* name)
+{
+    return GetEngine()->WithProject([&](Projects::IProject& project) {
+        Projects::ProjectOptions options;
+        project.GetOptions(options);
+        options.Finalize = 0;
+        options.EjectAfterBurn = 0;
+        project.ApplyOptions(options);
+        return project.AddFile(KString(sourceFile.c_str()), KString(), KString(name), 0);
+    });
+}
+
+int RootEntries()
+{
+    return GetEngine()->WithProject(
+        [](Projects::IProject& project) { return static_cast<int>(project.GetRoot()->GetSize()); });
+}
+
+} // namespace
+
+// E: holds a blank DVD+R: one ISO session is burned and left open, then a
+// new project continues it.
+TEST_F(ProjectExportsTest, ContinuingADiscImportsItsSessionAndKeepsToThatDisc)
+{
+    TempDir files;
+    const std::string source = files.Write("first.txt", "first session\n");
+    ASSERT_EQ(SetJobDoneEventCallback(CountJobDone, nullptr), ErrNone);
+    const int jobsBefore = g_jobsDone.load();
+    ASSERT_EQ(CreateProject(Projects::kProjectISO, -1), ErrNone);
+    ASSERT_EQ(AddOpenSessionFile(source, u"first.txt"), ErrNone);
+    ASSERT_EQ(Prepare(), ErrNone);
+    ASSERT_EQ(Burn(), ErrNone);
+    ASSERT_TRUE(WaitFor([&] { return g_jobsDone.load() == jobsBefore + 1; }));
+
+    EXPECT_EQ(CreateProject(Projects::kProjectUDF, 0), ErrImportProjectType);  // an ISO session
+    // The disc has one session: the drive refuses to describe a fifth.
+    EXPECT_EQ(CreateProject(Projects::kProjectISO, 5), ErrBadParameter);
+    EXPECT_EQ(ProjectType(), Projects::kProjectISO);
+    ASSERT_EQ(CreateProject(Projects::kProjectISO, 0), ErrNone);
+    EXPECT_EQ(RootEntries(), 1);  // first.txt, imported
+
+    const std::string more = files.Write("second.txt", "second session\n");
+    ASSERT_EQ(AddOpenSessionFile(more, u"second.txt"), ErrNone);
+    EXPECT_EQ(DAPrepare(u"F:"), ErrNotAllowed);  // another disc
+    ASSERT_EQ(Prepare(), ErrNone);
+    ASSERT_EQ(Burn(), ErrNone);
+    ASSERT_TRUE(WaitFor([&] { return g_jobsDone.load() == jobsBefore + 2; }));
+
+    // Both sessions' files in the last one.
+    ASSERT_EQ(CreateProject(Projects::kProjectISO, 0), ErrNone);
+    EXPECT_EQ(RootEntries(), 2);
+    // Starting anew forgets the disc.
+    EXPECT_EQ(ClearAll(), ErrNone);
+    EXPECT_EQ(RootEntries(), 0);
 }

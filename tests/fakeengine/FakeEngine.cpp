@@ -15,6 +15,8 @@
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
 
+using FakeEngine::Narrow;
+
 namespace {
 
 std::mutex g_lock;
@@ -41,15 +43,6 @@ struct Callbacks {
     void* addFileUser = nullptr;
 } g_callbacks;
 
-std::string Narrow(const char16_t* text)
-{
-    if (!text)
-        return "null";
-    std::string out;
-    for (; *text; ++text)
-        out.push_back(*text < 128 ? static_cast<char>(*text) : '?');
-    return out;
-}
 
 template <class... Args>
 std::int32_t Log(const char* name, Args... args)

@@ -8,4 +8,15 @@ namespace FakeEngine {
 
 std::int32_t Record(const std::string& call, const char* name);
 
+// An engine text for the call log ("null" for none).
+inline std::string Narrow(const char16_t* text)
+{
+    if (!text)
+        return "null";
+    std::string out;
+    for (; *text; ++text)
+        out.push_back(*text < 128 ? static_cast<char>(*text) : '?');
+    return out;
+}
+
 } // namespace FakeEngine

@@ -188,15 +188,24 @@ public:
     std::unique_ptr<TargetPhysicalDevice> device;
 };
 
+// A recorder clock that stands still: the drive's buffer never runs dry,
+// however slowly a busy machine feeds it.
+class StillRecorderClock : public Platform::IRecorderClock {
+public:
+    std::chrono::nanoseconds Now() const override { return std::chrono::nanoseconds(0); }
+};
+
 // The first software recorder a drive-set file declares, opened as a drive.
 class RecorderFromSet {
 public:
-    explicit RecorderFromSet(const std::string& driveSetFile)
+    explicit RecorderFromSet(const std::string& driveSetFile,
+                             std::shared_ptr<Platform::IRecorderClock> clock = std::make_shared<StillRecorderClock>())
     {
-        const Platform::DriveSet set = Platform::ReadDriveSetFile(driveSetFile);
+        Platform::DriveSet set = Platform::ReadDriveSetFile(driveSetFile);
         EXPECT_TRUE(set.problems.empty()) << (set.problems.empty() ? "" : set.problems.front());
         if (set.drives.empty())
             return;
+        set.drives.front().recorder.clock = std::move(clock);
         std::string error;
         recorder = Platform::SoftwareRecorder::Create(set.drives.front().recorder, error);
         EXPECT_TRUE(recorder) << error;

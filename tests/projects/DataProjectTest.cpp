@@ -14,6 +14,7 @@
 #include "engine/filesys/FileSysImage.h"
 #include "engine/projects/ISOProject.h"
 #include "engine/projects/ProjectFactory.h"
+#include "engine/projects/dao/DataDAOTasks.h"
 #include "engine/support/EngineErrors.h"
 #include "tests/projects/BurnSessionKit.h"
 #include "tests/testkit/FakeCallBacks.h"
@@ -261,7 +262,7 @@ TEST_F(PreparedProjectTest, DiscAtOnceSessionStartsWithThePregapAndItsCueSheet)
     EXPECT_EQ(items.At(0)->GetSectorCount(), 150);
     EXPECT_EQ(items.GetSectorCount(), project->GetSessionSectors() + 150);
 
-    const DrvLib::CueSheet sheet = project->BuildCueSheet(0, 1);
+    const DrvLib::CueSheet sheet = Projects::MakeDataTrackCueSheet(0, project->GetSessionSectors(), 1);
     ASSERT_EQ(sheet.GetEntryCount(), 4);
     const std::uint32_t leadOut = project->GetSessionSectors() + 150;
     const std::uint8_t expected[4][8] = {
@@ -274,7 +275,11 @@ TEST_F(PreparedProjectTest, DiscAtOnceSessionStartsWithThePregapAndItsCueSheet)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(std::memcmp(sheet.GetEntry(i), expected[i], 8), 0) << i;
 
-    // Stored discs and DVDs have no disc-at-once session.
+    auto tasks = std::make_unique<TaskList>(false, false);
+    ASSERT_EQ(project->CreateBurnTasks(drive.device.get(), tasks), 0);
+    EXPECT_EQ(tasks->GetTaskCount(), 1u);
+
+    // Stored discs have no disc-at-once session.
     Projects::CompressEncryptInfo compress{};
     compress.Compression = 1;
     compress.Encryption = 255;

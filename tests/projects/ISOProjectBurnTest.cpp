@@ -314,3 +314,18 @@ TEST_F(ISOProjectBurn, FileOverFourGigabytesIsRecordedWhole)
     EXPECT_EQ(after->GetStartAddress() + 1, huge->GetStartAddress());
     EXPECT_EQ(project->GetSessionSectors(), huge->GetStartAddress() + (size + 2047) / 2048);
 }
+
+TEST_F(ISOProjectBurn, DiscAtOnceOnACDR)
+{
+    REQUIRE_TOOLS("xorriso", "7z");
+    RecorderUnderTest drive(work, Platform::MediumKind::CdR);
+    ASSERT_TRUE(drive.device);
+    auto project = MakeProject(Source());
+    Projects::ProjectOptions dao;
+    dao.WriteMethod = 1;
+    project->ApplyOptions(dao);
+    ASSERT_EQ(Burn(*project, *drive.device), 0);
+    const std::string image = work.File("dao.iso");
+    ASSERT_TRUE(drive.Export(image));
+    ExpectImageHoldsSource(image, Source());
+}

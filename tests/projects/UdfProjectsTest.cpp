@@ -32,6 +32,13 @@ void WriteFile(const fs::path& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// A recorder clock that stands still: the drive buffer never runs dry,
+// however slowly a loaded machine feeds it.
+class StillRecorderClock : public Platform::IRecorderClock {
+public:
+    std::chrono::nanoseconds Now() const override { return std::chrono::nanoseconds(0); }
+};
+
 UDFOptionsEx UdfOptions(std::int32_t revision, std::int32_t partition, std::uint8_t streams = 0)
 {
     UDFOptionsEx options{};
@@ -88,7 +95,7 @@ protected:
     }
 
     // Prepares and runs the project's write tasks on the device.
-    int Burn(Projects::UDFProject& project, DrvLib::MMDevice& device)
+    int Burn(Projects::IProject& project, DrvLib::MMDevice& device)
     {
         if (const int prepared = project.Prepare(&device))
             return prepared;
@@ -166,7 +173,7 @@ TEST_P(UdfProjectMedia, BurnedDiscReadsAsTheSourceTree)
 {
     REQUIRE_TOOLS("udfinfo", "udfclient", "7z");
     const UdfCase& c = GetParam();
-    RecorderUnderTest drive(work, c.kind, 200000);
+    RecorderUnderTest drive(work, c.kind, 200000, true, std::make_shared<StillRecorderClock>());
     auto project = NewProject(Projects::kProjectUDF);
     ASSERT_TRUE(project);
     ASSERT_EQ(project->SetUDFOptions(UdfOptions(c.revision, c.partition)), 0);
@@ -209,7 +216,7 @@ TEST_F(UdfProjects, DiscAtOnceCdReadsAsTheSourceTree)
     for (const int method : {1, 2}) {
         SCOPED_TRACE(method);
         TempDir disc;
-        RecorderUnderTest drive(disc, MediumKind::CdR);
+        RecorderUnderTest drive(disc, MediumKind::CdR, 40000, true, std::make_shared<StillRecorderClock>());
         auto project = NewProject(Projects::kProjectUDF, method);
         ASSERT_TRUE(project);
         ASSERT_EQ(Burn(*project, *drive.device), 0);
@@ -223,7 +230,7 @@ TEST_F(UdfProjects, DiscAtOnceCdReadsAsTheSourceTree)
 TEST_F(UdfProjects, BridgeDiscReadsAsIsoAndUdfAlike)
 {
     REQUIRE_TOOLS("udfinfo", "udfclient", "7z", "isoinfo");
-    RecorderUnderTest drive(work, MediumKind::DvdPlusR, 200000);
+    RecorderUnderTest drive(work, MediumKind::DvdPlusR, 200000, true, std::make_shared<StillRecorderClock>());
     auto project = NewProject(Projects::kProjectISOUDF);
     ASSERT_TRUE(project);
     ASSERT_EQ(Burn(*project, *drive.device), 0);
@@ -246,7 +253,7 @@ TEST_F(UdfProjects, BootableBridgeDiscCarriesItsBootEntry)
 {
     REQUIRE_TOOLS("xorriso");
     const std::string boot = work.Write("boot.img", std::string(4096, '\x5A'));
-    RecorderUnderTest drive(work, MediumKind::DvdPlusR, 200000);
+    RecorderUnderTest drive(work, MediumKind::DvdPlusR, 200000, true, std::make_shared<StillRecorderClock>());
     auto project = NewProject(Projects::kProjectISOUDF);
     ASSERT_TRUE(project);
     Projects::ProjectOptions options;
@@ -263,6 +270,36 @@ TEST_F(UdfProjects, BootableBridgeDiscCarriesItsBootEntry)
         RunCommand("xorriso -indev " + ShellQuote(image) + " -report_el_torito plain 2>&1");
     EXPECT_NE(report.output.find("El Torito boot img :   1  BIOS  y   none  0x07c0  0x00      1"), std::string::npos)
         << report.output;
+}
+
+// The ISO project takes the same disc-at-once writers.
+TEST_F(UdfProjects, IsoProjectWrittenDiscAtOnceReadsAsTheSourceTree)
+{
+    REQUIRE_TOOLS("isoinfo");
+    for (const int method : {1, 2}) {
+        SCOPED_TRACE(method);
+        TempDir disc;
+        RecorderUnderTest drive(disc, MediumKind::CdR, 40000, true, std::make_shared<StillRecorderClock>());
+        int error = 0;
+        std::unique_ptr<Projects::IProject> project = Projects::CreateProjectByType(Projects::kProjectISO, &events, &error);
+        ASSERT_TRUE(project) << error;
+        ASSERT_EQ(project->SetDefaultOptions(), 0);
+        Projects::ProjectOptions options;
+        project->GetOptions(options);
+        options.WriteMethod = method;
+        project->ApplyOptions(options);
+        ASSERT_EQ(project->AddDir(KString(Source().string().c_str()), KString(), KString(u"*"), 0, true, 0), 0);
+        ASSERT_EQ(Burn(*project, *drive.device), 0);
+        const std::string image = disc.File("iso.img");
+        ASSERT_TRUE(drive.Export(image));
+        const CommandResult joliet = RunCommand("isoinfo -J -f -i " + ShellQuote(image) + " 2>&1 | LC_ALL=C sort");
+        EXPECT_EQ(joliet.output, "/big\n/big/data.bin\n/big/deeper\n/big/deeper/small.txt\n/empty.bin\n/odd.bin\n"
+                                 "/readme.txt\n/vacant\n");
+        const CommandResult data =
+            RunCommand("isoinfo -J -i " + ShellQuote(image) + " -x /big/data.bin | cmp - " +
+                       ShellQuote((Source() / "big" / "data.bin").string()) + " 2>&1");
+        EXPECT_EQ(data.exitCode, 0) << data.output;
+    }
 }
 
 // Option checks, the continued-disc rule and what an unprepared project reports.

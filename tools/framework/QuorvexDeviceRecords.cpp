@@ -3,17 +3,11 @@
 #include <algorithm>
 
 #include "tools/framework/QuorvexSDK.h"
+#include "tools/framework/RecordText.h"
 
 namespace Quorvex {
 
 namespace {
-
-// A text field that ends at its first zero or at its full length.
-template <std::size_t N>
-SdkString FixedText(const char16_t (&field)[N])
-{
-    return SdkString(field, std::find(field, field + N, u'\0'));
-}
 
 SdkString Trimmed(const char16_t* text)
 {

@@ -5,24 +5,16 @@
 #include <cmath>
 
 #include "tools/framework/QuorvexSDK.h"
+#include "tools/framework/RecordText.h"
 #include "tools/framework/TextConvert.h"
 
 namespace Quorvex {
 
 namespace {
 
-// Copies at most N-1 characters and a terminator.
-template <std::size_t N>
-void PutText(char16_t (&field)[N], const SdkString& text)
-{
-    const std::size_t n = std::min(text.size(), N - 1);
-    std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), field);
-    field[n] = u'\0';
-}
-
 // Cuts a text to its field's maximum, as the engine's record allows.
 template <std::size_t N>
-void PutText(char16_t (&field)[N], const SdkString& text, std::size_t maximum)
+void PutCutText(char16_t (&field)[N], const SdkString& text, std::size_t maximum)
 {
     PutText(field, text.substr(0, std::min(maximum, N - 1)));
 }
@@ -111,14 +103,14 @@ void TQuorvexSDK::PushISOInfo()
     ISOInfoEx record{};
     fn.GetISOInfoEx(&record);
     const TISOInfo& i = m_isoInfo;
-    PutText(record.AbstractFileIdentifier, i.GetIdentifier(TISOInfo::AbstractFileIdentifier), 35);
-    PutText(record.ApplicationIdentifier, i.GetIdentifier(TISOInfo::ApplicationIdentifier), 127);
-    PutText(record.BiblioIdentifier, i.GetIdentifier(TISOInfo::BiblioIdentifier), 35);
-    PutText(record.CopyrightFileIdentifier, i.GetIdentifier(TISOInfo::CopyrightFileIdentifier), 35);
-    PutText(record.DataPreparerIdentifier, i.GetIdentifier(TISOInfo::DataPreparerIdentifier), 127);
-    PutText(record.PublisherIdentifier, i.GetIdentifier(TISOInfo::PublisherIdentifier), 127);
-    PutText(record.SetIdentifier, i.GetIdentifier(TISOInfo::SetIdentifier), 127);
-    PutText(record.SystemIdentifier, i.GetIdentifier(TISOInfo::SystemIdentifier), 30);
+    PutCutText(record.AbstractFileIdentifier, i.GetIdentifier(TISOInfo::AbstractFileIdentifier), 35);
+    PutCutText(record.ApplicationIdentifier, i.GetIdentifier(TISOInfo::ApplicationIdentifier), 127);
+    PutCutText(record.BiblioIdentifier, i.GetIdentifier(TISOInfo::BiblioIdentifier), 35);
+    PutCutText(record.CopyrightFileIdentifier, i.GetIdentifier(TISOInfo::CopyrightFileIdentifier), 35);
+    PutCutText(record.DataPreparerIdentifier, i.GetIdentifier(TISOInfo::DataPreparerIdentifier), 127);
+    PutCutText(record.PublisherIdentifier, i.GetIdentifier(TISOInfo::PublisherIdentifier), 127);
+    PutCutText(record.SetIdentifier, i.GetIdentifier(TISOInfo::SetIdentifier), 127);
+    PutCutText(record.SystemIdentifier, i.GetIdentifier(TISOInfo::SystemIdentifier), 30);
     record.AddSuffix = Flag(i.GetFlag(TISOInfo::AddSuffix));
     record.Level = i.Level() + 1;
     record.AllowManyDirectories = Flag(i.GetFlag(TISOInfo::AllowManyDirectories));
@@ -276,46 +268,6 @@ bool TQuorvexSDK::BurnISO(const SdkString& filePath)
     ProjectOptions record{};
     m_library.Fn().GetOptions(&record);
     return CheckResult(m_library.Fn().BurnISO(filePath.c_str(), record));
-}
-
-bool TQuorvexSDK::CopyDisk(TWriteMethod writeMethod, TReadMode readMode, bool verifyAfterBurn, bool ejectAfterBurn,
-                           std::int32_t verifySectorBuffer, bool fullCapacity)
-{
-    const TReadErrorCorrectionParams& r = m_readErrorCorrectionParams;
-    DiscCopyParameters record{};
-    record.WriteMethod = writeMethod;
-    record.ReadMode = readMode;
-    record.VerifyAfterBurn = Flag(verifyAfterBurn);
-    record.ReadErrorCorrection.ErrorCorrection = Flag(r.ErrorCorrection);
-    record.ReadErrorCorrection.BlankBadSectors = Flag(r.BlankBadSectors);
-    record.ReadErrorCorrection.HardwareRetryCount = static_cast<std::uint8_t>(r.HardwareRetryCount);
-    record.ReadErrorCorrection.SoftwareRetryCount = static_cast<std::uint8_t>(r.SoftwareRetryCount);
-    record.EjectAfterBurn = Flag(ejectAfterBurn);
-    record.VerifySectorBuffer = verifySectorBuffer;
-    record.FullCapacity = Flag(fullCapacity);
-    return Engine([&](const EngineEntryPoints& fn) { return fn.CopyDisk(record); });
-}
-
-bool TQuorvexSDK::CreateImage(const SdkString& imagePath, const SdkString& secondPath, std::int32_t imageKind,
-                              TImageTypes imageTypes, std::int32_t verifySectorBuffer, bool fullCapacity)
-{
-    const TReadErrorCorrectionParams& r = m_readErrorCorrectionParams;
-    ImageCreateParameters record{};
-    PutText(record.ImagePath, imagePath);
-    PutText(record.BadSectorLogPath, secondPath);
-    record.ImageFormat = static_cast<std::uint16_t>(imageKind);
-    record.SectorsPerRead = verifySectorBuffer;
-    record.FullCapacity = Flag(fullCapacity);
-    record.ReadErrorCorrection.ErrorCorrection = Flag(r.ErrorCorrection);
-    record.ReadErrorCorrection.BlankBadSectors = Flag(r.BlankBadSectors);
-    record.ReadErrorCorrection.HardwareRetryCount = static_cast<std::uint8_t>(r.HardwareRetryCount);
-    record.ReadErrorCorrection.SoftwareRetryCount = static_cast<std::uint8_t>(r.SoftwareRetryCount);
-    std::int32_t mask = 0;
-    if (imageTypes.Contains(ffISO))
-        mask |= 1;
-    if ((imageTypes.ToBits() & 0xFE) != 0)
-        mask |= 2;
-    return Engine([&](const EngineEntryPoints& fn) { return fn.CreateImage(record, mask); });
 }
 
 } // namespace Quorvex

@@ -34,10 +34,4 @@ bool TQuorvexSDK::RenameFile(const SdkString&, const SdkString&) { QUORVEX_PENDI
 bool TQuorvexSDK::RenameDir(const SdkString&, const SdkString&) { QUORVEX_PENDING_BOOL; }
 bool TQuorvexSDK::SetFileTimes(const SdkString&, TDateTime, TDateTime, TDateTime) { QUORVEX_PENDING_BOOL; }
 bool TQuorvexSDK::BurnISO(const SdkString&) { QUORVEX_PENDING_BOOL; }
-bool TQuorvexSDK::CopyDisk(TWriteMethod, TReadMode, bool, bool, std::int32_t, bool) { QUORVEX_PENDING_BOOL; }
-bool TQuorvexSDK::CreateImage(const SdkString&, const SdkString&, std::int32_t, TImageTypes, std::int32_t, bool)
-{
-    QUORVEX_PENDING_BOOL;
-}
-
 } // namespace Quorvex

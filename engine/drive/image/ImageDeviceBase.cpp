@@ -183,10 +183,13 @@ bool ImageDeviceBase::GetFormatCapacity(uint32_t& blocks, uint32_t* blockLength,
 
 bool ImageDeviceBase::ReadBufferCapacity(uint32_t* bufferLength, uint32_t* blankLength)
 {
+    constexpr uint32_t kBufferBytes = 65536;
     if (bufferLength)
-        *bufferLength = 65536;
+        *bufferLength = kBufferBytes;
+    // A file has no buffer to drain: reported full, the write loop would
+    // pause after every packet as it does for a drive that cannot keep up.
     if (blankLength)
-        *blankLength = 0;
+        *blankLength = kBufferBytes;
     return Succeed();
 }
 

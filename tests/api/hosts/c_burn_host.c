@@ -3,7 +3,7 @@
  * folder, prepare, burn, and wait for the job's events.
  *
  * Usage: c_burn_host <libKestrom.so> <source folder> <device> [<image file>]
- *        [--abort-burn] [--abort-prepare] [--append <folder>]
+ *        [--abort-burn] [--abort-verify] [--abort-prepare] [--append <folder>]
  * <device> is a drive name ("E:") or "#" for the image device, which then
  * writes <image file>. --append leaves the disc open and then continues it
  * with a second session that adds the second folder. --abort-burn aborts the first burn as soon as it
@@ -11,6 +11,7 @@
  * second thread while Prepare runs.
  * Prints one line per event ("event: BurnDone ok", "event: BurnDone
  * <text>", "event: JobDone"); exit 0 when every check held. */
+#define _POSIX_C_SOURCE 200809L
 #include <dlfcn.h>
 #include <pthread.h>
 #include <stdatomic.h>
@@ -34,7 +35,7 @@ static int failures = 0;
 #define HOST_FUNCTIONS(X) \
     X(Initialize) X(DeInitialize) X(SetBurnDoneEventCallback) X(SetJobDoneEventCallback) \
     X(SetProcessEventCallback) X(CreateProject) X(AddDir) X(SetImageFilePath) X(DAPrepare) X(DABurn) \
-    X(Abort) X(GetOptions) X(SetOptions)
+    X(Abort) X(GetOptions) X(SetOptions) X(SetStartVerifyEventCallback) X(SetVerifyDoneEventCallback)
 #define DECLARE_POINTER(name) static KestromFn_##name p##name;
 HOST_FUNCTIONS(DECLARE_POINTER)
 
@@ -100,6 +101,29 @@ static int WaitForJobs(int n)
     return atomic_load(&jobsDone) >= n;
 }
 
+/* The first verification that starts is aborted from its own event. */
+static int verifyAfterBurn;
+static atomic_int abortVerify;
+static atomic_int verificationsStarted;
+
+static void OnStartVerify(void* userData)
+{
+    (void)userData;
+    atomic_fetch_add(&verificationsStarted, 1);
+    if (atomic_exchange(&abortVerify, 0)) {
+        int32_t result = pAbort();
+        printf("abort during verification: %d\n", result);
+        fflush(stdout);
+    }
+}
+
+static void OnVerifyDone(int32_t errors, void* userData)
+{
+    (void)userData;
+    printf("event: VerifyDone %d\n", errors);
+    fflush(stdout);
+}
+
 static const char16_t* deviceName;
 static atomic_int preparing;
 
@@ -139,8 +163,11 @@ static void SetUpProject(const char16_t* folderPath, int leaveOpen)
     CHECK(pGetOptions(&options) == 0);
     options.RockRidgeFileSystem = 1;
     options.JolietFileSystem = 1;
+    /* The disc stays in the drive for the next session and the readers. */
+    options.EjectAfterBurn = 0;
     if (leaveOpen)
         options.Finalize = 0;
+    options.VerifyAfterBurn = verifyAfterBurn ? 1 : 0;
     CHECK(pSetOptions(options) == 0);
 
     AddDirRecord folder;
@@ -166,11 +193,14 @@ int main(int argc, char** argv)
     const char* imagePath = NULL;
     const char* appended = NULL;
     int abortBurn = 0, abortPrepare = 0;
+    verifyAfterBurn = 0;
     for (int i = 4; i < argc; ++i) {
         if (strcmp(argv[i], "--append") == 0 && i + 1 < argc)
             appended = argv[++i];
         else if (strcmp(argv[i], "--abort-burn") == 0)
             abortBurn = 1;
+        else if (strcmp(argv[i], "--abort-verify") == 0)
+            verifyAfterBurn = abortVerify = 1;
         else if (strcmp(argv[i], "--abort-prepare") == 0)
             abortPrepare = 1;
         else
@@ -194,10 +224,14 @@ int main(int argc, char** argv)
     Widen(argv[3], device, sizeof device / sizeof device[0]);
     deviceName = device;
 
-    CHECK(pInitialize(0, 1) == 0);
+    /* With its flag set the engine lists the image device alone. */
+    const int imageDevice = strcmp(argv[3], "#") == 0;
+    CHECK(pInitialize(0, imageDevice) == 0);
     CHECK(pSetBurnDoneEventCallback(OnBurnDone, NULL) == 0);
     CHECK(pSetJobDoneEventCallback(OnJobDone, NULL) == 0);
     CHECK(pSetProcessEventCallback(OnProcess, NULL) == 0);
+    CHECK(pSetStartVerifyEventCallback(OnStartVerify, NULL) == 0);
+    CHECK(pSetVerifyDoneEventCallback(OnVerifyDone, NULL) == 0);
     if (imagePath) {
         Widen(imagePath, image, sizeof image / sizeof image[0]);
         CHECK(pSetImageFilePath(image) == 0);
@@ -212,11 +246,15 @@ int main(int argc, char** argv)
     SetUpProject(source, appended != NULL);
 
     int jobs = 0;
-    if (abortBurn) {
+    if (abortBurn || atomic_load(&abortVerify)) {
         CHECK(PrepareAndBurn(0) == 0);
-        CHECK(pAbort() == 0);
+        if (abortBurn)
+            CHECK(pAbort() == 0);
         CHECK(WaitForJobs(++jobs));
-        CHECK(!atomic_load(&burnSucceeded));
+        if (abortBurn)
+            CHECK(!atomic_load(&burnSucceeded));
+        if (verifyAfterBurn && atomic_load(&verificationsStarted) == 0)
+            printf("no verification\n");
         /* No job is left: the next one starts, on a fresh image file. */
         CHECK(pAbort() == 1);
         if (imagePath) {
