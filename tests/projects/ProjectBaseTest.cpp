@@ -138,8 +138,11 @@ TEST(ProjectBase, ApplyOptionsKeepsOutOfRangeValuesOut)
         project.ApplyOptions(in);
         Projects::ProjectOptions out;
         project.GetOptions(out);
-        EXPECT_EQ(out.WriteMethod, c.wantWriteMethod) << c.writeMethod;
-        EXPECT_EQ(out.CacheSize, c.wantCacheSize) << c.cacheSize;
+        // Copies: the record is packed, and a reference to its fields may be misaligned.
+        const auto writeMethod = out.WriteMethod;
+        const auto cacheSize = out.CacheSize;
+        EXPECT_EQ(writeMethod, c.wantWriteMethod) << c.writeMethod;
+        EXPECT_EQ(cacheSize, c.wantCacheSize) << c.cacheSize;
     }
 }
 
