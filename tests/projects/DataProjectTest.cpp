@@ -299,7 +299,8 @@ TEST_F(PreparedProjectTest, StoredDiscsCarryTheSignatureAndNeverGiveThePassword)
     out.Password = "left";
     project->GetCompressEncrypt(out);
     EXPECT_EQ(out.Encryption, 1);
-    EXPECT_EQ(out.Password, nullptr);
+    const char* password = out.Password; // a copy: the packed field may be misaligned
+    EXPECT_EQ(password, nullptr);
 
     ASSERT_EQ(project->Prepare(drive.device.get()), 0);
     const std::uint8_t* sector = project->GetImage().Read(0);
