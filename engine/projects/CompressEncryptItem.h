@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/filesys/IBurnItem.h"
+#include "engine/projects/IReader.h"
 #include "engine/support/KString.h"
 
 class CallBacks;

@@ -170,7 +170,7 @@ protected:
         std::uint32_t at = 0;
         for (std::size_t i = 0; i < session->image.GetItems().Count(); ++i) {
             Projects::IBurnItem* item = session->image.GetItems().At(i);
-            std::unique_ptr<Projects::IReader> reader(item->CreateReader(static_cast<std::int32_t>(at)));
+            std::unique_ptr<Projects::IReader> reader = item->CreateReader(static_cast<std::int32_t>(at));
             const std::size_t sectors = std::max(1, item->GetSectorCount());
             std::string bytes(sectors * 2048, '\0');
             if (reader) {
