@@ -1,6 +1,7 @@
 #include "engine/projects/WriteTaskBase.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstring>
 #include <exception>
 
@@ -349,6 +350,25 @@ void WriteTaskBase::LogLines(const KString* lines, int count)
     for (int i = 1; i < count; ++i)
         m_logger->LogLine(lines[i]);
     m_logger->EndBlock();
+}
+
+} // namespace Projects
+
+namespace Projects {
+
+void WriteTaskBase::LogF(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    m_logger->LogV(1, format, args);
+    va_end(args);
+}
+
+int WriteTaskBase::LogSenseFailure(const char* text)
+{
+    LogLine(KString::FromUtf8(text) + DrvLib::SenseCode(m_device->GetSenseData()).ToString());
+    const int code = DrvLib::ErrorCodeFromDeviceSense(*m_device);
+    return code ? code : ErrGeneral;
 }
 
 } // namespace Projects

@@ -73,6 +73,10 @@ protected:
     bool WaitForDeviceReady(std::uint32_t timeoutMs);
     void LogLine(const KString& text);
     void LogLines(const KString* lines, int count);
+    void LogF(const char* format, ...);
+    // Logs the text with the drive's sense data; returns the engine code
+    // that sense stands for (general error when it stands for none).
+    int LogSenseFailure(const char* text);
     void UpdateProgress(std::uint64_t bytesWritten);
     // Reports a fraction of this step straight to the progress.
     void ReportProgress(float fraction);

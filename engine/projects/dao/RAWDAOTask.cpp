@@ -73,19 +73,9 @@ RAWDAOTask::RAWDAOTask(std::vector<CueSession> sessions, std::unique_ptr<ICacher
 {
 }
 
-void RAWDAOTask::LogF(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    m_logger->LogV(1, format, args);
-    va_end(args);
-}
-
 void RAWDAOTask::FailWithSense(const char* text)
 {
-    LogLine(KString::FromUtf8(text) + DrvLib::SenseCode(m_device->GetSenseData()).ToString());
-    const int code = DrvLib::ErrorCodeFromDeviceSense(*m_device);
-    throw KException(code ? code : ErrGeneral);
+    throw KException(LogSenseFailure(text));
 }
 
 void RAWDAOTask::PrepareDevice()

@@ -33,7 +33,6 @@ private:
     // drive; false (with the result set) on failure.
     bool SendSectors(std::uint32_t count);
     void FailWithSense(const char* text);
-    void LogF(const char* format, ...);
 
     RawSectorStream m_stream;
     std::unique_ptr<std::uint8_t[]> m_sectors;

@@ -42,19 +42,9 @@ SAOJob::SAOJob(const DrvLib::CueSheet& sheet, std::unique_ptr<ICacher> cacher, c
 {
 }
 
-void SAOJob::LogF(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    m_logger->LogV(1, format, args);
-    va_end(args);
-}
-
 void SAOJob::FailWithSense(const char* text)
 {
-    LogLine(KString::FromUtf8(text) + DrvLib::SenseCode(m_device->GetSenseData()).ToString());
-    const int code = DrvLib::ErrorCodeFromDeviceSense(*m_device);
-    throw KException(code ? code : ErrGeneral);
+    throw KException(LogSenseFailure(text));
 }
 
 void SAOJob::PrepareDevice()

@@ -26,7 +26,6 @@ private:
     void SelectWriteSpeed();
     void FindStartAddress();
     [[noreturn]] void FailWithSense(const char* text);
-    void LogF(const char* format, ...);
 
     DrvLib::CueSheet m_sheet;
 };

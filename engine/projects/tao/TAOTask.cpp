@@ -39,19 +39,9 @@ TAOTask::TAOTask(std::unique_ptr<ICacher> cacher, const BurnParameters& paramete
 {
 }
 
-void TAOTask::LogF(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    m_logger->LogV(format, args);
-    va_end(args);
-}
-
 void TAOTask::FailWithSense(const char* text)
 {
-    LogLine(KString::FromUtf8(text) + DrvLib::SenseCode(m_device->GetSenseData()).ToString());
-    const int code = DrvLib::ErrorCodeFromDeviceSense(*m_device);
-    SetResult(code ? code : ErrGeneral);
+    SetResult(LogSenseFailure(text));
 }
 
 void TAOTask::PrepareDevice()

@@ -42,7 +42,6 @@ protected:
     void FailWithSense(const char* text);
     // Write parameters back to data defaults and the read speed restored.
     void ReturnToReading(bool readDiscInformation);
-    void LogF(const char* format, ...);
     bool Multisession() const { return !m_parameters.Finalize; }
     bool Failed() const { return m_result != 0; }
 
