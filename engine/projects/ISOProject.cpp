@@ -17,6 +17,7 @@
 #include "engine/projects/dao/DataDAOTasks.h"
 #include "engine/projects/Prepare2ndSessionTask.h"
 #include "engine/projects/SizeOnDiscAttr.h"
+#include "engine/projects/Verifiers.h"
 #include "engine/projects/tao/TAOTask.h"
 #include "engine/support/CallBacks.h"
 #include "engine/support/EngineErrors.h"
@@ -435,9 +436,10 @@ int ISOProject::CreateDAOTasks(DrvLib::MMDevice* device, TaskList& taskList, con
 
 std::unique_ptr<IVerifier> ISOProject::CreateVerifier()
 {
-    // The file verifier comes with its own layer; until then the job runs
-    // without one.
-    return nullptr;
+    ProjectOptions options;
+    GetOptions(options);
+    const int naming = FlagOn(options.JolietFileSystem) ? kVerifyJolietNames : kVerifyISONames;
+    return CreateDataVerifier(GetRoot(), naming, GetCallBacks(), m_compress, m_encrypt ? m_password : KString());
 }
 
 std::unique_ptr<IBurnItem> ISOProject::CreateFileItem(FileSys::File* file)

@@ -329,3 +329,26 @@ TEST_F(ISOProjectBurn, DiscAtOnceOnACDR)
     ASSERT_TRUE(drive.Export(image));
     ExpectImageHoldsSource(image, Source());
 }
+
+// The burn's verifier reads every file back from the disc by its Joliet
+// name: a clean burn has no errors, a source changed afterwards is counted.
+TEST_F(ISOProjectBurn, VerifierComparesTheBurnedFilesWithTheirSources)
+{
+    auto drive = DeclaredDVDPlusR();
+    ASSERT_TRUE(drive->device);
+    auto project = MakeProject(Source(), false);
+    ASSERT_EQ(Burn(*project, *drive->device), 0);
+
+    auto verifier = project->CreateVerifier();
+    ASSERT_TRUE(verifier);
+    EXPECT_TRUE(verifier->Verify(drive->device.get()));
+    ASSERT_EQ(events.verifyDone.size(), 1u);
+    EXPECT_EQ(events.verifyDone.back(), 0);
+    EXPECT_FALSE(events.verifyFiles.empty());
+
+    WriteBytes(Source() / "readme.txt", 9, 77);
+    auto again = project->CreateVerifier();
+    again->Verify(drive->device.get());
+    ASSERT_EQ(events.verifyDone.size(), 2u);
+    EXPECT_GT(events.verifyDone.back(), 0);
+}

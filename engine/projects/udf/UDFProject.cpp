@@ -295,9 +295,7 @@ int UDFProject::CreateDAOTasks(DrvLib::MMDevice* device, TaskList& taskList, con
 
 std::unique_ptr<IVerifier> UDFProject::CreateVerifier()
 {
-    // The data verifier comes with the verifiers; until then no
-    // verification step.
-    return nullptr;
+    return CreateDataVerifier(GetRoot(), VerifierFileSystem(), GetCallBacks(), false, KString());
 }
 
 ISOUDFProject::ISOUDFProject(CallBacks* callbacks) : UDFProject(callbacks)
@@ -363,8 +361,8 @@ int ISOUDFProject::Prepare(DrvLib::MMDevice* device)
 int ISOUDFProject::VerifierFileSystem()
 {
     if (StoredUDFOptions().Version < FileSys::UDFLib::kUDF250)
-        return 4;
-    return m_options.JolietFileSystem == 1 ? 2 : 1;
+        return kVerifyUDFNames;
+    return m_options.JolietFileSystem == 1 ? kVerifyJolietNames : kVerifyISONames;
 }
 
 } // namespace Projects

@@ -8,6 +8,7 @@
 #include "engine/filesys/iso/ISOBuilder.h"
 #include "engine/filesys/udf/UDFBuilder.h"
 #include "engine/projects/DataProject.h"
+#include "engine/projects/Verifiers.h"
 #include "engine/projects/ISupportUDFOptions.h"
 #include "engine/projects/SupportISOInfo.h"
 
@@ -29,6 +30,8 @@ public:
     int CreateTAOTasks(DrvLib::MMDevice* device, TaskList& taskList, const BurnParameters& parameters) override;
     int CreateDAOTasks(DrvLib::MMDevice* device, TaskList& taskList, const BurnParameters& parameters) override;
     std::unique_ptr<IVerifier> CreateVerifier() override;
+    // The file-system code the verifier looks files up by.
+    virtual int VerifierFileSystem() { return kVerifyUDFNames; }
 
     int SetUDFOptions(const UDFOptionsEx& options) override;
     int GetUDFOptions(UDFOptionsEx& options) override;
@@ -67,7 +70,7 @@ public:
 
     // The file-system code the verifier looks files up by: 4 UDF, 2
     // Joliet, 1 ISO 9660.
-    int VerifierFileSystem();
+    int VerifierFileSystem() override;
 
 protected:
     std::unique_ptr<FileSys::ISOLib::ISOBuilder> NewISOBuilder() override;
