@@ -15,6 +15,7 @@
 
 #include "engine/drive/IThreadedJobCallback.h"
 #include "engine/drive/ThreadedJob.h"
+#include "engine/drive/WriteParameters.h"
 #include "engine/projects/DataProjectCacher.h"
 #include "engine/projects/tao/TAOTask.h"
 #include "engine/support/EngineErrors.h"
@@ -317,6 +318,27 @@ TEST_F(TrackAtOnce, BufferUnderrunFailsTheBurn)
     parameters.UnderrunProtection = 0;
     EXPECT_EQ(Burn(drive, parameters), ErrWriteFailed);
     EXPECT_GT(drive.recorder->Counters().underruns, 0u);
+}
+
+// The project's prepare step leaves the drive on data defaults, which clear
+// BUFE on DVD and BD media; a burn asking for underrun protection must turn
+// it back on or the first dry buffer loses the track.
+TEST_F(TrackAtOnce, UnderrunProtectionAskedSurvivesADryBuffer)
+{
+    for (const MediumKind kind : {MediumKind::CdR, MediumKind::DvdMinusR, MediumKind::DvdPlusR,
+                                  MediumKind::DvdPlusRw, MediumKind::BdR, MediumKind::BdRe}) {
+        for (const bool protect : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "medium " << int(kind) << (protect ? " protected" : " unprotected"));
+            TempDir disc;
+            RecorderUnderTest drive(disc, kind, 40000, true, std::make_shared<DryingRecorderClock>());
+            ASSERT_TRUE(DrvLib::SetupWriteParameters(*drive.device, false, false, false,
+                                                     drive.device->GetMediumType(), 8, KString(), KString()));
+            Projects::BurnParameters parameters = Parameters(true);
+            parameters.UnderrunProtection = protect;
+            EXPECT_EQ(Burn(drive, parameters), protect ? 0 : ErrWriteFailed);
+            EXPECT_GT(drive.recorder->Counters().underruns, 0u);
+        }
+    }
 }
 
 // A session that does not fit below the last writable address is refused

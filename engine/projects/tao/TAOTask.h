@@ -144,7 +144,8 @@ public:
 
 protected:
     void CloseTrack() override;
-    void FillWriteParameters(bool, bool, bool, DrvLib::MediumType, std::uint8_t*) override {}
+    void FillWriteParameters(bool testWrite, bool underrun, bool multisession, DrvLib::MediumType medium,
+                             std::uint8_t* page) override;
 };
 
 class BDRTask : public BDTAOTask {

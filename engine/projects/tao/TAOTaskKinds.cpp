@@ -117,8 +117,12 @@ int DVDTAOTask::GetBufferPollInterval(int speedKBps)
     return 40;
 }
 
-void DVDRPlusTask::FillWriteParameters(bool, bool, bool multisession, DrvLib::MediumType, std::uint8_t* page)
+void DVDRPlusTask::FillWriteParameters(bool, bool underrun, bool multisession, DrvLib::MediumType,
+                                       std::uint8_t* page)
 {
+    // The data defaults sent at prepare time clear BUFE: without asking for
+    // it again a drive that runs dry loses the track.
+    SetBit(page[2], kBUFE, underrun);
     SetWriteType(page, kSessionAtOnce);
     page[5] = 0;
     page[4] = kMode1Block;
@@ -226,6 +230,10 @@ void DVDRWPlusTask::SetSpeedAndReserve(int speedKBps)
     DrvLib::MediumFormatter formatter(m_callbacks, &m_abort);
     if (const int code = formatter.FormatDVDPlusRW(*m_device, static_cast<std::uint32_t>(speedKBps), m_medium))
         throw KException(code);
+    // Formatting put the page back on data defaults (no BUFE): the burn's
+    // own parameters go out again, as after a format on a write error.
+    SetWriteParameters();
+    m_device->SetWriteSpeed(static_cast<std::uint32_t>(speedKBps));
 }
 
 bool DVDRWPlusTask::OnWriteError(const DrvLib::SenseCode& sense)
@@ -320,6 +328,12 @@ void DVDRWMinusTask::CloseSession()
 }
 
 // ---- BD
+
+void BDTAOTask::FillWriteParameters(bool, bool underrun, bool, DrvLib::MediumType, std::uint8_t* page)
+{
+    // Everything else stays as the drive holds it for BD media.
+    SetBit(page[2], kBUFE, underrun);
+}
 
 void BDTAOTask::CloseTrack()
 {
