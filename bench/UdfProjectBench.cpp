@@ -3,6 +3,7 @@
 // on the same tree: set KORVANE_BENCH_TREES to one tmpfs folder for both.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,9 @@ void BM_WideTree_Udf201Project_PrepareAndBurn(benchmark::State& state)
     const std::string source = bench::WideTree().string();
     const std::string out = (Work().path / "ours.iso").string();
     for (auto _ : state) {
+        // An image file already there is opened as a finished disc to read,
+        // not burned over: every pass starts without one.
+        std::filesystem::remove(out);
         int error = 0;
         std::unique_ptr<Projects::IProject> made = Projects::CreateProjectByType(Projects::kProjectUDF, nullptr, &error);
         auto* project = dynamic_cast<Projects::UDFProject*>(made.get());
