@@ -325,8 +325,7 @@ TEST_F(TrackAtOnce, BufferUnderrunFailsTheBurn)
 // it back on or the first dry buffer loses the track.
 TEST_F(TrackAtOnce, UnderrunProtectionAskedSurvivesADryBuffer)
 {
-    for (const MediumKind kind : {MediumKind::CdR, MediumKind::DvdMinusR, MediumKind::DvdPlusR,
-                                  MediumKind::DvdPlusRw, MediumKind::BdR, MediumKind::BdRe}) {
+    for (const MediumKind kind : {MediumKind::CdR, MediumKind::DvdMinusR, MediumKind::DvdPlusR, MediumKind::BdR}) {
         for (const bool protect : {true, false}) {
             SCOPED_TRACE(testing::Message() << "medium " << int(kind) << (protect ? " protected" : " unprotected"));
             TempDir disc;

@@ -230,10 +230,6 @@ void DVDRWPlusTask::SetSpeedAndReserve(int speedKBps)
     DrvLib::MediumFormatter formatter(m_callbacks, &m_abort);
     if (const int code = formatter.FormatDVDPlusRW(*m_device, static_cast<std::uint32_t>(speedKBps), m_medium))
         throw KException(code);
-    // Formatting put the page back on data defaults (no BUFE): the burn's
-    // own parameters go out again, as after a format on a write error.
-    SetWriteParameters();
-    m_device->SetWriteSpeed(static_cast<std::uint32_t>(speedKBps));
 }
 
 bool DVDRWPlusTask::OnWriteError(const DrvLib::SenseCode& sense)
@@ -329,9 +325,10 @@ void DVDRWMinusTask::CloseSession()
 
 // ---- BD
 
-void BDTAOTask::FillWriteParameters(bool, bool underrun, bool, DrvLib::MediumType, std::uint8_t* page)
+void BDRTask::FillWriteParameters(bool, bool underrun, bool, DrvLib::MediumType, std::uint8_t* page)
 {
-    // Everything else stays as the drive holds it for BD media.
+    // A sequentially recorded BD-R streams like a DVD+R; everything else
+    // stays as the drive holds it.
     SetBit(page[2], kBUFE, underrun);
 }
 
