@@ -103,7 +103,9 @@ void RecorderCore::Write(CommandContext& c) {
             c.Fail(kLossOfStreaming);
             return;
         }
-    if (buffer_.Accept(bytes, config_.clock->Now())) {
+    // Overwritable media take blocks at any pace; only a sequentially
+    // recorded track loses streaming when the buffer runs dry.
+    if (buffer_.Accept(bytes, config_.clock->Now()) && !disc_.Overwritable()) {
         ++underruns_;
         const bool protectedWrite = config_.underrunProtection && (page05_[2] & 0x40);
         if (!protectedWrite) {
@@ -221,10 +223,6 @@ void RecorderCore::Blank(CommandContext& c) {
         return;
     }
     cue_ = CuePlan();
-    if (cleared) {
-        writtenQ_.clear();
-        writtenToc_.clear();
-    }
     PersistQuietly();
     StartImmediateOperation((c.cdb[1] & 0x10) != 0);
 }
