@@ -92,8 +92,6 @@ bool RecorderCore::LoadMedium(MediumKind kind, const std::string& backingFile, M
     disc_ = Disc();
     backingFile_.clear();
     cue_ = CuePlan();
-    writtenQ_.clear();
-    writtenToc_.clear();
     trayOpen_ = false;
     if (kind == MediumKind::None) {
         mediaEvent_ = 3;

@@ -178,10 +178,6 @@ private:
     uint32_t writeSpeed_ = 0;
     DriveBuffer buffer_;
     CuePlan cue_;
-    // Q frames written raw, by block (kept while the disc stays loaded),
-    // and the lead-in TOC of each raw-written session by session number.
-    std::vector<std::array<uint8_t, 12>> writtenQ_;
-    std::vector<std::pair<uint16_t, std::vector<std::array<uint8_t, 10>>>> writtenToc_;
 
     uint8_t regionMask_ = 0xFE;       // region 1
     uint8_t regionChangesLeft_ = 5;

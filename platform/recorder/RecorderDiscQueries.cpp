@@ -244,9 +244,9 @@ void RecorderCore::ReadToc(CommandContext& c) {
             const auto& s = sessions[i];
             const uint8_t sn = static_cast<uint8_t>(s.number);
             // A session written raw answers with the TOC its lead-in carries.
-            const auto written = std::find_if(writtenToc_.begin(), writtenToc_.end(),
+            const auto written = std::find_if(disc_.leadInToc.begin(), disc_.leadInToc.end(),
                                               [&](const auto& toc) { return toc.first == s.number; });
-            if (written != writtenToc_.end()) {
+            if (written != disc_.leadInToc.end()) {
                 for (const auto& q : written->second) {
                     const uint8_t point = q[2] < 0xA0 ? DiscAddress::FromBcd(q[2]) : q[2];
                     uint8_t e[11] = {sn, static_cast<uint8_t>(q[0] << 4 | q[0] >> 4), 0, point};

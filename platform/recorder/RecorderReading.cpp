@@ -202,8 +202,8 @@ void RecorderCore::ReadCd(CommandContext& c) {
         }
         if (sub == 1 || sub == 2 || sub == 4) {
             uint8_t q[12];
-            if (at < writtenQ_.size() && writtenQ_[at][0] != 0)
-                std::memcpy(q, writtenQ_[at].data(), 12);   // the Q the host wrote raw
+            if (at < disc_.rawQ.size() && disc_.rawQ[at][0] != 0)
+                std::memcpy(q, disc_.rawQ[at].data(), 12);   // the Q the host wrote raw
             else
                 BuildQ(at, *t, q);
             if (sub == 2) {

@@ -290,9 +290,10 @@ void RecorderCore::WriteRaw(CommandContext& c, int32_t lba, uint32_t count) {
             c.Fail(kWriteError);
             return;
         }
-        if (haveQ && at >= 0) {
-            if (writtenQ_.size() <= static_cast<size_t>(at)) writtenQ_.resize(static_cast<size_t>(at) + 1);
-            std::memcpy(writtenQ_[static_cast<size_t>(at)].data(), q, 12);
+        if (haveQ && at >= 0 && static_cast<uint32_t>(at) < kMaxRawQBlocks) {
+            std::vector<std::array<uint8_t, 12>>& kept = disc_.rawQ;
+            if (kept.size() <= static_cast<size_t>(at)) kept.resize(static_cast<size_t>(at) + 1);
+            std::memcpy(kept[static_cast<size_t>(at)].data(), q, 12);
         }
     }
     ++writeCommands_;
@@ -318,6 +319,7 @@ void RecorderCore::CollectRawQ(const uint8_t q[12], bool leadIn, int32_t lba) {
     } else if (leadIn && (adr == 1 || adr == 5) && q[1] == 0) {
         for (const auto& point : cue_.leadInToc)
             if (point[0] == q[0] && point[2] == q[2]) return;
+        if (cue_.leadInToc.size() >= kMaxLeadInPoints) return;
         std::array<uint8_t, 10> point{};
         std::memcpy(point.data(), q, 10);
         point[3] = point[4] = point[5] = 0;   // the running time changes from frame to frame
@@ -377,7 +379,11 @@ bool RecorderCore::FinishCueSession(SenseTriple& error) {
     if (!disc_.RecordSession(std::move(tracks), allowNext, error)) return false;
     if (!plan.mcn.empty()) disc_.mcn = plan.mcn;
     if (!plan.cdText.empty()) disc_.cdText = plan.cdText;
-    if (!plan.leadInToc.empty()) writtenToc_.push_back({disc_.SessionCount(), std::move(plan.leadInToc)});
+    if (!plan.leadInToc.empty()) {
+        const uint16_t session = disc_.SessionCount();
+        std::erase_if(disc_.leadInToc, [&](const auto& toc) { return toc.first == session; });
+        disc_.leadInToc.push_back({session, std::move(plan.leadInToc)});
+    }
     PersistQuietly();
     return true;
 }
