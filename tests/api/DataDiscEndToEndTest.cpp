@@ -204,7 +204,11 @@ TEST_F(DataDiscEndToEnd, PythonHostBurnsAFolderToTheImageDevice)
     REQUIRE_TOOLS("python3", "isoinfo", "xorriso");
     const std::string image = work.File("python.iso");
     const CommandResult run =
-        RunCommand("python3 " + ShellQuote(KESTROM_CTYPES_BURN_HOST) + " " + ShellQuote(KESTROM_LIBRARY) + " " +
+        RunCommand(
+#ifdef KESTROM_SANITIZER_RUNTIME
+            "LD_PRELOAD=" + ShellQuote(KESTROM_SANITIZER_RUNTIME) + " ASAN_OPTIONS=detect_leaks=0 " +
+#endif
+            "python3 " + ShellQuote(KESTROM_CTYPES_BURN_HOST) + " " + ShellQuote(KESTROM_LIBRARY) + " " +
                    ShellQuote(KESTROM_HEADER) + " " + ShellQuote(source.Path().string()) + " " + ShellQuote(image) +
                    " 2>&1");
     SkipWithoutISOProject(run);
