@@ -11,6 +11,7 @@
  * second thread while Prepare runs.
  * Prints one line per event ("event: BurnDone ok", "event: BurnDone
  * <text>", "event: JobDone"); exit 0 when every check held. */
+#define _POSIX_C_SOURCE 200809L
 #include <dlfcn.h>
 #include <pthread.h>
 #include <stdatomic.h>
