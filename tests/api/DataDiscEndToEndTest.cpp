@@ -193,3 +193,26 @@ TEST_F(DataDiscEndToEnd, SecondSessionContinuesTheDVDPlusR)
     EXPECT_NE(files.find("bottom.txt"), std::string::npos) << files;
     EXPECT_NE(files.find("second-session.txt"), std::string::npos) << files;
 }
+
+// The same disc from Python through ctypes, the records laid out from the
+// header's assertions.
+TEST_F(DataDiscEndToEnd, PythonHostBurnsAFolderToTheImageDevice)
+{
+#if defined(KESTROM_NO_PYTHON_HOST) || !defined(KESTROM_CTYPES_BURN_HOST)
+    GTEST_SKIP() << "no Python host in this build";
+#else
+    REQUIRE_TOOLS("python3", "isoinfo", "xorriso");
+    const std::string image = work.File("python.iso");
+    const CommandResult run =
+        RunCommand(
+#ifdef KESTROM_SANITIZER_RUNTIME
+            "LD_PRELOAD=" + ShellQuote(KESTROM_SANITIZER_RUNTIME) + " ASAN_OPTIONS=detect_leaks=0 " +
+#endif
+            "python3 " + ShellQuote(KESTROM_CTYPES_BURN_HOST) + " " + ShellQuote(KESTROM_LIBRARY) + " " +
+                   ShellQuote(KESTROM_HEADER) + " " + ShellQuote(source.Path().string()) + " " + ShellQuote(image) +
+                   " 2>&1");
+    SkipWithoutISOProject(run);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ExpectDiscHoldsSource(image);
+#endif
+}
