@@ -35,7 +35,8 @@ static int failures = 0;
 #define HOST_FUNCTIONS(X) \
     X(Initialize) X(DeInitialize) X(SetBurnDoneEventCallback) X(SetJobDoneEventCallback) \
     X(SetProcessEventCallback) X(CreateProject) X(AddDir) X(SetImageFilePath) X(DAPrepare) X(DABurn) \
-    X(Abort) X(GetOptions) X(SetOptions) X(SetStartVerifyEventCallback) X(SetVerifyDoneEventCallback)
+    X(Abort) X(GetOptions) X(SetOptions) X(SetStartVerifyEventCallback) X(SetVerifyDoneEventCallback) \
+    X(GetISOInfoEx) X(SetISOInfoEx)
 #define DECLARE_POINTER(name) static KestromFn_##name p##name;
 HOST_FUNCTIONS(DECLARE_POINTER)
 
@@ -169,6 +170,13 @@ static void SetUpProject(const char16_t* folderPath, int leaveOpen)
         options.Finalize = 0;
     options.VerifyAfterBurn = verifyAfterBurn ? 1 : 0;
     CHECK(pSetOptions(options) == 0);
+    /* The tree is nine levels deep with the root, and holds names longer
+     * than Joliet's 64 characters. */
+    ISOInfoEx info;
+    CHECK(pGetISOInfoEx(&info) == 0);
+    info.AllowManyDirectories = 1;
+    info.AllowLongJolietNames = 1;
+    CHECK(pSetISOInfoEx(info) == 0);
 
     AddDirRecord folder;
     memset(&folder, 0, sizeof folder);
