@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/api/include/kestrom.h"
+#include "engine/support/public/kestrom.h"
 #include "engine/drive/DriveSpeed.h"
 #include "engine/drive/MediumType.h"
 

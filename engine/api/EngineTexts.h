@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "engine/api/include/kestrom.h"
+#include "engine/support/public/kestrom.h"
 #include "engine/support/KConfigContainer.h"
 #include "engine/support/KString.h"
 

@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "engine/api/EngineTexts.h"
-#include "engine/api/include/kestrom.h"
+#include "engine/support/public/kestrom.h"
 #include "engine/support/CallBacks.h"
 #include "engine/support/KThread.h"
 

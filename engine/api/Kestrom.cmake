@@ -1,6 +1,6 @@
 # libKestrom.so: the engine's layers linked whole, exporting exactly the
-# functions of include/kestrom.h (the version script hides everything else).
-set(KESTROM_PUBLIC_HEADER ${CMAKE_CURRENT_LIST_DIR}/include/kestrom.h)
+# functions of kestrom.h (the version script hides everything else).
+set(KESTROM_PUBLIC_HEADER ${PROJECT_SOURCE_DIR}/engine/support/public/kestrom.h)
 set(KESTROM_VERSION_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/kestrom.map)
 
 target_compile_definitions(kestrom_api PUBLIC KESTROM_BUILDING_LIBRARY)

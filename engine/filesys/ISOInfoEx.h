@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/api/include/kestrom.h"
+#include "engine/support/public/kestrom.h"
 
 namespace FileSys {
 

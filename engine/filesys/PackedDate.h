@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/api/include/kestrom.h"
+#include "engine/support/public/kestrom.h"
 #include "engine/support/KString.h"
 
 namespace FileSys {

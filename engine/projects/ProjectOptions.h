@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // The record is the one hosts exchange; the engine keeps no copy of its layout.
-#include "engine/api/include/kestrom.h"
+#include "engine/support/public/kestrom.h"
 
 namespace Projects {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/api/TextOut.h"
-#include "engine/api/include/kestrom.h"
+#include "engine/support/public/kestrom.h"
 #include "engine/support/EngineErrors.h"
 #include "engine/support/EngineInstance.h"
 #include "tests/api/EngineJobKit.h"

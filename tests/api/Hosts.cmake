@@ -2,7 +2,7 @@
 # loads libKestrom.so), and the paths the library checks need.
 add_executable(kestrom_c_host ${CMAKE_CURRENT_LIST_DIR}/hosts/c_host.c)
 set_target_properties(kestrom_c_host PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
-target_include_directories(kestrom_c_host PRIVATE ${PROJECT_SOURCE_DIR}/engine/api/include)
+target_include_directories(kestrom_c_host PRIVATE ${PROJECT_SOURCE_DIR}/engine/support/public)
 target_link_libraries(kestrom_c_host PRIVATE korvane_options ${CMAKE_DL_LIBS})
 
 # A host that burns a folder through the library.
@@ -15,7 +15,7 @@ if(TARGET kestrom_api_tests)
   add_dependencies(kestrom_api_tests Kestrom kestrom_c_host kestrom_c_burn_host)
   target_compile_definitions(kestrom_api_tests PRIVATE
     KESTROM_LIBRARY="$<TARGET_FILE:Kestrom>"
-    KESTROM_HEADER="${PROJECT_SOURCE_DIR}/engine/api/include/kestrom.h"
+    KESTROM_HEADER="${PROJECT_SOURCE_DIR}/engine/support/public/kestrom.h"
     KESTROM_ABI_BASELINE="${CMAKE_CURRENT_LIST_DIR}/abi/libKestrom.abi"
     KESTROM_C_HOST="$<TARGET_FILE:kestrom_c_host>"
     KESTROM_C_BURN_HOST="$<TARGET_FILE:kestrom_c_burn_host>"

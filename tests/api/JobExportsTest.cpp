@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/api/include/kestrom.h"
+#include "engine/support/public/kestrom.h"
 #include "engine/support/EngineErrors.h"
 #include "engine/support/EngineInstance.h"
 #include "tests/api/EngineJobKit.h"

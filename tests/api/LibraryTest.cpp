@@ -81,13 +81,13 @@ TEST(LibraryTest, ExportsExactlyTheHeadersFunctions)
 TEST(LibraryTest, AbiMatchesTheBaseline)
 {
     REQUIRE_PROGRAM("abidiff");
-    const std::string include = std::string(KORVANE_SOURCE_DIR) + "/engine/api/include";
+    const std::string include = std::string(KORVANE_SOURCE_DIR) + "/engine/support/public";
     const CommandResult diff =
         RunCommand("abidiff --exported-interfaces-only --drop-private-types --headers-dir2 " + ShellQuote(include) +
                    " " + ShellQuote(KESTROM_ABI_BASELINE) + " " + ShellQuote(KESTROM_LIBRARY) + " 2>&1");
     EXPECT_EQ(diff.exitCode, 0) << diff.output
                                 << "\nAfter an intended change: abidw --no-corpus-path --no-show-locs "
-                                   "--exported-interfaces-only --headers-dir engine/api/include "
+                                   "--exported-interfaces-only --headers-dir engine/support/public "
                                    "--drop-private-types --out-file tests/api/abi/libKestrom.abi libKestrom.so";
 }
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/api/include/kestrom.h"
+#include "engine/support/public/kestrom.h"
 #include "engine/projects/ProjectFactory.h"
 #include "engine/support/EngineErrors.h"
 #include "engine/support/EngineInstance.h"

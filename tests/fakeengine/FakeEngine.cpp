@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/api/include/kestrom.h"
+#include "engine/support/public/kestrom.h"
 #include "tests/fakeengine/FakeEngineControl.h"
 #include "tests/fakeengine/FakeEngineState.h"
 

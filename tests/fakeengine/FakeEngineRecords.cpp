@@ -2,7 +2,7 @@
 // wrapper fills and hand out records with marks the wrapper must keep.
 #include <string>
 
-#include "engine/api/include/kestrom.h"
+#include "engine/support/public/kestrom.h"
 #include "tests/fakeengine/FakeEngineState.h"
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))

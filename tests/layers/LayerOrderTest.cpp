@@ -13,12 +13,10 @@
 
 namespace {
 
-// Lowest first. A path belongs to the longest prefix that names it. The
-// library's public header is below everything: its records are declarations
-// only, and every engine layer uses the one layout hosts see.
-constexpr std::array<std::string_view, 10> kLayers = {
-    "engine/api/include/", "discformat/",      "platform/",     "engine/support/", "engine/drive/",
-    "engine/filesys/",     "engine/projects/", "engine/media/", "engine/api/",     "tests/",
+// Lowest first. A path belongs to the longest prefix that names it.
+constexpr std::array<std::string_view, 9> kLayers = {
+    "discformat/",     "platform/",       "engine/support/", "engine/drive/", "engine/filesys/",
+    "engine/projects/", "engine/media/", "engine/api/",     "tests/",
 };
 
 std::optional<std::size_t> LayerOf(std::string_view path)
@@ -58,9 +56,10 @@ TEST(LayerOrder, RanksPathsByLayer)
         {"platform/recorder/CdSector.cpp", "discformat/CdSectorCoder.h", false},
         {"engine/projects/FileSysItem2.h", "engine/filesys/IBurnItem.h", false},
         {"engine/drive/DeviceManager.cpp", "kestrom.h", false}, // not a layer's path
-        {"engine/support/XmlRead.cpp", "engine/api/include/kestrom.h", false},
-        {"discformat/DiscAddress.cpp", "engine/api/include/kestrom.h", false},
-        {"engine/api/include/kestrom.h", "engine/support/KString.h", true},
+        // The library's public header (records and exported functions) is
+        // declared in the lowest engine layer and implemented in engine/api.
+        {"engine/filesys/FileTimeEx.h", "engine/support/public/kestrom.h", false},
+        {"engine/support/public/kestrom.h", "engine/api/Orbisk.h", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IncludesUpward(c.source, c.included), c.upward) << c.source << " -> " << c.included;

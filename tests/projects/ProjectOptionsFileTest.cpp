@@ -85,9 +85,9 @@ TEST(ProjectOptionsFileTest, ReadsMissingAndOddElementsAsZero)
     ASSERT_EQ(Projects::LoadOptionsFile(path.c_str(), options), 0);
     EXPECT_EQ(options.VolumeLabel[0], 0);
     EXPECT_EQ(std::u16string(options.BootImage), u"日");
-    EXPECT_EQ(options.WriteMethod, 0) << "names are case-sensitive; anything unknown is TAO";
-    EXPECT_EQ(options.CacheSize, -12);
-    EXPECT_EQ(options.NCopies, 0);
+    EXPECT_EQ(+options.WriteMethod, 0) << "names are case-sensitive; anything unknown is TAO";
+    EXPECT_EQ(+options.CacheSize, -12);
+    EXPECT_EQ(+options.NCopies, 0);
     EXPECT_EQ(options.Finalize, 1);
     EXPECT_EQ(options.TestBurn, 0);
     EXPECT_EQ(options.EjectAfterBurn, 0);

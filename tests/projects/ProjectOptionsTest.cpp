@@ -38,9 +38,9 @@ TEST(ProjectOptionsTest, NotSetRecordHasEveryMarker)
     const ProjectOptions options = NotSetOptions();
     EXPECT_EQ(Text(options.VolumeLabel), u"BS_NDEF");
     EXPECT_EQ(Text(options.BootImage), u"BS_NDEF");
-    EXPECT_EQ(options.WriteMethod, -1);
-    EXPECT_EQ(options.CacheSize, -1);
-    EXPECT_EQ(options.NCopies, -1);
+    EXPECT_EQ(+options.WriteMethod, -1);
+    EXPECT_EQ(+options.CacheSize, -1);
+    EXPECT_EQ(+options.NCopies, -1);
     for (std::uint8_t flag : {options.JolietFileSystem, options.Bootable, options.Finalize, options.TestBurn,
                               options.PerformOPC, options.VerifyAfterBurn, options.UnderrunProtection,
                               options.EjectAfterBurn, options.AutoErase, options.RockRidgeFileSystem,
@@ -58,12 +58,12 @@ TEST(ProjectOptionsTest, UnsupportedFieldsReadAsNotSet)
                               options.RockRidgeFileSystem, options.PadDataTracks})
         EXPECT_EQ(flag, 255);
     // Masked in, or honoured by every type.
-    EXPECT_EQ(options.WriteMethod, 1);
+    EXPECT_EQ(+options.WriteMethod, 1);
     EXPECT_EQ(options.EjectAfterBurn, 1);
     EXPECT_EQ(options.AutoErase, 1);
     EXPECT_EQ(options.TestBurn, 1);
-    EXPECT_EQ(options.CacheSize, 8 * 1024 * 1024);
-    EXPECT_EQ(options.NCopies, 3);
+    EXPECT_EQ(+options.CacheSize, 8 * 1024 * 1024);
+    EXPECT_EQ(+options.NCopies, 3);
 
     ProjectOptions continuing = EveryFieldSet();
     Projects::HideUnsupportedOptions(continuing, kAllOptions, true);
@@ -89,7 +89,7 @@ TEST(ProjectOptionsTest, TakesOnlySetAndHonouredFields)
     EXPECT_EQ(Text(current.VolumeLabel), u"DISC") << "label is not honoured by this type";
     EXPECT_EQ(current.JolietFileSystem, 1);
     EXPECT_EQ(current.TestBurn, 0);
-    EXPECT_EQ(current.NCopies, 0);
+    EXPECT_EQ(+current.NCopies, 0);
 }
 
 TEST(ProjectOptionsTest, NumbersAreCheckedWhenTaken)
@@ -111,8 +111,8 @@ TEST(ProjectOptionsTest, NumbersAreCheckedWhenTaken)
         incoming.WriteMethod = c.writeMethod;
         incoming.CacheSize = c.cacheSize;
         Projects::TakeOptions(current, incoming, kAllOptions, false);
-        EXPECT_EQ(current.WriteMethod, c.wantWriteMethod) << c.writeMethod;
-        EXPECT_EQ(current.CacheSize, c.wantCacheSize) << c.cacheSize;
+        EXPECT_EQ(+current.WriteMethod, c.wantWriteMethod) << c.writeMethod;
+        EXPECT_EQ(+current.CacheSize, c.wantCacheSize) << c.cacheSize;
     }
 }
 
@@ -135,7 +135,7 @@ TEST(ProjectOptionsTest, LongTextsKeepTheirTerminator)
     ProjectOptions current = EveryFieldSet();
     Projects::TakeOptions(current, incoming, kAllOptions, false);
     EXPECT_EQ(Text(current.VolumeLabel), std::u16string(127, u'A'));
-    EXPECT_EQ(current.WriteMethod, 1) << "the text spilled into the next field";
+    EXPECT_EQ(+current.WriteMethod, 1) << "the text spilled into the next field";
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include <functional>
 #include <mutex>
 
-#include "engine/api/include/kestrom.h"
+#include "engine/support/public/kestrom.h"
 #include "tools/framework/QuorvexTypes.h"
 
 namespace Quorvex {

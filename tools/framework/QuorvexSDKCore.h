@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/api/include/kestrom.h"
+#include "engine/support/public/kestrom.h"
 
 namespace Quorvex {
 

@@ -7,7 +7,7 @@
 #include "engine/api/TextOut.h"
 #include "engine/api/exports/DeviceTarget.h"
 #include "engine/api/exports/ExportFrame.h"
-#include "engine/api/include/kestrom.h"
+#include "engine/support/public/kestrom.h"
 #include "engine/drive/SenseCode.h"
 
 using namespace RavIZA;

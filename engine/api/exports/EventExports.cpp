@@ -1,7 +1,7 @@
 // Registration and queries of the host's event callbacks. They take no
 // engine lock: a registration is one guarded store in the dispatcher.
 #include "engine/api/exports/ExportFrame.h"
-#include "engine/api/include/kestrom.h"
+#include "engine/support/public/kestrom.h"
 
 using namespace RavIZA;
 using Event = EventDispatcher::Event;

@@ -3,7 +3,7 @@
 
 #include "engine/api/TextOut.h"
 #include "engine/api/exports/ExportFrame.h"
-#include "engine/api/include/kestrom.h"
+#include "engine/support/public/kestrom.h"
 #include "engine/support/EngineTempFolder.h"
 #include "engine/support/HostPath.h"
 #include "engine/support/KLogger.h"

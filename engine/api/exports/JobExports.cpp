@@ -1,6 +1,6 @@
 // Jobs: starting them, steering the running one, and the signature check.
 #include "engine/api/exports/ExportFrame.h"
-#include "engine/api/include/kestrom.h"
+#include "engine/support/public/kestrom.h"
 
 using namespace RavIZA;
 

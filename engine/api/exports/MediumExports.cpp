@@ -6,7 +6,7 @@
 
 #include "engine/api/exports/DeviceTarget.h"
 #include "engine/api/exports/ExportFrame.h"
-#include "engine/api/include/kestrom.h"
+#include "engine/support/public/kestrom.h"
 #include "engine/drive/DiscQueries.h"
 
 using namespace RavIZA;

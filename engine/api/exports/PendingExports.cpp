@@ -1,7 +1,7 @@
 // Exported functions whose operations are not part of the engine yet:
 // 1 without an engine object, else 19 ("Not implemented").
 #include "engine/api/exports/PendingExport.h"
-#include "engine/api/include/kestrom.h"
+#include "engine/support/public/kestrom.h"
 
 using namespace RavIZA;
 

@@ -2,7 +2,7 @@
 // device's file and the layout for burning; and burning it.
 #include "engine/api/TextOut.h"
 #include "engine/api/exports/ExportFrame.h"
-#include "engine/api/include/kestrom.h"
+#include "engine/support/public/kestrom.h"
 
 using namespace RavIZA;
 
