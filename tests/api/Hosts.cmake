@@ -8,7 +8,7 @@ target_link_libraries(kestrom_c_host PRIVATE korvane_options ${CMAKE_DL_LIBS})
 # A host that burns a folder through the library.
 add_executable(kestrom_c_burn_host ${CMAKE_CURRENT_LIST_DIR}/hosts/c_burn_host.c)
 set_target_properties(kestrom_c_burn_host PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
-target_include_directories(kestrom_c_burn_host PRIVATE ${PROJECT_SOURCE_DIR}/engine/api/include)
+target_include_directories(kestrom_c_burn_host PRIVATE ${PROJECT_SOURCE_DIR}/engine/support/public)
 target_link_libraries(kestrom_c_burn_host PRIVATE korvane_options ${CMAKE_DL_LIBS})
 
 if(TARGET kestrom_api_tests)

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/api/include/kestrom.h"
+#include "engine/support/public/kestrom.h"
 #include "engine/support/EngineErrors.h"
 #include "tests/testkit/TempDir.h"
 

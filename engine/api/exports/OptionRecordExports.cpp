@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/api/exports/ExportFrame.h"
-#include "engine/api/include/kestrom.h"
+#include "engine/support/public/kestrom.h"
 #include "engine/projects/CompressEncryptInfo.h"
 #include "engine/projects/ISupportUDFOptions.h"
 #include "engine/projects/SupportISOInfo.h"

@@ -1,7 +1,7 @@
 // Edits of the current project's file tree: each export checks the
 // caller's paths and names, then hands them to the project's tree.
 #include "engine/api/exports/ExportFrame.h"
-#include "engine/api/include/kestrom.h"
+#include "engine/support/public/kestrom.h"
 #include "engine/filesys/FileTimes.h"
 #include "engine/support/HostPath.h"
 #include "engine/support/KLogger.h"
