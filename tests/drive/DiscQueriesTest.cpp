@@ -218,13 +218,13 @@ public:
 class TwoDrives : public TargetPhysicalDevice, public IDeviceMembers {
 public:
     TwoDrives(MMDevice& a, MMDevice& b, Platform::IScsiTarget& target)
-        : TargetPhysicalDevice(target, MakeDescriptor("G:", "GROUP   ", "DRIVES          ")), a_(a), b_(b) {}
+        : TargetPhysicalDevice(target, MakeDescriptor("G:", "GROUP   ", "DRIVES          ")), m_first(a), m_second(b) {}
     int GetMemberCount() override { return 2; }
-    MMDevice& GetMember(int i) override { return i == 0 ? a_ : b_; }
+    MMDevice& GetMember(int i) override { return i == 0 ? m_first : m_second; }
 
 private:
-    MMDevice& a_;
-    MMDevice& b_;
+    MMDevice& m_first;
+    MMDevice& m_second;
 };
 
 int FakeDetector(MMDevice&, uint16_t, DetectedTrackFileSystems& found)

@@ -46,23 +46,23 @@ public:
 // A sysfs class folder with symbolic links into a devices tree, as the kernel lays it out.
 class FakeSysfs {
 public:
-    explicit FakeSysfs(const TempDir& dir) : root_(dir.Path() / "sys")
+    explicit FakeSysfs(const TempDir& dir) : m_root(dir.Path() / "sys")
     {
-        fs::create_directories(root_ / "class" / "block");
+        fs::create_directories(m_root / "class" / "block");
     }
 
     void AddDrive(const std::string& name, const std::string& devicesPath, const std::string& id)
     {
-        const fs::path real = root_ / "devices" / devicesPath / "block" / name;
+        const fs::path real = m_root / "devices" / devicesPath / "block" / name;
         fs::create_directories(real);
         std::ofstream(real / "dev") << id << "\n";
         fs::create_symlink(fs::path("../../devices") / devicesPath / "block" / name, ClassBlock() / name);
     }
 
-    fs::path ClassBlock() const { return root_ / "class" / "block"; }
+    fs::path ClassBlock() const { return m_root / "class" / "block"; }
 
 private:
-    fs::path root_;
+    fs::path m_root;
 };
 
 constexpr const char* kAtaPath = "pci0000:00/0000:00:1f.2/ata2/host1/target1:0:0/1:0:0:0";
