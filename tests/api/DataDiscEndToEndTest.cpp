@@ -46,7 +46,7 @@ protected:
 #ifndef KESTROM_C_BURN_HOST
         GTEST_SKIP() << "the burning host needs the edit and options records in kestrom.h";
 #endif
-        WriteSourceTree(source.Path());
+        WriteSourceTree(m_source.Path());
     }
 
     // Runs the burning host; skips while the engine has no ISO project.
@@ -79,12 +79,12 @@ protected:
         const std::string listing = Shell("isoinfo -l -R -i " + ShellQuote(image));
         EXPECT_NE(listing.find("bottom.txt"), std::string::npos) << listing;
         EXPECT_NE(listing.find(std::string(120, 'n') + ".long-name.dat"), std::string::npos) << listing;
-        const std::string out = work.File("extracted");
+        const std::string out = m_work.File("extracted");
         const CommandResult extract =
             RunCommand("xorriso -osirrox on -indev " + ShellQuote(image) + " -extract / " + ShellQuote(out) + " 2>&1");
         ASSERT_EQ(extract.exitCode, 0) << extract.output;
         RunCommand("chmod -R u+w " + ShellQuote(out));
-        const CommandResult diff = RunCommand("diff -r " + ShellQuote(source.Path().string()) + " " + ShellQuote(out) + " 2>&1");
+        const CommandResult diff = RunCommand("diff -r " + ShellQuote(m_source.Path().string()) + " " + ShellQuote(out) + " 2>&1");
         EXPECT_EQ(diff.exitCode, 0) << diff.output;
     }
 
@@ -94,8 +94,8 @@ protected:
             GTEST_SKIP() << "the engine has no ISO project yet";
     }
 
-    TempDir source;
-    TempDir work;
+    TempDir m_source;
+    TempDir m_work;
 };
 
 } // namespace
@@ -103,7 +103,7 @@ protected:
 TEST_F(DataDiscEndToEnd, HostBurnsAFolderToTheImageDevice)
 {
     REQUIRE_TOOLS("isoinfo", "xorriso");
-    const std::string image = work.File("disc.iso");
+    const std::string image = m_work.File("disc.iso");
     const CommandResult run = Burn("", "#", ShellQuote(image));
     SkipWithoutISOProject(run);
     ExpectBurnedOnce(run);
@@ -113,12 +113,12 @@ TEST_F(DataDiscEndToEnd, HostBurnsAFolderToTheImageDevice)
 TEST_F(DataDiscEndToEnd, HostBurnsAFolderToADeclaredDVDPlusR)
 {
     REQUIRE_TOOLS("isoinfo", "xorriso");
-    const std::string drives = work.Write("drives.txt", "[E:]\nproduct = DVD WRITER\nwrites = DVD+R\n"
+    const std::string drives = m_work.Write("drives.txt", "[E:]\nproduct = DVD WRITER\nwrites = DVD+R\n"
                                                         "medium = DVD+R\nbacking = dvd.img\ncapacity = 400000\n");
     const CommandResult run = Burn(drives, "E:", "");
     SkipWithoutISOProject(run);
     ExpectBurnedOnce(run);
-    ExpectDiscHoldsSource(work.File("dvd.img"));
+    ExpectDiscHoldsSource(m_work.File("dvd.img"));
 }
 
 // An abort ends the burn with the abort's text and leaves no job behind:
@@ -128,7 +128,7 @@ TEST_F(DataDiscEndToEnd, HostBurnsAFolderToADeclaredDVDPlusR)
 TEST_F(DataDiscEndToEnd, AbortEndsTheJobAndTheNextOneStarts)
 {
     REQUIRE_TOOLS("isoinfo", "xorriso");
-    const std::string image = work.File("aborted.iso");
+    const std::string image = m_work.File("aborted.iso");
     const CommandResult run = Burn("", "#", ShellQuote(image) + " --abort-burn --abort-prepare");
     SkipWithoutISOProject(run);
     EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -146,7 +146,7 @@ TEST_F(DataDiscEndToEnd, AbortEndsTheJobAndTheNextOneStarts)
 TEST_F(DataDiscEndToEnd, AbortDuringVerificationEndsTheJobAndTheNextOneStarts)
 {
     REQUIRE_TOOLS("isoinfo", "xorriso");
-    const std::string image = work.File("verified.iso");
+    const std::string image = m_work.File("verified.iso");
     const CommandResult run = Burn("", "#", ShellQuote(image) + " --abort-verify");
     SkipWithoutISOProject(run);
     if (run.output.find("no verification") != std::string::npos)
@@ -189,14 +189,14 @@ TEST_F(DataDiscEndToEnd, SecondSessionContinuesTheDVDPlusR)
     REQUIRE_TOOLS("xorriso");
     TempDir more;
     more.Write("second-session.txt", "added later\n");
-    const std::string drives = work.Write("drives.txt", "[E:]\nproduct = DVD WRITER\nwrites = DVD+R\n"
+    const std::string drives = m_work.Write("drives.txt", "[E:]\nproduct = DVD WRITER\nwrites = DVD+R\n"
                                                         "medium = DVD+R\nbacking = dvd.img\ncapacity = 400000\n");
     const CommandResult run = Burn(drives, "E:", "--append " + ShellQuote(more.Path().string()));
     SkipWithoutISOProject(run);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("continue disc: 0"), std::string::npos) << run.output;
 
-    const std::string backing = work.File("dvd.img");
+    const std::string backing = m_work.File("dvd.img");
     const long start = LastTrackStart(backing);
     ASSERT_GT(start, 0) << "the disc holds one session only";
     const std::string files = Shell("xorriso -indev " + ShellQuote(backing) + " -load sbsector " +
