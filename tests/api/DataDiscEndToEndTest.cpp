@@ -55,7 +55,7 @@ protected:
 #ifdef KESTROM_C_BURN_HOST
         return RunCommand((drives.empty() ? "" : "KORVANE_DRIVES=" + ShellQuote(drives) + " ") +
                           ShellQuote(KESTROM_C_BURN_HOST) + " " + ShellQuote(KESTROM_LIBRARY) + " " +
-                          ShellQuote(source.Path().string()) + " " + ShellQuote(device) + " " + extra + " 2>&1");
+                          ShellQuote(m_source.Path().string()) + " " + ShellQuote(device) + " " + extra + " 2>&1");
 #else
         return {};
 #endif
@@ -213,14 +213,14 @@ TEST_F(DataDiscEndToEnd, PythonHostBurnsAFolderToTheImageDevice)
     GTEST_SKIP() << "no Python host in this build";
 #else
     REQUIRE_TOOLS("python3", "isoinfo", "xorriso");
-    const std::string image = work.File("python.iso");
+    const std::string image = m_work.File("python.iso");
     const CommandResult run =
         RunCommand(
 #ifdef KESTROM_SANITIZER_RUNTIME
             "LD_PRELOAD=" + ShellQuote(KESTROM_SANITIZER_RUNTIME) + " ASAN_OPTIONS=detect_leaks=0 " +
 #endif
             "python3 " + ShellQuote(KESTROM_CTYPES_BURN_HOST) + " " + ShellQuote(KESTROM_LIBRARY) + " " +
-                   ShellQuote(KESTROM_HEADER) + " " + ShellQuote(source.Path().string()) + " " + ShellQuote(image) +
+                   ShellQuote(KESTROM_HEADER) + " " + ShellQuote(m_source.Path().string()) + " " + ShellQuote(image) +
                    " 2>&1");
     SkipWithoutISOProject(run);
     EXPECT_EQ(run.exitCode, 0) << run.output;
