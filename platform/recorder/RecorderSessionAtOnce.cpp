@@ -290,7 +290,8 @@ void RecorderCore::WriteRaw(CommandContext& c, int32_t lba, uint32_t count) {
             c.Fail(kWriteError);
             return;
         }
-        if (haveQ && at >= 0 && static_cast<uint32_t>(at) < kMaxRawQBlocks) {
+        // Q is kept for the blocks the disc has, as its state file takes it.
+        if (haveQ && at >= 0 && static_cast<uint32_t>(at) < std::min(m_disc.capacity, kMaxRawQBlocks)) {
             std::vector<std::array<uint8_t, 12>>& kept = m_disc.rawQ;
             if (kept.size() <= static_cast<size_t>(at)) kept.resize(static_cast<size_t>(at) + 1);
             std::memcpy(kept[static_cast<size_t>(at)].data(), q, 12);
