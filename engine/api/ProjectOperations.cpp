@@ -16,7 +16,6 @@ namespace RavIZA {
 
 namespace {
 
-constexpr std::uint32_t kUDFPartitionTypeField = 0x2;
 constexpr std::int32_t kVirtualPartition = 1;
 
 Projects::ISupportMultisession* Multisession(Projects::IProject& project)
@@ -186,7 +185,7 @@ int Orbisk::CheckMultisession(Projects::IProject& project, DrvLib::MMDevice* dev
     if (auto* udf = m_project ? dynamic_cast<Projects::ISupportUDFOptions*>(m_project.get()) : nullptr) {
         Projects::UDFOptionsEx options{};
         options.Size = sizeof options;
-        options.Mask = kUDFPartitionTypeField;
+        options.Mask = KESTROM_UDF_PARTITION_TYPE;
         udf->GetUDFOptions(options);
         const DrvLib::MediumType medium = device->GetMediumType();
         if (options.PartitionType == kVirtualPartition && (medium.IsDVD() || medium.IsBD()) &&

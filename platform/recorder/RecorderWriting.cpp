@@ -105,7 +105,12 @@ void RecorderCore::Write(CommandContext& c) {
         }
     if (m_buffer.Accept(bytes, m_config.clock->Now())) {
         ++m_underruns;
-        const bool protectedWrite = m_config.underrunProtection && (m_page05[2] & 0x40);
+        // BUFE of the write parameters page governs only the media that
+        // stream as that page says (CD, DVD-R, DVD-RW sequential); the
+        // others link losslessly whenever the drive can.
+        const MediumKind k = m_disc.kind;
+        const bool pageGoverns = cd || k == MediumKind::DvdMinusR || k == MediumKind::DvdMinusRwSequential;
+        const bool protectedWrite = m_config.underrunProtection && (!pageGoverns || (m_page05[2] & 0x40));
         if (!protectedWrite) {
             for (auto& t : m_disc.tracks)
                 if (!t.closed && lba == t.NextWritable()) t.damaged = true;

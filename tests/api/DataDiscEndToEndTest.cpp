@@ -55,7 +55,7 @@ protected:
 #ifdef KESTROM_C_BURN_HOST
         return RunCommand((drives.empty() ? "" : "KORVANE_DRIVES=" + ShellQuote(drives) + " ") +
                           ShellQuote(KESTROM_C_BURN_HOST) + " " + ShellQuote(KESTROM_LIBRARY) + " " +
-                          ShellQuote(source.Path().string()) + " " + ShellQuote(device) + " " + extra + " 2>&1");
+                          ShellQuote(m_source.Path().string()) + " " + ShellQuote(device) + " " + extra + " 2>&1");
 #else
         return {};
 #endif
@@ -122,8 +122,9 @@ TEST_F(DataDiscEndToEnd, HostBurnsAFolderToADeclaredDVDPlusR)
 }
 
 // An abort ends the burn with the abort's text and leaves no job behind:
-// the next burn starts and succeeds. Prepare runs in the caller's call, so
-// an Abort meanwhile finds no job (1) and changes nothing.
+// the next burn starts and succeeds. Prepare runs in the caller's call
+// under the engine's lock: an Abort from another thread meanwhile waits for
+// it, finds no job (1) and changes nothing.
 TEST_F(DataDiscEndToEnd, AbortEndsTheJobAndTheNextOneStarts)
 {
     REQUIRE_TOOLS("isoinfo", "xorriso");
@@ -132,12 +133,16 @@ TEST_F(DataDiscEndToEnd, AbortEndsTheJobAndTheNextOneStarts)
     SkipWithoutISOProject(run);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("event: BurnDone Operation aborted by user"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("abort during prepare: 1"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("prepare: 0\nabort during prepare: 1 (after prepare)"), std::string::npos)
+        << run.output;
     ExpectDiscHoldsSource(image + "2");
 }
 
-// Verification after the burn, aborted from its start event: the job ends,
-// and the next burn runs and verifies clean.
+// Verification after the burn, aborted from its start event: the job ends
+// with its VerifyDone and JobDone, no job is left, and the next burn runs
+// and verifies clean. The start event is queued, so a short verification may
+// be over before the host hears of it and Abort then rightly finds no job;
+// the engine object's own test stops a verification that is still running.
 TEST_F(DataDiscEndToEnd, AbortDuringVerificationEndsTheJobAndTheNextOneStarts)
 {
     REQUIRE_TOOLS("isoinfo", "xorriso");
@@ -147,8 +152,14 @@ TEST_F(DataDiscEndToEnd, AbortDuringVerificationEndsTheJobAndTheNextOneStarts)
     if (run.output.find("no verification") != std::string::npos)
         GTEST_SKIP() << "the ISO project does not verify yet";
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("abort during verification: 0"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("event: VerifyDone 0"), std::string::npos) << run.output;
+    const bool stopped = run.output.find("abort during verification: 0") != std::string::npos;
+    const bool over = run.output.find("abort during verification: 1") != std::string::npos;
+    EXPECT_TRUE(stopped || over) << run.output;
+    const auto firstVerifyDone = run.output.find("event: VerifyDone");
+    const auto firstJobDone = run.output.find("event: JobDone");
+    ASSERT_NE(firstVerifyDone, std::string::npos) << run.output;
+    EXPECT_LT(firstVerifyDone, firstJobDone) << run.output;
+    EXPECT_NE(run.output.find("event: VerifyDone 0", firstJobDone), std::string::npos) << run.output;
     ExpectDiscHoldsSource(image + "2");
 }
 
@@ -192,4 +203,27 @@ TEST_F(DataDiscEndToEnd, SecondSessionContinuesTheDVDPlusR)
                                     std::to_string(start) + " -find / -type f");
     EXPECT_NE(files.find("bottom.txt"), std::string::npos) << files;
     EXPECT_NE(files.find("second-session.txt"), std::string::npos) << files;
+}
+
+// The same disc from Python through ctypes, the records laid out from the
+// header's assertions.
+TEST_F(DataDiscEndToEnd, PythonHostBurnsAFolderToTheImageDevice)
+{
+#if defined(KESTROM_NO_PYTHON_HOST) || !defined(KESTROM_CTYPES_BURN_HOST)
+    GTEST_SKIP() << "no Python host in this build";
+#else
+    REQUIRE_TOOLS("python3", "isoinfo", "xorriso");
+    const std::string image = m_work.File("python.iso");
+    const CommandResult run =
+        RunCommand(
+#ifdef KESTROM_SANITIZER_RUNTIME
+            "LD_PRELOAD=" + ShellQuote(KESTROM_SANITIZER_RUNTIME) + " ASAN_OPTIONS=detect_leaks=0 " +
+#endif
+            "python3 " + ShellQuote(KESTROM_CTYPES_BURN_HOST) + " " + ShellQuote(KESTROM_LIBRARY) + " " +
+                   ShellQuote(KESTROM_HEADER) + " " + ShellQuote(m_source.Path().string()) + " " + ShellQuote(image) +
+                   " 2>&1");
+    SkipWithoutISOProject(run);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ExpectDiscHoldsSource(image);
+#endif
 }

@@ -206,6 +206,38 @@ TEST_F(EngineObjectTest, AJobWhoseThreadFailsToStartIsNotLeftCurrent)
     ASSERT_TRUE(WaitFor([&] { return !m_engine.JobRunning(); }));
 }
 
+// An abort once the steps are done stops the verification; the job ends
+// with JobDone, is no longer current, and the next job starts.
+TEST_F(EngineObjectTest, AbortDuringVerificationEndsTheJobAndTheNextOneStarts)
+{
+    std::atomic<int> jobsDone{0};
+    m_engine.Events().Register(
+        RavIZA::EventDispatcher::Event::JobDone,
+        reinterpret_cast<RavIZA::EventDispatcher::AnyCallback>(+[](void* done) { ++*static_cast<std::atomic<int>*>(done); }),
+        &jobsDone);
+    auto tasks = std::make_unique<TaskList>(false, true, &m_engine.Events());
+    tasks->AddTask(std::make_unique<WritingTask>());
+    auto verifier = std::make_unique<BlockingVerifier>();
+    BlockingVerifier* verification = verifier.get();
+    tasks->SetVerifier(std::move(verifier));
+    ASSERT_EQ(m_engine.StartJob(ThreadedJob::Create(&m_engine, std::make_unique<FakeDevice>("E:"), std::move(tasks),
+                                                  &m_engine.Events())),
+              ErrNone);
+    ASSERT_TRUE(WaitFor([&] { return verification->started.load(); }));
+    EXPECT_EQ(m_engine.Abort(), ErrNone);
+    ASSERT_TRUE(WaitFor([&] { return jobsDone.load() == 1; }));
+    EXPECT_TRUE(verification->aborted.load());
+    EXPECT_FALSE(m_engine.JobRunning());
+    EXPECT_EQ(m_engine.Abort(), ErrNotAllowed);
+
+    auto task = std::make_unique<BlockingTask>();
+    BlockingTask* step = task.get();
+    ASSERT_EQ(m_engine.StartJob(MakeJob(std::move(task))), ErrNone);
+    ASSERT_TRUE(WaitFor([&] { return step->started.load(); }));
+    EXPECT_EQ(m_engine.Abort(), ErrNone);
+    ASSERT_TRUE(WaitFor([&] { return jobsDone.load() == 2; }));
+}
+
 TEST_F(EngineObjectTest, VerifyFlagBelongsToTheRunningJob)
 {
     bool verify = true;

@@ -5,13 +5,21 @@ set_target_properties(kestrom_c_host PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRE
 target_include_directories(kestrom_c_host PRIVATE ${PROJECT_SOURCE_DIR}/engine/support/public)
 target_link_libraries(kestrom_c_host PRIVATE korvane_options ${CMAKE_DL_LIBS})
 
+# A host that burns a folder through the library.
+add_executable(kestrom_c_burn_host ${CMAKE_CURRENT_LIST_DIR}/hosts/c_burn_host.c)
+set_target_properties(kestrom_c_burn_host PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
+target_include_directories(kestrom_c_burn_host PRIVATE ${PROJECT_SOURCE_DIR}/engine/support/public)
+target_link_libraries(kestrom_c_burn_host PRIVATE korvane_options ${CMAKE_DL_LIBS})
+
 if(TARGET kestrom_api_tests)
-  add_dependencies(kestrom_api_tests Kestrom kestrom_c_host)
+  add_dependencies(kestrom_api_tests Kestrom kestrom_c_host kestrom_c_burn_host)
   target_compile_definitions(kestrom_api_tests PRIVATE
     KESTROM_LIBRARY="$<TARGET_FILE:Kestrom>"
     KESTROM_HEADER="${PROJECT_SOURCE_DIR}/engine/support/public/kestrom.h"
     KESTROM_ABI_BASELINE="${CMAKE_CURRENT_LIST_DIR}/abi/libKestrom.abi"
     KESTROM_C_HOST="$<TARGET_FILE:kestrom_c_host>"
+    KESTROM_C_BURN_HOST="$<TARGET_FILE:kestrom_c_burn_host>"
+    KESTROM_CTYPES_BURN_HOST="${CMAKE_CURRENT_LIST_DIR}/hosts/ctypes_burn_host.py"
     KESTROM_CTYPES_HOST="${CMAKE_CURRENT_LIST_DIR}/hosts/ctypes_host.py")
 endif()
 

@@ -59,6 +59,16 @@ KESTROM_API int32_t DACheckSignature(const char16_t* name)
     return Export([&](Orbisk& engine) { return engine.WithNamedDevice(Wide(name), false, SignatureOf); });
 }
 
+KESTROM_API int32_t BurnISO(const char16_t* imagePath, ProjectOptions)
+{
+    return JobStillToCome([&] { return !imagePath; });
+}
+
+KESTROM_API int32_t DABurnISOImage(const char16_t*, const char16_t* imagePath, ProjectOptions)
+{
+    return JobStillToCome([&] { return !imagePath; });
+}
+
 KESTROM_API int32_t CopyDisk(DiscCopyParameters)
 {
     return JobStillToCome([] { return false; });

@@ -90,61 +90,6 @@ KESTROM_API int32_t DAReadSectors(const char16_t*, int32_t, int32_t, int32_t, vo
     return Pending();
 }
 
-KESTROM_API int32_t SetFileTimes(const char16_t*, const PackedDate*, const PackedDate*, const PackedDate*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t GetFileTimeEx(FileTimeEx*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t GetOptions(ProjectOptions*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t GetISOInfoEx(ISOInfoEx*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t GetBootInfoEx(BootInfoEx*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t GetCompressEncrypt(CompressEncryptInfo*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t GetDVDVideoOptions(DVDVideoOptions*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t GetUDFOptions(UDFOptions*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t SetUDFOptionsEx(UDFOptionsEx*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t GetUDFOptionsEx(UDFOptionsEx*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t SetRAWStructure(const RAWTrack*, int32_t)
-{
-    return Pending();
-}
-
 KESTROM_API int32_t GetAudioFileSize(const char16_t*, double*)
 {
     return Pending();

@@ -1,0 +1,233 @@
+// The option records of the current project: each reaches the project
+// through the mix-in of the projects that honour it (20 for the others).
+#include <algorithm>
+
+#include "engine/api/exports/ExportFrame.h"
+#include "engine/support/public/kestrom.h"
+#include "engine/projects/CompressEncryptInfo.h"
+#include "engine/projects/ISupportUDFOptions.h"
+#include "engine/projects/SupportISOInfo.h"
+
+using namespace RavIZA;
+
+namespace {
+
+// The project's mix-in, or 20.
+template <class MixIn, class Body>
+int WithMixIn(Projects::IProject& project, Body&& body)
+{
+    auto* mixIn = dynamic_cast<MixIn*>(&project);
+    return mixIn ? body(*mixIn) : static_cast<int>(ErrNotAllowedForBurner);
+}
+
+template <class MixIn, class Body>
+int32_t OptionSetter(Body&& body)
+{
+    return Export([&](Orbisk& engine) {
+        return engine.WithProjectWhileBusy(
+            [&](Projects::IProject& project) { return WithMixIn<MixIn>(project, body); });
+    });
+}
+
+template <class MixIn, class Record, class Body>
+int32_t OptionGetter(Record* record, Body&& body)
+{
+    return Export([&](Orbisk& engine) {
+        if (!record)
+            return static_cast<int>(ErrBadParameter);
+        return engine.WithProjectWhileBusy(
+            [&](Projects::IProject& project) { return WithMixIn<MixIn>(project, body); });
+    });
+}
+
+void CopyText(const KString& text, char16_t* out, std::size_t units)
+{
+    const std::size_t n = std::min<std::size_t>(text.GetLength(), units - 1);
+    std::copy_n(text.WideStr(), n, out);
+    out[n] = u'\0';
+}
+
+} // namespace
+
+KESTROM_API int32_t SetISOInfoEx(ISOInfoEx info)
+{
+    return OptionSetter<Projects::ISupportISOInfoEx>(
+        [&](Projects::ISupportISOInfoEx& project) { return project.SetISOInfoEx(info); });
+}
+
+KESTROM_API int32_t GetISOInfoEx(ISOInfoEx* info)
+{
+    return OptionGetter<Projects::ISupportISOInfoEx>(
+        info, [&](Projects::ISupportISOInfoEx& project) { return project.GetISOInfoEx(*info); });
+}
+
+KESTROM_API int32_t SetBootInfoEx(BootInfoEx info)
+{
+    return Export([&](Orbisk& engine) {
+        return engine.WithProjectWhileBusy([&](Projects::IProject& project) {
+            return WithMixIn<Projects::ISupportBootInfoEx>(project, [&](Projects::ISupportBootInfoEx& boot) {
+                if (info.LoadSegment < 0 || info.PlatformID < 0 || info.Emulation < 0 || info.SectorCount < 1)
+                    return static_cast<int>(ErrBadParameter);
+                Projects::BootInfo settings;
+                char16_t id[25] = {};
+                std::copy_n(info.DeveloperID, 24, id);
+                settings.developerId = KString(id);
+                settings.bootIndicator = info.BootIndicator;
+                settings.loadSegment = static_cast<std::uint32_t>(info.LoadSegment);
+                settings.platform = static_cast<std::uint32_t>(info.PlatformID);
+                settings.emulation = static_cast<std::uint32_t>(info.Emulation);
+                settings.sectorCount = static_cast<std::uint32_t>(info.SectorCount);
+                return boot.SetBootInfoEx(settings);
+            });
+        });
+    });
+}
+
+KESTROM_API int32_t GetBootInfoEx(BootInfoEx* info)
+{
+    return OptionGetter<Projects::ISupportBootInfoEx>(info, [&](Projects::ISupportBootInfoEx& boot) {
+        Projects::BootInfo settings;
+        if (const int result = boot.GetBootInfoEx(settings))
+            return result;
+        CopyText(settings.developerId, info->DeveloperID, 24);
+        info->BootIndicator = settings.bootIndicator;
+        info->LoadSegment = static_cast<int32_t>(settings.loadSegment);
+        info->PlatformID = static_cast<int32_t>(settings.platform);
+        info->Emulation = static_cast<int32_t>(settings.emulation);
+        info->SectorCount = static_cast<int32_t>(settings.sectorCount);
+        return static_cast<int>(ErrNone);
+    });
+}
+
+KESTROM_API int32_t SetCompressEncrypt(CompressEncryptInfo info)
+{
+    return Export([&](Orbisk& engine) {
+        return engine.WithProject([&](Projects::IProject& project) {
+            if (info.Encryption == 1 && (!info.Password || !*info.Password))
+                return static_cast<int>(ErrEmptyPassword);
+            return WithMixIn<Projects::ISupportCompressEncrypt>(
+                project, [&](Projects::ISupportCompressEncrypt& packing) { return packing.SetCompressEncrypt(info); });
+        });
+    });
+}
+
+KESTROM_API int32_t GetCompressEncrypt(CompressEncryptInfo* info)
+{
+    return OptionGetter<Projects::ISupportCompressEncrypt>(
+        info, [&](Projects::ISupportCompressEncrypt& packing) { return packing.GetCompressEncrypt(*info); });
+}
+
+KESTROM_API int32_t SetUDFOptions(UDFOptions options)
+{
+    return OptionSetter<Projects::ISupportUDFOptions>([&](Projects::ISupportUDFOptions& udf) {
+        Projects::UDFOptionsEx full{};
+        full.Size = sizeof full;
+        full.Mask = KESTROM_UDF_VERSION | KESTROM_UDF_PARTITION_TYPE | KESTROM_UDF_FILE_STREAMS | KESTROM_UDF_AVCHD;
+        full.Version = options.Version;
+        full.PartitionType = options.PartitionType;
+        full.WriteFileStreams = options.WriteFileStreams;
+        full.IsAvchdDisc = options.IsAvchdDisc;
+        return udf.SetUDFOptions(full);
+    });
+}
+
+KESTROM_API int32_t GetUDFOptions(UDFOptions* options)
+{
+    return OptionGetter<Projects::ISupportUDFOptions>(options, [&](Projects::ISupportUDFOptions& udf) {
+        Projects::UDFOptionsEx full{};
+        full.Size = sizeof full;
+        full.Mask = KESTROM_UDF_VERSION | KESTROM_UDF_PARTITION_TYPE | KESTROM_UDF_FILE_STREAMS | KESTROM_UDF_AVCHD;
+        if (const int result = udf.GetUDFOptions(full))
+            return result;
+        options->Version = full.Version;
+        options->PartitionType = full.PartitionType;
+        options->WriteFileStreams = full.WriteFileStreams;
+        options->IsAvchdDisc = full.IsAvchdDisc;
+        return static_cast<int>(ErrNone);
+    });
+}
+
+KESTROM_API int32_t SetUDFOptionsEx(UDFOptionsEx* options)
+{
+    return Export([&](Orbisk& engine) {
+        if (!options || options->Size < sizeof(UDFOptionsEx))
+            return static_cast<int>(ErrBadParameter);
+        return engine.WithProjectWhileBusy([&](Projects::IProject& project) {
+            return WithMixIn<Projects::ISupportUDFOptions>(
+                project, [&](Projects::ISupportUDFOptions& udf) { return udf.SetUDFOptions(*options); });
+        });
+    });
+}
+
+KESTROM_API int32_t GetUDFOptionsEx(UDFOptionsEx* options)
+{
+    return Export([&](Orbisk& engine) {
+        if (!options || options->Size < sizeof(UDFOptionsEx))
+            return static_cast<int>(ErrBadParameter);
+        return engine.WithProjectWhileBusy([&](Projects::IProject& project) {
+            return WithMixIn<Projects::ISupportUDFOptions>(
+                project, [&](Projects::ISupportUDFOptions& udf) { return udf.GetUDFOptions(*options); });
+        });
+    });
+}
+
+// No project type of the engine takes these yet: a project gives 20.
+KESTROM_API int32_t SetDVDVideoOptions(DVDVideoOptions)
+{
+    return Export([&](Orbisk& engine) {
+        return engine.WithProjectWhileBusy([](Projects::IProject&) { return static_cast<int>(ErrNotAllowedForBurner); });
+    });
+}
+
+KESTROM_API int32_t GetDVDVideoOptions(DVDVideoOptions* options)
+{
+    return Export([&](Orbisk& engine) {
+        if (!options)
+            return static_cast<int>(ErrBadParameter);
+        return engine.WithProjectWhileBusy([](Projects::IProject&) { return static_cast<int>(ErrNotAllowedForBurner); });
+    });
+}
+
+KESTROM_API int32_t SetRAWStructure(const RAWTrack* tracks, int32_t)
+{
+    return Export([&](Orbisk& engine) {
+        if (!tracks)
+            return static_cast<int>(ErrBadParameter);
+        return engine.WithProject([](Projects::IProject&) { return static_cast<int>(ErrNotAllowedForBurner); });
+    });
+}
+
+KESTROM_API int32_t SetOptions(ProjectOptions options)
+{
+    return Export([&](Orbisk& engine) {
+        return engine.WithProjectWhileBusy([&](Projects::IProject& project) { return project.ApplyOptions(options); });
+    });
+}
+
+KESTROM_API int32_t GetOptions(ProjectOptions* options)
+{
+    return Export([&](Orbisk& engine) {
+        if (!options)
+            return static_cast<int>(ErrBadParameter);
+        return engine.WithProjectWhileBusy([&](Projects::IProject& project) {
+            project.GetOptions(*options);
+            return static_cast<int>(ErrNone);
+        });
+    });
+}
+
+KESTROM_API int32_t SetFileTimeEx(FileTimeEx record)
+{
+    return Export([&](Orbisk& engine) {
+        return engine.WithProjectWhileBusy([&](Projects::IProject& project) { return project.SetFileTimeEx(record); });
+    });
+}
+
+KESTROM_API int32_t GetFileTimeEx(FileTimeEx* record)
+{
+    return Export([&](Orbisk& engine) {
+        if (!record)
+            return static_cast<int>(ErrBadParameter);
+        return engine.WithProjectWhileBusy([&](Projects::IProject& project) { return project.GetFileTimeEx(*record); });
+    });
+}
