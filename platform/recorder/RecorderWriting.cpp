@@ -17,6 +17,19 @@ using namespace Bytes;
 
 namespace {
 
+// Only CD and DVD-R/-RW recording take underrun protection from the BUFE bit
+// of the write parameters page; DVD+R/+RW, DVD-RAM and BD media do not use
+// that page and link losslessly after a pause on any drive that can.
+bool ProtectionFollowsWriteParameters(MediumKind kind) {
+    switch (kind) {
+    case MediumKind::DvdMinusR:
+    case MediumKind::DvdMinusRwSequential:
+    case MediumKind::DvdMinusRwRestricted:
+        return true;
+    default:
+        return TraitsOf(kind).family == MediumFamily::Cd;
+    }
+}
 
 } // namespace
 
@@ -105,7 +118,8 @@ void RecorderCore::Write(CommandContext& c) {
         }
     if (buffer_.Accept(bytes, config_.clock->Now())) {
         ++underruns_;
-        const bool protectedWrite = config_.underrunProtection && (page05_[2] & 0x40);
+        const bool protectedWrite = config_.underrunProtection &&
+                                    ((page05_[2] & 0x40) || !ProtectionFollowsWriteParameters(disc_.kind));
         if (!protectedWrite) {
             for (auto& t : disc_.tracks)
                 if (!t.closed && lba == t.NextWritable()) t.damaged = true;
