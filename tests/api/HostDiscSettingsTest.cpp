@@ -137,8 +137,7 @@ protected:
 
 // The second session imports the first: the disc's table of contents names
 // both sessions where the recorder put them, the first session lists its own
-// files, and the second lists both sessions' files, a folder of the first
-// session holding the files added to it.
+// files and the second lists both sessions' files.
 TEST_F(HostDiscSettings, SecondSessionCarriesTheFirstSessionsFiles)
 {
     REQUIRE_TOOLS("xorriso");
