@@ -32,6 +32,8 @@ public:
     bool Clear();   // every block reads as zeroes again
 
 private:
+    bool IsZeroBlock(const uint8_t* data) const;
+
     std::string path_;
     uint32_t stride_ = 2048;
     int fd_ = -1;
