@@ -35,19 +35,26 @@ void BM_WideTree_Udf201Project_PrepareAndBurn(benchmark::State& state)
         options.Mask = 0x03;
         options.Version = 0x201;
         project->SetUDFOptions(options);
+        // A fresh image starts at block 0: no next writable address to ask.
+        Projects::ProjectOptions start;
+        project->GetOptions(start);
+        start.AutoErase = 1;
+        project->ApplyOptions(start);
         if (project->AddDir(KString(source.c_str()), KString(), KString(u"*"), 0, true, 0) != 0) {
             state.SkipWithError("AddDir failed");
             return;
         }
         auto device = DrvLib::CreateImageDevice(KString(out.c_str()), true, DrvLib::MediumType::DVDPlusRW, nullptr);
         std::unique_ptr<TaskList> tasks;
-        if (project->Prepare(device.get()) != 0 || project->CreateBurnTasks(device.get(), tasks) != 0) {
-            state.SkipWithError("prepare failed");
+        const int prepared = project->Prepare(device.get());
+        const int built = prepared ? prepared : project->CreateBurnTasks(device.get(), tasks);
+        if (built != 0) {
+            state.SkipWithError(("prepare failed: " + std::to_string(built)).c_str());
             return;
         }
         for (std::size_t i = 0; i < tasks->GetTaskCount(); ++i)
-            if (tasks->GetTask(i)->Run(device.get()) != 0)
-                state.SkipWithError("burn failed");
+            if (const int code = tasks->GetTask(i)->Run(device.get()))
+                state.SkipWithError(("burn failed: " + std::to_string(code)).c_str());
         tasks.reset();
         device.reset();
     }

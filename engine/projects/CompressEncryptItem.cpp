@@ -8,7 +8,7 @@
 
 namespace Projects {
 
-IReader* CompressEncryptItem::CreateReader(std::int32_t writeAddress)
+std::unique_ptr<IReader> CompressEncryptItem::CreateReader(std::int32_t writeAddress)
 {
     std::unique_ptr<IReader> reader = Readers::CreateFileReader(*m_file, m_callbacks, 0, -1);
     // The key is the password's bytes as the host's narrow text has them.
@@ -22,7 +22,7 @@ IReader* CompressEncryptItem::CreateReader(std::int32_t writeAddress)
     else if (m_encrypt)
         reader = Readers::CreateEncryptReader(m_file, std::move(reader), keyBytes, keyLength);
     m_file->SetStartAddress(static_cast<std::uint32_t>(writeAddress));
-    return reader.release();
+    return reader;
 }
 
 KString CompressEncryptItem::GetName()

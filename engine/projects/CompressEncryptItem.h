@@ -26,7 +26,7 @@ public:
     {
     }
 
-    IReader* CreateReader(std::int32_t writeAddress) override;
+    std::unique_ptr<IReader> CreateReader(std::int32_t writeAddress) override;
     std::int32_t GetSectorCount() override { return -1; }
     KString GetName() override;
 

@@ -50,7 +50,7 @@ std::string ReadWholeFile(const fs::path& path)
 class BorrowedItem : public Projects::IBurnItem {
 public:
     explicit BorrowedItem(Projects::IBurnItem* item) : m_item(item) {}
-    Projects::IReader* CreateReader(std::int32_t start) override { return m_item->CreateReader(start); }
+    std::unique_ptr<Projects::IReader> CreateReader(std::int32_t start) override { return m_item->CreateReader(start); }
     std::int32_t GetSectorCount() override { return m_item->GetSectorCount(); }
     KString GetName() override { return m_item->GetName(); }
 
@@ -62,7 +62,7 @@ private:
 class AudioItem : public Projects::IBurnItem {
 public:
     explicit AudioItem(const std::string& pcm) : m_pcm(pcm) {}
-    Projects::IReader* CreateReader(std::int32_t) override { return new Reader(m_pcm); }
+    std::unique_ptr<Projects::IReader> CreateReader(std::int32_t) override { return std::make_unique<Reader>(m_pcm); }
     std::int32_t GetSectorCount() override { return static_cast<std::int32_t>(m_pcm.size() / kAudioSectorBytes); }
     KString GetName() override { return KString(u"audio"); }
 
