@@ -247,7 +247,7 @@ class TarnixBurns(unittest.TestCase):
         reason = burn_not_available(done.stdout)
         if reason:
             self.skipTest(reason)
-        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.returncode, 0, done.stdout[-2000:] + done.stderr)
         image = os.path.join(root, "build", "example-disc", "dvd+r.img")
         self.assertIn("The disc's image: " + image, done.stdout)
         self.read_back(image, "README", source, contents_at_root=True)
