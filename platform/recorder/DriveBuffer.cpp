@@ -36,6 +36,13 @@ bool DriveBuffer::Accept(uint64_t bytes, std::chrono::nanoseconds now) {
     return underrun;
 }
 
+std::chrono::nanoseconds DriveBuffer::TimeUntilRoom(uint64_t bytes, std::chrono::nanoseconds now) {
+    Advance(now);
+    const double excess = fill_ + static_cast<double>(std::min<uint64_t>(bytes, capacity_)) - capacity_;
+    if (excess <= 0 || bytesPerNs_ <= 0) return std::chrono::nanoseconds{0};
+    return std::chrono::nanoseconds{static_cast<int64_t>(excess / bytesPerNs_)};
+}
+
 void DriveBuffer::Drain(std::chrono::nanoseconds now) {
     Advance(now);
     fill_ = 0;

@@ -496,6 +496,7 @@ void RecorderCore::StartStopUnit(CommandContext& c) {
     if (b & 0x01) {            // load
         if (trayOpen_) {
             trayOpen_ = false;
+            disc_.ejected = false;
             if (disc_.Present()) {
                 unitAttention_ = true;
                 mediaEvent_ = 2;
@@ -507,6 +508,7 @@ void RecorderCore::StartStopUnit(CommandContext& c) {
         c.Fail(kRemovalPrevented);
         return;
     }
+    disc_.ejected = true;
     PersistQuietly();
     if (!trayOpen_) mediaEvent_ = disc_.Present() ? 3 : 0;
     trayOpen_ = true;

@@ -57,6 +57,11 @@ void RecorderCore::EncodeCdBlock(uint8_t blockType, int32_t lba, const uint8_t* 
     }
 }
 
+bool RecorderCore::AcceptIntoBuffer(uint64_t bytes) {
+    if (config_.paceWrites) config_.clock->Wait(buffer_.TimeUntilRoom(bytes, config_.clock->Now()));
+    return buffer_.Accept(bytes, config_.clock->Now());
+}
+
 void RecorderCore::Write(CommandContext& c) {
     const bool twelve = c.Op() == Mmc::Write12;
     const uint32_t lba = Get32(c.cdb + 2);
@@ -103,7 +108,7 @@ void RecorderCore::Write(CommandContext& c) {
             c.Fail(kLossOfStreaming);
             return;
         }
-    if (buffer_.Accept(bytes, config_.clock->Now())) {
+    if (AcceptIntoBuffer(bytes)) {
         ++underruns_;
         const bool protectedWrite = config_.underrunProtection && (page05_[2] & 0x40);
         if (!protectedWrite) {
