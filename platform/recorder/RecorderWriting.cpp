@@ -110,7 +110,12 @@ void RecorderCore::Write(CommandContext& c) {
         }
     if (AcceptIntoBuffer(bytes)) {
         ++underruns_;
-        const bool protectedWrite = config_.underrunProtection && (page05_[2] & 0x40);
+        // BUFE of the write parameters page governs only the media that
+        // stream as that page says (CD, DVD-R, DVD-RW sequential); the
+        // others link losslessly whenever the drive can.
+        const MediumKind k = disc_.kind;
+        const bool pageGoverns = cd || k == MediumKind::DvdMinusR || k == MediumKind::DvdMinusRwSequential;
+        const bool protectedWrite = config_.underrunProtection && (!pageGoverns || (page05_[2] & 0x40));
         if (!protectedWrite) {
             for (auto& t : disc_.tracks)
                 if (!t.closed && lba == t.NextWritable()) t.damaged = true;

@@ -153,6 +153,24 @@ TEST(RecorderBuffer, UnprotectedUnderrunSpoilsTheTrack) {
     EXPECT_EQ(h.TrackInfo(1)[5] & 0x20, 0x20);   // damaged
 }
 
+// BUFE off, as hosts send page 05h for media that do not use it: a DVD+R
+// still links losslessly, a DVD-R follows the page.
+TEST(RecorderBuffer, BufeGovernsOnlyTheMediaThatStreamAsThePageSays) {
+    const struct {
+        MediumKind kind;
+        bool survives;
+    } cases[] = {{MediumKind::DvdPlusR, true}, {MediumKind::DvdPlusRw, true}, {MediumKind::DvdMinusR, false}};
+    for (const auto& c : cases) {
+        auto clock = std::make_shared<ManualClock>();
+        Host h = Fresh(c.kind, clock);
+        ASSERT_TRUE(h.EditWriteParameters([](uint8_t* page) { page[2] &= uint8_t(~0x40); }));
+        auto data = Pattern(16, 1);
+        ASSERT_TRUE(h.Write(0, 16, data));
+        clock->Advance(std::chrono::seconds(1));
+        EXPECT_EQ(h.Write(16, 16, data), c.survives) << static_cast<int>(c.kind);
+    }
+}
+
 TEST(RecorderConcurrency, HandlesOnSeveralThreadsShareOneRecorder) {
     Host writer = Fresh(MediumKind::DvdPlusR);
     auto recorder = writer.recorder;
