@@ -241,11 +241,12 @@ class TarnixBurns(unittest.TestCase):
         self.terminal = Terminal(drives, [source], self.dir)
         t = self.terminal
         self.assertTrue(t.wait_for("Progress: ", 120, or_text=CLOSE), t.screen())
+        # Enter typed right behind Esc is kept for the closing prompt.
         t.keys("Escape")
-        self.assertTrue(t.wait_for(CLOSE, 60), t.screen())
-        self.assertIn("\nProcess interrupted by user.\n", t.output().replace("\r\n", "\n"))
+        time.sleep(0.05)
         t.keys("Enter")
-        self.assertTrue(t.wait_for(ENDED, 30), t.screen())
+        self.assertTrue(t.wait_for(ENDED, 60), t.screen())
+        self.assertIn("\nProcess interrupted by user.\n\n" + CLOSE, t.output().replace("\r\n", "\n"))
 
     def test_readme_main_job(self):
         """scripts/burn-example.sh as the README gives it, on a small folder."""
