@@ -15,20 +15,20 @@ constexpr std::uint32_t kChunksPerPass = 1024; // 64 MiB
 
 class Producer : public KThread {
 public:
-    Producer(KCircularBuffer& ring, const std::vector<std::uint8_t>& chunk) : ring_(ring), chunk_(chunk) {}
+    Producer(KCircularBuffer& ring, const std::vector<std::uint8_t>& chunk) : m_ring(ring), m_chunk(chunk) {}
     ~Producer() override { Join(); }
     void Run() override
     {
         for (std::uint32_t i = 0; i < kChunksPerPass; ++i) {
-            if (!ring_.Write(chunk_.data(), kChunk))
+            if (!m_ring.Write(m_chunk.data(), kChunk))
                 return;
         }
-        ring_.SetEnd();
+        m_ring.SetEnd();
     }
 
 private:
-    KCircularBuffer& ring_;
-    const std::vector<std::uint8_t>& chunk_;
+    KCircularBuffer& m_ring;
+    const std::vector<std::uint8_t>& m_chunk;
 };
 
 void BM_RingThroughput64KiB(benchmark::State& state)

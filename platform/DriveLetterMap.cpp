@@ -36,11 +36,11 @@ DriveLetterMap::DriveLetterMap(std::string_view setting)
         const auto letter = LetterOfDriveRoot(value.size() == 1 ? std::string(value) + ":" : std::string(value));
         if (device.empty() || !letter)
             continue;
-        const bool taken = std::any_of(pinned_.begin(), pinned_.end(), [&](const LetterAssignment& a) {
+        const bool taken = std::any_of(m_pinned.begin(), m_pinned.end(), [&](const LetterAssignment& a) {
             return a.letter == *letter || a.device == device;
         });
         if (!taken)
-            pinned_.push_back({std::string(device), *letter});
+            m_pinned.push_back({std::string(device), *letter});
     }
 }
 
@@ -50,9 +50,9 @@ std::vector<LetterAssignment> DriveLetterMap::Assign(const std::vector<std::stri
     std::vector<LetterAssignment> result;
     std::vector<const std::string*> unpinned;
     for (const std::string& device : devices) {
-        const auto pin = std::find_if(pinned_.begin(), pinned_.end(),
+        const auto pin = std::find_if(m_pinned.begin(), m_pinned.end(),
                                       [&](const LetterAssignment& a) { return a.device == device; });
-        if (pin != pinned_.end()) {
+        if (pin != m_pinned.end()) {
             used[pin->letter - 'A'] = true;
             result.push_back(*pin);
         } else {

@@ -27,7 +27,7 @@ public:
     std::vector<LetterAssignment> Assign(const std::vector<std::string>& devices) const;
 
 private:
-    std::vector<LetterAssignment> pinned_;
+    std::vector<LetterAssignment> m_pinned;
 };
 
 } // namespace Platform

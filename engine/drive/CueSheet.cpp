@@ -56,7 +56,7 @@ bool CueSheetEntry::CarriesData() const {
 }
 
 void CueSheet::SetCatalog(const KString& catalogNumber) {
-    if (!entries_.empty())
+    if (!m_entries.empty())
         throw KException(ErrGeneral);
     if (catalogNumber.IsEmpty())
         return;
@@ -67,28 +67,28 @@ void CueSheet::SetCatalog(const KString& catalogNumber) {
         const int count = part == 0 ? 7 : 6;
         for (int i = 0; i < count; ++i)
             entry.bytes[1 + i] = uint8_t(catalogNumber.GetAt(first + i));
-        entries_.push_back(entry);
+        m_entries.push_back(entry);
     }
 }
 
 void CueSheet::AddISRC(uint8_t ctl, uint8_t track, const KString& isrc) {
-    if (entries_.empty())
+    if (m_entries.empty())
         throw KException(ErrGeneral);
     if (isrc.IsEmpty())
         return;
-    entries_.push_back(CueSheetEntry::MakeISRC(ctl, track, isrc.Mid(0, 6)));
-    entries_.push_back(CueSheetEntry::MakeISRC(ctl, track, isrc.Mid(6, 6)));
+    m_entries.push_back(CueSheetEntry::MakeISRC(ctl, track, isrc.Mid(0, 6)));
+    m_entries.push_back(CueSheetEntry::MakeISRC(ctl, track, isrc.Mid(6, 6)));
 }
 
 bool CueSheet::LeadInCarriesData() const {
-    for (const auto& entry : entries_)
+    for (const auto& entry : m_entries)
         if (entry.IsPositionEntry() && entry.Track() == 0)
             return entry.CarriesData();
     return false;
 }
 
 void CueSheet::ToText(std::vector<KString>& lines) const {
-    for (const auto& entry : entries_) {
+    for (const auto& entry : m_entries) {
         if (entry.IsPositionEntry())
             lines.push_back(KString::Formatted("%d\t%d\t %d:%d:%d", entry.Track(), entry.Index(), entry.bytes[5],
                                                entry.bytes[6], entry.bytes[7]));

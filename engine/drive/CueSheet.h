@@ -49,11 +49,11 @@ static_assert(sizeof(CueSheetEntry) == 8);
 
 class CueSheet {
 public:
-    void AddEntry(const CueSheetEntry& entry) { entries_.push_back(entry); }
-    void Clear() { entries_.clear(); }
-    int GetEntryCount() const { return int(entries_.size()); }
-    const uint8_t* GetEntry(int i) const { return entries_[size_t(i)].bytes; }
-    const CueSheetEntry& Entry(int i) const { return entries_[size_t(i)]; }
+    void AddEntry(const CueSheetEntry& entry) { m_entries.push_back(entry); }
+    void Clear() { m_entries.clear(); }
+    int GetEntryCount() const { return int(m_entries.size()); }
+    const uint8_t* GetEntry(int i) const { return m_entries[size_t(i)].bytes; }
+    const CueSheetEntry& Entry(int i) const { return m_entries[size_t(i)]; }
 
     // Two catalogue entries of 7 and 6 characters; only on an empty sheet.
     void SetCatalog(const KString& catalogNumber);
@@ -64,7 +64,7 @@ public:
     void ToText(std::vector<KString>& lines) const;
 
 private:
-    std::vector<CueSheetEntry> entries_;
+    std::vector<CueSheetEntry> m_entries;
 };
 
 // One entry of a raw disc-at-once write with where its sectors come from

@@ -24,94 +24,94 @@ constexpr uint8_t kDCR = 0x01;
 
 DiscReader::DiscReader(MMDevice* device, int32_t startLba, uint32_t sectorCount, uint32_t sectorSize,
                        const ReadErrorCorrectionParams& params, IReadErrorsCallBacks* callbacks)
-    : device_(device), startLba_(startLba), currentLba_(startLba), sectorCount_(sectorCount),
-      sectorSize_(sectorSize), sectorsPerRead_(sectorSize ? kBlockBytes / sectorSize : 0), params_(params),
-      callbacks_(callbacks) {
-    if (!device_)
+    : m_device(device), m_startLba(startLba), m_currentLba(startLba), m_sectorCount(sectorCount),
+      m_sectorSize(sectorSize), m_sectorsPerRead(sectorSize ? kBlockBytes / sectorSize : 0), m_params(params),
+      m_callbacks(callbacks) {
+    if (!m_device)
         throw KException(ErrGeneral, KString("Invalid device"));
-    if (sectorCount_ == 0 || sectorsPerRead_ == 0)
+    if (m_sectorCount == 0 || m_sectorsPerRead == 0)
         throw KException(ErrGeneral, KString("Invalid number of sectors"));
     // Without the disc's size the range cannot be checked: an empty drive
     // (or any other failure) ends here rather than reading blind.
     uint32_t lastLba = 0;
-    if (!device_->ReadCapacity(&lastLba, nullptr))
-        throw KException(NoMediumOrErrorCode(*device_));
-    const int64_t available = int64_t(lastLba) + 1 - startLba_;
-    if (available < int64_t(sectorCount_))
+    if (!m_device->ReadCapacity(&lastLba, nullptr))
+        throw KException(NoMediumOrErrorCode(*m_device));
+    const int64_t available = int64_t(lastLba) + 1 - m_startLba;
+    if (available < int64_t(m_sectorCount))
         throw KException(ErrGeneral, KString("Invalid number of sectors"));
-    params_.hardwareRetryCount = std::min(params_.hardwareRetryCount, kMaxHardwareRetries);
+    m_params.hardwareRetryCount = std::min(m_params.hardwareRetryCount, kMaxHardwareRetries);
     SetUpErrorRecovery();
 }
 
 void DiscReader::SetUpErrorRecovery() {
     uint8_t page[kErrorRecoveryPageBytes] = {};
     // A drive without a readable page keeps its own retry behaviour.
-    if (!device_->GetErrorRecoveryParams(page))
+    if (!m_device->GetErrorRecoveryParams(page))
         return;
     uint8_t flags = page[2] & 0x0F;  // AWRE, ARRE, TB and RC cleared
-    if (params_.errorCorrection) {
-        page[3] = params_.hardwareRetryCount;
+    if (m_params.errorCorrection) {
+        page[3] = m_params.hardwareRetryCount;
         flags &= kEER;
     } else {
         page[3] = 0;
         flags = uint8_t((flags & kEER) | kPER | kDCR);
     }
     page[2] = flags;
-    device_->SetErrorRecoveryParams(page);  // a drive that refuses keeps reading as it did
+    m_device->SetErrorRecoveryParams(page);  // a drive that refuses keeps reading as it did
 }
 
 bool DiscReader::ReadSectors(int32_t lba, uint32_t count, uint8_t* buffer) {
-    ScsiBuffer block(buffer, count * sectorSize_);
-    switch (sectorSize_) {
+    ScsiBuffer block(buffer, count * m_sectorSize);
+    switch (m_sectorSize) {
     case 2048:
-        return device_->Read10(uint32_t(lba), uint16_t(count), block);
+        return m_device->Read10(uint32_t(lba), uint16_t(count), block);
     case 2352:
-        return device_->ReadCD(uint32_t(lba), uint16_t(count), kReadCdAllMainParts, 0, block);
+        return m_device->ReadCD(uint32_t(lba), uint16_t(count), kReadCdAllMainParts, 0, block);
     case 2448:
-        return device_->ReadCD(uint32_t(lba), uint16_t(count), kReadCdAllMainParts, kSubchannelRawPW, block);
+        return m_device->ReadCD(uint32_t(lba), uint16_t(count), kReadCdAllMainParts, kSubchannelRawPW, block);
     default:
         return false;
     }
 }
 
 bool DiscReader::Read(uint8_t* buffer, uint32_t bufferBytes, uint32_t count, uint32_t& read) {
-    if (count > sectorsPerRead_)
+    if (count > m_sectorsPerRead)
         throw KException(ErrGeneral);
-    const uint32_t left = sectorCount_ - uint32_t(currentLba_ - startLba_);
+    const uint32_t left = m_sectorCount - uint32_t(m_currentLba - m_startLba);
     const uint32_t readCount = std::min(count, left);
     read = 0;
-    if (uint64_t(readCount) * sectorSize_ > bufferBytes)
+    if (uint64_t(readCount) * m_sectorSize > bufferBytes)
         throw KException(ErrGeneral);
     if (readCount == 0)
         return true;
 
-    if (ReadSectors(currentLba_, readCount, buffer)) {
-        currentLba_ += int32_t(readCount);
+    if (ReadSectors(m_currentLba, readCount, buffer)) {
+        m_currentLba += int32_t(readCount);
         read = readCount;
         return true;
     }
 
-    std::memset(buffer, 0, size_t(readCount) * sectorSize_);
-    if (!params_.errorCorrection) {
-        if (device_->GetSenseData()[2] == kSenseKeyMediumError && callbacks_)
-            callbacks_->OnReadError(currentLba_, readCount);
+    std::memset(buffer, 0, size_t(readCount) * m_sectorSize);
+    if (!m_params.errorCorrection) {
+        if (m_device->GetSenseData()[2] == kSenseKeyMediumError && m_callbacks)
+            m_callbacks->OnReadError(m_currentLba, readCount);
         return false;
     }
 
-    std::vector<uint8_t> sector(sectorSize_);
+    std::vector<uint8_t> sector(m_sectorSize);
     for (uint32_t i = 0; i < readCount; ++i) {
-        const int32_t lba = currentLba_ + int32_t(i);
+        const int32_t lba = m_currentLba + int32_t(i);
         bool ok = false;
-        for (uint32_t attempt = 0; attempt <= params_.softwareRetryCount && !ok; ++attempt)
+        for (uint32_t attempt = 0; attempt <= m_params.softwareRetryCount && !ok; ++attempt)
             ok = ReadSectors(lba, 1, sector.data());
         if (!ok) {
             std::fill(sector.begin(), sector.end(), 0);
-            if (callbacks_)
-                callbacks_->OnUnreadableSector(params_.softwareRetryCount, lba);
+            if (m_callbacks)
+                m_callbacks->OnUnreadableSector(m_params.softwareRetryCount, lba);
         }
-        std::memcpy(buffer + size_t(i) * sectorSize_, sector.data(), sectorSize_);
+        std::memcpy(buffer + size_t(i) * m_sectorSize, sector.data(), m_sectorSize);
     }
-    currentLba_ += int32_t(readCount);
+    m_currentLba += int32_t(readCount);
     read = readCount;
     return true;
 }

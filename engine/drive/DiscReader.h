@@ -58,21 +58,21 @@ public:
 
     bool Read(uint8_t* buffer, uint32_t bufferBytes, uint32_t count, uint32_t& read) override;
 
-    uint32_t SectorsPerRead() const { return sectorsPerRead_; }
-    int32_t CurrentLba() const { return currentLba_; }
+    uint32_t SectorsPerRead() const { return m_sectorsPerRead; }
+    int32_t CurrentLba() const { return m_currentLba; }
 
 private:
     void SetUpErrorRecovery();
     bool ReadSectors(int32_t lba, uint32_t count, uint8_t* buffer);
 
-    MMDevice* device_;
-    int32_t startLba_;
-    int32_t currentLba_;
-    uint32_t sectorCount_;
-    uint32_t sectorSize_;
-    uint32_t sectorsPerRead_;
-    ReadErrorCorrectionParams params_;
-    IReadErrorsCallBacks* callbacks_;
+    MMDevice* m_device;
+    int32_t m_startLba;
+    int32_t m_currentLba;
+    uint32_t m_sectorCount;
+    uint32_t m_sectorSize;
+    uint32_t m_sectorsPerRead;
+    ReadErrorCorrectionParams m_params;
+    IReadErrorsCallBacks* m_callbacks;
 };
 
 class DiscReaderFactory final : public IDiscReaderFactory {

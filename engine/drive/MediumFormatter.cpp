@@ -22,11 +22,11 @@ const char16_t* const kBDRModeNames[] = {u"SRM+POW", u"SRM-POW", u"RRM"};
 } // namespace
 
 void MediumFormatter::Log(int textCode, const KString& mediumName) {
-    if (!callbacks_)
+    if (!m_callbacks)
         return;
-    const KString text = callbacks_->GetText(textCode);
+    const KString text = m_callbacks->GetText(textCode);
     LogDebugMessage(textCode == kTextFormatting ? KString::Formatted(text.WideStr(), mediumName.WideStr()) : text, 1,
-                    callbacks_);
+                    m_callbacks);
 }
 
 void MediumFormatter::PrepareForFormat(MMDevice& device, uint32_t writeSpeed, MediumType mediumType) {

@@ -23,7 +23,7 @@ public:
 
     // `abort`, when given, ends a wait for the drive as soon as it is set.
     explicit MediumFormatter(CallBacks* callbacks, const std::atomic<bool>* abort = nullptr)
-        : callbacks_(callbacks), abort_(abort) {}
+        : m_callbacks(callbacks), m_abort(abort) {}
 
     // 0; 161 on failure; FormatDVDPlusRW gives the drive's error instead.
     int FormatDVDPlusRW(MMDevice& device, uint32_t writeSpeed, MediumType mediumType);
@@ -49,10 +49,10 @@ private:
     void Log(int textCode, const KString& mediumName);
     bool WaitUntilReady(MMDevice& device);
     bool SendFormat(MMDevice& device, const Descriptor& descriptor);
-    bool Aborted() const { return abort_ && abort_->load(); }
+    bool Aborted() const { return m_abort && m_abort->load(); }
 
-    CallBacks* callbacks_;
-    const std::atomic<bool>* abort_;
+    CallBacks* m_callbacks;
+    const std::atomic<bool>* m_abort;
 };
 
 } // namespace DrvLib

@@ -20,7 +20,7 @@ bool KnownFormat(int32_t format) { return format >= 0 && format < kSectorFormatC
 
 } // namespace
 
-SectorLayout::SectorLayout(int32_t format, uint32_t partMask) : format_(format), partMask_(partMask) {}
+SectorLayout::SectorLayout(int32_t format, uint32_t partMask) : m_format(format), m_partMask(partMask) {}
 
 uint32_t SectorLayout::PartSize(int32_t format, uint32_t part) {
     if (!KnownFormat(format))
@@ -43,15 +43,15 @@ uint32_t SectorLayout::GetSize(int32_t format, uint32_t partMask) {
 
 void SectorLayout::Convert(uint32_t sourceMask, uint32_t regenerateMask, const uint8_t* source,
                            uint8_t* destination) const {
-    if (!KnownFormat(format_))
+    if (!KnownFormat(m_format))
         return;
     for (int i = 0; i < kSectorPartCount; ++i) {
         const uint32_t part = 1u << i;
-        const uint32_t n = kPartSizes[format_][i];
-        if (partMask_ & part) {
+        const uint32_t n = kPartSizes[m_format][i];
+        if (m_partMask & part) {
             if ((sourceMask & part) && !(regenerateMask & part))
                 std::memcpy(destination, source, n);
-            else if (part == SectorPartSubHeaders && format_ == SectorFormatMode2Form1)
+            else if (part == SectorPartSubHeaders && m_format == SectorFormatMode2Form1)
                 std::memcpy(destination, kForm1SubHeaders, sizeof kForm1SubHeaders);
             else
                 std::memset(destination, 0, n);

@@ -35,9 +35,9 @@ class SectorLayout {
 public:
     SectorLayout(int32_t format, uint32_t partMask);
 
-    int32_t Format() const { return format_; }
-    uint32_t PartMask() const { return partMask_; }
-    uint32_t GetSize() const { return GetSize(format_, partMask_); }
+    int32_t Format() const { return m_format; }
+    uint32_t PartMask() const { return m_partMask; }
+    uint32_t GetSize() const { return GetSize(m_format, m_partMask); }
 
     // Bytes taken by the selected parts of a format; 0 for an unknown format.
     static uint32_t GetSize(int32_t format, uint32_t partMask);
@@ -52,8 +52,8 @@ public:
                  uint8_t* destination) const;
 
 private:
-    int32_t format_;
-    uint32_t partMask_;
+    int32_t m_format;
+    uint32_t m_partMask;
 };
 
 } // namespace DrvLib

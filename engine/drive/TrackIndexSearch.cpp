@@ -48,7 +48,7 @@ struct QPosition {
 
 class QReader {
 public:
-    explicit QReader(MMDevice& device) : device_(device) {}
+    explicit QReader(MMDevice& device) : m_device(device) {}
 
     // The first position entry at or after `first`, before `end`.
     int Read(int32_t first, int32_t end, QPosition& position) {
@@ -57,8 +57,8 @@ public:
         int outOfRangeFailures = 0;
         for (int32_t sector = first; sector < end; ++sector) {
             ScsiBuffer q(kQBytes);
-            if (!device_.ReadCD(uint32_t(sector), 1, kReadCdNoMainData, kSubchannelFormattedQ, q)) {
-                const uint8_t* sense = device_.GetSenseData();
+            if (!m_device.ReadCD(uint32_t(sector), 1, kReadCdNoMainData, kSubchannelFormattedQ, q)) {
+                const uint8_t* sense = m_device.GetSenseData();
                 const bool outOfRange = (sense[2] & 0x0F) == 0x05 && sense[12] == 0x21 && sense[13] == 0x00;
                 if (!outOfRange)
                     return ReadFailed;
@@ -75,7 +75,7 @@ public:
     }
 
 private:
-    MMDevice& device_;
+    MMDevice& m_device;
 };
 
 struct TrackRange {
@@ -129,39 +129,39 @@ int CountIndexes(QReader& reader, const TrackRange& track, int& count) {
 class IndexFinder {
 public:
     IndexFinder(QReader& reader, const TrackRange& track, std::vector<int32_t>& starts)
-        : reader_(reader), track_(track), starts_(starts) {}
+        : m_reader(reader), m_track(track), m_starts(starts) {}
 
     int FindPregap() {
-        if (track_.start == 0) {
-            starts_[0] = -150;
+        if (m_track.start == 0) {
+            m_starts[0] = -150;
             return Found;
         }
         // Step back a second at a time until a sector of an earlier track shows.
         for (int k = 0; k < 200; ++k) {
-            const int32_t windowEnd = track_.start - 150 * k;
+            const int32_t windowEnd = m_track.start - 150 * k;
             const int32_t windowStart = windowEnd - 150;
             QPosition p;
-            const int r = reader_.Read(windowStart, windowEnd, p);
+            const int r = m_reader.Read(windowStart, windowEnd, p);
             if (r == ReadFailed)
                 return OtherTrack;
             if (r == TooManyOutOfRange)
                 return NothingFound;
-            if (r != Found || p.track >= track_.number)
+            if (r != Found || p.track >= m_track.number)
                 continue;
             for (int32_t sector = p.sector + 1; sector < windowEnd; ++sector) {
                 QPosition q;
-                const int rr = reader_.Read(sector, windowEnd, q);
+                const int rr = m_reader.Read(sector, windowEnd, q);
                 if (rr == ReadFailed)
                     return OtherTrack;
                 if (rr != Found)
                     break;
-                if (q.track == track_.number) {
-                    starts_[0] = q.sector;
+                if (q.track == m_track.number) {
+                    m_starts[0] = q.sector;
                     return Found;
                 }
                 sector = q.sector;
             }
-            starts_[0] = p.sector + 1;
+            m_starts[0] = p.sector + 1;
             return Found;
         }
         return Found;
@@ -170,47 +170,47 @@ public:
     int FindLaterIndexes(int highestIndex) {
         if (highestIndex < 2)
             return Found;
-        if (track_.start + 1 == track_.last) {
-            starts_[size_t(highestIndex)] = track_.last;
+        if (m_track.start + 1 == m_track.last) {
+            m_starts[size_t(highestIndex)] = m_track.last;
             return Found;
         }
-        const int32_t middle = (track_.start + track_.last) / 2;
+        const int32_t middle = (m_track.start + m_track.last) / 2;
         QPosition p;
-        const int r = reader_.Read(middle, track_.last + 1, p);
+        const int r = m_reader.Read(middle, m_track.last + 1, p);
         if (r == ReadFailed)
             return OtherTrack;
         if (r == TooManyOutOfRange)
             return NothingFound;
-        if (r == Found && p.track == track_.number) {
-            Bisect(p.sector, track_.last, p.index, highestIndex);
-            Bisect(track_.start, middle, 1, p.index);
+        if (r == Found && p.track == m_track.number) {
+            Bisect(p.sector, m_track.last, p.index, highestIndex);
+            Bisect(m_track.start, middle, 1, p.index);
         } else {
-            Bisect(track_.start, middle, 1, highestIndex);
+            Bisect(m_track.start, middle, 1, highestIndex);
         }
-        return failure_;
+        return m_failure;
     }
 
 private:
     // Sector lo carries index a and sector hi index b: find where the
     // indexes between them start.
     void Bisect(int32_t lo, int32_t hi, int a, int b) {
-        while (a < b && failure_ == Found) {
+        while (a < b && m_failure == Found) {
             if (lo + 1 >= hi) {
-                starts_[size_t(b)] = hi;
+                m_starts[size_t(b)] = hi;
                 return;
             }
             const int32_t middle = lo + (hi - lo) / 2;
             QPosition p;
-            const int r = reader_.Read(middle, hi, p);
+            const int r = m_reader.Read(middle, hi, p);
             if (r == ReadFailed) {
-                failure_ = OtherTrack;
+                m_failure = OtherTrack;
                 return;
             }
             if (r == TooManyOutOfRange) {
-                failure_ = NothingFound;
+                m_failure = NothingFound;
                 return;
             }
-            if (r != Found || p.track != track_.number || p.index < a || p.index > b) {
+            if (r != Found || p.track != m_track.number || p.index < a || p.index > b) {
                 hi = middle;
                 continue;
             }
@@ -225,10 +225,10 @@ private:
         }
     }
 
-    QReader& reader_;
-    TrackRange track_;
-    std::vector<int32_t>& starts_;
-    int failure_ = Found;
+    QReader& m_reader;
+    TrackRange m_track;
+    std::vector<int32_t>& m_starts;
+    int m_failure = Found;
 };
 
 int MapSearchResult(int r) {

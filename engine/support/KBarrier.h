@@ -17,8 +17,8 @@ public:
     int Wait();
 
 private:
-    int count_;
-    int remaining_;
-    std::uint64_t cycle_ = 0;
-    KCondition condition_;
+    int m_count;
+    int m_remaining;
+    std::uint64_t m_cycle = 0;
+    KCondition m_condition;
 };

@@ -7,16 +7,16 @@
 #include <cstring>
 
 KCircularBuffer::KCircularBuffer()
-    : condition_(KCriticalSection::Recursive, false),
-      abort_(false, true),
-      space_(true, true),
-      data_(false, true),
-      end_(false, true)
+    : m_condition(KCriticalSection::Recursive, false),
+      m_abort(false, true),
+      m_space(true, true),
+      m_data(false, true),
+      m_end(false, true)
 {
-    abort_.AddWaiter(&condition_);
-    space_.AddWaiter(&condition_);
-    data_.AddWaiter(&condition_);
-    end_.AddWaiter(&condition_);
+    m_abort.AddWaiter(&m_condition);
+    m_space.AddWaiter(&m_condition);
+    m_data.AddWaiter(&m_condition);
+    m_end.AddWaiter(&m_condition);
 }
 
 KCircularBuffer::~KCircularBuffer() = default;
@@ -25,28 +25,28 @@ void KCircularBuffer::Allocate(std::uint32_t size)
 {
     auto storage = std::make_unique<std::uint8_t[]>(size);
     Lock();
-    storage_ = std::move(storage);
-    capacity_ = size;
-    read_ = 0;
-    write_ = 0;
-    end_.Reset();
-    data_.Reset();
+    m_storage = std::move(storage);
+    m_capacity = size;
+    m_read = 0;
+    m_write = 0;
+    m_end.Reset();
+    m_data.Reset();
     if (Free() != 0)
-        space_.Set();
+        m_space.Set();
     else
-        space_.Reset();
+        m_space.Reset();
     Unlock();
 }
 
 std::uint32_t KCircularBuffer::Used() const
 {
-    return write_ >= read_ ? write_ - read_ : write_ + capacity_ - read_;
+    return m_write >= m_read ? m_write - m_read : m_write + m_capacity - m_read;
 }
 
 std::uint32_t KCircularBuffer::Free() const
 {
     // One byte always stays free so that equal positions mean empty.
-    return capacity_ == 0 ? 0 : capacity_ - Used() - 1;
+    return m_capacity == 0 ? 0 : m_capacity - Used() - 1;
 }
 
 bool KCircularBuffer::Write(const void* source, std::uint32_t n)
@@ -54,15 +54,15 @@ bool KCircularBuffer::Write(const void* source, std::uint32_t n)
     if (n == 0)
         return true;
     Lock();
-    const bool usable = capacity_ >= 2;
+    const bool usable = m_capacity >= 2;
     Unlock();
     // A ring without room for a single byte would block forever.
     if (!usable)
         return false;
     const auto* from = static_cast<const std::uint8_t*>(source);
-    KEvent* const events[] = {&abort_, &space_, &end_};
+    KEvent* const events[] = {&m_abort, &m_space, &m_end};
     while (n != 0) {
-        const int which = KWaitForAnyEvent(events, condition_);
+        const int which = KWaitForAnyEvent(events, m_condition);
         if (which == 2)
             return true;
         if (which != 1)
@@ -70,17 +70,17 @@ bool KCircularBuffer::Write(const void* source, std::uint32_t n)
         Lock();
         const std::uint32_t k = std::min(Free(), n);
         if (k == 0) {
-            space_.Reset();
+            m_space.Reset();
             Unlock();
             continue;
         }
-        const std::uint32_t first = std::min(k, capacity_ - write_);
-        std::memcpy(storage_.get() + write_, from, first);
-        std::memcpy(storage_.get(), from + first, k - first);
-        write_ = (write_ + k) % capacity_;
+        const std::uint32_t first = std::min(k, m_capacity - m_write);
+        std::memcpy(m_storage.get() + m_write, from, first);
+        std::memcpy(m_storage.get(), from + first, k - first);
+        m_write = (m_write + k) % m_capacity;
         if (Free() == 0)
-            space_.Reset();
-        data_.Set();
+            m_space.Reset();
+        m_data.Set();
         Unlock();
         from += k;
         n -= k;
@@ -94,10 +94,10 @@ int KCircularBuffer::Read(void* destination, std::uint32_t n, bool waitForAll)
         return 0;
     n = std::min<std::uint32_t>(n, INT_MAX);
     auto* to = static_cast<std::uint8_t*>(destination);
-    KEvent* const events[] = {&abort_, &data_, &end_};
+    KEvent* const events[] = {&m_abort, &m_data, &m_end};
     std::uint32_t copied = 0;
     while (copied < n) {
-        const int which = KWaitForAnyEvent(events, condition_);
+        const int which = KWaitForAnyEvent(events, m_condition);
         if (which == 2)
             // The end with bytes of this call already copied: they are the
             // stream's last bytes and go to the caller.
@@ -107,17 +107,17 @@ int KCircularBuffer::Read(void* destination, std::uint32_t n, bool waitForAll)
         Lock();
         const std::uint32_t k = std::min(Used(), n - copied);
         if (k == 0) {
-            data_.Reset();
+            m_data.Reset();
             Unlock();
             continue;
         }
-        const std::uint32_t first = std::min(k, capacity_ - read_);
-        std::memcpy(to + copied, storage_.get() + read_, first);
-        std::memcpy(to + copied + first, storage_.get(), k - first);
-        read_ = (read_ + k) % capacity_;
+        const std::uint32_t first = std::min(k, m_capacity - m_read);
+        std::memcpy(to + copied, m_storage.get() + m_read, first);
+        std::memcpy(to + copied + first, m_storage.get(), k - first);
+        m_read = (m_read + k) % m_capacity;
         if (Used() == 0)
-            data_.Reset();
-        space_.Set();
+            m_data.Reset();
+        m_space.Set();
         Unlock();
         copied += k;
         if (!waitForAll)
@@ -128,23 +128,23 @@ int KCircularBuffer::Read(void* destination, std::uint32_t n, bool waitForAll)
 
 void KCircularBuffer::SetEnd()
 {
-    end_.Set();
+    m_end.Set();
 }
 
 bool KCircularBuffer::IsEnd()
 {
-    return end_.TryWait();
+    return m_end.TryWait();
 }
 
 void KCircularBuffer::Abort()
 {
-    abort_.Set();
+    m_abort.Set();
     Lock();
-    read_ = 0;
-    write_ = 0;
-    end_.Reset();
-    space_.Set();
-    data_.Reset();
+    m_read = 0;
+    m_write = 0;
+    m_end.Reset();
+    m_space.Set();
+    m_data.Reset();
     Unlock();
 }
 

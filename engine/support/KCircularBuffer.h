@@ -42,14 +42,14 @@ private:
     std::uint32_t Used() const;
     std::uint32_t Free() const;
 
-    std::unique_ptr<std::uint8_t[]> storage_;
-    std::uint32_t capacity_ = 0;
-    std::uint32_t read_ = 0;
-    std::uint32_t write_ = 0;
+    std::unique_ptr<std::uint8_t[]> m_storage;
+    std::uint32_t m_capacity = 0;
+    std::uint32_t m_read = 0;
+    std::uint32_t m_write = 0;
     // Declared before the events so that it outlives them.
-    KCondition condition_;
-    KEvent abort_;
-    KEvent space_;
-    KEvent data_;
-    KEvent end_;
+    KCondition m_condition;
+    KEvent m_abort;
+    KEvent m_space;
+    KEvent m_data;
+    KEvent m_end;
 };

@@ -67,11 +67,11 @@ public:
 // Installs a clock for a scope and restores the previous one on exit.
 class KClockScope {
 public:
-    explicit KClockScope(IClock& clock) : previous_(KClock::Install(&clock)) {}
-    ~KClockScope() { KClock::Install(previous_); }
+    explicit KClockScope(IClock& clock) : m_previous(KClock::Install(&clock)) {}
+    ~KClockScope() { KClock::Install(m_previous); }
     KClockScope(const KClockScope&) = delete;
     KClockScope& operator=(const KClockScope&) = delete;
 
 private:
-    IClock* previous_;
+    IClock* m_previous;
 };

@@ -8,36 +8,36 @@
 #include <algorithm>
 
 KCondition::KCondition(int mutexKind, bool noBroadcastOnDestroy)
-    : mutex_(mutexKind), noBroadcastOnDestroy_(noBroadcastOnDestroy)
+    : m_mutex(mutexKind), m_noBroadcastOnDestroy(noBroadcastOnDestroy)
 {
     pthread_condattr_t attributes;
     pthread_condattr_init(&attributes);
     // Timed waits count in monotonic time, like KClock.
     pthread_condattr_setclock(&attributes, CLOCK_MONOTONIC);
-    pthread_cond_init(&cond_, &attributes);
+    pthread_cond_init(&m_cond, &attributes);
     pthread_condattr_destroy(&attributes);
 }
 
 KCondition::~KCondition()
 {
-    if (!noBroadcastOnDestroy_)
-        pthread_cond_broadcast(&cond_);
-    pthread_cond_destroy(&cond_);
+    if (!m_noBroadcastOnDestroy)
+        pthread_cond_broadcast(&m_cond);
+    pthread_cond_destroy(&m_cond);
 }
 
 void KCondition::Notify()
 {
-    mutex_.Lock();
-    pthread_cond_broadcast(&cond_);
-    mutex_.Unlock();
+    m_mutex.Lock();
+    pthread_cond_broadcast(&m_cond);
+    m_mutex.Unlock();
 }
 
 bool KCondition::TryWakeAll()
 {
-    if (!mutex_.TryLock())
+    if (!m_mutex.TryLock())
         return false;
-    pthread_cond_broadcast(&cond_);
-    mutex_.Unlock();
+    pthread_cond_broadcast(&m_cond);
+    m_mutex.Unlock();
     return true;
 }
 
@@ -46,7 +46,7 @@ bool KCondition::Wait()
     KThread* self = KThread::Current();
     if (self && !self->EnterWait(this))
         return false;
-    pthread_cond_wait(&cond_, mutex_.NativeHandle());
+    pthread_cond_wait(&m_cond, m_mutex.NativeHandle());
     if (!self)
         return true;
     self->LeaveWait();
@@ -88,5 +88,5 @@ void KCondition::BlockReal(std::int64_t realMs)
         at.tv_sec += 1;
         at.tv_nsec -= 1000000000L;
     }
-    pthread_cond_timedwait(&cond_, mutex_.NativeHandle(), &at);
+    pthread_cond_timedwait(&m_cond, m_mutex.NativeHandle(), &at);
 }

@@ -17,8 +17,8 @@ public:
     explicit KCondition(int mutexKind = KCriticalSection::Recursive, bool noBroadcastOnDestroy = false);
     ~KCondition();
 
-    void Lock() { mutex_.Lock(); }
-    void Unlock() { mutex_.Unlock(); }
+    void Lock() { m_mutex.Lock(); }
+    void Unlock() { m_mutex.Unlock(); }
 
     // Locks the mutex, wakes all waiters, unlocks.
     void Notify();
@@ -36,7 +36,7 @@ private:
     bool TryWakeAll();
     void BlockReal(std::int64_t realMs);
 
-    KCriticalSection mutex_;
-    bool noBroadcastOnDestroy_;
-    pthread_cond_t cond_;
+    KCriticalSection m_mutex;
+    bool m_noBroadcastOnDestroy;
+    pthread_cond_t m_cond;
 };

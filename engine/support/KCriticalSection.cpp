@@ -18,28 +18,28 @@ int NativeKind(int kind)
 
 KCriticalSection::KCriticalSection(int kind)
 {
-    pthread_mutexattr_init(&attributes_);
-    pthread_mutexattr_settype(&attributes_, NativeKind(kind));
-    pthread_mutex_init(&mutex_, &attributes_);
+    pthread_mutexattr_init(&m_attributes);
+    pthread_mutexattr_settype(&m_attributes, NativeKind(kind));
+    pthread_mutex_init(&m_mutex, &m_attributes);
 }
 
 KCriticalSection::~KCriticalSection()
 {
-    pthread_mutex_destroy(&mutex_);
-    pthread_mutexattr_destroy(&attributes_);
+    pthread_mutex_destroy(&m_mutex);
+    pthread_mutexattr_destroy(&m_attributes);
 }
 
 void KCriticalSection::Lock()
 {
-    pthread_mutex_lock(&mutex_);
+    pthread_mutex_lock(&m_mutex);
 }
 
 void KCriticalSection::Unlock()
 {
-    pthread_mutex_unlock(&mutex_);
+    pthread_mutex_unlock(&m_mutex);
 }
 
 bool KCriticalSection::TryLock()
 {
-    return pthread_mutex_trylock(&mutex_) == 0;
+    return pthread_mutex_trylock(&m_mutex) == 0;
 }

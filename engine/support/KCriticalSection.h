@@ -17,9 +17,9 @@ public:
     // True when the lock was taken without blocking.
     bool TryLock();
 
-    pthread_mutex_t* NativeHandle() { return &mutex_; }
+    pthread_mutex_t* NativeHandle() { return &m_mutex; }
 
 private:
-    pthread_mutexattr_t attributes_;
-    pthread_mutex_t mutex_;
+    pthread_mutexattr_t m_attributes;
+    pthread_mutex_t m_mutex;
 };

@@ -3,11 +3,11 @@
 #include "engine/support/KCondition.h"
 #include "engine/support/KLockGuard.h"
 
-KEvent::KEvent(bool initiallySet, bool setOnDestroy) : state_(initiallySet), setOnDestroy_(setOnDestroy) {}
+KEvent::KEvent(bool initiallySet, bool setOnDestroy) : m_state(initiallySet), m_setOnDestroy(setOnDestroy) {}
 
 KEvent::~KEvent()
 {
-    if (setOnDestroy_)
+    if (m_setOnDestroy)
         ExchangeState(true);
 }
 
@@ -24,21 +24,21 @@ void KEvent::Reset()
 
 bool KEvent::TryWait()
 {
-    KLockGuard guard(lock_);
-    return state_;
+    KLockGuard guard(m_lock);
+    return m_state;
 }
 
 void KEvent::AddWaiter(KCondition* condition)
 {
-    KLockGuard guard(lock_);
-    waiters_.push_back(condition);
+    KLockGuard guard(m_lock);
+    m_waiters.push_back(condition);
 }
 
 bool KEvent::ExchangeState(bool state)
 {
-    KLockGuard guard(lock_);
-    const bool previous = state_;
-    state_ = state;
+    KLockGuard guard(m_lock);
+    const bool previous = m_state;
+    m_state = state;
     return previous;
 }
 
@@ -52,13 +52,13 @@ void KEvent::NotifyWaiters()
     KCondition* const* list = local;
     std::size_t count;
     {
-        KLockGuard guard(lock_);
-        count = waiters_.size();
+        KLockGuard guard(m_lock);
+        count = m_waiters.size();
         if (count <= inlineCount) {
             for (std::size_t i = 0; i < count; ++i)
-                local[i] = waiters_[i];
+                local[i] = m_waiters[i];
         } else {
-            many = waiters_;
+            many = m_waiters;
             list = many.data();
         }
     }

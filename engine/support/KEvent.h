@@ -30,8 +30,8 @@ protected:
     void NotifyWaiters();
 
 private:
-    KRecursiveMutex lock_;
-    bool state_;
-    std::vector<KCondition*> waiters_;
-    bool setOnDestroy_;
+    KRecursiveMutex m_lock;
+    bool m_state;
+    std::vector<KCondition*> m_waiters;
+    bool m_setOnDestroy;
 };

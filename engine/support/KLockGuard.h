@@ -6,11 +6,11 @@
 // exceptions included.
 class KLockGuard {
 public:
-    explicit KLockGuard(KCriticalSection& lock) : lock_(lock) { lock_.Lock(); }
-    ~KLockGuard() { lock_.Unlock(); }
+    explicit KLockGuard(KCriticalSection& lock) : m_lock(lock) { m_lock.Lock(); }
+    ~KLockGuard() { m_lock.Unlock(); }
     KLockGuard(const KLockGuard&) = delete;
     KLockGuard& operator=(const KLockGuard&) = delete;
 
 private:
-    KCriticalSection& lock_;
+    KCriticalSection& m_lock;
 };

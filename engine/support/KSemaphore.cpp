@@ -5,20 +5,20 @@
 #include <algorithm>
 
 KSemaphore::KSemaphore(std::uint32_t initial, std::uint32_t maximum)
-    : KEvent(false, true), count_(std::min(initial, maximum)), maximum_(maximum)
+    : KEvent(false, true), m_count(std::min(initial, maximum)), m_maximum(maximum)
 {
-    ExchangeState(count_ != 0);
+    ExchangeState(m_count != 0);
 }
 
 bool KSemaphore::Release(std::uint32_t n)
 {
     bool wake = false;
     {
-        KLockGuard guard(countLock_);
-        if (std::uint64_t(count_) + n > maximum_)
+        KLockGuard guard(m_countLock);
+        if (std::uint64_t(m_count) + n > m_maximum)
             return false;
-        count_ += n;
-        if (count_ != 0)
+        m_count += n;
+        if (m_count != 0)
             wake = !ExchangeState(true);
     }
     // Waiters hold their condition's mutex while they take the count lock,
@@ -30,10 +30,10 @@ bool KSemaphore::Release(std::uint32_t n)
 
 bool KSemaphore::TryWait()
 {
-    KLockGuard guard(countLock_);
-    if (count_ == 0)
+    KLockGuard guard(m_countLock);
+    if (m_count == 0)
         return KEvent::TryWait();
-    if (--count_ == 0)
+    if (--m_count == 0)
         ExchangeState(false);
     return true;
 }

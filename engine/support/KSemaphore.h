@@ -18,7 +18,7 @@ public:
     bool TryWait() override;
 
 private:
-    KRecursiveMutex countLock_;
-    std::uint32_t count_;
-    std::uint32_t maximum_;
+    KRecursiveMutex m_countLock;
+    std::uint32_t m_count;
+    std::uint32_t m_maximum;
 };

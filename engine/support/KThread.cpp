@@ -19,26 +19,26 @@ KThread::~KThread()
     bool started;
     bool detached;
     {
-        std::lock_guard<std::mutex> lock(waitLock_);
-        started = started_;
-        detached = detached_;
+        std::lock_guard<std::mutex> lock(m_waitLock);
+        started = m_started;
+        detached = m_detached;
     }
     if (!started)
         return;
     if (OnOwnThread()) {
         // Deleted by its own thread (a self-deleting thread ends this way):
         // nobody will join it any more.
-        std::lock_guard<std::mutex> lock(joinLock_);
-        if (!detached && !joined_) {
+        std::lock_guard<std::mutex> lock(m_joinLock);
+        if (!detached && !m_joined) {
             pthread_detach(pthread_self());
-            joined_ = true;
+            m_joined = true;
         }
         return;
     }
     bool finished;
     {
-        std::lock_guard<std::mutex> lock(waitLock_);
-        finished = finished_;
+        std::lock_guard<std::mutex> lock(m_waitLock);
+        finished = m_finished;
     }
     if (!finished)
         Cancel();
@@ -55,21 +55,21 @@ bool KThread::Start(const KThreadAttributes& attributes)
 {
     // Held across the creation so that the handle is stored before anyone
     // (a joiner, or a self-deleting thread's own destructor) can use it.
-    std::lock_guard<std::mutex> joinLock(joinLock_);
+    std::lock_guard<std::mutex> joinLock(m_joinLock);
     {
-        std::lock_guard<std::mutex> lock(waitLock_);
-        if (started_ && (!finished_ || (!detached_ && !joined_)))
+        std::lock_guard<std::mutex> lock(m_waitLock);
+        if (m_started && (!m_finished || (!m_detached && !m_joined)))
             return false;
-        started_ = true;
-        detached_ = attributes.IsDetached();
-        finished_ = false;
-        waitingOn_ = nullptr;
-        stop_.store(false);
+        m_started = true;
+        m_detached = attributes.IsDetached();
+        m_finished = false;
+        m_waitingOn = nullptr;
+        m_stop.store(false);
     }
-    joined_ = false;
-    if (pthread_create(&thread_, attributes.NativeHandle(), &KThread::ThreadEntry, this) != 0) {
-        std::lock_guard<std::mutex> lock(waitLock_);
-        started_ = false;
+    m_joined = false;
+    if (pthread_create(&m_thread, attributes.NativeHandle(), &KThread::ThreadEntry, this) != 0) {
+        std::lock_guard<std::mutex> lock(m_waitLock);
+        m_started = false;
         return false;
     }
     return true;
@@ -79,17 +79,17 @@ void* KThread::ThreadEntry(void* arg)
 {
     KThread* self = static_cast<KThread*>(arg);
     t_current = self;
-    self->state_.store(Running);
+    self->m_state.store(Running);
     self->Run();
-    self->state_.store(Idle);
-    if (self->selfDelete_) {
+    self->m_state.store(Idle);
+    if (self->m_selfDelete) {
         // Still marked as this thread's object, so the destructor knows it
         // runs on its own thread and waits for nothing.
         delete self;
     } else {
-        std::lock_guard<std::mutex> lock(self->waitLock_);
-        self->finished_ = true;
-        self->wakeUp_.notify_all();
+        std::lock_guard<std::mutex> lock(self->m_waitLock);
+        self->m_finished = true;
+        self->m_wakeUp.notify_all();
     }
     t_current = nullptr;
     return nullptr;
@@ -99,32 +99,32 @@ void KThread::Join()
 {
     if (OnOwnThread())
         return;
-    std::unique_lock<std::mutex> lock(waitLock_);
-    if (!started_)
+    std::unique_lock<std::mutex> lock(m_waitLock);
+    if (!m_started)
         return;
-    if (detached_) {
-        wakeUp_.wait(lock, [this] { return finished_; });
+    if (m_detached) {
+        m_wakeUp.wait(lock, [this] { return m_finished; });
         return;
     }
     lock.unlock();
-    std::lock_guard<std::mutex> joinLock(joinLock_);
-    if (!joined_) {
-        pthread_join(thread_, nullptr);
-        joined_ = true;
+    std::lock_guard<std::mutex> joinLock(m_joinLock);
+    if (!m_joined) {
+        pthread_join(m_thread, nullptr);
+        m_joined = true;
     }
 }
 
 void KThread::Cancel()
 {
-    state_.store(Cancelled);
+    m_state.store(Cancelled);
     for (;;) {
-        std::unique_lock<std::mutex> lock(waitLock_);
-        stop_.store(true);
-        wakeUp_.notify_all();
+        std::unique_lock<std::mutex> lock(m_waitLock);
+        m_stop.store(true);
+        m_wakeUp.notify_all();
         // The waiter holds the condition's mutex from registering until it
-        // blocks, and takes waitLock_ inside it; so only try the mutex here
+        // blocks, and takes m_waitLock inside it; so only try the mutex here
         // and come back until the waiter is really blocked.
-        if (waitingOn_ == nullptr || waitingOn_->TryWakeAll())
+        if (m_waitingOn == nullptr || m_waitingOn->TryWakeAll())
             return;
         lock.unlock();
         sched_yield();
@@ -143,17 +143,17 @@ bool KThread::CurrentCancelRequested()
 
 bool KThread::EnterWait(KCondition* condition)
 {
-    std::lock_guard<std::mutex> lock(waitLock_);
-    if (stop_.load())
+    std::lock_guard<std::mutex> lock(m_waitLock);
+    if (m_stop.load())
         return false;
-    waitingOn_ = condition;
+    m_waitingOn = condition;
     return true;
 }
 
 void KThread::LeaveWait()
 {
-    std::lock_guard<std::mutex> lock(waitLock_);
-    waitingOn_ = nullptr;
+    std::lock_guard<std::mutex> lock(m_waitLock);
+    m_waitingOn = nullptr;
 }
 
 bool KThread::OnOwnThread() const
@@ -163,12 +163,12 @@ bool KThread::OnOwnThread() const
 
 void KThread::SleepUntil(std::int64_t deadline)
 {
-    std::unique_lock<std::mutex> lock(waitLock_);
+    std::unique_lock<std::mutex> lock(m_waitLock);
     KClock::WaitUntil(deadline, [this, &lock](std::int64_t realMs) {
-        if (stop_.load())
+        if (m_stop.load())
             return true;
-        wakeUp_.wait_for(lock, std::chrono::milliseconds(realMs));
-        return stop_.load();
+        m_wakeUp.wait_for(lock, std::chrono::milliseconds(realMs));
+        return m_stop.load();
     });
 }
 

@@ -43,8 +43,8 @@ public:
     // be waiting on (unless that mutex is recursive).
     void Cancel();
 
-    int GetState() const { return state_.load(); }
-    bool IsCancelRequested() const { return stop_.load(); }
+    int GetState() const { return m_state.load(); }
+    bool IsCancelRequested() const { return m_stop.load(); }
 
     // The KThread the caller runs on, or null for other threads.
     static KThread* Current();
@@ -58,7 +58,7 @@ public:
 protected:
     // The object deletes itself when its thread function ends. Its creator
     // must not touch it after a successful Start.
-    void SetSelfDelete(bool value) { selfDelete_ = value; }
+    void SetSelfDelete(bool value) { m_selfDelete = value; }
 
 private:
     friend class KCondition;
@@ -71,18 +71,18 @@ private:
     void SleepUntil(std::int64_t deadline);
     bool OnOwnThread() const;
 
-    bool selfDelete_ = false;
-    pthread_t thread_{};
-    std::atomic<int> state_{Idle};
-    std::atomic<bool> stop_{false};
+    bool m_selfDelete = false;
+    pthread_t m_thread{};
+    std::atomic<int> m_state{Idle};
+    std::atomic<bool> m_stop{false};
 
-    std::mutex waitLock_;               // guards the fields below
-    std::condition_variable wakeUp_;    // sleeps and the end of the thread
-    KCondition* waitingOn_ = nullptr;
-    bool started_ = false;
-    bool detached_ = false;
-    bool finished_ = false;
+    std::mutex m_waitLock;               // guards the fields below
+    std::condition_variable m_wakeUp;    // sleeps and the end of the thread
+    KCondition* m_waitingOn = nullptr;
+    bool m_started = false;
+    bool m_detached = false;
+    bool m_finished = false;
 
-    std::mutex joinLock_;               // one joiner at a time
-    bool joined_ = false;
+    std::mutex m_joinLock;               // one joiner at a time
+    bool m_joined = false;
 };

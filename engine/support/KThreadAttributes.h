@@ -23,10 +23,10 @@ public:
     int SetPolicy(int policy);
 
     bool IsDetached() const;
-    int GetPriority() const { return priority_; }
-    const pthread_attr_t* NativeHandle() const { return &attributes_; }
+    int GetPriority() const { return m_priority; }
+    const pthread_attr_t* NativeHandle() const { return &m_attributes; }
 
 private:
-    pthread_attr_t attributes_;
-    int priority_ = 0;
+    pthread_attr_t m_attributes;
+    int m_priority = 0;
 };

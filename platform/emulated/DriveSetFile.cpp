@@ -70,11 +70,11 @@ std::string Resolve(std::string_view base, std::string_view path)
 
 class Parser {
 public:
-    Parser(std::string_view fileName, std::string_view baseFolder) : fileName_(fileName), base_(baseFolder) {}
+    Parser(std::string_view fileName, std::string_view baseFolder) : m_fileName(fileName), m_base(baseFolder) {}
 
     void Line(size_t number, std::string_view line)
     {
-        line_ = number;
+        m_line = number;
         line = Trim(line);
         if (line.empty() || line.front() == '#' || line.front() == ';')
             return;
@@ -87,9 +87,9 @@ public:
             Problem("expected key = value");
             return;
         }
-        if (skipping_)
+        if (m_skipping)
             return;
-        if (!current_) {
+        if (!m_current) {
             Problem("setting outside a drive section");
             return;
         }
@@ -99,9 +99,9 @@ public:
     DriveSet Finish()
     {
         Close();
-        std::sort(set_.drives.begin(), set_.drives.end(),
+        std::sort(m_set.drives.begin(), m_set.drives.end(),
                   [](const EmulatedDriveSpec& a, const EmulatedDriveSpec& b) { return a.letter < b.letter; });
-        return std::move(set_);
+        return std::move(m_set);
     }
 
 private:
@@ -110,43 +110,43 @@ private:
         Close();
         if (line.back() != ']') {
             Problem("unterminated section header");
-            skipping_ = true;
+            m_skipping = true;
             return;
         }
         const auto letter = LetterOfDriveRoot(Trim(line.substr(1, line.size() - 2)));
-        skipping_ = false;
+        m_skipping = false;
         if (!letter) {
             Problem("section name must be a drive letter such as [E:]");
-            skipping_ = true;
+            m_skipping = true;
             return;
         }
-        if (std::find(letters_.begin(), letters_.end(), *letter) != letters_.end()) {
+        if (std::find(m_letters.begin(), m_letters.end(), *letter) != m_letters.end()) {
             Problem(std::string("drive ") + *letter + ": declared twice");
-            skipping_ = true;
+            m_skipping = true;
             return;
         }
-        letters_.push_back(*letter);
-        current_ = EmulatedDriveSpec{};
-        current_->letter = *letter;
-        current_->recorder.bus = RecorderBusOf(current_->bus);
-        sectionIndex_ = letters_.size() - 1;
-        currentBad_ = false;
+        m_letters.push_back(*letter);
+        m_current = EmulatedDriveSpec{};
+        m_current->letter = *letter;
+        m_current->recorder.bus = RecorderBusOf(m_current->bus);
+        m_sectionIndex = m_letters.size() - 1;
+        m_currentBad = false;
     }
 
     void Close()
     {
-        if (current_ && !currentBad_) {
-            if (!addressSet_)
-                current_->address = ScsiAddress{0, 0, static_cast<uint8_t>(sectionIndex_), 0};
-            set_.drives.push_back(std::move(*current_));
+        if (m_current && !m_currentBad) {
+            if (!m_addressSet)
+                m_current->address = ScsiAddress{0, 0, static_cast<uint8_t>(m_sectionIndex), 0};
+            m_set.drives.push_back(std::move(*m_current));
         }
-        current_.reset();
-        addressSet_ = false;
+        m_current.reset();
+        m_addressSet = false;
     }
 
     void Setting(const std::string& key, std::string_view value)
     {
-        EmulatedDriveSpec& d = *current_;
+        EmulatedDriveSpec& d = *m_current;
         RecorderConfig& r = d.recorder;
         if (key == "vendor") {
             r.vendor = value;
@@ -163,7 +163,7 @@ private:
             d.bus = *bus;
             r.bus = RecorderBusOf(*bus);
         } else if (key == "address") {
-            addressSet_ = true;
+            m_addressSet = true;
             if (Lower(value) == "none") {
                 d.address.reset();
             } else if (auto address = ParseScsiAddress(value)) {
@@ -195,7 +195,7 @@ private:
             if (!MediumStateFromName(value, r.initialState))
                 return Bad("unknown medium state \"" + std::string(value) + "\"");
         } else if (key == "backing") {
-            r.backingFile = Resolve(base_, value);
+            r.backingFile = Resolve(m_base, value);
         } else if (key == "capacity" || key == "read-speed" || key == "write-speed" || key == "buffer-kb") {
             const auto number = ParseNumber(value);
             if (!number || (key == "buffer-kb" && (*number == 0 || *number > 1024 * 1024)))
@@ -222,25 +222,25 @@ private:
 
     void Bad(const std::string& text)
     {
-        Problem(text + "; drive " + current_->letter + ": left out");
-        currentBad_ = true;
+        Problem(text + "; drive " + m_current->letter + ": left out");
+        m_currentBad = true;
     }
 
     void Problem(const std::string& text)
     {
-        set_.problems.push_back(std::string(fileName_) + ":" + std::to_string(line_) + ": " + text);
+        m_set.problems.push_back(std::string(m_fileName) + ":" + std::to_string(m_line) + ": " + text);
     }
 
-    std::string_view fileName_;
-    std::string_view base_;
-    DriveSet set_;
-    std::optional<EmulatedDriveSpec> current_;
-    std::vector<char> letters_;
-    size_t sectionIndex_ = 0;
-    size_t line_ = 0;
-    bool skipping_ = false;
-    bool currentBad_ = false;
-    bool addressSet_ = false;
+    std::string_view m_fileName;
+    std::string_view m_base;
+    DriveSet m_set;
+    std::optional<EmulatedDriveSpec> m_current;
+    std::vector<char> m_letters;
+    size_t m_sectionIndex = 0;
+    size_t m_line = 0;
+    bool m_skipping = false;
+    bool m_currentBad = false;
+    bool m_addressSet = false;
 };
 
 } // namespace

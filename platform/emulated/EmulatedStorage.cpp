@@ -12,59 +12,59 @@ namespace {
 
 class EmulatedDeviceHandle final : public DeviceHandle {
 public:
-    explicit EmulatedDeviceHandle(std::shared_ptr<EmulatedStorage::Drive> drive) : drive_(std::move(drive)) {}
+    explicit EmulatedDeviceHandle(std::shared_ptr<EmulatedStorage::Drive> drive) : m_drive(std::move(drive)) {}
 
     ~EmulatedDeviceHandle() override
     {
-        std::lock_guard lock(drive_->mutex);
-        if (drive_->exclusiveOwner == this)
-            drive_->exclusiveOwner = nullptr;
-        if (drive_->volumeOwner == this)
-            drive_->volumeOwner = nullptr;
+        std::lock_guard lock(m_drive->mutex);
+        if (m_drive->exclusiveOwner == this)
+            m_drive->exclusiveOwner = nullptr;
+        if (m_drive->volumeOwner == this)
+            m_drive->volumeOwner = nullptr;
     }
 
     PassThroughResult Execute(const PassThroughRequest& request) override
     {
         if (!IsWellFormed(request)) {
-            lastError_ = EINVAL;
+            m_lastError = EINVAL;
             return {};
         }
-        lastError_ = 0;
-        return drive_->recorder->Execute(request);
+        m_lastError = 0;
+        return m_drive->recorder->Execute(request);
     }
 
     std::optional<ScsiAddress> GetScsiAddress() override
     {
-        lastError_ = drive_->spec.address ? 0 : ENODEV;
-        return drive_->spec.address;
+        m_lastError = m_drive->spec.address ? 0 : ENODEV;
+        return m_drive->spec.address;
     }
 
     std::optional<int32_t> GetDeviceNumber() override
     {
-        lastError_ = 0;
-        return drive_->number;
+        m_lastError = 0;
+        return m_drive->number;
     }
 
     std::optional<AdapterProperty> QueryAdapterProperty() override
     {
-        lastError_ = 0;
-        return AdapterProperty{drive_->spec.bus, drive_->spec.usesPio};
+        m_lastError = 0;
+        return AdapterProperty{m_drive->spec.bus, m_drive->spec.usesPio};
     }
 
     bool LockExclusive(std::string_view) override
     {
-        std::lock_guard lock(drive_->mutex);
-        if (HeldByOther(drive_->exclusiveOwner) || HeldByOther(drive_->volumeOwner))
+        std::lock_guard lock(m_drive->mutex);
+        if (HeldByOther(m_drive->exclusiveOwner) || HeldByOther(m_drive->volumeOwner))
             return Refuse();
-        drive_->exclusiveOwner = this;
+        m_drive->exclusiveOwner = this;
         return Accept();
     }
 
     bool UnlockExclusive() override
     {
-        std::lock_guard lock(drive_->mutex);
-        if (drive_->exclusiveOwner == this)
-            drive_->exclusiveOwner = nullptr;
+        std::lock_guard lock(m_drive->mutex);
+        if (m_drive->exclusiveOwner == this)
+            m_drive->exclusiveOwner = nullptr;
         return Accept();
     }
 
@@ -72,10 +72,10 @@ public:
 
     bool LockVolume() override
     {
-        std::lock_guard lock(drive_->mutex);
-        if (HeldByOther(drive_->exclusiveOwner) || HeldByOther(drive_->volumeOwner))
+        std::lock_guard lock(m_drive->mutex);
+        if (HeldByOther(m_drive->exclusiveOwner) || HeldByOther(m_drive->volumeOwner))
             return Refuse();
-        drive_->volumeOwner = this;
+        m_drive->volumeOwner = this;
         return Accept();
     }
 
@@ -85,31 +85,31 @@ public:
     // Through the recorder, so that it sees the tray open like any eject.
     bool EjectMedia() override
     {
-        if (CommandSucceeded(SendEjectCommand(*drive_->recorder)))
+        if (CommandSucceeded(SendEjectCommand(*m_drive->recorder)))
             return Accept();
-        lastError_ = EIO;
+        m_lastError = EIO;
         return false;
     }
 
-    int LastSystemError() const override { return lastError_; }
+    int LastSystemError() const override { return m_lastError; }
 
 private:
     bool HeldByOther(const void* owner) const { return owner && owner != this; }
 
     bool Accept()
     {
-        lastError_ = 0;
+        m_lastError = 0;
         return true;
     }
 
     bool Refuse()
     {
-        lastError_ = EBUSY;
+        m_lastError = EBUSY;
         return false;
     }
 
-    std::shared_ptr<EmulatedStorage::Drive> drive_;
-    int lastError_ = 0;
+    std::shared_ptr<EmulatedStorage::Drive> m_drive;
+    int m_lastError = 0;
 };
 
 } // namespace
@@ -121,20 +121,20 @@ EmulatedStorage::RecorderFactory EmulatedStorage::DefaultFactory()
     };
 }
 
-EmulatedStorage::EmulatedStorage(DriveSet set, RecorderFactory factory) : problems_(std::move(set.problems))
+EmulatedStorage::EmulatedStorage(DriveSet set, RecorderFactory factory) : m_problems(std::move(set.problems))
 {
     for (EmulatedDriveSpec& spec : set.drives) {
         std::string error;
         auto recorder = factory(spec.recorder, error);
         if (!recorder) {
-            problems_.push_back("drive " + DriveStringOf(spec.letter) + " left out: " + error);
+            m_problems.push_back("drive " + DriveStringOf(spec.letter) + " left out: " + error);
             continue;
         }
         auto drive = std::make_shared<Drive>();
         drive->spec = std::move(spec);
-        drive->number = static_cast<int32_t>(drives_.size());
+        drive->number = static_cast<int32_t>(m_drives.size());
         drive->recorder = std::move(recorder);
-        drives_.push_back(std::move(drive));
+        m_drives.push_back(std::move(drive));
     }
 }
 
@@ -150,7 +150,7 @@ std::string EmulatedStorage::InterfacePathOf(char letter)
 
 EmulatedStorage::Drive* EmulatedStorage::Find(char letter) const
 {
-    for (const auto& drive : drives_)
+    for (const auto& drive : m_drives)
         if (drive->spec.letter == letter)
             return drive.get();
     return nullptr;
@@ -159,7 +159,7 @@ EmulatedStorage::Drive* EmulatedStorage::Find(char letter) const
 std::vector<DriveInfo> EmulatedStorage::ListDrives()
 {
     std::vector<DriveInfo> list;
-    for (const auto& drive : drives_) {
+    for (const auto& drive : m_drives) {
         DriveInfo info;
         info.interfacePath = InterfacePathOf(drive->spec.letter);
         info.driveString = DriveStringOf(drive->spec.letter);
@@ -174,7 +174,7 @@ std::vector<DriveInfo> EmulatedStorage::ListDrives()
 std::unique_ptr<DeviceHandle> EmulatedStorage::Open(std::string_view path)
 {
     const auto letter = LetterOfVolumePath(path);
-    for (const auto& drive : drives_)
+    for (const auto& drive : m_drives)
         if (letter ? drive->spec.letter == *letter : InterfacePathOf(drive->spec.letter) == path)
             return std::make_unique<EmulatedDeviceHandle>(drive);
     errno = ENOENT;
@@ -198,7 +198,7 @@ std::optional<DriveLetterEntry> EmulatedStorage::ResolveDriveLetter(std::string_
 std::shared_ptr<IScsiTarget> EmulatedStorage::Recorder(std::string_view drive) const
 {
     const auto letter = LetterOfDriveRoot(drive);
-    for (const auto& d : drives_)
+    for (const auto& d : m_drives)
         if (letter && d->spec.letter == *letter)
             return d->recorder;
     return nullptr;

@@ -36,7 +36,7 @@ public:
     std::shared_ptr<IScsiTarget> Recorder(std::string_view drive) const;
 
     // Mistakes in the drive-set file and recorders that could not be made.
-    const std::vector<std::string>& Problems() const { return problems_; }
+    const std::vector<std::string>& Problems() const { return m_problems; }
 
     // Interface path of an emulated drive: "emulated:E:".
     static std::string InterfacePathOf(char letter);
@@ -54,8 +54,8 @@ public:
 private:
     Drive* Find(char letter) const;
 
-    std::vector<std::shared_ptr<Drive>> drives_;
-    std::vector<std::string> problems_;
+    std::vector<std::shared_ptr<Drive>> m_drives;
+    std::vector<std::string> m_problems;
 };
 
 } // namespace Platform

@@ -30,15 +30,15 @@ class LinuxDeviceHandle final : public DeviceHandle {
 public:
     LinuxDeviceHandle(std::shared_ptr<const LinuxSystemCalls> calls, std::string mountInfoPath,
                       LinuxStorage::Drive drive, int fd, int accessFlags)
-        : calls_(std::move(calls)), mountInfoPath_(std::move(mountInfoPath)), drive_(std::move(drive)), fd_(fd),
-          accessFlags_(accessFlags)
+        : m_calls(std::move(calls)), m_mountInfoPath(std::move(mountInfoPath)), m_drive(std::move(drive)), m_fd(fd),
+          m_accessFlags(accessFlags)
     {
     }
 
     ~LinuxDeviceHandle() override
     {
-        if (fd_ >= 0)
-            calls_->close(fd_);
+        if (m_fd >= 0)
+            m_calls->close(m_fd);
     }
 
     PassThroughResult Execute(const PassThroughRequest& request) override
@@ -47,45 +47,45 @@ public:
         unsigned char sense[kSenseBytes];
         if (!BuildSgIoHeader(request, header, sense))
             return Fail<PassThroughResult>(EINVAL, {});
-        if (calls_->ioctl(fd_, SG_IO, &header) < 0)
+        if (m_calls->ioctl(m_fd, SG_IO, &header) < 0)
             return Fail<PassThroughResult>(errno, {});
-        lastError_ = 0;
+        m_lastError = 0;
         return ResultOfSgIo(header, sense);
     }
 
     std::optional<ScsiAddress> GetScsiAddress() override
     {
-        if (!drive_.sysfs.scsiAddress)
+        if (!m_drive.sysfs.scsiAddress)
             return Fail<std::optional<ScsiAddress>>(ENODEV, std::nullopt);
-        return Succeed(drive_.sysfs.scsiAddress);
+        return Succeed(m_drive.sysfs.scsiAddress);
     }
 
-    std::optional<int32_t> GetDeviceNumber() override { return Succeed(std::optional(drive_.sysfs.number)); }
+    std::optional<int32_t> GetDeviceNumber() override { return Succeed(std::optional(m_drive.sysfs.number)); }
 
     std::optional<AdapterProperty> QueryAdapterProperty() override
     {
         // The kernel drives ATAPI through DMA-capable libata ports only.
-        return Succeed(std::optional(AdapterProperty{drive_.sysfs.busType, false}));
+        return Succeed(std::optional(AdapterProperty{m_drive.sysfs.busType, false}));
     }
 
     bool LockExclusive(std::string_view) override
     {
-        if (!exclusive_ && !volumeLocked_ && !Reopen(true)) {
+        if (!m_exclusive && !m_volumeLocked && !Reopen(true)) {
             // A mounted file system holds the drive's claim. What it shows is
             // about to change, so it comes off first; still refused while in use.
-            if (lastError_ != EBUSY || MountPoints().empty() || !UnmountAll(false) || !Reopen(true))
+            if (m_lastError != EBUSY || MountPoints().empty() || !UnmountAll(false) || !Reopen(true))
                 return false;
         }
-        exclusive_ = true;
+        m_exclusive = true;
         return Succeed(true);
     }
 
     bool UnlockExclusive() override
     {
-        if (!exclusive_)
+        if (!m_exclusive)
             return Succeed(true);
-        exclusive_ = false;
-        if (volumeLocked_)
+        m_exclusive = false;
+        if (m_volumeLocked)
             return Succeed(true);
         return Reopen(false);
     }
@@ -95,14 +95,14 @@ public:
 
     bool LockVolume() override
     {
-        if (volumeLocked_ || exclusive_) {
-            volumeLocked_ = true;
+        if (m_volumeLocked || m_exclusive) {
+            m_volumeLocked = true;
             return Succeed(true);
         }
         // A mounted file system still in use refuses the lock.
         if (!UnmountAll(false) || !Reopen(true))
             return false;
-        volumeLocked_ = true;
+        m_volumeLocked = true;
         return Succeed(true);
     }
 
@@ -111,7 +111,7 @@ public:
 
     bool EjectMedia() override
     {
-        if (calls_->ioctl(fd_, CDROMEJECT, nullptr) == 0)
+        if (m_calls->ioctl(m_fd, CDROMEJECT, nullptr) == 0)
             return Succeed(true);
         const int error = errno;
         // The ioctl refuses while other handles are open; the drive itself does not.
@@ -120,26 +120,26 @@ public:
         return Fail(error, false);
     }
 
-    int LastSystemError() const override { return lastError_; }
+    int LastSystemError() const override { return m_lastError; }
 
 private:
     template <typename T>
     T Succeed(T value)
     {
-        lastError_ = 0;
+        m_lastError = 0;
         return value;
     }
 
     template <typename T>
     T Fail(int error, T value)
     {
-        lastError_ = error;
+        m_lastError = error;
         return value;
     }
 
     std::vector<std::string> MountPoints() const
     {
-        auto points = MountPointsOfDrive(*calls_, mountInfoPath_, drive_.sysfs);
+        auto points = MountPointsOfDrive(*m_calls, m_mountInfoPath, m_drive.sysfs);
         std::reverse(points.begin(), points.end());   // stacked mounts come off top first
         return points;
     }
@@ -147,9 +147,9 @@ private:
     bool UnmountAll(bool detachBusy)
     {
         for (const std::string& point : MountPoints()) {
-            if (calls_->umount2(point.c_str(), 0) == 0)
+            if (m_calls->umount2(point.c_str(), 0) == 0)
                 continue;
-            if (!detachBusy || errno != EBUSY || calls_->umount2(point.c_str(), MNT_DETACH) < 0)
+            if (!detachBusy || errno != EBUSY || m_calls->umount2(point.c_str(), MNT_DETACH) < 0)
                 return Fail(errno, false);
         }
         return true;
@@ -159,41 +159,41 @@ private:
     // exclusive open leaves the handle as it was.
     bool Reopen(bool exclusive)
     {
-        const int fd = calls_->open(drive_.sysfs.devicePath.c_str(), accessFlags_ | (exclusive ? O_EXCL : 0));
+        const int fd = m_calls->open(m_drive.sysfs.devicePath.c_str(), m_accessFlags | (exclusive ? O_EXCL : 0));
         if (fd < 0)
             return Fail(errno, false);
-        if (fd_ >= 0)
-            calls_->close(fd_);
-        fd_ = fd;
+        if (m_fd >= 0)
+            m_calls->close(m_fd);
+        m_fd = fd;
         return Succeed(true);
     }
 
-    std::shared_ptr<const LinuxSystemCalls> calls_;
-    std::string mountInfoPath_;
-    LinuxStorage::Drive drive_;
-    int fd_;
-    int accessFlags_;
-    bool exclusive_ = false;
-    bool volumeLocked_ = false;
-    int lastError_ = 0;
+    std::shared_ptr<const LinuxSystemCalls> m_calls;
+    std::string m_mountInfoPath;
+    LinuxStorage::Drive m_drive;
+    int m_fd;
+    int m_accessFlags;
+    bool m_exclusive = false;
+    bool m_volumeLocked = false;
+    int m_lastError = 0;
 };
 
 } // namespace
 
 LinuxStorage::LinuxStorage(LinuxSystemCalls calls, LinuxPaths paths, std::string_view letterSetting)
-    : calls_(std::make_shared<const LinuxSystemCalls>(std::move(calls))), paths_(std::move(paths)),
-      letters_(letterSetting)
+    : m_calls(std::make_shared<const LinuxSystemCalls>(std::move(calls))), m_paths(std::move(paths)),
+      m_letters(letterSetting)
 {
 }
 
 std::vector<LinuxStorage::Drive> LinuxStorage::Scan() const
 {
-    std::vector<SysfsDrive> found = ScanSysfsDrives(*calls_, paths_);
+    std::vector<SysfsDrive> found = ScanSysfsDrives(*m_calls, m_paths);
     std::vector<std::string> names;
     for (const SysfsDrive& drive : found)
         names.push_back(drive.name);
     std::vector<Drive> drives;
-    for (const LetterAssignment& assignment : letters_.Assign(names)) {
+    for (const LetterAssignment& assignment : m_letters.Assign(names)) {
         const auto it = std::find_if(found.begin(), found.end(),
                                      [&](const SysfsDrive& d) { return d.name == assignment.device; });
         drives.push_back({*it, assignment.letter});
@@ -224,14 +224,14 @@ std::unique_ptr<DeviceHandle> LinuxStorage::Open(std::string_view path)
             continue;
         // Without O_NONBLOCK an empty drive cannot be opened at all.
         int flags = O_RDWR | O_NONBLOCK;
-        int fd = calls_->open(drive.sysfs.devicePath.c_str(), flags);
+        int fd = m_calls->open(drive.sysfs.devicePath.c_str(), flags);
         if (fd < 0) {
             flags = O_RDONLY | O_NONBLOCK;
-            fd = calls_->open(drive.sysfs.devicePath.c_str(), flags);
+            fd = m_calls->open(drive.sysfs.devicePath.c_str(), flags);
         }
         if (fd < 0)
             return nullptr;
-        return std::make_unique<LinuxDeviceHandle>(calls_, paths_.mountInfo, std::move(drive), fd, flags);
+        return std::make_unique<LinuxDeviceHandle>(m_calls, m_paths.mountInfo, std::move(drive), fd, flags);
     }
     errno = ENOENT;
     return nullptr;
@@ -256,7 +256,7 @@ std::optional<DriveLetterEntry> LinuxStorage::ResolveDriveLetter(std::string_vie
         if (drive.letter != *letter)
             continue;
         DriveLetterEntry entry{DriveStringOf(drive.letter), drive.sysfs.devicePath, {}};
-        const auto points = MountPointsOfDrive(*calls_, paths_.mountInfo, drive.sysfs);
+        const auto points = MountPointsOfDrive(*m_calls, m_paths.mountInfo, drive.sysfs);
         if (!points.empty())
             entry.mountPoint = points.front();
         return entry;

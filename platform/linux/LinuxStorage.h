@@ -29,9 +29,9 @@ private:
     // Rescanned on every call: drives come and go.
     std::vector<Drive> Scan() const;
 
-    std::shared_ptr<const LinuxSystemCalls> calls_;
-    LinuxPaths paths_;
-    DriveLetterMap letters_;
+    std::shared_ptr<const LinuxSystemCalls> m_calls;
+    LinuxPaths m_paths;
+    DriveLetterMap m_letters;
 };
 
 } // namespace Platform

@@ -21,18 +21,18 @@ public:
     // SYNCHRONIZE CACHE and closing: everything is recorded, the stream ends.
     void Drain(std::chrono::nanoseconds now);
 
-    uint32_t Capacity() const { return capacity_; }
+    uint32_t Capacity() const { return m_capacity; }
     uint32_t Fill(std::chrono::nanoseconds now);
 
 private:
     void Advance(std::chrono::nanoseconds now);
 
-    uint32_t capacity_;
-    double bytesPerNs_;
-    double fill_ = 0;
-    bool streaming_ = false;
-    bool ranDry_ = false;
-    std::chrono::nanoseconds last_{0};
+    uint32_t m_capacity;
+    double m_bytesPerNs;
+    double m_fill = 0;
+    bool m_streaming = false;
+    bool m_ranDry = false;
+    std::chrono::nanoseconds m_last{0};
 };
 
 } // namespace Platform

@@ -7,13 +7,13 @@ constexpr uint8_t kWrite10 = 0x2A, kWrite12 = 0xAA, kRead10 = 0x28, kRead12 = 0x
 }
 
 void FaultScript::Add(const FaultRule& rule) {
-    std::lock_guard lock(mutex_);
-    rules_.push_back({rule, 0, 0, false});
+    std::lock_guard lock(m_mutex);
+    m_rules.push_back({rule, 0, 0, false});
 }
 
 void FaultScript::Clear() {
-    std::lock_guard lock(mutex_);
-    rules_.clear();
+    std::lock_guard lock(m_mutex);
+    m_rules.clear();
 }
 
 void FaultScript::FailCommand(uint8_t opcode, SenseTriple sense, uint32_t times, uint32_t skip) {
@@ -41,16 +41,16 @@ void FaultScript::BecomeReadyAfter(uint32_t polls) {
     FaultRule r;
     r.sense = {0x02, 0x04, 0x01};
     r.times = polls;
-    std::lock_guard lock(mutex_);
-    rules_.push_back({r, 0, 0, true});
+    std::lock_guard lock(m_mutex);
+    m_rules.push_back({r, 0, 0, true});
 }
 
 void FaultScript::NeverReady() {
     FaultRule r;
     r.sense = {0x02, 0x04, 0x00};
     r.times = kForever;
-    std::lock_guard lock(mutex_);
-    rules_.push_back({r, 0, 0, true});
+    std::lock_guard lock(m_mutex);
+    m_rules.push_back({r, 0, 0, true});
 }
 
 void FaultScript::BusyFor(uint32_t commands, uint8_t opcode) {
@@ -74,8 +74,8 @@ void FaultScript::UnreadableSectors(uint32_t firstLba, uint32_t blockCount) {
 
 std::optional<FaultScript::Outcome> FaultScript::Check(uint8_t opcode, bool needsMedium,
                                                        std::optional<uint32_t> firstLba, uint32_t blockCount) {
-    std::lock_guard lock(mutex_);
-    for (auto it = rules_.begin(); it != rules_.end(); ++it) {
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_rules.begin(); it != m_rules.end(); ++it) {
         const FaultRule& r = it->rule;
         if (it->mediumCommandsOnly && !needsMedium) continue;
         if (r.opcode != kAnyOpcode && r.opcode != opcode) continue;
@@ -88,7 +88,7 @@ std::optional<FaultScript::Outcome> FaultScript::Check(uint8_t opcode, bool need
         if (it->seen++ < r.skip) continue;
         Outcome out{r.kind, r.sense};
         ++it->fired;
-        if (r.times != kForever && it->fired >= r.times) rules_.erase(it);
+        if (r.times != kForever && it->fired >= r.times) m_rules.erase(it);
         return out;
     }
     return std::nullopt;

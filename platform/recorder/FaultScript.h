@@ -73,8 +73,8 @@ private:
         uint32_t seen = 0;
         bool mediumCommandsOnly = false;
     };
-    std::mutex mutex_;
-    std::vector<Active> rules_;
+    std::mutex m_mutex;
+    std::vector<Active> m_rules;
 };
 
 } // namespace Platform

@@ -65,8 +65,8 @@ void CommandContext::Fail(SenseTriple sense) {
 }
 
 RecorderCore::RecorderCore(const RecorderConfig& config, FaultScript& faults)
-    : config_(config), faults_(faults), buffer_(config.bufferBytes, 176) {
-    page01_ = {0x01, 0x0A, 0x00, 0x10, 0, 0, 0, 0, 0x01, 0, 0, 0};
+    : m_config(config), m_faults(faults), m_buffer(config.bufferBytes, 176) {
+    m_page01 = {0x01, 0x0A, 0x00, 0x10, 0, 0, 0, 0, 0x01, 0, 0, 0};
     ResetWriteParameters();
 }
 
@@ -74,13 +74,13 @@ RecorderCore::~RecorderCore() { PersistQuietly(); }
 
 bool RecorderCore::FamilySupported(MediumFamily family) const {
     if (family == MediumFamily::None || family == MediumFamily::Cd) return true;
-    for (MediumKind k : config_.writableMedia)
+    for (MediumKind k : m_config.writableMedia)
         if (TraitsOf(k).family == family) return true;
     return false;
 }
 
 bool RecorderCore::DriveWrites(MediumKind kind) const {
-    for (MediumKind k : config_.writableMedia)
+    for (MediumKind k : m_config.writableMedia)
         if (SamePhysicalDisc(k, kind)) return true;
     return false;
 }
@@ -88,15 +88,15 @@ bool RecorderCore::DriveWrites(MediumKind kind) const {
 bool RecorderCore::LoadMedium(MediumKind kind, const std::string& backingFile, MediumState initialState,
                               uint32_t capacityBlocks, std::string& error) {
     PersistQuietly();
-    store_.Close();
-    disc_ = Disc();
-    backingFile_.clear();
-    cue_ = CuePlan();
-    writtenQ_.clear();
-    writtenToc_.clear();
-    trayOpen_ = false;
+    m_store.Close();
+    m_disc = Disc();
+    m_backingFile.clear();
+    m_cue = CuePlan();
+    m_writtenQ.clear();
+    m_writtenToc.clear();
+    m_trayOpen = false;
     if (kind == MediumKind::None) {
-        mediaEvent_ = 3;
+        m_mediaEvent = 3;
         return true;
     }
     const MediumTraits& traits = TraitsOf(kind);
@@ -157,29 +157,29 @@ bool RecorderCore::LoadMedium(MediumKind kind, const std::string& backingFile, M
         }
     }
     const bool truncate = fresh && !fromContent;
-    if (!store_.Open(backingFile, stride, truncate, traits.mode == RecordingMode::Pressed, error)) return false;
-    disc_ = std::move(disc);
-    backingFile_ = backingFile;
+    if (!m_store.Open(backingFile, stride, truncate, traits.mode == RecordingMode::Pressed, error)) return false;
+    m_disc = std::move(disc);
+    m_backingFile = backingFile;
     ResetWriteParameters();
-    readSpeed_ = MaxReadSpeed();
-    writeSpeed_ = MaxWriteSpeed();
-    buffer_ = DriveBuffer(config_.bufferBytes, writeSpeed_);
-    mediaEvent_ = 2;
-    if (!backingFile_.empty() && traits.mode != RecordingMode::Pressed && !SaveState(error)) return false;
+    m_readSpeed = MaxReadSpeed();
+    m_writeSpeed = MaxWriteSpeed();
+    m_buffer = DriveBuffer(m_config.bufferBytes, m_writeSpeed);
+    m_mediaEvent = 2;
+    if (!m_backingFile.empty() && traits.mode != RecordingMode::Pressed && !SaveState(error)) return false;
     return true;
 }
 
 bool RecorderCore::ChangeMedium(MediumKind kind, const std::string& backingFile, MediumState initialState,
                                 uint32_t capacityBlocks, std::string& error) {
     if (!LoadMedium(kind, backingFile, initialState, capacityBlocks, error)) return false;
-    unitAttention_ = kind != MediumKind::None;
+    m_unitAttention = kind != MediumKind::None;
     return true;
 }
 
 bool RecorderCore::SaveState(std::string& error) {
-    if (backingFile_.empty() || !disc_.Present()) return true;
-    if (disc_.Traits().mode == RecordingMode::Pressed) return true;   // never changes; the image stays untouched
-    return DiscStateFile::Save(DiscStateFile::PathFor(backingFile_), disc_, store_.Stride(), error);
+    if (m_backingFile.empty() || !m_disc.Present()) return true;
+    if (m_disc.Traits().mode == RecordingMode::Pressed) return true;   // never changes; the image stays untouched
+    return DiscStateFile::Save(DiscStateFile::PathFor(m_backingFile), m_disc, m_store.Stride(), error);
 }
 
 void RecorderCore::PersistQuietly() {
@@ -189,23 +189,23 @@ void RecorderCore::PersistQuietly() {
 
 RecorderCounters RecorderCore::Counters() const {
     RecorderCounters c;
-    c.underruns = underruns_;
-    c.writeCommands = writeCommands_;
-    c.blocksWritten = blocksWritten_;
-    c.commands = commands_;
+    c.underruns = m_underruns;
+    c.writeCommands = m_writeCommands;
+    c.blocksWritten = m_blocksWritten;
+    c.commands = m_commands;
     return c;
 }
 
 void RecorderCore::StartImmediateOperation(bool immediate) {
-    if (!immediate || config_.immediateOperationTime.count() <= 0) return;
-    busyFrom_ = config_.clock->Now();
-    busyUntil_ = busyFrom_ + config_.immediateOperationTime;
+    if (!immediate || m_config.immediateOperationTime.count() <= 0) return;
+    m_busyFrom = m_config.clock->Now();
+    m_busyUntil = m_busyFrom + m_config.immediateOperationTime;
 }
 
 std::optional<uint16_t> RecorderCore::OperationProgress() const {
-    const auto now = config_.clock->Now();
-    if (now >= busyUntil_) return std::nullopt;
-    const double done = double((now - busyFrom_).count()) / double((busyUntil_ - busyFrom_).count());
+    const auto now = m_config.clock->Now();
+    if (now >= m_busyUntil) return std::nullopt;
+    const double done = double((now - m_busyFrom).count()) / double((m_busyUntil - m_busyFrom).count());
     return static_cast<uint16_t>(std::clamp(done, 0.0, 1.0) * 65535);
 }
 
@@ -225,11 +225,11 @@ bool RecorderCore::ReportsUnitAttention(uint8_t op) const {
 }
 
 bool RecorderCore::CheckReady(CommandContext& c) {
-    if (trayOpen_) {
+    if (m_trayOpen) {
         c.Fail(kNoMediumTrayOpen);
         return false;
     }
-    if (!disc_.Present()) {
+    if (!m_disc.Present()) {
         c.Fail(kNoMediumTrayClosed);
         return false;
     }
@@ -250,7 +250,7 @@ PassThroughResult RecorderCore::Execute(const PassThroughRequest& request) {
     if (request.cdb == nullptr || request.cdbLength < 6 || request.cdbLength > 16 ||
         (request.data == nullptr && request.dataLength > 0))
         return undelivered;
-    ++commands_;
+    ++m_commands;
     CommandContext c{request.cdb, request.cdbLength, request.direction, request.data, request.dataLength, {}};
     c.result.delivered = true;
     if (c.direction == DataDirection::None) c.dataLength = 0;
@@ -260,7 +260,7 @@ PassThroughResult RecorderCore::Execute(const PassThroughRequest& request) {
         return c.result;
     }
     auto range = TransferRange(c);
-    if (auto fault = faults_.Check(op, NeedsMedium(op) || op == Mmc::RequestSense,
+    if (auto fault = m_faults.Check(op, NeedsMedium(op) || op == Mmc::RequestSense,
                                    range ? std::optional<uint32_t>(range->first) : std::nullopt,
                                    range ? range->second : 0)) {
         if (fault->kind == FaultRule::Kind::Busy) {
@@ -274,8 +274,8 @@ PassThroughResult RecorderCore::Execute(const PassThroughRequest& request) {
         }
         return c.result;
     }
-    if (unitAttention_ && ReportsUnitAttention(op)) {
-        unitAttention_ = false;
+    if (m_unitAttention && ReportsUnitAttention(op)) {
+        m_unitAttention = false;
         c.Fail(kUnitAttention);
         return c.result;
     }
@@ -312,7 +312,7 @@ void RecorderCore::Dispatch(CommandContext& c) {
     case Mmc::ReadDiscInformation: ReadDiscInformation(c); break;
     case Mmc::ReadTrackInformation: ReadTrackInformation(c); break;
     case Mmc::ReserveTrack: ReserveTrack(c); break;
-    case Mmc::SendOpc: if (!DriveWrites(disc_.kind)) c.Fail(kIncompatibleWrite); break;   // OPC: nothing to calibrate
+    case Mmc::SendOpc: if (!DriveWrites(m_disc.kind)) c.Fail(kIncompatibleWrite); break;   // OPC: nothing to calibrate
     case Mmc::ModeSelect10: ModeSelect(c); break;
     case Mmc::ModeSense10: ModeSense(c); break;
     case Mmc::CloseTrackSession: CloseTrackSession(c); break;

@@ -162,37 +162,37 @@ private:
     // Progress of a running immediate operation as 0..65535, none when idle.
     std::optional<uint16_t> OperationProgress() const;
 
-    const RecorderConfig& config_;
-    FaultScript& faults_;
+    const RecorderConfig& m_config;
+    FaultScript& m_faults;
 
-    Disc disc_;
-    SectorStore store_;
-    std::string backingFile_;
-    bool trayOpen_ = false;
-    bool locked_ = false;
-    bool unitAttention_ = false;
-    uint8_t mediaEvent_ = 0;          // GET EVENT STATUS media event to report
+    Disc m_disc;
+    SectorStore m_store;
+    std::string m_backingFile;
+    bool m_trayOpen = false;
+    bool m_locked = false;
+    bool m_unitAttention = false;
+    uint8_t m_mediaEvent = 0;          // GET EVENT STATUS media event to report
     // A long operation started with Immed runs until this time.
-    std::chrono::nanoseconds busyFrom_{0}, busyUntil_{0};
+    std::chrono::nanoseconds m_busyFrom{0}, m_busyUntil{0};
 
-    std::array<uint8_t, 12> page01_{};
-    std::array<uint8_t, 56> page05_{};
-    uint32_t readSpeed_ = 0;
-    uint32_t writeSpeed_ = 0;
-    DriveBuffer buffer_;
-    CuePlan cue_;
+    std::array<uint8_t, 12> m_page01{};
+    std::array<uint8_t, 56> m_page05{};
+    uint32_t m_readSpeed = 0;
+    uint32_t m_writeSpeed = 0;
+    DriveBuffer m_buffer;
+    CuePlan m_cue;
     // Q frames written raw, by block (kept while the disc stays loaded),
     // and the lead-in TOC of each raw-written session by session number.
-    std::vector<std::array<uint8_t, 12>> writtenQ_;
-    std::vector<std::pair<uint16_t, std::vector<std::array<uint8_t, 10>>>> writtenToc_;
+    std::vector<std::array<uint8_t, 12>> m_writtenQ;
+    std::vector<std::pair<uint16_t, std::vector<std::array<uint8_t, 10>>>> m_writtenToc;
 
-    uint8_t regionMask_ = 0xFE;       // region 1
-    uint8_t regionChangesLeft_ = 5;
+    uint8_t m_regionMask = 0xFE;       // region 1
+    uint8_t m_regionChangesLeft = 5;
 
-    uint32_t underruns_ = 0;
-    uint32_t writeCommands_ = 0;
-    uint64_t blocksWritten_ = 0;
-    uint32_t commands_ = 0;
+    uint32_t m_underruns = 0;
+    uint32_t m_writeCommands = 0;
+    uint64_t m_blocksWritten = 0;
+    uint32_t m_commands = 0;
 };
 
 } // namespace Platform

@@ -65,15 +65,15 @@ void RecorderCore::ReadDiscInformation(CommandContext& c) {
         c.Fail(kInvalidField);
         return;
     }
-    const bool cd = disc_.Traits().family == MediumFamily::Cd;
+    const bool cd = m_disc.Traits().family == MediumFamily::Cd;
     uint8_t d[34] = {};
     Put16(d, sizeof d - 2);
-    d[2] = static_cast<uint8_t>((disc_.Traits().erasable ? 0x10 : 0) | (disc_.LastSessionState() << 2) |
-                                disc_.DiscStatus());
+    d[2] = static_cast<uint8_t>((m_disc.Traits().erasable ? 0x10 : 0) | (m_disc.LastSessionState() << 2) |
+                                m_disc.DiscStatus());
     d[3] = 1;
-    const uint16_t sessions = disc_.SessionCount();
-    const uint16_t first = disc_.FirstTrackOfLastSession();
-    const uint16_t last = disc_.LastTrackOfLastSession();
+    const uint16_t sessions = m_disc.SessionCount();
+    const uint16_t first = m_disc.FirstTrackOfLastSession();
+    const uint16_t last = m_disc.LastTrackOfLastSession();
     d[4] = static_cast<uint8_t>(sessions);
     d[9] = static_cast<uint8_t>(sessions >> 8);
     d[5] = static_cast<uint8_t>(first);
@@ -81,14 +81,14 @@ void RecorderCore::ReadDiscInformation(CommandContext& c) {
     d[6] = static_cast<uint8_t>(last);
     d[11] = static_cast<uint8_t>(last >> 8);
     d[7] = 0x20;   // unrestricted use
-    if (disc_.kind == MediumKind::DvdPlusRw) d[7] |= disc_.formatted ? 0x03 : 0x00;
+    if (m_disc.kind == MediumKind::DvdPlusRw) d[7] |= m_disc.formatted ? 0x03 : 0x00;
     bool modeTwo = false;
-    for (const auto& t : disc_.tracks) modeTwo = modeTwo || (t.IsData() && t.dataMode == 2);
+    for (const auto& t : m_disc.tracks) modeTwo = modeTwo || (t.IsData() && t.dataMode == 2);
     d[8] = cd && modeTwo ? 0x20 : 0x00;
-    const auto next = disc_.InvisibleTrack();
-    if (disc_.Sequential() && next) {
+    const auto next = m_disc.InvisibleTrack();
+    if (m_disc.Sequential() && next) {
         if (cd) {
-            if (disc_.DiscStatus() == 0) {
+            if (m_disc.DiscStatus() == 0) {
                 d[17] = kAtipLeadIn[0];
                 d[18] = kAtipLeadIn[1];
                 d[19] = kAtipLeadIn[2];
@@ -99,10 +99,10 @@ void RecorderCore::ReadDiscInformation(CommandContext& c) {
                                DiscAddress::kLbaZeroFrames,
                            true);
             }
-            PutAddress(d + 20, static_cast<int32_t>(disc_.capacity), true);
+            PutAddress(d + 20, static_cast<int32_t>(m_disc.capacity), true);
         } else {
             Put32(d + 16, next->start);
-            Put32(d + 20, disc_.capacity);
+            Put32(d + 20, m_disc.capacity);
         }
     } else {
         std::memset(d + 16, 0xFF, 8);
@@ -114,32 +114,32 @@ void RecorderCore::ReadTrackInformation(CommandContext& c) {
     const uint8_t type = c.cdb[1] & 3;
     const uint32_t value = Get32(c.cdb + 2);
     std::optional<TrackRecord> track;
-    const bool overwritable = disc_.Overwritable();
+    const bool overwritable = m_disc.Overwritable();
     if (overwritable) {
         const bool hit = (type == 1 && (value == 1 || value == 0xFF)) || (type == 2 && value == 1) ||
-                         (type == 0 && value < disc_.capacity);
+                         (type == 0 && value < m_disc.capacity);
         if (hit) {
             TrackRecord t;
             t.number = 1;
             t.session = 1;
-            t.size = disc_.capacity;
-            if (disc_.kind == MediumKind::DvdMinusRwRestricted) t.size = (disc_.extent + 15) / 16 * 16;
-            t.recorded = disc_.extent;
-            t.closed = disc_.formatted;
+            t.size = m_disc.capacity;
+            if (m_disc.kind == MediumKind::DvdMinusRwRestricted) t.size = (m_disc.extent + 15) / 16 * 16;
+            t.recorded = m_disc.extent;
+            t.closed = m_disc.formatted;
             track = t;
         }
     } else if (type == 0) {
-        track = disc_.TrackAt(value);
+        track = m_disc.TrackAt(value);
     } else if (type == 1) {
-        track = value == 0xFF ? disc_.InvisibleTrack() : disc_.Track(value);
+        track = value == 0xFF ? m_disc.InvisibleTrack() : m_disc.Track(value);
     } else if (type == 2) {
-        for (const auto& t : disc_.tracks)
+        for (const auto& t : m_disc.tracks)
             if (t.session == value) {
-                track = disc_.Track(t.number);
+                track = m_disc.Track(t.number);
                 break;
             }
         if (!track) {
-            auto inv = disc_.InvisibleTrack();
+            auto inv = m_disc.InvisibleTrack();
             if (inv && inv->session == value) track = inv;
         }
     }
@@ -159,17 +159,17 @@ void RecorderCore::ReadTrackInformation(CommandContext& c) {
     const bool blank = t.recorded == 0 && !t.closed;
     uint8_t dataMode = t.IsData() ? t.dataMode : 0x01;
     d[6] = static_cast<uint8_t>((t.reserved && !t.closed ? 0x80 : 0) | (blank ? 0x40 : 0) | (dataMode & 0x0F));
-    if (!t.closed && (disc_.kind == MediumKind::DvdMinusR || disc_.kind == MediumKind::DvdMinusRwSequential))
+    if (!t.closed && (m_disc.kind == MediumKind::DvdMinusR || m_disc.kind == MediumKind::DvdMinusRwSequential))
         d[6] |= 0x20;   // incremental recording
     Put32(d + 8, t.start);
     uint32_t size = t.size;
-    if (open) size = disc_.capacity - t.start;
+    if (open) size = m_disc.capacity - t.start;
     Put32(d + 24, size);
     const uint32_t end = t.start + size;
     if (overwritable) {
         d[7] = 0x01;
         Put32(d + 12, 0);
-        Put32(d + 16, disc_.capacity > disc_.extent ? disc_.capacity - disc_.extent : 0);
+        Put32(d + 16, m_disc.capacity > m_disc.extent ? m_disc.capacity - m_disc.extent : 0);
     } else if (!t.closed && t.NextWritable() < end) {
         d[7] = 0x01;
         Put32(d + 12, t.NextWritable());
@@ -188,8 +188,8 @@ void RecorderCore::ReadToc(CommandContext& c) {
     if (format == 0 && (c.cdb[9] >> 6) != 0) format = c.cdb[9] >> 6;
     const uint8_t number = c.cdb[6];
     const uint32_t allocation = Get16(c.cdb + 7);
-    const bool cd = disc_.Traits().family == MediumFamily::Cd;
-    const auto sessions = TocOf(disc_);
+    const bool cd = m_disc.Traits().family == MediumFamily::Cd;
+    const auto sessions = TocOf(m_disc);
     std::vector<uint8_t> out(4, 0);
     auto finish = [&] {
         Put16(out.data(), static_cast<uint32_t>(out.size() - 2));
@@ -232,7 +232,7 @@ void RecorderCore::ReadToc(CommandContext& c) {
         out[2] = 1;
         out[3] = static_cast<uint8_t>(sessions.back().number);
         bool modeTwo = false;
-        for (const auto& t : disc_.tracks) modeTwo = modeTwo || (t.IsData() && t.dataMode == 2);
+        for (const auto& t : m_disc.tracks) modeTwo = modeTwo || (t.IsData() && t.dataMode == 2);
         const uint8_t discType = modeTwo ? 0x20 : 0x00;
         auto add = [&](uint8_t session, uint8_t control, uint8_t point, const uint8_t* msfAt, const uint8_t* pmsf) {
             uint8_t e[11] = {session, static_cast<uint8_t>(0x10 | control), 0, point};
@@ -244,9 +244,9 @@ void RecorderCore::ReadToc(CommandContext& c) {
             const auto& s = sessions[i];
             const uint8_t sn = static_cast<uint8_t>(s.number);
             // A session written raw answers with the TOC its lead-in carries.
-            const auto written = std::find_if(writtenToc_.begin(), writtenToc_.end(),
+            const auto written = std::find_if(m_writtenToc.begin(), m_writtenToc.end(),
                                               [&](const auto& toc) { return toc.first == s.number; });
-            if (written != writtenToc_.end()) {
+            if (written != m_writtenToc.end()) {
                 for (const auto& q : written->second) {
                     const uint8_t point = q[2] < 0xA0 ? DiscAddress::FromBcd(q[2]) : q[2];
                     uint8_t e[11] = {sn, static_cast<uint8_t>(q[0] << 4 | q[0] >> 4), 0, point};
@@ -275,17 +275,17 @@ void RecorderCore::ReadToc(CommandContext& c) {
                 add(sn, t.control & 0x0F, static_cast<uint8_t>(t.number), nullptr, p);
             }
             const bool lastSession = i + 1 == sessions.size();
-            auto next = disc_.InvisibleTrack();
-            if (!disc_.finalized && (!lastSession || next)) {
+            auto next = m_disc.InvisibleTrack();
+            if (!m_disc.finalized && (!lastSession || next)) {
                 uint8_t nextMsf[3], maxMsf[3];
                 const uint32_t nextStart = lastSession ? next->start : sessions[i + 1].tracks.front().start;
                 MSF::FromLba(static_cast<int32_t>(nextStart) - DiscAddress::kLbaZeroFrames).Store(nextMsf);
-                MSF::FromLba(static_cast<int32_t>(disc_.capacity)).Store(maxMsf);
+                MSF::FromLba(static_cast<int32_t>(m_disc.capacity)).Store(maxMsf);
                 uint8_t e[11] = {sn, 0x50, 0, 0xB0, nextMsf[0], nextMsf[1], nextMsf[2], 2, maxMsf[0], maxMsf[1],
                                  maxMsf[2]};
                 out.insert(out.end(), e, e + 11);
             }
-            if (i == 0 && disc_.kind != MediumKind::CdRom) {
+            if (i == 0 && m_disc.kind != MediumKind::CdRom) {
                 uint8_t e[11] = {sn, 0x50, 0, 0xC0, 0x50, 0, 0, 0, kAtipLeadIn[0], kAtipLeadIn[1], kAtipLeadIn[2]};
                 out.insert(out.end(), e, e + 11);
             }
@@ -294,22 +294,22 @@ void RecorderCore::ReadToc(CommandContext& c) {
         return;
     }
     case 4: {
-        if (disc_.kind != MediumKind::CdR && disc_.kind != MediumKind::CdRw) break;
+        if (m_disc.kind != MediumKind::CdR && m_disc.kind != MediumKind::CdRw) break;
         out.resize(28, 0);
         out[4] = 0xD2;    // fixed 1, writing power 5, reference speed 2
-        out[6] = static_cast<uint8_t>(0x84 | (disc_.kind == MediumKind::CdRw ? 0x40 : 0));
+        out[6] = static_cast<uint8_t>(0x84 | (m_disc.kind == MediumKind::CdRw ? 0x40 : 0));
         out[8] = kAtipLeadIn[0];
         out[9] = kAtipLeadIn[1];
         out[10] = kAtipLeadIn[2];
-        MSF::FromLba(static_cast<int32_t>(disc_.capacity)).Store(&out[12]);
+        MSF::FromLba(static_cast<int32_t>(m_disc.capacity)).Store(&out[12]);
         out[16] = 0x0B;   // highest recording speed: 48x
         finish();
         return;
     }
     case 5: {
         if (!cd) break;
-        out.resize(4 + disc_.cdText.size());
-        std::copy(disc_.cdText.begin(), disc_.cdText.end(), out.begin() + 4);
+        out.resize(4 + m_disc.cdText.size());
+        std::copy(m_disc.cdText.begin(), m_disc.cdText.end(), out.begin() + 4);
         finish();
         return;
     }
@@ -319,8 +319,8 @@ void RecorderCore::ReadToc(CommandContext& c) {
 }
 
 void RecorderCore::ReadCapacity(CommandContext& c) {
-    uint32_t blocks = disc_.ReadableEnd();
-    if (disc_.Overwritable() && disc_.formatted) blocks = disc_.capacity;
+    uint32_t blocks = m_disc.ReadableEnd();
+    if (m_disc.Overwritable() && m_disc.formatted) blocks = m_disc.capacity;
     uint8_t d[8] = {};
     Put32(d, blocks ? blocks - 1 : 0);
     Put32(d + 4, 2048);
@@ -336,16 +336,16 @@ void RecorderCore::ReadFormatCapacities(CommandContext& c) {
         Put24(e + 5, parameter);
         out.insert(out.end(), e, e + 8);
     };
-    const bool present = disc_.Present() && !trayOpen_;
+    const bool present = m_disc.Present() && !m_trayOpen;
     if (!present) {
         add(0, 3, 2048);
     } else {
-        const uint32_t cap = disc_.capacity;
+        const uint32_t cap = m_disc.capacity;
         uint8_t type = 2;
-        if (disc_.Overwritable() && !disc_.formatted) type = 1;
-        if (disc_.Sequential() && disc_.DiscStatus() == 0) type = 1;
+        if (m_disc.Overwritable() && !m_disc.formatted) type = 1;
+        if (m_disc.Sequential() && m_disc.DiscStatus() == 0) type = 1;
         add(cap, type, 2048);
-        switch (disc_.kind) {
+        switch (m_disc.kind) {
         case MediumKind::DvdPlusRw: add(cap, 0x26 << 2, 0); break;
         case MediumKind::DvdRam: add(cap, 0x00, 2048); break;
         case MediumKind::BdRe:
@@ -354,7 +354,7 @@ void RecorderCore::ReadFormatCapacities(CommandContext& c) {
             add(cap + cap / 32, 0x31 << 2, 0);
             break;
         case MediumKind::BdR:
-            if (disc_.DiscStatus() == 0) {
+            if (m_disc.DiscStatus() == 0) {
                 add(cap, 0x00, 2048);
                 add(cap, 0x32 << 2, 0);
             }
@@ -363,7 +363,7 @@ void RecorderCore::ReadFormatCapacities(CommandContext& c) {
         case MediumKind::DvdMinusRwRestricted:
             add(cap, 0x10 << 2, 16);
             add(cap, 0x15 << 2, 16);
-            if (disc_.kind == MediumKind::DvdMinusRwRestricted) add(cap, 0x13 << 2, 16);
+            if (m_disc.kind == MediumKind::DvdMinusRwRestricted) add(cap, 0x13 << 2, 16);
             break;
         default: break;
         }
@@ -376,7 +376,7 @@ void RecorderCore::ReadDiscStructure(CommandContext& c) {
     const uint8_t mediaType = c.cdb[1] & 0x0F;
     const uint8_t format = c.cdb[7];
     const uint32_t allocation = Get16(c.cdb + 8);
-    const MediumFamily family = disc_.Traits().family;
+    const MediumFamily family = m_disc.Traits().family;
     const bool dvdFormats = mediaType == 0 && format < 0xC0;
     const bool bdFormats = mediaType == 1 && format < 0xC0;
     if ((dvdFormats && family != MediumFamily::Dvd) || (bdFormats && family != MediumFamily::Bd)) {
@@ -389,11 +389,11 @@ void RecorderCore::ReadDiscStructure(CommandContext& c) {
         Put16(out.data(), static_cast<uint32_t>(out.size() - 2));
     };
     auto text = [&](size_t at, const char* s) { std::memcpy(&out[at], s, std::strlen(s)); };
-    const auto& traits = disc_.Traits();
-    const bool plus = disc_.kind == MediumKind::DvdPlusR || disc_.kind == MediumKind::DvdPlusRw ||
-                      disc_.kind == MediumKind::DvdPlusRDualLayer;
-    const bool minus = disc_.kind == MediumKind::DvdMinusR || disc_.kind == MediumKind::DvdMinusRwSequential ||
-                       disc_.kind == MediumKind::DvdMinusRwRestricted;
+    const auto& traits = m_disc.Traits();
+    const bool plus = m_disc.kind == MediumKind::DvdPlusR || m_disc.kind == MediumKind::DvdPlusRw ||
+                      m_disc.kind == MediumKind::DvdPlusRDualLayer;
+    const bool minus = m_disc.kind == MediumKind::DvdMinusR || m_disc.kind == MediumKind::DvdMinusRwSequential ||
+                       m_disc.kind == MediumKind::DvdMinusRwRestricted;
     if (mediaType == 0 && format == 0x00) {
         sized(2048);
         out[4] = static_cast<uint8_t>((traits.bookType << 4) | 0x01);
@@ -404,8 +404,8 @@ void RecorderCore::ReadDiscStructure(CommandContext& c) {
         out[6] = static_cast<uint8_t>(((traits.layers - 1) << 5) | layerType);
         out[7] = 0x10;
         Put32(&out[8], 0x030000);
-        Put32(&out[12], 0x030000 + (disc_.capacity ? disc_.capacity - 1 : 0));
-        if (traits.layers > 1) Put32(&out[16], 0x030000 + disc_.capacity / 2 - 1);
+        Put32(&out[12], 0x030000 + (m_disc.capacity ? m_disc.capacity - 1 : 0));
+        if (traits.layers > 1) Put32(&out[16], 0x030000 + m_disc.capacity / 2 - 1);
     } else if (mediaType == 0 && format == 0x04) {
         sized(2048);
     } else if (mediaType == 0 && format == 0x0E && minus) {
@@ -460,7 +460,7 @@ void RecorderCore::ReadSubChannel(CommandContext& c) {
         case 1: {
             out.resize(16, 0);
             out[4] = 1;
-            const auto first = disc_.Track(1);
+            const auto first = m_disc.Track(1);
             out[5] = static_cast<uint8_t>(0x10 | (first ? first->control & 0x0F : 4));
             out[6] = 1;
             out[7] = 1;
@@ -469,14 +469,14 @@ void RecorderCore::ReadSubChannel(CommandContext& c) {
         case 2:
             out.resize(24, 0);
             out[4] = 2;
-            if (disc_.mcn.size() == 13) {
+            if (m_disc.mcn.size() == 13) {
                 out[8] = 0x80;
-                std::memcpy(&out[9], disc_.mcn.data(), 13);
+                std::memcpy(&out[9], m_disc.mcn.data(), 13);
             }
             break;
         case 3: {
-            auto t = disc_.Track(trackNumber);
-            if (!t || t->number > disc_.tracks.size()) {
+            auto t = m_disc.Track(trackNumber);
+            if (!t || t->number > m_disc.tracks.size()) {
                 c.Fail(kInvalidField);
                 return;
             }

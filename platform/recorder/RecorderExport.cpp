@@ -24,37 +24,37 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 // leaves no file that looks complete.
 class AtomicFile {
 public:
-    explicit AtomicFile(std::string path) : path_(std::move(path)), temp_(path_ + ".part") {}
+    explicit AtomicFile(std::string path) : m_path(std::move(path)), m_temp(m_path + ".part") {}
     ~AtomicFile() {
-        if (file_) {
-            file_.reset();
-            std::remove(temp_.c_str());
+        if (m_file) {
+            m_file.reset();
+            std::remove(m_temp.c_str());
         }
     }
     bool Open(std::string& error) {
-        file_.reset(std::fopen(temp_.c_str(), "wb"));
-        if (!file_) error = "cannot create " + temp_ + ": " + std::strerror(errno);
-        return file_ != nullptr;
+        m_file.reset(std::fopen(m_temp.c_str(), "wb"));
+        if (!m_file) error = "cannot create " + m_temp + ": " + std::strerror(errno);
+        return m_file != nullptr;
     }
     bool Put(const void* p, size_t n, std::string& error) {
-        if (std::fwrite(p, 1, n, file_.get()) == n) return true;
-        error = "cannot write " + temp_ + ": " + std::strerror(errno);
+        if (std::fwrite(p, 1, n, m_file.get()) == n) return true;
+        error = "cannot write " + m_temp + ": " + std::strerror(errno);
         return false;
     }
     bool Commit(std::string& error) {
-        const bool flushed = std::fflush(file_.get()) == 0;
-        const bool closed = std::fclose(file_.release()) == 0;
-        if (!flushed || !closed || std::rename(temp_.c_str(), path_.c_str()) != 0) {
-            error = "cannot finish " + path_ + ": " + std::strerror(errno);
-            std::remove(temp_.c_str());
+        const bool flushed = std::fflush(m_file.get()) == 0;
+        const bool closed = std::fclose(m_file.release()) == 0;
+        if (!flushed || !closed || std::rename(m_temp.c_str(), m_path.c_str()) != 0) {
+            error = "cannot finish " + m_path + ": " + std::strerror(errno);
+            std::remove(m_temp.c_str());
             return false;
         }
         return true;
     }
 
 private:
-    std::string path_, temp_;
-    File file_;
+    std::string m_path, m_temp;
+    File m_file;
 };
 
 std::string BaseName(const std::string& path) {
@@ -66,11 +66,11 @@ std::string BaseName(const std::string& path) {
 } // namespace
 
 bool RecorderCore::Export(const ExportRequest& request, std::string& error) {
-    if (!disc_.Present() || trayOpen_) {
+    if (!m_disc.Present() || m_trayOpen) {
         error = "no disc loaded";
         return false;
     }
-    const bool cd = disc_.Traits().family == MediumFamily::Cd;
+    const bool cd = m_disc.Traits().family == MediumFamily::Cd;
     if (request.format != ExportFormat::UserData && !cd) {
         error = "raw sectors exist only on CD media";
         return false;
@@ -79,10 +79,10 @@ bool RecorderCore::Export(const ExportRequest& request, std::string& error) {
         error = "no export path";
         return false;
     }
-    uint32_t first = 0, end = disc_.ReadableEnd();
-    if (disc_.Overwritable()) end = disc_.extent;
+    uint32_t first = 0, end = m_disc.ReadableEnd();
+    if (m_disc.Overwritable()) end = m_disc.extent;
     std::vector<TrackRecord> tracks;
-    for (const auto& t : disc_.tracks)
+    for (const auto& t : m_disc.tracks)
         if (request.session == 0 || t.session == request.session) tracks.push_back(t);
     if (request.session != 0) {
         if (tracks.empty()) {
@@ -110,20 +110,20 @@ bool RecorderCore::Export(const ExportRequest& request, std::string& error) {
     if (!image.Open(error)) return false;
     constexpr uint32_t kChunk = 256;
     const bool raw = request.format != ExportFormat::UserData;
-    std::vector<uint8_t> in(size_t(kChunk) * store_.Stride());
+    std::vector<uint8_t> in(size_t(kChunk) * m_store.Stride());
     std::vector<uint8_t> out(size_t(kChunk) * (raw ? CdSector::kRawBytes : 2048));
     for (uint32_t at = first; at < end; at += kChunk) {
         const uint32_t n = std::min(kChunk, end - at);
-        if (!store_.Read(at, n, in.data())) {
+        if (!m_store.Read(at, n, in.data())) {
             error = "cannot read the backing file";
             return false;
         }
         for (uint32_t i = 0; i < n; ++i) {
-            const uint8_t* src = in.data() + size_t(i) * store_.Stride();
+            const uint8_t* src = in.data() + size_t(i) * m_store.Stride();
             if (!raw) {
-                const uint32_t offset = store_.Stride() == 2048 ? 0 : CdSector::UserDataOffset(src[15]);
+                const uint32_t offset = m_store.Stride() == 2048 ? 0 : CdSector::UserDataOffset(src[15]);
                 std::memcpy(out.data() + size_t(i) * 2048, src + offset, 2048);
-            } else if (store_.Stride() == CdSector::kRawBytes) {
+            } else if (m_store.Stride() == CdSector::kRawBytes) {
                 std::memcpy(out.data() + size_t(i) * CdSector::kRawBytes, src, CdSector::kRawBytes);
             } else {
                 CdSector::BuildMode1(static_cast<int32_t>(at + i), src, out.data() + size_t(i) * CdSector::kRawBytes);
@@ -133,7 +133,7 @@ bool RecorderCore::Export(const ExportRequest& request, std::string& error) {
     }
     if (request.format == ExportFormat::BinCue) {
         std::string cue;
-        if (disc_.mcn.size() == 13) cue += "CATALOG " + disc_.mcn + "\r\n";
+        if (m_disc.mcn.size() == 13) cue += "CATALOG " + m_disc.mcn + "\r\n";
         cue += "FILE \"" + BaseName(imagePath) + "\" BINARY\r\n";
         for (const auto& t : tracks) {
             char line[64];

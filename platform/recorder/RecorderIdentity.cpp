@@ -36,12 +36,12 @@ void RecorderCore::Inquiry(CommandContext& c) {
         if (c.cdb[2] == 0x00) {
             page = {0x05, 0x00, 0x00, 2, 0x00, 0x80};
         } else if (c.cdb[2] == 0x80) {
-            const size_t n = std::min<size_t>(config_.serialNumber.size(), 251);
+            const size_t n = std::min<size_t>(m_config.serialNumber.size(), 251);
             page.assign(4 + n, 0);
             page[0] = 0x05;
             page[1] = 0x80;
             page[3] = static_cast<uint8_t>(n);
-            std::memcpy(page.data() + 4, config_.serialNumber.data(), n);
+            std::memcpy(page.data() + 4, m_config.serialNumber.data(), n);
         } else {
             c.Fail(kInvalidField);
             return;
@@ -59,9 +59,9 @@ void RecorderCore::Inquiry(CommandContext& c) {
     d[2] = 0x05;
     d[3] = 0x02;
     d[4] = sizeof d - 5;
-    PutText(d + 8, config_.vendor, 8);
-    PutText(d + 16, config_.product, 16);
-    PutText(d + 32, config_.revision, 4);
+    PutText(d + 8, m_config.vendor, 8);
+    PutText(d + 16, m_config.product, 16);
+    PutText(d + 32, m_config.revision, 4);
     Put16(d + 58, 0x0560);   // version descriptor: multimedia commands 5
     c.Reply(d, sizeof d, allocation);
 }
@@ -71,9 +71,9 @@ void RecorderCore::TestUnitReady(CommandContext&) {}
 void RecorderCore::RequestSense(CommandContext& c) {
     uint8_t d[18] = {0x70, 0, 0, 0, 0, 0, 0, 10};
     SenseTriple s{};
-    if (trayOpen_)
+    if (m_trayOpen)
         s = kNoMediumTrayOpen;
-    else if (!disc_.Present())
+    else if (!m_disc.Present())
         s = kNoMediumTrayClosed;
     const auto progress = OperationProgress();
     if (progress && s.key == 0) {
@@ -100,7 +100,7 @@ std::vector<uint16_t> RecorderCore::SupportedProfiles() const {
 }
 
 std::vector<uint8_t> RecorderCore::FeatureDescriptor(uint16_t code, bool& current) const {
-    const MediumKind kind = trayOpen_ ? MediumKind::None : disc_.kind;
+    const MediumKind kind = m_trayOpen ? MediumKind::None : m_disc.kind;
     const MediumFamily family = TraitsOf(kind).family;
     const bool present = kind != MediumKind::None;
     auto writes = [&](std::initializer_list<MediumKind> kinds) {
@@ -134,7 +134,7 @@ std::vector<uint8_t> RecorderCore::FeatureDescriptor(uint16_t code, bool& curren
     case 0x0001: {
         static const uint8_t standard[] = {1, 2, 8, 7};
         make(2, true, true, 8);
-        Put32(&d[4], standard[static_cast<int>(config_.bus)]);
+        Put32(&d[4], standard[static_cast<int>(m_config.bus)]);
         d[8] = 0x03;
         break;
     }
@@ -155,8 +155,8 @@ std::vector<uint8_t> RecorderCore::FeatureDescriptor(uint16_t code, bool& curren
         break;
     case 0x0020:
         if (!writes({MediumKind::DvdRam, MediumKind::BdRe})) return {};
-        make(0, false, is({MediumKind::DvdRam, MediumKind::BdRe}) && disc_.formatted, 12);
-        Put32(&d[4], disc_.capacity ? disc_.capacity - 1 : 0);
+        make(0, false, is({MediumKind::DvdRam, MediumKind::BdRe}) && m_disc.formatted, 12);
+        Put32(&d[4], m_disc.capacity ? m_disc.capacity - 1 : 0);
         Put32(&d[8], 2048);
         Put16(&d[12], family == MediumFamily::Bd ? 32 : 16);
         break;
@@ -202,22 +202,22 @@ std::vector<uint8_t> RecorderCore::FeatureDescriptor(uint16_t code, bool& curren
     case 0x002D:
         if (!cdWriter) return {};
         make(2, false, is({MediumKind::CdR, MediumKind::CdRw}), 4);
-        d[4] = static_cast<uint8_t>((config_.underrunProtection ? 0x40 : 0) | (config_.testWrite ? 0x04 : 0) |
+        d[4] = static_cast<uint8_t>((m_config.underrunProtection ? 0x40 : 0) | (m_config.testWrite ? 0x04 : 0) |
                                     (DriveWrites(MediumKind::CdRw) ? 0x02 : 0));
         Put16(&d[6], 0x0101);
         break;
     case 0x002E:
         if (!cdWriter) return {};
         make(0, false, is({MediumKind::CdR, MediumKind::CdRw}), 4);
-        d[4] = static_cast<uint8_t>((config_.underrunProtection ? 0x40 : 0) | 0x20 | 0x10 | 0x08 |
-                                    (config_.testWrite ? 0x04 : 0) | (DriveWrites(MediumKind::CdRw) ? 0x02 : 0) |
-                                    (config_.cdTextWrite ? 0x01 : 0));
+        d[4] = static_cast<uint8_t>((m_config.underrunProtection ? 0x40 : 0) | 0x20 | 0x10 | 0x08 |
+                                    (m_config.testWrite ? 0x04 : 0) | (DriveWrites(MediumKind::CdRw) ? 0x02 : 0) |
+                                    (m_config.cdTextWrite ? 0x01 : 0));
         Put24(&d[5], 0x010000);
         break;
     case 0x002F:
         if (!writes({MediumKind::DvdMinusR, MediumKind::DvdMinusRwSequential})) return {};
         make(2, false, is({MediumKind::DvdMinusR, MediumKind::DvdMinusRwSequential}), 4);
-        d[4] = static_cast<uint8_t>((config_.underrunProtection ? 0x40 : 0) | (config_.testWrite ? 0x04 : 0) |
+        d[4] = static_cast<uint8_t>((m_config.underrunProtection ? 0x40 : 0) | (m_config.testWrite ? 0x04 : 0) |
                                     (DriveWrites(MediumKind::DvdMinusRwSequential) ? 0x02 : 0));
         break;
     case 0x0038:
@@ -251,9 +251,9 @@ std::vector<uint8_t> RecorderCore::FeatureDescriptor(uint16_t code, bool& curren
         break;
     case 0x0107: make(3, false, true, 4); d[4] = 0x0F; break;
     case 0x0108: {
-        const size_t n = (config_.serialNumber.size() + 3) / 4 * 4;
+        const size_t n = (m_config.serialNumber.size() + 3) / 4 * 4;
         make(0, true, true, n);
-        PutText(&d[4], config_.serialNumber, n);
+        PutText(&d[4], m_config.serialNumber, n);
         break;
     }
     case 0x010C:
@@ -277,8 +277,8 @@ void RecorderCore::GetConfiguration(CommandContext& c) {
         return;
     }
     std::vector<uint8_t> out(8, 0);
-    const bool present = disc_.Present() && !trayOpen_;
-    Put16(&out[6], present ? disc_.Traits().profile : 0);
+    const bool present = m_disc.Present() && !m_trayOpen;
+    Put16(&out[6], present ? m_disc.Traits().profile : 0);
     for (uint16_t code : kFeatures) {
         if (rt == 2 ? code != start : code < start) continue;
         bool current = false;
@@ -301,10 +301,10 @@ void RecorderCore::GetEventStatus(CommandContext& c) {
     out[3] = supported;
     if (request & 0x10) {
         out[2] = 4;
-        const bool present = disc_.Present() && !trayOpen_;
-        out.insert(out.end(), {static_cast<uint8_t>(mediaEvent_),
-                               static_cast<uint8_t>((trayOpen_ ? 1 : 0) | (present ? 2 : 0)), 0, 0});
-        mediaEvent_ = 0;
+        const bool present = m_disc.Present() && !m_trayOpen;
+        out.insert(out.end(), {static_cast<uint8_t>(m_mediaEvent),
+                               static_cast<uint8_t>((m_trayOpen ? 1 : 0) | (present ? 2 : 0)), 0, 0});
+        m_mediaEvent = 0;
     } else if (request & 0x02) {
         out[2] = 1;
         out.insert(out.end(), {0, 0, 0, 0});
@@ -324,23 +324,23 @@ std::array<uint8_t, 56> RecorderCore::DefaultWriteParameters() const {
     std::array<uint8_t, 56> p{};
     p[0] = 0x05;
     p[1] = 0x36;
-    const bool cd = disc_.Traits().family == MediumFamily::Cd || !disc_.Present();
-    p[2] = static_cast<uint8_t>((config_.underrunProtection ? 0x40 : 0) | (cd ? 0x01 : 0x00));
+    const bool cd = m_disc.Traits().family == MediumFamily::Cd || !m_disc.Present();
+    p[2] = static_cast<uint8_t>((m_config.underrunProtection ? 0x40 : 0) | (cd ? 0x01 : 0x00));
     p[3] = 0x04;    // data track, uninterrupted
     p[4] = 0x08;    // Mode 1, 2048 bytes
     p[15] = 150;    // audio pause length
     return p;
 }
 
-void RecorderCore::ResetWriteParameters() { page05_ = DefaultWriteParameters(); }
+void RecorderCore::ResetWriteParameters() { m_page05 = DefaultWriteParameters(); }
 
 MediumFamily RecorderCore::SpeedFamily() const {
-    const MediumFamily f = disc_.Traits().family;
+    const MediumFamily f = m_disc.Traits().family;
     return f == MediumFamily::None ? MediumFamily::Cd : f;
 }
 
 uint32_t RecorderCore::MaxReadSpeed() const {
-    if (config_.maxReadSpeedKBs) return config_.maxReadSpeedKBs;
+    if (m_config.maxReadSpeedKBs) return m_config.maxReadSpeedKBs;
     switch (SpeedFamily()) {
     case MediumFamily::Dvd: return Speed(1385, 16);
     case MediumFamily::Bd: return Speed(4495.5, 12);
@@ -361,11 +361,11 @@ std::vector<uint32_t> RecorderCore::WriteSpeeds() const {
         for (double x : {48.0, 40.0, 32.0, 24.0, 16.0, 10.0, 8.0, 4.0}) s.push_back(Speed(176.4, x));
         break;
     }
-    if (config_.maxWriteSpeedKBs) {
-        std::erase_if(s, [&](uint32_t v) { return v > config_.maxWriteSpeedKBs + 2; });
-        if (s.empty()) s.push_back(config_.maxWriteSpeedKBs);
+    if (m_config.maxWriteSpeedKBs) {
+        std::erase_if(s, [&](uint32_t v) { return v > m_config.maxWriteSpeedKBs + 2; });
+        if (s.empty()) s.push_back(m_config.maxWriteSpeedKBs);
     }
-    if (disc_.Present() && !DriveWrites(disc_.kind)) s.clear();
+    if (m_disc.Present() && !DriveWrites(m_disc.kind)) s.clear();
     return s;
 }
 
@@ -384,21 +384,21 @@ std::vector<uint8_t> RecorderCore::CapabilitiesPage() const {
     uint8_t w = 0;
     if (DriveWrites(MediumKind::CdR)) w |= 0x01;
     if (DriveWrites(MediumKind::CdRw)) w |= 0x02;
-    if (config_.testWrite) w |= 0x04;
+    if (m_config.testWrite) w |= 0x04;
     if (DriveWrites(MediumKind::DvdMinusR) || DriveWrites(MediumKind::DvdMinusRwSequential)) w |= 0x10;
     if (DriveWrites(MediumKind::DvdRam)) w |= 0x20;
     p[3] = w;
-    p[4] = static_cast<uint8_t>((config_.underrunProtection ? 0x80 : 0) | 0x40 | 0x30 | 0x01);
+    p[4] = static_cast<uint8_t>((m_config.underrunProtection ? 0x80 : 0) | 0x40 | 0x30 | 0x01);
     p[5] = 0x73;                 // CD-DA, accurate stream, R-W, ISRC, MCN
-    p[6] = static_cast<uint8_t>(0x20 | 0x08 | 0x01 | (locked_ ? 0x02 : 0));   // tray, eject, lock
+    p[6] = static_cast<uint8_t>(0x20 | 0x08 | 0x01 | (m_locked ? 0x02 : 0));   // tray, eject, lock
     p[7] = 0x03;
     Put16(&p[8], MaxReadSpeed());
     Put16(&p[10], 256);
-    Put16(&p[12], config_.bufferBytes / 1024);
-    Put16(&p[14], readSpeed_ ? readSpeed_ : MaxReadSpeed());
+    Put16(&p[12], m_config.bufferBytes / 1024);
+    Put16(&p[14], m_readSpeed ? m_readSpeed : MaxReadSpeed());
     Put16(&p[18], speeds.empty() ? 0 : speeds.front());
-    Put16(&p[20], writeSpeed_);
-    Put16(&p[28], writeSpeed_);
+    Put16(&p[20], m_writeSpeed);
+    Put16(&p[28], m_writeSpeed);
     Put16(&p[30], static_cast<uint32_t>(speeds.size()));
     for (size_t i = 0; i < speeds.size(); ++i) Put16(&p[32 + i * 4 + 2], speeds[i]);
     return p;
@@ -413,8 +413,8 @@ void RecorderCore::ModeSense(CommandContext& c) {
     }
     auto pageOf = [&](uint8_t which) -> std::vector<uint8_t> {
         std::vector<uint8_t> p;
-        if (which == 0x01) p.assign(page01_.begin(), page01_.end());
-        else if (which == 0x05) p.assign(page05_.begin(), page05_.end());
+        if (which == 0x01) p.assign(m_page01.begin(), m_page01.end());
+        else if (which == 0x05) p.assign(m_page05.begin(), m_page05.end());
         else if (which == 0x2A) p = CapabilitiesPage();
         if (control == 1 && !p.empty()) {   // changeable bits
             std::fill(p.begin() + 2, p.end(), which == 0x2A ? 0x00 : 0xFF);
@@ -451,8 +451,8 @@ void RecorderCore::ModeSelect(CommandContext& c) {
     }
     const uint8_t* d = c.data;
     size_t at = 8 + Get16(d + 6);
-    std::array<uint8_t, 12> p01 = page01_;
-    std::array<uint8_t, 56> p05 = page05_;
+    std::array<uint8_t, 12> p01 = m_page01;
+    std::array<uint8_t, 56> p05 = m_page05;
     while (at + 2 <= length) {
         const uint8_t code = d[at] & 0x3F;
         const size_t pageLength = d[at + 1] + 2u;
@@ -466,12 +466,12 @@ void RecorderCore::ModeSelect(CommandContext& c) {
         } else if (code == 0x05 && (pageLength == 52 || pageLength == 56)) {
             const uint8_t writeType = p[2] & 0x0F;
             const uint8_t blockType = p[4] & 0x0F;
-            const MediumFamily family = disc_.Present() ? disc_.Traits().family : MediumFamily::Cd;
+            const MediumFamily family = m_disc.Present() ? m_disc.Traits().family : MediumFamily::Cd;
             const bool cd = family == MediumFamily::Cd;
-            const bool plusOrBd = disc_.kind == MediumKind::DvdPlusR || disc_.kind == MediumKind::DvdPlusRw ||
-                                  disc_.kind == MediumKind::DvdPlusRDualLayer || family == MediumFamily::Bd;
+            const bool plusOrBd = m_disc.kind == MediumKind::DvdPlusR || m_disc.kind == MediumKind::DvdPlusRw ||
+                                  m_disc.kind == MediumKind::DvdPlusRDualLayer || family == MediumFamily::Bd;
             const bool blockOk = blockType <= 3 || (blockType >= 8 && blockType <= 13);
-            const bool testOk = !(p[2] & 0x10) || (config_.testWrite && !plusOrBd);
+            const bool testOk = !(p[2] & 0x10) || (m_config.testWrite && !plusOrBd);
             if (writeType > 3 || (writeType == 3 && (!cd || blockType > 3)) || !blockOk || !testOk) {
                 c.Fail(kInvalidParameter);
                 return;
@@ -483,8 +483,8 @@ void RecorderCore::ModeSelect(CommandContext& c) {
         }
         at += pageLength;
     }
-    page01_ = p01;
-    page05_ = p05;
+    m_page01 = p01;
+    m_page05 = p05;
 }
 
 // ---- mechanism -------------------------------------------------------------------
@@ -494,31 +494,31 @@ void RecorderCore::StartStopUnit(CommandContext& c) {
     if (b & 0xF0) return;   // power conditions: nothing to change
     if (!(b & 0x02)) return;   // spin up or down only
     if (b & 0x01) {            // load
-        if (trayOpen_) {
-            trayOpen_ = false;
-            disc_.ejected = false;
-            if (disc_.Present()) {
-                unitAttention_ = true;
-                mediaEvent_ = 2;
+        if (m_trayOpen) {
+            m_trayOpen = false;
+            m_disc.ejected = false;
+            if (m_disc.Present()) {
+                m_unitAttention = true;
+                m_mediaEvent = 2;
             }
         }
         return;
     }
-    if (locked_) {
+    if (m_locked) {
         c.Fail(kRemovalPrevented);
         return;
     }
-    disc_.ejected = true;
+    m_disc.ejected = true;
     PersistQuietly();
-    if (!trayOpen_) mediaEvent_ = disc_.Present() ? 3 : 0;
-    trayOpen_ = true;
+    if (!m_trayOpen) m_mediaEvent = m_disc.Present() ? 3 : 0;
+    m_trayOpen = true;
 }
 
-void RecorderCore::PreventAllow(CommandContext& c) { locked_ = (c.cdb[4] & 3) != 0; }
+void RecorderCore::PreventAllow(CommandContext& c) { m_locked = (c.cdb[4] & 3) != 0; }
 
 void RecorderCore::MechanismStatus(CommandContext& c) {
     uint8_t d[8] = {};
-    d[1] = trayOpen_ ? 0x10 : 0x00;
+    d[1] = m_trayOpen ? 0x10 : 0x00;
     c.Reply(d, sizeof d, Get16(c.cdb + 8));
 }
 
@@ -529,8 +529,8 @@ void RecorderCore::ReportKey(CommandContext& c) {
         return;
     }
     uint8_t d[8] = {0, 6};
-    d[4] = static_cast<uint8_t>((regionMask_ != 0xFF ? 0x40 : 0) | (4 << 3) | (regionChangesLeft_ & 7));
-    d[5] = regionMask_;
+    d[4] = static_cast<uint8_t>((m_regionMask != 0xFF ? 0x40 : 0) | (4 << 3) | (m_regionChangesLeft & 7));
+    d[5] = m_regionMask;
     d[6] = 1;   // region playback control scheme 2
     c.Reply(d, sizeof d, Get16(c.cdb + 8));
 }
@@ -552,13 +552,13 @@ void RecorderCore::SendKey(CommandContext& c) {
         c.Fail(kInvalidParameter);
         return;
     }
-    if (mask == regionMask_) return;
-    if (regionChangesLeft_ == 0) {
+    if (mask == m_regionMask) return;
+    if (m_regionChangesLeft == 0) {
         c.Fail(kRegionChangesUsed);
         return;
     }
-    regionMask_ = mask;
-    --regionChangesLeft_;
+    m_regionMask = mask;
+    --m_regionChangesLeft;
 }
 
 // ---- speeds and buffer ---------------------------------------------------------------
@@ -568,20 +568,20 @@ void RecorderCore::SendKey(CommandContext& c) {
 void RecorderCore::ChooseWriteSpeed(uint32_t requested) {
     const auto speeds = WriteSpeeds();
     if (speeds.empty()) return;
-    writeSpeed_ = speeds.back();
+    m_writeSpeed = speeds.back();
     for (uint32_t s : speeds)
         if (s <= uint64_t(requested) + 2) {
-            writeSpeed_ = s;
+            m_writeSpeed = s;
             break;
         }
-    buffer_.SetSpeed(writeSpeed_, config_.clock->Now());
+    m_buffer.SetSpeed(m_writeSpeed, m_config.clock->Now());
 }
 
 void RecorderCore::SetCdSpeed(CommandContext& c) {
     const uint32_t read = Get16(c.cdb + 2);
     const uint32_t write = Get16(c.cdb + 4);
-    readSpeed_ = std::min(read == 0xFFFF ? MaxReadSpeed() : read, MaxReadSpeed());
-    if (readSpeed_ < 176) readSpeed_ = 176;
+    m_readSpeed = std::min(read == 0xFFFF ? MaxReadSpeed() : read, MaxReadSpeed());
+    if (m_readSpeed < 176) m_readSpeed = 176;
     ChooseWriteSpeed(static_cast<uint32_t>(std::min<uint64_t>(write, UINT32_MAX)));
 }
 
@@ -597,9 +597,9 @@ void RecorderCore::SetStreaming(CommandContext& c) {
     }
     const uint8_t* d = c.data;
     if (d[0] & 0x04) {   // restore defaults
-        readSpeed_ = MaxReadSpeed();
-        writeSpeed_ = MaxWriteSpeed();
-        buffer_.SetSpeed(std::max<uint32_t>(writeSpeed_, 1), config_.clock->Now());
+        m_readSpeed = MaxReadSpeed();
+        m_writeSpeed = MaxWriteSpeed();
+        m_buffer.SetSpeed(std::max<uint32_t>(m_writeSpeed, 1), m_config.clock->Now());
         return;
     }
     const uint32_t readTime = Get32(d + 16), writeTime = Get32(d + 24);
@@ -609,7 +609,7 @@ void RecorderCore::SetStreaming(CommandContext& c) {
     }
     const uint64_t read = uint64_t(Get32(d + 12)) * 1000 / readTime;
     const uint64_t write = uint64_t(Get32(d + 20)) * 1000 / writeTime;
-    readSpeed_ = static_cast<uint32_t>(std::min<uint64_t>(read, MaxReadSpeed()));
+    m_readSpeed = static_cast<uint32_t>(std::min<uint64_t>(read, MaxReadSpeed()));
     ChooseWriteSpeed(static_cast<uint32_t>(std::min<uint64_t>(write, UINT32_MAX)));
 }
 
@@ -617,7 +617,7 @@ void RecorderCore::GetPerformance(CommandContext& c) {
     const uint8_t type = c.cdb[10];
     const uint32_t maxDescriptors = Get16(c.cdb + 8);
     std::vector<uint8_t> out(8, 0);
-    const uint32_t last = disc_.capacity ? disc_.capacity - 1 : 0;
+    const uint32_t last = m_disc.capacity ? m_disc.capacity - 1 : 0;
     if (type == 0x03) {
         for (uint32_t s : WriteSpeeds()) {
             if ((out.size() - 8) / 16 >= maxDescriptors) break;
@@ -631,7 +631,7 @@ void RecorderCore::GetPerformance(CommandContext& c) {
         const bool write = (c.cdb[1] & 0x04) != 0;
         out[4] = write ? 0x02 : 0x00;
         if (maxDescriptors > 0) {
-            const uint32_t speed = write ? writeSpeed_ : (readSpeed_ ? readSpeed_ : MaxReadSpeed());
+            const uint32_t speed = write ? m_writeSpeed : (m_readSpeed ? m_readSpeed : MaxReadSpeed());
             uint8_t d[16] = {};
             Put32(d + 4, speed);
             Put32(d + 8, last);
@@ -648,8 +648,8 @@ void RecorderCore::GetPerformance(CommandContext& c) {
 
 void RecorderCore::ReadBufferCapacity(CommandContext& c) {
     uint8_t d[12] = {0, 10};
-    const uint32_t fill = buffer_.Fill(config_.clock->Now());
-    const uint32_t capacity = buffer_.Capacity();
+    const uint32_t fill = m_buffer.Fill(m_config.clock->Now());
+    const uint32_t capacity = m_buffer.Capacity();
     if (c.cdb[1] & 1) {   // in blocks
         d[3] = 1;
         Put32(d + 8, (capacity - fill) / 2048);

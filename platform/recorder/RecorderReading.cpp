@@ -21,18 +21,18 @@ namespace {
 } // namespace
 
 std::optional<TrackRecord> RecorderCore::ReadableTrack(uint32_t lba) const {
-    if (!disc_.Sequential()) {
-        if (lba >= disc_.ReadableEnd()) return std::nullopt;
-        if (!disc_.tracks.empty())
-            for (const auto& t : disc_.tracks)
+    if (!m_disc.Sequential()) {
+        if (lba >= m_disc.ReadableEnd()) return std::nullopt;
+        if (!m_disc.tracks.empty())
+            for (const auto& t : m_disc.tracks)
                 if (lba >= t.start && lba < t.start + t.size) return t;
         TrackRecord t;
         t.number = 1;
         t.session = 1;
-        t.size = disc_.ReadableEnd();
+        t.size = m_disc.ReadableEnd();
         return t;
     }
-    for (const auto& t : disc_.tracks) {
+    for (const auto& t : m_disc.tracks) {
         const uint32_t length = t.closed ? t.size : t.recorded;
         if (uint64_t(lba) + t.pregap >= t.start && lba < uint64_t(t.start) + length) return t;
     }
@@ -40,9 +40,9 @@ std::optional<TrackRecord> RecorderCore::ReadableTrack(uint32_t lba) const {
 }
 
 bool RecorderCore::ReadRawBlock(int32_t lba, uint8_t* raw, const TrackRecord& track) {
-    if (store_.Stride() == CdSector::kRawBytes) return store_.Read(static_cast<uint32_t>(lba), 1, raw);
+    if (m_store.Stride() == CdSector::kRawBytes) return m_store.Read(static_cast<uint32_t>(lba), 1, raw);
     uint8_t user[CdSector::kUserBytes];
-    if (!store_.Read(static_cast<uint32_t>(lba), 1, user)) return false;
+    if (!m_store.Read(static_cast<uint32_t>(lba), 1, user)) return false;
     if (!track.IsData()) return false;
     CdSector::BuildMode1(lba, user, raw);
     return true;
@@ -59,7 +59,7 @@ void RecorderCore::Read(CommandContext& c) {
         c.Fail(kInvalidField);
         return;
     }
-    const bool cd = disc_.Traits().family == MediumFamily::Cd;
+    const bool cd = m_disc.Traits().family == MediumFamily::Cd;
     for (uint64_t at = lba; at < end;) {
         auto t = at <= UINT32_MAX ? ReadableTrack(static_cast<uint32_t>(at)) : std::nullopt;
         if (!t) {
@@ -70,19 +70,19 @@ void RecorderCore::Read(CommandContext& c) {
             c.Fail(kIllegalMode);
             return;
         }
-        const uint64_t trackEnd = disc_.Sequential() ? uint64_t(t->start) + (t->closed ? t->size : t->recorded)
-                                                     : disc_.ReadableEnd();
+        const uint64_t trackEnd = m_disc.Sequential() ? uint64_t(t->start) + (t->closed ? t->size : t->recorded)
+                                                     : m_disc.ReadableEnd();
         at = std::min(end, trackEnd);
     }
-    if (store_.Stride() == 2048) {
-        if (!store_.Read(lba, count, c.data)) {
+    if (m_store.Stride() == 2048) {
+        if (!m_store.Read(lba, count, c.data)) {
             c.Fail(kUnrecovered);
             return;
         }
     } else {
         uint8_t raw[CdSector::kRawBytes];
         for (uint32_t i = 0; i < count; ++i) {
-            if (!store_.Read(lba + i, 1, raw)) {
+            if (!m_store.Read(lba + i, 1, raw)) {
                 c.Fail(kUnrecovered);
                 return;
             }
@@ -107,10 +107,10 @@ void RecorderCore::BuildQ(uint32_t lba, const TrackRecord& t, uint8_t q[12]) con
         Put32(q + 1, a);
         Put32(q + 5, b);
         q[9] = DiscAddress::ToBcd(absolute.frame);
-    } else if (disc_.mcn.size() == 13 && offset % 100 == 25) {
+    } else if (m_disc.mcn.size() == 13 && offset % 100 == 25) {
         q[0] = static_cast<uint8_t>((t.control << 4) | 2);
         for (int i = 0; i < 13; ++i) {
-            const uint8_t digit = static_cast<uint8_t>((disc_.mcn[i] - '0') & 0x0F);
+            const uint8_t digit = static_cast<uint8_t>((m_disc.mcn[i] - '0') & 0x0F);
             q[1 + i / 2] |= static_cast<uint8_t>(i % 2 ? digit : digit << 4);
         }
         q[9] = DiscAddress::ToBcd(absolute.frame);
@@ -137,7 +137,7 @@ void RecorderCore::ReadCd(CommandContext& c) {
     const uint32_t count = Get24(c.cdb + 6);
     const uint8_t flags = c.cdb[9];
     const uint8_t sub = c.cdb[10] & 7;
-    if (disc_.Traits().family != MediumFamily::Cd) {
+    if (m_disc.Traits().family != MediumFamily::Cd) {
         c.Fail(kIncompatibleRead);
         return;
     }
@@ -202,8 +202,8 @@ void RecorderCore::ReadCd(CommandContext& c) {
         }
         if (sub == 1 || sub == 2 || sub == 4) {
             uint8_t q[12];
-            if (at < writtenQ_.size() && writtenQ_[at][0] != 0)
-                std::memcpy(q, writtenQ_[at].data(), 12);   // the Q the host wrote raw
+            if (at < m_writtenQ.size() && m_writtenQ[at][0] != 0)
+                std::memcpy(q, m_writtenQ[at].data(), 12);   // the Q the host wrote raw
             else
                 BuildQ(at, *t, q);
             if (sub == 2) {

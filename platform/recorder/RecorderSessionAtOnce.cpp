@@ -68,18 +68,18 @@ const CueSegment* SegmentAt(const CuePlan& plan, int32_t lba) {
 void RecorderCore::CollectCdText(const uint8_t* packedRw) {
     for (auto& pack : SubChannel::CdTextPacks(packedRw)) {
         bool seen = false;
-        for (size_t i = 0; i + 18 <= cue_.cdText.size(); i += 18)
-            if (cue_.cdText[i + 2] == pack[2] && (cue_.cdText[i + 3] & 0x70) == (pack[3] & 0x70)) seen = true;
-        if (!seen) cue_.cdText.insert(cue_.cdText.end(), pack.begin(), pack.end());
+        for (size_t i = 0; i + 18 <= m_cue.cdText.size(); i += 18)
+            if (m_cue.cdText[i + 2] == pack[2] && (m_cue.cdText[i + 3] & 0x70) == (pack[3] & 0x70)) seen = true;
+        if (!seen) m_cue.cdText.insert(m_cue.cdText.end(), pack.begin(), pack.end());
     }
 }
 
 void RecorderCore::SendCueSheet(CommandContext& c) {
-    if (disc_.Traits().family != MediumFamily::Cd || !DriveWrites(disc_.kind)) {
+    if (m_disc.Traits().family != MediumFamily::Cd || !DriveWrites(m_disc.kind)) {
         c.Fail(kIncompatibleWrite);
         return;
     }
-    if ((page05_[2] & 0x0F) != 2 || !disc_.InvisibleTrack() || disc_.InvisibleTrack()->recorded > 0) {
+    if ((m_page05[2] & 0x0F) != 2 || !m_disc.InvisibleTrack() || m_disc.InvisibleTrack()->recorded > 0) {
         c.Fail(kSequenceError);
         return;
     }
@@ -143,29 +143,29 @@ void RecorderCore::SendCueSheet(CommandContext& c) {
             return;
         }
     }
-    const int32_t sessionStart = static_cast<int32_t>(disc_.NextTrackStart());
+    const int32_t sessionStart = static_cast<int32_t>(m_disc.NextTrackStart());
     auto firstData = std::find_if(plan.segments.begin(), plan.segments.end(),
                                   [](const CueSegment& s) { return s.index == 1; });
     if (!leadOut || plan.segments.empty() || firstData == plan.segments.end() || firstData->start != sessionStart ||
-        plan.leadOut <= plan.segments.back().start || plan.leadOut > static_cast<int32_t>(disc_.capacity)) {
+        plan.leadOut <= plan.segments.back().start || plan.leadOut > static_cast<int32_t>(m_disc.capacity)) {
         c.Fail(kInvalidParameter);
         return;
     }
     if (mcn.size() == 13) plan.mcn = mcn;
     plan.next = plan.segments.front().start;
     plan.active = true;
-    plan.simulated = (page05_[2] & 0x10) != 0;
-    cue_ = std::move(plan);
+    plan.simulated = (m_page05[2] & 0x10) != 0;
+    m_cue = std::move(plan);
 }
 
 void RecorderCore::WriteSessionAtOnce(CommandContext& c, int32_t lba, uint32_t count) {
-    if (!cue_.active || cue_.raw) {
+    if (!m_cue.active || m_cue.raw) {
         c.Fail(kSequenceError);
         return;
     }
-    const int32_t first = cue_.segments.front().start;
+    const int32_t first = m_cue.segments.front().start;
     if (lba < first) {   // lead-in data: only its CD-Text matters
-        const uint32_t block = BlockBytes(cue_.leadInForm);
+        const uint32_t block = BlockBytes(m_cue.leadInForm);
         if (block == 0 || int64_t(lba) + count > first) {
             c.Fail(kInvalidWriteAddress);
             return;
@@ -174,19 +174,19 @@ void RecorderCore::WriteSessionAtOnce(CommandContext& c, int32_t lba, uint32_t c
             c.Fail(kInvalidField);
             return;
         }
-        if (SubBytes(cue_.leadInForm))
-            for (uint32_t i = 0; i < count; ++i) CollectCdText(c.data + uint64_t(i) * block + MainBytes(cue_.leadInForm));
+        if (SubBytes(m_cue.leadInForm))
+            for (uint32_t i = 0; i < count; ++i) CollectCdText(c.data + uint64_t(i) * block + MainBytes(m_cue.leadInForm));
         return;
     }
     // Sectors the drive generates need no data from the host.
-    int32_t at = cue_.next;
-    while (at < lba && Generated(SegmentAt(cue_, at)->dataForm)) ++at;
-    if (lba != at || int64_t(lba) + count > cue_.leadOut) {
-        c.Fail(int64_t(lba) + count > cue_.leadOut ? kOutOfRange : kInvalidWriteAddress);
+    int32_t at = m_cue.next;
+    while (at < lba && Generated(SegmentAt(m_cue, at)->dataForm)) ++at;
+    if (lba != at || int64_t(lba) + count > m_cue.leadOut) {
+        c.Fail(int64_t(lba) + count > m_cue.leadOut ? kOutOfRange : kInvalidWriteAddress);
         return;
     }
     uint64_t need = 0;
-    for (uint32_t i = 0; i < count; ++i) need += BlockBytes(SegmentAt(cue_, lba + int32_t(i))->dataForm);
+    for (uint32_t i = 0; i < count; ++i) need += BlockBytes(SegmentAt(m_cue, lba + int32_t(i))->dataForm);
     if (c.direction != DataDirection::Out || c.dataLength < need) {
         c.Fail(kInvalidField);
         return;
@@ -196,58 +196,58 @@ void RecorderCore::WriteSessionAtOnce(CommandContext& c, int32_t lba, uint32_t c
         std::vector<uint8_t> raw(CdSector::kRawBytes);
         uint64_t used = 0;
         for (int32_t s = from; s < to; ++s) {
-            const uint8_t form = SegmentAt(cue_, s)->dataForm;
+            const uint8_t form = SegmentAt(m_cue, s)->dataForm;
             Encode(form, s, data ? data + used : nullptr, raw.data());
             if (data) used += BlockBytes(form);
-            if (s >= 0 && !cue_.simulated && !store_.Write(static_cast<uint32_t>(s), 1, raw.data())) return false;
+            if (s >= 0 && !m_cue.simulated && !m_store.Write(static_cast<uint32_t>(s), 1, raw.data())) return false;
         }
         return true;
     };
-    if (!fill(cue_.next, lba, nullptr) || !fill(lba, lba + int32_t(count), c.data)) {
+    if (!fill(m_cue.next, lba, nullptr) || !fill(lba, lba + int32_t(count), c.data)) {
         c.Fail(kWriteError);
         return;
     }
-    ++writeCommands_;
-    blocksWritten_ += count;
-    cue_.next = lba + int32_t(count);
-    int32_t tail = cue_.next;
-    while (tail < cue_.leadOut && Generated(SegmentAt(cue_, tail)->dataForm)) ++tail;
-    if (tail == cue_.leadOut) {
-        fill(cue_.next, tail, nullptr);
-        cue_.next = tail;
+    ++m_writeCommands;
+    m_blocksWritten += count;
+    m_cue.next = lba + int32_t(count);
+    int32_t tail = m_cue.next;
+    while (tail < m_cue.leadOut && Generated(SegmentAt(m_cue, tail)->dataForm)) ++tail;
+    if (tail == m_cue.leadOut) {
+        fill(m_cue.next, tail, nullptr);
+        m_cue.next = tail;
         SenseTriple error;
-        if (cue_.simulated)
-            cue_ = CuePlan();   // a simulated session leaves the disc blank
+        if (m_cue.simulated)
+            m_cue = CuePlan();   // a simulated session leaves the disc blank
         else if (!FinishCueSession(error))
             c.Fail(error);
     }
 }
 
 void RecorderCore::WriteRaw(CommandContext& c, int32_t lba, uint32_t count) {
-    const uint8_t blockType = page05_[4] & 0x0F;
+    const uint8_t blockType = m_page05[4] & 0x0F;
     const uint32_t block = CdBlockLength(blockType);
-    if (!cue_.active) {
-        if (!disc_.InvisibleTrack() || disc_.InvisibleTrack()->recorded > 0) {
+    if (!m_cue.active) {
+        if (!m_disc.InvisibleTrack() || m_disc.InvisibleTrack()->recorded > 0) {
             c.Fail(kInvalidWriteAddress);
             return;
         }
-        cue_ = CuePlan();
-        cue_.active = true;
-        cue_.raw = true;
-        cue_.next = lba;
-        cue_.leadOut = INT32_MAX;
-        cue_.simulated = (page05_[2] & 0x10) != 0;
+        m_cue = CuePlan();
+        m_cue.active = true;
+        m_cue.raw = true;
+        m_cue.next = lba;
+        m_cue.leadOut = INT32_MAX;
+        m_cue.simulated = (m_page05[2] & 0x10) != 0;
     }
-    if (!cue_.raw || lba != cue_.next) {
-        c.Fail(cue_.raw ? kInvalidWriteAddress : kSequenceError);
+    if (!m_cue.raw || lba != m_cue.next) {
+        c.Fail(m_cue.raw ? kInvalidWriteAddress : kSequenceError);
         return;
     }
     if (c.direction != DataDirection::Out || c.dataLength < uint64_t(block) * count) {
         c.Fail(kInvalidField);
         return;
     }
-    const int32_t sessionStart = static_cast<int32_t>(disc_.NextTrackStart());
-    if (int64_t(lba) + count > int64_t(disc_.capacity) + 6750) {
+    const int32_t sessionStart = static_cast<int32_t>(m_disc.NextTrackStart());
+    if (int64_t(lba) + count > int64_t(m_disc.capacity) + 6750) {
         c.Fail(kOutOfRange);
         return;
     }
@@ -270,34 +270,34 @@ void RecorderCore::WriteRaw(CommandContext& c, int32_t lba, uint32_t count) {
             if (blockType == 2) CollectCdText(sector + 2352);
             continue;
         }
-        if (at >= cue_.leadOut) continue;
+        if (at >= m_cue.leadOut) continue;
         const bool position = haveQ && (q[0] & 0x0F) == 1;
         if (position && q[1] == 0xAA) {
-            cue_.leadOut = at;
+            m_cue.leadOut = at;
             continue;
         }
-        const uint8_t control = haveQ ? q[0] >> 4 : (page05_[3] & 0x0F);   // every Q frame carries it
+        const uint8_t control = haveQ ? q[0] >> 4 : (m_page05[3] & 0x0F);   // every Q frame carries it
         const uint8_t track = position ? DiscAddress::FromBcd(q[1]) : 1;
         const uint8_t index = position ? DiscAddress::FromBcd(q[2]) : 1;
         // Raw data sectors arrive scrambled, as the drive lays them down.
         if (control & 4) DiscFormat::ApplyScrambler(sector);
         const uint8_t form = (control & 4) ? (sector[15] == 2 ? 0x13 : 0x11) : 0x00;
-        if (cue_.segments.empty() ||
-            (position && (cue_.segments.back().track != track || cue_.segments.back().index != index)))
-            cue_.segments.push_back({at, track, index, control, form});
-        if (cue_.simulated) continue;
-        if (!store_.Write(static_cast<uint32_t>(at), 1, sector)) {
+        if (m_cue.segments.empty() ||
+            (position && (m_cue.segments.back().track != track || m_cue.segments.back().index != index)))
+            m_cue.segments.push_back({at, track, index, control, form});
+        if (m_cue.simulated) continue;
+        if (!m_store.Write(static_cast<uint32_t>(at), 1, sector)) {
             c.Fail(kWriteError);
             return;
         }
         if (haveQ && at >= 0) {
-            if (writtenQ_.size() <= static_cast<size_t>(at)) writtenQ_.resize(static_cast<size_t>(at) + 1);
-            std::memcpy(writtenQ_[static_cast<size_t>(at)].data(), q, 12);
+            if (m_writtenQ.size() <= static_cast<size_t>(at)) m_writtenQ.resize(static_cast<size_t>(at) + 1);
+            std::memcpy(m_writtenQ[static_cast<size_t>(at)].data(), q, 12);
         }
     }
-    ++writeCommands_;
-    blocksWritten_ += count;
-    cue_.next = lba + int32_t(count);
+    ++m_writeCommands;
+    m_blocksWritten += count;
+    m_cue.next = lba + int32_t(count);
 }
 
 void RecorderCore::CollectRawQ(const uint8_t q[12], bool leadIn, int32_t lba) {
@@ -306,29 +306,29 @@ void RecorderCore::CollectRawQ(const uint8_t q[12], bool leadIn, int32_t lba) {
     if (adr == 2) {
         std::string mcn;
         for (int i = 0; i < 13; ++i) mcn += static_cast<char>('0' + ((q[1 + i / 2] >> (i % 2 ? 0 : 4)) & 0x0F));
-        cue_.mcn = mcn;
+        m_cue.mcn = mcn;
     } else if (adr == 3 && !leadIn) {
         // Five 6-bit characters, then seven BCD digits.
         std::string isrc;
         const uint32_t packed = Get32(q + 1);
         for (int i = 0; i < 5; ++i) isrc += static_cast<char>('0' + ((packed >> (26 - 6 * i)) & 0x3F));
         for (int i = 0; i < 7; ++i) isrc += static_cast<char>('0' + ((q[5 + i / 2] >> (i % 2 ? 0 : 4)) & 0x0F));
-        const uint8_t track = cue_.segments.empty() ? 1 : cue_.segments.back().track;
-        if (lba >= 0 && (cue_.isrc.empty() || cue_.isrc.back().first != track)) cue_.isrc.push_back({track, isrc});
+        const uint8_t track = m_cue.segments.empty() ? 1 : m_cue.segments.back().track;
+        if (lba >= 0 && (m_cue.isrc.empty() || m_cue.isrc.back().first != track)) m_cue.isrc.push_back({track, isrc});
     } else if (leadIn && (adr == 1 || adr == 5) && q[1] == 0) {
-        for (const auto& point : cue_.leadInToc)
+        for (const auto& point : m_cue.leadInToc)
             if (point[0] == q[0] && point[2] == q[2]) return;
         std::array<uint8_t, 10> point{};
         std::memcpy(point.data(), q, 10);
         point[3] = point[4] = point[5] = 0;   // the running time changes from frame to frame
         if (adr == 5) std::memcpy(point.data() + 3, q + 3, 4);
-        cue_.leadInToc.push_back(point);
+        m_cue.leadInToc.push_back(point);
     }
 }
 
 bool RecorderCore::FinishCueSession(SenseTriple& error) {
-    CuePlan plan = std::move(cue_);
-    cue_ = CuePlan();
+    CuePlan plan = std::move(m_cue);
+    m_cue = CuePlan();
     if (plan.raw && plan.leadOut == INT32_MAX) plan.leadOut = plan.next;
     struct Building {
         TrackRecord track;
@@ -373,11 +373,11 @@ bool RecorderCore::FinishCueSession(SenseTriple& error) {
         error = kSequenceError;
         return false;
     }
-    const bool allowNext = (page05_[3] >> 6) == 3;
-    if (!disc_.RecordSession(std::move(tracks), allowNext, error)) return false;
-    if (!plan.mcn.empty()) disc_.mcn = plan.mcn;
-    if (!plan.cdText.empty()) disc_.cdText = plan.cdText;
-    if (!plan.leadInToc.empty()) writtenToc_.push_back({disc_.SessionCount(), std::move(plan.leadInToc)});
+    const bool allowNext = (m_page05[3] >> 6) == 3;
+    if (!m_disc.RecordSession(std::move(tracks), allowNext, error)) return false;
+    if (!plan.mcn.empty()) m_disc.mcn = plan.mcn;
+    if (!plan.cdText.empty()) m_disc.cdText = plan.cdText;
+    if (!plan.leadInToc.empty()) m_writtenToc.push_back({m_disc.SessionCount(), std::move(plan.leadInToc)});
     PersistQuietly();
     return true;
 }

@@ -58,31 +58,31 @@ void RecorderCore::EncodeCdBlock(uint8_t blockType, int32_t lba, const uint8_t* 
 }
 
 bool RecorderCore::AcceptIntoBuffer(uint64_t bytes) {
-    if (config_.paceWrites) config_.clock->Wait(buffer_.TimeUntilRoom(bytes, config_.clock->Now()));
-    return buffer_.Accept(bytes, config_.clock->Now());
+    if (m_config.paceWrites) m_config.clock->Wait(m_buffer.TimeUntilRoom(bytes, m_config.clock->Now()));
+    return m_buffer.Accept(bytes, m_config.clock->Now());
 }
 
 void RecorderCore::Write(CommandContext& c) {
     const bool twelve = c.Op() == Mmc::Write12;
     const uint32_t lba = Get32(c.cdb + 2);
     const uint32_t count = twelve ? Get32(c.cdb + 6) : Get16(c.cdb + 7);
-    if (!DriveWrites(disc_.kind) || disc_.Traits().mode == RecordingMode::Pressed) {
+    if (!DriveWrites(m_disc.kind) || m_disc.Traits().mode == RecordingMode::Pressed) {
         c.Fail(kIncompatibleWrite);
         return;
     }
     if (count == 0) return;
-    const bool cd = disc_.Traits().family == MediumFamily::Cd;
-    if (cd && (page05_[2] & 0x0F) == 2) {
+    const bool cd = m_disc.Traits().family == MediumFamily::Cd;
+    if (cd && (m_page05[2] & 0x0F) == 2) {
         WriteSessionAtOnce(c, static_cast<int32_t>(lba), count);
         return;
     }
-    if (cd && (page05_[2] & 0x0F) == 3) {
+    if (cd && (m_page05[2] & 0x0F) == 3) {
         WriteRaw(c, static_cast<int32_t>(lba), count);
         return;
     }
-    const uint8_t blockType = page05_[4] & 0x0F;
+    const uint8_t blockType = m_page05[4] & 0x0F;
     const uint32_t blockLength = cd ? CdBlockLength(blockType) : 2048;
-    if (blockLength == 0 || (cd && store_.Stride() == 2048 && blockType != 8)) {
+    if (blockLength == 0 || (cd && m_store.Stride() == 2048 && blockType != 8)) {
         c.Fail(kIllegalMode);
         return;
     }
@@ -91,10 +91,10 @@ void RecorderCore::Write(CommandContext& c) {
         c.Fail(kInvalidField);
         return;
     }
-    ++writeCommands_;
-    const bool testWrite = (page05_[2] & 0x10) != 0;
-    Disc booked = disc_;
-    const uint8_t control = cd ? (page05_[3] & 0x0F) : 0x04;
+    ++m_writeCommands;
+    const bool testWrite = (m_page05[2] & 0x10) != 0;
+    Disc booked = m_disc;
+    const uint8_t control = cd ? (m_page05[3] & 0x0F) : 0x04;
     uint8_t dataMode = 1;
     if (cd && blockType >= 9) dataMode = 2;
     if (cd && blockType <= 3) dataMode = c.data[15] == 2 ? 2 : 1;
@@ -103,21 +103,21 @@ void RecorderCore::Write(CommandContext& c) {
         c.Fail(error);
         return;
     }
-    for (const auto& t : disc_.tracks)
+    for (const auto& t : m_disc.tracks)
         if (t.damaged && lba == t.NextWritable() && !t.closed) {
             c.Fail(kLossOfStreaming);
             return;
         }
     if (AcceptIntoBuffer(bytes)) {
-        ++underruns_;
+        ++m_underruns;
         // BUFE of the write parameters page governs only the media that
         // stream as that page says (CD, DVD-R, DVD-RW sequential); the
         // others link losslessly whenever the drive can.
-        const MediumKind k = disc_.kind;
+        const MediumKind k = m_disc.kind;
         const bool pageGoverns = cd || k == MediumKind::DvdMinusR || k == MediumKind::DvdMinusRwSequential;
-        const bool protectedWrite = config_.underrunProtection && (!pageGoverns || (page05_[2] & 0x40));
+        const bool protectedWrite = m_config.underrunProtection && (!pageGoverns || (m_page05[2] & 0x40));
         if (!protectedWrite) {
-            for (auto& t : disc_.tracks)
+            for (auto& t : m_disc.tracks)
                 if (!t.closed && lba == t.NextWritable()) t.damaged = true;
             c.Fail(kLossOfStreaming);
             return;
@@ -125,28 +125,28 @@ void RecorderCore::Write(CommandContext& c) {
     }
     if (testWrite) return;   // simulation: nothing reaches the disc
     bool stored = true;
-    if (store_.Stride() == CdSector::kRawBytes) {
+    if (m_store.Stride() == CdSector::kRawBytes) {
         std::vector<uint8_t> raw(uint64_t(count) * CdSector::kRawBytes);
         for (uint32_t i = 0; i < count; ++i)
             EncodeCdBlock(blockType, static_cast<int32_t>(lba + i), c.data + uint64_t(i) * blockLength,
                           raw.data() + uint64_t(i) * CdSector::kRawBytes);
-        stored = store_.Write(lba, count, raw.data());
+        stored = m_store.Write(lba, count, raw.data());
     } else {
-        stored = store_.Write(lba, count, c.data);
+        stored = m_store.Write(lba, count, c.data);
     }
     if (!stored) {
         c.Fail(kWriteError);
         return;
     }
-    disc_ = std::move(booked);
-    blocksWritten_ += count;
+    m_disc = std::move(booked);
+    m_blocksWritten += count;
 }
 
 void RecorderCore::SynchronizeCache(CommandContext& c) {
-    buffer_.Drain(config_.clock->Now());
-    if (cue_.active && cue_.raw && cue_.simulated) {
-        cue_ = CuePlan();
-    } else if (cue_.active && cue_.raw && !cue_.segments.empty()) {
+    m_buffer.Drain(m_config.clock->Now());
+    if (m_cue.active && m_cue.raw && m_cue.simulated) {
+        m_cue = CuePlan();
+    } else if (m_cue.active && m_cue.raw && !m_cue.segments.empty()) {
         SenseTriple error;
         if (!FinishCueSession(error)) c.Fail(error);
     }
@@ -156,20 +156,20 @@ void RecorderCore::SynchronizeCache(CommandContext& c) {
 void RecorderCore::CloseTrackSession(CommandContext& c) {
     const uint8_t function = c.cdb[2] & 7;
     const uint16_t track = Get16(c.cdb + 4);
-    if (!DriveWrites(disc_.kind)) {
+    if (!DriveWrites(m_disc.kind)) {
         c.Fail(kIncompatibleWrite);
         return;
     }
-    buffer_.Drain(config_.clock->Now());
-    if (page05_[2] & 0x10) return;   // simulation
-    const MediumKind k = disc_.kind;
+    m_buffer.Drain(m_config.clock->Now());
+    if (m_page05[2] & 0x10) return;   // simulation
+    const MediumKind k = m_disc.kind;
     const bool appendByFunction = k == MediumKind::DvdPlusR || k == MediumKind::DvdPlusRDualLayer ||
                                   k == MediumKind::BdR || k == MediumKind::BdRPseudoOverwrite;
     CloseKind kind;
     bool allowNext = true;
     switch (function) {
     case 0:
-        if (!disc_.Overwritable()) {
+        if (!m_disc.Overwritable()) {
             c.Fail(kInvalidField);
             return;
         }
@@ -177,7 +177,7 @@ void RecorderCore::CloseTrackSession(CommandContext& c) {
     case 1: kind = CloseKind::Track; break;
     case 2:
         kind = CloseKind::Session;
-        allowNext = appendByFunction || (page05_[3] >> 6) == 3;
+        allowNext = appendByFunction || (m_page05[3] >> 6) == 3;
         break;
     case 3: case 5: case 6: kind = CloseKind::Finalize; break;
     default:
@@ -185,7 +185,7 @@ void RecorderCore::CloseTrackSession(CommandContext& c) {
         return;
     }
     SenseTriple error;
-    if (!disc_.Close(kind, track, allowNext, error)) {
+    if (!m_disc.Close(kind, track, allowNext, error)) {
         c.Fail(error);
         return;
     }
@@ -194,7 +194,7 @@ void RecorderCore::CloseTrackSession(CommandContext& c) {
 }
 
 void RecorderCore::ReserveTrack(CommandContext& c) {
-    if (!DriveWrites(disc_.kind)) {
+    if (!DriveWrites(m_disc.kind)) {
         c.Fail(kIncompatibleWrite);
         return;
     }
@@ -204,11 +204,11 @@ void RecorderCore::ReserveTrack(CommandContext& c) {
         at = Get32(c.cdb + 2);
     else
         size = Get32(c.cdb + 5);
-    const bool cd = disc_.Traits().family == MediumFamily::Cd;
-    const uint8_t blockType = page05_[4] & 0x0F;
-    const uint8_t control = cd ? (page05_[3] & 0x0F) : 0x04;
+    const bool cd = m_disc.Traits().family == MediumFamily::Cd;
+    const uint8_t blockType = m_page05[4] & 0x0F;
+    const uint8_t control = cd ? (m_page05[3] & 0x0F) : 0x04;
     SenseTriple error;
-    if (!disc_.Reserve(size, at, control, cd && blockType >= 9 ? 2 : 1, error)) {
+    if (!m_disc.Reserve(size, at, control, cd && blockType >= 9 ? 2 : 1, error)) {
         c.Fail(error);
         return;
     }
@@ -216,31 +216,31 @@ void RecorderCore::ReserveTrack(CommandContext& c) {
 }
 
 void RecorderCore::Blank(CommandContext& c) {
-    if (!DriveWrites(disc_.kind)) {
+    if (!DriveWrites(m_disc.kind)) {
         c.Fail(kIncompatibleWrite);
         return;
     }
     bool cleared = false;
     SenseTriple error;
-    if (!disc_.Blank(c.cdb[1] & 7, cleared, error)) {
+    if (!m_disc.Blank(c.cdb[1] & 7, cleared, error)) {
         c.Fail(error);
         return;
     }
-    if (cleared && !store_.Clear()) {
+    if (cleared && !m_store.Clear()) {
         c.Fail(kWriteError);
         return;
     }
-    cue_ = CuePlan();
+    m_cue = CuePlan();
     if (cleared) {
-        writtenQ_.clear();
-        writtenToc_.clear();
+        m_writtenQ.clear();
+        m_writtenToc.clear();
     }
     PersistQuietly();
     StartImmediateOperation((c.cdb[1] & 0x10) != 0);
 }
 
 void RecorderCore::FormatUnit(CommandContext& c) {
-    if (!DriveWrites(disc_.kind)) {
+    if (!DriveWrites(m_disc.kind)) {
         c.Fail(kIncompatibleWrite);
         return;
     }
@@ -259,11 +259,11 @@ void RecorderCore::FormatUnit(CommandContext& c) {
     }
     bool cleared = false;
     SenseTriple error;
-    if (!disc_.Format(p[8] >> 2, cleared, error)) {
+    if (!m_disc.Format(p[8] >> 2, cleared, error)) {
         c.Fail(error);
         return;
     }
-    if (cleared && !store_.Clear()) {
+    if (cleared && !m_store.Clear()) {
         c.Fail(kWriteError);
         return;
     }
@@ -277,7 +277,7 @@ void RecorderCore::SendDiscStructure(CommandContext& c) {
         c.Fail(kParameterLength);
         return;
     }
-    if (disc_.Traits().family != MediumFamily::Dvd && disc_.Traits().family != MediumFamily::Bd) {
+    if (m_disc.Traits().family != MediumFamily::Dvd && m_disc.Traits().family != MediumFamily::Bd) {
         c.Fail(kIncompatibleRead);
         return;
     }

@@ -13,13 +13,13 @@ SectorStore::~SectorStore() { Close(); }
 
 bool SectorStore::Open(const std::string& path, uint32_t stride, bool truncate, bool readOnly, std::string& error) {
     Close();
-    stride_ = stride;
-    path_ = path;
+    m_stride = stride;
+    m_path = path;
     if (path.empty()) return true;
     int flags = readOnly ? O_RDONLY | O_CLOEXEC : O_RDWR | O_CREAT | O_CLOEXEC;
     if (truncate && !readOnly) flags |= O_TRUNC;
-    fd_ = ::open(path.c_str(), flags, 0644);
-    if (fd_ < 0) {
+    m_fd = ::open(path.c_str(), flags, 0644);
+    if (m_fd < 0) {
         error = "cannot open backing file " + path + ": " + std::strerror(errno);
         return false;
     }
@@ -27,36 +27,36 @@ bool SectorStore::Open(const std::string& path, uint32_t stride, bool truncate, 
 }
 
 void SectorStore::Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    chunks_.clear();
-    memoryBlocks_ = 0;
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    m_chunks.clear();
+    m_memoryBlocks = 0;
 }
 
 uint64_t SectorStore::StoredBlocks() const {
-    if (fd_ < 0) return memoryBlocks_;
+    if (m_fd < 0) return m_memoryBlocks;
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) return 0;
-    return static_cast<uint64_t>(st.st_size) / stride_;
+    if (::fstat(m_fd, &st) != 0) return 0;
+    return static_cast<uint64_t>(st.st_size) / m_stride;
 }
 
 bool SectorStore::Read(uint64_t block, uint32_t count, uint8_t* out) const {
-    const uint64_t offset = block * stride_;
-    const uint64_t length = uint64_t(count) * stride_;
-    if (fd_ < 0) {
+    const uint64_t offset = block * m_stride;
+    const uint64_t length = uint64_t(count) * m_stride;
+    if (m_fd < 0) {
         for (uint32_t i = 0; i < count; ++i) {
-            uint8_t* to = out + uint64_t(i) * stride_;
-            auto it = chunks_.find((block + i) / kChunkBlocks);
-            if (it == chunks_.end())
-                std::memset(to, 0, stride_);
+            uint8_t* to = out + uint64_t(i) * m_stride;
+            auto it = m_chunks.find((block + i) / kChunkBlocks);
+            if (it == m_chunks.end())
+                std::memset(to, 0, m_stride);
             else
-                std::memcpy(to, it->second.data() + ((block + i) % kChunkBlocks) * stride_, stride_);
+                std::memcpy(to, it->second.data() + ((block + i) % kChunkBlocks) * m_stride, m_stride);
         }
         return true;
     }
     uint64_t done = 0;
     while (done < length) {
-        const ssize_t n = ::pread(fd_, out + done, length - done, static_cast<off_t>(offset + done));
+        const ssize_t n = ::pread(m_fd, out + done, length - done, static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -69,20 +69,20 @@ bool SectorStore::Read(uint64_t block, uint32_t count, uint8_t* out) const {
 }
 
 bool SectorStore::Write(uint64_t block, uint32_t count, const uint8_t* in) {
-    const uint64_t offset = block * stride_;
-    const uint64_t length = uint64_t(count) * stride_;
-    if (fd_ < 0) {
+    const uint64_t offset = block * m_stride;
+    const uint64_t length = uint64_t(count) * m_stride;
+    if (m_fd < 0) {
         for (uint32_t i = 0; i < count; ++i) {
-            auto& chunk = chunks_[(block + i) / kChunkBlocks];
-            if (chunk.empty()) chunk.assign(kChunkBlocks * stride_, 0);
-            std::memcpy(chunk.data() + ((block + i) % kChunkBlocks) * stride_, in + uint64_t(i) * stride_, stride_);
+            auto& chunk = m_chunks[(block + i) / kChunkBlocks];
+            if (chunk.empty()) chunk.assign(kChunkBlocks * m_stride, 0);
+            std::memcpy(chunk.data() + ((block + i) % kChunkBlocks) * m_stride, in + uint64_t(i) * m_stride, m_stride);
         }
-        memoryBlocks_ = std::max<uint64_t>(memoryBlocks_, block + count);
+        m_memoryBlocks = std::max<uint64_t>(m_memoryBlocks, block + count);
         return true;
     }
     uint64_t done = 0;
     while (done < length) {
-        const ssize_t n = ::pwrite(fd_, in + done, length - done, static_cast<off_t>(offset + done));
+        const ssize_t n = ::pwrite(m_fd, in + done, length - done, static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -93,12 +93,12 @@ bool SectorStore::Write(uint64_t block, uint32_t count, const uint8_t* in) {
 }
 
 bool SectorStore::Clear() {
-    if (fd_ < 0) {
-        chunks_.clear();
-        memoryBlocks_ = 0;
+    if (m_fd < 0) {
+        m_chunks.clear();
+        m_memoryBlocks = 0;
         return true;
     }
-    return ::ftruncate(fd_, 0) == 0;
+    return ::ftruncate(m_fd, 0) == 0;
 }
 
 } // namespace Platform

@@ -22,8 +22,8 @@ public:
     bool Open(const std::string& path, uint32_t stride, bool truncate, bool readOnly, std::string& error);
     void Close();
 
-    uint32_t Stride() const { return stride_; }
-    const std::string& Path() const { return path_; }
+    uint32_t Stride() const { return m_stride; }
+    const std::string& Path() const { return m_path; }
     // Blocks the host file holds (its size over the stride, rounded down).
     uint64_t StoredBlocks() const;
 
@@ -32,14 +32,14 @@ public:
     bool Clear();   // every block reads as zeroes again
 
 private:
-    std::string path_;
-    uint32_t stride_ = 2048;
-    int fd_ = -1;
+    std::string m_path;
+    uint32_t m_stride = 2048;
+    int m_fd = -1;
     // Memory discs are sparse: a write near the end of a large disc (an
     // anchor, a lead-out) must not allocate the whole disc.
     static constexpr uint64_t kChunkBlocks = 64;
-    std::unordered_map<uint64_t, std::vector<uint8_t>> chunks_;
-    uint64_t memoryBlocks_ = 0;
+    std::unordered_map<uint64_t, std::vector<uint8_t>> m_chunks;
+    uint64_t m_memoryBlocks = 0;
 };
 
 } // namespace Platform

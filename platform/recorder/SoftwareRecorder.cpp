@@ -4,45 +4,45 @@
 
 namespace Platform {
 
-SoftwareRecorder::SoftwareRecorder(const RecorderConfig& config) : config_(config) {
-    if (!config_.clock) config_.clock = SteadyRecorderClock();
-    core_ = std::make_unique<RecorderCore>(config_, faults_);
+SoftwareRecorder::SoftwareRecorder(const RecorderConfig& config) : m_config(config) {
+    if (!m_config.clock) m_config.clock = SteadyRecorderClock();
+    m_core = std::make_unique<RecorderCore>(m_config, m_faults);
 }
 
 SoftwareRecorder::~SoftwareRecorder() = default;
 
 std::shared_ptr<SoftwareRecorder> SoftwareRecorder::Create(const RecorderConfig& config, std::string& error) {
     std::shared_ptr<SoftwareRecorder> recorder(new SoftwareRecorder(config));
-    if (!recorder->core_->LoadMedium(config.loadedMedium, config.backingFile, config.initialState,
+    if (!recorder->m_core->LoadMedium(config.loadedMedium, config.backingFile, config.initialState,
                                      config.capacityBlocks, error))
         return nullptr;
     return recorder;
 }
 
 PassThroughResult SoftwareRecorder::Execute(const PassThroughRequest& request) {
-    std::lock_guard lock(mutex_);
-    return core_->Execute(request);
+    std::lock_guard lock(m_mutex);
+    return m_core->Execute(request);
 }
 
 bool SoftwareRecorder::ChangeMedium(MediumKind kind, const std::string& backingFile, MediumState initialState,
                                     uint32_t capacityBlocks, std::string& error) {
-    std::lock_guard lock(mutex_);
-    return core_->ChangeMedium(kind, backingFile, initialState, capacityBlocks, error);
+    std::lock_guard lock(m_mutex);
+    return m_core->ChangeMedium(kind, backingFile, initialState, capacityBlocks, error);
 }
 
 bool SoftwareRecorder::Flush(std::string& error) {
-    std::lock_guard lock(mutex_);
-    return core_->SaveState(error);
+    std::lock_guard lock(m_mutex);
+    return m_core->SaveState(error);
 }
 
 bool SoftwareRecorder::Export(const ExportRequest& request, std::string& error) {
-    std::lock_guard lock(mutex_);
-    return core_->Export(request, error);
+    std::lock_guard lock(m_mutex);
+    return m_core->Export(request, error);
 }
 
 RecorderCounters SoftwareRecorder::Counters() {
-    std::lock_guard lock(mutex_);
-    return core_->Counters();
+    std::lock_guard lock(m_mutex);
+    return m_core->Counters();
 }
 
 } // namespace Platform

@@ -50,10 +50,10 @@ public:
 
     PassThroughResult Execute(const PassThroughRequest& request) override;
 
-    const RecorderConfig& Config() const { return config_; }
+    const RecorderConfig& Config() const { return m_config; }
 
     // Script of misbehaviour; thread-safe on its own.
-    FaultScript& Faults() { return faults_; }
+    FaultScript& Faults() { return m_faults; }
 
     // A user putting another disc in the tray (None empties it). The next
     // medium command reports the change (unit attention 06/28/00).
@@ -72,10 +72,10 @@ public:
 private:
     explicit SoftwareRecorder(const RecorderConfig& config);
 
-    RecorderConfig config_;
-    FaultScript faults_;
-    std::mutex mutex_;
-    std::unique_ptr<RecorderCore> core_;
+    RecorderConfig m_config;
+    FaultScript m_faults;
+    std::mutex m_mutex;
+    std::unique_ptr<RecorderCore> m_core;
 };
 
 } // namespace Platform

@@ -46,7 +46,7 @@ protected:
 #ifndef KESTROM_C_BURN_HOST
         GTEST_SKIP() << "the burning host needs the edit and options records in kestrom.h";
 #endif
-        WriteSourceTree(source.Path());
+        WriteSourceTree(m_source.Path());
     }
 
     // Runs the burning host; skips while the engine has no ISO project.
@@ -55,7 +55,7 @@ protected:
 #ifdef KESTROM_C_BURN_HOST
         return RunCommand((drives.empty() ? "" : "KORVANE_DRIVES=" + ShellQuote(drives) + " ") +
                           ShellQuote(KESTROM_C_BURN_HOST) + " " + ShellQuote(KESTROM_LIBRARY) + " " +
-                          ShellQuote(source.Path().string()) + " " + ShellQuote(device) + " " + extra + " 2>&1");
+                          ShellQuote(m_source.Path().string()) + " " + ShellQuote(device) + " " + extra + " 2>&1");
 #else
         return {};
 #endif
@@ -79,12 +79,12 @@ protected:
         const std::string listing = Shell("isoinfo -l -R -i " + ShellQuote(image));
         EXPECT_NE(listing.find("bottom.txt"), std::string::npos) << listing;
         EXPECT_NE(listing.find(std::string(120, 'n') + ".long-name.dat"), std::string::npos) << listing;
-        const std::string out = work.File("extracted");
+        const std::string out = m_work.File("extracted");
         const CommandResult extract =
             RunCommand("xorriso -osirrox on -indev " + ShellQuote(image) + " -extract / " + ShellQuote(out) + " 2>&1");
         ASSERT_EQ(extract.exitCode, 0) << extract.output;
         RunCommand("chmod -R u+w " + ShellQuote(out));
-        const CommandResult diff = RunCommand("diff -r " + ShellQuote(source.Path().string()) + " " + ShellQuote(out) + " 2>&1");
+        const CommandResult diff = RunCommand("diff -r " + ShellQuote(m_source.Path().string()) + " " + ShellQuote(out) + " 2>&1");
         EXPECT_EQ(diff.exitCode, 0) << diff.output;
     }
 
@@ -94,8 +94,8 @@ protected:
             GTEST_SKIP() << "the engine has no ISO project yet";
     }
 
-    TempDir source;
-    TempDir work;
+    TempDir m_source;
+    TempDir m_work;
 };
 
 } // namespace
@@ -103,7 +103,7 @@ protected:
 TEST_F(DataDiscEndToEnd, HostBurnsAFolderToTheImageDevice)
 {
     REQUIRE_TOOLS("isoinfo", "xorriso");
-    const std::string image = work.File("disc.iso");
+    const std::string image = m_work.File("disc.iso");
     const CommandResult run = Burn("", "#", ShellQuote(image));
     SkipWithoutISOProject(run);
     ExpectBurnedOnce(run);
@@ -113,42 +113,53 @@ TEST_F(DataDiscEndToEnd, HostBurnsAFolderToTheImageDevice)
 TEST_F(DataDiscEndToEnd, HostBurnsAFolderToADeclaredDVDPlusR)
 {
     REQUIRE_TOOLS("isoinfo", "xorriso");
-    const std::string drives = work.Write("drives.txt", "[E:]\nproduct = DVD WRITER\nwrites = DVD+R\n"
+    const std::string drives = m_work.Write("drives.txt", "[E:]\nproduct = DVD WRITER\nwrites = DVD+R\n"
                                                         "medium = DVD+R\nbacking = dvd.img\ncapacity = 400000\n");
     const CommandResult run = Burn(drives, "E:", "");
     SkipWithoutISOProject(run);
     ExpectBurnedOnce(run);
-    ExpectDiscHoldsSource(work.File("dvd.img"));
+    ExpectDiscHoldsSource(m_work.File("dvd.img"));
 }
 
 // An abort ends the burn with the abort's text and leaves no job behind:
-// the next burn starts and succeeds. Prepare runs in the caller's call, so
-// an Abort meanwhile finds no job (1) and changes nothing.
+// the next burn starts and succeeds. Prepare runs in the caller's call
+// under the engine's lock: an Abort from another thread meanwhile waits for
+// it, finds no job (1) and changes nothing.
 TEST_F(DataDiscEndToEnd, AbortEndsTheJobAndTheNextOneStarts)
 {
     REQUIRE_TOOLS("isoinfo", "xorriso");
-    const std::string image = work.File("aborted.iso");
+    const std::string image = m_work.File("aborted.iso");
     const CommandResult run = Burn("", "#", ShellQuote(image) + " --abort-burn --abort-prepare");
     SkipWithoutISOProject(run);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("event: BurnDone Operation aborted by user"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("abort during prepare: 1"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("prepare: 0\nabort during prepare: 1 (after prepare)"), std::string::npos)
+        << run.output;
     ExpectDiscHoldsSource(image + "2");
 }
 
-// Verification after the burn, aborted from its start event: the job ends,
-// and the next burn runs and verifies clean.
+// Verification after the burn, aborted from its start event: the job ends
+// with its VerifyDone and JobDone, no job is left, and the next burn runs
+// and verifies clean. The start event is queued, so a short verification may
+// be over before the host hears of it and Abort then rightly finds no job;
+// the engine object's own test stops a verification that is still running.
 TEST_F(DataDiscEndToEnd, AbortDuringVerificationEndsTheJobAndTheNextOneStarts)
 {
     REQUIRE_TOOLS("isoinfo", "xorriso");
-    const std::string image = work.File("verified.iso");
+    const std::string image = m_work.File("verified.iso");
     const CommandResult run = Burn("", "#", ShellQuote(image) + " --abort-verify");
     SkipWithoutISOProject(run);
     if (run.output.find("no verification") != std::string::npos)
         GTEST_SKIP() << "the ISO project does not verify yet";
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("abort during verification: 0"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("event: VerifyDone 0"), std::string::npos) << run.output;
+    const bool stopped = run.output.find("abort during verification: 0") != std::string::npos;
+    const bool over = run.output.find("abort during verification: 1") != std::string::npos;
+    EXPECT_TRUE(stopped || over) << run.output;
+    const auto firstVerifyDone = run.output.find("event: VerifyDone");
+    const auto firstJobDone = run.output.find("event: JobDone");
+    ASSERT_NE(firstVerifyDone, std::string::npos) << run.output;
+    EXPECT_LT(firstVerifyDone, firstJobDone) << run.output;
+    EXPECT_NE(run.output.find("event: VerifyDone 0", firstJobDone), std::string::npos) << run.output;
     ExpectDiscHoldsSource(image + "2");
 }
 
@@ -178,14 +189,14 @@ TEST_F(DataDiscEndToEnd, SecondSessionContinuesTheDVDPlusR)
     REQUIRE_TOOLS("xorriso");
     TempDir more;
     more.Write("second-session.txt", "added later\n");
-    const std::string drives = work.Write("drives.txt", "[E:]\nproduct = DVD WRITER\nwrites = DVD+R\n"
+    const std::string drives = m_work.Write("drives.txt", "[E:]\nproduct = DVD WRITER\nwrites = DVD+R\n"
                                                         "medium = DVD+R\nbacking = dvd.img\ncapacity = 400000\n");
     const CommandResult run = Burn(drives, "E:", "--append " + ShellQuote(more.Path().string()));
     SkipWithoutISOProject(run);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("continue disc: 0"), std::string::npos) << run.output;
 
-    const std::string backing = work.File("dvd.img");
+    const std::string backing = m_work.File("dvd.img");
     const long start = LastTrackStart(backing);
     ASSERT_GT(start, 0) << "the disc holds one session only";
     const std::string files = Shell("xorriso -indev " + ShellQuote(backing) + " -load sbsector " +
@@ -202,14 +213,14 @@ TEST_F(DataDiscEndToEnd, PythonHostBurnsAFolderToTheImageDevice)
     GTEST_SKIP() << "no Python host in this build";
 #else
     REQUIRE_TOOLS("python3", "isoinfo", "xorriso");
-    const std::string image = work.File("python.iso");
+    const std::string image = m_work.File("python.iso");
     const CommandResult run =
         RunCommand(
 #ifdef KESTROM_SANITIZER_RUNTIME
             "LD_PRELOAD=" + ShellQuote(KESTROM_SANITIZER_RUNTIME) + " ASAN_OPTIONS=detect_leaks=0 " +
 #endif
             "python3 " + ShellQuote(KESTROM_CTYPES_BURN_HOST) + " " + ShellQuote(KESTROM_LIBRARY) + " " +
-                   ShellQuote(KESTROM_HEADER) + " " + ShellQuote(source.Path().string()) + " " + ShellQuote(image) +
+                   ShellQuote(KESTROM_HEADER) + " " + ShellQuote(m_source.Path().string()) + " " + ShellQuote(image) +
                    " 2>&1");
     SkipWithoutISOProject(run);
     EXPECT_EQ(run.exitCode, 0) << run.output;

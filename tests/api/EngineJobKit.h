@@ -39,6 +39,31 @@ private:
     std::function<void()> m_whileRunning;
 };
 
+// A job step that writes the medium at once, so that the job verifies.
+class WritingTask : public Projects::ITask {
+public:
+    int Run(DrvLib::MMDevice*) override { return ErrNone; }
+    bool HasWrittenToMedium() override { return true; }
+    std::uint64_t GetTotalBytes() override { return 0; }
+    void Abort() override {}
+};
+
+// A verification that runs until it is aborted.
+class BlockingVerifier : public Projects::IVerifier {
+public:
+    bool Verify(DrvLib::MMDevice*) override
+    {
+        started = true;
+        while (!aborted)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return true;
+    }
+    void Abort() override { aborted = true; }
+
+    std::atomic<bool> started{false};
+    std::atomic<bool> aborted{false};
+};
+
 inline std::unique_ptr<IThreadedJob> MakeEngineJob(RavIZA::Orbisk& engine, std::unique_ptr<Projects::ITask> task)
 {
     auto tasks = std::make_unique<TaskList>(false, false, &engine.Events());

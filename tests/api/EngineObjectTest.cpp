@@ -24,42 +24,42 @@ namespace {
 // An engine without drives.
 class EngineObjectTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(engine.StartUp(0, false), ErrNone); }
+    void SetUp() override { ASSERT_EQ(m_engine.StartUp(0, false), ErrNone); }
 
     std::unique_ptr<IThreadedJob> MakeJob(std::unique_ptr<Projects::ITask> task)
     {
-        return MakeEngineJob(engine, std::move(task));
+        return MakeEngineJob(m_engine, std::move(task));
     }
 
-    Orbisk engine{RavIZA::TransportFactories{}};
+    Orbisk m_engine{RavIZA::TransportFactories{}};
 };
 
 } // namespace
 
 TEST_F(EngineObjectTest, StartAndShutDownOnlyOnce)
 {
-    EXPECT_EQ(engine.StartUp(0, false), ErrNotAllowed);
-    EXPECT_EQ(engine.ShutDown(), ErrNone);
-    EXPECT_EQ(engine.ShutDown(), ErrNotAllowed);
-    EXPECT_EQ(engine.StartUp(0, false), ErrNone);  // a shut-down object starts again
+    EXPECT_EQ(m_engine.StartUp(0, false), ErrNotAllowed);
+    EXPECT_EQ(m_engine.ShutDown(), ErrNone);
+    EXPECT_EQ(m_engine.ShutDown(), ErrNotAllowed);
+    EXPECT_EQ(m_engine.StartUp(0, false), ErrNone);  // a shut-down object starts again
 }
 
 TEST_F(EngineObjectTest, DeviceResolutionRefusesBadIndexesAndUnknownNames)
 {
     int calls = 0;
     auto body = [&](DrvLib::MMDevice&) { return ++calls, 0; };
-    EXPECT_EQ(engine.WithDevice(-3, false, body), ErrBadRequest);
-    EXPECT_EQ(engine.WithDevice(0, false, body), ErrBadRequest);  // no burn device selected
-    EXPECT_EQ(engine.WithDevice(-2, false, body), ErrNotAllowed);  // no read device
-    EXPECT_EQ(engine.WithNamedDevice(u"Q:", false, body), ErrNotAllowed);
+    EXPECT_EQ(m_engine.WithDevice(-3, false, body), ErrBadRequest);
+    EXPECT_EQ(m_engine.WithDevice(0, false, body), ErrBadRequest);  // no burn device selected
+    EXPECT_EQ(m_engine.WithDevice(-2, false, body), ErrNotAllowed);  // no read device
+    EXPECT_EQ(m_engine.WithNamedDevice(u"Q:", false, body), ErrNotAllowed);
     EXPECT_EQ(calls, 0);
 }
 
 TEST_F(EngineObjectTest, AnEngineExceptionBecomesTheResultAndFreesTheMutex)
 {
-    EXPECT_EQ(engine.Call([]() -> int { throw KException(ErrTooMuchData); }), ErrTooMuchData);
-    EXPECT_EQ(engine.Call([]() -> int { throw std::runtime_error("x"); }), ErrGeneral);
-    auto other = std::async(std::launch::async, [&] { return engine.Call([] { return 7; }); });
+    EXPECT_EQ(m_engine.Call([]() -> int { throw KException(ErrTooMuchData); }), ErrTooMuchData);
+    EXPECT_EQ(m_engine.Call([]() -> int { throw std::runtime_error("x"); }), ErrGeneral);
+    auto other = std::async(std::launch::async, [&] { return m_engine.Call([] { return 7; }); });
     ASSERT_EQ(other.wait_for(5s), std::future_status::ready);
     EXPECT_EQ(other.get(), 7);
 }
@@ -68,17 +68,17 @@ TEST_F(EngineObjectTest, ARunningJobRefusesCallsUntilItEnds)
 {
     auto task = std::make_unique<BlockingTask>();
     BlockingTask* step = task.get();
-    ASSERT_EQ(engine.StartJob(MakeJob(std::move(task))), ErrNone);
+    ASSERT_EQ(m_engine.StartJob(MakeJob(std::move(task))), ErrNone);
     ASSERT_TRUE(WaitFor([&] { return step->started.load(); }));
 
-    EXPECT_EQ(engine.CallWhenIdle([] { return 0; }), ErrBusy);
-    EXPECT_EQ(engine.StartJob(MakeJob(std::make_unique<BlockingTask>())), ErrBusy);
-    EXPECT_EQ(engine.Call([] { return 0; }), ErrNone);  // operations without the job check still run
+    EXPECT_EQ(m_engine.CallWhenIdle([] { return 0; }), ErrBusy);
+    EXPECT_EQ(m_engine.StartJob(MakeJob(std::make_unique<BlockingTask>())), ErrBusy);
+    EXPECT_EQ(m_engine.Call([] { return 0; }), ErrNone);  // operations without the job check still run
 
-    EXPECT_EQ(engine.Abort(), ErrNone);
-    ASSERT_TRUE(WaitFor([&] { return !engine.JobRunning(); }));
-    EXPECT_EQ(engine.Abort(), ErrNotAllowed);
-    EXPECT_EQ(engine.CallWhenIdle([] { return 0; }), ErrNone);
+    EXPECT_EQ(m_engine.Abort(), ErrNone);
+    ASSERT_TRUE(WaitFor([&] { return !m_engine.JobRunning(); }));
+    EXPECT_EQ(m_engine.Abort(), ErrNotAllowed);
+    EXPECT_EQ(m_engine.CallWhenIdle([] { return 0; }), ErrNone);
 }
 
 // The job thread still calls back into the engine object: shutting down
@@ -87,10 +87,10 @@ TEST_F(EngineObjectTest, ShutDownAbortsAndWaitsForTheRunningJob)
 {
     auto task = std::make_unique<BlockingTask>();
     BlockingTask* step = task.get();
-    ASSERT_EQ(engine.StartJob(MakeJob(std::move(task))), ErrNone);
+    ASSERT_EQ(m_engine.StartJob(MakeJob(std::move(task))), ErrNone);
     ASSERT_TRUE(WaitFor([&] { return step->started.load(); }));
-    EXPECT_EQ(engine.ShutDown(), ErrNone);
-    EXPECT_FALSE(engine.JobRunning());
+    EXPECT_EQ(m_engine.ShutDown(), ErrNone);
+    EXPECT_FALSE(m_engine.JobRunning());
 }
 
 namespace {
@@ -116,22 +116,22 @@ void InfoTextCallingBack(const char16_t*, int32_t, void* user)
 // may wait for the other.
 TEST_F(EngineObjectTest, CallbacksThatCallBackDoNotDeadlockAgainstTheJob)
 {
-    Reentry reentry{&engine};
-    engine.Events().Register(RavIZA::EventDispatcher::Event::InfoText,
+    Reentry reentry{&m_engine};
+    m_engine.Events().Register(RavIZA::EventDispatcher::Event::InfoText,
                              reinterpret_cast<RavIZA::EventDispatcher::AnyCallback>(InfoTextCallingBack), &reentry);
     auto task = std::make_unique<BlockingTask>([this] {
-        engine.Call([this] {
-            engine.Events().OnInfoText(u"step", 1);
-            engine.Events().SetProgress(0.5f, 0, 0, 1, 2);
+        m_engine.Call([this] {
+            m_engine.Events().OnInfoText(u"step", 1);
+            m_engine.Events().SetProgress(0.5f, 0, 0, 1, 2);
             return 0;
         });
     });
     BlockingTask* step = task.get();
-    ASSERT_EQ(engine.StartJob(MakeJob(std::move(task))), ErrNone);
+    ASSERT_EQ(m_engine.StartJob(MakeJob(std::move(task))), ErrNone);
     ASSERT_TRUE(WaitFor([&] { return reentry.texts.load() > 20; }));
     step->Abort();
-    ASSERT_TRUE(WaitFor([&] { return !engine.JobRunning(); }));
-    EXPECT_EQ(engine.ShutDown(), ErrNone);
+    ASSERT_TRUE(WaitFor([&] { return !m_engine.JobRunning(); }));
+    EXPECT_EQ(m_engine.ShutDown(), ErrNone);
 }
 
 // The engine's image device plays an existing image, and its track
@@ -194,34 +194,66 @@ public:
 // A job that never started leaves nothing behind: the next job starts.
 TEST_F(EngineObjectTest, AJobWhoseThreadFailsToStartIsNotLeftCurrent)
 {
-    EXPECT_EQ(engine.StartJob(std::make_unique<UnstartableJob>()), ErrGeneral);
-    EXPECT_FALSE(engine.JobRunning());
-    EXPECT_EQ(engine.Abort(), ErrNotAllowed);
+    EXPECT_EQ(m_engine.StartJob(std::make_unique<UnstartableJob>()), ErrGeneral);
+    EXPECT_FALSE(m_engine.JobRunning());
+    EXPECT_EQ(m_engine.Abort(), ErrNotAllowed);
 
     auto task = std::make_unique<BlockingTask>();
     BlockingTask* step = task.get();
-    ASSERT_EQ(engine.StartJob(MakeJob(std::move(task))), ErrNone);
+    ASSERT_EQ(m_engine.StartJob(MakeJob(std::move(task))), ErrNone);
     ASSERT_TRUE(WaitFor([&] { return step->started.load(); }));
-    EXPECT_EQ(engine.Abort(), ErrNone);
-    ASSERT_TRUE(WaitFor([&] { return !engine.JobRunning(); }));
+    EXPECT_EQ(m_engine.Abort(), ErrNone);
+    ASSERT_TRUE(WaitFor([&] { return !m_engine.JobRunning(); }));
+}
+
+// An abort once the steps are done stops the verification; the job ends
+// with JobDone, is no longer current, and the next job starts.
+TEST_F(EngineObjectTest, AbortDuringVerificationEndsTheJobAndTheNextOneStarts)
+{
+    std::atomic<int> jobsDone{0};
+    m_engine.Events().Register(
+        RavIZA::EventDispatcher::Event::JobDone,
+        reinterpret_cast<RavIZA::EventDispatcher::AnyCallback>(+[](void* done) { ++*static_cast<std::atomic<int>*>(done); }),
+        &jobsDone);
+    auto tasks = std::make_unique<TaskList>(false, true, &m_engine.Events());
+    tasks->AddTask(std::make_unique<WritingTask>());
+    auto verifier = std::make_unique<BlockingVerifier>();
+    BlockingVerifier* verification = verifier.get();
+    tasks->SetVerifier(std::move(verifier));
+    ASSERT_EQ(m_engine.StartJob(ThreadedJob::Create(&m_engine, std::make_unique<FakeDevice>("E:"), std::move(tasks),
+                                                  &m_engine.Events())),
+              ErrNone);
+    ASSERT_TRUE(WaitFor([&] { return verification->started.load(); }));
+    EXPECT_EQ(m_engine.Abort(), ErrNone);
+    ASSERT_TRUE(WaitFor([&] { return jobsDone.load() == 1; }));
+    EXPECT_TRUE(verification->aborted.load());
+    EXPECT_FALSE(m_engine.JobRunning());
+    EXPECT_EQ(m_engine.Abort(), ErrNotAllowed);
+
+    auto task = std::make_unique<BlockingTask>();
+    BlockingTask* step = task.get();
+    ASSERT_EQ(m_engine.StartJob(MakeJob(std::move(task))), ErrNone);
+    ASSERT_TRUE(WaitFor([&] { return step->started.load(); }));
+    EXPECT_EQ(m_engine.Abort(), ErrNone);
+    ASSERT_TRUE(WaitFor([&] { return jobsDone.load() == 2; }));
 }
 
 TEST_F(EngineObjectTest, VerifyFlagBelongsToTheRunningJob)
 {
     bool verify = true;
-    EXPECT_EQ(engine.SetVerify(true), ErrNotAllowed);
-    EXPECT_EQ(engine.GetVerify(verify), ErrNotAllowed);
+    EXPECT_EQ(m_engine.SetVerify(true), ErrNotAllowed);
+    EXPECT_EQ(m_engine.GetVerify(verify), ErrNotAllowed);
 
     auto task = std::make_unique<BlockingTask>();
     BlockingTask* step = task.get();
-    ASSERT_EQ(engine.StartJob(MakeJob(std::move(task))), ErrNone);
+    ASSERT_EQ(m_engine.StartJob(MakeJob(std::move(task))), ErrNone);
     // The job takes its list's flag (off here) when its thread starts.
     ASSERT_TRUE(WaitFor([&] { return step->started.load(); }));
-    ASSERT_EQ(engine.GetVerify(verify), ErrNone);
+    ASSERT_EQ(m_engine.GetVerify(verify), ErrNone);
     EXPECT_FALSE(verify);
-    EXPECT_EQ(engine.SetVerify(true), ErrNone);
-    ASSERT_EQ(engine.GetVerify(verify), ErrNone);
+    EXPECT_EQ(m_engine.SetVerify(true), ErrNone);
+    ASSERT_EQ(m_engine.GetVerify(verify), ErrNone);
     EXPECT_TRUE(verify);
     step->Abort();
-    ASSERT_TRUE(WaitFor([&] { return !engine.JobRunning(); }));
+    ASSERT_TRUE(WaitFor([&] { return !m_engine.JobRunning(); }));
 }

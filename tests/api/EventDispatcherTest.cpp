@@ -71,81 +71,81 @@ void OnVideoScanDone(const char16_t* name, const char16_t* error, int32_t code, 
 
 class EventDispatcherTest : public ::testing::Test {
 protected:
-    EventDispatcherTest() { host.dispatcher = &events; }
-    EventDispatcher events;
-    Host host;
+    EventDispatcherTest() { m_host.dispatcher = &m_events; }
+    EventDispatcher m_events;
+    Host m_host;
 };
 
 } // namespace
 
 TEST_F(EventDispatcherTest, ProgressIsClampedAndCoalescedPerTick)
 {
-    events.SetProgress(0.5f, 0, 0, 1, 2);  // no callback yet: nothing stored
-    events.DeliverPending();
-    events.Register(Event::Process, Any(OnProcess), &host);
-    events.DeliverPending();
-    EXPECT_TRUE(host.percents.empty());
+    m_events.SetProgress(0.5f, 0, 0, 1, 2);  // no callback yet: nothing stored
+    m_events.DeliverPending();
+    m_events.Register(Event::Process, Any(OnProcess), &m_host);
+    m_events.DeliverPending();
+    EXPECT_TRUE(m_host.percents.empty());
 
-    events.SetProgress(1.5f, 0, 0, 1, 2);
-    events.SetProgress(1.5f, 0, 0, 1, 2);
-    events.DeliverPending();
-    events.SetProgress(-0.2f, 0, 0, 1, 2);
-    events.DeliverPending();
-    events.SetProgress(-0.2f, 0, 0, 1, 2);  // unchanged: no new report
-    events.DeliverPending();
-    EXPECT_EQ(host.percents, (std::vector<float>{100.0f, 0.0f}));
+    m_events.SetProgress(1.5f, 0, 0, 1, 2);
+    m_events.SetProgress(1.5f, 0, 0, 1, 2);
+    m_events.DeliverPending();
+    m_events.SetProgress(-0.2f, 0, 0, 1, 2);
+    m_events.DeliverPending();
+    m_events.SetProgress(-0.2f, 0, 0, 1, 2);  // unchanged: no new report
+    m_events.DeliverPending();
+    EXPECT_EQ(m_host.percents, (std::vector<float>{100.0f, 0.0f}));
 }
 
 TEST_F(EventDispatcherTest, VideoScannerProgressMovesInSteps)
 {
-    events.Register(Event::VideoScanner, Any(OnVideoScanner), &host);
+    m_events.Register(Event::VideoScanner, Any(OnVideoScanner), &m_host);
     for (float done : {0.10f, 0.105f, 0.111f}) {
-        events.OnVideoScanProgress(done, u"a.mpg");
-        events.DeliverPending();
+        m_events.OnVideoScanProgress(done, u"a.mpg");
+        m_events.DeliverPending();
     }
-    ASSERT_EQ(host.percents.size(), 2u);
-    EXPECT_FLOAT_EQ(host.percents[1], 11.1f);
+    ASSERT_EQ(m_host.percents.size(), 2u);
+    EXPECT_FLOAT_EQ(m_host.percents[1], 11.1f);
 }
 
 TEST_F(EventDispatcherTest, QueuedEventsArriveInOrderWithEmptyTextsAsNull)
 {
-    events.Register(Event::BurnDone, Any(OnBurnDone), &host);
-    events.Register(Event::EraseDone, Any(OnEraseDone), &host);
-    events.Register(Event::InfoText, Any(OnInfoText), &host);
-    events.Register(Event::JobDone, Any(OnJobDoneQueueMore), &host);
+    m_events.Register(Event::BurnDone, Any(OnBurnDone), &m_host);
+    m_events.Register(Event::EraseDone, Any(OnEraseDone), &m_host);
+    m_events.Register(Event::InfoText, Any(OnInfoText), &m_host);
+    m_events.Register(Event::JobDone, Any(OnJobDoneQueueMore), &m_host);
 
-    events.OnBurnDone(u"");
-    events.OnEraseDone(u"Medium error");
-    events.OnInfoText(u"level three", 3);
-    events.OnJobDone();
-    EXPECT_TRUE(host.events.empty());  // nothing before the event thread's pass
-    events.DeliverPending();
-    EXPECT_EQ(host.events, (std::vector<std::string>{"burn:<null>", "erase:Medium error", "info:level three:3",
+    m_events.OnBurnDone(u"");
+    m_events.OnEraseDone(u"Medium error");
+    m_events.OnInfoText(u"level three", 3);
+    m_events.OnJobDone();
+    EXPECT_TRUE(m_host.events.empty());  // nothing before the event thread's pass
+    m_events.DeliverPending();
+    EXPECT_EQ(m_host.events, (std::vector<std::string>{"burn:<null>", "erase:Medium error", "info:level three:3",
                                                      "job", "info:after job:2"}));
 }
 
 TEST_F(EventDispatcherTest, EventsWithoutCallbackAreDroppedAndResetClearsEverything)
 {
-    events.OnBurnDone(u"lost");
-    events.DeliverPending();
-    events.Register(Event::BurnDone, Any(OnBurnDone), &host);
-    events.DeliverPending();
-    EXPECT_TRUE(host.events.empty());
+    m_events.OnBurnDone(u"lost");
+    m_events.DeliverPending();
+    m_events.Register(Event::BurnDone, Any(OnBurnDone), &m_host);
+    m_events.DeliverPending();
+    EXPECT_TRUE(m_host.events.empty());
 
     void* user = nullptr;
-    EXPECT_EQ(events.Registered(Event::BurnDone, &user), Any(OnBurnDone));
-    EXPECT_EQ(user, &host);
-    events.ResetCallbacks();
-    EXPECT_EQ(events.Registered(Event::BurnDone, &user), nullptr);
+    EXPECT_EQ(m_events.Registered(Event::BurnDone, &user), Any(OnBurnDone));
+    EXPECT_EQ(user, &m_host);
+    m_events.ResetCallbacks();
+    EXPECT_EQ(m_events.Registered(Event::BurnDone, &user), nullptr);
     EXPECT_EQ(user, nullptr);
 }
 
 TEST_F(EventDispatcherTest, VideoScanDoneCarriesTheTextOfItsCodeAndTheFormat)
 {
-    events.Register(Event::VideoScanDone, Any(OnVideoScanDone), &host);
+    m_events.Register(Event::VideoScanDone, Any(OnVideoScanDone), &m_host);
     VideoFormat format{};
     format.Width = 352;
-    events.OnVideoScanDone(u"b.mpg", ErrNoMedium, format);
-    events.DeliverPending();
-    EXPECT_EQ(host.events, (std::vector<std::string>{"scan:b.mpg:No medium:23:352"}));
+    m_events.OnVideoScanDone(u"b.mpg", ErrNoMedium, format);
+    m_events.DeliverPending();
+    EXPECT_EQ(m_host.events, (std::vector<std::string>{"scan:b.mpg:No medium:23:352"}));
 }

@@ -82,7 +82,7 @@ TEST_F(OptionExportsTest, TreeEditsRefuseBadPathsNamesAndModes)
     remove.FileName = u"a.txt";
     remove.DestinationPath = u"\\";
     EXPECT_EQ(RemoveFile(remove), ErrNone);
-    EXPECT_EQ(RemoveFile(remove), ErrInvalidSourcePath);
+    EXPECT_EQ(RemoveFile(remove), ErrInvalidFileName);  // the tree names a missing file like a bad one
 }
 
 TEST_F(OptionExportsTest, OptionRecordsReachTheProjectsThatHonourThem)

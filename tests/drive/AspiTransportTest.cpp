@@ -68,7 +68,7 @@ protected:
     // Puts the stand-in layer into the test folder as `name` and sets it up.
     void InstallLayer(const char* name, uint8_t supportStatus = kAspiReady, uint8_t adapters = 2)
     {
-        const std::string path = dir.File(AspiLayerFileName(name));
+        const std::string path = m_dir.File(AspiLayerFileName(name));
         std::filesystem::copy_file(KORVANE_TEST_ASPI_LAYER, path);
         void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_TRUE(module) << ::dlerror();
@@ -78,10 +78,10 @@ protected:
         // D: and E: answer disk information with their letters; F: is found
         // through the volumes' SCSI addresses.
         m_units = {
-            {0, 0, 0, 3, emulated->Recorder("D:").get(), &ExecuteOnTarget},
-            {0, 1, 0, 4, emulated->Recorder("E:").get(), &ExecuteOnTarget},
+            {0, 0, 0, 3, m_emulated->Recorder("D:").get(), &ExecuteOnTarget},
+            {0, 1, 0, 4, m_emulated->Recorder("E:").get(), &ExecuteOnTarget},
             {0, 3, 1, kAspiNoDriveLetter, nullptr, &DisconnectedUnit},
-            {1, 2, 0, kAspiNoDriveLetter, emulated->Recorder("F:").get(), &ExecuteOnTarget},
+            {1, 2, 0, kAspiNoDriveLetter, m_emulated->Recorder("F:").get(), &ExecuteOnTarget},
         };
         const TestAspiSetup setup{supportStatus, adapters, m_units.data(), uint32_t(m_units.size())};
         reinterpret_cast<TestAspiConfigureEntry>(::dlsym(module, "TestAspiConfigure"))(&setup);
@@ -89,7 +89,7 @@ protected:
 
     DriverRef Create(int mode, KString* failure = nullptr)
     {
-        return ASPIDriver::Create(&callbacks, mode, *storage, {dir.Path().string()}, failure);
+        return ASPIDriver::Create(&m_callbacks, mode, *m_storage, {m_dir.Path().string()}, failure);
     }
 
     TestAspiHoldEntry m_hold = nullptr;
@@ -167,7 +167,7 @@ TEST_F(AspiTransportTest, CommandsAnswerAsThroughPassThrough)
     InstallLayer("WNASPI32.DLL");
     auto aspi = Create(kInterfaceAspi);
     ASSERT_TRUE(aspi && aspi->Scan());
-    DriverRef spti = KMakeRef<SPTIDriver>(&callbacks, *storage);
+    DriverRef spti = KMakeRef<SPTIDriver>(&m_callbacks, *m_storage);
     ASSERT_TRUE(spti->Scan());
     ASSERT_EQ(aspi->GetCount(), spti->GetCount());
 
@@ -212,10 +212,10 @@ TEST_F(AspiTransportTest, FailedCommandsCarryStatusSenseAndLogTheirText)
     ASSERT_TRUE(driver && driver->Scan());
     std::unique_ptr<MMDevice> device(driver->CreateDevice(2)); // F:, a blank CD-R
     ASSERT_TRUE(device);
-    auto recorder = std::static_pointer_cast<Platform::SoftwareRecorder>(emulated->Recorder("F:"));
+    auto recorder = std::static_pointer_cast<Platform::SoftwareRecorder>(m_emulated->Recorder("F:"));
     recorder->Faults().FailCommand(0x28, {3, 0x11, 0}, Platform::kForever);
 
-    callbacks.texts[123] = KString(BuiltInErrorText(123));
+    m_callbacks.texts[123] = KString(BuiltInErrorText(123));
     GetLogger()->Clear();
     ScsiBuffer block(2048);
     EXPECT_FALSE(device->Read10(0, 1, block));

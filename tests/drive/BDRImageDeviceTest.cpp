@@ -30,11 +30,11 @@ std::string Read(MMDevice& device, uint32_t lba, uint16_t count)
 
 class BDRImageTest : public ::testing::Test {
 protected:
-    std::unique_ptr<BDRImageDevice> Device() { return std::make_unique<BDRImageDevice>(KString(image.c_str())); }
+    std::unique_ptr<BDRImageDevice> Device() { return std::make_unique<BDRImageDevice>(KString(m_image.c_str())); }
 
-    TempDir dir;
-    std::string image = dir.File("disc.iso");
-    std::string side = dir.File("disc.bdi");
+    TempDir m_dir;
+    std::string m_image = m_dir.File("disc.iso");
+    std::string m_side = m_dir.File("disc.bdi");
 };
 
 } // namespace
@@ -52,11 +52,11 @@ TEST_F(BDRImageTest, FormatReserveAndTheSideFile)
     PutLE(expected, 0, 1, 4);
     for (uint32_t v : {0u, 100000u, 0xFFFFFFFFu, 0u, 100001u, 100u, 0xFFFFFFFFu, 100001u, 0u})
         PutLE(expected, expected.size(), v, 4);
-    EXPECT_EQ(TempDir::Read(side), expected);
+    EXPECT_EQ(TempDir::Read(m_side), expected);
     EXPECT_FALSE(device->FormatUnit(FormatUnitList()));
     EXPECT_EQ(device->GetSenseData()[12], 0x30);
     EXPECT_EQ(device->GetSenseData()[13], 0x10);
-    EXPECT_EQ(TempDir::Read(side), expected);
+    EXPECT_EQ(TempDir::Read(m_side), expected);
 
     EXPECT_FALSE(device->ReserveTrack(1000 * kCluster + 5, true));
     EXPECT_EQ(device->GetSenseData()[12], 0x24);
@@ -109,22 +109,22 @@ TEST_F(BDRImageTest, OverwritesGoToReplacementClusters)
     device.reset();
     EXPECT_TRUE(SameBytes(Read(*Device(), 0, 128), expected));
     // The image keeps the logical data at each block's own place too.
-    EXPECT_TRUE(SameBytes(TempDir::Read(image).substr(0, 128 * 2048), expected));
+    EXPECT_TRUE(SameBytes(TempDir::Read(m_image).substr(0, 128 * 2048), expected));
 }
 
 TEST_F(BDRImageTest, FullRangesUseTheSpareAreaThenFail)
 {
     // One full range of two clusters and a spare area of one cluster.
-    dir.Write("disc.iso", CookedSectors(0, 2 * kCluster));
+    m_dir.Write("disc.iso", CookedSectors(0, 2 * kCluster));
     std::string state;
     for (uint32_t v : {1u, 0u, 2u, 63u, 0xFFFFFFFFu, 100001u, 1u, 0xFFFFFFFFu, 100001u, 0u})
         PutLE(state, state.size(), v, 4);
-    dir.Write("disc.bdi", state);
+    m_dir.Write("disc.bdi", state);
 
     auto device = Device();
     ASSERT_TRUE(Write(*device, 3, UserData(7777)));
     EXPECT_EQ(device->Remaps().at(0), 100001u);
-    EXPECT_EQ(std::filesystem::file_size(image), 100002ull * BDRImageDevice::kClusterBytes);
+    EXPECT_EQ(std::filesystem::file_size(m_image), 100002ull * BDRImageDevice::kClusterBytes);
     EXPECT_TRUE(SameBytes(Read(*device, 3, 1), UserData(7777)));
 
     // No replacement cluster is left: the write fails and changes nothing.

@@ -49,61 +49,61 @@ std::vector<uint8_t> DescriptorBytes(std::initializer_list<std::pair<int, uint8_
 
 TEST_F(ScriptedDeviceTest, MediumTypeFromTheCurrentProfile)
 {
-    ExpectProfileList(channel, 0x0014);
-    EXPECT_EQ(device.GetMediumType().value, MediumType::DVDRWSequential);
-    ExpectNoFeature(channel, 0x0000, 268);
-    EXPECT_EQ(device.GetMediumType().value, MediumType::Unknown);
+    ExpectProfileList(m_channel, 0x0014);
+    EXPECT_EQ(m_device.GetMediumType().value, MediumType::DVDRWSequential);
+    ExpectNoFeature(m_channel, 0x0000, 268);
+    EXPECT_EQ(m_device.GetMediumType().value, MediumType::Unknown);
 }
 
 TEST_F(ScriptedDeviceTest, CapabilityMaskWithNothingWantedStillReadsTheDrive)
 {
-    ExpectProfileList(channel, 0x0008);
-    ExpectCaps(channel, CapabilitiesAnswer(0, 0, 0, 0, {{2, 0xFF}, {3, 0xFF}, {4, 0xFF}}));
+    ExpectProfileList(m_channel, 0x0008);
+    ExpectCaps(m_channel, CapabilitiesAnswer(0, 0, 0, 0, {{2, 0xFF}, {3, 0xFF}, {4, 0xFF}}));
     uint64_t mask = ~0ull;
-    EXPECT_TRUE(device.GetCapabilities(mask, 0));
+    EXPECT_TRUE(m_device.GetCapabilities(mask, 0));
     EXPECT_EQ(mask, 0u);
 }
 
 TEST_F(ScriptedDeviceTest, CapabilityMaskFailsWithoutProfileListOrPage)
 {
     for (int i = 0; i < 5; ++i)
-        ExpectNoFeature(channel, 0x0000, 268);
+        ExpectNoFeature(m_channel, 0x0000, 268);
     uint64_t mask = 1;
-    EXPECT_FALSE(device.GetCapabilities(mask, ~0ull));
+    EXPECT_FALSE(m_device.GetCapabilities(mask, ~0ull));
     EXPECT_EQ(EngineLogLines().back(),
               "PhysicalDevice(E: VENDOR   PRODUCT MODEL)::GetCapabilities failed : error reading profile list");
 
     // The fifth attempt is enough.
     for (int i = 0; i < 4; ++i)
-        ExpectNoFeature(channel, 0x0000, 268);
-    ExpectProfileList(channel, 0x0008);
+        ExpectNoFeature(m_channel, 0x0000, 268);
+    ExpectProfileList(m_channel, 0x0008);
     std::vector<uint8_t> wrongPage = CapabilitiesAnswer(0, 0, 0, 0);
     wrongPage[8] = 0x05;
-    ExpectCaps(channel, wrongPage);
-    EXPECT_FALSE(device.GetCapabilities(mask, ~0ull));
+    ExpectCaps(m_channel, wrongPage);
+    EXPECT_FALSE(m_device.GetCapabilities(mask, ~0ull));
     EXPECT_EQ(EngineLogLines().back(),
               "PhysicalDevice(E: VENDOR   PRODUCT MODEL)::GetCapabilities failed : error reading capabilities page");
 }
 
 TEST_F(ScriptedDeviceTest, CapabilityMaskFromPageAndFeatures)
 {
-    ExpectProfileList(channel, 0x0011, {0x0011, 0x0015, 0x001B});
-    ExpectCaps(channel, CapabilitiesAnswer(0, 0, 0, 0, {{2, 0x3B}, {3, 0x37}, {4, 0xC0}}));
-    ExpectFeature(channel, 0x002A, 16, DescriptorBytes({{4, 0x01}}));
-    ExpectFeature(channel, 0x003B, 16, DescriptorBytes({{4, 0x00}}));
-    ExpectNoFeature(channel, 0x003A, 16);
-    ExpectFeature(channel, 0x001F, 16, DescriptorBytes({{6, 0x00}}));
-    ExpectFeature(channel, 0x0027, 16, {});
-    ExpectFeature(channel, 0x0040, 40, DescriptorBytes({{17, 0x02}, {9, 0x04}}));
-    ExpectFeature(channel, 0x0041, 32, DescriptorBytes({{17, 0x02}}));
-    ExpectFeature(channel, 0x0050, 16, DescriptorBytes({{6, 0x01}}));
-    ExpectNoFeature(channel, 0x0051, 16);
-    ExpectFeature(channel, 0x0028, 16, DescriptorBytes({{4, 0x01}}));
-    ExpectFeature(channel, 0x0101, 16, {});
-    ExpectNoFeature(channel, 0x0107, 16);
-    ExpectFeature(channel, 0x010B, 16, {});
-    ExpectNoFeature(channel, 0x0024, 16);
-    ExpectFeature(channel, 0x0033, 32, {});
+    ExpectProfileList(m_channel, 0x0011, {0x0011, 0x0015, 0x001B});
+    ExpectCaps(m_channel, CapabilitiesAnswer(0, 0, 0, 0, {{2, 0x3B}, {3, 0x37}, {4, 0xC0}}));
+    ExpectFeature(m_channel, 0x002A, 16, DescriptorBytes({{4, 0x01}}));
+    ExpectFeature(m_channel, 0x003B, 16, DescriptorBytes({{4, 0x00}}));
+    ExpectNoFeature(m_channel, 0x003A, 16);
+    ExpectFeature(m_channel, 0x001F, 16, DescriptorBytes({{6, 0x00}}));
+    ExpectFeature(m_channel, 0x0027, 16, {});
+    ExpectFeature(m_channel, 0x0040, 40, DescriptorBytes({{17, 0x02}, {9, 0x04}}));
+    ExpectFeature(m_channel, 0x0041, 32, DescriptorBytes({{17, 0x02}}));
+    ExpectFeature(m_channel, 0x0050, 16, DescriptorBytes({{6, 0x01}}));
+    ExpectNoFeature(m_channel, 0x0051, 16);
+    ExpectFeature(m_channel, 0x0028, 16, DescriptorBytes({{4, 0x01}}));
+    ExpectFeature(m_channel, 0x0101, 16, {});
+    ExpectNoFeature(m_channel, 0x0107, 16);
+    ExpectFeature(m_channel, 0x010B, 16, {});
+    ExpectNoFeature(m_channel, 0x0024, 16);
+    ExpectFeature(m_channel, 0x0033, 32, {});
 
     const int expectedBits[] = {
         CapReadCDR, CapReadCDRW, CapReadDVD, CapReadDVDR, CapReadDVDRW, CapReadDVDRAM,
@@ -122,43 +122,43 @@ TEST_F(ScriptedDeviceTest, CapabilityMaskFromPageAndFeatures)
     for (int bit : expectedBits)
         expected |= CapabilityMask(bit);
     uint64_t mask = 0;
-    ASSERT_TRUE(device.GetCapabilities(mask, ~0ull));
+    ASSERT_TRUE(m_device.GetCapabilities(mask, ~0ull));
     EXPECT_EQ(mask, expected) << std::hex << (mask ^ expected);
 }
 
 TEST_F(ScriptedDeviceTest, CapabilityMaskAsksOnlyTheFeaturesOfWantedBits)
 {
-    ExpectProfileList(channel, 0x0043);
-    ExpectCaps(channel, CapabilitiesAnswer(0, 0, 0, 0));
-    ExpectFeature(channel, 0x0041, 32, DescriptorBytes({{9, 0x02}}));
+    ExpectProfileList(m_channel, 0x0043);
+    ExpectCaps(m_channel, CapabilitiesAnswer(0, 0, 0, 0));
+    ExpectFeature(m_channel, 0x0041, 32, DescriptorBytes({{9, 0x02}}));
     uint64_t mask = 0;
-    ASSERT_TRUE(device.GetCapabilities(mask, CapabilityMask(CapWriteBlurayRE)));
+    ASSERT_TRUE(m_device.GetCapabilities(mask, CapabilityMask(CapWriteBlurayRE)));
     EXPECT_EQ(mask, CapabilityMask(CapWriteBlurayRE));
 }
 
 TEST_F(ScriptedDeviceTest, WriteCapabilityTrialsWithRefusals)
 {
-    ExpectFeature(channel, 0x001E, 16, DescriptorBytes({{4, 0x01}}));
-    ExpectNoFeature(channel, 0x002E, 16);
+    ExpectFeature(m_channel, 0x001E, 16, DescriptorBytes({{4, 0x01}}));
+    ExpectNoFeature(m_channel, 0x002E, 16);
     std::vector<uint8_t> sensed(64);
     sensed[8] = 0x05;
     sensed[9] = 0x32;
     sensed[8 + 2] = 0x61; // BUFE, test write, write type 1
     sensed[8 + 4] = 0x28; // data block type 8 and a high bit to keep
-    channel.Expect(ModeSenseCdb(0x05, 64)).In(64).Timeout(20).Answer(sensed);
-    channel.Expect(ModeSelectCdb(60)).Out(60);
-    channel.Expect(ModeSelectCdb(60)).Out(60).Fails(0x05, 0x26, 0x00);
-    channel.Expect(ModeSelectCdb(60)).Out(60);
-    channel.Expect(ModeSelectCdb(60)).Out(60).Fails(0x05, 0x26, 0x00);
-    channel.Expect(ModeSelectCdb(60)).Out(60);
-    channel.Expect(ModeSelectCdb(60)).Out(60);
-    channel.Expect(ModeSenseCdb(0x2D, 8)).In(8).Timeout(20);
-    ExpectNoFeature(channel, 0xFF33, 12);
-    ExpectFeature(channel, 0x0040, 40, DescriptorBytes({{17, 0x04}, {9, 0x02}}));
-    ExpectNoFeature(channel, 0x0041, 32);
+    m_channel.Expect(ModeSenseCdb(0x05, 64)).In(64).Timeout(20).Answer(sensed);
+    m_channel.Expect(ModeSelectCdb(60)).Out(60);
+    m_channel.Expect(ModeSelectCdb(60)).Out(60).Fails(0x05, 0x26, 0x00);
+    m_channel.Expect(ModeSelectCdb(60)).Out(60);
+    m_channel.Expect(ModeSelectCdb(60)).Out(60).Fails(0x05, 0x26, 0x00);
+    m_channel.Expect(ModeSelectCdb(60)).Out(60);
+    m_channel.Expect(ModeSelectCdb(60)).Out(60);
+    m_channel.Expect(ModeSenseCdb(0x2D, 8)).In(8).Timeout(20);
+    ExpectNoFeature(m_channel, 0xFF33, 12);
+    ExpectFeature(m_channel, 0x0040, 40, DescriptorBytes({{17, 0x04}, {9, 0x02}}));
+    ExpectNoFeature(m_channel, 0x0041, 32);
 
     WriteCapabilities caps = WriteCapabilities::AllSet();
-    ASSERT_TRUE(device.GetWriteCapabilities(caps));
+    ASSERT_TRUE(m_device.GetWriteCapabilities(caps));
     const bool expected[WriteCapabilities::kCount] = {true,  false, true,  false, true,  false, true,
                                                       true,  false, true,  false, false, false};
     for (int i = 0; i < WriteCapabilities::kCount; ++i)
@@ -167,73 +167,73 @@ TEST_F(ScriptedDeviceTest, WriteCapabilityTrialsWithRefusals)
     // Trials: write type and data block type replaced, other bits kept.
     const std::pair<uint8_t, uint8_t> trials[] = {{0x63, 0x20}, {0x63, 0x21}, {0x63, 0x22}, {0x63, 0x23}, {0x60, 0x28}};
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(channel.Command(3 + i).sent[10], trials[i].first) << i;
-        EXPECT_EQ(channel.Command(3 + i).sent[12], trials[i].second) << i;
+        EXPECT_EQ(m_channel.Command(3 + i).sent[10], trials[i].first) << i;
+        EXPECT_EQ(m_channel.Command(3 + i).sent[12], trials[i].second) << i;
     }
-    EXPECT_EQ(channel.Command(8).sent[10], 0x61) << "the page as read goes back last";
-    EXPECT_EQ(channel.Command(8).sent[12], 0x28);
+    EXPECT_EQ(m_channel.Command(8).sent[10], 0x61) << "the page as read goes back last";
+    EXPECT_EQ(m_channel.Command(8).sent[12], 0x28);
 }
 
 TEST_F(ScriptedDeviceTest, ReadSpeedsStepBy700OnDvd)
 {
-    ExpectCaps(channel, CapabilitiesAnswer(5540, 0, 0, 2770)); // current write speed
-    ExpectCaps(channel, CapabilitiesAnswer(5540, 0, 0, 2770)); // maximum read speed
-    ExpectProfileList(channel, 0x0010);
+    ExpectCaps(m_channel, CapabilitiesAnswer(5540, 0, 0, 2770)); // current write speed
+    ExpectCaps(m_channel, CapabilitiesAnswer(5540, 0, 0, 2770)); // maximum read speed
+    ExpectProfileList(m_channel, 0x0010);
     // (speed asked, speed the drive then reports)
     const std::pair<uint16_t, uint16_t> steps[] = {{5540, 5540}, {5540, 5541}, {4840, 4155}, {4155, 4155},
                                                    {3455, 4155}, {2755, 2770}, {2770, 2770}, {2070, 1385},
                                                    {1385, 1385}, {685, 1385}};
     for (auto [asked, reported] : steps) {
-        ExpectSetCDSpeed(channel, asked, 2770);
-        ExpectCaps(channel, CapabilitiesAnswer(5540, reported, 0, 2770));
+        ExpectSetCDSpeed(m_channel, asked, 2770);
+        ExpectCaps(m_channel, CapabilitiesAnswer(5540, reported, 0, 2770));
     }
     SpeedList speeds;
-    ASSERT_TRUE(device.GetReadSpeeds(speeds));
+    ASSERT_TRUE(m_device.GetReadSpeeds(speeds));
     ASSERT_EQ(speeds.Size(), 4u);
     EXPECT_EQ(speeds[0].kbps, 1385u);
     EXPECT_EQ(speeds[3].kbps, 5540u);
-    EXPECT_TRUE(device.GetReadSpeeds(speeds)) << "a filled list is kept, nothing sent";
+    EXPECT_TRUE(m_device.GetReadSpeeds(speeds)) << "a filled list is kept, nothing sent";
 }
 
 TEST_F(ScriptedDeviceTest, ReadSpeedsStepBy176OnBluRayAndStopOnRefusal)
 {
-    ExpectCaps(channel, CapabilitiesAnswer(500, 0, 0, 0));
-    ExpectCaps(channel, CapabilitiesAnswer(500, 0, 0, 0));
-    ExpectProfileList(channel, 0x0043);
+    ExpectCaps(m_channel, CapabilitiesAnswer(500, 0, 0, 0));
+    ExpectCaps(m_channel, CapabilitiesAnswer(500, 0, 0, 0));
+    ExpectProfileList(m_channel, 0x0043);
     const std::pair<uint16_t, uint16_t> steps[] = {{500, 500}, {500, 500}, {324, 324}, {324, 324}, {148, 148}, {148, 148}};
     for (auto [asked, reported] : steps) {
-        ExpectSetCDSpeed(channel, asked, 0xFFFF); // write speed 0 goes as "fastest"
-        ExpectCaps(channel, CapabilitiesAnswer(500, reported, 0, 0));
+        ExpectSetCDSpeed(m_channel, asked, 0xFFFF); // write speed 0 goes as "fastest"
+        ExpectCaps(m_channel, CapabilitiesAnswer(500, reported, 0, 0));
     }
     SpeedList speeds;
-    ASSERT_TRUE(device.GetReadSpeeds(speeds));
+    ASSERT_TRUE(m_device.GetReadSpeeds(speeds));
     EXPECT_EQ(speeds.Size(), 3u);
 
-    ExpectCaps(channel, CapabilitiesAnswer(500, 0, 0, 0));
-    ExpectCaps(channel, CapabilitiesAnswer(500, 0, 0, 0));
-    ExpectProfileList(channel, 0x0043);
-    ExpectSetCDSpeed(channel, 500, 0xFFFF).Fails(0x05, 0x24, 0x00);
+    ExpectCaps(m_channel, CapabilitiesAnswer(500, 0, 0, 0));
+    ExpectCaps(m_channel, CapabilitiesAnswer(500, 0, 0, 0));
+    ExpectProfileList(m_channel, 0x0043);
+    ExpectSetCDSpeed(m_channel, 500, 0xFFFF).Fails(0x05, 0x24, 0x00);
     SpeedList refused;
-    EXPECT_FALSE(device.GetReadSpeeds(refused));
+    EXPECT_FALSE(m_device.GetReadSpeeds(refused));
 }
 
 TEST_F(ScriptedDeviceTest, WriteSpeedsOfACdAreProbed)
 {
-    ExpectProfileList(channel, 0x0009);
-    ExpectCaps(channel, CapabilitiesAnswer(0, 1764, 706, 0)); // maximum write speed
-    ExpectCaps(channel, CapabilitiesAnswer(0, 1764, 706, 0)); // current read speed
+    ExpectProfileList(m_channel, 0x0009);
+    ExpectCaps(m_channel, CapabilitiesAnswer(0, 1764, 706, 0)); // maximum write speed
+    ExpectCaps(m_channel, CapabilitiesAnswer(0, 1764, 706, 0)); // current read speed
     const std::pair<uint16_t, uint16_t> steps[] = {{706, 706}, {706, 706}, {530, 353}, {353, 353},
                                                    {177, 176}, {176, 176}};
     bool first = true;
     for (auto [asked, reported] : steps) {
-        ScriptedCommand& set = ExpectSetCDSpeed(channel, 1764, asked);
+        ScriptedCommand& set = ExpectSetCDSpeed(m_channel, 1764, asked);
         if (first)
             set.Fails(0x05, 0x24, 0x00); // logged; the probe goes on
         first = false;
-        ExpectCaps(channel, CapabilitiesAnswer(0, 1764, 706, reported));
+        ExpectCaps(m_channel, CapabilitiesAnswer(0, 1764, 706, reported));
     }
     SpeedList speeds;
-    ASSERT_TRUE(device.GetWriteSpeeds(speeds));
+    ASSERT_TRUE(m_device.GetWriteSpeeds(speeds));
     ASSERT_EQ(speeds.Size(), 3u);
     EXPECT_EQ(speeds[0].kbps, 176u);
     EXPECT_EQ(speeds[1].kbps, 353u);
@@ -260,16 +260,16 @@ const std::vector<uint8_t> kGetPerformance = {0xAC, 0, 0, 0, 0, 0, 0, 0, 0, 32, 
 
 TEST_F(ScriptedDeviceTest, WriteSpeedsOfADvdComeFromTheDrive)
 {
-    ExpectProfileList(channel, 0x0011);
-    channel.Expect(kGetPerformance).In(520).Answer(PerformanceAnswer(4 + 3 * 16, {22160, 5540, 11080}));
+    ExpectProfileList(m_channel, 0x0011);
+    m_channel.Expect(kGetPerformance).In(520).Answer(PerformanceAnswer(4 + 3 * 16, {22160, 5540, 11080}));
     SpeedList speeds;
     speeds.Insert(8310);
-    ASSERT_TRUE(device.GetWriteSpeeds(speeds));
+    ASSERT_TRUE(m_device.GetWriteSpeeds(speeds));
     EXPECT_EQ(speeds.Size(), 4u) << "taken as reported, even into a filled list";
 
-    ExpectProfileList(channel, 0x0011);
-    channel.Expect(kGetPerformance).In(520).Fails(0x05, 0x20, 0x00);
-    EXPECT_FALSE(device.GetWriteSpeeds(speeds));
+    ExpectProfileList(m_channel, 0x0011);
+    m_channel.Expect(kGetPerformance).In(520).Fails(0x05, 0x20, 0x00);
+    EXPECT_FALSE(m_device.GetWriteSpeeds(speeds));
 }
 
 TEST_F(ScriptedDeviceTest, PerformanceDescriptorCountIsCappedToTheAnswerBuffer)
@@ -279,35 +279,35 @@ TEST_F(ScriptedDeviceTest, PerformanceDescriptorCountIsCappedToTheAnswerBuffer)
     for (std::size_t i = 0; i < speeds.size(); ++i)
         speeds[i] = 1000 + 10 * uint32_t(i);
     for (uint32_t dataLength : {4u + 40u * 16u, 0xFFFFFFFFu}) {
-        ExpectProfileList(channel, 0x001B);
-        channel.Expect(kGetPerformance).In(520).Answer(PerformanceAnswer(dataLength, speeds));
+        ExpectProfileList(m_channel, 0x001B);
+        m_channel.Expect(kGetPerformance).In(520).Answer(PerformanceAnswer(dataLength, speeds));
         SpeedList list;
-        ASSERT_TRUE(device.GetWriteSpeeds(list));
+        ASSERT_TRUE(m_device.GetWriteSpeeds(list));
         EXPECT_EQ(list.Size(), 32u);
     }
     // A data length below the header gives no descriptors at all.
-    ExpectProfileList(channel, 0x001B);
-    channel.Expect(kGetPerformance).In(520).Answer(PerformanceAnswer(2, speeds));
+    ExpectProfileList(m_channel, 0x001B);
+    m_channel.Expect(kGetPerformance).In(520).Answer(PerformanceAnswer(2, speeds));
     SpeedList none;
-    ASSERT_TRUE(device.GetWriteSpeeds(none));
+    ASSERT_TRUE(m_device.GetWriteSpeeds(none));
     EXPECT_TRUE(none.IsEmpty());
 }
 
 TEST_F(ScriptedDeviceTest, SetWriteSpeedByMedium)
 {
     // CD: SET CD SPEED with the current read speed.
-    ExpectProfileList(channel, 0x000A);
-    ExpectCaps(channel, CapabilitiesAnswer(0, 7056, 0, 0));
-    ExpectSetCDSpeed(channel, 7056, 1764);
-    EXPECT_TRUE(device.SetWriteSpeed(1764));
+    ExpectProfileList(m_channel, 0x000A);
+    ExpectCaps(m_channel, CapabilitiesAnswer(0, 7056, 0, 0));
+    ExpectSetCDSpeed(m_channel, 7056, 1764);
+    EXPECT_TRUE(m_device.SetWriteSpeed(1764));
 
     // DVD: SET STREAMING; a refusal still counts as done.
-    ExpectProfileList(channel, 0x001A);
-    channel.Expect({0x23, 0, 0, 0, 0, 0, 0, 0x01, 0x0C, 0}).In(268).Fails(0x02, 0x3A, 0x00);
-    ExpectCaps(channel, CapabilitiesAnswer(0, 5540, 0, 0));
-    channel.Expect({0xB6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 28, 0}).Out(28).Fails(0x05, 0x24, 0x00);
-    EXPECT_TRUE(device.SetWriteSpeed(11080));
-    const std::vector<uint8_t>& sent = channel.Command(6).sent;
+    ExpectProfileList(m_channel, 0x001A);
+    m_channel.Expect({0x23, 0, 0, 0, 0, 0, 0, 0x01, 0x0C, 0}).In(268).Fails(0x02, 0x3A, 0x00);
+    ExpectCaps(m_channel, CapabilitiesAnswer(0, 5540, 0, 0));
+    m_channel.Expect({0xB6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 28, 0}).Out(28).Fails(0x05, 0x24, 0x00);
+    EXPECT_TRUE(m_device.SetWriteSpeed(11080));
+    const std::vector<uint8_t>& sent = m_channel.Command(6).sent;
     EXPECT_EQ(GetBE32(sent.data() + 4), 0u);
     EXPECT_EQ(GetBE32(sent.data() + 8), 0x7FFFFFFFu) << "no format capacity";
     EXPECT_EQ(GetBE32(sent.data() + 12), 5540u);
@@ -316,7 +316,7 @@ TEST_F(ScriptedDeviceTest, SetWriteSpeedByMedium)
     EXPECT_EQ(GetBE32(sent.data() + 24), 1000u);
 
     // Read speed: on every medium SET CD SPEED with the current write speed.
-    ExpectCaps(channel, CapabilitiesAnswer(0, 0, 0, 2770));
-    ExpectSetCDSpeed(channel, 0xFFFF, 2770);
-    EXPECT_TRUE(device.SetReadSpeed(0));
+    ExpectCaps(m_channel, CapabilitiesAnswer(0, 0, 0, 2770));
+    ExpectSetCDSpeed(m_channel, 0xFFFF, 2770);
+    EXPECT_TRUE(m_device.SetReadSpeed(0));
 }

@@ -121,11 +121,11 @@ TEST_F(ScriptedDeviceTest, EveryCommandBlockByteForByte)
 {
     for (const CommandCase& c : Cases()) {
         SCOPED_TRACE(c.name);
-        ScriptedCommand& expected = channel.Expect(c.cdb).Timeout(c.timeoutSeconds);
+        ScriptedCommand& expected = m_channel.Expect(c.cdb).Timeout(c.timeoutSeconds);
         expected.direction = c.direction;
         expected.dataLength = c.length;
-        c.call(device);
-        EXPECT_EQ(channel.Remaining(), 0u);
+        c.call(m_device);
+        EXPECT_EQ(m_channel.Remaining(), 0u);
     }
 }
 
@@ -136,9 +136,9 @@ TEST_F(ScriptedDeviceTest, ParameterListsGoOutBigEndian)
     list.formatType = 0x26 << 2;
     list.parameterHigh = 0x07;
     list.parameterLow = 0x0506;
-    channel.Expect({0x04, 0x11, 0, 0, 0, 0}).Out(12);
-    EXPECT_TRUE(device.FormatUnit(list));
-    EXPECT_EQ(channel.Command(0).sent,
+    m_channel.Expect({0x04, 0x11, 0, 0, 0, 0}).Out(12);
+    EXPECT_TRUE(m_device.FormatUnit(list));
+    EXPECT_EQ(m_channel.Command(0).sent,
               (std::vector<uint8_t>{0x00, 0x82, 0x00, 0x08, 0x01, 0x02, 0x03, 0x04, 0x98, 0x07, 0x05, 0x06}));
     EXPECT_EQ(list.blocks, 0x01020304u) << "the caller's list stays in host order";
 
@@ -149,18 +149,18 @@ TEST_F(ScriptedDeviceTest, ParameterListsGoOutBigEndian)
     s.readTime = 1000;
     s.writeSize = 5540;
     s.writeTime = 1000;
-    channel.Expect({0xB6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 28, 0}).Out(28);
-    EXPECT_TRUE(device.SetStreaming(s));
-    EXPECT_EQ(channel.Command(1).sent,
+    m_channel.Expect({0xB6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 28, 0}).Out(28);
+    EXPECT_TRUE(m_device.SetStreaming(s));
+    EXPECT_EQ(m_channel.Command(1).sent,
               (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 1, 0, 0x22, 0x33, 0x44, 0x7F, 0xFF, 0xFF, 0xFF,
                                     0, 0, 0x03, 0xE8, 0, 0, 0x15, 0xA4, 0, 0, 0x03, 0xE8}));
 
     // Region 3: only bit 2 of the mask cleared.
-    channel.Expect({0xA3, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0x06, 0}).Out(8);
-    EXPECT_TRUE(device.SetRegionalCode(3));
-    EXPECT_EQ(channel.Command(2).sent, (std::vector<uint8_t>{0x00, 0x06, 0, 0, 0xFB, 0, 0, 0}));
-    EXPECT_FALSE(device.SetRegionalCode(0)) << "no region bit to clear: nothing is sent";
-    EXPECT_FALSE(device.SetRegionalCode(9));
+    m_channel.Expect({0xA3, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0x06, 0}).Out(8);
+    EXPECT_TRUE(m_device.SetRegionalCode(3));
+    EXPECT_EQ(m_channel.Command(2).sent, (std::vector<uint8_t>{0x00, 0x06, 0, 0, 0xFB, 0, 0, 0}));
+    EXPECT_FALSE(m_device.SetRegionalCode(0)) << "no region bit to clear: nothing is sent";
+    EXPECT_FALSE(m_device.SetRegionalCode(9));
 }
 
 TEST_F(ScriptedDeviceTest, ReadDiscInformationConvertsOnlyTheListedFields)
@@ -170,9 +170,9 @@ TEST_F(ScriptedDeviceTest, ReadDiscInformationConvertsOnlyTheListedFields)
     answer[12] = 0xDE, answer[13] = 0xAD, answer[14] = 0xBE, answer[15] = 0xEF; // disc id
     answer[16] = 0x00, answer[17] = 0x01, answer[18] = 0x02, answer[19] = 0x03; // last session lead-in
     answer[20] = 0x00, answer[21] = 0x04, answer[22] = 0x05, answer[23] = 0x06; // last lead-out
-    channel.Expect({0x51, 0, 0, 0, 0, 0, 0, 0, 56, 0}).In(56).Answer(answer);
+    m_channel.Expect({0x51, 0, 0, 0, 0, 0, 0, 0, 56, 0}).In(56).Answer(answer);
     uint8_t block[56];
-    ASSERT_TRUE(device.ReadDiscInformation(block));
+    ASSERT_TRUE(m_device.ReadDiscInformation(block));
     EXPECT_EQ(LoadHost16(block), 0x0020);
     EXPECT_EQ(LoadHost32(block + 16), 0x00010203u);
     EXPECT_EQ(LoadHost32(block + 20), 0x00040506u);
@@ -186,10 +186,10 @@ TEST_F(ScriptedDeviceTest, ReadTrackInformationConvertsSevenFieldsAndKeepsTheTai
     for (int at = 8; at <= 28; at += 4)
         PutBE32(answer.data() + at, 0x01000000u * uint32_t(at) + 0x1234);
     answer[32] = 0x01, answer[33] = 0x02, answer[34] = 0x03;
-    channel.Expect({0x52, 0x01, 0, 0, 0, 3, 0, 0, 38, 0}).In(38).Timeout(60).Answer(answer);
+    m_channel.Expect({0x52, 0x01, 0, 0, 0, 3, 0, 0, 38, 0}).In(38).Timeout(60).Answer(answer);
     uint8_t block[38];
     std::memset(block, 0xEE, sizeof block);
-    ASSERT_TRUE(device.ReadTrackInformation(3, block, 1));
+    ASSERT_TRUE(m_device.ReadTrackInformation(3, block, 1));
     EXPECT_EQ(LoadHost16(block), 0x0024);
     for (int at = 8; at <= 28; at += 4)
         EXPECT_EQ(LoadHost32(block + at), 0x01000000u * uint32_t(at) + 0x1234) << at;
@@ -199,22 +199,22 @@ TEST_F(ScriptedDeviceTest, ReadTrackInformationConvertsSevenFieldsAndKeepsTheTai
 
 TEST_F(ScriptedDeviceTest, CapacityAnswers)
 {
-    channel.Expect({0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}).In(8).Answer({0x00, 0x23, 0x45, 0x67, 0x00, 0x00, 0x08, 0x00});
+    m_channel.Expect({0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}).In(8).Answer({0x00, 0x23, 0x45, 0x67, 0x00, 0x00, 0x08, 0x00});
     uint32_t last = 0, length = 0;
-    ASSERT_TRUE(device.ReadCapacity(&last, &length));
+    ASSERT_TRUE(m_device.ReadCapacity(&last, &length));
     EXPECT_EQ(last, 0x00234567u);
     EXPECT_EQ(length, 2048u);
 
-    channel.Expect({0x5C, 0, 0, 0, 0, 0, 0, 0, 12, 0}).In(12).Answer({0, 0, 0, 0, 0, 0x40, 0, 0, 0, 0x3F, 0, 0});
+    m_channel.Expect({0x5C, 0, 0, 0, 0, 0, 0, 0, 12, 0}).In(12).Answer({0, 0, 0, 0, 0, 0x40, 0, 0, 0, 0x3F, 0, 0});
     uint32_t bufferLength = 0, blank = 0;
-    ASSERT_TRUE(device.ReadBufferCapacity(&bufferLength, &blank));
+    ASSERT_TRUE(m_device.ReadBufferCapacity(&bufferLength, &blank));
     EXPECT_EQ(bufferLength, 0x400000u);
     EXPECT_EQ(blank, 0x3F0000u);
 
     // A failed command leaves the outputs alone.
-    channel.Expect({0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}).In(8).Fails(0x02, 0x3A, 0x00);
+    m_channel.Expect({0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}).In(8).Fails(0x02, 0x3A, 0x00);
     last = 7;
-    EXPECT_FALSE(device.ReadCapacity(&last, nullptr));
+    EXPECT_FALSE(m_device.ReadCapacity(&last, nullptr));
     EXPECT_EQ(last, 7u);
 }
 
@@ -254,10 +254,10 @@ TEST_F(ScriptedDeviceTest, FormatCapacityPicksTheFullFormatOfAFormattedMedium)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        channel.Expect({0x23, 0, 0, 0, 0, 0, 0, 0x01, 0x0C, 0}).In(268).Answer(c.answer);
+        m_channel.Expect({0x23, 0, 0, 0, 0, 0, 0, 0x01, 0x0C, 0}).In(268).Answer(c.answer);
         uint32_t blocks = 0, blockLength = 0;
         uint8_t type = 0xFF;
-        ASSERT_TRUE(device.GetFormatCapacity(blocks, &blockLength, &type));
+        ASSERT_TRUE(m_device.GetFormatCapacity(blocks, &blockLength, &type));
         EXPECT_EQ(blocks, c.blocks);
         EXPECT_EQ(blockLength, 2048u);
         EXPECT_EQ(type, c.answer[8] & 3);

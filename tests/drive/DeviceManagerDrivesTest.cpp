@@ -59,22 +59,22 @@ class DeviceManagerDrivesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string path = dir.File("drives.txt");
+        const std::string path = m_dir.File("drives.txt");
         std::ofstream(path) << kDrives;
-        std::ofstream(dir.File("g.img"), std::ios::binary) << std::string(300 * 2048, '\0');
-        storage = Platform::EmulatedStorage::FromFile(path);
-        ASSERT_TRUE(storage->Problems().empty()) << storage->Problems().front();
+        std::ofstream(m_dir.File("g.img"), std::ios::binary) << std::string(300 * 2048, '\0');
+        m_storage = Platform::EmulatedStorage::FromFile(path);
+        ASSERT_TRUE(m_storage->Problems().empty()) << m_storage->Problems().front();
         RavIZA::TransportFactories factories;
         factories.passThrough = [this](CallBacks* cb) -> DrvLib::DriverRef {
-            return KMakeRef<DrvLib::SPTIDriver>(cb, *storage);
+            return KMakeRef<DrvLib::SPTIDriver>(cb, *m_storage);
         };
-        manager = std::make_unique<DeviceManager>(&callbacks, factories);
+        m_manager = std::make_unique<DeviceManager>(&m_callbacks, factories);
     }
-    void TearDown() override { manager.reset(); }
+    void TearDown() override { m_manager.reset(); }
 
     std::shared_ptr<Platform::SoftwareRecorder> Recorder(const char* drive)
     {
-        return std::dynamic_pointer_cast<Platform::SoftwareRecorder>(storage->Recorder(drive));
+        return std::dynamic_pointer_cast<Platform::SoftwareRecorder>(m_storage->Recorder(drive));
     }
 
     // A closed CD-RW formatted for Mount Rainier, with a mark in the block
@@ -85,7 +85,7 @@ protected:
         std::memcpy(&image[std::size_t(kMarkedBlock) * 2048], "LOGICAL ZERO", 12);
         std::memcpy(&image[std::size_t(kDiscBlocks - 32) * 2048], "SIP", 3);
         std::memcpy(&image[std::size_t(kDiscBlocks - 288) * 2048], "SDT", 3);
-        const std::string path = dir.File("mrw.img");
+        const std::string path = m_dir.File("mrw.img");
         std::ofstream(path, std::ios::binary) << image;
         return path;
     }
@@ -98,43 +98,43 @@ protected:
         while (!condition()) {
             if (std::chrono::steady_clock::now() > giveUp)
                 return false;
-            clock.Advance(DeviceManager::kPollIntervalMs);
+            m_clock.Advance(DeviceManager::kPollIntervalMs);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
     }
 
-    KManualClock clock;
-    KClockScope clockScope{clock};
-    TempDir dir;
-    FakeCallBacks callbacks;
-    std::unique_ptr<Platform::EmulatedStorage> storage;
-    std::unique_ptr<DeviceManager> manager;
+    KManualClock m_clock;
+    KClockScope m_clockScope{m_clock};
+    TempDir m_dir;
+    FakeCallBacks m_callbacks;
+    std::unique_ptr<Platform::EmulatedStorage> m_storage;
+    std::unique_ptr<DeviceManager> m_manager;
 };
 
 TEST_F(DeviceManagerDrivesTest, ListsNamesSelectsAndOpensRecorders)
 {
-    manager->Initialize(false, nullptr);
-    ASSERT_FALSE(manager->Rescan(0));
-    EXPECT_EQ(Text(manager->GetReadDeviceName()), "E:  [1;0;0] KORVANE E RECORDER 1.00");
+    m_manager->Initialize(false, nullptr);
+    ASSERT_FALSE(m_manager->Rescan(0));
+    EXPECT_EQ(Text(m_manager->GetReadDeviceName()), "E:  [1;0;0] KORVANE E RECORDER 1.00");
 
-    const auto writers = manager->GetDeviceNames(true);
+    const auto writers = m_manager->GetDeviceNames(true);
     ASSERT_EQ(writers.size(), 2u);
     EXPECT_EQ(Text(writers[0]), "E:  [1;0;0] KORVANE E RECORDER 1.00");
     EXPECT_EQ(Text(writers[1]), "F:  [1;1;0] KORVANE F RECORDER 1.00");
-    EXPECT_EQ(manager->GetDeviceNames(false).size(), 3u);
+    EXPECT_EQ(m_manager->GetDeviceNames(false).size(), 3u);
 
-    ASSERT_EQ(manager->SetBurnDevice(writers[1]), 0);
-    ASSERT_EQ(manager->AddBurnDevice(KString(u"E:")), 0);
-    auto group = manager->OpenBurnDevice();
+    ASSERT_EQ(m_manager->SetBurnDevice(writers[1]), 0);
+    ASSERT_EQ(m_manager->AddBurnDevice(KString(u"E:")), 0);
+    auto group = m_manager->OpenBurnDevice();
     auto* multi = dynamic_cast<DrvLib::MultiDevice*>(group.get());
     ASSERT_NE(multi, nullptr);
     ASSERT_EQ(multi->GetMemberCount(), 2);
     EXPECT_EQ(multi->GetMember(0).GetMediumType(), DrvLib::MediumType::DVDPlusRW);
     EXPECT_EQ(multi->GetMember(1).GetMediumType(), DrvLib::MediumType::DVDPlusR);
 
-    ASSERT_EQ(manager->SetReadDevice(KString(u"G:")), 0);
-    auto reader = manager->OpenReadDevice();
+    ASSERT_EQ(m_manager->SetReadDevice(KString(u"G:")), 0);
+    auto reader = m_manager->OpenReadDevice();
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(reader->GetMediumType(), DrvLib::MediumType::CDROM);
 }
@@ -142,18 +142,18 @@ TEST_F(DeviceManagerDrivesTest, ListsNamesSelectsAndOpensRecorders)
 TEST_F(DeviceManagerDrivesTest, ListThreadNoticesAMediumChange)
 {
     // As the engine starts it: the thread first, then the transport.
-    manager->Initialize(false, nullptr);
-    ASSERT_FALSE(manager->Rescan(0));
-    EXPECT_FALSE(IsMountRainier(manager->OpenDeviceByIndex(1).get()));
+    m_manager->Initialize(false, nullptr);
+    ASSERT_FALSE(m_manager->Rescan(0));
+    EXPECT_FALSE(IsMountRainier(m_manager->OpenDeviceByIndex(1).get()));
 
     std::string error;
     ASSERT_TRUE(Recorder("E:")->ChangeMedium(Platform::MediumKind::CdRw, MountRainierImage(),
                                              Platform::MediumState::Closed, kDiscBlocks, error))
         << error;
-    ASSERT_TRUE(AfterPasses([&] { return IsMountRainier(manager->OpenDeviceByIndex(1).get()); }));
+    ASSERT_TRUE(AfterPasses([&] { return IsMountRainier(m_manager->OpenDeviceByIndex(1).get()); }));
 
     // Reads through the device handed out now take logical addresses.
-    auto device = manager->OpenDevice(-2);
+    auto device = m_manager->OpenDevice(-2);
     ASSERT_TRUE(IsMountRainier(device.get()));
     DrvLib::ScsiBuffer block(2048);
     ASSERT_TRUE(device->Read10(0, 1, block));
@@ -162,7 +162,7 @@ TEST_F(DeviceManagerDrivesTest, ListThreadNoticesAMediumChange)
 
     ASSERT_TRUE(Recorder("E:")->ChangeMedium(Platform::MediumKind::None, "", Platform::MediumState::Blank, 0, error))
         << error;
-    EXPECT_TRUE(AfterPasses([&] { return !IsMountRainier(manager->OpenDeviceByIndex(1).get()); }));
+    EXPECT_TRUE(AfterPasses([&] { return !IsMountRainier(m_manager->OpenDeviceByIndex(1).get()); }));
 }
 
 } // namespace

@@ -42,10 +42,10 @@ protected:
     DeviceManagerTest()
     {
         // Padded as drives pad their INQUIRY texts.
-        drives->Add("E:", "VENDOR  ", "E RECORDER      ", "1.00", 1);
-        drives->Add("F:", "FVENDOR ", "F READER        ", "2.0 ", 2);
-        drives->Add("G:", "GVENDOR ", "G RECORDER      ", "3.00", 3);
-        drives->Change(1, [](DriveSetup& d) { d.capabilities = DrvLib::CapabilityMask(DrvLib::CapReadCDR); });
+        m_drives->Add("E:", "VENDOR  ", "E RECORDER      ", "1.00", 1);
+        m_drives->Add("F:", "FVENDOR ", "F READER        ", "2.0 ", 2);
+        m_drives->Add("G:", "GVENDOR ", "G RECORDER      ", "3.00", 3);
+        m_drives->Change(1, [](DriveSetup& d) { d.capabilities = DrvLib::CapabilityMask(DrvLib::CapReadCDR); });
     }
 
     // Factories that note the modes tried and make a driver only for the
@@ -55,10 +55,10 @@ protected:
         RavIZA::TransportFactories factories;
         auto make = [this](int mode) {
             return [this, mode](CallBacks* cb) -> DrvLib::DriverRef {
-                tried.push_back(mode);
-                if (std::find(available.begin(), available.end(), mode) == available.end())
+                m_tried.push_back(mode);
+                if (std::find(m_available.begin(), m_available.end(), mode) == m_available.end())
                     return nullptr;
-                return KMakeRef<FakeDriver>(cb, drives, mode, &scans);
+                return KMakeRef<FakeDriver>(cb, m_drives, mode, &m_scans);
             };
         };
         factories.passThrough = make(0);
@@ -69,18 +69,18 @@ protected:
 
     std::unique_ptr<DeviceManager> MakeManager()
     {
-        return std::make_unique<DeviceManager>(&callbacks, Factories());
+        return std::make_unique<DeviceManager>(&m_callbacks, Factories());
     }
 
     // The device-list thread waits on this clock between passes.
-    KManualClock clock;
-    KClockScope clockScope{clock};
-    FakeCallBacks callbacks;
-    std::shared_ptr<FakeDrives> drives = std::make_shared<FakeDrives>();
-    FakeImageFactory imageFactory;
-    std::vector<int> available{0};
-    std::vector<int> tried;
-    int scans = 0;
+    KManualClock m_clock;
+    KClockScope m_clockScope{m_clock};
+    FakeCallBacks m_callbacks;
+    std::shared_ptr<FakeDrives> m_drives = std::make_shared<FakeDrives>();
+    FakeImageFactory m_imageFactory;
+    std::vector<int> m_available{0};
+    std::vector<int> m_tried;
+    int m_scans = 0;
 };
 
 TEST_F(DeviceManagerTest, RescanTriesTransportsInTheOrderOfTheInterfaceMode)
@@ -89,12 +89,12 @@ TEST_F(DeviceManagerTest, RescanTriesTransportsInTheOrderOfTheInterfaceMode)
         int mode;
         std::vector<int> order;
     } cases[] = {{0, {0, 2, 1}}, {1, {1, 2, 0}}, {2, {2, 0, 1}}, {7, {0, 2, 1}}};
-    available.clear();
+    m_available.clear();
     for (const auto& c : cases) {
-        tried.clear();
+        m_tried.clear();
         auto manager = MakeManager();
         EXPECT_TRUE(manager->Rescan(c.mode)) << c.mode;
-        EXPECT_EQ(tried, c.order) << c.mode;
+        EXPECT_EQ(m_tried, c.order) << c.mode;
         int mode = -5;
         EXPECT_EQ(manager->GetInterfaceMode(mode), 1);
         EXPECT_EQ(mode, -5);
@@ -102,11 +102,11 @@ TEST_F(DeviceManagerTest, RescanTriesTransportsInTheOrderOfTheInterfaceMode)
     }
 
     // The first transport that can be made wins.
-    available = {2, 1};
-    tried.clear();
+    m_available = {2, 1};
+    m_tried.clear();
     auto manager = MakeManager();
     EXPECT_FALSE(manager->Rescan(0));
-    EXPECT_EQ(tried, (std::vector<int>{0, 2}));
+    EXPECT_EQ(m_tried, (std::vector<int>{0, 2}));
     int mode = -5;
     EXPECT_EQ(manager->GetInterfaceMode(mode), 0);
     EXPECT_EQ(mode, 2);
@@ -116,7 +116,7 @@ TEST_F(DeviceManagerTest, RescanScansSelectsTheFirstDriveAndLogsTheDrives)
 {
     auto manager = MakeManager();
     ASSERT_FALSE(manager->Rescan(0));
-    EXPECT_EQ(scans, 1);
+    EXPECT_EQ(m_scans, 1);
     EXPECT_EQ(Texts(manager->GetBurnDeviceNames()), std::vector<std::string>{"E:  [1;0;0] "});
     EXPECT_EQ(Text(manager->GetBurnDeviceName()), "E:  [1;0;0] ");
     EXPECT_EQ(Text(manager->GetReadDeviceName()), kEntryE);
@@ -127,7 +127,7 @@ TEST_F(DeviceManagerTest, RescanScansSelectsTheFirstDriveAndLogsTheDrives)
     auto line = title.base();
     for (int i = 0; i < 3; ++i, ++line) {
         KString expected;
-        drives->Descriptor(i).ToLogText(expected);
+        m_drives->Descriptor(i).ToLogText(expected);
         ASSERT_NE(line, lines.end());
         EXPECT_EQ(*line, "\t" + Text(expected));
     }
@@ -136,17 +136,17 @@ TEST_F(DeviceManagerTest, RescanScansSelectsTheFirstDriveAndLogsTheDrives)
     manager->SetBurnDevice(KString(u"G:"));
     manager->SetReadDevice(KString(u"G:"));
     ASSERT_FALSE(manager->Rescan(0));
-    EXPECT_EQ(scans, 2);
+    EXPECT_EQ(m_scans, 2);
     EXPECT_EQ(Text(manager->GetBurnDeviceName()), "E:  [1;0;0] ");
     EXPECT_EQ(Text(manager->GetReadDeviceName()), kEntryE);
 }
 
 TEST_F(DeviceManagerTest, DeviceNamesListDrivesThatAnswerTheCapabilityProbe)
 {
-    drives->Add("H:", "HVENDOR ", "H NO PROFILES   ", "1.00", 4);
-    drives->Change(3, [](DriveSetup& d) { d.answersCapabilities = false; });
-    drives->Add("I:", "IVENDOR ", "I GONE          ", "1.00", 5);
-    drives->Change(4, [](DriveSetup& d) { d.openable = false; });
+    m_drives->Add("H:", "HVENDOR ", "H NO PROFILES   ", "1.00", 4);
+    m_drives->Change(3, [](DriveSetup& d) { d.answersCapabilities = false; });
+    m_drives->Add("I:", "IVENDOR ", "I GONE          ", "1.00", 5);
+    m_drives->Change(4, [](DriveSetup& d) { d.openable = false; });
     auto manager = MakeManager();
     ASSERT_FALSE(manager->Rescan(0));
 
@@ -222,7 +222,7 @@ TEST_F(DeviceManagerTest, AllBurnDevicesOpenAsOneGroupOrNotAtAll)
     EXPECT_EQ(DriveOf(&multi->GetMember(1)), "G:");
     EXPECT_EQ(DriveOf(group.get()), "E:G:");
 
-    drives->Change(2, [](DriveSetup& d) { d.openable = false; });
+    m_drives->Change(2, [](DriveSetup& d) { d.openable = false; });
     EXPECT_EQ(manager->OpenBurnDevice(), nullptr);
     EXPECT_EQ(Texts(manager->GetBurnDeviceNames()), (std::vector<std::string>{"E:  [1;0;0] ", "G:  [3;0;0] "}));
 }
@@ -230,7 +230,7 @@ TEST_F(DeviceManagerTest, AllBurnDevicesOpenAsOneGroupOrNotAtAll)
 TEST_F(DeviceManagerTest, ReadDeviceIsADriveOrTheImageSource)
 {
     auto manager = MakeManager();
-    manager->Initialize(false, &imageFactory);
+    manager->Initialize(false, &m_imageFactory);
     ASSERT_FALSE(manager->Rescan(0));
     ASSERT_TRUE(manager->SetImageFilePath(KString(u"/images/disc.iso")));
 
@@ -241,19 +241,19 @@ TEST_F(DeviceManagerTest, ReadDeviceIsADriveOrTheImageSource)
     EXPECT_EQ(manager->SetReadDevice(KString(u">")), 0);
     EXPECT_EQ(Text(manager->GetReadDeviceName()), ">");
     EXPECT_EQ(DriveOf(manager->OpenReadDevice().get()), "#:");
-    EXPECT_EQ(imageFactory.paths.back(), "/images/disc.iso");
+    EXPECT_EQ(m_imageFactory.paths.back(), "/images/disc.iso");
 
     manager->SetReadDevice(KString(u"G:"));
-    drives->Change(2, [](DriveSetup& d) { d.openable = false; });
+    m_drives->Change(2, [](DriveSetup& d) { d.openable = false; });
     EXPECT_EQ(Text(manager->GetReadDeviceName()), "");
 }
 
 TEST_F(DeviceManagerTest, ImageDeviceIsListedFirstAndSelectedByDefault)
 {
     auto manager = MakeManager();
-    manager->Initialize(true, &imageFactory);
+    manager->Initialize(true, &m_imageFactory);
     ASSERT_FALSE(manager->Rescan(0));
-    EXPECT_EQ(scans, 0);  // drives are not scanned while the image device is on
+    EXPECT_EQ(m_scans, 0);  // drives are not scanned while the image device is on
     EXPECT_EQ(Texts(manager->GetDeviceNames(true)).front(), "#: Image device");
     EXPECT_EQ(manager->FindDeviceIndex(KString(u"#:")), 0);
     EXPECT_EQ(Texts(manager->GetBurnDeviceNames()), std::vector<std::string>{"#:  [0;0;0] "});
@@ -262,14 +262,14 @@ TEST_F(DeviceManagerTest, ImageDeviceIsListedFirstAndSelectedByDefault)
     manager->SetImageFilePath(KString(u"/images/out.iso"));
     auto image = manager->OpenBurnDevice();
     EXPECT_EQ(DriveOf(image.get()), "#:");
-    EXPECT_EQ(imageFactory.paths.back(), "/images/out.iso");
+    EXPECT_EQ(m_imageFactory.paths.back(), "/images/out.iso");
 
-    imageFactory.makesDevice = false;
+    m_imageFactory.makesDevice = false;
     EXPECT_EQ(manager->OpenDevice(0), nullptr);
     EXPECT_EQ(Text(manager->GetBurnDeviceName()), "");
 
     EXPECT_FALSE(manager->EnableImageDevice(false));
-    EXPECT_EQ(scans, 1);
+    EXPECT_EQ(m_scans, 1);
     EXPECT_EQ(manager->FindDeviceIndex(KString(u"#:")), -1);
     EXPECT_EQ(manager->SetBurnDevice(KString(u"#:")), 6);
     EXPECT_EQ(Text(manager->GetBurnDeviceName()), "E:  [1;0;0] ");
@@ -300,43 +300,43 @@ TEST_F(DeviceManagerTest, BurnDevicesLoseMediaChangeNotificationWhileSelected)
     auto manager = MakeManager();
     ASSERT_FALSE(manager->Rescan(0));
     manager->SetBurnDevice(KString(u"F:"));
-    EXPECT_TRUE(drives->TakeNotifications().empty());  // switch off: left alone
+    EXPECT_TRUE(m_drives->TakeNotifications().empty());  // switch off: left alone
 
     manager->EnableMCNDisabling(true);
-    EXPECT_EQ(drives->TakeNotifications(), (std::vector<Notification>{{"F:", false}}));
+    EXPECT_EQ(m_drives->TakeNotifications(), (std::vector<Notification>{{"F:", false}}));
     manager->EnableMCNDisabling(true);
-    EXPECT_TRUE(drives->TakeNotifications().empty());
+    EXPECT_TRUE(m_drives->TakeNotifications().empty());
 
     manager->SetBurnDevice(KString(u"E:"));
-    EXPECT_EQ(drives->TakeNotifications(), (std::vector<Notification>{{"F:", true}, {"E:", false}}));
+    EXPECT_EQ(m_drives->TakeNotifications(), (std::vector<Notification>{{"F:", true}, {"E:", false}}));
     manager->AddBurnDevice(KString(u"G:"));
     manager->RemoveBurnDevice(KString(u"E:"));
-    EXPECT_EQ(drives->TakeNotifications(), (std::vector<Notification>{{"G:", false}, {"E:", true}}));
+    EXPECT_EQ(m_drives->TakeNotifications(), (std::vector<Notification>{{"G:", false}, {"E:", true}}));
 
     manager->EnableMCNDisabling(false);
     manager->EnableMCNDisabling(true);
-    EXPECT_EQ(drives->TakeNotifications(), (std::vector<Notification>{{"G:", true}, {"G:", false}}));
+    EXPECT_EQ(m_drives->TakeNotifications(), (std::vector<Notification>{{"G:", true}, {"G:", false}}));
 
     // A rescan and the end of the manager give it back.
     manager->Rescan(0);
-    EXPECT_EQ(drives->TakeNotifications(), (std::vector<Notification>{{"G:", true}, {"E:", false}}));
+    EXPECT_EQ(m_drives->TakeNotifications(), (std::vector<Notification>{{"G:", true}, {"E:", false}}));
     manager.reset();
-    EXPECT_EQ(drives->TakeNotifications(), (std::vector<Notification>{{"E:", true}}));
+    EXPECT_EQ(m_drives->TakeNotifications(), (std::vector<Notification>{{"E:", true}}));
 }
 
 TEST_F(DeviceManagerTest, PollingWrapsDrivesHoldingAMountRainierCD)
 {
     auto manager = MakeManager();
-    manager->Initialize(false, &imageFactory);
+    manager->Initialize(false, &m_imageFactory);
     ASSERT_FALSE(manager->Rescan(0));
     manager->AddBurnDevice(KString(u"F:"));
     auto mountRainier = [](DriveSetup& d) {
         d.medium = DrvLib::MediumType::CDRW;
         d.mountRainier = true;
     };
-    drives->Change(0, mountRainier);
+    m_drives->Change(0, mountRainier);
     // The same signatures on a DVD do not count.
-    drives->Change(1, [](DriveSetup& d) { d.mountRainier = true; });
+    m_drives->Change(1, [](DriveSetup& d) { d.mountRainier = true; });
 
     // The device-list thread may poll before this line on a slow run, so only
     // the state after an explicit poll is checked.
@@ -350,28 +350,28 @@ TEST_F(DeviceManagerTest, PollingWrapsDrivesHoldingAMountRainierCD)
     EXPECT_TRUE(IsMountRainier(&multi->GetMember(0)));
 
     // Another CD without a pass seeing anything else keeps the state.
-    drives->Change(0, [](DriveSetup& d) { d.mountRainier = false; });
+    m_drives->Change(0, [](DriveSetup& d) { d.mountRainier = false; });
     manager->PollDrives();
     EXPECT_TRUE(IsMountRainier(manager->OpenDeviceByIndex(1).get()));
 
     // A DVD in between clears it; the next CD is checked afresh.
-    drives->Change(0, [](DriveSetup& d) { d.medium = DrvLib::MediumType::DVDPlusRW; });
+    m_drives->Change(0, [](DriveSetup& d) { d.medium = DrvLib::MediumType::DVDPlusRW; });
     manager->PollDrives();
     EXPECT_FALSE(IsMountRainier(manager->OpenDeviceByIndex(1).get()));
-    drives->Change(0, mountRainier);
+    m_drives->Change(0, mountRainier);
     manager->PollDrives();
     EXPECT_TRUE(IsMountRainier(manager->OpenDeviceByIndex(1).get()));
 
     // The image device is checked each time it is opened.
-    imageFactory.mountRainier = true;
+    m_imageFactory.mountRainier = true;
     EXPECT_TRUE(IsMountRainier(manager->OpenDeviceByIndex(0).get()));
-    imageFactory.medium = DrvLib::MediumType::DVDPlusRW;
+    m_imageFactory.medium = DrvLib::MediumType::DVDPlusRW;
     EXPECT_FALSE(IsMountRainier(manager->OpenDeviceByIndex(-2).get()));
 }
 
 TEST_F(DeviceManagerTest, ListThreadPollsEverySecondAndPausesOutsideTheLock)
 {
-    drives->Change(0, [](DriveSetup& d) {
+    m_drives->Change(0, [](DriveSetup& d) {
         d.medium = DrvLib::MediumType::CDRW;
         d.mountRainier = true;
     });
@@ -385,10 +385,10 @@ TEST_F(DeviceManagerTest, ListThreadPollsEverySecondAndPausesOutsideTheLock)
     ASSERT_EQ(open.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "lock held during the pause";
     EXPECT_TRUE(open.get());
 
-    drives->Change(0, [](DriveSetup& d) { d.medium = DrvLib::MediumType::DVDPlusRW; });
-    clock.Advance(DeviceManager::kPollIntervalMs - 1);
+    m_drives->Change(0, [](DriveSetup& d) { d.medium = DrvLib::MediumType::DVDPlusRW; });
+    m_clock.Advance(DeviceManager::kPollIntervalMs - 1);
     EXPECT_TRUE(IsMountRainier(manager->OpenDeviceByIndex(1).get()));
-    clock.Advance(1);
+    m_clock.Advance(1);
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (IsMountRainier(manager->OpenDeviceByIndex(1).get()) && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

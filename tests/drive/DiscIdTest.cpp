@@ -24,14 +24,14 @@ protected:
     // A fresh disc: the previous recorder and its state file go first.
     void Fresh(MediumKind kind, MediumState state = MediumState::Blank, const std::string& image = std::string())
     {
-        device.reset();
-        recorder.reset();
-        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        m_device.reset();
+        m_recorder.reset();
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
             std::filesystem::remove_all(entry.path());
         Load(kind, state, image);
     }
 
-    std::unique_ptr<IDiscID> Identity() { return std::unique_ptr<IDiscID>(device->GetDiscID()); }
+    std::unique_ptr<IDiscID> Identity() { return std::unique_ptr<IDiscID>(m_device->GetDiscID()); }
 };
 
 TEST_F(DiscIdTest, RecordedDiscKeepsItsVolumeSectors)
@@ -95,11 +95,11 @@ TEST_F(DiscIdTest, CheckSignatureReadsTheKindLetters)
         std::string image = PatternImage(64);
         image.replace(0, 8, c.head, 8);
         Fresh(MediumKind::DvdRom, MediumState::Closed, image);
-        EXPECT_EQ(device->CheckSignature(), c.expected) << std::string(c.head, 8);
+        EXPECT_EQ(m_device->CheckSignature(), c.expected) << std::string(c.head, 8);
     }
     // LBA 0 cannot be read on a blank disc.
     Fresh(MediumKind::DvdPlusR);
-    EXPECT_EQ(device->CheckSignature(), ErrNoSignature);
+    EXPECT_EQ(m_device->CheckSignature(), ErrNoSignature);
 }
 
 TEST_F(DiscIdTest, ErasableAndWritableFollowDiscInformationAndMediumType)
@@ -123,12 +123,12 @@ TEST_F(DiscIdTest, ErasableAndWritableFollowDiscInformationAndMediumType)
         SCOPED_TRACE(static_cast<int>(c.kind));
         Fresh(c.kind, c.state, c.state == MediumState::Blank ? std::string() : PatternImage(64));
         if (c.failDiscInformation)
-            recorder->Faults().FailCommand(0x51, {5, 0x24, 0}, Platform::kForever);
-        EXPECT_EQ(device->IsErasable(), c.erasable);
-        EXPECT_EQ(device->IsWritable(), c.writable);
+            m_recorder->Faults().FailCommand(0x51, {5, 0x24, 0}, Platform::kForever);
+        EXPECT_EQ(m_device->IsErasable(), c.erasable);
+        EXPECT_EQ(m_device->IsWritable(), c.writable);
     }
     // A single drive is not a group.
-    EXPECT_FALSE(AllDrivesHoldDVDMinusRW(device.get()));
+    EXPECT_FALSE(AllDrivesHoldDVDMinusRW(m_device.get()));
 }
 
 namespace {
@@ -161,11 +161,11 @@ private:
 TEST_F(DiscIdTest, AllDrivesHoldDVDMinusRWAsksEveryMemberOfAGroup)
 {
     Load(MediumKind::None);
-    EXPECT_TRUE(AllDrivesHoldDVDMinusRW(std::make_unique<FakeGroup>(*recorder,
+    EXPECT_TRUE(AllDrivesHoldDVDMinusRW(std::make_unique<FakeGroup>(*m_recorder,
                                                                     std::initializer_list<MediumKind>{})
                                             .get()));
-    FakeGroup both(*recorder, {MediumKind::DvdMinusRwRestricted, MediumKind::DvdMinusRwSequential});
+    FakeGroup both(*m_recorder, {MediumKind::DvdMinusRwRestricted, MediumKind::DvdMinusRwSequential});
     EXPECT_TRUE(AllDrivesHoldDVDMinusRW(&both));
-    FakeGroup mixed(*recorder, {MediumKind::DvdMinusRwSequential, MediumKind::DvdPlusRw});
+    FakeGroup mixed(*m_recorder, {MediumKind::DvdMinusRwSequential, MediumKind::DvdPlusRw});
     EXPECT_FALSE(AllDrivesHoldDVDMinusRW(&mixed));
 }

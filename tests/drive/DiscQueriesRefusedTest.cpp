@@ -80,22 +80,22 @@ std::vector<uint8_t> Capacity(uint32_t lastLba)
 
 class DiscQueriesRefusedTest : public ScriptedDeviceTest {
 protected:
-    ScriptedCommand& DiscInformation() { return channel.Expect({0x51, 0, 0, 0, 0, 0, 0, 0, 56, 0}).In(56); }
+    ScriptedCommand& DiscInformation() { return m_channel.Expect({0x51, 0, 0, 0, 0, 0, 0, 0, 56, 0}).In(56); }
     void Profile(uint16_t profile)
     {
-        channel.Expect(GetConfigurationCdb(0, 268)).In(268).Answer(FeatureAnswer(0, {}, 0x01, profile));
+        m_channel.Expect(GetConfigurationCdb(0, 268)).In(268).Answer(FeatureAnswer(0, {}, 0x01, profile));
     }
-    ScriptedCommand& AtipMsf() { return channel.Expect({0x43, 0x02, 0x04, 0, 0, 0, 0, 0, 26, 0}).In(26); }
-    ScriptedCommand& Toc() { return channel.Expect({0x43, 0, 0, 0, 0, 0, 0, 0x03, 0x1C, 0}).In(796); }
+    ScriptedCommand& AtipMsf() { return m_channel.Expect({0x43, 0x02, 0x04, 0, 0, 0, 0, 0, 26, 0}).In(26); }
+    ScriptedCommand& Toc() { return m_channel.Expect({0x43, 0, 0, 0, 0, 0, 0, 0x03, 0x1C, 0}).In(796); }
     ScriptedCommand& FormatCapacities()
     {
-        return channel.Expect({0x23, 0, 0, 0, 0, 0, 0, 0x01, 0x0C, 0}).In(268);
+        return m_channel.Expect({0x23, 0, 0, 0, 0, 0, 0, 0x01, 0x0C, 0}).In(268);
     }
     ScriptedCommand& TrackInfo(uint8_t track)
     {
-        return channel.Expect({0x52, 0x01, 0, 0, 0, track, 0, 0, 38, 0}).In(38).Timeout(60);
+        return m_channel.Expect({0x52, 0x01, 0, 0, 0, track, 0, 0, 38, 0}).In(38).Timeout(60);
     }
-    ScriptedCommand& ReadCapacity() { return channel.Expect({0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}).In(8); }
+    ScriptedCommand& ReadCapacity() { return m_channel.Expect({0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}).In(8); }
     void RefusesRecorderQueries(uint8_t track)
     {
         FormatCapacities().Fails(0x05, 0x20, 0x00);
@@ -167,8 +167,8 @@ TEST_F(DiscQueriesRefusedTest, CapacityOfFinishedDiscsWhenTheRecorderQueriesAreR
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.script();
-        EXPECT_EQ(GetMediumCapacity(device), c.capacity);
-        EXPECT_EQ(channel.Remaining(), 0u);
+        EXPECT_EQ(GetMediumCapacity(m_device), c.capacity);
+        EXPECT_EQ(m_channel.Remaining(), 0u);
     }
 }
 
@@ -181,16 +181,16 @@ TEST_F(DiscQueriesRefusedTest, AnEmptyDriveReportsNoMedium)
     TrackInfo(1).Fails(0x05, 0x20, 0x00);
     Toc().Fails(0x02, 0x3A, 0x00);
     TrackInformation info;
-    EXPECT_EQ(QueryTrackInformation(device, 1, info, kQueryEverything), ErrNoMedium);
+    EXPECT_EQ(QueryTrackInformation(m_device, 1, info, kQueryEverything), ErrNoMedium);
 
     DiscInformation().Fails(0x02, 0x3A, 0x01);
     DiscLayout layout;
-    EXPECT_EQ(ReadDiscLayout(device, layout), ErrNoMedium);
+    EXPECT_EQ(ReadDiscLayout(m_device, layout), ErrNoMedium);
     EXPECT_TRUE(layout.sessions.empty() && layout.tracks.empty());
 
     ReadCapacity().Fails(0x02, 0x3A, 0x02);
     try {
-        DiscReader reader(&device, 0, 16, 2048, ReadErrorCorrectionParams(), nullptr);
+        DiscReader reader(&m_device, 0, 16, 2048, ReadErrorCorrectionParams(), nullptr);
         ADD_FAILURE() << "a reader over an empty drive";
     } catch (const KException& e) {
         EXPECT_EQ(e.code, ErrNoMedium);
@@ -202,9 +202,9 @@ TEST_F(DiscQueriesRefusedTest, ACommandThatNeverReachedTheDriveIsNotMistakenForI
     // The failed READ(10) leaves sense data; the layout query after it is
     // refused by the adapter and must not report that read error.
     ScsiBuffer sector(2048);
-    channel.Expect({0x28, 0, 0, 0, 0, 16, 0, 0, 1, 0}).In(2048).Fails(0x03, 0x11, 0x00);
-    EXPECT_FALSE(device.Read10(16, 1, sector));
+    m_channel.Expect({0x28, 0, 0, 0, 0, 16, 0, 0, 1, 0}).In(2048).Fails(0x03, 0x11, 0x00);
+    EXPECT_FALSE(m_device.Read10(16, 1, sector));
     DiscInformation().Undelivered(0x07);
     DiscLayout layout;
-    EXPECT_EQ(ReadDiscLayout(device, layout), ErrCommandNotDelivered);
+    EXPECT_EQ(ReadDiscLayout(m_device, layout), ErrCommandNotDelivered);
 }

@@ -19,21 +19,21 @@ protected:
     // the session is closed too when asked (left open for more).
     void WriteTrack(uint32_t sectors, uint8_t dataBlockType, bool closeSession, bool keepOpen = true)
     {
-        ASSERT_TRUE(SetupWriteParameters(*device, false, true, keepOpen, device->GetMediumType(), dataBlockType,
+        ASSERT_TRUE(SetupWriteParameters(*m_device, false, true, keepOpen, m_device->GetMediumType(), dataBlockType,
                                          KString(), KString()));
         // The invisible track, the last one the disc information counts.
         uint8_t disc[kDiscInformationBytes], track[kTrackInformationBytes];
-        ASSERT_TRUE(device->ReadDiscInformation(disc));
-        ASSERT_TRUE(device->ReadTrackInformation(uint32_t(disc[11] << 8 | disc[6]), track, 1));
+        ASSERT_TRUE(m_device->ReadDiscInformation(disc));
+        ASSERT_TRUE(m_device->ReadTrackInformation(uint32_t(disc[11] << 8 | disc[6]), track, 1));
         const uint32_t nwa = LoadHost32(track + 12);
         const uint32_t blockBytes = dataBlockType == 0 ? 2352 : 2048;
         std::vector<uint8_t> data(size_t(sectors) * blockBytes, 0x11);
         ScsiBuffer buffer(data.data(), uint32_t(data.size()));
-        ASSERT_TRUE(device->Write10(nwa, uint16_t(sectors), buffer));
-        ASSERT_TRUE(device->FlushCache(60000, false));
-        ASSERT_TRUE(device->CloseTrackSession(false));
+        ASSERT_TRUE(m_device->Write10(nwa, uint16_t(sectors), buffer));
+        ASSERT_TRUE(m_device->FlushCache(60000, false));
+        ASSERT_TRUE(m_device->CloseTrackSession(false));
         if (closeSession) {
-            ASSERT_TRUE(device->CloseTrackSession(true));
+            ASSERT_TRUE(m_device->CloseTrackSession(true));
         }
     }
 };
@@ -44,7 +44,7 @@ TEST_F(DiscQueriesTest, AnEmptyCdRHasNoTracksAndNoDiscId)
 {
     Load(MediumKind::CdR);
     MediumInformation info;
-    ASSERT_EQ(QueryMediumInformation(*device, info), 0);
+    ASSERT_EQ(QueryMediumInformation(*m_device, info), 0);
     EXPECT_EQ(info.mediumType, MediumType::CDR);
     EXPECT_EQ(info.discStatus, 0);
     EXPECT_EQ(info.extendedType, ExtendedUnknown);
@@ -52,10 +52,10 @@ TEST_F(DiscQueriesTest, AnEmptyCdRHasNoTracksAndNoDiscId)
     EXPECT_GT(info.capacity, 0u);
     EXPECT_EQ(info.used, 0u);
     KString id;
-    EXPECT_EQ(ComputeFreedbDiscId(*device, id), ErrNoMedium);
-    EXPECT_TRUE(IsMediumBlank(*device));
+    EXPECT_EQ(ComputeFreedbDiscId(*m_device, id), ErrNoMedium);
+    EXPECT_TRUE(IsMediumBlank(*m_device));
     int32_t nwa = -1;
-    EXPECT_EQ(GetNextWritableAddress(*device, nwa, nullptr), 0);
+    EXPECT_EQ(GetNextWritableAddress(*m_device, nwa, nullptr), 0);
     EXPECT_EQ(nwa, 0);
 }
 
@@ -65,41 +65,41 @@ TEST_F(DiscQueriesTest, AClosedTwoSessionCd)
     WriteTrack(600, 8, true);
     WriteTrack(300, 8, true, false);
     MediumInformation info;
-    ASSERT_EQ(QueryMediumInformation(*device, info), 0);
+    ASSERT_EQ(QueryMediumInformation(*m_device, info), 0);
     EXPECT_EQ(info.discStatus, 2);
     EXPECT_EQ(info.firstSession, 1u);
     EXPECT_EQ(info.lastSession, 2u);
     EXPECT_EQ(info.lastTrack, 2u);
     EXPECT_EQ(info.extendedType, ExtendedMultisessionCD);
-    EXPECT_EQ(GetSessionCount(*device), 2);
-    EXPECT_EQ(GetTrackCount(*device), 2);
-    EXPECT_FALSE(IsMediumBlank(*device));
+    EXPECT_EQ(GetSessionCount(*m_device), 2);
+    EXPECT_EQ(GetTrackCount(*m_device), 2);
+    EXPECT_FALSE(IsMediumBlank(*m_device));
 
     SessionInformation second;
-    ASSERT_EQ(QuerySessionInformation(*device, 2, second), 0);
+    ASSERT_EQ(QuerySessionInformation(*m_device, 2, second), 0);
     // A packed record: its fields are copied out before comparing.
     EXPECT_EQ(uint32_t{second.firstTrack}, 2u);
     EXPECT_EQ(uint32_t{second.lastTrack}, 2u);
     EXPECT_EQ(uint32_t{second.size}, 300u);
     EXPECT_EQ(int{second.last}, 1);
-    EXPECT_EQ(QuerySessionInformation(*device, 0, second), ErrBadParameter);
-    EXPECT_EQ(QuerySessionInformation(*device, 4, second), ErrBadParameter);
+    EXPECT_EQ(QuerySessionInformation(*m_device, 0, second), ErrBadParameter);
+    EXPECT_EQ(QuerySessionInformation(*m_device, 4, second), ErrBadParameter);
 
     TrackInformation track;
-    ASSERT_EQ(QueryTrackInformation(*device, 1, track, kQueryDataForm), 0);
+    ASSERT_EQ(QueryTrackInformation(*m_device, 1, track, kQueryDataForm), 0);
     EXPECT_EQ(track.dataForm, 1);
     EXPECT_EQ(track.size, 600u);
-    EXPECT_EQ(QueryTrackInformation(*device, 4, track, 0), ErrBadParameter);
+    EXPECT_EQ(QueryTrackInformation(*m_device, 4, track, 0), ErrBadParameter);
 
     DiscLayout layout;
-    ASSERT_EQ(ReadDiscLayout(*device, layout), 0);
+    ASSERT_EQ(ReadDiscLayout(*m_device, layout), 0);
     ASSERT_EQ(layout.sessions.size(), 2u);
     ASSERT_EQ(layout.tracks.size(), 2u);
     EXPECT_EQ(layout.tracks[1].session, 2);
     EXPECT_EQ(layout.tracks[1].length, 300);
 
     std::vector<int32_t> starts;
-    ASSERT_EQ(ReadTrackStartAddresses(*device, starts), 0);
+    ASSERT_EQ(ReadTrackStartAddresses(*m_device, starts), 0);
     EXPECT_EQ(starts.size(), 3u) << "two tracks and the lead-out";
 }
 
@@ -108,7 +108,7 @@ TEST_F(DiscQueriesTest, AnAppendableDvdPlusR)
     Load(MediumKind::DvdPlusR, MediumState::Blank, std::string(), 50000);
     WriteTrack(1000, 8, true);
     MediumInformation info;
-    ASSERT_EQ(QueryMediumInformation(*device, info), 0);
+    ASSERT_EQ(QueryMediumInformation(*m_device, info), 0);
     EXPECT_EQ(info.discStatus, 1);
     EXPECT_EQ(info.extendedType, ExtendedDVD);
     EXPECT_EQ(info.lastSession, 1u);
@@ -118,7 +118,7 @@ TEST_F(DiscQueriesTest, AnAppendableDvdPlusR)
     EXPECT_EQ(info.used, 1000u);
     EXPECT_LT(info.freeBlocks, info.capacity - info.used);
     int32_t nwa = 0;
-    ASSERT_EQ(GetNextWritableAddress(*device, nwa, nullptr), 0);
+    ASSERT_EQ(GetNextWritableAddress(*m_device, nwa, nullptr), 0);
     EXPECT_GE(nwa, 1000);
     EXPECT_FALSE(info.manufacturer.IsEmpty());
 }
@@ -127,7 +127,7 @@ TEST_F(DiscQueriesTest, OverwritableMediaAndDvdRam)
 {
     Load(MediumKind::DvdPlusRw, MediumState::Blank, std::string(), 30000);
     int32_t nwa = -1;
-    EXPECT_EQ(GetNextWritableAddress(*device, nwa, nullptr), 0);
+    EXPECT_EQ(GetNextWritableAddress(*m_device, nwa, nullptr), 0);
     EXPECT_EQ(nwa, 0);
 
     // A formatted DVD+RW holding an ISO volume: recorded size is the volume's.
@@ -138,15 +138,15 @@ TEST_F(DiscQueriesTest, OverwritableMediaAndDvdRam)
     image[16 * 2048 + 81] = image[16 * 2048 + 82] = image[16 * 2048 + 83] = 0;
     Load(MediumKind::DvdPlusRw, MediumState::Closed, image, 30000);
     uint32_t recorded = 0;
-    EXPECT_EQ(GetRecordedSize(*device, recorded), 0);
+    EXPECT_EQ(GetRecordedSize(*m_device, recorded), 0);
     EXPECT_EQ(recorded, 200u);
-    EXPECT_EQ(GetNextWritableAddress(*device, nwa, nullptr), 0);
+    EXPECT_EQ(GetNextWritableAddress(*m_device, nwa, nullptr), 0);
     EXPECT_EQ(nwa, 200);
-    EXPECT_FALSE(IsMediumBlank(*device));
+    EXPECT_FALSE(IsMediumBlank(*m_device));
 
     Load(MediumKind::DvdRam, MediumState::Blank, std::string(), 30000);
     MediumInformation info;
-    ASSERT_EQ(QueryMediumInformation(*device, info), 0);
+    ASSERT_EQ(QueryMediumInformation(*m_device, info), 0);
     EXPECT_EQ(info.discStatus, 1);
 }
 
@@ -155,7 +155,7 @@ TEST_F(DiscQueriesTest, PseudoOverwriteBdR)
     Load(MediumKind::BdRPseudoOverwrite, MediumState::Blank, std::string(), 40000);
     WriteTrack(500, 8, false);
     MediumInformation info;
-    ASSERT_EQ(QueryMediumInformation(*device, info), 0);
+    ASSERT_EQ(QueryMediumInformation(*m_device, info), 0);
     EXPECT_EQ(info.mediumType, MediumType::BDR);
     EXPECT_EQ(info.extendedType, ExtendedBD);
     EXPECT_GE(info.used, 500u);
@@ -167,31 +167,31 @@ TEST_F(DiscQueriesTest, AudioIndexesAndDiscId)
     WriteTrack(9000, 0, false);  // 2 minutes of audio
     WriteTrack(600, 0, true, false);
     TrackInformation first, second;
-    ASSERT_EQ(QueryTrackInformation(*device, 1, first, kQueryEverything), 0);
-    ASSERT_EQ(QueryTrackInformation(*device, 2, second, kQueryEverything), 0);
+    ASSERT_EQ(QueryTrackInformation(*m_device, 1, first, kQueryEverything), 0);
+    ASSERT_EQ(QueryTrackInformation(*m_device, 2, second, kQueryEverything), 0);
     EXPECT_EQ(first.dataForm, 0);
 
     int count = 0;
-    ASSERT_EQ(GetTrackIndexCount(*device, second, count), 0);
+    ASSERT_EQ(GetTrackIndexCount(*m_device, second, count), 0);
     EXPECT_EQ(count, 2);
     std::vector<int32_t> indexes;
-    ASSERT_EQ(QueryTrackIndexes(*device, first, indexes), 0);
+    ASSERT_EQ(QueryTrackIndexes(*m_device, first, indexes), 0);
     ASSERT_EQ(indexes.size(), 2u);
     EXPECT_EQ(indexes[0], -150) << "a track at LBA 0 has its pregap before the disc";
     EXPECT_EQ(indexes[1], 0);
     // The gap before a track-at-once track holds no readable sector here:
     // the pregap search meets only out-of-range answers and gives up.
-    EXPECT_EQ(QueryTrackIndexes(*device, second, indexes), 1);
+    EXPECT_EQ(QueryTrackIndexes(*m_device, second, indexes), 1);
 
     KString id;
-    ASSERT_EQ(ComputeFreedbDiscId(*device, id), 0);
+    ASSERT_EQ(ComputeFreedbDiscId(*m_device, id), 0);
     // Digit sums 2 (00:02) + 7 (02:04), 130 s from the first start to the end, two tracks.
     ASSERT_EQ(second.start, 9152);
     EXPECT_EQ(id, KString("09008202"));
 
     TrackInformation data = first;
     data.dataForm = 1;
-    EXPECT_EQ(QueryTrackIndexes(*device, data, indexes), 1) << "data tracks have no indexes to search";
+    EXPECT_EQ(QueryTrackIndexes(*m_device, data, indexes), 1) << "data tracks have no indexes to search";
 }
 
 namespace {
@@ -218,13 +218,13 @@ public:
 class TwoDrives : public TargetPhysicalDevice, public IDeviceMembers {
 public:
     TwoDrives(MMDevice& a, MMDevice& b, Platform::IScsiTarget& target)
-        : TargetPhysicalDevice(target, MakeDescriptor("G:", "GROUP   ", "DRIVES          ")), a_(a), b_(b) {}
+        : TargetPhysicalDevice(target, MakeDescriptor("G:", "GROUP   ", "DRIVES          ")), m_first(a), m_second(b) {}
     int GetMemberCount() override { return 2; }
-    MMDevice& GetMember(int i) override { return i == 0 ? a_ : b_; }
+    MMDevice& GetMember(int i) override { return i == 0 ? m_first : m_second; }
 
 private:
-    MMDevice& a_;
-    MMDevice& b_;
+    MMDevice& m_first;
+    MMDevice& m_second;
 };
 
 int FakeDetector(MMDevice&, uint16_t, DetectedTrackFileSystems& found)
@@ -241,17 +241,17 @@ TEST_F(DiscQueriesTest, HooksForImagesGroupsAndFileSystems)
 {
     Load(MediumKind::DvdPlusR, MediumState::Blank, std::string(), 50000);
     WriteTrack(64, 8, true);
-    IndexedDevice indexed(*recorder, MakeDescriptor("I:", "KORVANE ", "IMAGE           "));
+    IndexedDevice indexed(*m_recorder, MakeDescriptor("I:", "KORVANE ", "IMAGE           "));
     TrackInformation track;
     track.trackNumber = 1;
     std::vector<int32_t> indexes;
     ASSERT_EQ(QueryTrackIndexes(indexed, track, indexes), 0);
     EXPECT_EQ(indexes, (std::vector<int32_t>{0, 150, 300}));
 
-    auto other = recorder;
+    auto other = m_recorder;
     Load(MediumKind::DvdPlusR, MediumState::Blank, std::string(), 50000);
     TargetPhysicalDevice first(*other, MakeDescriptor("E:", "KORVANE ", "SOFT RECORDER   "));
-    TwoDrives group(first, *device, *recorder);
+    TwoDrives group(first, *m_device, *m_recorder);
     int32_t nwa = 0;
     EXPECT_EQ(GetNextWritableAddress(group, nwa, nullptr), ErrDrivesDisagree);
 

@@ -222,20 +222,20 @@ protected:
     void SetUp() override
     {
         Load(Platform::MediumKind::CdR);
-        events.texts[138] = u"Operation aborted by user";
-        events.texts[142] = u"A write-error occured.";
+        m_events.texts[138] = u"Operation aborted by user";
+        m_events.texts[142] = u"A write-error occured.";
     }
 
     std::unique_ptr<TaskList> MakeList(const std::vector<StepPlan>& plan, bool eject, bool verify,
                                        bool testWrite = false)
     {
-        auto list = std::make_unique<TaskList>(eject, verify, &events);
+        auto list = std::make_unique<TaskList>(eject, verify, &m_events);
         list->SetTestWriteFlag(testWrite);
-        steps.clear();
+        m_steps.clear();
         for (std::size_t i = 0; i < plan.size(); ++i) {
-            auto step = std::make_unique<LoggedStep>(log, "step " + std::to_string(i + 1), plan[i].result,
+            auto step = std::make_unique<LoggedStep>(m_log, "step " + std::to_string(i + 1), plan[i].result,
                                                      plan[i].writes);
-            steps.push_back(step.get());
+            m_steps.push_back(step.get());
             list->AddTask(std::move(step));
         }
         return list;
@@ -243,8 +243,8 @@ protected:
 
     void AddVerifier(TaskList& list, bool verified)
     {
-        auto owned = std::make_unique<LoggedVerifier>(log, verified);
-        verifier = owned.get();
+        auto owned = std::make_unique<LoggedVerifier>(m_log, verified);
+        m_verifier = owned.get();
         list.SetVerifier(std::move(owned));
     }
 
@@ -253,9 +253,9 @@ protected:
     // until the job has finished.
     IThreadedJob* Start(std::unique_ptr<TaskList> list)
     {
-        std::lock_guard<std::mutex> exportLock(engine.mutex);
+        std::lock_guard<std::mutex> exportLock(m_engine.mutex);
         std::unique_ptr<IThreadedJob> job = ThreadedJob::Create(
-            &engine, std::make_unique<LoggedDevice>(*recorder, log), std::move(list), &events);
+            &m_engine, std::make_unique<LoggedDevice>(*m_recorder, m_log), std::move(list), &m_events);
         EXPECT_EQ(job->Start(), 0);
         return job.release();
     }
@@ -264,14 +264,14 @@ protected:
     // gone).
     void WaitUntilGone(const std::string& lastDestroyed)
     {
-        ASSERT_TRUE(log.WaitFor("job finished"));
-        ASSERT_TRUE(log.WaitFor(lastDestroyed));
+        ASSERT_TRUE(m_log.WaitFor("job finished"));
+        ASSERT_TRUE(m_log.WaitFor(lastDestroyed));
     }
 
     // The log from the job's start up to and including "job finished".
     std::vector<std::string> JobEntries()
     {
-        std::vector<std::string> entries = log.Entries();
+        std::vector<std::string> entries = m_log.Entries();
         auto begin = std::find(entries.begin(), entries.end(), "begin exclusive use");
         auto end = std::find(entries.begin(), entries.end(), "job finished");
         if (begin == entries.end() || end == entries.end())
@@ -282,16 +282,16 @@ protected:
     // Whether the recorder's tray still holds a readable medium.
     bool MediumInDrive()
     {
-        TargetPhysicalDevice probe(*recorder, MakeDescriptor("E:", "KORVANE ", "SOFT RECORDER   "));
+        TargetPhysicalDevice probe(*m_recorder, MakeDescriptor("E:", "KORVANE ", "SOFT RECORDER   "));
         probe.TestUnitReady(0); // takes any pending unit attention
         return probe.TestUnitReady(0);
     }
 
-    JobLog log;
-    FakeEngine engine{log};
-    LoggedEvents events{log};
-    std::vector<LoggedStep*> steps;
-    LoggedVerifier* verifier = nullptr;
+    JobLog m_log;
+    FakeEngine m_engine{m_log};
+    LoggedEvents m_events{m_log};
+    std::vector<LoggedStep*> m_steps;
+    LoggedVerifier* m_verifier = nullptr;
 };
 
 } // namespace
@@ -307,7 +307,7 @@ TEST_F(JobRunnerTest, RunsStepsWithExclusiveUseLockVerifyAndEjectInOrder)
     // of the engine mutex) comes before the steps; the result is reported
     // before verifying; the medium is unlocked before
     // the eject (the drive refuses to eject a locked medium).
-    EXPECT_EQ(log.Entries(), (std::vector<std::string>{
+    EXPECT_EQ(m_log.Entries(), (std::vector<std::string>{
                                  "begin exclusive use", "job started", "lock", "run step 1",
                                  "run step 2", "burn done ''", "unlock", "verify", "end exclusive use", "eject",
                                  "device destroyed", "job finished", "step 1 destroyed", "step 2 destroyed",
@@ -351,7 +351,7 @@ TEST_F(JobRunnerTest, StepResultsDecideVerificationAndEject)
         Start(std::move(list));
         WaitUntilGone(c.hasVerifier ? "verifier destroyed" : "job finished");
         if (!c.hasVerifier && !c.plan.empty()) {
-            ASSERT_TRUE(log.WaitFor("step " + std::to_string(c.plan.size()) + " destroyed"));
+            ASSERT_TRUE(m_log.WaitFor("step " + std::to_string(c.plan.size()) + " destroyed"));
         }
 
         std::vector<std::string> expected = {"begin exclusive use", "job started", "lock"};
@@ -360,7 +360,7 @@ TEST_F(JobRunnerTest, StepResultsDecideVerificationAndEject)
         expected.push_back("job finished");
         EXPECT_EQ(JobEntries(), expected);
         EXPECT_EQ(MediumInDrive(), c.mediumLeft);
-        log.Clear();
+        m_log.Clear();
     }
 }
 
@@ -368,13 +368,13 @@ TEST_F(JobRunnerTest, AbortEndsTheJobWithTheAbortResult)
 {
     auto list = MakeList({{0, true}, {0, true}}, /*eject*/ false, /*verify*/ true);
     AddVerifier(*list, true);
-    steps[0]->blocks = true;
+    m_steps[0]->blocks = true;
     IThreadedJob* job = Start(std::move(list));
-    ASSERT_TRUE(log.WaitFor("step 1 running"));
+    ASSERT_TRUE(m_log.WaitFor("step 1 running"));
     {
         // An abort export holds the engine mutex, so the job cannot finish
         // (and destroy itself) under it.
-        std::lock_guard<std::mutex> exportLock(engine.mutex);
+        std::lock_guard<std::mutex> exportLock(m_engine.mutex);
         EXPECT_FALSE(job->Abort());
     }
     WaitUntilGone("verifier destroyed");
@@ -392,12 +392,12 @@ TEST_F(JobRunnerTest, AbortedJobWithStepsLeftIsNoSuccess)
     // The running step finishes normally despite the abort; the steps
     // after it are skipped, which must not read as success.
     auto list = MakeList({{0, true}, {0, true}}, /*eject*/ false, /*verify*/ false);
-    steps[0]->blocks = true;
-    steps[0]->honoursAbort = false;
+    m_steps[0]->blocks = true;
+    m_steps[0]->honoursAbort = false;
     IThreadedJob* job = Start(std::move(list));
-    ASSERT_TRUE(log.WaitFor("step 1 running"));
+    ASSERT_TRUE(m_log.WaitFor("step 1 running"));
     {
-        std::lock_guard<std::mutex> exportLock(engine.mutex);
+        std::lock_guard<std::mutex> exportLock(m_engine.mutex);
         job->Abort();
     }
     WaitUntilGone("step 2 destroyed");
@@ -412,11 +412,11 @@ TEST_F(JobRunnerTest, AbortDuringVerificationStopsTheVerifier)
     // abort then goes to the verifier, not to the finished step.
     auto list = MakeList({{142, true}}, /*eject*/ true, /*verify*/ true);
     AddVerifier(*list, true);
-    verifier->blocks = true;
+    m_verifier->blocks = true;
     IThreadedJob* job = Start(std::move(list));
-    ASSERT_TRUE(log.WaitFor("verifying"));
+    ASSERT_TRUE(m_log.WaitFor("verifying"));
     {
-        std::lock_guard<std::mutex> exportLock(engine.mutex);
+        std::lock_guard<std::mutex> exportLock(m_engine.mutex);
         EXPECT_TRUE(job->GetVerifyFlag());
         job->Abort();
     }
@@ -433,13 +433,13 @@ TEST_F(JobRunnerTest, VerifyFlagCanBeTurnedOffWhileTheStepsRun)
 {
     auto list = MakeList({{0, true}}, /*eject*/ false, /*verify*/ true);
     AddVerifier(*list, true);
-    steps[0]->blocks = true;
+    m_steps[0]->blocks = true;
     IThreadedJob* job = Start(std::move(list));
-    ASSERT_TRUE(log.WaitFor("step 1 running"));
+    ASSERT_TRUE(m_log.WaitFor("step 1 running"));
     {
-        std::lock_guard<std::mutex> exportLock(engine.mutex);
+        std::lock_guard<std::mutex> exportLock(m_engine.mutex);
         job->SetVerifyFlag(false);
-        steps[0]->Release();
+        m_steps[0]->Release();
     }
     WaitUntilGone("verifier destroyed");
     const std::vector<std::string> entries = JobEntries();
@@ -450,23 +450,23 @@ TEST_F(JobRunnerTest, VerifyFlagCanBeTurnedOffWhileTheStepsRun)
 TEST_F(JobRunnerTest, CreateWithoutTaskListDestroysTheDevice)
 {
     try {
-        ThreadedJob::Create(&engine, std::make_unique<LoggedDevice>(*recorder, log), nullptr, &events);
+        ThreadedJob::Create(&m_engine, std::make_unique<LoggedDevice>(*m_recorder, m_log), nullptr, &m_events);
         FAIL() << "no exception";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "Null task list object");
     }
-    EXPECT_EQ(log.Entries(), std::vector<std::string>{"device destroyed"});
-    EXPECT_THROW(ThreadedJob::Create(&engine, nullptr, std::make_unique<TaskList>(false, false), &events),
+    EXPECT_EQ(m_log.Entries(), std::vector<std::string>{"device destroyed"});
+    EXPECT_THROW(ThreadedJob::Create(&m_engine, nullptr, std::make_unique<TaskList>(false, false), &m_events),
                  std::runtime_error);
 }
 
 TEST_F(JobRunnerTest, UnstartedJobStaysWithTheCaller)
 {
-    auto job = ThreadedJob::Create(&engine, std::make_unique<LoggedDevice>(*recorder, log),
-                                   MakeList({{0, true}}, false, false), &events);
+    auto job = ThreadedJob::Create(&m_engine, std::make_unique<LoggedDevice>(*m_recorder, m_log),
+                                   MakeList({{0, true}}, false, false), &m_events);
     EXPECT_TRUE(job->GetVerifyFlag());
     job.reset();
-    EXPECT_EQ(log.Entries(), (std::vector<std::string>{"device destroyed", "step 1 destroyed"}));
+    EXPECT_EQ(m_log.Entries(), (std::vector<std::string>{"device destroyed", "step 1 destroyed"}));
 }
 
 TEST(JobTimeEstimatesTest, CloseAndFinalizeSeconds)

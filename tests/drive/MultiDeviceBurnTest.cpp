@@ -42,14 +42,14 @@ protected:
             config.capacityBlocks = 4096;
             config.clock = std::make_shared<FrozenClock>();
             std::string error;
-            recorders.push_back(Platform::SoftwareRecorder::Create(config, error));
-            ASSERT_TRUE(recorders.back()) << error;
-            group.AddDevice(std::make_unique<TargetPhysicalDevice>(
-                *recorders.back(), MakeDescriptor(kNames[i], "KORVANE ", "SOFT RECORDER   ")));
+            m_recorders.push_back(Platform::SoftwareRecorder::Create(config, error));
+            ASSERT_TRUE(m_recorders.back()) << error;
+            m_group.AddDevice(std::make_unique<TargetPhysicalDevice>(
+                *m_recorders.back(), MakeDescriptor(kNames[i], "KORVANE ", "SOFT RECORDER   ")));
         }
-        stream.resize(size_t(kStreamBlocks) * 2048);
-        for (size_t i = 0; i < stream.size(); ++i)
-            stream[i] = uint8_t((i / 2048) * 13 + i % 251);
+        m_stream.resize(size_t(kStreamBlocks) * 2048);
+        for (size_t i = 0; i < m_stream.size(); ++i)
+            m_stream[i] = uint8_t((i / 2048) * 13 + i % 251);
     }
 
     // Writes the stream in 64 KiB pieces, coming back while the writer's
@@ -58,9 +58,9 @@ protected:
     {
         for (uint32_t lba = 0; lba < kStreamBlocks; lba += kChunk) {
             const uint16_t count = uint16_t(std::min<uint32_t>(kChunk, kStreamBlocks - lba));
-            ScsiBuffer buffer(stream.data() + size_t(lba) * 2048, count * 2048u);
-            while (!group.Write10(lba, count, buffer)) {
-                const uint8_t* sense = group.GetSenseData();
+            ScsiBuffer buffer(m_stream.data() + size_t(lba) * 2048, count * 2048u);
+            while (!m_group.Write10(lba, count, buffer)) {
+                const uint8_t* sense = m_group.GetSenseData();
                 if (!(sense[2] == 0x02 && sense[12] == 0x04 && sense[13] == 0x08))
                     return false;
             }
@@ -71,42 +71,42 @@ protected:
     std::vector<uint8_t> Exported(int i)
     {
         Platform::ExportRequest request;
-        request.path = dir.File("drive" + std::to_string(i) + ".iso");
+        request.path = m_dir.File("drive" + std::to_string(i) + ".iso");
         std::string error;
-        EXPECT_TRUE(recorders[size_t(i)]->Export(request, error)) << error;
+        EXPECT_TRUE(m_recorders[size_t(i)]->Export(request, error)) << error;
         std::ifstream in(request.path, std::ios::binary);
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
     }
 
-    TempDir dir;
-    std::vector<std::shared_ptr<Platform::SoftwareRecorder>> recorders;
-    std::vector<uint8_t> stream;
-    MultiDevice group; // destroyed before the recorders its drives talk to
+    TempDir m_dir;
+    std::vector<std::shared_ptr<Platform::SoftwareRecorder>> m_recorders;
+    std::vector<uint8_t> m_stream;
+    MultiDevice m_group; // destroyed before the recorders its drives talk to
 };
 
 TEST_P(MultiDeviceBurnTest, EveryDriveHoldsTheSameBytes)
 {
     ASSERT_TRUE(WriteStream());
-    ASSERT_TRUE(group.FlushCache(300000, false));
+    ASSERT_TRUE(m_group.FlushCache(300000, false));
     for (int i = 0; i < GetParam(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_TRUE(Exported(i) == stream);
-        EXPECT_EQ(recorders[size_t(i)]->Counters().underruns, 0u);
+        EXPECT_TRUE(Exported(i) == m_stream);
+        EXPECT_EQ(m_recorders[size_t(i)]->Counters().underruns, 0u);
     }
 }
 
 TEST_P(MultiDeviceBurnTest, ADriveFailingMidWriteIsNamedAndTheBurnFails)
 {
     const int bad = GetParam() - 1;
-    recorders[size_t(bad)]->Faults().WriteErrorAt(700, Platform::kForever);
+    m_recorders[size_t(bad)]->Faults().WriteErrorAt(700, Platform::kForever);
     ASSERT_TRUE(WriteStream()) << "the other drives keep the ring moving";
-    EXPECT_FALSE(group.FlushCache(300000, false));
-    EXPECT_EQ(ErrorCodeFromDeviceSense(group), 235) << "the recorder's write error";
+    EXPECT_FALSE(m_group.FlushCache(300000, false));
+    EXPECT_EQ(ErrorCodeFromDeviceSense(m_group), 235) << "the recorder's write error";
     KString name;
-    EXPECT_STREQ(group.GetName(name).Utf8Str(), kNames[bad]);
+    EXPECT_STREQ(m_group.GetName(name).Utf8Str(), kNames[bad]);
     for (int i = 0; i < bad; ++i)
-        EXPECT_TRUE(Exported(i) == stream) << i;
-    EXPECT_LT(Exported(bad).size(), stream.size());
+        EXPECT_TRUE(Exported(i) == m_stream) << i;
+    EXPECT_LT(Exported(bad).size(), m_stream.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drives, MultiDeviceBurnTest, ::testing::Values(2, 3, 8));

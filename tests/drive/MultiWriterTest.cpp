@@ -48,13 +48,13 @@ protected:
     {
         const char* names[] = {"E:", "F:", "G:", "H:", "I:", "J:", "K:", "L:"};
         for (int i = 0; i < count; ++i) {
-            drives.push_back(std::make_unique<FakeDevice>(names[i]));
-            pointers.push_back(drives.back().get());
+            m_drives.push_back(std::make_unique<FakeDevice>(names[i]));
+            m_pointers.push_back(m_drives.back().get());
         }
     }
     std::unique_ptr<MultiWriter> Make(bool raw = false)
     {
-        auto writer = MultiWriter::Create(pointers, raw);
+        auto writer = MultiWriter::Create(m_pointers, raw);
         EXPECT_TRUE(writer);
         return writer;
     }
@@ -62,16 +62,16 @@ protected:
     bool Queue(MultiWriter& writer, int32_t lba, uint16_t sectors, std::vector<uint8_t>& data)
     {
         ScsiBuffer buffer(data.data(), uint32_t(data.size()));
-        while (!writer.Write(lba, sectors, buffer, sense)) {
-            if (!IsBusy(sense))
+        while (!writer.Write(lba, sectors, buffer, m_sense)) {
+            if (!IsBusy(m_sense))
                 return false;
         }
         return true;
     }
 
-    std::vector<std::unique_ptr<FakeDevice>> drives;
-    std::vector<MMDevice*> pointers;
-    uint8_t sense[kRequestSenseBytes] = {};
+    std::vector<std::unique_ptr<FakeDevice>> m_drives;
+    std::vector<MMDevice*> m_pointers;
+    uint8_t m_sense[kRequestSenseBytes] = {};
 };
 
 TEST_F(MultiWriterTest, EveryDriveGetsEveryBlockInOrderThenFlushes)
@@ -85,7 +85,7 @@ TEST_F(MultiWriterTest, EveryDriveGetsEveryBlockInOrderThenFlushes)
     }
     EXPECT_TRUE(writer->Finish());
     EXPECT_EQ(writer->GetFailedDrive(), -1);
-    for (auto& drive : drives) {
+    for (auto& drive : m_drives) {
         ASSERT_EQ(drive->writes.size(), blocks.size());
         for (size_t i = 0; i < blocks.size(); ++i) {
             EXPECT_EQ(drive->writes[i].lba, i * 32);
@@ -99,7 +99,7 @@ TEST_F(MultiWriterTest, EveryDriveGetsEveryBlockInOrderThenFlushes)
 TEST_F(MultiWriterTest, FullRingRefusesWithLongWriteInProgress)
 {
     MakeDrives(2);
-    for (auto& drive : drives)
+    for (auto& drive : m_drives)
         drive->CloseGate();
     auto writer = Make();
     uint32_t size = 0, free = 0;
@@ -110,32 +110,32 @@ TEST_F(MultiWriterTest, FullRingRefusesWithLongWriteInProgress)
     std::vector<uint8_t> data = Pattern(4096, 1);
     ScsiBuffer buffer(data.data(), uint32_t(data.size()));
     for (int i = 0; i < 31; ++i)
-        ASSERT_TRUE(writer->Write(i * 2, 2, buffer, sense)) << i;
-    EXPECT_FALSE(writer->Write(62, 2, buffer, sense));
-    EXPECT_TRUE(IsBusy(sense));
+        ASSERT_TRUE(writer->Write(i * 2, 2, buffer, m_sense)) << i;
+    EXPECT_FALSE(writer->Write(62, 2, buffer, m_sense));
+    EXPECT_TRUE(IsBusy(m_sense));
     writer->GetBufferState(size, free);
     EXPECT_EQ(free, kBlock);
 
-    for (auto& drive : drives)
+    for (auto& drive : m_drives)
         drive->OpenGate();
     EXPECT_TRUE(writer->Finish());
-    for (auto& drive : drives)
+    for (auto& drive : m_drives)
         EXPECT_EQ(drive->writes.size(), 31u);
 }
 
 TEST_F(MultiWriterTest, BlockIsFreedOnlyWhenEveryDriveWroteIt)
 {
     MakeDrives(2);
-    drives[1]->CloseGate();
+    m_drives[1]->CloseGate();
     auto writer = Make();
     std::vector<uint8_t> data = Pattern(2048, 2);
     ASSERT_TRUE(Queue(*writer, 0, 1, data));
-    ASSERT_TRUE(Eventually([&] { return drives[0]->writeCount == 1 && drives[1]->Waiting() == 1; }));
+    ASSERT_TRUE(Eventually([&] { return m_drives[0]->writeCount == 1 && m_drives[1]->Waiting() == 1; }));
     uint32_t size = 0, free = 0;
     writer->GetBufferState(size, free);
     EXPECT_EQ(free, size - kBlock);
 
-    drives[1]->OpenGate();
+    m_drives[1]->OpenGate();
     ASSERT_TRUE(Eventually([&] {
         writer->GetBufferState(size, free);
         return free == size;
@@ -146,28 +146,28 @@ TEST_F(MultiWriterTest, BlockIsFreedOnlyWhenEveryDriveWroteIt)
 TEST_F(MultiWriterTest, ShortMemoryHalvesTheRing)
 {
     MakeDrives(2);
-    for (auto& drive : drives)
+    for (auto& drive : m_drives)
         drive->CloseGate();
     auto upToOneMegabyte = [](std::size_t bytes) {
         return bytes > 1048576 ? nullptr : std::unique_ptr<uint8_t[]>(new uint8_t[bytes]);
     };
-    auto writer = MultiWriter::Create(pointers, false, upToOneMegabyte);
+    auto writer = MultiWriter::Create(m_pointers, false, upToOneMegabyte);
     ASSERT_TRUE(writer);
     EXPECT_EQ(writer->GetBlockCount(), 16u);
     std::vector<uint8_t> data = Pattern(2048, 3);
     ScsiBuffer buffer(data.data(), 2048);
     for (int i = 0; i < 15; ++i)
-        ASSERT_TRUE(writer->Write(i, 1, buffer, sense));
-    EXPECT_FALSE(writer->Write(15, 1, buffer, sense));
+        ASSERT_TRUE(writer->Write(i, 1, buffer, m_sense));
+    EXPECT_FALSE(writer->Write(15, 1, buffer, m_sense));
     uint32_t size = 0, free = 0;
     writer->GetBufferState(size, free);
     EXPECT_EQ(size, 1048576u);
-    for (auto& drive : drives)
+    for (auto& drive : m_drives)
         drive->OpenGate();
     EXPECT_TRUE(writer->Finish());
 
     auto nothing = [](std::size_t) { return std::unique_ptr<uint8_t[]>(); };
-    EXPECT_FALSE(MultiWriter::Create(pointers, false, nothing));
+    EXPECT_FALSE(MultiWriter::Create(m_pointers, false, nothing));
 }
 
 TEST_F(MultiWriterTest, BlocksThatDoNotFitARingBlockAreRefused)
@@ -176,13 +176,13 @@ TEST_F(MultiWriterTest, BlocksThatDoNotFitARingBlockAreRefused)
     auto writer = Make();
     std::vector<uint8_t> big(kBlock + 1);
     ScsiBuffer tooBig(big.data(), uint32_t(big.size()));
-    EXPECT_FALSE(writer->Write(0, 33, tooBig, sense));
-    EXPECT_EQ(sense[12], 0x24);
+    EXPECT_FALSE(writer->Write(0, 33, tooBig, m_sense));
+    EXPECT_EQ(m_sense[12], 0x24);
     ScsiBuffer empty(big.data(), 0);
-    EXPECT_FALSE(writer->Write(0, 1, empty, sense));
-    EXPECT_TRUE(writer->Write(0, 0, empty, sense)); // nothing to write
+    EXPECT_FALSE(writer->Write(0, 1, empty, m_sense));
+    EXPECT_TRUE(writer->Write(0, 0, empty, m_sense)); // nothing to write
     EXPECT_TRUE(writer->Finish());
-    for (auto& drive : drives)
+    for (auto& drive : m_drives)
         EXPECT_TRUE(drive->writes.empty());
 }
 
@@ -192,14 +192,14 @@ TEST_F(MultiWriterTest, FinishWithNothingQueuedFlushesEveryDrive)
     auto writer = Make();
     EXPECT_TRUE(writer->Finish());
     EXPECT_TRUE(writer->Finish()); // a second call only repeats the result
-    for (auto& drive : drives)
+    for (auto& drive : m_drives)
         EXPECT_EQ(drive->calls, std::vector<std::string>{"FlushCache"});
 }
 
 TEST_F(MultiWriterTest, RawWritingCutsTheLeadInBeforeTheDriveStart)
 {
     MakeDrives(1);
-    StoreHost32(drives[0]->discInfo + 16, 97u << 16 | 30u << 8); // 97:30:00 = -11400
+    StoreHost32(m_drives[0]->discInfo + 16, 97u << 16 | 30u << 8); // 97:30:00 = -11400
     auto writer = Make(true);
     std::vector<uint8_t> below = Pattern(26 * 2352, 4), across = Pattern(26 * 2352, 5),
                          endingAtStart = Pattern(26 * 2352, 6);
@@ -208,7 +208,7 @@ TEST_F(MultiWriterTest, RawWritingCutsTheLeadInBeforeTheDriveStart)
     ASSERT_TRUE(Queue(*writer, -11426, 26, endingAtStart));
     EXPECT_TRUE(writer->Finish());
 
-    const auto& writes = drives[0]->writes;
+    const auto& writes = m_drives[0]->writes;
     ASSERT_EQ(writes.size(), 2u);
     EXPECT_EQ(int32_t(writes[0].lba), -11400);
     EXPECT_EQ(writes[0].count, 6);
@@ -221,19 +221,19 @@ TEST_F(MultiWriterTest, RawWritingCutsTheLeadInBeforeTheDriveStart)
 TEST_F(MultiWriterTest, ARetriedWriteThatSucceedsKeepsTheDrive)
 {
     MakeDrives(2);
-    drives[1]->failWriteAt = {64};
+    m_drives[1]->failWriteAt = {64};
     auto writer = Make();
     std::vector<uint8_t> data = Pattern(kBlock, 7);
     for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(Queue(*writer, i * 32, 32, data));
     EXPECT_TRUE(writer->Finish());
-    EXPECT_EQ(drives[1]->writes.size(), 4u);
+    EXPECT_EQ(m_drives[1]->writes.size(), 4u);
 }
 
 TEST_F(MultiWriterTest, ADriveThatKeepsFailingDropsOutAndFailsTheFinish)
 {
     MakeDrives(3);
-    drives[1]->failWriteAt = {64, 64, 64, 64};
+    m_drives[1]->failWriteAt = {64, 64, 64, 64};
     auto writer = Make();
     std::vector<uint8_t> data = Pattern(kBlock, 8);
     // Far more than the ring holds: the others must not wait for the
@@ -243,19 +243,19 @@ TEST_F(MultiWriterTest, ADriveThatKeepsFailingDropsOutAndFailsTheFinish)
     EXPECT_FALSE(writer->Finish());
     EXPECT_EQ(writer->GetFailedDrive(), 1);
     EXPECT_EQ(writer->GetLiveDriveCount(), 2u);
-    EXPECT_EQ(drives[0]->writes.size(), 100u);
-    EXPECT_EQ(drives[2]->writes.size(), 100u);
-    EXPECT_EQ(drives[1]->writes.size(), 2u);
-    EXPECT_EQ(drives[1]->failWriteAt.size(), 1u) << "tried a bounded number of times";
+    EXPECT_EQ(m_drives[0]->writes.size(), 100u);
+    EXPECT_EQ(m_drives[2]->writes.size(), 100u);
+    EXPECT_EQ(m_drives[1]->writes.size(), 2u);
+    EXPECT_EQ(m_drives[1]->failWriteAt.size(), 1u) << "tried a bounded number of times";
     // No flush on the failed drive: its sense still tells the write error.
-    EXPECT_TRUE(drives[1]->calls.empty());
-    EXPECT_EQ(drives[1]->GetSenseData()[12], 0x0C);
+    EXPECT_TRUE(m_drives[1]->calls.empty());
+    EXPECT_EQ(m_drives[1]->GetSenseData()[12], 0x0C);
 }
 
 TEST_F(MultiWriterTest, AFailedCacheFlushFailsTheFinish)
 {
     MakeDrives(2);
-    drives[0]->failing = {"FlushCache"};
+    m_drives[0]->failing = {"FlushCache"};
     auto writer = Make();
     std::vector<uint8_t> data = Pattern(2048, 9);
     ASSERT_TRUE(Queue(*writer, 0, 1, data));
@@ -266,16 +266,16 @@ TEST_F(MultiWriterTest, AFailedCacheFlushFailsTheFinish)
 TEST_F(MultiWriterTest, WhenEveryDriveHasFailedWritesAreRefusedWithItsSense)
 {
     MakeDrives(2);
-    for (auto& drive : drives)
+    for (auto& drive : m_drives)
         drive->failing = {"Write10"};
     auto writer = Make();
     std::vector<uint8_t> data = Pattern(2048, 10);
     ASSERT_TRUE(Queue(*writer, 0, 1, data));
     ASSERT_TRUE(Eventually([&] { return writer->GetLiveDriveCount() == 0; }));
     ScsiBuffer buffer(data.data(), 2048);
-    EXPECT_FALSE(writer->Write(1, 1, buffer, sense));
-    EXPECT_EQ(sense[2], 0x03);
-    EXPECT_EQ(sense[12], 0x0C);
+    EXPECT_FALSE(writer->Write(1, 1, buffer, m_sense));
+    EXPECT_EQ(m_sense[2], 0x03);
+    EXPECT_EQ(m_sense[12], 0x0C);
     EXPECT_FALSE(writer->Finish());
     EXPECT_EQ(writer->GetFailedDrive(), 0);
 }
@@ -283,16 +283,16 @@ TEST_F(MultiWriterTest, WhenEveryDriveHasFailedWritesAreRefusedWithItsSense)
 TEST_F(MultiWriterTest, DestroyingAWriterWithBlocksQueuedStopsItsThreads)
 {
     MakeDrives(2);
-    drives[0]->gateOpensOnCancel = true;
-    drives[0]->CloseGate();
+    m_drives[0]->gateOpensOnCancel = true;
+    m_drives[0]->CloseGate();
     auto writer = Make();
     std::vector<uint8_t> data = Pattern(2048, 11);
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(Queue(*writer, i, 1, data));
-    ASSERT_TRUE(Eventually([&] { return drives[0]->Waiting() == 1; }));
+    ASSERT_TRUE(Eventually([&] { return m_drives[0]->Waiting() == 1; }));
     writer.reset(); // returns once the blocked write comes back
     // The write in progress ends; the four still queued are dropped.
-    EXPECT_EQ(drives[0]->writeCount, 1u);
+    EXPECT_EQ(m_drives[0]->writeCount, 1u);
 }
 
 } // namespace

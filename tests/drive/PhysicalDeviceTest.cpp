@@ -14,28 +14,28 @@ using namespace DrvLib;
 TEST_F(ScriptedDeviceTest, FailedCommandWritesOneLineWithTheSense)
 {
     ScsiBuffer buffer(2048);
-    channel.Expect({0x28, 0, 0, 0, 0, 16, 0, 0, 1, 0}).In(2048).Fails(0x03, 0x11, 0x00);
-    EXPECT_FALSE(device.Read10(16, 1, buffer));
-    EXPECT_EQ(ErrorCodeFromDeviceSense(device), ErrUnrecoveredRead);
+    m_channel.Expect({0x28, 0, 0, 0, 0, 16, 0, 0, 1, 0}).In(2048).Fails(0x03, 0x11, 0x00);
+    EXPECT_FALSE(m_device.Read10(16, 1, buffer));
+    EXPECT_EQ(ErrorCodeFromDeviceSense(m_device), ErrUnrecoveredRead);
     // Commands that never reach the drive (an adapter error, then a failed
     // transport) keep nothing of the read error before them.
-    channel.Expect({0x00, 0, 0, 0, 0, 0}).Timeout(5).Undelivered(0x07);
-    EXPECT_FALSE(device.TestUnitReady(5000));
-    EXPECT_EQ(ErrorCodeFromDeviceSense(device), ErrCommandNotDelivered);
-    EXPECT_EQ(SenseCode(device.GetSenseData()).ToString(), KString(u"00/00/00"));
-    EXPECT_EQ(device.GetLastStatus().hostAdapter, 0x07);
-    channel.Expect({0x00, 0, 0, 0, 0, 0}).Timeout(5).Undelivered();
-    EXPECT_FALSE(device.TestUnitReady(5000));
-    EXPECT_EQ(ErrorCodeFromDeviceSense(device), ErrCommandNotDelivered);
-    channel.Expect({0x00, 0, 0, 0, 0, 0}).Timeout(5);
-    EXPECT_TRUE(device.TestUnitReady(5000));
+    m_channel.Expect({0x00, 0, 0, 0, 0, 0}).Timeout(5).Undelivered(0x07);
+    EXPECT_FALSE(m_device.TestUnitReady(5000));
+    EXPECT_EQ(ErrorCodeFromDeviceSense(m_device), ErrCommandNotDelivered);
+    EXPECT_EQ(SenseCode(m_device.GetSenseData()).ToString(), KString(u"00/00/00"));
+    EXPECT_EQ(m_device.GetLastStatus().hostAdapter, 0x07);
+    m_channel.Expect({0x00, 0, 0, 0, 0, 0}).Timeout(5).Undelivered();
+    EXPECT_FALSE(m_device.TestUnitReady(5000));
+    EXPECT_EQ(ErrorCodeFromDeviceSense(m_device), ErrCommandNotDelivered);
+    m_channel.Expect({0x00, 0, 0, 0, 0, 0}).Timeout(5);
+    EXPECT_TRUE(m_device.TestUnitReady(5000));
     EXPECT_EQ(EngineLogLines(),
               (std::vector<std::string>{
                   "PhysicalDevice(E: VENDOR   PRODUCT MODEL)::Read10 failed : 03/11/00",
                   "PhysicalDevice(E: VENDOR   PRODUCT MODEL)::TestUnitReady failed : not delivered, host status 07",
                   "PhysicalDevice(E: VENDOR   PRODUCT MODEL)::TestUnitReady failed : not delivered, host status 00",
               }));
-    EXPECT_EQ(device.GetLastStatus().completion, kCompletionDone);
+    EXPECT_EQ(m_device.GetLastStatus().completion, kCompletionDone);
 }
 
 TEST(PhysicalDeviceLogTest, DriveTextsAreLoggedAsText)
@@ -89,14 +89,14 @@ TEST(PhysicalDeviceQuirkTest, ProductAndVendorStringsByteExact)
 TEST_F(ScriptedDeviceTest, GetFeatureChecksTheAnswer)
 {
     ScsiBuffer buffer(16);
-    channel.Expect(GetConfigurationCdb(0x0107, 16)).In(16).Fails(0x05, 0x24, 0x00);
-    EXPECT_FALSE(device.GetFeature(0x0107, buffer));
-    channel.Expect(GetConfigurationCdb(0x0107, 16)).In(16).Answer({0, 0, 0, 4, 0, 0, 0, 0x08});
-    EXPECT_FALSE(device.GetFeature(0x0107, buffer));
-    channel.Expect(GetConfigurationCdb(0x0107, 16)).In(16).Answer(FeatureAnswer(0x0108, {1, 2, 3, 4}));
-    EXPECT_FALSE(device.GetFeature(0x0107, buffer));
-    channel.Expect(GetConfigurationCdb(0x0107, 16)).In(16).Answer(FeatureAnswer(0x0107, {1, 2, 3, 4}));
-    EXPECT_TRUE(device.GetFeature(0x0107, buffer));
+    m_channel.Expect(GetConfigurationCdb(0x0107, 16)).In(16).Fails(0x05, 0x24, 0x00);
+    EXPECT_FALSE(m_device.GetFeature(0x0107, buffer));
+    m_channel.Expect(GetConfigurationCdb(0x0107, 16)).In(16).Answer({0, 0, 0, 4, 0, 0, 0, 0x08});
+    EXPECT_FALSE(m_device.GetFeature(0x0107, buffer));
+    m_channel.Expect(GetConfigurationCdb(0x0107, 16)).In(16).Answer(FeatureAnswer(0x0108, {1, 2, 3, 4}));
+    EXPECT_FALSE(m_device.GetFeature(0x0107, buffer));
+    m_channel.Expect(GetConfigurationCdb(0x0107, 16)).In(16).Answer(FeatureAnswer(0x0107, {1, 2, 3, 4}));
+    EXPECT_TRUE(m_device.GetFeature(0x0107, buffer));
     EXPECT_EQ(buffer.Data()[8 + 4], 1) << "descriptor byte n is buffer byte 8 + n";
 
     const std::string name = "PhysicalDevice(E: VENDOR   PRODUCT MODEL)::";
@@ -110,10 +110,10 @@ TEST_F(ScriptedDeviceTest, GetFeatureChecksTheAnswer)
 
 TEST_F(ScriptedDeviceTest, PowIsActiveOnlyWithTheCurrentBit)
 {
-    channel.Expect(GetConfigurationCdb(0x0038, 16)).In(16).Answer(FeatureAnswer(0x0038, {0, 0, 0, 0}, 0x01));
-    EXPECT_TRUE(device.IsPOWActive());
-    channel.Expect(GetConfigurationCdb(0x0038, 16)).In(16).Answer(FeatureAnswer(0x0038, {0, 0, 0, 0}, 0x00));
-    EXPECT_FALSE(device.IsPOWActive());
+    m_channel.Expect(GetConfigurationCdb(0x0038, 16)).In(16).Answer(FeatureAnswer(0x0038, {0, 0, 0, 0}, 0x01));
+    EXPECT_TRUE(m_device.IsPOWActive());
+    m_channel.Expect(GetConfigurationCdb(0x0038, 16)).In(16).Answer(FeatureAnswer(0x0038, {0, 0, 0, 0}, 0x00));
+    EXPECT_FALSE(m_device.IsPOWActive());
 }
 
 TEST_F(ScriptedDeviceTest, CapabilitiesPageConversionsDefaultsAndWrongPage)
@@ -121,9 +121,9 @@ TEST_F(ScriptedDeviceTest, CapabilitiesPageConversionsDefaultsAndWrongPage)
     std::vector<uint8_t> answer = CapabilitiesAnswer(0x1B90, 0x0B08, 0x1B90, 0x06E4);
     DrvLib::PutBE16(answer.data() + 18, 0x0100);
     DrvLib::PutBE16(answer.data() + 20, 0x0800);
-    channel.Expect(ModeSenseCdb(0x2A, 44)).In(44).Timeout(20).Answer(answer);
+    m_channel.Expect(ModeSenseCdb(0x2A, 44)).In(44).Timeout(20).Answer(answer);
     CapabilitiesRecord record;
-    ASSERT_TRUE(device.GetCDDVDCapabilities(record));
+    ASSERT_TRUE(m_device.GetCDDVDCapabilities(record));
     EXPECT_EQ(record.Field(CapabilitiesRecord::MaxReadSpeed), 0x1B90);
     EXPECT_EQ(record.Field(CapabilitiesRecord::CurrentReadSpeed), 0x0B08);
     EXPECT_EQ(record.Field(CapabilitiesRecord::CurrentWriteSpeed), 0x06E4);
@@ -131,8 +131,8 @@ TEST_F(ScriptedDeviceTest, CapabilitiesPageConversionsDefaultsAndWrongPage)
     EXPECT_EQ(record.Field(CapabilitiesRecord::BufferSize), 0x0800);
 
     // A drive without page 2Ah: the reader defaults, and success.
-    channel.Expect(ModeSenseCdb(0x2A, 44)).In(44).Timeout(20).Fails(0x05, 0x24, 0x00);
-    ASSERT_TRUE(device.GetCDDVDCapabilities(record));
+    m_channel.Expect(ModeSenseCdb(0x2A, 44)).In(44).Timeout(20).Fails(0x05, 0x24, 0x00);
+    ASSERT_TRUE(m_device.GetCDDVDCapabilities(record));
     EXPECT_EQ(record.PageByte(2), 0x3B);
     EXPECT_EQ(record.PageByte(3), 0x00);
     EXPECT_EQ(record.PageByte(4), 0x70);
@@ -143,8 +143,8 @@ TEST_F(ScriptedDeviceTest, CapabilitiesPageConversionsDefaultsAndWrongPage)
     EXPECT_EQ(record.Field(CapabilitiesRecord::MaxWriteSpeed), 0);
 
     answer[8] = 0x05;
-    channel.Expect(ModeSenseCdb(0x2A, 44)).In(44).Timeout(20).Answer(answer);
-    EXPECT_FALSE(device.GetCDDVDCapabilities(record));
+    m_channel.Expect(ModeSenseCdb(0x2A, 44)).In(44).Timeout(20).Answer(answer);
+    EXPECT_FALSE(m_device.GetCDDVDCapabilities(record));
     EXPECT_EQ(EngineLogLines().back(),
               "PhysicalDevice(E: VENDOR   PRODUCT MODEL)::GetCDDVDCapabilities failed : invalid page code");
 }
@@ -156,9 +156,9 @@ TEST_F(ScriptedDeviceTest, WriteParametersRoundTrip)
     sensed[8] = 0x05;            // page code
     sensed[9] = 0x32;            // page length 50
     sensed[8 + 2] = 0x01;        // write type TAO
-    channel.Expect(ModeSenseCdb(0x05, 64)).In(64).Timeout(20).Answer(sensed);
+    m_channel.Expect(ModeSenseCdb(0x05, 64)).In(64).Timeout(20).Answer(sensed);
     uint8_t page[56];
-    ASSERT_TRUE(device.GetWriteParams(page));
+    ASSERT_TRUE(m_device.GetWriteParams(page));
     EXPECT_EQ(page[0], 0x05);
     EXPECT_EQ(page[2], 0x01);
 
@@ -166,9 +166,9 @@ TEST_F(ScriptedDeviceTest, WriteParametersRoundTrip)
     page[1] = 0x00;
     page[2] = 0x02;  // SAO
     page[55] = 0x77;
-    channel.Expect(ModeSelectCdb(60)).Out(60);
-    ASSERT_TRUE(device.SetWriteParams(page));
-    const std::vector<uint8_t>& sent = channel.Command(1).sent;
+    m_channel.Expect(ModeSelectCdb(60)).Out(60);
+    ASSERT_TRUE(m_device.SetWriteParams(page));
+    const std::vector<uint8_t>& sent = m_channel.Command(1).sent;
     ASSERT_EQ(sent.size(), 60u) << "page length + 10";
     EXPECT_EQ(sent[1], 0x3E) << "header as read";
     EXPECT_EQ(sent[8], 0x05);
@@ -176,8 +176,8 @@ TEST_F(ScriptedDeviceTest, WriteParametersRoundTrip)
     EXPECT_EQ(sent[10], 0x02);
 
     // A refused MODE SELECT adds a line of its own.
-    channel.Expect(ModeSelectCdb(60)).Out(60).Fails(0x05, 0x26, 0x00);
-    EXPECT_FALSE(device.SetWriteParams(page));
+    m_channel.Expect(ModeSelectCdb(60)).Out(60).Fails(0x05, 0x26, 0x00);
+    EXPECT_FALSE(m_device.SetWriteParams(page));
     const std::vector<std::string> lines = EngineLogLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "PhysicalDevice(E: VENDOR   PRODUCT MODEL)::ModeSelect10 failed : 05/26/00");
@@ -191,22 +191,22 @@ TEST_F(ScriptedDeviceTest, PageLengthFromTheDriveNeverReachesPastTheBuffer)
     std::vector<uint8_t> sensed(64);
     sensed[8] = 0x05;
     sensed[9] = 0xFF;
-    channel.Expect(ModeSenseCdb(0x05, 64)).In(64).Timeout(20).Answer(sensed);
+    m_channel.Expect(ModeSenseCdb(0x05, 64)).In(64).Timeout(20).Answer(sensed);
     uint8_t page[56];
-    ASSERT_TRUE(device.GetWriteParams(page));
-    channel.Expect(ModeSelectCdb(64)).Out(64);
-    EXPECT_TRUE(device.SetWriteParams(page));
+    ASSERT_TRUE(m_device.GetWriteParams(page));
+    m_channel.Expect(ModeSelectCdb(64)).Out(64);
+    EXPECT_TRUE(m_device.SetWriteParams(page));
 
     std::vector<uint8_t> recovery(20);
     recovery[8] = 0x01;
     recovery[9] = 0xFF;
-    channel.Expect(ModeSenseCdb(0x01, 20)).In(20).Timeout(20).Answer(recovery);
+    m_channel.Expect(ModeSenseCdb(0x01, 20)).In(20).Timeout(20).Answer(recovery);
     uint8_t params[12];
-    ASSERT_TRUE(device.GetErrorRecoveryParams(params));
+    ASSERT_TRUE(m_device.GetErrorRecoveryParams(params));
     params[3] = 9;
-    channel.Expect(ModeSelectCdb(20)).Out(20).Fails(0x05, 0x26, 0x02);
-    EXPECT_FALSE(device.SetErrorRecoveryParams(params));
-    EXPECT_EQ(channel.Command(3).sent[8 + 3], 9);
+    m_channel.Expect(ModeSelectCdb(20)).Out(20).Fails(0x05, 0x26, 0x02);
+    EXPECT_FALSE(m_device.SetErrorRecoveryParams(params));
+    EXPECT_EQ(m_channel.Command(3).sent[8 + 3], 9);
     EXPECT_EQ(EngineLogLines().back(),
               "PhysicalDevice(E: VENDOR   PRODUCT MODEL)::SetErrorRecoveryParams failed : error writing 01 page");
 }
@@ -219,29 +219,29 @@ std::u16string Wide(const char16_t* field) { return std::u16string(field); }
 
 TEST_F(ScriptedDeviceTest, DeviceInformationRecord)
 {
-    channel.Expect(GetConfigurationCdb(0x0001, 20)).In(20).Answer(FeatureAnswer(0x0001, {0, 0, 0, 2, 0, 0, 0, 0}));
+    m_channel.Expect(GetConfigurationCdb(0x0001, 20)).In(20).Answer(FeatureAnswer(0x0001, {0, 0, 0, 2, 0, 0, 0, 0}));
     std::vector<uint8_t> serial = FeatureAnswer(0x0108, std::vector<uint8_t>(128, 'S'));
     serial[11] = 200;
     serial[12] = ' ';
-    channel.Expect(GetConfigurationCdb(0x0108, 140)).In(140).Answer(serial);
+    m_channel.Expect(GetConfigurationCdb(0x0108, 140)).In(140).Answer(serial);
     std::vector<uint8_t> caps = CapabilitiesAnswer(0, 0, 0, 0, {{6, 0x29}});
     DrvLib::PutBE16(caps.data() + 18, 256);
     DrvLib::PutBE16(caps.data() + 20, 2048);
-    channel.Expect(ModeSenseCdb(0x2A, 44)).In(44).Timeout(20).Answer(caps);
-    channel.Expect({0xA4, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0x08, 0}).In(8).Answer({0, 6, 0, 0, 0x65, 0xFD, 0, 0});
+    m_channel.Expect(ModeSenseCdb(0x2A, 44)).In(44).Timeout(20).Answer(caps);
+    m_channel.Expect({0xA4, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0x08, 0}).In(8).Answer({0, 6, 0, 0, 0x65, 0xFD, 0, 0});
     // Digit pairs: century, year, month, day, hour, minute, second.
     const std::string date = "20240315123456";
     std::vector<uint8_t> firmware(date.begin(), date.end());
     firmware.resize(16);
-    channel.Expect(GetConfigurationCdb(0x010C, 28)).In(28).Answer(FeatureAnswer(0x010C, firmware));
+    m_channel.Expect(GetConfigurationCdb(0x010C, 28)).In(28).Answer(FeatureAnswer(0x010C, firmware));
     std::vector<uint8_t> recovery(20);
     recovery[8] = 0x01;
     recovery[9] = 0x0A;
     recovery[8 + 3] = 5;
-    channel.Expect(ModeSenseCdb(0x01, 20)).In(20).Timeout(20).Answer(recovery);
+    m_channel.Expect(ModeSenseCdb(0x01, 20)).In(20).Timeout(20).Answer(recovery);
 
     DeviceInformation info{};
-    ASSERT_TRUE(device.GetDeviceInformation(info));
+    ASSERT_TRUE(m_device.GetDeviceInformation(info));
     EXPECT_EQ(Wide(info.name), u"VENDOR   PRODUCT MODEL   ");
     EXPECT_EQ(Wide(info.revision), u"1.00");
     EXPECT_EQ(Wide(info.physicalInterface), u"ATAPI");
@@ -259,18 +259,18 @@ TEST_F(ScriptedDeviceTest, DeviceInformationRecord)
 
 TEST_F(ScriptedDeviceTest, DeviceInformationWithoutRegionOrRecoveryPage)
 {
-    channel.Expect(GetConfigurationCdb(0x0001, 20)).In(20).Answer(FeatureAnswer(0x0001, {0, 0, 0, 9, 0, 0, 0, 0}));
-    channel.Expect(GetConfigurationCdb(0x0108, 140)).In(140).Fails(0x05, 0x24, 0x00);
-    channel.Expect(ModeSenseCdb(0x2A, 44)).In(44).Timeout(20).Answer(CapabilitiesAnswer(0, 0, 0, 0));
-    channel.Expect({0xA4, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0x08, 0}).In(8).Answer({0, 6, 0, 0, 0x25, 0xFD, 0, 0});
-    channel.Expect(GetConfigurationCdb(0x010C, 28)).In(28).Fails(0x05, 0x24, 0x00);
-    channel.Expect(ModeSenseCdb(0x01, 20)).In(20).Timeout(20).Fails(0x05, 0x24, 0x00);
+    m_channel.Expect(GetConfigurationCdb(0x0001, 20)).In(20).Answer(FeatureAnswer(0x0001, {0, 0, 0, 9, 0, 0, 0, 0}));
+    m_channel.Expect(GetConfigurationCdb(0x0108, 140)).In(140).Fails(0x05, 0x24, 0x00);
+    m_channel.Expect(ModeSenseCdb(0x2A, 44)).In(44).Timeout(20).Answer(CapabilitiesAnswer(0, 0, 0, 0));
+    m_channel.Expect({0xA4, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0x08, 0}).In(8).Answer({0, 6, 0, 0, 0x25, 0xFD, 0, 0});
+    m_channel.Expect(GetConfigurationCdb(0x010C, 28)).In(28).Fails(0x05, 0x24, 0x00);
+    m_channel.Expect(ModeSenseCdb(0x01, 20)).In(20).Timeout(20).Fails(0x05, 0x24, 0x00);
 
     DeviceInformation info{};
     info.regionCode = 7;
     const char16_t before[] = u"kept";
     std::memcpy(info.physicalInterface, before, sizeof before);
-    EXPECT_FALSE(device.GetDeviceInformation(info)) << "no error-recovery page";
+    EXPECT_FALSE(m_device.GetDeviceInformation(info)) << "no error-recovery page";
     EXPECT_EQ(Wide(info.physicalInterface), u"kept") << "standard 9 has no name";
     EXPECT_EQ(info.regionCode, 0) << "byte 4 bits 6-7 clear: no region set";
     EXPECT_EQ(info.regionChangesLeft, 5);
@@ -294,10 +294,10 @@ TEST_F(ScriptedDeviceTest, ExclusiveUseTellsTheShell)
     IDriveShellService* previous = DriveShellService::Install(&shell);
     TaskList keep(false, true);
     TaskList eject(true, true);
-    EXPECT_EQ(device.BeginExclusiveUse(keep), 0);
-    EXPECT_EQ(device.EndExclusiveUse(keep), 0);
-    EXPECT_EQ(device.BeginExclusiveUse(eject), 0);
-    EXPECT_EQ(device.EndExclusiveUse(eject), 0);
+    EXPECT_EQ(m_device.BeginExclusiveUse(keep), 0);
+    EXPECT_EQ(m_device.EndExclusiveUse(keep), 0);
+    EXPECT_EQ(m_device.BeginExclusiveUse(eject), 0);
+    EXPECT_EQ(m_device.EndExclusiveUse(eject), 0);
     DriveShellService::Install(previous);
     EXPECT_EQ(shell.calls, (std::vector<std::string>{"removed E:\\", "dismount E:", "removed E:\\"}));
 }

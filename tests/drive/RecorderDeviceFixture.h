@@ -29,14 +29,14 @@ protected:
         config.writableMedia.push_back(Platform::MediumKind::BdRPseudoOverwrite);
         config.writableMedia.push_back(Platform::MediumKind::BdRe);
         if (!image.empty()) {
-            config.backingFile = dir.File("disc.img");
+            config.backingFile = m_dir.File("disc.img");
             std::ofstream(config.backingFile, std::ios::binary) << image;
         }
         std::string error;
-        recorder = Platform::SoftwareRecorder::Create(config, error);
-        ASSERT_TRUE(recorder) << error;
-        device = std::make_unique<TargetPhysicalDevice>(
-            *recorder, MakeDescriptor("E:", "KORVANE ", "SOFT RECORDER   ", "1.00"));
+        m_recorder = Platform::SoftwareRecorder::Create(config, error);
+        ASSERT_TRUE(m_recorder) << error;
+        m_device = std::make_unique<TargetPhysicalDevice>(
+            *m_recorder, MakeDescriptor("E:", "KORVANE ", "SOFT RECORDER   ", "1.00"));
     }
 
     // Sector i of a test image holds the byte (i + j) & FFh at offset j.
@@ -48,7 +48,7 @@ protected:
         return image;
     }
 
-    TempDir dir;
-    std::shared_ptr<Platform::SoftwareRecorder> recorder;
-    std::unique_ptr<TargetPhysicalDevice> device;
+    TempDir m_dir;
+    std::shared_ptr<Platform::SoftwareRecorder> m_recorder;
+    std::unique_ptr<TargetPhysicalDevice> m_device;
 };

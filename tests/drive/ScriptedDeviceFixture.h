@@ -13,10 +13,10 @@
 class ScriptedDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override { GetLogger()->Clear(); }
-    void TearDown() override { EXPECT_EQ(channel.Remaining(), 0u) << "commands of the script were not sent"; }
+    void TearDown() override { EXPECT_EQ(m_channel.Remaining(), 0u) << "commands of the script were not sent"; }
 
-    ScriptedCommandChannel channel;
-    TargetPhysicalDevice device{channel, MakeDescriptor("E:", "VENDOR  ", "PRODUCT MODEL   ")};
+    ScriptedCommandChannel m_channel;
+    TargetPhysicalDevice m_device{m_channel, MakeDescriptor("E:", "VENDOR  ", "PRODUCT MODEL   ")};
 };
 
 

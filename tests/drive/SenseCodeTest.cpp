@@ -45,9 +45,9 @@ TEST(SenseCodeTest, TakesTheWholeByteTwoAndShowsItInTheText)
 
 TEST_F(ScriptedDeviceTest, ErrorCodeOfTheLastFailedCommand)
 {
-    channel.Expect({0x00, 0, 0, 0, 0, 0}).Timeout(5).Fails(0x02, 0x3A, 0x01);
-    ASSERT_FALSE(device.TestUnitReady(5000));
-    EXPECT_EQ(DrvLib::ErrorCodeFromDeviceSense(device), 354);
+    m_channel.Expect({0x00, 0, 0, 0, 0, 0}).Timeout(5).Fails(0x02, 0x3A, 0x01);
+    ASSERT_FALSE(m_device.TestUnitReady(5000));
+    EXPECT_EQ(DrvLib::ErrorCodeFromDeviceSense(m_device), 354);
 }
 
 TEST(EngineErrorsTest, BuiltInTexts)

@@ -30,18 +30,18 @@ protected:
     void SetUp() override
     {
         EmulatedDrivesTest::SetUp();
-        storage->reverseListing = true; // enumeration order F, E, D
-        driver = KMakeRef<SPTIDriver>(&callbacks, *storage);
-        ASSERT_TRUE(driver->Scan());
-        ASSERT_EQ(driver->GetCount(), 3);
+        m_storage->reverseListing = true; // enumeration order F, E, D
+        m_driver = KMakeRef<SPTIDriver>(&m_callbacks, *m_storage);
+        ASSERT_TRUE(m_driver->Scan());
+        ASSERT_EQ(m_driver->GetCount(), 3);
     }
 
     std::unique_ptr<SPTIDevice> Open(int index)
     {
-        return std::unique_ptr<SPTIDevice>(static_cast<SPTIDevice*>(driver->CreateDevice(index)));
+        return std::unique_ptr<SPTIDevice>(static_cast<SPTIDevice*>(m_driver->CreateDevice(index)));
     }
 
-    DriverRef driver;
+    DriverRef m_driver;
 };
 
 TEST_F(SptiDriverTest, ScanListsDrivesInLetterOrderWithInquiryAndAddresses)
@@ -59,7 +59,7 @@ TEST_F(SptiDriverTest, ScanListsDrivesInLetterOrderWithInquiryAndAddresses)
         {"F:", 1, 2, 0, "F RECORDER      "},
     };
     for (int i = 0; i < 3; ++i) {
-        const DeviceDescriptor& d = driver->GetDescriptor(i);
+        const DeviceDescriptor& d = m_driver->GetDescriptor(i);
         SCOPED_TRACE(expected[i].drive);
         EXPECT_EQ(Text(d.driveString), expected[i].drive);
         EXPECT_EQ(d.hostAdapter, expected[i].port);
@@ -67,7 +67,7 @@ TEST_F(SptiDriverTest, ScanListsDrivesInLetterOrderWithInquiryAndAddresses)
         EXPECT_EQ(d.lun, expected[i].lun);
         EXPECT_STREQ(d.product, expected[i].product);
     }
-    const SptiDescriptor& f = static_cast<SPTIDriver&>(*driver).GetSptiDescriptor(2);
+    const SptiDescriptor& f = static_cast<SPTIDriver&>(*m_driver).GetSptiDescriptor(2);
     EXPECT_STREQ(f.vendor, "FVENDOR ");
     EXPECT_STREQ(f.revision, "1.10");
     EXPECT_EQ(f.devicePath, Platform::EmulatedStorage::InterfacePathOf('F'));
@@ -78,16 +78,16 @@ TEST_F(SptiDriverTest, ScanListsDrivesInLetterOrderWithInquiryAndAddresses)
 
     KString log;
     EXPECT_EQ(Text(f.ToLogText(log)), "F: [1:2:0] FVENDOR  F RECORDER       1.10");
-    EXPECT_EQ(driver->GetInterfaceMode(), kInterfaceSpti);
+    EXPECT_EQ(m_driver->GetInterfaceMode(), kInterfaceSpti);
 
     // A second scan starts the fallback count afresh; every scan INQUIRY is
     // bounded to a few seconds and no handle is left open.
-    ASSERT_TRUE(driver->Scan());
-    EXPECT_EQ(driver->GetDescriptor(1).target, 0);
-    EXPECT_EQ(storage->inquiryTimeouts.size(), 6u);
-    for (uint32_t seconds : storage->inquiryTimeouts)
+    ASSERT_TRUE(m_driver->Scan());
+    EXPECT_EQ(m_driver->GetDescriptor(1).target, 0);
+    EXPECT_EQ(m_storage->inquiryTimeouts.size(), 6u);
+    for (uint32_t seconds : m_storage->inquiryTimeouts)
         EXPECT_LE(seconds, 10u);
-    EXPECT_EQ(storage->openHandles, 0);
+    EXPECT_EQ(m_storage->openHandles, 0);
 }
 
 TEST_F(SptiDriverTest, DevicesAnswerCommandsAndHoldTheirDriver)
@@ -97,8 +97,8 @@ TEST_F(SptiDriverTest, DevicesAnswerCommandsAndHoldTheirDriver)
     EXPECT_TRUE(device->IsHandleOpen());
     KString letter;
     EXPECT_EQ(Text(device->GetDriveLetter(letter)), "F:");
-    EXPECT_EQ(Text(driver->GetDriveString(device.get())), "F:");
-    EXPECT_EQ(device->GetDriver(), driver.get());
+    EXPECT_EQ(Text(m_driver->GetDriveString(device.get())), "F:");
+    EXPECT_EQ(device->GetDriver(), m_driver.get());
 
     uint8_t inquiry[kInquiryBytes] = {};
     ASSERT_TRUE(device->Inquiry(inquiry));
@@ -117,9 +117,9 @@ TEST_F(SptiDriverTest, DevicesAnswerCommandsAndHoldTheirDriver)
     EXPECT_NE(device->GetSenseData()[2] & 0x0F, 0);
 
     // A device outlives the manager's reference to the driver.
-    EXPECT_EQ(driver->UseCount(), 2);
+    EXPECT_EQ(m_driver->UseCount(), 2);
     const Driver* held = device->GetDriver();
-    driver.reset();
+    m_driver.reset();
     EXPECT_EQ(held->UseCount(), 1);
     EXPECT_TRUE(device->TestUnitReady(5000));
     device.reset(); // drops the last reference
@@ -127,7 +127,7 @@ TEST_F(SptiDriverTest, DevicesAnswerCommandsAndHoldTheirDriver)
     // Another transport's device is not this driver's.
     ScriptedCommandChannel channel;
     TargetPhysicalDevice other(channel, MakeDescriptor("E:", "V", "P"));
-    SPTIDriver fresh(&callbacks, *storage);
+    SPTIDriver fresh(&m_callbacks, *m_storage);
     EXPECT_TRUE(Text(fresh.GetDriveString(&other)).empty());
 }
 
@@ -137,16 +137,16 @@ TEST_F(SptiDriverTest, AutoCloseOpensAndClosesPerCommand)
     ASSERT_TRUE(device);
     device->SetAutoClose(true); // closes the open handle at once
     EXPECT_FALSE(device->IsHandleOpen());
-    const int before = storage->opens;
+    const int before = m_storage->opens;
     EXPECT_TRUE(device->TestUnitReady(5000));
     EXPECT_TRUE(device->TestUnitReady(5000));
-    EXPECT_EQ(storage->opens - before, 2);
+    EXPECT_EQ(m_storage->opens - before, 2);
     EXPECT_FALSE(device->IsHandleOpen());
 
     device->SetAutoClose(false);
     EXPECT_TRUE(device->TestUnitReady(5000));
     EXPECT_TRUE(device->TestUnitReady(5000));
-    EXPECT_EQ(storage->opens - before, 3);
+    EXPECT_EQ(m_storage->opens - before, 3);
     EXPECT_TRUE(device->IsHandleOpen());
 }
 
@@ -159,7 +159,7 @@ TEST_F(SptiDriverTest, AHandleThatCannotBeReopenedKeepsNoStaleSense)
     ASSERT_EQ(ErrorCodeFromDeviceSense(*device), ErrSenseLogicalBlockAddressOutOfRange);
 
     device->SetAutoClose(true);
-    storage->refuseOpens = true;
+    m_storage->refuseOpens = true;
     EXPECT_FALSE(device->TestUnitReady(5000));
     EXPECT_EQ(ErrorCodeFromDeviceSense(*device), ErrCommandNotDelivered);
     EXPECT_EQ(device->GetLastStatus().completion, kCompletionError);
@@ -204,9 +204,9 @@ TEST_F(SptiDriverTest, DeviceInformationNamesTheBusAndTransferMode)
 
     // Without a volume behind the letter: no bus name, mode unknown.
     KString bus(u"kept");
-    EXPECT_FALSE(GetBusTypeName(*storage, u'Q', bus));
+    EXPECT_FALSE(GetBusTypeName(*m_storage, u'Q', bus));
     EXPECT_EQ(Text(bus), "kept");
-    EXPECT_EQ(GetAtaTransferMode(*storage, u'Q'), kAtaModeUnknown);
+    EXPECT_EQ(GetAtaTransferMode(*m_storage, u'Q'), kAtaModeUnknown);
 }
 
 TEST_F(SptiDriverTest, MediaChangeNotificationGoesByDriveLetter)
@@ -215,9 +215,9 @@ TEST_F(SptiDriverTest, MediaChangeNotificationGoesByDriveLetter)
     ASSERT_TRUE(device);
     EXPECT_TRUE(device->SetMediaChangeNotification(false));
     EXPECT_TRUE(device->SetMediaChangeNotification(true));
-    EXPECT_TRUE(SetMediaChangeNotificationByLetter(*storage, KString(u"D:"), false));
-    EXPECT_FALSE(SetMediaChangeNotificationByLetter(*storage, KString(u"Q:"), false));
-    EXPECT_EQ(storage->openHandles, 1); // only the device's own
+    EXPECT_TRUE(SetMediaChangeNotificationByLetter(*m_storage, KString(u"D:"), false));
+    EXPECT_FALSE(SetMediaChangeNotificationByLetter(*m_storage, KString(u"Q:"), false));
+    EXPECT_EQ(m_storage->openHandles, 1); // only the device's own
 }
 
 TEST(SptiLinuxBackendTest, MachineWithoutOpticalDrivesListsNothing)

@@ -115,15 +115,15 @@ class EmulatedDrivesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string path = dir.File("drives.txt");
+        const std::string path = m_dir.File("drives.txt");
         std::ofstream(path) << kThreeDrives;
-        emulated = Platform::EmulatedStorage::FromFile(path);
-        ASSERT_TRUE(emulated->Problems().empty()) << emulated->Problems().front();
-        storage = std::make_unique<RecordingStorage>(*emulated);
+        m_emulated = Platform::EmulatedStorage::FromFile(path);
+        ASSERT_TRUE(m_emulated->Problems().empty()) << m_emulated->Problems().front();
+        m_storage = std::make_unique<RecordingStorage>(*m_emulated);
     }
 
-    TempDir dir;
-    FakeCallBacks callbacks;
-    std::unique_ptr<Platform::EmulatedStorage> emulated;
-    std::unique_ptr<RecordingStorage> storage;
+    TempDir m_dir;
+    FakeCallBacks m_callbacks;
+    std::unique_ptr<Platform::EmulatedStorage> m_emulated;
+    std::unique_ptr<RecordingStorage> m_storage;
 };

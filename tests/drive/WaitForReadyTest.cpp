@@ -41,30 +41,30 @@ std::vector<uint8_t> SenseBlock(uint8_t responseCode, uint8_t asc)
 
 class WaitForReadyTest : public ScriptedDeviceTest {
 protected:
-    SteppingClock clock;
-    KClockScope scope{clock};
+    SteppingClock m_clock;
+    KClockScope m_scope{m_clock};
 };
 
 } // namespace
 
 TEST_F(WaitForReadyTest, PollsDiscInformationWhileBecomingReady)
 {
-    ExpectProfile(channel, 0x0009);
-    channel.Expect(kDiscInfo).In(56).Fails(0x02, 0x04, 0x01);
-    channel.Expect(kDiscInfo).In(56).Fails(0x02, 0x04, 0x01);
-    channel.Expect(kDiscInfo).In(56);
-    channel.Expect(kTur).Timeout(5);
-    EXPECT_TRUE(device.WaitForReady(10000, 1000));
-    EXPECT_EQ(clock.now, 2000);
+    ExpectProfile(m_channel, 0x0009);
+    m_channel.Expect(kDiscInfo).In(56).Fails(0x02, 0x04, 0x01);
+    m_channel.Expect(kDiscInfo).In(56).Fails(0x02, 0x04, 0x01);
+    m_channel.Expect(kDiscInfo).In(56);
+    m_channel.Expect(kTur).Timeout(5);
+    EXPECT_TRUE(m_device.WaitForReady(10000, 1000));
+    EXPECT_EQ(m_clock.now, 2000);
 }
 
 TEST_F(WaitForReadyTest, GivesUpWhenThePausesUseTheTime)
 {
-    ExpectProfile(channel, 0x0011);
+    ExpectProfile(m_channel, 0x0011);
     for (int i = 0; i < 3; ++i)
-        channel.Expect(kDiscInfo).In(56).Fails(0x02, 0x04, 0x07);
-    EXPECT_FALSE(device.WaitForReady(1000, 500));
-    EXPECT_EQ(clock.now, 1500) << "the third pause takes the counter below zero";
+        m_channel.Expect(kDiscInfo).In(56).Fails(0x02, 0x04, 0x07);
+    EXPECT_FALSE(m_device.WaitForReady(1000, 500));
+    EXPECT_EQ(m_clock.now, 1500) << "the third pause takes the counter below zero";
     const std::vector<std::string> lines = EngineLogLines();
     ASSERT_EQ(lines.size(), 4u) << "three failed commands and the time-out";
     EXPECT_EQ(lines.back(), kTimeOutLine);
@@ -72,40 +72,40 @@ TEST_F(WaitForReadyTest, GivesUpWhenThePausesUseTheTime)
 
 TEST_F(WaitForReadyTest, DvdRamGoesStraightToTestUnitReady)
 {
-    ExpectProfile(channel, 0x0012);
-    channel.Expect(kTur).Timeout(5);
-    EXPECT_TRUE(device.WaitForReady(3000, 5000));
-    EXPECT_EQ(clock.now, 0);
+    ExpectProfile(m_channel, 0x0012);
+    m_channel.Expect(kTur).Timeout(5);
+    EXPECT_TRUE(m_device.WaitForReady(3000, 5000));
+    EXPECT_EQ(m_clock.now, 0);
 }
 
 TEST_F(WaitForReadyTest, TestUnitReadyThenRequestSenseLoops)
 {
-    ExpectProfile(channel, 0x0009);
-    channel.Expect(kDiscInfo).In(56).Fails(0x02, 0x3A, 0x00);
-    channel.Expect(kTur).Timeout(5).Fails(0x02, 0x3A, 0x00);
+    ExpectProfile(m_channel, 0x0009);
+    m_channel.Expect(kDiscInfo).In(56).Fails(0x02, 0x3A, 0x00);
+    m_channel.Expect(kTur).Timeout(5).Fails(0x02, 0x3A, 0x00);
     // Loop A: pause, then again while the unit is becoming ready.
-    channel.Expect(kTur).Timeout(5).Fails(0x02, 0x04, 0x01);
-    channel.Expect(kTur).Timeout(5).Fails(0x02, 0x3A, 0x00);
+    m_channel.Expect(kTur).Timeout(5).Fails(0x02, 0x04, 0x01);
+    m_channel.Expect(kTur).Timeout(5).Fails(0x02, 0x3A, 0x00);
     // Loop B: a current error (F0h) counts as becoming ready even with ASC 0,
     // another ASC repeats at once, ASC 0 ends the wait.
-    channel.Expect(kRequestSense).In(33).Answer(SenseBlock(0xF0, 0x00));
-    channel.Expect(kRequestSense).In(33).Answer(SenseBlock(0x70, 0x3A));
-    channel.Expect(kRequestSense).In(33).Answer(SenseBlock(0x70, 0x00));
-    EXPECT_TRUE(device.WaitForReady(3000, 500));
-    EXPECT_EQ(clock.now, 1500) << "two pauses in loop A, one after the F0h answer";
+    m_channel.Expect(kRequestSense).In(33).Answer(SenseBlock(0xF0, 0x00));
+    m_channel.Expect(kRequestSense).In(33).Answer(SenseBlock(0x70, 0x3A));
+    m_channel.Expect(kRequestSense).In(33).Answer(SenseBlock(0x70, 0x00));
+    EXPECT_TRUE(m_device.WaitForReady(3000, 500));
+    EXPECT_EQ(m_clock.now, 1500) << "two pauses in loop A, one after the F0h answer";
 }
 
 TEST_F(WaitForReadyTest, RequestSenseLoopCountsTheIntervalWithoutWaiting)
 {
-    ExpectProfile(channel, 0x0009);
-    channel.Expect(kDiscInfo).In(56);
-    channel.Expect(kTur).Timeout(5).Fails(0x06, 0x28, 0x00);
-    channel.Expect(kTur).Timeout(5).Fails(0x06, 0x28, 0x00);
+    ExpectProfile(m_channel, 0x0009);
+    m_channel.Expect(kDiscInfo).In(56);
+    m_channel.Expect(kTur).Timeout(5).Fails(0x06, 0x28, 0x00);
+    m_channel.Expect(kTur).Timeout(5).Fails(0x06, 0x28, 0x00);
     // 1000 ms left: a zero counter still asks once more.
     for (int i = 0; i < 3; ++i)
-        channel.Expect(kRequestSense).In(33).Answer(SenseBlock(0x70, 0x28));
-    EXPECT_FALSE(device.WaitForReady(1500, 500));
-    EXPECT_EQ(clock.now, 500) << "only loop A paused";
+        m_channel.Expect(kRequestSense).In(33).Answer(SenseBlock(0x70, 0x28));
+    EXPECT_FALSE(m_device.WaitForReady(1500, 500));
+    EXPECT_EQ(m_clock.now, 500) << "only loop A paused";
     EXPECT_EQ(EngineLogLines().back(), kTimeOutLine);
 }
 
@@ -125,12 +125,12 @@ TEST_F(WaitForReadyTest, SlowDrivePausesFirst)
         SCOPED_TRACE(c.name);
         ScriptedCommandChannel slowChannel;
         TargetPhysicalDevice slow(slowChannel, MakeDescriptor("E:", "VENDOR  ", kSlowProduct));
-        clock.now = 0;
+        m_clock.now = 0;
         ExpectProfile(slowChannel, c.profile);
         if (c.turSucceeds)
             slowChannel.Expect(kTur).Timeout(5);
         EXPECT_EQ(slow.WaitForReady(1000, 500), c.ready);
-        EXPECT_EQ(clock.now, 1500);
+        EXPECT_EQ(m_clock.now, 1500);
         EXPECT_EQ(slowChannel.Remaining(), 0u);
     }
 
@@ -138,13 +138,13 @@ TEST_F(WaitForReadyTest, SlowDrivePausesFirst)
     // while it reports 04h.
     ScriptedCommandChannel slowChannel;
     TargetPhysicalDevice slow(slowChannel, MakeDescriptor("E:", "VENDOR  ", kSlowProduct));
-    clock.now = 0;
+    m_clock.now = 0;
     slowChannel.Expect(kTur).Timeout(5).Fails(0x02, 0x04, 0x01);
     slowChannel.Expect(kTur).Timeout(5);
     ExpectProfile(slowChannel, 0x0009);
     slowChannel.Expect(kDiscInfo).In(56);
     slowChannel.Expect(kTur).Timeout(5);
     EXPECT_TRUE(slow.WaitForReady(10000, 500));
-    EXPECT_EQ(clock.now, 3000);
+    EXPECT_EQ(m_clock.now, 3000);
     EXPECT_EQ(slowChannel.Remaining(), 0u);
 }

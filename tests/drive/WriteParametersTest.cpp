@@ -30,10 +30,10 @@ protected:
     std::vector<uint8_t> Page()
     {
         std::vector<uint8_t> page(kWriteParamsPageBytes);
-        EXPECT_TRUE(device->GetWriteParams(page.data()));
+        EXPECT_TRUE(m_device->GetWriteParams(page.data()));
         return page;
     }
-    uint32_t Commands() { return recorder->Counters().commands; }
+    uint32_t Commands() { return m_recorder->Counters().commands; }
 };
 
 } // namespace
@@ -41,7 +41,7 @@ protected:
 TEST_F(WriteParametersTest, DvdMinusRChoosesSessionAtOnceOnlyOnABlankDisc)
 {
     Load(MediumKind::DvdMinusR);
-    ASSERT_TRUE(SetupWriteParameters(*device, false, true, false, MediumType::DVDR, 8, KString(), KString()));
+    ASSERT_TRUE(SetupWriteParameters(*m_device, false, true, false, MediumType::DVDR, 8, KString(), KString()));
     auto page = Page();
     EXPECT_EQ(page[2] & 0x0F, 2) << "session at once";
     EXPECT_EQ(page[3] & 0x20, 0) << "FP clear";
@@ -50,12 +50,12 @@ TEST_F(WriteParametersTest, DvdMinusRChoosesSessionAtOnceOnlyOnABlankDisc)
     EXPECT_EQ(page[14] << 8 | page[15], 150);
 
     Load(MediumKind::DvdMinusR, MediumState::Appendable, PatternImage(64));
-    ASSERT_TRUE(SetupWriteParameters(*device, false, true, false, MediumType::DVDR, 8, KString(), KString()));
+    ASSERT_TRUE(SetupWriteParameters(*m_device, false, true, false, MediumType::DVDR, 8, KString(), KString()));
     page = Page();
     EXPECT_EQ(page[2] & 0x0F, 0) << "incremental";
     EXPECT_EQ(page[3] & 0x20, 0x20) << "FP set";
 
-    ASSERT_TRUE(SetupWriteParameters(*device, false, true, true, MediumType::DVDR, 8, KString(), KString()));
+    ASSERT_TRUE(SetupWriteParameters(*m_device, false, true, true, MediumType::DVDR, 8, KString(), KString()));
     EXPECT_EQ(Page()[3], 0xE5);
 }
 
@@ -73,7 +73,7 @@ TEST_F(WriteParametersTest, PerMediumPages)
     };
     for (const auto& c : cases) {
         Load(c.kind);
-        ASSERT_TRUE(SetupWriteParameters(*device, false, false, c.keepOpen, c.type, 8, KString(), KString()))
+        ASSERT_TRUE(SetupWriteParameters(*m_device, false, false, c.keepOpen, c.type, 8, KString(), KString()))
             << int(c.type);
         const auto page = Page();
         EXPECT_EQ(page[2] & 0x0F, c.byte2Low) << int(c.type) << " keep open " << c.keepOpen;
@@ -85,18 +85,18 @@ TEST_F(WriteParametersTest, PerMediumPages)
 TEST_F(WriteParametersTest, CdUnderrunProtectionNeedsTheDrivesCapabilityAndTextsAreChecked)
 {
     Load(MediumKind::CdR, MediumState::Blank, std::string(), 4096, /*underrunProtection=*/false);
-    ASSERT_TRUE(SetupWriteParameters(*device, false, true, false, MediumType::CDR, 8, KString(), KString()));
+    ASSERT_TRUE(SetupWriteParameters(*m_device, false, true, false, MediumType::CDR, 8, KString(), KString()));
     EXPECT_EQ(Page()[2] & 0x40, 0);
 
     Load(MediumKind::CdR);
-    ASSERT_TRUE(SetupWriteParameters(*device, false, true, false, MediumType::CDR, 0, KString("1234567890123"),
+    ASSERT_TRUE(SetupWriteParameters(*m_device, false, true, false, MediumType::CDR, 0, KString("1234567890123"),
                                      KString("USRC17607839")));
     const auto page = Page();
     EXPECT_EQ(page[2] & 0x40, 0x40);
     EXPECT_EQ(page[3], 0x00) << "two-channel audio";
     EXPECT_EQ(page[16] & 0x80, 0x80) << "MCVal";
     EXPECT_EQ(page[32] & 0x80, 0x80) << "TCVal";
-    EXPECT_THROW(SetupWriteParameters(*device, false, true, false, MediumType::CDR, 0, KString("123"), KString()),
+    EXPECT_THROW(SetupWriteParameters(*m_device, false, true, false, MediumType::CDR, 0, KString("123"), KString()),
                  KException);
 }
 
@@ -105,7 +105,7 @@ TEST_F(WriteParametersTest, RestrictedOverwriteSendsNothing)
     Load(MediumKind::DvdMinusRwRestricted);
     Page();
     const uint32_t commands = Commands();
-    EXPECT_TRUE(SetupWriteParameters(*device, false, true, false, MediumType::DVDRWRestrictedOverwrite, 8, KString(),
+    EXPECT_TRUE(SetupWriteParameters(*m_device, false, true, false, MediumType::DVDRWRestrictedOverwrite, 8, KString(),
                                      KString()));
     EXPECT_EQ(Commands(), commands + 1) << "only the MODE SENSE";
 }
@@ -117,19 +117,19 @@ TEST_F(WriteParametersTest, FormattingPerMedium)
     MediumFormatter formatter(nullptr);
 
     Load(MediumKind::BdRe);
-    EXPECT_EQ(formatter.FormatBDRE(*device, 0, MediumType::BDRE), 0);
+    EXPECT_EQ(formatter.FormatBDRE(*m_device, 0, MediumType::BDRE), 0);
 
     Load(MediumKind::DvdPlusRw);
-    EXPECT_EQ(formatter.FormatDVDPlusRW(*device, 0, MediumType::DVDPlusRW), 0);
+    EXPECT_EQ(formatter.FormatDVDPlusRW(*m_device, 0, MediumType::DVDPlusRW), 0);
 
     Load(MediumKind::DvdMinusRwSequential);
-    EXPECT_EQ(formatter.FormatDVDMinusRW(*device, 0, MediumType::DVDRW), 161) << "no mode known: nothing sent";
-    EXPECT_EQ(device->GetMediumType(), MediumType::DVDRWSequential);
-    EXPECT_EQ(formatter.FormatDVDMinusRW(*device, 0, MediumType::DVDRWSequential), 0);
+    EXPECT_EQ(formatter.FormatDVDMinusRW(*m_device, 0, MediumType::DVDRW), 161) << "no mode known: nothing sent";
+    EXPECT_EQ(m_device->GetMediumType(), MediumType::DVDRWSequential);
+    EXPECT_EQ(formatter.FormatDVDMinusRW(*m_device, 0, MediumType::DVDRWSequential), 0);
 
     Load(MediumKind::BdR);
     const uint32_t commands = Commands();
-    EXPECT_THROW(formatter.FormatBDR(*device, 0, MediumType::BDR, 3), KException);
+    EXPECT_THROW(formatter.FormatBDR(*m_device, 0, MediumType::BDR, 3), KException);
     EXPECT_EQ(Commands(), commands);
 }
 
@@ -138,14 +138,14 @@ TEST_F(WriteParametersTest, TheFormatWaitEndsAtItsLimitOrOnAbort)
     JumpingClock clock;
     KClockScope scope(clock);
     Load(MediumKind::BdRe);
-    recorder->Faults().NeverReady();
+    m_recorder->Faults().NeverReady();
     MediumFormatter formatter(nullptr);
-    EXPECT_FALSE(formatter.WaitForFormatEnd(*device));
+    EXPECT_FALSE(formatter.WaitForFormatEnd(*m_device));
     EXPECT_GE(clock.Now(), MediumFormatter::kFormatWaitLimitMs);
 
     std::atomic<bool> abort{true};
     MediumFormatter abortable(nullptr, &abort);
     const std::int64_t start = clock.Now();
-    EXPECT_FALSE(abortable.WaitForFormatEnd(*device));
+    EXPECT_FALSE(abortable.WaitForFormatEnd(*m_device));
     EXPECT_EQ(clock.Now(), start);
 }

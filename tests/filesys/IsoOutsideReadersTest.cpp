@@ -118,8 +118,8 @@ Listing WalkWithPycdlib(const std::string& image, const std::string& kind)
 
 class OutsideReaders : public ::testing::Test {
 protected:
-    fs::path Source() const { return source.Path(); }
-    std::string Image() const { return work.File("session.iso"); }
+    fs::path Source() const { return m_source.Path(); }
+    std::string Image() const { return m_work.File("session.iso"); }
 
     void Write(const std::string& relative, const std::string& bytes)
     {
@@ -179,7 +179,7 @@ protected:
     // bytes with the source.
     void ExpectExtractionEqualsSource(bool joliet)
     {
-        const std::string out = work.File(joliet ? "joliet-out" : "rr-out");
+        const std::string out = m_work.File(joliet ? "joliet-out" : "rr-out");
         fs::remove_all(out);
         const std::string names = joliet ? "-read_fs norock -joliet on " : "";
         const CommandResult x = RunCommand("xorriso -osirrox on " + names + "-indev " + ShellQuote(Image()) +
@@ -189,8 +189,8 @@ protected:
         EXPECT_EQ(d.exitCode, 0) << d.output;
     }
 
-    TempDir source;
-    TempDir work;
+    TempDir m_source;
+    TempDir m_work;
 };
 
 } // namespace
@@ -331,7 +331,7 @@ TEST_F(OutsideReaders, BootCatalogueAndImage)
     std::string bootBytes(5000, '\0');
     for (std::size_t i = 0; i < bootBytes.size(); ++i)
         bootBytes[i] = static_cast<char>(i * 7 + 3);
-    const std::string bootPath = work.Write("boot.img", bootBytes);
+    const std::string bootPath = m_work.Write("boot.img", bootBytes);
     ISOBuildSettings settings = Settings(2);
     settings.bootable = true;
     settings.bootImagePath = KString::FromUtf8(bootPath.c_str());
@@ -440,10 +440,10 @@ TEST_F(OutsideReaders, BootImageCasesAreBootableOrRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string bootPath = work.File("boot.img");
+        const std::string bootPath = m_work.File("boot.img");
         fs::remove(bootPath);
         if (c.bytes)
-            work.Write("boot.img", std::string(c.bytes, '\x5A'));
+            m_work.Write("boot.img", std::string(c.bytes, '\x5A'));
         ISOBuildSettings settings = Settings(2);
         settings.bootable = true;
         settings.bootImagePath = KString::FromUtf8(bootPath.c_str());

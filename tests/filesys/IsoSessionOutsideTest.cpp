@@ -100,8 +100,8 @@ protected:
         }
     }
 
-    fs::path Source() const { return source.Path(); }
-    std::string Image(const std::string& name = "session.iso") const { return work.File(name); }
+    fs::path Source() const { return m_source.Path(); }
+    std::string Image(const std::string& name = "session.iso") const { return m_work.File(name); }
 
     void Write(const std::string& relative, const std::string& bytes)
     {
@@ -128,9 +128,9 @@ protected:
     Listing Read(DrvLib::MMDevice& device, SessionFileSystemKind kind, TreeHandle* keep = nullptr)
     {
         TreeHandle handle = kNoHandle;
-        EXPECT_EQ(table.OpenSession(&device, -1, kind, handle), 0);
+        EXPECT_EQ(m_table.OpenSession(&device, -1, kind, handle), 0);
         Listing listing;
-        if (Directory* root = table.SessionRoot(handle))
+        if (Directory* root = m_table.SessionRoot(handle))
             ListTree(*root, "", listing);
         if (keep)
             *keep = handle;
@@ -165,15 +165,15 @@ protected:
                 in.read(expected.data(), want);
                 std::string got(want, '\0');
                 std::uint32_t read = 0;
-                ASSERT_EQ(table.ReadFileContents(&device, session, path, at, got.data(), want, read), 0) << relative;
+                ASSERT_EQ(m_table.ReadFileContents(&device, session, path, at, got.data(), want, read), 0) << relative;
                 EXPECT_EQ(read, want) << relative;
                 EXPECT_TRUE(got == expected) << relative << " at " << at;
             }
         }
     }
 
-    TempDir source, work;
-    DirectoryHandleTable table;
+    TempDir m_source, m_work;
+    DirectoryHandleTable m_table;
 };
 
 TEST_F(IsoSessionOutside, GenisoimageLevelsJolietAndRockRidgeMatchIsoinfo)
@@ -190,7 +190,7 @@ TEST_F(IsoSessionOutside, GenisoimageLevelsJolietAndRockRidgeMatchIsoinfo)
         TreeHandle rockRidge = kNoHandle;
         EXPECT_EQ(Read(device, SessionFileSystemKind::RockRidge, &rockRidge), Isoinfo(image, "-R")) << level;
         ExpectBytesEqualSource(device, rockRidge);
-        table.Clear();
+        m_table.Clear();
     }
 }
 
@@ -204,7 +204,7 @@ TEST_F(IsoSessionOutside, XorrisoRockRidgeWithLongLinksMatchesIsoinfo)
     EXPECT_EQ(ours, Isoinfo(Image(), "-R"));
     EXPECT_TRUE(ours.count("/longlink"));
     SessionFileSystemKind kind;
-    ASSERT_TRUE(table.SessionKind(handle, kind));
+    ASSERT_TRUE(m_table.SessionKind(handle, kind));
     EXPECT_EQ(kind, SessionFileSystemKind::RockRidge);
     ExpectBytesEqualSource(device, handle);
 }
@@ -225,19 +225,19 @@ TEST_F(IsoSessionOutside, BootImagesOfBothEmulations)
             ShellQuote(Source().string()));
         MemoryDiscDevice device = MemoryDiscDevice::FromFile(Image());
         TreeHandle boot = kNoHandle, rockRidge = kNoHandle;
-        ASSERT_EQ(table.OpenSession(&device, 1, SessionFileSystemKind::Boot, boot), 0);
-        ASSERT_EQ(table.OpenSession(&device, 1, SessionFileSystemKind::RockRidge, rockRidge), 0);
-        const File* image = table.SessionRoot(boot)->GetFile(KString(u"BootImage.img"));
+        ASSERT_EQ(m_table.OpenSession(&device, 1, SessionFileSystemKind::Boot, boot), 0);
+        ASSERT_EQ(m_table.OpenSession(&device, 1, SessionFileSystemKind::RockRidge, rockRidge), 0);
+        const File* image = m_table.SessionRoot(boot)->GetFile(KString(u"BootImage.img"));
         ASSERT_TRUE(image);
         EXPECT_EQ(image->GetSize(), c.size) << c.options;
-        const File* source = table.SessionRoot(rockRidge)->FindByPath(KString(u"\\boot"))->AsDirectory()->GetFile(
+        const File* source = m_table.SessionRoot(rockRidge)->FindByPath(KString(u"\\boot"))->AsDirectory()->GetFile(
             KString::FromUtf8(fs::path(c.image).filename().c_str()));
         ASSERT_TRUE(source);
         EXPECT_EQ(image->GetStartAddress(), source->GetStartAddress());
         FileSys::BootVolumeInformation info{};
-        EXPECT_EQ(table.GetBootVolumeInformation(boot, info), 0);
+        EXPECT_EQ(m_table.GetBootVolumeInformation(boot, info), 0);
         EXPECT_EQ(info.BootIndicator, 1);
-        table.Clear();
+        m_table.Clear();
     }
 }
 
@@ -264,16 +264,16 @@ TEST_F(IsoSessionOutside, MultiExtentFileOverFourGigabytes)
         ASSERT_TRUE(ours.count("/huge.bin") || ours.count("/HUGE.BIN")) << int(kind);
     }
     TreeHandle session = kNoHandle;
-    ASSERT_EQ(table.OpenSession(&device, 1, SessionFileSystemKind::ISO9660, session), 0);
-    const File* huge = table.SessionRoot(session)->GetFile(KString(u"HUGE.BIN"));
+    ASSERT_EQ(m_table.OpenSession(&device, 1, SessionFileSystemKind::ISO9660, session), 0);
+    const File* huge = m_table.SessionRoot(session)->GetFile(KString(u"HUGE.BIN"));
     ASSERT_TRUE(huge);
     EXPECT_EQ(huge->GetSize(), size);
     char bytes[8] = {};
     std::uint32_t read = 0;
-    ASSERT_EQ(table.ReadFileContents(&device, session, KString(u"\\HUGE.BIN"), std::uint64_t(4) << 30, bytes, 8, read),
+    ASSERT_EQ(m_table.ReadFileContents(&device, session, KString(u"\\HUGE.BIN"), std::uint64_t(4) << 30, bytes, 8, read),
               0);
     EXPECT_EQ(std::string(bytes, 8), "boundary");
-    ASSERT_EQ(table.ReadFileContents(&device, session, KString(u"\\HUGE.BIN"), size - 4, bytes, 8, read), 0);
+    ASSERT_EQ(m_table.ReadFileContents(&device, session, KString(u"\\HUGE.BIN"), size - 4, bytes, 8, read), 0);
     EXPECT_EQ(read, 4u);
     EXPECT_EQ(std::string(bytes, 4), "tail");
 }
@@ -322,7 +322,7 @@ TEST_F(IsoSessionRoundTrip, BuiltSessionsReadBackOnTheRecorder)
 
         DirectoryHandleTable table;
         TreeHandle session = kNoHandle;
-        ASSERT_EQ(table.OpenSession(device.get(), 1, SessionFileSystemKind::RockRidge, session), 0);
+        ASSERT_EQ(table.OpenSession(m_device.get(), 1, SessionFileSystemKind::RockRidge, session), 0);
         ASSERT_NE(session, kNoHandle);
         Listing expected, ours;
         ListTree(*tree, "", expected);
@@ -332,7 +332,7 @@ TEST_F(IsoSessionRoundTrip, BuiltSessionsReadBackOnTheRecorder)
         EXPECT_EQ(ours, expected) << level;
         std::string data(5000, '\0');
         std::uint32_t read = 0;
-        EXPECT_EQ(table.ReadFileContents(device.get(), session, KString(u"\\Sub Folder\\Inner\\data.bin"), 0,
+        EXPECT_EQ(table.ReadFileContents(m_device.get(), session, KString(u"\\Sub Folder\\Inner\\data.bin"), 0,
                                          data.data(), 5000, read),
                   0);
         EXPECT_EQ(data, std::string(5000, 'd'));
@@ -354,7 +354,7 @@ TEST_F(IsoSessionOutside, RelocatedDirectoriesAppearWhereXorrisoExtractsThem)
     fs::create_directories(leaf);
     std::ofstream(leaf / "leaf.txt") << "deep\n";
     Run("genisoimage -quiet -R -o " + ShellQuote(Image()) + " " + ShellQuote(deep.Path().string()));
-    const std::string out = work.File("extracted");
+    const std::string out = m_work.File("extracted");
     Run("xorriso -osirrox on -indev " + ShellQuote(Image()) + " -extract / " + ShellQuote(out));
     MemoryDiscDevice device = MemoryDiscDevice::FromFile(Image());
     Listing ours = Read(device, SessionFileSystemKind::RockRidge);

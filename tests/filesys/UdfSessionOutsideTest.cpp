@@ -77,7 +77,7 @@ protected:
     // The tree read as UDF equals what 7z extracts, bytes included.
     void ExpectTreeEqualsExtraction(const std::string& image)
     {
-        const std::string out = work.File("x-" + fs::path(image).filename().string());
+        const std::string out = m_work.File("x-" + fs::path(image).filename().string());
         Run("7z x -y -o" + ShellQuote(out) + " " + ShellQuote(image) + " >/dev/null");
         MemoryDiscDevice device = MemoryDiscDevice::FromFile(image);
         DirectoryHandleTable table;
@@ -107,7 +107,7 @@ protected:
         }
     }
 
-    TempDir work;
+    TempDir m_work;
 };
 
 TEST_F(UdfSessionOutside, EmptyVolumesOfEveryRevisionAndPartitionKind)
@@ -127,7 +127,7 @@ TEST_F(UdfSessionOutside, EmptyVolumesOfEveryRevisionAndPartitionKind)
                  {"--media-type=cdrw", 20000, 2, false}};
     int n = 0;
     for (const Case& c : cases) {
-        const std::string image = work.File("udf" + std::to_string(n++) + ".img");
+        const std::string image = m_work.File("udf" + std::to_string(n++) + ".img");
         Run(std::string("mkudffs --blocksize=2048 --label=Volume") + std::to_string(n) + " " + c.options + " " +
             ShellQuote(image) + " " + std::to_string(c.blocks) + " >/dev/null");
         auto facts = UdfinfoFields(image);
@@ -158,7 +158,7 @@ TEST_F(UdfSessionOutside, EmptyVolumesOfEveryRevisionAndPartitionKind)
 TEST_F(UdfSessionOutside, SparingPacketLengthComesFromTheMap)
 {
     REQUIRE_TOOLS("mkudffs");
-    const std::string image = work.File("cdrw.img");
+    const std::string image = m_work.File("cdrw.img");
     Run("mkudffs --blocksize=2048 --media-type=cdrw " + ShellQuote(image) + " 20000 >/dev/null");
     MemoryDiscDevice device = MemoryDiscDevice::FromFile(image);
     TUDFParser parser(device, 1);
@@ -180,7 +180,7 @@ TEST_F(UdfSessionOutside, GenisoimageAndPycdlibFilesEqualWhat7zExtracts)
     std::ofstream(source.Path() / "a.txt", std::ios::binary) << "alpha\n";
     std::ofstream(source.Path() / "Folder" / "Inner" / "data.bin", std::ios::binary) << std::string(70000, 'z');
     std::ofstream(source.Path() / "Folder" / "empty", std::ios::binary);
-    const std::string bridge = work.File("bridge.iso");
+    const std::string bridge = m_work.File("bridge.iso");
     Run("genisoimage -quiet -udf -R -J -o " + ShellQuote(bridge) + " " + ShellQuote(source.Path().string()));
     ExpectTreeEqualsExtraction(bridge);
 
@@ -189,7 +189,7 @@ TEST_F(UdfSessionOutside, GenisoimageAndPycdlibFilesEqualWhat7zExtracts)
             FAIL() << "pycdlib is needed under CI";
         return;
     }
-    const std::string made = work.File("pycdlib.iso");
+    const std::string made = m_work.File("pycdlib.iso");
     const std::string script =
         "import io, sys, pycdlib\n"
         "iso = pycdlib.PyCdlib(); iso.new(udf='2.60')\n"
@@ -210,7 +210,7 @@ TEST_F(UdfSessionOutside, UdfclientSeesTheSameTopLevelNames)
     std::ofstream(source.Path() / "first.txt") << "1";
     std::ofstream(source.Path() / "Second File.dat") << "22";
     fs::create_directories(source.Path() / "folder");
-    const std::string image = work.File("client.iso");
+    const std::string image = m_work.File("client.iso");
     Run("genisoimage -quiet -udf -o " + ShellQuote(image) + " " + ShellQuote(source.Path().string()));
     // udfclient mounts the volume under a folder named after it.
     const CommandResult top = RunCommand("printf 'ls\\nquit\\n' | udfclient -b 2048 " + ShellQuote(image) + " 2>&1");

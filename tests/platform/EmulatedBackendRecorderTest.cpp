@@ -19,8 +19,8 @@ class EmulatedBackendRecorderTest : public ::testing::Test {
 protected:
     EmulatedBackendRecorderTest()
     {
-        dir.Write("disc.iso", DiscPatternImage(kBlocks));
-        setFile = dir.Write("drives.txt",
+        m_dir.Write("disc.iso", DiscPatternImage(kBlocks));
+        m_setFile = m_dir.Write("drives.txt",
                             "[E:]\n"
                             "vendor = ACME\n"
                             "product = TEST DRIVE\n"
@@ -30,13 +30,13 @@ protected:
                             "backing = disc.iso\n");
     }
 
-    TempDir dir;
-    std::string setFile;
+    TempDir m_dir;
+    std::string m_setFile;
 };
 
 TEST_F(EmulatedBackendRecorderTest, HandlesOnOneDriveShareItsRecorder)
 {
-    auto storage = EmulatedStorage::FromFile(setFile);
+    auto storage = EmulatedStorage::FromFile(m_setFile);
     ASSERT_TRUE(storage->Problems().empty()) << storage->Problems().front();
     auto first = storage->Open("\\\\.\\E:");
     auto second = storage->Open(storage->ListDrives().at(0).interfacePath);
@@ -65,7 +65,7 @@ TEST_F(EmulatedBackendRecorderTest, HandlesOnOneDriveShareItsRecorder)
 
 TEST_F(EmulatedBackendRecorderTest, ManyThreadsReadAndLockThroughTheirOwnHandles)
 {
-    auto storage = EmulatedStorage::FromFile(setFile);
+    auto storage = EmulatedStorage::FromFile(m_setFile);
     constexpr int kThreads = 4;
     constexpr uint32_t kRounds = 60;
     std::atomic<int> badReads{0};
@@ -99,8 +99,8 @@ TEST_F(EmulatedBackendRecorderTest, ManyThreadsReadAndLockThroughTheirOwnHandles
 
 TEST_F(EmulatedBackendRecorderTest, RecorderThatCannotBeMadeIsReported)
 {
-    dir.Write("drives.txt", "[E:]\nwrites = CD-R\nmedium = BD-R\n[F:]\nmedium = none\n");
-    auto storage = EmulatedStorage::FromFile(setFile);
+    m_dir.Write("drives.txt", "[E:]\nwrites = CD-R\nmedium = BD-R\n[F:]\nmedium = none\n");
+    auto storage = EmulatedStorage::FromFile(m_setFile);
     ASSERT_EQ(storage->ListDrives().size(), 1u);
     EXPECT_EQ(storage->ListDrives()[0].driveString, "F:");
     ASSERT_EQ(storage->Problems().size(), 1u);

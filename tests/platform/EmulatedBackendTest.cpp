@@ -153,8 +153,8 @@ protected:
                     error = "backing file damaged";
                     return std::shared_ptr<IScsiTarget>();
                 }
-                made.push_back(std::make_shared<CountingTarget>());
-                return std::shared_ptr<IScsiTarget>(made.back());
+                m_made.push_back(std::make_shared<CountingTarget>());
+                return std::shared_ptr<IScsiTarget>(m_made.back());
             });
     }
 
@@ -167,7 +167,7 @@ protected:
         return handle.Execute(request);
     }
 
-    std::vector<std::shared_ptr<CountingTarget>> made;
+    std::vector<std::shared_ptr<CountingTarget>> m_made;
 };
 
 TEST_F(EmulatedStorageTest, ListsDrivesAndOpensThemByEitherPath)
@@ -205,9 +205,9 @@ TEST_F(EmulatedStorageTest, ListsDrivesAndOpensThemByEitherPath)
     // Both handles reach the one recorder of G:.
     EXPECT_TRUE(CommandSucceeded(TestUnitReady(*byInterface)));
     EXPECT_TRUE(CommandSucceeded(TestUnitReady(*byVolume)));
-    EXPECT_EQ(made[1]->commands, 2);
-    EXPECT_EQ(storage->Recorder("G:"), made[1]);
-    EXPECT_EQ(made[0]->commands, 0);
+    EXPECT_EQ(m_made[1]->commands, 2);
+    EXPECT_EQ(storage->Recorder("G:"), m_made[1]);
+    EXPECT_EQ(m_made[0]->commands, 0);
 }
 
 TEST_F(EmulatedStorageTest, ExclusiveAndVolumeLocksBelongToOneHandleUntilReleased)
@@ -245,14 +245,14 @@ TEST_F(EmulatedStorageTest, EjectReachesTheRecorderAndVolumeServicesSucceed)
     EXPECT_TRUE(handle->SetMediaChangeNotification(false));
     EXPECT_TRUE(handle->DismountVolume());
     EXPECT_TRUE(handle->EjectMedia());
-    EXPECT_EQ(made[0]->lastCdb, (std::vector<uint8_t>{0x1B, 0, 0, 0, 0x02, 0}));
-    made[0]->status = 2;   // medium removal prevented
+    EXPECT_EQ(m_made[0]->lastCdb, (std::vector<uint8_t>{0x1B, 0, 0, 0, 0x02, 0}));
+    m_made[0]->status = 2;   // medium removal prevented
     EXPECT_FALSE(handle->EjectMedia());
     EXPECT_NE(handle->LastSystemError(), 0);
 
     PassThroughRequest malformed;
     EXPECT_FALSE(handle->Execute(malformed).delivered);
-    EXPECT_EQ(made[0]->commands, 2);
+    EXPECT_EQ(m_made[0]->commands, 2);
 }
 
 TEST(StorageSelectorTest, DriveSetSettingSelectsTheEmulatedDrives)

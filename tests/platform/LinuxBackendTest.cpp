@@ -46,23 +46,23 @@ public:
 // A sysfs class folder with symbolic links into a devices tree, as the kernel lays it out.
 class FakeSysfs {
 public:
-    explicit FakeSysfs(const TempDir& dir) : root_(dir.Path() / "sys")
+    explicit FakeSysfs(const TempDir& dir) : m_root(dir.Path() / "sys")
     {
-        fs::create_directories(root_ / "class" / "block");
+        fs::create_directories(m_root / "class" / "block");
     }
 
     void AddDrive(const std::string& name, const std::string& devicesPath, const std::string& id)
     {
-        const fs::path real = root_ / "devices" / devicesPath / "block" / name;
+        const fs::path real = m_root / "devices" / devicesPath / "block" / name;
         fs::create_directories(real);
         std::ofstream(real / "dev") << id << "\n";
         fs::create_symlink(fs::path("../../devices") / devicesPath / "block" / name, ClassBlock() / name);
     }
 
-    fs::path ClassBlock() const { return root_ / "class" / "block"; }
+    fs::path ClassBlock() const { return m_root / "class" / "block"; }
 
 private:
-    fs::path root_;
+    fs::path m_root;
 };
 
 constexpr const char* kAtaPath = "pci0000:00/0000:00:1f.2/ata2/host1/target1:0:0/1:0:0:0";
@@ -71,26 +71,26 @@ constexpr const char* kScsiPath = "pci0000:00/0000:00:10.0/host2/target2:0:3:0/2
 
 class LinuxBackendTest : public ::testing::Test {
 protected:
-    LinuxBackendTest() : sysfs(dir)
+    LinuxBackendTest() : m_sysfs(m_dir)
     {
-        paths.sysClassBlock = sysfs.ClassBlock().string();
-        paths.devDirectory = "/dev";
-        paths.mountInfo = dir.File("mountinfo");
-        dir.Write("mountinfo", "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n");
-        kernel.target = &target;
+        m_paths.sysClassBlock = m_sysfs.ClassBlock().string();
+        m_paths.devDirectory = "/dev";
+        m_paths.mountInfo = m_dir.File("mountinfo");
+        m_dir.Write("mountinfo", "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n");
+        m_kernel.target = &m_target;
     }
 
     std::unique_ptr<LinuxStorage> Storage(std::string_view letters = {})
     {
-        return std::make_unique<LinuxStorage>(kernel.Calls(), paths, letters);
+        return std::make_unique<LinuxStorage>(m_kernel.Calls(), m_paths, letters);
     }
 
     void ThreeDrives()
     {
-        sysfs.AddDrive("sr10", kScsiPath, "11:10");
-        sysfs.AddDrive("sr0", kAtaPath, "11:0");
-        sysfs.AddDrive("sr1", kUsbPath, "11:1");
-        sysfs.AddDrive("sda", "pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0", "8:0");
+        m_sysfs.AddDrive("sr10", kScsiPath, "11:10");
+        m_sysfs.AddDrive("sr0", kAtaPath, "11:0");
+        m_sysfs.AddDrive("sr1", kUsbPath, "11:1");
+        m_sysfs.AddDrive("sda", "pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0", "8:0");
     }
 
     PassThroughResult Send(DeviceHandle& handle, std::vector<uint8_t> cdb, DataDirection direction,
@@ -106,11 +106,11 @@ protected:
         return handle.Execute(request);
     }
 
-    TempDir dir;
-    FakeSysfs sysfs;
-    LinuxPaths paths;
-    StorageFakeKernel kernel;
-    ScriptedTarget target;
+    TempDir m_dir;
+    FakeSysfs m_sysfs;
+    LinuxPaths m_paths;
+    StorageFakeKernel m_kernel;
+    ScriptedTarget m_target;
 };
 
 TEST_F(LinuxBackendTest, ListsOpticalDrivesInNumberOrderWithAddressBusAndLetters)
@@ -159,7 +159,7 @@ TEST_F(LinuxBackendTest, PinnedLettersComeFromTheSettingAndTheRestFillIn)
 TEST_F(LinuxBackendTest, DriveWithoutReadableAddressIsListedWithoutOne)
 {
     // A device folder that is not a SCSI device: no h:c:t:l anywhere.
-    sysfs.AddDrive("sr0", "virtual/block-host", "11:0");
+    m_sysfs.AddDrive("sr0", "virtual/block-host", "11:0");
     const auto drives = Storage()->ListDrives();
     ASSERT_EQ(drives.size(), 1u);
     EXPECT_FALSE(drives[0].scsiAddress.has_value());
@@ -171,8 +171,8 @@ TEST_F(LinuxBackendTest, DriveWithoutReadableAddressIsListedWithoutOne)
 
 TEST_F(LinuxBackendTest, NoDrivesIsACleanEmptyList)
 {
-    for (const std::string& classFolder : {paths.sysClassBlock, dir.File("absent")}) {
-        paths.sysClassBlock = classFolder;
+    for (const std::string& classFolder : {m_paths.sysClassBlock, m_dir.File("absent")}) {
+        m_paths.sysClassBlock = classFolder;
         auto storage = Storage();
         EXPECT_TRUE(storage->ListDrives().empty());
         EXPECT_EQ(storage->Open("\\\\.\\D:"), nullptr);
@@ -180,7 +180,7 @@ TEST_F(LinuxBackendTest, NoDrivesIsACleanEmptyList)
         EXPECT_EQ(storage->GetDriveType("D:\\"), DriveType::NoRootDir);
         EXPECT_FALSE(storage->ResolveDriveLetter("D:").has_value());
     }
-    EXPECT_TRUE(kernel.opens.empty());
+    EXPECT_TRUE(m_kernel.opens.empty());
 }
 
 TEST(LinuxBackendNativeTest, ThisMachineListsItsDrivesWithoutFailing)
@@ -203,50 +203,50 @@ TEST(LinuxBackendNativeTest, ThisMachineListsItsDrivesWithoutFailing)
 TEST_F(LinuxBackendTest, OpensByInterfaceOrVolumePathFallingBackToReadOnly)
 {
     ThreeDrives();
-    kernel.readOnly.insert("/dev/sr1");
+    m_kernel.readOnly.insert("/dev/sr1");
     auto storage = Storage();
 
     auto byVolume = storage->Open("\\\\.\\E:");
     ASSERT_TRUE(byVolume);
-    ASSERT_EQ(kernel.opens.size(), 2u);
-    EXPECT_EQ(kernel.opens[0].path, "/dev/sr1");
-    EXPECT_EQ(kernel.opens[0].flags & O_ACCMODE, O_RDWR);
-    EXPECT_EQ(kernel.opens[1].flags & O_ACCMODE, O_RDONLY);
-    EXPECT_TRUE(kernel.opens[1].flags & O_NONBLOCK);
+    ASSERT_EQ(m_kernel.opens.size(), 2u);
+    EXPECT_EQ(m_kernel.opens[0].path, "/dev/sr1");
+    EXPECT_EQ(m_kernel.opens[0].flags & O_ACCMODE, O_RDWR);
+    EXPECT_EQ(m_kernel.opens[1].flags & O_ACCMODE, O_RDONLY);
+    EXPECT_TRUE(m_kernel.opens[1].flags & O_NONBLOCK);
     EXPECT_EQ(byVolume->GetDeviceNumber(), 1);
 
     auto byInterface = storage->Open("/dev/sr10");
     ASSERT_TRUE(byInterface);
     EXPECT_EQ(byInterface->QueryAdapterProperty()->busType, BusType::Scsi);
 
-    kernel.missing.insert("/dev/sr0");
+    m_kernel.missing.insert("/dev/sr0");
     EXPECT_EQ(storage->Open("/dev/sr0"), nullptr);
     EXPECT_EQ(errno, ENOENT);
     EXPECT_EQ(storage->Open("/dev/sda"), nullptr);
 
     byVolume.reset();
     byInterface.reset();
-    EXPECT_EQ(kernel.OpenDescriptors(), 0u);
+    EXPECT_EQ(m_kernel.OpenDescriptors(), 0u);
 }
 
 TEST_F(LinuxBackendTest, CommandBlocksAreMarshalledForEachDirection)
 {
-    sysfs.AddDrive("sr0", kAtaPath, "11:0");
+    m_sysfs.AddDrive("sr0", kAtaPath, "11:0");
     auto handle = Storage()->Open("/dev/sr0");
     ASSERT_TRUE(handle);
 
     // Data in: INQUIRY.
-    target.dataIn = {0x05, 0x80, 0x05, 0x32, 0x1f};
+    m_target.dataIn = {0x05, 0x80, 0x05, 0x32, 0x1f};
     std::vector<uint8_t> in(56, 0xEE);
     auto result = Send(*handle, {0x12, 0, 0, 0, 56, 0}, DataDirection::In, in, 5000);
     ASSERT_TRUE(CommandSucceeded(result));
-    const sg_io_hdr_t& inHeader = kernel.sgRequests.back();
+    const sg_io_hdr_t& inHeader = m_kernel.sgRequests.back();
     EXPECT_EQ(inHeader.dxfer_direction, SG_DXFER_FROM_DEV);
     EXPECT_EQ(inHeader.dxfer_len, 56u);
     EXPECT_EQ(inHeader.cmd_len, 6);
     EXPECT_EQ(inHeader.mx_sb_len, kSenseBytes);
     EXPECT_EQ(inHeader.timeout, 5000u * 1000u);
-    EXPECT_EQ(kernel.cdbs.back(), (std::vector<uint8_t>{0x12, 0, 0, 0, 56, 0}));
+    EXPECT_EQ(m_kernel.cdbs.back(), (std::vector<uint8_t>{0x12, 0, 0, 0, 56, 0}));
     EXPECT_EQ(result.transferred, 5u);
     EXPECT_EQ(in[0], 0x05);
     EXPECT_EQ(in[4], 0x1f);
@@ -257,37 +257,37 @@ TEST_F(LinuxBackendTest, CommandBlocksAreMarshalledForEachDirection)
         out[i] = static_cast<uint8_t>(i * 7);
     result = Send(*handle, {0x2A, 0, 0, 0, 0, 16, 0, 0, 1, 0}, DataDirection::Out, out);
     ASSERT_TRUE(CommandSucceeded(result));
-    EXPECT_EQ(kernel.sgRequests.back().dxfer_direction, SG_DXFER_TO_DEV);
-    EXPECT_EQ(kernel.sgRequests.back().cmd_len, 10);
-    EXPECT_EQ(target.dataOut, out);
+    EXPECT_EQ(m_kernel.sgRequests.back().dxfer_direction, SG_DXFER_TO_DEV);
+    EXPECT_EQ(m_kernel.sgRequests.back().cmd_len, 10);
+    EXPECT_EQ(m_target.dataOut, out);
     EXPECT_EQ(result.transferred, 2048u);
 
     // No data: TEST UNIT READY, even when a stray length is passed.
     std::vector<uint8_t> stray(8);
     result = Send(*handle, {0, 0, 0, 0, 0, 0}, DataDirection::None, stray);
     ASSERT_TRUE(CommandSucceeded(result));
-    EXPECT_EQ(kernel.sgRequests.back().dxfer_direction, SG_DXFER_NONE);
-    EXPECT_EQ(kernel.sgRequests.back().dxfer_len, 0u);
-    EXPECT_EQ(target.last.direction, DataDirection::None);
+    EXPECT_EQ(m_kernel.sgRequests.back().dxfer_direction, SG_DXFER_NONE);
+    EXPECT_EQ(m_kernel.sgRequests.back().dxfer_len, 0u);
+    EXPECT_EQ(m_target.last.direction, DataDirection::None);
 
     // A 12-byte block keeps all its bytes.
     std::vector<uint8_t> none;
     Send(*handle, {0xA1, 0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x5A}, DataDirection::None, none);
-    EXPECT_EQ(kernel.cdbs.back().size(), 12u);
-    EXPECT_EQ(kernel.cdbs.back()[11], 0x5A);
+    EXPECT_EQ(m_kernel.cdbs.back().size(), 12u);
+    EXPECT_EQ(m_kernel.cdbs.back()[11], 0x5A);
 }
 
 TEST_F(LinuxBackendTest, CheckConditionCarriesTheDrivesSense)
 {
-    sysfs.AddDrive("sr0", kAtaPath, "11:0");
+    m_sysfs.AddDrive("sr0", kAtaPath, "11:0");
     auto handle = Storage()->Open("\\\\.\\D:");
     ASSERT_TRUE(handle);
-    target.answer.scsiStatus = 2;
-    target.answer.senseLength = 18;
-    target.answer.sense[0] = 0x70;
-    target.answer.sense[2] = 0x05;
-    target.answer.sense[12] = 0x24;
-    target.answer.sense[17] = 0x99;
+    m_target.answer.scsiStatus = 2;
+    m_target.answer.senseLength = 18;
+    m_target.answer.sense[0] = 0x70;
+    m_target.answer.sense[2] = 0x05;
+    m_target.answer.sense[12] = 0x24;
+    m_target.answer.sense[17] = 0x99;
     std::vector<uint8_t> none;
     const auto result = Send(*handle, {0x5B, 0, 9, 0, 0, 0, 0, 0, 0, 0}, DataDirection::None, none);
     EXPECT_TRUE(result.delivered);
@@ -302,7 +302,7 @@ TEST_F(LinuxBackendTest, CheckConditionCarriesTheDrivesSense)
 
 TEST_F(LinuxBackendTest, MalformedRequestsAndRefusedIoctlsAreNotDelivered)
 {
-    sysfs.AddDrive("sr0", kAtaPath, "11:0");
+    m_sysfs.AddDrive("sr0", kAtaPath, "11:0");
     auto handle = Storage()->Open("/dev/sr0");
     ASSERT_TRUE(handle);
 
@@ -319,9 +319,9 @@ TEST_F(LinuxBackendTest, MalformedRequestsAndRefusedIoctlsAreNotDelivered)
     request.cdb = nullptr;
     request.dataLength = 0;
     EXPECT_FALSE(handle->Execute(request).delivered);
-    EXPECT_TRUE(kernel.sgRequests.empty());
+    EXPECT_TRUE(m_kernel.sgRequests.empty());
 
-    kernel.rejectNextSgIo = true;
+    m_kernel.rejectNextSgIo = true;
     std::vector<uint8_t> none;
     EXPECT_FALSE(Send(*handle, {0, 0, 0, 0, 0, 0}, DataDirection::None, none).delivered);
     EXPECT_EQ(handle->LastSystemError(), EIO);
@@ -383,66 +383,66 @@ TEST(SgIoStatusTest, TransferCountComesFromTheResidue)
 
 TEST_F(LinuxBackendTest, ExclusiveLockReopensWithExclusiveAccess)
 {
-    sysfs.AddDrive("sr0", kAtaPath, "11:0");
-    kernel.claimed.insert("/dev/sr0");
+    m_sysfs.AddDrive("sr0", kAtaPath, "11:0");
+    m_kernel.claimed.insert("/dev/sr0");
     auto handle = Storage()->Open("/dev/sr0");
     ASSERT_TRUE(handle);
     const int first = 100;   // the fake kernel's first descriptor
 
     EXPECT_FALSE(handle->LockExclusive("Orbisk"));
     EXPECT_EQ(handle->LastSystemError(), EBUSY);
-    EXPECT_TRUE(kernel.IsOpen(first));   // a refused lock keeps the handle usable
+    EXPECT_TRUE(m_kernel.IsOpen(first));   // a refused lock keeps the handle usable
     std::vector<uint8_t> none;
     EXPECT_TRUE(CommandSucceeded(Send(*handle, {0, 0, 0, 0, 0, 0}, DataDirection::None, none)));
 
-    kernel.claimed.clear();
+    m_kernel.claimed.clear();
     ASSERT_TRUE(handle->LockExclusive("Orbisk"));
-    EXPECT_TRUE(kernel.opens.back().flags & O_EXCL);
-    EXPECT_EQ(kernel.opens.back().flags & O_ACCMODE, O_RDWR);
-    EXPECT_FALSE(kernel.IsOpen(first));
-    EXPECT_EQ(kernel.OpenDescriptors(), 1u);
+    EXPECT_TRUE(m_kernel.opens.back().flags & O_EXCL);
+    EXPECT_EQ(m_kernel.opens.back().flags & O_ACCMODE, O_RDWR);
+    EXPECT_FALSE(m_kernel.IsOpen(first));
+    EXPECT_EQ(m_kernel.OpenDescriptors(), 1u);
     EXPECT_TRUE(CommandSucceeded(Send(*handle, {0, 0, 0, 0, 0, 0}, DataDirection::None, none)));
 
     ASSERT_TRUE(handle->UnlockExclusive());
-    EXPECT_FALSE(kernel.opens.back().flags & O_EXCL);
-    EXPECT_EQ(kernel.OpenDescriptors(), 1u);
+    EXPECT_FALSE(m_kernel.opens.back().flags & O_EXCL);
+    EXPECT_EQ(m_kernel.OpenDescriptors(), 1u);
     EXPECT_TRUE(handle->UnlockExclusive());   // nothing held: nothing to do
     handle.reset();
-    EXPECT_EQ(kernel.OpenDescriptors(), 0u);
+    EXPECT_EQ(m_kernel.OpenDescriptors(), 0u);
 }
 
 TEST_F(LinuxBackendTest, ExclusiveLockTakesAnIdleMountedDiscOffFirst)
 {
-    sysfs.AddDrive("sr0", kAtaPath, "11:0");
-    dir.Write("mountinfo", "40 22 11:0 / /media/disc ro - iso9660 /dev/sr0 ro\n");
-    kernel.claimed.insert("/dev/sr0");
-    kernel.mountClaims["/media/disc"] = "/dev/sr0";
-    kernel.busyMounts.insert("/media/disc");
+    m_sysfs.AddDrive("sr0", kAtaPath, "11:0");
+    m_dir.Write("mountinfo", "40 22 11:0 / /media/disc ro - iso9660 /dev/sr0 ro\n");
+    m_kernel.claimed.insert("/dev/sr0");
+    m_kernel.mountClaims["/media/disc"] = "/dev/sr0";
+    m_kernel.busyMounts.insert("/media/disc");
     auto handle = Storage()->Open("/dev/sr0");
     ASSERT_TRUE(handle);
 
     EXPECT_FALSE(handle->LockExclusive("Orbisk"));   // files open on it
     EXPECT_EQ(handle->LastSystemError(), EBUSY);
     const std::vector<std::pair<std::string, int>> tried = {{"/media/disc", 0}};
-    EXPECT_EQ(kernel.umounts, tried);
+    EXPECT_EQ(m_kernel.umounts, tried);
 
-    kernel.busyMounts.clear();
+    m_kernel.busyMounts.clear();
     EXPECT_TRUE(handle->LockExclusive("Orbisk"));
-    EXPECT_TRUE(kernel.opens.back().flags & O_EXCL);
-    EXPECT_EQ(kernel.umounts.size(), 2u);
+    EXPECT_TRUE(m_kernel.opens.back().flags & O_EXCL);
+    EXPECT_EQ(m_kernel.umounts.size(), 2u);
 }
 
 TEST_F(LinuxBackendTest, DismountUnmountsEveryMountOfTheDriveTopFirst)
 {
-    sysfs.AddDrive("sr0", kAtaPath, "11:0");
-    sysfs.AddDrive("sr1", kUsbPath, "11:1");
-    dir.Write("mountinfo",
+    m_sysfs.AddDrive("sr0", kAtaPath, "11:0");
+    m_sysfs.AddDrive("sr1", kUsbPath, "11:1");
+    m_dir.Write("mountinfo",
               "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
               "40 22 11:0 / /media/user/MY\\040DISC ro,nosuid shared:7 - iso9660 /dev/sr0 ro\n"
               "41 22 11:1 / /media/user/OTHER ro - udf /dev/sr1 ro\n"
               "42 40 11:0 / /media/user/MY\\040DISC/inner ro - iso9660 /dev/sr0 ro\n"
               "43 22 0:55 / /mnt/by-path ro - iso9660 /dev/sr0 ro\n");
-    kernel.busyMounts.insert("/media/user/MY DISC/inner");
+    m_kernel.busyMounts.insert("/media/user/MY DISC/inner");
     auto storage = Storage();
 
     const auto entry = storage->ResolveDriveLetter("D:");
@@ -459,56 +459,56 @@ TEST_F(LinuxBackendTest, DismountUnmountsEveryMountOfTheDriveTopFirst)
         {"/media/user/MY DISC/inner", MNT_DETACH},
         {"/media/user/MY DISC", 0},
     };
-    EXPECT_EQ(kernel.umounts, expected);
+    EXPECT_EQ(m_kernel.umounts, expected);
 }
 
 TEST_F(LinuxBackendTest, VolumeLockRefusesABusyFileSystemAndHoldsTheDriveOtherwise)
 {
-    sysfs.AddDrive("sr0", kAtaPath, "11:0");
-    dir.Write("mountinfo", "40 22 11:0 / /media/disc ro - iso9660 /dev/sr0 ro\n");
-    kernel.busyMounts.insert("/media/disc");
+    m_sysfs.AddDrive("sr0", kAtaPath, "11:0");
+    m_dir.Write("mountinfo", "40 22 11:0 / /media/disc ro - iso9660 /dev/sr0 ro\n");
+    m_kernel.busyMounts.insert("/media/disc");
     auto handle = Storage()->Open("\\\\.\\D:");
     ASSERT_TRUE(handle);
 
     EXPECT_FALSE(handle->LockVolume());
     EXPECT_EQ(handle->LastSystemError(), EBUSY);
-    EXPECT_EQ(kernel.umounts.size(), 1u);   // no forced detach on the lock
-    EXPECT_FALSE(kernel.opens.back().flags & O_EXCL);
+    EXPECT_EQ(m_kernel.umounts.size(), 1u);   // no forced detach on the lock
+    EXPECT_FALSE(m_kernel.opens.back().flags & O_EXCL);
 
-    kernel.busyMounts.clear();
-    dir.Write("mountinfo", "");
+    m_kernel.busyMounts.clear();
+    m_dir.Write("mountinfo", "");
     EXPECT_TRUE(handle->LockVolume());
-    EXPECT_TRUE(kernel.opens.back().flags & O_EXCL);
+    EXPECT_TRUE(m_kernel.opens.back().flags & O_EXCL);
     // The exclusive lock taken while the volume is locked is the same hold;
     // giving it back keeps the volume lock until the handle closes.
-    const size_t opensBefore = kernel.opens.size();
+    const size_t opensBefore = m_kernel.opens.size();
     EXPECT_TRUE(handle->LockExclusive("Orbisk"));
     EXPECT_TRUE(handle->UnlockExclusive());
-    EXPECT_EQ(kernel.opens.size(), opensBefore);
+    EXPECT_EQ(m_kernel.opens.size(), opensBefore);
 }
 
 TEST_F(LinuxBackendTest, EjectUsesTheCdromRequestAndFallsBackToTheDrive)
 {
-    sysfs.AddDrive("sr0", kAtaPath, "11:0");
+    m_sysfs.AddDrive("sr0", kAtaPath, "11:0");
     auto handle = Storage()->Open("/dev/sr0");
     ASSERT_TRUE(handle);
 
     EXPECT_TRUE(handle->EjectMedia());
-    EXPECT_EQ(kernel.ejects, 1);
-    EXPECT_TRUE(kernel.sgRequests.empty());
+    EXPECT_EQ(m_kernel.ejects, 1);
+    EXPECT_TRUE(m_kernel.sgRequests.empty());
 
     // The ioctl refuses while other handles are open; START STOP UNIT does not.
-    kernel.ejectError = EBUSY;
+    m_kernel.ejectError = EBUSY;
     EXPECT_TRUE(handle->EjectMedia());
-    ASSERT_EQ(kernel.cdbs.size(), 1u);
-    EXPECT_EQ(kernel.cdbs.back(), (std::vector<uint8_t>{0x1B, 0, 0, 0, 0x02, 0}));
+    ASSERT_EQ(m_kernel.cdbs.size(), 1u);
+    EXPECT_EQ(m_kernel.cdbs.back(), (std::vector<uint8_t>{0x1B, 0, 0, 0, 0x02, 0}));
 
     // A drive that keeps its medium locked refuses both ways.
-    target.answer.scsiStatus = 2;
-    target.answer.senseLength = 18;
-    target.answer.sense[2] = 0x05;
-    target.answer.sense[12] = 0x53;
-    target.answer.sense[13] = 0x02;
+    m_target.answer.scsiStatus = 2;
+    m_target.answer.senseLength = 18;
+    m_target.answer.sense[2] = 0x05;
+    m_target.answer.sense[12] = 0x53;
+    m_target.answer.sense[13] = 0x02;
     EXPECT_FALSE(handle->EjectMedia());
     EXPECT_EQ(handle->LastSystemError(), EBUSY);
 }

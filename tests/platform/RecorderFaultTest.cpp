@@ -109,16 +109,16 @@ TEST(RecorderBuffer, FillDrainsAtTheWriteSpeedAndUnderrunsAreCounted) {
 // A clock whose waits pass at once and are added up.
 class PacingClock final : public Platform::IRecorderClock {
 public:
-    std::chrono::nanoseconds Now() const override { return std::chrono::nanoseconds(now_.load()); }
+    std::chrono::nanoseconds Now() const override { return std::chrono::nanoseconds(m_now.load()); }
     void Wait(std::chrono::nanoseconds span) const override {
-        now_ += span.count();
-        waited_ += span.count();
+        m_now += span.count();
+        m_waited += span.count();
     }
-    std::chrono::nanoseconds Waited() const { return std::chrono::nanoseconds(waited_.load()); }
+    std::chrono::nanoseconds Waited() const { return std::chrono::nanoseconds(m_waited.load()); }
 
 private:
-    mutable std::atomic<int64_t> now_{1'000'000'000};
-    mutable std::atomic<int64_t> waited_{0};
+    mutable std::atomic<int64_t> m_now{1'000'000'000};
+    mutable std::atomic<int64_t> m_waited{0};
 };
 
 TEST(RecorderBuffer, PacedWritesWaitForRoomAtTheWriteSpeed) {

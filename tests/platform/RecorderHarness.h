@@ -22,11 +22,11 @@ using Platform::SenseTriple;
 
 class ManualClock final : public Platform::IRecorderClock {
 public:
-    std::chrono::nanoseconds Now() const override { return std::chrono::nanoseconds(now_.load()); }
-    void Advance(std::chrono::nanoseconds d) { now_ += d.count(); }
+    std::chrono::nanoseconds Now() const override { return std::chrono::nanoseconds(m_now.load()); }
+    void Advance(std::chrono::nanoseconds d) { m_now += d.count(); }
 
 private:
-    std::atomic<int64_t> now_{1'000'000'000};
+    std::atomic<int64_t> m_now{1'000'000'000};
 };
 
 using TempDir = ::TempDir;

@@ -50,7 +50,7 @@ public:
         calls.open = [this](const char* path, int flags) { return Open(path, flags); };
         calls.close = [this](int fd) {
             closes.push_back(fd);
-            fds_.erase(fd);
+            m_fds.erase(fd);
             return 0;
         };
         calls.ioctl = [this](int fd, unsigned long request, void* argument) { return Ioctl(fd, request, argument); };
@@ -67,8 +67,8 @@ public:
         return calls;
     }
 
-    size_t OpenDescriptors() const { return fds_.size(); }
-    bool IsOpen(int fd) const { return fds_.count(fd) != 0; }
+    size_t OpenDescriptors() const { return m_fds.size(); }
+    bool IsOpen(int fd) const { return m_fds.count(fd) != 0; }
 
 private:
     int Open(const char* path, int flags)
@@ -86,14 +86,14 @@ private:
             errno = EBUSY;
             return -1;
         }
-        const int fd = next_++;
-        fds_[fd] = path;
+        const int fd = m_next++;
+        m_fds[fd] = path;
         return fd;
     }
 
     int Ioctl(int fd, unsigned long request, void* argument)
     {
-        if (!fds_.count(fd)) {
+        if (!m_fds.count(fd)) {
             errno = EBADF;
             return -1;
         }
@@ -142,6 +142,6 @@ private:
         return 0;
     }
 
-    int next_ = 100;
-    std::map<int, std::string> fds_;
+    int m_next = 100;
+    std::map<int, std::string> m_fds;
 };

@@ -49,32 +49,32 @@ class DataProjectTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        project = std::make_unique<Projects::ISOProject>(&events);
-        ASSERT_EQ(project->SetDefaultOptions(), 0);
+        m_project = std::make_unique<Projects::ISOProject>(&m_events);
+        ASSERT_EQ(m_project->SetDefaultOptions(), 0);
     }
 
     // Names of the collected files in layout order.
     std::vector<std::string> LayoutOrder()
     {
         Projects::DataProject::FileList files;
-        project->CollectFiles(files, *project->GetRoot());
+        m_project->CollectFiles(files, *m_project->GetRoot());
         std::vector<std::string> names;
         for (FileSys::File* file : files)
             names.push_back(file->GetName().Utf8Str());
         return names;
     }
 
-    TempDir source;
-    FakeCallBacks events;
-    std::unique_ptr<Projects::ISOProject> project;
+    TempDir m_source;
+    FakeCallBacks m_events;
+    std::unique_ptr<Projects::ISOProject> m_project;
 };
 
 } // namespace
 
 TEST_F(DataProjectTest, ByteRangesMustLieInsideTheSource)
 {
-    WriteFile(source.Path() / "ten.bin", 10);
-    const KString file = Host(source.Path() / "ten.bin");
+    WriteFile(m_source.Path() / "ten.bin", 10);
+    const KString file = Host(m_source.Path() / "ten.bin");
     struct Case {
         std::int64_t offset, length;
         int result;
@@ -85,84 +85,84 @@ TEST_F(DataProjectTest, ByteRangesMustLieInsideTheSource)
     int n = 0;
     for (const Case& c : cases) {
         const KString name = KString::FromUtf8(("part" + std::to_string(n++)).c_str());
-        EXPECT_EQ(project->AddFileEx(file, KString(), name, 0, c.offset, c.length), c.result) << c.offset;
+        EXPECT_EQ(m_project->AddFileEx(file, KString(), name, 0, c.offset, c.length), c.result) << c.offset;
         if (c.result == 0)
-            EXPECT_EQ(project->GetRoot()->GetFile(name)->GetSize(), c.size) << c.offset;
+            EXPECT_EQ(m_project->GetRoot()->GetFile(name)->GetSize(), c.size) << c.offset;
     }
 }
 
 TEST_F(DataProjectTest, FoldersAddRecursivelyOrOnlyTheirFiles)
 {
-    WriteFile(source.Path() / "top.txt", 1);
-    WriteFile(source.Path() / "sub" / "inner.txt", 2);
-    WriteFile(source.Path() / "sub" / "deeper" / "deep.txt", 3);
+    WriteFile(m_source.Path() / "top.txt", 1);
+    WriteFile(m_source.Path() / "sub" / "inner.txt", 2);
+    WriteFile(m_source.Path() / "sub" / "deeper" / "deep.txt", 3);
 
-    ASSERT_EQ(project->AddDir(Host(source.Path()), KString(), KString(), 0x7F, false, 0), 0);
-    EXPECT_NE(project->GetRoot()->GetFile(u"top.txt"), nullptr);
-    EXPECT_EQ(project->GetRoot()->GetDirectory(u"sub"), nullptr);
+    ASSERT_EQ(m_project->AddDir(Host(m_source.Path()), KString(), KString(), 0x7F, false, 0), 0);
+    EXPECT_NE(m_project->GetRoot()->GetFile(u"top.txt"), nullptr);
+    EXPECT_EQ(m_project->GetRoot()->GetDirectory(u"sub"), nullptr);
 
     // The mask also picks the folders; one it picks that holds nothing
     // matching stays empty and the walk goes on.
-    WriteFile(source.Path() / "notes.txt" / "a.bin", 1);
-    project->Clear();
-    ASSERT_EQ(project->AddDir(Host(source.Path()), KString(), KString(u"*.txt"), 0x7F, true, 0), 0);
-    EXPECT_EQ(FileSys::CountChildren(*project->GetRoot(), 1, true), 1u);
-    ASSERT_NE(project->GetRoot()->GetDirectory(u"notes.txt"), nullptr);
-    EXPECT_EQ(project->GetRoot()->GetDirectory(u"notes.txt")->GetSize(), 0u);
+    WriteFile(m_source.Path() / "notes.txt" / "a.bin", 1);
+    m_project->Clear();
+    ASSERT_EQ(m_project->AddDir(Host(m_source.Path()), KString(), KString(u"*.txt"), 0x7F, true, 0), 0);
+    EXPECT_EQ(FileSys::CountChildren(*m_project->GetRoot(), 1, true), 1u);
+    ASSERT_NE(m_project->GetRoot()->GetDirectory(u"notes.txt"), nullptr);
+    EXPECT_EQ(m_project->GetRoot()->GetDirectory(u"notes.txt")->GetSize(), 0u);
 
-    project->Clear();
-    ASSERT_EQ(project->AddDir(Host(source.Path()), KString(), KString(), 0x7F, true, 0), 0);
-    EXPECT_NE(project->GetRoot()->FindByPath(KString(u"\\sub\\deeper\\deep.txt")), nullptr);
+    m_project->Clear();
+    ASSERT_EQ(m_project->AddDir(Host(m_source.Path()), KString(), KString(), 0x7F, true, 0), 0);
+    EXPECT_NE(m_project->GetRoot()->FindByPath(KString(u"\\sub\\deeper\\deep.txt")), nullptr);
 
     // Mode 2 keeps only the source folder's own name above its contents.
-    project->Clear();
-    ASSERT_EQ(project->AddDir(Host(source.Path() / "sub"), KString(), KString(), 0x7F, true, 2), 0);
-    EXPECT_NE(project->GetRoot()->FindByPath(KString(u"\\sub\\deeper\\deep.txt")), nullptr);
-    EXPECT_EQ(project->AddDir(Host(source.Path() / "missing"), KString(), KString(), 0x7F, true, 0),
+    m_project->Clear();
+    ASSERT_EQ(m_project->AddDir(Host(m_source.Path() / "sub"), KString(), KString(), 0x7F, true, 2), 0);
+    EXPECT_NE(m_project->GetRoot()->FindByPath(KString(u"\\sub\\deeper\\deep.txt")), nullptr);
+    EXPECT_EQ(m_project->AddDir(Host(m_source.Path() / "missing"), KString(), KString(), 0x7F, true, 0),
               ErrInvalidSourcePath);
 }
 
 TEST_F(DataProjectTest, LinkToAnEnclosingFolderIsNotFollowedForEver)
 {
-    WriteFile(source.Path() / "a" / "file.txt", 1);
-    fs::create_directory_symlink(source.Path(), source.Path() / "a" / "loop");
-    ASSERT_EQ(project->AddDir(Host(source.Path()), KString(), KString(), 0x7F, true, 0), 0);
-    EXPECT_NE(project->GetRoot()->FindByPath(KString(u"\\a\\file.txt")), nullptr);
+    WriteFile(m_source.Path() / "a" / "file.txt", 1);
+    fs::create_directory_symlink(m_source.Path(), m_source.Path() / "a" / "loop");
+    ASSERT_EQ(m_project->AddDir(Host(m_source.Path()), KString(), KString(), 0x7F, true, 0), 0);
+    EXPECT_NE(m_project->GetRoot()->FindByPath(KString(u"\\a\\file.txt")), nullptr);
 }
 
 TEST_F(DataProjectTest, NameClashIsRefusedAndLeavesTheTree)
 {
-    WriteFile(source.Path() / "one.txt", 1);
-    const KString file = Host(source.Path() / "one.txt");
-    ASSERT_EQ(project->AddFile(file, KString(), KString(u"same.txt"), 0), 0);
-    EXPECT_EQ(project->AddFile(file, KString(), KString(u"SAME.TXT"), 0), ErrFileExists);
-    EXPECT_EQ(project->GetRoot()->GetSize(), 1u);
+    WriteFile(m_source.Path() / "one.txt", 1);
+    const KString file = Host(m_source.Path() / "one.txt");
+    ASSERT_EQ(m_project->AddFile(file, KString(), KString(u"same.txt"), 0), 0);
+    EXPECT_EQ(m_project->AddFile(file, KString(), KString(u"SAME.TXT"), 0), ErrFileExists);
+    EXPECT_EQ(m_project->GetRoot()->GetSize(), 1u);
     // Unless the host asked to take clashing names as they come.
-    project->SetIgnoreFileExist(true);
-    EXPECT_EQ(project->AddFile(file, KString(), KString(u"same.txt"), 0), 0);
-    EXPECT_EQ(project->GetRoot()->GetSize(), 2u);
+    m_project->SetIgnoreFileExist(true);
+    EXPECT_EQ(m_project->AddFile(file, KString(), KString(u"same.txt"), 0), 0);
+    EXPECT_EQ(m_project->GetRoot()->GetSize(), 2u);
 }
 
 TEST_F(DataProjectTest, LayoutGoesFolderByFolderUnlessTheHostOrders)
 {
-    WriteFile(source.Path() / "b.txt", 100);
-    WriteFile(source.Path() / "a.txt", 10);
-    WriteFile(source.Path() / "A1" / "z.txt", 5000);
-    WriteFile(source.Path() / "A1" / "deep" / "d.txt", 0);
-    WriteFile(source.Path() / "B2" / "c.txt", 3000);
-    ASSERT_EQ(project->AddDir(Host(source.Path()), KString(), KString(), 0x7F, true, 0), 0);
+    WriteFile(m_source.Path() / "b.txt", 100);
+    WriteFile(m_source.Path() / "a.txt", 10);
+    WriteFile(m_source.Path() / "A1" / "z.txt", 5000);
+    WriteFile(m_source.Path() / "A1" / "deep" / "d.txt", 0);
+    WriteFile(m_source.Path() / "B2" / "c.txt", 3000);
+    ASSERT_EQ(m_project->AddDir(Host(m_source.Path()), KString(), KString(), 0x7F, true, 0), 0);
     EXPECT_EQ(LayoutOrder(), (std::vector<std::string>{"a.txt", "b.txt", "z.txt", "d.txt", "c.txt"}));
 
     // An empty file still takes a sector.
     Projects::DataProject::FileList files;
-    project->CollectFiles(files, *project->GetRoot());
-    EXPECT_EQ(project->AssignAddresses(files, 100), 1u + 1u + 3u + 1u + 2u);
+    m_project->CollectFiles(files, *m_project->GetRoot());
+    EXPECT_EQ(m_project->AssignAddresses(files, 100), 1u + 1u + 3u + 1u + 2u);
     EXPECT_EQ(files[3]->GetStartAddress(), 105u);
 
     OrderingCallBacks ordering;
     Projects::ISOProject ordered(&ordering);
     ordered.SetDefaultOptions();
-    ASSERT_EQ(ordered.AddDir(Host(source.Path()), KString(), KString(), 0x7F, true, 0), 0);
+    ASSERT_EQ(ordered.AddDir(Host(m_source.Path()), KString(), KString(), 0x7F, true, 0), 0);
     Projects::DataProject::FileList byHost;
     ordered.CollectFiles(byHost, *ordered.GetRoot());
     std::vector<std::string> names;
@@ -175,10 +175,10 @@ TEST_F(DataProjectTest, ImportedFilesAreKeptButNotWrittenAgain)
 {
     auto session = FileSys::NewDirectory(FileSys::FileTimes(), 0);
     session->AddChild(KString(u"old.txt"), FileSys::NewFile(KString(), FileSys::FileTimes(), 0, 5000));
-    ASSERT_EQ(project->ImportSession(*session), 0);
-    WriteFile(source.Path() / "new.txt", 10);
-    ASSERT_EQ(project->AddFile(Host(source.Path() / "new.txt"), KString(), KString(), 0), 0);
-    EXPECT_NE(project->GetRoot()->GetFile(u"old.txt"), nullptr);
+    ASSERT_EQ(m_project->ImportSession(*session), 0);
+    WriteFile(m_source.Path() / "new.txt", 10);
+    ASSERT_EQ(m_project->AddFile(Host(m_source.Path() / "new.txt"), KString(), KString(), 0), 0);
+    EXPECT_NE(m_project->GetRoot()->GetFile(u"old.txt"), nullptr);
     EXPECT_EQ(LayoutOrder(), (std::vector<std::string>{"new.txt"}));
 }
 
@@ -187,15 +187,15 @@ protected:
     void SetUp() override
     {
         DataProjectTest::SetUp();
-        WriteFile(source.Path() / "f.txt", 3000);
-        WriteFile(source.Path() / "d" / "g.txt", 10);
-        ASSERT_EQ(project->AddDir(Host(source.Path()), KString(), KString(), 0x7F, true, 0), 0);
+        WriteFile(m_source.Path() / "f.txt", 3000);
+        WriteFile(m_source.Path() / "d" / "g.txt", 10);
+        ASSERT_EQ(m_project->AddDir(Host(m_source.Path()), KString(), KString(), 0x7F, true, 0), 0);
     }
 
-    TempDir work;
-    HurryingClock clock;
-    KClockScope clockScope{clock};
-    RecorderUnderTest drive{work, Platform::MediumKind::CdR};
+    TempDir m_work;
+    HurryingClock m_clock;
+    KClockScope m_clockScope{m_clock};
+    RecorderUnderTest m_drive{m_work, Platform::MediumKind::CdR};
 };
 
 TEST_F(PreparedProjectTest, EveryEditDropsThePreparedLayout)
@@ -210,11 +210,11 @@ TEST_F(PreparedProjectTest, EveryEditDropsThePreparedLayout)
         [](auto& p) { return p.Clear(); },
     };
     for (const auto& edit : edits) {
-        ASSERT_EQ(project->Prepare(drive.device.get()), 0);
-        ASSERT_TRUE(project->IsPrepared());
-        ASSERT_EQ(edit(*project), 0);
-        EXPECT_FALSE(project->IsPrepared());
-        EXPECT_EQ(project->GetImageSize(), 0u);
+        ASSERT_EQ(m_project->Prepare(m_drive.device.get()), 0);
+        ASSERT_TRUE(m_project->IsPrepared());
+        ASSERT_EQ(edit(*m_project), 0);
+        EXPECT_FALSE(m_project->IsPrepared());
+        EXPECT_EQ(m_project->GetImageSize(), 0u);
     }
 }
 
@@ -222,49 +222,49 @@ TEST_F(PreparedProjectTest, TaskListNeedsAPreparedProject)
 {
     auto list = std::make_unique<TaskList>(false, false);
     TaskList* before = list.get();
-    EXPECT_EQ(project->CreateBurnTasks(drive.device.get(), list), ErrNotAllowed);
+    EXPECT_EQ(m_project->CreateBurnTasks(m_drive.device.get(), list), ErrNotAllowed);
     EXPECT_EQ(list.get(), before);
 
-    ASSERT_EQ(project->Prepare(drive.device.get()), 0);
-    ASSERT_EQ(project->CreateBurnTasks(drive.device.get(), list), 0);
+    ASSERT_EQ(m_project->Prepare(m_drive.device.get()), 0);
+    ASSERT_EQ(m_project->CreateBurnTasks(m_drive.device.get(), list), 0);
     EXPECT_NE(list.get(), before);
     EXPECT_EQ(list->GetTaskCount(), 1u);
     EXPECT_TRUE(list->GetEjectFlag());
 
-    Projects::ISOProject empty(&events);
+    Projects::ISOProject empty(&m_events);
     empty.SetDefaultOptions();
-    EXPECT_EQ(empty.Prepare(drive.device.get()), ErrNotAllowed);
+    EXPECT_EQ(empty.Prepare(m_drive.device.get()), ErrNotAllowed);
 }
 
 TEST_F(PreparedProjectTest, ShortSessionIsPaddedOnlyWhenAsked)
 {
-    ASSERT_EQ(project->Prepare(drive.device.get()), 0);
-    const std::uint32_t built = project->GetSessionSectors();
+    ASSERT_EQ(m_project->Prepare(m_drive.device.get()), 0);
+    const std::uint32_t built = m_project->GetSessionSectors();
     ASSERT_LT(built, 300u);
 
     Projects::ProjectOptions pad = Projects::NotSetOptions();
     pad.PadDataTracks = 1;
-    project->ApplyOptions(pad);
-    ASSERT_EQ(project->Prepare(drive.device.get()), 0);
-    EXPECT_EQ(project->GetSessionSectors(), 300u);
-    EXPECT_EQ(project->GetImage().GetItems().GetSectorCount(), 300u);
-    EXPECT_EQ(project->GetImageSize(), 300u * 2048);
+    m_project->ApplyOptions(pad);
+    ASSERT_EQ(m_project->Prepare(m_drive.device.get()), 0);
+    EXPECT_EQ(m_project->GetSessionSectors(), 300u);
+    EXPECT_EQ(m_project->GetImage().GetItems().GetSectorCount(), 300u);
+    EXPECT_EQ(m_project->GetImageSize(), 300u * 2048);
 }
 
 TEST_F(PreparedProjectTest, DiscAtOnceSessionStartsWithThePregapAndItsCueSheet)
 {
     Projects::ProjectOptions dao = Projects::NotSetOptions();
     dao.WriteMethod = 1;
-    project->ApplyOptions(dao);
-    ASSERT_EQ(project->Prepare(drive.device.get()), 0);
-    const FileSys::BurnItemList& items = project->GetImage().GetItems();
+    m_project->ApplyOptions(dao);
+    ASSERT_EQ(m_project->Prepare(m_drive.device.get()), 0);
+    const FileSys::BurnItemList& items = m_project->GetImage().GetItems();
     ASSERT_GT(items.Count(), 1u);
     EXPECT_EQ(items.At(0)->GetSectorCount(), 150);
-    EXPECT_EQ(items.GetSectorCount(), project->GetSessionSectors() + 150);
+    EXPECT_EQ(items.GetSectorCount(), m_project->GetSessionSectors() + 150);
 
-    const DrvLib::CueSheet sheet = Projects::MakeDataTrackCueSheet(0, project->GetSessionSectors(), 1);
+    const DrvLib::CueSheet sheet = Projects::MakeDataTrackCueSheet(0, m_project->GetSessionSectors(), 1);
     ASSERT_EQ(sheet.GetEntryCount(), 4);
-    const std::uint32_t leadOut = project->GetSessionSectors() + 150;
+    const std::uint32_t leadOut = m_project->GetSessionSectors() + 150;
     const std::uint8_t expected[4][8] = {
         {0x41, 0, 0, 0x01, 0, 0, 0, 0},
         {0x41, 1, 0, 0x10, 0, 0, 0, 0},
@@ -276,16 +276,16 @@ TEST_F(PreparedProjectTest, DiscAtOnceSessionStartsWithThePregapAndItsCueSheet)
         EXPECT_EQ(std::memcmp(sheet.GetEntry(i), expected[i], 8), 0) << i;
 
     auto tasks = std::make_unique<TaskList>(false, false);
-    ASSERT_EQ(project->CreateBurnTasks(drive.device.get(), tasks), 0);
+    ASSERT_EQ(m_project->CreateBurnTasks(m_drive.device.get(), tasks), 0);
     EXPECT_EQ(tasks->GetTaskCount(), 1u);
 
     // Stored discs have no disc-at-once session.
     Projects::CompressEncryptInfo compress{};
     compress.Compression = 1;
     compress.Encryption = 255;
-    project->SetCompressEncrypt(compress);
+    m_project->SetCompressEncrypt(compress);
     TaskList list(false, false);
-    EXPECT_EQ(project->CreateDAOTasks(drive.device.get(), list, Projects::BurnParameters()), ErrNotAllowed);
+    EXPECT_EQ(m_project->CreateDAOTasks(m_drive.device.get(), list, Projects::BurnParameters()), ErrNotAllowed);
 }
 
 TEST_F(PreparedProjectTest, StoredDiscsCarryTheSignatureAndNeverGiveThePassword)
@@ -294,30 +294,30 @@ TEST_F(PreparedProjectTest, StoredDiscsCarryTheSignatureAndNeverGiveThePassword)
     info.Compression = 255;
     info.Encryption = 1;
     info.Password = "secret";
-    ASSERT_EQ(project->SetCompressEncrypt(info), 0);
+    ASSERT_EQ(m_project->SetCompressEncrypt(info), 0);
     Projects::CompressEncryptInfo out{};
     out.Password = "left";
-    project->GetCompressEncrypt(out);
+    m_project->GetCompressEncrypt(out);
     EXPECT_EQ(out.Encryption, 1);
     const char* password = out.Password; // packed field: read by value
     EXPECT_EQ(password, nullptr);
 
-    ASSERT_EQ(project->Prepare(drive.device.get()), 0);
-    const std::uint8_t* sector = project->GetImage().Read(0);
+    ASSERT_EQ(m_project->Prepare(m_drive.device.get()), 0);
+    const std::uint8_t* sector = m_project->GetImage().Read(0);
     ASSERT_NE(sector, nullptr);
     EXPECT_EQ(std::memcmp(sector, "ORBISK", 6), 0);
     EXPECT_EQ(sector[6], 'e');
     EXPECT_EQ(sector[7], 0);
-    EXPECT_EQ(project->GetImageTargetKinds(), DrvLib::MediumType::CDRW);
+    EXPECT_EQ(m_project->GetImageTargetKinds(), DrvLib::MediumType::CDRW);
 
     info.Compression = 1;
     info.CompressionLevel = 42;
-    project->SetCompressEncrypt(info);
-    project->GetCompressEncrypt(out);
+    m_project->SetCompressEncrypt(info);
+    m_project->GetCompressEncrypt(out);
     EXPECT_EQ(std::int32_t(out.CompressionLevel), 9);
-    EXPECT_EQ(project->GetImageTargetKinds(), DrvLib::MediumType::DVDPlusRW);
-    ASSERT_EQ(project->Prepare(drive.device.get()), 0);
-    sector = project->GetDataImage().Read(0);
+    EXPECT_EQ(m_project->GetImageTargetKinds(), DrvLib::MediumType::DVDPlusRW);
+    ASSERT_EQ(m_project->Prepare(m_drive.device.get()), 0);
+    sector = m_project->GetDataImage().Read(0);
     ASSERT_NE(sector, nullptr);
     EXPECT_EQ(sector[6], 'e');
     EXPECT_EQ(sector[7], 'c');

@@ -115,40 +115,40 @@ protected:
                 c = static_cast<char>(random());
             return s;
         };
-        WriteFile(source.Path() / "readme.txt", "read me\n");
-        WriteFile(source.Path() / "odd.bin", bytes(2049));
-        WriteFile(source.Path() / "big" / "data.bin", bytes(200000));
-        pcm = bytes(std::size_t(kAudioSectors) * kAudioSectorBytes);
+        WriteFile(m_source.Path() / "readme.txt", "read me\n");
+        WriteFile(m_source.Path() / "odd.bin", bytes(2049));
+        WriteFile(m_source.Path() / "big" / "data.bin", bytes(200000));
+        m_pcm = bytes(std::size_t(kAudioSectors) * kAudioSectorBytes);
     }
 
     // What a mixed-mode or data project hands the writer: the data track
     // with its pregap, then the audio track with its pause.
     void Prepare(bool withAudio)
     {
-        session = std::make_unique<BurnSession>(source.Path().string(), &events);
-        items.Add(Projects::CreatePregapItem(kPause, 2048));
-        for (std::size_t i = 0; i < session->image.GetItems().Count(); ++i)
-            items.Add(std::make_unique<BorrowedItem>(session->image.GetItems().At(i)));
-        const std::uint32_t n = session->sectors;
-        totalBytes = std::uint64_t(kPause + n) * 2048;
+        m_session = std::make_unique<BurnSession>(m_source.Path().string(), &m_events);
+        m_items.Add(Projects::CreatePregapItem(kPause, 2048));
+        for (std::size_t i = 0; i < m_session->image.GetItems().Count(); ++i)
+            m_items.Add(std::make_unique<BorrowedItem>(m_session->image.GetItems().At(i)));
+        const std::uint32_t n = m_session->sectors;
+        m_totalBytes = std::uint64_t(kPause + n) * 2048;
         if (withAudio) {
-            sheet.SetCatalog(KString(kMcn));
-            items.Add(Projects::CreatePregapItem(kPause, kAudioSectorBytes));
-            items.Add(std::make_unique<AudioItem>(pcm));
-            totalBytes += std::uint64_t(kPause + kAudioSectors) * kAudioSectorBytes;
+            m_sheet.SetCatalog(KString(kMcn));
+            m_items.Add(Projects::CreatePregapItem(kPause, kAudioSectorBytes));
+            m_items.Add(std::make_unique<AudioItem>(m_pcm));
+            m_totalBytes += std::uint64_t(kPause + kAudioSectors) * kAudioSectorBytes;
         }
-        sheet.AddEntry(Position(4, 0, 0, 0x01, 0));
-        sheet.AddEntry(Position(4, 1, 0, 0x10, 0));
-        sheet.AddEntry(Position(4, 1, 1, 0x10, kPause));
+        m_sheet.AddEntry(Position(4, 0, 0, 0x01, 0));
+        m_sheet.AddEntry(Position(4, 1, 0, 0x10, 0));
+        m_sheet.AddEntry(Position(4, 1, 1, 0x10, kPause));
         std::uint32_t end = kPause + n;
         if (withAudio) {
-            sheet.AddISRC(0, 2, KString(kIsrc));
-            sheet.AddEntry(Position(0, 2, 0, 0x00, end));
-            sheet.AddEntry(Position(0, 2, 1, 0x00, end + kPause));
+            m_sheet.AddISRC(0, 2, KString(kIsrc));
+            m_sheet.AddEntry(Position(0, 2, 0, 0x00, end));
+            m_sheet.AddEntry(Position(0, 2, 1, 0x00, end + kPause));
             end += kPause + kAudioSectors;
-            sheet.AddEntry(Position(0, 0xAA, 1, 0x01, end));
+            m_sheet.AddEntry(Position(0, 0xAA, 1, 0x01, end));
         } else {
-            sheet.AddEntry(Position(4, 0xAA, 1, 0x14, end));
+            m_sheet.AddEntry(Position(4, 0xAA, 1, 0x14, end));
         }
     }
 
@@ -158,8 +158,8 @@ protected:
         parameters.Finalize = 1;
         parameters.UnderrunProtection = 1;
         parameters.TestWrite = testWrite;
-        auto cacher = Projects::CreateDataProjectCacher(4 << 20, totalBytes, items, &events);
-        auto task = Projects::CreateDAOJob(sheet, std::move(cacher), parameters, &events, writeMethod);
+        auto cacher = Projects::CreateDataProjectCacher(4 << 20, m_totalBytes, m_items, &m_events);
+        auto task = Projects::CreateDAOJob(m_sheet, std::move(cacher), parameters, &m_events, writeMethod);
         return task->Run(drive.device.get());
     }
 
@@ -168,8 +168,8 @@ protected:
     {
         std::string iso;
         std::uint32_t at = 0;
-        for (std::size_t i = 0; i < session->image.GetItems().Count(); ++i) {
-            Projects::IBurnItem* item = session->image.GetItems().At(i);
+        for (std::size_t i = 0; i < m_session->image.GetItems().Count(); ++i) {
+            Projects::IBurnItem* item = m_session->image.GetItems().At(i);
             std::unique_ptr<Projects::IReader> reader = item->CreateReader(static_cast<std::int32_t>(at));
             const std::size_t sectors = std::max(1, item->GetSectorCount());
             std::string bytes(sectors * 2048, '\0');
@@ -199,34 +199,34 @@ protected:
         return out;
     }
 
-    TempDir source;
-    TempDir work;
-    FakeCallBacks events;
-    HurryingClock clock;
-    KClockScope clockScope{clock};
-    std::string pcm;
-    std::unique_ptr<BurnSession> session;
-    FileSys::BurnItemList items;
-    CueSheet sheet;
-    std::uint64_t totalBytes = 0;
+    TempDir m_source;
+    TempDir m_work;
+    FakeCallBacks m_events;
+    HurryingClock m_clock;
+    KClockScope m_clockScope{m_clock};
+    std::string m_pcm;
+    std::unique_ptr<BurnSession> m_session;
+    FileSys::BurnItemList m_items;
+    CueSheet m_sheet;
+    std::uint64_t m_totalBytes = 0;
 };
 
 TEST_P(DiscAtOnce, ExportedDiscReadsAsTheSourceTracks)
 {
     REQUIRE_TOOLS("cd-info", "bchunk", "cdrdao");
     const DiscCase& c = GetParam();
-    RecorderUnderTest drive(work, MediumKind::CdR);
+    RecorderUnderTest drive(m_work, MediumKind::CdR);
     Prepare(c.withAudio);
     ASSERT_EQ(Burn(drive, c.writeMethod), 0);
 
-    const std::string cue = work.File("disc.cue");
+    const std::string cue = m_work.File("disc.cue");
     Platform::ExportRequest request;
     request.path = cue;
     request.format = Platform::ExportFormat::BinCue;
     std::string error;
     ASSERT_TRUE(drive.recorder->Export(request, error)) << error;
     const CommandResult info = RunCommand("cd-info --no-device-info --cue-file " + ShellQuote(cue) + " 2>&1");
-    const std::uint32_t n = session->sectors;
+    const std::uint32_t n = m_session->sectors;
     EXPECT_NE(info.output.find("  1: 00:02:00  000000 data"), std::string::npos) << info.output;
     if (c.withAudio) {
         const std::string track2 = "  2: " + MSFString(n + 2 * kPause) + "  " +
@@ -235,24 +235,24 @@ TEST_P(DiscAtOnce, ExportedDiscReadsAsTheSourceTracks)
         EXPECT_NE(info.output.find(track2), std::string::npos) << info.output;
         EXPECT_NE(info.output.find(kMcn), std::string::npos) << info.output;
         // cd-info reads no ISRC out of a CUE sheet; this reader does.
-        const CommandResult toc = RunCommand("cd " + ShellQuote(work.Path().string()) + " && cdrdao show-toc disc.cue 2>&1");
+        const CommandResult toc = RunCommand("cd " + ShellQuote(m_work.Path().string()) + " && cdrdao show-toc disc.cue 2>&1");
         EXPECT_NE(toc.output.find("TRACK  2  Mode AUDIO:\n          ISRC US KV0 12 34567"), std::string::npos)
             << toc.output << ReadWholeFile(cue);
     }
     EXPECT_EQ(info.output.find(" 2: ") != std::string::npos, c.withAudio) << info.output;
 
-    const CommandResult split = RunCommand("cd " + ShellQuote(work.Path().string()) + " && bchunk -w disc.bin disc.cue part 2>&1");
+    const CommandResult split = RunCommand("cd " + ShellQuote(m_work.Path().string()) + " && bchunk -w disc.bin disc.cue part 2>&1");
     ASSERT_EQ(split.exitCode, 0) << split.output;
-    const std::string iso = ReadWholeFile(work.Path() / "part01.iso");
+    const std::string iso = ReadWholeFile(m_work.Path() / "part01.iso");
     const std::string expected = SourceIso();
     ASSERT_GE(iso.size(), expected.size());
     EXPECT_TRUE(iso.compare(0, expected.size(), expected) == 0);
     // Anything after the file system is the next track's pause.
     EXPECT_EQ(iso.find_first_not_of('\0', expected.size()), std::string::npos);
     if (c.withAudio) {
-        const std::string wav = ReadWholeFile(work.Path() / "part02.wav");
-        ASSERT_GE(wav.size(), 44 + pcm.size());
-        EXPECT_TRUE(wav.compare(44, pcm.size(), pcm) == 0);
+        const std::string wav = ReadWholeFile(m_work.Path() / "part02.wav");
+        ASSERT_GE(wav.size(), 44 + m_pcm.size());
+        EXPECT_TRUE(wav.compare(44, m_pcm.size(), m_pcm) == 0);
     }
 }
 
@@ -266,10 +266,10 @@ class RawDiscAtOnce : public DiscAtOnce {};
 
 TEST_F(RawDiscAtOnce, RecorderKeepsTheLeadInTocAndQSubchannel)
 {
-    RecorderUnderTest drive(work, MediumKind::CdR);
+    RecorderUnderTest drive(m_work, MediumKind::CdR);
     Prepare(true);
     ASSERT_EQ(Burn(drive, Projects::WriteMethodDAO96), 0);
-    const std::uint32_t n = session->sectors;
+    const std::uint32_t n = m_session->sectors;
     const std::uint32_t leadOut = n + kPause + kAudioSectors;   // block of the lead-out
 
     DrvLib::ScsiBuffer toc(2048);
@@ -290,7 +290,7 @@ TEST_F(RawDiscAtOnce, RecorderKeepsTheLeadInTocAndQSubchannel)
     EXPECT_EQ(points.count(0xB0), 0u) << "a closed disc has no next session";
     EXPECT_EQ(points.size(), 5u);
 
-    const std::string sub = work.File("disc.sub");
+    const std::string sub = m_work.File("disc.sub");
     WriteFile(sub, ReadSubchannel(drive, leadOut));
     const CommandResult check = RunCommand("/usr/bin/python3 " +
                                            ShellQuote(std::string(KORVANE_SOURCE_DIR) +
@@ -310,21 +310,21 @@ TEST_F(RawDiscAtOnce, SimulatedBurnsLeaveTheDiscBlank)
 {
     for (const int method : {Projects::WriteMethodDAO, Projects::WriteMethodDAO96}) {
         SCOPED_TRACE(method);
-        RecorderUnderTest drive(work, MediumKind::CdR);
+        RecorderUnderTest drive(m_work, MediumKind::CdR);
         Prepare(false);
         EXPECT_EQ(Burn(drive, method, true), 0);
         EXPECT_TRUE(drive.State().tracks.empty());
         std::uint8_t disc[DrvLib::kDiscInformationBytes] = {};
         ASSERT_TRUE(drive.device->ReadDiscInformation(disc));
         EXPECT_EQ(disc[2] & 3, 0) << "disc status blank";
-        sheet.Clear();
-        items.Clear();
+        m_sheet.Clear();
+        m_items.Clear();
     }
 }
 
 TEST_F(RawDiscAtOnce, ClosedDiscIsRefusedBeforeWriting)
 {
-    RecorderUnderTest drive(work, MediumKind::CdR);
+    RecorderUnderTest drive(m_work, MediumKind::CdR);
     Prepare(false);
     ASSERT_EQ(Burn(drive, Projects::WriteMethodDAO96), 0);
     EXPECT_EQ(Burn(drive, Projects::WriteMethodDAO96), ErrEraseBeforeWriting);

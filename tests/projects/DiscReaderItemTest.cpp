@@ -17,7 +17,7 @@ protected:
     std::string ReadAll(const Projects::DiscReadParameters& parameters)
     {
         std::unique_ptr<Projects::IBurnItem> item(
-            Projects::CreateDiscReaderItem(KString(u"source disc"), device.get(), parameters));
+            Projects::CreateDiscReaderItem(KString(u"source disc"), m_device.get(), parameters));
         std::unique_ptr<Projects::IReader> reader = item->CreateReader(0);
         std::string out, buffer(65536, '\0');
         for (;;) {
@@ -48,7 +48,7 @@ TEST_F(DiscReaderItemTest, DeliversTheSourceSectors)
 TEST_F(DiscReaderItemTest, UnreadableSectorIsAReadError)
 {
     Load(Platform::MediumKind::DvdRom, Platform::MediumState::Closed, PatternImage(200));
-    recorder->Faults().UnreadableSectors(100, 1);
+    m_recorder->Faults().UnreadableSectors(100, 1);
     Projects::DiscReadParameters parameters;
     parameters.sectorCount = 200;
     EXPECT_EQ(ReadAll(parameters), "!");

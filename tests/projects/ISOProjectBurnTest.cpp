@@ -70,16 +70,16 @@ protected:
         WriteBytes(deep / "deep.txt", 77, 5);
         WriteBytes(Source() / (std::string(80, 'L') + " with a long name.txt"), 500, 6);
         WriteBytes(Source() / "Ünïcödé Ördner" / "Grüße – 日本語.txt", 1234, 7);
-        WriteBytes(boot.Path() / "boot.img", 2048, 8);
+        WriteBytes(m_boot.Path() / "boot.img", 2048, 8);
     }
 
-    fs::path Source() const { return source.Path(); }
+    fs::path Source() const { return m_source.Path(); }
 
     // The default data project with Rock Ridge, long Joliet names, level 3
     // and the boot image, holding the source tree.
     std::unique_ptr<Projects::ISOProject> MakeProject(const fs::path& folder, bool bootable = true)
     {
-        auto project = std::make_unique<Projects::ISOProject>(&events);
+        auto project = std::make_unique<Projects::ISOProject>(&m_events);
         EXPECT_EQ(project->SetDefaultOptions(), 0);
         Projects::ProjectOptions options = Projects::NotSetOptions();
         const std::u16string label = u"KORVANE TEST";
@@ -88,7 +88,7 @@ protected:
         options.EjectAfterBurn = 0;
         if (bootable) {
             options.Bootable = 1;
-            const std::u16string image = fs::path(boot.Path() / "boot.img").u16string();
+            const std::u16string image = fs::path(m_boot.Path() / "boot.img").u16string();
             std::memcpy(options.BootImage, image.c_str(), (image.size() + 1) * 2);
         }
         project->ApplyOptions(options);
@@ -106,7 +106,7 @@ protected:
     // and 7z (Joliet), and pycdlib lists it.
     void ExpectImageHoldsSource(const std::string& image, const fs::path& expected, const std::string& load = "")
     {
-        const std::string out = work.File("xorriso-out");
+        const std::string out = m_work.File("xorriso-out");
         fs::remove_all(out);
         const CommandResult x = Shell("xorriso -osirrox on -indev " + ShellQuote(image) + load + " -extract / " +
                                     ShellQuote(out));
@@ -116,7 +116,7 @@ protected:
         EXPECT_EQ(d.exitCode, 0) << d.output;
         if (!load.empty())
             return;
-        const std::string sevenOut = work.File("7z-out");
+        const std::string sevenOut = m_work.File("7z-out");
         fs::remove_all(sevenOut);
         const CommandResult z = Shell("7z x -y -o" + ShellQuote(sevenOut) + " " + ShellQuote(image));
         ASSERT_EQ(z.exitCode, 0) << z.output;
@@ -126,7 +126,7 @@ protected:
             Shell("diff -r -x '?BOOT?' " + ShellQuote(expected.string()) + " " + ShellQuote(sevenOut));
         EXPECT_EQ(d7.exitCode, 0) << d7.output;
         if (fs::exists(sevenOut + "/[BOOT]")) {
-            const CommandResult b = Shell("cmp -n 512 " + ShellQuote((boot.Path() / "boot.img").string()) + " " +
+            const CommandResult b = Shell("cmp -n 512 " + ShellQuote((m_boot.Path() / "boot.img").string()) + " " +
                                           ShellQuote(sevenOut) + "/?BOOT?/*");
             EXPECT_EQ(b.exitCode, 0) << b.output;
         }
@@ -137,17 +137,17 @@ protected:
     // A software DVD+R recorder as a drive-set file declares it.
     std::unique_ptr<RecorderFromSet> DeclaredDVDPlusR()
     {
-        const std::string set = work.Write("drives.txt", "[E:]\nproduct = DVD WRITER\nwrites = DVD+R\n"
+        const std::string set = m_work.Write("drives.txt", "[E:]\nproduct = DVD WRITER\nwrites = DVD+R\n"
                                                          "medium = DVD+R\nbacking = dvd.img\ncapacity = 400000\n");
         return std::make_unique<RecorderFromSet>(set);
     }
 
-    TempDir source;
-    TempDir boot;
-    TempDir work;
-    FakeCallBacks events;
-    HurryingClock clock;
-    KClockScope clockScope{clock};
+    TempDir m_source;
+    TempDir m_boot;
+    TempDir m_work;
+    FakeCallBacks m_events;
+    HurryingClock m_clock;
+    KClockScope m_clockScope{m_clock};
 };
 
 } // namespace
@@ -156,7 +156,7 @@ TEST_F(ISOProjectBurn, ImageDeviceGetsAReadableBootableDisc)
 {
     REQUIRE_TOOLS("isoinfo", "xorriso", "7z");
     auto project = MakeProject(Source());
-    const std::string image = work.File("disc.iso");
+    const std::string image = m_work.File("disc.iso");
     {
         auto device = DrvLib::CreateImageDevice(KString(image.c_str()), true, project->GetImageTargetKinds(), nullptr);
         ASSERT_TRUE(device);
@@ -197,7 +197,7 @@ TEST_F(ISOProjectBurn, SecondSessionOnADeclaredDVDPlusRCarriesTheFirst)
     FileSys::TreeHandle handle = FileSys::kNoHandle;
     ASSERT_EQ(sessions.OpenSession(drive->device.get(), -1, FileSys::SessionFileSystemKind::Automatic, handle), 0);
     ASSERT_NE(handle, FileSys::kNoHandle);
-    Projects::ISOProject second(&events);
+    Projects::ISOProject second(&m_events);
     second.SetDefaultOptions();
     second.ApplyOptions(open);
     Projects::ProjectOptions rockRidge = Projects::NotSetOptions();
@@ -216,7 +216,7 @@ TEST_F(ISOProjectBurn, SecondSessionOnADeclaredDVDPlusRCarriesTheFirst)
     const std::uint32_t secondStart = second.GetImage().GetFirstLBA();
     ASSERT_GT(secondStart, 0u);
 
-    const std::string image = work.File("two-sessions.iso");
+    const std::string image = m_work.File("two-sessions.iso");
     ASSERT_TRUE(drive->Export(image));
     // Both sessions' files, read from the newest session's descriptors.
     const std::string load = " -load sbsector " + std::to_string(secondStart);
@@ -224,7 +224,7 @@ TEST_F(ISOProjectBurn, SecondSessionOnADeclaredDVDPlusRCarriesTheFirst)
     EXPECT_NE(list.output.find("/l1/l2/l3/l4/l5/l6/l7/l8/l9/l10/deep.txt"), std::string::npos) << list.output;
     EXPECT_NE(list.output.find("/extra/more.bin"), std::string::npos) << list.output;
     EXPECT_NE(list.output.find("/media/data.bin"), std::string::npos) << list.output;
-    fs::path both = work.Path() / "both";
+    fs::path both = m_work.Path() / "both";
     fs::copy(Source(), both, fs::copy_options::recursive);
     fs::copy(added.Path(), both, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     ExpectImageHoldsSource(image, both, load);
@@ -248,14 +248,14 @@ TEST_F(ISOProjectBurn, CompressedEncryptedDiscDecodesToTheSource)
     const std::uint32_t directoryStart = project->GetImage().GetFirstLBA();
     ASSERT_GT(directoryStart, 0u);
 
-    const std::string image = work.File("stored.iso");
+    const std::string image = m_work.File("stored.iso");
     ASSERT_TRUE(drive->Export(image));
     std::ifstream disc(image, std::ios::binary);
     char signature[8] = {};
     disc.read(signature, 8);
     EXPECT_EQ(std::string(signature, 8), std::string("ORBISK" "e" "c", 8));
 
-    const std::string out = work.File("stored-out");
+    const std::string out = m_work.File("stored-out");
     const CommandResult x = Shell("xorriso -osirrox on -indev " + ShellQuote(image) + " -load sbsector " +
                                 std::to_string(directoryStart) + " -extract / " + ShellQuote(out));
     ASSERT_EQ(x.exitCode, 0) << x.output;
@@ -265,7 +265,7 @@ TEST_F(ISOProjectBurn, CompressedEncryptedDiscDecodesToTheSource)
         if (!entry.is_regular_file())
             continue;
         const fs::path relative = fs::relative(entry.path(), Source());
-        const fs::path decoded = work.Path() / "decoded.bin";
+        const fs::path decoded = m_work.Path() / "decoded.bin";
         const CommandResult r = Shell("/usr/bin/python3 " + ShellQuote(decoder) + " " +
                                     ShellQuote((fs::path(out) / relative).string()) + " " +
                                     ShellQuote(decoded.string()) + " ce " + ShellQuote("pässword"));
@@ -290,11 +290,11 @@ TEST_F(ISOProjectBurn, FileOverFourGigabytesIsRecordedWhole)
     ASSERT_EQ(truncate(path.c_str(), size), 0);
     WriteBytes(big.Path() / "after.txt", 10, 11);
     auto project = MakeProject(big.Path(), false);
-    auto device = DrvLib::CreateImageDevice(KString(work.File("big.iso").c_str()), true,
+    auto device = DrvLib::CreateImageDevice(KString(m_work.File("big.iso").c_str()), true,
                                             DrvLib::MediumType::DVDPlusRW, nullptr);
     ASSERT_TRUE(device);
     ASSERT_EQ(project->Prepare(device.get()), 0);
-    const std::string image = work.File("layout.iso");
+    const std::string image = m_work.File("layout.iso");
     {
         const FileSys::FileSysImage& map = project->GetImage();
         std::ofstream out(image, std::ios::binary);
@@ -318,14 +318,14 @@ TEST_F(ISOProjectBurn, FileOverFourGigabytesIsRecordedWhole)
 TEST_F(ISOProjectBurn, DiscAtOnceOnACDR)
 {
     REQUIRE_TOOLS("xorriso", "7z");
-    RecorderUnderTest drive(work, Platform::MediumKind::CdR);
+    RecorderUnderTest drive(m_work, Platform::MediumKind::CdR);
     ASSERT_TRUE(drive.device);
     auto project = MakeProject(Source());
     Projects::ProjectOptions dao = Projects::NotSetOptions();
     dao.WriteMethod = 1;
     project->ApplyOptions(dao);
     ASSERT_EQ(Burn(*project, *drive.device), 0);
-    const std::string image = work.File("dao.iso");
+    const std::string image = m_work.File("dao.iso");
     ASSERT_TRUE(drive.Export(image));
     ExpectImageHoldsSource(image, Source());
 }
@@ -342,13 +342,13 @@ TEST_F(ISOProjectBurn, VerifierComparesTheBurnedFilesWithTheirSources)
     auto verifier = project->CreateVerifier();
     ASSERT_TRUE(verifier);
     EXPECT_TRUE(verifier->Verify(drive->device.get()));
-    ASSERT_EQ(events.verifyDone.size(), 1u);
-    EXPECT_EQ(events.verifyDone.back(), 0);
-    EXPECT_FALSE(events.verifyFiles.empty());
+    ASSERT_EQ(m_events.verifyDone.size(), 1u);
+    EXPECT_EQ(m_events.verifyDone.back(), 0);
+    EXPECT_FALSE(m_events.verifyFiles.empty());
 
     WriteBytes(Source() / "readme.txt", 9, 77);
     auto again = project->CreateVerifier();
     again->Verify(drive->device.get());
-    ASSERT_EQ(events.verifyDone.size(), 2u);
-    EXPECT_GT(events.verifyDone.back(), 0);
+    ASSERT_EQ(m_events.verifyDone.size(), 2u);
+    EXPECT_GT(m_events.verifyDone.back(), 0);
 }

@@ -57,24 +57,24 @@ protected:
     // A formatted overwritable disc with the kind.
     RecorderUnderTest& Load(MediumKind kind)
     {
-        drive.reset();
-        dirs.push_back(std::make_unique<TempDir>());
-        drive = std::make_unique<RecorderUnderTest>(*dirs.back(), kind, kCapacity);
+        m_drive.reset();
+        m_dirs.push_back(std::make_unique<TempDir>());
+        m_drive = std::make_unique<RecorderUnderTest>(*m_dirs.back(), kind, kCapacity);
         DrvLib::MediumFormatter formatter(nullptr);
-        const DrvLib::MediumType medium = drive->device->GetMediumType();
+        const DrvLib::MediumType medium = m_drive->device->GetMediumType();
         if (kind == MediumKind::BdRe) {
-            EXPECT_EQ(formatter.FormatBDRE(*drive->device, 0, medium), 0);
+            EXPECT_EQ(formatter.FormatBDRE(*m_drive->device, 0, medium), 0);
         } else if (kind == MediumKind::DvdPlusRw) {
-            EXPECT_EQ(formatter.FormatDVDPlusRW(*drive->device, 0, medium), 0);
+            EXPECT_EQ(formatter.FormatDVDPlusRW(*m_drive->device, 0, medium), 0);
         }
-        Fill(*drive->device, 0, 32, 0);
-        return *drive;
+        Fill(*m_drive->device, 0, 32, 0);
+        return *m_drive;
     }
 
-    std::vector<std::unique_ptr<TempDir>> dirs;
-    std::unique_ptr<RecorderUnderTest> drive;
-    HurryingClock clock;
-    KClockScope clockScope{clock};
+    std::vector<std::unique_ptr<TempDir>> m_dirs;
+    std::unique_ptr<RecorderUnderTest> m_drive;
+    HurryingClock m_clock;
+    KClockScope m_clockScope{m_clock};
 };
 
 } // namespace

@@ -172,8 +172,8 @@ protected:
     std::string Decode(const std::string& stored, Mode mode)
     {
         static const char* modes[] = {"c", "e", "ce"};
-        const std::string in = dir.Write("stored.bin", stored);
-        const std::string out = dir.File("decoded.bin");
+        const std::string in = m_dir.Write("stored.bin", stored);
+        const std::string out = m_dir.File("decoded.bin");
         const CommandResult r = RunCommand("/usr/bin/python3 " +
                                            ShellQuote(std::string(KORVANE_SOURCE_DIR) + "/tests/projects/decode_stored_file.py") +
                                            " " + ShellQuote(in) + " " + ShellQuote(out) + " " + modes[mode] + " " +
@@ -191,7 +191,7 @@ protected:
         }
     }
 
-    TempDir dir;
+    TempDir m_dir;
 };
 
 // 20000 bytes: blocks of 8192, 8192 and 3616 input bytes, 48 index bytes,
@@ -199,7 +199,7 @@ protected:
 TEST_F(StoredFormat, OutsideDecoderGetsTheSourceBack)
 {
     const std::string content = RandomBytes(8192, 2, 4) + RandomBytes(8192, 3) + RandomBytes(3616, 4, 16);
-    auto file = HostFile(dir.Write("source.bin", content));
+    auto file = HostFile(m_dir.Write("source.bin", content));
 
     const std::string compressed = Store(*file, Compress);
     ASSERT_GE(compressed.size(), 16u + 48u);
@@ -225,7 +225,7 @@ TEST_F(StoredFormat, OutsideDecoderGetsTheSourceBack)
 
 TEST_F(StoredFormat, EmptyFileIsTheTrailerAlone)
 {
-    auto file = HostFile(dir.Write("empty.bin", ""));
+    auto file = HostFile(m_dir.Write("empty.bin", ""));
     const std::string stored = Store(*file, Compress);
     ASSERT_EQ(stored.size(), 16u);
     EXPECT_EQ(stored, std::string("\0\0\0\0\0\0\0\0\x10\0\0\0QrxC", 16));

@@ -63,7 +63,7 @@ protected:
             WriteFile(Source() / "many" / ("file " + std::to_string(i) + ".txt"), bytes(std::size_t(i) * 997));
     }
 
-    fs::path Source() const { return source.Path(); }
+    fs::path Source() const { return m_source.Path(); }
 
     Projects::BurnParameters Parameters(bool finalize) const
     {
@@ -81,12 +81,12 @@ protected:
     int Burn(RecorderUnderTest& drive, const Projects::BurnParameters& parameters,
              const std::function<void(Projects::WriteTaskBase&)>& whileRunning = nullptr)
     {
-        BurnSession session(Source().string(), &events);
+        BurnSession session(Source().string(), &m_events);
         auto cacher =
-            Projects::CreateDataProjectCacher(4 << 20, session.TotalBytes(), session.image.GetItems(), &events);
+            Projects::CreateDataProjectCacher(4 << 20, session.TotalBytes(), session.image.GetItems(), &m_events);
         auto postBurn = std::make_unique<Projects::PostBurnTasks>();
         postBurn->Add(Projects::CreateRewrite32Task(session.image));
-        auto task = Projects::CreateTAOTask(drive.device->GetMediumType(), std::move(cacher), parameters, &events,
+        auto task = Projects::CreateTAOTask(drive.device->GetMediumType(), std::move(cacher), parameters, &m_events,
                                             std::move(postBurn));
         EXPECT_TRUE(task);
         if (!task)
@@ -103,7 +103,7 @@ protected:
     // isoinfo, xorriso and pycdlib all read the exported disc as the source.
     void ExpectDiscReadsAsSource(RecorderUnderTest& drive)
     {
-        const std::string image = work.File("exported.iso");
+        const std::string image = m_work.File("exported.iso");
         ASSERT_TRUE(drive.Export(image));
         const std::string expected = SourceListing(Source());
 
@@ -115,7 +115,7 @@ protected:
         const CommandResult info = RunCommand("isoinfo -f -R -i " + ShellQuote(image) + " 2>&1 | LC_ALL=C sort");
         EXPECT_EQ(info.output, RunCommand("printf %s " + ShellQuote(paths) + " | LC_ALL=C sort").output);
 
-        const std::string out = work.File("extracted");
+        const std::string out = m_work.File("extracted");
         const CommandResult x =
             RunCommand("xorriso -osirrox on -indev " + ShellQuote(image) + " -extract / " + ShellQuote(out) + " 2>&1");
         ASSERT_EQ(x.exitCode, 0) << x.output;
@@ -128,11 +128,11 @@ protected:
             EXPECT_EQ(PycdlibListing(image), expected);
     }
 
-    TempDir source;
-    TempDir work;
-    FakeCallBacks events;
-    HurryingClock clock;
-    KClockScope clockScope{clock};
+    TempDir m_source;
+    TempDir m_work;
+    FakeCallBacks m_events;
+    HurryingClock m_clock;
+    KClockScope m_clockScope{m_clock};
 };
 
 struct MediumCase {
@@ -159,7 +159,7 @@ TEST_P(TrackAtOnceMedia, BurnedSessionReadsAsTheSourceTree)
     REQUIRE_PROGRAM(HaveProgram("xorriso"), "xorriso");
     REQUIRE_PROGRAM(HavePycdlib(), "python3-pycdlib");
     const MediumCase& c = GetParam();
-    RecorderUnderTest drive(work, c.kind);
+    RecorderUnderTest drive(m_work, c.kind);
     ASSERT_TRUE(drive.device);
     ASSERT_EQ(Burn(drive, Parameters(c.finalize)), 0);
 
@@ -175,7 +175,7 @@ TEST_P(TrackAtOnceMedia, BurnedSessionReadsAsTheSourceTree)
         EXPECT_TRUE(disc.formatted);
     }
     ExpectDiscReadsAsSource(drive);
-    EXPECT_FALSE(events.burnFiles.empty());
+    EXPECT_FALSE(m_events.burnFiles.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -226,7 +226,7 @@ constexpr Platform::SenseTriple kNotReady{0x02, 0x04, 0x00};
 TEST_P(TrackAtOnceFaults, EndInTheirResultCodes)
 {
     const FaultCase& c = GetParam();
-    RecorderUnderTest drive(work, c.kind);
+    RecorderUnderTest drive(m_work, c.kind);
     ASSERT_TRUE(drive.device);
     c.script(drive.recorder->Faults());
     const int result = Burn(drive, Parameters(false));
@@ -278,15 +278,15 @@ INSTANTIATE_TEST_SUITE_P(
 // which file it was.
 TEST_F(TrackAtOnce, MissingSourceFailsTheBurnWithItsName)
 {
-    RecorderUnderTest drive(work, MediumKind::CdR);
-    BurnSession session(Source().string(), &events);
+    RecorderUnderTest drive(m_work, MediumKind::CdR);
+    BurnSession session(Source().string(), &m_events);
     fs::remove(Source() / "big" / "data.bin");
-    auto cacher = Projects::CreateDataProjectCacher(4 << 20, session.TotalBytes(), session.image.GetItems(), &events);
-    auto task = Projects::CreateTAOTask(drive.device->GetMediumType(), std::move(cacher), Parameters(false), &events,
+    auto cacher = Projects::CreateDataProjectCacher(4 << 20, session.TotalBytes(), session.image.GetItems(), &m_events);
+    auto task = Projects::CreateTAOTask(drive.device->GetMediumType(), std::move(cacher), Parameters(false), &m_events,
                                         nullptr);
     EXPECT_EQ(task->Run(drive.device.get()), ErrCannotOpenFile);
-    ASSERT_FALSE(events.infoTexts.empty());
-    EXPECT_NE(std::string(events.infoTexts.back().text.Utf8Str()).find("big/data.bin"), std::string::npos);
+    ASSERT_FALSE(m_events.infoTexts.empty());
+    EXPECT_NE(std::string(m_events.infoTexts.back().text.Utf8Str()).find("big/data.bin"), std::string::npos);
     EXPECT_EQ(drive.State().closedSessions, 0);
 }
 
@@ -294,13 +294,13 @@ TEST_F(TrackAtOnce, MissingSourceFailsTheBurnWithItsName)
 TEST_F(TrackAtOnce, RetriesBelowTheLimitsStillWriteEverything)
 {
     REQUIRE_PROGRAM(HaveProgram("xorriso"), "xorriso");
-    RecorderUnderTest drive(work, MediumKind::CdR);
+    RecorderUnderTest drive(m_work, MediumKind::CdR);
     drive.recorder->Faults().BusyFor(99, kWrite10);
     drive.recorder->Faults().FailAddress(kWrite10, 40, 1, kMediumError, 99);
     ASSERT_EQ(Burn(drive, Parameters(true)), 0);
-    const std::string image = work.File("exported.iso");
+    const std::string image = m_work.File("exported.iso");
     ASSERT_TRUE(drive.Export(image));
-    const std::string out = work.File("extracted");
+    const std::string out = m_work.File("extracted");
     ASSERT_EQ(RunCommand("xorriso -osirrox on -indev " + ShellQuote(image) + " -extract / " + ShellQuote(out) +
                          " >/dev/null 2>&1")
                   .exitCode,
@@ -312,7 +312,7 @@ TEST_F(TrackAtOnce, RetriesBelowTheLimitsStillWriteEverything)
 // the burn fails.
 TEST_F(TrackAtOnce, BufferUnderrunFailsTheBurn)
 {
-    RecorderUnderTest drive(work, MediumKind::CdR, 40000, false, std::make_shared<DryingRecorderClock>());
+    RecorderUnderTest drive(m_work, MediumKind::CdR, 40000, false, std::make_shared<DryingRecorderClock>());
     Projects::BurnParameters parameters = Parameters(false);
     parameters.UnderrunProtection = 0;
     EXPECT_EQ(Burn(drive, parameters), ErrWriteFailed);
@@ -323,7 +323,7 @@ TEST_F(TrackAtOnce, BufferUnderrunFailsTheBurn)
 // at the packet that would pass it, and the burn says so.
 TEST_F(TrackAtOnce, PacketPastTheLastAddressReportsOverflow)
 {
-    RecorderUnderTest drive(work, MediumKind::DvdMinusR);
+    RecorderUnderTest drive(m_work, MediumKind::DvdMinusR);
     Projects::BurnParameters parameters = Parameters(false);
     parameters.LastAddress = 100;
     EXPECT_EQ(Burn(drive, parameters), ErrVolumeOverflow);
@@ -333,7 +333,7 @@ TEST_F(TrackAtOnce, PacketPastTheLastAddressReportsOverflow)
 
 TEST_F(TrackAtOnce, AbortEndsTheBurnWithTheAbortCode)
 {
-    RecorderUnderTest drive(work, MediumKind::CdR);
+    RecorderUnderTest drive(m_work, MediumKind::CdR);
     drive.recorder->Faults().BusyFor(Platform::kForever, kWrite10);
     EXPECT_EQ(Burn(drive, Parameters(false), [](Projects::WriteTaskBase& task) { task.Abort(); }),
               ErrAbortedByUser);
@@ -343,7 +343,7 @@ TEST_F(TrackAtOnce, AbortEndsTheBurnWithTheAbortCode)
 // nothing closed.
 TEST_F(TrackAtOnce, TestWriteOnADriveThatCannotSimulateWritesNothing)
 {
-    RecorderUnderTest drive(work, MediumKind::DvdPlusR);
+    RecorderUnderTest drive(m_work, MediumKind::DvdPlusR);
     Projects::BurnParameters parameters = Parameters(false);
     parameters.TestWrite = 1;
     EXPECT_EQ(Burn(drive, parameters), 0);
@@ -355,15 +355,15 @@ TEST_F(TrackAtOnce, TestWriteOnADriveThatCannotSimulateWritesNothing)
 // written, the next starts at the drive's next writable address.
 TEST_F(TrackAtOnce, SeveralTracksOnOneCD)
 {
-    RecorderUnderTest drive(work, MediumKind::CdR);
+    RecorderUnderTest drive(m_work, MediumKind::CdR);
     FileSys::FileSysImage items;
     items.AddItem(Projects::CreatePregapItem(300, 2048));
     items.AddItem(Projects::CreatePregapItem(500, 2048));
-    auto cacher = Projects::CreateDataProjectCacher(4 << 20, 800 * 2048, items.GetItems(), &events);
+    auto cacher = Projects::CreateDataProjectCacher(4 << 20, 800 * 2048, items.GetItems(), &m_events);
     std::vector<Projects::TAOTrack> tracks(2);
     tracks[0].sectorCount = 300;
     tracks[1].sectorCount = 500;
-    auto task = Projects::CreateMultiTAOTask(std::move(cacher), Parameters(true), &events, KString(), tracks);
+    auto task = Projects::CreateMultiTAOTask(std::move(cacher), Parameters(true), &m_events, KString(), tracks);
     ASSERT_EQ(task->Run(drive.device.get()), 0);
     const Platform::Disc disc = drive.State();
     ASSERT_EQ(disc.tracks.size(), 2u);
@@ -403,22 +403,22 @@ private:
 // burned files, progress up to the whole and a successful end.
 TEST_F(TrackAtOnce, JobRunnerReportsProgressAndSuccess)
 {
-    auto drive = std::make_unique<RecorderUnderTest>(work, MediumKind::DvdPlusR);
-    BurnSession session(Source().string(), &events);
-    auto tasks = std::make_unique<TaskList>(false, false, &events);
+    auto drive = std::make_unique<RecorderUnderTest>(m_work, MediumKind::DvdPlusR);
+    BurnSession session(Source().string(), &m_events);
+    auto tasks = std::make_unique<TaskList>(false, false, &m_events);
     tasks->AddTask(Projects::CreateTAOTask(drive->device->GetMediumType(),
                                            Projects::CreateDataProjectCacher(1 << 20, session.TotalBytes(),
-                                                                             session.image.GetItems(), &events),
-                                           Parameters(false), &events, nullptr));
+                                                                             session.image.GetItems(), &m_events),
+                                           Parameters(false), &m_events, nullptr));
     JobEnd end;
-    auto job = ThreadedJob::Create(&end, std::move(drive->device), std::move(tasks), &events);
+    auto job = ThreadedJob::Create(&end, std::move(drive->device), std::move(tasks), &m_events);
     ASSERT_EQ(job->Start(), 0);
     job.release();
     ASSERT_TRUE(end.Wait());
-    ASSERT_EQ(events.burnDone.size(), 1u);
-    EXPECT_TRUE(events.burnDone[0].IsEmpty()) << events.burnDone[0].Utf8Str();
-    ASSERT_FALSE(events.progress.empty());
-    EXPECT_FLOAT_EQ(events.progress.back().done, 1.0f);
-    EXPECT_EQ(events.finalizeCount, 1);
+    ASSERT_EQ(m_events.burnDone.size(), 1u);
+    EXPECT_TRUE(m_events.burnDone[0].IsEmpty()) << m_events.burnDone[0].Utf8Str();
+    ASSERT_FALSE(m_events.progress.empty());
+    EXPECT_FLOAT_EQ(m_events.progress.back().done, 1.0f);
+    EXPECT_EQ(m_events.finalizeCount, 1);
     EXPECT_EQ(drive->State().closedSessions, 1);
 }

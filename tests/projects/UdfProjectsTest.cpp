@@ -69,12 +69,12 @@ protected:
         fs::create_directories(Source() / "vacant");
     }
 
-    fs::path Source() const { return source.Path(); }
+    fs::path Source() const { return m_source.Path(); }
 
     std::unique_ptr<Projects::UDFProject> NewProject(int type, int writeMethod = 0)
     {
         int error = 0;
-        std::unique_ptr<Projects::IProject> made = Projects::CreateProjectByType(type, &events, &error);
+        std::unique_ptr<Projects::IProject> made = Projects::CreateProjectByType(type, &m_events, &error);
         EXPECT_EQ(error, 0);
         auto* udf = dynamic_cast<Projects::UDFProject*>(made.get());
         EXPECT_NE(udf, nullptr);
@@ -119,7 +119,7 @@ protected:
         EXPECT_NE(info.output.find("numfiles=5"), std::string::npos) << info.output;
         EXPECT_NE(info.output.find("numdirs=4"), std::string::npos) << info.output;
 
-        const fs::path copied = work.Path() / "udfclient";
+        const fs::path copied = m_work.Path() / "udfclient";
         fs::create_directories(copied);
         // udfclient names the volume's folder after the volume set.
         const CommandResult root = RunCommand("printf 'ls\\n' | udfclient -b 2048 " + ShellQuote(image) + " 2>&1");
@@ -129,7 +129,7 @@ protected:
         std::string script = "lcd " + copied.string() + "\ncd " + volume[1].str() + "\n";
         for (const char* top : {"readme.txt", "empty.bin", "odd.bin", "big", "vacant"})
             script += std::string("mget ") + top + "\n";
-        const std::string scriptFile = work.Write("script", script);
+        const std::string scriptFile = m_work.Write("script", script);
         const CommandResult copy =
             RunCommand("udfclient -b 2048 " + ShellQuote(image) + " < " + ShellQuote(scriptFile) + " 2>&1");
         EXPECT_EQ(copy.exitCode, 0) << copy.output;
@@ -140,7 +140,7 @@ protected:
 
         if (!physical)
             return;   // 7z reads neither virtual nor sparable partitions
-        const fs::path extracted = work.Path() / "7z";
+        const fs::path extracted = m_work.Path() / "7z";
         const CommandResult x =
             RunCommand("7z x -y -o" + ShellQuote(extracted.string()) + " " + ShellQuote(image) + " 2>&1");
         EXPECT_EQ(x.exitCode, 0) << x.output;
@@ -150,11 +150,11 @@ protected:
         fs::remove_all(extracted);
     }
 
-    TempDir source;
-    TempDir work;
-    FakeCallBacks events;
-    HurryingClock clock;
-    KClockScope clockScope{clock};
+    TempDir m_source;
+    TempDir m_work;
+    FakeCallBacks m_events;
+    HurryingClock m_clock;
+    KClockScope m_clockScope{m_clock};
 };
 
 struct UdfCase {
@@ -173,12 +173,12 @@ TEST_P(UdfProjectMedia, BurnedDiscReadsAsTheSourceTree)
 {
     REQUIRE_TOOLS("udfinfo", "udfclient", "7z");
     const UdfCase& c = GetParam();
-    RecorderUnderTest drive(work, c.kind, 200000, true, std::make_shared<StillRecorderClock>());
+    RecorderUnderTest drive(m_work, c.kind, 200000, true, std::make_shared<StillRecorderClock>());
     auto project = NewProject(Projects::kProjectUDF);
     ASSERT_TRUE(project);
     ASSERT_EQ(project->SetUDFOptions(UdfOptions(c.revision, c.partition)), 0);
     ASSERT_EQ(Burn(*project, *drive.device), 0);
-    const std::string image = work.File("disc.img");
+    const std::string image = m_work.File("disc.img");
     ASSERT_TRUE(drive.Export(image));
     ExpectUdfReadsAsSource(image, c.revisionText, c.partition == 0);
 }
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UdfProjects, ImageDeviceWritesTheUdfImage)
 {
     REQUIRE_TOOLS("udfinfo", "udfclient", "7z");
-    const std::string image = work.File("project.iso");
+    const std::string image = m_work.File("project.iso");
     auto project = NewProject(Projects::kProjectUDF);
     ASSERT_TRUE(project);
     ASSERT_EQ(project->SetUDFOptions(UdfOptions(0x201, 0)), 0);
@@ -221,7 +221,7 @@ TEST_F(UdfProjects, DiscAtOnceCdReadsAsTheSourceTree)
         ASSERT_TRUE(project);
         ASSERT_EQ(Burn(*project, *drive.device), 0);
         EXPECT_GE(project->GetImageSize(), 300u * 2048) << "a CD session holds at least 300 sectors";
-        const std::string image = work.File("cd.img");
+        const std::string image = m_work.File("cd.img");
         ASSERT_TRUE(drive.Export(image));
         ExpectUdfReadsAsSource(image, "1.02", true);
     }
@@ -230,11 +230,11 @@ TEST_F(UdfProjects, DiscAtOnceCdReadsAsTheSourceTree)
 TEST_F(UdfProjects, BridgeDiscReadsAsIsoAndUdfAlike)
 {
     REQUIRE_TOOLS("udfinfo", "udfclient", "7z", "isoinfo");
-    RecorderUnderTest drive(work, MediumKind::DvdPlusR, 200000, true, std::make_shared<StillRecorderClock>());
+    RecorderUnderTest drive(m_work, MediumKind::DvdPlusR, 200000, true, std::make_shared<StillRecorderClock>());
     auto project = NewProject(Projects::kProjectISOUDF);
     ASSERT_TRUE(project);
     ASSERT_EQ(Burn(*project, *drive.device), 0);
-    const std::string image = work.File("bridge.img");
+    const std::string image = m_work.File("bridge.img");
     ASSERT_TRUE(drive.Export(image));
     ExpectUdfReadsAsSource(image, "1.02", true);
 
@@ -252,8 +252,8 @@ TEST_F(UdfProjects, BridgeDiscReadsAsIsoAndUdfAlike)
 TEST_F(UdfProjects, BootableBridgeDiscCarriesItsBootEntry)
 {
     REQUIRE_TOOLS("xorriso");
-    const std::string boot = work.Write("boot.img", std::string(4096, '\x5A'));
-    RecorderUnderTest drive(work, MediumKind::DvdPlusR, 200000, true, std::make_shared<StillRecorderClock>());
+    const std::string boot = m_work.Write("boot.img", std::string(4096, '\x5A'));
+    RecorderUnderTest drive(m_work, MediumKind::DvdPlusR, 200000, true, std::make_shared<StillRecorderClock>());
     auto project = NewProject(Projects::kProjectISOUDF);
     ASSERT_TRUE(project);
     Projects::ProjectOptions options;
@@ -264,7 +264,7 @@ TEST_F(UdfProjects, BootableBridgeDiscCarriesItsBootEntry)
     options.BootImage[path.size()] = 0;
     project->ApplyOptions(options);
     ASSERT_EQ(Burn(*project, *drive.device), 0);
-    const std::string image = work.File("boot.iso");
+    const std::string image = m_work.File("boot.iso");
     ASSERT_TRUE(drive.Export(image));
     const CommandResult report =
         RunCommand("xorriso -indev " + ShellQuote(image) + " -report_el_torito plain 2>&1");
@@ -281,7 +281,7 @@ TEST_F(UdfProjects, IsoProjectWrittenDiscAtOnceReadsAsTheSourceTree)
         TempDir disc;
         RecorderUnderTest drive(disc, MediumKind::CdR, 40000, true, std::make_shared<StillRecorderClock>());
         int error = 0;
-        std::unique_ptr<Projects::IProject> project = Projects::CreateProjectByType(Projects::kProjectISO, &events, &error);
+        std::unique_ptr<Projects::IProject> project = Projects::CreateProjectByType(Projects::kProjectISO, &m_events, &error);
         ASSERT_TRUE(project) << error;
         ASSERT_EQ(project->SetDefaultOptions(), 0);
         Projects::ProjectOptions options;

@@ -73,32 +73,32 @@ class SectorVerifierTest : public ::testing::Test {
 protected:
     int Verify(DrvLib::MMDevice* source, DrvLib::MMDevice* target, int sectorsPerRead = 32)
     {
-        auto verifier = Projects::CreateSectorVerifier(source, owned.get(), Projects::kVerifyUserData, sectorsPerRead,
+        auto verifier = Projects::CreateSectorVerifier(source, m_owned.get(), Projects::kVerifyUserData, sectorsPerRead,
                                                        false);
         EXPECT_TRUE(verifier->Verify(target));
-        EXPECT_EQ(owned->startVerifyCount, 1);
-        EXPECT_EQ(owned->verifyDone.size(), 1u);
-        return owned->verifyDone.empty() ? -1 : owned->verifyDone.back();
+        EXPECT_EQ(m_owned->startVerifyCount, 1);
+        EXPECT_EQ(m_owned->verifyDone.size(), 1u);
+        return m_owned->verifyDone.empty() ? -1 : m_owned->verifyDone.back();
     }
 
-    TempDir dir;
-    std::unique_ptr<FakeCallBacks> owned = std::make_unique<FakeCallBacks>();
+    TempDir m_dir;
+    std::unique_ptr<FakeCallBacks> m_owned = std::make_unique<FakeCallBacks>();
 };
 
 TEST_F(SectorVerifierTest, ReadsInChunksThenTheTailSectorBySector)
 {
     const std::string image = SectorImage();
-    PressedDisc source(dir, "source.iso", image), target(dir, "target.iso", image, "F:");
+    PressedDisc source(m_dir, "source.iso", image), target(m_dir, "target.iso", image, "F:");
     EXPECT_EQ(Verify(source.device.get(), target.device.get()), 0);
     std::vector<double> starts;
-    for (const auto& sector : owned->verifySectors) {
+    for (const auto& sector : m_owned->verifySectors) {
         starts.push_back(sector.sector);
         EXPECT_EQ(sector.count, 100);
         EXPECT_EQ(sector.good, 1);
     }
     EXPECT_EQ(starts, (std::vector<double>{0, 32, 64, 96, 97, 98, 99}));
-    ASSERT_FALSE(owned->progress.empty());
-    EXPECT_EQ(owned->progress.back().done, 1.0f);
+    ASSERT_FALSE(m_owned->progress.empty());
+    EXPECT_EQ(m_owned->progress.back().done, 1.0f);
 }
 
 TEST_F(SectorVerifierTest, CountsEveryDifferenceAndEveryUnreadableSector)
@@ -118,11 +118,11 @@ TEST_F(SectorVerifierTest, CountsEveryDifferenceAndEveryUnreadableSector)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        owned = std::make_unique<FakeCallBacks>();
+        m_owned = std::make_unique<FakeCallBacks>();
         std::string copy = SectorImage();
         for (std::uint32_t lba : c.changed)
             ChangeSector(copy, lba);
-        PressedDisc source(dir, "source.iso", SectorImage()), target(dir, "target.iso", copy, "F:");
+        PressedDisc source(m_dir, "source.iso", SectorImage()), target(m_dir, "target.iso", copy, "F:");
         for (std::uint32_t lba : c.unreadableOnCopy)
             target.recorder->Faults().UnreadableSectors(lba, 1);
         for (std::uint32_t lba : c.unreadableOnBoth) {
@@ -138,16 +138,16 @@ TEST_F(SectorVerifierTest, ImageCopyKeepsEveryMismatchOfItsTail)
     std::string copy = SectorImage();
     for (std::uint32_t lba : {2u, 96u, 98u, 99u})
         ChangeSector(copy, lba);
-    PressedDisc source(dir, "source.iso", SectorImage());
-    DrvLib::VDImageDevice image(KString::FromUtf8(dir.Write("copy.iso", copy).c_str()), false);
+    PressedDisc source(m_dir, "source.iso", SectorImage());
+    DrvLib::VDImageDevice image(KString::FromUtf8(m_dir.Write("copy.iso", copy).c_str()), false);
     EXPECT_EQ(Verify(source.device.get(), &image), 4);
 }
 
 TEST_F(SectorVerifierTest, FailedSectorCountIsTheJobsError)
 {
-    PressedDisc source(dir, "source.iso", SectorImage()), target(dir, "target.iso", SectorImage(), "F:");
+    PressedDisc source(m_dir, "source.iso", SectorImage()), target(m_dir, "target.iso", SectorImage(), "F:");
     source.recorder->Faults().NeverReady();
-    auto verifier = Projects::CreateSectorVerifier(source.device.get(), owned.get(), Projects::kVerifyUserData, 32, true);
+    auto verifier = Projects::CreateSectorVerifier(source.device.get(), m_owned.get(), Projects::kVerifyUserData, 32, true);
     EXPECT_THROW(verifier->Verify(target.device.get()), KException);
 }
 
@@ -155,11 +155,11 @@ TEST_F(SectorVerifierTest, FailedSectorCountIsTheJobsError)
 // would burn them, each from its start address.
 class DataVerifierTest : public ::testing::Test {
 protected:
-    DataVerifierTest() : root(FileSys::NewDirectory(FileSys::FileTimes(), 0)) {}
+    DataVerifierTest() : m_root(FileSys::NewDirectory(FileSys::FileTimes(), 0)) {}
 
     FileSys::File* AddFile(FileSys::Directory& folder, const std::string& name, const std::string& bytes)
     {
-        const std::string path = dir.Write(name, bytes);
+        const std::string path = m_dir.Write(name, bytes);
         auto file = FileSys::NewFile(KString::FromUtf8(path.c_str()), FileSys::FileTimes(), 0, bytes.size());
         FileSys::File* raw = file.get();
         folder.AddChild(KString::FromUtf8(name.c_str()), std::move(file));
@@ -169,9 +169,9 @@ protected:
     // Puts the bytes on the disc at the next free sector as the file's copy.
     void Place(FileSys::File& file, const std::string& stored)
     {
-        file.SetStartAddress(static_cast<std::uint32_t>(disc.size() / kSector));
-        disc += stored;
-        disc.resize((disc.size() + kSector - 1) / kSector * kSector, '\0');
+        file.SetStartAddress(static_cast<std::uint32_t>(m_disc.size() / kSector));
+        m_disc += stored;
+        m_disc.resize((m_disc.size() + kSector - 1) / kSector * kSector, '\0');
     }
 
     // The file's bytes in the project's stored form; the file's size
@@ -195,45 +195,45 @@ protected:
 
     int Verify(DrvLib::MMDevice* device, bool compressed = false, const char* password = "")
     {
-        auto verifier = Projects::CreateDataVerifier(root.get(), Projects::kVerifyJolietNames, owned.get(), compressed,
+        auto verifier = Projects::CreateDataVerifier(m_root.get(), Projects::kVerifyJolietNames, m_owned.get(), compressed,
                                                      KString(password));
         EXPECT_TRUE(verifier->Verify(device));
-        EXPECT_EQ(owned->startVerifyCount, 1);
-        return owned->verifyDone.size() == 1 ? owned->verifyDone[0] : -1;
+        EXPECT_EQ(m_owned->startVerifyCount, 1);
+        return m_owned->verifyDone.size() == 1 ? m_owned->verifyDone[0] : -1;
     }
 
     std::vector<std::string> ErrorLines() const
     {
         std::vector<std::string> lines;
-        for (const auto& error : owned->verifyErrors)
+        for (const auto& error : m_owned->verifyErrors)
             lines.push_back(std::string(error.fileName.Utf8Str()) + ": " + error.errorText.Utf8Str());
         return lines;
     }
 
-    TempDir dir;
-    std::unique_ptr<FakeCallBacks> owned = std::make_unique<FakeCallBacks>();
-    std::unique_ptr<FileSys::Directory> root;
-    std::string disc = std::string(20 * kSector, '\0');
+    TempDir m_dir;
+    std::unique_ptr<FakeCallBacks> m_owned = std::make_unique<FakeCallBacks>();
+    std::unique_ptr<FileSys::Directory> m_root;
+    std::string m_disc = std::string(20 * kSector, '\0');
 };
 
 TEST_F(DataVerifierTest, FindsEveryDamagedCopyAndGoesOn)
 {
     auto sub = FileSys::NewDirectory(FileSys::FileTimes(), 0);
     FileSys::Directory* folder = sub.get();
-    root->AddChild(u"SUB", std::move(sub));
-    FileSys::File* same = AddFile(*root, "same.bin", RandomBytes(70000, 1));
-    FileSys::File* changed = AddFile(*root, "changed.bin", RandomBytes(40000, 2));
+    m_root->AddChild(u"SUB", std::move(sub));
+    FileSys::File* same = AddFile(*m_root, "same.bin", RandomBytes(70000, 1));
+    FileSys::File* changed = AddFile(*m_root, "changed.bin", RandomBytes(40000, 2));
     FileSys::File* grown = AddFile(*folder, "grown.bin", RandomBytes(32768, 3));
     FileSys::File* shrunk = AddFile(*folder, "shrunk.bin", RandomBytes(40000, 6));
     FileSys::File* gone = AddFile(*folder, "gone.bin", RandomBytes(100, 4));
     FileSys::File* unreadable = AddFile(*folder, "unreadable.bin", RandomBytes(9000, 5));
     auto imported = FileSys::NewFile(KString(), FileSys::FileTimes(), 0, 5000); // from an earlier session
     imported->SetStartAddress(0);
-    root->AddChild(u"old.bin", std::move(imported));
+    m_root->AddChild(u"old.bin", std::move(imported));
     for (FileSys::File* file : {same, changed, grown, shrunk, gone, unreadable})
         Place(*file, TempDir::Read(file->GetSourcePath().Utf8Str()));
-    disc[std::size_t(changed->GetStartAddress()) * kSector + 39999] ^= 1; // the last byte
-    PressedDisc burned(dir, "disc.iso", disc);
+    m_disc[std::size_t(changed->GetStartAddress()) * kSector + 39999] ^= 1; // the last byte
+    PressedDisc burned(m_dir, "disc.iso", m_disc);
     burned.recorder->Faults().UnreadableSectors(unreadable->GetStartAddress() + 2, 1);
     std::ofstream(grown->GetSourcePath().Utf8Str(), std::ios::app) << "more"; // the source grew after the burn
     std::filesystem::resize_file(shrunk->GetSourcePath().Utf8Str(), 32768); // ends on a chunk boundary
@@ -248,9 +248,9 @@ TEST_F(DataVerifierTest, FindsEveryDamagedCopyAndGoesOn)
         "E:\\SUB\\unreadable.bin: The burned file differs from the source file.",
     };
     EXPECT_EQ(ErrorLines(), expected);
-    EXPECT_EQ(owned->verifyFiles.size(), 5u) << "every file with a readable source, and only those";
-    ASSERT_FALSE(owned->progress.empty());
-    EXPECT_EQ(owned->progress.back().bytesTotal, 70000 + 40000 + 32768 + 40000 + 100 + 9000) << "sourceless files count nothing";
+    EXPECT_EQ(m_owned->verifyFiles.size(), 5u) << "every file with a readable source, and only those";
+    ASSERT_FALSE(m_owned->progress.empty());
+    EXPECT_EQ(m_owned->progress.back().bytesTotal, 70000 + 40000 + 32768 + 40000 + 100 + 9000) << "sourceless files count nothing";
 }
 
 TEST_F(DataVerifierTest, ComparesTheDecodedBytesOfStoredFiles)
@@ -261,21 +261,21 @@ TEST_F(DataVerifierTest, ComparesTheDecodedBytesOfStoredFiles)
     } cases[] = {{true, ""}, {false, "sesame"}, {true, "sesame"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.compressed ? "compressed " : "") + c.password);
-        root = FileSys::NewDirectory(FileSys::FileTimes(), 0);
-        disc.assign(20 * kSector, '\0');
-        owned = std::make_unique<FakeCallBacks>();
+        m_root = FileSys::NewDirectory(FileSys::FileTimes(), 0);
+        m_disc.assign(20 * kSector, '\0');
+        m_owned = std::make_unique<FakeCallBacks>();
         std::string text(100000, 'k'); // compresses well, over several blocks
         text += RandomBytes(5000, 9);
-        FileSys::File* file = AddFile(*root, "file.txt", text);
-        FileSys::File* empty = AddFile(*root, "empty.txt", "");
+        FileSys::File* file = AddFile(*m_root, "file.txt", text);
+        FileSys::File* empty = AddFile(*m_root, "empty.txt", "");
         for (FileSys::File* f : {file, empty})
             Place(*f, Store(*f, c.compressed, *c.password ? c.password : nullptr));
-        PressedDisc burned(dir, "disc.iso", disc);
+        PressedDisc burned(m_dir, "disc.iso", m_disc);
         EXPECT_EQ(Verify(burned.device.get(), c.compressed, c.password), 0);
         for (const std::string& line : ErrorLines())
             ADD_FAILURE() << line;
 
-        owned = std::make_unique<FakeCallBacks>();
+        m_owned = std::make_unique<FakeCallBacks>();
         if (*c.password)
             EXPECT_EQ(Verify(burned.device.get(), c.compressed, "wrong"), 1) << "decoded with another key";
     }
@@ -283,15 +283,15 @@ TEST_F(DataVerifierTest, ComparesTheDecodedBytesOfStoredFiles)
 
 TEST_F(DataVerifierTest, SkipsImageDevicesAndReportsDrivesNotReady)
 {
-    FileSys::File* file = AddFile(*root, "file.bin", RandomBytes(5000, 1));
+    FileSys::File* file = AddFile(*m_root, "file.bin", RandomBytes(5000, 1));
     Place(*file, RandomBytes(5000, 2)); // would differ if it were read
-    const std::string imagePath = dir.Write("image.iso", disc);
+    const std::string imagePath = m_dir.Write("image.iso", m_disc);
     DrvLib::VDImageDevice image(KString::FromUtf8(imagePath.c_str()), false);
     EXPECT_EQ(Verify(&image), 0);
-    EXPECT_TRUE(owned->verifyFiles.empty());
+    EXPECT_TRUE(m_owned->verifyFiles.empty());
 
-    owned = std::make_unique<FakeCallBacks>();
-    PressedDisc burned(dir, "disc.iso", disc);
+    m_owned = std::make_unique<FakeCallBacks>();
+    PressedDisc burned(m_dir, "disc.iso", m_disc);
     burned.recorder->Faults().NeverReady();
     EXPECT_EQ(Verify(burned.device.get()), 1);
     EXPECT_EQ(ErrorLines(), std::vector<std::string>{"E:: The burned file is not readable."});

@@ -15,18 +15,18 @@ protected:
     // Writes the bytes to a file and loads it into the container.
     bool Load(const std::string& bytes)
     {
-        return LoadConfigFile(config_, dir_.Write("lang.txt", bytes).c_str());
+        return LoadConfigFile(m_config, m_dir.Write("lang.txt", bytes).c_str());
     }
 
     std::string Value(const std::string& key)
     {
         std::string value = "<absent>";
-        config_.GetValue(key, value);
+        m_config.GetValue(key, value);
         return value;
     }
 
-    TempDir dir_;
-    KConfigContainer config_;
+    TempDir m_dir;
+    KConfigContainer m_config;
 };
 
 std::vector<unsigned char> SerializeAll(const KConfigContainer& c)
@@ -75,11 +75,11 @@ TEST_F(ConfigFileTest, MarkAndLineEndsReadTheSame)
 
     std::vector<unsigned char> reference;
     for (const std::string& file : {body, "\xEF\xBB\xBF" + body, crlf, "\xEF\xBB\xBF" + crlf}) {
-        config_.Clear();
+        m_config.Clear();
         ASSERT_TRUE(Load(file));
         EXPECT_EQ(Value("Deutsch.ID_0002"), "Gr\xC3\xBC\xC3\x9F" "e");
         EXPECT_EQ(Value("Deutsch.ID_0003"), "x");
-        const auto block = SerializeAll(config_);
+        const auto block = SerializeAll(m_config);
         if (reference.empty())
             reference = block;
         EXPECT_EQ(block, reference);
@@ -88,9 +88,9 @@ TEST_F(ConfigFileTest, MarkAndLineEndsReadTheSame)
 
 TEST_F(ConfigFileTest, FailuresKeepEarlierEntries)
 {
-    EXPECT_FALSE(LoadConfigFile(config_, dir_.File("missing.txt").c_str()));
+    EXPECT_FALSE(LoadConfigFile(m_config, m_dir.File("missing.txt").c_str()));
 
-    config_.SetValue("keep", "me");
+    m_config.SetValue("keep", "me");
     EXPECT_FALSE(Load("[s]\na=1\nno equals sign\nb=2\n"));
     EXPECT_EQ(Value("s.a"), "1");
     EXPECT_EQ(Value("s.b"), "<absent>");
@@ -105,11 +105,11 @@ TEST_F(ConfigFileTest, LongLinesSplit)
     EXPECT_EQ(Value(".k"), longValue);
     EXPECT_EQ(Value(".next"), "1");
 
-    config_.Clear();
+    m_config.Clear();
     EXPECT_FALSE(Load("k=" + std::string(1998, 'v') + "\n"));
     EXPECT_EQ(Value(".k"), std::string(1021, 'v'));
 
-    config_.Clear();
+    m_config.Clear();
     ASSERT_TRUE(Load("k=" + std::string(1021, 'v') + "second=piece\n"));
     EXPECT_EQ(Value(".second"), "piece");
 }

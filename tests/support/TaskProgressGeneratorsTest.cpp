@@ -12,10 +12,10 @@ namespace {
 class ProgressGeneratorTest : public ::testing::Test {
 protected:
     // Seconds since the generator was made.
-    void At(int seconds) { clock.Set(1000000 + seconds * 1000LL); }
+    void At(int seconds) { m_clock.Set(1000000 + seconds * 1000LL); }
 
-    KManualClock clock{1000000};
-    KClockScope scope{clock};
+    KManualClock m_clock{1000000};
+    KClockScope m_scope{m_clock};
 };
 
 } // namespace

@@ -73,9 +73,9 @@ inline std::string FirstMissingTool(std::initializer_list<const char*> names)
 // missing one. Use it in the test body itself.
 #define REQUIRE_TOOLS(...)                                                                               \
     do {                                                                                                 \
-        const std::string missingTool_ = FirstMissingTool({__VA_ARGS__});                                \
-        if (!missingTool_.empty())                                                                       \
-            KORVANE_SKIP_UNLESS_CI(missingTool_ + " is not installed");                                  \
+        const std::string m_missingTool = FirstMissingTool({__VA_ARGS__});                                \
+        if (!m_missingTool.empty())                                                                       \
+            KORVANE_SKIP_UNLESS_CI(m_missingTool + " is not installed");                                  \
     } while (0)
 
 // For one check inside a larger test: true when the tool is installed;

@@ -10,7 +10,7 @@
 // before the function it runs is destroyed.
 class LambdaThread : public KThread {
 public:
-    explicit LambdaThread(std::function<void(LambdaThread&)> body) : body_(std::move(body)) {}
+    explicit LambdaThread(std::function<void(LambdaThread&)> body) : m_body(std::move(body)) {}
     ~LambdaThread() override
     {
         if (GetState() == Running)
@@ -18,8 +18,8 @@ public:
         Join();
     }
 
-    void Run() override { body_(*this); }
+    void Run() override { m_body(*this); }
 
 private:
-    std::function<void(LambdaThread&)> body_;
+    std::function<void(LambdaThread&)> m_body;
 };

@@ -10,12 +10,12 @@
 
 class LeapingClock : public IClock {
 public:
-    explicit LeapingClock(std::int64_t leapMs = 250) : leap_(leapMs) {}
+    explicit LeapingClock(std::int64_t leapMs = 250) : m_leap(leapMs) {}
 
-    std::int64_t Now() override { return now_.fetch_add(leap_) + leap_; }
+    std::int64_t Now() override { return m_now.fetch_add(m_leap) + m_leap; }
     std::int64_t PollInterval() override { return 0; }
 
 private:
-    std::int64_t leap_;
-    std::atomic<std::int64_t> now_{0};
+    std::int64_t m_leap;
+    std::atomic<std::int64_t> m_now{0};
 };

@@ -16,20 +16,20 @@ public:
     {
         std::string templ = (std::filesystem::temp_directory_path() / "korvane-XXXXXX").string();
         if (mkdtemp(templ.data()))
-            path_ = templ;
-        EXPECT_FALSE(path_.empty()) << "no temporary folder";
+            m_path = templ;
+        EXPECT_FALSE(m_path.empty()) << "no temporary folder";
     }
     ~TempDir()
     {
         std::error_code ignored;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ignored);
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    const std::filesystem::path& Path() const { return path_; }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
+    const std::filesystem::path& Path() const { return m_path; }
+    std::string File(const std::string& name) const { return (m_path / name).string(); }
 
     // Writes bytes to a file in the folder and returns its path.
     std::string Write(const std::string& name, const std::string& bytes) const
@@ -46,5 +46,5 @@ public:
     }
 
 private:
-    std::filesystem::path path_;
+    std::filesystem::path m_path;
 };

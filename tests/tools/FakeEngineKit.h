@@ -27,21 +27,21 @@ protected:
         m_fire = Symbol<FakeEngine_Fire_t>("FakeEngine_Fire");
         m_fireDetached = Symbol<FakeEngine_FireDetached_t>("FakeEngine_FireDetached");
         m_reset();
-        sdk = std::make_unique<Quorvex::TQuorvexSDK>();
-        sdk->SetDLLName(FAKE_KESTROM);
+        m_sdk = std::make_unique<Quorvex::TQuorvexSDK>();
+        m_sdk->SetDLLName(FAKE_KESTROM);
     }
 
     void TearDown() override
     {
-        sdk.reset();
+        m_sdk.reset();
         if (m_module)
             dlclose(m_module);
     }
 
     void Activate()
     {
-        sdk->SetActive(true);
-        ASSERT_TRUE(sdk->Active()) << sdk->LastError();
+        m_sdk->SetActive(true);
+        ASSERT_TRUE(m_sdk->Active()) << m_sdk->LastError();
         ClearLog();
     }
 
@@ -68,7 +68,7 @@ protected:
         m_fireDetached(event, text, number);
     }
 
-    std::unique_ptr<Quorvex::TQuorvexSDK> sdk;
+    std::unique_ptr<Quorvex::TQuorvexSDK> m_sdk;
 
 private:
     template <class T>

@@ -14,10 +14,10 @@ std::string Narrow(const SdkString& text)
 
 TEST_F(FakeEngineTest, ActivationRunsItsStepsInOrder)
 {
-    sdk->SetTempPath(u"/tmp/k");
-    sdk->SetActive(true);
-    ASSERT_TRUE(sdk->Active());
-    EXPECT_EQ(sdk->LastError(), 0);
+    m_sdk->SetTempPath(u"/tmp/k");
+    m_sdk->SetActive(true);
+    ASSERT_TRUE(m_sdk->Active());
+    EXPECT_EQ(m_sdk->LastError(), 0);
     const std::vector<std::string> calls = Calls();
     ASSERT_GE(calls.size(), 26u);
     EXPECT_EQ(calls[0], "Initialize(0,0)");
@@ -30,8 +30,8 @@ TEST_F(FakeEngineTest, ActivationRunsItsStepsInOrder)
     EXPECT_EQ(calls[24], "GetBurnDevice(26)");
     EXPECT_EQ(calls[25], "DeleteProject()");   // no project type yet
 
-    sdk->SetActive(false);
-    EXPECT_FALSE(sdk->Active());
+    m_sdk->SetActive(false);
+    EXPECT_FALSE(m_sdk->Active());
     EXPECT_EQ(Calls().back(), "DeInitialize()");
 }
 
@@ -46,11 +46,11 @@ TEST_F(FakeEngineTest, LibraryFailuresLeaveTheWrapperInactive)
         {FAKE_KESTROM_INCOMPLETE, 4098, "Structure error in SDK DLL: functions not found"},
     };
     for (const Case& c : cases) {
-        sdk->SetDLLName(c.library);
-        sdk->SetActive(true);
-        EXPECT_FALSE(sdk->Active()) << c.library;
-        EXPECT_EQ(sdk->LastError(), c.code);
-        EXPECT_EQ(Narrow(sdk->LastErrorText()), c.text);
+        m_sdk->SetDLLName(c.library);
+        m_sdk->SetActive(true);
+        EXPECT_FALSE(m_sdk->Active()) << c.library;
+        EXPECT_EQ(m_sdk->LastError(), c.code);
+        EXPECT_EQ(Narrow(m_sdk->LastErrorText()), c.text);
     }
     // The library that lacked an export was unloaded again.
     EXPECT_EQ(dlopen(FAKE_KESTROM_INCOMPLETE, RTLD_NOW | RTLD_NOLOAD), nullptr);
@@ -59,13 +59,13 @@ TEST_F(FakeEngineTest, LibraryFailuresLeaveTheWrapperInactive)
 TEST_F(FakeEngineTest, EngineRefusingToStartIsAFailedActivation)
 {
     SetResult("Initialize", 1);
-    sdk->SetActive(true);
-    EXPECT_FALSE(sdk->Active());
-    EXPECT_EQ(sdk->LastError(), 1);
+    m_sdk->SetActive(true);
+    EXPECT_FALSE(m_sdk->Active());
+    EXPECT_EQ(m_sdk->LastError(), 1);
     // A later activation may succeed: the one-instance flag was not taken.
     SetResult("Initialize", 0);
-    sdk->SetActive(true);
-    EXPECT_TRUE(sdk->Active());
+    m_sdk->SetActive(true);
+    EXPECT_TRUE(m_sdk->Active());
 }
 
 TEST_F(FakeEngineTest, OnlyOneActiveInstancePerProcess)
@@ -80,49 +80,49 @@ TEST_F(FakeEngineTest, OnlyOneActiveInstancePerProcess)
         EXPECT_STREQ(error.what(), "Only one instance of internal module can be active at a time");
     }
     EXPECT_FALSE(second.Active());
-    EXPECT_TRUE(sdk->Active());
+    EXPECT_TRUE(m_sdk->Active());
 }
 
 TEST_F(FakeEngineTest, EngineCallWhileInactiveRaisesAndKeeps4096)
 {
     try {
-        sdk->Prepare();
+        m_sdk->Prepare();
         FAIL() << "no exception";
     } catch (const EQuorvexSDK& error) {
         EXPECT_STREQ(error.what(), "internal module must be active for this function");
     }
-    EXPECT_EQ(sdk->LastError(), 4096);
-    EXPECT_EQ(Narrow(sdk->LastErrorText()), "SDK DLL is not initialized");
+    EXPECT_EQ(m_sdk->LastError(), 4096);
+    EXPECT_EQ(Narrow(m_sdk->LastErrorText()), "SDK DLL is not initialized");
 }
 
 TEST_F(FakeEngineTest, LastErrorTextAsksTheEngineOnlyWhileActive)
 {
-    EXPECT_TRUE(sdk->LastErrorText().empty());
+    EXPECT_TRUE(m_sdk->LastErrorText().empty());
     Activate();
-    EXPECT_EQ(Narrow(sdk->LastErrorText()), "text of 0");
+    EXPECT_EQ(Narrow(m_sdk->LastErrorText()), "text of 0");
     SetResult("Prepare", 145);
-    EXPECT_FALSE(sdk->Prepare());
-    EXPECT_EQ(sdk->LastError(), 145);
-    EXPECT_EQ(Narrow(sdk->LastErrorText()), "text of 145");
+    EXPECT_FALSE(m_sdk->Prepare());
+    EXPECT_EQ(m_sdk->LastError(), 145);
+    EXPECT_EQ(Narrow(m_sdk->LastErrorText()), "text of 145");
     SetResult("GetText", 25);
-    EXPECT_TRUE(sdk->LastErrorText().empty());
+    EXPECT_TRUE(m_sdk->LastErrorText().empty());
 }
 
 TEST_F(FakeEngineTest, SettingsPushedWhileActive)
 {
     // Language without a language file is only stored.
-    sdk->SetLanguage(u"Deutsch");
+    m_sdk->SetLanguage(u"Deutsch");
     Activate();
     EXPECT_TRUE(Calls().empty());
 
     // A folder the engine refuses keeps the previous one.
     SetResult("SetTmpPath", 7);
-    sdk->SetTempPath(u"/refused");
-    EXPECT_EQ(sdk->LastError(), 7);
-    EXPECT_TRUE(sdk->TempPath().empty());
+    m_sdk->SetTempPath(u"/refused");
+    EXPECT_EQ(m_sdk->LastError(), 7);
+    EXPECT_TRUE(m_sdk->TempPath().empty());
 
-    sdk->SetLanguageFile(u"de.lng");
-    sdk->SetMediaChangeNotification(true);
+    m_sdk->SetLanguageFile(u"de.lng");
+    m_sdk->SetMediaChangeNotification(true);
     const std::vector<std::string> expected = {"SetTmpPath(/refused)", "SetLanguage(Deutsch,de.lng)",
                                                "EnableMCNDisabling(0)"};
     EXPECT_EQ(Calls(), expected);

@@ -49,12 +49,12 @@ TEST(OwnerThreadDispatcherTest, CloseReleasesAWaitingSender)
 TEST_F(FakeEngineTest, MarshalledEventsRunOnTheOwnerThread)
 {
     auto dispatcher = std::make_shared<OwnerThreadDispatcher>();
-    sdk = std::make_unique<TQuorvexSDK>(dispatcher);
-    sdk->SetDLLName(FAKE_KESTROM);
+    m_sdk = std::make_unique<TQuorvexSDK>(dispatcher);
+    m_sdk->SetDLLName(FAKE_KESTROM);
     Activate();
     std::thread::id handlerThread;
     SdkString error = u"unset";
-    sdk->Events().OnBurnDone.Set([&](TQuorvexSDK&, const SdkString& text) {
+    m_sdk->Events().OnBurnDone.Set([&](TQuorvexSDK&, const SdkString& text) {
         handlerThread = std::this_thread::get_id();
         error = text;
     });
@@ -69,14 +69,14 @@ TEST_F(FakeEngineTest, MarshalledEventsRunOnTheOwnerThread)
 TEST_F(FakeEngineTest, InfoTextPassesUpToTheChosenLevel)
 {
     auto counting = std::make_shared<CountingDispatcher>();
-    sdk = std::make_unique<TQuorvexSDK>(counting);
-    sdk->SetDLLName(FAKE_KESTROM);
+    m_sdk = std::make_unique<TQuorvexSDK>(counting);
+    m_sdk->SetDLLName(FAKE_KESTROM);
     Activate();
     Fire("InfoText", u"no handler", 0);
     EXPECT_EQ(counting->sent, 0);   // no handler, no message
 
     std::vector<SdkString> seen;
-    sdk->Events().OnInfoText.Set([&](TQuorvexSDK&, const SdkString& text, TInfoTextLevel) { seen.push_back(text); });
+    m_sdk->Events().OnInfoText.Set([&](TQuorvexSDK&, const SdkString& text, TInfoTextLevel) { seen.push_back(text); });
     struct Case {
         TInfoTextLevel limit;
         int level;
@@ -86,7 +86,7 @@ TEST_F(FakeEngineTest, InfoTextPassesUpToTheChosenLevel)
     };
     for (const Case& c : cases) {
         seen.clear();
-        sdk->SetInfoTextLevel(c.limit);
+        m_sdk->SetInfoTextLevel(c.limit);
         Fire("InfoText", u"text", c.level);
         EXPECT_EQ(seen.size(), c.delivered ? 1u : 0u) << int(c.limit) << " " << c.level;
     }
@@ -97,8 +97,8 @@ TEST_F(FakeEngineTest, RawDataWithoutHandlerKeepsTheEnginesCount)
     Activate();
     // The fake reports answer * 1000 + bytes read back.
     EXPECT_EQ(Fire("RAWData", nullptr, 42), 42);
-    auto& dispatcher = static_cast<OwnerThreadDispatcher&>(sdk->Dispatcher());
-    sdk->Events().OnRawData.Set([](TQuorvexSDK&, std::int32_t lba, void*, std::int32_t, std::int32_t& read,
+    auto& dispatcher = static_cast<OwnerThreadDispatcher&>(m_sdk->Dispatcher());
+    m_sdk->Events().OnRawData.Set([](TQuorvexSDK&, std::int32_t lba, void*, std::int32_t, std::int32_t& read,
                                    std::int32_t& returnCode) {
         EXPECT_EQ(read, 42);
         read = lba * 2;
@@ -115,7 +115,7 @@ TEST_F(FakeEngineTest, DirectAndConvertedEvents)
     // Adding events run on the engine's calling thread, not the owner's.
     std::thread::id addThread;
     SdkString joliet;
-    sdk->Events().OnAddFile.Set([&](TQuorvexSDK&, const SdkString&, const SdkString& j, const SdkString&,
+    m_sdk->Events().OnAddFile.Set([&](TQuorvexSDK&, const SdkString&, const SdkString& j, const SdkString&,
                                     const SdkString&, double, double) {
         addThread = std::this_thread::get_id();
         joliet = j;
@@ -124,9 +124,9 @@ TEST_F(FakeEngineTest, DirectAndConvertedEvents)
     EXPECT_NE(addThread, std::this_thread::get_id());
     EXPECT_EQ(joliet, u"J");
 
-    auto& dispatcher = static_cast<OwnerThreadDispatcher&>(sdk->Dispatcher());
+    auto& dispatcher = static_cast<OwnerThreadDispatcher&>(m_sdk->Dispatcher());
     std::vector<bool> useable;
-    sdk->Events().OnVideoScanDone.Set([&](TQuorvexSDK&, const SdkString&, const SdkString& error, std::int32_t,
+    m_sdk->Events().OnVideoScanDone.Set([&](TQuorvexSDK&, const SdkString&, const SdkString& error, std::int32_t,
                                           const TVideoFormat& format) {
         EXPECT_TRUE(error.empty());
         EXPECT_EQ(format.Width, 720);
@@ -142,16 +142,16 @@ TEST_F(FakeEngineTest, DirectAndConvertedEvents)
 TEST_F(FakeEngineTest, ShutdownDoesNotWaitForAnUnansweredEvent)
 {
     Activate();
-    sdk->Events().OnProcess.Set([](TQuorvexSDK&, float, float, float, double, double) {});
+    m_sdk->Events().OnProcess.Set([](TQuorvexSDK&, float, float, float, double, double) {});
     // The engine's thread blocks in the event until someone answers it;
     // the engine's shutdown waits for that thread.
     FireDetached("Process", nullptr, 50);
-    sdk->SetActive(false);
-    EXPECT_FALSE(sdk->Active());
+    m_sdk->SetActive(false);
+    EXPECT_FALSE(m_sdk->Active());
     // And with the wrapper going away while an event waits.
     Activate();
     FireDetached("Process", nullptr, 60);
-    sdk.reset();
+    m_sdk.reset();
 }
 
 } // namespace

@@ -16,18 +16,18 @@ int CountCalls(const std::vector<std::string>& calls, const std::string& call)
 TEST_F(FakeEngineTest, ProjectTypeAndSessionRecreateTheProject)
 {
     Activate();
-    sdk->SetProjectType(ptUDFDVD);
+    m_sdk->SetProjectType(ptUDFDVD);
     EXPECT_EQ(CountCalls(Calls(), "CreateProject(6,-1)"), 1);
-    sdk->SetProjectType(ptUDFDVD);   // unchanged: nothing happens
+    m_sdk->SetProjectType(ptUDFDVD);   // unchanged: nothing happens
     EXPECT_EQ(CountCalls(Calls(), "CreateProject(6,-1)"), 1);
-    sdk->SetSessionToContinue(-1);   // the same session again still recreates
+    m_sdk->SetSessionToContinue(-1);   // the same session again still recreates
     EXPECT_EQ(CountCalls(Calls(), "CreateProject(6,-1)"), 2);
 
     // A project the engine refuses leaves no project and the engine's code.
     SetResult("CreateProject", 23);
-    sdk->SetSessionToContinue(2);
-    EXPECT_EQ(sdk->ProjectType(), ptNone);
-    EXPECT_EQ(sdk->LastError(), 23);
+    m_sdk->SetSessionToContinue(2);
+    EXPECT_EQ(m_sdk->ProjectType(), ptNone);
+    EXPECT_EQ(m_sdk->LastError(), 23);
     EXPECT_GT(CountCalls(Calls(), "DeleteProject()"), 0);
 }
 

@@ -139,16 +139,16 @@ KString ResolveDataFile(const KString& cueFolder, const KString& written)
 
 class CueParser {
 public:
-    explicit CueParser(const KString& path) : path_(path)
+    explicit CueParser(const KString& path) : m_path(path)
     {
         KString name;
-        SplitPath(path, folder_, name);
+        SplitPath(path, m_folder, name);
     }
 
     std::unique_ptr<CueDocument> Run()
     {
         KStdioFile file;
-        if (!file.Open(path_, "r"))
+        if (!file.Open(m_path, "r"))
             Fail(ErrCueFileNotFound);
         KString line;
         bool first = true;
@@ -162,15 +162,15 @@ public:
         }
         file.Close();
         Finish();
-        return std::move(doc_);
+        return std::move(m_doc);
     }
 
 private:
     CueTrack* CurrentTrack()
     {
-        if (doc_->files.empty() || doc_->files.back().tracks.empty())
+        if (m_doc->files.empty() || m_doc->files.back().tracks.empty())
             return nullptr;
-        return &doc_->files.back().tracks.back();
+        return &m_doc->files.back().tracks.back();
     }
     CueTrack& RequireTrack()
     {
@@ -220,11 +220,11 @@ private:
             CueTrack* track = CurrentTrack();
             KString* target;
             if (keyword == CueKeyword::Title)
-                target = track ? &track->title : &doc_->title;
+                target = track ? &track->title : &m_doc->title;
             else if (keyword == CueKeyword::Performer)
-                target = track ? &track->performer : &doc_->performer;
+                target = track ? &track->performer : &m_doc->performer;
             else
-                target = track ? &track->songwriter : &doc_->songwriter;
+                target = track ? &track->songwriter : &m_doc->songwriter;
             *target = f[1];
             return;
         }
@@ -232,7 +232,7 @@ private:
             RequireFields(f, 2);
             if (!IsValidMCN(f[1]))
                 Fail(ErrCueInvalidCatalog);
-            doc_->catalog = f[1];
+            m_doc->catalog = f[1];
             return;
         }
         Fail(ErrCueInvalidCommand);
@@ -251,8 +251,8 @@ private:
             file.type = CueFile::Mp3;
         else
             Fail(ErrCueInvalidCommand);
-        file.name = ResolveDataFile(folder_, f[1]);
-        doc_->files.push_back(std::move(file));
+        file.name = ResolveDataFile(m_folder, f[1]);
+        m_doc->files.push_back(std::move(file));
     }
 
     void AddTrack(const std::vector<KString>& f)
@@ -261,9 +261,9 @@ private:
         const int mode = WordIndex(f[2].Upper(), kModeWords, 8);
         if (mode < 0)
             Fail(ErrCueInvalidField);
-        if (doc_->files.empty())
+        if (m_doc->files.empty())
             Fail(ErrCommandSequence);
-        doc_->files.back().tracks.emplace_back(mode);
+        m_doc->files.back().tracks.emplace_back(mode);
     }
 
     void AddIndex(const std::vector<KString>& f)
@@ -308,9 +308,9 @@ private:
     // next, the last one up to the end of the data file.
     void Finish()
     {
-        if (doc_->files.empty() || doc_->files[0].type != CueFile::Binary || doc_->files[0].tracks.empty())
+        if (m_doc->files.empty() || m_doc->files[0].type != CueFile::Binary || m_doc->files[0].tracks.empty())
             return;
-        std::vector<CueTrack>& tracks = doc_->files[0].tracks;
+        std::vector<CueTrack>& tracks = m_doc->files[0].tracks;
         uint64_t bytesBefore = 0;
         for (size_t k = 0; k + 1 < tracks.size(); ++k) {
             const uint32_t own = CueFrames(tracks[k].indexes[1]);
@@ -320,14 +320,14 @@ private:
         }
         CueTrack& last = tracks.back();
         last.indexes[1];
-        KFile data(doc_->files[0].name, "rb");
+        KFile data(m_doc->files[0].name, "rb");
         const uint64_t size = data.IsOpen() ? data.GetSize() : 0;
         last.length = size > bytesBefore ? uint32_t((size - bytesBefore) / last.GetSectorSize()) : 0;
     }
 
-    KString path_;
-    KString folder_;
-    std::unique_ptr<CueDocument> doc_ = std::make_unique<CueDocument>();
+    KString m_path;
+    KString m_folder;
+    std::unique_ptr<CueDocument> m_doc = std::make_unique<CueDocument>();
 };
 
 // Two digits: 00 below 0, 99 above 99.
@@ -342,7 +342,7 @@ KString TwoDigits(int value)
 
 class CueWriter {
 public:
-    explicit CueWriter(KStdioFile& file) : file_(file) {}
+    explicit CueWriter(KStdioFile& file) : m_file(file) {}
 
     void Line(const char16_t* keyword, const KString& value, bool quoted, bool indent = false)
     {
@@ -358,11 +358,11 @@ public:
         else
             line += value;
         line += CueKeyword::LineEnd;
-        file_.WriteString(line);
+        m_file.WriteString(line);
     }
 
 private:
-    KStdioFile& file_;
+    KStdioFile& m_file;
 };
 
 } // namespace

@@ -7,8 +7,9 @@
  * <device> is a drive name ("E:") or "#" for the image device, which then
  * writes <image file>. --append leaves the disc open and then continues it
  * with a second session that adds the second folder. --abort-burn aborts the first burn as soon as it
- * runs and burns again afterwards; --abort-prepare calls Abort from a
- * second thread while Prepare runs.
+ * runs and burns again afterwards; --abort-verify aborts the first
+ * verification from its start event and burns again; --abort-prepare calls
+ * Abort from a second thread while the last Prepare runs.
  * Prints one line per event ("event: BurnDone ok", "event: BurnDone
  * <text>", "event: JobDone"); exit 0 when every check held. */
 #define _POSIX_C_SOURCE 200809L
@@ -36,7 +37,7 @@ static int failures = 0;
     X(Initialize) X(DeInitialize) X(SetBurnDoneEventCallback) X(SetJobDoneEventCallback) \
     X(SetProcessEventCallback) X(CreateProject) X(AddDir) X(SetImageFilePath) X(DAPrepare) X(DABurn) \
     X(Abort) X(GetOptions) X(SetOptions) X(SetStartVerifyEventCallback) X(SetVerifyDoneEventCallback) \
-    X(GetISOInfoEx) X(SetISOInfoEx)
+    X(GetISOInfoEx) X(SetISOInfoEx) X(SetCompareFilesForArrangementEventCallback)
 #define DECLARE_POINTER(name) static KestromFn_##name p##name;
 HOST_FUNCTIONS(DECLARE_POINTER)
 
@@ -126,31 +127,50 @@ static void OnVerifyDone(int32_t errors, void* userData)
 }
 
 static const char16_t* deviceName;
-static atomic_int preparing;
+
+/* Abort from a second thread while Prepare runs: the host's file-order
+ * callback runs inside Prepare, so the aborter starts from there and Prepare
+ * holds on long enough for its Abort to reach the engine. */
+static int abortPrepare;
+static atomic_int prepareReturned;
+static atomic_int abortDuringPrepare = -1;
+static atomic_int abortWaitedForPrepare;
+static pthread_t aborter;
+static int aborterStarted;
 
 static void* AbortWhilePreparing(void* unused)
 {
     (void)unused;
-    while (!atomic_load(&preparing))
-        Sleep(1);
-    /* Prepare holds the engine; there is no job to stop. */
     int32_t result = pAbort();
-    printf("abort during prepare: %d\n", result);
+    atomic_store(&abortWaitedForPrepare, atomic_load(&prepareReturned));
+    atomic_store(&abortDuringPrepare, result);
     return NULL;
 }
 
-/* One burn of the project to the device; 0 when the job started. */
-static int32_t PrepareAndBurn(int abortPrepare)
+static uint8_t OnCompareFiles(const FileEntryRecord* first, const FileEntryRecord* second, void* userData)
 {
-    pthread_t aborter;
-    if (abortPrepare)
-        pthread_create(&aborter, NULL, AbortWhilePreparing, NULL);
-    atomic_store(&preparing, 1);
+    (void)first, (void)second, (void)userData;
+    if (abortPrepare && !aborterStarted) {
+        aborterStarted = pthread_create(&aborter, NULL, AbortWhilePreparing, NULL) == 0;
+        Sleep(200);
+    }
+    return 0; /* no preference: the engine's own order stays */
+}
+
+/* One burn of the project to the device; 0 when the job started. */
+static int32_t PrepareAndBurn(void)
+{
+    atomic_store(&prepareReturned, 0);
     int32_t prepared = pDAPrepare(deviceName);
-    atomic_store(&preparing, 0);
-    if (abortPrepare)
-        pthread_join(aborter, NULL);
+    atomic_store(&prepareReturned, 1);
     printf("prepare: %d\n", prepared);
+    if (aborterStarted) {
+        pthread_join(aborter, NULL);
+        aborterStarted = 0;
+        abortPrepare = 0;
+        printf("abort during prepare: %d (%s)\n", atomic_load(&abortDuringPrepare),
+               atomic_load(&abortWaitedForPrepare) ? "after prepare" : "while preparing");
+    }
     if (prepared != 0)
         return prepared;
     return pDABurn(deviceName);
@@ -200,7 +220,7 @@ int main(int argc, char** argv)
     }
     const char* imagePath = NULL;
     const char* appended = NULL;
-    int abortBurn = 0, abortPrepare = 0;
+    int abortBurn = 0, abortPrepareAsked = 0;
     verifyAfterBurn = 0;
     for (int i = 4; i < argc; ++i) {
         if (strcmp(argv[i], "--append") == 0 && i + 1 < argc)
@@ -210,7 +230,7 @@ int main(int argc, char** argv)
         else if (strcmp(argv[i], "--abort-verify") == 0)
             verifyAfterBurn = abortVerify = 1;
         else if (strcmp(argv[i], "--abort-prepare") == 0)
-            abortPrepare = 1;
+            abortPrepareAsked = 1;
         else
             imagePath = argv[i];
     }
@@ -240,6 +260,8 @@ int main(int argc, char** argv)
     CHECK(pSetProcessEventCallback(OnProcess, NULL) == 0);
     CHECK(pSetStartVerifyEventCallback(OnStartVerify, NULL) == 0);
     CHECK(pSetVerifyDoneEventCallback(OnVerifyDone, NULL) == 0);
+    if (abortPrepareAsked)
+        CHECK(pSetCompareFilesForArrangementEventCallback(OnCompareFiles, NULL) == 0);
     if (imagePath) {
         Widen(imagePath, image, sizeof image / sizeof image[0]);
         CHECK(pSetImageFilePath(image) == 0);
@@ -255,7 +277,13 @@ int main(int argc, char** argv)
 
     int jobs = 0;
     if (abortBurn || atomic_load(&abortVerify)) {
-        CHECK(PrepareAndBurn(0) == 0);
+        int32_t first = PrepareAndBurn();
+        printf("first burn: %d\n", first);
+        CHECK(first == 0);
+        if (first != 0) {
+            pDeInitialize();
+            return 1;
+        }
         if (abortBurn)
             CHECK(pAbort() == 0);
         CHECK(WaitForJobs(++jobs));
@@ -275,7 +303,8 @@ int main(int argc, char** argv)
             CHECK(pSetImageFilePath(image2) == 0);
         }
     }
-    int32_t burn = PrepareAndBurn(abortPrepare);
+    abortPrepare = abortPrepareAsked;
+    int32_t burn = PrepareAndBurn();
     printf("burn: %d\n", burn);
     CHECK(burn == 0);
     if (burn == 0) {
@@ -291,7 +320,7 @@ int main(int argc, char** argv)
         printf("continue disc: %d\n", continued);
         CHECK(continued == 0);
         SetUpProject(second, 0);
-        int32_t again = PrepareAndBurn(0);
+        int32_t again = PrepareAndBurn();
         printf("second burn: %d\n", again);
         CHECK(again == 0);
         CHECK(again == 0 && WaitForJobs(++jobs));

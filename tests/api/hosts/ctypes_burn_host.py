@@ -8,9 +8,10 @@ Usage: ctypes_burn_host.py <libKestrom.so> <kestrom.h> <folder> <image file>
 Prints one line per event; exit 0 when every check held, 3 when the engine
 has no ISO project."""
 import ctypes
-import re
 import sys
 import threading
+
+from kestrom_header import header_layout, wide
 
 failures = 0
 W = ctypes.c_uint16
@@ -25,14 +26,6 @@ def check(condition, what):
         failures += 1
 
 
-def header_layout(header, record):
-    text = open(header, encoding="utf-8").read()
-    size = int(re.search(rf"sizeof\({record}\) == (\d+)", text).group(1))
-    offsets = {m.group(1): int(m.group(2))
-               for m in re.finditer(rf"KESTROM_OFFSETOF\({record}, (\w+)\) == (\d+)", text)}
-    return size, offsets
-
-
 class ProjectOptions(ctypes.Structure):
     _pack_ = 1
     _fields_ = [("VolumeLabel", W * 128), ("WriteMethod", ctypes.c_int32), ("JolietFileSystem", U8),
@@ -40,6 +33,14 @@ class ProjectOptions(ctypes.Structure):
                 ("VerifyAfterBurn", U8), ("CacheSize", ctypes.c_int32), ("UnderrunProtection", U8),
                 ("EjectAfterBurn", U8), ("AutoErase", U8), ("RockRidgeFileSystem", U8), ("NCopies", ctypes.c_int32),
                 ("PadDataTracks", U8), ("Reserved", U8 * 1087)]
+
+
+class ISOInfoEx(ctypes.Structure):
+    """The fields up to the Joliet name switch; the rest passes through."""
+    _pack_ = 1
+    _fields_ = [("Identifiers", W * 651), ("AddSuffix", U8), ("Level", ctypes.c_int32),
+                ("AllowManyDirectories", U8), ("AllowLowercaseNames", U8), ("AllowLongISO9660Names", U8),
+                ("AllowLongJolietNames", U8)]
 
 
 class AddDirRecord(ctypes.Structure):
@@ -68,11 +69,6 @@ def padded(record_type, size):
                 {"_pack_": 1, "_fields_": list(record_type._fields_) + [("Tail", U8 * missing)]})
 
 
-def wide(text):
-    data = (text + "\0").encode("utf-16-le")
-    return ctypes.create_string_buffer(data, len(data))
-
-
 def read_wide(address):
     """The zero-terminated UTF-16 text at the address."""
     units = []
@@ -85,6 +81,7 @@ def main():
     library_path, header, folder, image = sys.argv[1:5]
     Options = padded(ProjectOptions, check_layout(header, ProjectOptions))
     Folder = padded(AddDirRecord, check_layout(header, AddDirRecord))
+    Info = padded(ISOInfoEx, check_layout(header, ISOInfoEx))
 
     lib = ctypes.CDLL(library_path)
     i32, vp = ctypes.c_int32, ctypes.c_void_p
@@ -96,6 +93,8 @@ def main():
     lib.CreateProject.argtypes = [i32, i32]
     lib.GetOptions.argtypes = [ctypes.POINTER(Options)]
     lib.SetOptions.argtypes = [Options]
+    lib.GetISOInfoEx.argtypes = [ctypes.POINTER(Info)]
+    lib.SetISOInfoEx.argtypes = [Info]
     lib.AddDir.argtypes = [Folder]
     lib.SetImageFilePath.argtypes = [vp]
     lib.DAPrepare.argtypes = [vp]
@@ -128,6 +127,13 @@ def main():
     options.RockRidgeFileSystem = 1
     options.JolietFileSystem = 1
     check(lib.SetOptions(options) == 0, "SetOptions")
+    # The tree is nine levels deep with the root and holds names longer
+    # than Joliet's 64 characters.
+    info = Info()
+    check(lib.GetISOInfoEx(ctypes.byref(info)) == 0, "GetISOInfoEx")
+    info.AllowManyDirectories = 1
+    info.AllowLongJolietNames = 1
+    check(lib.SetISOInfoEx(info) == 0, "SetISOInfoEx")
 
     source, root, mask = wide(folder), wide("\\"), wide("*")
     record = Folder()
@@ -140,9 +146,13 @@ def main():
 
     path, device = wide(image), wide("#")
     check(lib.SetImageFilePath(path) == 0, "SetImageFilePath")
-    check(lib.DAPrepare(device) == 0, "DAPrepare")
-    check(lib.DABurn(device) == 0, "DABurn")
-    check(finished.wait(300), "JobDone within five minutes")
+    prepared = lib.DAPrepare(device)
+    check(prepared == 0, f"DAPrepare gave {prepared}")
+    burn = lib.DABurn(device) if prepared == 0 else prepared
+    check(burn == 0, f"DABurn gave {burn}")
+    # Only a started job ends with JobDone.
+    if burn == 0:
+        check(finished.wait(300), "JobDone within five minutes")
     for event in events:
         print("event:", event)
     check(events == ["BurnDone ok", "JobDone"], f"events {events}")

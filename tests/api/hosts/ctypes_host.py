@@ -8,6 +8,8 @@ import ctypes
 import re
 import sys
 
+from kestrom_header import header_layout, wide
+
 failures = 0
 
 
@@ -16,15 +18,6 @@ def check(condition, what):
     if not condition:
         print(f"ctypes_host: check failed: {what}", file=sys.stderr)
         failures += 1
-
-
-def header_layout(header, record):
-    """Size and field offsets a record's assertions in the header state."""
-    text = open(header, encoding="utf-8").read()
-    size = int(re.search(rf"sizeof\({record}\) == (\d+)", text).group(1))
-    offsets = {m.group(1): int(m.group(2))
-               for m in re.finditer(rf"KESTROM_OFFSETOF\({record}, (\w+)\) == (\d+)", text)}
-    return size, offsets
 
 
 class VideoFormat(ctypes.Structure):
@@ -80,12 +73,6 @@ class TrackInformation(ctypes.Structure):
 
 RECORDS = [VideoFormat, DeviceInformation, CapabilityMask, SpeedEntry, MediumInformation, SessionInformation,
            TrackInformation]
-
-
-def wide(text):
-    """A zero-terminated UTF-16 buffer for a text argument."""
-    data = (text + "\0").encode("utf-16-le")
-    return ctypes.create_string_buffer(data, len(data))
 
 
 def read_wide(buffer, chars):
