@@ -21,7 +21,7 @@ BANNER = "Korvane v19.4 (Tarnix)"
 USAGE = "Usage: Tarnix.exe <file_or_folder_path> <disc_label>"
 HINT = "Add * to copy folder contents to root directory (e.g. C:\\Temp\\*)"
 CLOSE = "Press Enter to close the program."
-ENDED = "[tarnix ended]"
+ENDED = "[tarnix ended with "
 
 
 def need(program):
@@ -70,7 +70,8 @@ class Terminal:
         # The keys come from the terminal; the output also goes, byte for
         # byte, to a file.
         command = " ".join(["KORVANE_DRIVES=" + sh(drives.path), sh(TARNIX)] + [sh(a) for a in args])
-        command += " 2>&1 | tee " + sh(self.raw) + "; echo " + ENDED + "; sleep 30"
+        # The exit code (a sanitizer's report ends in another) follows.
+        command = "(" + command + "; echo '" + ENDED + "'$?']') 2>&1 | tee " + sh(self.raw) + "; sleep 30"
         self.tmux("new-session", "-d", "-s", self.name, "-x", "200", "-y", "50", command)
 
     def tmux(self, *args):
@@ -221,6 +222,7 @@ class TarnixBurns(unittest.TestCase):
         self.assertIn("\nProcess completed successfully!\n\n" + CLOSE, out)
         t.keys("Enter")
         self.assertTrue(t.wait_for(ENDED, 30), t.screen())
+        self.assertIn(ENDED + "0]", t.output())
         self.assertTrue(ejected(drives))
         label = datetime.date.today().strftime("%d%m%Y")
         self.read_back(drives.image, label, source, contents_at_root=False)
@@ -246,6 +248,7 @@ class TarnixBurns(unittest.TestCase):
         time.sleep(0.05)
         t.keys("Enter")
         self.assertTrue(t.wait_for(ENDED, 60), t.screen())
+        self.assertIn(ENDED + "0]", t.output())
         self.assertIn("\nProcess interrupted by user.\n\n" + CLOSE, t.output().replace("\r\n", "\n"))
 
     def test_readme_main_job(self):
