@@ -159,7 +159,8 @@ TEST(RecorderBuffer, BufeGovernsOnlyTheMediaThatStreamAsThePageSays) {
     const struct {
         MediumKind kind;
         bool survives;
-    } cases[] = {{MediumKind::DvdPlusR, true}, {MediumKind::DvdPlusRw, true}, {MediumKind::DvdMinusR, false}};
+    } cases[] = {{MediumKind::DvdPlusR, true}, {MediumKind::DvdPlusRw, true}, {MediumKind::BdR, true},
+                 {MediumKind::DvdMinusR, false}};
     for (const auto& c : cases) {
         auto clock = std::make_shared<ManualClock>();
         Host h = Fresh(c.kind, clock);
