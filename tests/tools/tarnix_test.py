@@ -235,6 +235,20 @@ class TarnixBurns(unittest.TestCase):
         self.assertIn("Process completed successfully!", out)
         self.read_back(drives.image, "Backup", source, contents_at_root=True)
 
+    def test_one_file_goes_to_the_root(self):
+        need("7z")
+        drives = Drives(self.dir)
+        source = make_source(self.dir)
+        path = os.path.join(source, "sub", "b.bin")
+        code, out = run_plain(drives, [path, "OneFile"])
+        self.assertEqual(code, 0)
+        self.assertIn("Adding file: b.bin\nPreparing compilation...", out)
+        self.assertIn("Process completed successfully!", out)
+        extracted = os.path.join(self.dir, "x")
+        subprocess.run(["7z", "x", "-y", "-o" + extracted, drives.image], capture_output=True, check=True)
+        self.assertEqual(os.listdir(extracted), ["b.bin"])
+        self.assertEqual(read_file(extracted, "b.bin"), read_file(path))
+
     def test_esc_during_a_slow_burn(self):
         drives = Drives(self.dir, extra="write-speed = 1385\n")
         source = make_source(self.dir)
