@@ -104,7 +104,7 @@ protected:
     // A DVD+R recorder whose disc is the backing file "dvd.img".
     std::string DeclareDVDPlusR(long capacity)
     {
-        return work.Write("drives.txt", "[E:]\nproduct = DVD WRITER\nwrites = DVD+R\nmedium = DVD+R\n"
+        return m_work.Write("drives.txt", "[E:]\nproduct = DVD WRITER\nwrites = DVD+R\nmedium = DVD+R\n"
                                         "backing = dvd.img\ncapacity = " + std::to_string(capacity) + "\n");
     }
 
@@ -127,10 +127,10 @@ protected:
                 .output);
     }
 
-    std::string Backing() const { return work.File("dvd.img"); }
+    std::string Backing() const { return m_work.File("dvd.img"); }
 
-    TempDir source;
-    TempDir work;
+    TempDir m_source;
+    TempDir m_work;
 };
 
 } // namespace
@@ -142,14 +142,14 @@ TEST_F(HostDiscSettings, SecondSessionCarriesTheFirstSessionsFiles)
 {
     REQUIRE_TOOLS("xorriso");
     TempDir more;
-    WriteRandom(source.Path() / "first.txt", 3000, 1);
-    WriteRandom(source.Path() / "shared" / "one.bin", 70000, 2);
-    WriteRandom(source.Path() / "Gr\xC3\xBC\xC3\x9F" "e.txt", 10, 3);
+    WriteRandom(m_source.Path() / "first.txt", 3000, 1);
+    WriteRandom(m_source.Path() / "shared" / "one.bin", 70000, 2);
+    WriteRandom(m_source.Path() / "Gr\xC3\xBC\xC3\x9F" "e.txt", 10, 3);
     WriteRandom(more.Path() / "second.txt", 5000, 4);
     WriteRandom(more.Path() / "later" / "two.bin", 4097, 5);
 
     const CommandResult run =
-        BurnOnE(DeclareDVDPlusR(400000), source.Path(), "--verify --append " + ShellQuote(more.Path().string()));
+        BurnOnE(DeclareDVDPlusR(400000), m_source.Path(), "--verify --append " + ShellQuote(more.Path().string()));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("continue disc: 0"), std::string::npos) << run.output;
     // The engine's verifier read both sessions' new files back clean.
@@ -168,13 +168,13 @@ TEST_F(HostDiscSettings, SecondSessionCarriesTheFirstSessionsFiles)
         tocStarts.push_back(std::stol((*m)[2]));
     EXPECT_EQ(tocStarts, starts) << toc;
 
-    EXPECT_EQ(ListingOf(Backing(), " -load session 1"), SourceListing({source.Path()}));
-    EXPECT_EQ(ListingOf(Backing(), " -load session 2"), SourceListing({source.Path(), more.Path()}));
+    EXPECT_EQ(ListingOf(Backing(), " -load session 1"), SourceListing({m_source.Path()}));
+    EXPECT_EQ(ListingOf(Backing(), " -load session 2"), SourceListing({m_source.Path(), more.Path()}));
 
-    const fs::path both = work.Path() / "both";
-    fs::copy(source.Path(), both, fs::copy_options::recursive);
+    const fs::path both = m_work.Path() / "both";
+    fs::copy(m_source.Path(), both, fs::copy_options::recursive);
     fs::copy(more.Path(), both, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    const std::string out = work.File("extracted");
+    const std::string out = m_work.File("extracted");
     const CommandResult extract = Shell("xorriso -osirrox on -rom_toc_scan on:emul_wide -indev " +
                                         ShellQuote(Backing()) + " -load session 2 -extract / " + ShellQuote(out));
     ASSERT_EQ(extract.exitCode, 0) << extract.output;
@@ -193,13 +193,13 @@ TEST_F(HostDiscSettings, CompressedEncryptedDiscDecodesToTheSource)
     REQUIRE_TOOLS("xorriso", "python3");
     if (RunCommand("/usr/bin/python3 -c 'import Cryptodome' 2>/dev/null").exitCode != 0)
         KORVANE_SKIP_UNLESS_CI("python3-pycryptodome is not installed");
-    std::ofstream(source.Path() / "text.txt") << std::string(100000, 'k') << "end";
-    WriteRandom(source.Path() / "random.bin", 50000, 6);
-    WriteRandom(source.Path() / "empty.bin", 0, 7);
-    WriteRandom(source.Path() / "\xC3\x9Cn\xC3\xAF" / "Gr\xC3\xBC\xC3\x9F" "e.txt", 1234, 8);
+    std::ofstream(m_source.Path() / "text.txt") << std::string(100000, 'k') << "end";
+    WriteRandom(m_source.Path() / "random.bin", 50000, 6);
+    WriteRandom(m_source.Path() / "empty.bin", 0, 7);
+    WriteRandom(m_source.Path() / "\xC3\x9Cn\xC3\xAF" / "Gr\xC3\xBC\xC3\x9F" "e.txt", 1234, 8);
     const std::string password = "p\xC3\xA4ssword";
 
-    const CommandResult run = BurnOnE(DeclareDVDPlusR(400000), source.Path(), "--verify --pack " + ShellQuote(password));
+    const CommandResult run = BurnOnE(DeclareDVDPlusR(400000), m_source.Path(), "--verify --pack " + ShellQuote(password));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("VerifyError"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("event: VerifyDone 0"), std::string::npos) << run.output;
@@ -210,16 +210,16 @@ TEST_F(HostDiscSettings, CompressedEncryptedDiscDecodesToTheSource)
     EXPECT_EQ(BytesAt(Backing(), starts[0], 8), signature);
     EXPECT_EQ(BytesAt(Backing(), starts[1], 8), signature);
 
-    const std::string out = work.File("stored");
+    const std::string out = m_work.File("stored");
     const CommandResult extract = Shell("xorriso -osirrox on -indev " + ShellQuote(Backing()) + " -load sbsector " +
                                         std::to_string(starts[1]) + " -extract / " + ShellQuote(out));
     ASSERT_EQ(extract.exitCode, 0) << extract.output;
     int files = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(source.Path())) {
+    for (const auto& entry : fs::recursive_directory_iterator(m_source.Path())) {
         if (!entry.is_regular_file())
             continue;
-        const fs::path relative = fs::relative(entry.path(), source.Path());
-        const std::string decoded = work.File("decoded.bin");
+        const fs::path relative = fs::relative(entry.path(), m_source.Path());
+        const std::string decoded = m_work.File("decoded.bin");
         const CommandResult decode =
             Shell("/usr/bin/python3 " + ShellQuote(KESTROM_PACKED_FILE_DECODER) + " " +
                   ShellQuote((fs::path(out) / relative).string()) + " " + ShellQuote(decoded) + " ce " +
@@ -238,20 +238,20 @@ TEST_F(HostDiscSettings, CompressedEncryptedDiscDecodesToTheSource)
 TEST_F(HostDiscSettings, FileOverFourGigabytesBesideABootImage)
 {
     REQUIRE_TOOLS("xorriso", "7z", "isoinfo");
-    const std::string huge = (source.Path() / "huge.bin").string();
+    const std::string huge = (m_source.Path() / "huge.bin").string();
     const off_t hugeSize = 4LL * 1024 * 1024 * 1024 + 4097;
     std::ofstream(huge, std::ios::binary).close();
     ASSERT_EQ(truncate(huge.c_str(), hugeSize), 0);
-    WriteRandom(source.Path() / "after.txt", 700, 9);
+    WriteRandom(m_source.Path() / "after.txt", 700, 9);
     TempDir boot;
     const fs::path bootImage = boot.Path() / "boot.img";
     WriteRandom(bootImage, 2048, 10);
 
     const CommandResult run =
-        BurnOnE(DeclareDVDPlusR(2295104), source.Path(), "--level3 --boot " + ShellQuote(bootImage.string()));
+        BurnOnE(DeclareDVDPlusR(2295104), m_source.Path(), "--level3 --boot " + ShellQuote(bootImage.string()));
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
-    EXPECT_EQ(ListingOf(Backing(), ""), SourceListing({source.Path()}));
+    EXPECT_EQ(ListingOf(Backing(), ""), SourceListing({m_source.Path()}));
     const std::string sevenList = Shell("7z l " + ShellQuote(Backing())).output;
     EXPECT_NE(sevenList.find(std::to_string(hugeSize) + "  huge.bin"), std::string::npos) << sevenList;
 
@@ -263,12 +263,12 @@ TEST_F(HostDiscSettings, FileOverFourGigabytesBesideABootImage)
     EXPECT_NE(info.find("No Emulation Boot"), std::string::npos) << info;
 
     // The boot image and the small file come out whole.
-    const std::string out = work.File("7z-out");
+    const std::string out = m_work.File("7z-out");
     const CommandResult extract =
         Shell("7z x -y -o" + ShellQuote(out) + " " + ShellQuote(Backing()) + " after.txt '[BOOT]/Boot-NoEmul.img'");
     ASSERT_EQ(extract.exitCode, 0) << extract.output;
     EXPECT_EQ(Shell("cmp " + ShellQuote(bootImage.string()) + " " + ShellQuote(out + "/[BOOT]/Boot-NoEmul.img")).exitCode, 0);
-    EXPECT_EQ(Shell("cmp " + ShellQuote((source.Path() / "after.txt").string()) + " " + ShellQuote(out + "/after.txt"))
+    EXPECT_EQ(Shell("cmp " + ShellQuote((m_source.Path() / "after.txt").string()) + " " + ShellQuote(out + "/after.txt"))
                   .exitCode,
               0);
 }

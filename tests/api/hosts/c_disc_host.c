@@ -35,10 +35,25 @@ static int failures = 0;
     } while (0)
 
 #define DISC_HOST_FUNCTIONS(X) \
-    X(Initialize) X(DeInitialize) X(SetBurnDoneEventCallback) X(SetJobDoneEventCallback) \
-    X(SetVerifyErrorEventCallback) X(SetVerifyDoneEventCallback) X(CreateProject) X(AddDir) \
-    X(SetImageFilePath) X(DAPrepare) X(DABurn) X(GetOptions) X(SetOptions) X(GetISOInfoEx) X(SetISOInfoEx) \
-    X(GetBootInfoEx) X(SetBootInfoEx) X(SetCompressEncrypt) X(SaveLogToFile)
+    X(Initialize) \
+    X(DeInitialize) \
+    X(SetBurnDoneEventCallback) \
+    X(SetJobDoneEventCallback) \
+    X(SetVerifyErrorEventCallback) \
+    X(SetVerifyDoneEventCallback) \
+    X(CreateProject) \
+    X(AddDir) \
+    X(SetImageFilePath) \
+    X(DAPrepare) \
+    X(DABurn) \
+    X(GetOptions) \
+    X(SetOptions) \
+    X(GetISOInfoEx) \
+    X(SetISOInfoEx) \
+    X(GetBootInfoEx) \
+    X(SetBootInfoEx) \
+    X(SetCompressEncrypt) \
+    X(SaveLogToFile)
 #define DECLARE_EXPORT(name) static KestromFn_##name call##name;
 DISC_HOST_FUNCTIONS(DECLARE_EXPORT)
 
