@@ -264,6 +264,7 @@ class TarnixBurns(unittest.TestCase):
         self.assertTrue(t.wait_for(ENDED, 60), t.screen())
         self.assertIn(ENDED + "0]", t.output())
         self.assertIn("\nProcess interrupted by user.\n\n" + CLOSE, t.output().replace("\r\n", "\n"))
+        self.assertFalse(ejected(drives), "an interrupted burn leaves the disc in the drive")
 
     def test_readme_main_job(self):
         """scripts/burn-example.sh as the README gives it, on a small folder."""
