@@ -22,16 +22,21 @@ if [[ -z "${KORVANE_DRIVES+set}" ]]; then
   export KORVANE_DRIVES="$root/scripts/example-drives.txt"
   image="$root/build/example-disc/dvd+r.img"
   mkdir -p "$(dirname "$image")"
-  rm -f "$image"
+  rm -f "$image" "$image.state"
 elif [[ -z "$KORVANE_DRIVES" ]]; then
   unset KORVANE_DRIVES
 fi
 
 tarnix=$(find "$build" -name Tarnix -type f -perm -u+x | head -n 1)
-if [[ -n "$label" ]]; then
-  "$tarnix" "$folder" "$label"
-else
-  "$tarnix" "$folder"
+args=("$folder")
+[[ -z "$label" ]] || args+=("$label")
+# Tarnix ends with exit code 0 whatever happened; its last words tell.
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
+"$tarnix" "${args[@]}" | tee "$output"
+if ! grep -q "^Process completed successfully!" "$output"; then
+  echo "The burn did not complete." >&2
+  exit 1
 fi
 
 if [[ -n "$image" ]]; then

@@ -15,9 +15,15 @@ if [[ "${1:-}" == "--apply" ]]; then
 fi
 
 # A dry run names every line it would change; only the file names are kept.
-mapfile -t differing < <(printf '%s\0' "${files[@]}" |
-  xargs -0 -n 50 clang-format --style=file --dry-run 2>&1 |
-  sed -n 's/^\(.*\):[0-9]*:[0-9]*: warning: code should be clang-formatted.*/\1/p' | sort -u)
+# Anything else clang-format prints (a bad .clang-format, an unreadable file)
+# fails the check instead of passing for "formatted".
+report=$(printf '%s\0' "${files[@]}" | xargs -0 -n 50 clang-format --style=file --dry-run 2>&1) || {
+  printf '%s\n' "$report" >&2
+  echo "clang-format failed" >&2
+  exit 2
+}
+warning='^\(.*\):[0-9]*:[0-9]*: warning: code should be clang-formatted.*'
+mapfile -t differing < <(sed -n "s/$warning/\\1/p" <<<"$report" | sort -u)
 if ((${#differing[@]})); then
   printf 'not formatted: %s\n' "${differing[@]}"
   echo "${#differing[@]} of ${#files[@]} files differ; scripts/check-format.sh --apply reformats them" >&2

@@ -149,7 +149,8 @@ void ThreadedJob::Run()
         if (!m_abort.load() && m_verify.load() && verifier && !m_tasks->GetTestWriteFlag())
             verified = RunVerifier(*verifier, m_device.get());
         m_device->EndExclusiveUse(*m_tasks);
-        if (verified && m_tasks->GetEjectFlag())
+        // The user who stops a burn decides what happens to the disc next.
+        if (verified && !m_abort.load() && m_tasks->GetEjectFlag())
             m_device->LoadMedium(true);
     }
 

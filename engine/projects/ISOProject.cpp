@@ -80,6 +80,8 @@ private:
 
 // Swaps each file's size with its size on disc; the sectors the files
 // take on the disc. Files whose reader never finished get size 0 at 0.
+// Swapped back, each file keeps its size on disc for the verification,
+// which reads the stored bytes before it decodes them.
 std::uint32_t SwapSizesOnDisc(FileSys::Directory& directory, bool back)
 {
     std::uint32_t sectors = 0;
@@ -93,8 +95,9 @@ std::uint32_t SwapSizesOnDisc(FileSys::Directory& directory, bool back)
             continue;
         if (back) {
             if (auto* stored = static_cast<SizeOnDiscAttr*>(file->GetAttribute(&kSizeOnDiscAttrKey))) {
+                const std::uint64_t onDisc = file->GetSize();
                 file->SetSize(stored->size);
-                file->RemoveAttribute(&kSizeOnDiscAttrKey);
+                stored->size = onDisc;
             }
             continue;
         }
@@ -108,6 +111,17 @@ std::uint32_t SwapSizesOnDisc(FileSys::Directory& directory, bool back)
         sectors += static_cast<std::uint32_t>((onDisc + 2047) / 2048);
     }
     return sectors;
+}
+
+// Sizes on disc of an earlier burn; the next one records its own.
+void ForgetSizesOnDisc(FileSys::Directory& directory)
+{
+    for (FileSys::FSObject* child : directory) {
+        if (FileSys::Directory* sub = child->AsDirectory())
+            ForgetSizesOnDisc(*sub);
+        else if (FileSys::File* file = child->AsFile())
+            file->RemoveAttribute(&kSizeOnDiscAttrKey);
+    }
 }
 
 } // namespace
@@ -235,6 +249,7 @@ int ISOProject::Prepare(DrvLib::MMDevice* device)
         SetPrepared(false);
         Image().Reset();
         m_dataImage.Reset();
+        ForgetSizesOnDisc(*GetRoot());
         const DrvLib::MediumType medium = device->GetMediumType();
         DrvLib::SetupWriteParameters(*device, false, false, false, medium, 8, KString(), KString());
 

@@ -204,8 +204,10 @@ private:
                 r.capacityBlocks = *number;
             else if (key == "read-speed")
                 r.maxReadSpeedKBs = *number;
-            else if (key == "write-speed")
+            else if (key == "write-speed") {
                 r.maxWriteSpeedKBs = *number;
+                r.paceWrites = *number != 0;
+            }
             else
                 r.bufferBytes = *number * 1024;
         } else if (key == "underrun-protection") {

@@ -11,7 +11,8 @@
 // Keys: vendor, product, revision, serial, bus, address ("h:c:t:l" or
 // "none"), pio (0/1), writes (medium names), medium, state (blank,
 // appendable, closed), backing (relative to the file's folder), capacity
-// (blocks), read-speed and write-speed (KB/s), buffer-kb, underrun-protection
+// (blocks), read-speed and write-speed (KB/s; a drive given a write speed
+// records at that speed in real time), buffer-kb, underrun-protection
 // (0/1). Lines starting with '#' or ';' are comments.
 #pragma once
 

@@ -47,6 +47,7 @@ public:
     bool finalized = false;
     bool formatted = false;           // overwritable media
     uint32_t extent = 0;              // overwritable: highest written block + 1
+    bool ejected = false;             // taken out by its last drive's eject; cleared when loaded again
     std::string mcn;
     std::vector<uint8_t> cdText;      // 18-byte packs of the lead-in
 

@@ -97,6 +97,7 @@ bool Save(const std::string& path, const Disc& disc, uint32_t stride, std::strin
       << "finalized " << int(disc.finalized) << '\n'
       << "formatted " << int(disc.formatted) << '\n'
       << "extent " << disc.extent << '\n'
+      << "ejected " << int(disc.ejected) << '\n'
       << "mcn " << Word(disc.mcn) << '\n'
       << "cdtext " << Hex(disc.cdText) << '\n';
     for (const auto& t : disc.tracks)
@@ -163,10 +164,10 @@ bool Load(const std::string& path, Disc& disc, uint32_t& stride, bool& missing, 
             in >> stride;
         } else if (key == "closed-sessions") {
             in >> d.closedSessions;
-        } else if (key == "finalized" || key == "formatted") {
+        } else if (key == "finalized" || key == "formatted" || key == "ejected") {
             int v = 0;
             in >> v;
-            (key == "finalized" ? d.finalized : d.formatted) = v != 0;
+            (key == "finalized" ? d.finalized : key == "formatted" ? d.formatted : d.ejected) = v != 0;
         } else if (key == "extent") {
             in >> d.extent;
         } else if (key == "mcn") {

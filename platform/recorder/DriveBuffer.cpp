@@ -36,6 +36,13 @@ bool DriveBuffer::Accept(uint64_t bytes, std::chrono::nanoseconds now) {
     return underrun;
 }
 
+std::chrono::nanoseconds DriveBuffer::TimeUntilRoom(uint64_t bytes, std::chrono::nanoseconds now) {
+    Advance(now);
+    const double excess = m_fill + static_cast<double>(std::min<uint64_t>(bytes, m_capacity)) - m_capacity;
+    if (excess <= 0 || m_bytesPerNs <= 0) return std::chrono::nanoseconds{0};
+    return std::chrono::nanoseconds{static_cast<int64_t>(excess / m_bytesPerNs)};
+}
+
 void DriveBuffer::Drain(std::chrono::nanoseconds now) {
     Advance(now);
     m_fill = 0;

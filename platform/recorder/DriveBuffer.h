@@ -16,6 +16,8 @@ public:
     // Adds a write's bytes; true when the buffer had run empty since the
     // previous write of the same stream.
     bool Accept(uint64_t bytes, std::chrono::nanoseconds now);
+    // How long the drive still records before `bytes` more fit in.
+    std::chrono::nanoseconds TimeUntilRoom(uint64_t bytes, std::chrono::nanoseconds now);
     // SYNCHRONIZE CACHE and closing: everything is recorded, the stream ends.
     void Drain(std::chrono::nanoseconds now);
 

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <thread>
 
 namespace Platform {
 
@@ -62,6 +63,7 @@ public:
         return std::chrono::duration_cast<std::chrono::nanoseconds>(
             std::chrono::steady_clock::now().time_since_epoch());
     }
+    void Wait(std::chrono::nanoseconds span) const override { std::this_thread::sleep_for(span); }
 };
 
 } // namespace

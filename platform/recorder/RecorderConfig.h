@@ -59,6 +59,9 @@ class IRecorderClock {
 public:
     virtual ~IRecorderClock() = default;
     virtual std::chrono::nanoseconds Now() const = 0;
+    // Lets time pass while a command is held. The steady clock sleeps; a
+    // clock of its own can let it pass at once.
+    virtual void Wait(std::chrono::nanoseconds) const {}
 };
 std::shared_ptr<IRecorderClock> SteadyRecorderClock();
 
@@ -91,6 +94,10 @@ struct RecorderConfig {
     // Speeds in KB/s; 0 takes a default for the loaded medium's family.
     uint32_t maxReadSpeedKBs = 0;
     uint32_t maxWriteSpeedKBs = 0;
+    // A full buffer holds a WRITE until the drive has recorded room for it,
+    // as a real drive does, so a burn takes as long as its speed says.
+    // Without it the buffer simply stays full and writes end at once.
+    bool paceWrites = false;
 
     uint32_t bufferBytes = 2 * 1024 * 1024;
     bool underrunProtection = true;

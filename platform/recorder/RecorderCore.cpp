@@ -119,6 +119,7 @@ bool RecorderCore::LoadMedium(MediumKind kind, const std::string& backingFile, M
                 return false;
             }
             disc = std::move(saved);
+            disc.ejected = false;
             stride = savedStride;
             fresh = false;
         } else if (!missing) {

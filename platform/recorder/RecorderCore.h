@@ -120,6 +120,9 @@ private:
 
     // Recording (RecorderWriting.cpp).
     void Write(CommandContext& c);
+    // Takes a write's bytes into the buffer, first waiting for room when
+    // writes are paced; true on an underrun.
+    bool AcceptIntoBuffer(uint64_t bytes);
     void SynchronizeCache(CommandContext& c);
     void CloseTrackSession(CommandContext& c);
     void ReserveTrack(CommandContext& c);

@@ -496,6 +496,7 @@ void RecorderCore::StartStopUnit(CommandContext& c) {
     if (b & 0x01) {            // load
         if (m_trayOpen) {
             m_trayOpen = false;
+            m_disc.ejected = false;
             if (m_disc.Present()) {
                 m_unitAttention = true;
                 m_mediaEvent = 2;
@@ -507,6 +508,7 @@ void RecorderCore::StartStopUnit(CommandContext& c) {
         c.Fail(kRemovalPrevented);
         return;
     }
+    m_disc.ejected = true;
     PersistQuietly();
     if (!m_trayOpen) m_mediaEvent = m_disc.Present() ? 3 : 0;
     m_trayOpen = true;

@@ -191,7 +191,7 @@ void RecorderCore::WriteSessionAtOnce(CommandContext& c, int32_t lba, uint32_t c
         c.Fail(kInvalidField);
         return;
     }
-    m_buffer.Accept(need, m_config.clock->Now());
+    AcceptIntoBuffer(need);
     auto fill = [&](int32_t from, int32_t to, const uint8_t* data) {
         std::vector<uint8_t> raw(CdSector::kRawBytes);
         uint64_t used = 0;
@@ -251,7 +251,7 @@ void RecorderCore::WriteRaw(CommandContext& c, int32_t lba, uint32_t count) {
         c.Fail(kOutOfRange);
         return;
     }
-    m_buffer.Accept(uint64_t(block) * count, m_config.clock->Now());
+    AcceptIntoBuffer(uint64_t(block) * count);
     for (uint32_t i = 0; i < count; ++i) {
         const int32_t at = lba + int32_t(i);
         uint8_t sector[2448];

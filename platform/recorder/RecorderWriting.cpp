@@ -57,6 +57,11 @@ void RecorderCore::EncodeCdBlock(uint8_t blockType, int32_t lba, const uint8_t* 
     }
 }
 
+bool RecorderCore::AcceptIntoBuffer(uint64_t bytes) {
+    if (m_config.paceWrites) m_config.clock->Wait(m_buffer.TimeUntilRoom(bytes, m_config.clock->Now()));
+    return m_buffer.Accept(bytes, m_config.clock->Now());
+}
+
 void RecorderCore::Write(CommandContext& c) {
     const bool twelve = c.Op() == Mmc::Write12;
     const uint32_t lba = Get32(c.cdb + 2);
@@ -103,7 +108,7 @@ void RecorderCore::Write(CommandContext& c) {
             c.Fail(kLossOfStreaming);
             return;
         }
-    if (m_buffer.Accept(bytes, m_config.clock->Now())) {
+    if (AcceptIntoBuffer(bytes)) {
         ++m_underruns;
         // BUFE of the write parameters page governs only the media that
         // stream as that page says (CD, DVD-R, DVD-RW sequential); the

@@ -80,16 +80,36 @@ bool SectorStore::Write(uint64_t block, uint32_t count, const uint8_t* in) {
         m_memoryBlocks = std::max<uint64_t>(m_memoryBlocks, block + count);
         return true;
     }
+    // Zero blocks at or past the end of the file are left as holes and the
+    // file is only lengthened: a disc of mostly zeros (a sparse file burned)
+    // costs neither the time nor the space to write them.
+    uint32_t toWrite = count;
+    while (toWrite > 0 && IsZeroBlock(in + uint64_t(toWrite - 1) * m_stride)) --toWrite;
+    uint64_t fileEnd = 0;
+    if (toWrite < count) {
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0) return false;
+        fileEnd = static_cast<uint64_t>(st.st_size);
+        const uint64_t firstHole = std::max<uint64_t>(block + toWrite, (fileEnd + m_stride - 1) / m_stride);
+        toWrite = static_cast<uint32_t>(std::min<uint64_t>(count, firstHole - block));
+    }
+    const uint64_t writeLength = uint64_t(toWrite) * m_stride;
     uint64_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::pwrite(m_fd, in + done, length - done, static_cast<off_t>(offset + done));
+    while (done < writeLength) {
+        const ssize_t n = ::pwrite(m_fd, in + done, writeLength - done, static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
         }
         done += static_cast<uint64_t>(n);
     }
+    if (toWrite < count && offset + length > std::max(fileEnd, offset + writeLength))
+        return ::ftruncate(m_fd, static_cast<off_t>(offset + length)) == 0;
     return true;
+}
+
+bool SectorStore::IsZeroBlock(const uint8_t* data) const {
+    return data[0] == 0 && std::memcmp(data, data + 1, m_stride - 1) == 0;
 }
 
 bool SectorStore::Clear() {

@@ -32,6 +32,8 @@ public:
     bool Clear();   // every block reads as zeroes again
 
 private:
+    bool IsZeroBlock(const uint8_t* data) const;
+
     std::string m_path;
     uint32_t m_stride = 2048;
     int m_fd = -1;

@@ -33,3 +33,16 @@ if(TARGET kestrom_api_tests AND KORVANE_SANITIZE STREQUAL "address")
 elseif(TARGET kestrom_api_tests AND KORVANE_SANITIZE STREQUAL "thread")
   target_compile_definitions(kestrom_api_tests PRIVATE KESTROM_NO_PYTHON_HOST)
 endif()
+
+# A host that burns with the data-disc settings beyond a plain burn (level 3,
+# boot image, compressed and encrypted data, verification, a second session).
+add_executable(kestrom_c_disc_host ${CMAKE_CURRENT_LIST_DIR}/hosts/c_disc_host.c)
+set_target_properties(kestrom_c_disc_host PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
+target_include_directories(kestrom_c_disc_host PRIVATE ${PROJECT_SOURCE_DIR}/engine/support/public)
+target_link_libraries(kestrom_c_disc_host PRIVATE korvane_options ${CMAKE_DL_LIBS})
+if(TARGET kestrom_api_tests)
+  add_dependencies(kestrom_api_tests kestrom_c_disc_host)
+  target_compile_definitions(kestrom_api_tests PRIVATE
+    KESTROM_C_DISC_HOST="$<TARGET_FILE:kestrom_c_disc_host>"
+    KESTROM_PACKED_FILE_DECODER="${PROJECT_SOURCE_DIR}/tests/projects/decode_stored_file.py")
+endif()

@@ -1,4 +1,5 @@
 #include "engine/drive/DeviceManager.h"
+#include "engine/drive/IImageDeviceFactory.h"
 #include "engine/drive/image/BDRImageDevice.h"
 #include "engine/drive/image/CueBinImageDevice.h"
 #include "engine/drive/image/ImageDeviceFactory.h"
@@ -126,13 +127,20 @@ TEST(ImageRecorders, DvdAndBdReRecordersWriteAtTheBlocksOwnOffsets)
     EXPECT_FALSE(bd.ReadTrackInformation(2, info, 1));
 }
 
+// The device manager's image device, as the engine object picks it for a DVD project.
+class DvdImageFactory : public RavIZA::IImageDeviceFactory {
+public:
+    MMDevice* CreateImageDevice(const KString& path) override
+    {
+        return DrvLib::CreateImageDevice(path, true, MediumType::DVDPlusRW, GetLogger()).release();
+    }
+};
+
 TEST(ImageRecorders, DeviceManagerBurnsIntoTheImageDevice)
 {
     TempDir dir;
     FakeCallBacks callbacks;
-    ImageTarget target;
-    target.mediumType = MediumType::DVDPlusRW;
-    ProjectImageDeviceFactory factory([&] { return target; }, GetLogger());
+    DvdImageFactory factory;
     RavIZA::DeviceManager manager(&callbacks, RavIZA::TransportFactories{});
     manager.Initialize(true, &factory);
     const std::string path = dir.File("burned.iso");

@@ -366,7 +366,7 @@ TEST_F(JobRunnerTest, StepResultsDecideVerificationAndEject)
 
 TEST_F(JobRunnerTest, AbortEndsTheJobWithTheAbortResult)
 {
-    auto list = MakeList({{0, true}, {0, true}}, /*eject*/ false, /*verify*/ true);
+    auto list = MakeList({{0, true}, {0, true}}, /*eject*/ true, /*verify*/ true);
     AddVerifier(*list, true);
     m_steps[0]->blocks = true;
     IThreadedJob* job = Start(std::move(list));
@@ -379,12 +379,13 @@ TEST_F(JobRunnerTest, AbortEndsTheJobWithTheAbortResult)
     }
     WaitUntilGone("verifier destroyed");
 
-    // The aborted step's result ends the job; no verification after an
-    // abort, and the second step never runs.
+    // The aborted step's result ends the job; no verification and no eject
+    // after an abort, and the second step never runs.
     EXPECT_EQ(JobEntries(), (std::vector<std::string>{"begin exclusive use", "job started",
                                                       "lock", "run step 1", "step 1 running", "abort step 1",
                                                       "burn done 'Operation aborted by user'", "unlock",
                                                       "end exclusive use", "device destroyed", "job finished"}));
+    EXPECT_TRUE(MediumInDrive());
 }
 
 TEST_F(JobRunnerTest, AbortedJobWithStepsLeftIsNoSuccess)

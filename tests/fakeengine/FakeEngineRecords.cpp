@@ -11,7 +11,7 @@ using FakeEngine::Narrow;
 
 namespace {
 
-[[maybe_unused]] std::string Fields(std::initializer_list<std::string> fields)
+std::string Fields(std::initializer_list<std::string> fields)
 {
     std::string out;
     for (const std::string& field : fields)
@@ -38,4 +38,57 @@ FAKE_EXPORT int32_t GetMediumInformation(int32_t device, MediumInformation* info
     info->ExtendedMediumType = 6;
     info->FreeSize = 4.0e9;
     return Log("GetMediumInformation", to_string(device));
+}
+
+// The engine's current options: a write method and a reserved byte of its own.
+FAKE_EXPORT int32_t GetOptions(ProjectOptions* options)
+{
+    *options = ProjectOptions{};
+    options->WriteMethod = 1;
+    options->Reserved[0] = 0x5A;
+    return Log("GetOptions", "");
+}
+
+FAKE_EXPORT int32_t SetOptions(ProjectOptions o)
+{
+    return Log("SetOptions", Fields({to_string(Narrow(o.VolumeLabel).size()), to_string(o.WriteMethod),
+                                     to_string(o.JolietFileSystem), to_string(o.EjectAfterBurn),
+                                     to_string(o.NCopies), to_string(o.Reserved[0])}));
+}
+
+FAKE_EXPORT int32_t GetISOInfoEx(ISOInfoEx* info)
+{
+    *info = ISOInfoEx{};
+    return Log("GetISOInfoEx", "");
+}
+
+FAKE_EXPORT int32_t SetISOInfoEx(ISOInfoEx i)
+{
+    return Log("SetISOInfoEx", Fields({Narrow(i.SystemIdentifier), to_string(i.Level),
+                                       to_string(i.CreationDateTime.year), to_string(i.CreationDateTime.month),
+                                       to_string(i.CreationDateTime.day), to_string(i.CreationDateTime.hour)}));
+}
+
+FAKE_EXPORT int32_t GetUDFOptions(UDFOptions* options)
+{
+    *options = UDFOptions{};
+    return Log("GetUDFOptions", "");
+}
+
+FAKE_EXPORT int32_t SetUDFOptions(UDFOptions u)
+{
+    return Log("SetUDFOptions",
+               Fields({to_string(u.Version), to_string(u.PartitionType), to_string(u.WriteFileStreams)}));
+}
+
+FAKE_EXPORT int32_t AddDir(AddDirRecord r)
+{
+    return Log("AddDir", Fields({Narrow(r.SourceDirPath), Narrow(r.DestinationPath), Narrow(r.FileSpecification),
+                                 to_string(r.FileAttributes), to_string(r.Recursive), to_string(r.SavePath)}));
+}
+
+FAKE_EXPORT int32_t AddFile(AddFileRecord r)
+{
+    return Log("AddFile", Fields({Narrow(r.SourceFilePath), Narrow(r.DestinationPath), Narrow(r.FileName),
+                                  to_string(r.SavePath)}));
 }

@@ -68,6 +68,7 @@ TEST(EmulatedBackendTest, DriveSetFileDeclaresEachRecorder)
     EXPECT_EQ(f.recorder.capacityBlocks, 4096u);
     EXPECT_EQ(f.recorder.maxReadSpeedKBs, 8000u);
     EXPECT_EQ(f.recorder.maxWriteSpeedKBs, 4000u);
+    EXPECT_TRUE(f.recorder.paceWrites);
     EXPECT_EQ(f.recorder.bufferBytes, 4096u * 1024u);
     EXPECT_FALSE(f.recorder.underrunProtection);
 }

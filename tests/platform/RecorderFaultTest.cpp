@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace RecorderTest;
@@ -105,6 +106,41 @@ TEST(RecorderBuffer, FillDrainsAtTheWriteSpeedAndUnderrunsAreCounted) {
     EXPECT_EQ(h.recorder->Counters().underruns, 1u);
 }
 
+// A clock whose waits pass at once and are added up.
+class PacingClock final : public Platform::IRecorderClock {
+public:
+    std::chrono::nanoseconds Now() const override { return std::chrono::nanoseconds(m_now.load()); }
+    void Wait(std::chrono::nanoseconds span) const override {
+        m_now += span.count();
+        m_waited += span.count();
+    }
+    std::chrono::nanoseconds Waited() const { return std::chrono::nanoseconds(m_waited.load()); }
+
+private:
+    mutable std::atomic<int64_t> m_now{1'000'000'000};
+    mutable std::atomic<int64_t> m_waited{0};
+};
+
+TEST(RecorderBuffer, PacedWritesWaitForRoomAtTheWriteSpeed) {
+    for (const bool paced : {false, true}) {
+        auto clock = std::make_shared<PacingClock>();
+        auto c = Host::Config(MediumKind::DvdPlusR);
+        c.clock = clock;
+        c.bufferBytes = 64 * 2048;
+        c.maxWriteSpeedKBs = 1385;
+        c.paceWrites = paced;
+        Host h = Host::Started(c);
+        auto data = Pattern(32, 1);
+        for (uint32_t lba = 0; lba < 128; lba += 32)
+            ASSERT_TRUE(h.Write(lba, 32, data));
+        // The first 64 blocks fill the buffer; the other 64 wait until 1x
+        // (1385 KB/s) has recorded room for them: about 94.6 ms.
+        const double waitedMs = std::chrono::duration<double, std::milli>(clock->Waited()).count();
+        EXPECT_NEAR(waitedMs, paced ? 64 * 2048 / 1385.0 : 0.0, 0.5);
+        EXPECT_EQ(h.recorder->Counters().underruns, 0u);
+    }
+}
+
 TEST(RecorderBuffer, UnprotectedUnderrunSpoilsTheTrack) {
     auto clock = std::make_shared<ManualClock>();
     Host h = Fresh(MediumKind::CdR, clock, false);
@@ -123,7 +159,8 @@ TEST(RecorderBuffer, BufeGovernsOnlyTheMediaThatStreamAsThePageSays) {
     const struct {
         MediumKind kind;
         bool survives;
-    } cases[] = {{MediumKind::DvdPlusR, true}, {MediumKind::DvdPlusRw, true}, {MediumKind::DvdMinusR, false}};
+    } cases[] = {{MediumKind::DvdPlusR, true}, {MediumKind::DvdPlusRw, true}, {MediumKind::BdR, true},
+                 {MediumKind::DvdMinusR, false}};
     for (const auto& c : cases) {
         auto clock = std::make_shared<ManualClock>();
         Host h = Fresh(c.kind, clock);

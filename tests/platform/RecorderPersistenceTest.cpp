@@ -56,13 +56,19 @@ TEST(RecorderPersistence, AnotherRecorderOnTheSameFileSeesTheSameDisc) {
         auto two = Pattern(16, 2);
         ASSERT_TRUE(h.Write(next, 16, two));
         ASSERT_TRUE(h.Sync());
+        ASSERT_TRUE(h.Run({0x1B, 0, 0, 0, 0x02, 0}));   // eject: the state file says so
+        const std::vector<uint8_t> state = Slurp(file + ".state");
+        EXPECT_NE(std::string(state.begin(), state.end()).find("\nejected 1\n"), std::string::npos);
     }
     {
+        // The ejected disc put into the next drive is loaded again.
         Host h(Open(MediumKind::DvdPlusR, file));
         h.Settle();
         EXPECT_EQ(h.NextWritable(), next + 16);
         EXPECT_EQ(h.Read(next, 16), Pattern(16, 2));
     }
+    const std::vector<uint8_t> state = Slurp(file + ".state");
+    EXPECT_NE(std::string(state.begin(), state.end()).find("\nejected 0\n"), std::string::npos);
 }
 
 TEST(RecorderPersistence, UnusableStateFilesAreRefusedWithAReason) {

@@ -247,6 +247,11 @@ TEST_F(ISOProjectBurn, CompressedEncryptedDiscDecodesToTheSource)
     ASSERT_EQ(Burn(*project, *drive->device), 0);
     const std::uint32_t directoryStart = project->GetImage().GetFirstLBA();
     ASSERT_GT(directoryStart, 0u);
+    // The burn's own verifier reads the stored bytes and decodes them.
+    EXPECT_TRUE(project->CreateVerifier()->Verify(drive->device.get()));
+    ASSERT_EQ(m_events.verifyDone.size(), 1u);
+    EXPECT_EQ(m_events.verifyDone.back(), 0);
+    EXPECT_TRUE(m_events.verifyErrors.empty());
 
     const std::string image = m_work.File("stored.iso");
     ASSERT_TRUE(drive->Export(image));

@@ -3,5 +3,6 @@
 if(TARGET Tarnix)
   add_test(NAME Tarnix.Console
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/tarnix_test.py $<TARGET_FILE:Tarnix>)
-  set_tests_properties(Tarnix.Console PROPERTIES LABELS tools TIMEOUT 600)
+  set_tests_properties(Tarnix.Console PROPERTIES LABELS tools TIMEOUT 600
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/unloaded-engine.supp")
 endif()

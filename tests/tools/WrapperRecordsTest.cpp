@@ -19,4 +19,48 @@ TEST_F(FakeEngineTest, MediumInformationMapsTheEnginesRecord)
     EXPECT_EQ(m_sdk->LastError(), 23);
 }
 
+std::string Last(const std::vector<std::string>& calls, const std::string& name)
+{
+    for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+        if (it->rfind(name + "(", 0) == 0)
+            return *it;
+    return {};
+}
+
+TEST_F(FakeEngineTest, BurningOptionsOverlayTheEnginesRecord)
+{
+    Activate();
+    m_sdk->Options().SetVolumeLabel(SdkString(200, u'L'));
+    // The engine's write method (1) and its reserved byte (90) survive a
+    // default write method; the label is cut to 127 characters.
+    EXPECT_EQ(Last(Calls(), "SetOptions"), "SetOptions(127,1,1,1,0,90)");
+    m_sdk->Options().SetWriteMethod(wmTAO);
+    EXPECT_EQ(Last(Calls(), "SetOptions"), "SetOptions(127,0,1,1,0,90)");
+}
+
+TEST_F(FakeEngineTest, IsoAndUdfFieldsInTheEnginesCodes)
+{
+    Activate();
+    m_sdk->ISOInfo().SetIdentifierText(TISOInfo::SystemIdentifier, SdkString(40, u'S'));
+    m_sdk->ISOInfo().SetLevel(ilLevelRomeo);
+    m_sdk->ISOInfo().SetDate(TISOInfo::CreationDateTime, 45000.75);   // 15 March 2023, 18:00
+    EXPECT_EQ(Last(Calls(), "SetISOInfoEx"), "SetISOInfoEx(" + std::string(30, 'S') + ",4,123,3,15,18)");
+    m_sdk->UDFOptions().SetVersion(uv201);
+    m_sdk->UDFOptions().SetWriteFileStreams(true);
+    EXPECT_EQ(Last(Calls(), "SetUDFOptions"), "SetUDFOptions(513,0,255)");
+}
+
+TEST_F(FakeEngineTest, CompilationRecords)
+{
+    Activate();
+    EXPECT_TRUE(m_sdk->AddDir(u"/src/Data", u"\\", u"*.*", TFileAttributes{ftHidden, ftAll}, true, spParentDirOnly));
+    EXPECT_TRUE(m_sdk->AddDir(u"/src/Data", u"\\", u"*.*", TFileAttributes{ftHidden, ftArchive}, false, spDontSavePath));
+    EXPECT_TRUE(m_sdk->AddFile(u"/src/a.txt", u"\\Docs", u"", false, spDontSavePath));
+    const std::vector<std::string> calls = Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0], "AddDir(/src/Data,\\,*.*,127,1,2)");
+    EXPECT_EQ(calls[1], "AddDir(/src/Data,\\,*.*,34,0,0)");
+    EXPECT_EQ(calls[2], "AddFile(/src/a.txt,\\Docs,,0)");
+}
+
 } // namespace

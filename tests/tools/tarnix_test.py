@@ -3,11 +3,12 @@
 terminal, and in a tmux terminal a burned folder read back by udfinfo,
 udfclient and 7z, and Esc during a slow burn.
 
-Usage: tarnix_test.py <Tarnix program>. Exit 0 when every check held,
-77 when a check could not run (its reason printed)."""
+Usage: tarnix_test.py <Tarnix program>. Exit 0 when every check held; a
+check whose outside program is missing is skipped (it fails under CI)."""
 import datetime
 import filecmp
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -20,6 +21,7 @@ BANNER = "Korvane v19.4 (Tarnix)"
 USAGE = "Usage: Tarnix.exe <file_or_folder_path> <disc_label>"
 HINT = "Add * to copy folder contents to root directory (e.g. C:\\Temp\\*)"
 CLOSE = "Press Enter to close the program."
+ENDED = "[tarnix ended with "
 
 
 def need(program):
@@ -68,7 +70,8 @@ class Terminal:
         # The keys come from the terminal; the output also goes, byte for
         # byte, to a file.
         command = " ".join(["KORVANE_DRIVES=" + sh(drives.path), sh(TARNIX)] + [sh(a) for a in args])
-        command += " 2>&1 | tee " + sh(self.raw) + "; sleep 30"
+        # The exit code (a sanitizer's report ends in another) follows.
+        command = "(" + command + "; echo '" + ENDED + "'$?']') 2>&1 | tee " + sh(self.raw) + "; sleep 30"
         self.tmux("new-session", "-d", "-s", self.name, "-x", "200", "-y", "50", command)
 
     def tmux(self, *args):
@@ -117,12 +120,18 @@ def make_source(folder):
     return source
 
 
-def burn_not_available(output):
-    """The reason the engine cannot burn yet, or None."""
-    for marker in ("Not implemented", "There is no disc in the drive."):
-        if marker in output:
-            return "the engine cannot burn yet (%s)" % marker
-    return None
+def read_file(*parts):
+    try:
+        with open(os.path.join(*parts), "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        return None
+
+
+def ejected(drives):
+    """What the recorder's state file says of the disc's last eject."""
+    state = read_file(drives.image + ".state") or b""
+    return b"\nejected 1\n" in state
 
 
 def same_tree(a, b):
@@ -155,8 +164,6 @@ class TarnixTexts(unittest.TestCase):
     def test_missing_path(self):
         code, out = run_plain(Drives(self.dir), [os.path.join(self.dir, "missing")])
         self.assertEqual(code, 0)
-        if "There is no disc in the drive." in out:
-            self.skipTest("the engine does not describe the medium yet")
         self.assertIn("Gathering information, please wait...\nThe path does not exist.\n\n" + CLOSE, out)
 
 
@@ -177,34 +184,46 @@ class TarnixBurns(unittest.TestCase):
         info = subprocess.run(["udfinfo", image], capture_output=True, text=True).stdout
         self.assertIn("udfrev=2.01", info)
         self.assertIn("label=" + label, info)
-        listing = subprocess.run(["udfclient", "-b", "2048", image], input="ls\nquit\n",
-                                 capture_output=True, text=True).stdout
-        self.assertIn("a.txt" if contents_at_root else "Data", listing)
+        self.assertEqual(self.udfclient_copy(image, contents_at_root), read_file(source, "sub", "b.bin"))
         out = os.path.join(self.dir, "x")
         subprocess.run(["7z", "x", "-y", "-o" + out, image], capture_output=True, check=True)
         self.assertTrue(same_tree(source, out if contents_at_root else os.path.join(out, "Data")))
 
+    def udfclient_copy(self, image, contents_at_root):
+        """sub/b.bin as udfclient copies it out of the disc's volume."""
+        listing = subprocess.run(["udfclient", "-b", "2048", image], input="quit\n",
+                                 capture_output=True, text=True).stdout
+        # udfclient shows each volume as a folder of the root.
+        volume = re.search(r"^d\S+\s+-?\d+\s+-?\d+\s+\d+\s+(\S+)$", listing, re.M)
+        self.assertTrue(volume, listing)
+        folder = volume.group(1) + ("" if contents_at_root else "/Data") + "/sub"
+        local = os.path.join(self.dir, "udfclient")
+        os.makedirs(local, exist_ok=True)
+        commands = "cd %s\nlcd %s\nget b.bin\nquit\n" % (folder, local)
+        subprocess.run(["udfclient", "-b", "2048", image], input=commands, capture_output=True, text=True)
+        return read_file(local, "b.bin")
+
     def test_folder_burned_in_a_terminal(self):
-        drives = Drives(self.dir)
+        # At 1x the burn takes a few seconds, long enough for progress lines.
+        drives = Drives(self.dir, extra="write-speed = 1385\n")
         source = make_source(self.dir)
+        with open(os.path.join(source, "big.bin"), "wb") as f:
+            f.write(os.urandom(4 * 1024 * 1024))
         self.terminal = Terminal(drives, [source], self.dir)
         t = self.terminal
         self.assertTrue(t.wait_for(CLOSE), t.screen())
-        reason = burn_not_available(t.output())
-        if reason:
-            self.skipTest(reason)
         out = t.output().replace("\r\n", "\n")
         self.assertIn(BANNER, out)
         self.assertIn("E:", out)
         self.assertIn("Adding folder: " + source, out)
         self.assertIn("Preparing compilation...\nBurning disc...", out)
         self.assertRegex(out, r"\rProgress: \d+[.,]\d\d%")
-        self.assertIn("\rProgress: 100%    \n\nClosing track, please wait...\n", out)
+        self.assertIn("\rProgress: 100%    \nClosing track, please wait...\n", out)
         self.assertIn("\nProcess completed successfully!\n\n" + CLOSE, out)
-        # The recorder may still be ending its job; Enter then ejects.
-        time.sleep(1)
         t.keys("Enter")
-        time.sleep(2)
+        self.assertTrue(t.wait_for(ENDED, 30), t.screen())
+        self.assertIn(ENDED + "0]", t.output())
+        self.assertTrue(ejected(drives))
         label = datetime.date.today().strftime("%d%m%Y")
         self.read_back(drives.image, label, source, contents_at_root=False)
 
@@ -212,28 +231,40 @@ class TarnixBurns(unittest.TestCase):
         drives = Drives(self.dir)
         source = make_source(self.dir)
         code, out = run_plain(drives, [source + "/*", "Backup"])
-        reason = burn_not_available(out)
-        if reason:
-            self.skipTest(reason)
         self.assertEqual(code, 0)
         self.assertIn("Process completed successfully!", out)
         self.read_back(drives.image, "Backup", source, contents_at_root=True)
+
+    def test_one_file_goes_to_the_root(self):
+        need("7z")
+        drives = Drives(self.dir)
+        source = make_source(self.dir)
+        path = os.path.join(source, "sub", "b.bin")
+        code, out = run_plain(drives, [path, "OneFile"])
+        self.assertEqual(code, 0)
+        self.assertIn("Adding file: b.bin\nPreparing compilation...", out)
+        self.assertIn("Process completed successfully!", out)
+        extracted = os.path.join(self.dir, "x")
+        subprocess.run(["7z", "x", "-y", "-o" + extracted, drives.image], capture_output=True, check=True)
+        self.assertEqual(os.listdir(extracted), ["b.bin"])
+        self.assertEqual(read_file(extracted, "b.bin"), read_file(path))
 
     def test_esc_during_a_slow_burn(self):
         drives = Drives(self.dir, extra="write-speed = 1385\n")
         source = make_source(self.dir)
         with open(os.path.join(source, "big.bin"), "wb") as f:
-            f.write(os.urandom(64 * 1024 * 1024))
+            f.write(os.urandom(16 * 1024 * 1024))
         self.terminal = Terminal(drives, [source], self.dir)
         t = self.terminal
-        if not t.wait_for("Progress: ", 120, or_text=CLOSE):
-            reason = burn_not_available(t.output())
-            if reason:
-                self.skipTest(reason)
-            self.fail(t.screen())
+        self.assertTrue(t.wait_for("Progress: ", 120, or_text=CLOSE), t.screen())
+        # Enter typed right behind Esc is kept for the closing prompt.
         t.keys("Escape")
-        self.assertTrue(t.wait_for(CLOSE, 60), t.screen())
-        self.assertIn("\nProcess interrupted by user.\n", t.output().replace("\r\n", "\n"))
+        time.sleep(0.05)
+        t.keys("Enter")
+        self.assertTrue(t.wait_for(ENDED, 60), t.screen())
+        self.assertIn(ENDED + "0]", t.output())
+        self.assertIn("\nProcess interrupted by user.\n\n" + CLOSE, t.output().replace("\r\n", "\n"))
+        self.assertFalse(ejected(drives), "an interrupted burn leaves the disc in the drive")
 
     def test_readme_main_job(self):
         """scripts/burn-example.sh as the README gives it, on a small folder."""
@@ -244,10 +275,7 @@ class TarnixBurns(unittest.TestCase):
         env["KORVANE_BUILD_DIR"] = os.path.dirname(os.path.dirname(TARNIX))
         done = subprocess.run([os.path.join(root, "scripts", "burn-example.sh"), source + "/*", "README"],
                               stdin=subprocess.DEVNULL, capture_output=True, text=True, env=env, timeout=600)
-        reason = burn_not_available(done.stdout)
-        if reason:
-            self.skipTest(reason)
-        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.returncode, 0, done.stdout[-2000:] + done.stderr)
         image = os.path.join(root, "build", "example-disc", "dvd+r.img")
         self.assertIn("The disc's image: " + image, done.stdout)
         self.read_back(image, "README", source, contents_at_root=True)

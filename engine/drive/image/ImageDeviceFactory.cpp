@@ -49,10 +49,4 @@ std::unique_ptr<ImageDeviceBase> CreateImageDeviceForProject(const KString& path
     }
 }
 
-MMDevice* ProjectImageDeviceFactory::CreateImageDevice(const KString& path)
-{
-    const ImageTarget target = m_target ? m_target() : ImageTarget();
-    return CreateImageDeviceForProject(path, true, target.mediumType, m_log, target.projectType).release();
-}
-
 } // namespace DrvLib

@@ -3,10 +3,8 @@
 // Video CD and mixed-mode projects always get a CUE/BIN recorder.
 #pragma once
 
-#include <functional>
 #include <memory>
 
-#include "engine/drive/IImageDeviceFactory.h"
 #include "engine/drive/MediumType.h"
 #include "engine/drive/image/ImageDeviceBase.h"
 
@@ -27,26 +25,5 @@ std::unique_ptr<ImageDeviceBase> CreateImageDevice(const KString& path, bool fre
                                                    ILogger* log);
 std::unique_ptr<ImageDeviceBase> CreateImageDeviceForProject(const KString& path, bool freshImage,
                                                              MediumType mediumType, ILogger* log, int projectType);
-
-// What the image device needs to know of the current project.
-struct ImageTarget {
-    int projectType = kNoProject;
-    MediumType mediumType = MediumType::CDRW;
-};
-
-// The device manager's image-device factory over these devices; the engine
-// object tells it the current project's target each time.
-class ProjectImageDeviceFactory : public RavIZA::IImageDeviceFactory {
-public:
-    using TargetSource = std::function<ImageTarget()>;
-
-    ProjectImageDeviceFactory(TargetSource target, ILogger* log) : m_target(std::move(target)), m_log(log) {}
-
-    MMDevice* CreateImageDevice(const KString& path) override;
-
-private:
-    TargetSource m_target;
-    ILogger* m_log;
-};
 
 } // namespace DrvLib

@@ -34,10 +34,24 @@ static int failures = 0;
     } while (0)
 
 #define HOST_FUNCTIONS(X) \
-    X(Initialize) X(DeInitialize) X(SetBurnDoneEventCallback) X(SetJobDoneEventCallback) \
-    X(SetProcessEventCallback) X(CreateProject) X(AddDir) X(SetImageFilePath) X(DAPrepare) X(DABurn) \
-    X(Abort) X(GetOptions) X(SetOptions) X(SetStartVerifyEventCallback) X(SetVerifyDoneEventCallback) \
-    X(GetISOInfoEx) X(SetISOInfoEx) X(SetCompareFilesForArrangementEventCallback)
+    X(Initialize) \
+    X(DeInitialize) \
+    X(SetBurnDoneEventCallback) \
+    X(SetJobDoneEventCallback) \
+    X(SetProcessEventCallback) \
+    X(CreateProject) \
+    X(AddDir) \
+    X(SetImageFilePath) \
+    X(DAPrepare) \
+    X(DABurn) \
+    X(Abort) \
+    X(GetOptions) \
+    X(SetOptions) \
+    X(SetStartVerifyEventCallback) \
+    X(SetVerifyDoneEventCallback) \
+    X(GetISOInfoEx) \
+    X(SetISOInfoEx) \
+    X(SetCompareFilesForArrangementEventCallback)
 #define DECLARE_POINTER(name) static KestromFn_##name p##name;
 HOST_FUNCTIONS(DECLARE_POINTER)
 

@@ -22,14 +22,38 @@ static int failures = 0;
 
 /* One pointer per export the host uses, looked up by name. */
 #define HOST_FUNCTIONS(X) \
-    X(Initialize) X(DeInitialize) X(GetText) X(SetGetTextEventCallback) X(SetBurnDoneEventCallback) \
-    X(GetBurnDoneEventCallback) X(SetInfoTextEventCallback) X(GetDevices) X(GetBurnDevice) \
-    X(DAGetDeviceInformation) X(DAGetDeviceInformationEx) X(DAGetDeviceCapabilities) \
-    X(DAGetDeviceCapabilitiesHandle) X(AnalyseDeviceCapability) X(ReleaseDeviceCapabilities) \
-    X(DAGetMaxBurnSpeed) X(DAGetMaxReadSpeed) X(DAGetPossibleBurnSpeeds) X(DAGetPossibleReadSpeeds) \
-    X(DAGetMediumInformation) X(DAGetSessionInformation) X(DAGetTrackInformation) X(DAGetTrackFormatEx) \
-    X(DAGetTrackISRC) X(DAGetTrackIndexes) X(DAGetPossibleImageFormats) X(DAIsDeviceReady) \
-    X(GetMediumInformation) X(SetBurnDevice) X(GetMaxReadSpeed) X(SetBurnSpeed) X(GetBurnSpeed)
+    X(Initialize) \
+    X(DeInitialize) \
+    X(GetText) \
+    X(SetGetTextEventCallback) \
+    X(SetBurnDoneEventCallback) \
+    X(GetBurnDoneEventCallback) \
+    X(SetInfoTextEventCallback) \
+    X(GetDevices) \
+    X(GetBurnDevice) \
+    X(DAGetDeviceInformation) \
+    X(DAGetDeviceInformationEx) \
+    X(DAGetDeviceCapabilities) \
+    X(DAGetDeviceCapabilitiesHandle) \
+    X(AnalyseDeviceCapability) \
+    X(ReleaseDeviceCapabilities) \
+    X(DAGetMaxBurnSpeed) \
+    X(DAGetMaxReadSpeed) \
+    X(DAGetPossibleBurnSpeeds) \
+    X(DAGetPossibleReadSpeeds) \
+    X(DAGetMediumInformation) \
+    X(DAGetSessionInformation) \
+    X(DAGetTrackInformation) \
+    X(DAGetTrackFormatEx) \
+    X(DAGetTrackISRC) \
+    X(DAGetTrackIndexes) \
+    X(DAGetPossibleImageFormats) \
+    X(DAIsDeviceReady) \
+    X(GetMediumInformation) \
+    X(SetBurnDevice) \
+    X(GetMaxReadSpeed) \
+    X(SetBurnSpeed) \
+    X(GetBurnSpeed)
 #define DECLARE_POINTER(name) static KestromFn_##name p##name;
 HOST_FUNCTIONS(DECLARE_POINTER)
 

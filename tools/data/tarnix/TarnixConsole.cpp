@@ -22,11 +22,28 @@ void Console::WriteLine(const std::string& text)
     Write(text + "\n");
 }
 
+namespace {
+
+// Keys the Esc watch read while looking for Esc: they belong to the next
+// line read, as they would have without the watch.
+std::string g_typedAhead;
+
+} // namespace
+
 std::string Console::ReadLine()
 {
     std::string line;
-    if (!std::getline(std::cin, line))
-        return {};
+    const auto end = g_typedAhead.find_first_of("\r\n");
+    if (end != std::string::npos) {
+        line = g_typedAhead.substr(0, end);
+        g_typedAhead.erase(0, end + 1);
+        return line;
+    }
+    line.swap(g_typedAhead);
+    std::string rest;
+    if (!std::getline(std::cin, rest))
+        return line;
+    line += rest;
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return line;
@@ -98,13 +115,20 @@ bool EscWatch::EscPressed()
         if (count <= 0)
             break;
         for (ssize_t i = 0; i < count; ++i) {
-            // A lone ESC is the key; ESC followed by '[' or 'O' starts the
-            // sequence of a cursor or function key.
-            if (keys[i] != 0x1B)
+            if (keys[i] != 0x1B) {
+                g_typedAhead += static_cast<char>(keys[i]);
                 continue;
+            }
+            // A lone ESC is the key; ESC followed by '[' or 'O' starts the
+            // sequence of a cursor or function key, which ends with a byte
+            // from '@' to '~'.
             const bool sequence = i + 1 < count && (keys[i + 1] == '[' || keys[i + 1] == 'O');
-            if (!sequence)
+            if (!sequence) {
                 pressed = true;
+                continue;
+            }
+            for (i += 2; i < count && !(keys[i] >= 0x40 && keys[i] <= 0x7E); ++i) {
+            }
         }
     }
     return pressed;

@@ -1,0 +1,55 @@
+#include "platform/recorder/SectorStore.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/testkit/TempDir.h"
+
+namespace {
+
+std::vector<uint8_t> Blocks(uint32_t count, uint8_t fill) { return std::vector<uint8_t>(count * 2048u, fill); }
+
+struct stat StatOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return st;
+}
+
+} // namespace
+
+// Zeros written past the end of the backing file lengthen it without being
+// stored; zeros over blocks the file holds replace them.
+TEST(SectorStore, ZerosPastTheEndStayHolesAndZerosInsideOverwrite) {
+    TempDir dir;
+    const std::string path = dir.File("disc.img");
+    Platform::SectorStore store;
+    std::string error;
+    ASSERT_TRUE(store.Open(path, 2048, true, false, error)) << error;
+
+    ASSERT_TRUE(store.Write(0, 10, Blocks(10, 0xAB).data()));
+    ASSERT_TRUE(store.Write(8, 4000, Blocks(4000, 0).data()));
+    EXPECT_EQ(store.StoredBlocks(), 4008u);
+    const struct stat st = StatOf(path);
+    EXPECT_EQ(st.st_size, 4008 * 2048);
+    EXPECT_LT(uint64_t(st.st_blocks) * 512, 1024u * 1024) << "the zeros were stored";
+
+    std::vector<uint8_t> back(12 * 2048);
+    ASSERT_TRUE(store.Read(0, 12, back.data()));
+    std::vector<uint8_t> expected = Blocks(12, 0);
+    std::fill(expected.begin(), expected.begin() + 8 * 2048, 0xAB);
+    EXPECT_EQ(back, expected);
+
+    // Data after zeros in one write is stored where it belongs.
+    std::vector<uint8_t> mixed = Blocks(3, 0);
+    std::fill(mixed.begin() + 2 * 2048, mixed.end(), 0x5C);
+    ASSERT_TRUE(store.Write(5000, 3, mixed.data()));
+    EXPECT_EQ(store.StoredBlocks(), 5003u);
+    std::vector<uint8_t> tail(3 * 2048);
+    ASSERT_TRUE(store.Read(5000, 3, tail.data()));
+    EXPECT_EQ(tail, mixed);
+}
