@@ -48,20 +48,26 @@ public:
     void Abort() override {}
 };
 
-// A verification that runs until it is aborted.
+// A verification that runs until it is aborted. Its flags outlive it: the
+// job deletes its verifier when its thread ends.
 class BlockingVerifier : public Projects::IVerifier {
 public:
+    struct Flags {
+        std::atomic<bool> started{false};
+        std::atomic<bool> aborted{false};
+    };
+    explicit BlockingVerifier(std::shared_ptr<Flags> flags) : m_flags(std::move(flags)) {}
     bool Verify(DrvLib::MMDevice*) override
     {
-        started = true;
-        while (!aborted)
+        m_flags->started = true;
+        while (!m_flags->aborted)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return true;
     }
-    void Abort() override { aborted = true; }
+    void Abort() override { m_flags->aborted = true; }
 
-    std::atomic<bool> started{false};
-    std::atomic<bool> aborted{false};
+private:
+    std::shared_ptr<Flags> m_flags;
 };
 
 inline std::unique_ptr<IThreadedJob> MakeEngineJob(RavIZA::Orbisk& engine, std::unique_ptr<Projects::ITask> task)

@@ -217,9 +217,8 @@ TEST_F(EngineObjectTest, AbortDuringVerificationEndsTheJobAndTheNextOneStarts)
         &jobsDone);
     auto tasks = std::make_unique<TaskList>(false, true, &m_engine.Events());
     tasks->AddTask(std::make_unique<WritingTask>());
-    auto verifier = std::make_unique<BlockingVerifier>();
-    BlockingVerifier* verification = verifier.get();
-    tasks->SetVerifier(std::move(verifier));
+    auto verification = std::make_shared<BlockingVerifier::Flags>();
+    tasks->SetVerifier(std::make_unique<BlockingVerifier>(verification));
     ASSERT_EQ(m_engine.StartJob(ThreadedJob::Create(&m_engine, std::make_unique<FakeDevice>("E:"), std::move(tasks),
                                                   &m_engine.Events())),
               ErrNone);

@@ -96,9 +96,9 @@ TEST_F(OptionExportsTest, OptionRecordsReachTheProjectsThatHonourThem)
     EXPECT_EQ(SetBootInfoEx(boot), ErrNone);
     BootInfoEx back{};
     EXPECT_EQ(GetBootInfoEx(&back), ErrNone);
-    EXPECT_EQ(back.PlatformID, 2);
-    EXPECT_EQ(back.Emulation, 4);
-    EXPECT_EQ(back.SectorCount, 4);
+    EXPECT_EQ(+back.PlatformID, 2);
+    EXPECT_EQ(+back.Emulation, 4);
+    EXPECT_EQ(+back.SectorCount, 4);
 
     CompressEncryptInfo packing{};
     packing.Compression = 255;
@@ -111,7 +111,7 @@ TEST_F(OptionExportsTest, OptionRecordsReachTheProjectsThatHonourThem)
     read.Password = "x";
     EXPECT_EQ(GetCompressEncrypt(&read), ErrNone);
     EXPECT_EQ(read.Encryption, 1);
-    EXPECT_EQ(read.Password, nullptr);
+    EXPECT_EQ(+read.Password, nullptr);
 
     UDFOptions udf{};
     EXPECT_EQ(SetUDFOptions(udf), ErrNotAllowedForBurner);  // an ISO project

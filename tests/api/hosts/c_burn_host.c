@@ -143,12 +143,15 @@ static void OnVerifyDone(int32_t errors, void* userData)
 static const char16_t* deviceName;
 
 /* Abort from a second thread while Prepare runs: the host's file-order
- * callback runs inside Prepare, so the aborter starts from there and Prepare
- * holds on long enough for its Abort to reach the engine. */
+ * callback runs inside Prepare, so the aborter starts from there, and the
+ * first call holds Prepare long enough for the Abort to reach the engine.
+ * An Abort that returned while a file-order call ran, or before one began,
+ * did not wait for Prepare. */
 static int abortPrepare;
-static atomic_int prepareReturned;
+static atomic_int comparing;
+static atomic_int abortReturned;
+static atomic_int abortOverlappedPrepare;
 static atomic_int abortDuringPrepare = -1;
-static atomic_int abortWaitedForPrepare;
 static pthread_t aborter;
 static int aborterStarted;
 
@@ -156,34 +159,38 @@ static void* AbortWhilePreparing(void* unused)
 {
     (void)unused;
     int32_t result = pAbort();
-    atomic_store(&abortWaitedForPrepare, atomic_load(&prepareReturned));
+    if (atomic_load(&comparing))
+        atomic_store(&abortOverlappedPrepare, 1);
     atomic_store(&abortDuringPrepare, result);
+    atomic_store(&abortReturned, 1);
     return NULL;
 }
 
 static uint8_t OnCompareFiles(const FileEntryRecord* first, const FileEntryRecord* second, void* userData)
 {
     (void)first, (void)second, (void)userData;
+    atomic_store(&comparing, 1);
+    if (atomic_load(&abortReturned))
+        atomic_store(&abortOverlappedPrepare, 1);
     if (abortPrepare && !aborterStarted) {
         aborterStarted = pthread_create(&aborter, NULL, AbortWhilePreparing, NULL) == 0;
         Sleep(200);
     }
+    atomic_store(&comparing, 0);
     return 0; /* no preference: the engine's own order stays */
 }
 
 /* One burn of the project to the device; 0 when the job started. */
 static int32_t PrepareAndBurn(void)
 {
-    atomic_store(&prepareReturned, 0);
     int32_t prepared = pDAPrepare(deviceName);
-    atomic_store(&prepareReturned, 1);
     printf("prepare: %d\n", prepared);
     if (aborterStarted) {
         pthread_join(aborter, NULL);
         aborterStarted = 0;
         abortPrepare = 0;
         printf("abort during prepare: %d (%s)\n", atomic_load(&abortDuringPrepare),
-               atomic_load(&abortWaitedForPrepare) ? "after prepare" : "while preparing");
+               atomic_load(&abortOverlappedPrepare) ? "while preparing" : "after prepare");
     }
     if (prepared != 0)
         return prepared;
