@@ -2,6 +2,7 @@
 
 // Source trees shared by the image build and read benchmarks, made once per
 // run in a scratch folder removed at exit.
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -110,6 +111,22 @@ inline double ChildCpuSeconds()
     getrusage(RUSAGE_CHILDREN, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// genisoimage's UDF bridge image of the wide tree, the outside figure the
+// UDF benchmarks stand beside, with the tool's own CPU time. Its peak
+// memory comes from /usr/bin/time -v on a run of this benchmark alone: a
+// child forked from a large benchmark process reports the parent's pages.
+inline void GenisoimageUdfOfWideTree(benchmark::State& state)
+{
+    const std::string source = WideTree().string();
+    const std::string out = (Work().path / "tool.iso").string();
+    const std::string line = "genisoimage -udf -o '" + out + "' '" + source + "' >/dev/null 2>&1";
+    const double before = ChildCpuSeconds();
+    for (auto _ : state)
+        if (std::system(line.c_str()) != 0)
+            state.SkipWithError("genisoimage failed");
+    state.counters["tool_cpu_s"] = benchmark::Counter(ChildCpuSeconds() - before, benchmark::Counter::kAvgIterations);
 }
 
 } // namespace bench

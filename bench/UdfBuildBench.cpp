@@ -45,15 +45,7 @@ void BM_WideTree_Udf250Metadata_Ours(benchmark::State& state)
 
 void BM_WideTree_GenisoimageUdf(benchmark::State& state)
 {
-    const std::string source = bench::WideTree().string();
-    const std::string out = (Work().path / "tool.iso").string();
-    const std::string line = "genisoimage -udf -o '" + out + "' '" + source + "' >/dev/null 2>&1";
-    const double before = bench::ChildCpuSeconds();
-    for (auto _ : state)
-        if (std::system(line.c_str()) != 0)
-            state.SkipWithError("genisoimage failed");
-    state.counters["tool_cpu_s"] =
-        benchmark::Counter(bench::ChildCpuSeconds() - before, benchmark::Counter::kAvgIterations);
+    bench::GenisoimageUdfOfWideTree(state);
 }
 
 } // namespace

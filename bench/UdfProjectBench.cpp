@@ -1,8 +1,11 @@
 // A UDF 2.01 project of the 100,000-file tree prepared and burned to the
-// image device. Compare with bench_UdfBuildBench's genisoimage figure run
-// on the same tree: set KORVANE_BENCH_TREES to one tmpfs folder for both.
+// image device, beside genisoimage's UDF bridge image of the same tree.
+// Set KORVANE_BENCH_TREES to a tmpfs folder to keep the disc out of the
+// figures; run each benchmark alone (--benchmark_filter) under
+// /usr/bin/time -v for its peak memory.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -22,6 +25,9 @@ void BM_WideTree_Udf201Project_PrepareAndBurn(benchmark::State& state)
     const std::string source = bench::WideTree().string();
     const std::string out = (Work().path / "ours.iso").string();
     for (auto _ : state) {
+        // An image file already there is opened as a finished disc to read,
+        // not burned over: every pass starts without one.
+        std::filesystem::remove(out);
         int error = 0;
         std::unique_ptr<Projects::IProject> made = Projects::CreateProjectByType(Projects::kProjectUDF, nullptr, &error);
         auto* project = dynamic_cast<Projects::UDFProject*>(made.get());
@@ -61,7 +67,12 @@ void BM_WideTree_Udf201Project_PrepareAndBurn(benchmark::State& state)
     state.counters["peak_MiB"] = bench::PeakMiB(RUSAGE_SELF);
 }
 
+void BM_WideTree_GenisoimageUdf(benchmark::State& state)
+{
+    bench::GenisoimageUdfOfWideTree(state);
+}
 
 } // namespace
 
 BENCHMARK(BM_WideTree_Udf201Project_PrepareAndBurn)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_WideTree_GenisoimageUdf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

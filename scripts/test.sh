@@ -25,9 +25,10 @@ configure=(-DKORVANE_SANITIZE="$sanitize")
 targets=()
 case "$sanitize" in
   thread)
-    # ThreadSanitizer runs the tests of the layers that start threads.
+    # ThreadSanitizer runs the tests of the layers that start threads: the
+    # job, cacher and event threads of projects and api included.
     export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
-    ctest_args+=(-L "support|drive|platform")
+    ctest_args+=(-L "support|drive|platform|projects|api")
     configure+=(-DKORVANE_BUILD_BENCH=OFF)
     ;;
   fuzzer)

@@ -338,7 +338,15 @@ bool Disc::Blank(uint8_t type, bool& cleared, SenseTriple& error) {
     case 6: {  // blank the last session
         if (kind == MediumKind::DvdMinusRwRestricted || tracks.empty()) break;
         const uint16_t last = tracks.back().session;
-        while (!tracks.empty() && tracks.back().session == last) tracks.pop_back();
+        uint32_t sessionStart = 0;
+        while (!tracks.empty() && tracks.back().session == last) {
+            // The first session's pregap begins before block 0.
+            sessionStart = tracks.back().start - std::min(tracks.back().pregap, tracks.back().start);
+            tracks.pop_back();
+        }
+        // What a raw write of the blanked session left goes with it.
+        std::erase_if(leadInToc, [&](const auto& toc) { return toc.first >= last; });
+        if (rawQ.size() > sessionStart) rawQ.resize(sessionStart);
         closedSessions = static_cast<uint16_t>(std::min<int>(closedSessions, last - 1));
         finalized = false;
         return true;

@@ -6,12 +6,21 @@
 #include "platform/recorder/FaultScript.h"
 #include "platform/recorder/MediumModel.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Platform {
+
+// Blocks a Q frame can address: 100 minutes of CD frames. Raw Q is kept
+// below this only.
+constexpr uint32_t kMaxRawQBlocks = 100 * 60 * 75;
+// Lead-in TOC points kept per session: 99 tracks and the few others.
+constexpr size_t kMaxLeadInPoints = 128;
 
 struct TrackRecord {
     uint16_t number = 0;
@@ -50,6 +59,11 @@ public:
     bool ejected = false;             // taken out by its last drive's eject; cleared when loaded again
     std::string mcn;
     std::vector<uint8_t> cdText;      // 18-byte packs of the lead-in
+    // A CD written raw: the Q frame the host wrote for each block (all
+    // zeroes where it wrote none), and the lead-in TOC points of each
+    // raw-written session as their Q frames (10 bytes, BCD).
+    std::vector<std::array<uint8_t, 12>> rawQ;
+    std::vector<std::pair<uint16_t, std::vector<std::array<uint8_t, 10>>>> leadInToc;
 
     const MediumTraits& Traits() const { return TraitsOf(kind); }
     bool Present() const { return kind != MediumKind::None; }

@@ -13,6 +13,10 @@ constexpr const char* kMagic = "korvane-recorder-disc";
 constexpr int kVersion = 1;
 
 constexpr char kHexDigits[] = "0123456789abcdef";
+// Raw Q frames go in lines of up to this many consecutive blocks.
+constexpr size_t kQFramesPerLine = 64;
+
+bool HoldsQ(const std::array<uint8_t, 12>& frame) { return frame[0] != 0; }
 
 void AppendHex(std::string& s, uint8_t b) {
     s += kHexDigits[b >> 4];
@@ -104,6 +108,22 @@ bool Save(const std::string& path, const Disc& disc, uint32_t stride, std::strin
         o << "track " << t.number << ' ' << t.session << ' ' << t.start << ' ' << t.size << ' ' << t.recorded
           << ' ' << int(t.closed) << ' ' << int(t.reserved) << ' ' << int(t.damaged) << ' ' << int(t.control)
           << ' ' << int(t.dataMode) << ' ' << t.pregap << ' ' << Word(t.isrc) << '\n';
+    for (const auto& [session, points] : disc.leadInToc) {
+        std::vector<uint8_t> bytes;
+        for (const auto& point : points) bytes.insert(bytes.end(), point.begin(), point.end());
+        o << "leadin-toc " << session << ' ' << Hex(bytes) << '\n';
+    }
+    for (size_t at = 0; at < disc.rawQ.size();) {
+        if (!HoldsQ(disc.rawQ[at])) {
+            ++at;
+            continue;
+        }
+        std::vector<uint8_t> bytes;
+        const size_t first = at;
+        for (; at < disc.rawQ.size() && at - first < kQFramesPerLine && HoldsQ(disc.rawQ[at]); ++at)
+            bytes.insert(bytes.end(), disc.rawQ[at].begin(), disc.rawQ[at].end());
+        o << "raw-q " << first << ' ' << Hex(bytes) << '\n';
+    }
     o << "end\n";
     const std::string tmp = path + ".tmp";
     {
@@ -193,6 +213,30 @@ bool Load(const std::string& path, Disc& disc, uint32_t& stride, bool& missing, 
             if (!Unword(isrc, t.isrc)) return bad("track isrc");
             if (t.number != d.tracks.size() + 1) return bad("track numbering");
             d.tracks.push_back(t);
+        } else if (key == "leadin-toc") {
+            unsigned session = 0;
+            std::string w;
+            std::vector<uint8_t> bytes;
+            in >> session >> w;
+            if (!in || session == 0 || session > 99 || !FromHex(w, bytes) || bytes.empty() || bytes.size() % 10 ||
+                bytes.size() / 10 > kMaxLeadInPoints)
+                return bad("leadin-toc");
+            for (const auto& toc : d.leadInToc)
+                if (toc.first == session) return bad("leadin-toc repeated");
+            std::vector<std::array<uint8_t, 10>> points(bytes.size() / 10);
+            for (size_t i = 0; i < points.size(); ++i) std::memcpy(points[i].data(), &bytes[i * 10], 10);
+            d.leadInToc.push_back({static_cast<uint16_t>(session), std::move(points)});
+        } else if (key == "raw-q") {
+            uint32_t lba = 0;
+            std::string w;
+            std::vector<uint8_t> bytes;
+            in >> lba >> w;
+            if (!in || !FromHex(w, bytes) || bytes.empty() || bytes.size() % 12 || bytes.size() / 12 > kQFramesPerLine)
+                return bad("raw-q");
+            const size_t frames = bytes.size() / 12;
+            if (uint64_t(lba) + frames > kMaxRawQBlocks) return bad("raw-q address");
+            if (d.rawQ.size() < lba + frames) d.rawQ.resize(lba + frames);
+            for (size_t i = 0; i < frames; ++i) std::memcpy(d.rawQ[lba + i].data(), &bytes[i * 12], 12);
         } else {
             return bad("key " + key);
         }
@@ -207,6 +251,9 @@ bool Load(const std::string& path, Disc& disc, uint32_t& stride, bool& missing, 
         if (end > d.capacity) return bad("track beyond capacity");
     }
     if (d.extent > d.capacity) return bad("extent");
+    // Sub-channel and lead-in belong to CDs, and Q only to blocks there are.
+    if (!cd && (!d.rawQ.empty() || !d.leadInToc.empty())) return bad("sub-channel on a disc that is no CD");
+    if (d.rawQ.size() > d.capacity) return bad("raw-q beyond capacity");
     disc = std::move(d);
     return true;
 }

@@ -92,8 +92,6 @@ bool RecorderCore::LoadMedium(MediumKind kind, const std::string& backingFile, M
     m_disc = Disc();
     m_backingFile.clear();
     m_cue = CuePlan();
-    m_writtenQ.clear();
-    m_writtenToc.clear();
     m_trayOpen = false;
     if (kind == MediumKind::None) {
         m_mediaEvent = 3;

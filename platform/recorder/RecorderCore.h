@@ -181,10 +181,6 @@ private:
     uint32_t m_writeSpeed = 0;
     DriveBuffer m_buffer;
     CuePlan m_cue;
-    // Q frames written raw, by block (kept while the disc stays loaded),
-    // and the lead-in TOC of each raw-written session by session number.
-    std::vector<std::array<uint8_t, 12>> m_writtenQ;
-    std::vector<std::pair<uint16_t, std::vector<std::array<uint8_t, 10>>>> m_writtenToc;
 
     uint8_t m_regionMask = 0xFE;       // region 1
     uint8_t m_regionChangesLeft = 5;

@@ -244,9 +244,9 @@ void RecorderCore::ReadToc(CommandContext& c) {
             const auto& s = sessions[i];
             const uint8_t sn = static_cast<uint8_t>(s.number);
             // A session written raw answers with the TOC its lead-in carries.
-            const auto written = std::find_if(m_writtenToc.begin(), m_writtenToc.end(),
+            const auto written = std::find_if(m_disc.leadInToc.begin(), m_disc.leadInToc.end(),
                                               [&](const auto& toc) { return toc.first == s.number; });
-            if (written != m_writtenToc.end()) {
+            if (written != m_disc.leadInToc.end()) {
                 for (const auto& q : written->second) {
                     const uint8_t point = q[2] < 0xA0 ? DiscAddress::FromBcd(q[2]) : q[2];
                     uint8_t e[11] = {sn, static_cast<uint8_t>(q[0] << 4 | q[0] >> 4), 0, point};

@@ -202,8 +202,8 @@ void RecorderCore::ReadCd(CommandContext& c) {
         }
         if (sub == 1 || sub == 2 || sub == 4) {
             uint8_t q[12];
-            if (at < m_writtenQ.size() && m_writtenQ[at][0] != 0)
-                std::memcpy(q, m_writtenQ[at].data(), 12);   // the Q the host wrote raw
+            if (at < m_disc.rawQ.size() && m_disc.rawQ[at][0] != 0)
+                std::memcpy(q, m_disc.rawQ[at].data(), 12);   // the Q the host wrote raw
             else
                 BuildQ(at, *t, q);
             if (sub == 2) {

@@ -290,9 +290,11 @@ void RecorderCore::WriteRaw(CommandContext& c, int32_t lba, uint32_t count) {
             c.Fail(kWriteError);
             return;
         }
-        if (haveQ && at >= 0) {
-            if (m_writtenQ.size() <= static_cast<size_t>(at)) m_writtenQ.resize(static_cast<size_t>(at) + 1);
-            std::memcpy(m_writtenQ[static_cast<size_t>(at)].data(), q, 12);
+        // Q is kept for the blocks the disc has, as its state file takes it.
+        if (haveQ && at >= 0 && static_cast<uint32_t>(at) < std::min(m_disc.capacity, kMaxRawQBlocks)) {
+            std::vector<std::array<uint8_t, 12>>& kept = m_disc.rawQ;
+            if (kept.size() <= static_cast<size_t>(at)) kept.resize(static_cast<size_t>(at) + 1);
+            std::memcpy(kept[static_cast<size_t>(at)].data(), q, 12);
         }
     }
     ++m_writeCommands;
@@ -318,6 +320,7 @@ void RecorderCore::CollectRawQ(const uint8_t q[12], bool leadIn, int32_t lba) {
     } else if (leadIn && (adr == 1 || adr == 5) && q[1] == 0) {
         for (const auto& point : m_cue.leadInToc)
             if (point[0] == q[0] && point[2] == q[2]) return;
+        if (m_cue.leadInToc.size() >= kMaxLeadInPoints) return;
         std::array<uint8_t, 10> point{};
         std::memcpy(point.data(), q, 10);
         point[3] = point[4] = point[5] = 0;   // the running time changes from frame to frame
@@ -377,7 +380,11 @@ bool RecorderCore::FinishCueSession(SenseTriple& error) {
     if (!m_disc.RecordSession(std::move(tracks), allowNext, error)) return false;
     if (!plan.mcn.empty()) m_disc.mcn = plan.mcn;
     if (!plan.cdText.empty()) m_disc.cdText = plan.cdText;
-    if (!plan.leadInToc.empty()) m_writtenToc.push_back({m_disc.SessionCount(), std::move(plan.leadInToc)});
+    if (!plan.leadInToc.empty()) {
+        const uint16_t session = m_disc.SessionCount();
+        std::erase_if(m_disc.leadInToc, [&](const auto& toc) { return toc.first == session; });
+        m_disc.leadInToc.push_back({session, std::move(plan.leadInToc)});
+    }
     PersistQuietly();
     return true;
 }

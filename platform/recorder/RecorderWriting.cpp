@@ -108,7 +108,9 @@ void RecorderCore::Write(CommandContext& c) {
             c.Fail(kLossOfStreaming);
             return;
         }
-    if (AcceptIntoBuffer(bytes)) {
+    // Overwritable media take blocks at any pace: only media written in
+    // sequence can lose streaming at all.
+    if (AcceptIntoBuffer(bytes) && !m_disc.Overwritable()) {
         ++m_underruns;
         // BUFE of the write parameters page governs only the media that
         // stream as that page says (CD, DVD-R, DVD-RW sequential); the
@@ -231,10 +233,6 @@ void RecorderCore::Blank(CommandContext& c) {
         return;
     }
     m_cue = CuePlan();
-    if (cleared) {
-        m_writtenQ.clear();
-        m_writtenToc.clear();
-    }
     PersistQuietly();
     StartImmediateOperation((c.cdb[1] & 0x10) != 0);
 }

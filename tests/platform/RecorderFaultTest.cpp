@@ -153,6 +153,21 @@ TEST(RecorderBuffer, UnprotectedUnderrunSpoilsTheTrack) {
     EXPECT_EQ(h.TrackInfo(1)[5] & 0x20, 0x20);   // damaged
 }
 
+// Overwritable discs take blocks at any pace: a pause between writes is
+// no loss of streaming even without protection.
+TEST(RecorderBuffer, OverwritableMediaDoNotLoseStreaming) {
+    for (MediumKind kind : {MediumKind::DvdPlusRw, MediumKind::DvdRam}) {
+        SCOPED_TRACE(Platform::MediumKindName(kind));
+        auto clock = std::make_shared<ManualClock>();
+        Host h = Fresh(kind, clock, false);
+        auto data = Pattern(32, 1);
+        ASSERT_TRUE(h.Write(0, 32, data));
+        clock->Advance(std::chrono::seconds(1));
+        EXPECT_TRUE(h.Write(32, 32, data));
+        EXPECT_EQ(h.recorder->Counters().underruns, 0u);
+    }
+}
+
 // BUFE off, as hosts send page 05h for media that do not use it: a DVD+R
 // still links losslessly, a DVD-R follows the page.
 TEST(RecorderBuffer, BufeGovernsOnlyTheMediaThatStreamAsThePageSays) {

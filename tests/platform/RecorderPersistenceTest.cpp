@@ -99,6 +99,33 @@ TEST(RecorderPersistence, UnusableStateFilesAreRefusedWithAReason) {
     }
     EXPECT_FALSE(Open(MediumKind::DvdPlusR, file, 0, &error));
     EXPECT_NE(error.find("stride"), std::string::npos);
+
+    // Raw-written sub-channel: CDs only, inside the disc, whole frames.
+    const std::string frame = "410101000000000000000000";
+    const struct {
+        const char* kind;
+        std::string line;
+        const char* reason;
+    } subChannel[] = {
+        {"DVD+R", "raw-q 0 " + frame, "no CD"},
+        {"CD-R", "raw-q 999 " + frame + frame, "beyond capacity"},
+        {"CD-R", "raw-q 4294967295 " + frame, "raw-q address"},
+        {"CD-R", "raw-q 0 4101", "raw-q"},
+        {"CD-R", "leadin-toc 1 41000100", "leadin-toc"},
+        {"CD-R", "leadin-toc 0 41000100000000000000", "leadin-toc"},
+    };
+    for (const auto& c : subChannel) {
+        {
+            std::ofstream state(file + ".state", std::ios::trunc);
+            state << "korvane-recorder-disc 1\nkind " << c.kind << "\ncapacity 1000\nstride 2048\n"
+                  << c.line << "\nend\n";
+        }
+        Platform::Disc disc;
+        uint32_t stride = 0;
+        bool missing = false;
+        EXPECT_FALSE(Platform::DiscStateFile::Load(file + ".state", disc, stride, missing, error)) << c.line;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.line << ": " << error;
+    }
 }
 
 TEST(RecorderPersistence, CatalogueNumberAndIsrcBytesSurviveTheStateFile) {

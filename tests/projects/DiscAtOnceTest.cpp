@@ -184,6 +184,15 @@ protected:
         return iso;
     }
 
+    // The full TOC (READ TOC format 2) as the drive answers it.
+    std::vector<std::uint8_t> FullToc(RecorderUnderTest& drive)
+    {
+        DrvLib::ScsiBuffer toc(2048);
+        EXPECT_TRUE(drive.device->ReadTOC(2, toc, 1, false, 0));
+        const std::uint32_t length = std::min<std::uint32_t>(DrvLib::GetBE16(toc.Data()) + 2u, 2048);
+        return std::vector<std::uint8_t>(toc.Data(), toc.Data() + length);
+    }
+
     // The P-W sub-channel of every recorded sector from block 0 on.
     std::string ReadSubchannel(RecorderUnderTest& drive, std::uint32_t sectors)
     {
@@ -272,12 +281,10 @@ TEST_F(RawDiscAtOnce, RecorderKeepsTheLeadInTocAndQSubchannel)
     const std::uint32_t n = m_session->sectors;
     const std::uint32_t leadOut = n + kPause + kAudioSectors;   // block of the lead-out
 
-    DrvLib::ScsiBuffer toc(2048);
-    ASSERT_TRUE(drive.device->ReadTOC(2, toc, 1, false, 0));
+    const std::vector<std::uint8_t> toc = FullToc(drive);
     std::map<int, std::vector<int>> points;   // point -> adr/ctl, pmin, psec, pframe
-    const std::uint32_t length = DrvLib::GetBE16(toc.Data()) + 2u;
-    for (std::uint32_t at = 4; at + 11 <= length; at += 11) {
-        const std::uint8_t* e = toc.Data() + at;
+    for (std::size_t at = 4; at + 11 <= toc.size(); at += 11) {
+        const std::uint8_t* e = toc.data() + at;
         points[e[3]] = {e[1], e[8], e[9], e[10]};
     }
     const MSF end = MSF::FromLba(static_cast<std::int32_t>(leadOut));
@@ -304,6 +311,25 @@ TEST_F(RawDiscAtOnce, RecorderKeepsTheLeadInTocAndQSubchannel)
                                  " isrc=" + kIsrc + " isrc_frames=" + std::to_string((kPause + kAudioSectors) / 50) +
                                  "\n";
     EXPECT_EQ(check.output, expected);
+}
+
+// Another program opening the same disc later reads the lead-in TOC and
+// the Q sub-channel the raw burn wrote, not ones made up from the layout.
+TEST_F(RawDiscAtOnce, ReopenedRecorderReadsTheWrittenLeadInTocAndQ)
+{
+    Prepare(true);
+    const std::uint32_t leadOut = m_session->sectors + kPause + kAudioSectors;
+    std::vector<std::uint8_t> toc;
+    std::string sub;
+    {
+        RecorderUnderTest drive(m_work, MediumKind::CdR);
+        ASSERT_EQ(Burn(drive, Projects::WriteMethodDAO96), 0);
+        toc = FullToc(drive);
+        sub = ReadSubchannel(drive, leadOut);
+    }
+    RecorderUnderTest reopened(m_work, MediumKind::CdR);
+    EXPECT_EQ(FullToc(reopened), toc);
+    EXPECT_TRUE(ReadSubchannel(reopened, leadOut) == sub) << "Q sub-channel differs after reopening";
 }
 
 TEST_F(RawDiscAtOnce, SimulatedBurnsLeaveTheDiscBlank)

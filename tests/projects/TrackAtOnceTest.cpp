@@ -15,6 +15,7 @@
 
 #include "engine/drive/IThreadedJobCallback.h"
 #include "engine/drive/ThreadedJob.h"
+#include "engine/drive/WriteParameters.h"
 #include "engine/projects/DataProjectCacher.h"
 #include "engine/projects/tao/TAOTask.h"
 #include "engine/support/EngineErrors.h"
@@ -317,6 +318,32 @@ TEST_F(TrackAtOnce, BufferUnderrunFailsTheBurn)
     parameters.UnderrunProtection = 0;
     EXPECT_EQ(Burn(drive, parameters), ErrWriteFailed);
     EXPECT_GT(drive.recorder->Counters().underruns, 0u);
+}
+
+// The project's prepare step leaves the drive on data defaults, which clear
+// BUFE on DVD and BD media: the task sends it again as the burn asks, and
+// with it asked a drive whose buffer keeps running dry still burns.
+TEST_F(TrackAtOnce, UnderrunProtectionIsSentAsAsked)
+{
+    for (const MediumKind kind : {MediumKind::CdR, MediumKind::DvdMinusR, MediumKind::DvdPlusR, MediumKind::BdR}) {
+        for (const bool protect : {true, false}) {
+            SCOPED_TRACE(testing::Message() << Platform::MediumKindName(kind) << (protect ? " protected" : ""));
+            TempDir disc;
+            RecorderUnderTest drive(disc, kind, 40000, true, std::make_shared<DryingRecorderClock>());
+            ASSERT_TRUE(DrvLib::SetupWriteParameters(*drive.device, false, false, false,
+                                                     drive.device->GetMediumType(), 8, KString(), KString()));
+            Projects::BurnParameters parameters = Parameters(true);
+            parameters.UnderrunProtection = protect;
+            // Not the last step: the page stays as the task wrote it.
+            parameters.LastTask = 0;
+            const int result = Burn(drive, parameters);
+            if (protect)
+                EXPECT_EQ(result, 0);
+            std::uint8_t page[DrvLib::kWriteParamsPageBytes] = {};
+            ASSERT_TRUE(drive.device->GetWriteParams(page));
+            EXPECT_EQ((page[2] & 0x40) != 0, protect) << "BUFE";
+        }
+    }
 }
 
 // A session that does not fit below the last writable address is refused

@@ -153,6 +153,8 @@ public:
 
 protected:
     void CloseSession() override;
+    void FillWriteParameters(bool testWrite, bool underrun, bool multisession, DrvLib::MediumType medium,
+                             std::uint8_t* page) override;
     int GetBufferPollInterval(int) override { return 30; }
     void SetSpeedAndReserve(int speedKBps) override;
     bool SendWrite(std::uint32_t lba, std::uint8_t* data, std::uint32_t sectors, std::uint32_t sectorSize) override;

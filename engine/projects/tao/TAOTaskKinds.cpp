@@ -117,8 +117,12 @@ int DVDTAOTask::GetBufferPollInterval(int speedKBps)
     return 40;
 }
 
-void DVDRPlusTask::FillWriteParameters(bool, bool, bool multisession, DrvLib::MediumType, std::uint8_t* page)
+void DVDRPlusTask::FillWriteParameters(bool, bool underrun, bool multisession, DrvLib::MediumType,
+                                       std::uint8_t* page)
 {
+    // The data defaults sent at prepare time clear BUFE: without asking for
+    // it again a drive that runs dry loses the track.
+    SetBit(page[2], kBUFE, underrun);
     SetWriteType(page, kSessionAtOnce);
     page[5] = 0;
     page[4] = kMode1Block;
@@ -320,6 +324,13 @@ void DVDRWMinusTask::CloseSession()
 }
 
 // ---- BD
+
+void BDRTask::FillWriteParameters(bool, bool underrun, bool, DrvLib::MediumType, std::uint8_t* page)
+{
+    // A sequentially recorded BD-R streams like a DVD+R; everything else
+    // stays as the drive holds it.
+    SetBit(page[2], kBUFE, underrun);
+}
 
 void BDTAOTask::CloseTrack()
 {
