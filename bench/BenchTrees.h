@@ -100,14 +100,14 @@ inline const fs::path& WideTree()
 // figure belongs to it; /usr/bin/time -v around that process agrees.
 inline double PeakMiB(int who)
 {
-    rusage usage {};
+    rusage usage{};
     getrusage(who, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 inline double ChildCpuSeconds()
 {
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;

@@ -9,7 +9,8 @@
 
 using namespace DiscFormat;
 
-static void BM_BuildMode1Sector(benchmark::State& state) {
+static void BM_BuildMode1Sector(benchmark::State& state)
+{
     std::vector<uint8_t> sector(DiscFormat::kRawSectorSize);
     for (size_t i = 0; i < sector.size(); ++i)
         sector[i] = uint8_t(i * 13);
@@ -23,7 +24,8 @@ static void BM_BuildMode1Sector(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildMode1Sector);
 
-static void BM_BuildMode2Form1Sector(benchmark::State& state) {
+static void BM_BuildMode2Form1Sector(benchmark::State& state)
+{
     std::vector<uint8_t> sector(DiscFormat::kRawSectorSize, 0x5A);
     uint32_t lba = 0;
     for (auto _ : state) {

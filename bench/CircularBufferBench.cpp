@@ -57,4 +57,9 @@ void BM_RingThroughput64KiB(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_RingThroughput64KiB)->Arg(1 << 20)->Arg(8 << 20)->Arg(20 << 20)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RingThroughput64KiB)
+    ->Arg(1 << 20)
+    ->Arg(8 << 20)
+    ->Arg(20 << 20)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);

@@ -193,8 +193,7 @@ void RunShell(benchmark::State& state, const std::string& line, const fs::path& 
     for (auto _ : state)
         if (std::system(line.c_str()) != 0)
             state.SkipWithError(("failed: " + line).c_str());
-    state.counters["tool_cpu_s"] =
-        benchmark::Counter(ChildCpuSeconds() - before, benchmark::Counter::kAvgIterations);
+    state.counters["tool_cpu_s"] = benchmark::Counter(ChildCpuSeconds() - before, benchmark::Counter::kAvgIterations);
     state.counters["peak_MiB"] = PeakMiB(RUSAGE_CHILDREN);
     SetBytes(state, image);
 }
@@ -202,14 +201,16 @@ void RunShell(benchmark::State& state, const std::string& line, const fs::path& 
 void BM_Burn_Xorriso(benchmark::State& state)
 {
     const fs::path image = Tmpfs() / "xorriso.iso";
-    RunShell(state, "xorriso -as mkisofs -J -R -o '" + image.string() + "' '" + BurnTree().string() + "' >/dev/null 2>&1",
+    RunShell(state,
+             "xorriso -as mkisofs -J -R -o '" + image.string() + "' '" + BurnTree().string() + "' >/dev/null 2>&1",
              image);
 }
 
 void BM_Burn_Genisoimage(benchmark::State& state)
 {
     const fs::path image = Tmpfs() / "genisoimage.iso";
-    RunShell(state, "genisoimage -quiet -J -R -o '" + image.string() + "' '" + BurnTree().string() + "' >/dev/null 2>&1",
+    RunShell(state,
+             "genisoimage -quiet -J -R -o '" + image.string() + "' '" + BurnTree().string() + "' >/dev/null 2>&1",
              image);
 }
 
@@ -217,8 +218,8 @@ void BM_Burn_Genisoimage(benchmark::State& state)
 void BM_Burn_Cat(benchmark::State& state)
 {
     const fs::path image = Tmpfs() / "cat.bin";
-    RunShell(state, "find '" + BurnTree().string() + "' -type f -print0 | sort -z | xargs -0 cat > '" +
-                        image.string() + "'",
+    RunShell(state,
+             "find '" + BurnTree().string() + "' -type f -print0 | sort -z | xargs -0 cat > '" + image.string() + "'",
              image);
 }
 
@@ -238,8 +239,8 @@ void BM_Prepare_Wide_GenisoimagePrintSize(benchmark::State& state)
 void BM_Prepare_Wide_Cat(benchmark::State& state)
 {
     const fs::path image = Tmpfs() / "wide-cat.bin";
-    RunShell(state, "find '" + WideTree().string() + "' -type f -print0 | sort -z | xargs -0 cat > '" +
-                        image.string() + "'",
+    RunShell(state,
+             "find '" + WideTree().string() + "' -type f -print0 | sort -z | xargs -0 cat > '" + image.string() + "'",
              image);
 }
 

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint64_t kDvdBytes = 4700000256ull;  // 2,294,922 sectors
+constexpr uint64_t kDvdBytes = 4700000256ull; // 2,294,922 sectors
 
 // A sparse image removed at exit: the page cache answers its holes, so
 // both readers are measured on their own work, not on the disk.

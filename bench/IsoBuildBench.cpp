@@ -85,8 +85,7 @@ void RunTool(benchmark::State& state, const std::string& command, const fs::path
         if (std::system(line.c_str()) != 0)
             state.SkipWithError(("failed: " + command).c_str());
     // The tool's own processor time, comparable with ours on a busy machine.
-    state.counters["tool_cpu_s"] =
-        benchmark::Counter(ChildCpuSeconds() - before, benchmark::Counter::kAvgIterations);
+    state.counters["tool_cpu_s"] = benchmark::Counter(ChildCpuSeconds() - before, benchmark::Counter::kAvgIterations);
     state.counters["peak_MiB"] = PeakMiB(RUSAGE_CHILDREN);
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::uint32_t kTrackFrames = 330000;   // about 73 minutes
+constexpr std::uint32_t kTrackFrames = 330000; // about 73 minutes
 constexpr std::uint32_t kSlots = 26;
 
 DrvLib::CueSheetEntry Position(std::uint8_t ctl, std::uint8_t track, std::uint8_t index, std::uint8_t form,
@@ -63,7 +63,7 @@ void RunProgramArea(benchmark::State& state, std::uint8_t ctl, std::uint8_t form
     std::int64_t sectors = 0;
     for (auto _ : state) {
         std::uint32_t n = stream.Fill(source.data(), sourceSize, kSlots, kSlots, out.data(), consumed);
-        if (n == 0) {   // end of the track: start over
+        if (n == 0) { // end of the track: start over
             state.PauseTiming();
             stream.Rewind();
             while (stream.Absolute().minute != 0)
@@ -76,10 +76,16 @@ void RunProgramArea(benchmark::State& state, std::uint8_t ctl, std::uint8_t form
     state.SetItemsProcessed(sectors);
 }
 
-void BM_RawMode1Sectors(benchmark::State& state) { RunProgramArea(state, 4, 0x10, 2048); }
+void BM_RawMode1Sectors(benchmark::State& state)
+{
+    RunProgramArea(state, 4, 0x10, 2048);
+}
 BENCHMARK(BM_RawMode1Sectors);
 
-void BM_RawAudioSectors(benchmark::State& state) { RunProgramArea(state, 0, 0x00, 2352); }
+void BM_RawAudioSectors(benchmark::State& state)
+{
+    RunProgramArea(state, 0, 0x00, 2352);
+}
 BENCHMARK(BM_RawAudioSectors);
 
 } // namespace

@@ -144,14 +144,26 @@ void Isoinfo(benchmark::State& state, const std::string& image)
     state.counters["tool_cpu_s"] = benchmark::Counter(ChildCpuSeconds() - before, benchmark::Counter::kAvgIterations);
 }
 
-void BM_OurImage_RockRidge(benchmark::State& state) { ReadSession(state, OurImage(), SessionFileSystemKind::RockRidge); }
-void BM_OurImage_Joliet(benchmark::State& state) { ReadSession(state, OurImage(), SessionFileSystemKind::Joliet); }
-void BM_OurImage_Isoinfo(benchmark::State& state) { Isoinfo(state, OurImage()); }
+void BM_OurImage_RockRidge(benchmark::State& state)
+{
+    ReadSession(state, OurImage(), SessionFileSystemKind::RockRidge);
+}
+void BM_OurImage_Joliet(benchmark::State& state)
+{
+    ReadSession(state, OurImage(), SessionFileSystemKind::Joliet);
+}
+void BM_OurImage_Isoinfo(benchmark::State& state)
+{
+    Isoinfo(state, OurImage());
+}
 void BM_Genisoimage_RockRidge(benchmark::State& state)
 {
     ReadSession(state, GenisoimageImage(), SessionFileSystemKind::RockRidge);
 }
-void BM_Genisoimage_Isoinfo(benchmark::State& state) { Isoinfo(state, GenisoimageImage()); }
+void BM_Genisoimage_Isoinfo(benchmark::State& state)
+{
+    Isoinfo(state, GenisoimageImage());
+}
 
 } // namespace
 

@@ -29,7 +29,8 @@ void BM_WideTree_Udf201Project_PrepareAndBurn(benchmark::State& state)
         // not burned over: every pass starts without one.
         std::filesystem::remove(out);
         int error = 0;
-        std::unique_ptr<Projects::IProject> made = Projects::CreateProjectByType(Projects::kProjectUDF, nullptr, &error);
+        std::unique_ptr<Projects::IProject> made =
+            Projects::CreateProjectByType(Projects::kProjectUDF, nullptr, &error);
         auto* project = dynamic_cast<Projects::UDFProject*>(made.get());
         if (!project) {
             state.SkipWithError("no UDF project");

@@ -151,8 +151,8 @@ void BM_StoredFormat(benchmark::State& state)
     std::uint64_t stored = 0;
     const double before = ThreadCpuSeconds();
     for (auto _ : state) {
-        auto source = std::make_unique<Readers::KMemReader>(reinterpret_cast<const std::uint8_t*>(data.data()),
-                                                            data.size());
+        auto source =
+            std::make_unique<Readers::KMemReader>(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
         auto chain = encrypt ? Readers::CreateCompressEncryptAppender(nullptr, std::move(source), 5, key, 14)
                              : Readers::CreateCompressAppender(nullptr, std::move(source), 5);
         stored = 0;
@@ -169,8 +169,7 @@ void BM_StoredFormat(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
     state.counters["ratio"] = double(stored) / double(data.size());
-    state.counters["cpu_MBps"] =
-        double(state.iterations()) * double(data.size()) / 1e6 / (ThreadCpuSeconds() - before);
+    state.counters["cpu_MBps"] = double(state.iterations()) * double(data.size()) / 1e6 / (ThreadCpuSeconds() - before);
 }
 BENCHMARK(BM_StoredFormat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

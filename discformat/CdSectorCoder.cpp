@@ -7,7 +7,7 @@ namespace DiscFormat {
 namespace {
 
 constexpr int kEdcSlices = 8;
-constexpr uint32_t kEdcPolynomial = 0xD8018001;  // reflected (x^16+x^15+x^2+1)(x^16+x^2+x+1)
+constexpr uint32_t kEdcPolynomial = 0xD8018001; // reflected (x^16+x^15+x^2+1)(x^16+x^2+x+1)
 
 constexpr auto kEdcTables = [] {
     std::array<std::array<uint32_t, 256>, kEdcSlices> t{};
@@ -26,7 +26,10 @@ constexpr auto kEdcTables = [] {
 }();
 
 // Multiplication by alpha in GF(2^8) with the field polynomial x^8+x^4+x^3+x^2+1.
-constexpr uint8_t TimesAlpha(uint8_t x) { return uint8_t((x << 1) ^ ((x & 0x80) ? 0x1D : 0)); }
+constexpr uint8_t TimesAlpha(uint8_t x)
+{
+    return uint8_t((x << 1) ^ ((x & 0x80) ? 0x1D : 0));
+}
 
 // Maps (a XOR alpha*a) back to a: the division that turns the two running
 // sums of a Reed-Solomon column into its parity pair.
@@ -39,7 +42,7 @@ constexpr auto kEccBack = [] {
 
 constexpr auto kScrambler = [] {
     std::array<uint8_t, kRawSectorSize - 12> t{};
-    uint16_t reg = 1;  // x^15 + x + 1, preset 0001h, least significant bit out first
+    uint16_t reg = 1; // x^15 + x + 1, preset 0001h, least significant bit out first
     for (auto& byte : t) {
         uint8_t value = 0;
         for (int bit = 0; bit < 8; ++bit) {
@@ -54,15 +57,20 @@ constexpr auto kScrambler = [] {
 
 constexpr uint8_t kSync[12] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
 
-uint64_t Load64(const uint8_t* p) {
+uint64_t Load64(const uint8_t* p)
+{
     uint64_t v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-uint32_t Load32LE(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Load32LE(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
-void Store32LE(uint8_t* p, uint32_t v) {
+void Store32LE(uint8_t* p, uint32_t v)
+{
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
     p[2] = uint8_t(v >> 16);
@@ -70,7 +78,8 @@ void Store32LE(uint8_t* p, uint32_t v) {
 }
 
 // Eight GF(2^8) lanes at once: a = alpha * (a ^ x), b ^= x.
-inline void AccumulateLanes(uint64_t& a, uint64_t& b, uint64_t x) {
+inline void AccumulateLanes(uint64_t& a, uint64_t& b, uint64_t x)
+{
     const uint64_t t = a ^ x;
     const uint64_t high = t & 0x8080808080808080ULL;
     a = ((t & 0x7F7F7F7F7F7F7F7FULL) << 1) ^ ((high >> 7) * 0x1D);
@@ -85,12 +94,14 @@ struct ParityAccumulator {
     uint64_t a[kWords] = {};
     uint64_t b[kWords] = {};
 
-    void Add(const uint8_t* bytes) {  // reads kWords * 8 bytes
+    void Add(const uint8_t* bytes)
+    { // reads kWords * 8 bytes
         for (int w = 0; w < kWords; ++w)
             AccumulateLanes(a[w], b[w], Load64(bytes + 8 * w));
     }
 
-    void Store(uint8_t* parity) const {
+    void Store(uint8_t* parity) const
+    {
         uint8_t sa[kWords * 8], sb[kWords * 8];
         std::memcpy(sa, a, sizeof sa);
         std::memcpy(sb, b, sizeof sb);
@@ -102,7 +113,8 @@ struct ParityAccumulator {
     }
 };
 
-void WriteHeader(uint8_t* sector, const MSF& address, uint8_t mode) {
+void WriteHeader(uint8_t* sector, const MSF& address, uint8_t mode)
+{
     std::memcpy(sector, kSync, sizeof kSync);
     sector[12] = DiscAddress::ToBcd(address.minute);
     sector[13] = DiscAddress::ToBcd(address.second);
@@ -112,7 +124,8 @@ void WriteHeader(uint8_t* sector, const MSF& address, uint8_t mode) {
 
 } // namespace
 
-uint32_t ComputeEDC(const uint8_t* buffer, int32_t first, int32_t last) {
+uint32_t ComputeEDC(const uint8_t* buffer, int32_t first, int32_t last)
+{
     if (last < first)
         return 0;
     const auto& t = kEdcTables;
@@ -122,15 +135,16 @@ uint32_t ComputeEDC(const uint8_t* buffer, int32_t first, int32_t last) {
     for (; n >= 8; n -= 8, p += 8) {
         const uint32_t lo = Load32LE(p) ^ edc;
         const uint32_t hi = Load32LE(p + 4);
-        edc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
-              t[3][hi & 0xFF] ^ t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
+        edc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^ t[3][hi & 0xFF] ^
+              t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
     }
     for (; n > 0; --n, ++p)
         edc = (edc >> 8) ^ t[0][(edc ^ *p) & 0xFF];
     return edc;
 }
 
-void ComputeECCP(uint8_t* header) {
+void ComputeECCP(uint8_t* header)
+{
     // 24 rows of 86 bytes; column c is the codeword. The last row's read
     // runs two bytes into the parity area: those lanes are never stored.
     ParityAccumulator<86> acc;
@@ -139,7 +153,8 @@ void ComputeECCP(uint8_t* header) {
     acc.Store(header + 2064);
 }
 
-void ComputeECCQ(uint8_t* header) {
+void ComputeECCQ(uint8_t* header)
+{
     // Diagonal k takes the byte pairs at (86k + 88i) mod 2236; gather one
     // step i of all 26 diagonals, then advance every codeword at once.
     ParityAccumulator<52> acc;
@@ -158,7 +173,8 @@ void ComputeECCQ(uint8_t* header) {
     acc.Store(header + 2236);
 }
 
-void BuildMode1Sector(uint8_t* sector, const MSF& address, bool setHeader, bool computeEdcEcc) {
+void BuildMode1Sector(uint8_t* sector, const MSF& address, bool setHeader, bool computeEdcEcc)
+{
     if (setHeader)
         WriteHeader(sector, address, 1);
     if (computeEdcEcc) {
@@ -169,7 +185,8 @@ void BuildMode1Sector(uint8_t* sector, const MSF& address, bool setHeader, bool 
     }
 }
 
-void BuildMode2Form1Sector(uint8_t* sector, const MSF& address, bool setHeader, bool computeEdcEcc) {
+void BuildMode2Form1Sector(uint8_t* sector, const MSF& address, bool setHeader, bool computeEdcEcc)
+{
     if (computeEdcEcc) {
         // The parity of form 1 is computed over a zero header.
         uint8_t kept[16];
@@ -184,19 +201,22 @@ void BuildMode2Form1Sector(uint8_t* sector, const MSF& address, bool setHeader, 
         WriteHeader(sector, address, 2);
 }
 
-void BuildMode2Form2Sector(uint8_t* sector, const MSF& address, bool setHeader, bool computeEdc) {
+void BuildMode2Form2Sector(uint8_t* sector, const MSF& address, bool setHeader, bool computeEdc)
+{
     if (computeEdc)
         Store32LE(sector + 2348, ComputeEDC(sector, 16, 2347));
     if (setHeader)
         WriteHeader(sector, address, 2);
 }
 
-void SetMode2Header(uint8_t* sector, const MSF& address, bool setHeader) {
+void SetMode2Header(uint8_t* sector, const MSF& address, bool setHeader)
+{
     if (setHeader)
         WriteHeader(sector, address, 2);
 }
 
-void ApplyScrambler(uint8_t* sector) {
+void ApplyScrambler(uint8_t* sector)
+{
     uint8_t* p = sector + 12;
     const uint8_t* s = kScrambler.data();
     size_t n = kScrambler.size();
@@ -208,6 +228,9 @@ void ApplyScrambler(uint8_t* sector) {
         *p++ ^= *s++;
 }
 
-void ScrambleSector(uint8_t* sector) { ApplyScrambler(sector); }
+void ScrambleSector(uint8_t* sector)
+{
+    ApplyScrambler(sector);
+}
 
 } // namespace DiscFormat

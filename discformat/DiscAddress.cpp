@@ -24,8 +24,7 @@ std::string MSFString(std::uint32_t frames)
 {
     const MSF msf = MSF::FromFrames(frames, 0);
     char text[16];
-    std::snprintf(text, sizeof text, "%02u:%02u:%02u", unsigned(msf.minute), unsigned(msf.second),
-                  unsigned(msf.frame));
+    std::snprintf(text, sizeof text, "%02u:%02u:%02u", unsigned(msf.minute), unsigned(msf.second), unsigned(msf.frame));
     return text;
 }
 

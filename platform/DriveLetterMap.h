@@ -10,7 +10,7 @@
 namespace Platform {
 
 struct LetterAssignment {
-    std::string device;   // device name as given, for example "sr0"
+    std::string device; // device name as given, for example "sr0"
     char letter = 0;
 };
 

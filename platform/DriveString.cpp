@@ -13,7 +13,10 @@ std::optional<char> UpperLetter(char c)
     return std::nullopt;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
 
 } // namespace
 
@@ -28,8 +31,8 @@ std::optional<char> LetterOfDriveRoot(std::string_view root)
 
 std::optional<char> LetterOfVolumePath(std::string_view path)
 {
-    if (path.size() != 6 || !IsSeparator(path[0]) || !IsSeparator(path[1]) || path[2] != '.'
-        || !IsSeparator(path[3]) || path[5] != ':')
+    if (path.size() != 6 || !IsSeparator(path[0]) || !IsSeparator(path[1]) || path[2] != '.' || !IsSeparator(path[3]) ||
+        path[5] != ':')
         return std::nullopt;
     return UpperLetter(path[4]);
 }

@@ -12,9 +12,9 @@ enum class DataDirection : uint8_t { None, In, Out };
 
 struct PassThroughRequest {
     const uint8_t* cdb = nullptr;
-    uint8_t cdbLength = 0;            // 6, 10, 12 or 16
+    uint8_t cdbLength = 0; // 6, 10, 12 or 16
     DataDirection direction = DataDirection::None;
-    uint8_t* data = nullptr;          // host buffer; read from for Out, filled for In
+    uint8_t* data = nullptr; // host buffer; read from for Out, filled for In
     uint32_t dataLength = 0;
     uint32_t timeoutSeconds = 0;
 };
@@ -22,12 +22,12 @@ struct PassThroughRequest {
 constexpr size_t kSenseBytes = 32;
 
 struct PassThroughResult {
-    bool delivered = false;           // false: the transport itself failed (no status below)
-    uint8_t scsiStatus = 0;           // 0 good, 2 check condition, 8 busy
-    uint8_t hostStatus = 0;           // adapter status, 0 when the adapter saw no error
+    bool delivered = false; // false: the transport itself failed (no status below)
+    uint8_t scsiStatus = 0; // 0 good, 2 check condition, 8 busy
+    uint8_t hostStatus = 0; // adapter status, 0 when the adapter saw no error
     uint8_t senseLength = 0;
     uint8_t sense[kSenseBytes] = {};
-    uint32_t transferred = 0;         // bytes moved in the data phase
+    uint32_t transferred = 0; // bytes moved in the data phase
 };
 
 class IScsiTarget {

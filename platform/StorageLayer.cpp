@@ -19,9 +19,15 @@ struct BusName {
 };
 
 constexpr std::array<BusName, 9> kBusNames = {{
-    {BusType::Unknown, "UNKNOWN"}, {BusType::Scsi, "SCSI"}, {BusType::Atapi, "ATAPI"},
-    {BusType::Ata, "ATA"}, {BusType::Ieee1394, "IEEE 1394"}, {BusType::Ssa, "SSA"},
-    {BusType::Fibre, "FIBRE"}, {BusType::Usb, "USB"}, {BusType::Raid, "RAID"},
+    {BusType::Unknown, "UNKNOWN"},
+    {BusType::Scsi, "SCSI"},
+    {BusType::Atapi, "ATAPI"},
+    {BusType::Ata, "ATA"},
+    {BusType::Ieee1394, "IEEE 1394"},
+    {BusType::Ssa, "SSA"},
+    {BusType::Fibre, "FIBRE"},
+    {BusType::Usb, "USB"},
+    {BusType::Raid, "RAID"},
 }};
 
 bool SameText(std::string_view a, std::string_view b)
@@ -83,8 +89,7 @@ std::unique_ptr<StorageLayer> CreateStorageLayer(const char* driveSetFile, const
 {
     if (driveSetFile && *driveSetFile)
         return EmulatedStorage::FromFile(driveSetFile);
-    return std::make_unique<LinuxStorage>(LinuxSystemCalls::Native(), LinuxPaths{},
-                                          letterSetting ? letterSetting : "");
+    return std::make_unique<LinuxStorage>(LinuxSystemCalls::Native(), LinuxPaths{}, letterSetting ? letterSetting : "");
 }
 
 StorageLayer& Storage()

@@ -17,8 +17,16 @@ namespace Platform {
 
 // Values are those the engine's adapter tables are indexed by.
 enum class BusType : uint8_t {
-    Unknown = 0, Scsi = 1, Atapi = 2, Ata = 3, Ieee1394 = 4, Ssa = 5,
-    Fibre = 6, Usb = 7, Raid = 8, Sata = 11
+    Unknown = 0,
+    Scsi = 1,
+    Atapi = 2,
+    Ata = 3,
+    Ieee1394 = 4,
+    Ssa = 5,
+    Fibre = 6,
+    Usb = 7,
+    Raid = 8,
+    Sata = 11
 };
 
 // Display name of a bus type ("USB", "ATAPI", ...); empty for types without one.
@@ -28,12 +36,18 @@ std::optional<BusType> BusTypeFromName(std::string_view name);
 
 // Kind of a drive root such as "E:\"; values as the engine compares them.
 enum class DriveType : uint32_t {
-    Unknown = 0, NoRootDir = 1, Removable = 2, Fixed = 3, Remote = 4, CdRom = 5, RamDisk = 6
+    Unknown = 0,
+    NoRootDir = 1,
+    Removable = 2,
+    Fixed = 3,
+    Remote = 4,
+    CdRom = 5,
+    RamDisk = 6
 };
 
 struct ScsiAddress {
-    uint8_t port = 0;     // host adapter
-    uint8_t path = 0;     // channel
+    uint8_t port = 0; // host adapter
+    uint8_t path = 0; // channel
     uint8_t target = 0;
     uint8_t lun = 0;
     bool operator==(const ScsiAddress&) const = default;
@@ -49,8 +63,8 @@ struct AdapterProperty {
 
 // One optical drive as the layer lists it.
 struct DriveInfo {
-    std::string interfacePath;              // what Open() takes for command access
-    std::string driveString;                // "D:"
+    std::string interfacePath; // what Open() takes for command access
+    std::string driveString;   // "D:"
     int32_t deviceNumber = -1;
     std::optional<ScsiAddress> scsiAddress; // none when it cannot be read
     AdapterProperty adapter;

@@ -18,7 +18,7 @@ constexpr float kScanStep = 0.01f;
 
 float Clamp(float value, float low, float high)
 {
-    if (!(value >= low))  // NaN too
+    if (!(value >= low)) // NaN too
         return low;
     return value > high ? high : value;
 }

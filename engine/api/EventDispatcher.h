@@ -130,7 +130,7 @@ private:
     void Queue(std::function<void()> delivery);
 
     EngineTexts m_texts;
-    KLogger* const m_log;  // the process's one log
+    KLogger* const m_log; // the process's one log
 
     std::mutex m_registrationLock;
     std::array<Registration, static_cast<std::size_t>(Event::Count)> m_registrations{};

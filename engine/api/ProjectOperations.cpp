@@ -108,7 +108,8 @@ int Orbisk::ClearAll()
 
 int Orbisk::Prepare()
 {
-    return WithProject([&](Projects::IProject& project) { return PrepareProject(project, m_devices.OpenBurnDevice()); });
+    return WithProject(
+        [&](Projects::IProject& project) { return PrepareProject(project, m_devices.OpenBurnDevice()); });
 }
 
 int Orbisk::PrepareOn(const KString& name)
@@ -174,8 +175,7 @@ int Orbisk::PrepareProject(Projects::IProject& project, std::unique_ptr<DrvLib::
     return project.Prepare(device.get());
 }
 
-int Orbisk::CheckMultisession(Projects::IProject& project, DrvLib::MMDevice* device, int session,
-                              bool skipSessionCheck)
+int Orbisk::CheckMultisession(Projects::IProject& project, DrvLib::MMDevice* device, int session, bool skipSessionCheck)
 {
     if (!device)
         return ErrNone;
@@ -188,8 +188,7 @@ int Orbisk::CheckMultisession(Projects::IProject& project, DrvLib::MMDevice* dev
         options.Mask = KESTROM_UDF_PARTITION_TYPE;
         udf->GetUDFOptions(options);
         const DrvLib::MediumType medium = device->GetMediumType();
-        if (options.PartitionType == kVirtualPartition && (medium.IsDVD() || medium.IsBD()) &&
-            medium.IsRewritable())
+        if (options.PartitionType == kVirtualPartition && (medium.IsDVD() || medium.IsBD()) && medium.IsRewritable())
             return ErrImportProjectType;
     }
     const FileSys::ProjectFileSystemDescription planned = DescribeProject(project);
@@ -217,8 +216,7 @@ int Orbisk::CheckMultisession(Projects::IProject& project, DrvLib::MMDevice* dev
     if (found.kind != planned.kind)
         return ErrImportProjectType;
     const bool mayDecode = !skipSessionCheck && dynamic_cast<Projects::ISupportCompressEncrypt*>(&project);
-    if (const int conflict =
-            PackingConflict(found.compressed, planned.compressed, mayDecode, ErrCompressionConflict))
+    if (const int conflict = PackingConflict(found.compressed, planned.compressed, mayDecode, ErrCompressionConflict))
         return conflict;
     return PackingConflict(found.encrypted, planned.encrypted, mayDecode, ErrEncryptionConflict);
 }

@@ -27,34 +27,23 @@ ProcessorKind ProcessorKindOf(const std::string& machine)
 const char* ProcessorArchitectureText(int architecture)
 {
     switch (architecture) {
-    case 0:
-        return "IA32";
-    case 6:
-        return "IA64";
-    case 9:
-        return "AMD64";
-    case 10:
-        return "IA32onWIN64";
-    default:
-        return "Unknown architecture";
+    case 0: return "IA32";
+    case 6: return "IA64";
+    case 9: return "AMD64";
+    case 10: return "IA32onWIN64";
+    default: return "Unknown architecture";
     }
 }
 
 const char* ProcessorTypeText(int type)
 {
     switch (type) {
-    case 386:
-        return "368";  // the log has always spelt it so
-    case 486:
-        return "486";
-    case 586:
-        return "Pentium";
-    case 2200:
-        return "IA64";
-    case 8664:
-        return "AMD X8664";
-    default:
-        return "Unknown processor";
+    case 386: return "368"; // the log has always spelt it so
+    case 486: return "486";
+    case 586: return "Pentium";
+    case 2200: return "IA64";
+    case 8664: return "AMD X8664";
+    default: return "Unknown processor";
     }
 }
 

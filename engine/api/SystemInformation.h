@@ -8,8 +8,8 @@ namespace RavIZA {
 
 // Processor architecture and type codes as the engine log names them.
 struct ProcessorKind {
-    int architecture;  // 0 IA32, 6 IA64, 9 AMD64, 10 IA32 on 64-bit
-    int type;          // 386, 486, 586, 2200, 8664; 0 unknown
+    int architecture; // 0 IA32, 6 IA64, 9 AMD64, 10 IA32 on 64-bit
+    int type;         // 386, 486, 586, 2200, 8664; 0 unknown
 };
 
 // The kind of a machine name as uname reports it ("x86_64", "i686", ...).

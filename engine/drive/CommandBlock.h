@@ -9,8 +9,14 @@
 namespace DrvLib {
 
 // Multi-byte fields of command blocks and drive answers are big-endian.
-inline uint16_t GetBE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-inline uint32_t GetBE24(const uint8_t* p) { return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]; }
+inline uint16_t GetBE16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] << 8 | p[1]);
+}
+inline uint32_t GetBE24(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+}
 inline uint32_t GetBE32(const uint8_t* p)
 {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
@@ -36,8 +42,14 @@ inline void PutBE32(uint8_t* p, uint32_t v)
 
 // Host-order values stored in place of big-endian fields of an answer
 // block (memcpy: the fields are not aligned).
-inline void StoreHost16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
-inline void StoreHost32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+inline void StoreHost16(uint8_t* p, uint16_t v)
+{
+    std::memcpy(p, &v, 2);
+}
+inline void StoreHost32(uint8_t* p, uint32_t v)
+{
+    std::memcpy(p, &v, 4);
+}
 inline uint16_t LoadHost16(const uint8_t* p)
 {
     uint16_t v;
@@ -51,8 +63,14 @@ inline uint32_t LoadHost32(const uint8_t* p)
     return v;
 }
 // Converts a big-endian field to host order where it lies.
-inline void FieldToHost16(uint8_t* p) { StoreHost16(p, GetBE16(p)); }
-inline void FieldToHost32(uint8_t* p) { StoreHost32(p, GetBE32(p)); }
+inline void FieldToHost16(uint8_t* p)
+{
+    StoreHost16(p, GetBE16(p));
+}
+inline void FieldToHost32(uint8_t* p)
+{
+    StoreHost32(p, GetBE32(p));
+}
 
 struct CommandBlock {
     uint8_t bytes[12] = {};
@@ -70,10 +88,7 @@ struct CommandBlock {
 // block; one made over caller memory only points to it.
 class ScsiBuffer {
 public:
-    explicit ScsiBuffer(uint32_t length)
-        : m_owned(new uint8_t[length]()), m_data(m_owned.get()), m_length(length)
-    {
-    }
+    explicit ScsiBuffer(uint32_t length) : m_owned(new uint8_t[length]()), m_data(m_owned.get()), m_length(length) {}
     ScsiBuffer(void* data, uint32_t length) : m_data(static_cast<uint8_t*>(data)), m_length(length) {}
     ScsiBuffer(const ScsiBuffer&) = delete;
     ScsiBuffer& operator=(const ScsiBuffer&) = delete;

@@ -6,10 +6,17 @@
 namespace DrvLib {
 namespace {
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool IsUpperLetter(char16_t c) { return c >= u'A' && c <= u'Z'; }
+bool IsDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+bool IsUpperLetter(char16_t c)
+{
+    return c >= u'A' && c <= u'Z';
+}
 
-KString BytesAsText(const uint8_t* bytes, int count) {
+KString BytesAsText(const uint8_t* bytes, int count)
+{
     KString text;
     for (int i = 0; i < count; ++i)
         text += char16_t(bytes[i]);
@@ -19,14 +26,16 @@ KString BytesAsText(const uint8_t* bytes, int count) {
 } // namespace
 
 CueSheetEntry::CueSheetEntry(uint8_t ctl, uint8_t track, uint8_t index, uint8_t mainDataForm,
-                             uint8_t subchannelDataForm) {
+                             uint8_t subchannelDataForm)
+{
     bytes[0] = uint8_t(ctl << 4 | AdrPosition);
     bytes[1] = track;
     bytes[2] = index;
     bytes[3] = uint8_t((mainDataForm & 0x3F) | (subchannelDataForm << 6));
 }
 
-CueSheetEntry CueSheetEntry::MakeISRC(uint8_t ctl, uint8_t track, const KString& sixCharacters) {
+CueSheetEntry CueSheetEntry::MakeISRC(uint8_t ctl, uint8_t track, const KString& sixCharacters)
+{
     if (sixCharacters.GetLength() != 6)
         throw KException(ErrGeneral, KString("ISRC is too short"));
     CueSheetEntry entry;
@@ -37,25 +46,37 @@ CueSheetEntry CueSheetEntry::MakeISRC(uint8_t ctl, uint8_t track, const KString&
     return entry;
 }
 
-MSF CueSheetEntry::GetMSF() const { return MSF(bytes[5], bytes[6], bytes[7]); }
+MSF CueSheetEntry::GetMSF() const
+{
+    return MSF(bytes[5], bytes[6], bytes[7]);
+}
 
-void CueSheetEntry::SetMSF(const MSF& address) {
+void CueSheetEntry::SetMSF(const MSF& address)
+{
     bytes[5] = address.minute;
     bytes[6] = address.second;
     bytes[7] = address.frame;
 }
 
-KString CueSheetEntry::GetISRCPart() const { return BytesAsText(bytes + 2, 6); }
+KString CueSheetEntry::GetISRCPart() const
+{
+    return BytesAsText(bytes + 2, 6);
+}
 
-KString CueSheetEntry::GetMCNPart() const { return BytesAsText(bytes + 1, 7); }
+KString CueSheetEntry::GetMCNPart() const
+{
+    return BytesAsText(bytes + 1, 7);
+}
 
-bool CueSheetEntry::CarriesData() const {
+bool CueSheetEntry::CarriesData() const
+{
     const uint8_t form = MainDataForm();
     const bool generatedByRecorder = form == 0x01 || form == 0x14 || form == 0x24 || form == 0x34;
     return !(generatedByRecorder && SubchannelDataForm() == 0);
 }
 
-void CueSheet::SetCatalog(const KString& catalogNumber) {
+void CueSheet::SetCatalog(const KString& catalogNumber)
+{
     if (!m_entries.empty())
         throw KException(ErrGeneral);
     if (catalogNumber.IsEmpty())
@@ -71,7 +92,8 @@ void CueSheet::SetCatalog(const KString& catalogNumber) {
     }
 }
 
-void CueSheet::AddISRC(uint8_t ctl, uint8_t track, const KString& isrc) {
+void CueSheet::AddISRC(uint8_t ctl, uint8_t track, const KString& isrc)
+{
     if (m_entries.empty())
         throw KException(ErrGeneral);
     if (isrc.IsEmpty())
@@ -80,14 +102,16 @@ void CueSheet::AddISRC(uint8_t ctl, uint8_t track, const KString& isrc) {
     m_entries.push_back(CueSheetEntry::MakeISRC(ctl, track, isrc.Mid(6, 6)));
 }
 
-bool CueSheet::LeadInCarriesData() const {
+bool CueSheet::LeadInCarriesData() const
+{
     for (const auto& entry : m_entries)
         if (entry.IsPositionEntry() && entry.Track() == 0)
             return entry.CarriesData();
     return false;
 }
 
-void CueSheet::ToText(std::vector<KString>& lines) const {
+void CueSheet::ToText(std::vector<KString>& lines) const
+{
     for (const auto& entry : m_entries) {
         if (entry.IsPositionEntry())
             lines.push_back(KString::Formatted("%d\t%d\t %d:%d:%d", entry.Track(), entry.Index(), entry.bytes[5],
@@ -97,17 +121,21 @@ void CueSheet::ToText(std::vector<KString>& lines) const {
     }
 }
 
-CueSheetItem::CueSheetItem(uint8_t ctl, uint8_t track, uint8_t index, uint8_t mainDataForm,
-                           uint8_t subchannelDataForm, int32_t startLba, int32_t sectorCount)
-    : entry(ctl, track, index, mainDataForm, subchannelDataForm), startLba(startLba), sectorCount(sectorCount) {}
+CueSheetItem::CueSheetItem(uint8_t ctl, uint8_t track, uint8_t index, uint8_t mainDataForm, uint8_t subchannelDataForm,
+                           int32_t startLba, int32_t sectorCount)
+    : entry(ctl, track, index, mainDataForm, subchannelDataForm), startLba(startLba), sectorCount(sectorCount)
+{
+}
 
-CueSheetItem CueSheetItem::FromEntry(const CueSheetEntry& entry) {
+CueSheetItem CueSheetItem::FromEntry(const CueSheetEntry& entry)
+{
     CueSheetItem item;
     item.entry = entry;
     return item;
 }
 
-bool IsValidISRC(const KString& text) {
+bool IsValidISRC(const KString& text)
+{
     if (text.IsEmpty())
         return true;
     if (text.GetLength() != 12)
@@ -121,7 +149,8 @@ bool IsValidISRC(const KString& text) {
     return true;
 }
 
-bool IsValidMCN(const KString& text) {
+bool IsValidMCN(const KString& text)
+{
     if (text.IsEmpty())
         return true;
     if (text.GetLength() != 13)

@@ -79,9 +79,9 @@ struct CueSheetItem {
     CueSheetEntry entry;
     int32_t startLba = 0;
     int32_t sectorCount = 0;
-    void* source = nullptr;       // the caller's data source; not owned
-    int32_t dataMask = 0;         // SectorLayout parts the host supplies
-    int32_t ignoreMask = 0;       // supplied parts that are rebuilt or zeroed
+    void* source = nullptr; // the caller's data source; not owned
+    int32_t dataMask = 0;   // SectorLayout parts the host supplies
+    int32_t ignoreMask = 0; // supplied parts that are rebuilt or zeroed
     bool noScramble = false;
 };
 

@@ -24,8 +24,13 @@ struct CapabilitiesRecord {
         CopyManagementRevision = 30,
         CurrentWriteSpeedSelected = 36,
     };
-    static constexpr int kHostOrderFields[] = {MaxReadSpeed, VolumeLevels, BufferSize, CurrentReadSpeed,
-                                               MaxWriteSpeed, CurrentWriteSpeed, CopyManagementRevision,
+    static constexpr int kHostOrderFields[] = {MaxReadSpeed,
+                                               VolumeLevels,
+                                               BufferSize,
+                                               CurrentReadSpeed,
+                                               MaxWriteSpeed,
+                                               CurrentWriteSpeed,
+                                               CopyManagementRevision,
                                                CurrentWriteSpeedSelected};
 
     uint8_t bytes[kSize] = {};
@@ -86,7 +91,10 @@ enum CapabilityBit : int {
     CapLayerJumpRecording = 47,
 };
 
-constexpr uint64_t CapabilityMask(int bit) { return uint64_t(1) << bit; }
+constexpr uint64_t CapabilityMask(int bit)
+{
+    return uint64_t(1) << bit;
+}
 
 // Thirteen one-byte flags in this order; identifiers FFFF_0000_001Ah to
 // FFFF_0000_0026h name them.
@@ -127,7 +135,7 @@ static_assert(sizeof(WriteCapabilities) == 13);
 // The capabilities behind a capability handle of the engine interface.
 struct DeviceCapabilities {
     enum QueryResult : int {
-        FromRecord = 0,   // out holds the answer
+        FromRecord = 0, // out holds the answer
         UnknownId = 1,
         FromMask = 2,     // the caller tests identifier AND mask
         FromWriteCaps = 3 // the caller asks WriteCapabilities::Query

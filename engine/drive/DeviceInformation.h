@@ -10,9 +10,9 @@ namespace DrvLib {
 struct DeviceInformation {
     static constexpr int kTextUnits = 260;
 
-    char16_t name[kTextUnits];               // vendor, one blank, product
+    char16_t name[kTextUnits]; // vendor, one blank, product
     char16_t revision[kTextUnits];
-    int32_t regionCode;                      // 0: no region set
+    int32_t regionCode; // 0: no region set
     int32_t regionChangesLeft;
     char16_t loaderType[kTextUnits];
     char16_t connectionInterface[kTextUnits]; // the transport fills it
@@ -22,8 +22,8 @@ struct DeviceInformation {
     char16_t serialNumber[kTextUnits];
     int32_t readRetryCount;
     int32_t vendorResetsLeft;
-    int64_t firmwareDate;                    // seconds since 1970
-    int32_t ataTransferMode;                 // the transport fills it
+    int64_t firmwareDate;    // seconds since 1970
+    int32_t ataTransferMode; // the transport fills it
 };
 #pragma pack(pop)
 

@@ -61,7 +61,10 @@ KString ListEntry(const DrvLib::DeviceDescriptor& descriptor)
     return entry;
 }
 
-bool StartsWith(const KString& text, char16_t c) { return !text.IsEmpty() && text.GetAt(0) == c; }
+bool StartsWith(const KString& text, char16_t c)
+{
+    return !text.IsEmpty() && text.GetAt(0) == c;
+}
 
 // The profile query does not report a medium change, so the first command
 // of the Mount Rainier check on a new disc may meet the change report, or a
@@ -132,15 +135,11 @@ bool DeviceManager::Rescan(int interfaceMode)
     using Factory = TransportFactories::Factory;
     std::array<const Factory*, 3> order;
     switch (interfaceMode) {
-    case DrvLib::kInterfaceAspi:
-        order = {&m_factories.aspi, &m_factories.frogAspi, &m_factories.passThrough};
-        break;
+    case DrvLib::kInterfaceAspi: order = {&m_factories.aspi, &m_factories.frogAspi, &m_factories.passThrough}; break;
     case DrvLib::kInterfaceFrogAspi:
         order = {&m_factories.frogAspi, &m_factories.passThrough, &m_factories.aspi};
         break;
-    default:
-        order = {&m_factories.passThrough, &m_factories.frogAspi, &m_factories.aspi};
-        break;
+    default: order = {&m_factories.passThrough, &m_factories.frogAspi, &m_factories.aspi}; break;
     }
     for (const Factory* factory : order) {
         if (*factory)

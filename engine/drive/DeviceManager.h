@@ -30,9 +30,9 @@ class IImageDeviceFactory;
 struct TransportFactories {
     using Factory = std::function<DrvLib::DriverRef(CallBacks* callbacks)>;
 
-    Factory passThrough;  // interface mode 0
-    Factory aspi;         // interface mode 1
-    Factory frogAspi;     // interface mode 2
+    Factory passThrough; // interface mode 0
+    Factory aspi;        // interface mode 1
+    Factory frogAspi;    // interface mode 2
 
     // The engine's own transports.
     static TransportFactories Default();
@@ -41,9 +41,9 @@ struct TransportFactories {
 class DeviceManager : public NonCopyableMix {
 public:
     // Device numbers.
-    static constexpr int kImageDevice = 0;     // n > 0: the drive of descriptor n - 1
+    static constexpr int kImageDevice = 0; // n > 0: the drive of descriptor n - 1
     static constexpr int kNoReadDevice = -1;
-    static constexpr int kImageSource = -2;    // read device: the image device opened for reading
+    static constexpr int kImageSource = -2; // read device: the image device opened for reading
     // Selectors of OpenDevice besides positions in the burn list.
     static constexpr int kAllBurnDevices = -1;
     static constexpr int kReadDevice = -2;
@@ -137,8 +137,8 @@ private:
     int m_readDevice = kNoReadDevice;
 
     KRecursiveMutex m_lock;
-    std::set<int> m_cdDrives;   // driver indexes holding a CD at the last poll
-    std::set<int> m_mrwDrives;  // those of them holding a Mount Rainier disc
+    std::set<int> m_cdDrives;  // driver indexes holding a CD at the last poll
+    std::set<int> m_mrwDrives; // those of them holding a Mount Rainier disc
 
     std::unique_ptr<DeviceListThread> m_thread;
 };

@@ -5,7 +5,8 @@
 
 namespace DrvLib {
 
-void DiscLayout::AddTrack(int32_t start, int32_t length) {
+void DiscLayout::AddTrack(int32_t start, int32_t length)
+{
     if (sessions.empty())
         sessions.push_back(SessionRange{1, 0});
     LayoutTrack track;
@@ -16,7 +17,8 @@ void DiscLayout::AddTrack(int32_t start, int32_t length) {
     ++sessions.back().lastTrack;
 }
 
-int ReadDiscLayout(MMDevice& device, DiscLayout& layout) {
+int ReadDiscLayout(MMDevice& device, DiscLayout& layout)
+{
     layout.imageSize = 0;
     layout.mediumType = 0;
     // An empty drive or a failed query is an error, not a disc without sessions.

@@ -15,18 +15,18 @@ struct SessionRange {
 };
 
 struct LayoutTrack {
-    int32_t start = 0;            // LBA of index 1
-    int32_t length = 0;           // sectors
-    int32_t session = 0;          // 1-based
-    int32_t gapBytes = 0;         // image bytes before this track's first sector
+    int32_t start = 0;    // LBA of index 1
+    int32_t length = 0;   // sectors
+    int32_t session = 0;  // 1-based
+    int32_t gapBytes = 0; // image bytes before this track's first sector
     uint16_t storedSectorSize = 0;
-    uint16_t tailBytes = 0;       // stored after the user data
-    uint16_t headBytes = 0;       // stored before the user data
+    uint16_t tailBytes = 0; // stored after the user data
+    uint16_t headBytes = 0; // stored before the user data
     uint64_t fileOffset = 0;
-    uint8_t dataForm = 0;         // 0 audio, 1 Mode 1, 2 Mode 2
-    uint8_t unknownMode = 0;      // the reader could not tell the sector layout
-    uint8_t scrambled = 0;        // raw sectors stored as the disc carries them, scrambled
-    std::vector<uint32_t> indexes;  // entry n is index n
+    uint8_t dataForm = 0;          // 0 audio, 1 Mode 1, 2 Mode 2
+    uint8_t unknownMode = 0;       // the reader could not tell the sector layout
+    uint8_t scrambled = 0;         // raw sectors stored as the disc carries them, scrambled
+    std::vector<uint32_t> indexes; // entry n is index n
 };
 
 class DiscLayout {
@@ -38,8 +38,8 @@ public:
 
     std::vector<LayoutTrack> tracks;
     std::vector<SessionRange> sessions;
-    uint64_t imageSize = 0;       // 0 for a real disc
-    uint8_t mediumType = 0;       // 0 for a real disc
+    uint64_t imageSize = 0; // 0 for a real disc
+    uint8_t mediumType = 0; // 0 for a real disc
 };
 
 // Fills `layout` (expected empty) from the disc in `device`; 0, or the

@@ -12,7 +12,7 @@
 namespace DrvLib {
 namespace {
 
-constexpr uint32_t kTocBytes = 796;           // header + 99 descriptors
+constexpr uint32_t kTocBytes = 796; // header + 99 descriptors
 constexpr uint32_t kTocDescriptorBytes = 8;
 constexpr uint32_t kSessionTocBytes = 12;
 constexpr uint32_t kAtipBytes = 32;
@@ -30,35 +30,82 @@ constexpr uint8_t kLeadOutTrack = 0xAA;
 SessionFileSystemDetector g_detector = nullptr;
 
 // Track information block fields (host order after the device's conversion).
-uint16_t TrackNumber(const uint8_t* b) { return uint16_t(b[32] << 8 | b[2]); }
-uint16_t TrackSession(const uint8_t* b) { return uint16_t(b[33] << 8 | b[3]); }
-int32_t TrackStart(const uint8_t* b) { return int32_t(LoadHost32(b + 8)); }
-uint32_t TrackNextWritable(const uint8_t* b) { return LoadHost32(b + 12); }
-uint32_t TrackFreeBlocks(const uint8_t* b) { return LoadHost32(b + 16); }
-uint32_t TrackSize(const uint8_t* b) { return LoadHost32(b + 24); }
-uint32_t TrackLastRecorded(const uint8_t* b) { return LoadHost32(b + 28); }
-bool TrackIsData(const uint8_t* b) { return b[5] & 0x04; }
-bool NextWritableValid(const uint8_t* b) { return b[7] & 0x01; }
-bool LastRecordedValid(const uint8_t* b) { return b[7] & 0x02; }
+uint16_t TrackNumber(const uint8_t* b)
+{
+    return uint16_t(b[32] << 8 | b[2]);
+}
+uint16_t TrackSession(const uint8_t* b)
+{
+    return uint16_t(b[33] << 8 | b[3]);
+}
+int32_t TrackStart(const uint8_t* b)
+{
+    return int32_t(LoadHost32(b + 8));
+}
+uint32_t TrackNextWritable(const uint8_t* b)
+{
+    return LoadHost32(b + 12);
+}
+uint32_t TrackFreeBlocks(const uint8_t* b)
+{
+    return LoadHost32(b + 16);
+}
+uint32_t TrackSize(const uint8_t* b)
+{
+    return LoadHost32(b + 24);
+}
+uint32_t TrackLastRecorded(const uint8_t* b)
+{
+    return LoadHost32(b + 28);
+}
+bool TrackIsData(const uint8_t* b)
+{
+    return b[5] & 0x04;
+}
+bool NextWritableValid(const uint8_t* b)
+{
+    return b[7] & 0x01;
+}
+bool LastRecordedValid(const uint8_t* b)
+{
+    return b[7] & 0x02;
+}
 
 // Disc information block fields.
-uint8_t DiscStatus(const uint8_t* d) { return d[2] & 0x03; }
-uint8_t LastSessionState(const uint8_t* d) { return (d[2] >> 2) & 0x03; }
-uint16_t LastTrackInLastSession(const uint8_t* d) { return uint16_t(d[11] << 8 | d[6]); }
+uint8_t DiscStatus(const uint8_t* d)
+{
+    return d[2] & 0x03;
+}
+uint8_t LastSessionState(const uint8_t* d)
+{
+    return (d[2] >> 2) & 0x03;
+}
+uint16_t LastTrackInLastSession(const uint8_t* d)
+{
+    return uint16_t(d[11] << 8 | d[6]);
+}
 constexpr uint8_t kDiscEmpty = 0;
 constexpr uint8_t kDiscComplete = 2;
 
-uint32_t TocDescriptorCount(const uint8_t* toc) {
+uint32_t TocDescriptorCount(const uint8_t* toc)
+{
     const uint32_t dataLength = GetBE16(toc);
     const uint32_t count = dataLength >= 2 ? (dataLength - 2) / kTocDescriptorBytes : 0;
     return std::min(count, (kTocBytes - 4) / kTocDescriptorBytes);
 }
-const uint8_t* TocDescriptor(const uint8_t* toc, uint32_t index) { return toc + 4 + index * kTocDescriptorBytes; }
+const uint8_t* TocDescriptor(const uint8_t* toc, uint32_t index)
+{
+    return toc + 4 + index * kTocDescriptorBytes;
+}
 
-bool ReadToc(MMDevice& device, ScsiBuffer& toc) { return device.ReadTOC(0, toc, 0, false, 0); }
+bool ReadToc(MMDevice& device, ScsiBuffer& toc)
+{
+    return device.ReadTOC(0, toc, 0, false, 0);
+}
 
 // Bytes of an answer as text, up to the first zero.
-KString BytesText(const uint8_t* bytes, int count) {
+KString BytesText(const uint8_t* bytes, int count)
+{
     KString text;
     for (int i = 0; i < count && bytes[i] != 0; ++i)
         text += char16_t(bytes[i]);
@@ -66,14 +113,16 @@ KString BytesText(const uint8_t* bytes, int count) {
 }
 
 // "<maker>-<type>-<revision>" as the ADIP and the BD disc information hold them.
-KString MakerId(const uint8_t* a, int maker, int makerLength, int type, int revision) {
+KString MakerId(const uint8_t* a, int maker, int makerLength, int type, int revision)
+{
     return BytesText(a + maker, makerLength) + u"-" + BytesText(a + type, 3) + u"-" +
            KString::Formatted("%02d", a[revision]);
 }
 
 // A TOC answer's descriptor n and the next one (a track or the lead-out) as a
 // track information block; false when the TOC does not hold track n.
-bool TrackBlockFromToc(const uint8_t* toc, uint16_t track, uint8_t block[kTrackInformationBytes]) {
+bool TrackBlockFromToc(const uint8_t* toc, uint16_t track, uint8_t block[kTrackInformationBytes])
+{
     if (track == 0 || uint32_t(track) + 1 > TocDescriptorCount(toc))
         return false;
     const uint8_t* d = TocDescriptor(toc, track - 1u);
@@ -92,7 +141,8 @@ bool TrackBlockFromToc(const uint8_t* toc, uint16_t track, uint8_t block[kTrackI
 // When the TOC itself cannot be read its failure is the telling one: a drive
 // without READ TRACK INFORMATION refuses that as an invalid command even
 // when the real trouble is an empty tray.
-int ReadTrackBlock(MMDevice& device, uint16_t track, uint8_t block[kTrackInformationBytes]) {
+int ReadTrackBlock(MMDevice& device, uint16_t track, uint8_t block[kTrackInformationBytes])
+{
     if (device.ReadTrackInformation(track, block, 1))
         return 0;
     const int code = NoMediumOrErrorCode(device);
@@ -102,30 +152,37 @@ int ReadTrackBlock(MMDevice& device, uint16_t track, uint8_t block[kTrackInforma
     return TrackBlockFromToc(toc.Data(), track, block) ? 0 : code;
 }
 
-bool LastTrackInfo(MMDevice& device, uint8_t block[kTrackInformationBytes]) {
+bool LastTrackInfo(MMDevice& device, uint8_t block[kTrackInformationBytes])
+{
     uint8_t disc[kDiscInformationBytes] = {};
     if (!device.ReadDiscInformation(disc))
         return false;
     return device.ReadTrackInformation(LastTrackInLastSession(disc), block, 1);
 }
 
-bool FormatCapacity(MMDevice& device, uint32_t& blocks) { return device.GetFormatCapacity(blocks, nullptr, nullptr); }
+bool FormatCapacity(MMDevice& device, uint32_t& blocks)
+{
+    return device.GetFormatCapacity(blocks, nullptr, nullptr);
+}
 
 // An ATIP answer carries fixed bits a TOC does not (bytes 4 and 6 bit 7 set,
 // byte 5 bit 7 clear) and two valid times; some drives ignore the format
 // field and send the plain TOC instead.
-bool IsAtipAnswer(const uint8_t* a) {
+bool IsAtipAnswer(const uint8_t* a)
+{
     auto validTime = [](const uint8_t* msf) { return msf[1] < 60 && msf[2] < 75; };
     return (a[4] & 0x80) && !(a[5] & 0x80) && (a[6] & 0x80) && validTime(a + 8) && validTime(a + 12);
 }
 
-bool ReadAtip(MMDevice& device, ScsiBuffer& atip, bool msf) {
+bool ReadAtip(MMDevice& device, ScsiBuffer& atip, bool msf)
+{
     return device.ReadTOC(4, atip, 0, msf, 0) && IsAtipAnswer(atip.Data());
 }
 
 // The blocks a finished disc holds: READ CAPACITY's last LBA + 1, else the
 // start of the TOC's lead-out; 0 when neither answers.
-uint32_t RecordedBlocks(MMDevice& device) {
+uint32_t RecordedBlocks(MMDevice& device)
+{
     if (uint32_t lastLba = 0; device.ReadCapacity(&lastLba, nullptr))
         return lastLba + 1;
     ScsiBuffer toc(kTocBytes);
@@ -140,7 +197,8 @@ uint32_t RecordedBlocks(MMDevice& device) {
     return 0;
 }
 
-bool ReadDataForm(MMDevice& device, const uint8_t* block, MediumType type, uint8_t& form) {
+bool ReadDataForm(MMDevice& device, const uint8_t* block, MediumType type, uint8_t& form)
+{
     if (!TrackIsData(block)) {
         form = 0;
         return true;
@@ -154,24 +212,30 @@ bool ReadDataForm(MMDevice& device, const uint8_t* block, MediumType type, uint8
     return true;
 }
 
-int BadTrackNumber(MMDevice& device, uint16_t track) {
+int BadTrackNumber(MMDevice& device, uint16_t track)
+{
     return track == 0 || track - 1 > GetTrackCount(device) ? ErrBadParameter : 0;
 }
 
 } // namespace
 
-void SetSessionFileSystemDetector(SessionFileSystemDetector detector) { g_detector = detector; }
+void SetSessionFileSystemDetector(SessionFileSystemDetector detector)
+{
+    g_detector = detector;
+}
 
 // ---- counts
 
-uint16_t GetSessionCount(MMDevice& device) {
+uint16_t GetSessionCount(MMDevice& device)
+{
     uint8_t info[kDiscInformationBytes] = {};
     if (!device.ReadDiscInformation(info) || DiscStatus(info) == kDiscEmpty)
         return 0;
     return uint16_t(CompleteSessionCount(info));
 }
 
-uint16_t GetTrackCount(MMDevice& device) {
+uint16_t GetTrackCount(MMDevice& device)
+{
     uint8_t info[kDiscInformationBytes] = {};
     if (!device.ReadDiscInformation(info) || DiscStatus(info) == kDiscEmpty)
         return 0;
@@ -183,7 +247,8 @@ uint16_t GetTrackCount(MMDevice& device) {
 
 // ---- medium information
 
-int QueryMediumInformation(MMDevice& device, MediumInformation& info) {
+int QueryMediumInformation(MMDevice& device, MediumInformation& info)
+{
     if (!device.TestUnitReady(5000)) {
         device.WaitForReady(3000, 5000);
         if (!device.TestUnitReady(5000))
@@ -233,7 +298,8 @@ int QueryMediumInformation(MMDevice& device, MediumInformation& info) {
     return 0;
 }
 
-int16_t GetExtendedMediumType(MMDevice& device, const MediumInformation& info) {
+int16_t GetExtendedMediumType(MMDevice& device, const MediumInformation& info)
+{
     if (info.discStatus == kDiscEmpty)
         return ExtendedUnknown;
     const MediumType type(info.mediumType);
@@ -276,7 +342,8 @@ int16_t GetExtendedMediumType(MMDevice& device, const MediumInformation& info) {
     return ExtendedMultisessionCD;
 }
 
-void ReadMediumManufacturer(MMDevice& device, MediumInformation& info) {
+void ReadMediumManufacturer(MMDevice& device, MediumInformation& info)
+{
     static constexpr float kCdSpeeds[13] = {-1, 2, 4, 8, 10, 12, 16, 18, 24, 32, 40, 48, 52};
     info.maxSpeed = -1;
     switch (info.mediumType) {
@@ -318,23 +385,25 @@ void ReadMediumManufacturer(MMDevice& device, MediumInformation& info) {
         info.manufacturer = MakerId(di.Data(), 104, 6, 110, 115);
         return;
     }
-    default:
-        return;
+    default: return;
     }
 }
 
 // ---- tracks and sessions
 
-bool TrackInfoFromTOC(MMDevice& device, uint16_t track, uint8_t block[kTrackInformationBytes]) {
+bool TrackInfoFromTOC(MMDevice& device, uint16_t track, uint8_t block[kTrackInformationBytes])
+{
     ScsiBuffer toc(kTocBytes);
     return track != 0 && ReadToc(device, toc) && TrackBlockFromToc(toc.Data(), track, block);
 }
 
-bool ReadTrackInfo(MMDevice& device, uint16_t track, uint8_t block[kTrackInformationBytes]) {
+bool ReadTrackInfo(MMDevice& device, uint16_t track, uint8_t block[kTrackInformationBytes])
+{
     return device.ReadTrackInformation(track, block, 1) || TrackInfoFromTOC(device, track, block);
 }
 
-int QueryTrackInformation(MMDevice& device, uint16_t track, TrackInformation& info, int options) {
+int QueryTrackInformation(MMDevice& device, uint16_t track, TrackInformation& info, int options)
+{
     if (const int bad = BadTrackNumber(device, track))
         return bad;
     const MediumType type = device.GetMediumType();
@@ -363,7 +432,8 @@ int QueryTrackInformation(MMDevice& device, uint16_t track, TrackInformation& in
     return 0;
 }
 
-int QuerySessionInformation(MMDevice& device, uint16_t session, SessionInformation& info) {
+int QuerySessionInformation(MMDevice& device, uint16_t session, SessionInformation& info)
+{
     uint8_t disc[kDiscInformationBytes] = {};
     const int sessions = device.ReadDiscInformation(disc) ? CompleteSessionCount(disc) : 0;
     if (session == 0 || session - 1 > sessions)
@@ -396,7 +466,8 @@ int QuerySessionInformation(MMDevice& device, uint16_t session, SessionInformati
     return info.size == 0 ? ErrGeneral : 0;
 }
 
-int GetTrackDataMode(MMDevice& device, uint16_t track, uint8_t& mode) {
+int GetTrackDataMode(MMDevice& device, uint16_t track, uint8_t& mode)
+{
     if (const int bad = BadTrackNumber(device, track))
         return bad;
     uint8_t block[kTrackInformationBytes] = {};
@@ -420,7 +491,8 @@ int GetTrackDataMode(MMDevice& device, uint16_t track, uint8_t& mode) {
     return 0;
 }
 
-int ReadTrackStartAddresses(MMDevice& device, std::vector<int32_t>& starts) {
+int ReadTrackStartAddresses(MMDevice& device, std::vector<int32_t>& starts)
+{
     ScsiBuffer toc(kTocBytes);
     if (!ReadToc(device, toc))
         return ErrorCodeFromDeviceSense(device);
@@ -432,7 +504,8 @@ int ReadTrackStartAddresses(MMDevice& device, std::vector<int32_t>& starts) {
 
 // ---- the CDDB disc identifier
 
-int ComputeFreedbDiscId(MMDevice& device, KString& id) {
+int ComputeFreedbDiscId(MMDevice& device, KString& id)
+{
     id = KString("00000000");
     MediumInformation medium;
     if (const int code = QueryMediumInformation(device, medium))
@@ -461,7 +534,8 @@ int ComputeFreedbDiscId(MMDevice& device, KString& id) {
 
 // ---- capacity, used and free
 
-int ReadISOVolumeSize(MMDevice& device, uint32_t& blocks) {
+int ReadISOVolumeSize(MMDevice& device, uint32_t& blocks)
+{
     ScsiBuffer sector(kSectorBytes);
     for (uint32_t lba = 16; lba <= 32; ++lba) {
         if (!device.Read10(lba, 1, sector))
@@ -475,7 +549,8 @@ int ReadISOVolumeSize(MMDevice& device, uint32_t& blocks) {
     return ErrBadRequest;
 }
 
-int GetRecordedSize(MMDevice& device, uint32_t& blocks) {
+int GetRecordedSize(MMDevice& device, uint32_t& blocks)
+{
     blocks = 0;
     const int iso = ReadISOVolumeSize(device, blocks);
     if (iso != ErrBadRequest)
@@ -484,7 +559,9 @@ int GetRecordedSize(MMDevice& device, uint32_t& blocks) {
     if (type != MediumType::DVDRAM && type != MediumType::DVDPlusRW && type != MediumType::BDRE)
         return 0;
     // A UDF-only disc: the anchor at 256 leads to the partition descriptor.
-    auto le32 = [](const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; };
+    auto le32 = [](const uint8_t* p) {
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    };
     ScsiBuffer sector(kSectorBytes);
     if (!device.Read10(256, 1, sector))
         return ErrorCodeFromDeviceSense(device);
@@ -498,11 +575,12 @@ int GetRecordedSize(MMDevice& device, uint32_t& blocks) {
     return 0;
 }
 
-uint32_t GetMediumCapacity(MMDevice& device) {
+uint32_t GetMediumCapacity(MMDevice& device)
+{
     const uint16_t sessions = GetSessionCount(device);
     const MediumType type = device.GetMediumType();
     uint8_t block[kTrackInformationBytes] = {};
-    uint32_t fallback = 0;  // what a CD's ATIP or format capacity suggested
+    uint32_t fallback = 0; // what a CD's ATIP or format capacity suggested
 
     if (type.IsCD()) {
         ScsiBuffer atip(kCapacityAtipBytes);
@@ -517,7 +595,8 @@ uint32_t GetMediumCapacity(MMDevice& device) {
         } else if (uint32_t blocks = 0; FormatCapacity(device, blocks)) {
             v = blocks;
             if (blocks == 0xFFFD0001u) {
-                if (device.ReadTrackInformation(sessions + 1u, block, 1) || device.ReadTrackInformation(sessions, block, 1))
+                if (device.ReadTrackInformation(sessions + 1u, block, 1) ||
+                    device.ReadTrackInformation(sessions, block, 1))
                     v = TrackFreeBlocks(block) + uint32_t(TrackStart(block));
                 else
                     v = 0;
@@ -559,7 +638,8 @@ uint32_t GetMediumCapacity(MMDevice& device) {
     return uint32_t(TrackStart(block)) + TrackSize(block);
 }
 
-uint32_t GetUsedBlocks(MMDevice& device) {
+uint32_t GetUsedBlocks(MMDevice& device)
+{
     const uint16_t tracks = GetTrackCount(device);
     if (tracks == 0)
         return 0;
@@ -589,7 +669,8 @@ uint32_t GetUsedBlocks(MMDevice& device) {
     return device.ReadTrackInformation(sessions + 1u, block, 1) ? TrackFreeBlocks(block) : 0;
 }
 
-uint32_t GetFreeBlocks(MMDevice& device) {
+uint32_t GetFreeBlocks(MMDevice& device)
+{
     const MediumType type = device.GetMediumType();
     uint8_t block[kTrackInformationBytes] = {};
     uint32_t recorded = 0, capacity = 0;
@@ -618,7 +699,8 @@ uint32_t GetFreeBlocks(MMDevice& device) {
 
 namespace {
 
-int NextWritableAddressOfOneDrive(MMDevice& device, int32_t& address, ILogger* logger) {
+int NextWritableAddressOfOneDrive(MMDevice& device, int32_t& address, ILogger* logger)
+{
     device.WaitForReady(10000, 500);
     const MediumType type = device.GetMediumType();
     uint8_t block[kTrackInformationBytes] = {};
@@ -651,7 +733,8 @@ int NextWritableAddressOfOneDrive(MMDevice& device, int32_t& address, ILogger* l
     }
     if (!NextWritableValid(block)) {
         if (logger)
-            logger->LogLine(1, KString(u"Unable to get next writable address: NWA_V flag is not set in TDB for last track."));
+            logger->LogLine(
+                1, KString(u"Unable to get next writable address: NWA_V flag is not set in TDB for last track."));
         return kErrNoNextWritableAddress;
     }
     address = int32_t(TrackNextWritable(block));
@@ -660,7 +743,8 @@ int NextWritableAddressOfOneDrive(MMDevice& device, int32_t& address, ILogger* l
 
 } // namespace
 
-int GetNextWritableAddress(MMDevice& device, int32_t& address, ILogger* logger) {
+int GetNextWritableAddress(MMDevice& device, int32_t& address, ILogger* logger)
+{
     auto* members = dynamic_cast<IDeviceMembers*>(&device);
     if (!members)
         return NextWritableAddressOfOneDrive(device, address, logger);
@@ -677,7 +761,8 @@ int GetNextWritableAddress(MMDevice& device, int32_t& address, ILogger* logger) 
 
 // ---- blank tests and disc-information addresses
 
-bool IsMediumBlank(MMDevice& device) {
+bool IsMediumBlank(MMDevice& device)
+{
     const MediumType type = device.GetMediumType();
     if (!type.IsRecordable())
         return false;
@@ -694,7 +779,8 @@ bool IsMediumBlank(MMDevice& device) {
     return blocks == 0;
 }
 
-int IsDiscNotBlank(MMDevice& device, bool* notBlank) {
+int IsDiscNotBlank(MMDevice& device, bool* notBlank)
+{
     if (!notBlank)
         return ErrGeneral;
     uint8_t disc[kDiscInformationBytes] = {};
@@ -704,26 +790,34 @@ int IsDiscNotBlank(MMDevice& device, bool* notBlank) {
     return 0;
 }
 
-bool IsDeviceBusy(MMDevice& device) {
+bool IsDeviceBusy(MMDevice& device)
+{
     const StatusTriple status = device.GetLastStatus();
     return status.completion == kCompletionError && status.hostAdapter == 0 && status.target == 8;
 }
 
 namespace {
 
-bool DiscInformationAddress(MMDevice& device, int offset, MSF& address) {
+bool DiscInformationAddress(MMDevice& device, int offset, MSF& address)
+{
     uint8_t disc[kDiscInformationBytes] = {};
     if (!device.ReadDiscInformation(disc))
         return false;
-    const uint32_t v = LoadHost32(disc + offset);  // 00 MM SS FF as the drive sent it
+    const uint32_t v = LoadHost32(disc + offset); // 00 MM SS FF as the drive sent it
     address = MSF(uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v));
     return true;
 }
 
 } // namespace
 
-bool GetLastSessionLeadIn(MMDevice& device, MSF& address) { return DiscInformationAddress(device, 16, address); }
+bool GetLastSessionLeadIn(MMDevice& device, MSF& address)
+{
+    return DiscInformationAddress(device, 16, address);
+}
 
-bool GetLastPossibleLeadOut(MMDevice& device, MSF& address) { return DiscInformationAddress(device, 20, address); }
+bool GetLastPossibleLeadOut(MMDevice& device, MSF& address)
+{
+    return DiscInformationAddress(device, 20, address);
+}
 
 } // namespace DrvLib

@@ -19,11 +19,11 @@ namespace DrvLib {
 // Extended medium types, in the order of the host's enumeration.
 enum ExtendedMediumType : int16_t {
     ExtendedUnknown = -1,
-    ExtendedCDROM = 0,        // Mode 1 data
-    ExtendedCDROMXA = 1,      // Mode 2 data
+    ExtendedCDROM = 0,   // Mode 1 data
+    ExtendedCDROMXA = 1, // Mode 2 data
     ExtendedAudioCD = 2,
-    ExtendedMixedMode = 3,    // data track, then audio
-    ExtendedEnhancedCD = 4,   // audio session, then data session
+    ExtendedMixedMode = 3,  // data track, then audio
+    ExtendedEnhancedCD = 4, // audio session, then data session
     ExtendedMultisessionCD = 5,
     ExtendedDVD = 6,
     ExtendedBD = 7,
@@ -33,19 +33,19 @@ enum ExtendedMediumType : int16_t {
 struct MediumInformation {
     uint8_t mediumType = 0;
     int16_t extendedType = ExtendedUnknown;
-    uint8_t discStatus = 0;        // 0 empty, 1 incomplete, 2 complete, 3 other
-    uint32_t capacity = 0;         // blocks
+    uint8_t discStatus = 0; // 0 empty, 1 incomplete, 2 complete, 3 other
+    uint32_t capacity = 0;  // blocks
     uint32_t used = 0;
     uint32_t freeBlocks = 0;
     uint32_t blockSize = 2048;
     uint32_t firstSession = 0;
     uint32_t lastSession = 0;
-    uint8_t lastSessionState = 0;  // 0 empty, 1 incomplete, 2 damaged, 3 complete
+    uint8_t lastSessionState = 0; // 0 empty, 1 incomplete, 2 damaged, 3 complete
     uint32_t firstTrack = 0;
     uint32_t lastTrack = 0;
     KString catalogNumber;
     KString manufacturer;
-    float maxSpeed = -1;           // speed factor, -1 unknown
+    float maxSpeed = -1; // speed factor, -1 unknown
 };
 
 struct TrackInformation {
@@ -53,14 +53,14 @@ struct TrackInformation {
     uint16_t sessionNumber = 0;
     int32_t start = 0;
     uint32_t size = 0;
-    uint8_t dataForm = 0;          // 0 audio, 1 Mode 1, 2 Mode 2
-    uint8_t fileSystems = 0;       // SessionFileSystemFlags
+    uint8_t dataForm = 0;    // 0 audio, 1 Mode 1, 2 Mode 2
+    uint8_t fileSystems = 0; // SessionFileSystemFlags
 };
 
 #pragma pack(push, 1)
 struct SessionInformation {
-    uint32_t size = 0;             // blocks, the sum of the session's tracks
-    uint8_t last = 0;              // 1 for the disc's last session
+    uint32_t size = 0; // blocks, the sum of the session's tracks
+    uint8_t last = 0;  // 1 for the disc's last session
     int32_t start = 0;
     uint32_t firstTrack = 0;
     uint32_t lastTrack = 0;
@@ -107,7 +107,7 @@ protected:
 
 // Option bits of QueryTrackInformation.
 constexpr int kQueryDataForm = 2;
-constexpr int kQueryFileSystems = 4;  // implies the data form
+constexpr int kQueryFileSystems = 4; // implies the data form
 constexpr int kQueryEverything = 15;
 
 int QueryMediumInformation(MMDevice& device, MediumInformation& info);

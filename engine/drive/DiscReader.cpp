@@ -11,7 +11,7 @@
 namespace DrvLib {
 namespace {
 
-constexpr uint8_t kReadCdAllMainParts = 0xF8;  // sync, headers, user data, EDC/ECC
+constexpr uint8_t kReadCdAllMainParts = 0xF8; // sync, headers, user data, EDC/ECC
 constexpr uint8_t kSubchannelRawPW = 1;
 constexpr uint8_t kSenseKeyMediumError = 0x03;
 
@@ -26,7 +26,8 @@ DiscReader::DiscReader(MMDevice* device, int32_t startLba, uint32_t sectorCount,
                        const ReadErrorCorrectionParams& params, IReadErrorsCallBacks* callbacks)
     : m_device(device), m_startLba(startLba), m_currentLba(startLba), m_sectorCount(sectorCount),
       m_sectorSize(sectorSize), m_sectorsPerRead(sectorSize ? kBlockBytes / sectorSize : 0), m_params(params),
-      m_callbacks(callbacks) {
+      m_callbacks(callbacks)
+{
     if (!m_device)
         throw KException(ErrGeneral, KString("Invalid device"));
     if (m_sectorCount == 0 || m_sectorsPerRead == 0)
@@ -43,12 +44,13 @@ DiscReader::DiscReader(MMDevice* device, int32_t startLba, uint32_t sectorCount,
     SetUpErrorRecovery();
 }
 
-void DiscReader::SetUpErrorRecovery() {
+void DiscReader::SetUpErrorRecovery()
+{
     uint8_t page[kErrorRecoveryPageBytes] = {};
     // A drive without a readable page keeps its own retry behaviour.
     if (!m_device->GetErrorRecoveryParams(page))
         return;
-    uint8_t flags = page[2] & 0x0F;  // AWRE, ARRE, TB and RC cleared
+    uint8_t flags = page[2] & 0x0F; // AWRE, ARRE, TB and RC cleared
     if (m_params.errorCorrection) {
         page[3] = m_params.hardwareRetryCount;
         flags &= kEER;
@@ -57,24 +59,22 @@ void DiscReader::SetUpErrorRecovery() {
         flags = uint8_t((flags & kEER) | kPER | kDCR);
     }
     page[2] = flags;
-    m_device->SetErrorRecoveryParams(page);  // a drive that refuses keeps reading as it did
+    m_device->SetErrorRecoveryParams(page); // a drive that refuses keeps reading as it did
 }
 
-bool DiscReader::ReadSectors(int32_t lba, uint32_t count, uint8_t* buffer) {
+bool DiscReader::ReadSectors(int32_t lba, uint32_t count, uint8_t* buffer)
+{
     ScsiBuffer block(buffer, count * m_sectorSize);
     switch (m_sectorSize) {
-    case 2048:
-        return m_device->Read10(uint32_t(lba), uint16_t(count), block);
-    case 2352:
-        return m_device->ReadCD(uint32_t(lba), uint16_t(count), kReadCdAllMainParts, 0, block);
-    case 2448:
-        return m_device->ReadCD(uint32_t(lba), uint16_t(count), kReadCdAllMainParts, kSubchannelRawPW, block);
-    default:
-        return false;
+    case 2048: return m_device->Read10(uint32_t(lba), uint16_t(count), block);
+    case 2352: return m_device->ReadCD(uint32_t(lba), uint16_t(count), kReadCdAllMainParts, 0, block);
+    case 2448: return m_device->ReadCD(uint32_t(lba), uint16_t(count), kReadCdAllMainParts, kSubchannelRawPW, block);
+    default: return false;
     }
 }
 
-bool DiscReader::Read(uint8_t* buffer, uint32_t bufferBytes, uint32_t count, uint32_t& read) {
+bool DiscReader::Read(uint8_t* buffer, uint32_t bufferBytes, uint32_t count, uint32_t& read)
+{
     if (count > m_sectorsPerRead)
         throw KException(ErrGeneral);
     const uint32_t left = m_sectorCount - uint32_t(m_currentLba - m_startLba);
@@ -118,7 +118,8 @@ bool DiscReader::Read(uint8_t* buffer, uint32_t bufferBytes, uint32_t count, uin
 
 std::unique_ptr<IDiscReader> DiscReaderFactory::Create(MMDevice* device, int32_t startLba, uint32_t sectorCount,
                                                        uint32_t sectorSize, const ReadErrorCorrectionParams& params,
-                                                       IReadErrorsCallBacks* callbacks) {
+                                                       IReadErrorsCallBacks* callbacks)
+{
     return std::make_unique<DiscReader>(device, startLba, sectorCount, sectorSize, params, callbacks);
 }
 

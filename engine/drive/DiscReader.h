@@ -13,9 +13,9 @@ namespace DrvLib {
 
 struct ReadErrorCorrectionParams {
     uint8_t errorCorrection = 0;
-    uint8_t blankBadSectors = 0;     // carried; unreadable sectors are always zero-filled
-    uint8_t hardwareRetryCount = 0;  // the drive's own retries, at most 20
-    uint8_t softwareRetryCount = 0;  // extra single-sector reads
+    uint8_t blankBadSectors = 0;    // carried; unreadable sectors are always zero-filled
+    uint8_t hardwareRetryCount = 0; // the drive's own retries, at most 20
+    uint8_t softwareRetryCount = 0; // extra single-sector reads
 };
 
 class IReadErrorsCallBacks {
@@ -77,8 +77,8 @@ private:
 
 class DiscReaderFactory final : public IDiscReaderFactory {
 public:
-    std::unique_ptr<IDiscReader> Create(MMDevice* device, int32_t startLba, uint32_t sectorCount,
-                                        uint32_t sectorSize, const ReadErrorCorrectionParams& params,
+    std::unique_ptr<IDiscReader> Create(MMDevice* device, int32_t startLba, uint32_t sectorCount, uint32_t sectorSize,
+                                        const ReadErrorCorrectionParams& params,
                                         IReadErrorsCallBacks* callbacks) override;
 };
 

@@ -18,7 +18,10 @@ std::atomic<IDriveShellService*> g_service{&g_silent};
 
 } // namespace
 
-IDriveShellService& DriveShellService::Current() { return *g_service.load(); }
+IDriveShellService& DriveShellService::Current()
+{
+    return *g_service.load();
+}
 
 IDriveShellService* DriveShellService::Install(IDriveShellService* service)
 {

@@ -20,9 +20,9 @@ using DriverRef = KRefPtr<Driver>;
 
 // What Driver::GetInterfaceMode answers.
 enum InterfaceMode : int {
-    kInterfaceSpti = 0,      // SCSI pass-through
-    kInterfaceAspi = 1,      // ASPI through "WNASPI32.DLL" or "ASAPI.DLL"
-    kInterfaceFrogAspi = 2,  // ASPI through "FROGASPI.DLL"
+    kInterfaceSpti = 0,     // SCSI pass-through
+    kInterfaceAspi = 1,     // ASPI through "WNASPI32.DLL" or "ASAPI.DLL"
+    kInterfaceFrogAspi = 2, // ASPI through "FROGASPI.DLL"
 };
 
 class Driver : public KRefCounted {

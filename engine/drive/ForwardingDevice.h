@@ -77,6 +77,7 @@ public:
     int BeginExclusiveUse(TaskList& tasks) override;
     int EndExclusiveUse(TaskList& tasks) override;
     bool GetEventStatusNotification(uint8_t classRequest, ScsiBuffer& buffer) override;
+
 protected:
     MMDevice& Wrapped() { return *m_wrapped; }
 

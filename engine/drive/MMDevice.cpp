@@ -4,7 +4,10 @@ namespace DrvLib {
 
 void MMDevice::SetAutoClose(bool) {}
 
-bool MMDevice::StartStopUnit(uint8_t) { return true; }
+bool MMDevice::StartStopUnit(uint8_t)
+{
+    return true;
+}
 
 bool MMDevice::Write12(uint32_t lba, uint16_t blockCount, ScsiBuffer& buffer, bool, bool)
 {

@@ -11,8 +11,8 @@ namespace DrvLib {
 namespace {
 
 constexpr int kErrFormatting = ErrFormatDVDPlusRW;
-constexpr int kTextFormatting = MsgFormatting;          // "Formating %ls"
-constexpr int kTextFormattingDone = MsgFormattingDone;  // "Formating is done, burn resume"
+constexpr int kTextFormatting = MsgFormatting;         // "Formating %ls"
+constexpr int kTextFormattingDone = MsgFormattingDone; // "Formating is done, burn resume"
 constexpr uint32_t kReadyTimeoutMs = 5000;
 constexpr uint8_t kAscNotReady = 0x04;
 constexpr uint8_t kDataBlockMode1 = 8;
@@ -21,7 +21,8 @@ const char16_t* const kBDRModeNames[] = {u"SRM+POW", u"SRM-POW", u"RRM"};
 
 } // namespace
 
-void MediumFormatter::Log(int textCode, const KString& mediumName) {
+void MediumFormatter::Log(int textCode, const KString& mediumName)
+{
     if (!m_callbacks)
         return;
     const KString text = m_callbacks->GetText(textCode);
@@ -29,16 +30,19 @@ void MediumFormatter::Log(int textCode, const KString& mediumName) {
                     m_callbacks);
 }
 
-void MediumFormatter::PrepareForFormat(MMDevice& device, uint32_t writeSpeed, MediumType mediumType) {
+void MediumFormatter::PrepareForFormat(MMDevice& device, uint32_t writeSpeed, MediumType mediumType)
+{
     device.SetWriteSpeed(writeSpeed);
     SetupWriteParameters(device, false, false, false, mediumType, kDataBlockMode1, KString(), KString());
 }
 
-bool MediumFormatter::WaitUntilReady(MMDevice& device) {
+bool MediumFormatter::WaitUntilReady(MMDevice& device)
+{
     return device.TestUnitReady(kReadyTimeoutMs) || device.WaitForReady(30000, 5000);
 }
 
-bool MediumFormatter::SendFormat(MMDevice& device, const Descriptor& descriptor) {
+bool MediumFormatter::SendFormat(MMDevice& device, const Descriptor& descriptor)
+{
     FormatUnitList list;
     list.blocks = descriptor.blocks;
     list.formatType = uint8_t(descriptor.formatType << 2 | (descriptor.subType & 3));
@@ -47,7 +51,8 @@ bool MediumFormatter::SendFormat(MMDevice& device, const Descriptor& descriptor)
     return device.FormatUnit(list);
 }
 
-bool MediumFormatter::WaitForFormatEnd(MMDevice& device) {
+bool MediumFormatter::WaitForFormatEnd(MMDevice& device)
+{
     const int64_t deadline = KClock::Now() + kFormatWaitLimitMs;
     for (;;) {
         if (Aborted())
@@ -63,7 +68,8 @@ bool MediumFormatter::WaitForFormatEnd(MMDevice& device) {
     }
 }
 
-int MediumFormatter::FormatDVDPlusRW(MMDevice& device, uint32_t writeSpeed, MediumType mediumType) {
+int MediumFormatter::FormatDVDPlusRW(MMDevice& device, uint32_t writeSpeed, MediumType mediumType)
+{
     Log(kTextFormatting, KString(u"DVD+RW"));
     const bool ready = device.TestUnitReady(kReadyTimeoutMs);
     mediumType = device.GetMediumType();
@@ -79,7 +85,8 @@ int MediumFormatter::FormatDVDPlusRW(MMDevice& device, uint32_t writeSpeed, Medi
     return result;
 }
 
-int MediumFormatter::FormatDVDMinusRW(MMDevice& device, uint32_t writeSpeed, MediumType mediumType) {
+int MediumFormatter::FormatDVDMinusRW(MMDevice& device, uint32_t writeSpeed, MediumType mediumType)
+{
     Log(kTextFormatting, KString(u"DVD-RW"));
     device.TestUnitReady(kReadyTimeoutMs);
     device.LoadMedium(false);
@@ -97,7 +104,8 @@ int MediumFormatter::FormatDVDMinusRW(MMDevice& device, uint32_t writeSpeed, Med
     return formatted ? 0 : kErrFormatting;
 }
 
-int MediumFormatter::FormatBDRE(MMDevice& device, uint32_t writeSpeed, MediumType mediumType) {
+int MediumFormatter::FormatBDRE(MMDevice& device, uint32_t writeSpeed, MediumType mediumType)
+{
     Log(kTextFormatting, KString(u"BD-RE"));
     device.TestUnitReady(kReadyTimeoutMs);
     PrepareForFormat(device, writeSpeed, mediumType);
@@ -108,7 +116,8 @@ int MediumFormatter::FormatBDRE(MMDevice& device, uint32_t writeSpeed, MediumTyp
     return formatted ? 0 : kErrFormatting;
 }
 
-int MediumFormatter::FormatBDR(MMDevice& device, uint32_t writeSpeed, MediumType mediumType, uint8_t mode) {
+int MediumFormatter::FormatBDR(MMDevice& device, uint32_t writeSpeed, MediumType mediumType, uint8_t mode)
+{
     if (mode > BDRRrm)
         throw KException(ErrGeneral);
     Log(kTextFormatting, KString(u"BD-R ") + kBDRModeNames[mode]);

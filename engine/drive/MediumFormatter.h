@@ -23,7 +23,9 @@ public:
 
     // `abort`, when given, ends a wait for the drive as soon as it is set.
     explicit MediumFormatter(CallBacks* callbacks, const std::atomic<bool>* abort = nullptr)
-        : m_callbacks(callbacks), m_abort(abort) {}
+        : m_callbacks(callbacks), m_abort(abort)
+    {
+    }
 
     // 0; 161 on failure; FormatDVDPlusRW gives the drive's error instead.
     int FormatDVDPlusRW(MMDevice& device, uint32_t writeSpeed, MediumType mediumType);
@@ -43,7 +45,7 @@ private:
         uint32_t blocks;
         uint8_t formatType;
         uint8_t subType;
-        uint32_t parameter;  // 24 bits
+        uint32_t parameter; // 24 bits
     };
 
     void Log(int textCode, const KString& mediumName);

@@ -6,7 +6,10 @@ namespace DrvLib {
 
 namespace {
 
-bool InRange(uint8_t value, uint8_t low, uint8_t high) { return value >= low && value <= high; }
+bool InRange(uint8_t value, uint8_t low, uint8_t high)
+{
+    return value >= low && value <= high;
+}
 
 } // namespace
 
@@ -36,10 +39,8 @@ bool MMDevice::IsWritable()
         case MediumType::DVDRW:
         case MediumType::DVDPlusRW:
         case MediumType::DVDPlusRWDL:
-        case MediumType::BDRE:
-            return true; // overwritable whatever the disc status says
-        default:
-            return open;
+        case MediumType::BDRE: return true; // overwritable whatever the disc status says
+        default: return open;
         }
     }
     return open;

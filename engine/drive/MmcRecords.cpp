@@ -74,11 +74,20 @@ void PutSubChannelText(uint8_t field[16], const KString& text, int length)
 
 } // namespace
 
-void SetMediaCatalogNumber(uint8_t field[16], const KString& mcn) { PutSubChannelText(field, mcn, 13); }
+void SetMediaCatalogNumber(uint8_t field[16], const KString& mcn)
+{
+    PutSubChannelText(field, mcn, 13);
+}
 
-void SetTrackISRC(uint8_t field[16], const KString& isrc) { PutSubChannelText(field, isrc, 12); }
+void SetTrackISRC(uint8_t field[16], const KString& isrc)
+{
+    PutSubChannelText(field, isrc, 12);
+}
 
-void ClearSubChannelField(uint8_t field[16]) { std::memset(field, 0, 16); }
+void ClearSubChannelField(uint8_t field[16])
+{
+    std::memset(field, 0, 16);
+}
 
 KString ISRCFromQFrame(const uint8_t frame[9])
 {
@@ -112,10 +121,25 @@ void PutSplit16(uint8_t* block, int lsbAt, int msbAt, uint16_t value)
 
 } // namespace
 
-void SetDiscSessionCount(uint8_t discInfo[56], uint16_t count) { PutSplit16(discInfo, 4, 9, count); }
-void SetDiscFirstTrackOfLastSession(uint8_t discInfo[56], uint16_t track) { PutSplit16(discInfo, 5, 10, track); }
-void SetDiscLastTrackOfLastSession(uint8_t discInfo[56], uint16_t track) { PutSplit16(discInfo, 6, 11, track); }
-void SetTrackInfoTrackNumber(uint8_t trackInfo[38], uint16_t track) { PutSplit16(trackInfo, 2, 32, track); }
-void SetTrackInfoSessionNumber(uint8_t trackInfo[38], uint16_t session) { PutSplit16(trackInfo, 3, 33, session); }
+void SetDiscSessionCount(uint8_t discInfo[56], uint16_t count)
+{
+    PutSplit16(discInfo, 4, 9, count);
+}
+void SetDiscFirstTrackOfLastSession(uint8_t discInfo[56], uint16_t track)
+{
+    PutSplit16(discInfo, 5, 10, track);
+}
+void SetDiscLastTrackOfLastSession(uint8_t discInfo[56], uint16_t track)
+{
+    PutSplit16(discInfo, 6, 11, track);
+}
+void SetTrackInfoTrackNumber(uint8_t trackInfo[38], uint16_t track)
+{
+    PutSplit16(trackInfo, 2, 32, track);
+}
+void SetTrackInfoSessionNumber(uint8_t trackInfo[38], uint16_t session)
+{
+    PutSplit16(trackInfo, 3, 33, session);
+}
 
 } // namespace DrvLib

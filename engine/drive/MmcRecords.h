@@ -12,12 +12,12 @@ namespace DrvLib {
 // FORMAT UNIT parameter list, host order in memory; sent big-endian.
 struct FormatUnitList {
     uint8_t reserved = 0;
-    uint8_t flags = 0x82;          // FOV and Immed
+    uint8_t flags = 0x82; // FOV and Immed
     uint16_t descriptorLength = 8;
     uint32_t blocks = 0;
-    uint8_t formatType = 0;        // type in bits 2-7, subtype in bits 0-1
-    uint8_t parameterHigh = 0;     // top byte of the 24-bit parameter
-    uint16_t parameterLow = 0;     // its low 16 bits
+    uint8_t formatType = 0;    // type in bits 2-7, subtype in bits 0-1
+    uint8_t parameterHigh = 0; // top byte of the 24-bit parameter
+    uint16_t parameterLow = 0; // its low 16 bits
 
     // Clears the 8-byte descriptor (blocks, type and parameter).
     void ZeroDescriptor();

@@ -69,8 +69,7 @@ PhysicalDevice::PhysicalDevice(const DeviceDescriptor& d)
 
 // ---- command execution and the failure line
 
-bool PhysicalDevice::Run(const char* command, CommandBlock& cdb, uint32_t timeoutMs, ScsiBuffer* buffer,
-                         bool dataOut)
+bool PhysicalDevice::Run(const char* command, CommandBlock& cdb, uint32_t timeoutMs, ScsiBuffer* buffer, bool dataOut)
 {
     const bool ok = ExecuteCommand(cdb, timeoutMs, buffer, dataOut);
     if (ok)
@@ -282,8 +281,7 @@ bool PhysicalDevice::ReadDiscInformation(uint8_t block[kDiscInformationBytes])
     return true;
 }
 
-bool PhysicalDevice::ReadTrackInformation(uint32_t number, uint8_t block[kTrackInformationBytes],
-                                          uint8_t addressType)
+bool PhysicalDevice::ReadTrackInformation(uint32_t number, uint8_t block[kTrackInformationBytes], uint8_t addressType)
 {
     CommandBlock cdb(Mmc::ReadTrackInformation, 10);
     cdb[1] = addressType;
@@ -503,8 +501,8 @@ bool PhysicalDevice::GetWriteParams(uint8_t page[kWriteParamsPageBytes])
     return true;
 }
 
-bool PhysicalDevice::SetPage(uint8_t* pageBuffer, uint32_t bufferBytes, const uint8_t* callerPage,
-                             uint32_t callerBytes, const char* operation, const char* detail)
+bool PhysicalDevice::SetPage(uint8_t* pageBuffer, uint32_t bufferBytes, const uint8_t* callerPage, uint32_t callerBytes,
+                             const char* operation, const char* detail)
 {
     // Page code and page length stay as the drive reported them.
     std::memcpy(pageBuffer + 8 + 2, callerPage + 2, callerBytes - 2);
@@ -534,8 +532,8 @@ bool PhysicalDevice::GetErrorRecoveryParams(uint8_t page[kErrorRecoveryPageBytes
 
 bool PhysicalDevice::SetErrorRecoveryParams(const uint8_t page[kErrorRecoveryPageBytes])
 {
-    return SetPage(m_errorRecovery, sizeof m_errorRecovery, page, kErrorRecoveryPageBytes,
-                   "SetErrorRecoveryParams", "error writing 01 page");
+    return SetPage(m_errorRecovery, sizeof m_errorRecovery, page, kErrorRecoveryPageBytes, "SetErrorRecoveryParams",
+                   "error writing 01 page");
 }
 
 bool PhysicalDevice::GetCDDVDCapabilities(CapabilitiesRecord& record)
@@ -569,8 +567,14 @@ bool PhysicalDevice::CapabilitySpeed(CapabilitiesRecord::Offset offset, uint32_t
     return true;
 }
 
-bool PhysicalDevice::GetMaxReadSpeed(uint32_t& kbps) { return CapabilitySpeed(CapabilitiesRecord::MaxReadSpeed, kbps); }
-bool PhysicalDevice::GetMaxWriteSpeed(uint32_t& kbps) { return CapabilitySpeed(CapabilitiesRecord::MaxWriteSpeed, kbps); }
+bool PhysicalDevice::GetMaxReadSpeed(uint32_t& kbps)
+{
+    return CapabilitySpeed(CapabilitiesRecord::MaxReadSpeed, kbps);
+}
+bool PhysicalDevice::GetMaxWriteSpeed(uint32_t& kbps)
+{
+    return CapabilitySpeed(CapabilitiesRecord::MaxWriteSpeed, kbps);
+}
 bool PhysicalDevice::GetCurrentReadSpeed(uint32_t& kbps)
 {
     return CapabilitySpeed(CapabilitiesRecord::CurrentReadSpeed, kbps);

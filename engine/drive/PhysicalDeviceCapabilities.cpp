@@ -10,8 +10,14 @@ namespace {
 constexpr uint32_t kProfileListBytes = 268;
 
 // Descriptor byte n of a GET CONFIGURATION answer.
-inline uint8_t Desc(const ScsiBuffer& b, int n) { return b.Data()[8 + n]; }
-inline bool DescBit(const ScsiBuffer& b, int n, int bit) { return (Desc(b, n) >> bit) & 1; }
+inline uint8_t Desc(const ScsiBuffer& b, int n)
+{
+    return b.Data()[8 + n];
+}
+inline bool DescBit(const ScsiBuffer& b, int n, int bit)
+{
+    return (Desc(b, n) >> bit) & 1;
+}
 
 } // namespace
 

@@ -32,13 +32,19 @@ KString WidenBytes(const char* bytes, int count)
 }
 
 constexpr const char16_t* kPhysicalInterfaces[] = {
-    u"Unspecified", u"SCSI", u"ATAPI", u"IEEE 1394-1995", u"IEEE 1394a",
-    u"Fiber Channel", u"IEEE 1394b", u"Serial ATAPI", u"USB",
+    u"Unspecified", u"SCSI",         u"ATAPI", u"IEEE 1394-1995", u"IEEE 1394a", u"Fiber Channel",
+    u"IEEE 1394b",  u"Serial ATAPI", u"USB",
 };
 
 constexpr const char16_t* kLoaderTypes[] = {
-    u"Caddy", u"Tray", u"Pop-up", u"Reserved1", u"Changer with individually changeable discs",
-    u"Changer using a Magazine mechanism", u"Reserved2", u"Reserved3",
+    u"Caddy",
+    u"Tray",
+    u"Pop-up",
+    u"Reserved1",
+    u"Changer with individually changeable discs",
+    u"Changer using a Magazine mechanism",
+    u"Reserved2",
+    u"Reserved3",
 };
 
 constexpr int kMaxSerialBytes = 127;
@@ -118,7 +124,10 @@ bool PhysicalDevice::GetDeviceInformation(DeviceInformation& info)
     return true;
 }
 
-bool PhysicalDevice::LastSenseIsNotReady() { return GetSenseData()[12] == 0x04; }
+bool PhysicalDevice::LastSenseIsNotReady()
+{
+    return GetSenseData()[12] == 0x04;
+}
 
 bool PhysicalDevice::WaitForReady(uint32_t timeoutMs, uint32_t intervalMs)
 {

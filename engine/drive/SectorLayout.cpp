@@ -7,22 +7,26 @@ namespace {
 
 // Part sizes by format, columns in SectorPart bit order.
 constexpr uint16_t kPartSizes[kSectorFormatCount][kSectorPartCount] = {
-    {0, 0, 2352, 0, 16, 96, 96},   // audio
-    {16, 0, 2048, 288, 16, 96, 96},  // Mode 1
-    {16, 0, 2336, 0, 16, 96, 96},  // Mode 2 formless
-    {16, 8, 2048, 280, 16, 96, 96},  // Mode 2 form 1
-    {16, 8, 2324, 4, 16, 96, 96},  // Mode 2 form 2
+    {0, 0, 2352, 0, 16, 96, 96},    // audio
+    {16, 0, 2048, 288, 16, 96, 96}, // Mode 1
+    {16, 0, 2336, 0, 16, 96, 96},   // Mode 2 formless
+    {16, 8, 2048, 280, 16, 96, 96}, // Mode 2 form 1
+    {16, 8, 2324, 4, 16, 96, 96},   // Mode 2 form 2
 };
 
 constexpr uint8_t kForm1SubHeaders[8] = {0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x80, 0x00};
 
-bool KnownFormat(int32_t format) { return format >= 0 && format < kSectorFormatCount; }
+bool KnownFormat(int32_t format)
+{
+    return format >= 0 && format < kSectorFormatCount;
+}
 
 } // namespace
 
 SectorLayout::SectorLayout(int32_t format, uint32_t partMask) : m_format(format), m_partMask(partMask) {}
 
-uint32_t SectorLayout::PartSize(int32_t format, uint32_t part) {
+uint32_t SectorLayout::PartSize(int32_t format, uint32_t part)
+{
     if (!KnownFormat(format))
         return 0;
     for (int i = 0; i < kSectorPartCount; ++i)
@@ -31,7 +35,8 @@ uint32_t SectorLayout::PartSize(int32_t format, uint32_t part) {
     return 0;
 }
 
-uint32_t SectorLayout::GetSize(int32_t format, uint32_t partMask) {
+uint32_t SectorLayout::GetSize(int32_t format, uint32_t partMask)
+{
     if (!KnownFormat(format))
         return 0;
     uint32_t size = 0;
@@ -42,7 +47,8 @@ uint32_t SectorLayout::GetSize(int32_t format, uint32_t partMask) {
 }
 
 void SectorLayout::Convert(uint32_t sourceMask, uint32_t regenerateMask, const uint8_t* source,
-                           uint8_t* destination) const {
+                           uint8_t* destination) const
+{
     if (!KnownFormat(m_format))
         return;
     for (int i = 0; i < kSectorPartCount; ++i) {

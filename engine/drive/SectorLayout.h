@@ -48,8 +48,7 @@ public:
     // holds the parts of `sourceMask` one after another. Parts missing from
     // the source or named in `regenerateMask` are left for the builders:
     // zeros, except the fixed sub-headers of a Mode 2 form 1 sector.
-    void Convert(uint32_t sourceMask, uint32_t regenerateMask, const uint8_t* source,
-                 uint8_t* destination) const;
+    void Convert(uint32_t sourceMask, uint32_t regenerateMask, const uint8_t* source, uint8_t* destination) const;
 
 private:
     int32_t m_format;

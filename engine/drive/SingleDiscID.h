@@ -15,9 +15,7 @@ public:
     static constexpr int kBlockBytes = 2048;
     static constexpr uint32_t kBlockAddresses[3] = {16, 32, 128};
 
-    SingleDiscID(uint32_t mediumType, uint32_t firstSession) : m_mediumType(mediumType), m_firstSession(firstSession)
-    {
-    }
+    SingleDiscID(uint32_t mediumType, uint32_t firstSession) : m_mediumType(mediumType), m_firstSession(firstSession) {}
 
     // The medium type is not compared: the same disc may be reported as
     // another type after a format or a firmware guess.

@@ -1,8 +1,6 @@
 #include "engine/drive/TaskList.h"
 
-TaskList::TaskList(bool eject, bool verify, CallBacks* events) : m_progress(events), m_eject(eject), m_verify(verify)
-{
-}
+TaskList::TaskList(bool eject, bool verify, CallBacks* events) : m_progress(events), m_eject(eject), m_verify(verify) {}
 
 TaskList::~TaskList()
 {

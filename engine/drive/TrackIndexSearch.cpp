@@ -38,7 +38,10 @@ enum SearchResult : int {
     OtherTrack = 5,
 };
 
-int FromBcd(uint8_t v) { return (v >> 4) * 10 + (v & 0x0F); }
+int FromBcd(uint8_t v)
+{
+    return (v >> 4) * 10 + (v & 0x0F);
+}
 
 struct QPosition {
     int track = 0;
@@ -51,7 +54,8 @@ public:
     explicit QReader(MMDevice& device) : m_device(device) {}
 
     // The first position entry at or after `first`, before `end`.
-    int Read(int32_t first, int32_t end, QPosition& position) {
+    int Read(int32_t first, int32_t end, QPosition& position)
+    {
         if (first > end)
             return FirstAboveEnd;
         int outOfRangeFailures = 0;
@@ -81,10 +85,11 @@ private:
 struct TrackRange {
     int number;
     int32_t start;
-    int32_t last;  // last sector
+    int32_t last; // last sector
 };
 
-int CountIndexes(QReader& reader, const TrackRange& track, int& count) {
+int CountIndexes(QReader& reader, const TrackRange& track, int& count)
+{
     QPosition found;
     int32_t from = track.last;
     // Each step reads only the second before the sectors already read: a
@@ -129,9 +134,12 @@ int CountIndexes(QReader& reader, const TrackRange& track, int& count) {
 class IndexFinder {
 public:
     IndexFinder(QReader& reader, const TrackRange& track, std::vector<int32_t>& starts)
-        : m_reader(reader), m_track(track), m_starts(starts) {}
+        : m_reader(reader), m_track(track), m_starts(starts)
+    {
+    }
 
-    int FindPregap() {
+    int FindPregap()
+    {
         if (m_track.start == 0) {
             m_starts[0] = -150;
             return Found;
@@ -167,7 +175,8 @@ public:
         return Found;
     }
 
-    int FindLaterIndexes(int highestIndex) {
+    int FindLaterIndexes(int highestIndex)
+    {
         if (highestIndex < 2)
             return Found;
         if (m_track.start + 1 == m_track.last) {
@@ -193,7 +202,8 @@ public:
 private:
     // Sector lo carries index a and sector hi index b: find where the
     // indexes between them start.
-    void Bisect(int32_t lo, int32_t hi, int a, int b) {
+    void Bisect(int32_t lo, int32_t hi, int a, int b)
+    {
         while (a < b && m_failure == Found) {
             if (lo + 1 >= hi) {
                 m_starts[size_t(b)] = hi;
@@ -231,36 +241,36 @@ private:
     int m_failure = Found;
 };
 
-int MapSearchResult(int r) {
+int MapSearchResult(int r)
+{
     switch (r) {
-    case Found:
-        return 0;
+    case Found: return 0;
     case TooManyOutOfRange:
     case NothingFound:
-    case ReadFailed:
-        return 1;
-    case OtherTrack:
-        return kErrNotSupported;
-    default:
-        return ErrGeneral;
+    case ReadFailed: return 1;
+    case OtherTrack: return kErrNotSupported;
+    default: return ErrGeneral;
     }
 }
 
 // An audio track with sectors that starts inside the CD address range.
-bool IsSearchableAudio(const TrackInformation& track) {
+bool IsSearchableAudio(const TrackInformation& track)
+{
     return track.dataForm == 0 && track.size > 0 && track.start >= 0 && track.start < kCdEndLba;
 }
 
 // The track's sectors, cut at the end of the CD address range: a drive may
 // report any size.
-TrackRange RangeOf(const TrackInformation& track) {
+TrackRange RangeOf(const TrackInformation& track)
+{
     const int64_t end = std::min<int64_t>(int64_t(track.start) + track.size, kCdEndLba);
     return {track.trackNumber, track.start, static_cast<int32_t>(end - 1)};
 }
 
 } // namespace
 
-int GetTrackIndexCount(MMDevice& device, const TrackInformation& track, int& count) {
+int GetTrackIndexCount(MMDevice& device, const TrackInformation& track, int& count)
+{
     if (auto* source = dynamic_cast<ITrackIndexSource*>(&device))
         return MapSearchResult(source->GetTrackIndexCount(track.trackNumber, count));
     if (!IsSearchableAudio(track))
@@ -269,7 +279,8 @@ int GetTrackIndexCount(MMDevice& device, const TrackInformation& track, int& cou
     return MapSearchResult(CountIndexes(reader, RangeOf(track), count));
 }
 
-int QueryTrackIndexes(MMDevice& device, const TrackInformation& track, std::vector<int32_t>& indexes) {
+int QueryTrackIndexes(MMDevice& device, const TrackInformation& track, std::vector<int32_t>& indexes)
+{
     indexes.clear();
     if (auto* source = dynamic_cast<ITrackIndexSource*>(&device)) {
         std::vector<uint32_t> positions;
@@ -293,7 +304,8 @@ int QueryTrackIndexes(MMDevice& device, const TrackInformation& track, std::vect
     return MapSearchResult(finder.FindLaterIndexes(count - 1));
 }
 
-int ReadTrackISRC(MMDevice& device, const TrackInformation& track, KString& isrc) {
+int ReadTrackISRC(MMDevice& device, const TrackInformation& track, KString& isrc)
+{
     for (uint32_t i = 0; i < kIsrcSearchSectors; ++i) {
         ScsiBuffer q(kQBytes);
         if (!device.ReadCD(uint32_t(track.start) + i, 1, kReadCdNoMainData, kSubchannelFormattedQ, q))

@@ -21,10 +21,17 @@ constexpr uint8_t kTrackModeMask = 0x0F;
 
 enum WriteType : uint8_t { Incremental = 0, TrackAtOnce = 1, SessionAtOnce = 2 };
 
-void SetWriteType(uint8_t* page, uint8_t type) { page[2] = uint8_t((page[2] & ~kWriteTypeMask) | type); }
-void SetBit(uint8_t& byte, uint8_t bit, bool on) { byte = on ? uint8_t(byte | bit) : uint8_t(byte & ~bit); }
+void SetWriteType(uint8_t* page, uint8_t type)
+{
+    page[2] = uint8_t((page[2] & ~kWriteTypeMask) | type);
+}
+void SetBit(uint8_t& byte, uint8_t bit, bool on)
+{
+    byte = on ? uint8_t(byte | bit) : uint8_t(byte & ~bit);
+}
 
-bool UsesLinkSize16(MediumType type) {
+bool UsesLinkSize16(MediumType type)
+{
     return type == MediumType::DVDR || type == MediumType::DVDRAM || type == MediumType::DVDRWRestrictedOverwrite ||
            type == MediumType::DVDRW || type == MediumType::DVDRWSequential;
 }
@@ -33,7 +40,8 @@ bool UsesLinkSize16(MediumType type) {
 
 bool SetupWriteParameters(MMDevice& device, bool testWrite, bool underrunProtection, bool keepOpen,
                           MediumType mediumType, uint8_t dataBlockType, const KString& catalogNumber,
-                          const KString& isrc) {
+                          const KString& isrc)
+{
     uint8_t page[kWriteParamsPageBytes] = {};
     if (!device.GetWriteParams(page))
         return false;
@@ -52,7 +60,7 @@ bool SetupWriteParameters(MMDevice& device, bool testWrite, bool underrunProtect
         }
     } else {
         page[2] = uint8_t((page[2] & 0x81) | TrackAtOnce);
-        page[3] = dataBlockType != 0 ? 4 : 0;  // data uninterrupted, or two-channel audio
+        page[3] = dataBlockType != 0 ? 4 : 0; // data uninterrupted, or two-channel audio
     }
 
     page[5] = 0;
@@ -60,8 +68,7 @@ bool SetupWriteParameters(MMDevice& device, bool testWrite, bool underrunProtect
     page[4] = uint8_t((page[4] & 0xF0) | (dataBlockType & 0x0F));
 
     switch (mediumType) {
-    case MediumType::DVDRWRestrictedOverwrite:
-        return true;  // overwritable: nothing to announce
+    case MediumType::DVDRWRestrictedOverwrite: return true; // overwritable: nothing to announce
     case MediumType::DVDRWSequential:
         page[2] |= kBUFE;
         if (keepOpen) {
@@ -86,8 +93,7 @@ bool SetupWriteParameters(MMDevice& device, bool testWrite, bool underrunProtect
         page[2] &= uint8_t(~(kBUFE | kTestWrite));
         page[3] = keepOpen ? 0xC4 : 0x04;
         break;
-    default:
-        break;
+    default: break;
     }
 
     if (mediumType.IsCD()) {
@@ -109,7 +115,7 @@ bool SetupWriteParameters(MMDevice& device, bool testWrite, bool underrunProtect
     std::memset(page + 10, 0, 4);
     page[5] = UsesLinkSize16(mediumType) ? 0x10 : 0;
     page[14] = 0;
-    page[15] = 150;  // audio pause length, big-endian
+    page[15] = 150; // audio pause length, big-endian
     if (catalogNumber.IsEmpty())
         ClearSubChannelField(page + 16);
     else

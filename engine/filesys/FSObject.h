@@ -95,19 +95,32 @@ public:
     explicit ChildIterator(Slot slot) : m_slot(slot) {}
     // iterator to const_iterator.
     template <class Other>
-        requires std::convertible_to<Other, Slot>
-    ChildIterator(const ChildIterator<Other>& other) : m_slot(other.slot())
-    {
-    }
+    requires std::convertible_to<Other, Slot> ChildIterator(const ChildIterator<Other>& other) : m_slot(other.slot()) {}
 
     FSObject* operator*() const { return m_slot->get(); }
     FSObject* operator[](difference_type n) const { return m_slot[n].get(); }
-    ChildIterator& operator++() { ++m_slot; return *this; }
+    ChildIterator& operator++()
+    {
+        ++m_slot;
+        return *this;
+    }
     ChildIterator operator++(int) { return ChildIterator(m_slot++); }
-    ChildIterator& operator--() { --m_slot; return *this; }
+    ChildIterator& operator--()
+    {
+        --m_slot;
+        return *this;
+    }
     ChildIterator operator--(int) { return ChildIterator(m_slot--); }
-    ChildIterator& operator+=(difference_type n) { m_slot += n; return *this; }
-    ChildIterator& operator-=(difference_type n) { m_slot -= n; return *this; }
+    ChildIterator& operator+=(difference_type n)
+    {
+        m_slot += n;
+        return *this;
+    }
+    ChildIterator& operator-=(difference_type n)
+    {
+        m_slot -= n;
+        return *this;
+    }
     friend ChildIterator operator+(ChildIterator it, difference_type n) { return it += n; }
     friend ChildIterator operator+(difference_type n, ChildIterator it) { return it += n; }
     friend ChildIterator operator-(ChildIterator it, difference_type n) { return it -= n; }
@@ -170,7 +183,8 @@ public:
 // A new directory with the bits OR 0x10, no name, no parent, no children.
 std::unique_ptr<Directory> NewDirectory(const FileTimes& times, std::uint32_t attributes);
 // A new file with the bits unchanged.
-std::unique_ptr<File> NewFile(const KString& sourcePath, const FileTimes& times, std::uint32_t attributes, std::uint64_t size);
+std::unique_ptr<File> NewFile(const KString& sourcePath, const FileTimes& times, std::uint32_t attributes,
+                              std::uint64_t size);
 // AddChild for a caller that goes on using the child: the added object, or
 // null when it was refused.
 template <class Object>

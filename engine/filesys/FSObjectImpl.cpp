@@ -169,7 +169,8 @@ template class FSObjectImpl<File>;
 
 // ---- directories -------------------------------------------------------
 
-DirectoryImpl::DirectoryImpl(const FileTimes& times, std::uint32_t attributes) : FSObjectImpl<Directory>(times, attributes)
+DirectoryImpl::DirectoryImpl(const FileTimes& times, std::uint32_t attributes)
+    : FSObjectImpl<Directory>(times, attributes)
 {
 }
 

@@ -50,10 +50,9 @@ FileSysImage2::FileSysImage2(std::uint32_t chunk, SectorItemMaker makeSectorItem
 
 std::size_t FileSysImage2::FindPart(std::uint32_t lba) const
 {
-    auto found = std::upper_bound(m_parts.begin(), m_parts.end(), lba,
-                                  [](std::uint32_t value, const std::unique_ptr<ImagePart>& part) {
-                                      return value < EndOf(*part);
-                                  });
+    auto found = std::upper_bound(
+        m_parts.begin(), m_parts.end(), lba,
+        [](std::uint32_t value, const std::unique_ptr<ImagePart>& part) { return value < EndOf(*part); });
     return static_cast<std::size_t>(found - m_parts.begin());
 }
 

@@ -37,9 +37,7 @@ void SplitAtLastBackslash(const KString& path, KString& folder, KString& name)
 
 } // namespace
 
-FileTree::FileTree(CallBacks* owner) : m_owner(owner), m_root(NewDirectory(TimesNow(), kAttributeDirectory))
-{
-}
+FileTree::FileTree(CallBacks* owner) : m_owner(owner), m_root(NewDirectory(TimesNow(), kAttributeDirectory)) {}
 
 FileTree::~FileTree() = default;
 
@@ -160,8 +158,7 @@ int FileTree::AddFileEx(const KString& sourcePath, const KString& destinationPat
     Directory* destination = nullptr;
     KString discName;
     const int result = CheckAddedFile(sourcePath, destinationPath, name, destination, discName);
-    return result != kTreeOk ? result
-                             : OnAddFileEx(destination, sourcePath, discName, savePathMode, offset, length);
+    return result != kTreeOk ? result : OnAddFileEx(destination, sourcePath, discName, savePathMode, offset, length);
 }
 
 int FileTree::CreateDir(const KString& name, const KString& parentPath)

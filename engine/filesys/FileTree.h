@@ -45,7 +45,8 @@ public:
     virtual int OnAddFileEx(Directory* destination, const KString& sourcePath, const KString& name, int savePathMode,
                             std::int64_t offset, std::int64_t length);
     virtual int OnRemoveFile(Directory* parent, Directory::iterator child);
-    virtual int OnRenameFile(Directory* oldParent, Directory::iterator child, Directory* target, const KString& newName);
+    virtual int OnRenameFile(Directory* oldParent, Directory::iterator child, Directory* target,
+                             const KString& newName);
     // Project-defined; the tree never calls it.
     virtual int OnSetAttribute(FSObject* object, const AttributeKey* key, IAttribute* attribute);
     virtual int OnSetFileAttr(FSObject* object, std::uint32_t attributes);

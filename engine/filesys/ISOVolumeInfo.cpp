@@ -28,7 +28,6 @@ void TakeText(KString& target, const void* field, std::size_t units)
         target = text.c_str();
 }
 
-
 void TakeFlag(bool& target, std::uint8_t value)
 {
     if (value != 255)
@@ -38,9 +37,7 @@ void TakeFlag(bool& target, std::uint8_t value)
 } // namespace
 
 ISOVolumeInfo::ISOVolumeInfo()
-    : creationDate(PackedDateNow()),
-      modificationDate(PackedDateNow()),
-      expirationDate(PackedDateNow()),
+    : creationDate(PackedDateNow()), modificationDate(PackedDateNow()), expirationDate(PackedDateNow()),
       effectiveDate(PackedDateNow())
 {
 }
@@ -76,7 +73,8 @@ void ISOVolumeInfo::CopyFrom(const ISOInfoEx& record)
     TakeText(abstractFileId, record.AbstractFileIdentifier, sizeof(record.AbstractFileIdentifier) / sizeof(char16_t));
     TakeText(applicationId, record.ApplicationIdentifier, sizeof(record.ApplicationIdentifier) / sizeof(char16_t));
     TakeText(biblioId, record.BiblioIdentifier, sizeof(record.BiblioIdentifier) / sizeof(char16_t));
-    TakeText(copyrightFileId, record.CopyrightFileIdentifier, sizeof(record.CopyrightFileIdentifier) / sizeof(char16_t));
+    TakeText(copyrightFileId, record.CopyrightFileIdentifier,
+             sizeof(record.CopyrightFileIdentifier) / sizeof(char16_t));
     TakeText(dataPreparerId, record.DataPreparerIdentifier, sizeof(record.DataPreparerIdentifier) / sizeof(char16_t));
     TakeText(publisherId, record.PublisherIdentifier, sizeof(record.PublisherIdentifier) / sizeof(char16_t));
     TakeText(volumeSetId, record.SetIdentifier, sizeof(record.SetIdentifier) / sizeof(char16_t));

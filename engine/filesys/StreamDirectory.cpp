@@ -13,9 +13,7 @@ FileTimes TimesNow()
 
 } // namespace
 
-StreamDirectory::StreamDirectory() : DirectoryImpl(TimesNow(), kAttributeDirectory)
-{
-}
+StreamDirectory::StreamDirectory() : DirectoryImpl(TimesNow(), kAttributeDirectory) {}
 
 std::unique_ptr<StreamDirectory> StreamDirectory::CloneStreams() const
 {
@@ -36,8 +34,7 @@ std::unique_ptr<FSObject> StreamDirectory::CloneObject() const
     return CloneStreams();
 }
 
-std::unique_ptr<StreamDirectory> BuildStreamDirectory(const KString& sourcePath,
-                                                      const std::vector<StreamInfo>& streams)
+std::unique_ptr<StreamDirectory> BuildStreamDirectory(const KString& sourcePath, const std::vector<StreamInfo>& streams)
 {
     std::unique_ptr<StreamDirectory> directory;
     for (const StreamInfo& stream : streams) {

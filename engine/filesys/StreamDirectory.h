@@ -36,7 +36,8 @@ struct StreamInfo {
 
 // A stream directory for the source file holding the listed streams; the
 // default stream "::$DATA" is skipped. Null when no named stream remains.
-std::unique_ptr<StreamDirectory> BuildStreamDirectory(const KString& sourcePath, const std::vector<StreamInfo>& streams);
+std::unique_ptr<StreamDirectory> BuildStreamDirectory(const KString& sourcePath,
+                                                      const std::vector<StreamInfo>& streams);
 // The named streams of a host file. Files on this system have none, so
 // the result is null.
 std::unique_ptr<StreamDirectory> ReadStreamDirectory(const KString& sourcePath);

@@ -13,7 +13,7 @@ class MMDevice;
 namespace FileSys {
 class File;
 class IImage;
-}
+} // namespace FileSys
 
 namespace Projects {
 

@@ -32,8 +32,7 @@ std::int32_t FileSysItem::GetSectorCount()
 {
     if (m_part == 0)
         return static_cast<std::int32_t>(m_image.HeadSectors());
-    return m_image.tailStart() == FileSys::FileSysImage::kNoTail ? 0
-                                                                  : static_cast<std::int32_t>(m_image.TailSectors());
+    return m_image.tailStart() == FileSys::FileSysImage::kNoTail ? 0 : static_cast<std::int32_t>(m_image.TailSectors());
 }
 
 std::unique_ptr<IReader> FileSysItem::CreateReader(std::int32_t)

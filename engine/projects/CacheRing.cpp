@@ -95,7 +95,8 @@ void CacheRing::Release(std::uint32_t sectors)
         if (m_read != m_write)
             m_read = Next(m_read);
     } else {
-        std::memmove(block.data, block.data + sectors * block.sectorSize, std::size_t(block.sectors) * block.sectorSize);
+        std::memmove(block.data, block.data + sectors * block.sectorSize,
+                     std::size_t(block.sectors) * block.sectorSize);
     }
     m_changed.notify_all();
 }

@@ -58,7 +58,10 @@ public:
 private:
     std::uint32_t BlockCount() const { return static_cast<std::uint32_t>(m_blocks.size()); }
     std::uint32_t Next(std::uint32_t index) const { return (index + 1) % BlockCount(); }
-    bool IsFull(const Block& block) const { return block.sectors && (block.sectors + 1) * block.sectorSize > kBlockBytes; }
+    bool IsFull(const Block& block) const
+    {
+        return block.sectors && (block.sectors + 1) * block.sectorSize > kBlockBytes;
+    }
 
     std::mutex m_lock;
     std::condition_variable m_changed;

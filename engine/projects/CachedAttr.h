@@ -17,10 +17,7 @@ public:
     {
     }
 
-    std::unique_ptr<FileSys::IAttribute> Clone() const override
-    {
-        return std::make_unique<CachedAttr>(m_data, m_size);
-    }
+    std::unique_ptr<FileSys::IAttribute> Clone() const override { return std::make_unique<CachedAttr>(m_data, m_size); }
 
     const std::uint8_t* Data() const { return m_data.get(); }
     std::uint64_t Size() const { return m_size; }

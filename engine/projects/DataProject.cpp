@@ -433,8 +433,9 @@ void DataProject::SortFiles(FileList& files)
     FileList sorted;
     sorted.reserve(files.size());
     for (FileSys::File* file : files) {
-        auto at = std::upper_bound(sorted.begin(), sorted.end(), file,
-                                   [&](FileSys::File* value, FileSys::File* element) { return before(value, element); });
+        auto at =
+            std::upper_bound(sorted.begin(), sorted.end(), file,
+                             [&](FileSys::File* value, FileSys::File* element) { return before(value, element); });
         sorted.insert(at, file);
     }
     files.swap(sorted);

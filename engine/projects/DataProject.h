@@ -36,8 +36,8 @@ public:
                     const KString& newName) override;
     int OnAddFile(FileSys::Directory* destination, const KString& sourcePath, const KString& name,
                   int savePathMode) override;
-    int OnAddFileEx(FileSys::Directory* destination, const KString& sourcePath, const KString& name,
-                    int savePathMode, std::int64_t offset, std::int64_t length) override;
+    int OnAddFileEx(FileSys::Directory* destination, const KString& sourcePath, const KString& name, int savePathMode,
+                    std::int64_t offset, std::int64_t length) override;
     int OnRemoveFile(FileSys::Directory* parent, FileSys::Directory::iterator child) override;
     int OnRenameFile(FileSys::Directory* oldParent, FileSys::Directory::iterator child, FileSys::Directory* target,
                      const KString& newName) override;
@@ -94,8 +94,8 @@ private:
     int AddFolderEntries(FileSys::Directory* destination, const KString& sourceFolder, const KString& mask,
                          std::uint32_t attributeFilter, bool recursive,
                          std::vector<std::pair<std::uint64_t, std::uint64_t>>& ancestors);
-    int AddSourceFile(FileSys::Directory* destination, const KString& sourcePath, const KString& name,
-                      int savePathMode, std::int64_t offset, std::int64_t length, bool partial);
+    int AddSourceFile(FileSys::Directory* destination, const KString& sourcePath, const KString& name, int savePathMode,
+                      std::int64_t offset, std::int64_t length, bool partial);
 
     bool m_prepared = false;
     bool m_ignoreFileExist = false;

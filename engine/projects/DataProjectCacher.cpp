@@ -111,8 +111,8 @@ void DataProjectCacher::Run()
         IBurnItem& item = *m_items.At(i);
         if (!CacheItem(item)) {
             if (HasError())
-                LoggerOf(m_callbacks)->LogLine(KString(u"An I/O error has occurred while reading the file ") +
-                                               item.GetName());
+                LoggerOf(m_callbacks)
+                    ->LogLine(KString(u"An I/O error has occurred while reading the file ") + item.GetName());
             break;
         }
     }

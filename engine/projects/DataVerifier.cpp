@@ -49,12 +49,12 @@ std::uint64_t SourceBytesBelow(const FileSys::FSObject& object)
 class BurnedFile : private Readers::IStoredBytes {
 public:
     BurnedFile(DrvLib::MMDevice* drive, FileSys::File* file, bool compressed, const std::vector<unsigned char>& key)
-        : m_storedCopy(StoredCopyOf(*file)),
-          m_reader(drive, m_storedCopy ? m_storedCopy.get() : file, nullptr),
+        : m_storedCopy(StoredCopyOf(*file)), m_reader(drive, m_storedCopy ? m_storedCopy.get() : file, nullptr),
           m_size(m_storedCopy ? m_storedCopy->GetSize() : file->GetSize())
     {
         if (compressed || !key.empty())
-            m_decoder = std::make_unique<Readers::StoredFileDecoder>(static_cast<Readers::IStoredBytes&>(*this), compressed, key);
+            m_decoder = std::make_unique<Readers::StoredFileDecoder>(static_cast<Readers::IStoredBytes&>(*this),
+                                                                     compressed, key);
     }
 
     // Bytes read, 0 at the end, negative when the copy cannot be read.
@@ -92,10 +92,7 @@ private:
 class DataVerifier : public IVerifier {
 public:
     DataVerifier(FileSys::FSObject* root, int naming, CallBacks* callbacks, bool compressed, const KString& password)
-        : m_root(root),
-          m_naming(naming),
-          m_callbacks(callbacks),
-          m_compressed(compressed),
+        : m_root(root), m_naming(naming), m_callbacks(callbacks), m_compressed(compressed),
           m_totalBytes(root ? SourceBytesBelow(*root) : 0)
     {
         const char* key = password.Utf8Str();
@@ -168,14 +165,10 @@ private:
     KString NameOf(const FileSys::FSObject& object) const
     {
         switch (m_naming) {
-        case kVerifyUDFNames:
-            return FileSys::UDFLib::GetUDFName(object);
-        case kVerifyJolietNames:
-            return FileSys::GetJolietName(object);
-        case kVerifyISONames:
-            return FileSys::GetISOName(object);
-        default:
-            throw std::runtime_error("invalid file system code");
+        case kVerifyUDFNames: return FileSys::UDFLib::GetUDFName(object);
+        case kVerifyJolietNames: return FileSys::GetJolietName(object);
+        case kVerifyISONames: return FileSys::GetISOName(object);
+        default: throw std::runtime_error("invalid file system code");
         }
     }
 
@@ -209,8 +202,8 @@ private:
         };
         std::vector<Open> copies;
         for (const Target& target : m_targets) {
-            copies.push_back({std::make_unique<BurnedFile>(target.drive, &file, m_compressed, m_key),
-                              target.letter + path});
+            copies.push_back(
+                {std::make_unique<BurnedFile>(target.drive, &file, m_compressed, m_key), target.letter + path});
             if (m_callbacks)
                 m_callbacks->OnVerifyFile(copies.back().path);
         }
@@ -223,8 +216,8 @@ private:
                     continue;
                 CheckAbort();
                 if (m_callbacks)
-                    m_callbacks->SetProgress(m_totalBytes ? float(double(m_bytesDone) / double(m_totalBytes)) : 1.0f,
-                                             0, 0, double(m_bytesDone), double(m_totalBytes));
+                    m_callbacks->SetProgress(m_totalBytes ? float(double(m_bytesDone) / double(m_totalBytes)) : 1.0f, 0,
+                                             0, double(m_bytesDone), double(m_totalBytes));
                 // At the source's end the copy must end too: one more read
                 // finds a copy that is longer than its source.
                 const std::int64_t read = open.copy->Read(m_burned.data(), kChunkBytes);

@@ -1,6 +1,5 @@
 #include "engine/projects/FileSysItem2.h"
 
-
 #include "engine/projects/BurnItemFactory.h"
 #include "engine/projects/readers/PlainReaders.h"
 

@@ -373,8 +373,7 @@ int ISOProject::CreateTAOTasks(DrvLib::MMDevice* device, TaskList& taskList, con
     return ErrNone;
 }
 
-int ISOProject::CreateCompressedTAOTasks(DrvLib::MMDevice& device, TaskList& taskList,
-                                         const BurnParameters& parameters)
+int ISOProject::CreateCompressedTAOTasks(DrvLib::MMDevice& device, TaskList& taskList, const BurnParameters& parameters)
 {
     const DrvLib::MediumType medium = device.GetMediumType();
     const bool rewritableDVD = medium.IsRewritable() && medium.IsDVD();
@@ -402,9 +401,9 @@ int ISOProject::CreateCompressedTAOTasks(DrvLib::MMDevice& device, TaskList& tas
     dataParameters.Finalize = 0;
     dataParameters.LastTask = 0;
     dataParameters.LastAddress = static_cast<std::int32_t>(limit);
-    auto dataTask = CreateTAOTask(medium, CreateDataProjectCacher(cacheSize, GetImageSize(), m_dataImage.GetItems(),
-                                                                  GetCallBacks()),
-                                  dataParameters, GetCallBacks(), nullptr);
+    auto dataTask = CreateTAOTask(
+        medium, CreateDataProjectCacher(cacheSize, GetImageSize(), m_dataImage.GetItems(), GetCallBacks()),
+        dataParameters, GetCallBacks(), nullptr);
     if (!dataTask)
         return ErrMediumNotSupported;
 
@@ -422,9 +421,9 @@ int ISOProject::CreateCompressedTAOTasks(DrvLib::MMDevice& device, TaskList& tas
     // starts; its size is the directory's structures or the data
     // session's head, whichever is larger.
     const std::uint64_t directoryBytes = std::uint64_t(std::max(directorySectors, m_dataImage.HeadSectors())) * 2048;
-    auto directoryTask = CreateTAOTask(
-        medium, CreateDataProjectCacher(cacheSize, directoryBytes, Image().GetItems(), GetCallBacks()),
-        directoryParameters, GetCallBacks(), std::move(postBurn));
+    auto directoryTask =
+        CreateTAOTask(medium, CreateDataProjectCacher(cacheSize, directoryBytes, Image().GetItems(), GetCallBacks()),
+                      directoryParameters, GetCallBacks(), std::move(postBurn));
     if (!directoryTask)
         return ErrMediumNotSupported;
     taskList.AddTask(std::move(dataTask));

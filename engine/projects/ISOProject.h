@@ -29,8 +29,8 @@ public:
     // 172 for a file over 2 GiB unless the ISO level is 3.
     int OnAddFile(FileSys::Directory* destination, const KString& sourcePath, const KString& name,
                   int savePathMode) override;
-    int OnAddFileEx(FileSys::Directory* destination, const KString& sourcePath, const KString& name,
-                    int savePathMode, std::int64_t offset, std::int64_t length) override;
+    int OnAddFileEx(FileSys::Directory* destination, const KString& sourcePath, const KString& name, int savePathMode,
+                    std::int64_t offset, std::int64_t length) override;
     // 1 when the defaults were applied before.
     int SetDefaultOptions() override;
     int GetProjectType() override { return kProjectISO; }

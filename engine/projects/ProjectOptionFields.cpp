@@ -12,11 +12,11 @@ namespace Projects {
 
 namespace {
 
-#define KORVANE_OPTION(field, kind, mask, offWhileContinuing)                                                     \
-    OptionField                                                                                                  \
-    {                                                                                                            \
-        #field, offsetof(ProjectOptions, field), OptionKind::kind,                                               \
-            sizeof(ProjectOptions::field) / sizeof(char16_t), mask, offWhileContinuing                           \
+#define KORVANE_OPTION(field, kind, mask, offWhileContinuing)                                                          \
+    OptionField                                                                                                        \
+    {                                                                                                                  \
+#field, offsetof(ProjectOptions, field), OptionKind::kind, sizeof(ProjectOptions::field) / sizeof(char16_t),   \
+            mask, offWhileContinuing                                                                                   \
     }
 
 const std::array<OptionField, 16> kFields = {
@@ -62,27 +62,18 @@ std::span<const OptionField> OptionFields()
 bool IsFieldSet(const ProjectOptions& options, const OptionField& field)
 {
     switch (field.kind) {
-    case OptionKind::Text:
-        return GetTextField(options, field) != kNotSetText;
-    case OptionKind::Flag:
-        return IsSet(GetFlagField(options, field));
-    default:
-        return GetNumberField(options, field) != -1;
+    case OptionKind::Text: return GetTextField(options, field) != kNotSetText;
+    case OptionKind::Flag: return IsSet(GetFlagField(options, field));
+    default: return GetNumberField(options, field) != -1;
     }
 }
 
 void MarkFieldNotSet(ProjectOptions& options, const OptionField& field)
 {
     switch (field.kind) {
-    case OptionKind::Text:
-        SetTextField(options, field, kNotSetText);
-        break;
-    case OptionKind::Flag:
-        SetFlagField(options, field, KESTROM_NOT_SET_FLAG);
-        break;
-    default:
-        SetNumberField(options, field, -1);
-        break;
+    case OptionKind::Text: SetTextField(options, field, kNotSetText); break;
+    case OptionKind::Flag: SetFlagField(options, field, KESTROM_NOT_SET_FLAG); break;
+    default: SetNumberField(options, field, -1); break;
     }
 }
 

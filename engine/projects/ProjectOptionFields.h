@@ -23,8 +23,8 @@ struct OptionField {
     const char* name; // also the element of the options file
     std::size_t offset;
     OptionKind kind;
-    std::size_t units;   // Text: the array's length in UTF-16 units
-    std::uint32_t mask;  // OptionMask bit; 0: honoured by every type
+    std::size_t units;       // Text: the array's length in UTF-16 units
+    std::uint32_t mask;      // OptionMask bit; 0: honoured by every type
     bool offWhileContinuing; // forced off while the project continues a disc
 };
 

@@ -51,8 +51,7 @@ void HideUnsupportedOptions(ProjectOptions& options, std::uint32_t supported, bo
             MarkFieldNotSet(options, field);
 }
 
-void TakeOptions(ProjectOptions& current, const ProjectOptions& incoming, std::uint32_t supported,
-                 bool continuingDisc)
+void TakeOptions(ProjectOptions& current, const ProjectOptions& incoming, std::uint32_t supported, bool continuingDisc)
 {
     for (const OptionField& field : OptionFields()) {
         if (continuingDisc && field.offWhileContinuing) {
@@ -62,12 +61,8 @@ void TakeOptions(ProjectOptions& current, const ProjectOptions& incoming, std::u
         if (!Honoured(field, supported) || !IsFieldSet(incoming, field))
             continue;
         switch (field.kind) {
-        case OptionKind::Text:
-            SetTextField(current, field, GetTextField(incoming, field));
-            break;
-        case OptionKind::Flag:
-            SetFlagField(current, field, GetFlagField(incoming, field));
-            break;
+        case OptionKind::Text: SetTextField(current, field, GetTextField(incoming, field)); break;
+        case OptionKind::Flag: SetFlagField(current, field, GetFlagField(incoming, field)); break;
         case OptionKind::WriteMethod: {
             const std::int32_t method = GetNumberField(incoming, field);
             if (method >= KESTROM_WRITE_TAO && method <= KESTROM_WRITE_DAO96)
@@ -77,9 +72,7 @@ void TakeOptions(ProjectOptions& current, const ProjectOptions& incoming, std::u
         case OptionKind::CacheSize:
             SetNumberField(current, field, CacheSizeToTake(GetNumberField(incoming, field)));
             break;
-        case OptionKind::Count:
-            SetNumberField(current, field, GetNumberField(incoming, field));
-            break;
+        case OptionKind::Count: SetNumberField(current, field, GetNumberField(incoming, field)); break;
         }
     }
 }

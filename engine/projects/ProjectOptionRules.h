@@ -18,7 +18,6 @@ void HideUnsupportedOptions(ProjectOptions& options, std::uint32_t supported, bo
 // 512 KiB, a larger one rounded down to whole 2048-byte sectors; AutoErase
 // off while a disc is continued, whatever was sent. Reserved bytes are not
 // taken.
-void TakeOptions(ProjectOptions& current, const ProjectOptions& incoming, std::uint32_t supported,
-                 bool continuingDisc);
+void TakeOptions(ProjectOptions& current, const ProjectOptions& incoming, std::uint32_t supported, bool continuingDisc);
 
 } // namespace Projects

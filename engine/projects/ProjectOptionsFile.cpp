@@ -25,15 +25,13 @@ const char* const kWriteMethodNames[] = {"TAO", "DAO", "DAO96"};
 std::string FieldText(const ProjectOptions& options, const OptionField& field)
 {
     switch (field.kind) {
-    case OptionKind::Text:
-        return GetTextField(options, field).Utf8Str();
+    case OptionKind::Text: return GetTextField(options, field).Utf8Str();
     case OptionKind::WriteMethod: {
         const std::int32_t method = GetNumberField(options, field);
         return method >= KESTROM_WRITE_TAO && method <= KESTROM_WRITE_DAO96 ? kWriteMethodNames[method] : "Unknown";
     }
     case OptionKind::CacheSize:
-    case OptionKind::Count:
-        return std::to_string(GetNumberField(options, field));
+    case OptionKind::Count: return std::to_string(GetNumberField(options, field));
     case OptionKind::Flag:
         // A flag that is not set (255) is written as on.
         return GetFlagField(options, field) != 0 ? "1" : "0";
@@ -59,19 +57,11 @@ std::int32_t WriteMethodOf(const std::string& text)
 void TakeFieldText(ProjectOptions& options, const OptionField& field, const std::string& text)
 {
     switch (field.kind) {
-    case OptionKind::Text:
-        SetTextField(options, field, KString::FromUtf8(text.c_str()));
-        break;
-    case OptionKind::WriteMethod:
-        SetNumberField(options, field, WriteMethodOf(text));
-        break;
+    case OptionKind::Text: SetTextField(options, field, KString::FromUtf8(text.c_str())); break;
+    case OptionKind::WriteMethod: SetNumberField(options, field, WriteMethodOf(text)); break;
     case OptionKind::CacheSize:
-    case OptionKind::Count:
-        SetNumberField(options, field, LeadingNumber(text));
-        break;
-    case OptionKind::Flag:
-        SetFlagField(options, field, LeadingNumber(text) != 0 ? 1 : 0);
-        break;
+    case OptionKind::Count: SetNumberField(options, field, LeadingNumber(text)); break;
+    case OptionKind::Flag: SetFlagField(options, field, LeadingNumber(text) != 0 ? 1 : 0); break;
     }
 }
 

@@ -20,11 +20,8 @@ constexpr std::uint8_t kReadCdRawSubchannel = 0x01;
 
 class SectorVerifier : public IVerifier {
 public:
-    SectorVerifier(DrvLib::MMDevice* source, CallBacks* callbacks, int readMode, int sectorsPerRead,
-                   bool useCapacity)
-        : m_source(source),
-          m_callbacks(callbacks),
-          m_readMode(readMode),
+    SectorVerifier(DrvLib::MMDevice* source, CallBacks* callbacks, int readMode, int sectorsPerRead, bool useCapacity)
+        : m_source(source), m_callbacks(callbacks), m_readMode(readMode),
           m_sectorsPerRead(static_cast<std::uint32_t>(std::clamp(sectorsPerRead, 1, 0xFFFF))),
           m_useCapacity(useCapacity)
     {
@@ -66,12 +63,9 @@ private:
     std::uint32_t SectorBytes() const
     {
         switch (m_readMode) {
-        case kVerifyRawSectors:
-            return 2352;
-        case kVerifyRawWithSubchannel:
-            return 2448;
-        default:
-            return 2048;
+        case kVerifyRawSectors: return 2352;
+        case kVerifyRawWithSubchannel: return 2448;
+        default: return 2048;
         }
     }
 
@@ -97,8 +91,7 @@ private:
             return device.ReadCD(lba, std::uint16_t(n), kReadCdAnySectorAllFields, kReadCdNoSubchannel, buffer);
         case kVerifyRawWithSubchannel:
             return device.ReadCD(lba, std::uint16_t(n), kReadCdAnySectorAllFields, kReadCdRawSubchannel, buffer);
-        default:
-            return device.Read10(lba, std::uint16_t(n), buffer);
+        default: return device.Read10(lba, std::uint16_t(n), buffer);
         }
     }
 

@@ -16,8 +16,8 @@ namespace Projects {
 
 // Sector read modes of the disc comparison.
 enum SectorReadMode : int {
-    kVerifyUserData = 0, // READ(10), 2048 bytes a sector
-    kVerifyRawSectors = 1, // READ CD, 2352 bytes
+    kVerifyUserData = 0,          // READ(10), 2048 bytes a sector
+    kVerifyRawSectors = 1,        // READ CD, 2352 bytes
     kVerifyRawWithSubchannel = 2, // READ CD, 2352 bytes and 96 of raw P-W
 };
 

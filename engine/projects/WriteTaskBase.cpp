@@ -48,9 +48,7 @@ float SenseProgress(const std::uint8_t* sense)
 WriteTaskBase::WriteTaskBase() : WriteTaskBase(nullptr, BurnParameters(), nullptr) {}
 
 WriteTaskBase::WriteTaskBase(std::unique_ptr<ICacher> cacher, const BurnParameters& parameters, CallBacks* callbacks)
-    : m_cacher(std::move(cacher)),
-      m_parameters(parameters),
-      m_callbacks(callbacks),
+    : m_cacher(std::move(cacher)), m_parameters(parameters), m_callbacks(callbacks),
       m_progressGenerator(DefaultProgressGen::Create())
 {
     m_logger = callbacks ? callbacks->GetLogger() : nullptr;
@@ -165,7 +163,8 @@ bool WriteTaskBase::Burn()
             return true;
         }
         CachePacket send = packet;
-        if (wholePackets && packet.sectorCount != kPacketSectors && packet.sectorSize * kPacketSectors == kPacketBytes) {
+        if (wholePackets && packet.sectorCount != kPacketSectors &&
+            packet.sectorSize * kPacketSectors == kPacketBytes) {
             if (!padded)
                 padded.reset(new std::uint8_t[kPacketBytes]);
             std::memset(padded.get(), 0, kPacketBytes);

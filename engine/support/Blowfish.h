@@ -27,6 +27,5 @@ void BlowfishBlock(uint32_t data[2], const BlowfishKey& key, int direction);
 // CFB-64 over `length` bytes; `in` and `out` may be the same buffer. The
 // feedback block and the position 0..7 are carried by the caller between
 // calls, so a stream may be processed in pieces of any size.
-void BlowfishCfb64(const unsigned char* in, unsigned char* out, size_t length,
-                   const BlowfishKey& key, unsigned char feedback[8], int& position,
-                   int direction);
+void BlowfishCfb64(const unsigned char* in, unsigned char* out, size_t length, const BlowfishKey& key,
+                   unsigned char feedback[8], int& position, int direction);

@@ -46,8 +46,7 @@ public:
     // Called at once on the calling thread when a project takes a file or
     // creates a folder.
     virtual void OnAddFile(const KString& sourcePath, const KString& name, const KString& isoName,
-                           const KString& udfName, std::int64_t timeStamp, std::uint32_t attributes,
-                           std::int64_t size)
+                           const KString& udfName, std::int64_t timeStamp, std::uint32_t attributes, std::int64_t size)
     {
         (void)sourcePath, (void)name, (void)isoName, (void)udfName, (void)timeStamp, (void)attributes, (void)size;
     }

@@ -26,10 +26,8 @@ bool IsForbiddenPathChar(char16_t c)
     case u'?':
     case u'<':
     case u'>':
-    case u'|':
-        return true;
-    default:
-        return false;
+    case u'|': return true;
+    default: return false;
     }
 }
 

@@ -7,10 +7,7 @@
 #include <cstring>
 
 KCircularBuffer::KCircularBuffer()
-    : m_condition(KCriticalSection::Recursive, false),
-      m_abort(false, true),
-      m_space(true, true),
-      m_data(false, true),
+    : m_condition(KCriticalSection::Recursive, false), m_abort(false, true), m_space(true, true), m_data(false, true),
       m_end(false, true)
 {
     m_abort.AddWaiter(&m_condition);

@@ -20,8 +20,8 @@ void PutInt32(unsigned char*& p, std::int32_t value)
 
 std::int32_t GetInt32(const unsigned char* p)
 {
-    return static_cast<std::int32_t>(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) |
-                                     (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24));
+    return static_cast<std::int32_t>(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+                                     (std::uint32_t(p[3]) << 24));
 }
 
 void PutText(unsigned char*& p, const std::string& text)
@@ -34,8 +34,7 @@ void PutText(unsigned char*& p, const std::string& text)
 // Reads a text field of `length` bytes (text and its 0) at `at`; false
 // when it runs past the block or its only 0 is not the last byte (a text
 // cut at an inner 0 would come back different from what was stored).
-bool GetText(const unsigned char* buffer, std::size_t size, std::size_t at, std::size_t length,
-             std::string& text)
+bool GetText(const unsigned char* buffer, std::size_t size, std::size_t at, std::size_t length, std::string& text)
 {
     if (length > size - at)
         return false;

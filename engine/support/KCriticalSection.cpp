@@ -5,12 +5,9 @@ namespace {
 int NativeKind(int kind)
 {
     switch (kind) {
-    case KCriticalSection::Recursive:
-        return PTHREAD_MUTEX_RECURSIVE;
-    case KCriticalSection::ErrorChecking:
-        return PTHREAD_MUTEX_ERRORCHECK;
-    default:
-        return PTHREAD_MUTEX_NORMAL;
+    case KCriticalSection::Recursive: return PTHREAD_MUTEX_RECURSIVE;
+    case KCriticalSection::ErrorChecking: return PTHREAD_MUTEX_ERRORCHECK;
+    default: return PTHREAD_MUTEX_NORMAL;
     }
 }
 

@@ -7,10 +7,7 @@
 // it into their integer result.
 class KException {
 public:
-    explicit KException(int code, const KString& message = KString())
-        : code(code), message(message)
-    {
-    }
+    explicit KException(int code, const KString& message = KString()) : code(code), message(message) {}
 
     std::int32_t code;
     KString message;

@@ -19,19 +19,14 @@ int KMemFile::Seek(std::int64_t offset, int origin)
 {
     std::int64_t target;
     switch (origin) {
-    case 0:
-        target = offset;
-        break;
-    case 1:
-        target = static_cast<std::int64_t>(m_position) + offset;
-        break;
+    case 0: target = offset; break;
+    case 1: target = static_cast<std::int64_t>(m_position) + offset; break;
     case 2:
         if (offset > 0)
             return -1;
         target = static_cast<std::int64_t>(m_size) + offset;
         break;
-    default:
-        return 0;
+    default: return 0;
     }
     if (target < 0 || target > UINT32_MAX)
         return -1;

@@ -182,7 +182,7 @@ void KString::AppendText(const char16_t* text, int length)
     if (text == nullptr || length <= 0)
         return;
     const int old = GetLength();
-    const int total = CheckedLength(static_cast<std::size_t>(old) + static_cast<std::size_t>(length) + 1) ;
+    const int total = CheckedLength(static_cast<std::size_t>(old) + static_cast<std::size_t>(length) + 1);
     char16_t* buffer = AllocateUnits(total);
     if (old > 0)
         std::memcpy(buffer, m_wide, static_cast<std::size_t>(old) * sizeof(char16_t));
@@ -400,8 +400,8 @@ KString KString::FromUtf8(const char* bytes)
         if (b0 >= 0xF0 && b0 <= 0xF7) {
             if (i + 3 >= n)
                 break;
-            char32_t cp = (static_cast<char32_t>(b0 & 0x07) << 18) | (static_cast<char32_t>(s[i + 1] & 0x3F) << 12)
-                | (static_cast<char32_t>(s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
+            char32_t cp = (static_cast<char32_t>(b0 & 0x07) << 18) | (static_cast<char32_t>(s[i + 1] & 0x3F) << 12) |
+                          (static_cast<char32_t>(s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
             i += 4;
             if (cp < 0x10000 || cp > 0x10FFFF) {
                 buffer[out++] = 0xFFFD;

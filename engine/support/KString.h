@@ -99,8 +99,7 @@ public:
     KString& Format(const char* format, ...);
     KString& Format(const char16_t* format, ...);
     template <class S, class... Args>
-        requires std::same_as<std::remove_cvref_t<S>, KString>
-    KString& Format(const S& format, Args... args)
+    requires std::same_as<std::remove_cvref_t<S>, KString> KString& Format(const S& format, Args... args)
     {
         return Format(format.WideStr(), args...);
     }
@@ -109,11 +108,8 @@ public:
     static KString Formatted(const char* format, ...);
     static KString Formatted(const char16_t* format, ...);
     template <class S, class... Args>
-        requires std::same_as<std::remove_cvref_t<S>, KString>
-    static KString Formatted(const S& format, Args... args)
-    {
-        return Formatted(format.WideStr(), args...);
-    }
+    requires std::same_as<std::remove_cvref_t<S>, KString>
+    static KString Formatted(const S& format, Args... args) { return Formatted(format.WideStr(), args...); }
 
 private:
     void Adopt(char16_t* buffer, int count);

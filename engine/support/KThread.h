@@ -76,13 +76,13 @@ private:
     std::atomic<int> m_state{Idle};
     std::atomic<bool> m_stop{false};
 
-    std::mutex m_waitLock;               // guards the fields below
-    std::condition_variable m_wakeUp;    // sleeps and the end of the thread
+    std::mutex m_waitLock;            // guards the fields below
+    std::condition_variable m_wakeUp; // sleeps and the end of the thread
     KCondition* m_waitingOn = nullptr;
     bool m_started = false;
     bool m_detached = false;
     bool m_finished = false;
 
-    std::mutex m_joinLock;               // one joiner at a time
+    std::mutex m_joinLock; // one joiner at a time
     bool m_joined = false;
 };

@@ -74,8 +74,7 @@ bool LoadConfigFile(KConfigContainer& container, const char* path)
         const auto equals = line.find('=');
         if (equals == std::string::npos)
             return false;
-        container.SetValue(section + "." + TrimSpaceTab(line.substr(0, equals)),
-                           TrimSpaceTab(line.substr(equals + 1)));
+        container.SetValue(section + "." + TrimSpaceTab(line.substr(0, equals)), TrimSpaceTab(line.substr(equals + 1)));
     }
     return !std::ferror(file.GetHandle());
 }

@@ -50,8 +50,7 @@ float IntelligentProgressGenerator::Generate(float measured)
     const std::int64_t now = NowSeconds();
     const std::int64_t elapsed = now - m_start;
     switch (m_mode) {
-    case Measured:
-        return measured;
+    case Measured: return measured;
     case TimeBased: {
         m_estimate = UsableEstimate(m_estimate);
         if (elapsed > m_estimate)
@@ -76,8 +75,7 @@ float IntelligentProgressGenerator::Generate(float measured)
             return measured;
         }
         return 0.0f;
-    default:
-        return 0.0f;
+    default: return 0.0f;
     }
 }
 

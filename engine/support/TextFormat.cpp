@@ -29,7 +29,8 @@ struct Directive {
 template <class C>
 class Sink {
 public:
-    Sink(C* out, std::size_t capacity) : m_out(out), m_limit(capacity > 0 ? capacity - 1 : 0), m_valid(capacity > 0 && out != nullptr)
+    Sink(C* out, std::size_t capacity)
+        : m_out(out), m_limit(capacity > 0 ? capacity - 1 : 0), m_valid(capacity > 0 && out != nullptr)
     {
         if (!m_valid)
             m_limit = 0;
@@ -268,7 +269,8 @@ void EmitWideChar(Sink<C>& sink, const Directive& directive, char16_t c)
 }
 
 template <class C>
-void EmitInteger(Sink<C>& sink, const Directive& directive, std::uintmax_t magnitude, bool negative, bool isSigned, int base, bool upper)
+void EmitInteger(Sink<C>& sink, const Directive& directive, std::uintmax_t magnitude, bool negative, bool isSigned,
+                 int base, bool upper)
 {
     const char* digitSet = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     char digits[72];
@@ -297,7 +299,8 @@ void EmitInteger(Sink<C>& sink, const Directive& directive, std::uintmax_t magni
     const std::size_t prefixLength = std::strlen(prefix);
 
     std::size_t total = (sign ? 1 : 0) + prefixLength + zeros + static_cast<std::size_t>(count);
-    if (directive.zero && !directive.minus && directive.precision < 0 && static_cast<std::size_t>(directive.width) > total) {
+    if (directive.zero && !directive.minus && directive.precision < 0 &&
+        static_cast<std::size_t>(directive.width) > total) {
         zeros += static_cast<std::size_t>(directive.width) - total;
         total = static_cast<std::size_t>(directive.width);
     }
@@ -469,8 +472,7 @@ std::size_t FormatCore(C* out, std::size_t capacity, const C* format, va_list ar
             ++p;
             directive.length = Length::T;
             break;
-        default:
-            break;
+        default: break;
         }
         const char32_t conversion = static_cast<std::make_unsigned_t<C>>(*p);
         if (conversion == 0) {
@@ -488,14 +490,16 @@ std::size_t FormatCore(C* out, std::size_t capacity, const C* format, va_list ar
             case Length::Hh: v = static_cast<signed char>(va_arg(ap, int)); break;
             case Length::H: v = static_cast<short>(va_arg(ap, int)); break;
             case Length::L: v = va_arg(ap, long); break;
-            case Length::Ll: case Length::BigL: v = va_arg(ap, long long); break;
+            case Length::Ll:
+            case Length::BigL: v = va_arg(ap, long long); break;
             case Length::Z: v = va_arg(ap, ssize_t); break;
             case Length::J: v = va_arg(ap, std::intmax_t); break;
             case Length::T: v = va_arg(ap, std::ptrdiff_t); break;
             default: v = va_arg(ap, int); break;
             }
             const bool negative = v < 0;
-            const std::uintmax_t magnitude = negative ? 0 - static_cast<std::uintmax_t>(v) : static_cast<std::uintmax_t>(v);
+            const std::uintmax_t magnitude =
+                negative ? 0 - static_cast<std::uintmax_t>(v) : static_cast<std::uintmax_t>(v);
             EmitInteger(sink, directive, magnitude, negative, true, 10, false);
             break;
         }
@@ -508,7 +512,8 @@ std::size_t FormatCore(C* out, std::size_t capacity, const C* format, va_list ar
             case Length::Hh: v = static_cast<unsigned char>(va_arg(ap, unsigned)); break;
             case Length::H: v = static_cast<unsigned short>(va_arg(ap, unsigned)); break;
             case Length::L: v = va_arg(ap, unsigned long); break;
-            case Length::Ll: case Length::BigL: v = va_arg(ap, unsigned long long); break;
+            case Length::Ll:
+            case Length::BigL: v = va_arg(ap, unsigned long long); break;
             case Length::Z: v = va_arg(ap, std::size_t); break;
             case Length::J: v = va_arg(ap, std::uintmax_t); break;
             case Length::T: v = static_cast<std::uintmax_t>(va_arg(ap, std::ptrdiff_t)); break;
@@ -578,9 +583,7 @@ std::size_t FormatCore(C* out, std::size_t capacity, const C* format, va_list ar
             // done; the argument is skipped.
             (void)va_arg(ap, void*);
             break;
-        case '%':
-            sink.Put('%');
-            break;
+        case '%': sink.Put('%'); break;
         default:
             for (const C* q = start; q < p; ++q)
                 sink.Put(static_cast<std::make_unsigned_t<C>>(*q));

@@ -23,5 +23,11 @@ std::ptrdiff_t Utf16ToUtf8Length(const char16_t* text, std::size_t units);
 // Encodes text already measured by Utf16ToUtf8Length.
 void Utf16ToUtf8(const char16_t* text, std::size_t units, char* out);
 
-inline bool IsHighSurrogate(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-inline bool IsLowSurrogate(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+inline bool IsHighSurrogate(char32_t u)
+{
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+inline bool IsLowSurrogate(char32_t u)
+{
+    return u >= 0xDC00 && u <= 0xDFFF;
+}

@@ -67,8 +67,7 @@ std::string XmlUnescape(std::string_view text)
     while (i < text.size()) {
         const char c = text[i];
         // No reference is longer than "&#x10FFFF;", so the search stays short.
-        const std::size_t semi =
-            c == '&' ? text.substr(0, i + 11).find(';', i + 1) : std::string_view::npos;
+        const std::size_t semi = c == '&' ? text.substr(0, i + 11).find(';', i + 1) : std::string_view::npos;
         if (semi == std::string_view::npos) {
             out += c;
             ++i;

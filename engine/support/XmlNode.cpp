@@ -11,9 +11,7 @@ XmlNode::XmlNode(const XmlNode& other)
 }
 
 XmlNode::XmlNode(XmlNode&& other) noexcept
-    : attributes(std::move(other.attributes)),
-      children(std::move(other.children)),
-      name(std::move(other.name)),
+    : attributes(std::move(other.attributes)), children(std::move(other.children)), name(std::move(other.name)),
       text(std::move(other.text))
 {
     AdoptChildren();

@@ -207,8 +207,7 @@ private:
             else if (key == "write-speed") {
                 r.maxWriteSpeedKBs = *number;
                 r.paceWrites = *number != 0;
-            }
-            else
+            } else
                 r.bufferBytes = *number * 1024;
         } else if (key == "underrun-protection") {
             const auto flag = ParseFlag(value);

@@ -30,13 +30,13 @@ struct EmulatedDriveSpec {
     char letter = 0;
     RecorderConfig recorder;
     BusType bus = BusType::Atapi;
-    std::optional<ScsiAddress> address;   // default: target = the section's position
+    std::optional<ScsiAddress> address; // default: target = the section's position
     bool usesPio = false;
 };
 
 struct DriveSet {
-    std::vector<EmulatedDriveSpec> drives;   // sorted by letter
-    std::vector<std::string> problems;       // "drives.txt:7: unknown medium "DVD-X"" and the like
+    std::vector<EmulatedDriveSpec> drives; // sorted by letter
+    std::vector<std::string> problems;     // "drives.txt:7: unknown medium "DVD-X"" and the like
 };
 
 // A section with a problem is left out; the others stand.

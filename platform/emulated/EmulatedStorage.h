@@ -46,7 +46,7 @@ public:
         EmulatedDriveSpec spec;
         int32_t number = 0;
         std::shared_ptr<IScsiTarget> recorder;
-        std::mutex mutex;                     // guards the two owners
+        std::mutex mutex; // guards the two owners
         const void* exclusiveOwner = nullptr;
         const void* volumeOwner = nullptr;
     };

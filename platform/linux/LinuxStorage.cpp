@@ -140,7 +140,7 @@ private:
     std::vector<std::string> MountPoints() const
     {
         auto points = MountPointsOfDrive(*m_calls, m_mountInfoPath, m_drive.sysfs);
-        std::reverse(points.begin(), points.end());   // stacked mounts come off top first
+        std::reverse(points.begin(), points.end()); // stacked mounts come off top first
         return points;
     }
 
@@ -194,8 +194,8 @@ std::vector<LinuxStorage::Drive> LinuxStorage::Scan() const
         names.push_back(drive.name);
     std::vector<Drive> drives;
     for (const LetterAssignment& assignment : m_letters.Assign(names)) {
-        const auto it = std::find_if(found.begin(), found.end(),
-                                     [&](const SysfsDrive& d) { return d.name == assignment.device; });
+        const auto it =
+            std::find_if(found.begin(), found.end(), [&](const SysfsDrive& d) { return d.name == assignment.device; });
         drives.push_back({*it, assignment.letter});
     }
     return drives;

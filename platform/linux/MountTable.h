@@ -8,9 +8,9 @@
 namespace Platform {
 
 struct MountEntry {
-    std::string deviceId;    // "11:0"
-    std::string mountPoint;  // unescaped
-    std::string source;      // "/dev/sr0"
+    std::string deviceId;   // "11:0"
+    std::string mountPoint; // unescaped
+    std::string source;     // "/dev/sr0"
 };
 
 std::vector<MountEntry> ParseMountInfo(std::string_view text);

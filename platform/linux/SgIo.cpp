@@ -69,8 +69,8 @@ PassThroughResult ResultOfSgIo(const sg_io_hdr_t& header, const unsigned char* s
     const bool driverFailed = driver != kDriverOk && driver != kDriverSense && status == 0;
     result.delivered = !adapterFailed && !driverFailed;
 
-    if (header.dxfer_direction != SG_DXFER_NONE && header.resid >= 0
-        && static_cast<unsigned>(header.resid) <= header.dxfer_len)
+    if (header.dxfer_direction != SG_DXFER_NONE && header.resid >= 0 &&
+        static_cast<unsigned>(header.resid) <= header.dxfer_len)
         result.transferred = header.dxfer_len - static_cast<unsigned>(header.resid);
     return result;
 }

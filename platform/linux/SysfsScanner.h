@@ -11,10 +11,10 @@
 namespace Platform {
 
 struct SysfsDrive {
-    std::string name;          // "sr0"
-    int32_t number = 0;        // 0 for sr0
-    std::string devicePath;    // "/dev/sr0"
-    std::string deviceId;      // "11:0" (major:minor), empty when unknown
+    std::string name;       // "sr0"
+    int32_t number = 0;     // 0 for sr0
+    std::string devicePath; // "/dev/sr0"
+    std::string deviceId;   // "11:0" (major:minor), empty when unknown
     std::optional<ScsiAddress> scsiAddress;
     BusType busType = BusType::Unknown;
 };

@@ -6,12 +6,14 @@
 
 namespace Platform::CdSector {
 
-void BuildMode1(int32_t lba, const uint8_t* user, uint8_t* raw) {
+void BuildMode1(int32_t lba, const uint8_t* user, uint8_t* raw)
+{
     std::memcpy(raw + 16, user, kUserBytes);
     DiscFormat::BuildMode1Sector(raw, MSF::FromLba(lba), true, true);
 }
 
-void BuildMode2Form1(int32_t lba, const uint8_t* subHeader, const uint8_t* user, uint8_t* raw) {
+void BuildMode2Form1(int32_t lba, const uint8_t* subHeader, const uint8_t* user, uint8_t* raw)
+{
     static const uint8_t kData[4] = {0, 0, 0x08, 0};
     const uint8_t* sh = subHeader ? subHeader : kData;
     std::memcpy(raw + 16, sh, 4);
@@ -20,7 +22,8 @@ void BuildMode2Form1(int32_t lba, const uint8_t* subHeader, const uint8_t* user,
     DiscFormat::BuildMode2Form1Sector(raw, MSF::FromLba(lba), true, true);
 }
 
-void BuildMode2Formless(int32_t lba, const uint8_t* data2336, uint8_t* raw) {
+void BuildMode2Formless(int32_t lba, const uint8_t* data2336, uint8_t* raw)
+{
     std::memcpy(raw + 16, data2336, kMode2Bytes);
     DiscFormat::SetMode2Header(raw, MSF::FromLba(lba), true);
 }

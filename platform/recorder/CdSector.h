@@ -19,6 +19,9 @@ void BuildMode2Form1(int32_t lba, const uint8_t* subHeader, const uint8_t* user,
 void BuildMode2Formless(int32_t lba, const uint8_t* data2336, uint8_t* raw);
 
 // Offset of the user data in a raw sector of the given mode byte (1 or 2).
-inline uint32_t UserDataOffset(uint8_t mode) { return mode == 2 ? 24 : 16; }
+inline uint32_t UserDataOffset(uint8_t mode)
+{
+    return mode == 2 ? 24 : 16;
+}
 
 } // namespace Platform::CdSector

@@ -14,70 +14,94 @@ constexpr uint32_t kCdTrackGap = 152;
 
 } // namespace
 
-Disc::Disc(MediumKind k, uint32_t cap) : kind(k), capacity(cap) {
+Disc::Disc(MediumKind k, uint32_t cap) : kind(k), capacity(cap)
+{
     const auto& t = Traits();
     formatted = t.mode == RecordingMode::Overwritable && !t.needsFormat;
-    if (kind == MediumKind::DvdMinusRwRestricted) formatted = true;
+    if (kind == MediumKind::DvdMinusRwRestricted)
+        formatted = true;
 }
 
-uint8_t Disc::DiscStatus() const {
+uint8_t Disc::DiscStatus() const
+{
     switch (Traits().mode) {
     case RecordingMode::Pressed: return 2;
     case RecordingMode::Overwritable:
-        if (!formatted) return 0;
+        if (!formatted)
+            return 0;
         return (kind == MediumKind::DvdPlusRw || kind == MediumKind::DvdMinusRwRestricted) ? 2 : 3;
     case RecordingMode::Sequential:
-        if (finalized) return 2;
-        if (tracks.empty() && closedSessions == 0) return 0;
+        if (finalized)
+            return 2;
+        if (tracks.empty() && closedSessions == 0)
+            return 0;
         return 1;
     }
     return 0;
 }
 
-uint8_t Disc::LastSessionState() const {
+uint8_t Disc::LastSessionState() const
+{
     const uint8_t status = DiscStatus();
-    if (status == 0) return 0;
-    if (!Sequential() || finalized) return 3;
+    if (status == 0)
+        return 0;
+    if (!Sequential() || finalized)
+        return 3;
     for (const auto& t : tracks)
-        if (t.session > closedSessions) return 1;
+        if (t.session > closedSessions)
+            return 1;
     return 0;
 }
 
-uint16_t Disc::SessionCount() const {
-    if (!Sequential()) return 1;
+uint16_t Disc::SessionCount() const
+{
+    if (!Sequential())
+        return 1;
     return static_cast<uint16_t>(closedSessions + (finalized ? 0 : 1));
 }
 
-uint16_t Disc::RecordedSessions() const {
+uint16_t Disc::RecordedSessions() const
+{
     uint16_t n = 0;
-    for (const auto& t : tracks) n = std::max(n, t.session);
+    for (const auto& t : tracks)
+        n = std::max(n, t.session);
     return n;
 }
 
-uint16_t Disc::FirstTrackOfLastSession() const {
-    if (!Sequential()) return 1;
+uint16_t Disc::FirstTrackOfLastSession() const
+{
+    if (!Sequential())
+        return 1;
     const uint16_t last = SessionCount();
     for (const auto& t : tracks)
-        if (t.session == last) return t.number;
-    if (auto inv = InvisibleTrack()) return inv->number;
+        if (t.session == last)
+            return t.number;
+    if (auto inv = InvisibleTrack())
+        return inv->number;
     return tracks.empty() ? 1 : tracks.back().number;
 }
 
-uint16_t Disc::LastTrackOfLastSession() const {
-    if (!Sequential()) return 1;
-    if (auto inv = InvisibleTrack()) return inv->number;
+uint16_t Disc::LastTrackOfLastSession() const
+{
+    if (!Sequential())
+        return 1;
+    if (auto inv = InvisibleTrack())
+        return inv->number;
     return tracks.empty() ? 1 : tracks.back().number;
 }
 
-uint32_t Disc::Align(uint32_t lba) const {
+uint32_t Disc::Align(uint32_t lba) const
+{
     const uint32_t a = Traits().trackAlignment;
     return a <= 1 ? lba : (lba + a - 1) / a * a;
 }
 
-uint32_t Disc::NextTrackStart() const {
+uint32_t Disc::NextTrackStart() const
+{
     if (tracks.empty()) {
-        if (closedSessions == 0) return 0;
-        return Traits().firstSessionGap;   // sessions emptied by blanking
+        if (closedSessions == 0)
+            return 0;
+        return Traits().firstSessionGap; // sessions emptied by blanking
     }
     const TrackRecord& last = tracks.back();
     uint32_t next = last.End();
@@ -88,14 +112,18 @@ uint32_t Disc::NextTrackStart() const {
     return Align(next);
 }
 
-TrackRecord* Disc::OpenTrack() {
+TrackRecord* Disc::OpenTrack()
+{
     for (auto& t : tracks)
-        if (!t.closed && !t.reserved) return &t;
+        if (!t.closed && !t.reserved)
+            return &t;
     return nullptr;
 }
 
-std::optional<TrackRecord> Disc::InvisibleTrack() const {
-    if (!Sequential() || finalized) return std::nullopt;
+std::optional<TrackRecord> Disc::InvisibleTrack() const
+{
+    if (!Sequential() || finalized)
+        return std::nullopt;
     for (const auto& t : tracks)
         if (!t.closed && !t.reserved) {
             TrackRecord open = t;
@@ -103,7 +131,8 @@ std::optional<TrackRecord> Disc::InvisibleTrack() const {
             return open;
         }
     const uint32_t start = NextTrackStart();
-    if (start >= capacity) return std::nullopt;
+    if (start >= capacity)
+        return std::nullopt;
     TrackRecord t;
     t.number = static_cast<uint16_t>(tracks.size() + 1);
     t.session = static_cast<uint16_t>(closedSessions + 1);
@@ -112,28 +141,36 @@ std::optional<TrackRecord> Disc::InvisibleTrack() const {
     return t;
 }
 
-std::optional<TrackRecord> Disc::Track(uint32_t number) const {
-    if (number == 0) return std::nullopt;
+std::optional<TrackRecord> Disc::Track(uint32_t number) const
+{
+    if (number == 0)
+        return std::nullopt;
     if (number <= tracks.size()) {
         const TrackRecord& t = tracks[number - 1];
-        if (!t.closed && !t.reserved) return InvisibleTrack();
+        if (!t.closed && !t.reserved)
+            return InvisibleTrack();
         return t;
     }
     auto inv = InvisibleTrack();
-    if (inv && inv->number == number) return inv;
+    if (inv && inv->number == number)
+        return inv;
     return std::nullopt;
 }
 
-std::optional<TrackRecord> Disc::TrackAt(uint32_t lba) const {
+std::optional<TrackRecord> Disc::TrackAt(uint32_t lba) const
+{
     for (uint32_t n = 1; n <= tracks.size() + 1; ++n) {
         auto t = Track(n);
-        if (!t) continue;
-        if (lba >= t->start && lba < uint64_t(t->start) + t->size) return t;
+        if (!t)
+            continue;
+        if (lba >= t->start && lba < uint64_t(t->start) + t->size)
+            return t;
     }
     return std::nullopt;
 }
 
-uint32_t Disc::RecordedEnd() const {
+uint32_t Disc::RecordedEnd() const
+{
     switch (Traits().mode) {
     case RecordingMode::Pressed: return capacity;
     case RecordingMode::Overwritable: return extent;
@@ -141,35 +178,40 @@ uint32_t Disc::RecordedEnd() const {
     }
     uint32_t end = 0;
     for (const auto& t : tracks)
-        if (t.recorded > 0) end = std::max(end, t.start + t.recorded);
+        if (t.recorded > 0)
+            end = std::max(end, t.start + t.recorded);
     return end;
 }
 
-uint32_t Disc::ReadableEnd() const {
-    if (Overwritable()) return formatted ? capacity : extent;
+uint32_t Disc::ReadableEnd() const
+{
+    if (Overwritable())
+        return formatted ? capacity : extent;
     return RecordedEnd();
 }
 
-uint32_t Disc::FreeBlocks() const {
-    if (Overwritable()) return capacity > extent ? capacity - extent : 0;
+uint32_t Disc::FreeBlocks() const
+{
+    if (Overwritable())
+        return capacity > extent ? capacity - extent : 0;
     auto inv = InvisibleTrack();
-    if (!inv) return 0;
+    if (!inv)
+        return 0;
     return capacity > inv->NextWritable() ? capacity - inv->NextWritable() : 0;
 }
 
-bool Disc::BookWrite(uint32_t lba, uint32_t count, uint8_t control, uint8_t dataMode, SenseTriple& error) {
+bool Disc::BookWrite(uint32_t lba, uint32_t count, uint8_t control, uint8_t dataMode, SenseTriple& error)
+{
     const uint64_t end = uint64_t(lba) + count;
     switch (Traits().mode) {
-    case RecordingMode::Pressed:
-        error = kIncompatibleWrite;
-        return false;
+    case RecordingMode::Pressed: error = kIncompatibleWrite; return false;
     case RecordingMode::Overwritable:
         if (!formatted) {
             if (kind != MediumKind::DvdPlusRw) {
                 error = kNotFormatted;
                 return false;
             }
-            formatted = true;   // a blank DVD+RW formats itself in the background
+            formatted = true; // a blank DVD+RW formats itself in the background
         }
         if (end > capacity) {
             error = kOutOfRange;
@@ -183,10 +225,13 @@ bool Disc::BookWrite(uint32_t lba, uint32_t count, uint8_t control, uint8_t data
         error = kInvalidWriteAddress;
         return false;
     }
-    if (count == 0) return true;
+    if (count == 0)
+        return true;
     for (auto& t : tracks) {
-        if (t.closed) continue;
-        if (lba != t.NextWritable()) continue;
+        if (t.closed)
+            continue;
+        if (lba != t.NextWritable())
+            continue;
         const uint64_t limit = t.reserved ? uint64_t(t.start) + t.size : capacity;
         if (end > limit) {
             error = kOutOfRange;
@@ -197,7 +242,8 @@ bool Disc::BookWrite(uint32_t lba, uint32_t count, uint8_t control, uint8_t data
     }
     if (kind == MediumKind::BdRPseudoOverwrite) {
         for (const auto& t : tracks)
-            if (lba >= t.start && end <= uint64_t(t.start) + t.recorded) return true;
+            if (lba >= t.start && end <= uint64_t(t.start) + t.recorded)
+                return true;
     }
     if (auto inv = InvisibleTrack(); inv && !OpenTrack() && lba == inv->start) {
         if (end > capacity) {
@@ -217,7 +263,8 @@ bool Disc::BookWrite(uint32_t lba, uint32_t count, uint8_t control, uint8_t data
 }
 
 bool Disc::Reserve(uint32_t blocks, std::optional<uint32_t> atLba, uint8_t control, uint8_t dataMode,
-                   SenseTriple& error) {
+                   SenseTriple& error)
+{
     if (!Sequential() || finalized) {
         error = kIncompatibleWrite;
         return false;
@@ -253,7 +300,8 @@ bool Disc::Reserve(uint32_t blocks, std::optional<uint32_t> atLba, uint8_t contr
     return true;
 }
 
-bool Disc::RecordSession(std::vector<TrackRecord> session, bool allowNext, SenseTriple& error) {
+bool Disc::RecordSession(std::vector<TrackRecord> session, bool allowNext, SenseTriple& error)
+{
     if (!Sequential() || finalized || OpenTrack() || session.empty()) {
         error = kSequenceError;
         return false;
@@ -277,43 +325,53 @@ bool Disc::RecordSession(std::vector<TrackRecord> session, bool allowNext, Sense
     return true;
 }
 
-bool Disc::Close(CloseKind what, uint16_t track, bool allowNext, SenseTriple& error) {
+bool Disc::Close(CloseKind what, uint16_t track, bool allowNext, SenseTriple& error)
+{
     if (Traits().mode == RecordingMode::Pressed) {
         error = kIncompatibleWrite;
         return false;
     }
-    if (!Sequential()) return true;   // overwritable: nothing to close
+    if (!Sequential())
+        return true; // overwritable: nothing to close
     auto closeOne = [](TrackRecord& t) {
         if (t.reserved)
-            t.recorded = t.size;   // the unwritten rest is padded
+            t.recorded = t.size; // the unwritten rest is padded
         else
             t.size = t.recorded;
         t.closed = true;
     };
     if (what == CloseKind::Track) {
         TrackRecord* target = nullptr;
-        if (track >= 1 && track <= tracks.size() && !tracks[track - 1].closed) target = &tracks[track - 1];
+        if (track >= 1 && track <= tracks.size() && !tracks[track - 1].closed)
+            target = &tracks[track - 1];
         for (auto it = tracks.rbegin(); !target && it != tracks.rend(); ++it)
-            if (!it->closed) target = &*it;
-        if (target) closeOne(*target);
+            if (!it->closed)
+                target = &*it;
+        if (target)
+            closeOne(*target);
         return true;
     }
     const uint16_t open = static_cast<uint16_t>(closedSessions + 1);
     bool any = false;
     for (auto& t : tracks)
         if (t.session == open) {
-            if (!t.closed) closeOne(t);
+            if (!t.closed)
+                closeOne(t);
             any = true;
         }
-    if (any) closedSessions = open;
+    if (any)
+        closedSessions = open;
     if (what == CloseKind::Finalize || !allowNext) {
-        if (closedSessions > 0) finalized = true;
+        if (closedSessions > 0)
+            finalized = true;
     }
-    if (closedSessions > 0 && NextTrackStart() >= capacity) finalized = true;
+    if (closedSessions > 0 && NextTrackStart() >= capacity)
+        finalized = true;
     return true;
 }
 
-bool Disc::Blank(uint8_t type, bool& cleared, SenseTriple& error) {
+bool Disc::Blank(uint8_t type, bool& cleared, SenseTriple& error)
+{
     cleared = false;
     const bool erasableSequential = kind == MediumKind::CdRw || kind == MediumKind::DvdMinusRwSequential ||
                                     kind == MediumKind::DvdMinusRwRestricted;
@@ -324,19 +382,22 @@ bool Disc::Blank(uint8_t type, bool& cleared, SenseTriple& error) {
     switch (type) {
     case 0:
     case 1:
-        if (kind == MediumKind::DvdMinusRwRestricted) kind = MediumKind::DvdMinusRwSequential;
+        if (kind == MediumKind::DvdMinusRwRestricted)
+            kind = MediumKind::DvdMinusRwSequential;
         *this = Disc(kind, capacity);
         cleared = true;
         return true;
-    case 5:   // unclose the last session
-        if (kind == MediumKind::DvdMinusRwRestricted || closedSessions == 0) break;
+    case 5: // unclose the last session
+        if (kind == MediumKind::DvdMinusRwRestricted || closedSessions == 0)
+            break;
         if (finalized)
             finalized = false;
         else
             --closedSessions;
         return true;
-    case 6: {  // blank the last session
-        if (kind == MediumKind::DvdMinusRwRestricted || tracks.empty()) break;
+    case 6: { // blank the last session
+        if (kind == MediumKind::DvdMinusRwRestricted || tracks.empty())
+            break;
         const uint16_t last = tracks.back().session;
         uint32_t sessionStart = 0;
         while (!tracks.empty() && tracks.back().session == last) {
@@ -346,7 +407,8 @@ bool Disc::Blank(uint8_t type, bool& cleared, SenseTriple& error) {
         }
         // What a raw write of the blanked session left goes with it.
         std::erase_if(leadInToc, [&](const auto& toc) { return toc.first >= last; });
-        if (rawQ.size() > sessionStart) rawQ.resize(sessionStart);
+        if (rawQ.size() > sessionStart)
+            rawQ.resize(sessionStart);
         closedSessions = static_cast<uint16_t>(std::min<int>(closedSessions, last - 1));
         finalized = false;
         return true;
@@ -357,7 +419,8 @@ bool Disc::Blank(uint8_t type, bool& cleared, SenseTriple& error) {
     return false;
 }
 
-bool Disc::Format(uint8_t type, bool& cleared, SenseTriple& error) {
+bool Disc::Format(uint8_t type, bool& cleared, SenseTriple& error)
+{
     cleared = false;
     auto reset = [&](MediumKind to) {
         *this = Disc(to, capacity);
@@ -367,26 +430,29 @@ bool Disc::Format(uint8_t type, bool& cleared, SenseTriple& error) {
     };
     switch (kind) {
     case MediumKind::DvdPlusRw:
-        if (type == 0x26) return reset(kind);
+        if (type == 0x26)
+            return reset(kind);
         break;
     case MediumKind::BdRe:
-        if (type == 0x00 || type == 0x30 || type == 0x31) return reset(kind);
+        if (type == 0x00 || type == 0x30 || type == 0x31)
+            return reset(kind);
         break;
     case MediumKind::DvdMinusRwSequential:
     case MediumKind::DvdMinusRwRestricted:
         if (type == 0x10 || type == 0x15 || (type == 0x00 && kind == MediumKind::DvdMinusRwRestricted))
             return reset(MediumKind::DvdMinusRwRestricted);
-        if (type == 0x13 && kind == MediumKind::DvdMinusRwRestricted) return true;   // grow: nothing to add
+        if (type == 0x13 && kind == MediumKind::DvdMinusRwRestricted)
+            return true; // grow: nothing to add
         break;
     case MediumKind::DvdRam:
-        if (type == 0x00) return reset(kind);
+        if (type == 0x00)
+            return reset(kind);
         break;
     case MediumKind::BdR:
-        if ((type == 0x00 || type == 0x32) && DiscStatus() == 0) return reset(MediumKind::BdRPseudoOverwrite);
+        if ((type == 0x00 || type == 0x32) && DiscStatus() == 0)
+            return reset(MediumKind::BdRPseudoOverwrite);
         break;
-    default:
-        error = kCannotFormat;
-        return false;
+    default: error = kCannotFormat; return false;
     }
     error = kInvalidParameter;
     return false;

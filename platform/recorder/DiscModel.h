@@ -26,14 +26,14 @@ struct TrackRecord {
     uint16_t number = 0;
     uint16_t session = 0;
     uint32_t start = 0;
-    uint32_t size = 0;         // reserved size; 0 while an open track grows
-    uint32_t recorded = 0;     // blocks written from the start
+    uint32_t size = 0;     // reserved size; 0 while an open track grows
+    uint32_t recorded = 0; // blocks written from the start
     bool closed = false;
     bool reserved = false;
     bool damaged = false;
-    uint8_t control = 4;       // Q control nibble: bit 2 data track
-    uint8_t dataMode = 1;      // 1 Mode 1, 2 Mode 2 (CD); 1 elsewhere
-    uint32_t pregap = 0;       // CD index 0 length before `start`
+    uint8_t control = 4;  // Q control nibble: bit 2 data track
+    uint8_t dataMode = 1; // 1 Mode 1, 2 Mode 2 (CD); 1 elsewhere
+    uint32_t pregap = 0;  // CD index 0 length before `start`
     std::string isrc;
 
     bool IsData() const { return (control & 4) != 0; }
@@ -50,15 +50,15 @@ public:
     Disc(MediumKind kind, uint32_t capacity);
 
     MediumKind kind = MediumKind::None;
-    uint32_t capacity = 0;            // user blocks
+    uint32_t capacity = 0; // user blocks
     std::vector<TrackRecord> tracks;
     uint16_t closedSessions = 0;
     bool finalized = false;
-    bool formatted = false;           // overwritable media
-    uint32_t extent = 0;              // overwritable: highest written block + 1
-    bool ejected = false;             // taken out by its last drive's eject; cleared when loaded again
+    bool formatted = false; // overwritable media
+    uint32_t extent = 0;    // overwritable: highest written block + 1
+    bool ejected = false;   // taken out by its last drive's eject; cleared when loaded again
     std::string mcn;
-    std::vector<uint8_t> cdText;      // 18-byte packs of the lead-in
+    std::vector<uint8_t> cdText; // 18-byte packs of the lead-in
     // A CD written raw: the Q frame the host wrote for each block (all
     // zeroes where it wrote none), and the lead-in TOC points of each
     // raw-written session as their Q frames (10 bytes, BCD).
@@ -71,12 +71,12 @@ public:
     bool Overwritable() const { return Traits().mode == RecordingMode::Overwritable; }
 
     // READ DISC INFORMATION view.
-    uint8_t DiscStatus() const;         // 0 empty, 1 incomplete, 2 complete, 3 other
-    uint8_t LastSessionState() const;   // 0 empty, 1 incomplete, 3 complete
-    uint16_t SessionCount() const;      // with an empty or incomplete last session
+    uint8_t DiscStatus() const;       // 0 empty, 1 incomplete, 2 complete, 3 other
+    uint8_t LastSessionState() const; // 0 empty, 1 incomplete, 3 complete
+    uint16_t SessionCount() const;    // with an empty or incomplete last session
     uint16_t FirstTrackOfLastSession() const;
     uint16_t LastTrackOfLastSession() const;
-    uint16_t RecordedSessions() const;  // sessions holding tracks
+    uint16_t RecordedSessions() const; // sessions holding tracks
 
     // The track that takes data next: the open track, or a synthesised
     // blank one after the last; none on a closed or full disc.
@@ -85,16 +85,15 @@ public:
     // Track number n (1-based), the invisible track included.
     std::optional<TrackRecord> Track(uint32_t number) const;
     std::optional<TrackRecord> TrackAt(uint32_t lba) const;
-    uint32_t RecordedEnd() const;       // one past the last recorded block
-    uint32_t ReadableEnd() const;       // blocks a reader may address
+    uint32_t RecordedEnd() const; // one past the last recorded block
+    uint32_t ReadableEnd() const; // blocks a reader may address
     uint32_t FreeBlocks() const;
 
     // Checks a write of `count` blocks at `lba` and books it; `error` holds
     // the sense when it is refused. `control`/`dataMode` describe a track
     // the write opens.
     bool BookWrite(uint32_t lba, uint32_t count, uint8_t control, uint8_t dataMode, SenseTriple& error);
-    bool Reserve(uint32_t blocks, std::optional<uint32_t> atLba, uint8_t control, uint8_t dataMode,
-                 SenseTriple& error);
+    bool Reserve(uint32_t blocks, std::optional<uint32_t> atLba, uint8_t control, uint8_t dataMode, SenseTriple& error);
     // `allowNext`: the multisession field asked for another session.
     // A whole session written at once (cue sheet or raw): the tracks are
     // numbered and placed by the caller and start at NextTrackStart().

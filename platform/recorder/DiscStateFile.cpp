@@ -16,40 +16,56 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 // Raw Q frames go in lines of up to this many consecutive blocks.
 constexpr size_t kQFramesPerLine = 64;
 
-bool HoldsQ(const std::array<uint8_t, 12>& frame) { return frame[0] != 0; }
+bool HoldsQ(const std::array<uint8_t, 12>& frame)
+{
+    return frame[0] != 0;
+}
 
-void AppendHex(std::string& s, uint8_t b) {
+void AppendHex(std::string& s, uint8_t b)
+{
     s += kHexDigits[b >> 4];
     s += kHexDigits[b & 15];
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
     return -1;
 }
 
 // The byte written as the two hex digits at `at`, or -1.
-int HexByte(const std::string& s, size_t at) {
-    if (at + 2 > s.size()) return -1;
+int HexByte(const std::string& s, size_t at)
+{
+    if (at + 2 > s.size())
+        return -1;
     const int high = HexDigit(s[at]), low = HexDigit(s[at + 1]);
     return high < 0 || low < 0 ? -1 : high * 16 + low;
 }
 
-std::string Hex(const std::vector<uint8_t>& bytes) {
+std::string Hex(const std::vector<uint8_t>& bytes)
+{
     std::string s;
-    for (uint8_t b : bytes) AppendHex(s, b);
+    for (uint8_t b : bytes)
+        AppendHex(s, b);
     return s.empty() ? "-" : s;
 }
 
-bool FromHex(const std::string& s, std::vector<uint8_t>& out) {
+bool FromHex(const std::string& s, std::vector<uint8_t>& out)
+{
     out.clear();
-    if (s == "-") return true;
-    if (s.size() % 2) return false;
+    if (s == "-")
+        return true;
+    if (s.size() % 2)
+        return false;
     for (size_t i = 0; i < s.size(); i += 2) {
         const int b = HexByte(s, i);
-        if (b < 0) return false;
+        if (b < 0)
+            return false;
         out.push_back(static_cast<uint8_t>(b));
     }
     return true;
@@ -57,9 +73,12 @@ bool FromHex(const std::string& s, std::vector<uint8_t>& out) {
 
 // Texts are kept as one word: "-" when empty, every byte that could end
 // or split the word (and '%' itself) as %XX, so any text comes back whole.
-std::string Word(const std::string& s) {
-    if (s.empty()) return "-";
-    if (s == "-") return "%2d";
+std::string Word(const std::string& s)
+{
+    if (s.empty())
+        return "-";
+    if (s == "-")
+        return "%2d";
     std::string w;
     for (unsigned char c : s) {
         if (c > 0x20 && c < 0x7F && c != '%') {
@@ -72,16 +91,19 @@ std::string Word(const std::string& s) {
     return w;
 }
 
-bool Unword(const std::string& w, std::string& s) {
+bool Unword(const std::string& w, std::string& s)
+{
     s.clear();
-    if (w == "-") return true;
+    if (w == "-")
+        return true;
     for (size_t i = 0; i < w.size(); ++i) {
         if (w[i] != '%') {
             s += w[i];
             continue;
         }
         const int b = HexByte(w, i + 1);
-        if (b < 0) return false;
+        if (b < 0)
+            return false;
         s += static_cast<char>(b);
         i += 2;
     }
@@ -89,9 +111,13 @@ bool Unword(const std::string& w, std::string& s) {
 }
 } // namespace
 
-std::string PathFor(const std::string& backingFile) { return backingFile + ".state"; }
+std::string PathFor(const std::string& backingFile)
+{
+    return backingFile + ".state";
+}
 
-bool Save(const std::string& path, const Disc& disc, uint32_t stride, std::string& error) {
+bool Save(const std::string& path, const Disc& disc, uint32_t stride, std::string& error)
+{
     std::ostringstream o;
     o << kMagic << ' ' << kVersion << '\n'
       << "kind " << MediumKindName(disc.kind) << '\n'
@@ -105,12 +131,13 @@ bool Save(const std::string& path, const Disc& disc, uint32_t stride, std::strin
       << "mcn " << Word(disc.mcn) << '\n'
       << "cdtext " << Hex(disc.cdText) << '\n';
     for (const auto& t : disc.tracks)
-        o << "track " << t.number << ' ' << t.session << ' ' << t.start << ' ' << t.size << ' ' << t.recorded
-          << ' ' << int(t.closed) << ' ' << int(t.reserved) << ' ' << int(t.damaged) << ' ' << int(t.control)
-          << ' ' << int(t.dataMode) << ' ' << t.pregap << ' ' << Word(t.isrc) << '\n';
+        o << "track " << t.number << ' ' << t.session << ' ' << t.start << ' ' << t.size << ' ' << t.recorded << ' '
+          << int(t.closed) << ' ' << int(t.reserved) << ' ' << int(t.damaged) << ' ' << int(t.control) << ' '
+          << int(t.dataMode) << ' ' << t.pregap << ' ' << Word(t.isrc) << '\n';
     for (const auto& [session, points] : disc.leadInToc) {
         std::vector<uint8_t> bytes;
-        for (const auto& point : points) bytes.insert(bytes.end(), point.begin(), point.end());
+        for (const auto& point : points)
+            bytes.insert(bytes.end(), point.begin(), point.end());
         o << "leadin-toc " << session << ' ' << Hex(bytes) << '\n';
     }
     for (size_t at = 0; at < disc.rawQ.size();) {
@@ -147,7 +174,8 @@ bool Save(const std::string& path, const Disc& disc, uint32_t stride, std::strin
     return true;
 }
 
-bool Load(const std::string& path, Disc& disc, uint32_t& stride, bool& missing, std::string& error) {
+bool Load(const std::string& path, Disc& disc, uint32_t& stride, bool& missing, std::string& error)
+{
     std::ifstream f(path, std::ios::binary);
     missing = !f;
     if (!f) {
@@ -160,7 +188,8 @@ bool Load(const std::string& path, Disc& disc, uint32_t& stride, bool& missing, 
     };
     std::string magic;
     int version = 0;
-    if (!(f >> magic >> version) || magic != kMagic || version != kVersion) return bad("header");
+    if (!(f >> magic >> version) || magic != kMagic || version != kVersion)
+        return bad("header");
     Disc d;
     stride = 0;
     bool ended = false, haveKind = false;
@@ -176,7 +205,8 @@ bool Load(const std::string& path, Disc& disc, uint32_t& stride, bool& missing, 
         if (key == "kind") {
             std::string name;
             in >> name;
-            if (!MediumKindFromName(name, d.kind)) return bad("kind " + name);
+            if (!MediumKindFromName(name, d.kind))
+                return bad("kind " + name);
             haveKind = true;
         } else if (key == "capacity") {
             in >> d.capacity;
@@ -193,25 +223,30 @@ bool Load(const std::string& path, Disc& disc, uint32_t& stride, bool& missing, 
         } else if (key == "mcn") {
             std::string w;
             in >> w;
-            if (!Unword(w, d.mcn)) return bad("mcn");
+            if (!Unword(w, d.mcn))
+                return bad("mcn");
         } else if (key == "cdtext") {
             std::string w;
             in >> w;
-            if (!FromHex(w, d.cdText)) return bad("cdtext");
+            if (!FromHex(w, d.cdText))
+                return bad("cdtext");
         } else if (key == "track") {
             TrackRecord t;
             int closed = 0, reserved = 0, damaged = 0, control = 0, mode = 0;
             std::string isrc;
             in >> t.number >> t.session >> t.start >> t.size >> t.recorded >> closed >> reserved >> damaged >>
                 control >> mode >> t.pregap >> isrc;
-            if (!in) return bad("track line");
+            if (!in)
+                return bad("track line");
             t.closed = closed;
             t.reserved = reserved;
             t.damaged = damaged;
             t.control = static_cast<uint8_t>(control & 15);
             t.dataMode = static_cast<uint8_t>(mode);
-            if (!Unword(isrc, t.isrc)) return bad("track isrc");
-            if (t.number != d.tracks.size() + 1) return bad("track numbering");
+            if (!Unword(isrc, t.isrc))
+                return bad("track isrc");
+            if (t.number != d.tracks.size() + 1)
+                return bad("track numbering");
             d.tracks.push_back(t);
         } else if (key == "leadin-toc") {
             unsigned session = 0;
@@ -222,9 +257,11 @@ bool Load(const std::string& path, Disc& disc, uint32_t& stride, bool& missing, 
                 bytes.size() / 10 > kMaxLeadInPoints)
                 return bad("leadin-toc");
             for (const auto& toc : d.leadInToc)
-                if (toc.first == session) return bad("leadin-toc repeated");
+                if (toc.first == session)
+                    return bad("leadin-toc repeated");
             std::vector<std::array<uint8_t, 10>> points(bytes.size() / 10);
-            for (size_t i = 0; i < points.size(); ++i) std::memcpy(points[i].data(), &bytes[i * 10], 10);
+            for (size_t i = 0; i < points.size(); ++i)
+                std::memcpy(points[i].data(), &bytes[i * 10], 10);
             d.leadInToc.push_back({static_cast<uint16_t>(session), std::move(points)});
         } else if (key == "raw-q") {
             uint32_t lba = 0;
@@ -234,26 +271,36 @@ bool Load(const std::string& path, Disc& disc, uint32_t& stride, bool& missing, 
             if (!in || !FromHex(w, bytes) || bytes.empty() || bytes.size() % 12 || bytes.size() / 12 > kQFramesPerLine)
                 return bad("raw-q");
             const size_t frames = bytes.size() / 12;
-            if (uint64_t(lba) + frames > kMaxRawQBlocks) return bad("raw-q address");
-            if (d.rawQ.size() < lba + frames) d.rawQ.resize(lba + frames);
-            for (size_t i = 0; i < frames; ++i) std::memcpy(d.rawQ[lba + i].data(), &bytes[i * 12], 12);
+            if (uint64_t(lba) + frames > kMaxRawQBlocks)
+                return bad("raw-q address");
+            if (d.rawQ.size() < lba + frames)
+                d.rawQ.resize(lba + frames);
+            for (size_t i = 0; i < frames; ++i)
+                std::memcpy(d.rawQ[lba + i].data(), &bytes[i * 12], 12);
         } else {
             return bad("key " + key);
         }
-        if (!in && key != "track") return bad(key);
+        if (!in && key != "track")
+            return bad(key);
     }
-    if (!ended || !haveKind) return bad("truncated");
+    if (!ended || !haveKind)
+        return bad("truncated");
     // Raw 2352-byte sectors belong to CDs only.
     const bool cd = TraitsOf(d.kind).family == MediumFamily::Cd;
-    if (stride != 2048 && !(stride == 2352 && cd)) return bad("stride");
+    if (stride != 2048 && !(stride == 2352 && cd))
+        return bad("stride");
     for (const auto& t : d.tracks) {
         const uint64_t end = uint64_t(t.start) + std::max(t.size, t.recorded);
-        if (end > d.capacity) return bad("track beyond capacity");
+        if (end > d.capacity)
+            return bad("track beyond capacity");
     }
-    if (d.extent > d.capacity) return bad("extent");
+    if (d.extent > d.capacity)
+        return bad("extent");
     // Sub-channel and lead-in belong to CDs, and Q only to blocks there are.
-    if (!cd && (!d.rawQ.empty() || !d.leadInToc.empty())) return bad("sub-channel on a disc that is no CD");
-    if (d.rawQ.size() > d.capacity) return bad("raw-q beyond capacity");
+    if (!cd && (!d.rawQ.empty() || !d.leadInToc.empty()))
+        return bad("sub-channel on a disc that is no CD");
+    if (d.rawQ.size() > d.capacity)
+        return bad("raw-q beyond capacity");
     disc = std::move(d);
     return true;
 }

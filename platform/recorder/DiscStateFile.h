@@ -9,7 +9,7 @@
 
 namespace Platform::DiscStateFile {
 
-std::string PathFor(const std::string& backingFile);   // backing file + ".state"
+std::string PathFor(const std::string& backingFile); // backing file + ".state"
 
 // Written to a temporary file and renamed, so a reader never sees half a state.
 bool Save(const std::string& path, const Disc& disc, uint32_t stride, std::string& error);

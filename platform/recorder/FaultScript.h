@@ -18,23 +18,23 @@ struct SenseTriple {
     bool operator==(const SenseTriple&) const = default;
 };
 
-constexpr uint8_t kAnyOpcode = 0xFF;   // no MMC command uses FFh
-constexpr uint32_t kForever = 0;       // a rule that never wears out
+constexpr uint8_t kAnyOpcode = 0xFF; // no MMC command uses FFh
+constexpr uint32_t kForever = 0;     // a rule that never wears out
 
 struct FaultRule {
     enum class Kind : uint8_t {
-        Sense,    // CHECK CONDITION with `sense`
-        Busy,     // BUSY status, no sense
+        Sense, // CHECK CONDITION with `sense`
+        Busy,  // BUSY status, no sense
     };
     Kind kind = Kind::Sense;
-    uint8_t opcode = kAnyOpcode;       // command it applies to
+    uint8_t opcode = kAnyOpcode; // command it applies to
     // Blocks the rule covers; a command fires it when its transfer range
     // overlaps [firstLba, firstLba + blockCount). No range: every command.
     std::optional<uint32_t> firstLba;
     uint32_t blockCount = 1;
     SenseTriple sense;
-    uint32_t skip = 0;                 // matching commands let through first
-    uint32_t times = 1;                // matching commands it fires on; kForever
+    uint32_t skip = 0;  // matching commands let through first
+    uint32_t times = 1; // matching commands it fires on; kForever
 };
 
 class FaultScript {

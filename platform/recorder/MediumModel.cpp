@@ -18,25 +18,42 @@ constexpr uint32_t kBdSessionGap = 0x800;
 
 constexpr MediumTraits kTable[] = {
     {MediumKind::None, "none", 0x0000, MediumFamily::None, RecordingMode::Pressed, false, false, 0, 0, 0, 1, 0, 0},
-    {MediumKind::CdRom, "CD-ROM", 0x0008, MediumFamily::Cd, RecordingMode::Pressed, false, false, 0, kCdFirstGap, kCdNextGap, 1, 0, 1},
-    {MediumKind::CdR, "CD-R", 0x0009, MediumFamily::Cd, RecordingMode::Sequential, false, false, 359849, kCdFirstGap, kCdNextGap, 1, 0, 1},
-    {MediumKind::CdRw, "CD-RW", 0x000A, MediumFamily::Cd, RecordingMode::Sequential, true, false, 359849, kCdFirstGap, kCdNextGap, 1, 0, 1},
-    {MediumKind::DvdRom, "DVD-ROM", 0x0010, MediumFamily::Dvd, RecordingMode::Pressed, false, false, 0, kDvdSessionGap, kDvdSessionGap, 16, 0x0, 1},
-    {MediumKind::DvdMinusR, "DVD-R", 0x0011, MediumFamily::Dvd, RecordingMode::Sequential, false, false, 2298496, kDvdSessionGap, kDvdSessionGap, 16, 0x2, 1},
-    {MediumKind::DvdMinusRwSequential, "DVD-RW", 0x0014, MediumFamily::Dvd, RecordingMode::Sequential, true, false, 2297888, kDvdSessionGap, kDvdSessionGap, 16, 0x3, 1},
-    {MediumKind::DvdMinusRwRestricted, "DVD-RW-RO", 0x0013, MediumFamily::Dvd, RecordingMode::Overwritable, true, true, 2297888, 0, 0, 16, 0x3, 1},
-    {MediumKind::DvdPlusR, "DVD+R", 0x001B, MediumFamily::Dvd, RecordingMode::Sequential, false, false, 2295104, kDvdSessionGap, kDvdSessionGap, 16, 0xA, 1},
-    {MediumKind::DvdPlusRDualLayer, "DVD+R-DL", 0x002B, MediumFamily::Dvd, RecordingMode::Sequential, false, false, 4173824, kDvdSessionGap, kDvdSessionGap, 16, 0xE, 2},
-    {MediumKind::DvdPlusRw, "DVD+RW", 0x001A, MediumFamily::Dvd, RecordingMode::Overwritable, true, true, 2295104, 0, 0, 16, 0x9, 1},
-    {MediumKind::DvdRam, "DVD-RAM", 0x0012, MediumFamily::Dvd, RecordingMode::Overwritable, true, false, 2236704, 0, 0, 16, 0x1, 1},
-    {MediumKind::BdRom, "BD-ROM", 0x0040, MediumFamily::Bd, RecordingMode::Pressed, false, false, 0, kBdSessionGap, kBdSessionGap, 32, 0, 1},
-    {MediumKind::BdR, "BD-R", 0x0041, MediumFamily::Bd, RecordingMode::Sequential, false, false, 12219392, kBdSessionGap, kBdSessionGap, 32, 0, 1},
-    {MediumKind::BdRPseudoOverwrite, "BD-R-POW", 0x0041, MediumFamily::Bd, RecordingMode::Sequential, false, false, 11826176, kBdSessionGap, kBdSessionGap, 32, 0, 1},
-    {MediumKind::BdRe, "BD-RE", 0x0043, MediumFamily::Bd, RecordingMode::Overwritable, true, true, 11826176, 0, 0, 32, 0, 1},
+    {MediumKind::CdRom, "CD-ROM", 0x0008, MediumFamily::Cd, RecordingMode::Pressed, false, false, 0, kCdFirstGap,
+     kCdNextGap, 1, 0, 1},
+    {MediumKind::CdR, "CD-R", 0x0009, MediumFamily::Cd, RecordingMode::Sequential, false, false, 359849, kCdFirstGap,
+     kCdNextGap, 1, 0, 1},
+    {MediumKind::CdRw, "CD-RW", 0x000A, MediumFamily::Cd, RecordingMode::Sequential, true, false, 359849, kCdFirstGap,
+     kCdNextGap, 1, 0, 1},
+    {MediumKind::DvdRom, "DVD-ROM", 0x0010, MediumFamily::Dvd, RecordingMode::Pressed, false, false, 0, kDvdSessionGap,
+     kDvdSessionGap, 16, 0x0, 1},
+    {MediumKind::DvdMinusR, "DVD-R", 0x0011, MediumFamily::Dvd, RecordingMode::Sequential, false, false, 2298496,
+     kDvdSessionGap, kDvdSessionGap, 16, 0x2, 1},
+    {MediumKind::DvdMinusRwSequential, "DVD-RW", 0x0014, MediumFamily::Dvd, RecordingMode::Sequential, true, false,
+     2297888, kDvdSessionGap, kDvdSessionGap, 16, 0x3, 1},
+    {MediumKind::DvdMinusRwRestricted, "DVD-RW-RO", 0x0013, MediumFamily::Dvd, RecordingMode::Overwritable, true, true,
+     2297888, 0, 0, 16, 0x3, 1},
+    {MediumKind::DvdPlusR, "DVD+R", 0x001B, MediumFamily::Dvd, RecordingMode::Sequential, false, false, 2295104,
+     kDvdSessionGap, kDvdSessionGap, 16, 0xA, 1},
+    {MediumKind::DvdPlusRDualLayer, "DVD+R-DL", 0x002B, MediumFamily::Dvd, RecordingMode::Sequential, false, false,
+     4173824, kDvdSessionGap, kDvdSessionGap, 16, 0xE, 2},
+    {MediumKind::DvdPlusRw, "DVD+RW", 0x001A, MediumFamily::Dvd, RecordingMode::Overwritable, true, true, 2295104, 0, 0,
+     16, 0x9, 1},
+    {MediumKind::DvdRam, "DVD-RAM", 0x0012, MediumFamily::Dvd, RecordingMode::Overwritable, true, false, 2236704, 0, 0,
+     16, 0x1, 1},
+    {MediumKind::BdRom, "BD-ROM", 0x0040, MediumFamily::Bd, RecordingMode::Pressed, false, false, 0, kBdSessionGap,
+     kBdSessionGap, 32, 0, 1},
+    {MediumKind::BdR, "BD-R", 0x0041, MediumFamily::Bd, RecordingMode::Sequential, false, false, 12219392,
+     kBdSessionGap, kBdSessionGap, 32, 0, 1},
+    {MediumKind::BdRPseudoOverwrite, "BD-R-POW", 0x0041, MediumFamily::Bd, RecordingMode::Sequential, false, false,
+     11826176, kBdSessionGap, kBdSessionGap, 32, 0, 1},
+    {MediumKind::BdRe, "BD-RE", 0x0043, MediumFamily::Bd, RecordingMode::Overwritable, true, true, 11826176, 0, 0, 32,
+     0, 1},
 };
 
-bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+bool SameText(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
@@ -45,7 +62,8 @@ bool SameText(std::string_view a, std::string_view b) {
 
 // Enumerations numbered from 0 in the order of their name table.
 template <class Enum, size_t N>
-bool EnumFromName(const char* const (&names)[N], std::string_view name, Enum& out) {
+bool EnumFromName(const char* const (&names)[N], std::string_view name, Enum& out)
+{
     for (size_t i = 0; i < N; ++i)
         if (SameText(name, names[i])) {
             out = static_cast<Enum>(i);
@@ -59,7 +77,8 @@ constexpr const char* kBusNames[] = {"SCSI", "ATAPI", "USB", "SATA"};
 
 class SteadyClock final : public IRecorderClock {
 public:
-    std::chrono::nanoseconds Now() const override {
+    std::chrono::nanoseconds Now() const override
+    {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(
             std::chrono::steady_clock::now().time_since_epoch());
     }
@@ -68,13 +87,16 @@ public:
 
 } // namespace
 
-const MediumTraits& TraitsOf(MediumKind kind) {
+const MediumTraits& TraitsOf(MediumKind kind)
+{
     for (const auto& t : kTable)
-        if (t.kind == kind) return t;
+        if (t.kind == kind)
+            return t;
     return kTable[0];
 }
 
-uint32_t UnitSpeedKBs(MediumFamily family) {
+uint32_t UnitSpeedKBs(MediumFamily family)
+{
     switch (family) {
     case MediumFamily::Dvd: return 1385;
     case MediumFamily::Bd: return 4496;
@@ -82,9 +104,13 @@ uint32_t UnitSpeedKBs(MediumFamily family) {
     }
 }
 
-const char* MediumKindName(MediumKind kind) { return TraitsOf(kind).name; }
+const char* MediumKindName(MediumKind kind)
+{
+    return TraitsOf(kind).name;
+}
 
-bool MediumKindFromName(std::string_view name, MediumKind& kind) {
+bool MediumKindFromName(std::string_view name, MediumKind& kind)
+{
     for (const auto& t : kTable)
         if (SameText(name, t.name)) {
             kind = t.kind;
@@ -93,15 +119,28 @@ bool MediumKindFromName(std::string_view name, MediumKind& kind) {
     return false;
 }
 
-const char* MediumStateName(MediumState state) { return kStateNames[static_cast<int>(state)]; }
+const char* MediumStateName(MediumState state)
+{
+    return kStateNames[static_cast<int>(state)];
+}
 
-bool MediumStateFromName(std::string_view name, MediumState& state) { return EnumFromName(kStateNames, name, state); }
+bool MediumStateFromName(std::string_view name, MediumState& state)
+{
+    return EnumFromName(kStateNames, name, state);
+}
 
-const char* RecorderBusName(RecorderBus bus) { return kBusNames[static_cast<int>(bus)]; }
+const char* RecorderBusName(RecorderBus bus)
+{
+    return kBusNames[static_cast<int>(bus)];
+}
 
-bool RecorderBusFromName(std::string_view name, RecorderBus& bus) { return EnumFromName(kBusNames, name, bus); }
+bool RecorderBusFromName(std::string_view name, RecorderBus& bus)
+{
+    return EnumFromName(kBusNames, name, bus);
+}
 
-std::shared_ptr<IRecorderClock> SteadyRecorderClock() {
+std::shared_ptr<IRecorderClock> SteadyRecorderClock()
+{
     static const auto clock = std::make_shared<SteadyClock>();
     return clock;
 }

@@ -11,24 +11,24 @@ namespace Platform {
 enum class MediumFamily : uint8_t { None, Cd, Dvd, Bd };
 
 enum class RecordingMode : uint8_t {
-    Pressed,       // read-only
-    Sequential,    // tracks written at their next writable address
-    Overwritable,  // one formatted track written anywhere
+    Pressed,      // read-only
+    Sequential,   // tracks written at their next writable address
+    Overwritable, // one formatted track written anywhere
 };
 
 struct MediumTraits {
     MediumKind kind;
     const char* name;
-    uint16_t profile;            // current profile in GET CONFIGURATION
+    uint16_t profile; // current profile in GET CONFIGURATION
     MediumFamily family;
     RecordingMode mode;
-    bool erasable;               // disc information "erasable" bit; BLANK allowed
-    bool needsFormat;            // overwritable medium that must be formatted before writing
-    uint32_t defaultCapacity;    // blocks of user data
-    uint32_t firstSessionGap;    // blocks between the end of session 1 and the next track
-    uint32_t nextSessionGap;     // same for later sessions
-    uint32_t trackAlignment;     // next track starts on a multiple of this
-    uint8_t bookType;            // DVD physical format book type; 0 elsewhere
+    bool erasable;            // disc information "erasable" bit; BLANK allowed
+    bool needsFormat;         // overwritable medium that must be formatted before writing
+    uint32_t defaultCapacity; // blocks of user data
+    uint32_t firstSessionGap; // blocks between the end of session 1 and the next track
+    uint32_t nextSessionGap;  // same for later sessions
+    uint32_t trackAlignment;  // next track starts on a multiple of this
+    uint8_t bookType;         // DVD physical format book type; 0 elsewhere
     uint8_t layers;
 };
 

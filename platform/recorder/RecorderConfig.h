@@ -27,7 +27,7 @@ enum class MediumKind : uint8_t {
     DvdPlusRw,
     DvdRam,
     BdRom,
-    BdR,            // sequential recording mode
+    BdR, // sequential recording mode
     BdRPseudoOverwrite,
     BdRe,
 };
@@ -41,9 +41,9 @@ bool MediumKindFromName(std::string_view name, MediumKind& kind);
 
 // State a medium starts in when its backing file has no state file beside it.
 enum class MediumState : uint8_t {
-    Blank,       // nothing recorded; an existing backing file is truncated
-    Appendable,  // the backing file's sectors form one closed session, more may follow
-    Closed,      // the backing file's sectors form one finalised session
+    Blank,      // nothing recorded; an existing backing file is truncated
+    Appendable, // the backing file's sectors form one closed session, more may follow
+    Closed,     // the backing file's sectors form one finalised session
 };
 const char* MediumStateName(MediumState state);
 bool MediumStateFromName(std::string_view name, MediumState& state);
@@ -66,18 +66,22 @@ public:
 std::shared_ptr<IRecorderClock> SteadyRecorderClock();
 
 struct RecorderConfig {
-    std::string vendor = "KORVANE";      // padded to 8 characters in INQUIRY
-    std::string product = "SOFT RECORDER";  // padded to 16
-    std::string revision = "1.00";       // padded to 4
+    std::string vendor = "KORVANE";        // padded to 8 characters in INQUIRY
+    std::string product = "SOFT RECORDER"; // padded to 16
+    std::string revision = "1.00";         // padded to 4
     std::string serialNumber = "0000000001";
     RecorderBus bus = RecorderBus::Atapi;
 
     // Media the drive can write; the drive reads every kind of the same
     // families (CD, DVD, BD) and the pressed kinds of those families.
-    std::vector<MediumKind> writableMedia = {MediumKind::CdR, MediumKind::CdRw,
-                                             MediumKind::DvdMinusR, MediumKind::DvdMinusRwSequential,
-                                             MediumKind::DvdMinusRwRestricted, MediumKind::DvdPlusR,
-                                             MediumKind::DvdPlusRDualLayer, MediumKind::DvdPlusRw,
+    std::vector<MediumKind> writableMedia = {MediumKind::CdR,
+                                             MediumKind::CdRw,
+                                             MediumKind::DvdMinusR,
+                                             MediumKind::DvdMinusRwSequential,
+                                             MediumKind::DvdMinusRwRestricted,
+                                             MediumKind::DvdPlusR,
+                                             MediumKind::DvdPlusRDualLayer,
+                                             MediumKind::DvdPlusRw,
                                              MediumKind::DvdRam};
 
     // The medium in the tray at start (None: tray closed and empty).
@@ -101,14 +105,14 @@ struct RecorderConfig {
 
     uint32_t bufferBytes = 2 * 1024 * 1024;
     bool underrunProtection = true;
-    bool cdTextWrite = true;             // CD mastering writes R-W packs
-    bool testWrite = true;               // simulation supported
+    bool cdTextWrite = true; // CD mastering writes R-W packs
+    bool testWrite = true;   // simulation supported
 
     // BLANK, FORMAT UNIT and CLOSE TRACK/SESSION sent with the Immed bit keep
     // the unit not ready (02/04/07, with progress) this long on the clock.
     std::chrono::milliseconds immediateOperationTime{0};
 
-    std::shared_ptr<IRecorderClock> clock;  // null: steady clock
+    std::shared_ptr<IRecorderClock> clock; // null: steady clock
 };
 
 } // namespace Platform

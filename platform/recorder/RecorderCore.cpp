@@ -18,26 +18,34 @@ using namespace Bytes;
 
 namespace {
 
-
-uint8_t CdbLengthOf(uint8_t op) {
-    if (op < 0x20) return 6;
-    if (op < 0x60) return 10;
-    if (op >= 0x80 && op < 0xA0) return 16;
+uint8_t CdbLengthOf(uint8_t op)
+{
+    if (op < 0x20)
+        return 6;
+    if (op < 0x60)
+        return 10;
+    if (op >= 0x80 && op < 0xA0)
+        return 16;
     return 12;
 }
 
-bool FileSize(const std::string& path, uint64_t& size) {
+bool FileSize(const std::string& path, uint64_t& size)
+{
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return false;
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
     size = static_cast<uint64_t>(st.st_size);
     return true;
 }
 
 // Kinds one physical disc can turn into by formatting or blanking.
-bool SamePhysicalDisc(MediumKind a, MediumKind b) {
+bool SamePhysicalDisc(MediumKind a, MediumKind b)
+{
     auto base = [](MediumKind k) {
-        if (k == MediumKind::DvdMinusRwRestricted) return MediumKind::DvdMinusRwSequential;
-        if (k == MediumKind::BdRPseudoOverwrite) return MediumKind::BdR;
+        if (k == MediumKind::DvdMinusRwRestricted)
+            return MediumKind::DvdMinusRwSequential;
+        if (k == MediumKind::BdRPseudoOverwrite)
+            return MediumKind::BdR;
         return k;
     };
     return base(a) == base(b);
@@ -45,14 +53,18 @@ bool SamePhysicalDisc(MediumKind a, MediumKind b) {
 
 } // namespace
 
-void CommandContext::Reply(const uint8_t* bytes, size_t size, uint32_t allocation) {
+void CommandContext::Reply(const uint8_t* bytes, size_t size, uint32_t allocation)
+{
     size_t n = std::min<size_t>({size, allocation, dataLength});
-    if (direction != DataDirection::In || data == nullptr) n = 0;
-    if (n) std::memcpy(data, bytes, n);
+    if (direction != DataDirection::In || data == nullptr)
+        n = 0;
+    if (n)
+        std::memcpy(data, bytes, n);
     result.transferred = static_cast<uint32_t>(n);
 }
 
-void CommandContext::Fail(SenseTriple sense) {
+void CommandContext::Fail(SenseTriple sense)
+{
     result.scsiStatus = 2;
     result.transferred = 0;
     std::memset(result.sense, 0, sizeof result.sense);
@@ -65,28 +77,38 @@ void CommandContext::Fail(SenseTriple sense) {
 }
 
 RecorderCore::RecorderCore(const RecorderConfig& config, FaultScript& faults)
-    : m_config(config), m_faults(faults), m_buffer(config.bufferBytes, 176) {
+    : m_config(config), m_faults(faults), m_buffer(config.bufferBytes, 176)
+{
     m_page01 = {0x01, 0x0A, 0x00, 0x10, 0, 0, 0, 0, 0x01, 0, 0, 0};
     ResetWriteParameters();
 }
 
-RecorderCore::~RecorderCore() { PersistQuietly(); }
+RecorderCore::~RecorderCore()
+{
+    PersistQuietly();
+}
 
-bool RecorderCore::FamilySupported(MediumFamily family) const {
-    if (family == MediumFamily::None || family == MediumFamily::Cd) return true;
+bool RecorderCore::FamilySupported(MediumFamily family) const
+{
+    if (family == MediumFamily::None || family == MediumFamily::Cd)
+        return true;
     for (MediumKind k : m_config.writableMedia)
-        if (TraitsOf(k).family == family) return true;
+        if (TraitsOf(k).family == family)
+            return true;
     return false;
 }
 
-bool RecorderCore::DriveWrites(MediumKind kind) const {
+bool RecorderCore::DriveWrites(MediumKind kind) const
+{
     for (MediumKind k : m_config.writableMedia)
-        if (SamePhysicalDisc(k, kind)) return true;
+        if (SamePhysicalDisc(k, kind))
+            return true;
     return false;
 }
 
 bool RecorderCore::LoadMedium(MediumKind kind, const std::string& backingFile, MediumState initialState,
-                              uint32_t capacityBlocks, std::string& error) {
+                              uint32_t capacityBlocks, std::string& error)
+{
     PersistQuietly();
     m_store.Close();
     m_disc = Disc();
@@ -155,7 +177,8 @@ bool RecorderCore::LoadMedium(MediumKind kind, const std::string& backingFile, M
         }
     }
     const bool truncate = fresh && !fromContent;
-    if (!m_store.Open(backingFile, stride, truncate, traits.mode == RecordingMode::Pressed, error)) return false;
+    if (!m_store.Open(backingFile, stride, truncate, traits.mode == RecordingMode::Pressed, error))
+        return false;
     m_disc = std::move(disc);
     m_backingFile = backingFile;
     ResetWriteParameters();
@@ -163,29 +186,37 @@ bool RecorderCore::LoadMedium(MediumKind kind, const std::string& backingFile, M
     m_writeSpeed = MaxWriteSpeed();
     m_buffer = DriveBuffer(m_config.bufferBytes, m_writeSpeed);
     m_mediaEvent = 2;
-    if (!m_backingFile.empty() && traits.mode != RecordingMode::Pressed && !SaveState(error)) return false;
+    if (!m_backingFile.empty() && traits.mode != RecordingMode::Pressed && !SaveState(error))
+        return false;
     return true;
 }
 
 bool RecorderCore::ChangeMedium(MediumKind kind, const std::string& backingFile, MediumState initialState,
-                                uint32_t capacityBlocks, std::string& error) {
-    if (!LoadMedium(kind, backingFile, initialState, capacityBlocks, error)) return false;
+                                uint32_t capacityBlocks, std::string& error)
+{
+    if (!LoadMedium(kind, backingFile, initialState, capacityBlocks, error))
+        return false;
     m_unitAttention = kind != MediumKind::None;
     return true;
 }
 
-bool RecorderCore::SaveState(std::string& error) {
-    if (m_backingFile.empty() || !m_disc.Present()) return true;
-    if (m_disc.Traits().mode == RecordingMode::Pressed) return true;   // never changes; the image stays untouched
+bool RecorderCore::SaveState(std::string& error)
+{
+    if (m_backingFile.empty() || !m_disc.Present())
+        return true;
+    if (m_disc.Traits().mode == RecordingMode::Pressed)
+        return true; // never changes; the image stays untouched
     return DiscStateFile::Save(DiscStateFile::PathFor(m_backingFile), m_disc, m_store.Stride(), error);
 }
 
-void RecorderCore::PersistQuietly() {
+void RecorderCore::PersistQuietly()
+{
     std::string ignored;
     SaveState(ignored);
 }
 
-RecorderCounters RecorderCore::Counters() const {
+RecorderCounters RecorderCore::Counters() const
+{
     RecorderCounters c;
     c.underruns = m_underruns;
     c.writeCommands = m_writeCommands;
@@ -194,35 +225,58 @@ RecorderCounters RecorderCore::Counters() const {
     return c;
 }
 
-void RecorderCore::StartImmediateOperation(bool immediate) {
-    if (!immediate || m_config.immediateOperationTime.count() <= 0) return;
+void RecorderCore::StartImmediateOperation(bool immediate)
+{
+    if (!immediate || m_config.immediateOperationTime.count() <= 0)
+        return;
     m_busyFrom = m_config.clock->Now();
     m_busyUntil = m_busyFrom + m_config.immediateOperationTime;
 }
 
-std::optional<uint16_t> RecorderCore::OperationProgress() const {
+std::optional<uint16_t> RecorderCore::OperationProgress() const
+{
     const auto now = m_config.clock->Now();
-    if (now >= m_busyUntil) return std::nullopt;
+    if (now >= m_busyUntil)
+        return std::nullopt;
     const double done = double((now - m_busyFrom).count()) / double((m_busyUntil - m_busyFrom).count());
     return static_cast<uint16_t>(std::clamp(done, 0.0, 1.0) * 65535);
 }
 
-bool RecorderCore::NeedsMedium(uint8_t op) const {
+bool RecorderCore::NeedsMedium(uint8_t op) const
+{
     switch (op) {
-    case Mmc::TestUnitReady: case Mmc::Rewind: case Mmc::FormatUnit: case Mmc::ReadCapacity: case Mmc::Read10: case Mmc::Write10: case Mmc::SynchronizeCache: case Mmc::ReadSubChannel: case Mmc::ReadToc:
-    case Mmc::ReadDiscInformation: case Mmc::ReadTrackInformation: case Mmc::ReserveTrack: case Mmc::SendOpc: case Mmc::CloseTrackSession: case Mmc::SendCueSheet: case Mmc::Blank: case Mmc::Read12: case Mmc::Write12:
-    case Mmc::ReadDiscStructure: case Mmc::ReadCd: case Mmc::SendDiscStructure:
-        return true;
-    default:
-        return false;
+    case Mmc::TestUnitReady:
+    case Mmc::Rewind:
+    case Mmc::FormatUnit:
+    case Mmc::ReadCapacity:
+    case Mmc::Read10:
+    case Mmc::Write10:
+    case Mmc::SynchronizeCache:
+    case Mmc::ReadSubChannel:
+    case Mmc::ReadToc:
+    case Mmc::ReadDiscInformation:
+    case Mmc::ReadTrackInformation:
+    case Mmc::ReserveTrack:
+    case Mmc::SendOpc:
+    case Mmc::CloseTrackSession:
+    case Mmc::SendCueSheet:
+    case Mmc::Blank:
+    case Mmc::Read12:
+    case Mmc::Write12:
+    case Mmc::ReadDiscStructure:
+    case Mmc::ReadCd:
+    case Mmc::SendDiscStructure: return true;
+    default: return false;
     }
 }
 
-bool RecorderCore::ReportsUnitAttention(uint8_t op) const {
+bool RecorderCore::ReportsUnitAttention(uint8_t op) const
+{
     return op != Mmc::Inquiry && op != Mmc::RequestSense && op != Mmc::GetConfiguration && op != Mmc::GetEventStatus;
 }
 
-bool RecorderCore::CheckReady(CommandContext& c) {
+bool RecorderCore::CheckReady(CommandContext& c)
+{
     if (m_trayOpen) {
         c.Fail(kNoMediumTrayOpen);
         return false;
@@ -234,16 +288,20 @@ bool RecorderCore::CheckReady(CommandContext& c) {
     return true;
 }
 
-std::optional<std::pair<uint32_t, uint32_t>> RecorderCore::TransferRange(const CommandContext& c) const {
+std::optional<std::pair<uint32_t, uint32_t>> RecorderCore::TransferRange(const CommandContext& c) const
+{
     switch (c.Op()) {
-    case Mmc::Read10: case Mmc::Write10: return std::make_pair(Get32(c.cdb + 2), uint32_t(Get16(c.cdb + 7)));
-    case Mmc::Read12: case Mmc::Write12: return std::make_pair(Get32(c.cdb + 2), Get32(c.cdb + 6));
+    case Mmc::Read10:
+    case Mmc::Write10: return std::make_pair(Get32(c.cdb + 2), uint32_t(Get16(c.cdb + 7)));
+    case Mmc::Read12:
+    case Mmc::Write12: return std::make_pair(Get32(c.cdb + 2), Get32(c.cdb + 6));
     case Mmc::ReadCd: return std::make_pair(Get32(c.cdb + 2), Get24(c.cdb + 6));
     default: return std::nullopt;
     }
 }
 
-PassThroughResult RecorderCore::Execute(const PassThroughRequest& request) {
+PassThroughResult RecorderCore::Execute(const PassThroughRequest& request)
+{
     PassThroughResult undelivered;
     if (request.cdb == nullptr || request.cdbLength < 6 || request.cdbLength > 16 ||
         (request.data == nullptr && request.dataLength > 0))
@@ -251,21 +309,22 @@ PassThroughResult RecorderCore::Execute(const PassThroughRequest& request) {
     ++m_commands;
     CommandContext c{request.cdb, request.cdbLength, request.direction, request.data, request.dataLength, {}};
     c.result.delivered = true;
-    if (c.direction == DataDirection::None) c.dataLength = 0;
+    if (c.direction == DataDirection::None)
+        c.dataLength = 0;
     const uint8_t op = c.Op();
     if (request.cdbLength < CdbLengthOf(op)) {
         c.Fail(kInvalidField);
         return c.result;
     }
     auto range = TransferRange(c);
-    if (auto fault = m_faults.Check(op, NeedsMedium(op) || op == Mmc::RequestSense,
-                                   range ? std::optional<uint32_t>(range->first) : std::nullopt,
-                                   range ? range->second : 0)) {
+    if (auto fault =
+            m_faults.Check(op, NeedsMedium(op) || op == Mmc::RequestSense,
+                           range ? std::optional<uint32_t>(range->first) : std::nullopt, range ? range->second : 0)) {
         if (fault->kind == FaultRule::Kind::Busy) {
             c.result.scsiStatus = 8;
         } else if (op == Mmc::RequestSense) {
-            uint8_t sense[18] = {0x70, 0, fault->sense.key, 0, 0, 0, 0, 10, 0, 0, 0, 0, fault->sense.asc,
-                                 fault->sense.ascq};
+            uint8_t sense[18] = {
+                0x70, 0, fault->sense.key, 0, 0, 0, 0, 10, 0, 0, 0, 0, fault->sense.asc, fault->sense.ascq};
             c.Reply(sense, sizeof sense, c.cdb[4]);
         } else {
             c.Fail(fault->sense);
@@ -277,7 +336,8 @@ PassThroughResult RecorderCore::Execute(const PassThroughRequest& request) {
         c.Fail(kUnitAttention);
         return c.result;
     }
-    if (NeedsMedium(op) && !CheckReady(c)) return c.result;
+    if (NeedsMedium(op) && !CheckReady(c))
+        return c.result;
     if (auto progress = OperationProgress(); progress && NeedsMedium(op)) {
         c.Fail({0x02, 0x04, 0x07});
         c.result.sense[15] = 0x80;
@@ -289,10 +349,11 @@ PassThroughResult RecorderCore::Execute(const PassThroughRequest& request) {
     return c.result;
 }
 
-void RecorderCore::Dispatch(CommandContext& c) {
+void RecorderCore::Dispatch(CommandContext& c)
+{
     switch (c.Op()) {
     case Mmc::TestUnitReady: TestUnitReady(c); break;
-    case Mmc::Rewind: break;   // nothing to move
+    case Mmc::Rewind: break; // nothing to move
     case Mmc::RequestSense: RequestSense(c); break;
     case Mmc::FormatUnit: FormatUnit(c); break;
     case Mmc::Inquiry: Inquiry(c); break;
@@ -300,8 +361,10 @@ void RecorderCore::Dispatch(CommandContext& c) {
     case Mmc::PreventAllow: PreventAllow(c); break;
     case Mmc::ReadFormatCapacities: ReadFormatCapacities(c); break;
     case Mmc::ReadCapacity: ReadCapacity(c); break;
-    case Mmc::Read10: case Mmc::Read12: Read(c); break;
-    case Mmc::Write10: case Mmc::Write12: Write(c); break;
+    case Mmc::Read10:
+    case Mmc::Read12: Read(c); break;
+    case Mmc::Write10:
+    case Mmc::Write12: Write(c); break;
     case Mmc::SynchronizeCache: SynchronizeCache(c); break;
     case Mmc::ReadSubChannel: ReadSubChannel(c); break;
     case Mmc::ReadToc: ReadToc(c); break;
@@ -310,7 +373,10 @@ void RecorderCore::Dispatch(CommandContext& c) {
     case Mmc::ReadDiscInformation: ReadDiscInformation(c); break;
     case Mmc::ReadTrackInformation: ReadTrackInformation(c); break;
     case Mmc::ReserveTrack: ReserveTrack(c); break;
-    case Mmc::SendOpc: if (!DriveWrites(m_disc.kind)) c.Fail(kIncompatibleWrite); break;   // OPC: nothing to calibrate
+    case Mmc::SendOpc:
+        if (!DriveWrites(m_disc.kind))
+            c.Fail(kIncompatibleWrite);
+        break; // OPC: nothing to calibrate
     case Mmc::ModeSelect10: ModeSelect(c); break;
     case Mmc::ModeSense10: ModeSense(c); break;
     case Mmc::CloseTrackSession: CloseTrackSession(c); break;

@@ -34,7 +34,10 @@ struct CommandContext {
     // Copies an answer into the host buffer, cut to the allocation length
     // and the buffer.
     void Reply(const uint8_t* bytes, size_t size, uint32_t allocation);
-    void Reply(const std::vector<uint8_t>& bytes, uint32_t allocation) { Reply(bytes.data(), bytes.size(), allocation); }
+    void Reply(const std::vector<uint8_t>& bytes, uint32_t allocation)
+    {
+        Reply(bytes.data(), bytes.size(), allocation);
+    }
     void Fail(SenseTriple sense);
     bool Failed() const { return result.scsiStatus != 0; }
 };
@@ -46,18 +49,18 @@ struct CueSegment {
     uint8_t track = 0;
     uint8_t index = 0;
     uint8_t control = 0;
-    uint8_t dataForm = 0;   // main form in bits 5..0, sub-channel form in 7..6
+    uint8_t dataForm = 0; // main form in bits 5..0, sub-channel form in 7..6
 };
 struct CuePlan {
     std::vector<CueSegment> segments;
     int32_t leadOut = 0;
-    int32_t next = 0;        // where the host's next write must start
+    int32_t next = 0; // where the host's next write must start
     uint8_t leadInForm = 0;
     std::string mcn;
     std::vector<std::pair<uint8_t, std::string>> isrc;
-    bool active = false;     // cue sheet accepted, session not yet complete
-    bool raw = false;        // raw writing: the layout comes from the written Q
-    bool simulated = false;  // Test Write: the session never reaches the disc
+    bool active = false;    // cue sheet accepted, session not yet complete
+    bool raw = false;       // raw writing: the layout comes from the written Q
+    bool simulated = false; // Test Write: the session never reaches the disc
     std::vector<uint8_t> cdText;
     // Lead-in TOC points of a raw write as their Q frames (10 bytes, BCD).
     std::vector<std::array<uint8_t, 10>> leadInToc;
@@ -68,8 +71,8 @@ public:
     RecorderCore(const RecorderConfig& config, FaultScript& faults);
     ~RecorderCore();
 
-    bool LoadMedium(MediumKind kind, const std::string& backingFile, MediumState initialState,
-                    uint32_t capacityBlocks, std::string& error);
+    bool LoadMedium(MediumKind kind, const std::string& backingFile, MediumState initialState, uint32_t capacityBlocks,
+                    std::string& error);
     // A disc put in by hand: loaded like LoadMedium, then announced as a
     // medium change.
     bool ChangeMedium(MediumKind kind, const std::string& backingFile, MediumState initialState,
@@ -171,7 +174,7 @@ private:
     bool m_trayOpen = false;
     bool m_locked = false;
     bool m_unitAttention = false;
-    uint8_t m_mediaEvent = 0;          // GET EVENT STATUS media event to report
+    uint8_t m_mediaEvent = 0; // GET EVENT STATUS media event to report
     // A long operation started with Immed runs until this time.
     std::chrono::nanoseconds m_busyFrom{0}, m_busyUntil{0};
 
@@ -182,7 +185,7 @@ private:
     DriveBuffer m_buffer;
     CuePlan m_cue;
 
-    uint8_t m_regionMask = 0xFE;       // region 1
+    uint8_t m_regionMask = 0xFE; // region 1
     uint8_t m_regionChangesLeft = 5;
 
     uint32_t m_underruns = 0;

@@ -17,9 +17,10 @@ using namespace Bytes;
 
 namespace {
 
-constexpr uint8_t kAtipLeadIn[3] = {97, 26, 66};   // identifies the maker in the ATIP
+constexpr uint8_t kAtipLeadIn[3] = {97, 26, 66}; // identifies the maker in the ATIP
 
-void PutAddress(uint8_t* at, int32_t lba, bool msf) {
+void PutAddress(uint8_t* at, int32_t lba, bool msf)
+{
     if (!msf) {
         Put32(at, static_cast<uint32_t>(lba));
         return;
@@ -35,11 +36,13 @@ struct TocSession {
 };
 
 // Tracks a reader sees in the table of contents, grouped by session.
-std::vector<TocSession> TocOf(const Disc& disc) {
+std::vector<TocSession> TocOf(const Disc& disc)
+{
     std::vector<TocSession> out;
     if (disc.Overwritable()) {
         const uint32_t size = disc.formatted ? disc.capacity : disc.extent;
-        if (size == 0) return out;
+        if (size == 0)
+            return out;
         TrackRecord t;
         t.number = 1;
         t.session = 1;
@@ -50,8 +53,10 @@ std::vector<TocSession> TocOf(const Disc& disc) {
     const bool cd = disc.Traits().family == MediumFamily::Cd;
     for (const auto& t : disc.tracks) {
         const bool visible = cd ? t.session <= disc.closedSessions : (t.closed || t.session <= disc.closedSessions);
-        if (!visible) continue;
-        if (out.empty() || out.back().number != t.session) out.push_back({t.session, {}, 0});
+        if (!visible)
+            continue;
+        if (out.empty() || out.back().number != t.session)
+            out.push_back({t.session, {}, 0});
         out.back().tracks.push_back(t);
         out.back().leadOut = t.End();
     }
@@ -60,7 +65,8 @@ std::vector<TocSession> TocOf(const Disc& disc) {
 
 } // namespace
 
-void RecorderCore::ReadDiscInformation(CommandContext& c) {
+void RecorderCore::ReadDiscInformation(CommandContext& c)
+{
     if (c.cdb[1] & 7) {
         c.Fail(kInvalidField);
         return;
@@ -80,10 +86,12 @@ void RecorderCore::ReadDiscInformation(CommandContext& c) {
     d[10] = static_cast<uint8_t>(first >> 8);
     d[6] = static_cast<uint8_t>(last);
     d[11] = static_cast<uint8_t>(last >> 8);
-    d[7] = 0x20;   // unrestricted use
-    if (m_disc.kind == MediumKind::DvdPlusRw) d[7] |= m_disc.formatted ? 0x03 : 0x00;
+    d[7] = 0x20; // unrestricted use
+    if (m_disc.kind == MediumKind::DvdPlusRw)
+        d[7] |= m_disc.formatted ? 0x03 : 0x00;
     bool modeTwo = false;
-    for (const auto& t : m_disc.tracks) modeTwo = modeTwo || (t.IsData() && t.dataMode == 2);
+    for (const auto& t : m_disc.tracks)
+        modeTwo = modeTwo || (t.IsData() && t.dataMode == 2);
     d[8] = cd && modeTwo ? 0x20 : 0x00;
     const auto next = m_disc.InvisibleTrack();
     if (m_disc.Sequential() && next) {
@@ -110,7 +118,8 @@ void RecorderCore::ReadDiscInformation(CommandContext& c) {
     c.Reply(d, sizeof d, Get16(c.cdb + 7));
 }
 
-void RecorderCore::ReadTrackInformation(CommandContext& c) {
+void RecorderCore::ReadTrackInformation(CommandContext& c)
+{
     const uint8_t type = c.cdb[1] & 3;
     const uint32_t value = Get32(c.cdb + 2);
     std::optional<TrackRecord> track;
@@ -123,7 +132,8 @@ void RecorderCore::ReadTrackInformation(CommandContext& c) {
             t.number = 1;
             t.session = 1;
             t.size = m_disc.capacity;
-            if (m_disc.kind == MediumKind::DvdMinusRwRestricted) t.size = (m_disc.extent + 15) / 16 * 16;
+            if (m_disc.kind == MediumKind::DvdMinusRwRestricted)
+                t.size = (m_disc.extent + 15) / 16 * 16;
             t.recorded = m_disc.extent;
             t.closed = m_disc.formatted;
             track = t;
@@ -140,7 +150,8 @@ void RecorderCore::ReadTrackInformation(CommandContext& c) {
             }
         if (!track) {
             auto inv = m_disc.InvisibleTrack();
-            if (inv && inv->session == value) track = inv;
+            if (inv && inv->session == value)
+                track = inv;
         }
     }
     if (!track) {
@@ -160,10 +171,11 @@ void RecorderCore::ReadTrackInformation(CommandContext& c) {
     uint8_t dataMode = t.IsData() ? t.dataMode : 0x01;
     d[6] = static_cast<uint8_t>((t.reserved && !t.closed ? 0x80 : 0) | (blank ? 0x40 : 0) | (dataMode & 0x0F));
     if (!t.closed && (m_disc.kind == MediumKind::DvdMinusR || m_disc.kind == MediumKind::DvdMinusRwSequential))
-        d[6] |= 0x20;   // incremental recording
+        d[6] |= 0x20; // incremental recording
     Put32(d + 8, t.start);
     uint32_t size = t.size;
-    if (open) size = m_disc.capacity - t.start;
+    if (open)
+        size = m_disc.capacity - t.start;
     Put32(d + 24, size);
     const uint32_t end = t.start + size;
     if (overwritable) {
@@ -182,10 +194,12 @@ void RecorderCore::ReadTrackInformation(CommandContext& c) {
     c.Reply(d, sizeof d, Get16(c.cdb + 7));
 }
 
-void RecorderCore::ReadToc(CommandContext& c) {
+void RecorderCore::ReadToc(CommandContext& c)
+{
     const bool msf = (c.cdb[1] & 0x02) != 0;
     uint8_t format = c.cdb[2] & 0x0F;
-    if (format == 0 && (c.cdb[9] >> 6) != 0) format = c.cdb[9] >> 6;
+    if (format == 0 && (c.cdb[9] >> 6) != 0)
+        format = c.cdb[9] >> 6;
     const uint8_t number = c.cdb[6];
     const uint32_t allocation = Get16(c.cdb + 7);
     const bool cd = m_disc.Traits().family == MediumFamily::Cd;
@@ -197,15 +211,18 @@ void RecorderCore::ReadToc(CommandContext& c) {
     };
     switch (format) {
     case 0: {
-        if (sessions.empty()) break;
+        if (sessions.empty())
+            break;
         const uint8_t firstTrack = static_cast<uint8_t>(sessions.front().tracks.front().number);
         const TrackRecord& lastTrack = sessions.back().tracks.back();
         out[2] = firstTrack;
         out[3] = static_cast<uint8_t>(lastTrack.number);
-        if (number != 0xAA && number > lastTrack.number) break;
+        if (number != 0xAA && number > lastTrack.number)
+            break;
         for (const auto& s : sessions)
             for (const auto& t : s.tracks) {
-                if (t.number < number) continue;
+                if (t.number < number)
+                    continue;
                 uint8_t e[8] = {0, static_cast<uint8_t>(0x10 | (t.control & 0x0F)), static_cast<uint8_t>(t.number)};
                 PutAddress(e + 4, static_cast<int32_t>(t.start), msf);
                 out.insert(out.end(), e, e + 8);
@@ -217,7 +234,8 @@ void RecorderCore::ReadToc(CommandContext& c) {
         return;
     }
     case 1: {
-        if (sessions.empty()) break;
+        if (sessions.empty())
+            break;
         out[2] = 1;
         out[3] = static_cast<uint8_t>(sessions.back().number);
         const TrackRecord& t = sessions.back().tracks.front();
@@ -228,15 +246,18 @@ void RecorderCore::ReadToc(CommandContext& c) {
         return;
     }
     case 2: {
-        if (!cd || sessions.empty()) break;
+        if (!cd || sessions.empty())
+            break;
         out[2] = 1;
         out[3] = static_cast<uint8_t>(sessions.back().number);
         bool modeTwo = false;
-        for (const auto& t : m_disc.tracks) modeTwo = modeTwo || (t.IsData() && t.dataMode == 2);
+        for (const auto& t : m_disc.tracks)
+            modeTwo = modeTwo || (t.IsData() && t.dataMode == 2);
         const uint8_t discType = modeTwo ? 0x20 : 0x00;
         auto add = [&](uint8_t session, uint8_t control, uint8_t point, const uint8_t* msfAt, const uint8_t* pmsf) {
             uint8_t e[11] = {session, static_cast<uint8_t>(0x10 | control), 0, point};
-            if (msfAt) std::memcpy(e + 4, msfAt, 3);
+            if (msfAt)
+                std::memcpy(e + 4, msfAt, 3);
             std::memcpy(e + 8, pmsf, 3);
             out.insert(out.end(), e, e + 11);
         };
@@ -256,7 +277,8 @@ void RecorderCore::ReadToc(CommandContext& c) {
                         e[8 + k] = DiscAddress::FromBcd(q[7 + k]);
                     }
                     e[7] = mode5 ? q[6] : 0;
-                    if (q[2] == 0xA0) e[9] = q[8];   // the disc type, not a time
+                    if (q[2] == 0xA0)
+                        e[9] = q[8]; // the disc type, not a time
                     out.insert(out.end(), e, e + 11);
                 }
                 continue;
@@ -281,8 +303,8 @@ void RecorderCore::ReadToc(CommandContext& c) {
                 const uint32_t nextStart = lastSession ? next->start : sessions[i + 1].tracks.front().start;
                 MSF::FromLba(static_cast<int32_t>(nextStart) - DiscAddress::kLbaZeroFrames).Store(nextMsf);
                 MSF::FromLba(static_cast<int32_t>(m_disc.capacity)).Store(maxMsf);
-                uint8_t e[11] = {sn, 0x50, 0, 0xB0, nextMsf[0], nextMsf[1], nextMsf[2], 2, maxMsf[0], maxMsf[1],
-                                 maxMsf[2]};
+                uint8_t e[11] = {sn,         0x50, 0,         0xB0,      nextMsf[0], nextMsf[1],
+                                 nextMsf[2], 2,    maxMsf[0], maxMsf[1], maxMsf[2]};
                 out.insert(out.end(), e, e + 11);
             }
             if (i == 0 && m_disc.kind != MediumKind::CdRom) {
@@ -294,20 +316,22 @@ void RecorderCore::ReadToc(CommandContext& c) {
         return;
     }
     case 4: {
-        if (m_disc.kind != MediumKind::CdR && m_disc.kind != MediumKind::CdRw) break;
+        if (m_disc.kind != MediumKind::CdR && m_disc.kind != MediumKind::CdRw)
+            break;
         out.resize(28, 0);
-        out[4] = 0xD2;    // fixed 1, writing power 5, reference speed 2
+        out[4] = 0xD2; // fixed 1, writing power 5, reference speed 2
         out[6] = static_cast<uint8_t>(0x84 | (m_disc.kind == MediumKind::CdRw ? 0x40 : 0));
         out[8] = kAtipLeadIn[0];
         out[9] = kAtipLeadIn[1];
         out[10] = kAtipLeadIn[2];
         MSF::FromLba(static_cast<int32_t>(m_disc.capacity)).Store(&out[12]);
-        out[16] = 0x0B;   // highest recording speed: 48x
+        out[16] = 0x0B; // highest recording speed: 48x
         finish();
         return;
     }
     case 5: {
-        if (!cd) break;
+        if (!cd)
+            break;
         out.resize(4 + m_disc.cdText.size());
         std::copy(m_disc.cdText.begin(), m_disc.cdText.end(), out.begin() + 4);
         finish();
@@ -318,16 +342,19 @@ void RecorderCore::ReadToc(CommandContext& c) {
     c.Fail(kInvalidField);
 }
 
-void RecorderCore::ReadCapacity(CommandContext& c) {
+void RecorderCore::ReadCapacity(CommandContext& c)
+{
     uint32_t blocks = m_disc.ReadableEnd();
-    if (m_disc.Overwritable() && m_disc.formatted) blocks = m_disc.capacity;
+    if (m_disc.Overwritable() && m_disc.formatted)
+        blocks = m_disc.capacity;
     uint8_t d[8] = {};
     Put32(d, blocks ? blocks - 1 : 0);
     Put32(d + 4, 2048);
     c.Reply(d, sizeof d, 8);
 }
 
-void RecorderCore::ReadFormatCapacities(CommandContext& c) {
+void RecorderCore::ReadFormatCapacities(CommandContext& c)
+{
     std::vector<uint8_t> out(4, 0);
     auto add = [&](uint32_t blocks, uint8_t typeByte, uint32_t parameter) {
         uint8_t e[8] = {};
@@ -342,8 +369,10 @@ void RecorderCore::ReadFormatCapacities(CommandContext& c) {
     } else {
         const uint32_t cap = m_disc.capacity;
         uint8_t type = 2;
-        if (m_disc.Overwritable() && !m_disc.formatted) type = 1;
-        if (m_disc.Sequential() && m_disc.DiscStatus() == 0) type = 1;
+        if (m_disc.Overwritable() && !m_disc.formatted)
+            type = 1;
+        if (m_disc.Sequential() && m_disc.DiscStatus() == 0)
+            type = 1;
         add(cap, type, 2048);
         switch (m_disc.kind) {
         case MediumKind::DvdPlusRw: add(cap, 0x26 << 2, 0); break;
@@ -363,7 +392,8 @@ void RecorderCore::ReadFormatCapacities(CommandContext& c) {
         case MediumKind::DvdMinusRwRestricted:
             add(cap, 0x10 << 2, 16);
             add(cap, 0x15 << 2, 16);
-            if (m_disc.kind == MediumKind::DvdMinusRwRestricted) add(cap, 0x13 << 2, 16);
+            if (m_disc.kind == MediumKind::DvdMinusRwRestricted)
+                add(cap, 0x13 << 2, 16);
             break;
         default: break;
         }
@@ -372,7 +402,8 @@ void RecorderCore::ReadFormatCapacities(CommandContext& c) {
     c.Reply(out, Get16(c.cdb + 7));
 }
 
-void RecorderCore::ReadDiscStructure(CommandContext& c) {
+void RecorderCore::ReadDiscStructure(CommandContext& c)
+{
     const uint8_t mediaType = c.cdb[1] & 0x0F;
     const uint8_t format = c.cdb[7];
     const uint32_t allocation = Get16(c.cdb + 8);
@@ -399,13 +430,16 @@ void RecorderCore::ReadDiscStructure(CommandContext& c) {
         out[4] = static_cast<uint8_t>((traits.bookType << 4) | 0x01);
         out[5] = 0x0F;
         uint8_t layerType = 0x01;
-        if (traits.mode == RecordingMode::Sequential) layerType = 0x02;
-        if (traits.mode == RecordingMode::Overwritable) layerType = 0x04;
+        if (traits.mode == RecordingMode::Sequential)
+            layerType = 0x02;
+        if (traits.mode == RecordingMode::Overwritable)
+            layerType = 0x04;
         out[6] = static_cast<uint8_t>(((traits.layers - 1) << 5) | layerType);
         out[7] = 0x10;
         Put32(&out[8], 0x030000);
         Put32(&out[12], 0x030000 + (m_disc.capacity ? m_disc.capacity - 1 : 0));
-        if (traits.layers > 1) Put32(&out[16], 0x030000 + m_disc.capacity / 2 - 1);
+        if (traits.layers > 1)
+            Put32(&out[16], 0x030000 + m_disc.capacity / 2 - 1);
     } else if (mediaType == 0 && format == 0x04) {
         sized(2048);
     } else if (mediaType == 0 && format == 0x0E && minus) {
@@ -433,8 +467,10 @@ void RecorderCore::ReadDiscStructure(CommandContext& c) {
         if (family == MediumFamily::Dvd) {
             entry(0x00, 2052);
             entry(0x04, 2052);
-            if (minus) entry(0x0E, 36);
-            if (plus) entry(0x11, 260);
+            if (minus)
+                entry(0x0E, 36);
+            if (plus)
+                entry(0x11, 260);
         } else if (family == MediumFamily::Bd) {
             entry(0x00, 4100);
         }
@@ -448,13 +484,14 @@ void RecorderCore::ReadDiscStructure(CommandContext& c) {
     c.Reply(out, allocation);
 }
 
-void RecorderCore::ReadSubChannel(CommandContext& c) {
+void RecorderCore::ReadSubChannel(CommandContext& c)
+{
     const bool subQ = (c.cdb[2] & 0x40) != 0;
     const uint8_t format = c.cdb[3];
     const uint8_t trackNumber = c.cdb[6];
     const uint32_t allocation = Get16(c.cdb + 7);
     std::vector<uint8_t> out(4, 0);
-    out[1] = 0x15;   // no audio status
+    out[1] = 0x15; // no audio status
     if (subQ) {
         switch (format) {
         case 1: {
@@ -490,9 +527,7 @@ void RecorderCore::ReadSubChannel(CommandContext& c) {
             }
             break;
         }
-        default:
-            c.Fail(kInvalidField);
-            return;
+        default: c.Fail(kInvalidField); return;
         }
     }
     Put16(&out[2], static_cast<uint32_t>(out.size() - 4));

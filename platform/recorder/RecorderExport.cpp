@@ -14,8 +14,10 @@ namespace Platform {
 namespace {
 
 struct FileCloser {
-    void operator()(std::FILE* f) const {
-        if (f) std::fclose(f);
+    void operator()(std::FILE* f) const
+    {
+        if (f)
+            std::fclose(f);
     }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
@@ -25,23 +27,29 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 class AtomicFile {
 public:
     explicit AtomicFile(std::string path) : m_path(std::move(path)), m_temp(m_path + ".part") {}
-    ~AtomicFile() {
+    ~AtomicFile()
+    {
         if (m_file) {
             m_file.reset();
             std::remove(m_temp.c_str());
         }
     }
-    bool Open(std::string& error) {
+    bool Open(std::string& error)
+    {
         m_file.reset(std::fopen(m_temp.c_str(), "wb"));
-        if (!m_file) error = "cannot create " + m_temp + ": " + std::strerror(errno);
+        if (!m_file)
+            error = "cannot create " + m_temp + ": " + std::strerror(errno);
         return m_file != nullptr;
     }
-    bool Put(const void* p, size_t n, std::string& error) {
-        if (std::fwrite(p, 1, n, m_file.get()) == n) return true;
+    bool Put(const void* p, size_t n, std::string& error)
+    {
+        if (std::fwrite(p, 1, n, m_file.get()) == n)
+            return true;
         error = "cannot write " + m_temp + ": " + std::strerror(errno);
         return false;
     }
-    bool Commit(std::string& error) {
+    bool Commit(std::string& error)
+    {
         const bool flushed = std::fflush(m_file.get()) == 0;
         const bool closed = std::fclose(m_file.release()) == 0;
         if (!flushed || !closed || std::rename(m_temp.c_str(), m_path.c_str()) != 0) {
@@ -57,15 +65,16 @@ private:
     File m_file;
 };
 
-std::string BaseName(const std::string& path) {
+std::string BaseName(const std::string& path)
+{
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-
 } // namespace
 
-bool RecorderCore::Export(const ExportRequest& request, std::string& error) {
+bool RecorderCore::Export(const ExportRequest& request, std::string& error)
+{
     if (!m_disc.Present() || m_trayOpen) {
         error = "no disc loaded";
         return false;
@@ -80,10 +89,12 @@ bool RecorderCore::Export(const ExportRequest& request, std::string& error) {
         return false;
     }
     uint32_t first = 0, end = m_disc.ReadableEnd();
-    if (m_disc.Overwritable()) end = m_disc.extent;
+    if (m_disc.Overwritable())
+        end = m_disc.extent;
     std::vector<TrackRecord> tracks;
     for (const auto& t : m_disc.tracks)
-        if (request.session == 0 || t.session == request.session) tracks.push_back(t);
+        if (request.session == 0 || t.session == request.session)
+            tracks.push_back(t);
     if (request.session != 0) {
         if (tracks.empty()) {
             error = "no session " + std::to_string(request.session) + " on the disc";
@@ -107,7 +118,8 @@ bool RecorderCore::Export(const ExportRequest& request, std::string& error) {
                                       ? request.path.substr(0, request.path.rfind('.')) + ".bin"
                                       : request.path;
     AtomicFile image(imagePath);
-    if (!image.Open(error)) return false;
+    if (!image.Open(error))
+        return false;
     constexpr uint32_t kChunk = 256;
     const bool raw = request.format != ExportFormat::UserData;
     std::vector<uint8_t> in(size_t(kChunk) * m_store.Stride());
@@ -129,25 +141,31 @@ bool RecorderCore::Export(const ExportRequest& request, std::string& error) {
                 CdSector::BuildMode1(static_cast<int32_t>(at + i), src, out.data() + size_t(i) * CdSector::kRawBytes);
             }
         }
-        if (!image.Put(out.data(), size_t(n) * (raw ? CdSector::kRawBytes : 2048), error)) return false;
+        if (!image.Put(out.data(), size_t(n) * (raw ? CdSector::kRawBytes : 2048), error))
+            return false;
     }
     if (request.format == ExportFormat::BinCue) {
         std::string cue;
-        if (m_disc.mcn.size() == 13) cue += "CATALOG " + m_disc.mcn + "\r\n";
+        if (m_disc.mcn.size() == 13)
+            cue += "CATALOG " + m_disc.mcn + "\r\n";
         cue += "FILE \"" + BaseName(imagePath) + "\" BINARY\r\n";
         for (const auto& t : tracks) {
             char line[64];
             const char* mode = !t.IsData() ? "AUDIO" : t.dataMode == 2 ? "MODE2/2352" : "MODE1/2352";
             std::snprintf(line, sizeof line, "  TRACK %02u %s\r\n", unsigned(t.number), mode);
             cue += line;
-            if (t.isrc.size() == 12) cue += "    ISRC " + t.isrc + "\r\n";
+            if (t.isrc.size() == 12)
+                cue += "    ISRC " + t.isrc + "\r\n";
             // A pregap before the exported range (the first track's) is not in the file.
-            if (t.pregap && t.start >= first + t.pregap) cue += "    INDEX 00 " + MSFString(t.start - t.pregap - first) + "\r\n";
+            if (t.pregap && t.start >= first + t.pregap)
+                cue += "    INDEX 00 " + MSFString(t.start - t.pregap - first) + "\r\n";
             cue += "    INDEX 01 " + MSFString(t.start - first) + "\r\n";
         }
         AtomicFile sheet(request.path);
-        if (!sheet.Open(error) || !sheet.Put(cue.data(), cue.size(), error)) return false;
-        if (!image.Commit(error)) return false;
+        if (!sheet.Open(error) || !sheet.Put(cue.data(), cue.size(), error))
+            return false;
+        if (!image.Commit(error))
+            return false;
         return sheet.Commit(error);
     }
     return image.Commit(error);

@@ -17,15 +17,17 @@ using namespace Bytes;
 
 namespace {
 
-
 } // namespace
 
-std::optional<TrackRecord> RecorderCore::ReadableTrack(uint32_t lba) const {
+std::optional<TrackRecord> RecorderCore::ReadableTrack(uint32_t lba) const
+{
     if (!m_disc.Sequential()) {
-        if (lba >= m_disc.ReadableEnd()) return std::nullopt;
+        if (lba >= m_disc.ReadableEnd())
+            return std::nullopt;
         if (!m_disc.tracks.empty())
             for (const auto& t : m_disc.tracks)
-                if (lba >= t.start && lba < t.start + t.size) return t;
+                if (lba >= t.start && lba < t.start + t.size)
+                    return t;
         TrackRecord t;
         t.number = 1;
         t.session = 1;
@@ -34,25 +36,32 @@ std::optional<TrackRecord> RecorderCore::ReadableTrack(uint32_t lba) const {
     }
     for (const auto& t : m_disc.tracks) {
         const uint32_t length = t.closed ? t.size : t.recorded;
-        if (uint64_t(lba) + t.pregap >= t.start && lba < uint64_t(t.start) + length) return t;
+        if (uint64_t(lba) + t.pregap >= t.start && lba < uint64_t(t.start) + length)
+            return t;
     }
     return std::nullopt;
 }
 
-bool RecorderCore::ReadRawBlock(int32_t lba, uint8_t* raw, const TrackRecord& track) {
-    if (m_store.Stride() == CdSector::kRawBytes) return m_store.Read(static_cast<uint32_t>(lba), 1, raw);
+bool RecorderCore::ReadRawBlock(int32_t lba, uint8_t* raw, const TrackRecord& track)
+{
+    if (m_store.Stride() == CdSector::kRawBytes)
+        return m_store.Read(static_cast<uint32_t>(lba), 1, raw);
     uint8_t user[CdSector::kUserBytes];
-    if (!m_store.Read(static_cast<uint32_t>(lba), 1, user)) return false;
-    if (!track.IsData()) return false;
+    if (!m_store.Read(static_cast<uint32_t>(lba), 1, user))
+        return false;
+    if (!track.IsData())
+        return false;
     CdSector::BuildMode1(lba, user, raw);
     return true;
 }
 
-void RecorderCore::Read(CommandContext& c) {
+void RecorderCore::Read(CommandContext& c)
+{
     const bool twelve = c.Op() == Mmc::Read12;
     const uint32_t lba = Get32(c.cdb + 2);
     const uint32_t count = twelve ? Get32(c.cdb + 6) : Get16(c.cdb + 7);
-    if (count == 0) return;
+    if (count == 0)
+        return;
     const uint64_t end = uint64_t(lba) + count;
     const uint64_t bytes = uint64_t(count) * 2048;
     if (c.direction != DataDirection::In || c.dataLength < bytes) {
@@ -70,8 +79,8 @@ void RecorderCore::Read(CommandContext& c) {
             c.Fail(kIllegalMode);
             return;
         }
-        const uint64_t trackEnd = m_disc.Sequential() ? uint64_t(t->start) + (t->closed ? t->size : t->recorded)
-                                                     : m_disc.ReadableEnd();
+        const uint64_t trackEnd =
+            m_disc.Sequential() ? uint64_t(t->start) + (t->closed ? t->size : t->recorded) : m_disc.ReadableEnd();
         at = std::min(end, trackEnd);
     }
     if (m_store.Stride() == 2048) {
@@ -92,17 +101,20 @@ void RecorderCore::Read(CommandContext& c) {
     c.result.transferred = static_cast<uint32_t>(bytes);
 }
 
-void RecorderCore::BuildQ(uint32_t lba, const TrackRecord& t, uint8_t q[12]) const {
+void RecorderCore::BuildQ(uint32_t lba, const TrackRecord& t, uint8_t q[12]) const
+{
     std::memset(q, 0, 12);
     const uint32_t offset = lba >= t.start ? lba - t.start : 0;
     const MSF absolute = MSF::FromLba(static_cast<int32_t>(lba));
     if (t.isrc.size() == 12 && offset % 100 == 50) {
         q[0] = static_cast<uint8_t>((t.control << 4) | 3);
         uint32_t a = 0;
-        for (int i = 0; i < 5; ++i) a = (a << 6) | ((t.isrc[i] - '0') & 0x3F);
+        for (int i = 0; i < 5; ++i)
+            a = (a << 6) | ((t.isrc[i] - '0') & 0x3F);
         a <<= 2;
         uint32_t b = 0;
-        for (int i = 5; i < 12; ++i) b = (b << 4) | ((t.isrc[i] - '0') & 0x0F);
+        for (int i = 5; i < 12; ++i)
+            b = (b << 4) | ((t.isrc[i] - '0') & 0x0F);
         b <<= 4;
         Put32(q + 1, a);
         Put32(q + 5, b);
@@ -131,7 +143,8 @@ void RecorderCore::BuildQ(uint32_t lba, const TrackRecord& t, uint8_t q[12]) con
     q[11] = static_cast<uint8_t>(crc);
 }
 
-void RecorderCore::ReadCd(CommandContext& c) {
+void RecorderCore::ReadCd(CommandContext& c)
+{
     const uint8_t expected = (c.cdb[1] >> 2) & 7;
     const uint32_t lba = Get32(c.cdb + 2);
     const uint32_t count = Get24(c.cdb + 6);
@@ -161,9 +174,12 @@ void RecorderCore::ReadCd(CommandContext& c) {
         // Sector type: 1 audio, 2 Mode 1, 3 Mode 2 formless, 4 form 1, 5 form 2.
         uint8_t type = 1;
         if (t->IsData()) {
-            if (raw[15] == 1) type = 2;
-            else if (std::memcmp(raw + 16, raw + 20, 4) != 0) type = 3;
-            else type = (raw[18] & 0x20) ? 5 : 4;
+            if (raw[15] == 1)
+                type = 2;
+            else if (std::memcmp(raw + 16, raw + 20, 4) != 0)
+                type = 3;
+            else
+                type = (raw[18] & 0x20) ? 5 : 4;
         }
         if (expected != 0 && expected != type) {
             c.Fail(kIllegalMode);
@@ -176,22 +192,33 @@ void RecorderCore::ReadCd(CommandContext& c) {
             n += to - from;
         };
         if (type == 1) {
-            if (flags & 0x10) take(0, CdSector::kRawBytes);   // audio has only user data
+            if (flags & 0x10)
+                take(0, CdSector::kRawBytes); // audio has only user data
         } else {
-            if (flags & 0x80) take(0, 12);
+            if (flags & 0x80)
+                take(0, 12);
             const uint8_t headers = (flags >> 5) & 3;
-            if (headers & 1) take(12, 16);
-            if ((headers & 2) && type >= 3) take(16, 24);
+            if (headers & 1)
+                take(12, 16);
+            if ((headers & 2) && type >= 3)
+                take(16, 24);
             if (flags & 0x10) {
-                if (type == 2) take(16, 2064);
-                else if (type == 3) take(16 + (headers & 2 ? 8 : 0), CdSector::kRawBytes);
-                else if (type == 4) take(24, 2072);
-                else take(24, 2348);
+                if (type == 2)
+                    take(16, 2064);
+                else if (type == 3)
+                    take(16 + (headers & 2 ? 8 : 0), CdSector::kRawBytes);
+                else if (type == 4)
+                    take(24, 2072);
+                else
+                    take(24, 2348);
             }
             if (flags & 0x08) {
-                if (type == 2) take(2064, CdSector::kRawBytes);
-                else if (type == 4) take(2072, CdSector::kRawBytes);
-                else if (type == 5) take(2348, CdSector::kRawBytes);
+                if (type == 2)
+                    take(2064, CdSector::kRawBytes);
+                else if (type == 4)
+                    take(2072, CdSector::kRawBytes);
+                else if (type == 5)
+                    take(2348, CdSector::kRawBytes);
             }
         }
         const uint8_t c2 = (flags >> 1) & 3;
@@ -203,7 +230,7 @@ void RecorderCore::ReadCd(CommandContext& c) {
         if (sub == 1 || sub == 2 || sub == 4) {
             uint8_t q[12];
             if (at < m_disc.rawQ.size() && m_disc.rawQ[at][0] != 0)
-                std::memcpy(q, m_disc.rawQ[at].data(), 12);   // the Q the host wrote raw
+                std::memcpy(q, m_disc.rawQ[at].data(), 12); // the Q the host wrote raw
             else
                 BuildQ(at, *t, q);
             if (sub == 2) {

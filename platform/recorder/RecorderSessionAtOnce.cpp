@@ -21,33 +21,67 @@ namespace {
 
 constexpr uint32_t kInvalidForm = 0xFFFFFFFFu;
 
-bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+bool IsDigit(uint8_t c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Bytes the host sends per sector for a main data form (0: generated).
-uint32_t MainBytes(uint8_t form) {
+uint32_t MainBytes(uint8_t form)
+{
     switch (form & 0x3F) {
-    case 0x00: case 0x11: case 0x13: case 0x21: case 0x23: case 0x31: case 0x33: return 2352;
-    case 0x10: case 0x20: case 0x30: return 2048;
-    case 0x12: case 0x22: case 0x32: return 2336;
-    case 0x01: case 0x14: case 0x24: case 0x34: return 0;
+    case 0x00:
+    case 0x11:
+    case 0x13:
+    case 0x21:
+    case 0x23:
+    case 0x31:
+    case 0x33: return 2352;
+    case 0x10:
+    case 0x20:
+    case 0x30: return 2048;
+    case 0x12:
+    case 0x22:
+    case 0x32: return 2336;
+    case 0x01:
+    case 0x14:
+    case 0x24:
+    case 0x34: return 0;
     default: return kInvalidForm;
     }
 }
-uint32_t SubBytes(uint8_t form) { return (form >> 6) ? 96 : 0; }
-uint32_t BlockBytes(uint8_t form) { return MainBytes(form) + SubBytes(form); }
-bool Generated(uint8_t form) { return MainBytes(form) == 0 && SubBytes(form) == 0; }
+uint32_t SubBytes(uint8_t form)
+{
+    return (form >> 6) ? 96 : 0;
+}
+uint32_t BlockBytes(uint8_t form)
+{
+    return MainBytes(form) + SubBytes(form);
+}
+bool Generated(uint8_t form)
+{
+    return MainBytes(form) == 0 && SubBytes(form) == 0;
+}
 
-uint8_t DataModeOf(uint8_t form) { return (form & 0x3F) >= 0x12 ? 2 : 1; }
+uint8_t DataModeOf(uint8_t form)
+{
+    return (form & 0x3F) >= 0x12 ? 2 : 1;
+}
 
-void Encode(uint8_t form, int32_t lba, const uint8_t* in, uint8_t* raw) {
+void Encode(uint8_t form, int32_t lba, const uint8_t* in, uint8_t* raw)
+{
     static const uint8_t kZero[CdSector::kMode2Bytes] = {};
     switch (form & 0x3F) {
     case 0x01: std::memset(raw, 0, CdSector::kRawBytes); break;
     case 0x10: CdSector::BuildMode1(lba, in, raw); break;
     case 0x14: CdSector::BuildMode1(lba, kZero, raw); break;
-    case 0x12: case 0x22: case 0x32: CdSector::BuildMode2Formless(lba, in, raw); break;
-    case 0x20: case 0x30: CdSector::BuildMode2Form1(lba, nullptr, in, raw); break;
-    case 0x24: case 0x34: {
+    case 0x12:
+    case 0x22:
+    case 0x32: CdSector::BuildMode2Formless(lba, in, raw); break;
+    case 0x20:
+    case 0x30: CdSector::BuildMode2Form1(lba, nullptr, in, raw); break;
+    case 0x24:
+    case 0x34: {
         uint8_t form2[CdSector::kMode2Bytes] = {0, 0, 0x20, 0, 0, 0, 0x20, 0};
         CdSector::BuildMode2Formless(lba, form2, raw);
         break;
@@ -56,25 +90,31 @@ void Encode(uint8_t form, int32_t lba, const uint8_t* in, uint8_t* raw) {
     }
 }
 
-const CueSegment* SegmentAt(const CuePlan& plan, int32_t lba) {
+const CueSegment* SegmentAt(const CuePlan& plan, int32_t lba)
+{
     const CueSegment* found = nullptr;
     for (const auto& s : plan.segments)
-        if (s.start <= lba) found = &s;
+        if (s.start <= lba)
+            found = &s;
     return found;
 }
 
 } // namespace
 
-void RecorderCore::CollectCdText(const uint8_t* packedRw) {
+void RecorderCore::CollectCdText(const uint8_t* packedRw)
+{
     for (auto& pack : SubChannel::CdTextPacks(packedRw)) {
         bool seen = false;
         for (size_t i = 0; i + 18 <= m_cue.cdText.size(); i += 18)
-            if (m_cue.cdText[i + 2] == pack[2] && (m_cue.cdText[i + 3] & 0x70) == (pack[3] & 0x70)) seen = true;
-        if (!seen) m_cue.cdText.insert(m_cue.cdText.end(), pack.begin(), pack.end());
+            if (m_cue.cdText[i + 2] == pack[2] && (m_cue.cdText[i + 3] & 0x70) == (pack[3] & 0x70))
+                seen = true;
+        if (!seen)
+            m_cue.cdText.insert(m_cue.cdText.end(), pack.begin(), pack.end());
     }
 }
 
-void RecorderCore::SendCueSheet(CommandContext& c) {
+void RecorderCore::SendCueSheet(CommandContext& c)
+{
     if (m_disc.Traits().family != MediumFamily::Cd || !DriveWrites(m_disc.kind)) {
         c.Fail(kIncompatibleWrite);
         return;
@@ -105,7 +145,8 @@ void RecorderCore::SendCueSheet(CommandContext& c) {
                     c.Fail(kInvalidParameter);
                     return;
                 }
-                if (e[i]) mcn += static_cast<char>(e[i]);
+                if (e[i])
+                    mcn += static_cast<char>(e[i]);
             }
         } else if (adr == 3) {
             for (int i = 2; i < 8; ++i)
@@ -144,27 +185,29 @@ void RecorderCore::SendCueSheet(CommandContext& c) {
         }
     }
     const int32_t sessionStart = static_cast<int32_t>(m_disc.NextTrackStart());
-    auto firstData = std::find_if(plan.segments.begin(), plan.segments.end(),
-                                  [](const CueSegment& s) { return s.index == 1; });
+    auto firstData =
+        std::find_if(plan.segments.begin(), plan.segments.end(), [](const CueSegment& s) { return s.index == 1; });
     if (!leadOut || plan.segments.empty() || firstData == plan.segments.end() || firstData->start != sessionStart ||
         plan.leadOut <= plan.segments.back().start || plan.leadOut > static_cast<int32_t>(m_disc.capacity)) {
         c.Fail(kInvalidParameter);
         return;
     }
-    if (mcn.size() == 13) plan.mcn = mcn;
+    if (mcn.size() == 13)
+        plan.mcn = mcn;
     plan.next = plan.segments.front().start;
     plan.active = true;
     plan.simulated = (m_page05[2] & 0x10) != 0;
     m_cue = std::move(plan);
 }
 
-void RecorderCore::WriteSessionAtOnce(CommandContext& c, int32_t lba, uint32_t count) {
+void RecorderCore::WriteSessionAtOnce(CommandContext& c, int32_t lba, uint32_t count)
+{
     if (!m_cue.active || m_cue.raw) {
         c.Fail(kSequenceError);
         return;
     }
     const int32_t first = m_cue.segments.front().start;
-    if (lba < first) {   // lead-in data: only its CD-Text matters
+    if (lba < first) { // lead-in data: only its CD-Text matters
         const uint32_t block = BlockBytes(m_cue.leadInForm);
         if (block == 0 || int64_t(lba) + count > first) {
             c.Fail(kInvalidWriteAddress);
@@ -175,18 +218,21 @@ void RecorderCore::WriteSessionAtOnce(CommandContext& c, int32_t lba, uint32_t c
             return;
         }
         if (SubBytes(m_cue.leadInForm))
-            for (uint32_t i = 0; i < count; ++i) CollectCdText(c.data + uint64_t(i) * block + MainBytes(m_cue.leadInForm));
+            for (uint32_t i = 0; i < count; ++i)
+                CollectCdText(c.data + uint64_t(i) * block + MainBytes(m_cue.leadInForm));
         return;
     }
     // Sectors the drive generates need no data from the host.
     int32_t at = m_cue.next;
-    while (at < lba && Generated(SegmentAt(m_cue, at)->dataForm)) ++at;
+    while (at < lba && Generated(SegmentAt(m_cue, at)->dataForm))
+        ++at;
     if (lba != at || int64_t(lba) + count > m_cue.leadOut) {
         c.Fail(int64_t(lba) + count > m_cue.leadOut ? kOutOfRange : kInvalidWriteAddress);
         return;
     }
     uint64_t need = 0;
-    for (uint32_t i = 0; i < count; ++i) need += BlockBytes(SegmentAt(m_cue, lba + int32_t(i))->dataForm);
+    for (uint32_t i = 0; i < count; ++i)
+        need += BlockBytes(SegmentAt(m_cue, lba + int32_t(i))->dataForm);
     if (c.direction != DataDirection::Out || c.dataLength < need) {
         c.Fail(kInvalidField);
         return;
@@ -198,8 +244,10 @@ void RecorderCore::WriteSessionAtOnce(CommandContext& c, int32_t lba, uint32_t c
         for (int32_t s = from; s < to; ++s) {
             const uint8_t form = SegmentAt(m_cue, s)->dataForm;
             Encode(form, s, data ? data + used : nullptr, raw.data());
-            if (data) used += BlockBytes(form);
-            if (s >= 0 && !m_cue.simulated && !m_store.Write(static_cast<uint32_t>(s), 1, raw.data())) return false;
+            if (data)
+                used += BlockBytes(form);
+            if (s >= 0 && !m_cue.simulated && !m_store.Write(static_cast<uint32_t>(s), 1, raw.data()))
+                return false;
         }
         return true;
     };
@@ -211,19 +259,21 @@ void RecorderCore::WriteSessionAtOnce(CommandContext& c, int32_t lba, uint32_t c
     m_blocksWritten += count;
     m_cue.next = lba + int32_t(count);
     int32_t tail = m_cue.next;
-    while (tail < m_cue.leadOut && Generated(SegmentAt(m_cue, tail)->dataForm)) ++tail;
+    while (tail < m_cue.leadOut && Generated(SegmentAt(m_cue, tail)->dataForm))
+        ++tail;
     if (tail == m_cue.leadOut) {
         fill(m_cue.next, tail, nullptr);
         m_cue.next = tail;
         SenseTriple error;
         if (m_cue.simulated)
-            m_cue = CuePlan();   // a simulated session leaves the disc blank
+            m_cue = CuePlan(); // a simulated session leaves the disc blank
         else if (!FinishCueSession(error))
             c.Fail(error);
     }
 }
 
-void RecorderCore::WriteRaw(CommandContext& c, int32_t lba, uint32_t count) {
+void RecorderCore::WriteRaw(CommandContext& c, int32_t lba, uint32_t count)
+{
     const uint8_t blockType = m_page05[4] & 0x0F;
     const uint32_t block = CdBlockLength(blockType);
     if (!m_cue.active) {
@@ -265,27 +315,32 @@ void RecorderCore::WriteRaw(CommandContext& c, int32_t lba, uint32_t count) {
             SubChannel::QFromPw(sector + 2352, q);
             haveQ = true;
         }
-        if (haveQ) CollectRawQ(q, at < sessionStart, at);
+        if (haveQ)
+            CollectRawQ(q, at < sessionStart, at);
         if (at < sessionStart) {
-            if (blockType == 2) CollectCdText(sector + 2352);
+            if (blockType == 2)
+                CollectCdText(sector + 2352);
             continue;
         }
-        if (at >= m_cue.leadOut) continue;
+        if (at >= m_cue.leadOut)
+            continue;
         const bool position = haveQ && (q[0] & 0x0F) == 1;
         if (position && q[1] == 0xAA) {
             m_cue.leadOut = at;
             continue;
         }
-        const uint8_t control = haveQ ? q[0] >> 4 : (m_page05[3] & 0x0F);   // every Q frame carries it
+        const uint8_t control = haveQ ? q[0] >> 4 : (m_page05[3] & 0x0F); // every Q frame carries it
         const uint8_t track = position ? DiscAddress::FromBcd(q[1]) : 1;
         const uint8_t index = position ? DiscAddress::FromBcd(q[2]) : 1;
         // Raw data sectors arrive scrambled, as the drive lays them down.
-        if (control & 4) DiscFormat::ApplyScrambler(sector);
+        if (control & 4)
+            DiscFormat::ApplyScrambler(sector);
         const uint8_t form = (control & 4) ? (sector[15] == 2 ? 0x13 : 0x11) : 0x00;
         if (m_cue.segments.empty() ||
             (position && (m_cue.segments.back().track != track || m_cue.segments.back().index != index)))
             m_cue.segments.push_back({at, track, index, control, form});
-        if (m_cue.simulated) continue;
+        if (m_cue.simulated)
+            continue;
         if (!m_store.Write(static_cast<uint32_t>(at), 1, sector)) {
             c.Fail(kWriteError);
             return;
@@ -293,7 +348,8 @@ void RecorderCore::WriteRaw(CommandContext& c, int32_t lba, uint32_t count) {
         // Q is kept for the blocks the disc has, as its state file takes it.
         if (haveQ && at >= 0 && static_cast<uint32_t>(at) < std::min(m_disc.capacity, kMaxRawQBlocks)) {
             std::vector<std::array<uint8_t, 12>>& kept = m_disc.rawQ;
-            if (kept.size() <= static_cast<size_t>(at)) kept.resize(static_cast<size_t>(at) + 1);
+            if (kept.size() <= static_cast<size_t>(at))
+                kept.resize(static_cast<size_t>(at) + 1);
             std::memcpy(kept[static_cast<size_t>(at)].data(), q, 12);
         }
     }
@@ -302,40 +358,51 @@ void RecorderCore::WriteRaw(CommandContext& c, int32_t lba, uint32_t count) {
     m_cue.next = lba + int32_t(count);
 }
 
-void RecorderCore::CollectRawQ(const uint8_t q[12], bool leadIn, int32_t lba) {
-    if (SubChannel::Crc(q, 10) != (uint16_t(q[10]) << 8 | q[11])) return;
+void RecorderCore::CollectRawQ(const uint8_t q[12], bool leadIn, int32_t lba)
+{
+    if (SubChannel::Crc(q, 10) != (uint16_t(q[10]) << 8 | q[11]))
+        return;
     const uint8_t adr = q[0] & 0x0F;
     if (adr == 2) {
         std::string mcn;
-        for (int i = 0; i < 13; ++i) mcn += static_cast<char>('0' + ((q[1 + i / 2] >> (i % 2 ? 0 : 4)) & 0x0F));
+        for (int i = 0; i < 13; ++i)
+            mcn += static_cast<char>('0' + ((q[1 + i / 2] >> (i % 2 ? 0 : 4)) & 0x0F));
         m_cue.mcn = mcn;
     } else if (adr == 3 && !leadIn) {
         // Five 6-bit characters, then seven BCD digits.
         std::string isrc;
         const uint32_t packed = Get32(q + 1);
-        for (int i = 0; i < 5; ++i) isrc += static_cast<char>('0' + ((packed >> (26 - 6 * i)) & 0x3F));
-        for (int i = 0; i < 7; ++i) isrc += static_cast<char>('0' + ((q[5 + i / 2] >> (i % 2 ? 0 : 4)) & 0x0F));
+        for (int i = 0; i < 5; ++i)
+            isrc += static_cast<char>('0' + ((packed >> (26 - 6 * i)) & 0x3F));
+        for (int i = 0; i < 7; ++i)
+            isrc += static_cast<char>('0' + ((q[5 + i / 2] >> (i % 2 ? 0 : 4)) & 0x0F));
         const uint8_t track = m_cue.segments.empty() ? 1 : m_cue.segments.back().track;
-        if (lba >= 0 && (m_cue.isrc.empty() || m_cue.isrc.back().first != track)) m_cue.isrc.push_back({track, isrc});
+        if (lba >= 0 && (m_cue.isrc.empty() || m_cue.isrc.back().first != track))
+            m_cue.isrc.push_back({track, isrc});
     } else if (leadIn && (adr == 1 || adr == 5) && q[1] == 0) {
         for (const auto& point : m_cue.leadInToc)
-            if (point[0] == q[0] && point[2] == q[2]) return;
-        if (m_cue.leadInToc.size() >= kMaxLeadInPoints) return;
+            if (point[0] == q[0] && point[2] == q[2])
+                return;
+        if (m_cue.leadInToc.size() >= kMaxLeadInPoints)
+            return;
         std::array<uint8_t, 10> point{};
         std::memcpy(point.data(), q, 10);
-        point[3] = point[4] = point[5] = 0;   // the running time changes from frame to frame
-        if (adr == 5) std::memcpy(point.data() + 3, q + 3, 4);
+        point[3] = point[4] = point[5] = 0; // the running time changes from frame to frame
+        if (adr == 5)
+            std::memcpy(point.data() + 3, q + 3, 4);
         m_cue.leadInToc.push_back(point);
     }
 }
 
-bool RecorderCore::FinishCueSession(SenseTriple& error) {
+bool RecorderCore::FinishCueSession(SenseTriple& error)
+{
     CuePlan plan = std::move(m_cue);
     m_cue = CuePlan();
-    if (plan.raw && plan.leadOut == INT32_MAX) plan.leadOut = plan.next;
+    if (plan.raw && plan.leadOut == INT32_MAX)
+        plan.leadOut = plan.next;
     struct Building {
         TrackRecord track;
-        int32_t first;        // pregap start, or index 1 when there is none
+        int32_t first; // pregap start, or index 1 when there is none
         bool indexOne;
     };
     std::vector<Building> building;
@@ -369,7 +436,8 @@ bool RecorderCore::FinishCueSession(SenseTriple& error) {
         t.pregap = static_cast<uint32_t>(start - b.first);
         t.size = static_cast<uint32_t>(end - start);
         for (const auto& [number, isrc] : plan.isrc)
-            if (number == b.track.number && isrc.size() == 12) t.isrc = isrc;
+            if (number == b.track.number && isrc.size() == 12)
+                t.isrc = isrc;
         tracks.push_back(t);
     }
     if (tracks.empty()) {
@@ -377,9 +445,12 @@ bool RecorderCore::FinishCueSession(SenseTriple& error) {
         return false;
     }
     const bool allowNext = (m_page05[3] >> 6) == 3;
-    if (!m_disc.RecordSession(std::move(tracks), allowNext, error)) return false;
-    if (!plan.mcn.empty()) m_disc.mcn = plan.mcn;
-    if (!plan.cdText.empty()) m_disc.cdText = plan.cdText;
+    if (!m_disc.RecordSession(std::move(tracks), allowNext, error))
+        return false;
+    if (!plan.mcn.empty())
+        m_disc.mcn = plan.mcn;
+    if (!plan.cdText.empty())
+        m_disc.cdText = plan.cdText;
     if (!plan.leadInToc.empty()) {
         const uint16_t session = m_disc.SessionCount();
         std::erase_if(m_disc.leadInToc, [&](const auto& toc) { return toc.first == session; });

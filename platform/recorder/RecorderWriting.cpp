@@ -17,15 +17,17 @@ using namespace Bytes;
 
 namespace {
 
-
 } // namespace
 
-uint32_t RecorderCore::CdBlockLength(uint8_t dataBlockType) const {
+uint32_t RecorderCore::CdBlockLength(uint8_t dataBlockType) const
+{
     switch (dataBlockType) {
     case 0: return 2352;
     case 1: return 2368;
-    case 2: case 3: return 2448;
-    case 8: case 10: return 2048;
+    case 2:
+    case 3: return 2448;
+    case 8:
+    case 10: return 2048;
     case 9: return 2336;
     case 11: return 2056;
     case 12: return 2324;
@@ -35,14 +37,15 @@ uint32_t RecorderCore::CdBlockLength(uint8_t dataBlockType) const {
 }
 
 // One host block of the given data block type as a raw sector.
-void RecorderCore::EncodeCdBlock(uint8_t blockType, int32_t lba, const uint8_t* in, uint8_t* raw) const {
+void RecorderCore::EncodeCdBlock(uint8_t blockType, int32_t lba, const uint8_t* in, uint8_t* raw) const
+{
     uint8_t formless[CdSector::kMode2Bytes];
     switch (blockType) {
     case 8: CdSector::BuildMode1(lba, in, raw); break;
     case 10: CdSector::BuildMode2Form1(lba, nullptr, in, raw); break;
     case 11: CdSector::BuildMode2Form1(lba, in, in + 8, raw); break;
     case 9: CdSector::BuildMode2Formless(lba, in, raw); break;
-    case 12:   // form 2 user data: the drive adds the sub-header
+    case 12: // form 2 user data: the drive adds the sub-header
         std::memcpy(formless, "\0\0\x20\0\0\0\x20\0", 8);
         std::memcpy(formless + 8, in, 2324);
         std::memset(formless + 2332, 0, 4);
@@ -53,16 +56,19 @@ void RecorderCore::EncodeCdBlock(uint8_t blockType, int32_t lba, const uint8_t* 
         std::memset(formless + 2332, 0, 4);
         CdSector::BuildMode2Formless(lba, formless, raw);
         break;
-    default: std::memcpy(raw, in, CdSector::kRawBytes); break;   // raw, sub-channel dropped
+    default: std::memcpy(raw, in, CdSector::kRawBytes); break; // raw, sub-channel dropped
     }
 }
 
-bool RecorderCore::AcceptIntoBuffer(uint64_t bytes) {
-    if (m_config.paceWrites) m_config.clock->Wait(m_buffer.TimeUntilRoom(bytes, m_config.clock->Now()));
+bool RecorderCore::AcceptIntoBuffer(uint64_t bytes)
+{
+    if (m_config.paceWrites)
+        m_config.clock->Wait(m_buffer.TimeUntilRoom(bytes, m_config.clock->Now()));
     return m_buffer.Accept(bytes, m_config.clock->Now());
 }
 
-void RecorderCore::Write(CommandContext& c) {
+void RecorderCore::Write(CommandContext& c)
+{
     const bool twelve = c.Op() == Mmc::Write12;
     const uint32_t lba = Get32(c.cdb + 2);
     const uint32_t count = twelve ? Get32(c.cdb + 6) : Get16(c.cdb + 7);
@@ -70,7 +76,8 @@ void RecorderCore::Write(CommandContext& c) {
         c.Fail(kIncompatibleWrite);
         return;
     }
-    if (count == 0) return;
+    if (count == 0)
+        return;
     const bool cd = m_disc.Traits().family == MediumFamily::Cd;
     if (cd && (m_page05[2] & 0x0F) == 2) {
         WriteSessionAtOnce(c, static_cast<int32_t>(lba), count);
@@ -96,8 +103,10 @@ void RecorderCore::Write(CommandContext& c) {
     Disc booked = m_disc;
     const uint8_t control = cd ? (m_page05[3] & 0x0F) : 0x04;
     uint8_t dataMode = 1;
-    if (cd && blockType >= 9) dataMode = 2;
-    if (cd && blockType <= 3) dataMode = c.data[15] == 2 ? 2 : 1;
+    if (cd && blockType >= 9)
+        dataMode = 2;
+    if (cd && blockType <= 3)
+        dataMode = c.data[15] == 2 ? 2 : 1;
     SenseTriple error;
     if (!booked.BookWrite(lba, count, control, dataMode, error)) {
         c.Fail(error);
@@ -120,12 +129,14 @@ void RecorderCore::Write(CommandContext& c) {
         const bool protectedWrite = m_config.underrunProtection && (!pageGoverns || (m_page05[2] & 0x40));
         if (!protectedWrite) {
             for (auto& t : m_disc.tracks)
-                if (!t.closed && lba == t.NextWritable()) t.damaged = true;
+                if (!t.closed && lba == t.NextWritable())
+                    t.damaged = true;
             c.Fail(kLossOfStreaming);
             return;
         }
     }
-    if (testWrite) return;   // simulation: nothing reaches the disc
+    if (testWrite)
+        return; // simulation: nothing reaches the disc
     bool stored = true;
     if (m_store.Stride() == CdSector::kRawBytes) {
         std::vector<uint8_t> raw(uint64_t(count) * CdSector::kRawBytes);
@@ -144,18 +155,21 @@ void RecorderCore::Write(CommandContext& c) {
     m_blocksWritten += count;
 }
 
-void RecorderCore::SynchronizeCache(CommandContext& c) {
+void RecorderCore::SynchronizeCache(CommandContext& c)
+{
     m_buffer.Drain(m_config.clock->Now());
     if (m_cue.active && m_cue.raw && m_cue.simulated) {
         m_cue = CuePlan();
     } else if (m_cue.active && m_cue.raw && !m_cue.segments.empty()) {
         SenseTriple error;
-        if (!FinishCueSession(error)) c.Fail(error);
+        if (!FinishCueSession(error))
+            c.Fail(error);
     }
     PersistQuietly();
 }
 
-void RecorderCore::CloseTrackSession(CommandContext& c) {
+void RecorderCore::CloseTrackSession(CommandContext& c)
+{
     const uint8_t function = c.cdb[2] & 7;
     const uint16_t track = Get16(c.cdb + 4);
     if (!DriveWrites(m_disc.kind)) {
@@ -163,7 +177,8 @@ void RecorderCore::CloseTrackSession(CommandContext& c) {
         return;
     }
     m_buffer.Drain(m_config.clock->Now());
-    if (m_page05[2] & 0x10) return;   // simulation
+    if (m_page05[2] & 0x10)
+        return; // simulation
     const MediumKind k = m_disc.kind;
     const bool appendByFunction = k == MediumKind::DvdPlusR || k == MediumKind::DvdPlusRDualLayer ||
                                   k == MediumKind::BdR || k == MediumKind::BdRPseudoOverwrite;
@@ -181,10 +196,10 @@ void RecorderCore::CloseTrackSession(CommandContext& c) {
         kind = CloseKind::Session;
         allowNext = appendByFunction || (m_page05[3] >> 6) == 3;
         break;
-    case 3: case 5: case 6: kind = CloseKind::Finalize; break;
-    default:
-        c.Fail(kInvalidField);
-        return;
+    case 3:
+    case 5:
+    case 6: kind = CloseKind::Finalize; break;
+    default: c.Fail(kInvalidField); return;
     }
     SenseTriple error;
     if (!m_disc.Close(kind, track, allowNext, error)) {
@@ -195,7 +210,8 @@ void RecorderCore::CloseTrackSession(CommandContext& c) {
     StartImmediateOperation((c.cdb[1] & 0x01) != 0);
 }
 
-void RecorderCore::ReserveTrack(CommandContext& c) {
+void RecorderCore::ReserveTrack(CommandContext& c)
+{
     if (!DriveWrites(m_disc.kind)) {
         c.Fail(kIncompatibleWrite);
         return;
@@ -217,7 +233,8 @@ void RecorderCore::ReserveTrack(CommandContext& c) {
     PersistQuietly();
 }
 
-void RecorderCore::Blank(CommandContext& c) {
+void RecorderCore::Blank(CommandContext& c)
+{
     if (!DriveWrites(m_disc.kind)) {
         c.Fail(kIncompatibleWrite);
         return;
@@ -237,7 +254,8 @@ void RecorderCore::Blank(CommandContext& c) {
     StartImmediateOperation((c.cdb[1] & 0x10) != 0);
 }
 
-void RecorderCore::FormatUnit(CommandContext& c) {
+void RecorderCore::FormatUnit(CommandContext& c)
+{
     if (!DriveWrites(m_disc.kind)) {
         c.Fail(kIncompatibleWrite);
         return;
@@ -266,10 +284,11 @@ void RecorderCore::FormatUnit(CommandContext& c) {
         return;
     }
     PersistQuietly();
-    StartImmediateOperation((p[1] & 0x02) != 0);   // FORMAT UNIT keeps Immed in its list header
+    StartImmediateOperation((p[1] & 0x02) != 0); // FORMAT UNIT keeps Immed in its list header
 }
 
-void RecorderCore::SendDiscStructure(CommandContext& c) {
+void RecorderCore::SendDiscStructure(CommandContext& c)
+{
     const uint32_t length = Get16(c.cdb + 8);
     if (length > 0 && (c.direction != DataDirection::Out || c.dataLength < length)) {
         c.Fail(kParameterLength);
@@ -280,6 +299,5 @@ void RecorderCore::SendDiscStructure(CommandContext& c) {
         return;
     }
 }
-
 
 } // namespace Platform

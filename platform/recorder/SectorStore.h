@@ -29,7 +29,7 @@ public:
 
     bool Read(uint64_t block, uint32_t count, uint8_t* out) const;
     bool Write(uint64_t block, uint32_t count, const uint8_t* in);
-    bool Clear();   // every block reads as zeroes again
+    bool Clear(); // every block reads as zeroes again
 
 private:
     bool IsZeroBlock(const uint8_t* data) const;

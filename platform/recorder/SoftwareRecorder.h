@@ -17,21 +17,21 @@ namespace Platform {
 class RecorderCore;
 
 enum class ExportFormat : uint8_t {
-    UserData,   // 2048-byte sectors, every medium
-    Raw2352,    // CD only: raw sectors with sync, header and EDC/ECC
-    BinCue,     // CD only: raw sectors in a .bin beside the given .cue path
+    UserData, // 2048-byte sectors, every medium
+    Raw2352,  // CD only: raw sectors with sync, header and EDC/ECC
+    BinCue,   // CD only: raw sectors in a .bin beside the given .cue path
 };
 
 struct ExportRequest {
     ExportFormat format = ExportFormat::UserData;
-    std::string path;              // image file; for BinCue the .cue file
+    std::string path; // image file; for BinCue the .cue file
     // Session to export, 1-based; 0 exports from LBA 0 to the end of the
     // last recorded data (what a reader of the finished disc sees).
     uint32_t session = 0;
 };
 
 struct RecorderCounters {
-    uint32_t underruns = 0;        // buffer ran empty while a track was written
+    uint32_t underruns = 0; // buffer ran empty while a track was written
     uint32_t writeCommands = 0;
     uint64_t blocksWritten = 0;
     uint32_t commands = 0;

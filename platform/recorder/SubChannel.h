@@ -8,7 +8,7 @@
 
 namespace Platform::SubChannel {
 
-uint16_t Crc(const uint8_t* p, size_t n);   // CRC-16 (x^16+x^12+x^5+1), inverted
+uint16_t Crc(const uint8_t* p, size_t n); // CRC-16 (x^16+x^12+x^5+1), inverted
 
 // Q bits of 96 P-W bytes (bit 6 of each byte) into 12 bytes.
 void QFromPw(const uint8_t* pw96, uint8_t q[12]);

@@ -33,7 +33,9 @@ void WriteSourceTree(const fs::path& root)
     };
     write(deep / "bottom.txt", 3000, 'a');
     write(root / (std::string(120, 'n') + ".long-name.dat"), 2048, 'b');
-    write(root / "Gr\xC3\xBC\xC3\x9F" "e-\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF.txt", 4097, 'c');
+    write(root / "Gr\xC3\xBC\xC3\x9F"
+                 "e-\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF.txt",
+          4097, 'c');
     write(root / "empty", 0, 'd');
     fs::create_directories(root / "docs" / "empty-folder");
     write(root / "docs" / "big.bin", 3 * 1024 * 1024 + 5, 'e');
@@ -84,7 +86,8 @@ protected:
             RunCommand("xorriso -osirrox on -indev " + ShellQuote(image) + " -extract / " + ShellQuote(out) + " 2>&1");
         ASSERT_EQ(extract.exitCode, 0) << extract.output;
         RunCommand("chmod -R u+w " + ShellQuote(out));
-        const CommandResult diff = RunCommand("diff -r " + ShellQuote(m_source.Path().string()) + " " + ShellQuote(out) + " 2>&1");
+        const CommandResult diff =
+            RunCommand("diff -r " + ShellQuote(m_source.Path().string()) + " " + ShellQuote(out) + " 2>&1");
         EXPECT_EQ(diff.exitCode, 0) << diff.output;
     }
 
@@ -114,7 +117,7 @@ TEST_F(DataDiscEndToEnd, HostBurnsAFolderToADeclaredDVDPlusR)
 {
     REQUIRE_TOOLS("isoinfo", "xorriso");
     const std::string drives = m_work.Write("drives.txt", "[E:]\nproduct = DVD WRITER\nwrites = DVD+R\n"
-                                                        "medium = DVD+R\nbacking = dvd.img\ncapacity = 400000\n");
+                                                          "medium = DVD+R\nbacking = dvd.img\ncapacity = 400000\n");
     const CommandResult run = Burn(drives, "E:", "");
     SkipWithoutISOProject(run);
     ExpectBurnedOnce(run);
@@ -133,8 +136,7 @@ TEST_F(DataDiscEndToEnd, AbortEndsTheJobAndTheNextOneStarts)
     SkipWithoutISOProject(run);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("event: BurnDone Operation aborted by user"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("prepare: 0\nabort during prepare: 1 (after prepare)"), std::string::npos)
-        << run.output;
+    EXPECT_NE(run.output.find("prepare: 0\nabort during prepare: 1 (after prepare)"), std::string::npos) << run.output;
     ExpectDiscHoldsSource(image + "2");
 }
 
@@ -190,7 +192,7 @@ TEST_F(DataDiscEndToEnd, SecondSessionContinuesTheDVDPlusR)
     TempDir more;
     more.Write("second-session.txt", "added later\n");
     const std::string drives = m_work.Write("drives.txt", "[E:]\nproduct = DVD WRITER\nwrites = DVD+R\n"
-                                                        "medium = DVD+R\nbacking = dvd.img\ncapacity = 400000\n");
+                                                          "medium = DVD+R\nbacking = dvd.img\ncapacity = 400000\n");
     const CommandResult run = Burn(drives, "E:", "--append " + ShellQuote(more.Path().string()));
     SkipWithoutISOProject(run);
     EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -214,14 +216,12 @@ TEST_F(DataDiscEndToEnd, PythonHostBurnsAFolderToTheImageDevice)
 #else
     REQUIRE_TOOLS("python3", "isoinfo", "xorriso");
     const std::string image = m_work.File("python.iso");
-    const CommandResult run =
-        RunCommand(
+    const CommandResult run = RunCommand(
 #ifdef KESTROM_SANITIZER_RUNTIME
-            "LD_PRELOAD=" + ShellQuote(KESTROM_SANITIZER_RUNTIME) + " ASAN_OPTIONS=detect_leaks=0 " +
+        "LD_PRELOAD=" + ShellQuote(KESTROM_SANITIZER_RUNTIME) + " ASAN_OPTIONS=detect_leaks=0 " +
 #endif
-            "python3 " + ShellQuote(KESTROM_CTYPES_BURN_HOST) + " " + ShellQuote(KESTROM_LIBRARY) + " " +
-                   ShellQuote(KESTROM_HEADER) + " " + ShellQuote(m_source.Path().string()) + " " + ShellQuote(image) +
-                   " 2>&1");
+        "python3 " + ShellQuote(KESTROM_CTYPES_BURN_HOST) + " " + ShellQuote(KESTROM_LIBRARY) + " " +
+        ShellQuote(KESTROM_HEADER) + " " + ShellQuote(m_source.Path().string()) + " " + ShellQuote(image) + " 2>&1");
     SkipWithoutISOProject(run);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     ExpectDiscHoldsSource(image);

@@ -41,7 +41,7 @@ TEST_F(EngineObjectTest, StartAndShutDownOnlyOnce)
     EXPECT_EQ(m_engine.StartUp(0, false), ErrNotAllowed);
     EXPECT_EQ(m_engine.ShutDown(), ErrNone);
     EXPECT_EQ(m_engine.ShutDown(), ErrNotAllowed);
-    EXPECT_EQ(m_engine.StartUp(0, false), ErrNone);  // a shut-down object starts again
+    EXPECT_EQ(m_engine.StartUp(0, false), ErrNone); // a shut-down object starts again
 }
 
 TEST_F(EngineObjectTest, DeviceResolutionRefusesBadIndexesAndUnknownNames)
@@ -50,7 +50,7 @@ TEST_F(EngineObjectTest, DeviceResolutionRefusesBadIndexesAndUnknownNames)
     auto body = [&](DrvLib::MMDevice&) { return ++calls, 0; };
     EXPECT_EQ(m_engine.WithDevice(-3, false, body), ErrBadRequest);
     EXPECT_EQ(m_engine.WithDevice(0, false, body), ErrBadRequest);  // no burn device selected
-    EXPECT_EQ(m_engine.WithDevice(-2, false, body), ErrNotAllowed);  // no read device
+    EXPECT_EQ(m_engine.WithDevice(-2, false, body), ErrNotAllowed); // no read device
     EXPECT_EQ(m_engine.WithNamedDevice(u"Q:", false, body), ErrNotAllowed);
     EXPECT_EQ(calls, 0);
 }
@@ -73,7 +73,7 @@ TEST_F(EngineObjectTest, ARunningJobRefusesCallsUntilItEnds)
 
     EXPECT_EQ(m_engine.CallWhenIdle([] { return 0; }), ErrBusy);
     EXPECT_EQ(m_engine.StartJob(MakeJob(std::make_unique<BlockingTask>())), ErrBusy);
-    EXPECT_EQ(m_engine.Call([] { return 0; }), ErrNone);  // operations without the job check still run
+    EXPECT_EQ(m_engine.Call([] { return 0; }), ErrNone); // operations without the job check still run
 
     EXPECT_EQ(m_engine.Abort(), ErrNone);
     ASSERT_TRUE(WaitFor([&] { return !m_engine.JobRunning(); }));
@@ -118,7 +118,7 @@ TEST_F(EngineObjectTest, CallbacksThatCallBackDoNotDeadlockAgainstTheJob)
 {
     Reentry reentry{&m_engine};
     m_engine.Events().Register(RavIZA::EventDispatcher::Event::InfoText,
-                             reinterpret_cast<RavIZA::EventDispatcher::AnyCallback>(InfoTextCallingBack), &reentry);
+                               reinterpret_cast<RavIZA::EventDispatcher::AnyCallback>(InfoTextCallingBack), &reentry);
     auto task = std::make_unique<BlockingTask>([this] {
         m_engine.Call([this] {
             m_engine.Events().OnInfoText(u"step", 1);
@@ -143,10 +143,10 @@ TEST(EngineImageDevice, PlaysAnImageWhoseTrackNamesItsFileSystems)
     std::filesystem::create_directory(dir.Path() / "source");
     std::ofstream(dir.Path() / "source" / "file.txt") << "text\n";
     const std::string image = (dir.Path() / "disc.iso").string();
-    ASSERT_EQ(RunCommand("genisoimage -quiet -J -o " + ShellQuote(image) + " " +
-                         ShellQuote((dir.Path() / "source").string()))
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        RunCommand("genisoimage -quiet -J -o " + ShellQuote(image) + " " + ShellQuote((dir.Path() / "source").string()))
+            .exitCode,
+        0);
 
     DrvLib::SetSessionFileSystemDetector(nullptr); // the engine's start registers it
     Orbisk engine{RavIZA::TransportFactories{}};
@@ -211,16 +211,16 @@ TEST_F(EngineObjectTest, AJobWhoseThreadFailsToStartIsNotLeftCurrent)
 TEST_F(EngineObjectTest, AbortDuringVerificationEndsTheJobAndTheNextOneStarts)
 {
     std::atomic<int> jobsDone{0};
-    m_engine.Events().Register(
-        RavIZA::EventDispatcher::Event::JobDone,
-        reinterpret_cast<RavIZA::EventDispatcher::AnyCallback>(+[](void* done) { ++*static_cast<std::atomic<int>*>(done); }),
-        &jobsDone);
+    m_engine.Events().Register(RavIZA::EventDispatcher::Event::JobDone,
+                               reinterpret_cast<RavIZA::EventDispatcher::AnyCallback>(
+                                   +[](void* done) { ++*static_cast<std::atomic<int>*>(done); }),
+                               &jobsDone);
     auto tasks = std::make_unique<TaskList>(false, true, &m_engine.Events());
     tasks->AddTask(std::make_unique<WritingTask>());
     auto verification = std::make_shared<BlockingVerifier::Flags>();
     tasks->SetVerifier(std::make_unique<BlockingVerifier>(verification));
     ASSERT_EQ(m_engine.StartJob(ThreadedJob::Create(&m_engine, std::make_unique<FakeDevice>("E:"), std::move(tasks),
-                                                  &m_engine.Events())),
+                                                    &m_engine.Events())),
               ErrNone);
     ASSERT_TRUE(WaitFor([&] { return verification->started.load(); }));
     EXPECT_EQ(m_engine.Abort(), ErrNone);

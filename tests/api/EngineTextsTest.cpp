@@ -51,9 +51,9 @@ TEST(EngineTextsTest, UnknownCodeWritesNothing)
 TEST(EngineTextsTest, LanguageFileReplacesTextsButNotUntranslatedOnes)
 {
     TempDir dir;
-    const std::string path = dir.Write("de.lng",
-                                       "[Language]\nCodepage=65001\n[Deutsch]\nID_0023 = Kein Medium \xC3\xBC\n"
-                                       "ID_0027 = #####\n");
+    const std::string path =
+        dir.Write("de.lng", "[Language]\nCodepage=65001\n[Deutsch]\nID_0023 = Kein Medium \xC3\xBC\n"
+                            "ID_0027 = #####\n");
     EngineTexts texts;
     EXPECT_EQ(texts.SetLanguage(u"Deutsch", KString::FromUtf8(path.c_str())), ErrNone);
     EXPECT_EQ(U(texts.Text(ErrNoMedium)), u"Kein Medium \u00fc");

@@ -80,7 +80,7 @@ protected:
 
 TEST_F(EventDispatcherTest, ProgressIsClampedAndCoalescedPerTick)
 {
-    m_events.SetProgress(0.5f, 0, 0, 1, 2);  // no callback yet: nothing stored
+    m_events.SetProgress(0.5f, 0, 0, 1, 2); // no callback yet: nothing stored
     m_events.DeliverPending();
     m_events.Register(Event::Process, Any(OnProcess), &m_host);
     m_events.DeliverPending();
@@ -91,7 +91,7 @@ TEST_F(EventDispatcherTest, ProgressIsClampedAndCoalescedPerTick)
     m_events.DeliverPending();
     m_events.SetProgress(-0.2f, 0, 0, 1, 2);
     m_events.DeliverPending();
-    m_events.SetProgress(-0.2f, 0, 0, 1, 2);  // unchanged: no new report
+    m_events.SetProgress(-0.2f, 0, 0, 1, 2); // unchanged: no new report
     m_events.DeliverPending();
     EXPECT_EQ(m_host.percents, (std::vector<float>{100.0f, 0.0f}));
 }
@@ -118,10 +118,10 @@ TEST_F(EventDispatcherTest, QueuedEventsArriveInOrderWithEmptyTextsAsNull)
     m_events.OnEraseDone(u"Medium error");
     m_events.OnInfoText(u"level three", 3);
     m_events.OnJobDone();
-    EXPECT_TRUE(m_host.events.empty());  // nothing before the event thread's pass
+    EXPECT_TRUE(m_host.events.empty()); // nothing before the event thread's pass
     m_events.DeliverPending();
-    EXPECT_EQ(m_host.events, (std::vector<std::string>{"burn:<null>", "erase:Medium error", "info:level three:3",
-                                                     "job", "info:after job:2"}));
+    EXPECT_EQ(m_host.events, (std::vector<std::string>{"burn:<null>", "erase:Medium error", "info:level three:3", "job",
+                                                       "info:after job:2"}));
 }
 
 TEST_F(EventDispatcherTest, EventsWithoutCallbackAreDroppedAndResetClearsEverything)

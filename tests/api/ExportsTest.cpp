@@ -325,9 +325,9 @@ TEST_F(ExportsTest, CapabilityHandlesAreNeverReused)
     int32_t first = -1, second = -1;
     ASSERT_EQ(GetDeviceCapabilitiesHandle(0, &first), ErrNone);
     uint8_t present = 9;
-    EXPECT_EQ(AnalyseDeviceCapability(first, 0x00080000, 0, &present), ErrNone);  // writes CD-R
+    EXPECT_EQ(AnalyseDeviceCapability(first, 0x00080000, 0, &present), ErrNone); // writes CD-R
     EXPECT_EQ(present, 1);
-    EXPECT_EQ(AnalyseDeviceCapability(first, 0x00800000, 0, &present), ErrNone);  // writes DVD-RAM
+    EXPECT_EQ(AnalyseDeviceCapability(first, 0x00800000, 0, &present), ErrNone); // writes DVD-RAM
     EXPECT_EQ(present, 0);
     EXPECT_EQ(AnalyseDeviceCapability(first, 0, 0x10000, &present), ErrCapabilityName);
     EXPECT_EQ(ReleaseDeviceCapabilities(first), ErrNone);
@@ -353,7 +353,7 @@ TEST_F(ExportsTest, ChosenSpeedsReadBack)
     EXPECT_EQ(current, fastest);
 
     float factor = 0;
-    EXPECT_EQ(ConvertSpeedFromKBPerSec(2770, &factor), ErrNone);  // DVD+R in the burn device
+    EXPECT_EQ(ConvertSpeedFromKBPerSec(2770, &factor), ErrNone); // DVD+R in the burn device
     EXPECT_FLOAT_EQ(factor, 2.0f);
     EXPECT_EQ(DAConvertSpeedFromKBPerSec(u"Q:", 2770, &factor), ErrNotAllowed);
 }

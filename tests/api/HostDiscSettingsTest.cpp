@@ -105,7 +105,8 @@ protected:
     std::string DeclareDVDPlusR(long capacity)
     {
         return m_work.Write("drives.txt", "[E:]\nproduct = DVD WRITER\nwrites = DVD+R\nmedium = DVD+R\n"
-                                        "backing = dvd.img\ncapacity = " + std::to_string(capacity) + "\n");
+                                          "backing = dvd.img\ncapacity = " +
+                                              std::to_string(capacity) + "\n");
     }
 
     // Burns the folder onto drive E: of the drive-set file.
@@ -122,12 +123,15 @@ protected:
     // The files xorriso finds in the session it loads.
     static std::string ListingOf(const std::string& image, const std::string& load)
     {
-        return XorrisoListing(
-            Shell("xorriso -rom_toc_scan on:emul_wide -indev " + ShellQuote(image) + load + " -find / -type f -exec lsdl")
-                .output);
+        return XorrisoListing(Shell("xorriso -rom_toc_scan on:emul_wide -indev " + ShellQuote(image) + load +
+                                    " -find / -type f -exec lsdl")
+                                  .output);
     }
 
-    std::string Backing() const { return m_work.File("dvd.img"); }
+    std::string Backing() const
+    {
+        return m_work.File("dvd.img");
+    }
 
     TempDir m_source;
     TempDir m_work;
@@ -144,7 +148,9 @@ TEST_F(HostDiscSettings, SecondSessionCarriesTheFirstSessionsFiles)
     TempDir more;
     WriteRandom(m_source.Path() / "first.txt", 3000, 1);
     WriteRandom(m_source.Path() / "shared" / "one.bin", 70000, 2);
-    WriteRandom(m_source.Path() / "Gr\xC3\xBC\xC3\x9F" "e.txt", 10, 3);
+    WriteRandom(m_source.Path() / "Gr\xC3\xBC\xC3\x9F"
+                                  "e.txt",
+                10, 3);
     WriteRandom(more.Path() / "second.txt", 5000, 4);
     WriteRandom(more.Path() / "later" / "two.bin", 4097, 5);
 
@@ -161,7 +167,8 @@ TEST_F(HostDiscSettings, SecondSessionCarriesTheFirstSessionsFiles)
     const std::vector<long> starts = TrackStarts(Backing());
     ASSERT_EQ(starts.size(), 2u);
     EXPECT_EQ(starts[0], 0);
-    const std::string toc = Shell("xorriso -rom_toc_scan on:emul_wide -indev " + ShellQuote(Backing()) + " -toc").output;
+    const std::string toc =
+        Shell("xorriso -rom_toc_scan on:emul_wide -indev " + ShellQuote(Backing()) + " -toc").output;
     static const std::regex sessionLine(R"(ISO session\s*:\s*(\d+)\s*,\s*(\d+)\s*,)");
     std::vector<long> tocStarts;
     for (std::sregex_iterator m(toc.begin(), toc.end(), sessionLine), end; m != end; ++m)
@@ -196,17 +203,24 @@ TEST_F(HostDiscSettings, CompressedEncryptedDiscDecodesToTheSource)
     std::ofstream(m_source.Path() / "text.txt") << std::string(100000, 'k') << "end";
     WriteRandom(m_source.Path() / "random.bin", 50000, 6);
     WriteRandom(m_source.Path() / "empty.bin", 0, 7);
-    WriteRandom(m_source.Path() / "\xC3\x9Cn\xC3\xAF" / "Gr\xC3\xBC\xC3\x9F" "e.txt", 1234, 8);
+    WriteRandom(m_source.Path() / "\xC3\x9Cn\xC3\xAF" /
+                    "Gr\xC3\xBC\xC3\x9F"
+                    "e.txt",
+                1234, 8);
     const std::string password = "p\xC3\xA4ssword";
 
-    const CommandResult run = BurnOnE(DeclareDVDPlusR(400000), m_source.Path(), "--verify --pack " + ShellQuote(password));
+    const CommandResult run =
+        BurnOnE(DeclareDVDPlusR(400000), m_source.Path(), "--verify --pack " + ShellQuote(password));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("VerifyError"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("event: VerifyDone 0"), std::string::npos) << run.output;
 
     const std::vector<long> starts = TrackStarts(Backing());
     ASSERT_EQ(starts.size(), 2u);
-    const std::string signature("ORBISK" "e" "c", 8);
+    const std::string signature("ORBISK"
+                                "e"
+                                "c",
+                                8);
     EXPECT_EQ(BytesAt(Backing(), starts[0], 8), signature);
     EXPECT_EQ(BytesAt(Backing(), starts[1], 8), signature);
 
@@ -220,10 +234,9 @@ TEST_F(HostDiscSettings, CompressedEncryptedDiscDecodesToTheSource)
             continue;
         const fs::path relative = fs::relative(entry.path(), m_source.Path());
         const std::string decoded = m_work.File("decoded.bin");
-        const CommandResult decode =
-            Shell("/usr/bin/python3 " + ShellQuote(KESTROM_PACKED_FILE_DECODER) + " " +
-                  ShellQuote((fs::path(out) / relative).string()) + " " + ShellQuote(decoded) + " ce " +
-                  ShellQuote(password));
+        const CommandResult decode = Shell("/usr/bin/python3 " + ShellQuote(KESTROM_PACKED_FILE_DECODER) + " " +
+                                           ShellQuote((fs::path(out) / relative).string()) + " " + ShellQuote(decoded) +
+                                           " ce " + ShellQuote(password));
         ASSERT_EQ(decode.exitCode, 0) << relative << ": " << decode.output;
         const CommandResult same = Shell("cmp " + ShellQuote(entry.path().string()) + " " + ShellQuote(decoded));
         EXPECT_EQ(same.exitCode, 0) << relative << ": " << same.output;
@@ -257,7 +270,8 @@ TEST_F(HostDiscSettings, FileOverFourGigabytesBesideABootImage)
 
     // The boot record: no emulation, four 512-byte sectors at segment 07C0.
     const std::string torito = Shell("xorriso -indev " + ShellQuote(Backing()) + " -report_el_torito plain").output;
-    EXPECT_TRUE(std::regex_search(torito, std::regex(R"(El Torito boot img\s*:\s*1\s+BIOS\s+y\s+none\s+0x07c0\s+0x00\s+4\s)")))
+    EXPECT_TRUE(
+        std::regex_search(torito, std::regex(R"(El Torito boot img\s*:\s*1\s+BIOS\s+y\s+none\s+0x07c0\s+0x00\s+4\s)")))
         << torito;
     const std::string info = Shell("isoinfo -d -i " + ShellQuote(Backing())).output;
     EXPECT_NE(info.find("No Emulation Boot"), std::string::npos) << info;
@@ -267,8 +281,10 @@ TEST_F(HostDiscSettings, FileOverFourGigabytesBesideABootImage)
     const CommandResult extract =
         Shell("7z x -y -o" + ShellQuote(out) + " " + ShellQuote(Backing()) + " after.txt '[BOOT]/Boot-NoEmul.img'");
     ASSERT_EQ(extract.exitCode, 0) << extract.output;
-    EXPECT_EQ(Shell("cmp " + ShellQuote(bootImage.string()) + " " + ShellQuote(out + "/[BOOT]/Boot-NoEmul.img")).exitCode, 0);
-    EXPECT_EQ(Shell("cmp " + ShellQuote((m_source.Path() / "after.txt").string()) + " " + ShellQuote(out + "/after.txt"))
-                  .exitCode,
-              0);
+    EXPECT_EQ(
+        Shell("cmp " + ShellQuote(bootImage.string()) + " " + ShellQuote(out + "/[BOOT]/Boot-NoEmul.img")).exitCode, 0);
+    EXPECT_EQ(
+        Shell("cmp " + ShellQuote((m_source.Path() / "after.txt").string()) + " " + ShellQuote(out + "/after.txt"))
+            .exitCode,
+        0);
 }

@@ -69,7 +69,7 @@ TEST_F(JobExportsTest, JobsStillToComeAnswerNotImplementedOrBusy)
     for (const JobCall& job : JobsStillToCome())
         EXPECT_EQ(job.call(), ErrBusy) << job.name;
     EXPECT_EQ(CheckSignature(), ErrBusy);
-    EXPECT_FALSE(step->aborted.load());  // the refusals left the running job alone
+    EXPECT_FALSE(step->aborted.load()); // the refusals left the running job alone
     EXPECT_EQ(Abort(), ErrNone);
     ASSERT_TRUE(WaitFor([&] { return !engine.JobRunning(); }));
 }
@@ -88,7 +88,7 @@ TEST_F(JobExportsTest, AbortAndVerifyFlagNeedARunningJob)
     BlockingTask* step = task.get();
     ASSERT_EQ(engine.StartJob(MakeEngineJob(engine, std::move(task))), ErrNone);
     ASSERT_TRUE(WaitFor([&] { return step->started.load(); }));
-    EXPECT_EQ(SetVerify(0x100), ErrNone);  // only the low byte counts: off
+    EXPECT_EQ(SetVerify(0x100), ErrNone); // only the low byte counts: off
     EXPECT_EQ(GetVerify(&verify), ErrNone);
     EXPECT_EQ(verify, 0);
     // The step runs until it is aborted: the job's end shows the abort.

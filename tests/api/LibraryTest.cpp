@@ -17,13 +17,13 @@
 namespace {
 
 // Fails under CI when the program is missing, skips elsewhere.
-#define REQUIRE_PROGRAM(name)                                       \
-    do {                                                            \
-        if (!HaveProgram(name)) {                                   \
-            if (std::getenv("CI"))                                  \
-                FAIL() << name << " is missing (scripts/setup.sh)"; \
-            GTEST_SKIP() << name << " is not installed";            \
-        }                                                           \
+#define REQUIRE_PROGRAM(name)                                                                                          \
+    do {                                                                                                               \
+        if (!HaveProgram(name)) {                                                                                      \
+            if (std::getenv("CI"))                                                                                     \
+                FAIL() << name << " is missing (scripts/setup.sh)";                                                    \
+            GTEST_SKIP() << name << " is not installed";                                                               \
+        }                                                                                                              \
     } while (0)
 
 // The functions the public header declares.
@@ -101,9 +101,9 @@ TEST(LibraryTest, PackedRecordsHaveTheirPublishedSizes)
     const struct {
         const char* record;
         int size;
-    } records[] = {{"VideoFormat", 41},           {"DeviceInformation", 4228},      {"SpeedEntry", 16},
-                   {"MediumInformation", 174},    {"SessionInformation", 45},       {"TrackInformation", 14},
-                   {"DiscCopyParameters", 39},    {"ImageCreateParameters", 2150}, {"AudioGrabParameters", 103}};
+    } records[] = {{"VideoFormat", 41},        {"DeviceInformation", 4228},     {"SpeedEntry", 16},
+                   {"MediumInformation", 174}, {"SessionInformation", 45},      {"TrackInformation", 14},
+                   {"DiscCopyParameters", 39}, {"ImageCreateParameters", 2150}, {"AudioGrabParameters", 103}};
     std::string command = "gdb -batch -nx";
     for (const auto& r : records)
         command += " -ex " + ShellQuote(std::string("ptype/o struct ") + r.record);
@@ -135,9 +135,9 @@ TEST(LibraryTest, PythonHostLoadsTheLibraryWithTheHeadersLayouts)
 #endif
     REQUIRE_PROGRAM("python3");
     TempDir dir;
-    const CommandResult run =
-        RunCommand("KORVANE_DRIVES=" + ShellQuote(DriveSet(dir)) + " " + SanitizerPreload() + "python3 " + ShellQuote(KESTROM_CTYPES_HOST) + " " +
-                   ShellQuote(KESTROM_LIBRARY) + " " + ShellQuote(KESTROM_HEADER) + " 2>&1");
+    const CommandResult run = RunCommand("KORVANE_DRIVES=" + ShellQuote(DriveSet(dir)) + " " + SanitizerPreload() +
+                                         "python3 " + ShellQuote(KESTROM_CTYPES_HOST) + " " +
+                                         ShellQuote(KESTROM_LIBRARY) + " " + ShellQuote(KESTROM_HEADER) + " 2>&1");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("device: E:  ["), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("E: medium DVD+R 11"), std::string::npos) << run.output;

@@ -63,7 +63,7 @@ TEST_F(OptionExportsTest, TreeEditsRefuseBadPathsNamesAndModes)
     CreateDirRecord sub{};
     sub.Name = u"sub  ";
     sub.DestinationPath = u"\\";
-    EXPECT_EQ(CreateDir(sub), ErrNone);  // trailing blanks dropped
+    EXPECT_EQ(CreateDir(sub), ErrNone); // trailing blanks dropped
     EXPECT_EQ(addDir(0x08), ErrBadParameter);
     EXPECT_EQ(addDir(0x40), ErrBadParameter);
     EXPECT_EQ(addDir(0x01), ErrNone);
@@ -82,7 +82,7 @@ TEST_F(OptionExportsTest, TreeEditsRefuseBadPathsNamesAndModes)
     remove.FileName = u"a.txt";
     remove.DestinationPath = u"\\";
     EXPECT_EQ(RemoveFile(remove), ErrNone);
-    EXPECT_EQ(RemoveFile(remove), ErrInvalidFileName);  // the tree names a missing file like a bad one
+    EXPECT_EQ(RemoveFile(remove), ErrInvalidFileName); // the tree names a missing file like a bad one
 }
 
 TEST_F(OptionExportsTest, OptionRecordsReachTheProjectsThatHonourThem)
@@ -114,7 +114,7 @@ TEST_F(OptionExportsTest, OptionRecordsReachTheProjectsThatHonourThem)
     EXPECT_EQ(+read.Password, nullptr);
 
     UDFOptions udf{};
-    EXPECT_EQ(SetUDFOptions(udf), ErrNotAllowedForBurner);  // an ISO project
+    EXPECT_EQ(SetUDFOptions(udf), ErrNotAllowedForBurner); // an ISO project
     DVDVideoOptions video{};
     EXPECT_EQ(SetDVDVideoOptions(video), ErrNotAllowedForBurner);
     EXPECT_EQ(GetISOInfoEx(nullptr), ErrBadParameter);

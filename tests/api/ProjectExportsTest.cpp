@@ -97,7 +97,7 @@ TEST_F(ProjectExportsTest, CreateReplacesTheProjectOnlyWhenItSucceeds)
     EXPECT_EQ(ProjectType(), kStandInType);
     EXPECT_EQ(CreateProject(11, -1), ErrBadParameter);
     EXPECT_EQ(CreateProject(-1, -1), ErrBadParameter);
-    EXPECT_EQ(ProjectType(), kStandInType);  // the old project stays
+    EXPECT_EQ(ProjectType(), kStandInType); // the old project stays
     EXPECT_EQ(GetProjectType(nullptr), ErrBadParameter);
 
     EXPECT_EQ(DeleteProject(), ErrNone);
@@ -132,7 +132,7 @@ TEST_F(ProjectExportsTest, BurnRunsOneJobAndRefusesChangesWhileItRuns)
     ASSERT_EQ(CreateProject(kStandInType, -1), ErrNone);
     EXPECT_EQ(DABurn(u"Q:"), ErrNotAllowed);
 
-    g_standIn.tasksResult = ErrNotAllowed;  // not prepared
+    g_standIn.tasksResult = ErrNotAllowed; // not prepared
     char16_t failed[16] = {};
     EXPECT_EQ(Burn(), ErrNotAllowed);
     EXPECT_EQ(GetErrorDeviceName(failed, 16), ErrNone);
@@ -209,16 +209,16 @@ TEST_F(ProjectExportsTest, ContinuingADiscImportsItsSessionAndKeepsToThatDisc)
     ASSERT_EQ(Burn(), ErrNone);
     ASSERT_TRUE(WaitFor([&] { return g_jobsDone.load() == jobsBefore + 1; }));
 
-    EXPECT_EQ(CreateProject(Projects::kProjectUDF, 0), ErrImportProjectType);  // an ISO session
+    EXPECT_EQ(CreateProject(Projects::kProjectUDF, 0), ErrImportProjectType); // an ISO session
     // The disc has one session: the drive refuses to describe a fifth.
     EXPECT_EQ(CreateProject(Projects::kProjectISO, 5), ErrBadParameter);
     EXPECT_EQ(ProjectType(), Projects::kProjectISO);
     ASSERT_EQ(CreateProject(Projects::kProjectISO, 0), ErrNone);
-    EXPECT_EQ(RootEntries(), 1);  // first.txt, imported
+    EXPECT_EQ(RootEntries(), 1); // first.txt, imported
 
     const std::string more = files.Write("second.txt", "second session\n");
     ASSERT_EQ(AddOpenSessionFile(more, u"second.txt"), ErrNone);
-    EXPECT_EQ(DAPrepare(u"F:"), ErrNotAllowed);  // another disc
+    EXPECT_EQ(DAPrepare(u"F:"), ErrNotAllowed); // another disc
     ASSERT_EQ(Prepare(), ErrNone);
     ASSERT_EQ(Burn(), ErrNone);
     ASSERT_TRUE(WaitFor([&] { return g_jobsDone.load() == jobsBefore + 2; }));

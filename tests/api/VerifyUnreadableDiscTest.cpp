@@ -142,6 +142,5 @@ TEST(VerifyUnreadableDisc, EveryFileWithUnreadableSectorsIsCountedOnce)
     for (const std::u16string& text : events.failureTexts)
         EXPECT_EQ(text, u"The burned file differs from the source file.");
     std::sort(events.checked.begin(), events.checked.end());
-    EXPECT_EQ(events.checked,
-              (std::vector<std::u16string>{u"E:\\a.txt", u"E:\\b.bin", u"E:\\c.bin", u"E:\\d.txt"}));
+    EXPECT_EQ(events.checked, (std::vector<std::u16string>{u"E:\\a.txt", u"E:\\b.bin", u"E:\\c.bin", u"E:\\d.txt"}));
 }

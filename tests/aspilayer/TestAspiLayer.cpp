@@ -100,9 +100,7 @@ public:
             m_wake.notify_all();
             return kAspiPending;
         }
-        default:
-            header[1] = kAspiInvalidRequest;
-            return kAspiInvalidRequest;
+        default: header[1] = kAspiInvalidRequest; return kAspiInvalidRequest;
         }
     }
 
@@ -171,12 +169,33 @@ Layer g_layer;
 
 extern "C" {
 
-__attribute__((visibility("default"))) uint32_t SendASPI32Command(void* request) { return g_layer.Send(request); }
-__attribute__((visibility("default"))) uint32_t GetASPI32SupportInfo() { return g_layer.SupportInfo(); }
-__attribute__((visibility("default"))) uint32_t SendASAPI32Command(void* request) { return g_layer.Send(request); }
-__attribute__((visibility("default"))) uint32_t GetASAPI32SupportInfo() { return g_layer.SupportInfo(); }
+__attribute__((visibility("default"))) uint32_t SendASPI32Command(void* request)
+{
+    return g_layer.Send(request);
+}
+__attribute__((visibility("default"))) uint32_t GetASPI32SupportInfo()
+{
+    return g_layer.SupportInfo();
+}
+__attribute__((visibility("default"))) uint32_t SendASAPI32Command(void* request)
+{
+    return g_layer.Send(request);
+}
+__attribute__((visibility("default"))) uint32_t GetASAPI32SupportInfo()
+{
+    return g_layer.SupportInfo();
+}
 
-__attribute__((visibility("default"))) void TestAspiConfigure(const TestAspiSetup* setup) { g_layer.Configure(*setup); }
-__attribute__((visibility("default"))) void TestAspiHold(int hold) { g_layer.Hold(hold != 0); }
-__attribute__((visibility("default"))) uint32_t TestAspiPending() { return g_layer.Pending(); }
+__attribute__((visibility("default"))) void TestAspiConfigure(const TestAspiSetup* setup)
+{
+    g_layer.Configure(*setup);
+}
+__attribute__((visibility("default"))) void TestAspiHold(int hold)
+{
+    g_layer.Hold(hold != 0);
+}
+__attribute__((visibility("default"))) uint32_t TestAspiPending()
+{
+    return g_layer.Pending();
+}
 }

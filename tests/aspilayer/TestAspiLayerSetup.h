@@ -16,13 +16,13 @@ struct TestAspiUnit {
     uint8_t hostAdapter;
     uint8_t target;
     uint8_t lun;
-    uint8_t driveByte;   // disk information: 0 = A, ...; 80h none
+    uint8_t driveByte; // disk information: 0 = A, ...; 80h none
     void* context;
     TestAspiExecute execute;
 };
 
 struct TestAspiSetup {
-    uint8_t supportStatus;   // 01h ready, E8h no adapters, ...
+    uint8_t supportStatus; // 01h ready, E8h no adapters, ...
     uint8_t adapterCount;
     const TestAspiUnit* units;
     uint32_t unitCount;

@@ -27,8 +27,8 @@ using namespace DrvLib;
 namespace {
 
 // Sends a command of the stand-in layer to an emulated recorder.
-int ExecuteOnTarget(void* context, const uint8_t* cdb, uint8_t cdbLength, int direction, uint8_t* data,
-                    uint32_t length, uint8_t* sense)
+int ExecuteOnTarget(void* context, const uint8_t* cdb, uint8_t cdbLength, int direction, uint8_t* data, uint32_t length,
+                    uint8_t* sense)
 {
     Platform::PassThroughRequest request;
     request.cdb = cdb;
@@ -197,9 +197,8 @@ TEST_F(AspiTransportTest, CommandsAnswerAsThroughPassThrough)
         std::memset(infoS.get(), 0, sizeof *infoS);
         EXPECT_TRUE(a->GetDeviceInformation(*infoA));
         EXPECT_TRUE(s->GetDeviceInformation(*infoS));
-        EXPECT_EQ(std::memcmp(infoA->connectionInterface, infoS->connectionInterface,
-                              sizeof infoA->connectionInterface),
-                  0);
+        EXPECT_EQ(
+            std::memcmp(infoA->connectionInterface, infoS->connectionInterface, sizeof infoA->connectionInterface), 0);
         EXPECT_EQ(infoA->ataTransferMode, infoS->ataTransferMode);
         EXPECT_TRUE(a->SetMediaChangeNotification(false));
     }
@@ -284,14 +283,29 @@ TEST(AspiErrorTextTest, StatusAndSenseChooseTheMessage)
         int code;
     };
     const Case cases[] = {
-        {0x01, 0, 0, 0, 0, 0},        {0x00, 0, 0, 0, 0, 0},         {0x02, 0, 0, 0, 0, 138},
-        {0x04, 0x09, 0, 0, 0, 108},   {0x04, 0x13, 0, 0, 0, 116},    {0x04, 0x05, 0, 0, 0, 101},
-        {0x04, 0, 0x08, 0, 0, 118},   {0x04, 0, 0x28, 0, 0, 120},    {0x04, 0, 0x04, 0, 0, 101},
-        {0x80, 0, 0, 0, 0, 3},        {0x82, 0, 0, 0, 0, 103},       {0xE6, 0, 0, 0, 0, 107},
-        {0x42, 0, 0, 0, 0, 101},      {0x04, 0, 0x02, 0, 0x03, 0},   {0x04, 0, 0x02, 0x45, 0x03, 101},
-        {0x04, 0, 0x02, 0x70, 0x03, 123}, {0x04, 0, 0x02, 0xF1, 0x05, 3}, {0x04, 0, 0x02, 0x70, 0x80, 134},
-        {0x04, 0, 0x02, 0x70, 0x40, 123}, {0x04, 0, 0x02, 0x70, 0x20, 136}, {0x04, 0, 0x02, 0x70, 0x00, 200},
-        {0x04, 0, 0x00, 0x70, 0x09, 117}, {0x04, 0, 0x02, 0x70, 0x0F, 133},
+        {0x01, 0, 0, 0, 0, 0},
+        {0x00, 0, 0, 0, 0, 0},
+        {0x02, 0, 0, 0, 0, 138},
+        {0x04, 0x09, 0, 0, 0, 108},
+        {0x04, 0x13, 0, 0, 0, 116},
+        {0x04, 0x05, 0, 0, 0, 101},
+        {0x04, 0, 0x08, 0, 0, 118},
+        {0x04, 0, 0x28, 0, 0, 120},
+        {0x04, 0, 0x04, 0, 0, 101},
+        {0x80, 0, 0, 0, 0, 3},
+        {0x82, 0, 0, 0, 0, 103},
+        {0xE6, 0, 0, 0, 0, 107},
+        {0x42, 0, 0, 0, 0, 101},
+        {0x04, 0, 0x02, 0, 0x03, 0},
+        {0x04, 0, 0x02, 0x45, 0x03, 101},
+        {0x04, 0, 0x02, 0x70, 0x03, 123},
+        {0x04, 0, 0x02, 0xF1, 0x05, 3},
+        {0x04, 0, 0x02, 0x70, 0x80, 134},
+        {0x04, 0, 0x02, 0x70, 0x40, 123},
+        {0x04, 0, 0x02, 0x70, 0x20, 136},
+        {0x04, 0, 0x02, 0x70, 0x00, 200},
+        {0x04, 0, 0x00, 0x70, 0x09, 117},
+        {0x04, 0, 0x02, 0x70, 0x0F, 133},
     };
     for (const Case& c : cases) {
         uint8_t sense[kAspiSenseBytes] = {c.sense0, 0, c.sense2};

@@ -82,11 +82,11 @@ TEST_F(BDRImageTest, SequentialWritesAdvanceByTheClustersWritten)
     auto device = Device();
     ASSERT_TRUE(device->FormatUnit(FormatUnitList()));
     ASSERT_TRUE(Write(*device, 0, CookedSectors(0, 16)));
-    EXPECT_EQ(device->Ranges()[0].nextWritable, 0u);  // half a cluster
+    EXPECT_EQ(device->Ranges()[0].nextWritable, 0u); // half a cluster
     ASSERT_TRUE(Write(*device, 16, CookedSectors(16, 80)));
     EXPECT_EQ(device->Ranges()[0].nextWritable, 3u);
     EXPECT_EQ(device->Ranges()[0].lastRecorded, 95u);
-    EXPECT_FALSE(Write(*device, 5 * kCluster, CookedSectors(160, 1)));  // beyond the next writable cluster
+    EXPECT_FALSE(Write(*device, 5 * kCluster, CookedSectors(160, 1))); // beyond the next writable cluster
     EXPECT_EQ(device->GetSenseData()[12], 0x21);
     EXPECT_TRUE(SameBytes(Read(*device, 0, 96), CookedSectors(0, 96)));
 }

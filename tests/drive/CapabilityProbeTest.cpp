@@ -32,8 +32,8 @@ void ExpectNoFeature(ScriptedCommandChannel& channel, uint16_t feature, uint16_t
 
 ScriptedCommand& ExpectSetCDSpeed(ScriptedCommandChannel& channel, uint16_t read, uint16_t write)
 {
-    return channel.Expect({0xBB, 0, uint8_t(read >> 8), uint8_t(read), uint8_t(write >> 8), uint8_t(write), 0, 0, 0,
-                           0, 0, 0});
+    return channel.Expect(
+        {0xBB, 0, uint8_t(read >> 8), uint8_t(read), uint8_t(write >> 8), uint8_t(write), 0, 0, 0, 0, 0, 0});
 }
 
 // Byte n of a feature descriptor set in a data block (descriptor bytes from 4 on).
@@ -106,17 +106,39 @@ TEST_F(ScriptedDeviceTest, CapabilityMaskFromPageAndFeatures)
     ExpectFeature(m_channel, 0x0033, 32, {});
 
     const int expectedBits[] = {
-        CapReadCDR, CapReadCDRW, CapReadDVD, CapReadDVDR, CapReadDVDRW, CapReadDVDRAM,
-        CapWriteCDR, CapWriteCDRW, CapWriteTest, CapWriteDVDR, CapWriteDVDRW, CapWriteDVDRAM,
-        CapUnderrunProtection, CapMultiSession,
-        CapReadDVDRPlus, CapReadDVDRWPlus, CapWriteDVDRPlus, CapWriteDVDRWPlus,
+        CapReadCDR,
+        CapReadCDRW,
+        CapReadDVD,
+        CapReadDVDR,
+        CapReadDVDRW,
+        CapReadDVDRAM,
+        CapWriteCDR,
+        CapWriteCDRW,
+        CapWriteTest,
+        CapWriteDVDR,
+        CapWriteDVDRW,
+        CapWriteDVDRAM,
+        CapUnderrunProtection,
+        CapMultiSession,
+        CapReadDVDRPlus,
+        CapReadDVDRWPlus,
+        CapWriteDVDRPlus,
+        CapWriteDVDRWPlus,
         CapReadDVDRDLPlus,
-        CapReadDVDDL, CapWriteDVDDL,  // from profile 0015h, not from feature 001Fh
-        CapReadCDRWCAV, CapWriteCDRWCAV,
-        CapReadBlurayR, CapReadBlurayRE, CapWriteBlurayR,
-        CapReadHDDVDRW, CapReadHDDVDROM,
-        CapReadMOUNTRAINER, CapWriteMOUNTRAINER,
-        CapSmart, CapCPRMAuth, CapLayerJumpRecording,
+        CapReadDVDDL,
+        CapWriteDVDDL, // from profile 0015h, not from feature 001Fh
+        CapReadCDRWCAV,
+        CapWriteCDRWCAV,
+        CapReadBlurayR,
+        CapReadBlurayRE,
+        CapWriteBlurayR,
+        CapReadHDDVDRW,
+        CapReadHDDVDROM,
+        CapReadMOUNTRAINER,
+        CapWriteMOUNTRAINER,
+        CapSmart,
+        CapCPRMAuth,
+        CapLayerJumpRecording,
     };
     uint64_t expected = 0;
     for (int bit : expectedBits)
@@ -159,8 +181,8 @@ TEST_F(ScriptedDeviceTest, WriteCapabilityTrialsWithRefusals)
 
     WriteCapabilities caps = WriteCapabilities::AllSet();
     ASSERT_TRUE(m_device.GetWriteCapabilities(caps));
-    const bool expected[WriteCapabilities::kCount] = {true,  false, true,  false, true,  false, true,
-                                                      true,  false, true,  false, false, false};
+    const bool expected[WriteCapabilities::kCount] = {true, false, true, false, true,  false, true,
+                                                      true, false, true, false, false, false};
     for (int i = 0; i < WriteCapabilities::kCount; ++i)
         EXPECT_EQ(caps.flags[i], expected[i]) << "flag " << i;
 
@@ -180,9 +202,8 @@ TEST_F(ScriptedDeviceTest, ReadSpeedsStepBy700OnDvd)
     ExpectCaps(m_channel, CapabilitiesAnswer(5540, 0, 0, 2770)); // maximum read speed
     ExpectProfileList(m_channel, 0x0010);
     // (speed asked, speed the drive then reports)
-    const std::pair<uint16_t, uint16_t> steps[] = {{5540, 5540}, {5540, 5541}, {4840, 4155}, {4155, 4155},
-                                                   {3455, 4155}, {2755, 2770}, {2770, 2770}, {2070, 1385},
-                                                   {1385, 1385}, {685, 1385}};
+    const std::pair<uint16_t, uint16_t> steps[] = {{5540, 5540}, {5540, 5541}, {4840, 4155}, {4155, 4155}, {3455, 4155},
+                                                   {2755, 2770}, {2770, 2770}, {2070, 1385}, {1385, 1385}, {685, 1385}};
     for (auto [asked, reported] : steps) {
         ExpectSetCDSpeed(m_channel, asked, 2770);
         ExpectCaps(m_channel, CapabilitiesAnswer(5540, reported, 0, 2770));
@@ -200,7 +221,8 @@ TEST_F(ScriptedDeviceTest, ReadSpeedsStepBy176OnBluRayAndStopOnRefusal)
     ExpectCaps(m_channel, CapabilitiesAnswer(500, 0, 0, 0));
     ExpectCaps(m_channel, CapabilitiesAnswer(500, 0, 0, 0));
     ExpectProfileList(m_channel, 0x0043);
-    const std::pair<uint16_t, uint16_t> steps[] = {{500, 500}, {500, 500}, {324, 324}, {324, 324}, {148, 148}, {148, 148}};
+    const std::pair<uint16_t, uint16_t> steps[] = {{500, 500}, {500, 500}, {324, 324},
+                                                   {324, 324}, {148, 148}, {148, 148}};
     for (auto [asked, reported] : steps) {
         ExpectSetCDSpeed(m_channel, asked, 0xFFFF); // write speed 0 goes as "fastest"
         ExpectCaps(m_channel, CapabilitiesAnswer(500, reported, 0, 0));
@@ -222,8 +244,8 @@ TEST_F(ScriptedDeviceTest, WriteSpeedsOfACdAreProbed)
     ExpectProfileList(m_channel, 0x0009);
     ExpectCaps(m_channel, CapabilitiesAnswer(0, 1764, 706, 0)); // maximum write speed
     ExpectCaps(m_channel, CapabilitiesAnswer(0, 1764, 706, 0)); // current read speed
-    const std::pair<uint16_t, uint16_t> steps[] = {{706, 706}, {706, 706}, {530, 353}, {353, 353},
-                                                   {177, 176}, {176, 176}};
+    const std::pair<uint16_t, uint16_t> steps[] = {{706, 706}, {706, 706}, {530, 353},
+                                                   {353, 353}, {177, 176}, {176, 176}};
     bool first = true;
     for (auto [asked, reported] : steps) {
         ScriptedCommand& set = ExpectSetCDSpeed(m_channel, 1764, asked);

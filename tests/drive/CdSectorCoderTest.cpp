@@ -14,23 +14,32 @@ using namespace DiscFormat;
 
 namespace {
 
-uint32_t Load32LE(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+uint32_t Load32LE(const uint8_t* p)
+{
+    return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+}
 
 } // namespace
 
-TEST(SectorLayout, PartSizesAddUpPerFormat) {
-    struct Case { int32_t format; uint32_t mask; uint32_t size; };
+TEST(SectorLayout, PartSizesAddUpPerFormat)
+{
+    struct Case {
+        int32_t format;
+        uint32_t mask;
+        uint32_t size;
+    };
     const Case cases[] = {
-        {SectorFormatMode1, 0x0F, 2352}, {SectorFormatMode1, 0x04, 2048},
-        {SectorFormatMode1, 0x7F, 2560}, {SectorFormatAudio, 0x14, 2368},
-        {SectorFormatMode2Form1, 0x0F, 2352}, {SectorFormatMode2Form2, 0x0F, 2352},
+        {SectorFormatMode1, 0x0F, 2352},         {SectorFormatMode1, 0x04, 2048},
+        {SectorFormatMode1, 0x7F, 2560},         {SectorFormatAudio, 0x14, 2368},
+        {SectorFormatMode2Form1, 0x0F, 2352},    {SectorFormatMode2Form2, 0x0F, 2352},
         {SectorFormatMode2Formless, 0x0F, 2352}, {7, 0x0F, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SectorLayout::GetSize(c.format, c.mask), c.size) << c.format << "/" << c.mask;
 }
 
-TEST(SectorLayout, ConvertPlacesUserDataAndLeavesTheRestForTheBuilders) {
+TEST(SectorLayout, ConvertPlacesUserDataAndLeavesTheRestForTheBuilders)
+{
     std::vector<uint8_t> data(2048);
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = uint8_t(i * 7 + 1);
@@ -52,7 +61,8 @@ TEST(SectorLayout, ConvertPlacesUserDataAndLeavesTheRestForTheBuilders) {
 
 // Sectors made by another tool: rebuilding each from its user data and its
 // address must give back every one of the 2352 bytes.
-TEST(CdSectorCoder, Mode1SectorsMatchAnImageMadeElsewhere) {
+TEST(CdSectorCoder, Mode1SectorsMatchAnImageMadeElsewhere)
+{
     std::vector<uint8_t> image;
     ASSERT_TRUE(LoadTestData("cd/isofs-m1.bin", image));
     ASSERT_EQ(image.size(), 302u * 2352u);
@@ -66,7 +76,8 @@ TEST(CdSectorCoder, Mode1SectorsMatchAnImageMadeElsewhere) {
     }
 }
 
-TEST(CdSectorCoder, Mode2FormsMatchAVideoCdMadeElsewhere) {
+TEST(CdSectorCoder, Mode2FormsMatchAVideoCdMadeElsewhere)
+{
     // The image's first track holds 2336-byte Mode 2 sectors (sub-headers
     // onward) from offset 0.
     std::vector<uint8_t> nrg;
@@ -90,13 +101,15 @@ TEST(CdSectorCoder, Mode2FormsMatchAVideoCdMadeElsewhere) {
             BuildMode2Form1Sector(sector.data(), MSF::FromFrames(i, 150), false, true);
             ++form1;
         }
-        ASSERT_EQ(0, std::memcmp(sector.data() + 16, golden, 2336)) << "sector " << i << (isForm2 ? " form 2" : " form 1");
+        ASSERT_EQ(0, std::memcmp(sector.data() + 16, golden, 2336))
+            << "sector " << i << (isForm2 ? " form 2" : " form 1");
     }
     EXPECT_GT(form1, 0);
     EXPECT_GT(form2, 0);
 }
 
-TEST(CdSectorCoder, HeadersAndEdgeCases) {
+TEST(CdSectorCoder, HeadersAndEdgeCases)
+{
     std::vector<uint8_t> sector(2352, 0);
     BuildMode1Sector(sector.data(), MSF(0, 2, 0), true, true);
     const uint8_t sync[12] = {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0};
@@ -129,7 +142,8 @@ TEST(CdSectorCoder, HeadersAndEdgeCases) {
     }
 }
 
-TEST(CdSectorCoder, ScramblerSequenceAndInvolution) {
+TEST(CdSectorCoder, ScramblerSequenceAndInvolution)
+{
     std::vector<uint8_t> sector(2352, 0);
     ScrambleSector(sector.data());
     // The sequence starts 01 80 00 60 00 28 00 1E (x^15 + x + 1, preset 1).

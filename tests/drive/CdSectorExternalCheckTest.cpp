@@ -17,7 +17,8 @@ using namespace DiscFormat;
 namespace {
 
 // Turns a 2048-byte-sector image into a Mode 1 BIN with its CUE sheet.
-void WriteMode1Bin(const std::string& iso, const std::string& bin, const std::string& cue) {
+void WriteMode1Bin(const std::string& iso, const std::string& bin, const std::string& cue)
+{
     const std::string data = TempDir::Read(iso);
     ASSERT_EQ(data.size() % 2048, 0u);
     std::ofstream out(bin, std::ios::binary);
@@ -29,12 +30,14 @@ void WriteMode1Bin(const std::string& iso, const std::string& bin, const std::st
         BuildMode1Sector(sector.data(), MSF::FromFrames(uint32_t(lba), 150), true, true);
         out.write(reinterpret_cast<const char*>(sector.data()), std::streamsize(sector.size()));
     }
-    std::ofstream(cue, std::ios::binary) << "FILE \"disc.bin\" BINARY\r\n  TRACK 01 MODE1/2352\r\n    INDEX 01 00:00:00\r\n";
+    std::ofstream(cue, std::ios::binary)
+        << "FILE \"disc.bin\" BINARY\r\n  TRACK 01 MODE1/2352\r\n    INDEX 01 00:00:00\r\n";
 }
 
 } // namespace
 
-TEST(CdSectorExternalCheck, Mode1BinSplitsBackToTheIsoAndReadsAsDataTrack) {
+TEST(CdSectorExternalCheck, Mode1BinSplitsBackToTheIsoAndReadsAsDataTrack)
+{
     REQUIRE_TOOLS("genisoimage", "bchunk", "cd-info");
     TempDir dir;
     std::filesystem::create_directories(dir.Path() / "tree" / "docs");
@@ -44,8 +47,10 @@ TEST(CdSectorExternalCheck, Mode1BinSplitsBackToTheIsoAndReadsAsDataTrack) {
     dir.Write("tree/docs/letters.txt", payload);
     dir.Write("tree/readme.txt", "raw sectors\n");
     const std::string iso = dir.File("disc.iso");
-    ASSERT_EQ(RunCommand("genisoimage -quiet -V RAWCHECK -o " + ShellQuote(iso) + " " +
-                         ShellQuote(dir.File("tree")) + " 2>&1").exitCode, 0);
+    ASSERT_EQ(RunCommand("genisoimage -quiet -V RAWCHECK -o " + ShellQuote(iso) + " " + ShellQuote(dir.File("tree")) +
+                         " 2>&1")
+                  .exitCode,
+              0);
 
     const std::string bin = dir.File("disc.bin"), cue = dir.File("disc.cue");
     WriteMode1Bin(iso, bin, cue);

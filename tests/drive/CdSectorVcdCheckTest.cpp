@@ -12,13 +12,18 @@
 
 using namespace DiscFormat;
 
-TEST(CdSectorVcdCheck, EveryMode2SectorOfAVideoCdRebuildsExactly) {
+TEST(CdSectorVcdCheck, EveryMode2SectorOfAVideoCdRebuildsExactly)
+{
     REQUIRE_TOOLS("ffmpeg", "vcdxgen", "vcdxbuild");
     TempDir dir;
     const std::string cd = "cd " + ShellQuote(dir.Path().string()) + " && ";
     ASSERT_EQ(RunCommand(cd + "ffmpeg -loglevel error -f lavfi -i testsrc=duration=2:size=352x288:rate=25 "
-                              "-f lavfi -i sine=duration=2 -target pal-vcd clip.mpg 2>&1").exitCode, 0);
-    ASSERT_EQ(RunCommand(cd + "vcdxgen -t vcd2 clip.mpg >/dev/null 2>&1 && vcdxbuild videocd.xml >/dev/null 2>&1").exitCode, 0);
+                              "-f lavfi -i sine=duration=2 -target pal-vcd clip.mpg 2>&1")
+                  .exitCode,
+              0);
+    ASSERT_EQ(
+        RunCommand(cd + "vcdxgen -t vcd2 clip.mpg >/dev/null 2>&1 && vcdxbuild videocd.xml >/dev/null 2>&1").exitCode,
+        0);
     const std::string bin = TempDir::Read(dir.File("videocd.bin"));
     ASSERT_GT(bin.size(), 0u);
     ASSERT_EQ(bin.size() % kRawSectorSize, 0u);

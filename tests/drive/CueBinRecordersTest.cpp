@@ -135,7 +135,7 @@ TEST(CueBinRecorders, ModeTwoSectorsKeepTheirEdc)
         expected += char(edc >> (8 * b));
 
     CDVCDImageDevice vcd(KString(dir.File("vcd.bin").c_str()), true);
-    ASSERT_TRUE(Write(vcd, -2, block + block + block, 2332));  // blocks before LBA 0 are dropped
+    ASSERT_TRUE(Write(vcd, -2, block + block + block, 2332)); // blocks before LBA 0 are dropped
     ASSERT_TRUE(vcd.FlushCache(0, false));
     ASSERT_TRUE(vcd.CloseTrackSession(false));
     ASSERT_TRUE(vcd.CloseTrackSession(true));

@@ -11,7 +11,6 @@ using namespace DrvLib;
 
 namespace {
 
-
 int ParseError(const std::string& path)
 {
     try {
@@ -47,7 +46,7 @@ TEST(CueDocument, ReadsSheetsFromOtherSystems)
 TEST(CueDocument, MalformedSheetsGiveTheirCodes)
 {
     const std::pair<const char*, int> fixtures[] = {
-        {"bad-cat1.cue", 160}, {"bad-cat2.cue", 169}, {"bad-cat3.cue", 169}, {"bad-mode1.cue", 158},
+        {"bad-cat1.cue", 160},  {"bad-cat2.cue", 169},  {"bad-cat3.cue", 169}, {"bad-mode1.cue", 158},
         {"bad-msf-1.cue", 160}, {"bad-msf-3.cue", 160}, {"p1.cue", 18},
     };
     for (const auto& [name, code] : fixtures)

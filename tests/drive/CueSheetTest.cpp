@@ -8,7 +8,8 @@
 
 using namespace DrvLib;
 
-TEST(DiscLayout, TracksJoinTheLastSession) {
+TEST(DiscLayout, TracksJoinTheLastSession)
+{
     DiscLayout layout;
     layout.AddTrack(0, 1000);
     ASSERT_EQ(layout.sessions.size(), 1u);
@@ -24,7 +25,8 @@ TEST(DiscLayout, TracksJoinTheLastSession) {
     EXPECT_EQ(layout.sessions[1].lastTrack, 3);
 }
 
-TEST(CueSheet, EntriesAreTheEightMmcBytes) {
+TEST(CueSheet, EntriesAreTheEightMmcBytes)
+{
     CueSheetEntry entry(4, 1, 1, 0x10, 0);
     entry.SetMSF(MSF(0, 2, 0));
     const uint8_t expected[8] = {0x41, 1, 1, 0x10, 0, 0, 2, 0};
@@ -39,7 +41,8 @@ TEST(CueSheet, EntriesAreTheEightMmcBytes) {
     EXPECT_TRUE(CueSheetEntry(4, 1, 1, 0x10, 0).CarriesData());
 }
 
-TEST(CueSheet, CatalogAndIsrcEntries) {
+TEST(CueSheet, CatalogAndIsrcEntries)
+{
     CueSheet sheet;
     EXPECT_THROW(sheet.AddISRC(0, 1, KString("USRC17607839")), KException);
 
@@ -70,7 +73,8 @@ TEST(CueSheet, CatalogAndIsrcEntries) {
     }
 }
 
-TEST(CueSheet, LeadInAndText) {
+TEST(CueSheet, LeadInAndText)
+{
     CueSheet sheet;
     sheet.AddEntry(CueSheetEntry(0, 1, 1, 0, 0));
     EXPECT_FALSE(sheet.LeadInCarriesData());
@@ -86,8 +90,13 @@ TEST(CueSheet, LeadInAndText) {
     EXPECT_EQ(lines[1], KString("1\t1\t 0:2:0"));
 }
 
-TEST(CueSheet, IsrcAndCatalogChecks) {
-    struct Case { const char* text; bool isrc; bool mcn; };
+TEST(CueSheet, IsrcAndCatalogChecks)
+{
+    struct Case {
+        const char* text;
+        bool isrc;
+        bool mcn;
+    };
     const Case cases[] = {
         {"", true, true},
         {"USRC17607839", true, false},

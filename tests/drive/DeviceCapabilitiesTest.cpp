@@ -8,12 +8,12 @@ TEST(DeviceCapabilitiesTest, QueryModePageAnswersFromTheRightSource)
 {
     DeviceCapabilities caps;
     uint8_t* page = caps.record.bytes + CapabilitiesRecord::kHeader;
-    page[2] = 0x10;  // DVD-R read: both ReadDVDR and ReadDVDRW
-    page[3] = 0x04;  // test write
-    page[4] = 0x41;  // multisession, analog audio
-    page[5] = 0x80;  // barcode
-    page[6] = 0x08;  // eject individual or magazine
-    page[7] = 0x20;  // R-W in lead-in
+    page[2] = 0x10; // DVD-R read: both ReadDVDR and ReadDVDRW
+    page[3] = 0x04; // test write
+    page[4] = 0x41; // multisession, analog audio
+    page[5] = 0x80; // barcode
+    page[6] = 0x08; // eject individual or magazine
+    page[7] = 0x20; // R-W in lead-in
 
     struct Case {
         uint64_t id;

@@ -49,11 +49,17 @@ backing = g.img
 )";
 
 constexpr uint32_t kDiscBlocks = 2048;
-constexpr uint32_t kMarkedBlock = 1280;  // where logical block 0 of a Mount Rainier disc lies
+constexpr uint32_t kMarkedBlock = 1280; // where logical block 0 of a Mount Rainier disc lies
 
-std::string Text(const KString& text) { return text.Utf8Str(); }
+std::string Text(const KString& text)
+{
+    return text.Utf8Str();
+}
 
-bool IsMountRainier(DrvLib::MMDevice* device) { return dynamic_cast<DrvLib::MRWDeviceDecorator*>(device) != nullptr; }
+bool IsMountRainier(DrvLib::MMDevice* device)
+{
+    return dynamic_cast<DrvLib::MRWDeviceDecorator*>(device) != nullptr;
+}
 
 class DeviceManagerDrivesTest : public ::testing::Test {
 protected:

@@ -20,7 +20,10 @@ using RavIZA::DeviceManager;
 
 namespace {
 
-std::string Text(const KString& text) { return text.Utf8Str(); }
+std::string Text(const KString& text)
+{
+    return text.Utf8Str();
+}
 
 std::vector<std::string> Texts(const std::vector<KString>& list)
 {
@@ -30,9 +33,15 @@ std::vector<std::string> Texts(const std::vector<KString>& list)
     return out;
 }
 
-bool IsMountRainier(DrvLib::MMDevice* device) { return dynamic_cast<DrvLib::MRWDeviceDecorator*>(device) != nullptr; }
+bool IsMountRainier(DrvLib::MMDevice* device)
+{
+    return dynamic_cast<DrvLib::MRWDeviceDecorator*>(device) != nullptr;
+}
 
-std::string DriveOf(DrvLib::MMDevice* device) { return device ? Text(device->GetDescriptor().driveString) : ""; }
+std::string DriveOf(DrvLib::MMDevice* device)
+{
+    return device ? Text(device->GetDescriptor().driveString) : "";
+}
 
 constexpr const char* kEntryE = "E:  [1;0;0] VENDOR E RECORDER 1.00";
 constexpr const char* kEntryF = "F:  [2;0;0] FVENDOR F READER 2.0";
@@ -67,10 +76,7 @@ protected:
         return factories;
     }
 
-    std::unique_ptr<DeviceManager> MakeManager()
-    {
-        return std::make_unique<DeviceManager>(&m_callbacks, Factories());
-    }
+    std::unique_ptr<DeviceManager> MakeManager() { return std::make_unique<DeviceManager>(&m_callbacks, Factories()); }
 
     // The device-list thread waits on this clock between passes.
     KManualClock m_clock;
@@ -172,8 +178,10 @@ TEST_F(DeviceManagerTest, NamesSelectDrivesByTheirFirstTwoCharacters)
     const struct {
         const char16_t* name;
         int number;
-    } cases[] = {{u"E:", 1}, {u"F:  [2;0;0] FVENDOR F READER 2.0", 2}, {u"G:\\folder", 3},
-                 {u"e:", -1}, {u"H:", -1}, {u"E", -1}, {u"", -1}, {u"#: Image device", -1}};
+    } cases[] = {{u"E:", 1},         {u"F:  [2;0;0] FVENDOR F READER 2.0", 2},
+                 {u"G:\\folder", 3}, {u"e:", -1},
+                 {u"H:", -1},        {u"E", -1},
+                 {u"", -1},          {u"#: Image device", -1}};
     for (const auto& c : cases)
         EXPECT_EQ(manager->FindDeviceIndex(KString(c.name)), c.number) << Text(KString(c.name));
     EXPECT_EQ(manager->SetBurnDevice(KString(u"#:")), 6);
@@ -188,12 +196,12 @@ TEST_F(DeviceManagerTest, BurnListKeepsSelectionOrderAndNeverEmpties)
     ASSERT_FALSE(manager->Rescan(0));
     EXPECT_EQ(manager->SetBurnDevice(KString(kEntryF)), 0);
     EXPECT_EQ(manager->AddBurnDevice(KString(u"E:")), 0);
-    EXPECT_EQ(manager->AddBurnDevice(KString(u"F:")), 0);  // already selected
+    EXPECT_EQ(manager->AddBurnDevice(KString(u"F:")), 0); // already selected
     EXPECT_EQ(Texts(manager->GetBurnDeviceNames()), (std::vector<std::string>{"F:  [2;0;0] ", "E:  [1;0;0] "}));
 
-    EXPECT_EQ(manager->RemoveBurnDevice(KString(u"G:")), 0);  // not selected
+    EXPECT_EQ(manager->RemoveBurnDevice(KString(u"G:")), 0); // not selected
     EXPECT_EQ(manager->RemoveBurnDevice(KString(u"F:")), 0);
-    EXPECT_EQ(manager->RemoveBurnDevice(KString(u"E:")), 1);  // the last one stays
+    EXPECT_EQ(manager->RemoveBurnDevice(KString(u"E:")), 1); // the last one stays
     EXPECT_EQ(manager->GetBurnDeviceCount(), 1);
     EXPECT_EQ(DriveOf(manager->OpenDevice(0).get()), "E:");
 
@@ -253,7 +261,7 @@ TEST_F(DeviceManagerTest, ImageDeviceIsListedFirstAndSelectedByDefault)
     auto manager = MakeManager();
     manager->Initialize(true, &m_imageFactory);
     ASSERT_FALSE(manager->Rescan(0));
-    EXPECT_EQ(m_scans, 0);  // drives are not scanned while the image device is on
+    EXPECT_EQ(m_scans, 0); // drives are not scanned while the image device is on
     EXPECT_EQ(Texts(manager->GetDeviceNames(true)).front(), "#: Image device");
     EXPECT_EQ(manager->FindDeviceIndex(KString(u"#:")), 0);
     EXPECT_EQ(Texts(manager->GetBurnDeviceNames()), std::vector<std::string>{"#:  [0;0;0] "});
@@ -300,7 +308,7 @@ TEST_F(DeviceManagerTest, BurnDevicesLoseMediaChangeNotificationWhileSelected)
     auto manager = MakeManager();
     ASSERT_FALSE(manager->Rescan(0));
     manager->SetBurnDevice(KString(u"F:"));
-    EXPECT_TRUE(m_drives->TakeNotifications().empty());  // switch off: left alone
+    EXPECT_TRUE(m_drives->TakeNotifications().empty()); // switch off: left alone
 
     manager->EnableMCNDisabling(true);
     EXPECT_EQ(m_drives->TakeNotifications(), (std::vector<Notification>{{"F:", false}}));

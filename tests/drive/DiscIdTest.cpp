@@ -115,8 +115,8 @@ TEST_F(DiscIdTest, ErasableAndWritableFollowDiscInformationAndMediumType)
         {MediumKind::CdRw, MediumState::Closed, false, true, false},
         {MediumKind::CdR, MediumState::Blank, false, false, true},
         {MediumKind::BdR, MediumState::Closed, false, false, false},
-        {MediumKind::BdRe, MediumState::Closed, false, true, true},          // overwritable whatever its status
-        {MediumKind::DvdRom, MediumState::Closed, true, false, false},       // no disc information
+        {MediumKind::BdRe, MediumState::Closed, false, true, true},    // overwritable whatever its status
+        {MediumKind::DvdRom, MediumState::Closed, true, false, false}, // no disc information
         {MediumKind::DvdPlusRw, MediumState::Closed, true, true, true},
     };
     for (const Case& c : cases) {
@@ -144,8 +144,8 @@ public:
             config.loadedMedium = kind;
             std::string error;
             m_recorders.push_back(Platform::SoftwareRecorder::Create(config, error));
-            m_members.push_back(std::make_unique<TargetPhysicalDevice>(*m_recorders.back(),
-                                                                       MakeDescriptor("E:", "V", "P")));
+            m_members.push_back(
+                std::make_unique<TargetPhysicalDevice>(*m_recorders.back(), MakeDescriptor("E:", "V", "P")));
         }
     }
     int GetMemberCount() override { return static_cast<int>(m_members.size()); }
@@ -161,9 +161,8 @@ private:
 TEST_F(DiscIdTest, AllDrivesHoldDVDMinusRWAsksEveryMemberOfAGroup)
 {
     Load(MediumKind::None);
-    EXPECT_TRUE(AllDrivesHoldDVDMinusRW(std::make_unique<FakeGroup>(*m_recorder,
-                                                                    std::initializer_list<MediumKind>{})
-                                            .get()));
+    EXPECT_TRUE(
+        AllDrivesHoldDVDMinusRW(std::make_unique<FakeGroup>(*m_recorder, std::initializer_list<MediumKind>{}).get()));
     FakeGroup both(*m_recorder, {MediumKind::DvdMinusRwRestricted, MediumKind::DvdMinusRwSequential});
     EXPECT_TRUE(AllDrivesHoldDVDMinusRW(&both));
     FakeGroup mixed(*m_recorder, {MediumKind::DvdMinusRwSequential, MediumKind::DvdPlusRw});

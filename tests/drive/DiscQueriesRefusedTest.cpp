@@ -87,10 +87,7 @@ protected:
     }
     ScriptedCommand& AtipMsf() { return m_channel.Expect({0x43, 0x02, 0x04, 0, 0, 0, 0, 0, 26, 0}).In(26); }
     ScriptedCommand& Toc() { return m_channel.Expect({0x43, 0, 0, 0, 0, 0, 0, 0x03, 0x1C, 0}).In(796); }
-    ScriptedCommand& FormatCapacities()
-    {
-        return m_channel.Expect({0x23, 0, 0, 0, 0, 0, 0, 0x01, 0x0C, 0}).In(268);
-    }
+    ScriptedCommand& FormatCapacities() { return m_channel.Expect({0x23, 0, 0, 0, 0, 0, 0, 0x01, 0x0C, 0}).In(268); }
     ScriptedCommand& TrackInfo(uint8_t track)
     {
         return m_channel.Expect({0x52, 0x01, 0, 0, 0, track, 0, 0, 38, 0}).In(38).Timeout(60);

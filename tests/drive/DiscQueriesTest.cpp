@@ -164,7 +164,7 @@ TEST_F(DiscQueriesTest, PseudoOverwriteBdR)
 TEST_F(DiscQueriesTest, AudioIndexesAndDiscId)
 {
     Load(MediumKind::CdR, MediumState::Blank, std::string(), 20000);
-    WriteTrack(9000, 0, false);  // 2 minutes of audio
+    WriteTrack(9000, 0, false); // 2 minutes of audio
     WriteTrack(600, 0, true, false);
     TrackInformation first, second;
     ASSERT_EQ(QueryTrackInformation(*m_device, 1, first, kQueryEverything), 0);
@@ -218,7 +218,9 @@ public:
 class TwoDrives : public TargetPhysicalDevice, public IDeviceMembers {
 public:
     TwoDrives(MMDevice& a, MMDevice& b, Platform::IScsiTarget& target)
-        : TargetPhysicalDevice(target, MakeDescriptor("G:", "GROUP   ", "DRIVES          ")), m_first(a), m_second(b) {}
+        : TargetPhysicalDevice(target, MakeDescriptor("G:", "GROUP   ", "DRIVES          ")), m_first(a), m_second(b)
+    {
+    }
     int GetMemberCount() override { return 2; }
     MMDevice& GetMember(int i) override { return i == 0 ? m_first : m_second; }
 

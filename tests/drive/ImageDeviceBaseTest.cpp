@@ -12,7 +12,10 @@ using namespace DrvLib;
 
 namespace {
 
-std::string Text(const std::string& path) { return TempDir::Read(path); }
+std::string Text(const std::string& path)
+{
+    return TempDir::Read(path);
+}
 
 bool WriteCooked(MMDevice& device, uint32_t lba, uint32_t count)
 {

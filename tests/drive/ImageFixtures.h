@@ -24,7 +24,7 @@ inline std::string MakeNrg(uint32_t sectors, bool version2)
         PutBE(cue, 20, 0, 4);
         PutBE(cue, 28, sectors, 4);
     } else {
-        cue[14] = 0, cue[15] = 0;  // 00:00:00
+        cue[14] = 0, cue[15] = 0; // 00:00:00
         cue[29] = char(sectors / 4500), cue[30] = char(sectors / 75 % 60), cue[31] = char(sectors % 75);
     }
     std::string dao(22, '\0');
@@ -102,8 +102,8 @@ inline std::string MakeCdi(uint32_t sectors, uint32_t version)
     std::string image = RawMode1Sectors(0, sectors);
     const uint64_t headerAt = image.size();
     std::string header;
-    PutLE(header, 0, 1, 2);  // sessions
-    PutLE(header, 2, 1, 2);  // tracks of session 1
+    PutLE(header, 0, 1, 2); // sessions
+    PutLE(header, 2, 1, 2); // tracks of session 1
     std::string track;
     PutLE(track, 0, 0, 4);
     track += std::string(24, '\0');
@@ -112,14 +112,14 @@ inline std::string MakeCdi(uint32_t sectors, uint32_t version)
     track += std::string(19, '\0');
     PutLE(track, track.size(), 0, 4);
     track += std::string(2, '\0');
-    PutLE(track, track.size(), 0, 4);        // pregap
-    PutLE(track, track.size(), sectors, 4);  // length
+    PutLE(track, track.size(), 0, 4);       // pregap
+    PutLE(track, track.size(), sectors, 4); // length
     track += std::string(6, '\0');
-    PutLE(track, track.size(), 1, 4);        // mode 1
+    PutLE(track, track.size(), 1, 4); // mode 1
     track += std::string(12, '\0');
-    PutLE(track, track.size(), 0, 4);        // start
+    PutLE(track, track.size(), 0, 4); // start
     track += std::string(20, '\0');
-    PutLE(track, track.size(), 2, 4);        // 2352-byte sectors
+    PutLE(track, track.size(), 2, 4); // 2352-byte sectors
     track += std::string(29, '\0');
     if (version != 0x80000004u) {
         track += std::string(5, '\0');
@@ -163,9 +163,9 @@ inline std::string MakeDmg(uint32_t sectors)
     PutBE(mish, 8, 0, 8);
     PutBE(mish, 16, small, 8);
     mish.resize(200, '\0');
-    PutBE(mish, 200, 2, 4);  // runs
+    PutBE(mish, 200, 2, 4); // runs
     std::string run(40, '\0');
-    PutBE(run, 0, 1, 4);  // raw
+    PutBE(run, 0, 1, 4); // raw
     PutBE(run, 16, small, 8);
     PutBE(run, 32, data.size(), 8);
     std::string end(40, '\0');

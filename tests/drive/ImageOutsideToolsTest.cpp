@@ -19,8 +19,6 @@ using namespace DrvLib;
 
 namespace {
 
-
-
 std::string RunChecked(const std::string& command)
 {
     const CommandResult result = RunCommand(command + " 2>&1");
@@ -91,7 +89,7 @@ TEST(ImageOutsideTools, IsoRecordedByTheDvdRecorder)
     }
     EXPECT_EQ(Listing(recorded), Listing(dir.File("source.iso")));
     RunChecked("xorriso -osirrox on -indev " + ShellQuote(recorded) + " -extract /sub/big.dat " +
-        ShellQuote(dir.File("out.dat")));
+               ShellQuote(dir.File("out.dat")));
     EXPECT_TRUE(SameBytes(TempDir::Read(dir.File("out.dat")), TempDir::Read(dir.File("tree/sub/big.dat"))));
 }
 
@@ -123,7 +121,7 @@ TEST(ImageOutsideTools, BdrPseudoOverwriteImage)
     for (const std::string& iso : {image, dir.File("readback.iso")}) {
         EXPECT_NE(RunChecked("isoinfo -d -i " + ShellQuote(iso)).find("Volume id: CHANGED"), std::string::npos) << iso;
         RunChecked("xorriso -osirrox on -indev " + ShellQuote(iso) + " -extract /sub/big.dat " +
-            ShellQuote(dir.File("out.dat")));
+                   ShellQuote(dir.File("out.dat")));
         EXPECT_TRUE(SameBytes(TempDir::Read(dir.File("out.dat")), TempDir::Read(dir.File("tree/sub/big.dat"))));
         std::filesystem::remove(dir.File("out.dat"));
     }
@@ -133,20 +131,22 @@ TEST(ImageOutsideTools, SharedFixturesReadAsOtherToolsReadThem)
 {
     REQUIRE_TOOLS("bchunk", "cd-info");
     TempDir dir;
-    RunChecked("cd " + ShellQuote(dir.Path().string()) + " && bchunk " + ShellQuote(TestDataPath("cd/isofs-m1.bin")) + " " +
-        ShellQuote(TestDataPath("cd/isofs-m1.cue")) + " out");
+    RunChecked("cd " + ShellQuote(dir.Path().string()) + " && bchunk " + ShellQuote(TestDataPath("cd/isofs-m1.bin")) +
+               " " + ShellQuote(TestDataPath("cd/isofs-m1.cue")) + " out");
     EXPECT_TRUE(SameBytes(PlayerStream(TestDataPath("cd/isofs-m1.bin"), 0, 302), TempDir::Read(dir.File("out01.iso"))));
 
     // Track starts as cd-info lists them.
     for (const char* name : {"p1.nrg", "videocd.nrg"}) {
-        const std::string info = RunChecked("cd-info --no-device-info --no-cddb " + ShellQuote(TestDataPath(std::string("cd/") + name)));
+        const std::string info =
+            RunChecked("cd-info --no-device-info --no-cddb " + ShellQuote(TestDataPath(std::string("cd/") + name)));
         VDImageDevice device(KString((TestDataPath(std::string("cd/") + name)).c_str()), true);
         for (const LayoutTrack& track : device.Layout().tracks) {
             const std::string lsn = KString::Formatted("%06d", track.start).Utf8Str();
             EXPECT_NE(info.find(lsn), std::string::npos) << name << " track at " << lsn;
         }
     }
-    const std::string info = RunChecked("cd-info --no-device-info --no-cddb " + ShellQuote(TestDataPath("cd/videocd.nrg")));
+    const std::string info =
+        RunChecked("cd-info --no-device-info --no-cddb " + ShellQuote(TestDataPath("cd/videocd.nrg")));
     const std::string pvd = PlayerStream(TestDataPath("cd/videocd.nrg"), 16, 1);
     EXPECT_NE(info.find("label `" + pvd.substr(40, 32) + "'"), std::string::npos);
 }
@@ -159,7 +159,7 @@ TEST(ImageOutsideTools, ConvertersAgreeOnHandMadeImages)
     struct Case {
         const char* program;
         std::string image;
-        std::string command;  // converts `image` to out.iso
+        std::string command; // converts `image` to out.iso
     };
     dir.Write("disc.mds", MakeMds(sectors));
     dir.Write("clone.ccd", MakeCcd(sectors));

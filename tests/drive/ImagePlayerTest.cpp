@@ -15,7 +15,6 @@ using namespace DrvLib;
 
 namespace {
 
-
 std::unique_ptr<VDImageDevice> Open(const std::string& path)
 {
     return std::make_unique<VDImageDevice>(KString(path.c_str()), true);
@@ -125,7 +124,8 @@ TEST(ImagePlayer, FormatsGiveTheirLayouts)
     }
 
     dir.Write("disc.mds", MakeMds(200));
-    EXPECT_TRUE(SameBytes(Read10(*Open(dir.Write("disc.mdf", RawMode1Sectors(0, 200))), 100, 3), CookedSectors(100, 3)));
+    EXPECT_TRUE(
+        SameBytes(Read10(*Open(dir.Write("disc.mdf", RawMode1Sectors(0, 200))), 100, 3), CookedSectors(100, 3)));
 
     dir.Write("clone.ccd", MakeCcd(100));
     EXPECT_TRUE(SameBytes(Read10(*Open(dir.Write("clone.img", RawMode1Sectors(0, 100))), 99, 1), UserData(99)));
@@ -149,7 +149,8 @@ TEST(ImagePlayer, FormatsGiveTheirLayouts)
     std::string pdi = "TTAFMPVOBCDIMG";
     pdi += std::string("\x01\x00", 2);
     pdi.resize(304, '\0');
-    EXPECT_TRUE(SameBytes(Read10(*Open(dir.Write("disc.pdi", pdi + RawMode1Sectors(0, 30))), 20, 2), CookedSectors(20, 2)));
+    EXPECT_TRUE(
+        SameBytes(Read10(*Open(dir.Write("disc.pdi", pdi + RawMode1Sectors(0, 30))), 20, 2), CookedSectors(20, 2)));
 }
 
 TEST(ImagePlayer, DamagedImagesAreRefused)
@@ -161,18 +162,23 @@ TEST(ImagePlayer, DamagedImagesAreRefused)
     badVersion[17] = 0x02;
     std::string nrg = MakeNrg(100, true);
     std::string cut = nrg;
-    cut.erase(150 * 2048 + 10 * 2048, 50 * 2048);  // data gone, description intact
+    cut.erase(150 * 2048 + 10 * 2048, 50 * 2048); // data gone, description intact
     const std::pair<std::string, std::string> images[] = {
-        {"bad1.mdf", badSignature}, {"bad2.mdf", badVersion}, {"cut.nrg", cut},
-        {"noise.nrg", std::string(5000, 'N')}, {"v2.ccd", MakeCcd(10, '2')}, {"x.unknown", "data"},
-        {"noise.cdi", std::string(3000, '\x06')}, {"noise.gi", std::string(3000, '\0')},
+        {"bad1.mdf", badSignature},
+        {"bad2.mdf", badVersion},
+        {"cut.nrg", cut},
+        {"noise.nrg", std::string(5000, 'N')},
+        {"v2.ccd", MakeCcd(10, '2')},
+        {"x.unknown", "data"},
+        {"noise.cdi", std::string(3000, '\x06')},
+        {"noise.gi", std::string(3000, '\0')},
     };
     for (const auto& [name, bytes] : images) {
         if (name.ends_with(".mdf"))
             dir.Write("bad1.mds", bytes), dir.Write("bad2.mds", bytes);
         if (name == "v2.ccd")
             dir.Write("v2.img", RawMode1Sectors(0, 10)), dir.Write(name, bytes);
-        const std::string path = name == "v2.ccd" ? dir.File("v2.img")
+        const std::string path = name == "v2.ccd"         ? dir.File("v2.img")
                                  : name.ends_with(".mdf") ? dir.Write(name, RawMode1Sectors(0, 10))
                                                           : dir.Write(name, bytes);
         EXPECT_EQ(OpenError(path), 15) << name;
@@ -204,7 +210,7 @@ TEST(ImagePlayer, BinCueTracksPregapsAndIndexes)
     EXPECT_TRUE(SameBytes(ReadCD(*device, 250, 1, 0xF8, 2352), AudioSectors(1, '\x11')));
     EXPECT_TRUE(SameBytes(ReadCD(*device, 310, 1, 0xF8, 2352), AudioSectors(1, '\x22')));
     bool ok = true;
-    Read10(*device, 120, 1, &ok);  // in the pregap: not in the image
+    Read10(*device, 120, 1, &ok); // in the pregap: not in the image
     EXPECT_FALSE(ok);
 
     std::vector<uint32_t> positions;
@@ -269,7 +275,8 @@ TEST(ImagePlayer, WholeSectorsOfEveryStoredLayout)
     // Raw sectors followed by 96 bytes of sub-channel: the sector alone.
     std::string withSub;
     for (uint32_t i = 0; i < 20; ++i)
-        withSub += RawMode1Sector(i) + std::string("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x41\x01\x00\x00", 16) +
+        withSub += RawMode1Sector(i) +
+                   std::string("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x41\x01\x00\x00", 16) +
                    std::string(80, '\0');
     auto b6i = Open(dir.Write("sub.b6i", withSub));
     EXPECT_EQ(b6i->Layout().tracks[0].storedSectorSize, 2448);

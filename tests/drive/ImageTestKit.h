@@ -23,7 +23,12 @@ inline std::string UserData(uint32_t lba)
     // a file system find one.
     if (lba == 16 || lba == 17) {
         std::memset(data.data(), 0, data.size());
-        std::memcpy(data.data(), lba == 16 ? "\x01" "CD001\x01" : "\xFF" "CD001\x01", 7);
+        std::memcpy(data.data(),
+                    lba == 16 ? "\x01"
+                                "CD001\x01"
+                              : "\xFF"
+                                "CD001\x01",
+                    7);
     }
     if (lba == 16) {
         // Volume space size (both byte orders) of a 300-sector volume and
@@ -32,7 +37,7 @@ inline std::string UserData(uint32_t lba)
         std::memcpy(data.data() + 80, sizes, 8);
         const uint8_t block[] = {0x00, 0x08, 0x08, 0x00};
         std::memcpy(data.data() + 128, block, 4);
-        data[120] = 1, data[123] = 1, data[124] = 1, data[127] = 1;  // one volume in the set, number 1
+        data[120] = 1, data[123] = 1, data[124] = 1, data[127] = 1; // one volume in the set, number 1
     }
     return data;
 }

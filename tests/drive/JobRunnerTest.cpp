@@ -233,8 +233,8 @@ protected:
         list->SetTestWriteFlag(testWrite);
         m_steps.clear();
         for (std::size_t i = 0; i < plan.size(); ++i) {
-            auto step = std::make_unique<LoggedStep>(m_log, "step " + std::to_string(i + 1), plan[i].result,
-                                                     plan[i].writes);
+            auto step =
+                std::make_unique<LoggedStep>(m_log, "step " + std::to_string(i + 1), plan[i].result, plan[i].writes);
             m_steps.push_back(step.get());
             list->AddTask(std::move(step));
         }
@@ -308,10 +308,9 @@ TEST_F(JobRunnerTest, RunsStepsWithExclusiveUseLockVerifyAndEjectInOrder)
     // before verifying; the medium is unlocked before
     // the eject (the drive refuses to eject a locked medium).
     EXPECT_EQ(m_log.Entries(), (std::vector<std::string>{
-                                 "begin exclusive use", "job started", "lock", "run step 1",
-                                 "run step 2", "burn done ''", "unlock", "verify", "end exclusive use", "eject",
-                                 "device destroyed", "job finished", "step 1 destroyed", "step 2 destroyed",
-                                 "verifier destroyed"}));
+                                   "begin exclusive use", "job started", "lock", "run step 1", "run step 2",
+                                   "burn done ''", "unlock", "verify", "end exclusive use", "eject", "device destroyed",
+                                   "job finished", "step 1 destroyed", "step 2 destroyed", "verifier destroyed"}));
     EXPECT_FALSE(MediumInDrive());
 }
 
@@ -326,21 +325,69 @@ TEST_F(JobRunnerTest, StepResultsDecideVerificationAndEject)
         bool mediumLeft;
     };
     const Case cases[] = {
-        {"no steps: nothing written, nothing verified or ejected", {}, true, true, false, true, true,
-         {"burn done ''", "unlock"}, true},
-        {"a failing first step ends the job", {{142, false}, {0, true}}, true, true, false, true, true,
-         {"run step 1", "burn done 'A write-error occured.'", "unlock"}, true},
-        {"test writing is never verified", {{0, true}}, true, true, true, true, true,
-         {"run step 1", "burn done ''", "unlock", "end exclusive use", "eject"}, false},
-        {"a failed verification keeps the medium in", {{0, true}}, true, true, false, true, false,
-         {"run step 1", "burn done ''", "unlock", "verify", "end exclusive use"}, true},
-        {"a step failing after writing is still verified", {{142, true}, {0, true}}, true, true, false, true, true,
+        {"no steps: nothing written, nothing verified or ejected",
+         {},
+         true,
+         true,
+         false,
+         true,
+         true,
+         {"burn done ''", "unlock"},
+         true},
+        {"a failing first step ends the job",
+         {{142, false}, {0, true}},
+         true,
+         true,
+         false,
+         true,
+         true,
+         {"run step 1", "burn done 'A write-error occured.'", "unlock"},
+         true},
+        {"test writing is never verified",
+         {{0, true}},
+         true,
+         true,
+         true,
+         true,
+         true,
+         {"run step 1", "burn done ''", "unlock", "end exclusive use", "eject"},
+         false},
+        {"a failed verification keeps the medium in",
+         {{0, true}},
+         true,
+         true,
+         false,
+         true,
+         false,
+         {"run step 1", "burn done ''", "unlock", "verify", "end exclusive use"},
+         true},
+        {"a step failing after writing is still verified",
+         {{142, true}, {0, true}},
+         true,
+         true,
+         false,
+         true,
+         true,
          {"run step 1", "burn done 'A write-error occured.'", "unlock", "verify", "end exclusive use", "eject"},
          false},
-        {"no verify flag, no eject flag", {{0, true}}, false, false, false, true, true,
-         {"run step 1", "burn done ''", "unlock", "end exclusive use"}, true},
-        {"an unknown code is no success", {{9999, false}}, false, false, false, false, true,
-         {"run step 1", "burn done 'A general error occured.'", "unlock"}, true},
+        {"no verify flag, no eject flag",
+         {{0, true}},
+         false,
+         false,
+         false,
+         true,
+         true,
+         {"run step 1", "burn done ''", "unlock", "end exclusive use"},
+         true},
+        {"an unknown code is no success",
+         {{9999, false}},
+         false,
+         false,
+         false,
+         false,
+         true,
+         {"run step 1", "burn done 'A general error occured.'", "unlock"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -381,10 +428,10 @@ TEST_F(JobRunnerTest, AbortEndsTheJobWithTheAbortResult)
 
     // The aborted step's result ends the job; no verification and no eject
     // after an abort, and the second step never runs.
-    EXPECT_EQ(JobEntries(), (std::vector<std::string>{"begin exclusive use", "job started",
-                                                      "lock", "run step 1", "step 1 running", "abort step 1",
-                                                      "burn done 'Operation aborted by user'", "unlock",
-                                                      "end exclusive use", "device destroyed", "job finished"}));
+    EXPECT_EQ(JobEntries(),
+              (std::vector<std::string>{"begin exclusive use", "job started", "lock", "run step 1", "step 1 running",
+                                        "abort step 1", "burn done 'Operation aborted by user'", "unlock",
+                                        "end exclusive use", "device destroyed", "job finished"}));
     EXPECT_TRUE(MediumInDrive());
 }
 
@@ -472,9 +519,9 @@ TEST_F(JobRunnerTest, UnstartedJobStaysWithTheCaller)
 
 TEST(JobTimeEstimatesTest, CloseAndFinalizeSeconds)
 {
-    EXPECT_EQ(EstimateCloseSessionSeconds(7056), 6);   // 40x CD
-    EXPECT_EQ(EstimateCloseSessionSeconds(1764), 24);  // 10x
-    EXPECT_EQ(EstimateCloseSessionSeconds(0), 240);    // unknown speed counts as 1x
+    EXPECT_EQ(EstimateCloseSessionSeconds(7056), 6);  // 40x CD
+    EXPECT_EQ(EstimateCloseSessionSeconds(1764), 24); // 10x
+    EXPECT_EQ(EstimateCloseSessionSeconds(0), 240);   // unknown speed counts as 1x
 
     struct Case {
         uint8_t medium;
@@ -485,12 +532,12 @@ TEST(JobTimeEstimatesTest, CloseAndFinalizeSeconds)
     };
     const uint64_t kGB = 1024ull * 1024 * 1024;
     const Case cases[] = {
-        {MediumType::CDR, 0, false, 7056, 4},              // 180 / 40
-        {MediumType::CDRW, 0, true, 7056, 9},              // 360 / 40
-        {MediumType::DVDR, 2 * kGB, false, 1385, 90},      // more than the pad written: the minimum
-        {MediumType::DVDR, 0, false, 1385, 887},           // 1228800 / 1385
+        {MediumType::CDR, 0, false, 7056, 4},                                  // 180 / 40
+        {MediumType::CDRW, 0, true, 7056, 9},                                  // 360 / 40
+        {MediumType::DVDR, 2 * kGB, false, 1385, 90},                          // more than the pad written: the minimum
+        {MediumType::DVDR, 0, false, 1385, 887},                               // 1228800 / 1385
         {MediumType::DVDRWSequential, 600ull * 1024 * 1024, false, 2770, 221}, // (1228800 - 614400) / 1385 / 2
-        {MediumType::DVDR, 5 * kGB, false, 5540, 22},      // 90 / 4
+        {MediumType::DVDR, 5 * kGB, false, 5540, 22},                          // 90 / 4
         {MediumType::DVDPlusR, 0, false, 1385, 0},
         {MediumType::DVDRWRestrictedOverwrite, 0, false, 1385, 0},
         {MediumType::BDR, 10 * kGB, false, 8990, 10},

@@ -51,10 +51,9 @@ TEST(MediumTypeTest, UnitSpeedAndNames)
 TEST(MediumTypeTest, CurrentProfiles)
 {
     const std::pair<uint16_t, int> cases[] = {
-        {0x0008, 1},  {0x000A, 3},  {0x0012, 6},  {0x0013, 7},  {0x0014, 9},  {0x001A, 10},
-        {0x002B, 15}, {0x002A, 16}, {0x0015, 17}, {0x0016, 17}, {0x0040, 20}, {0x0041, 18},
-        {0x0042, 21}, {0x0043, 19}, {0x0050, 24}, {0x0053, 23}, {0x005A, 27},
-        {0x0000, 0},  {0x0002, 0},  {0x0017, 0},  {0xFFFF, 0},
+        {0x0008, 1},  {0x000A, 3},  {0x0012, 6},  {0x0013, 7},  {0x0014, 9},  {0x001A, 10}, {0x002B, 15},
+        {0x002A, 16}, {0x0015, 17}, {0x0016, 17}, {0x0040, 20}, {0x0041, 18}, {0x0042, 21}, {0x0043, 19},
+        {0x0050, 24}, {0x0053, 23}, {0x005A, 27}, {0x0000, 0},  {0x0002, 0},  {0x0017, 0},  {0xFFFF, 0},
     };
     for (auto [profile, type] : cases)
         EXPECT_EQ(MediumType::FromProfile(profile).value, type) << std::hex << profile;

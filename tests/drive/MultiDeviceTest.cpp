@@ -223,8 +223,8 @@ TEST_F(MultiDeviceTest, DiscInformationMergesToWhatEveryDriveAllows)
 {
     // An empty disc and an appendable one with a session.
     StoreHost16(m_first->discInfo, 32);
-    m_first->discInfo[2] = 0x10 | 0x00;            // erasable, empty
-    m_second->discInfo[2] = 0x0C | 0x01;           // complete session, appendable
+    m_first->discInfo[2] = 0x10 | 0x00;  // erasable, empty
+    m_second->discInfo[2] = 0x0C | 0x01; // complete session, appendable
     StoreHost16(m_second->discInfo, 34);
     m_first->discInfo[3] = m_second->discInfo[3] = 1;
     m_first->discInfo[4] = 1;
@@ -245,7 +245,7 @@ TEST_F(MultiDeviceTest, DiscInformationMergesToWhatEveryDriveAllows)
     EXPECT_EQ(info[12], 0);
     EXPECT_EQ(LoadHost32(info + 20), 300000u);
 
-    m_first->discInfo[2] = 0x02;                   // complete
+    m_first->discInfo[2] = 0x02; // complete
     ASSERT_TRUE(m_group.ReadDiscInformation(info));
     EXPECT_EQ(info[2] & 3, 2);
     EXPECT_EQ((info[2] >> 2) & 3, 3);

@@ -38,7 +38,10 @@ std::vector<uint8_t> Pattern(uint32_t length, uint8_t seed)
     return bytes;
 }
 
-bool IsBusy(const uint8_t* sense) { return sense[2] == 0x02 && sense[12] == 0x04 && sense[13] == 0x08; }
+bool IsBusy(const uint8_t* sense)
+{
+    return sense[2] == 0x02 && sense[12] == 0x04 && sense[13] == 0x08;
+}
 
 class MultiWriterTest : public ::testing::Test {
 protected:

@@ -60,17 +60,12 @@ TEST(PhysicalDeviceQuirkTest, ProductAndVendorStringsByteExact)
         bool slowReady;
     };
     const Case cases[] = {
-        {"VENDOR  ", "PRODUCT         ", true, false},
-        {"VENDOR  ", "XUJDA750        ", true, true},
-        {"VENDOR  ", "UJDA750         ", true, false},  // characters 2-5 are JDA7
-        {"XTDK    ", "PRODUCT         ", true, true},
-        {"TDK     ", "PRODUCT         ", true, false},
-        {"VENDOR  ", "CDRW321040X", false, false},
-        {"VENDOR  ", "CDRW321040X     ", true, false},
-        {"VENDOR  ", "DVD-RW  DVR-103 ", true, true},
-        {"VENDOR  ", "DVD-RW  DVR-K12D", true, true},
-        {"VENDOR  ", "DVD-RW  DVR-104 ", true, true},
-        {"VENDOR  ", "DVD-RW  DVR-104", true, false},
+        {"VENDOR  ", "PRODUCT         ", true, false}, {"VENDOR  ", "XUJDA750        ", true, true},
+        {"VENDOR  ", "UJDA750         ", true, false}, // characters 2-5 are JDA7
+        {"XTDK    ", "PRODUCT         ", true, true},  {"TDK     ", "PRODUCT         ", true, false},
+        {"VENDOR  ", "CDRW321040X", false, false},     {"VENDOR  ", "CDRW321040X     ", true, false},
+        {"VENDOR  ", "DVD-RW  DVR-103 ", true, true},  {"VENDOR  ", "DVD-RW  DVR-K12D", true, true},
+        {"VENDOR  ", "DVD-RW  DVR-104 ", true, true},  {"VENDOR  ", "DVD-RW  DVR-104", true, false},
         {"VENDOR  ", "DVD-RW DVR-104  ", true, false},
     };
     for (const Case& c : cases) {
@@ -152,19 +147,19 @@ TEST_F(ScriptedDeviceTest, CapabilitiesPageConversionsDefaultsAndWrongPage)
 TEST_F(ScriptedDeviceTest, WriteParametersRoundTrip)
 {
     std::vector<uint8_t> sensed(64);
-    sensed[1] = 0x3E;            // mode data length, as read
-    sensed[8] = 0x05;            // page code
-    sensed[9] = 0x32;            // page length 50
-    sensed[8 + 2] = 0x01;        // write type TAO
+    sensed[1] = 0x3E;     // mode data length, as read
+    sensed[8] = 0x05;     // page code
+    sensed[9] = 0x32;     // page length 50
+    sensed[8 + 2] = 0x01; // write type TAO
     m_channel.Expect(ModeSenseCdb(0x05, 64)).In(64).Timeout(20).Answer(sensed);
     uint8_t page[56];
     ASSERT_TRUE(m_device.GetWriteParams(page));
     EXPECT_EQ(page[0], 0x05);
     EXPECT_EQ(page[2], 0x01);
 
-    page[0] = 0xFF;  // page code and length are not taken from the caller
+    page[0] = 0xFF; // page code and length are not taken from the caller
     page[1] = 0x00;
-    page[2] = 0x02;  // SAO
+    page[2] = 0x02; // SAO
     page[55] = 0x77;
     m_channel.Expect(ModeSelectCdb(60)).Out(60);
     ASSERT_TRUE(m_device.SetWriteParams(page));
@@ -213,7 +208,10 @@ TEST_F(ScriptedDeviceTest, PageLengthFromTheDriveNeverReachesPastTheBuffer)
 
 namespace {
 
-std::u16string Wide(const char16_t* field) { return std::u16string(field); }
+std::u16string Wide(const char16_t* field)
+{
+    return std::u16string(field);
+}
 
 } // namespace
 
@@ -281,7 +279,10 @@ namespace {
 
 class RecordingShell : public IDriveShellService {
 public:
-    void NotifyMediumRemoved(const KString& root) override { calls.push_back("removed " + std::string(root.Utf8Str())); }
+    void NotifyMediumRemoved(const KString& root) override
+    {
+        calls.push_back("removed " + std::string(root.Utf8Str()));
+    }
     void DismountVolume(const KString& drive) override { calls.push_back("dismount " + std::string(drive.Utf8Str())); }
     std::vector<std::string> calls;
 };

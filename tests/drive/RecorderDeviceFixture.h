@@ -17,8 +17,7 @@ protected:
     // Loads a recorder with `kind`; a pressed or recorded disc takes its
     // sectors from `image` (2048 bytes each) when given.
     void Load(Platform::MediumKind kind, Platform::MediumState state = Platform::MediumState::Blank,
-              const std::string& image = std::string(), uint32_t capacityBlocks = 4096,
-              bool underrunProtection = true)
+              const std::string& image = std::string(), uint32_t capacityBlocks = 4096, bool underrunProtection = true)
     {
         Platform::RecorderConfig config;
         config.loadedMedium = kind;
@@ -35,8 +34,8 @@ protected:
         std::string error;
         m_recorder = Platform::SoftwareRecorder::Create(config, error);
         ASSERT_TRUE(m_recorder) << error;
-        m_device = std::make_unique<TargetPhysicalDevice>(
-            *m_recorder, MakeDescriptor("E:", "KORVANE ", "SOFT RECORDER   ", "1.00"));
+        m_device = std::make_unique<TargetPhysicalDevice>(*m_recorder,
+                                                          MakeDescriptor("E:", "KORVANE ", "SOFT RECORDER   ", "1.00"));
     }
 
     // Sector i of a test image holds the byte (i + j) & FFh at offset j.

@@ -19,7 +19,6 @@ protected:
     TargetPhysicalDevice m_device{m_channel, MakeDescriptor("E:", "VENDOR  ", "PRODUCT MODEL   ")};
 };
 
-
 // A GET CONFIGURATION answer: 8-byte header, then one feature descriptor
 // whose bytes from 4 on are `data` (byte 2 = current flag).
 inline std::vector<uint8_t> FeatureAnswer(uint16_t feature, std::vector<uint8_t> data = {}, uint8_t flags = 0x01,
@@ -52,8 +51,8 @@ inline std::vector<uint8_t> ModeSelectCdb(uint16_t length)
 }
 
 // A 44-byte capabilities answer (header + page 2Ah) with big-endian fields.
-inline std::vector<uint8_t> CapabilitiesAnswer(uint16_t maxRead, uint16_t curRead, uint16_t maxWrite,
-                                               uint16_t curWrite, std::vector<std::pair<int, uint8_t>> pageBytes = {})
+inline std::vector<uint8_t> CapabilitiesAnswer(uint16_t maxRead, uint16_t curRead, uint16_t maxWrite, uint16_t curWrite,
+                                               std::vector<std::pair<int, uint8_t>> pageBytes = {})
 {
     std::vector<uint8_t> a(44);
     a[8] = 0x2A;

@@ -71,7 +71,7 @@ TEST_F(SptiDriverTest, ScanListsDrivesInLetterOrderWithInquiryAndAddresses)
     EXPECT_STREQ(f.vendor, "FVENDOR ");
     EXPECT_STREQ(f.revision, "1.10");
     EXPECT_EQ(f.devicePath, Platform::EmulatedStorage::InterfacePathOf('F'));
-    EXPECT_EQ(f.inquiry[0] & 0x1F, 5);                       // MMC device
+    EXPECT_EQ(f.inquiry[0] & 0x1F, 5); // MMC device
     EXPECT_EQ(std::memcmp(f.inquiry + 8, "FVENDOR ", 8), 0);
     for (int i = 56; i < SptiDescriptor::kInquiryAreaBytes; ++i)
         ASSERT_EQ(f.inquiry[i], 0) << i;

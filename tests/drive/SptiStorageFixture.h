@@ -19,7 +19,10 @@
 
 using DrvLib::DriverRef;
 
-inline std::string Text(const KString& s) { return s.Utf8Str(); }
+inline std::string Text(const KString& s)
+{
+    return s.Utf8Str();
+}
 
 // D: ATAPI by PIO and E: SATA, neither with a readable address; F: on USB
 // at 1:0:2:0.
@@ -48,7 +51,7 @@ public:
     explicit RecordingStorage(Platform::StorageLayer& inner) : m_inner(inner) {}
 
     bool reverseListing = false;
-    bool refuseOpens = false;  // as when the drive was unplugged
+    bool refuseOpens = false; // as when the drive was unplugged
     int opens = 0;
     int openHandles = 0;
     std::vector<uint32_t> inquiryTimeouts;

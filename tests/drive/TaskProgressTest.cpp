@@ -101,15 +101,15 @@ TEST(TaskProgressTest, ReportsBytesThenTheFinalizeFraction)
     list.AddTask(WriteStep(300, &last));
     TaskProgress& progress = list.GetProgress();
 
-    progress.Report(0.9f, 0, 0, 50.0);  // 50 of 400
+    progress.Report(0.9f, 0, 0, 50.0); // 50 of 400
     progress.OnTaskDone(first);
-    progress.Report(0.9f, 0, 0, 0.0);   // first entry done, not the last: silent
+    progress.Report(0.9f, 0, 0, 0.0); // first entry done, not the last: silent
     progress.NextTask();
     progress.Report(0.9f, 0, 0, 150.0); // 100 + 150 of 400
     EXPECT_EQ(events.finalizeCount, 0);
-    progress.OnTaskDone(last);          // the last entry: finalising begins
+    progress.OnTaskDone(last); // the last entry: finalising begins
     EXPECT_EQ(events.finalizeCount, 1);
-    progress.Report(0.3f, 0, 0, 0.0);   // now the caller's fraction counts
+    progress.Report(0.3f, 0, 0, 0.0); // now the caller's fraction counts
 
     ASSERT_EQ(events.progress.size(), 3u);
     EXPECT_FLOAT_EQ(events.progress[0].done, 0.125f);

@@ -36,11 +36,11 @@ TEST(TrackIndexSearchTest, HostileTrackReportsEndQuickly)
         int maxCommands;
     };
     const Case cases[] = {
-        {0x7F000000, 0x7F000000, 0},   // starts past the CD address range
-        {-1, 100, 0},                  // starts before it
-        {0, 0x00100000, 200},          // far longer than a CD; every read fails
+        {0x7F000000, 0x7F000000, 0}, // starts past the CD address range
+        {-1, 100, 0},                // starts before it
+        {0, 0x00100000, 200},        // far longer than a CD; every read fails
         {0, 0x7FFFFFFF, 200},
-        {449000, 10000, 200},          // runs past the end of the address range
+        {449000, 10000, 200}, // runs past the end of the address range
     };
     for (const Case& c : cases) {
         OutOfRangeDrive drive;

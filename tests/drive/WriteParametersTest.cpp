@@ -61,7 +61,13 @@ TEST_F(WriteParametersTest, DvdMinusRChoosesSessionAtOnceOnlyOnABlankDisc)
 
 TEST_F(WriteParametersTest, PerMediumPages)
 {
-    struct Case { MediumKind kind; MediumType type; bool keepOpen; uint8_t byte2Low; uint8_t byte3; };
+    struct Case {
+        MediumKind kind;
+        MediumType type;
+        bool keepOpen;
+        uint8_t byte2Low;
+        uint8_t byte3;
+    };
     const Case cases[] = {
         {MediumKind::DvdPlusR, MediumType::DVDPlusR, false, 2, 0x04},
         {MediumKind::DvdPlusR, MediumType::DVDPlusR, true, 2, 0xC4},

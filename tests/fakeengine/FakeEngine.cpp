@@ -43,7 +43,6 @@ struct Callbacks {
     void* addFileUser = nullptr;
 } g_callbacks;
 
-
 template <class... Args>
 std::int32_t Log(const char* name, Args... args)
 {
@@ -228,20 +227,20 @@ FAKE_EXPORT int32_t SetASPI(int32_t mode)
 
 // ---- Event registration
 
-#define FAKE_REGISTER(Name, Type, slot)                                   \
-    FAKE_EXPORT int32_t Set##Name##EventCallback(Type callback, void* user) \
-    {                                                                    \
-        {                                                                \
-            std::lock_guard<std::mutex> guard(g_lock);                   \
-            g_callbacks.slot = callback;                                 \
-            g_callbacks.slot##User = user;                               \
-        }                                                                \
-        return Log("Set" #Name "EventCallback");                         \
+#define FAKE_REGISTER(Name, Type, slot)                                                                                \
+    FAKE_EXPORT int32_t Set##Name##EventCallback(Type callback, void* user)                                            \
+    {                                                                                                                  \
+        {                                                                                                              \
+            std::lock_guard<std::mutex> guard(g_lock);                                                                 \
+            g_callbacks.slot = callback;                                                                               \
+            g_callbacks.slot##User = user;                                                                             \
+        }                                                                                                              \
+        return Log("Set" #Name "EventCallback");                                                                       \
     }
-#define FAKE_REGISTER_ONLY(Name, Type)                                      \
-    FAKE_EXPORT int32_t Set##Name##EventCallback(Type, void*)               \
-    {                                                                       \
-        return Log("Set" #Name "EventCallback");                            \
+#define FAKE_REGISTER_ONLY(Name, Type)                                                                                 \
+    FAKE_EXPORT int32_t Set##Name##EventCallback(Type, void*)                                                          \
+    {                                                                                                                  \
+        return Log("Set" #Name "EventCallback");                                                                       \
     }
 
 FAKE_EXPORT int32_t SetInfoTextEventCallback(InfoTextEventCallback callback, int32_t level, void* user)

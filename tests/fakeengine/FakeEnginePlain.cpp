@@ -5,10 +5,10 @@
 
 #include "tests/fakeengine/FakeEngineState.h"
 
-#define FAKE_PLAIN(name) \
-    extern "C" __attribute__((visibility("default"))) std::int32_t name(...) \
-    { \
-        return FakeEngine::Record(#name "()", #name); \
+#define FAKE_PLAIN(name)                                                                                               \
+    extern "C" __attribute__((visibility("default"))) std::int32_t name(...)                                           \
+    {                                                                                                                  \
+        return FakeEngine::Record(#name "()", #name);                                                                  \
     }
 
 FAKE_PLAIN(Abort)

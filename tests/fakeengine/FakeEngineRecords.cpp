@@ -51,9 +51,9 @@ FAKE_EXPORT int32_t GetOptions(ProjectOptions* options)
 
 FAKE_EXPORT int32_t SetOptions(ProjectOptions o)
 {
-    return Log("SetOptions", Fields({to_string(Narrow(o.VolumeLabel).size()), to_string(o.WriteMethod),
-                                     to_string(o.JolietFileSystem), to_string(o.EjectAfterBurn),
-                                     to_string(o.NCopies), to_string(o.Reserved[0])}));
+    return Log("SetOptions",
+               Fields({to_string(Narrow(o.VolumeLabel).size()), to_string(o.WriteMethod), to_string(o.JolietFileSystem),
+                       to_string(o.EjectAfterBurn), to_string(o.NCopies), to_string(o.Reserved[0])}));
 }
 
 FAKE_EXPORT int32_t GetISOInfoEx(ISOInfoEx* info)

@@ -113,7 +113,7 @@ TEST(FSObjectTest, FindByPathAndGetPath)
         const char16_t* path;
         const FSObject* expected;
     } cases[] = {
-        {u"", root.get()}, {u"\\", nullptr},   {u"\\A\\", nullptr}, {u"\\a", a},
+        {u"", root.get()}, {u"\\", nullptr},     {u"\\A\\", nullptr},     {u"\\a", a},
         {u"\\A\\b", b},    {u"\\f\\x", nullptr}, {u"\\A\\B\\C", nullptr}, {u"\\missing", nullptr},
     };
     for (const Case& c : cases)
@@ -291,7 +291,9 @@ TEST(FSObjectTest, SortIsStableAndSafeWithAnyComparison)
     // A comparison that is not an order (as a host callback may be) leaves
     // every child in place exactly once.
     for (int i = 0; i < 200; ++i)
-        AddFile(*root, (u"x" + std::u16string(1, char16_t(u'A' + i % 26)) + std::u16string(1, char16_t(u'0' + i / 26))).c_str());
+        AddFile(
+            *root,
+            (u"x" + std::u16string(1, char16_t(u'A' + i % 26)) + std::u16string(1, char16_t(u'0' + i / 26))).c_str());
     const std::size_t count = root->GetSize();
     root->Sort([](const FSObject*, const FSObject*) { return true; });
     EXPECT_EQ(root->GetSize(), count);

@@ -143,8 +143,8 @@ TEST_F(FileTreeTest, RenameCodes)
     };
     for (const Case& c : cases) {
         m_project.calls.clear();
-        EXPECT_EQ(m_project.Rename(c.from, c.to, c.kind), c.expected) << KString(c.from).Utf8Str() << " -> "
-                                                                     << KString(c.to).Utf8Str();
+        EXPECT_EQ(m_project.Rename(c.from, c.to, c.kind), c.expected)
+            << KString(c.from).Utf8Str() << " -> " << KString(c.to).Utf8Str();
         EXPECT_EQ(!m_project.calls.empty(), c.hook) << KString(c.to).Utf8Str();
     }
 

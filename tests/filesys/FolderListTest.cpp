@@ -36,10 +36,17 @@ TEST(FolderListTest, WildcardsMatchLikeTheWindowsShell)
         const char16_t* pattern;
         bool matches;
     } cases[] = {
-        {u"Makefile", u"*.*", true},  {u"a.txt", u"*.TXT", true},    {u"a.txt.bak", u"*.txt", false},
-        {u"readme", u"readme.*", true}, {u"readme.md", u"READ?E.*", true}, {u"ab", u"a?c", false},
-        {u"abc", u"a*c", true},       {u"axxbxxc", u"a*b*c", true}, {u"abd", u"a*c", false},
-        {u".", u"*", true},           {u"x", u"", false},
+        {u"Makefile", u"*.*", true},
+        {u"a.txt", u"*.TXT", true},
+        {u"a.txt.bak", u"*.txt", false},
+        {u"readme", u"readme.*", true},
+        {u"readme.md", u"READ?E.*", true},
+        {u"ab", u"a?c", false},
+        {u"abc", u"a*c", true},
+        {u"axxbxxc", u"a*b*c", true},
+        {u"abd", u"a*c", false},
+        {u".", u"*", true},
+        {u"x", u"", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MatchesWildcard(c.name, c.pattern), c.matches)

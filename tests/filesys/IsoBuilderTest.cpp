@@ -58,8 +58,9 @@ std::vector<Record> ReadDirectory(const IImage& image, std::uint32_t extent, std
             break;
         for (std::size_t at = 0; at < 2048 && p[at] != 0;) {
             const std::uint8_t* r = p + at;
-            Record rec{r[0], LE32(r + 2), LE32(r + 10), r[25], std::string(reinterpret_cast<const char*>(r + 33), r[32]), "",
-                       s};
+            Record rec{
+                r[0], LE32(r + 2), LE32(r + 10), r[25], std::string(reinterpret_cast<const char*>(r + 33), r[32]), "",
+                s};
             const std::size_t suStart = 33 + r[32] + (r[32] % 2 == 0 ? 1 : 0);
             rec.systemUse.assign(reinterpret_cast<const char*>(r + suStart), r[0] - suStart);
             records.push_back(rec);
@@ -234,8 +235,8 @@ TEST(ISOBuilder, PathTableNumbersByLevelThenParent)
         EXPECT_EQ(p[at + 6] | (p[at + 7] << 8), e.parent);
         at += 10;
     }
-    const auto* c = static_cast<ISOLib::ISOJolAttribs*>(
-        a->GetDirectory(KString(u"C"))->GetAttribute(&ISOLib::kISOAttributesKey));
+    const auto* c =
+        static_cast<ISOLib::ISOJolAttribs*>(a->GetDirectory(KString(u"C"))->GetAttribute(&ISOLib::kISOAttributesKey));
     EXPECT_EQ(c->directoryNumber, 4);
     // The big-endian copy follows the little-endian one.
     const std::uint8_t* m = s.Sector(table + 1);

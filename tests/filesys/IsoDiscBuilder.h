@@ -175,5 +175,5 @@ private:
     }
 
     std::vector<std::uint8_t> m_bytes;
-    std::uint32_t m_rootOffset = 68;  // after "." and ".." without System Use
+    std::uint32_t m_rootOffset = 68; // after "." and ".." without System Use
 };

@@ -88,16 +88,15 @@ Listing ParseIsoinfo(const std::string& output, bool withModes)
 // kind, size, path.
 Listing WalkWithPycdlib(const std::string& image, const std::string& kind)
 {
-    const std::string script =
-        "import sys, pycdlib\n"
-        "iso = pycdlib.PyCdlib(); iso.open(sys.argv[1]); kind = sys.argv[2]\n"
-        "for root, dirs, files in iso.walk(**{kind: '/'}):\n"
-        "    base = root.rstrip('/')\n"
-        "    for d in dirs: print('d 0 ' + base + '/' + d)\n"
-        "    for f in files:\n"
-        "        rec = iso.get_record(**{kind: base + '/' + f})\n"
-        "        print('f %d %s' % (rec.get_data_length(), base + '/' + f))\n"
-        "iso.close()\n";
+    const std::string script = "import sys, pycdlib\n"
+                               "iso = pycdlib.PyCdlib(); iso.open(sys.argv[1]); kind = sys.argv[2]\n"
+                               "for root, dirs, files in iso.walk(**{kind: '/'}):\n"
+                               "    base = root.rstrip('/')\n"
+                               "    for d in dirs: print('d 0 ' + base + '/' + d)\n"
+                               "    for f in files:\n"
+                               "        rec = iso.get_record(**{kind: base + '/' + f})\n"
+                               "        print('f %d %s' % (rec.get_data_length(), base + '/' + f))\n"
+                               "iso.close()\n";
     const CommandResult r =
         RunCommand("/usr/bin/python3 -c " + ShellQuote(script) + " " + ShellQuote(image) + " " + kind + " 2>&1");
     EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -185,7 +184,8 @@ protected:
         const CommandResult x = RunCommand("xorriso -osirrox on " + names + "-indev " + ShellQuote(Image()) +
                                            " -extract / " + ShellQuote(out) + " 2>&1");
         ASSERT_EQ(x.exitCode, 0) << x.output;
-        const CommandResult d = RunCommand("diff -r " + ShellQuote(Source().string()) + " " + ShellQuote(out) + " 2>&1");
+        const CommandResult d =
+            RunCommand("diff -r " + ShellQuote(Source().string()) + " " + ShellQuote(out) + " 2>&1");
         EXPECT_EQ(d.exitCode, 0) << d.output;
     }
 
@@ -211,7 +211,8 @@ TEST_F(OutsideReaders, LevelTwoTreeWithJolietAndRockRidge)
     Write(std::string(100, 'n') + ".data", std::string(5000, 'q'));
     Write("mixed Case Name.TXT", "m");
     for (int i = 0; i < 200; ++i)
-        Write("many/entry number " + std::to_string(i) + " of many.txt", std::string(static_cast<std::size_t>(i) * 37, 'a' + i % 26));
+        Write("many/entry number " + std::to_string(i) + " of many.txt",
+              std::string(static_cast<std::size_t>(i) * 37, 'a' + i % 26));
     ASSERT_TRUE(Build(Settings(2)));
 
     ExpectVerifierClean();
@@ -345,15 +346,16 @@ TEST_F(OutsideReaders, BootCatalogueAndImage)
     std::smatch m;
     ASSERT_TRUE(std::regex_search(r.output, m, std::regex(R"(El Torito catalog\s*:\s*(\d+))"))) << r.output;
     const long catalog = std::stol(m[1]);
-    ASSERT_TRUE(std::regex_search(r.output, m,
-                                  std::regex(R"(El Torito boot img :\s+1\s+BIOS\s+y\s+none\s+0x07c0\s+\S+\s+4\s+(\d+))")))
+    ASSERT_TRUE(std::regex_search(
+        r.output, m, std::regex(R"(El Torito boot img :\s+1\s+BIOS\s+y\s+none\s+0x07c0\s+\S+\s+4\s+(\d+))")))
         << r.output;
     EXPECT_EQ(std::stol(m[1]), catalog + 1);
     const std::string image = TempDir::Read(Image());
     ASSERT_GE(image.size(), static_cast<std::size_t>(catalog + 4) * 2048);
     EXPECT_EQ(image.substr(static_cast<std::size_t>(catalog + 1) * 2048, bootBytes.size()), bootBytes);
-    EXPECT_EQ(image.substr(static_cast<std::size_t>(catalog + 1) * 2048 + bootBytes.size(), 3 * 2048 - bootBytes.size()),
-              std::string(3 * 2048 - bootBytes.size(), '\0'));
+    EXPECT_EQ(
+        image.substr(static_cast<std::size_t>(catalog + 1) * 2048 + bootBytes.size(), 3 * 2048 - bootBytes.size()),
+        std::string(3 * 2048 - bootBytes.size(), '\0'));
     ExpectExtractionEqualsSource(false);
 }
 

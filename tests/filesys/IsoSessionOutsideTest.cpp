@@ -34,7 +34,7 @@ namespace {
 struct Listed {
     bool directory = false;
     std::uint64_t size = 0;
-    std::string day;  // "Jun 15 2024", UTC
+    std::string day; // "Jun 15 2024", UTC
     bool link = false;
     bool operator==(const Listed& other) const
     {
@@ -230,8 +230,10 @@ TEST_F(IsoSessionOutside, BootImagesOfBothEmulations)
         const File* image = m_table.SessionRoot(boot)->GetFile(KString(u"BootImage.img"));
         ASSERT_TRUE(image);
         EXPECT_EQ(image->GetSize(), c.size) << c.options;
-        const File* source = m_table.SessionRoot(rockRidge)->FindByPath(KString(u"\\boot"))->AsDirectory()->GetFile(
-            KString::FromUtf8(fs::path(c.image).filename().c_str()));
+        const File* source = m_table.SessionRoot(rockRidge)
+                                 ->FindByPath(KString(u"\\boot"))
+                                 ->AsDirectory()
+                                 ->GetFile(KString::FromUtf8(fs::path(c.image).filename().c_str()));
         ASSERT_TRUE(source);
         EXPECT_EQ(image->GetStartAddress(), source->GetStartAddress());
         FileSys::BootVolumeInformation info{};
@@ -270,8 +272,8 @@ TEST_F(IsoSessionOutside, MultiExtentFileOverFourGigabytes)
     EXPECT_EQ(huge->GetSize(), size);
     char bytes[8] = {};
     std::uint32_t read = 0;
-    ASSERT_EQ(m_table.ReadFileContents(&device, session, KString(u"\\HUGE.BIN"), std::uint64_t(4) << 30, bytes, 8, read),
-              0);
+    ASSERT_EQ(
+        m_table.ReadFileContents(&device, session, KString(u"\\HUGE.BIN"), std::uint64_t(4) << 30, bytes, 8, read), 0);
     EXPECT_EQ(std::string(bytes, 8), "boundary");
     ASSERT_EQ(m_table.ReadFileContents(&device, session, KString(u"\\HUGE.BIN"), size - 4, bytes, 8, read), 0);
     EXPECT_EQ(read, 4u);
@@ -328,7 +330,7 @@ TEST_F(IsoSessionRoundTrip, BuiltSessionsReadBackOnTheRecorder)
         ListTree(*tree, "", expected);
         ListTree(*table.SessionRoot(session), "", ours);
         for (auto& [path, entry] : expected)
-            entry.day = ours[path].day;  // the builder's times are checked below
+            entry.day = ours[path].day; // the builder's times are checked below
         EXPECT_EQ(ours, expected) << level;
         std::string data(5000, '\0');
         std::uint32_t read = 0;

@@ -62,7 +62,7 @@ TEST(IsoSessionReader, DatesOutOfRangeBecomeTheSecondOfJanuary1970)
     const std::uint8_t month13[7] = {120, 13, 1, 0, 0, 0, 0};
     const std::uint8_t february31[7] = {120, 2, 31, 0, 0, 0, 0};
     const std::uint8_t good[7] = {124, 6, 15, 12, 30, 45, 0};
-    const std::uint8_t eastOfGreenwich[7] = {124, 6, 15, 12, 30, 45, 8};  // +2 h
+    const std::uint8_t eastOfGreenwich[7] = {124, 6, 15, 12, 30, 45, 8}; // +2 h
     EXPECT_EQ(RecordDateToTime(month13), 86400);
     EXPECT_EQ(RecordDateToTime(february31), 86400);
     EXPECT_EQ(RecordDateToTime(good), 1718454645);
@@ -73,7 +73,7 @@ TEST(IsoSessionReader, RecordsPastTheSectorLimitAndEmptyDirectoriesReadNothing)
 {
     IsoDiscBuilder disc;
     disc.AddRootRecord("EMPTYDIR", 0, 0, 0x02);
-    disc.PadRootTo(2016);  // the next record would start at 2016
+    disc.PadRootTo(2016); // the next record would start at 2016
     disc.AddRootRecord("LOST;1", 103, 1, 0);
     MemoryDiscDevice device(disc.Bytes());
     ISOSessionReader reader(device, 1);
@@ -102,7 +102,7 @@ TEST(IsoSessionReader, RockRidgeWalkKeepsFilesAfterARecordWithoutSystemUse)
     IsoDiscBuilder disc;
     disc.EnableRockRidge();
     disc.AddRootRecord("A;1", 100, 1, 0, IsoDiscBuilder::NameEntry("first"));
-    disc.AddRootRecord("B;1", 101, 2, 0);  // no System Use area at all
+    disc.AddRootRecord("B;1", 101, 2, 0); // no System Use area at all
     disc.AddRootRecord("C;1", 102, 3, 0, IsoDiscBuilder::NameEntry("third"));
     MemoryDiscDevice device(disc.Bytes());
     ISOSessionReader reader(device, 1);

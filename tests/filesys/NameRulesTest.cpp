@@ -74,7 +74,8 @@ TEST(NameCheckerTest, LevelRules)
         auto checker = CreateNameChecker(c.level, c.longNames);
         ASSERT_NE(checker, nullptr);
         checker->SetUpperCaseFirst(c.upperFirst);
-        const bool accepted = c.isFile ? checker->AcceptFileName(c.name.c_str()) : checker->AcceptDirName(c.name.c_str());
+        const bool accepted =
+            c.isFile ? checker->AcceptFileName(c.name.c_str()) : checker->AcceptDirName(c.name.c_str());
         EXPECT_EQ(accepted, c.accepted) << "level " << c.level << " " << KString(c.name.c_str()).Utf8Str();
     }
     EXPECT_EQ(CreateNameChecker(0, false), nullptr);
@@ -167,7 +168,8 @@ TEST(NameManglerTest, LongLimitClashesAreMadeUnique)
     // characters so the result still fits.
     std::set<std::u16string> names;
     for (int i = 0; i < 30; ++i) {
-        const std::u16string name = AddFile(joliet, std::u16string(80, u'x') + std::u16string(1, char16_t(u'a' + i)) + u".dat");
+        const std::u16string name =
+            AddFile(joliet, std::u16string(80, u'x') + std::u16string(1, char16_t(u'a' + i)) + u".dat");
         EXPECT_LE(name.size(), 64u);
         EXPECT_TRUE(names.insert(name).second);
     }

@@ -21,18 +21,18 @@ IsoDiscBuilder SmallDisc(const char* topName = "TOP.TXT;1")
 {
     IsoDiscBuilder disc;
     disc.AddRootRecord("DIR", 30, 2048, 0x02);
-    disc.AddRootRecord("FAR.TXT;1", 100000, 5, 0);  // beyond the end of the disc
+    disc.AddRootRecord("FAR.TXT;1", 100000, 5, 0); // beyond the end of the disc
     disc.AddRootRecord(topName, 41, 5, 0);
     std::uint8_t* dir = disc.Sector(30);
     // "." and "..", then FILE.TXT;1.
-    const std::uint8_t self[34] = {34, 0, 30, 0, 0, 0, 0, 0, 0, 30, 0, 8, 0, 0, 0, 0, 8, 0,
-                                   124, 6, 15, 12, 30, 45, 0, 2, 0, 0, 1, 0, 0, 1, 1, 0};
+    const std::uint8_t self[34] = {34, 0,   30, 0,  0,  0,  0,  0, 0, 30, 0, 8, 0, 0, 0, 0, 8,
+                                   0,  124, 6,  15, 12, 30, 45, 0, 2, 0,  0, 1, 0, 0, 1, 1, 0};
     std::memcpy(dir, self, 34);
     std::memcpy(dir + 34, self, 34);
     dir[34 + 33] = 1;
-    const std::uint8_t file[44] = {44, 0, 40, 0, 0, 0, 0, 0, 0, 40, 0x2C, 1, 0, 0, 0, 0, 1, 0x2C,
-                                   124, 6, 15, 12, 30, 45, 0, 0, 0, 0, 1, 0, 0, 1, 10,
-                                   'F', 'I', 'L', 'E', '.', 'T', 'X', 'T', ';', '1', 0};
+    const std::uint8_t file[44] = {44, 0, 40,   0,   0,   0,   0,   0,   0,   40,  0x2C, 1,   0,   0, 0,
+                                   0,  1, 0x2C, 124, 6,   15,  12,  30,  45,  0,   0,    0,   0,   1, 0,
+                                   0,  1, 10,   'F', 'I', 'L', 'E', '.', 'T', 'X', 'T',  ';', '1', 0};
     std::memcpy(dir + 68, file, 44);
     for (int i = 0; i < 300; ++i)
         disc.Sector(40)[i] = std::uint8_t(i);
@@ -49,7 +49,7 @@ TEST(SessionTable, HandlesAreSmallNumbersCountedPerSession)
     TreeHandle first = kNoHandle, again = kNoHandle, joliet = kNoHandle;
     ASSERT_EQ(table.OpenSession(&device, 1, SessionFileSystemKind::Automatic, first), 0);
     ASSERT_NE(first, kNoHandle);
-    EXPECT_LT(first, 1000u);  // an index, not an address
+    EXPECT_LT(first, 1000u); // an index, not an address
     ASSERT_EQ(table.OpenSession(&device, 1, SessionFileSystemKind::Automatic, again), 0);
     EXPECT_EQ(again, first);
     // No Joliet on this disc: nothing opened, no error.
@@ -92,7 +92,7 @@ TEST(SessionTable, AnotherDiscWithTheSameSessionNumberIsReadAfresh)
     second.SetVolumeLabel("OTHER DISC");
     MemoryDiscDevice one(first.Bytes());
     MemoryDiscDevice two(second.Bytes());
-    two.descriptor.driveString = KString("E:");  // the same drive, another disc
+    two.descriptor.driveString = KString("E:"); // the same drive, another disc
     DirectoryHandleTable table;
     TreeHandle a = kNoHandle, b = kNoHandle;
     ASSERT_EQ(table.OpenSession(&one, 1, SessionFileSystemKind::ISO9660, a), 0);
@@ -135,7 +135,7 @@ TEST(SessionTable, FileContentsAndExtentTables)
     ExtentTableEntry extent{};
     std::memcpy(&header, extents.data(), sizeof header);
     std::memcpy(&extent, extents.data() + sizeof header, sizeof extent);
-    const std::uint32_t extentCount = header.ExtentCount;  // a packed field: copied before comparing
+    const std::uint32_t extentCount = header.ExtentCount; // a packed field: copied before comparing
     EXPECT_EQ(extentCount, 1u);
     EXPECT_EQ(extent.Lba, 41u);
     EXPECT_EQ(extent.Length, 5u);
@@ -157,7 +157,7 @@ TEST(SessionTable, BlankAndMissingDevicesOpenNothing)
     EXPECT_EQ(handle, kNoHandle);
 
     MemoryDiscDevice blank(std::vector<std::uint8_t>(64 * 2048, 0));
-    blank.discInfo[2] = 0;  // empty disc: no session, no track
+    blank.discInfo[2] = 0; // empty disc: no session, no track
     EXPECT_EQ(table.OpenSession(&blank, -1, SessionFileSystemKind::Automatic, handle), 0);
     EXPECT_EQ(handle, kNoHandle);
     EXPECT_EQ(table.OpenSession(&blank, 1, SessionFileSystemKind::ISO9660, handle), ErrInvalidSession);

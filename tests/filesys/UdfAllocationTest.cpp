@@ -187,7 +187,7 @@ TEST(UdfFileReader, ReadsThroughExtentsFromThePosition)
     EXPECT_EQ(log, (std::vector<std::int32_t>{51}));
     for (std::uint32_t i = 0; i < 1000; ++i)
         ASSERT_EQ(buffer[i], PatternByte(51, 952 + i)) << i;
-    EXPECT_EQ(reader.Read(buffer.data(), 1000), 1000);  // to the end of the file
+    EXPECT_EQ(reader.Read(buffer.data(), 1000), 1000); // to the end of the file
     EXPECT_EQ(reader.Read(buffer.data(), 1000), 0);
     reader.Seek(-5);
     EXPECT_EQ(reader.GetPosition(), 0u);
@@ -201,7 +201,7 @@ TEST(UdfFileReader, CrossesExtentsZeroFillsUnrecordedOnesAndReportsAFailedFirstR
     auto owned = std::make_unique<AllocAttributes>();
     AllocAttributes* attributes = owned.get();
     attributes->extents.Append(2048, 100);
-    attributes->extents.Append(2048 | (1u << 30), 0);  // allocated, not recorded
+    attributes->extents.Append(2048 | (1u << 30), 0); // allocated, not recorded
     attributes->extents.Append(2048, 300);
     file->SetAttribute(&kAllocAttributesKey, std::move(owned));
     std::vector<std::int32_t> log;

@@ -99,11 +99,8 @@ TEST(UdfPartitions, PhysicalStartFollowsSessionReservedSectorsAndRevision)
         std::uint32_t start;
         std::uint32_t firstDataBlock;
     } cases[] = {
-        {0, 0x200, 0, 257, 0},
-        {0, 0x250, 10, 288, 0},
-        {0, 0x201, 10, 267, 0},
-        {50000, 0x201, 20, 257, 50020},
-        {50000, 0x260, 0, 288, 50000},
+        {0, 0x200, 0, 257, 0},          {0, 0x250, 10, 288, 0},        {0, 0x201, 10, 267, 0},
+        {50000, 0x201, 20, 257, 50020}, {50000, 0x260, 0, 288, 50000},
     };
     for (const auto& c : cases) {
         DiscImage image(0, 1);
@@ -210,7 +207,7 @@ TEST(UdfPartitions, MetadataFileGrowsByUnitsAndIsMirrored)
     for (std::uint32_t i = 0; i < 33; ++i)
         EXPECT_EQ(partition.Allocate(AllocationKind::FileEntry, 2048, 1).extents[0].lba, i);
     EXPECT_EQ(partition.FileBlocks(), 64u);
-    EXPECT_EQ(partition.FileExtents().extents.size(), 1u);  // the new unit joined the first
+    EXPECT_EQ(partition.FileExtents().extents.size(), 1u); // the new unit joined the first
     EXPECT_EQ(partition.ToSector({32, 1}), 288u + 32 + 32);
     EXPECT_EQ(partition.ToPartitionAddress(288 + 32 + 40), (PartitionAddress{40, 1}));
     ExpectThrowsCode([&] { partition.ToSector({64, 1}); }, 4);
@@ -416,9 +413,9 @@ TEST(UdfBuilder, SessionLayoutByRevisionAndPartition)
         std::uint32_t integrityType;
         std::uint16_t entryTag;
     } cases[] = {
-        {0x102, 0, 2, 1, 1, kTagFileEntry},          {0x150, 1, 2, 2, 0, kTagFileEntry},
-        {0x200, 1, 3, 2, 0, kTagExtendedFileEntry},  {0x201, 2, 3, 1, 1, kTagExtendedFileEntry},
-        {0x250, 0, 3, 2, 1, kTagExtendedFileEntry},  {0x260, 2, 3, 2, 1, kTagExtendedFileEntry},
+        {0x102, 0, 2, 1, 1, kTagFileEntry},         {0x150, 1, 2, 2, 0, kTagFileEntry},
+        {0x200, 1, 3, 2, 0, kTagExtendedFileEntry}, {0x201, 2, 3, 1, 1, kTagExtendedFileEntry},
+        {0x250, 0, 3, 2, 1, kTagExtendedFileEntry}, {0x260, 2, 3, 2, 1, kTagExtendedFileEntry},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.revision << " " << c.partition);
@@ -455,7 +452,7 @@ TEST(UdfBuilder, SessionLayoutByRevisionAndPartition)
         EXPECT_EQ(anchor.reserveVolumeDescriptorSequence.location, 48u);
         EXPECT_EQ(anchor.mainVolumeDescriptorSequence.length, 32768u);
         if (c.partition == 1) {
-            EXPECT_EQ(tables[3], 0xFFFFFFFFu);  // size of the virtual partition
+            EXPECT_EQ(tables[3], 0xFFFFFFFFu); // size of the virtual partition
             EXPECT_EQ(Record<ExtendedFileEntryRecord>(image, last).icbTag.fileType,
                       c.revision == 0x150 ? 0 : kFileTypeVAT20);
         }
@@ -563,8 +560,7 @@ TEST(UdfBuilder, NamedStreamsGetAStreamDirectoryWhenAsked)
         EXPECT_EQ(parent.icb.extentLocation.logicalBlockNumber, own.icbAddress.block);
         File* stream = (*directory->begin())->AsFile();
         const UDFBuildAttribs& streamAttributes = GetBuildAttribs(*stream);
-        const auto streamEntry =
-            Record<ExtendedFileEntryRecord>(built->image, 257 + streamAttributes.icbAddress.block);
+        const auto streamEntry = Record<ExtendedFileEntryRecord>(built->image, 257 + streamAttributes.icbAddress.block);
         EXPECT_EQ(streamEntry.icbTag.flags & kICBStream, kICBStream);
         EXPECT_EQ(streamEntry.informationLength, 5000u);
         EXPECT_NE(stream->GetStartAddress(), 0u);

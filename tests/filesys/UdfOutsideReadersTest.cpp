@@ -67,7 +67,7 @@ void MakeSourceTree(const fs::path& root)
 
 struct Expected {
     bool directory = false;
-    std::string source;  // host file
+    std::string source; // host file
 };
 
 bool IsAscii(const std::string& text)
@@ -212,8 +212,7 @@ TEST_P(UdfOutsideReaders, UdfinfoReportsTheVolume)
         EXPECT_EQ(Field(info.output, "vatblock"), std::to_string(last));
     } else {
         const std::uint32_t start = c.revision >= 0x250 || c.partition == kPartitionSparable ? 288 : 257;
-        EXPECT_NE(info.output.find("start=" + std::to_string(start) + ", blocks="), std::string::npos)
-            << info.output;
+        EXPECT_NE(info.output.find("start=" + std::to_string(start) + ", blocks="), std::string::npos) << info.output;
     }
     if (c.partition == kPartitionSparable) {
         EXPECT_NE(info.output.find("type=STABLE"), std::string::npos) << info.output;
@@ -263,8 +262,8 @@ TEST_P(UdfOutsideReaders, SevenZipExtractsEveryFile)
     CompareExtracted(out, m_expected, false);
 
     const CommandResult list = RunCommand("7z l -slt " + quoted + " 2>&1");
-    EXPECT_NE(list.output.find("Path = " + std::string(kHugeFolder) + "/" + kSparseName + "\nFolder = -\nSize = " +
-                               std::to_string(kSparseSize)),
+    EXPECT_NE(list.output.find("Path = " + std::string(kHugeFolder) + "/" + kSparseName +
+                               "\nFolder = -\nSize = " + std::to_string(kSparseSize)),
               std::string::npos);
 }
 
@@ -318,8 +317,8 @@ TEST(UdfOutsideReadersReference, AnchorsAndPartitionStartMatchMkudffs)
         std::ofstream(reference).close();
         ASSERT_EQ(truncate(reference.c_str(), 40 << 20), 0);
     }
-    ASSERT_EQ(RunCommand("mkudffs --media-type=hd --udfrev=2.01 " + ShellQuote(reference) + " >/dev/null 2>&1").exitCode,
-              0);
+    ASSERT_EQ(
+        RunCommand("mkudffs --media-type=hd --udfrev=2.01 " + ShellQuote(reference) + " >/dev/null 2>&1").exitCode, 0);
     const std::string theirs = RunCommand("udfinfo " + ShellQuote(reference) + " 2>&1").output;
     EXPECT_NE(theirs.find("start=256, blocks=1, type=ANCHOR"), std::string::npos) << theirs;
     EXPECT_NE(theirs.find("start=257, blocks="), std::string::npos) << theirs;

@@ -63,7 +63,7 @@ public:
         fields[1] = std::uint8_t(packetLength >> 8);
         fields[2] = 1;
         fields[4] = 0;
-        fields[5] = 8;  // 2048-byte table
+        fields[5] = 8; // 2048-byte table
         std::memcpy(fields.data() + 8, &tableLocation, 4);
         AddType2Map(kSparablePartitionIdentifier, fields);
         auto& table = Block<SparingTableHeader>(tableLocation);
@@ -163,13 +163,9 @@ TEST(UdfPartitionMaps, PhysicalAndSparableBlocksUseThePacketLengthOfTheMap)
     struct Case {
         std::uint32_t block, lba, count;
     } cases[] = {
-        {0, kPartitionStart, 32},        // runs up to the first spared packet
-        {31, kPartitionStart + 31, 1},
-        {32, 5000, 32},
-        {50, 5018, 14},                   // inside the spared packet of 32 blocks
-        {64, kPartitionStart + 64, 32},
-        {100, 5104, 28},
-        {200, kPartitionStart + 200, kPartitionLength - 200},
+        {0, kPartitionStart, 32},                                        // runs up to the first spared packet
+        {31, kPartitionStart + 31, 1},  {32, 5000, 32},  {50, 5018, 14}, // inside the spared packet of 32 blocks
+        {64, kPartitionStart + 64, 32}, {100, 5104, 28}, {200, kPartitionStart + 200, kPartitionLength - 200},
     };
     for (const Case& c : cases) {
         const Resolved r = ResolveIn(parser, 0, c.block);
@@ -201,7 +197,7 @@ TEST(UdfPartitionMaps, VirtualBlocksGoThroughTheTableOneAtATime)
         MemoryDiscDevice device = volume.Device();
         TUDFParser parser(device, 1);
         if (implementationUse % 4 != 0) {
-            EXPECT_FALSE(parser.ReadVolumeOnly());  // an implementation-use length not a multiple of 4
+            EXPECT_FALSE(parser.ReadVolumeOnly()); // an implementation-use length not a multiple of 4
             continue;
         }
         ASSERT_TRUE(parser.ReadVolumeOnly());
@@ -209,8 +205,8 @@ TEST(UdfPartitionMaps, VirtualBlocksGoThroughTheTableOneAtATime)
         EXPECT_EQ(r.lba, kPartitionStart + 300);
         EXPECT_EQ(r.count, 1u);
         std::uint32_t lba, count;
-        EXPECT_FALSE(parser.Resolve(1, 8, lba, count));  // an unused entry
-        EXPECT_FALSE(parser.Resolve(1, 9, lba, count));  // past the table
+        EXPECT_FALSE(parser.Resolve(1, 8, lba, count)); // an unused entry
+        EXPECT_FALSE(parser.Resolve(1, 9, lba, count)); // past the table
     }
 }
 
@@ -281,11 +277,11 @@ TEST(UdfVolumeChains, LoopingSequencesAndExtentChainsEnd)
     // extent descriptor that points at itself.
     auto& fsd = volume.Block<FileSetDescriptor>(kPartitionStart);
     fsd.rootDirectoryICB = {2048, {1, 0}, {}};
-    fsd.nextExtent = {2048, {0, 0}, {}};  // the file set continues in itself
+    fsd.nextExtent = {2048, {0, 0}, {}}; // the file set continues in itself
     std::vector<std::uint8_t> fid(40, 0);
-    fid[0] = 0x01;  // FID tag
+    fid[0] = 0x01; // FID tag
     fid[1] = 0x01;
-    fid[19] = 2;    // name of one 8-bit character
+    fid[19] = 2; // name of one 8-bit character
     const LongAd icb{2048, {2, 0}, {}};
     std::memcpy(fid.data() + 20, &icb, sizeof icb);
     fid[38] = 8;

@@ -112,7 +112,7 @@ TEST(UdfPseudoOverwrite, NewDiscThenAnUpdateThatKeepsWhatIsRecorded)
     const auto items = std::count_if(disc.GetParts().begin(), disc.GetParts().end(), [](const auto& part) {
         return dynamic_cast<const FileSysImage2::ItemPart*>(part.get()) != nullptr;
     });
-    EXPECT_EQ(items, 2);  // one extent each for a and b
+    EXPECT_EQ(items, 2); // one extent each for a and b
     EXPECT_GT(disc.GetParts().size(), static_cast<std::size_t>(items));
     EXPECT_EQ(TagAt(disc, 32), kTagPrimaryVolume);
     EXPECT_EQ(TagAt(disc, kDiscSectors - 32), kTagPrimaryVolume);

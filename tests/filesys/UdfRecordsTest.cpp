@@ -19,7 +19,7 @@ TEST(UdfTags, TerminatingDescriptorOfZerosHasZeroCrcAndSummedTag)
     EXPECT_EQ(td.tag.descriptorCRC, 0);
     EXPECT_EQ(td.tag.descriptorCRCLength, 496);
     EXPECT_EQ(td.tag.tagSerialNumber, 1);
-    EXPECT_EQ(td.tag.tagChecksum, 34);  // 8 + 3 + 1 + 240 + 1 + 37
+    EXPECT_EQ(td.tag.tagChecksum, 34); // 8 + 3 + 1 + 240 + 1 + 37
 }
 
 TEST(UdfTags, CrcIsTheItuT16OfTheBytesAfterTheTagAndChecksumCoversIt)
@@ -59,11 +59,11 @@ TEST(UdfTime, LocalTimeCarriesItsZoneOffset)
         std::uint16_t field;
     } cases[] = {
         {"UTC0", 0x1000},
-        {"XST-2", 0x1078},   // two hours east
-        {"EST5", 0x1ED4},    // five hours west
-        {"FAR-26", 0x15A0},  // beyond a day: limited to +1440
+        {"XST-2", 0x1078},  // two hours east
+        {"EST5", 0x1ED4},   // five hours west
+        {"FAR-26", 0x15A0}, // beyond a day: limited to +1440
     };
-    const std::int64_t noon = 1700049600;  // 2023-11-15 12:00:00 UTC
+    const std::int64_t noon = 1700049600; // 2023-11-15 12:00:00 UTC
     for (const auto& c : cases) {
         ZoneGuard zone(c.zone);
         const UDFTimestamp stamp = TimeToUDFTimestamp(noon);
@@ -91,15 +91,15 @@ TEST(UdfTime, ReadingHonoursTypeAndOffset)
     stamp.hour = 12;
     const std::int64_t noonUtc = Timestamp(2024, 3, 1, 12, 0, 0, 0, true).Value();
 
-    stamp.typeAndTimezone = 0x1000 | 60;  // local time one hour east
+    stamp.typeAndTimezone = 0x1000 | 60; // local time one hour east
     EXPECT_EQ(UDFTimestampToTime(stamp), noonUtc - 3600);
     stamp.typeAndTimezone = 0x1000 | (static_cast<unsigned>(-120) & 0xFFF);
     EXPECT_EQ(UDFTimestampToTime(stamp), noonUtc + 7200);
-    stamp.typeAndTimezone = 0x0000;  // universal time
+    stamp.typeAndTimezone = 0x0000; // universal time
     EXPECT_EQ(UDFTimestampToTime(stamp), noonUtc);
-    stamp.typeAndTimezone = 0x1000 | (static_cast<unsigned>(-2047) & 0xFFF);  // zone unknown: local
+    stamp.typeAndTimezone = 0x1000 | (static_cast<unsigned>(-2047) & 0xFFF); // zone unknown: local
     EXPECT_EQ(UDFTimestampToTime(stamp), noonUtc + 5 * 3600);
-    stamp.typeAndTimezone = 0x2000;  // agreed between parties: local
+    stamp.typeAndTimezone = 0x2000; // agreed between parties: local
     EXPECT_EQ(UDFTimestampToTime(stamp), noonUtc + 5 * 3600);
 }
 
@@ -108,7 +108,7 @@ TEST(UdfIdentifiers, DStringsCutToTheFieldAndCountTheirBytes)
     std::uint8_t field[32];
     EncodeDString(field, KString(u"ABCDEFGHIJKLMNOPQRST"), sizeof field, true);
     EXPECT_EQ(field[0], 16);
-    EXPECT_EQ(field[31], 31);  // 15 characters of 20
+    EXPECT_EQ(field[31], 31); // 15 characters of 20
     EXPECT_EQ(field[1], 0);
     EXPECT_EQ(field[2], 'A');
     EXPECT_EQ(field[30], 'O');

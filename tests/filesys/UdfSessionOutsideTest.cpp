@@ -51,8 +51,7 @@ Shape ShapeOfFolder(const fs::path& root)
 {
     Shape shape;
     for (const auto& e : fs::recursive_directory_iterator(root))
-        shape["/" + fs::relative(e.path(), root).string()] =
-            e.is_directory() ? "dir" : std::to_string(e.file_size());
+        shape["/" + fs::relative(e.path(), root).string()] = e.is_directory() ? "dir" : std::to_string(e.file_size());
     return shape;
 }
 
@@ -116,7 +115,7 @@ TEST_F(UdfSessionOutside, EmptyVolumesOfEveryRevisionAndPartitionKind)
     struct Case {
         const char* options;
         std::uint32_t blocks;
-        std::uint32_t partitionKind;  // 0 physical, 1 virtual, 2 sparable
+        std::uint32_t partitionKind; // 0 physical, 1 virtual, 2 sparable
         bool metadata;
     } cases[] = {{"--media-type=hd --udfrev=0x0102", 4000, 0, false},
                  {"--media-type=hd --udfrev=0x0150", 4000, 0, false},
@@ -190,15 +189,14 @@ TEST_F(UdfSessionOutside, GenisoimageAndPycdlibFilesEqualWhat7zExtracts)
         return;
     }
     const std::string made = m_work.File("pycdlib.iso");
-    const std::string script =
-        "import io, sys, pycdlib\n"
-        "iso = pycdlib.PyCdlib(); iso.new(udf='2.60')\n"
-        "iso.add_directory(udf_path='/DOCS')\n"
-        "iso.add_directory(udf_path='/DOCS/DEEP')\n"
-        "for path, data in (('/top.txt', b'top level'), ('/DOCS/note.txt', b'n' * 5000),\n"
-        "                   ('/DOCS/DEEP/big.bin', bytes(range(256)) * 400)):\n"
-        "    iso.add_fp(io.BytesIO(data), len(data), udf_path=path)\n"
-        "iso.write(sys.argv[1]); iso.close()\n";
+    const std::string script = "import io, sys, pycdlib\n"
+                               "iso = pycdlib.PyCdlib(); iso.new(udf='2.60')\n"
+                               "iso.add_directory(udf_path='/DOCS')\n"
+                               "iso.add_directory(udf_path='/DOCS/DEEP')\n"
+                               "for path, data in (('/top.txt', b'top level'), ('/DOCS/note.txt', b'n' * 5000),\n"
+                               "                   ('/DOCS/DEEP/big.bin', bytes(range(256)) * 400)):\n"
+                               "    iso.add_fp(io.BytesIO(data), len(data), udf_path=path)\n"
+                               "iso.write(sys.argv[1]); iso.close()\n";
     Run("/usr/bin/python3 -c " + ShellQuote(script) + " " + ShellQuote(made));
     ExpectTreeEqualsExtraction(made);
 }
@@ -251,13 +249,13 @@ TEST(UdfSessionRoundTrip, EveryRevisionAndPartitionKindReadsBackToItsSource)
     std::ofstream(src / "small.txt", std::ios::binary) << "small";
     std::ofstream(src / "Folder" / "Inner" / "data.bin", std::ios::binary) << std::string(70000, 'd');
     std::ofstream(src / "Folder" / "empty", std::ios::binary);
-    std::ofstream(src / (std::string(120, 'n') + ".txt"), std::ios::binary) << "long name";  // 124 of the 127 UDF allows
+    std::ofstream(src / (std::string(120, 'n') + ".txt"), std::ios::binary) << "long name"; // 124 of the 127 UDF allows
     const Shape expected = ShapeOfFolder(src);
     const std::uint32_t revisions[] = {0x102, 0x150, 0x200, 0x201, 0x250, 0x260};
     for (std::uint32_t revision : revisions) {
         for (std::uint32_t partition : {0u, 1u, 2u}) {
             if (revision == 0x102 && partition != 0)
-                continue;  // 1.02 has physical partitions only
+                continue; // 1.02 has physical partitions only
             std::unique_ptr<Directory> tree = TreeFromHostFolder(src.string());
             UDFLib::UDFBuildParams params;
             params.udfOptions.Version = static_cast<std::int32_t>(revision);

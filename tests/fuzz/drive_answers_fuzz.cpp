@@ -30,42 +30,126 @@ TrackInformation TrackOf(MMDevice& device, uint16_t number)
 const std::vector<Query>& Queries()
 {
     static const std::vector<Query> queries = {
-        [](MMDevice& d, uint16_t) { MediumInformation i; QueryMediumInformation(d, i); },
-        [](MMDevice& d, uint16_t) { MediumInformation i; GetExtendedMediumType(d, i); },
-        [](MMDevice& d, uint16_t) { MediumInformation i; ReadMediumManufacturer(d, i); },
+        [](MMDevice& d, uint16_t) {
+            MediumInformation i;
+            QueryMediumInformation(d, i);
+        },
+        [](MMDevice& d, uint16_t) {
+            MediumInformation i;
+            GetExtendedMediumType(d, i);
+        },
+        [](MMDevice& d, uint16_t) {
+            MediumInformation i;
+            ReadMediumManufacturer(d, i);
+        },
         [](MMDevice& d, uint16_t) { GetSessionCount(d); },
         [](MMDevice& d, uint16_t) { GetTrackCount(d); },
-        [](MMDevice& d, uint16_t n) { SessionInformation i; QuerySessionInformation(d, n, i); },
-        [](MMDevice& d, uint16_t n) { TrackInformation i; QueryTrackInformation(d, n, i, kQueryEverything); },
-        [](MMDevice& d, uint16_t n) { uint8_t b[kTrackInformationBytes]; ReadTrackInfo(d, n, b); },
-        [](MMDevice& d, uint16_t n) { uint8_t b[kTrackInformationBytes]; TrackInfoFromTOC(d, n, b); },
-        [](MMDevice& d, uint16_t n) { uint8_t mode; GetTrackDataMode(d, n, mode); },
-        [](MMDevice& d, uint16_t n) { std::vector<int32_t> i; QueryTrackIndexes(d, TrackOf(d, n), i); },
-        [](MMDevice& d, uint16_t n) { int count; GetTrackIndexCount(d, TrackOf(d, n), count); },
-        [](MMDevice& d, uint16_t n) { KString isrc; ReadTrackISRC(d, TrackOf(d, n), isrc); },
-        [](MMDevice& d, uint16_t) { KString id; ComputeFreedbDiscId(d, id); },
+        [](MMDevice& d, uint16_t n) {
+            SessionInformation i;
+            QuerySessionInformation(d, n, i);
+        },
+        [](MMDevice& d, uint16_t n) {
+            TrackInformation i;
+            QueryTrackInformation(d, n, i, kQueryEverything);
+        },
+        [](MMDevice& d, uint16_t n) {
+            uint8_t b[kTrackInformationBytes];
+            ReadTrackInfo(d, n, b);
+        },
+        [](MMDevice& d, uint16_t n) {
+            uint8_t b[kTrackInformationBytes];
+            TrackInfoFromTOC(d, n, b);
+        },
+        [](MMDevice& d, uint16_t n) {
+            uint8_t mode;
+            GetTrackDataMode(d, n, mode);
+        },
+        [](MMDevice& d, uint16_t n) {
+            std::vector<int32_t> i;
+            QueryTrackIndexes(d, TrackOf(d, n), i);
+        },
+        [](MMDevice& d, uint16_t n) {
+            int count;
+            GetTrackIndexCount(d, TrackOf(d, n), count);
+        },
+        [](MMDevice& d, uint16_t n) {
+            KString isrc;
+            ReadTrackISRC(d, TrackOf(d, n), isrc);
+        },
+        [](MMDevice& d, uint16_t) {
+            KString id;
+            ComputeFreedbDiscId(d, id);
+        },
         [](MMDevice& d, uint16_t) { GetMediumCapacity(d); },
         [](MMDevice& d, uint16_t) { GetUsedBlocks(d); },
         [](MMDevice& d, uint16_t) { GetFreeBlocks(d); },
-        [](MMDevice& d, uint16_t) { uint32_t b; GetRecordedSize(d, b); },
-        [](MMDevice& d, uint16_t) { uint32_t b; ReadISOVolumeSize(d, b); },
-        [](MMDevice& d, uint16_t) { int32_t a; GetNextWritableAddress(d, a, GetLogger()); },
+        [](MMDevice& d, uint16_t) {
+            uint32_t b;
+            GetRecordedSize(d, b);
+        },
+        [](MMDevice& d, uint16_t) {
+            uint32_t b;
+            ReadISOVolumeSize(d, b);
+        },
+        [](MMDevice& d, uint16_t) {
+            int32_t a;
+            GetNextWritableAddress(d, a, GetLogger());
+        },
         [](MMDevice& d, uint16_t) { IsMediumBlank(d); },
-        [](MMDevice& d, uint16_t) { bool b; IsDiscNotBlank(d, &b); },
+        [](MMDevice& d, uint16_t) {
+            bool b;
+            IsDiscNotBlank(d, &b);
+        },
         [](MMDevice& d, uint16_t) { IsDeviceBusy(d); },
-        [](MMDevice& d, uint16_t) { MSF a; GetLastSessionLeadIn(d, a); },
-        [](MMDevice& d, uint16_t) { MSF a; GetLastPossibleLeadOut(d, a); },
-        [](MMDevice& d, uint16_t) { std::vector<int32_t> s; ReadTrackStartAddresses(d, s); },
+        [](MMDevice& d, uint16_t) {
+            MSF a;
+            GetLastSessionLeadIn(d, a);
+        },
+        [](MMDevice& d, uint16_t) {
+            MSF a;
+            GetLastPossibleLeadOut(d, a);
+        },
+        [](MMDevice& d, uint16_t) {
+            std::vector<int32_t> s;
+            ReadTrackStartAddresses(d, s);
+        },
         [](MMDevice& d, uint16_t) { d.GetMediumType(); },
-        [](MMDevice& d, uint16_t) { CapabilitiesRecord r; d.GetCDDVDCapabilities(r); },
-        [](MMDevice& d, uint16_t n) { uint64_t m; d.GetCapabilities(m, ~uint64_t(0) >> (n & 63)); },
-        [](MMDevice& d, uint16_t) { WriteCapabilities w; d.GetWriteCapabilities(w); },
-        [](MMDevice& d, uint16_t) { uint32_t k; d.GetMaxWriteSpeed(k); d.GetMaxReadSpeed(k); },
-        [](MMDevice& d, uint16_t) { uint32_t k; d.GetCurrentReadSpeed(k); d.GetCurrentWriteSpeed(k); },
-        [](MMDevice& d, uint16_t) { SpeedList s; d.GetReadSpeeds(s); },
-        [](MMDevice& d, uint16_t) { SpeedList s; d.GetWriteSpeeds(s); },
+        [](MMDevice& d, uint16_t) {
+            CapabilitiesRecord r;
+            d.GetCDDVDCapabilities(r);
+        },
+        [](MMDevice& d, uint16_t n) {
+            uint64_t m;
+            d.GetCapabilities(m, ~uint64_t(0) >> (n & 63));
+        },
+        [](MMDevice& d, uint16_t) {
+            WriteCapabilities w;
+            d.GetWriteCapabilities(w);
+        },
+        [](MMDevice& d, uint16_t) {
+            uint32_t k;
+            d.GetMaxWriteSpeed(k);
+            d.GetMaxReadSpeed(k);
+        },
+        [](MMDevice& d, uint16_t) {
+            uint32_t k;
+            d.GetCurrentReadSpeed(k);
+            d.GetCurrentWriteSpeed(k);
+        },
+        [](MMDevice& d, uint16_t) {
+            SpeedList s;
+            d.GetReadSpeeds(s);
+        },
+        [](MMDevice& d, uint16_t) {
+            SpeedList s;
+            d.GetWriteSpeeds(s);
+        },
         [](MMDevice& d, uint16_t) { d.IsPOWActive(); },
-        [](MMDevice& d, uint16_t) { uint32_t b, l; uint8_t t; d.GetFormatCapacity(b, &l, &t); },
+        [](MMDevice& d, uint16_t) {
+            uint32_t b, l;
+            uint8_t t;
+            d.GetFormatCapacity(b, &l, &t);
+        },
     };
     return queries;
 }

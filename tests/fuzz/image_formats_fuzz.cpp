@@ -19,12 +19,12 @@ namespace {
 
 struct Format {
     const char* extension;
-    const char* side;  // extension of the side file, or null
+    const char* side; // extension of the side file, or null
 };
 
 constexpr Format kFormats[] = {
-    {"iso", nullptr}, {"nrg", nullptr}, {"cdi", nullptr}, {"gi", nullptr},  {"pdi", nullptr}, {"mdf", "mds"},
-    {"img", "ccd"},   {"img", "cue"},   {"dmg", nullptr}, {"bin", "cue"},   {"b5i", nullptr}, {"b6i", nullptr},
+    {"iso", nullptr}, {"nrg", nullptr}, {"cdi", nullptr}, {"gi", nullptr}, {"pdi", nullptr}, {"mdf", "mds"},
+    {"img", "ccd"},   {"img", "cue"},   {"dmg", nullptr}, {"bin", "cue"},  {"b5i", nullptr}, {"b6i", nullptr},
 };
 
 const std::string& Folder()
@@ -39,7 +39,8 @@ const std::string& Folder()
 
 void WriteFile(const std::string& path, const uint8_t* data, size_t size)
 {
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
 }
 
 } // namespace

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string error;
     auto recorder = Platform::SoftwareRecorder::Create(RecorderFuzz::ConfigFor(kind, 2048), error);
     if (!recorder)
-        std::abort();   // every writable kind loads into an empty tray
+        std::abort(); // every writable kind loads into an empty tray
     RecorderFuzz::CommandStream commands(data + 1, size - 1);
     for (int i = 0; i < 256 && commands.RunNext(*recorder); ++i) {
     }

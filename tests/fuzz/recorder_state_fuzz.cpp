@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RecorderFuzz::CommandStream commands(data + 3 + stateBytes, size - 3 - stateBytes);
     for (int i = 0; i < 64 && commands.RunNext(*recorder); ++i) {
     }
-    recorder.reset();   // saves the state
+    recorder.reset(); // saves the state
 
     if (!Platform::SoftwareRecorder::Create(config, error)) {
         std::fprintf(stderr, "the recorder cannot open what it saved: %s\n", error.c_str());

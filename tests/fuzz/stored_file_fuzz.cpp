@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     MemoryBytes stored(data + 1, size - 1);
-    const std::vector<unsigned char> key = (data[0] & 2) ? std::vector<unsigned char>{'f', 'u', 'z', 'z'}
-                                                         : std::vector<unsigned char>{};
+    const std::vector<unsigned char> key =
+        (data[0] & 2) ? std::vector<unsigned char>{'f', 'u', 'z', 'z'} : std::vector<unsigned char>{};
     Readers::StoredFileDecoder decoder(stored, (data[0] & 1) != 0, key);
     std::vector<std::uint8_t> out(32768);
     std::uint64_t total = 0;

@@ -22,8 +22,8 @@ bool PlainName(const std::string& name)
     if (name.empty())
         return false;
     for (unsigned char c : name) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                           c == '_' || c == '-' || c == '.' || c == ':' || c >= 0x80;
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                           c == '-' || c == '.' || c == ':' || c >= 0x80;
         if (!plain)
             return false;
     }

@@ -15,7 +15,7 @@ namespace {
 
 // Lowest first. A path belongs to the longest prefix that names it.
 constexpr std::array<std::string_view, 9> kLayers = {
-    "discformat/",     "platform/",       "engine/support/", "engine/drive/", "engine/filesys/",
+    "discformat/",      "platform/",     "engine/support/", "engine/drive/", "engine/filesys/",
     "engine/projects/", "engine/media/", "engine/api/",     "tests/",
 };
 

@@ -85,7 +85,7 @@ private:
 struct Arguments {
     uint32_t blocks = 0;
     bool dvd = false;
-    int drives = 1;  // the disc's drive first; any others are empty
+    int drives = 1; // the disc's drive first; any others are empty
 };
 
 Arguments Parse(int argc, char** argv)
@@ -216,8 +216,7 @@ void CheckEmptyDrive(Checks& checks, MMDevice& device)
     MediumInformation medium;
     checks.Equal(QueryMediumInformation(device, medium), int(ErrNoMedium), "empty drive: medium information");
     TrackInformation track;
-    checks.Equal(QueryTrackInformation(device, 1, track, kQueryEverything), int(ErrNoMedium),
-                 "empty drive: track 1");
+    checks.Equal(QueryTrackInformation(device, 1, track, kQueryEverything), int(ErrNoMedium), "empty drive: track 1");
     DiscLayout layout;
     checks.Equal(ReadDiscLayout(device, layout), int(ErrNoMedium), "empty drive: disc layout");
     checks.Equal(ReaderRefusal(device, 0, 1), int(ErrNoMedium), "empty drive: disc reader");

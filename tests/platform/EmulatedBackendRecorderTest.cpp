@@ -20,14 +20,13 @@ protected:
     EmulatedBackendRecorderTest()
     {
         m_dir.Write("disc.iso", DiscPatternImage(kBlocks));
-        m_setFile = m_dir.Write("drives.txt",
-                            "[E:]\n"
-                            "vendor = ACME\n"
-                            "product = TEST DRIVE\n"
-                            "revision = 9.99\n"
-                            "writes = DVD+R DVD+RW\n"
-                            "medium = DVD-ROM\n"
-                            "backing = disc.iso\n");
+        m_setFile = m_dir.Write("drives.txt", "[E:]\n"
+                                              "vendor = ACME\n"
+                                              "product = TEST DRIVE\n"
+                                              "revision = 9.99\n"
+                                              "writes = DVD+R DVD+RW\n"
+                                              "medium = DVD-ROM\n"
+                                              "backing = disc.iso\n");
     }
 
     TempDir m_dir;
@@ -81,8 +80,8 @@ TEST_F(EmulatedBackendRecorderTest, ManyThreadsReadAndLockThroughTheirOwnHandles
             std::vector<uint8_t> block(2048);
             for (uint32_t round = 0; round < kRounds; ++round) {
                 const uint32_t lba = (round * 7 + static_cast<uint32_t>(t)) % kBlocks;
-                if (!CommandSucceeded(SendCommand(*handle, Read10Cdb(lba, 1), DataDirection::In, block))
-                    || !HoldsDiscPattern(block, lba))
+                if (!CommandSucceeded(SendCommand(*handle, Read10Cdb(lba, 1), DataDirection::In, block)) ||
+                    !HoldsDiscPattern(block, lba))
                     ++badReads;
                 if (handle->LockExclusive("reader")) {
                     ++locksWon;

@@ -48,7 +48,7 @@ TEST(EmulatedBackendTest, DriveSetFileDeclaresEachRecorder)
     EXPECT_FALSE(e.address.has_value());
     EXPECT_EQ(e.recorder.loadedMedium, MediumKind::None);
     EXPECT_EQ(e.recorder.backingFile, "/abs/e.img");
-    EXPECT_EQ(e.recorder.writableMedia, RecorderConfig{}.writableMedia);   // the recorder's defaults
+    EXPECT_EQ(e.recorder.writableMedia, RecorderConfig{}.writableMedia); // the recorder's defaults
 
     const EmulatedDriveSpec& f = set.drives[1];
     EXPECT_EQ(f.letter, 'F');
@@ -86,8 +86,8 @@ TEST(EmulatedBackendTest, MistakesLeaveTheirDriveOutAndNameTheLine)
 {
     struct Case {
         const char* text;
-        const char* problem;      // start of the first problem
-        const char* letters;      // drives that stand
+        const char* problem; // start of the first problem
+        const char* letters; // drives that stand
     };
     const Case cases[] = {
         {"[D:]\nmedium = DVD-X\n[E:]\n", "f:2: unknown medium \"DVD-X\"; drive D: left out", "E"},
@@ -147,15 +147,15 @@ class EmulatedStorageTest : public ::testing::Test {
 protected:
     std::unique_ptr<EmulatedStorage> Make(const char* text)
     {
-        return std::make_unique<EmulatedStorage>(
-            ParseDriveSet(text, "set", ""), [this](const RecorderConfig& config, std::string& error) {
-                if (config.product == "BROKEN") {
-                    error = "backing file damaged";
-                    return std::shared_ptr<IScsiTarget>();
-                }
-                m_made.push_back(std::make_shared<CountingTarget>());
-                return std::shared_ptr<IScsiTarget>(m_made.back());
-            });
+        return std::make_unique<EmulatedStorage>(ParseDriveSet(text, "set", ""),
+                                                 [this](const RecorderConfig& config, std::string& error) {
+                                                     if (config.product == "BROKEN") {
+                                                         error = "backing file damaged";
+                                                         return std::shared_ptr<IScsiTarget>();
+                                                     }
+                                                     m_made.push_back(std::make_shared<CountingTarget>());
+                                                     return std::shared_ptr<IScsiTarget>(m_made.back());
+                                                 });
     }
 
     static PassThroughResult TestUnitReady(DeviceHandle& handle)
@@ -222,7 +222,7 @@ TEST_F(EmulatedStorageTest, ExclusiveAndVolumeLocksBelongToOneHandleUntilRelease
     EXPECT_FALSE(other->LockExclusive("Other"));
     EXPECT_EQ(other->LastSystemError(), EBUSY);
     EXPECT_FALSE(other->LockVolume());
-    EXPECT_TRUE(other->UnlockExclusive());    // not its lock: nothing happens
+    EXPECT_TRUE(other->UnlockExclusive()); // not its lock: nothing happens
     EXPECT_FALSE(other->LockExclusive("Other"));
     // Commands still pass from every handle.
     EXPECT_TRUE(CommandSucceeded(TestUnitReady(*other)));
@@ -230,7 +230,7 @@ TEST_F(EmulatedStorageTest, ExclusiveAndVolumeLocksBelongToOneHandleUntilRelease
     EXPECT_TRUE(burner->UnlockExclusive());
     ASSERT_TRUE(other->LockVolume());
     EXPECT_FALSE(burner->LockExclusive("Orbisk"));
-    other.reset();                             // closing releases the volume lock
+    other.reset(); // closing releases the volume lock
     EXPECT_TRUE(burner->LockExclusive("Orbisk"));
     burner.reset();
     auto next = storage->Open("emulated:D:");
@@ -246,7 +246,7 @@ TEST_F(EmulatedStorageTest, EjectReachesTheRecorderAndVolumeServicesSucceed)
     EXPECT_TRUE(handle->DismountVolume());
     EXPECT_TRUE(handle->EjectMedia());
     EXPECT_EQ(m_made[0]->lastCdb, (std::vector<uint8_t>{0x1B, 0, 0, 0, 0x02, 0}));
-    m_made[0]->status = 2;   // medium removal prevented
+    m_made[0]->status = 2; // medium removal prevented
     EXPECT_FALSE(handle->EjectMedia());
     EXPECT_NE(handle->LastSystemError(), 0);
 

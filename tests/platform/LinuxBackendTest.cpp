@@ -313,7 +313,7 @@ TEST_F(LinuxBackendTest, MalformedRequestsAndRefusedIoctlsAreNotDelivered)
     EXPECT_FALSE(handle->Execute(request).delivered);
     request.cdbLength = 10;
     request.direction = DataDirection::In;
-    request.dataLength = 2048;   // but no buffer
+    request.dataLength = 2048; // but no buffer
     EXPECT_FALSE(handle->Execute(request).delivered);
     EXPECT_EQ(handle->LastSystemError(), EINVAL);
     request.cdb = nullptr;
@@ -375,9 +375,9 @@ TEST(SgIoStatusTest, TransferCountComesFromTheResidue)
     header.dxfer_len = 2048;
     header.resid = 48;
     EXPECT_EQ(ResultOfSgIo(header, sense).transferred, 2000u);
-    header.resid = 4096;   // nonsense from a driver must not wrap
+    header.resid = 4096; // nonsense from a driver must not wrap
     EXPECT_EQ(ResultOfSgIo(header, sense).transferred, 0u);
-    header.sb_len_wr = 200;   // more than the buffer
+    header.sb_len_wr = 200; // more than the buffer
     EXPECT_EQ(ResultOfSgIo(header, sense).senseLength, kSenseBytes);
 }
 
@@ -387,11 +387,11 @@ TEST_F(LinuxBackendTest, ExclusiveLockReopensWithExclusiveAccess)
     m_kernel.claimed.insert("/dev/sr0");
     auto handle = Storage()->Open("/dev/sr0");
     ASSERT_TRUE(handle);
-    const int first = 100;   // the fake kernel's first descriptor
+    const int first = 100; // the fake kernel's first descriptor
 
     EXPECT_FALSE(handle->LockExclusive("Orbisk"));
     EXPECT_EQ(handle->LastSystemError(), EBUSY);
-    EXPECT_TRUE(m_kernel.IsOpen(first));   // a refused lock keeps the handle usable
+    EXPECT_TRUE(m_kernel.IsOpen(first)); // a refused lock keeps the handle usable
     std::vector<uint8_t> none;
     EXPECT_TRUE(CommandSucceeded(Send(*handle, {0, 0, 0, 0, 0, 0}, DataDirection::None, none)));
 
@@ -406,7 +406,7 @@ TEST_F(LinuxBackendTest, ExclusiveLockReopensWithExclusiveAccess)
     ASSERT_TRUE(handle->UnlockExclusive());
     EXPECT_FALSE(m_kernel.opens.back().flags & O_EXCL);
     EXPECT_EQ(m_kernel.OpenDescriptors(), 1u);
-    EXPECT_TRUE(handle->UnlockExclusive());   // nothing held: nothing to do
+    EXPECT_TRUE(handle->UnlockExclusive()); // nothing held: nothing to do
     handle.reset();
     EXPECT_EQ(m_kernel.OpenDescriptors(), 0u);
 }
@@ -421,7 +421,7 @@ TEST_F(LinuxBackendTest, ExclusiveLockTakesAnIdleMountedDiscOffFirst)
     auto handle = Storage()->Open("/dev/sr0");
     ASSERT_TRUE(handle);
 
-    EXPECT_FALSE(handle->LockExclusive("Orbisk"));   // files open on it
+    EXPECT_FALSE(handle->LockExclusive("Orbisk")); // files open on it
     EXPECT_EQ(handle->LastSystemError(), EBUSY);
     const std::vector<std::pair<std::string, int>> tried = {{"/media/disc", 0}};
     EXPECT_EQ(m_kernel.umounts, tried);
@@ -436,12 +436,11 @@ TEST_F(LinuxBackendTest, DismountUnmountsEveryMountOfTheDriveTopFirst)
 {
     m_sysfs.AddDrive("sr0", kAtaPath, "11:0");
     m_sysfs.AddDrive("sr1", kUsbPath, "11:1");
-    m_dir.Write("mountinfo",
-              "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
-              "40 22 11:0 / /media/user/MY\\040DISC ro,nosuid shared:7 - iso9660 /dev/sr0 ro\n"
-              "41 22 11:1 / /media/user/OTHER ro - udf /dev/sr1 ro\n"
-              "42 40 11:0 / /media/user/MY\\040DISC/inner ro - iso9660 /dev/sr0 ro\n"
-              "43 22 0:55 / /mnt/by-path ro - iso9660 /dev/sr0 ro\n");
+    m_dir.Write("mountinfo", "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+                             "40 22 11:0 / /media/user/MY\\040DISC ro,nosuid shared:7 - iso9660 /dev/sr0 ro\n"
+                             "41 22 11:1 / /media/user/OTHER ro - udf /dev/sr1 ro\n"
+                             "42 40 11:0 / /media/user/MY\\040DISC/inner ro - iso9660 /dev/sr0 ro\n"
+                             "43 22 0:55 / /mnt/by-path ro - iso9660 /dev/sr0 ro\n");
     m_kernel.busyMounts.insert("/media/user/MY DISC/inner");
     auto storage = Storage();
 
@@ -472,7 +471,7 @@ TEST_F(LinuxBackendTest, VolumeLockRefusesABusyFileSystemAndHoldsTheDriveOtherwi
 
     EXPECT_FALSE(handle->LockVolume());
     EXPECT_EQ(handle->LastSystemError(), EBUSY);
-    EXPECT_EQ(m_kernel.umounts.size(), 1u);   // no forced detach on the lock
+    EXPECT_EQ(m_kernel.umounts.size(), 1u); // no forced detach on the lock
     EXPECT_FALSE(m_kernel.opens.back().flags & O_EXCL);
 
     m_kernel.busyMounts.clear();
@@ -515,10 +514,10 @@ TEST_F(LinuxBackendTest, EjectUsesTheCdromRequestAndFallsBackToTheDrive)
 
 TEST(MountTableTest, ParsesOptionalFieldsAndEscapes)
 {
-    const auto mounts = ParseMountInfo(
-        "36 35 98:0 /mnt1 /mnt/a\\011b rw,noatime master:1 shared:2 - ext3 /dev/root rw\n"
-        "garbage line\n"
-        "37 35 11:0 / /media/x rw - iso9660 /dev/sr0 ro");
+    const auto mounts =
+        ParseMountInfo("36 35 98:0 /mnt1 /mnt/a\\011b rw,noatime master:1 shared:2 - ext3 /dev/root rw\n"
+                       "garbage line\n"
+                       "37 35 11:0 / /media/x rw - iso9660 /dev/sr0 ro");
     ASSERT_EQ(mounts.size(), 2u);
     EXPECT_EQ(mounts[0].mountPoint, "/mnt/a\tb");
     EXPECT_EQ(mounts[0].source, "/dev/root");

@@ -12,7 +12,8 @@
 
 using namespace RecorderTest;
 
-TEST(RecorderCdSector, ReadCdAnswersTheSectorsOfAnImageMadeElsewhere) {
+TEST(RecorderCdSector, ReadCdAnswersTheSectorsOfAnImageMadeElsewhere)
+{
     constexpr uint32_t kRaw = 2352, kUser = 2048, kUserOffset = 16;
     std::vector<uint8_t> image;
     ASSERT_TRUE(LoadTestData("cd/isofs-m1.bin", image));

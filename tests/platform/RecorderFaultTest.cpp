@@ -11,7 +11,8 @@ using Platform::MediumKind;
 namespace {
 
 Host Fresh(MediumKind kind = MediumKind::DvdPlusR, std::shared_ptr<Platform::IRecorderClock> clock = nullptr,
-           bool protection = true) {
+           bool protection = true)
+{
     auto c = Host::Config(kind);
     c.clock = std::move(clock);
     c.underrunProtection = protection;
@@ -23,10 +24,11 @@ const std::vector<uint8_t> kTur{0x00, 0, 0, 0, 0, 0};
 
 } // namespace
 
-TEST(RecorderFaults, ScriptedSenseBusyAndSkips) {
+TEST(RecorderFaults, ScriptedSenseBusyAndSkips)
+{
     Host h = Fresh();
     auto& f = h.recorder->Faults();
-    f.FailCommand(0x51, {0x03, 0x02, 0x00}, 2, 1);   // second and third READ DISC INFORMATION
+    f.FailCommand(0x51, {0x03, 0x02, 0x00}, 2, 1); // second and third READ DISC INFORMATION
     EXPECT_FALSE(h.DiscInfo().empty());
     EXPECT_TRUE(h.DiscInfo().empty());
     EXPECT_EQ(h.Sense(), (SenseTriple{0x03, 0x02, 0x00}));
@@ -40,7 +42,8 @@ TEST(RecorderFaults, ScriptedSenseBusyAndSkips) {
     EXPECT_TRUE(h.Run(kTur));
 }
 
-TEST(RecorderFaults, BecomingReadyAndNeverReady) {
+TEST(RecorderFaults, BecomingReadyAndNeverReady)
+{
     Host h = Fresh();
     h.recorder->Faults().BecomeReadyAfter(3);
     EXPECT_FALSE(h.Run(kTur));
@@ -54,13 +57,15 @@ TEST(RecorderFaults, BecomingReadyAndNeverReady) {
     EXPECT_TRUE(h.Run(kTur));
 
     h.recorder->Faults().NeverReady();
-    for (int i = 0; i < 20; ++i) EXPECT_FALSE(h.Run(kTur));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_FALSE(h.Run(kTur));
     EXPECT_EQ(h.Sense(), (SenseTriple{0x02, 0x04, 0x00}));
     h.recorder->Faults().Clear();
     EXPECT_TRUE(h.Run(kTur));
 }
 
-TEST(RecorderFaults, WriteErrorsAndUnreadableSectorsHitTheirAddresses) {
+TEST(RecorderFaults, WriteErrorsAndUnreadableSectorsHitTheirAddresses)
+{
     Host h = Fresh();
     h.recorder->Faults().WriteErrorAt(20);
     auto data = Pattern(16, 1);
@@ -68,7 +73,7 @@ TEST(RecorderFaults, WriteErrorsAndUnreadableSectorsHitTheirAddresses) {
     EXPECT_FALSE(h.Write(16, 16, data));
     EXPECT_EQ(h.Sense(), (SenseTriple{0x03, 0x0C, 0x00}));
     EXPECT_EQ(h.NextWritable(), 16u);   // the failed write recorded nothing
-    ASSERT_TRUE(h.Write(16, 16, data));   // the error fired once
+    ASSERT_TRUE(h.Write(16, 16, data)); // the error fired once
 
     h.recorder->Faults().UnreadableSectors(5, 2);
     EXPECT_FALSE(h.Read(0, 4).empty());
@@ -78,7 +83,8 @@ TEST(RecorderFaults, WriteErrorsAndUnreadableSectorsHitTheirAddresses) {
     EXPECT_FALSE(h.Read(7, 8).empty());
 }
 
-TEST(RecorderBuffer, FillDrainsAtTheWriteSpeedAndUnderrunsAreCounted) {
+TEST(RecorderBuffer, FillDrainsAtTheWriteSpeedAndUnderrunsAreCounted)
+{
     auto clock = std::make_shared<ManualClock>();
     Host h = Fresh(MediumKind::DvdPlusR, clock);
     auto capacity = [&] {
@@ -97,7 +103,7 @@ TEST(RecorderBuffer, FillDrainsAtTheWriteSpeedAndUnderrunsAreCounted) {
     ASSERT_TRUE(h.Write(32, 32, data));
     EXPECT_EQ(h.recorder->Counters().underruns, 0u);
     clock->Advance(std::chrono::milliseconds(50));
-    ASSERT_TRUE(h.Write(64, 32, data));   // protected: the drive waits and goes on
+    ASSERT_TRUE(h.Write(64, 32, data)); // protected: the drive waits and goes on
     EXPECT_EQ(h.recorder->Counters().underruns, 1u);
     // After SYNCHRONIZE CACHE the stream ends; a pause is no underrun.
     ASSERT_TRUE(h.Sync());
@@ -110,7 +116,8 @@ TEST(RecorderBuffer, FillDrainsAtTheWriteSpeedAndUnderrunsAreCounted) {
 class PacingClock final : public Platform::IRecorderClock {
 public:
     std::chrono::nanoseconds Now() const override { return std::chrono::nanoseconds(m_now.load()); }
-    void Wait(std::chrono::nanoseconds span) const override {
+    void Wait(std::chrono::nanoseconds span) const override
+    {
         m_now += span.count();
         m_waited += span.count();
     }
@@ -121,7 +128,8 @@ private:
     mutable std::atomic<int64_t> m_waited{0};
 };
 
-TEST(RecorderBuffer, PacedWritesWaitForRoomAtTheWriteSpeed) {
+TEST(RecorderBuffer, PacedWritesWaitForRoomAtTheWriteSpeed)
+{
     for (const bool paced : {false, true}) {
         auto clock = std::make_shared<PacingClock>();
         auto c = Host::Config(MediumKind::DvdPlusR);
@@ -141,7 +149,8 @@ TEST(RecorderBuffer, PacedWritesWaitForRoomAtTheWriteSpeed) {
     }
 }
 
-TEST(RecorderBuffer, UnprotectedUnderrunSpoilsTheTrack) {
+TEST(RecorderBuffer, UnprotectedUnderrunSpoilsTheTrack)
+{
     auto clock = std::make_shared<ManualClock>();
     Host h = Fresh(MediumKind::CdR, clock, false);
     auto data = Pattern(16, 1);
@@ -150,12 +159,13 @@ TEST(RecorderBuffer, UnprotectedUnderrunSpoilsTheTrack) {
     EXPECT_FALSE(h.Write(16, 16, data));
     EXPECT_EQ(h.Sense(), (SenseTriple{0x03, 0x0C, 0x09}));
     EXPECT_FALSE(h.Write(16, 16, data));
-    EXPECT_EQ(h.TrackInfo(1)[5] & 0x20, 0x20);   // damaged
+    EXPECT_EQ(h.TrackInfo(1)[5] & 0x20, 0x20); // damaged
 }
 
 // Overwritable discs take blocks at any pace: a pause between writes is
 // no loss of streaming even without protection.
-TEST(RecorderBuffer, OverwritableMediaDoNotLoseStreaming) {
+TEST(RecorderBuffer, OverwritableMediaDoNotLoseStreaming)
+{
     for (MediumKind kind : {MediumKind::DvdPlusRw, MediumKind::DvdRam}) {
         SCOPED_TRACE(Platform::MediumKindName(kind));
         auto clock = std::make_shared<ManualClock>();
@@ -170,11 +180,14 @@ TEST(RecorderBuffer, OverwritableMediaDoNotLoseStreaming) {
 
 // BUFE off, as hosts send page 05h for media that do not use it: a DVD+R
 // still links losslessly, a DVD-R follows the page.
-TEST(RecorderBuffer, BufeGovernsOnlyTheMediaThatStreamAsThePageSays) {
+TEST(RecorderBuffer, BufeGovernsOnlyTheMediaThatStreamAsThePageSays)
+{
     const struct {
         MediumKind kind;
         bool survives;
-    } cases[] = {{MediumKind::DvdPlusR, true}, {MediumKind::DvdPlusRw, true}, {MediumKind::BdR, true},
+    } cases[] = {{MediumKind::DvdPlusR, true},
+                 {MediumKind::DvdPlusRw, true},
+                 {MediumKind::BdR, true},
                  {MediumKind::DvdMinusR, false}};
     for (const auto& c : cases) {
         auto clock = std::make_shared<ManualClock>();
@@ -187,7 +200,8 @@ TEST(RecorderBuffer, BufeGovernsOnlyTheMediaThatStreamAsThePageSays) {
     }
 }
 
-TEST(RecorderConcurrency, HandlesOnSeveralThreadsShareOneRecorder) {
+TEST(RecorderConcurrency, HandlesOnSeveralThreadsShareOneRecorder)
+{
     Host writer = Fresh(MediumKind::DvdPlusR);
     auto recorder = writer.recorder;
     auto data = Pattern(8, 3);
@@ -199,15 +213,20 @@ TEST(RecorderConcurrency, HandlesOnSeveralThreadsShareOneRecorder) {
         readers.emplace_back([&, i] {
             Host h(recorder);
             while (!stop) {
-                if (h.Read(0, 8) != data) ++bad;
-                if (h.DiscInfo().empty()) ++bad;
-                if (i == 0) h.In({0x5C, 0, 0, 0, 0, 0, 0, 0, 12, 0}, 12);
+                if (h.Read(0, 8) != data)
+                    ++bad;
+                if (h.DiscInfo().empty())
+                    ++bad;
+                if (i == 0)
+                    h.In({0x5C, 0, 0, 0, 0, 0, 0, 0, 12, 0}, 12);
             }
         });
     uint32_t at = 8;
-    for (int i = 0; i < 200; ++i, at += 8) ASSERT_TRUE(writer.Write(at, 8, data));
+    for (int i = 0; i < 200; ++i, at += 8)
+        ASSERT_TRUE(writer.Write(at, 8, data));
     stop = true;
-    for (auto& t : readers) t.join();
+    for (auto& t : readers)
+        t.join();
     EXPECT_EQ(bad.load(), 0);
     EXPECT_EQ(writer.NextWritable(), at);
 }

@@ -7,7 +7,8 @@ using Platform::MediumKind;
 
 namespace {
 
-std::shared_ptr<Platform::SoftwareRecorder> Make(const Platform::RecorderConfig& c) {
+std::shared_ptr<Platform::SoftwareRecorder> Make(const Platform::RecorderConfig& c)
+{
     std::string error;
     auto r = Platform::SoftwareRecorder::Create(c, error);
     EXPECT_TRUE(r) << error;
@@ -16,7 +17,8 @@ std::shared_ptr<Platform::SoftwareRecorder> Make(const Platform::RecorderConfig&
 
 } // namespace
 
-TEST(RecorderIdentity, InquiryCarriesPaddedIdentity) {
+TEST(RecorderIdentity, InquiryCarriesPaddedIdentity)
+{
     auto c = Host::Config(MediumKind::None);
     c.vendor = "ACME";
     c.product = "WRITER 9";
@@ -29,12 +31,15 @@ TEST(RecorderIdentity, InquiryCarriesPaddedIdentity) {
     EXPECT_EQ(std::string(d.begin() + 8, d.begin() + 36), "ACME    WRITER 9        2.1 ");
 }
 
-TEST(RecorderIdentity, CurrentProfileFollowsTheLoadedMedium) {
+TEST(RecorderIdentity, CurrentProfileFollowsTheLoadedMedium)
+{
     const std::pair<MediumKind, uint16_t> cases[] = {
-        {MediumKind::CdR, 0x09},        {MediumKind::CdRw, 0x0A},       {MediumKind::DvdMinusR, 0x11},
-        {MediumKind::DvdMinusRwSequential, 0x14}, {MediumKind::DvdPlusR, 0x1B}, {MediumKind::DvdPlusRDualLayer, 0x2B},
-        {MediumKind::DvdPlusRw, 0x1A},  {MediumKind::DvdRam, 0x12},     {MediumKind::BdR, 0x41},
-        {MediumKind::BdRe, 0x43},       {MediumKind::None, 0x00},
+        {MediumKind::CdR, 0x09},       {MediumKind::CdRw, 0x0A},
+        {MediumKind::DvdMinusR, 0x11}, {MediumKind::DvdMinusRwSequential, 0x14},
+        {MediumKind::DvdPlusR, 0x1B},  {MediumKind::DvdPlusRDualLayer, 0x2B},
+        {MediumKind::DvdPlusRw, 0x1A}, {MediumKind::DvdRam, 0x12},
+        {MediumKind::BdR, 0x41},       {MediumKind::BdRe, 0x43},
+        {MediumKind::None, 0x00},
     };
     for (auto [kind, profile] : cases) {
         Host h(Make(Host::Config(kind)));
@@ -52,21 +57,22 @@ TEST(RecorderIdentity, CurrentProfileFollowsTheLoadedMedium) {
     }
 }
 
-TEST(RecorderIdentity, OneFeatureQueriesAnswerWhatTheDriveCanDo) {
+TEST(RecorderIdentity, OneFeatureQueriesAnswerWhatTheDriveCanDo)
+{
     auto c = Host::Config(MediumKind::BdR);
     c.bus = Platform::RecorderBus::Usb;
     Host h(Make(c));
     auto core = h.In({0x46, 2, 0x00, 0x01, 0, 0, 0, 0, 20, 0}, 20);
     ASSERT_EQ(core.size(), 20u);
     EXPECT_EQ(Be16(&core[8]), 0x0001);
-    EXPECT_EQ(Be32(&core[12]), 8u);   // USB
+    EXPECT_EQ(Be32(&core[12]), 8u); // USB
     auto bdWrite = h.In({0x46, 2, 0x00, 0x41, 0, 0, 0, 0, 32, 0}, 32);
     ASSERT_GE(bdWrite.size(), 28u);
-    EXPECT_EQ(bdWrite[10] & 1, 1);    // current with a BD-R loaded
+    EXPECT_EQ(bdWrite[10] & 1, 1); // current with a BD-R loaded
     EXPECT_EQ(bdWrite[8 + 17] & 2, 2);
     auto pow = h.In({0x46, 2, 0x00, 0x38, 0, 0, 0, 0, 16, 0}, 16);
     ASSERT_GE(pow.size(), 12u);
-    EXPECT_EQ(pow[10] & 1, 0);        // no pseudo-overwrite on plain sequential BD-R
+    EXPECT_EQ(pow[10] & 1, 0); // no pseudo-overwrite on plain sequential BD-R
 
     // A CD-only drive knows no DVD feature: the answer is the bare header.
     auto cdOnly = Host::Config(MediumKind::CdR);
@@ -77,7 +83,8 @@ TEST(RecorderIdentity, OneFeatureQueriesAnswerWhatTheDriveCanDo) {
     EXPECT_EQ(Be32(&none[0]), 4u);
 }
 
-TEST(RecorderIdentity, CapabilitiesPageReportsSpeedsBufferAndWriters) {
+TEST(RecorderIdentity, CapabilitiesPageReportsSpeedsBufferAndWriters)
+{
     auto c = Host::Config(MediumKind::DvdPlusR);
     c.bufferBytes = 4 * 1024 * 1024;
     Host h(Make(c));
@@ -85,14 +92,14 @@ TEST(RecorderIdentity, CapabilitiesPageReportsSpeedsBufferAndWriters) {
     ASSERT_EQ(d.size(), 44u);
     const uint8_t* p = &d[8];
     EXPECT_EQ(p[0], 0x2A);
-    EXPECT_EQ(p[3] & 0x13, 0x13);          // CD-R, CD-RW, DVD-R writing
-    EXPECT_EQ(p[4] & 0x80, 0x80);          // underrun protection
-    EXPECT_EQ(Be16(&p[12]), 4096);         // buffer in KB
-    EXPECT_EQ(Be16(&p[8]), 22160);         // 16x DVD read
-    EXPECT_EQ(Be16(&p[20]), 22160);        // current write speed
+    EXPECT_EQ(p[3] & 0x13, 0x13);   // CD-R, CD-RW, DVD-R writing
+    EXPECT_EQ(p[4] & 0x80, 0x80);   // underrun protection
+    EXPECT_EQ(Be16(&p[12]), 4096);  // buffer in KB
+    EXPECT_EQ(Be16(&p[8]), 22160);  // 16x DVD read
+    EXPECT_EQ(Be16(&p[20]), 22160); // current write speed
 
     // SET CD SPEED picks the fastest supported speed not above the request.
-    ASSERT_TRUE(h.Run({0xBB, 0, 0xFF, 0xFF, 0x2B, 0x5C, 0, 0, 0, 0, 0, 0}));   // 11100 KB/s
+    ASSERT_TRUE(h.Run({0xBB, 0, 0xFF, 0xFF, 0x2B, 0x5C, 0, 0, 0, 0, 0, 0})); // 11100 KB/s
     d = h.In({0x5A, 0, 0x2A, 0, 0, 0, 0, 0, 44, 0}, 44);
     EXPECT_EQ(Be16(&d[8 + 28]), 11080);
     auto perf = h.In({0xAC, 0, 0, 0, 0, 0, 0, 0, 0, 32, 3, 0}, 520);
@@ -101,16 +108,17 @@ TEST(RecorderIdentity, CapabilitiesPageReportsSpeedsBufferAndWriters) {
     EXPECT_EQ(Be32(&perf[8 + 12]), 22160u);
 }
 
-TEST(RecorderIdentity, RefusalsCarryStandardSense) {
+TEST(RecorderIdentity, RefusalsCarryStandardSense)
+{
     Host empty(Make(Host::Config(MediumKind::None)));
     struct Case {
         std::vector<uint8_t> cdb;
         SenseTriple sense;
     } cases[] = {
-        {{0x00, 0, 0, 0, 0, 0}, {0x02, 0x3A, 0x01}},                                 // no medium
-        {{0xE7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0x05, 0x20, 0x00}},               // unknown opcode
-        {{0x5A, 0, 0x2D, 0, 0, 0, 0, 0, 8, 0}, {0x05, 0x24, 0x00}},                  // unknown page
-        {{0xA4, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0x01, 0}, {0x05, 0x24, 0x00}},            // key format without CSS
+        {{0x00, 0, 0, 0, 0, 0}, {0x02, 0x3A, 0x01}},                      // no medium
+        {{0xE7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0x05, 0x20, 0x00}},    // unknown opcode
+        {{0x5A, 0, 0x2D, 0, 0, 0, 0, 0, 8, 0}, {0x05, 0x24, 0x00}},       // unknown page
+        {{0xA4, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0x01, 0}, {0x05, 0x24, 0x00}}, // key format without CSS
     };
     for (auto& c : cases) {
         std::vector<uint8_t> buf(64);
@@ -125,7 +133,8 @@ TEST(RecorderIdentity, RefusalsCarryStandardSense) {
     EXPECT_EQ(rs[12], 0x3A);
 }
 
-TEST(RecorderIdentity, EjectLoadAndLockFollowTheTray) {
+TEST(RecorderIdentity, EjectLoadAndLockFollowTheTray)
+{
     Host h(Make(Host::Config(MediumKind::DvdPlusR)));
     h.Settle();
     ASSERT_TRUE(h.Run({0x1E, 0, 0, 0, 1, 0}));
@@ -144,37 +153,39 @@ TEST(RecorderIdentity, EjectLoadAndLockFollowTheTray) {
     EXPECT_TRUE(h.Run({0x00, 0, 0, 0, 0, 0}));
     auto event = h.In({0x4A, 1, 0, 0, 0x10, 0, 0, 0, 8, 0}, 8);
     ASSERT_EQ(event.size(), 8u);
-    EXPECT_EQ(event[4], 2);   // new media
+    EXPECT_EQ(event[4], 2); // new media
     EXPECT_EQ(event[5] & 2, 2);
 }
 
-TEST(RecorderIdentity, RegionKeyIsReportedAndChangedOnce) {
+TEST(RecorderIdentity, RegionKeyIsReportedAndChangedOnce)
+{
     Host h(Make(Host::Config(MediumKind::None)));
     auto k = h.In({0xA4, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0x08, 0}, 8);
     ASSERT_EQ(k.size(), 8u);
     EXPECT_EQ(k[5], 0xFE);
     const uint8_t left = k[4] & 7;
-    std::vector<uint8_t> key{0, 6, 0, 0, 0xFB, 0, 0, 0};   // region 3
+    std::vector<uint8_t> key{0, 6, 0, 0, 0xFB, 0, 0, 0}; // region 3
     ASSERT_TRUE(h.Run({0xA3, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0x06, 0}, DataDirection::Out, key.data(), 8));
     k = h.In({0xA4, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0x08, 0}, 8);
     EXPECT_EQ(k[5], 0xFB);
     EXPECT_EQ(k[4] & 7, left - 1);
-    key[4] = 0xF0;   // several regions at once
+    key[4] = 0xF0; // several regions at once
     EXPECT_FALSE(h.Run({0xA3, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0x06, 0}, DataDirection::Out, key.data(), 8));
 }
 
-TEST(RecorderIdentity, WriteParametersAcceptWhatTheMediumCanBeWrittenWith) {
+TEST(RecorderIdentity, WriteParametersAcceptWhatTheMediumCanBeWrittenWith)
+{
     struct Case {
         MediumKind kind;
         uint8_t writeType, blockType;
         bool testWrite, accepted;
     } cases[] = {
-        {MediumKind::CdR, 3, 0, false, true},        {MediumKind::CdR, 3, 3, false, true},
-        {MediumKind::CdR, 3, 8, false, false},       {MediumKind::CdR, 0, 8, false, true},
-        {MediumKind::CdR, 1, 5, false, false},       {MediumKind::CdR, 2, 8, true, true},
-        {MediumKind::DvdPlusR, 3, 0, false, false},  {MediumKind::DvdPlusR, 2, 8, true, false},
-        {MediumKind::DvdMinusR, 0, 8, true, true},   {MediumKind::DvdPlusR, 4, 8, false, false},
-        {MediumKind::DvdPlusR, 0, 5, false, false},  {MediumKind::DvdMinusR, 1, 15, false, false},
+        {MediumKind::CdR, 3, 0, false, true},       {MediumKind::CdR, 3, 3, false, true},
+        {MediumKind::CdR, 3, 8, false, false},      {MediumKind::CdR, 0, 8, false, true},
+        {MediumKind::CdR, 1, 5, false, false},      {MediumKind::CdR, 2, 8, true, true},
+        {MediumKind::DvdPlusR, 3, 0, false, false}, {MediumKind::DvdPlusR, 2, 8, true, false},
+        {MediumKind::DvdMinusR, 0, 8, true, true},  {MediumKind::DvdPlusR, 4, 8, false, false},
+        {MediumKind::DvdPlusR, 0, 5, false, false}, {MediumKind::DvdMinusR, 1, 15, false, false},
     };
     for (const auto& c : cases) {
         Host h(Make(Host::Config(c.kind)));

@@ -7,17 +7,28 @@ using Platform::MediumKind;
 
 namespace {
 
-Host Load(MediumKind kind, uint32_t capacity = 4096, const std::string& file = {}) {
+Host Load(MediumKind kind, uint32_t capacity = 4096, const std::string& file = {})
+{
     auto c = Host::Config(kind, capacity);
     c.backingFile = file;
     return Host::Started(c);
 }
 
-uint8_t DiscStatus(Host& h) { return h.DiscInfo()[2] & 3; }
-uint8_t SessionState(Host& h) { return (h.DiscInfo()[2] >> 2) & 3; }
-uint16_t Sessions(Host& h) { return h.DiscInfo()[4]; }
+uint8_t DiscStatus(Host& h)
+{
+    return h.DiscInfo()[2] & 3;
+}
+uint8_t SessionState(Host& h)
+{
+    return (h.DiscInfo()[2] >> 2) & 3;
+}
+uint16_t Sessions(Host& h)
+{
+    return h.DiscInfo()[4];
+}
 
-bool FormatUnit(Host& h, uint8_t type, uint32_t blocks = 0) {
+bool FormatUnit(Host& h, uint8_t type, uint32_t blocks = 0)
+{
     std::vector<uint8_t> list(12, 0);
     list[1] = 0x82;
     list[3] = 8;
@@ -29,18 +40,19 @@ bool FormatUnit(Host& h, uint8_t type, uint32_t blocks = 0) {
 } // namespace
 
 // Every writable medium takes one data track, closes it and reads it back.
-TEST(RecorderMedia, EachWritableMediumRecordsClosesAndReadsBack) {
+TEST(RecorderMedia, EachWritableMediumRecordsClosesAndReadsBack)
+{
     struct Case {
         MediumKind kind;
-        uint8_t closeFunction;     // what finishes the disc
+        uint8_t closeFunction; // what finishes the disc
         uint8_t statusAfter;
         bool needsFormat;
     } cases[] = {
-        {MediumKind::CdR, 2, 2, false},         {MediumKind::CdRw, 2, 2, false},
-        {MediumKind::DvdMinusR, 2, 2, false},   {MediumKind::DvdMinusRwSequential, 2, 2, false},
-        {MediumKind::DvdPlusR, 6, 2, false},    {MediumKind::DvdPlusRDualLayer, 6, 2, false},
-        {MediumKind::BdR, 6, 2, false},         {MediumKind::DvdPlusRw, 2, 2, false},
-        {MediumKind::DvdRam, 2, 3, false},      {MediumKind::BdRe, 2, 3, true},
+        {MediumKind::CdR, 2, 2, false},       {MediumKind::CdRw, 2, 2, false},
+        {MediumKind::DvdMinusR, 2, 2, false}, {MediumKind::DvdMinusRwSequential, 2, 2, false},
+        {MediumKind::DvdPlusR, 6, 2, false},  {MediumKind::DvdPlusRDualLayer, 6, 2, false},
+        {MediumKind::BdR, 6, 2, false},       {MediumKind::DvdPlusRw, 2, 2, false},
+        {MediumKind::DvdRam, 2, 3, false},    {MediumKind::BdRe, 2, 3, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Platform::MediumKindName(c.kind));
@@ -67,15 +79,16 @@ TEST(RecorderMedia, EachWritableMediumRecordsClosesAndReadsBack) {
         if (c.statusAfter == 2 && c.kind != MediumKind::DvdPlusRw) {
             EXPECT_EQ(Be32(&cap[0]), 39u);
             auto t = h.TrackInfo(1);
-            EXPECT_EQ(Be32(&t[24]), 40u);                 // track size
-            EXPECT_EQ(t[7] & 1, 0);                       // no next writable address
-            EXPECT_FALSE(h.Write(40, 1, data));           // finished disc
+            EXPECT_EQ(Be32(&t[24]), 40u);       // track size
+            EXPECT_EQ(t[7] & 1, 0);             // no next writable address
+            EXPECT_FALSE(h.Write(40, 1, data)); // finished disc
             EXPECT_EQ(h.Sense(), (SenseTriple{0x05, 0x21, 0x02}));
         }
     }
 }
 
-TEST(RecorderMedia, SequentialWritesMustHitTheNextWritableAddress) {
+TEST(RecorderMedia, SequentialWritesMustHitTheNextWritableAddress)
+{
     Host h = Load(MediumKind::DvdPlusR);
     auto data = Pattern(16, 3);
     EXPECT_EQ(h.NextWritable(), 0u);
@@ -83,16 +96,17 @@ TEST(RecorderMedia, SequentialWritesMustHitTheNextWritableAddress) {
     EXPECT_EQ(h.Sense(), (SenseTriple{0x05, 0x21, 0x02}));
     ASSERT_TRUE(h.Write(0, 16, data));
     EXPECT_EQ(h.NextWritable(), 16u);
-    EXPECT_FALSE(h.Write(0, 16, data));            // no overwriting a write-once disc
+    EXPECT_FALSE(h.Write(0, 16, data)); // no overwriting a write-once disc
     auto past = Pattern(8, 4);
-    EXPECT_FALSE(h.Write(16, 5000, past));          // shorter host buffer than the transfer
+    EXPECT_FALSE(h.Write(16, 5000, past)); // shorter host buffer than the transfer
     EXPECT_EQ(h.Sense(), (SenseTriple{0x05, 0x24, 0x00}));
     // Reading beyond what is recorded is out of range.
     EXPECT_TRUE(h.Read(16, 1).empty());
     EXPECT_EQ(h.Sense(), (SenseTriple{0x05, 0x21, 0x00}));
 }
 
-TEST(RecorderMedia, MultisessionKeepsEarlierSessionsAndMovesTheNextWritableAddress) {
+TEST(RecorderMedia, MultisessionKeepsEarlierSessionsAndMovesTheNextWritableAddress)
+{
     for (MediumKind kind : {MediumKind::CdR, MediumKind::DvdPlusR, MediumKind::DvdMinusR, MediumKind::BdR}) {
         SCOPED_TRACE(Platform::MediumKindName(kind));
         Host h = Load(kind, 100000);
@@ -122,13 +136,14 @@ TEST(RecorderMedia, MultisessionKeepsEarlierSessionsAndMovesTheNextWritableAddre
         EXPECT_EQ(Be32(&toc[8]), next);
         auto full = h.In({0x43, 0, 0, 0, 0, 0, 0, 0x03, 0x1C, 0}, 796);
         ASSERT_GE(full.size(), 4u + 3 * 8);
-        EXPECT_EQ(full[3], 2);                      // last track
-        EXPECT_EQ(full[4 + 2 * 8 + 2], 0xAA);       // lead-out
+        EXPECT_EQ(full[3], 2);                // last track
+        EXPECT_EQ(full[4 + 2 * 8 + 2], 0xAA); // lead-out
         EXPECT_EQ(Be32(&full[4 + 2 * 8 + 4]), next + 32);
     }
 }
 
-TEST(RecorderMedia, CdSessionClosedWithoutNextSessionFinalisesTheDisc) {
+TEST(RecorderMedia, CdSessionClosedWithoutNextSessionFinalisesTheDisc)
+{
     Host h = Load(MediumKind::CdR, 20000);
     ASSERT_TRUE(h.EditWriteParameters([](uint8_t* p) { p[3] &= 0x3F; }));
     auto data = Pattern(10, 9);
@@ -136,7 +151,7 @@ TEST(RecorderMedia, CdSessionClosedWithoutNextSessionFinalisesTheDisc) {
     ASSERT_TRUE(h.Close(2));
     EXPECT_EQ(DiscStatus(h), 2);
     auto info = h.DiscInfo();
-    EXPECT_EQ(info[16], 0xFF);   // no next lead-in
+    EXPECT_EQ(info[16], 0xFF); // no next lead-in
     // ATIP of the blank form stays readable; the capacity is its lead-out.
     auto atip = h.In({0x43, 2, 4, 0, 0, 0, 0, 0, 28, 0}, 28);
     ASSERT_EQ(atip.size(), 28u);
@@ -144,29 +159,31 @@ TEST(RecorderMedia, CdSessionClosedWithoutNextSessionFinalisesTheDisc) {
     EXPECT_EQ((atip[12] * 60 + atip[13]) * 75 + atip[14], 20000 + 150);
 }
 
-TEST(RecorderMedia, ReservedTracksTakeTheirOwnAddresses) {
+TEST(RecorderMedia, ReservedTracksTakeTheirOwnAddresses)
+{
     Host h = Load(MediumKind::DvdMinusR, 10000);
-    ASSERT_TRUE(h.Run({0x53, 0, 0, 0, 0, 0, 0, 0x01, 0x00, 0}));   // 256 blocks
+    ASSERT_TRUE(h.Run({0x53, 0, 0, 0, 0, 0, 0, 0x01, 0x00, 0})); // 256 blocks
     auto t1 = h.TrackInfo(1);
-    EXPECT_EQ(t1[6] & 0x80, 0x80);   // reserved
+    EXPECT_EQ(t1[6] & 0x80, 0x80); // reserved
     EXPECT_EQ(Be32(&t1[24]), 256u);
     auto t2 = h.TrackInfo(2);
     EXPECT_EQ(Be32(&t2[8]), 256u);
     auto later = Pattern(16, 5), first = Pattern(16, 6);
-    ASSERT_TRUE(h.Write(256, 16, later));   // the invisible track after the reservation
-    ASSERT_TRUE(h.Write(0, 16, first));     // inside the reserved track
+    ASSERT_TRUE(h.Write(256, 16, later)); // the invisible track after the reservation
+    ASSERT_TRUE(h.Write(0, 16, first));   // inside the reserved track
     ASSERT_TRUE(h.Close(1, 1));
     EXPECT_EQ(h.Read(0, 16), first);
     EXPECT_EQ(h.Read(256, 16), later);
 }
 
-TEST(RecorderMedia, BlankAndFormatChangeTheDisc) {
+TEST(RecorderMedia, BlankAndFormatChangeTheDisc)
+{
     {
         Host h = Load(MediumKind::CdRw);
         auto data = Pattern(8, 1);
         ASSERT_TRUE(h.Write(0, 8, data));
         ASSERT_TRUE(h.Close(2));
-        ASSERT_TRUE(h.Run({0xA1, 0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));   // minimal blank
+        ASSERT_TRUE(h.Run({0xA1, 0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})); // minimal blank
         EXPECT_EQ(DiscStatus(h), 0);
         EXPECT_EQ(h.NextWritable(), 0u);
     }
@@ -183,7 +200,7 @@ TEST(RecorderMedia, BlankAndFormatChangeTheDisc) {
         EXPECT_EQ(h.Profile(), 0x13);
         auto data = Pattern(4, 2);
         ASSERT_TRUE(h.Write(100, 4, data));
-        ASSERT_TRUE(h.Write(100, 4, data));   // overwrite in place
+        ASSERT_TRUE(h.Write(100, 4, data)); // overwrite in place
         EXPECT_EQ(h.Read(100, 4), data);
         ASSERT_TRUE(h.Run({0xA1, 0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
         EXPECT_EQ(h.Profile(), 0x14);
@@ -204,7 +221,8 @@ TEST(RecorderMedia, BlankAndFormatChangeTheDisc) {
     }
 }
 
-TEST(RecorderMedia, PseudoOverwriteBdRAcceptsRewritesOfRecordedBlocks) {
+TEST(RecorderMedia, PseudoOverwriteBdRAcceptsRewritesOfRecordedBlocks)
+{
     Host h = Load(MediumKind::BdR);
     ASSERT_TRUE(FormatUnit(h, 0x32));
     auto pow = h.In({0x46, 2, 0x00, 0x38, 0, 0, 0, 0, 16, 0}, 16);
@@ -216,10 +234,11 @@ TEST(RecorderMedia, PseudoOverwriteBdRAcceptsRewritesOfRecordedBlocks) {
     auto back = h.Read(0, 32);
     std::copy(b.begin(), b.end(), a.begin() + 8 * 2048);
     EXPECT_EQ(back, a);
-    EXPECT_FALSE(h.Write(40, 4, b));   // unrecorded blocks still go at the next writable address
+    EXPECT_FALSE(h.Write(40, 4, b)); // unrecorded blocks still go at the next writable address
 }
 
-TEST(RecorderMedia, PressedDiscServesItsImageAndRefusesWrites) {
+TEST(RecorderMedia, PressedDiscServesItsImageAndRefusesWrites)
+{
     TempDir dir;
     const std::string file = dir.File("rom.iso");
     auto data = Pattern(50, 11);
@@ -229,7 +248,7 @@ TEST(RecorderMedia, PressedDiscServesItsImageAndRefusesWrites) {
         std::fwrite(data.data(), 1, data.size(), f);
         std::fclose(f);
     }
-    std::filesystem::permissions(file, std::filesystem::perms::owner_read);   // a fixture may be read-only
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read); // a fixture may be read-only
     for (MediumKind kind : {MediumKind::DvdRom, MediumKind::CdRom, MediumKind::BdRom}) {
         Host h = Load(kind, 0, file);
         EXPECT_EQ(DiscStatus(h), 2);
@@ -239,10 +258,11 @@ TEST(RecorderMedia, PressedDiscServesItsImageAndRefusesWrites) {
         EXPECT_FALSE(h.Write(50, 1, data));
         EXPECT_EQ(h.Sense(), (SenseTriple{0x05, 0x30, 0x05}));
     }
-    EXPECT_FALSE(std::filesystem::exists(file + ".state"));   // the image is left as it was
+    EXPECT_FALSE(std::filesystem::exists(file + ".state")); // the image is left as it was
 }
 
-TEST(RecorderMedia, ReadCdBuildsRawSectorsAndQ) {
+TEST(RecorderMedia, ReadCdBuildsRawSectorsAndQ)
+{
     Host h = Load(MediumKind::CdR);
     auto data = Pattern(4, 8);
     ASSERT_TRUE(h.Write(0, 4, data));
@@ -251,7 +271,7 @@ TEST(RecorderMedia, ReadCdBuildsRawSectorsAndQ) {
     ASSERT_EQ(raw.size(), 2352u);
     const uint8_t sync[12] = {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0};
     EXPECT_TRUE(std::equal(sync, sync + 12, raw.begin()));
-    EXPECT_EQ(raw[12], 0x00);   // 00:02:02 in BCD for LBA 2
+    EXPECT_EQ(raw[12], 0x00); // 00:02:02 in BCD for LBA 2
     EXPECT_EQ(raw[13], 0x02);
     EXPECT_EQ(raw[14], 0x02);
     EXPECT_EQ(raw[15], 1);
@@ -260,15 +280,16 @@ TEST(RecorderMedia, ReadCdBuildsRawSectorsAndQ) {
     ASSERT_EQ(user.size(), 2048u + 16);
     EXPECT_TRUE(std::equal(user.begin(), user.begin() + 2048, data.begin() + 2048));
     const uint8_t* q = &user[2048];
-    EXPECT_EQ(q[0], 0x41);   // data track, position
+    EXPECT_EQ(q[0], 0x41); // data track, position
     EXPECT_EQ(q[1], 0x01);
     EXPECT_EQ(q[2], 0x01);
-    EXPECT_EQ(q[7], 0x00);   // absolute 00:02:01 for LBA 1
+    EXPECT_EQ(q[7], 0x00); // absolute 00:02:01 for LBA 1
     EXPECT_EQ(q[8], 0x02);
     EXPECT_EQ(q[9], 0x01);
 }
 
-TEST(RecorderMedia, ImmediateBlankKeepsTheUnitBusyWithProgress) {
+TEST(RecorderMedia, ImmediateBlankKeepsTheUnitBusyWithProgress)
+{
     auto clock = std::make_shared<ManualClock>();
     auto c = Host::Config(MediumKind::CdRw);
     c.clock = clock;
@@ -285,14 +306,15 @@ TEST(RecorderMedia, ImmediateBlankKeepsTheUnitBusyWithProgress) {
     EXPECT_EQ(rs[12], 0x04);
     EXPECT_EQ(rs[15] & 0x80, 0x80);
     EXPECT_NEAR(Be16(&rs[16]), 32768, 400);
-    EXPECT_FALSE(h.In({0x12, 0, 0, 0, 36, 0}, 36).empty());   // identity still answers
+    EXPECT_FALSE(h.In({0x12, 0, 0, 0, 36, 0}, 36).empty()); // identity still answers
     clock->Advance(std::chrono::seconds(5));
     EXPECT_TRUE(h.Run({0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(h.DiscInfo()[2] & 3, 0);
 }
 
-TEST(RecorderMedia, MemoryDiscTakesWritesNearItsEndWithoutHoldingTheWholeDisc) {
-    Host h = Load(MediumKind::DvdPlusRw, 0);   // full 4.7 GB capacity, no backing file
+TEST(RecorderMedia, MemoryDiscTakesWritesNearItsEndWithoutHoldingTheWholeDisc)
+{
+    Host h = Load(MediumKind::DvdPlusRw, 0); // full 4.7 GB capacity, no backing file
     auto cap = h.In({0x23, 0, 0, 0, 0, 0, 0, 0, 252, 0}, 252);
     const uint32_t last = Be32(&cap[4]) - 1;
     auto a = Pattern(1, 1), b = Pattern(2, 2);

@@ -16,25 +16,32 @@ using Platform::MediumKind;
 namespace {
 
 std::shared_ptr<Platform::SoftwareRecorder> Open(MediumKind kind, const std::string& file, uint32_t capacity = 0,
-                                                 std::string* error = nullptr) {
+                                                 std::string* error = nullptr)
+{
     auto c = Host::Config(kind, capacity);
     c.backingFile = file;
     std::string e;
     auto r = Platform::SoftwareRecorder::Create(c, e);
-    if (error) *error = e;
+    if (error)
+        *error = e;
     return r;
 }
 
-std::vector<uint8_t> Slurp(const std::string& path) {
+std::vector<uint8_t> Slurp(const std::string& path)
+{
     std::ifstream f(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), {}};
 }
 
-int Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+int Shell(const std::string& command)
+{
+    return std::system((command + " >/dev/null 2>&1").c_str());
+}
 
 } // namespace
 
-TEST(RecorderPersistence, AnotherRecorderOnTheSameFileSeesTheSameDisc) {
+TEST(RecorderPersistence, AnotherRecorderOnTheSameFileSeesTheSameDisc)
+{
     TempDir dir;
     const std::string file = dir.File("disc.img");
     auto one = Pattern(48, 1);
@@ -44,7 +51,7 @@ TEST(RecorderPersistence, AnotherRecorderOnTheSameFileSeesTheSameDisc) {
         h.Settle();
         ASSERT_TRUE(h.Write(0, 48, one));
         ASSERT_TRUE(h.Close(1, 1));
-        ASSERT_TRUE(h.Close(2));   // session closed, disc left appendable
+        ASSERT_TRUE(h.Close(2)); // session closed, disc left appendable
         next = h.NextWritable();
     }
     {
@@ -56,7 +63,7 @@ TEST(RecorderPersistence, AnotherRecorderOnTheSameFileSeesTheSameDisc) {
         auto two = Pattern(16, 2);
         ASSERT_TRUE(h.Write(next, 16, two));
         ASSERT_TRUE(h.Sync());
-        ASSERT_TRUE(h.Run({0x1B, 0, 0, 0, 0x02, 0}));   // eject: the state file says so
+        ASSERT_TRUE(h.Run({0x1B, 0, 0, 0, 0x02, 0})); // eject: the state file says so
         const std::vector<uint8_t> state = Slurp(file + ".state");
         EXPECT_NE(std::string(state.begin(), state.end()).find("\nejected 1\n"), std::string::npos);
     }
@@ -71,7 +78,8 @@ TEST(RecorderPersistence, AnotherRecorderOnTheSameFileSeesTheSameDisc) {
     EXPECT_NE(std::string(state.begin(), state.end()).find("\nejected 0\n"), std::string::npos);
 }
 
-TEST(RecorderPersistence, UnusableStateFilesAreRefusedWithAReason) {
+TEST(RecorderPersistence, UnusableStateFilesAreRefusedWithAReason)
+{
     TempDir dir;
     const std::string file = dir.File("disc.img");
     ASSERT_TRUE(Open(MediumKind::CdR, file, 1000));
@@ -128,7 +136,8 @@ TEST(RecorderPersistence, UnusableStateFilesAreRefusedWithAReason) {
     }
 }
 
-TEST(RecorderPersistence, CatalogueNumberAndIsrcBytesSurviveTheStateFile) {
+TEST(RecorderPersistence, CatalogueNumberAndIsrcBytesSurviveTheStateFile)
+{
     TempDir dir;
     const std::string path = dir.File("disc.img.state");
     for (const std::string text : {"12\n34", "1 2", "%41", "-", "a\tb\r\xff", "%"}) {
@@ -154,7 +163,8 @@ TEST(RecorderPersistence, CatalogueNumberAndIsrcBytesSurviveTheStateFile) {
 
 // A finished DVD+R written with plain WRITE(10) commands, exported and read
 // by outside ISO 9660 readers.
-TEST(RecorderPersistence, ExportedDvdPlusRImageIsTheIsoThatWasWritten) {
+TEST(RecorderPersistence, ExportedDvdPlusRImageIsTheIsoThatWasWritten)
+{
     REQUIRE_TOOLS("genisoimage", "xorriso", "isoinfo");
     TempDir dir;
     const std::string tree = dir.File("tree");
@@ -195,7 +205,8 @@ TEST(RecorderPersistence, ExportedDvdPlusRImageIsTheIsoThatWasWritten) {
     EXPECT_EQ(Shell("isoinfo -J -i '" + out + "' -x /hello.txt | grep -q 'hello recorder'"), 0);
 }
 
-TEST(RecorderPersistence, CdExportsRawSectorsAndBinCue) {
+TEST(RecorderPersistence, CdExportsRawSectorsAndBinCue)
+{
     TempDir dir;
     auto r = Open(MediumKind::CdR, dir.File("cd.img"), 5000);
     ASSERT_TRUE(r);

@@ -9,15 +9,20 @@ using Platform::MediumKind;
 
 namespace {
 
-Host BlankCd() { return Host::Started(Host::Config(MediumKind::CdR, 20000)); }
+Host BlankCd()
+{
+    return Host::Started(Host::Config(MediumKind::CdR, 20000));
+}
 
-std::vector<uint8_t> Entry(uint8_t ctlAdr, uint8_t tno, uint8_t index, uint8_t form, int32_t lba) {
+std::vector<uint8_t> Entry(uint8_t ctlAdr, uint8_t tno, uint8_t index, uint8_t form, int32_t lba)
+{
     const int32_t f = lba + 150;
     return {ctlAdr, tno, index, form, 0, uint8_t(f / 4500), uint8_t(f / 75 % 60), uint8_t(f % 75)};
 }
 
 // One CD-Text pack (title of the album) with its CRC, spread over 24 six-bit symbols.
-std::vector<uint8_t> TextPack(uint8_t sequence) {
+std::vector<uint8_t> TextPack(uint8_t sequence)
+{
     std::vector<uint8_t> pack{0x80, 0, sequence, 0, 'K', 'O', 'R', 'V', 'A', 'N', 'E', 0, 0, 0, 0, 0};
     const uint16_t crc = Platform::SubChannel::Crc(pack.data(), 16);
     pack.push_back(uint8_t(crc >> 8));
@@ -25,7 +30,8 @@ std::vector<uint8_t> TextPack(uint8_t sequence) {
     return pack;
 }
 
-void PackInto(const std::vector<uint8_t>& pack, uint8_t* symbols24) {
+void PackInto(const std::vector<uint8_t>& pack, uint8_t* symbols24)
+{
     for (int s = 0; s < 24; ++s) {
         uint8_t v = 0;
         for (int k = 0; k < 6; ++k) {
@@ -36,7 +42,8 @@ void PackInto(const std::vector<uint8_t>& pack, uint8_t* symbols24) {
     }
 }
 
-bool Write(Host& h, int32_t lba, uint32_t count, std::vector<uint8_t>& data) {
+bool Write(Host& h, int32_t lba, uint32_t count, std::vector<uint8_t>& data)
+{
     std::vector<uint8_t> cdb{0x2A, 0, 0, 0, 0, 0, 0, uint8_t(count >> 8), uint8_t(count), 0};
     PutBe32(&cdb[2], static_cast<uint32_t>(lba));
     return h.Run(cdb, DataDirection::Out, data.data(), static_cast<uint32_t>(data.size()));
@@ -44,7 +51,8 @@ bool Write(Host& h, int32_t lba, uint32_t count, std::vector<uint8_t>& data) {
 
 } // namespace
 
-TEST(RecorderSessionAtOnce, CueSheetSessionWithGeneratedPregapsMcnIsrcAndCdText) {
+TEST(RecorderSessionAtOnce, CueSheetSessionWithGeneratedPregapsMcnIsrcAndCdText)
+{
     Host h = BlankCd();
     ASSERT_TRUE(h.EditWriteParameters([](uint8_t* p) {
         p[2] = uint8_t((p[2] & 0xF0) | 2);
@@ -64,23 +72,24 @@ TEST(RecorderSessionAtOnce, CueSheetSessionWithGeneratedPregapsMcnIsrcAndCdText)
     // The lead-in's main data is generated; the host sends 96 bytes of packed R-W per sector.
     std::vector<uint8_t> leadIn(10 * 96, 0);
     for (int s = 0; s < 10; ++s)
-        for (int p = 0; p < 4; ++p) PackInto(TextPack(uint8_t(p % 2)), &leadIn[s * 96 + p * 24]);
+        for (int p = 0; p < 4; ++p)
+            PackInto(TextPack(uint8_t(p % 2)), &leadIn[s * 96 + p * 24]);
     ASSERT_TRUE(Write(h, -160, 10, leadIn));
     auto audio = Pattern(300, 1, 2352), data = Pattern(100, 2);
-    EXPECT_FALSE(Write(h, 10, 300, audio));   // must start where the host data begins
+    EXPECT_FALSE(Write(h, 10, 300, audio)); // must start where the host data begins
     ASSERT_TRUE(Write(h, 0, 300, audio));
-    ASSERT_TRUE(Write(h, 450, 100, data));   // the generated pregap of track 2 is skipped
+    ASSERT_TRUE(Write(h, 450, 100, data)); // the generated pregap of track 2 is skipped
 
     EXPECT_EQ(h.DiscInfo()[2] & 3, 2);
     auto toc = h.In({0x43, 0, 0, 0, 0, 0, 0, 0x03, 0x1C, 0}, 796);
     ASSERT_EQ(toc.size(), 4u + 3 * 8);
-    EXPECT_EQ(toc[5], 0x10);                 // audio track 1 at 0
+    EXPECT_EQ(toc[5], 0x10); // audio track 1 at 0
     EXPECT_EQ(Be32(&toc[8]), 0u);
-    EXPECT_EQ(toc[13], 0x14);                // data track 2 at 450
+    EXPECT_EQ(toc[13], 0x14); // data track 2 at 450
     EXPECT_EQ(Be32(&toc[16]), 450u);
     EXPECT_EQ(Be32(&toc[24]), 550u);
     EXPECT_EQ(h.Read(450, 100), data);
-    EXPECT_TRUE(h.Read(0, 1).empty());       // audio has no 2048-byte user data
+    EXPECT_TRUE(h.Read(0, 1).empty()); // audio has no 2048-byte user data
     EXPECT_EQ(h.Sense(), (SenseTriple{0x05, 0x64, 0x00}));
     auto raw = h.In({0xBE, 0, 0, 0, 0, 7, 0, 0, 1, 0xF8, 0, 0}, 2352);
     EXPECT_TRUE(std::equal(raw.begin(), raw.end(), audio.begin() + 7 * 2352));
@@ -101,12 +110,13 @@ TEST(RecorderSessionAtOnce, CueSheetSessionWithGeneratedPregapsMcnIsrcAndCdText)
     }
     EXPECT_TRUE(isrcFrame);
     auto text = h.In({0x43, 0, 5, 0, 0, 0, 0, 0x10, 0, 0}, 4096);
-    ASSERT_EQ(text.size(), 4u + 2 * 18);     // two distinct packs, repeats dropped
+    ASSERT_EQ(text.size(), 4u + 2 * 18); // two distinct packs, repeats dropped
     EXPECT_EQ(text[4], 0x80);
     EXPECT_EQ(std::string(text.begin() + 8, text.begin() + 15), "KORVANE");
 }
 
-TEST(RecorderSessionAtOnce, CueSheetOutOfOrderIsRefused) {
+TEST(RecorderSessionAtOnce, CueSheetOutOfOrderIsRefused)
+{
     Host h = BlankCd();
     ASSERT_TRUE(h.EditWriteParameters([](uint8_t* p) { p[2] = uint8_t((p[2] & 0xF0) | 2); }));
     std::vector<uint8_t> sheet;
@@ -120,12 +130,13 @@ TEST(RecorderSessionAtOnce, CueSheetOutOfOrderIsRefused) {
     EXPECT_EQ(h.Sense(), (SenseTriple{0x05, 0x2C, 0x00}));
 }
 
-TEST(RecorderSessionAtOnce, RawWritingTakesTheLayoutFromTheQSubChannel) {
+TEST(RecorderSessionAtOnce, RawWritingTakesTheLayoutFromTheQSubChannel)
+{
     Host h = BlankCd();
     ASSERT_TRUE(h.EditWriteParameters([](uint8_t* p) {
         p[2] = uint8_t((p[2] & 0xF0) | 3);
         p[3] &= 0x3F;
-        p[4] = 3;   // raw with raw P-W
+        p[4] = 3; // raw with raw P-W
     }));
     auto sector = [](int32_t lba, uint8_t tno, uint8_t index, bool data) {
         std::vector<uint8_t> s(2448, 0);
@@ -166,15 +177,14 @@ TEST(RecorderSessionAtOnce, RawWritingTakesTheLayoutFromTheQSubChannel) {
     EXPECT_EQ(user[0], 25);
 }
 
-TEST(RecorderSessionAtOnce, CatalogueNumberOfDigitsAndIsrcOfLettersAndDigitsOnly) {
+TEST(RecorderSessionAtOnce, CatalogueNumberOfDigitsAndIsrcOfLettersAndDigitsOnly)
+{
     const std::vector<uint8_t> goodMcn{0x02, '1', '2', '3', '4', '5', '6', '7'};
     const std::vector<uint8_t> goodIsrc{0x03, 1, 'U', 'S', 'A', 'B', 'C', '9'};
     const std::vector<std::vector<uint8_t>> bad = {
-        {0x02, '1', '2', '\n', '4', '5', '6', '7'},   // a line end in the state file
-        {0x02, '1', '2', ' ', '4', '5', '6', '7'},
-        {0x02, 'A', '2', '3', '4', '5', '6', '7'},
-        {0x03, 1, 'U', 'S', ' ', 'B', 'C', '9'},
-        {0x03, 1, 'u', 'S', 'A', 'B', 'C', '9'},
+        {0x02, '1', '2', '\n', '4', '5', '6', '7'}, // a line end in the state file
+        {0x02, '1', '2', ' ', '4', '5', '6', '7'},  {0x02, 'A', '2', '3', '4', '5', '6', '7'},
+        {0x03, 1, 'U', 'S', ' ', 'B', 'C', '9'},    {0x03, 1, 'u', 'S', 'A', 'B', 'C', '9'},
         {0x03, 1, 'U', 'S', 'A', 'B', 'C', 0},
     };
     auto send = [](Host& h, const std::vector<uint8_t>& extra) {

@@ -12,9 +12,13 @@
 
 namespace {
 
-std::vector<uint8_t> Blocks(uint32_t count, uint8_t fill) { return std::vector<uint8_t>(count * 2048u, fill); }
+std::vector<uint8_t> Blocks(uint32_t count, uint8_t fill)
+{
+    return std::vector<uint8_t>(count * 2048u, fill);
+}
 
-struct stat StatOf(const std::string& path) {
+struct stat StatOf(const std::string& path)
+{
     struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0);
     return st;
@@ -24,7 +28,8 @@ struct stat StatOf(const std::string& path) {
 
 // Zeros written past the end of the backing file lengthen it without being
 // stored; zeros over blocks the file holds replace them.
-TEST(SectorStore, ZerosPastTheEndStayHolesAndZerosInsideOverwrite) {
+TEST(SectorStore, ZerosPastTheEndStayHolesAndZerosInsideOverwrite)
+{
     TempDir dir;
     const std::string path = dir.File("disc.img");
     Platform::SectorStore store;

@@ -42,7 +42,7 @@ TEST(StorageDriveLetterTest, DevicesBeyondZGetNoLetter)
     for (int i = 0; i < 30; ++i)
         devices.push_back("sr" + std::to_string(i));
     const auto assigned = DriveLetterMap("sr29=A:").Assign(devices);
-    ASSERT_EQ(assigned.size(), 24u);   // A, then D..Z
+    ASSERT_EQ(assigned.size(), 24u); // A, then D..Z
     EXPECT_EQ(assigned.front().device, "sr29");
     EXPECT_EQ(assigned.back().letter, 'Z');
     EXPECT_EQ(assigned.back().device, "sr22");
@@ -52,13 +52,13 @@ TEST(StorageDriveLetterTest, DriveRootsAndVolumePaths)
 {
     struct Case {
         const char* text;
-        char root;    // 0: not a drive root
-        char volume;  // 0: not a volume path
+        char root;   // 0: not a drive root
+        char volume; // 0: not a volume path
     };
     const Case cases[] = {
-        {"E:", 'E', 0}, {"e:\\", 'E', 0}, {"E:/", 'E', 0}, {"E", 0, 0}, {"E:x", 0, 0}, {"1:", 0, 0},
-        {"E:\\x", 0, 0}, {"\\\\.\\E:", 0, 'E'}, {"//./f:", 0, 'F'}, {"\\\\.\\E:\\", 0, 0},
-        {"\\\\?\\E:", 0, 0}, {"", 0, 0},
+        {"E:", 'E', 0},     {"e:\\", 'E', 0},      {"E:/", 'E', 0},     {"E", 0, 0},
+        {"E:x", 0, 0},      {"1:", 0, 0},          {"E:\\x", 0, 0},     {"\\\\.\\E:", 0, 'E'},
+        {"//./f:", 0, 'F'}, {"\\\\.\\E:\\", 0, 0}, {"\\\\?\\E:", 0, 0}, {"", 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LetterOfDriveRoot(c.text).value_or(0), c.root) << c.text;

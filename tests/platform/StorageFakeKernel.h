@@ -26,18 +26,18 @@ public:
         int flags;
     };
 
-    Platform::IScsiTarget* target = nullptr;   // answers SG_IO
-    std::set<std::string> missing;             // paths whose open fails with ENOENT
-    std::set<std::string> readOnly;            // paths that refuse O_RDWR with EACCES
-    std::set<std::string> claimed;             // paths another program holds with O_EXCL
-    int ejectError = 0;                        // errno of CDROMEJECT, 0 = ejects
-    std::set<std::string> busyMounts;          // mount points whose plain umount gives EBUSY
-    std::map<std::string, std::string> mountClaims;   // mount point -> device it keeps claimed
+    Platform::IScsiTarget* target = nullptr;        // answers SG_IO
+    std::set<std::string> missing;                  // paths whose open fails with ENOENT
+    std::set<std::string> readOnly;                 // paths that refuse O_RDWR with EACCES
+    std::set<std::string> claimed;                  // paths another program holds with O_EXCL
+    int ejectError = 0;                             // errno of CDROMEJECT, 0 = ejects
+    std::set<std::string> busyMounts;               // mount points whose plain umount gives EBUSY
+    std::map<std::string, std::string> mountClaims; // mount point -> device it keeps claimed
 
     std::vector<OpenCall> opens;
     std::vector<int> closes;
     std::vector<std::pair<std::string, int>> umounts;
-    std::vector<sg_io_hdr_t> sgRequests;       // as the backend filled them in
+    std::vector<sg_io_hdr_t> sgRequests; // as the backend filled them in
     std::vector<std::vector<uint8_t>> cdbs;
     int ejects = 0;
 

@@ -48,6 +48,14 @@ inline Platform::PassThroughResult SendCommand(Platform::IScsiTarget& target, st
 
 inline std::vector<uint8_t> Read10Cdb(uint32_t lba, uint16_t blocks)
 {
-    return {0x28, 0, static_cast<uint8_t>(lba >> 24), static_cast<uint8_t>(lba >> 16), static_cast<uint8_t>(lba >> 8),
-            static_cast<uint8_t>(lba), 0, static_cast<uint8_t>(blocks >> 8), static_cast<uint8_t>(blocks), 0};
+    return {0x28,
+            0,
+            static_cast<uint8_t>(lba >> 24),
+            static_cast<uint8_t>(lba >> 16),
+            static_cast<uint8_t>(lba >> 8),
+            static_cast<uint8_t>(lba),
+            0,
+            static_cast<uint8_t>(blocks >> 8),
+            static_cast<uint8_t>(blocks),
+            0};
 }

@@ -29,7 +29,7 @@
 
 // A test that needs an outside program fails under CI without it and is
 // skipped elsewhere.
-#define REQUIRE_PROGRAM(check, name)                                                                                  \
+#define REQUIRE_PROGRAM(check, name)                                                                                   \
     do {                                                                                                               \
         if (!(check)) {                                                                                                \
             if (std::getenv("CI"))                                                                                     \

@@ -49,8 +49,8 @@ Stream Consume(Projects::ICacher& cacher, std::uint32_t start = 0)
 
 std::unique_ptr<FileSys::File> HostFile(const std::string& path)
 {
-    return std::unique_ptr<FileSys::File>(FileSys::NewFile(KString::FromUtf8(path.c_str()), FileSys::FileTimes(), 0,
-                                                           std::filesystem::file_size(path)));
+    return std::unique_ptr<FileSys::File>(
+        FileSys::NewFile(KString::FromUtf8(path.c_str()), FileSys::FileTimes(), 0, std::filesystem::file_size(path)));
 }
 
 } // namespace
@@ -77,8 +77,8 @@ TEST(DataProjectCacher, StreamsItemsInOrderAsWholeSectors)
 
     auto cacher = Projects::CreateDataProjectCacher(512 << 10, 0, image.GetItems(), &events);
     const Stream stream = Consume(*cacher);
-    const std::string expected = std::string(2048, '\0') + odd + std::string(2047, '\0') +
-                                 std::string(3 * 2048, '\0') + big;
+    const std::string expected =
+        std::string(2048, '\0') + odd + std::string(2047, '\0') + std::string(3 * 2048, '\0') + big;
     ASSERT_EQ(stream.bytes.size(), expected.size());
     EXPECT_TRUE(stream.bytes == expected);
     for (std::size_t i = 0; i + 1 < stream.packetSectors.size(); ++i)

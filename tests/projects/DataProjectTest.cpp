@@ -80,8 +80,8 @@ TEST_F(DataProjectTest, ByteRangesMustLieInsideTheSource)
         int result;
         std::uint64_t size;
     };
-    const Case cases[] = {{10, -1, 0, 0}, {11, -1, ErrBadParameter, 0}, {0, 11, ErrBadParameter, 0},
-                          {4, -1, 0, 6},  {2, 3, 0, 3}};
+    const Case cases[] = {
+        {10, -1, 0, 0}, {11, -1, ErrBadParameter, 0}, {0, 11, ErrBadParameter, 0}, {4, -1, 0, 6}, {2, 3, 0, 3}};
     int n = 0;
     for (const Case& c : cases) {
         const KString name = KString::FromUtf8(("part" + std::to_string(n++)).c_str());

@@ -86,7 +86,10 @@ private:
     const std::string& m_pcm;
 };
 
-MSF AtFrames(std::uint32_t frames) { return MSF::FromFrames(frames, 0); }
+MSF AtFrames(std::uint32_t frames)
+{
+    return MSF::FromFrames(frames, 0);
+}
 
 CueSheetEntry Position(std::uint8_t ctl, std::uint8_t track, std::uint8_t index, std::uint8_t form,
                        std::uint32_t frames)
@@ -102,7 +105,10 @@ struct DiscCase {
     bool withAudio;
 };
 
-void PrintTo(const DiscCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DiscCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DiscAtOnce : public ::testing::TestWithParam<DiscCase> {
 protected:
@@ -238,19 +244,23 @@ TEST_P(DiscAtOnce, ExportedDiscReadsAsTheSourceTracks)
     const std::uint32_t n = m_session->sectors;
     EXPECT_NE(info.output.find("  1: 00:02:00  000000 data"), std::string::npos) << info.output;
     if (c.withAudio) {
-        const std::string track2 = "  2: " + MSFString(n + 2 * kPause) + "  " +
-                                   [&] { char b[8]; std::snprintf(b, sizeof b, "%06u", n + kPause); return std::string(b); }() +
-                                   " audio";
+        const std::string track2 = "  2: " + MSFString(n + 2 * kPause) + "  " + [&] {
+            char b[8];
+            std::snprintf(b, sizeof b, "%06u", n + kPause);
+            return std::string(b);
+        }() + " audio";
         EXPECT_NE(info.output.find(track2), std::string::npos) << info.output;
         EXPECT_NE(info.output.find(kMcn), std::string::npos) << info.output;
         // cd-info reads no ISRC out of a CUE sheet; this reader does.
-        const CommandResult toc = RunCommand("cd " + ShellQuote(m_work.Path().string()) + " && cdrdao show-toc disc.cue 2>&1");
+        const CommandResult toc =
+            RunCommand("cd " + ShellQuote(m_work.Path().string()) + " && cdrdao show-toc disc.cue 2>&1");
         EXPECT_NE(toc.output.find("TRACK  2  Mode AUDIO:\n          ISRC US KV0 12 34567"), std::string::npos)
             << toc.output << ReadWholeFile(cue);
     }
     EXPECT_EQ(info.output.find(" 2: ") != std::string::npos, c.withAudio) << info.output;
 
-    const CommandResult split = RunCommand("cd " + ShellQuote(m_work.Path().string()) + " && bchunk -w disc.bin disc.cue part 2>&1");
+    const CommandResult split =
+        RunCommand("cd " + ShellQuote(m_work.Path().string()) + " && bchunk -w disc.bin disc.cue part 2>&1");
     ASSERT_EQ(split.exitCode, 0) << split.output;
     const std::string iso = ReadWholeFile(m_work.Path() / "part01.iso");
     const std::string expected = SourceIso();
@@ -267,8 +277,8 @@ TEST_P(DiscAtOnce, ExportedDiscReadsAsTheSourceTracks)
 
 INSTANTIATE_TEST_SUITE_P(Writers, DiscAtOnce,
                          ::testing::Values(DiscCase{"SessionAtOnceData", 1, false},
-                                           DiscCase{"SessionAtOnceMixed", 1, true},
-                                           DiscCase{"RawData", 2, false}, DiscCase{"RawMixed", 2, true}),
+                                           DiscCase{"SessionAtOnceMixed", 1, true}, DiscCase{"RawData", 2, false},
+                                           DiscCase{"RawMixed", 2, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class RawDiscAtOnce : public DiscAtOnce {};
@@ -279,10 +289,10 @@ TEST_F(RawDiscAtOnce, RecorderKeepsTheLeadInTocAndQSubchannel)
     Prepare(true);
     ASSERT_EQ(Burn(drive, Projects::WriteMethodDAO96), 0);
     const std::uint32_t n = m_session->sectors;
-    const std::uint32_t leadOut = n + kPause + kAudioSectors;   // block of the lead-out
+    const std::uint32_t leadOut = n + kPause + kAudioSectors; // block of the lead-out
 
     const std::vector<std::uint8_t> toc = FullToc(drive);
-    std::map<int, std::vector<int>> points;   // point -> adr/ctl, pmin, psec, pframe
+    std::map<int, std::vector<int>> points; // point -> adr/ctl, pmin, psec, pframe
     for (std::size_t at = 4; at + 11 <= toc.size(); at += 11) {
         const std::uint8_t* e = toc.data() + at;
         points[e[3]] = {e[1], e[8], e[9], e[10]};
@@ -299,17 +309,15 @@ TEST_F(RawDiscAtOnce, RecorderKeepsTheLeadInTocAndQSubchannel)
 
     const std::string sub = m_work.File("disc.sub");
     WriteFile(sub, ReadSubchannel(drive, leadOut));
-    const CommandResult check = RunCommand("/usr/bin/python3 " +
-                                           ShellQuote(std::string(KORVANE_SOURCE_DIR) +
-                                                      "/tests/projects/check_subchannel.py") +
-                                           " " + ShellQuote(sub) + " 2>&1");
+    const CommandResult check = RunCommand(
+        "/usr/bin/python3 " + ShellQuote(std::string(KORVANE_SOURCE_DIR) + "/tests/projects/check_subchannel.py") +
+        " " + ShellQuote(sub) + " 2>&1");
     ASSERT_EQ(check.exitCode, 0) << check.output;
     // One MCN frame in 50 everywhere, one ISRC frame in 50 in the audio track
     // and its pause.
     const std::string expected = "frames=" + std::to_string(leadOut) + " bad_crc=0 bad_time=0 mcn=" + kMcn +
-                                 " mcn_frames=" + std::to_string((leadOut + 149) / 50 - 2) +
-                                 " isrc=" + kIsrc + " isrc_frames=" + std::to_string((kPause + kAudioSectors) / 50) +
-                                 "\n";
+                                 " mcn_frames=" + std::to_string((leadOut + 149) / 50 - 2) + " isrc=" + kIsrc +
+                                 " isrc_frames=" + std::to_string((kPause + kAudioSectors) / 50) + "\n";
     EXPECT_EQ(check.output, expected);
 }
 

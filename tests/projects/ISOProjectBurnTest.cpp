@@ -108,8 +108,8 @@ protected:
     {
         const std::string out = m_work.File("xorriso-out");
         fs::remove_all(out);
-        const CommandResult x = Shell("xorriso -osirrox on -indev " + ShellQuote(image) + load + " -extract / " +
-                                    ShellQuote(out));
+        const CommandResult x =
+            Shell("xorriso -osirrox on -indev " + ShellQuote(image) + load + " -extract / " + ShellQuote(out));
         ASSERT_EQ(x.exitCode, 0) << x.output;
         RunCommand("chmod -R u+w " + ShellQuote(out));
         const CommandResult d = Shell("diff -r " + ShellQuote(expected.string()) + " " + ShellQuote(out));
@@ -138,7 +138,7 @@ protected:
     std::unique_ptr<RecorderFromSet> DeclaredDVDPlusR()
     {
         const std::string set = m_work.Write("drives.txt", "[E:]\nproduct = DVD WRITER\nwrites = DVD+R\n"
-                                                         "medium = DVD+R\nbacking = dvd.img\ncapacity = 400000\n");
+                                                           "medium = DVD+R\nbacking = dvd.img\ncapacity = 400000\n");
         return std::make_unique<RecorderFromSet>(set);
     }
 
@@ -174,7 +174,18 @@ TEST_F(ISOProjectBurn, ImageDeviceGetsAReadableBootableDisc)
     EXPECT_NE(rr.output.find(std::string(80, 'L') + " with a long name.txt"), std::string::npos);
     // isoinfo turns Joliet names into one 8-bit character set only.
     const CommandResult joliet = Shell("isoinfo -j iso8859-1 -l -J -i " + ShellQuote(image));
-    EXPECT_NE(joliet.output.find("\xDC" "n" "\xEF" "c" "\xF6" "d" "\xE9" " " "\xD6" "rdner"), std::string::npos) << joliet.output;
+    EXPECT_NE(joliet.output.find("\xDC"
+                                 "n"
+                                 "\xEF"
+                                 "c"
+                                 "\xF6"
+                                 "d"
+                                 "\xE9"
+                                 " "
+                                 "\xD6"
+                                 "rdner"),
+              std::string::npos)
+        << joliet.output;
     EXPECT_NE(joliet.output.find("/l1/l2/l3/l4/l5/l6/l7/l8/l9/l10/"), std::string::npos) << joliet.output;
     ExpectImageHoldsSource(image, Source());
 }
@@ -258,11 +269,14 @@ TEST_F(ISOProjectBurn, CompressedEncryptedDiscDecodesToTheSource)
     std::ifstream disc(image, std::ios::binary);
     char signature[8] = {};
     disc.read(signature, 8);
-    EXPECT_EQ(std::string(signature, 8), std::string("ORBISK" "e" "c", 8));
+    EXPECT_EQ(std::string(signature, 8), std::string("ORBISK"
+                                                     "e"
+                                                     "c",
+                                                     8));
 
     const std::string out = m_work.File("stored-out");
     const CommandResult x = Shell("xorriso -osirrox on -indev " + ShellQuote(image) + " -load sbsector " +
-                                std::to_string(directoryStart) + " -extract / " + ShellQuote(out));
+                                  std::to_string(directoryStart) + " -extract / " + ShellQuote(out));
     ASSERT_EQ(x.exitCode, 0) << x.output;
     const std::string decoder = std::string(KORVANE_SOURCE_DIR) + "/tests/projects/decode_stored_file.py";
     int files = 0;
@@ -271,11 +285,12 @@ TEST_F(ISOProjectBurn, CompressedEncryptedDiscDecodesToTheSource)
             continue;
         const fs::path relative = fs::relative(entry.path(), Source());
         const fs::path decoded = m_work.Path() / "decoded.bin";
-        const CommandResult r = Shell("/usr/bin/python3 " + ShellQuote(decoder) + " " +
-                                    ShellQuote((fs::path(out) / relative).string()) + " " +
-                                    ShellQuote(decoded.string()) + " ce " + ShellQuote("pässword"));
+        const CommandResult r =
+            Shell("/usr/bin/python3 " + ShellQuote(decoder) + " " + ShellQuote((fs::path(out) / relative).string()) +
+                  " " + ShellQuote(decoded.string()) + " ce " + ShellQuote("pässword"));
         ASSERT_EQ(r.exitCode, 0) << relative << ": " << r.output;
-        const CommandResult same = Shell("cmp " + ShellQuote(entry.path().string()) + " " + ShellQuote(decoded.string()));
+        const CommandResult same =
+            Shell("cmp " + ShellQuote(entry.path().string()) + " " + ShellQuote(decoded.string()));
         EXPECT_EQ(same.exitCode, 0) << relative << ": " << same.output;
         ++files;
     }

@@ -83,8 +83,7 @@ TEST(ProjectBase, TreeEditsATypeDoesNotTakeAreRefused)
     BareProject project(nullptr);
     EXPECT_EQ(project.AddFile(KString(source.c_str()), KString(), KString(), 0), ErrNotAllowedForBurner);
     EXPECT_EQ(project.AddFileEx(KString(source.c_str()), KString(), KString(), 0, 0, -1), ErrNotAllowedForBurner);
-    EXPECT_EQ(project.AddDir(KString(dir.Path().c_str()), KString(), KString(), 0x7F, true, 0),
-              ErrNotAllowedForBurner);
+    EXPECT_EQ(project.AddDir(KString(dir.Path().c_str()), KString(), KString(), 0x7F, true, 0), ErrNotAllowedForBurner);
     EXPECT_EQ(project.CreateDir(Text(u"folder"), KString()), ErrNotAllowedForBurner);
     EXPECT_EQ(project.GetRoot()->GetSize(), 0u);
     EXPECT_EQ(project.GetImageTargetKinds(), DrvLib::MediumType::CDRW);
@@ -121,10 +120,10 @@ TEST(ProjectBase, ApplyOptionsKeepsOutOfRangeValuesOut)
         std::int32_t wantWriteMethod, wantCacheSize;
     };
     const Case cases[] = {
-        {3, -1, 0, 8388608},          // unknown write method and no cache size: unchanged
-        {2, -5, 2, 524288},           // negative cache: the minimum
+        {3, -1, 0, 8388608}, // unknown write method and no cache size: unchanged
+        {2, -5, 2, 524288},  // negative cache: the minimum
         {1, 524288, 1, 524288},
-        {0, 1000000, 0, 999424},      // rounded down to whole sectors
+        {0, 1000000, 0, 999424}, // rounded down to whole sectors
     };
     for (const Case& c : cases) {
         BareProject project(nullptr, 0x1FF);

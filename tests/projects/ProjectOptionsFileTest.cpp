@@ -53,8 +53,8 @@ TEST(ProjectOptionsFileTest, SavedFileIsWellFormedAndLoadsBackTheSameFields)
     REQUIRE_TOOLS("xmllint");
     const CommandResult lint = RunCommand("xmllint --noout '" + path + "' 2>&1");
     EXPECT_EQ(lint.exitCode, 0) << lint.output;
-    const CommandResult label = RunCommand("xmllint --xpath 'string(/OrbiskProjectOptions/VolumeLabel)' '" + path +
-                                           "' 2>&1");
+    const CommandResult label =
+        RunCommand("xmllint --xpath 'string(/OrbiskProjectOptions/VolumeLabel)' '" + path + "' 2>&1");
     EXPECT_EQ(label.output, "Tom's \"<b>\" & <Jerry> Ærø 日本 \xF0\x9F\x92\xBF\n");
 }
 

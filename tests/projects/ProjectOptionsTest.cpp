@@ -41,10 +41,10 @@ TEST(ProjectOptionsTest, NotSetRecordHasEveryMarker)
     EXPECT_EQ(+options.WriteMethod, -1);
     EXPECT_EQ(+options.CacheSize, -1);
     EXPECT_EQ(+options.NCopies, -1);
-    for (std::uint8_t flag : {options.JolietFileSystem, options.Bootable, options.Finalize, options.TestBurn,
-                              options.PerformOPC, options.VerifyAfterBurn, options.UnderrunProtection,
-                              options.EjectAfterBurn, options.AutoErase, options.RockRidgeFileSystem,
-                              options.PadDataTracks})
+    for (std::uint8_t flag :
+         {options.JolietFileSystem, options.Bootable, options.Finalize, options.TestBurn, options.PerformOPC,
+          options.VerifyAfterBurn, options.UnderrunProtection, options.EjectAfterBurn, options.AutoErase,
+          options.RockRidgeFileSystem, options.PadDataTracks})
         EXPECT_EQ(flag, 255);
 }
 
@@ -98,12 +98,11 @@ TEST(ProjectOptionsTest, NumbersAreCheckedWhenTaken)
         std::int32_t writeMethod, cacheSize;
         std::int32_t wantWriteMethod, wantCacheSize;
     } cases[] = {
-        {3, -1, 1, 8 * 1024 * 1024},          // unknown method ignored, cache not set
-        {2, -5, 2, 524288},                   // negative cache: the minimum
-        {0, 1000, 0, 524288},                 // small cache: the minimum
-        {-2, 524289, 1, 524288},              // rounded down to whole sectors
-        {1, 1000000, 1, 999424},
-        {1, 0x7FFFFFFF, 1, 0x7FFFF800},
+        {3, -1, 1, 8 * 1024 * 1024}, // unknown method ignored, cache not set
+        {2, -5, 2, 524288},          // negative cache: the minimum
+        {0, 1000, 0, 524288},        // small cache: the minimum
+        {-2, 524289, 1, 524288},     // rounded down to whole sectors
+        {1, 1000000, 1, 999424},     {1, 0x7FFFFFFF, 1, 0x7FFFF800},
     };
     for (const Case& c : cases) {
         ProjectOptions current = EveryFieldSet();

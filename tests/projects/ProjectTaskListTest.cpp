@@ -28,4 +28,3 @@ TEST(TaskListTest, FlagsComeFromTheProjectOptions)
         EXPECT_EQ(list->GetTestWriteFlag(), c.wantTestWrite) << int(c.testBurn);
     }
 }
-

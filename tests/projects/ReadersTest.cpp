@@ -174,10 +174,10 @@ protected:
         static const char* modes[] = {"c", "e", "ce"};
         const std::string in = m_dir.Write("stored.bin", stored);
         const std::string out = m_dir.File("decoded.bin");
-        const CommandResult r = RunCommand("/usr/bin/python3 " +
-                                           ShellQuote(std::string(KORVANE_SOURCE_DIR) + "/tests/projects/decode_stored_file.py") +
-                                           " " + ShellQuote(in) + " " + ShellQuote(out) + " " + modes[mode] + " " +
-                                           ShellQuote(kPassword) + " 2>&1");
+        const CommandResult r = RunCommand(
+            "/usr/bin/python3 " +
+            ShellQuote(std::string(KORVANE_SOURCE_DIR) + "/tests/projects/decode_stored_file.py") + " " +
+            ShellQuote(in) + " " + ShellQuote(out) + " " + modes[mode] + " " + ShellQuote(kPassword) + " 2>&1");
         EXPECT_EQ(r.exitCode, 0) << r.output;
         return r.exitCode == 0 ? TempDir::Read(out) : std::string();
     }

@@ -120,7 +120,8 @@ protected:
         const CommandResult x =
             RunCommand("xorriso -osirrox on -indev " + ShellQuote(image) + " -extract / " + ShellQuote(out) + " 2>&1");
         ASSERT_EQ(x.exitCode, 0) << x.output;
-        const CommandResult d = RunCommand("diff -r " + ShellQuote(Source().string()) + " " + ShellQuote(out) + " 2>&1");
+        const CommandResult d =
+            RunCommand("diff -r " + ShellQuote(Source().string()) + " " + ShellQuote(out) + " 2>&1");
         EXPECT_EQ(d.exitCode, 0) << d.output;
         // Rock Ridge folders come out read-only.
         RunCommand("chmod -R u+w " + ShellQuote(out));
@@ -240,8 +241,8 @@ TEST_P(TrackAtOnceFaults, EndInTheirResultCodes)
 INSTANTIATE_TEST_SUITE_P(
     RecorderScripts, TrackAtOnceFaults,
     ::testing::Values(
-        FaultCase{"BusyBeyondPatience", MediumKind::CdR,
-                  [](Platform::FaultScript& f) { f.BusyFor(10000, kWrite10); }, ErrDeviceBusy},
+        FaultCase{"BusyBeyondPatience", MediumKind::CdR, [](Platform::FaultScript& f) { f.BusyFor(10000, kWrite10); },
+                  ErrDeviceBusy},
         FaultCase{"WriteErrorAtAnAddress", MediumKind::DvdPlusR,
                   [](Platform::FaultScript& f) { f.WriteErrorAt(40, Platform::kForever); }, ErrWriteFailed},
         FaultCase{"BusyThenWriteErrors", MediumKind::CdR,
@@ -251,14 +252,10 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   ErrWriteFailed},
         FaultCase{"SynchronizeCacheFails", MediumKind::CdR,
-                  [](Platform::FaultScript& f) {
-                      f.FailCommand(kSynchronizeCache, kMediumError, Platform::kForever);
-                  },
+                  [](Platform::FaultScript& f) { f.FailCommand(kSynchronizeCache, kMediumError, Platform::kForever); },
                   0},
         FaultCase{"SynchronizeCacheFailsOnDVD", MediumKind::DvdMinusR,
-                  [](Platform::FaultScript& f) {
-                      f.FailCommand(kSynchronizeCache, kMediumError, Platform::kForever);
-                  },
+                  [](Platform::FaultScript& f) { f.FailCommand(kSynchronizeCache, kMediumError, Platform::kForever); },
                   0},
         FaultCase{"CloseSessionFails", MediumKind::CdR,
                   [](Platform::FaultScript& f) {
@@ -330,8 +327,8 @@ TEST_F(TrackAtOnce, UnderrunProtectionIsSentAsAsked)
             SCOPED_TRACE(testing::Message() << Platform::MediumKindName(kind) << (protect ? " protected" : ""));
             TempDir disc;
             RecorderUnderTest drive(disc, kind, 40000, true, std::make_shared<DryingRecorderClock>());
-            ASSERT_TRUE(DrvLib::SetupWriteParameters(*drive.device, false, false, false,
-                                                     drive.device->GetMediumType(), 8, KString(), KString()));
+            ASSERT_TRUE(DrvLib::SetupWriteParameters(*drive.device, false, false, false, drive.device->GetMediumType(),
+                                                     8, KString(), KString()));
             Projects::BurnParameters parameters = Parameters(true);
             parameters.UnderrunProtection = protect;
             // Not the last step: the page stays as the task wrote it.
@@ -362,8 +359,7 @@ TEST_F(TrackAtOnce, AbortEndsTheBurnWithTheAbortCode)
 {
     RecorderUnderTest drive(m_work, MediumKind::CdR);
     drive.recorder->Faults().BusyFor(Platform::kForever, kWrite10);
-    EXPECT_EQ(Burn(drive, Parameters(false), [](Projects::WriteTaskBase& task) { task.Abort(); }),
-              ErrAbortedByUser);
+    EXPECT_EQ(Burn(drive, Parameters(false), [](Projects::WriteTaskBase& task) { task.Abort(); }), ErrAbortedByUser);
 }
 
 // A drive that will not simulate clears Test Write: nothing is written and
@@ -433,10 +429,10 @@ TEST_F(TrackAtOnce, JobRunnerReportsProgressAndSuccess)
     auto drive = std::make_unique<RecorderUnderTest>(m_work, MediumKind::DvdPlusR);
     BurnSession session(Source().string(), &m_events);
     auto tasks = std::make_unique<TaskList>(false, false, &m_events);
-    tasks->AddTask(Projects::CreateTAOTask(drive->device->GetMediumType(),
-                                           Projects::CreateDataProjectCacher(1 << 20, session.TotalBytes(),
-                                                                             session.image.GetItems(), &m_events),
-                                           Parameters(false), &m_events, nullptr));
+    tasks->AddTask(Projects::CreateTAOTask(
+        drive->device->GetMediumType(),
+        Projects::CreateDataProjectCacher(1 << 20, session.TotalBytes(), session.image.GetItems(), &m_events),
+        Parameters(false), &m_events, nullptr));
     JobEnd end;
     auto job = ThreadedJob::Create(&end, std::move(drive->device), std::move(tasks), &m_events);
     ASSERT_EQ(job->Start(), 0);

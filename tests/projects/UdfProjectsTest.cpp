@@ -133,19 +133,19 @@ protected:
         const CommandResult copy =
             RunCommand("udfclient -b 2048 " + ShellQuote(image) + " < " + ShellQuote(scriptFile) + " 2>&1");
         EXPECT_EQ(copy.exitCode, 0) << copy.output;
-        const CommandResult same = RunCommand("diff -r " + ShellQuote(Source().string()) + " " +
-                                              ShellQuote(copied.string()) + " 2>&1");
+        const CommandResult same =
+            RunCommand("diff -r " + ShellQuote(Source().string()) + " " + ShellQuote(copied.string()) + " 2>&1");
         EXPECT_EQ(same.exitCode, 0) << same.output << copy.output;
         fs::remove_all(copied);
 
         if (!physical)
-            return;   // 7z reads neither virtual nor sparable partitions
+            return; // 7z reads neither virtual nor sparable partitions
         const fs::path extracted = m_work.Path() / "7z";
         const CommandResult x =
             RunCommand("7z x -y -o" + ShellQuote(extracted.string()) + " " + ShellQuote(image) + " 2>&1");
         EXPECT_EQ(x.exitCode, 0) << x.output;
-        const CommandResult diff = RunCommand("diff -r " + ShellQuote(Source().string()) + " " +
-                                              ShellQuote(extracted.string()) + " 2>&1");
+        const CommandResult diff =
+            RunCommand("diff -r " + ShellQuote(Source().string()) + " " + ShellQuote(extracted.string()) + " 2>&1");
         EXPECT_EQ(diff.exitCode, 0) << diff.output;
         fs::remove_all(extracted);
     }
@@ -165,7 +165,10 @@ struct UdfCase {
     const char* revisionText;
 };
 
-void PrintTo(const UdfCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UdfCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class UdfProjectMedia : public UdfProjects, public ::testing::WithParamInterface<UdfCase> {};
 
@@ -183,17 +186,17 @@ TEST_P(UdfProjectMedia, BurnedDiscReadsAsTheSourceTree)
     ExpectUdfReadsAsSource(image, c.revisionText, c.partition == 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Revisions, UdfProjectMedia,
-    ::testing::Values(UdfCase{"udf102_DVDplusR", MediumKind::DvdPlusR, 0x102, 0, "1.02"},
-                      UdfCase{"udf150_DVDRW", MediumKind::DvdMinusRwSequential, 0x150, 0, "1.50"},
-                      UdfCase{"udf150virtual_DVDplusR", MediumKind::DvdPlusR, 0x150, 1, "1.50"},
-                      UdfCase{"udf200_BDR", MediumKind::BdR, 0x200, 0, "2.00"},
-                      UdfCase{"udf201_BDRE", MediumKind::BdRe, 0x201, 0, "2.01"},
-                      UdfCase{"udf201sparable_DVDRW", MediumKind::DvdMinusRwSequential, 0x201, 2, "2.01"},
-                      UdfCase{"udf250_DVDplusR", MediumKind::DvdPlusR, 0x250, 0, "2.50"},
-                      UdfCase{"udf260_BDR", MediumKind::BdR, 0x260, 0, "2.60"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Revisions, UdfProjectMedia,
+                         ::testing::Values(UdfCase{"udf102_DVDplusR", MediumKind::DvdPlusR, 0x102, 0, "1.02"},
+                                           UdfCase{"udf150_DVDRW", MediumKind::DvdMinusRwSequential, 0x150, 0, "1.50"},
+                                           UdfCase{"udf150virtual_DVDplusR", MediumKind::DvdPlusR, 0x150, 1, "1.50"},
+                                           UdfCase{"udf200_BDR", MediumKind::BdR, 0x200, 0, "2.00"},
+                                           UdfCase{"udf201_BDRE", MediumKind::BdRe, 0x201, 0, "2.01"},
+                                           UdfCase{"udf201sparable_DVDRW", MediumKind::DvdMinusRwSequential, 0x201, 2,
+                                                   "2.01"},
+                                           UdfCase{"udf250_DVDplusR", MediumKind::DvdPlusR, 0x250, 0, "2.50"},
+                                           UdfCase{"udf260_BDR", MediumKind::BdR, 0x260, 0, "2.60"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UdfProjects, ImageDeviceWritesTheUdfImage)
 {
@@ -242,9 +245,9 @@ TEST_F(UdfProjects, BridgeDiscReadsAsIsoAndUdfAlike)
     EXPECT_EQ(joliet.output, "/big\n/big/data.bin\n/big/deeper\n/big/deeper/small.txt\n/empty.bin\n/odd.bin\n"
                              "/readme.txt\n/vacant\n");
     if (HavePycdlib()) {
-        const CommandResult check =
-            RunCommand("/usr/bin/python3 " + ShellQuote(std::string(KORVANE_SOURCE_DIR) + "/tests/projects/udf_bridge_check.py") +
-                       " " + ShellQuote(image) + " " + ShellQuote(Source().string()) + " 2>&1");
+        const CommandResult check = RunCommand(
+            "/usr/bin/python3 " + ShellQuote(std::string(KORVANE_SOURCE_DIR) + "/tests/projects/udf_bridge_check.py") +
+            " " + ShellQuote(image) + " " + ShellQuote(Source().string()) + " 2>&1");
         EXPECT_EQ(check.output, "same\n");
     }
 }
@@ -266,8 +269,7 @@ TEST_F(UdfProjects, BootableBridgeDiscCarriesItsBootEntry)
     ASSERT_EQ(Burn(*project, *drive.device), 0);
     const std::string image = m_work.File("boot.iso");
     ASSERT_TRUE(drive.Export(image));
-    const CommandResult report =
-        RunCommand("xorriso -indev " + ShellQuote(image) + " -report_el_torito plain 2>&1");
+    const CommandResult report = RunCommand("xorriso -indev " + ShellQuote(image) + " -report_el_torito plain 2>&1");
     EXPECT_NE(report.output.find("El Torito boot img :   1  BIOS  y   none  0x07c0  0x00      1"), std::string::npos)
         << report.output;
 }
@@ -281,7 +283,8 @@ TEST_F(UdfProjects, IsoProjectWrittenDiscAtOnceReadsAsTheSourceTree)
         TempDir disc;
         RecorderUnderTest drive(disc, MediumKind::CdR, 40000, true, std::make_shared<StillRecorderClock>());
         int error = 0;
-        std::unique_ptr<Projects::IProject> project = Projects::CreateProjectByType(Projects::kProjectISO, &m_events, &error);
+        std::unique_ptr<Projects::IProject> project =
+            Projects::CreateProjectByType(Projects::kProjectISO, &m_events, &error);
         ASSERT_TRUE(project) << error;
         ASSERT_EQ(project->SetDefaultOptions(), 0);
         Projects::ProjectOptions options;
@@ -295,9 +298,8 @@ TEST_F(UdfProjects, IsoProjectWrittenDiscAtOnceReadsAsTheSourceTree)
         const CommandResult joliet = RunCommand("isoinfo -J -f -i " + ShellQuote(image) + " 2>&1 | LC_ALL=C sort");
         EXPECT_EQ(joliet.output, "/big\n/big/data.bin\n/big/deeper\n/big/deeper/small.txt\n/empty.bin\n/odd.bin\n"
                                  "/readme.txt\n/vacant\n");
-        const CommandResult data =
-            RunCommand("isoinfo -J -i " + ShellQuote(image) + " -x /big/data.bin | cmp - " +
-                       ShellQuote((Source() / "big" / "data.bin").string()) + " 2>&1");
+        const CommandResult data = RunCommand("isoinfo -J -i " + ShellQuote(image) + " -x /big/data.bin | cmp - " +
+                                              ShellQuote((Source() / "big" / "data.bin").string()) + " 2>&1");
         EXPECT_EQ(data.exitCode, 0) << data.output;
     }
 }
@@ -314,9 +316,9 @@ TEST_F(UdfProjects, OptionsAreValidatedBeforeTheyAreKept)
         std::uint8_t streams;
         int expected;
     };
-    for (const Case& c : {Case{0x102, 1, 0, ErrInvalidUDFOption}, Case{0x150, 0, 1, ErrInvalidUDFOption},
-                          Case{0x201, 0, 1, 0}, Case{0x300, 0, 0, ErrInvalidUDFVersion},
-                          Case{0x201, 3, 0, ErrInvalidUDFOption}}) {
+    for (const Case& c :
+         {Case{0x102, 1, 0, ErrInvalidUDFOption}, Case{0x150, 0, 1, ErrInvalidUDFOption}, Case{0x201, 0, 1, 0},
+          Case{0x300, 0, 0, ErrInvalidUDFVersion}, Case{0x201, 3, 0, ErrInvalidUDFOption}}) {
         EXPECT_EQ(project->SetUDFOptions(UdfOptions(c.revision, c.partition, c.streams)), c.expected)
             << std::hex << c.revision << " " << c.partition;
     }

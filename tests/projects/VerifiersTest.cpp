@@ -73,8 +73,8 @@ class SectorVerifierTest : public ::testing::Test {
 protected:
     int Verify(DrvLib::MMDevice* source, DrvLib::MMDevice* target, int sectorsPerRead = 32)
     {
-        auto verifier = Projects::CreateSectorVerifier(source, m_owned.get(), Projects::kVerifyUserData, sectorsPerRead,
-                                                       false);
+        auto verifier =
+            Projects::CreateSectorVerifier(source, m_owned.get(), Projects::kVerifyUserData, sectorsPerRead, false);
         EXPECT_TRUE(verifier->Verify(target));
         EXPECT_EQ(m_owned->startVerifyCount, 1);
         EXPECT_EQ(m_owned->verifyDone.size(), 1u);
@@ -105,7 +105,7 @@ TEST_F(SectorVerifierTest, CountsEveryDifferenceAndEveryUnreadableSector)
 {
     struct Case {
         const char* name;
-        std::vector<std::uint32_t> changed;  // sectors that differ on the copy
+        std::vector<std::uint32_t> changed; // sectors that differ on the copy
         std::vector<std::uint32_t> unreadableOnCopy;
         std::vector<std::uint32_t> unreadableOnBoth;
         int errors;
@@ -147,7 +147,8 @@ TEST_F(SectorVerifierTest, FailedSectorCountIsTheJobsError)
 {
     PressedDisc source(m_dir, "source.iso", SectorImage()), target(m_dir, "target.iso", SectorImage(), "F:");
     source.recorder->Faults().NeverReady();
-    auto verifier = Projects::CreateSectorVerifier(source.device.get(), m_owned.get(), Projects::kVerifyUserData, 32, true);
+    auto verifier =
+        Projects::CreateSectorVerifier(source.device.get(), m_owned.get(), Projects::kVerifyUserData, 32, true);
     EXPECT_THROW(verifier->Verify(target.device.get()), KException);
 }
 
@@ -182,7 +183,7 @@ protected:
         const auto* key = reinterpret_cast<const unsigned char*>(password);
         const int keyLength = password ? static_cast<int>(std::strlen(password)) : 0;
         std::unique_ptr<Projects::IReader> chain =
-            !compress ? Readers::CreateEncryptReader(&file, std::move(source), key, keyLength)
+            !compress  ? Readers::CreateEncryptReader(&file, std::move(source), key, keyLength)
             : password ? Readers::CreateCompressEncryptAppender(&file, std::move(source), 6, key, keyLength)
                        : Readers::CreateCompressAppender(&file, std::move(source), 6);
         std::string out(1 << 20, '\0');
@@ -195,8 +196,8 @@ protected:
 
     int Verify(DrvLib::MMDevice* device, bool compressed = false, const char* password = "")
     {
-        auto verifier = Projects::CreateDataVerifier(m_root.get(), Projects::kVerifyJolietNames, m_owned.get(), compressed,
-                                                     KString(password));
+        auto verifier = Projects::CreateDataVerifier(m_root.get(), Projects::kVerifyJolietNames, m_owned.get(),
+                                                     compressed, KString(password));
         EXPECT_TRUE(verifier->Verify(device));
         EXPECT_EQ(m_owned->startVerifyCount, 1);
         return m_owned->verifyDone.size() == 1 ? m_owned->verifyDone[0] : -1;
@@ -236,7 +237,7 @@ TEST_F(DataVerifierTest, FindsEveryDamagedCopyAndGoesOn)
     PressedDisc burned(m_dir, "disc.iso", m_disc);
     burned.recorder->Faults().UnreadableSectors(unreadable->GetStartAddress() + 2, 1);
     std::ofstream(grown->GetSourcePath().Utf8Str(), std::ios::app) << "more"; // the source grew after the burn
-    std::filesystem::resize_file(shrunk->GetSourcePath().Utf8Str(), 32768); // ends on a chunk boundary
+    std::filesystem::resize_file(shrunk->GetSourcePath().Utf8Str(), 32768);   // ends on a chunk boundary
     std::remove(gone->GetSourcePath().Utf8Str());
 
     EXPECT_EQ(Verify(burned.device.get()), 5);
@@ -250,7 +251,8 @@ TEST_F(DataVerifierTest, FindsEveryDamagedCopyAndGoesOn)
     EXPECT_EQ(ErrorLines(), expected);
     EXPECT_EQ(m_owned->verifyFiles.size(), 5u) << "every file with a readable source, and only those";
     ASSERT_FALSE(m_owned->progress.empty());
-    EXPECT_EQ(m_owned->progress.back().bytesTotal, 70000 + 40000 + 32768 + 40000 + 100 + 9000) << "sourceless files count nothing";
+    EXPECT_EQ(m_owned->progress.back().bytesTotal, 70000 + 40000 + 32768 + 40000 + 100 + 9000)
+        << "sourceless files count nothing";
 }
 
 TEST_F(DataVerifierTest, ComparesTheDecodedBytesOfStoredFiles)

@@ -56,7 +56,11 @@ std::string EncipherBlockHex(const std::vector<unsigned char>& keyBytes, const s
 // ECB vectors published with the algorithm: key, plaintext, ciphertext.
 TEST(BlowfishTest, PublishedBlockVectors)
 {
-    const struct { const char* key; const char* plain; const char* cipher; } cases[] = {
+    const struct {
+        const char* key;
+        const char* plain;
+        const char* cipher;
+    } cases[] = {
         {"0000000000000000", "0000000000000000", "4EF997456198DD78"},
         {"FFFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFFF", "51866FD5B85ECB8A"},
         {"3000000000000000", "1000000000000001", "7D856F9A613063F2"},
@@ -76,10 +80,12 @@ TEST(BlowfishTest, PublishedBlockVectors)
 TEST(BlowfishTest, PublishedKeyLengthVectors)
 {
     const auto longKey = FromHex("F0E1D2C3B4A5968778695A4B3C2D1E0F0011223344556677");
-    const struct { size_t length; const char* cipher; } cases[] = {
-        {1, "F9AD597C49DB005E"},  {2, "E91D21C1D961A6D6"},  {3, "E9C2B70A1BC65CF3"},
-        {7, "8BB77032F960629D"},  {8, "E87A244E2CC85E82"},  {16, "93142887EE3BE15C"},
-        {17, "03429E838CE2D14B"}, {24, "05044B62FA52D080"},
+    const struct {
+        size_t length;
+        const char* cipher;
+    } cases[] = {
+        {1, "F9AD597C49DB005E"}, {2, "E91D21C1D961A6D6"},  {3, "E9C2B70A1BC65CF3"},  {7, "8BB77032F960629D"},
+        {8, "E87A244E2CC85E82"}, {16, "93142887EE3BE15C"}, {17, "03429E838CE2D14B"}, {24, "05044B62FA52D080"},
     };
     for (const auto& c : cases) {
         std::vector<unsigned char> k(longKey.begin(), longKey.begin() + c.length);
@@ -119,10 +125,9 @@ TEST(BlowfishTest, PublishedCfb64Vector)
     auto iv = FromHex("FEDCBA9876543210");
     int pos = 0;
     std::vector<unsigned char> out(plain.size());
-    BlowfishCfb64(reinterpret_cast<const unsigned char*>(plain.data()), out.data(), out.size(), key,
-                  iv.data(), pos, kBlowfishEncrypt);
-    EXPECT_EQ(ToHex(out.data(), out.size()),
-              "E73214A2822139CAF26ECF6D2EB9E76E3DA3DE04D1517200519D57A6C3");
+    BlowfishCfb64(reinterpret_cast<const unsigned char*>(plain.data()), out.data(), out.size(), key, iv.data(), pos,
+                  kBlowfishEncrypt);
+    EXPECT_EQ(ToHex(out.data(), out.size()), "E73214A2822139CAF26ECF6D2EB9E76E3DA3DE04D1517200519D57A6C3");
     EXPECT_EQ(pos, 29 % 8);
 
     // Deciphering in place restores the text.
@@ -151,8 +156,7 @@ TEST(BlowfishTest, SplitCallsMatchOneCall)
         int pos = 0;
         BlowfishCfb64(input.data(), whole.data(), input.size(), key, fb.data(), pos, direction);
 
-        for (const std::vector<size_t>& pieces :
-             {std::vector<size_t>{1, 7, 2040}, {2040, 7, 1}, {3, 5, 8, 13, 2019}}) {
+        for (const std::vector<size_t>& pieces : {std::vector<size_t>{1, 7, 2040}, {2040, 7, 1}, {3, 5, 8, 13, 2019}}) {
             std::vector<unsigned char> split(input.size());
             auto fb2 = iv;
             int pos2 = 0;
@@ -173,15 +177,14 @@ namespace {
 
 bool RunOpenssl(const std::string& args)
 {
-    return RunCommand("openssl enc -bf-cfb -provider legacy -provider default " + args + " 2>/dev/null")
-               .exitCode == 0;
+    return RunCommand("openssl enc -bf-cfb -provider legacy -provider default " + args + " 2>/dev/null").exitCode == 0;
 }
 
 bool OpensslHasLegacyBlowfish(const TempDir& dir)
 {
     const std::string in = dir.Write("probe.in", "x");
-    return RunOpenssl("-K 00112233445566778899AABBCCDDEEFF -iv 0011223344556677 -in " + ShellQuote(in) +
-                      " -out " + ShellQuote(dir.File("probe.out")));
+    return RunOpenssl("-K 00112233445566778899AABBCCDDEEFF -iv 0011223344556677 -in " + ShellQuote(in) + " -out " +
+                      ShellQuote(dir.File("probe.out")));
 }
 
 } // namespace
@@ -197,7 +200,11 @@ TEST(BlowfishTest, MatchesOpensslCfb)
         KORVANE_SKIP_UNLESS_CI("openssl without the legacy Blowfish cipher");
 
     // openssl enc takes 16-byte Blowfish keys.
-    const struct { const char* key; const char* iv; size_t length; } cases[] = {
+    const struct {
+        const char* key;
+        const char* iv;
+        size_t length;
+    } cases[] = {
         {"0123456789ABCDEFF0E1D2C3B4A59687", "FEDCBA9876543210", 1},
         {"00000000000000000000000000000000", "0000000000000000", 2048},
         {"FFEEDDCCBBAA99887766554433221100", "A5A5A5A55A5A5A5A", 4099},
@@ -210,8 +217,8 @@ TEST(BlowfishTest, MatchesOpensslCfb)
             b = static_cast<unsigned char>(rng());
         const std::string inPath = dir.Write("in.bin", std::string(input.begin(), input.end()));
         const std::string outPath = dir.File("out.bin");
-        ASSERT_TRUE(RunOpenssl(std::string("-K ") + c.key + " -iv " + c.iv + " -in " + ShellQuote(inPath) +
-                               " -out " + ShellQuote(outPath)));
+        ASSERT_TRUE(RunOpenssl(std::string("-K ") + c.key + " -iv " + c.iv + " -in " + ShellQuote(inPath) + " -out " +
+                               ShellQuote(outPath)));
         const std::string written = TempDir::Read(outPath);
         const std::vector<unsigned char> expected(written.begin(), written.end());
 

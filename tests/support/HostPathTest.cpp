@@ -64,15 +64,9 @@ TEST(HostPath, FileNamesAndSeparators)
         bool noSeparators;
         bool valid;
     } cases[] = {
-        {u"disc.iso", true, true},
-        {u"a\\b", false, true},
-        {u"a\\b", true, false},
-        {u"a/b", true, false},
-        {u"c:", true, false},
-        {u"c:", false, true},
-        {u"what?", false, false},
-        {u"x>y", true, false},
-        {u"", true, true},
+        {u"disc.iso", true, true}, {u"a\\b", false, true}, {u"a\\b", true, false},
+        {u"a/b", true, false},     {u"c:", true, false},   {u"c:", false, true},
+        {u"what?", false, false},  {u"x>y", true, false},  {u"", true, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.valid, IsValidFileName(KString(c.name), c.noSeparators)) << KString(c.name).Utf8Str();

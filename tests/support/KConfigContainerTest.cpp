@@ -13,10 +13,7 @@ namespace {
 class ConfigFileTest : public ::testing::Test {
 protected:
     // Writes the bytes to a file and loads it into the container.
-    bool Load(const std::string& bytes)
-    {
-        return LoadConfigFile(m_config, m_dir.Write("lang.txt", bytes).c_str());
-    }
+    bool Load(const std::string& bytes) { return LoadConfigFile(m_config, m_dir.Write("lang.txt", bytes).c_str()); }
 
     std::string Value(const std::string& key)
     {
@@ -68,7 +65,8 @@ TEST_F(ConfigFileTest, LineForms)
 
 TEST_F(ConfigFileTest, MarkAndLineEndsReadTheSame)
 {
-    const std::string body = "[Deutsch]\nID_0002=Gr\xC3\xBC\xC3\x9F" "e\nID_0003 = x \n";
+    const std::string body = "[Deutsch]\nID_0002=Gr\xC3\xBC\xC3\x9F"
+                             "e\nID_0003 = x \n";
     std::string crlf;
     for (char c : body)
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
@@ -77,7 +75,8 @@ TEST_F(ConfigFileTest, MarkAndLineEndsReadTheSame)
     for (const std::string& file : {body, "\xEF\xBB\xBF" + body, crlf, "\xEF\xBB\xBF" + crlf}) {
         m_config.Clear();
         ASSERT_TRUE(Load(file));
-        EXPECT_EQ(Value("Deutsch.ID_0002"), "Gr\xC3\xBC\xC3\x9F" "e");
+        EXPECT_EQ(Value("Deutsch.ID_0002"), "Gr\xC3\xBC\xC3\x9F"
+                                            "e");
         EXPECT_EQ(Value("Deutsch.ID_0003"), "x");
         const auto block = SerializeAll(m_config);
         if (reference.empty())
@@ -117,14 +116,12 @@ TEST_F(ConfigFileTest, LongLinesSplit)
 TEST(KConfigContainerTest, SerializedBlock)
 {
     KConfigContainer c;
-    const std::vector<unsigned char> empty = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                              0, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<unsigned char> empty = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(SerializeAll(c), empty);
 
     c.SetValue("a", "bc");
-    const std::vector<unsigned char> one = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                            2, 0, 0, 0, 3, 0, 0, 0, 'a', 0, 'b', 'c', 0,
-                                            0, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<unsigned char> one = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 0, 0, 3, 0, 0,
+                                            0,    'a',  0,    'b',  'c',  0,    0,    0,    0, 0, 0, 0, 0, 0};
     EXPECT_EQ(SerializeAll(c), one);
 
     std::vector<unsigned char> small(28, 0xAA);
@@ -162,14 +159,20 @@ TEST(KConfigContainerTest, DeserializeRejectsBadBlocks)
     const auto good = SerializeAll(src);
 
     std::vector<std::vector<unsigned char>> bad;
-    bad.push_back({0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0});          // wrong header
-    bad.push_back(std::vector<unsigned char>(good.begin(), good.end() - 8)); // no end marker
+    bad.push_back({0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0});            // wrong header
+    bad.push_back(std::vector<unsigned char>(good.begin(), good.end() - 8));    // no end marker
     bad.push_back(std::vector<unsigned char>(good.begin(), good.begin() + 20)); // cut key
     auto hugeLength = good;
-    hugeLength[8] = 0xFF; hugeLength[9] = 0xFF; hugeLength[10] = 0xFF; hugeLength[11] = 0x7F;
+    hugeLength[8] = 0xFF;
+    hugeLength[9] = 0xFF;
+    hugeLength[10] = 0xFF;
+    hugeLength[11] = 0x7F;
     bad.push_back(hugeLength);
     auto negative = good;
-    negative[12] = 0xFE; negative[13] = 0xFF; negative[14] = 0xFF; negative[15] = 0xFF;
+    negative[12] = 0xFE;
+    negative[13] = 0xFF;
+    negative[14] = 0xFF;
+    negative[15] = 0xFF;
     bad.push_back(negative);
     auto noZero = good;
     noZero[16 + 3] = 'X'; // key field loses its 0 byte

@@ -39,7 +39,8 @@ std::vector<std::u16string> SavedLines(KLogger& log)
     EXPECT_EQ(bytes.size() % 2, 0u);
     std::u16string text;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-        text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+        text +=
+            static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
     std::vector<std::u16string> lines;
     std::size_t start = 0;
     for (std::size_t end; (end = text.find(u"\r\n", start)) != std::u16string::npos; start = end + 2)

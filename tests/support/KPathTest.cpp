@@ -54,16 +54,8 @@ TEST(KPath, ProjectPathRules)
         const char16_t* path;
         bool valid;
     } cases[] = {
-        {u"\\a\\b", true},
-        {u"", true},
-        {u"a\\b", false},
-        {u"\\a\\\\b", false},
-        {u"\\c:", false},
-        {u"\\a?", false},
-        {u"\\a*", false},
-        {u"\\\"q\"", false},
-        {u"\\x<y>", false},
-        {u"\\p|q", false},
+        {u"\\a\\b", true}, {u"", true},      {u"a\\b", false},    {u"\\a\\\\b", false}, {u"\\c:", false},
+        {u"\\a?", false},  {u"\\a*", false}, {u"\\\"q\"", false}, {u"\\x<y>", false},   {u"\\p|q", false},
     };
     for (const auto& c : cases) {
         KPath p;

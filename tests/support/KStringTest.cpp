@@ -116,7 +116,7 @@ TEST(KString, AppendAssignAndConcatenate)
     s += "f\xC3\xA9";
     s += KString(u"!");
     EXPECT_EQ(u"abcdef\u00E9!", U(s));
-    s += "\xFF";  // not UTF-8: nothing appended
+    s += "\xFF"; // not UTF-8: nothing appended
     EXPECT_EQ(8, s.GetLength());
 
     EXPECT_EQ(u"xy", U(KString(u"x") + KString(u"y")));
@@ -132,7 +132,7 @@ TEST(KString, AppendAssignAndConcatenate)
     EXPECT_EQ(u"q", U(self));
     self = "n\xC3\xA9";
     EXPECT_EQ(u"n\u00E9", U(self));
-    self = "\xC3";  // cut short
+    self = "\xC3"; // cut short
     EXPECT_TRUE(self.IsEmpty());
 
     KString moved(std::move(s));

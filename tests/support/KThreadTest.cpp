@@ -91,18 +91,25 @@ TEST(KThreadTest, CancelWakesEveryKindOfWait)
         std::function<int()> wait; // returns what the wait reported
         int expected;
     } cases[] = {
-        {"sleep", [] { KThread::Sleep(60000); return 0; }, 0},
+        {"sleep",
+         [] {
+             KThread::Sleep(60000);
+             return 0;
+         },
+         0},
         {"event", [&] { return KWaitForAnyEvent({&never}, condition); }, -1},
         {"semaphore", [&] { return KWaitForAnyEvent({&empty}, condition); }, -1},
         {"timed", [&] { return KWaitForAnyEvent({&never}, condition, 60000); }, -1},
         {"barrier", [&] { return barrier.Wait(); }, -1},
-        {"condition", [&] {
+        {"condition",
+         [&] {
              plain.Lock();
              while (plain.Wait()) {
              }
              plain.Unlock();
              return -1;
-         }, -1},
+         },
+         -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

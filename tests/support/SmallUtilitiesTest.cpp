@@ -69,8 +69,8 @@ TEST(SmallUtilities, RoundingAndNumbers)
     const struct {
         float in;
         std::int16_t out;
-    } rounds[] = {{2.5f, 3}, {-2.5f, -3}, {2.49f, 2}, {-2.49f, -2}, {0.0f, 0}, {0.5f, 1}, {-0.5f, -1},
-        {1e9f, 32767}, {-1e9f, -32768}};
+    } rounds[] = {{2.5f, 3}, {-2.5f, -3}, {2.49f, 2},    {-2.49f, -2},   {0.0f, 0},
+                  {0.5f, 1}, {-0.5f, -1}, {1e9f, 32767}, {-1e9f, -32768}};
     for (const auto& r : rounds)
         EXPECT_EQ(r.out, RoundToInt(r.in)) << r.in;
 

@@ -48,7 +48,7 @@ TEST_F(ProgressGeneratorTest, LongEstimateWaitsFiveSecondsThenCountsTheRest)
         At(second);
         EXPECT_FLOAT_EQ(generator->Generate(0.0f), 0.0f) << second;
     }
-    At(5);  // estimate 60 - 5 = 55, counted from now
+    At(5); // estimate 60 - 5 = 55, counted from now
     EXPECT_FLOAT_EQ(generator->Generate(0.0f), 0.0f);
     At(16);
     EXPECT_FLOAT_EQ(generator->Generate(0.0f), 11.0f / 55.0f);

@@ -36,20 +36,20 @@ std::string Libc(const char* format, ...)
 // Numeric conversions agree with the C library, in narrow and wide formats.
 TEST(TextFormat, NumbersMatchTheCLibrary)
 {
-#define SAME(fmt, ...)                                                        \
-    do {                                                                      \
-        const std::string expected = Libc(fmt, __VA_ARGS__);                  \
-        EXPECT_EQ(expected, Fmt(fmt, __VA_ARGS__)) << fmt;                 \
-        const std::u16string wide = Fmt(u"" fmt, __VA_ARGS__);               \
-        EXPECT_EQ(std::u16string(expected.begin(), expected.end()), wide) << fmt; \
+#define SAME(fmt, ...)                                                                                                 \
+    do {                                                                                                               \
+        const std::string expected = Libc(fmt, __VA_ARGS__);                                                           \
+        EXPECT_EQ(expected, Fmt(fmt, __VA_ARGS__)) << fmt;                                                             \
+        const std::u16string wide = Fmt(u"" fmt, __VA_ARGS__);                                                         \
+        EXPECT_EQ(std::u16string(expected.begin(), expected.end()), wide) << fmt;                                      \
     } while (0)
     SAME("%d|%i|%5d|%-5d|%05d|%+d|% d", 42, -42, 42, 42, -42, 42, 42);
     SAME("%.3d|%.0d|%.0d|%8.3d|%-+6d|%x", 7, 0, 3, -7, 9, 255);
     SAME("%u %o %#o %#o %x %X %#x %#X %#x", 4000000000u, 8u, 8u, 0u, 0xbeefu, 0xbeefu, 255u, 255u, 0u);
     SAME("%hhd %hhu %hd %hu", 300, 300, 70000, 70000);
     SAME("%ld %lu %lld %llu %llx", -5L, 5UL, LLONG_MIN, ULLONG_MAX, 0x123456789abcdefULL);
-    SAME("%zu %zd %jd %ju %td", static_cast<std::size_t>(123), static_cast<ssize_t>(-3), INTMAX_MIN,
-        UINTMAX_MAX, static_cast<std::ptrdiff_t>(-9));
+    SAME("%zu %zd %jd %ju %td", static_cast<std::size_t>(123), static_cast<ssize_t>(-3), INTMAX_MIN, UINTMAX_MAX,
+         static_cast<std::ptrdiff_t>(-9));
     SAME("%02X%02X %08x %0.2x %2.2d %0.5x %04i %0.3d", 0xAu, 0xBu, 0x1234u, 5u, 3, 0xabu, -12, 4);
     SAME("%*d|%-*d|%.*d|%*d", 6, 1, 6, 2, 4, 3, -4, 5);
     SAME("%f %.2f %.1f %e %E %g %G % f %+.3e", 3.14159, 2.005, -0.05, 12345.678, 0.000123, 1e-5, 1e20, 1.0, 5.5);
@@ -75,7 +75,8 @@ TEST(TextFormat, TextConversions)
     EXPECT_EQ(u"a\u20AC", Fmt(u"%c%lc", 'a', u'\u20AC'));
     // Invalid UTF-8 in wide output and lone surrogates in narrow output
     // become the replacement character.
-    EXPECT_EQ(u"a\uFFFDb", Fmt(u"%s", "a\xFF" "b"));
+    EXPECT_EQ(u"a\uFFFDb", Fmt(u"%s", "a\xFF"
+                                      "b"));
     EXPECT_EQ("a\xEF\xBF\xBD", Fmt("%ls", u"a\xDC00"));
 }
 

@@ -85,7 +85,10 @@ TEST(XmlTest, ReaderForms)
 // Malformed documents report failure and leave no partial tree.
 TEST(XmlTest, ReaderErrors)
 {
-    const struct { const char* text; const char* error; } cases[] = {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
         {"", "Bad end of file"},
         {"   <", "Bad end of file"},
         {"xy", "Bad xml file. Can not find the begin tag x"},

@@ -43,10 +43,8 @@ Platform::PassThroughResult ArbitraryDriveChannel::Execute(const Platform::PassT
         Take(ascq);
         return CheckCondition(key & 0x0F, asc, ascq);
     }
-    case 2:
-        return Platform::PassThroughResult{};
-    default:
-        break;
+    case 2: return Platform::PassThroughResult{};
+    default: break;
     }
 
     Platform::PassThroughResult result;

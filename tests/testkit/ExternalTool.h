@@ -12,7 +12,7 @@
 // printed, so tests can compare listings and not only exit codes.
 struct CommandResult {
     int exitCode = -1;
-    std::string output;  // standard output, and standard error where the command merges it
+    std::string output; // standard output, and standard error where the command merges it
 };
 
 inline CommandResult RunCommand(const std::string& command)
@@ -62,20 +62,20 @@ inline std::string FirstMissingTool(std::initializer_list<const char*> names)
 
 // Ends the test for a reason the machine gives: a failure under CI, a skip
 // with the reason elsewhere. A macro, since it must return from the test.
-#define KORVANE_SKIP_UNLESS_CI(reason)                                                                   \
-    do {                                                                                                 \
-        if (UnderCi())                                                                                   \
-            GTEST_FAIL() << (reason) << " (required when CI is set)";                                    \
-        GTEST_SKIP() << (reason);                                                                        \
+#define KORVANE_SKIP_UNLESS_CI(reason)                                                                                 \
+    do {                                                                                                               \
+        if (UnderCi())                                                                                                 \
+            GTEST_FAIL() << (reason) << " (required when CI is set)";                                                  \
+        GTEST_SKIP() << (reason);                                                                                      \
     } while (0)
 
 // Ends the test unless every named tool is installed, naming the first
 // missing one. Use it in the test body itself.
-#define REQUIRE_TOOLS(...)                                                                               \
-    do {                                                                                                 \
-        const std::string m_missingTool = FirstMissingTool({__VA_ARGS__});                                \
-        if (!m_missingTool.empty())                                                                       \
-            KORVANE_SKIP_UNLESS_CI(m_missingTool + " is not installed");                                  \
+#define REQUIRE_TOOLS(...)                                                                                             \
+    do {                                                                                                               \
+        const std::string m_missingTool = FirstMissingTool({__VA_ARGS__});                                             \
+        if (!m_missingTool.empty())                                                                                    \
+            KORVANE_SKIP_UNLESS_CI(m_missingTool + " is not installed");                                               \
     } while (0)
 
 // For one check inside a larger test: true when the tool is installed;

@@ -34,7 +34,7 @@ public:
     std::set<std::string> failing;
     uint8_t failSense[3] = {0x03, 0x0C, 0x00};
     uint8_t medium = DrvLib::MediumType::DVDPlusRW;
-    std::vector<uint8_t> readData;  // answer of the data reads, repeated
+    std::vector<uint8_t> readData; // answer of the data reads, repeated
     // READ(10) of one block at a listed address answers its bytes.
     std::map<uint32_t, std::vector<uint8_t>> blocks;
     uint8_t discInfo[DrvLib::kDiscInformationBytes] = {};
@@ -178,7 +178,10 @@ public:
     {
         return Fill("ReadCD", buffer);
     }
-    bool ReadSubChannel(uint8_t, uint8_t, DrvLib::ScsiBuffer& buffer) override { return Fill("ReadSubChannel", buffer); }
+    bool ReadSubChannel(uint8_t, uint8_t, DrvLib::ScsiBuffer& buffer) override
+    {
+        return Fill("ReadSubChannel", buffer);
+    }
     bool SendOPC() override { return Call("SendOPC"); }
     bool ReadDVDStructure(uint8_t, uint8_t, uint8_t, DrvLib::ScsiBuffer& buffer) override
     {

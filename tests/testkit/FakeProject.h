@@ -62,8 +62,8 @@ public:
     {
         return Record("OnAddFile", destination, nullptr, nullptr, sourcePath, name, KString(), savePathMode);
     }
-    int OnAddFileEx(FileSys::Directory* destination, const KString& sourcePath, const KString& name,
-                    int savePathMode, std::int64_t offset, std::int64_t length) override
+    int OnAddFileEx(FileSys::Directory* destination, const KString& sourcePath, const KString& name, int savePathMode,
+                    std::int64_t offset, std::int64_t length) override
     {
         (void)savePathMode;
         return Record("OnAddFileEx", destination, nullptr, nullptr, sourcePath, name, KString(), offset, length);
@@ -83,8 +83,7 @@ public:
     }
     int OnSetFileTimes(FileSys::FSObject* object, const FileSys::FileTimes& times) override
     {
-        return Record("OnSetFileTimes", nullptr, object, nullptr, KString(), KString(), KString(),
-                       times.modification);
+        return Record("OnSetFileTimes", nullptr, object, nullptr, KString(), KString(), KString(), times.modification);
     }
 
     int projectType = Projects::kProjectISO;
@@ -96,9 +95,8 @@ public:
 
 private:
     int Record(const char* hook, FileSys::Directory* directory = nullptr, FileSys::FSObject* object = nullptr,
-               FileSys::Directory* target = nullptr, const KString& text1 = KString(),
-               const KString& text2 = KString(), const KString& text3 = KString(), std::int64_t value1 = 0,
-               std::int64_t value2 = 0)
+               FileSys::Directory* target = nullptr, const KString& text1 = KString(), const KString& text2 = KString(),
+               const KString& text3 = KString(), std::int64_t value1 = 0, std::int64_t value2 = 0)
     {
         HookCall call;
         call.hook = hook;

@@ -129,8 +129,7 @@ std::uint32_t LayOutSession(ISOLib::ISOBuilder& builder, Directory& root, FileSy
     return next;
 }
 
-bool WriteImageFile(const FileSysImage& image, std::uint32_t totalSectors, const std::string& path,
-                    std::string& error)
+bool WriteImageFile(const FileSysImage& image, std::uint32_t totalSectors, const std::string& path, std::string& error)
 {
     const int out = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0) {
@@ -181,13 +180,13 @@ bool WriteImageFile(const FileSysImage& image, std::uint32_t totalSectors, const
             error = "unknown item";
             ok = false;
         } else if (item->size > 0 && item->start < mapEnd) {
-            error = "file data at " + std::to_string(item->start) + " overlaps the map ending at " +
-                    std::to_string(mapEnd);
+            error =
+                "file data at " + std::to_string(item->start) + " overlaps the map ending at " + std::to_string(mapEnd);
             ok = false;
         } else if (item->size > 0 && tailStart != FileSysImage::kNoTail &&
                    item->start + (item->size + 2047) / 2048 > tailStart) {
-            error = "file data at " + std::to_string(item->start) + " runs into the tail at " +
-                    std::to_string(tailStart);
+            error =
+                "file data at " + std::to_string(item->start) + " runs into the tail at " + std::to_string(tailStart);
             ok = false;
         } else if (item->size > 0) {
             ok = CopyData(out, *item, buffer, error);
@@ -223,7 +222,7 @@ std::uint32_t LayOutUdfSession(Directory& root, FileSysImage& image, const UDFLi
     for (File* file : files)
         if (file->GetSize() > 0)
             image.AddItem(std::make_unique<HostFileItem>(file->GetSourcePath().Utf8Str(), file->GetSize(),
-                                                        file->GetStartAddress()));
+                                                         file->GetStartAddress()));
     image.SetTailStart(builder->GetNextFreeSector());
     builder->Build();
     return image.GetFirstLBA() + static_cast<std::uint32_t>(image.GetSize());

@@ -58,7 +58,7 @@ public:
 
     bool IsOpen() const { return m_fd >= 0 || !m_image.empty() || m_sparseBlocks != 0; }
     uint64_t sectorsRead = 0;
-    std::set<uint32_t> unreadable;  // reads touching these fail with a medium error
+    std::set<uint32_t> unreadable; // reads touching these fail with a medium error
     uint64_t readCommands = 0;
 
     bool Read10(uint32_t lba, uint16_t count, DrvLib::ScsiBuffer& buffer) override
@@ -126,17 +126,17 @@ private:
     void Describe(uint64_t blocks, uint8_t mediumType)
     {
         medium = mediumType;
-        discInfo[2] = 0x0E;  // complete disc, last session complete
+        discInfo[2] = 0x0E; // complete disc, last session complete
         DrvLib::SetDiscSessionCount(discInfo, 1);
         DrvLib::SetDiscFirstTrackOfLastSession(discInfo, 1);
         DrvLib::SetDiscLastTrackOfLastSession(discInfo, 1);
         discInfo[3] = 1;
         DrvLib::SetTrackInfoTrackNumber(trackInfo, 1);
         DrvLib::SetTrackInfoSessionNumber(trackInfo, 1);
-        trackInfo[5] = 0x04;  // data track
+        trackInfo[5] = 0x04; // data track
         DrvLib::StoreHost32(trackInfo + 8, 0);
         DrvLib::StoreHost32(trackInfo + 24, uint32_t(blocks));
-        trackInfo[7] = 0x02;  // last recorded address valid
+        trackInfo[7] = 0x02; // last recorded address valid
         DrvLib::StoreHost32(trackInfo + 28, blocks ? uint32_t(blocks - 1) : 0);
     }
 

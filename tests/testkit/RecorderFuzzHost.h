@@ -26,10 +26,17 @@ inline Platform::RecorderConfig ConfigFor(Platform::MediumKind kind, uint32_t ca
 {
     using Platform::MediumKind;
     Platform::RecorderConfig config;
-    config.writableMedia = {MediumKind::CdR,         MediumKind::CdRw,      MediumKind::DvdMinusR,
-                            MediumKind::DvdMinusRwSequential, MediumKind::DvdMinusRwRestricted,
-                            MediumKind::DvdPlusR,    MediumKind::DvdPlusRDualLayer, MediumKind::DvdPlusRw,
-                            MediumKind::DvdRam,      MediumKind::BdR,       MediumKind::BdRPseudoOverwrite,
+    config.writableMedia = {MediumKind::CdR,
+                            MediumKind::CdRw,
+                            MediumKind::DvdMinusR,
+                            MediumKind::DvdMinusRwSequential,
+                            MediumKind::DvdMinusRwRestricted,
+                            MediumKind::DvdPlusR,
+                            MediumKind::DvdPlusRDualLayer,
+                            MediumKind::DvdPlusRw,
+                            MediumKind::DvdRam,
+                            MediumKind::BdR,
+                            MediumKind::BdRPseudoOverwrite,
                             MediumKind::BdRe};
     config.loadedMedium = kind;
     config.capacityBlocks = capacityBlocks;

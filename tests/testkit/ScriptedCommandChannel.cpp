@@ -20,12 +20,9 @@ std::string Hex(const uint8_t* bytes, std::size_t n)
 const char* DirectionName(Platform::DataDirection d)
 {
     switch (d) {
-    case Platform::DataDirection::In:
-        return "in";
-    case Platform::DataDirection::Out:
-        return "out";
-    default:
-        return "none";
+    case Platform::DataDirection::In: return "in";
+    case Platform::DataDirection::Out: return "out";
+    default: return "none";
     }
 }
 

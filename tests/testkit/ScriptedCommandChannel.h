@@ -19,7 +19,7 @@ struct ScriptedCommand {
     uint32_t dataLength = 0;
     uint32_t timeoutSeconds = 10;
     // How it answers.
-    std::vector<uint8_t> answer;   // copied into the host buffer of a data-in command
+    std::vector<uint8_t> answer; // copied into the host buffer of a data-in command
     bool delivered = true;
     uint8_t hostStatus = 0;
     uint8_t scsiStatus = 0;

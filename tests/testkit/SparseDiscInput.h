@@ -12,9 +12,11 @@
 
 inline MemoryDiscDevice SparseDiscFromInput(const uint8_t* data, size_t size)
 {
-    auto le32 = [](const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; };
+    auto le32 = [](const uint8_t* p) {
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    };
     uint32_t total = size >= 4 ? le32(data) : 0;
-    total = total % (1u << 24);  // at most 32 GiB of address space, never allocated
+    total = total % (1u << 24); // at most 32 GiB of address space, never allocated
     std::map<uint32_t, std::vector<uint8_t>> sectors;
     for (size_t at = 4; at + 4 < size; at += 4 + 2048) {
         std::vector<uint8_t> bytes(2048, 0);

@@ -28,7 +28,7 @@ TEST_F(FakeEngineTest, ActivationRunsItsStepsInOrder)
     EXPECT_EQ(calls[4], "SetInfoTextEventCallback(3)");
     EXPECT_EQ(calls[23], "SetCompareFilesForArrangementEventCallback()");
     EXPECT_EQ(calls[24], "GetBurnDevice(26)");
-    EXPECT_EQ(calls[25], "DeleteProject()");   // no project type yet
+    EXPECT_EQ(calls[25], "DeleteProject()"); // no project type yet
 
     m_sdk->SetActive(false);
     EXPECT_FALSE(m_sdk->Active());

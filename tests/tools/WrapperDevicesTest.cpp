@@ -48,7 +48,7 @@ TEST_F(DevicesTest, SelectionChecksBoundsBeforeTheEngine)
     m_sdk->SetReadDevice(1);
     EXPECT_EQ(m_sdk->ReadDevice(), 1);
     ClearLog();
-    m_sdk->SetReadDevice(1);   // unchanged: no engine call
+    m_sdk->SetReadDevice(1); // unchanged: no engine call
     EXPECT_TRUE(Calls().empty());
     EXPECT_EQ(m_sdk->LastError(), 0);
 
@@ -66,8 +66,8 @@ TEST_F(DevicesTest, TrayCommandsRestoreTheReadDevice)
     EXPECT_TRUE(m_sdk->EjectDevice(2));
     EXPECT_TRUE(m_sdk->UnlockDevice(3));
     const std::vector<std::string> expected = {
-        "SetReadDevice(F: BETA WRITER)", "EjectDevice(-2)",     "SetReadDevice(E: ALPHA WRITER)",
-        "SetReadDevice(G: GAMMA ROM)",   "LockMedium(-2,0)",    "SetReadDevice(E: ALPHA WRITER)",
+        "SetReadDevice(F: BETA WRITER)", "EjectDevice(-2)",  "SetReadDevice(E: ALPHA WRITER)",
+        "SetReadDevice(G: GAMMA ROM)",   "LockMedium(-2,0)", "SetReadDevice(E: ALPHA WRITER)",
     };
     EXPECT_EQ(Calls(), expected);
 }

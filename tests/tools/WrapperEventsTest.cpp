@@ -27,7 +27,7 @@ TEST(OwnerThreadDispatcherTest, RunsSentCallsOnTheOwnerWhileItPumps)
     OwnerThreadDispatcher dispatcher;
     std::thread::id ranOn;
     bool direct = false;
-    dispatcher.Send([&] { direct = true; });   // from the owner: at once
+    dispatcher.Send([&] { direct = true; }); // from the owner: at once
     EXPECT_TRUE(direct);
     dispatcher.RunWhilePumping([&] { dispatcher.Send([&] { ranOn = std::this_thread::get_id(); }); });
     EXPECT_EQ(ranOn, std::this_thread::get_id());
@@ -73,7 +73,7 @@ TEST_F(FakeEngineTest, InfoTextPassesUpToTheChosenLevel)
     m_sdk->SetDLLName(FAKE_KESTROM);
     Activate();
     Fire("InfoText", u"no handler", 0);
-    EXPECT_EQ(counting->sent, 0);   // no handler, no message
+    EXPECT_EQ(counting->sent, 0); // no handler, no message
 
     std::vector<SdkString> seen;
     m_sdk->Events().OnInfoText.Set([&](TQuorvexSDK&, const SdkString& text, TInfoTextLevel) { seen.push_back(text); });
@@ -98,12 +98,12 @@ TEST_F(FakeEngineTest, RawDataWithoutHandlerKeepsTheEnginesCount)
     // The fake reports answer * 1000 + bytes read back.
     EXPECT_EQ(Fire("RAWData", nullptr, 42), 42);
     auto& dispatcher = static_cast<OwnerThreadDispatcher&>(m_sdk->Dispatcher());
-    m_sdk->Events().OnRawData.Set([](TQuorvexSDK&, std::int32_t lba, void*, std::int32_t, std::int32_t& read,
-                                   std::int32_t& returnCode) {
-        EXPECT_EQ(read, 42);
-        read = lba * 2;
-        returnCode = 3;
-    });
+    m_sdk->Events().OnRawData.Set(
+        [](TQuorvexSDK&, std::int32_t lba, void*, std::int32_t, std::int32_t& read, std::int32_t& returnCode) {
+            EXPECT_EQ(read, 42);
+            read = lba * 2;
+            returnCode = 3;
+        });
     std::int32_t answer = 0;
     dispatcher.RunWhilePumping([&] { answer = Fire("RAWData", nullptr, 42); });
     EXPECT_EQ(answer, 3014);
@@ -115,23 +115,23 @@ TEST_F(FakeEngineTest, DirectAndConvertedEvents)
     // Adding events run on the engine's calling thread, not the owner's.
     std::thread::id addThread;
     SdkString joliet;
-    m_sdk->Events().OnAddFile.Set([&](TQuorvexSDK&, const SdkString&, const SdkString& j, const SdkString&,
-                                    const SdkString&, double, double) {
-        addThread = std::this_thread::get_id();
-        joliet = j;
-    });
+    m_sdk->Events().OnAddFile.Set(
+        [&](TQuorvexSDK&, const SdkString&, const SdkString& j, const SdkString&, const SdkString&, double, double) {
+            addThread = std::this_thread::get_id();
+            joliet = j;
+        });
     Fire("AddFile", u"/src/a.txt");
     EXPECT_NE(addThread, std::this_thread::get_id());
     EXPECT_EQ(joliet, u"J");
 
     auto& dispatcher = static_cast<OwnerThreadDispatcher&>(m_sdk->Dispatcher());
     std::vector<bool> useable;
-    m_sdk->Events().OnVideoScanDone.Set([&](TQuorvexSDK&, const SdkString&, const SdkString& error, std::int32_t,
-                                          const TVideoFormat& format) {
-        EXPECT_TRUE(error.empty());
-        EXPECT_EQ(format.Width, 720);
-        useable.push_back(format.Useable);
-    });
+    m_sdk->Events().OnVideoScanDone.Set(
+        [&](TQuorvexSDK&, const SdkString&, const SdkString& error, std::int32_t, const TVideoFormat& format) {
+            EXPECT_TRUE(error.empty());
+            EXPECT_EQ(format.Width, 720);
+            useable.push_back(format.Useable);
+        });
     dispatcher.RunWhilePumping([&] {
         Fire("VideoScanDone", u"a.mpg", 0);
         Fire("VideoScanDone", u"b.mpg", 1);

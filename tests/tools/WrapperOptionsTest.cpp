@@ -18,9 +18,9 @@ TEST_F(FakeEngineTest, ProjectTypeAndSessionRecreateTheProject)
     Activate();
     m_sdk->SetProjectType(ptUDFDVD);
     EXPECT_EQ(CountCalls(Calls(), "CreateProject(6,-1)"), 1);
-    m_sdk->SetProjectType(ptUDFDVD);   // unchanged: nothing happens
+    m_sdk->SetProjectType(ptUDFDVD); // unchanged: nothing happens
     EXPECT_EQ(CountCalls(Calls(), "CreateProject(6,-1)"), 1);
-    m_sdk->SetSessionToContinue(-1);   // the same session again still recreates
+    m_sdk->SetSessionToContinue(-1); // the same session again still recreates
     EXPECT_EQ(CountCalls(Calls(), "CreateProject(6,-1)"), 2);
 
     // A project the engine refuses leaves no project and the engine's code.
@@ -50,7 +50,7 @@ TEST(OptionObjectsTest, DefaultsAndAssignment)
     EXPECT_EQ(a.ISOInfo().GetIdentifier(TISOInfo::SystemIdentifier), u"LINUX");
     EXPECT_EQ(a.ISOInfo().Level(), ilLevel1);
     EXPECT_FALSE(a.ISOInfo().GetFlag(TISOInfo::AddSuffix));
-    EXPECT_EQ(a.ISOInfo().Owner(), &b);   // takes the source's owner
+    EXPECT_EQ(a.ISOInfo().Owner(), &b); // takes the source's owner
 
     // UDF options copy three fields and leave the AVCHD flag.
     b.UDFOptions().SetVersion(uv250);
@@ -72,7 +72,7 @@ TEST(OptionObjectsTest, EngineCodesOfEnumerations)
     for (int v = uv102; v <= uv260; ++v)
         EXPECT_EQ(UDFVersionCode(static_cast<TUDFVersion>(v)), codes[v]);
     EXPECT_EQ(AttributesToEngine(TFileAttributes{ftReadOnly, ftDirectory, ftAdvancedHidden}), 0x51);
-    EXPECT_EQ(AttributesToEngine(TFileAttributes{ftAll}), 0);   // no bit of its own
+    EXPECT_EQ(AttributesToEngine(TFileAttributes{ftAll}), 0); // no bit of its own
 }
 
 } // namespace

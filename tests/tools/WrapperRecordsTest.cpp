@@ -43,7 +43,7 @@ TEST_F(FakeEngineTest, IsoAndUdfFieldsInTheEnginesCodes)
     Activate();
     m_sdk->ISOInfo().SetIdentifierText(TISOInfo::SystemIdentifier, SdkString(40, u'S'));
     m_sdk->ISOInfo().SetLevel(ilLevelRomeo);
-    m_sdk->ISOInfo().SetDate(TISOInfo::CreationDateTime, 45000.75);   // 15 March 2023, 18:00
+    m_sdk->ISOInfo().SetDate(TISOInfo::CreationDateTime, 45000.75); // 15 March 2023, 18:00
     EXPECT_EQ(Last(Calls(), "SetISOInfoEx"), "SetISOInfoEx(" + std::string(30, 'S') + ",4,123,3,15,18)");
     m_sdk->UDFOptions().SetVersion(uv201);
     m_sdk->UDFOptions().SetWriteFileStreams(true);
@@ -54,7 +54,8 @@ TEST_F(FakeEngineTest, CompilationRecords)
 {
     Activate();
     EXPECT_TRUE(m_sdk->AddDir(u"/src/Data", u"\\", u"*.*", TFileAttributes{ftHidden, ftAll}, true, spParentDirOnly));
-    EXPECT_TRUE(m_sdk->AddDir(u"/src/Data", u"\\", u"*.*", TFileAttributes{ftHidden, ftArchive}, false, spDontSavePath));
+    EXPECT_TRUE(
+        m_sdk->AddDir(u"/src/Data", u"\\", u"*.*", TFileAttributes{ftHidden, ftArchive}, false, spDontSavePath));
     EXPECT_TRUE(m_sdk->AddFile(u"/src/a.txt", u"\\Docs", u"", false, spDontSavePath));
     const std::vector<std::string> calls = Calls();
     ASSERT_EQ(calls.size(), 3u);

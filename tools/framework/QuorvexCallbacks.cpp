@@ -211,8 +211,7 @@ struct QuorvexCallbacks {
             h(sdk, Copy(fullPath), Copy(destinationPath), Copy(fileName));
     }
 
-    static void AudioDecodeDone(const char16_t* fileName, const char16_t* errorText, int32_t errorCode,
-                                void* userData)
+    static void AudioDecodeDone(const char16_t* fileName, const char16_t* errorText, int32_t errorCode, void* userData)
     {
         TQuorvexSDK& sdk = Sdk(userData);
         if (!sdk.m_events.OnAudioDecodeDone.Assigned())

@@ -61,11 +61,26 @@ enum TFileSystemType : std::uint8_t { fstUnknown, fstISO9660, fstJoliet, fstUDF,
 using TFileSystemTypes = EnumSet<TFileSystemType, std::uint8_t>;
 
 // Families of medium type codes the tools decide by.
-inline bool IsCDMedium(TMediumTypeCode code) { return code >= 1 && code <= 3; }
-inline bool IsDVDMedium(TMediumTypeCode code) { return code >= 4 && code <= 17; }
-inline bool IsBDOrHDDVDMedium(TMediumTypeCode code) { return code >= 18 && code <= 27; }
-inline bool IsOverwritableMedium(TMediumTypeCode code) { return (code >= 7 && code <= 10) || code == 16 || code == 19; }
-inline bool IsRewritableMedium(TMediumTypeCode code) { return code == 3 || IsOverwritableMedium(code); }
+inline bool IsCDMedium(TMediumTypeCode code)
+{
+    return code >= 1 && code <= 3;
+}
+inline bool IsDVDMedium(TMediumTypeCode code)
+{
+    return code >= 4 && code <= 17;
+}
+inline bool IsBDOrHDDVDMedium(TMediumTypeCode code)
+{
+    return code >= 18 && code <= 27;
+}
+inline bool IsOverwritableMedium(TMediumTypeCode code)
+{
+    return (code >= 7 && code <= 10) || code == 16 || code == 19;
+}
+inline bool IsRewritableMedium(TMediumTypeCode code)
+{
+    return code == 3 || IsOverwritableMedium(code);
+}
 
 // The drive capabilities, in the order of TDeviceInfo's flags.
 enum TDeviceCapability : std::uint8_t {
@@ -188,7 +203,7 @@ struct TMediumInfo {
 };
 
 struct TSessionInfo {
-    std::uint32_t SessionSize = 0;   // blocks
+    std::uint32_t SessionSize = 0; // blocks
     std::uint8_t LastSession = 0;
     std::uint32_t StartLBA = 0, FirstTrack = 0, LastTrack = 0;
 };

@@ -43,15 +43,15 @@ using TEraseDoneEvent = std::function<void(TQuorvexSDK&, const SdkString& error)
 using TFinalizeEvent = std::function<void(TQuorvexSDK&)>;
 using TBurnDoneEvent = std::function<void(TQuorvexSDK&, const SdkString& error)>;
 using TJobDoneEvent = std::function<void(TQuorvexSDK&)>;
-using TAddFileEvent = std::function<void(TQuorvexSDK&, const SdkString& fullPath, const SdkString& jolietName,
-                                         const SdkString& isoName, const SdkString& udfName, double dateTime,
-                                         double fileSize)>;
+using TAddFileEvent =
+    std::function<void(TQuorvexSDK&, const SdkString& fullPath, const SdkString& jolietName, const SdkString& isoName,
+                       const SdkString& udfName, double dateTime, double fileSize)>;
 using TCreateDirEvent = std::function<void(TQuorvexSDK&, const SdkString& fullName, const SdkString& jolietName,
                                            const SdkString& isoName, const SdkString& udfName)>;
-using TRemoveFileEvent = std::function<void(TQuorvexSDK&, const SdkString& fullPath,
-                                            const SdkString& destinationPath, const SdkString& file)>;
-using TAudioDecodeDoneEvent = std::function<void(TQuorvexSDK&, const SdkString& fileName, const SdkString& error,
-                                                 std::int32_t errorCode)>;
+using TRemoveFileEvent = std::function<void(TQuorvexSDK&, const SdkString& fullPath, const SdkString& destinationPath,
+                                            const SdkString& file)>;
+using TAudioDecodeDoneEvent =
+    std::function<void(TQuorvexSDK&, const SdkString& fileName, const SdkString& error, std::int32_t errorCode)>;
 using TVideoScannerEvent = std::function<void(TQuorvexSDK&, float percent, const SdkString& fileName)>;
 using TVideoScanDoneEvent = std::function<void(TQuorvexSDK&, const SdkString& fileName, const SdkString& error,
                                                std::int32_t errorCode, const TVideoFormat& currentFormat)>;
@@ -63,9 +63,8 @@ using TVerifySectorEvent = std::function<void(TQuorvexSDK&, double sSector, doub
 using TRawDataEvent = std::function<void(TQuorvexSDK&, std::int32_t lba, void* buffer, std::int32_t bufferSize,
                                          std::int32_t& read, std::int32_t& returnCode)>;
 // The two entries are the engine's file-entry records.
-using TCompareFilesForArrangementEvent = std::function<void(TQuorvexSDK&, const FileEntryRecord* file1,
-                                                            const FileEntryRecord* file2,
-                                                            bool& shouldFirstFileGoBeforeSecond)>;
+using TCompareFilesForArrangementEvent = std::function<void(
+    TQuorvexSDK&, const FileEntryRecord* file1, const FileEntryRecord* file2, bool& shouldFirstFileGoBeforeSecond)>;
 using TGetDeviceInfoEvent = std::function<void(TQuorvexSDK&, std::int32_t index)>;
 
 // Messages that carry an event to the owner thread (user messages 1 to 16).

@@ -24,7 +24,7 @@ enum TProjectType : std::uint8_t {
     ptBluray = 8,
     ptMixedMode = 9,
     ptRaw = 10,
-    ptNone = 11,   // no engine project
+    ptNone = 11, // no engine project
 };
 
 enum TWriteMethod : std::uint8_t { wmTAO = 0, wmDAO = 1, wmDAO96 = 2, wmDefault = 3 };

@@ -183,8 +183,8 @@ void TQuorvexSDK::PushDVDVideoOptions()
 
 // ---- Compilation
 
-bool TQuorvexSDK::AddFile(const SdkString& sourceFilePath, const SdkString& destinationPath,
-                          const SdkString& fileName, bool videoFile, TSavePath savePath)
+bool TQuorvexSDK::AddFile(const SdkString& sourceFilePath, const SdkString& destinationPath, const SdkString& fileName,
+                          bool videoFile, TSavePath savePath)
 {
     AddFileRecord record{};
     record.SourceFilePath = sourceFilePath.c_str();

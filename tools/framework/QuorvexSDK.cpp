@@ -56,14 +56,9 @@ bool TQuorvexSDK::DoActivate(bool activate)
     if (g_engineLoaded)
         throw EQuorvexSDK(kTextOnlyOneInstance);
     switch (m_library.Load(m_dllName)) {
-    case LoadResult::LibraryNotLoaded:
-        m_lastError = kErrSdkLibraryNotFound;
-        return false;
-    case LoadResult::ExportMissing:
-        m_lastError = kErrSdkExportsMissing;
-        return false;
-    case LoadResult::Loaded:
-        break;
+    case LoadResult::LibraryNotLoaded: m_lastError = kErrSdkLibraryNotFound; return false;
+    case LoadResult::ExportMissing: m_lastError = kErrSdkExportsMissing; return false;
+    case LoadResult::Loaded: break;
     }
     const std::int32_t code = m_library.Fn().Initialize(m_initASPIType, m_enableImageDevice ? 1 : 0);
     if (code != 0) {
@@ -115,14 +110,10 @@ bool TQuorvexSDK::CheckResult(std::int32_t code)
 SdkString TQuorvexSDK::LastErrorText()
 {
     switch (m_lastError) {
-    case kErrSdkNotInitialized:
-        return Latin(kTextNotInitialized);
-    case kErrSdkLibraryNotFound:
-        return Latin(kTextLibraryNotFound);
-    case kErrSdkExportsMissing:
-        return Latin(kTextExportsMissing);
-    default:
-        break;
+    case kErrSdkNotInitialized: return Latin(kTextNotInitialized);
+    case kErrSdkLibraryNotFound: return Latin(kTextLibraryNotFound);
+    case kErrSdkExportsMissing: return Latin(kTextExportsMissing);
+    default: break;
     }
     if (!m_active)
         return {};

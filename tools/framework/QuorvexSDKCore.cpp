@@ -39,8 +39,8 @@ LoadResult EngineLibrary::Load(const std::string& fileName)
 
     EngineEntryPoints fn;
     bool complete = true;
-#define QUORVEX_RESOLVE(name) \
-    fn.name = reinterpret_cast<KestromFn_##name>(dlsym(module, #name)); \
+#define QUORVEX_RESOLVE(name)                                                                                          \
+    fn.name = reinterpret_cast<KestromFn_##name>(dlsym(module, #name));                                                \
     complete = complete && fn.name != nullptr;
     QUORVEX_BOUND_EXPORTS(QUORVEX_RESOLVE)
 #undef QUORVEX_RESOLVE

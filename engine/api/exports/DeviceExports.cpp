@@ -39,9 +39,8 @@ int32_t PutDeviceName(const KString& name, char16_t* buffer, int32_t* length)
 template <class Change>
 int32_t Select(const char16_t* name, Change change)
 {
-    return Export([&](Orbisk& engine) {
-        return engine.CallWhenIdle([&] { return change(engine.Devices(), Wide(name)); });
-    });
+    return Export(
+        [&](Orbisk& engine) { return engine.CallWhenIdle([&] { return change(engine.Devices(), Wide(name)); }); });
 }
 
 } // namespace
@@ -444,15 +443,11 @@ int32_t CapabilitiesHandleOn(DeviceTarget target, int32_t* handle)
 int AnswerCapability(const DrvLib::DeviceCapabilities& capabilities, uint64_t id, bool& present)
 {
     switch (capabilities.QueryModePage(id, present)) {
-    case DrvLib::DeviceCapabilities::FromRecord:
-        return ErrNone;
-    case DrvLib::DeviceCapabilities::FromMask:
-        present = (capabilities.mask & id) != 0;
-        return ErrNone;
+    case DrvLib::DeviceCapabilities::FromRecord: return ErrNone;
+    case DrvLib::DeviceCapabilities::FromMask: present = (capabilities.mask & id) != 0; return ErrNone;
     case DrvLib::DeviceCapabilities::FromWriteCaps:
         return capabilities.write.Query(id, present) ? ErrNone : ErrCapabilityName;
-    case DrvLib::DeviceCapabilities::UnknownId:
-        break;
+    case DrvLib::DeviceCapabilities::UnknownId: break;
     }
     return ErrCapabilityName;
 }

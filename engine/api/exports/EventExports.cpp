@@ -32,15 +32,15 @@ Callback Query(Event event, void** userData)
 
 } // namespace
 
-#define KESTROM_REGISTRATION(name)                                                  \
-    KESTROM_API int32_t Set##name##EventCallback(name##EventCallback callback, void* userData) \
-    {                                                                               \
-        return Register(Event::name, callback, userData);                           \
+#define KESTROM_REGISTRATION(name)                                                                                     \
+    KESTROM_API int32_t Set##name##EventCallback(name##EventCallback callback, void* userData)                         \
+    {                                                                                                                  \
+        return Register(Event::name, callback, userData);                                                              \
     }
-#define KESTROM_QUERY(name)                                                         \
-    KESTROM_API name##EventCallback Get##name##EventCallback(void** userData)       \
-    {                                                                               \
-        return Query<name##EventCallback>(Event::name, userData);                   \
+#define KESTROM_QUERY(name)                                                                                            \
+    KESTROM_API name##EventCallback Get##name##EventCallback(void** userData)                                          \
+    {                                                                                                                  \
+        return Query<name##EventCallback>(Event::name, userData);                                                      \
     }
 
 KESTROM_REGISTRATION(AddFile)
@@ -85,8 +85,7 @@ KESTROM_API int32_t SetInfoTextEventCallback(InfoTextEventCallback callback, int
         // Every info text arrives with its own level; this one only checks.
         if (level < 0 || level > 3)
             return ErrBadParameter;
-        engine.Events().Register(Event::InfoText, reinterpret_cast<EventDispatcher::AnyCallback>(callback),
-                                 userData);
+        engine.Events().Register(Event::InfoText, reinterpret_cast<EventDispatcher::AnyCallback>(callback), userData);
         return ErrNone;
     });
 }

@@ -175,7 +175,8 @@ KESTROM_API int32_t GetUDFOptionsEx(UDFOptionsEx* options)
 KESTROM_API int32_t SetDVDVideoOptions(DVDVideoOptions)
 {
     return Export([&](Orbisk& engine) {
-        return engine.WithProjectWhileBusy([](Projects::IProject&) { return static_cast<int>(ErrNotAllowedForBurner); });
+        return engine.WithProjectWhileBusy(
+            [](Projects::IProject&) { return static_cast<int>(ErrNotAllowedForBurner); });
     });
 }
 
@@ -184,7 +185,8 @@ KESTROM_API int32_t GetDVDVideoOptions(DVDVideoOptions* options)
     return Export([&](Orbisk& engine) {
         if (!options)
             return static_cast<int>(ErrBadParameter);
-        return engine.WithProjectWhileBusy([](Projects::IProject&) { return static_cast<int>(ErrNotAllowedForBurner); });
+        return engine.WithProjectWhileBusy(
+            [](Projects::IProject&) { return static_cast<int>(ErrNotAllowedForBurner); });
     });
 }
 

@@ -55,7 +55,8 @@ KESTROM_API int32_t ReadFileContents(int32_t, const char16_t*, uint32_t, uint32_
     return Pending();
 }
 
-KESTROM_API int32_t DAReadFileContents(const char16_t*, int32_t, const char16_t*, uint32_t, uint32_t, void*, uint32_t, int32_t*)
+KESTROM_API int32_t DAReadFileContents(const char16_t*, int32_t, const char16_t*, uint32_t, uint32_t, void*, uint32_t,
+                                       int32_t*)
 {
     return Pending();
 }

@@ -6,10 +6,10 @@
 
 using namespace RavIZA;
 
-#define KESTROM_PENDING(name) \
-    extern "C" __attribute__((visibility("default"))) std::int32_t name(...) \
-    { \
-        return Pending(); \
+#define KESTROM_PENDING(name)                                                                                          \
+    extern "C" __attribute__((visibility("default"))) std::int32_t name(...)                                           \
+    {                                                                                                                  \
+        return Pending();                                                                                              \
     }
 
 KESTROM_PENDING(SetAudioFileProperty)

@@ -52,7 +52,8 @@ KESTROM_API int32_t SetFileUserParam(const char16_t* path, int32_t value)
 KESTROM_API int32_t SetIgnoreFileExist(int32_t ignore)
 {
     return Export([&](Orbisk& engine) {
-        return engine.WithProject([&](Projects::IProject& project) { return project.SetIgnoreFileExist(Flag(ignore)); });
+        return engine.WithProject(
+            [&](Projects::IProject& project) { return project.SetIgnoreFileExist(Flag(ignore)); });
     });
 }
 

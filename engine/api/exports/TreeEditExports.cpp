@@ -81,8 +81,8 @@ KESTROM_API int32_t AddFileEx(AddFileExRecord record)
             return static_cast<int>(ErrInvalidDestinationPath);
         if (!ValidSavePath(record.SavePath))
             return static_cast<int>(ErrBadParameter);
-        return project.AddFileEx(source, destination, TrimmedName(record.FileName), record.SavePath,
-                                 record.StartOffset, record.Length);
+        return project.AddFileEx(source, destination, TrimmedName(record.FileName), record.SavePath, record.StartOffset,
+                                 record.Length);
     });
 }
 

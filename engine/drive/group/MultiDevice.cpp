@@ -12,12 +12,15 @@ namespace DrvLib {
 
 namespace {
 
-constexpr uint8_t kDisagreeAscq = 0x01;     // 00/FF/01: the drives differ
+constexpr uint8_t kDisagreeAscq = 0x01;      // 00/FF/01: the drives differ
 constexpr uint8_t kNoCommonSpeedAscq = 0x02; // 00/FF/02: no common write speed
 constexpr uint32_t kUnlimitedSpeed = 0xFFFFFFFF;
 
 // 16-bit values split over a low byte and a high byte elsewhere in the block.
-uint16_t Split16(const uint8_t* block, int low, int high) { return uint16_t(block[high] << 8 | block[low]); }
+uint16_t Split16(const uint8_t* block, int low, int high)
+{
+    return uint16_t(block[high] << 8 | block[low]);
+}
 void PutSplit16(uint8_t* block, int low, int high, uint16_t value)
 {
     block[low] = uint8_t(value);
@@ -129,7 +132,8 @@ void MultiDevice::Disagree(uint8_t ascq)
     SetOwnSense(0x00, 0xFF, ascq);
 }
 
-template <class Op> bool MultiDevice::AskEveryDrive(Op op)
+template <class Op>
+bool MultiDevice::AskEveryDrive(Op op)
 {
     for (std::size_t i = 0; i < m_drives.size(); ++i) {
         if (!op(*m_drives[i], i)) {
@@ -140,7 +144,8 @@ template <class Op> bool MultiDevice::AskEveryDrive(Op op)
     return true;
 }
 
-template <class Op> bool MultiDevice::ToEveryDrive(Op op)
+template <class Op>
+bool MultiDevice::ToEveryDrive(Op op)
 {
     m_mark = -1;
     return AskEveryDrive([&](MMDevice& drive, std::size_t) { return op(drive); });
@@ -165,7 +170,8 @@ bool MultiDevice::MergedRecord(uint8_t* out, std::size_t size, uint8_t scratchFi
     return ok;
 }
 
-template <class Op> bool MultiDevice::SameData(ScsiBuffer& buffer, bool markDiffering, Op read)
+template <class Op>
+bool MultiDevice::SameData(ScsiBuffer& buffer, bool markDiffering, Op read)
 {
     if (buffer.Length() == 0 || !buffer.Data())
         return true;
@@ -188,7 +194,8 @@ template <class Op> bool MultiDevice::SameData(ScsiBuffer& buffer, bool markDiff
     return true;
 }
 
-template <class Op> bool MultiDevice::Smallest(uint32_t& out, Op ask)
+template <class Op>
+bool MultiDevice::Smallest(uint32_t& out, Op ask)
 {
     uint32_t smallest = 0xFFFFFFFF;
     const bool ok = AskEveryDrive([&](MMDevice& drive, std::size_t) {
@@ -231,7 +238,10 @@ void MultiDevice::Refresh()
         drive->Refresh();
 }
 
-KString& MultiDevice::GetDriveLetter(KString& out) { return out = KString(); }
+KString& MultiDevice::GetDriveLetter(KString& out)
+{
+    return out = KString();
+}
 
 void MultiDevice::SetAutoClose(bool autoClose)
 {
@@ -690,9 +700,15 @@ bool MultiDevice::SpeedIntersection(SpeedList& speeds, bool write)
     });
 }
 
-bool MultiDevice::GetReadSpeeds(SpeedList& speeds) { return SpeedIntersection(speeds, false); }
+bool MultiDevice::GetReadSpeeds(SpeedList& speeds)
+{
+    return SpeedIntersection(speeds, false);
+}
 
-bool MultiDevice::GetWriteSpeeds(SpeedList& speeds) { return SpeedIntersection(speeds, true); }
+bool MultiDevice::GetWriteSpeeds(SpeedList& speeds)
+{
+    return SpeedIntersection(speeds, true);
+}
 
 bool MultiDevice::SetWriteSpeed(uint32_t kbps)
 {
@@ -746,6 +762,9 @@ int MultiDevice::EndExclusiveUse(TaskList& tasks)
     return 0;
 }
 
-bool MultiDevice::GetEventStatusNotification(uint8_t, ScsiBuffer&) { return false; }
+bool MultiDevice::GetEventStatusNotification(uint8_t, ScsiBuffer&)
+{
+    return false;
+}
 
 } // namespace DrvLib

@@ -98,9 +98,11 @@ public:
 
 private:
     // Rule A: every drive in order; the first failure marks its drive.
-    template <class Op> bool ToEveryDrive(Op op);
+    template <class Op>
+    bool ToEveryDrive(Op op);
     // Each drive in order until one fails (marked); no mark cleared.
-    template <class Op> bool AskEveryDrive(Op op);
+    template <class Op>
+    bool AskEveryDrive(Op op);
     // Each drive in order reads a record into a scratch filled with
     // `scratchFill`; the first drive's record is taken and each later one
     // merged into it. The caller's record is written only when every drive
@@ -108,9 +110,11 @@ private:
     template <class Read, class Merge>
     bool MergedRecord(uint8_t* out, std::size_t size, uint8_t scratchFill, Read read, Merge merge);
     // Rule B: every drive must return the same data.
-    template <class Op> bool SameData(ScsiBuffer& buffer, bool markDiffering, Op read);
+    template <class Op>
+    bool SameData(ScsiBuffer& buffer, bool markDiffering, Op read);
     // Rule D: the smallest answer.
-    template <class Op> bool Smallest(uint32_t& out, Op ask);
+    template <class Op>
+    bool Smallest(uint32_t& out, Op ask);
     bool SpeedIntersection(SpeedList& speeds, bool write);
     void SetOwnSense(uint8_t key, uint8_t asc, uint8_t ascq);
     // The group's own sense with no drive marked.

@@ -57,16 +57,15 @@ std::unique_ptr<MultiWriter> MultiWriter::Create(const std::vector<MMDevice*>& d
 }
 
 MultiWriter::MultiWriter(const std::vector<MMDevice*>& drives)
-    : m_drives(drives),
-      m_driveCount(uint32_t(drives.size())),
-      m_positions(drives.size(), 0),
-      m_failed(drives.size(), 0),
-      m_liveDrives(uint32_t(drives.size())),
-      m_barrier(int(drives.size()) + 1)
+    : m_drives(drives), m_driveCount(uint32_t(drives.size())), m_positions(drives.size(), 0),
+      m_failed(drives.size(), 0), m_liveDrives(uint32_t(drives.size())), m_barrier(int(drives.size()) + 1)
 {
 }
 
-MultiWriter::~MultiWriter() { StopThreads(); }
+MultiWriter::~MultiWriter()
+{
+    StopThreads();
+}
 
 void MultiWriter::StopThreads()
 {

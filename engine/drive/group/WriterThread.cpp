@@ -63,9 +63,8 @@ void WriterThread::Run()
             if (IsCancelRequested())
                 return;
             KString name;
-            GetLogger()->LogF(3, u"MultiWriter: drive %ls gives up at block %d : %ls",
-                              m_drive.GetName(name).WideStr(), int(entry.address),
-                              SenseCode(m_drive.GetSenseData()).ToString().WideStr());
+            GetLogger()->LogF(3, u"MultiWriter: drive %ls gives up at block %d : %ls", m_drive.GetName(name).WideStr(),
+                              int(entry.address), SenseCode(m_drive.GetSenseData()).ToString().WideStr());
             failed = true;
             m_writer.Fail(m_driveNumber);
             break;
@@ -77,8 +76,7 @@ void WriterThread::Run()
     if (!failed && !m_drive.FlushCache(kFlushTimeoutMs, false)) {
         KString name;
         GetLogger()->LogF(3, u"MultiWriter: drive %ls failed to synchronise its cache : %ls",
-                          m_drive.GetName(name).WideStr(),
-                          SenseCode(m_drive.GetSenseData()).ToString().WideStr());
+                          m_drive.GetName(name).WideStr(), SenseCode(m_drive.GetSenseData()).ToString().WideStr());
         m_writer.Fail(m_driveNumber);
     }
     m_barrier.Wait();
@@ -108,8 +106,8 @@ bool WriterThread::ShouldRetry(int& attempts, int64_t& busySince)
     if (IsCancelRequested())
         return false;
     const uint8_t* sense = m_drive.GetSenseData();
-    const bool busy = ((sense[2] & 0x0F) == 0x02 && sense[12] == 0x04) ||
-                      m_drive.GetLastStatus().target == kScsiStatusBusy;
+    const bool busy =
+        ((sense[2] & 0x0F) == 0x02 && sense[12] == 0x04) || m_drive.GetLastStatus().target == kScsiStatusBusy;
     if (busy) {
         const int64_t now = KClock::Now();
         if (busySince < 0)

@@ -23,7 +23,10 @@ void PutLE32(std::vector<uint8_t>& out, uint32_t v)
         out.push_back(uint8_t(v >> (8 * b)));
 }
 
-uint32_t GetLE32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t GetLE32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 KString SidePathOf(const KString& path)
 {
@@ -63,7 +66,10 @@ void BDRImageDevice::CloseFile()
     SaveState(true);
 }
 
-void BDRImageDevice::LoadState() { SaveState(false); }
+void BDRImageDevice::LoadState()
+{
+    SaveState(false);
+}
 
 void BDRImageDevice::SaveState(bool save)
 {
@@ -90,8 +96,8 @@ void BDRImageDevice::SaveState(bool save)
         // leaves half a side file.
         const KString staging = m_sidePath + u".partial";
         KFile file(staging, "wb");
-        const bool written = file.IsOpen() && file.Write(out.data(), unsigned(out.size())) == int(out.size()) &&
-                             file.Flush() == 0;
+        const bool written =
+            file.IsOpen() && file.Write(out.data(), unsigned(out.size())) == int(out.size()) && file.Flush() == 0;
         file.Close();
         if (!written || std::rename(staging.Utf8Str(), m_sidePath.Utf8Str()) != 0)
             std::remove(staging.Utf8Str());

@@ -20,10 +20,10 @@ public:
     static constexpr uint32_t kFormattedClusters = 100000;
 
     struct Range {
-        uint32_t start = 0;         // cluster
-        uint32_t length = 0;        // clusters
-        uint32_t lastRecorded = kNone;  // LBA
-        uint32_t nextWritable = kNone;  // cluster; kNone when full
+        uint32_t start = 0;            // cluster
+        uint32_t length = 0;           // clusters
+        uint32_t lastRecorded = kNone; // LBA
+        uint32_t nextWritable = kNone; // cluster; kNone when full
     };
 
     explicit BDRImageDevice(const KString& path);

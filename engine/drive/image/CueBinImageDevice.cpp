@@ -18,7 +18,10 @@ constexpr uint8_t kWriteTypeSessionAtOnce = 2;
 constexpr uint32_t kVcdCloseSectors = 152;
 constexpr uint32_t kPregapFrames = 150;
 
-MSF FramesAsMsf(int64_t frames) { return MSF::FromFrames(uint32_t(frames < 0 ? 0 : frames), 0); }
+MSF FramesAsMsf(int64_t frames)
+{
+    return MSF::FromFrames(uint32_t(frames < 0 ? 0 : frames), 0);
+}
 
 // The entry's address as a position in the BIN file: less the 2-second
 // pregap that lies before LBA 0.

@@ -25,7 +25,10 @@ constexpr const char16_t* kFileTypeWords[] = {
     CueKeyword::Binary, CueKeyword::Motorola, CueKeyword::Aiff, CueKeyword::Wave, CueKeyword::Mp3,
 };
 
-[[noreturn]] void Fail(int code) { throw KException(code); }
+[[noreturn]] void Fail(int code)
+{
+    throw KException(code);
+}
 
 bool FileExists(const KString& path)
 {
@@ -373,19 +376,18 @@ uint32_t CueTrack::GetSectorSize(int mode)
     case Audio:
     case Mode1_2352:
     case Mode2_2352:
-    case Cdi_2352:
-        return 2352;
-    case Cdg:
-        return 2448;
+    case Cdi_2352: return 2352;
+    case Cdg: return 2448;
     case Mode2_2336:
-    case Cdi_2336:
-        return 2336;
-    default:
-        return 2048;
+    case Cdi_2336: return 2336;
+    default: return 2048;
     }
 }
 
-std::unique_ptr<CueDocument> ParseCueFile(const KString& path) { return CueParser(path).Run(); }
+std::unique_ptr<CueDocument> ParseCueFile(const KString& path)
+{
+    return CueParser(path).Run();
+}
 
 void WriteCueFile(const KString& path, const CueDocument& document, const KString& comment)
 {
@@ -409,13 +411,14 @@ void WriteCueFile(const KString& path, const CueDocument& document, const KStrin
         for (const CueTrack& track : cueFile.tracks) {
             const bool knownMode = track.mode >= 0 && track.mode <= 7;
             out.Line(CueKeyword::Track,
-                     TwoDigits(++number) + CueKeyword::Blank + (knownMode ? KString(kModeWords[track.mode]) : KString()),
+                     TwoDigits(++number) + CueKeyword::Blank +
+                         (knownMode ? KString(kModeWords[track.mode]) : KString()),
                      false, true);
             KString flags;
             const std::pair<uint8_t, const char16_t*> flagWords[] = {{track.dcp, CueKeyword::Dcp},
-                                                                    {track.fourChannel, CueKeyword::FourChannel},
-                                                                    {track.preEmphasis, CueKeyword::Pre},
-                                                                    {track.scms, CueKeyword::Scms}};
+                                                                     {track.fourChannel, CueKeyword::FourChannel},
+                                                                     {track.preEmphasis, CueKeyword::Pre},
+                                                                     {track.scms, CueKeyword::Scms}};
             for (const auto& [set, word] : flagWords) {
                 if (!set)
                     continue;

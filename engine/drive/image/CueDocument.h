@@ -41,7 +41,7 @@ public:
     uint8_t preEmphasis = 0;
     uint8_t scms = 0;
     int mode;
-    uint32_t length = 0;  // sectors; filled for the first BINARY file only
+    uint32_t length = 0; // sectors; filled for the first BINARY file only
     CueIndexMap indexes;
     KString isrc;
     KString performer;
@@ -69,7 +69,10 @@ struct CueDocument {
 };
 
 // Frames of an MSF position counted from 00:00:00 (no lead-in wrap).
-inline uint32_t CueFrames(const MSF& msf) { return uint32_t(msf.minute) * 4500u + msf.second * 75u + msf.frame; }
+inline uint32_t CueFrames(const MSF& msf)
+{
+    return uint32_t(msf.minute) * 4500u + msf.second * 75u + msf.frame;
+}
 
 // Throws KException with the CUE error codes (157-160, 169, 170, 18, 325).
 std::unique_ptr<CueDocument> ParseCueFile(const KString& path);

@@ -26,8 +26,7 @@ void RemoveFile(const KString& path)
 
 } // namespace
 
-ImageDeviceBase::ImageDeviceBase(const KString& path, bool freshImage)
-    : m_path(path), m_freshImage(freshImage)
+ImageDeviceBase::ImageDeviceBase(const KString& path, bool freshImage) : m_path(path), m_freshImage(freshImage)
 {
     if (!path.IsEmpty())
         m_stagingPath = path + u".partial";
@@ -78,7 +77,10 @@ bool ImageDeviceBase::AllOnes(uint32_t& value)
     return Succeed();
 }
 
-KString ImageDeviceBase::PathForWriting() const { return m_staged ? m_stagingPath : m_path; }
+KString ImageDeviceBase::PathForWriting() const
+{
+    return m_staged ? m_stagingPath : m_path;
+}
 
 bool ImageDeviceBase::OpenFile(int mode)
 {
@@ -264,7 +266,10 @@ bool ImageDeviceBase::GetReadSpeeds(SpeedList& speeds)
     return Succeed();
 }
 
-bool ImageDeviceBase::GetWriteSpeeds(SpeedList& speeds) { return GetReadSpeeds(speeds); }
+bool ImageDeviceBase::GetWriteSpeeds(SpeedList& speeds)
+{
+    return GetReadSpeeds(speeds);
+}
 
 bool ImageDeviceBase::SetWriteSpeed(uint32_t kbps)
 {

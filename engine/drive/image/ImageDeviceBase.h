@@ -142,7 +142,7 @@ private:
     KString m_stagingPath;
     bool m_freshImage;
     bool m_firstWritePending = true;
-    bool m_staged = false;  // the file lies under the staging name
+    bool m_staged = false; // the file lies under the staging name
     int m_openMode = Closed;
     uint16_t m_writeSpeed = 176;
     uint16_t m_readSpeed = 176;

@@ -37,15 +37,11 @@ std::unique_ptr<ImageDeviceBase> CreateImageDeviceForProject(const KString& path
                                                              MediumType mediumType, ILogger* log, int projectType)
 {
     switch (projectType) {
-    case kAudioProject:
-        return std::make_unique<CDAudioImageDevice>(path, freshImage);
+    case kAudioProject: return std::make_unique<CDAudioImageDevice>(path, freshImage);
     case kVCDProject:
-    case kSVCDProject:
-        return std::make_unique<CDVCDImageDevice>(path, freshImage);
-    case kMixedModeProject:
-        return std::make_unique<CDMixedModeImageDevice>(path, freshImage);
-    default:
-        return CreateImageDevice(path, freshImage, mediumType, log);
+    case kSVCDProject: return std::make_unique<CDVCDImageDevice>(path, freshImage);
+    case kMixedModeProject: return std::make_unique<CDMixedModeImageDevice>(path, freshImage);
+    default: return CreateImageDevice(path, freshImage, mediumType, log);
     }
 }
 

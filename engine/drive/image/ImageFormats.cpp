@@ -20,7 +20,7 @@ struct StoredLayout {
     uint16_t size;
     uint16_t tail;
     uint16_t head;
-    uint8_t dataForm;  // 0 audio, 1 Mode 1, 2 Mode 2
+    uint8_t dataForm; // 0 audio, 1 Mode 1, 2 Mode 2
 };
 
 constexpr StoredLayout kCooked{2048, 0, 0, 1};
@@ -59,7 +59,10 @@ void MarkUnknown(LayoutTrack& track, uint16_t storedSize)
     track.unknownMode = 1;
 }
 
-uint32_t ClampSectors(uint64_t sectors) { return uint32_t(std::min<uint64_t>(sectors, 0x7FFFFFFF)); }
+uint32_t ClampSectors(uint64_t sectors)
+{
+    return uint32_t(std::min<uint64_t>(sectors, 0x7FFFFFFF));
+}
 
 // One session with one track from LBA 0.
 LayoutTrack& OneTrack(DiscLayout& layout)
@@ -78,10 +81,22 @@ void OneTrack(DiscLayout& layout, const StoredLayout& stored, uint64_t gapBytes,
     track.length = int32_t(imageSize > gapBytes ? ClampSectors((imageSize - gapBytes) / stored.size) : 0);
 }
 
-uint32_t LE32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t LE16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t BE32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-uint64_t BE64(const uint8_t* p) { return uint64_t(BE32(p)) << 32 | BE32(p + 4); }
+uint32_t LE32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t LE16(const uint8_t* p)
+{
+    return uint16_t(p[0] | p[1] << 8);
+}
+uint32_t BE32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+uint64_t BE64(const uint8_t* p)
+{
+    return uint64_t(BE32(p)) << 32 | BE32(p + 4);
+}
 
 // An image or side file opened for reading with exact reads at offsets.
 class InputFile {
@@ -240,7 +255,7 @@ bool ReadPdi(const KString& path, uint64_t size, DiscLayout& layout)
     InputFile file(path);
     if (file.Matches(32768, kIsoDescriptor, 8))
         return false;
-    static const uint8_t kSignature[16] = {'T', 'T', 'A', 'F', 'M', 'P', 'V', 'O',
+    static const uint8_t kSignature[16] = {'T', 'T', 'A', 'F', 'M', 'P', 'V',  'O',
                                            'B', 'C', 'D', 'I', 'M', 'G', 0x01, 0x00};
     if (!file.Matches(0, kSignature, 16))
         return false;
@@ -334,7 +349,7 @@ bool ReadMdf(const KString& path, uint64_t size, DiscLayout& layout)
             Apply(track, stored);
             const uint16_t storedSize = LE16(block + 16);
             if (storedSize > stored.size)
-                track.tailBytes = uint16_t(track.tailBytes + storedSize - stored.size);  // sub-channel after the sector
+                track.tailBytes = uint16_t(track.tailBytes + storedSize - stored.size); // sub-channel after the sector
             track.storedSectorSize = storedSize;
             track.start = int32_t(LE32(block + 36));
             track.session = int32_t(s + 1);
@@ -438,7 +453,8 @@ bool ReadCcd(const KString& path, DiscLayout& layout)
     for (size_t s = 0; s < layout.sessions.size() && s < size_t(sessionCount); ++s) {
         const size_t leadOutAt = FindPoint(text, 0xA2, from);
         long long leadOut = 0;
-        if (leadOutAt == std::string::npos || (from = FindNumber(text, "PLBA=", leadOutAt, leadOut)) == std::string::npos)
+        if (leadOutAt == std::string::npos ||
+            (from = FindNumber(text, "PLBA=", leadOutAt, leadOut)) == std::string::npos)
             return false;
         const SessionRange range = layout.sessions[s];
         for (int n = range.firstTrack; n <= range.lastTrack; ++n) {
@@ -562,8 +578,8 @@ bool ReadCdi(const KString& path, uint64_t size, DiscLayout& layout)
             break;
         if (layout.tracks.size() + tracks > kMaxTracks)
             return false;
-        layout.sessions.push_back(SessionRange{uint16_t(layout.tracks.size() + 1),
-                                               uint16_t(layout.tracks.size() + tracks)});
+        layout.sessions.push_back(
+            SessionRange{uint16_t(layout.tracks.size() + 1), uint16_t(layout.tracks.size() + tracks)});
         for (uint32_t t = 0; t < tracks; ++t) {
             if (c.U32LE() != 0)
                 c.Skip(8);
@@ -626,16 +642,43 @@ bool NrgModeLayout(uint32_t word, StoredLayout& out, uint32_t& requiredSize)
 {
     switch (word) {
     case 0x00000001u:
-    case 0x02000001u: out = kCooked; requiredSize = 2048; return true;
-    case 0x01000001u: out = kSubHeader2056; requiredSize = 2056; return true;
-    case 0x03000001u: out = kRawMode2Formless; requiredSize = 2352; return true;
-    case 0x04000001u: out = StoredLayout{2352, 304, 0, 2}; requiredSize = 2352; return true;
-    case 0x05000001u: out = kRawMode1; requiredSize = 2352; return true;
-    case 0x06000001u: out = StoredLayout{2352, 0, 24, 2}; requiredSize = 2352; return true;
-    case 0x07000001u: out = kAudio; requiredSize = 2352; return true;
-    case 0x09000001u: out = kMode1Sub16; requiredSize = 2368; return true;
+    case 0x02000001u:
+        out = kCooked;
+        requiredSize = 2048;
+        return true;
+    case 0x01000001u:
+        out = kSubHeader2056;
+        requiredSize = 2056;
+        return true;
+    case 0x03000001u:
+        out = kRawMode2Formless;
+        requiredSize = 2352;
+        return true;
+    case 0x04000001u:
+        out = StoredLayout{2352, 304, 0, 2};
+        requiredSize = 2352;
+        return true;
+    case 0x05000001u:
+        out = kRawMode1;
+        requiredSize = 2352;
+        return true;
+    case 0x06000001u:
+        out = StoredLayout{2352, 0, 24, 2};
+        requiredSize = 2352;
+        return true;
+    case 0x07000001u:
+        out = kAudio;
+        requiredSize = 2352;
+        return true;
+    case 0x09000001u:
+        out = kMode1Sub16;
+        requiredSize = 2368;
+        return true;
     case 0x0A000001u:
-    case 0x0B000001u: out = kMode1Sub96; requiredSize = 2448; return true;
+    case 0x0B000001u:
+        out = kMode1Sub96;
+        requiredSize = 2448;
+        return true;
     default: return false;
     }
 }
@@ -704,7 +747,7 @@ bool ReadNrg(const KString& path, uint64_t size, DiscLayout& layout)
     const char* daoTag = version2 ? "DAOX" : "DAOI";
     const char* etnTag = version2 ? "ETN2" : "ETNF";
     std::vector<uint32_t> sessionTracks;
-    std::vector<size_t> sources;  // chunk index of each session's CUE or ETN chunk
+    std::vector<size_t> sources; // chunk index of each session's CUE or ETN chunk
     for (size_t i = 0; i < chunks.size(); ++i) {
         if (std::strcmp(chunks[i].tag, "SINF") == 0) {
             if (chunks[i].length < 4)
@@ -724,8 +767,8 @@ bool ReadNrg(const KString& path, uint64_t size, DiscLayout& layout)
         const uint32_t count = sessionTracks[s];
         if (count == 0 || count > 99 || layout.tracks.size() + count > kMaxTracks)
             return false;
-        layout.sessions.push_back(SessionRange{uint16_t(layout.tracks.size() + 1),
-                                               uint16_t(layout.tracks.size() + count)});
+        layout.sessions.push_back(
+            SessionRange{uint16_t(layout.tracks.size() + 1), uint16_t(layout.tracks.size() + count)});
         const NrgChunk& source = chunks[sources[s]];
         if (std::strcmp(source.tag, etnTag) == 0) {
             const size_t entryBytes = version2 ? 28 : 20;
@@ -763,8 +806,8 @@ bool ReadNrg(const KString& path, uint64_t size, DiscLayout& layout)
             return false;
         for (uint32_t t = 0; t < count; ++t) {
             const uint8_t* cueEntry = source.data + 8 + size_t(t) * 16 + 8;
-            const int32_t start = version2 ? int32_t(BE32(cueEntry + 4))
-                                           : int32_t(cueEntry[5] * 4500 + cueEntry[6] * 75 + cueEntry[7]);
+            const int32_t start =
+                version2 ? int32_t(BE32(cueEntry + 4)) : int32_t(cueEntry[5] * 4500 + cueEntry[6] * 75 + cueEntry[7]);
             const uint8_t* e = dao.data + 22 + size_t(t) * entryBytes;
             const uint32_t sectorSize = BE32(e + 10);
             StoredLayout stored;

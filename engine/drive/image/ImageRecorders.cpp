@@ -7,8 +7,8 @@
 namespace DrvLib {
 namespace {
 
-constexpr uint32_t kMsfLeadIn = 95u << 16;    // 95:00:00
-constexpr uint32_t kMsfLeadOut = 70u << 16;   // 70:00:00
+constexpr uint32_t kMsfLeadIn = 95u << 16;  // 95:00:00
+constexpr uint32_t kMsfLeadOut = 70u << 16; // 70:00:00
 constexpr uint32_t kNoAddress = 0x00FFFFFF;
 
 } // namespace
@@ -28,8 +28,7 @@ void FillDiscInfo(uint8_t block[kDiscInformationBytes], uint8_t status, uint8_t 
     StoreHost32(block + 20, leadOut);
 }
 
-void FillTrackInfo(uint8_t block[kTrackInformationBytes], uint8_t track, uint8_t session, uint32_t start,
-                   uint32_t size)
+void FillTrackInfo(uint8_t block[kTrackInformationBytes], uint8_t track, uint8_t session, uint32_t start, uint32_t size)
 {
     std::memset(block, 0, kTrackInformationBytes);
     StoreHost16(block, kTrackInformationBytes);
@@ -37,7 +36,7 @@ void FillTrackInfo(uint8_t block[kTrackInformationBytes], uint8_t track, uint8_t
     block[3] = session;
     block[5] = 0x04;
     block[6] = 0x01;
-    block[7] = 0x01;  // next writable address valid
+    block[7] = 0x01; // next writable address valid
     StoreHost32(block + 8, start);
     StoreHost32(block + 24, size);
 }

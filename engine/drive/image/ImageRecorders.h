@@ -63,7 +63,7 @@ public:
     bool ReadDiscInformation(uint8_t block[kDiscInformationBytes]) override;
 
 protected:
-    uint32_t m_highestBlock = 0;  // highest block written plus one
+    uint32_t m_highestBlock = 0; // highest block written plus one
 };
 
 class DVDImageDevice : public BlockImageRecorder {

@@ -37,7 +37,10 @@ uint32_t BlockBytes(const LayoutTrack& track, Selection selection)
     }
 }
 
-bool IsAudio(const LayoutTrack& track) { return track.headBytes == 0 && track.storedSectorSize >= 2352 && track.dataForm == 0; }
+bool IsAudio(const LayoutTrack& track)
+{
+    return track.headBytes == 0 && track.storedSectorSize >= 2352 && track.dataForm == 0;
+}
 
 // Everything later reads relies on these: user data inside each stored
 // sector, and a sector size the raw builder knows.
@@ -103,8 +106,8 @@ bool VDImageDevice::CompleteLayout()
                 return false;
             track.unknownMode = 0;
             if (track.length == 0) {
-                track.length = int32_t(std::min<uint64_t>((m_layout.imageSize - dataAt) / track.storedSectorSize,
-                                                          0x7FFFFFFF));
+                track.length =
+                    int32_t(std::min<uint64_t>((m_layout.imageSize - dataAt) / track.storedSectorSize, 0x7FFFFFFF));
                 tracks.resize(i + 1);
             }
         }
@@ -164,12 +167,21 @@ int VDImageDevice::GetTrackIndexCount(uint16_t track, int& count)
     return 0;
 }
 
-bool VDImageDevice::WriteBlocks(int32_t, uint16_t, const uint8_t*, uint32_t) { return Fail(SenseInvalidCommand); }
+bool VDImageDevice::WriteBlocks(int32_t, uint16_t, const uint8_t*, uint32_t)
+{
+    return Fail(SenseInvalidCommand);
+}
 
-bool VDImageDevice::Write10(uint32_t, uint16_t, ScsiBuffer&) { return Fail(SenseInvalidCommand); }
+bool VDImageDevice::Write10(uint32_t, uint16_t, ScsiBuffer&)
+{
+    return Fail(SenseInvalidCommand);
+}
 
 // The image is the user's file: a player never deletes it.
-bool VDImageDevice::Blank(uint8_t) { return Fail(SenseInvalidCommand); }
+bool VDImageDevice::Blank(uint8_t)
+{
+    return Fail(SenseInvalidCommand);
+}
 
 int VDImageDevice::FindTrack(uint32_t lba) const
 {
@@ -203,8 +215,7 @@ bool VDImageDevice::ReadStored(const LayoutTrack& track, uint32_t lba, uint32_t 
     return true;
 }
 
-void VDImageDevice::BuildRawSector(const LayoutTrack& track, uint32_t lba, const uint8_t* stored,
-                                   uint8_t* sector) const
+void VDImageDevice::BuildRawSector(const LayoutTrack& track, uint32_t lba, const uint8_t* stored, uint8_t* sector) const
 {
     const MSF address = MSF::FromFrames(lba, 150);
     const uint32_t size = track.storedSectorSize;
@@ -232,8 +243,7 @@ bool VDImageDevice::Read10(uint32_t lba, uint16_t blockCount, ScsiBuffer& buffer
 {
     if (!buffer.Data())
         return Fail(SenseInvalidCommand);
-    return ReadSectors(lba, blockCount, buffer.Data(), buffer.Length(), false) ||
-           (buffer.Clear(), false);
+    return ReadSectors(lba, blockCount, buffer.Data(), buffer.Length(), false) || (buffer.Clear(), false);
 }
 
 bool VDImageDevice::ReadCD(uint32_t lba, uint16_t blockCount, uint8_t byte9, uint8_t, ScsiBuffer& buffer)
@@ -250,8 +260,9 @@ bool VDImageDevice::ReadCD(uint32_t lba, uint16_t blockCount, uint8_t byte9, uin
 
 bool VDImageDevice::ReadSectors(uint32_t lba, uint16_t count, uint8_t* out, uint32_t outBytes, bool readCd)
 {
-    const Selection selection =
-        !readCd ? Selection::Read10 : m_readCdUserData ? Selection::UserData : Selection::WholeSector;
+    const Selection selection = !readCd            ? Selection::Read10
+                                : m_readCdUserData ? Selection::UserData
+                                                   : Selection::WholeSector;
     uint64_t outAt = 0;
     for (uint32_t done = 0; done < count;) {
         const uint32_t at = lba + done;

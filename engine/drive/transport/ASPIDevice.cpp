@@ -62,12 +62,8 @@ struct ASPIDevice::Request {
 };
 
 ASPIDevice::ASPIDevice(ASPIDriver& driver, const DeviceDescriptor& descriptor)
-    : PhysicalDevice(descriptor),
-      m_driver(&driver),
-      m_descriptor(descriptor),
-      m_request(std::make_unique<Request>()),
-      m_send(driver.Layer().CommandEntry()),
-      m_callbacks(driver.GetCallBacks())
+    : PhysicalDevice(descriptor), m_driver(&driver), m_descriptor(descriptor), m_request(std::make_unique<Request>()),
+      m_send(driver.Layer().CommandEntry()), m_callbacks(driver.GetCallBacks())
 {
     SetAddress(descriptor.hostAdapter, descriptor.target, descriptor.lun);
 }
@@ -77,7 +73,10 @@ ASPIDevice::~ASPIDevice()
     m_request.reset();
 }
 
-const uint8_t* ASPIDevice::GetSenseData() { return m_request->srb.SenseArea; }
+const uint8_t* ASPIDevice::GetSenseData()
+{
+    return m_request->srb.SenseArea;
+}
 
 StatusTriple ASPIDevice::GetLastStatus()
 {
@@ -85,9 +84,15 @@ StatusTriple ASPIDevice::GetLastStatus()
     return {srb.SRB_Status, srb.SRB_HaStat, srb.SRB_TargStat};
 }
 
-Driver* ASPIDevice::GetDriver() { return m_driver.get(); }
+Driver* ASPIDevice::GetDriver()
+{
+    return m_driver.get();
+}
 
-KString& ASPIDevice::GetDriveLetter(KString& out) { return out = m_driver->GetDriveString(this); }
+KString& ASPIDevice::GetDriveLetter(KString& out)
+{
+    return out = m_driver->GetDriveString(this);
+}
 
 void ASPIDevice::SetAddress(uint8_t hostAdapter, uint8_t target, uint8_t lun)
 {

@@ -123,9 +123,15 @@ bool ASPIDriver::Scan()
     return true;
 }
 
-int ASPIDriver::GetCount() { return static_cast<int>(m_descriptors.size()); }
+int ASPIDriver::GetCount()
+{
+    return static_cast<int>(m_descriptors.size());
+}
 
-const DeviceDescriptor& ASPIDriver::GetDescriptor(int index) { return m_descriptors.at(index); }
+const DeviceDescriptor& ASPIDriver::GetDescriptor(int index)
+{
+    return m_descriptors.at(index);
+}
 
 MMDevice* ASPIDriver::CreateDevice(int index)
 {
@@ -140,7 +146,10 @@ KString ASPIDriver::GetDriveString(MMDevice* device)
     return aspi ? aspi->GetDescriptor().driveString : KString();
 }
 
-int ASPIDriver::GetInterfaceMode() { return m_mode; }
+int ASPIDriver::GetInterfaceMode()
+{
+    return m_mode;
+}
 
 DriverRef CreateASPIDriver(CallBacks* callbacks)
 {

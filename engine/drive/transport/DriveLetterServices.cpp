@@ -46,10 +46,8 @@ int32_t GetAtaTransferMode(Platform::StorageLayer& storage, char16_t letter)
     switch (adapter->busType) {
     case Platform::BusType::Atapi:
     case Platform::BusType::Ata:
-    case Platform::BusType::Sata:
-        return adapter->usesPio ? kAtaModePio : kAtaModeDma;
-    default:
-        return kAtaModeNotAta;
+    case Platform::BusType::Sata: return adapter->usesPio ? kAtaModePio : kAtaModeDma;
+    default: return kAtaModeNotAta;
     }
 }
 

@@ -13,8 +13,8 @@ namespace DrvLib {
 
 // DeviceInformation::ataTransferMode values.
 enum AtaTransferMode : int32_t {
-    kAtaModeNotAta = 0,   // the bus is not ATA-like
-    kAtaModeUnknown = 1,  // the volume cannot be opened or does not answer
+    kAtaModeNotAta = 0,  // the bus is not ATA-like
+    kAtaModeUnknown = 1, // the volume cannot be opened or does not answer
     kAtaModePio = 2,
     kAtaModeDma = 3,
 };

@@ -15,7 +15,10 @@ SPTIDevice::~SPTIDevice()
     CloseDeviceHandle();
 }
 
-KString& SPTIDevice::GetDriveLetter(KString& out) { return out = m_driver->GetDriveString(this); }
+KString& SPTIDevice::GetDriveLetter(KString& out)
+{
+    return out = m_driver->GetDriveString(this);
+}
 
 bool SPTIDevice::OpenDeviceHandle()
 {

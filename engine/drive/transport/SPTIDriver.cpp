@@ -11,9 +11,7 @@
 
 namespace DrvLib {
 
-SPTIDriver::SPTIDriver(CallBacks* callbacks, Platform::StorageLayer& storage) : Driver(callbacks), m_storage(storage)
-{
-}
+SPTIDriver::SPTIDriver(CallBacks* callbacks, Platform::StorageLayer& storage) : Driver(callbacks), m_storage(storage) {}
 
 bool SPTIDriver::Scan()
 {
@@ -25,10 +23,9 @@ bool SPTIDriver::Scan()
             m_descriptors.push_back(std::move(descriptor));
     }
     // Stable: drives sharing a letter keep the order they were found in.
-    std::stable_sort(m_descriptors.begin(), m_descriptors.end(),
-                     [](const SptiDescriptor& a, const SptiDescriptor& b) {
-                         return a.driveString.GetAt(0) < b.driveString.GetAt(0);
-                     });
+    std::stable_sort(m_descriptors.begin(), m_descriptors.end(), [](const SptiDescriptor& a, const SptiDescriptor& b) {
+        return a.driveString.GetAt(0) < b.driveString.GetAt(0);
+    });
     return true;
 }
 
@@ -93,9 +90,15 @@ bool SPTIDriver::Describe(const std::string& path, SptiDescriptor& out)
     return true;
 }
 
-int SPTIDriver::GetCount() { return static_cast<int>(m_descriptors.size()); }
+int SPTIDriver::GetCount()
+{
+    return static_cast<int>(m_descriptors.size());
+}
 
-const DeviceDescriptor& SPTIDriver::GetDescriptor(int index) { return m_descriptors.at(index); }
+const DeviceDescriptor& SPTIDriver::GetDescriptor(int index)
+{
+    return m_descriptors.at(index);
+}
 
 MMDevice* SPTIDriver::CreateDevice(int index)
 {
@@ -115,7 +118,10 @@ KString SPTIDriver::GetDriveString(MMDevice* device)
     return spti ? spti->GetDescriptor().driveString : KString();
 }
 
-int SPTIDriver::GetInterfaceMode() { return kInterfaceSpti; }
+int SPTIDriver::GetInterfaceMode()
+{
+    return kInterfaceSpti;
+}
 
 DriverRef CreateSPTIDriver(CallBacks* callbacks)
 {

@@ -9,14 +9,10 @@ namespace FileSys::ISOLib {
 std::uint64_t FloppyImageBytes(std::uint32_t emulation)
 {
     switch (emulation & 0xFF) {
-    case 1:
-        return 1228800;
-    case 2:
-        return 1474560;
-    case 3:
-        return 2949120;
-    default:
-        return 0;
+    case 1: return 1228800;
+    case 2: return 1474560;
+    case 3: return 2949120;
+    default: return 0;
     }
 }
 

@@ -21,8 +21,7 @@ bool GlobMatch(const char16_t* name, int nameLength, const char16_t* pattern, in
         if (p < patternLength && pattern[p] == u'*') {
             starP = p++;
             starN = n;
-        } else if (p < patternLength &&
-                   (pattern[p] == u'?' || UpperCaseUnit(pattern[p]) == UpperCaseUnit(name[n]))) {
+        } else if (p < patternLength && (pattern[p] == u'?' || UpperCaseUnit(pattern[p]) == UpperCaseUnit(name[n]))) {
             ++p;
             ++n;
         } else if (starP >= 0) {

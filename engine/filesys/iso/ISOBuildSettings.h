@@ -15,7 +15,7 @@ inline constexpr char16_t kBootIdNotSet[] = u"BS_NDEF";
 // The El Torito default entry of a bootable session.
 struct BootSettings {
     KString developerId{kBootIdNotSet}; // at most 24 characters are recorded
-    std::uint8_t bootIndicator = 255; // 1 makes the entry bootable
+    std::uint8_t bootIndicator = 255;   // 1 makes the entry bootable
     std::uint32_t loadSegment = 0x7C0;
     std::uint32_t platform = 0;
     std::uint32_t emulation = 2;

@@ -26,8 +26,8 @@ namespace FileSys::ISOLib {
 namespace {
 
 constexpr std::uint32_t kSector = 2048;
-constexpr std::uint64_t kExtentBytes = 0x7FFFF800;    // largest extent, whole sectors
-constexpr std::uint32_t kExtentSectors = 0xFFFFF;     // kExtentBytes / 2048
+constexpr std::uint64_t kExtentBytes = 0x7FFFF800;     // largest extent, whole sectors
+constexpr std::uint32_t kExtentSectors = 0xFFFFF;      // kExtentBytes / 2048
 constexpr std::uint64_t kMultiExtentSize = 0x80000000; // files from 2^31 bytes on are split
 // Records stay even-sized, so 254 is the longest a record may become.
 constexpr std::size_t kMaxRecord = 254;
@@ -215,7 +215,6 @@ std::vector<Directory*> PreOrder(Directory& root)
     return order;
 }
 
-
 // The ISO and Joliet directory areas, made directory by directory from the
 // tree whenever they are asked for, so a session never needs all of them in
 // memory at once. The tree and the files' start addresses must stay as they
@@ -341,8 +340,8 @@ void DirectoryAreas::WriteDirectory(IImage& image, Directory& directory, bool jo
         const std::int64_t time = child->GetTimes().modification;
         if (Directory* sub = child->AsDirectory()) {
             const ISOJolAttribs& subAttribs = Attribs(*sub, joliet);
-            emit(areaBase + subAttribs.extentStart, subAttribs.extentLength * kSector, time, flags | 0x02, id,
-                 idLength, *child, entries);
+            emit(areaBase + subAttribs.extentStart, subAttribs.extentLength * kSector, time, flags | 0x02, id, idLength,
+                 *child, entries);
             continue;
         }
         const File* file = child->AsFile();
@@ -350,7 +349,8 @@ void DirectoryAreas::WriteDirectory(IImage& image, Directory& directory, bool jo
         const std::uint32_t extents = CountExtents(size);
         for (std::uint32_t i = 0; i < extents; ++i) {
             const bool last = i + 1 == extents;
-            const std::uint64_t length = last ? size - static_cast<std::uint64_t>(extents - 1) * kExtentBytes : kExtentBytes;
+            const std::uint64_t length =
+                last ? size - static_cast<std::uint64_t>(extents - 1) * kExtentBytes : kExtentBytes;
             emit(file->GetStartAddress() + i * kExtentSectors, static_cast<std::uint32_t>(length), time,
                  static_cast<std::uint8_t>(flags | (last ? 0 : 0x80)), id, idLength, *child, entries);
         }
@@ -419,8 +419,8 @@ void ISOBuilder::OpenBootImage()
     if (floppy != 0 && size != floppy) {
         m_bootImage.Close();
         Refuse(ErrInvalidFileFormat,
-               KString::Formatted(u"The boot image %ls has %llu bytes; floppy emulation %u needs %llu",
-                                  path.WideStr(), static_cast<unsigned long long>(size),
+               KString::Formatted(u"The boot image %ls has %llu bytes; floppy emulation %u needs %llu", path.WideStr(),
+                                  static_cast<unsigned long long>(size),
                                   static_cast<unsigned>(m_settings.boot.emulation & 0xFF),
                                   static_cast<unsigned long long>(floppy)));
     }
@@ -499,10 +499,10 @@ void ISOBuilder::FillJolietDescriptor()
         std::size_t written;
     };
     const Field fields[] = {
-        {&info.systemId, 8, 32, 32},         {&m_settings.volumeName, 40, 32, 32},
-        {&info.volumeSetId, 190, 128, 128},  {&info.publisherId, 318, 128, 128},
+        {&info.systemId, 8, 32, 32},           {&m_settings.volumeName, 40, 32, 32},
+        {&info.volumeSetId, 190, 128, 128},    {&info.publisherId, 318, 128, 128},
         {&info.dataPreparerId, 446, 128, 128}, {&info.applicationId, 574, 128, 128},
-        {&info.copyrightFileId, 702, 37, 36}, {&info.abstractFileId, 739, 37, 36},
+        {&info.copyrightFileId, 702, 37, 36},  {&info.abstractFileId, 739, 37, 36},
         {&info.biblioId, 776, 37, 36},
     };
     for (const Field& f : fields) {

@@ -81,7 +81,7 @@ private:
     std::uint32_t m_jolietDirectorySectors = 0;
     std::uint32_t m_bootSectors = 0;
     std::uint32_t m_pathTableStart = 0;
-    std::uint32_t m_descriptorStart = 0xFFFFFFFFu;   // unset: right before the path tables
+    std::uint32_t m_descriptorStart = 0xFFFFFFFFu; // unset: right before the path tables
     std::uint32_t m_directoryStart = 0;
     std::int64_t m_constructionTime = 0;
     KFile m_bootImage;

@@ -16,8 +16,8 @@ class ISOJolAttribs : public IAttribute {
 public:
     std::unique_ptr<IAttribute> Clone() const override { return std::make_unique<ISOJolAttribs>(*this); }
 
-    KString name;                  // identifier in this tree, ";1" included
-    std::int32_t level = 0;        // the root 0, its children 1
+    KString name;           // identifier in this tree, ";1" included
+    std::int32_t level = 0; // the root 0, its children 1
     std::int32_t directoryNumber = -1;
     std::uint32_t extentStart = 0;  // relative to the tree's directory area
     std::uint32_t extentLength = 0; // sectors, continuation not included

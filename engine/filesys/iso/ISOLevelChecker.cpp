@@ -152,20 +152,11 @@ std::unique_ptr<IISOLevelChecker> CreateNameChecker(int level, bool longNamesAll
 {
     std::unique_ptr<IISOLevelChecker> checker;
     switch (level) {
-    case 1:
-        checker = std::make_unique<ISOLevel1Checker>();
-        break;
-    case 2:
-        checker = std::make_unique<ISOLevel2Checker>();
-        break;
-    case 3:
-        checker = std::make_unique<ISOLevel3Checker>();
-        break;
-    case 4:
-        checker = std::make_unique<ISORomeoChecker>();
-        break;
-    default:
-        return nullptr;
+    case 1: checker = std::make_unique<ISOLevel1Checker>(); break;
+    case 2: checker = std::make_unique<ISOLevel2Checker>(); break;
+    case 3: checker = std::make_unique<ISOLevel3Checker>(); break;
+    case 4: checker = std::make_unique<ISORomeoChecker>(); break;
+    default: return nullptr;
     }
     if (longNamesAllowed)
         checker = std::make_unique<ISOLongNamesCheckerDecorator>(std::move(checker));

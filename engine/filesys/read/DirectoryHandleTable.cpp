@@ -61,7 +61,7 @@ struct DirectoryHandleTable::SessionEntry {
     FileTree* project = nullptr;
     SessionFileSystemKind kind = SessionFileSystemKind::Automatic;
     std::int32_t references = 0;
-    std::unique_ptr<Directory> ownedTree;  // disc sessions only
+    std::unique_ptr<Directory> ownedTree; // disc sessions only
     Directory* root = nullptr;
     DiscIdentity identity;
     std::map<TreeHandle, DirectoryEntry> directories;
@@ -83,20 +83,11 @@ std::unique_ptr<Directory> ReadView(DrvLib::MMDevice& device, int session, Sessi
         return nullptr;
     ISOSessionReader reader(device, session);
     switch (kind) {
-    case SessionFileSystemKind::ISO9660:
-        found = kind;
-        return reader.OpenPrimary();
-    case SessionFileSystemKind::Joliet:
-        found = kind;
-        return reader.OpenJoliet();
-    case SessionFileSystemKind::Boot:
-        found = kind;
-        return reader.OpenBoot();
-    case SessionFileSystemKind::RockRidge:
-        found = kind;
-        return reader.OpenRockRidge();
-    default:
-        break;
+    case SessionFileSystemKind::ISO9660: found = kind; return reader.OpenPrimary();
+    case SessionFileSystemKind::Joliet: found = kind; return reader.OpenJoliet();
+    case SessionFileSystemKind::Boot: found = kind; return reader.OpenBoot();
+    case SessionFileSystemKind::RockRidge: found = kind; return reader.OpenRockRidge();
+    default: break;
     }
     found = SessionFileSystemKind::RockRidge;
     if (auto tree = reader.OpenRockRidge())
@@ -126,7 +117,10 @@ PackedDate DateOf(std::int64_t time)
 
 DirectoryHandleTable::DirectoryHandleTable() = default;
 
-DirectoryHandleTable::~DirectoryHandleTable() { Clear(); }
+DirectoryHandleTable::~DirectoryHandleTable()
+{
+    Clear();
+}
 
 TreeHandle DirectoryHandleTable::Register(std::unique_ptr<SessionEntry> entry)
 {
@@ -157,8 +151,7 @@ DirectoryHandleTable::SessionEntry* DirectoryHandleTable::FindOpenSession(TreeHa
     return entry && entry->references > 0 ? entry : nullptr;
 }
 
-DirectoryHandleTable::DirectoryEntry* DirectoryHandleTable::FindDirectory(TreeHandle handle,
-                                                                          SessionEntry** owner) const
+DirectoryHandleTable::DirectoryEntry* DirectoryHandleTable::FindDirectory(TreeHandle handle, SessionEntry** owner) const
 {
     const auto it = m_directoryOwner.find(handle);
     if (it == m_directoryOwner.end())
@@ -196,7 +189,7 @@ int DirectoryHandleTable::OpenSession(DrvLib::MMDevice* device, int session, Ses
                 break;
             }
             if (!entry.identity.IsSame(identity))
-                continue;  // the same number on another disc
+                continue; // the same number on another disc
             if (entry.kind == kind || kind == SessionFileSystemKind::Automatic) {
                 ++entry.references;
                 handle = it->first;
@@ -456,8 +449,7 @@ int DirectoryHandleTable::GetBootVolumeInformation(TreeHandle session, BootVolum
     SessionEntry* entry = FindSession(session);
     if (!entry)
         return ErrBadParameter;
-    const auto* info =
-        dynamic_cast<const BootSessionInfoAttr*>(entry->root->GetAttribute(&kBootSessionInfoAttrKey));
+    const auto* info = dynamic_cast<const BootSessionInfoAttr*>(entry->root->GetAttribute(&kBootSessionInfoAttrKey));
     if (!info)
         return ErrNotAllowed;
     std::memset(&out, 0, sizeof out);

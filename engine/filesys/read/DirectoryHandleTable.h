@@ -17,7 +17,7 @@
 namespace DrvLib {
 class MMDevice;
 class IDiscID;
-}
+} // namespace DrvLib
 
 namespace FileSys {
 
@@ -101,7 +101,7 @@ private:
     void Remove(TreeHandle handle);
 
     std::map<TreeHandle, std::unique_ptr<SessionEntry>> m_sessions;
-    std::map<TreeHandle, TreeHandle> m_directoryOwner;  // directory handle -> session handle
+    std::map<TreeHandle, TreeHandle> m_directoryOwner; // directory handle -> session handle
     TreeHandle m_nextHandle = 1;
 };
 

@@ -38,9 +38,12 @@ std::uint32_t LE32(const std::uint8_t* p)
 {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
-std::uint16_t LE16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
+std::uint16_t LE16(const std::uint8_t* p)
+{
+    return std::uint16_t(p[0] | p[1] << 8);
+}
 
-const std::int64_t kInvalidDateTime = 86400;  // 1970-01-02 00:00:00
+const std::int64_t kInvalidDateTime = 86400; // 1970-01-02 00:00:00
 
 FileTimes NowTimes()
 {
@@ -106,9 +109,13 @@ std::int64_t LongFormDateToTime(const std::uint8_t* p)
     const int year = digits(0, 4);
     if (year < 1900)
         return kInvalidDateTime;
-    std::uint8_t fields[7] = {std::uint8_t(year - 1900 > 255 ? 255 : year - 1900), std::uint8_t(digits(4, 2)),
-                              std::uint8_t(digits(6, 2)), std::uint8_t(digits(8, 2)), std::uint8_t(digits(10, 2)),
-                              std::uint8_t(digits(12, 2)), p[16]};
+    std::uint8_t fields[7] = {std::uint8_t(year - 1900 > 255 ? 255 : year - 1900),
+                              std::uint8_t(digits(4, 2)),
+                              std::uint8_t(digits(6, 2)),
+                              std::uint8_t(digits(8, 2)),
+                              std::uint8_t(digits(10, 2)),
+                              std::uint8_t(digits(12, 2)),
+                              p[16]};
     return RecordDateToTime(fields);
 }
 
@@ -148,7 +155,7 @@ public:
             record.name = r + 33;
             m_offset += length;
             if (length < kRecordHeaderBytes || kRecordHeaderBytes + record.nameLength > length)
-                continue;  // too short for its own name: not a usable record
+                continue; // too short for its own name: not a usable record
             return true;
         }
         return false;
@@ -163,7 +170,7 @@ private:
 struct RockRidgeEntry {
     KString name;
     FileTimes times;
-    bool relocated = false;  // RE: the directory's moved copy
+    bool relocated = false; // RE: the directory's moved copy
     bool hasChildLink = false;
     std::uint32_t childLink = 0;
 };
@@ -267,14 +274,10 @@ void AttachISOSessionInfo(Directory& root, const std::uint8_t* descriptor, std::
 std::uint64_t BootImageBytes(std::uint8_t mediaType, std::uint16_t sectorCount)
 {
     switch (mediaType & 0x0F) {
-    case 1:
-        return 1200 * 1024;
-    case 2:
-        return 1440 * 1024;
-    case 3:
-        return 2880 * 1024;
-    default:
-        return std::uint64_t(sectorCount) * 512;
+    case 1: return 1200 * 1024;
+    case 2: return 1440 * 1024;
+    case 3: return 2880 * 1024;
+    default: return std::uint64_t(sectorCount) * 512;
     }
 }
 
@@ -309,7 +312,7 @@ std::int64_t RecordDateToTime(const std::uint8_t date[7])
     const int year = 1900 + date[0];
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     if (day > kDaysIn[month - 1] || (month == 2 && day == 29 && !leap))
-        return kInvalidDateTime;  // 31 February and the like
+        return kInvalidDateTime; // 31 February and the like
     const std::int64_t utc = MakeGmTime(&fields);
     // The zone byte counts quarter hours east of Greenwich.
     const int offsetQuarters = static_cast<std::int8_t>(date[6]);
@@ -366,15 +369,21 @@ bool ISOSessionReader::FindVolumeDescriptor(int type, std::uint8_t buffer[kIsoSe
     return false;
 }
 
-std::unique_ptr<Directory> ISOSessionReader::OpenPrimary() { return OpenTree(kPrimaryDescriptor, View::Iso); }
+std::unique_ptr<Directory> ISOSessionReader::OpenPrimary()
+{
+    return OpenTree(kPrimaryDescriptor, View::Iso);
+}
 
-std::unique_ptr<Directory> ISOSessionReader::OpenJoliet() { return OpenTree(kSupplementaryDescriptor, View::Joliet); }
+std::unique_ptr<Directory> ISOSessionReader::OpenJoliet()
+{
+    return OpenTree(kSupplementaryDescriptor, View::Joliet);
+}
 
 std::unique_ptr<Directory> ISOSessionReader::OpenRockRidge()
 {
     std::unique_ptr<Directory> root = OpenTree(kPrimaryDescriptor, View::RockRidge);
     if (root && root->begin() == root->end())
-        return nullptr;  // no Rock Ridge entry named anything
+        return nullptr; // no Rock Ridge entry named anything
     return root;
 }
 
@@ -422,7 +431,7 @@ void ISOSessionReader::WalkDirectory(Directory& directory, std::uint32_t extent,
                     m_skipLength = (sp >= 0 && std::size_t(sp) + 7 <= area.size()) ? area[sp + 6] : 0;
                 }
                 if (record.IsSelfOrParent() || !hasArea)
-                    continue;  // a record without an area names nothing; the next one may
+                    continue; // a record without an area names nothing; the next one may
                 const std::size_t skip = std::size_t(std::max(m_skipLength, 0));
                 if (skip >= area.size())
                     continue;
@@ -452,7 +461,7 @@ void ISOSessionReader::WalkDirectory(Directory& directory, std::uint32_t extent,
                 continue;
             const std::uint8_t nameLimit = view == View::Joliet ? 215 : 240;
             if (record.nameLength >= nameLimit)
-                continue;  // no usable name
+                continue; // no usable name
             const KString name = WithoutVersion(view == View::Joliet ? WideName(record.name, record.nameLength)
                                                                      : NarrowName(record.name, record.nameLength));
             const std::int64_t when = RecordDateToTime(record.date);
@@ -460,8 +469,7 @@ void ISOSessionReader::WalkDirectory(Directory& directory, std::uint32_t extent,
             const std::uint32_t bits = AttributesFromFlags(record.flags);
             if (record.flags & kFlagDirectory) {
                 openMultiExtent = nullptr;
-                auto* added =
-                    AdoptChild(directory, name, NewDirectory(times, bits));
+                auto* added = AdoptChild(directory, name, NewDirectory(times, bits));
                 if (!added)
                     continue;
                 WalkDirectory(*added, record.extent, record.dataLength, view, depth + 1);

@@ -60,7 +60,10 @@ public:
     std::uint64_t SectorsRead() const { return m_sectorsRead; }
 
 private:
-    ISOSessionReader(DrvLib::MMDevice& device, std::uint32_t sessionStart, bool) : m_device(device), m_sessionStart(sessionStart) {}
+    ISOSessionReader(DrvLib::MMDevice& device, std::uint32_t sessionStart, bool)
+        : m_device(device), m_sessionStart(sessionStart)
+    {
+    }
 
     enum class View { Iso, Joliet, RockRidge };
 
@@ -75,7 +78,7 @@ private:
 
     DrvLib::MMDevice& m_device;
     std::uint32_t m_sessionStart = 0;
-    int m_skipLength = -1;  // Rock Ridge LEN_SKP; -1 until the root's SP was seen
+    int m_skipLength = -1; // Rock Ridge LEN_SKP; -1 until the root's SP was seen
     std::set<std::uint32_t> m_walkedExtents;
     std::uint64_t m_sectorsRead = 0;
 };

@@ -36,7 +36,7 @@ public:
 
     std::uint32_t descriptorAddress = 0;
     KString idString = KString(u"BS_NDEF");
-    std::uint8_t bootIndicator = 255;  // 1 bootable, 0 not, 255 not read
+    std::uint8_t bootIndicator = 255; // 1 bootable, 0 not, 255 not read
     std::int32_t loadSegment = 0x7C0;
     std::int32_t platformId = 0;
     std::int32_t emulation = 2;

@@ -146,7 +146,8 @@ bool SessionProbe::HasRockRidge(std::uint32_t sessionStart)
                         (std::memcmp(id, "RRIP_1991A", 10) == 0 || std::memcmp(id, "IEEE_P1282", 10) == 0))
                         return true;
                 }
-                at = FindSUSPEntryFrom(SUSPEntryKind::ER, area.data(), area.size(), at + std::max(4, int(area[at + 2])));
+                at =
+                    FindSUSPEntryFrom(SUSPEntryKind::ER, area.data(), area.size(), at + std::max(4, int(area[at + 2])));
             }
         }
         offset += root[offset];
@@ -219,25 +220,20 @@ int DetectSessionFileSystem(DrvLib::MMDevice* device, int track, DetectedFileSys
     }
 }
 
-void RegisterSessionFileSystemDetector() { DrvLib::SetSessionFileSystemDetector(&DetectForTrackInformation); }
+void RegisterSessionFileSystemDetector()
+{
+    DrvLib::SetSessionFileSystemDetector(&DetectForTrackInformation);
+}
 
 ProjectFileSystemDescription DescribeProjectFileSystem(int projectType, bool compressed, bool encrypted)
 {
     ProjectFileSystemDescription description;
     switch (projectType) {
-    case 2:
-        description.kind = DetectedFileSystems::ISO;
-        break;
+    case 2: description.kind = DetectedFileSystems::ISO; break;
     case 6:
-    case 8:
-        description.kind = DetectedFileSystems::UDF;
-        break;
-    case 7:
-        description.kind = DetectedFileSystems::ISOAndUDF;
-        break;
-    default:
-        description.kind = DetectedFileSystems::None;
-        break;
+    case 8: description.kind = DetectedFileSystems::UDF; break;
+    case 7: description.kind = DetectedFileSystems::ISOAndUDF; break;
+    default: description.kind = DetectedFileSystems::None; break;
     }
     description.compressed = compressed;
     description.encrypted = encrypted;

@@ -10,7 +10,7 @@
 namespace FileSys {
 
 struct FileDataExtents {
-    std::uint16_t embeddedOffset = 0;  // data inside the file entry at this offset
+    std::uint16_t embeddedOffset = 0; // data inside the file entry at this offset
     // Lengths are full allocation-descriptor length fields: bytes in the
     // low 30 bits, the extent type in the top two.
     std::vector<ExtentTableEntry> extents;

@@ -3,7 +3,7 @@
 namespace FileSys {
 namespace {
 
-constexpr char kSignatures[16][3] = {"", "PX", "PN", "SL", "NM", "CL", "PL", "RE",
+constexpr char kSignatures[16][3] = {"",   "PX", "PN", "SL", "NM", "CL", "PL", "RE",
                                      "TF", "SF", "CE", "PD", "SP", "ST", "ER", "ES"};
 
 } // namespace

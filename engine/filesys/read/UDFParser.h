@@ -35,7 +35,7 @@ std::uint32_t UDFDescriptorLength(const std::uint8_t* descriptor, std::size_t av
 KString DecodeCS0(const std::uint8_t* bytes, std::size_t length);
 
 struct UDFExtent {
-    std::uint32_t length = 0;  // the whole length field, extent type in the top two bits
+    std::uint32_t length = 0; // the whole length field, extent type in the top two bits
     std::uint32_t block = 0;
     std::uint16_t partition = 0;
 };
@@ -44,14 +44,14 @@ enum class UDFAllocationKind : std::uint8_t { Short = 0, Long = 1, Extended = 2,
 
 struct UDFNode {
     KString name;
-    std::vector<std::uint8_t> entry;  // FE or EFE; empty without
+    std::vector<std::uint8_t> entry; // FE or EFE; empty without
     UDFAllocationKind kind = UDFAllocationKind::Short;
     std::vector<UDFExtent> extents;
     std::vector<std::uint32_t> extentDescriptorBlocks;
     std::uint64_t informationLength = 0;
     std::uint16_t partition = 0;
     std::uint16_t flags = 0;
-    std::uint32_t icbBlock = 0;      // logical block of the file entry
+    std::uint32_t icbBlock = 0; // logical block of the file entry
     std::uint16_t icbPartition = 0;
     std::uint8_t characteristics = 0;
 
@@ -112,8 +112,10 @@ private:
     struct DescriptorSet {
         std::vector<std::uint8_t> pvd, lvd, usd;
         std::vector<std::vector<std::uint8_t>> partitions, implementationUse;
-        bool Empty() const { return pvd.empty() && lvd.empty() && usd.empty() && partitions.empty() &&
-                                    implementationUse.empty(); }
+        bool Empty() const
+        {
+            return pvd.empty() && lvd.empty() && usd.empty() && partitions.empty() && implementationUse.empty();
+        }
     };
 
     void DescribeSession(int number);
@@ -153,7 +155,7 @@ private:
     UDFNode m_vatNode;
     std::uint32_t m_vatBlock = 0;
     bool m_vatRead = false;
-    UDFNode m_metadataFiles[3];  // main, mirror, bitmap
+    UDFNode m_metadataFiles[3]; // main, mirror, bitmap
     bool m_metadataUsable[3] = {};
     std::vector<std::uint32_t> m_metadataBitmap;
     std::set<std::pair<std::uint32_t, std::uint32_t>> m_followedExtents;

@@ -17,7 +17,10 @@ constexpr std::size_t kMapTableStart = sizeof(LogicalVolumeDescriptor);
 constexpr std::uint32_t kSparingEnd = 0xFFFFFFF0;
 constexpr std::uint32_t kMaxRunBlocks = 32;
 
-std::uint16_t LE16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
+std::uint16_t LE16(const std::uint8_t* p)
+{
+    return std::uint16_t(p[0] | p[1] << 8);
+}
 std::uint32_t LE32(const std::uint8_t* p)
 {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
@@ -29,7 +32,10 @@ bool IdentifierIs(const std::uint8_t* map, const char* text)
            (std::strlen(text) == 23 && std::memcmp(map + 5, text, 23) == 0);
 }
 
-std::uint32_t BlocksOf(std::uint64_t bytes) { return static_cast<std::uint32_t>((bytes + kBlock - 1) / kBlock); }
+std::uint32_t BlocksOf(std::uint64_t bytes)
+{
+    return static_cast<std::uint32_t>((bytes + kBlock - 1) / kBlock);
+}
 
 } // namespace
 
@@ -103,8 +109,8 @@ bool TUDFParser::PreparePartitions()
     for (PartitionRecord& record : m_partitions) {
         if (record.kind != PartitionRecord::Sparable)
             continue;
-        const std::vector<std::uint8_t> table = ReadDescriptor(record.sparingLocation, kPhysicalReference,
-                                                               BlocksOf(LE32(record.map.data() + 44)) + 1);
+        const std::vector<std::uint8_t> table =
+            ReadDescriptor(record.sparingLocation, kPhysicalReference, BlocksOf(LE32(record.map.data() + 44)) + 1);
         if (table.size() < sizeof(SparingTableHeader) || LE16(table.data()) != kTagSparingTable ||
             std::memcmp(table.data() + 17, kSparingTableIdentifier, std::strlen(kSparingTableIdentifier)) != 0)
             return false;
@@ -198,7 +204,7 @@ bool TUDFParser::ReadMetadataFiles()
         node = UDFNode();
         node.flags = std::uint16_t(0x400 << i);
         if (i == 2 && locations[i] == 0xFFFFFFFF)
-            continue;  // no bitmap file
+            continue; // no bitmap file
         m_metadataUsable[i] = ReadICB(node, locations[i], record.partner) && !node.entry.empty() &&
                               !node.extents.empty() && node.informationLength > 0 &&
                               node.informationLength < (std::uint64_t(1) << 32);
@@ -286,7 +292,7 @@ bool TUDFParser::Resolve(std::uint16_t reference, std::uint32_t block, std::uint
             lba = start + block;
             // A table entry inside this packet but not at its start is not
             // a spared packet; it only stops the run.
-            const std::uint32_t run = entry == record->sparing.end()      ? record->length - block
+            const std::uint32_t run = entry == record->sparing.end()    ? record->length - block
                                       : entry->originalLocation > block ? entry->originalLocation - block
                                                                         : 1;
             count = std::min(count, run);
@@ -356,7 +362,7 @@ bool TUDFParser::ReadFileData(const UDFNode& node, std::uint64_t offset, std::ui
         }
         const std::uint16_t reference = node.kind == UDFAllocationKind::Short  ? node.partition
                                         : node.kind == UDFAllocationKind::Long ? extent.partition
-                                                                                : kPhysicalReference;
+                                                                               : kPhysicalReference;
         const bool recorded = (extent.length & ~kExtentLengthMask) == kExtentRecorded;
         while (done < length && position < extentStart + extentBytes) {
             const std::uint64_t inExtent = position - extentStart;

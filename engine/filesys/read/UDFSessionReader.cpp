@@ -31,17 +31,26 @@ constexpr int kMaxFileSetDescriptors = 256;
 constexpr int kMaxExtentDescriptors = 4096;
 constexpr std::size_t kMaxExtents = 1 << 20;
 constexpr int kMaxDirectoryDepth = 256;
-constexpr std::uint64_t kMaxDirectoryBytes = 64ull << 20;  // about a million entries
+constexpr std::uint64_t kMaxDirectoryBytes = 64ull << 20; // about a million entries
 constexpr std::uint64_t kMaxNodes = 10'000'000;
 
-std::uint16_t LE16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
+std::uint16_t LE16(const std::uint8_t* p)
+{
+    return std::uint16_t(p[0] | p[1] << 8);
+}
 std::uint32_t LE32(const std::uint8_t* p)
 {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
-std::uint64_t LE64(const std::uint8_t* p) { return std::uint64_t(LE32(p)) | std::uint64_t(LE32(p + 4)) << 32; }
+std::uint64_t LE64(const std::uint8_t* p)
+{
+    return std::uint64_t(LE32(p)) | std::uint64_t(LE32(p + 4)) << 32;
+}
 
-std::uint32_t BlocksOf(std::uint64_t bytes) { return static_cast<std::uint32_t>((bytes + kBlock - 1) / kBlock); }
+std::uint32_t BlocksOf(std::uint64_t bytes)
+{
+    return static_cast<std::uint32_t>((bytes + kBlock - 1) / kBlock);
+}
 
 FileTimes NowTimes()
 {
@@ -71,8 +80,7 @@ bool CheckDescriptorTag(const std::uint8_t* bytes, std::size_t length, std::init
     return std::find(expected.begin(), expected.end(), id) != expected.end();
 }
 
-bool SameBytes(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, std::size_t from,
-               std::size_t to)
+bool SameBytes(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, std::size_t from, std::size_t to)
 {
     if (a.size() < to || b.size() < to)
         return false;
@@ -86,7 +94,10 @@ bool SameDescriptor(const std::vector<std::uint8_t>& a, const std::vector<std::u
            std::equal(a.begin() + 16, a.end(), b.begin() + 16);
 }
 
-std::uint32_t SequenceNumber(const std::vector<std::uint8_t>& d) { return LE32(d.data() + 16); }
+std::uint32_t SequenceNumber(const std::vector<std::uint8_t>& d)
+{
+    return LE32(d.data() + 16);
+}
 
 } // namespace
 
@@ -97,56 +108,31 @@ std::uint32_t UDFDescriptorLength(const std::uint8_t* d, std::size_t available)
     auto field32 = [&](std::size_t at) -> std::uint64_t { return at + 4 <= available ? LE32(d + at) : 0; };
     std::uint64_t length = 0;
     switch (LE16(d)) {
-    case kTagSparingTable:
-        length = 56 + 8ull * LE16(d + 48);
-        break;
+    case kTagSparingTable: length = 56 + 8ull * LE16(d + 48); break;
     case kTagPrimaryVolume:
     case kTagAnchor:
     case 3:
     case kTagImplementationUseVolume:
     case kTagPartition:
     case kTagTerminating:
-    case kTagFileSet:
-        length = 512;
-        break;
-    case kTagLogicalVolume:
-        length = 440 + field32(264);
-        break;
-    case kTagUnallocatedSpace:
-        length = 24 + 8 * field32(20);
-        break;
-    case kTagLogicalVolumeIntegrity:
-        length = 80 + 8 * field32(72) + field32(76);
-        break;
+    case kTagFileSet: length = 512; break;
+    case kTagLogicalVolume: length = 440 + field32(264); break;
+    case kTagUnallocatedSpace: length = 24 + 8 * field32(20); break;
+    case kTagLogicalVolumeIntegrity: length = 80 + 8 * field32(72) + field32(76); break;
     case kTagFileIdentifier:
         if (available < 38)
             return 0;
         length = (38 + LE16(d + 36) + d[19] + 3) & ~std::uint64_t(3);
         break;
     case kTagAllocationExtent:
-    case kTagSpaceBitmap:
-        length = 24 + field32(20);
-        break;
-    case kTagIndirectEntry:
-        length = 52;
-        break;
-    case kTagTerminalEntry:
-        length = 36;
-        break;
-    case kTagFileEntry:
-        length = 176 + field32(168) + field32(172);
-        break;
-    case kTagExtendedAttributeHeader:
-        length = 24;
-        break;
-    case kTagUnallocatedSpaceEntry:
-        length = 40 + field32(36);
-        break;
-    case kTagExtendedFileEntry:
-        length = 216 + field32(208) + field32(212);
-        break;
-    default:
-        return 0;
+    case kTagSpaceBitmap: length = 24 + field32(20); break;
+    case kTagIndirectEntry: length = 52; break;
+    case kTagTerminalEntry: length = 36; break;
+    case kTagFileEntry: length = 176 + field32(168) + field32(172); break;
+    case kTagExtendedAttributeHeader: length = 24; break;
+    case kTagUnallocatedSpaceEntry: length = 40 + field32(36); break;
+    case kTagExtendedFileEntry: length = 216 + field32(208) + field32(212); break;
+    default: return 0;
     }
     return length > kMaxDescriptorBytes ? 0 : static_cast<std::uint32_t>(length);
 }
@@ -178,7 +164,10 @@ TUDFParser::TUDFParser(DrvLib::MMDevice& device, int session) : m_device(device)
 
 TUDFParser::~TUDFParser() = default;
 
-std::uint64_t TUDFParser::DiscBytes() const { return (std::uint64_t(m_lastLBA) + 1) * kBlock; }
+std::uint64_t TUDFParser::DiscBytes() const
+{
+    return (std::uint64_t(m_lastLBA) + 1) * kBlock;
+}
 
 bool TUDFParser::ReadSector(std::uint32_t lba, std::uint8_t* buffer)
 {
@@ -316,7 +305,7 @@ bool TUDFParser::ReadDescriptorSequence(DescriptorSet& set, std::uint32_t locati
         if (lba > m_lastLBA)
             return false;
         if (!seen.insert(lba).second)
-            break;  // a pointer back into the sequence
+            break; // a pointer back into the sequence
         std::uint8_t sector[kBlock];
         if (!ReadSector(lba, sector)) {
             ++lba;
@@ -326,7 +315,7 @@ bool TUDFParser::ReadDescriptorSequence(DescriptorSet& set, std::uint32_t locati
         const std::uint16_t tag = LE16(sector);
         if (tag == kTagTerminating)
             break;
-        if (tag == 3) {  // volume descriptor pointer: the sequence goes on elsewhere
+        if (tag == 3) { // volume descriptor pointer: the sequence goes on elsewhere
             const std::uint32_t nextLength = LE32(sector + 20), nextLocation = LE32(sector + 24);
             if (nextLength == 0 || !FollowExtent(nextLocation, nextLength))
                 break;
@@ -406,8 +395,7 @@ bool TUDFParser::AddToDescriptorSet(DescriptorSet& set, std::vector<std::uint8_t
         if (set.implementationUse.size() < 64)
             set.implementationUse.push_back(std::move(d));
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -496,10 +484,10 @@ bool TUDFParser::ReadICB(UDFNode& node, std::uint32_t block, std::uint16_t refer
         return false;
     const std::uint32_t length = UDFDescriptorLength(sector, kBlock);
     if (length == 0 || length > kBlock)
-        return false;  // a file entry must fit in its block
+        return false; // a file entry must fit in its block
     const std::uint16_t tag = LE16(sector);
     if (tag != kTagFileEntry && tag != kTagExtendedFileEntry)
-        return true;  // a terminal or unallocated space entry: no file entry
+        return true; // a terminal or unallocated space entry: no file entry
     node.entry.assign(sector, sector + length);
     node.kind = static_cast<UDFAllocationKind>(sector[34] & 7);
     node.informationLength = LE64(sector + 56);
@@ -512,10 +500,8 @@ bool TUDFParser::ReadICB(UDFNode& node, std::uint32_t block, std::uint16_t refer
         node.informationLength = std::min<std::uint64_t>(node.informationLength, adLength);
         return true;
     case UDFAllocationKind::Short:
-    case UDFAllocationKind::Long:
-        return BuildExtentList(node, node.entry.data() + adStart, adLength);
-    default:
-        return true;  // extended_ad lists are not read
+    case UDFAllocationKind::Long: return BuildExtentList(node, node.entry.data() + adStart, adLength);
+    default: return true; // extended_ad lists are not read
     }
 }
 
@@ -536,7 +522,7 @@ bool TUDFParser::BuildExtentList(UDFNode& node, const std::uint8_t* descriptors,
             if ((field & ~kExtentLengthMask) == kExtentNextExtent) {
                 // The list goes on in an allocation extent descriptor.
                 if (!seen.insert({partition, block}).second)
-                    return true;  // a chain back into itself ends the list
+                    return true; // a chain back into itself ends the list
                 std::uint8_t sector[kBlock];
                 if (ReadBlocks(sector, partition, block, 1) != 1 || LE16(sector) != kTagAllocationExtent)
                     return false;
@@ -585,7 +571,7 @@ void TUDFParser::ReadDirectoryEntries(const UDFNode& directory, std::vector<UDFN
         // The child's ICB: length, block, partition.
         child.icbBlock = LE32(fid + 24);
         child.icbPartition = LE16(fid + 28);
-        child.informationLength = LE32(fid + 20) & kExtentLengthMask;  // ICB length until the entry is read
+        child.informationLength = LE32(fid + 20) & kExtentLengthMask; // ICB length until the entry is read
         children.push_back(std::move(child));
         ++m_nodesRead;
         at += length;
@@ -616,7 +602,7 @@ std::uint32_t TUDFParser::ExtentPhysical(const UDFNode& node, const UDFExtent& e
 {
     const std::uint16_t reference = node.kind == UDFAllocationKind::Short  ? node.partition
                                     : node.kind == UDFAllocationKind::Long ? extent.partition
-                                                                            : kPhysicalReference;
+                                                                           : kPhysicalReference;
     return PhysicalOf(extent.block, reference);
 }
 
@@ -634,9 +620,9 @@ std::unique_ptr<AllocAttributes> TUDFParser::MakeAllocAttributes(const UDFNode& 
         std::uint32_t lba = 0, count = 0;
         const std::uint16_t reference = node.kind == UDFAllocationKind::Short  ? node.partition
                                         : node.kind == UDFAllocationKind::Long ? extent.partition
-                                                                                : kPhysicalReference;
+                                                                               : kPhysicalReference;
         if ((extent.length & ~kExtentLengthMask) != kExtentRecorded) {
-            attributes->extents.Append(extent.length, 0);  // nothing on the disc to resolve
+            attributes->extents.Append(extent.length, 0); // nothing on the disc to resolve
             continue;
         }
         if (Resolve(reference, extent.block, lba, count) && lba != kNotRecorded)
@@ -653,7 +639,7 @@ void TUDFParser::WalkDirectory(const UDFNode& node, Directory& into, int depth)
     ReadDirectoryEntries(node, children);
     for (UDFNode& child : children) {
         if ((child.flags & 1) || child.informationLength == 0)
-            continue;  // the parent entry, or an identifier without a file entry
+            continue; // the parent entry, or an identifier without a file entry
         const std::uint32_t block = child.icbBlock;
         const std::uint16_t reference = child.icbPartition;
         child.informationLength = 0;
@@ -681,7 +667,7 @@ void TUDFParser::WalkDirectory(const UDFNode& node, Directory& into, int depth)
             continue;
         }
         // Embedded data start in the file entry; otherwise at the first extent.
-        const std::uint32_t start = !read                                      ? 0
+        const std::uint32_t start = !read                                       ? 0
                                     : child.kind == UDFAllocationKind::Embedded ? PhysicalOf(block, reference)
                                     : child.extents.empty()                     ? 0
                                                             : ExtentPhysical(child, child.extents.front());
@@ -703,8 +689,8 @@ void TUDFParser::BuildSessionInfo(Directory& root, const UDFNode& rootNode)
         if (d.size() < at + 2)
             return;
         const std::uint16_t value = LE16(d.data() + at);
-        const bool known = value == 0x102 || value == 0x150 || value == 0x200 || value == 0x201 || value == 0x250 ||
-                           value == 0x260;
+        const bool known =
+            value == 0x102 || value == 0x150 || value == 0x200 || value == 0x201 || value == 0x250 || value == 0x260;
         if (known && std::find(revisions.begin(), revisions.end(), value) == revisions.end())
             revisions.push_back(value);
     };

@@ -32,34 +32,16 @@ void AllocAttributes::SetUniqueId(std::uint32_t low, std::uint32_t high)
 UDFSessionInfo::UDFSessionInfo() : recordingDate(PackedDateNow()) {}
 
 UDFSessionInfo::UDFSessionInfo(const UDFSessionInfo& other)
-    : IAttribute(other),
-      revision(other.revision),
-      mapKind(other.mapKind),
-      fileCount(other.fileCount),
-      directoryCount(other.directoryCount),
-      preparer(other.preparer),
-      volumeLabel(other.volumeLabel),
-      nextUniqueId(other.nextUniqueId),
-      mainSequence(other.mainSequence),
-      reserveSequence(other.reserveSequence),
-      integritySequence(other.integritySequence),
-      fsdLength(other.fsdLength),
-      metadataBitmap(other.metadataBitmap),
-      metadataFile(CloneOf(other.metadataFile)),
-      metadataMirror(CloneOf(other.metadataMirror)),
-      metadataBitmapFile(CloneOf(other.metadataBitmapFile)),
-      partitionKind(other.partitionKind),
-      rootAddress(other.rootAddress),
-      rootEntryAddress(other.rootEntryAddress),
-      partitionAddress(other.partitionAddress),
-      partitionLength(other.partitionLength),
-      lvdAddress(other.lvdAddress),
-      pvdAddress(other.pvdAddress),
-      fsdAddress(other.fsdAddress),
-      vatAddress(other.vatAddress),
-      metadataAddress(other.metadataAddress),
-      sparingAddress(other.sparingAddress),
-      recordingDate(other.recordingDate)
+    : IAttribute(other), revision(other.revision), mapKind(other.mapKind), fileCount(other.fileCount),
+      directoryCount(other.directoryCount), preparer(other.preparer), volumeLabel(other.volumeLabel),
+      nextUniqueId(other.nextUniqueId), mainSequence(other.mainSequence), reserveSequence(other.reserveSequence),
+      integritySequence(other.integritySequence), fsdLength(other.fsdLength), metadataBitmap(other.metadataBitmap),
+      metadataFile(CloneOf(other.metadataFile)), metadataMirror(CloneOf(other.metadataMirror)),
+      metadataBitmapFile(CloneOf(other.metadataBitmapFile)), partitionKind(other.partitionKind),
+      rootAddress(other.rootAddress), rootEntryAddress(other.rootEntryAddress),
+      partitionAddress(other.partitionAddress), partitionLength(other.partitionLength), lvdAddress(other.lvdAddress),
+      pvdAddress(other.pvdAddress), fsdAddress(other.fsdAddress), vatAddress(other.vatAddress),
+      metadataAddress(other.metadataAddress), sparingAddress(other.sparingAddress), recordingDate(other.recordingDate)
 {
 }
 

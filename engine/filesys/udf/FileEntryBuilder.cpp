@@ -166,9 +166,9 @@ public:
         record.lengthOfAllocationDescriptors =
             WriteAllocationDescriptors(buffer + used, room - used, m_extents, m_shortDescriptors);
         used += record.lengthOfAllocationDescriptors;
-        record.icbTag.flags = static_cast<std::uint16_t>(
-            (record.icbTag.flags & ~kICBAllocationMask) | (m_shortDescriptors ? kICBShortAllocation
-                                                                              : kICBLongAllocation));
+        record.icbTag.flags =
+            static_cast<std::uint16_t>((record.icbTag.flags & ~kICBAllocationMask) |
+                                       (m_shortDescriptors ? kICBShortAllocation : kICBLongAllocation));
         std::memcpy(buffer, &record, sizeof record);
         DescriptorTag::SetCRC(buffer, used);
         DescriptorTag::UpdateChecksum(buffer);
@@ -240,8 +240,8 @@ void IFileEntryBuilder::FillForFile(File& file)
     UDFBuildAttribs& attributes = GetBuildAttribs(file);
     const Directory* folder = file.GetParent();
     // The name first: building the path of every folder is not free.
-    const bool realTime = m_revision >= 0x201 && folder && folder->GetName() == u"STREAM" &&
-                          IsRealTimeStreamFolder(folder->GetPath());
+    const bool realTime =
+        m_revision >= 0x201 && folder && folder->GetName() == u"STREAM" && IsRealTimeStreamFolder(folder->GetPath());
     SetFileType(realTime ? kFileTypeRealTime : kFileTypeFile);
     SetLinkCount(1);
     SetUniqueId(attributes.uniqueId);

@@ -69,8 +69,7 @@ std::uint32_t FileIdentifierWriter::DirectorySize(const Directory& directory) co
 }
 
 std::uint32_t FileIdentifierWriter::WriteEntry(std::uint8_t* buffer, std::uint32_t room,
-                                               const FileIdentifierDescriptor& identifier,
-                                               const KString& name) const
+                                               const FileIdentifierDescriptor& identifier, const KString& name) const
 {
     const std::uint32_t nameBytes = NameBytes(name);
     const std::uint32_t identifierLength = name.IsEmpty() ? 0 : 1 + nameBytes;
@@ -121,8 +120,7 @@ void FileIdentifierWriter::WriteDirectory(const Directory& directory, std::uint8
     const bool ownId = streamDirectory || own->parent == &directory;
     const std::uint8_t parentBits =
         static_cast<std::uint8_t>((streamDirectory ? kFidParent : kFidParent | kFidDirectory) | HiddenBit(directory));
-    put(EntryFor(*parent, parentBits, static_cast<std::uint32_t>(ownId ? own->uniqueId : parent->uniqueId)),
-        KString());
+    put(EntryFor(*parent, parentBits, static_cast<std::uint32_t>(ownId ? own->uniqueId : parent->uniqueId)), KString());
 
     const bool childIds = m_revision >= 0x200;
     for (int pass = 0; pass < 2; ++pass) {
@@ -133,8 +131,7 @@ void FileIdentifierWriter::WriteDirectory(const Directory& directory, std::uint8
             const UDFBuildAttribs* attributes = FindBuildAttribs(*child);
             if (!attributes)
                 FailLayout();
-            const std::uint8_t bits =
-                static_cast<std::uint8_t>((isDirectory ? kFidDirectory : 0) | HiddenBit(*child));
+            const std::uint8_t bits = static_cast<std::uint8_t>((isDirectory ? kFidDirectory : 0) | HiddenBit(*child));
             put(EntryFor(*attributes, bits, childIds ? static_cast<std::uint32_t>(attributes->uniqueId) : 0),
                 attributes->name);
         }
@@ -188,8 +185,7 @@ void WriteDirectoryEntry(Directory& directory, bool streamDirectory, IFileEntryB
     if (MustWriteData(attributes)) {
         const std::uint32_t size = identifiers.DirectorySize(directory);
         std::vector<std::uint8_t> data((size + kUDFBlockSize - 1) / kUDFBlockSize * kUDFBlockSize, 0);
-        identifiers.WriteDirectory(directory, data.data(), static_cast<std::uint32_t>(data.size()),
-                                   streamDirectory);
+        identifiers.WriteDirectory(directory, data.data(), static_cast<std::uint32_t>(data.size()), streamDirectory);
         WriteBlocks(image, partition, attributes.extents, data);
     }
 }

@@ -32,10 +32,7 @@ PartitionAddress SingleBlock(const AllocationDescriptors& extents)
 
 MetaPartition::MetaPartition(std::uint16_t revision, PhysicalPartition* main, std::uint32_t firstSector,
                              bool writeBitmap, const KString& implementationId)
-    : m_revision(revision),
-      m_firstSector(firstSector),
-      m_main(main),
-      m_writeBitmap(writeBitmap),
+    : m_revision(revision), m_firstSector(firstSector), m_main(main), m_writeBitmap(writeBitmap),
       m_implementationId(implementationId)
 {
     if (!main)
@@ -51,15 +48,8 @@ MetaPartition::MetaPartition(std::uint16_t revision, PhysicalPartition* main, st
 MetaPartition::MetaPartition(PhysicalPartition* main, std::uint32_t firstSector, const KString& implementationId,
                              const PartitionAddress& fileEntry, const AllocationDescriptors& fileExtents,
                              const PartitionAddress& mirrorEntry, const AllocationDescriptors& mirrorExtents)
-    : m_revision(0x260),
-      m_firstSector(firstSector),
-      m_main(main),
-      m_fileEntry(fileEntry),
-      m_mirrorEntry(mirrorEntry),
-      m_haveMirrorEntry(true),
-      m_fileExtents(fileExtents),
-      m_mirrorExtents(mirrorExtents),
-      m_writeBitmap(false),
+    : m_revision(0x260), m_firstSector(firstSector), m_main(main), m_fileEntry(fileEntry), m_mirrorEntry(mirrorEntry),
+      m_haveMirrorEntry(true), m_fileExtents(fileExtents), m_mirrorExtents(mirrorExtents), m_writeBitmap(false),
       m_implementationId(implementationId)
 {
     if (!main || fileExtents.Empty())
@@ -151,7 +141,7 @@ std::uint32_t MetaPartition::WritePartitionMap(std::uint8_t* buffer, std::uint32
     fields.metadataBitmapFileLocation = m_writeBitmap ? m_bitmapEntry.block : 0xFFFFFFFF;
     fields.allocationUnitSize = kUnitBlocks;
     fields.alignmentUnitSize = kUnitBlocks;
-    fields.flags = 1;  // the mirror duplicates the metadata file
+    fields.flags = 1; // the mirror duplicates the metadata file
     std::memcpy(map.kindSpecific, &fields, sizeof fields);
     std::memcpy(buffer, &map, sizeof map);
     return sizeof map;
@@ -188,8 +178,7 @@ void MetaPartition::WriteBitmap(IImage& image)
     descriptor->numberOfBytes = 4 * static_cast<std::uint32_t>(m_bitmapWords.size());
     std::memcpy(block.get() + sizeof(SpaceBitmapDescriptor), m_bitmapWords.data(), words * sizeof(std::uint32_t));
     const std::uint32_t location = m_bitmapExtents.extents[0].lba;
-    StampDescriptor(block.get(), kTagSpaceBitmap, TagVersionFor(m_revision), location,
-                    sizeof(SpaceBitmapDescriptor));
+    StampDescriptor(block.get(), kTagSpaceBitmap, TagVersionFor(m_revision), location, sizeof(SpaceBitmapDescriptor));
     image.Write(m_main->ToSector({location, 0}), std::move(block), false);
 }
 
@@ -202,8 +191,7 @@ void MetaPartition::AllocateMirror()
     const std::uint64_t have = m_mirrorExtents.TotalLength();
     const std::uint64_t want = m_fileExtents.TotalLength();
     if (want > have)
-        m_mirrorExtents.AppendMerged(
-            m_main->Allocate(AllocationKind::MetadataMirrorData, want - have, kUnitBlocks));
+        m_mirrorExtents.AppendMerged(m_main->Allocate(AllocationKind::MetadataMirrorData, want - have, kUnitBlocks));
 }
 
 void MetaPartition::WriteMirror(IImage& image)

@@ -20,14 +20,9 @@ std::uint32_t RoundUp(std::uint32_t value, std::uint32_t unit)
 } // namespace
 
 PhysicalPartition::PhysicalPartition(IImage& image, IImageAllocator& allocator, std::uint16_t revision,
-                                     std::uint32_t firstSector, std::uint32_t reservedSectors,
-                                     std::uint32_t accessType)
-    : m_revision(revision),
-      m_firstSector(firstSector),
-      m_image(image),
-      m_allocator(allocator),
-      m_reservedSectors(reservedSectors),
-      m_accessType(accessType)
+                                     std::uint32_t firstSector, std::uint32_t reservedSectors, std::uint32_t accessType)
+    : m_revision(revision), m_firstSector(firstSector), m_image(image), m_allocator(allocator),
+      m_reservedSectors(reservedSectors), m_accessType(accessType)
 {
     m_start = kFirstPartitionStart;
     // A first session keeps the reserved sectors before its partition; a

@@ -18,8 +18,7 @@ constexpr std::uint32_t kSparingTableBytes =
 } // namespace
 
 SparablePartition::SparablePartition(IImage& image, IImageAllocator& allocator, std::uint16_t revision,
-                                     std::uint32_t firstSector, std::uint32_t reservedSectors,
-                                     std::uint32_t accessType)
+                                     std::uint32_t firstSector, std::uint32_t reservedSectors, std::uint32_t accessType)
     : PhysicalPartition(image, allocator, revision, firstSector, reservedSectors, accessType)
 {
     if (m_start % kPacketLength != 0) {

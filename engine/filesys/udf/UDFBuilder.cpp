@@ -82,16 +82,12 @@ void WriteRecognitionSequence(IImage& image, std::uint32_t sector, std::uint16_t
 }
 
 UDFBuilder::UDFBuilder(Directory& root, IImage& image, const UDFBuildParams& params)
-    : m_root(root),
-      m_image(image),
-      m_params(params),
+    : m_root(root), m_image(image), m_params(params),
       m_allocator(std::make_unique<StdImageAllocator>(image.GetFirstLBA())),
       m_revision(static_cast<std::uint16_t>(params.udfOptions.Version & 0xFFFF)),
-      m_tagVersion(TagVersionFor(m_revision)),
-      m_creationTime(static_cast<std::int64_t>(std::time(nullptr))),
+      m_tagVersion(TagVersionFor(m_revision)), m_creationTime(static_cast<std::int64_t>(std::time(nullptr))),
       m_implementationId(GetImplementationIdentifier(params.udfOptions)),
-      m_identifiers(params.sixteenBitNames != 0, m_revision),
-      m_firstSector(image.GetFirstLBA()),
+      m_identifiers(params.sixteenBitNames != 0, m_revision), m_firstSector(image.GetFirstLBA()),
       m_fileSetBlocks(m_revision == kUDF102 ? 2 : 1)
 {
     CreatePartitions();
@@ -120,9 +116,9 @@ void UDFBuilder::CreatePartitions()
         m_main = std::make_unique<PhysicalPartition>(m_image, *m_allocator, m_revision, m_firstSector,
                                                      m_params.reservedSectors, m_params.accessType);
     if (type == kPartitionVirtual) {
-        auto partition = std::make_unique<VirtualPartition>(m_revision, m_firstSector, m_main.get(),
-                                                            m_params.volumeLabel, m_params.sixteenBitNames != 0,
-                                                            m_implementationId);
+        auto partition =
+            std::make_unique<VirtualPartition>(m_revision, m_firstSector, m_main.get(), m_params.volumeLabel,
+                                               m_params.sixteenBitNames != 0, m_implementationId);
         m_virtual = partition.get();
         m_second = std::move(partition);
     } else if (m_revision >= kUDF250) {
@@ -280,8 +276,7 @@ void UDFBuilder::Build()
     std::uint32_t fileSetSector = m_entryPartition->ToSector(m_fileSetAddress);
     if (fileSetSector == 0)
         fileSetSector = m_fileSetAddress.block;
-    WriteFileSetDescriptor(m_image, volume, fileSetSector, GetBuildAttribs(m_root).icbAddress,
-                           m_fileSetBlocks == 2);
+    WriteFileSetDescriptor(m_image, volume, fileSetSector, GetBuildAttribs(m_root).icbAddress, m_fileSetBlocks == 2);
 
     auto entries = CreateFileEntryBuilder(m_revision, m_params.icbFlags, m_implementationId);
     WriteEntries(m_root, *entries, m_identifiers, *m_entryPartition, m_image);
@@ -289,14 +284,13 @@ void UDFBuilder::Build()
 
     m_entryPartition->Finish(m_image);
 
-    const bool rewritable =
-        m_params.accessType == kAccessRewritable || m_params.accessType == kAccessOverwritable;
+    const bool rewritable = m_params.accessType == kAccessRewritable || m_params.accessType == kAccessOverwritable;
     volume.integrity = {rewritable ? 8192u : 4096u, m_integritySector};
     const VolumeSequenceWriter sequence(volume);
     sequence.WriteSequence(m_image, m_mainSequenceSector);
     sequence.WriteSequence(m_image, m_reserveSequenceSector);
-    const IntegrityWriter integrity(volume, m_virtual ? kIntegrityOpen : kIntegrityClose, m_nextUniqueId,
-                                    m_fileCount, m_folderCount);
+    const IntegrityWriter integrity(volume, m_virtual ? kIntegrityOpen : kIntegrityClose, m_nextUniqueId, m_fileCount,
+                                    m_folderCount);
     integrity.WriteSequence(m_image, m_integritySector);
 
     const SequenceExtent main{kSequenceBytes, m_mainSequenceSector};

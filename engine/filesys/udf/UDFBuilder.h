@@ -90,7 +90,6 @@ private:
     PartitionAddress AllocateEntry();
     bool WritesStreams() const { return m_params.udfOptions.WriteFileStreams != 0; }
 
-
     Directory& m_root;
     IImage& m_image;
     UDFBuildParams m_params;

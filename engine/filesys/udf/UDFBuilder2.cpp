@@ -72,13 +72,9 @@ std::unique_ptr<UDFBuilder2> CreateUDFBuilder2(Directory& root, IImage& image,
 
 UDFBuilder2::UDFBuilder2(Directory& root, IImage& image, std::unique_ptr<IImageAllocator> allocator,
                          const UDFBuild2Params& params)
-    : m_root(root),
-      m_image(image),
-      m_params(params),
-      m_record(params.next ? params.next : &m_fallbackRecord),
+    : m_root(root), m_image(image), m_params(params), m_record(params.next ? params.next : &m_fallbackRecord),
       m_allocator(allocator ? std::move(allocator) : std::make_unique<StdImageAllocator>(image.GetFirstLBA())),
-      m_creationTime(static_cast<std::int64_t>(std::time(nullptr))),
-      m_identifiers(true, params.revision)
+      m_creationTime(static_cast<std::int64_t>(std::time(nullptr))), m_identifiers(true, params.revision)
 {
     PlanSession();
     CreatePartitions();
@@ -113,12 +109,11 @@ void UDFBuilder2::PlanSession()
 
 void UDFBuilder2::CreatePartitions()
 {
-    m_main = std::make_unique<PhysicalPartition>(m_image, *m_allocator, m_params.revision, 0, 0,
-                                                 m_params.accessType);
+    m_main = std::make_unique<PhysicalPartition>(m_image, *m_allocator, m_params.revision, 0, 0, m_params.accessType);
     const UDFSessionInfo* previous = m_params.previous;
     if (!previous) {
-        m_metadata = std::make_unique<MetaPartition>(m_params.revision, m_main.get(), 0, false,
-                                                     m_params.implementationId);
+        m_metadata =
+            std::make_unique<MetaPartition>(m_params.revision, m_main.get(), 0, false, m_params.implementationId);
         return;
     }
     if (!previous->metadataFile || !previous->metadataMirror || previous->metadataFile->extents.Empty())
@@ -214,8 +209,7 @@ void UDFBuilder2::AllocateDirectory(Directory& directory)
     UDFBuildAttribs& attributes = GetBuildAttribs(directory);
     const AllocAttributes& previous = *attributes.previous;
     const std::uint32_t size = m_identifiers.DirectorySize(directory);
-    if (previous.dataOnDisc && !previous.extents.Empty() &&
-        RoundUpToBlocks(previous.extents.TotalLength()) >= size) {
+    if (previous.dataOnDisc && !previous.extents.Empty() && RoundUpToBlocks(previous.extents.TotalLength()) >= size) {
         attributes.extents = TranslateExtents(*m_metadata, previous.extents);
         attributes.extents.SetLength(size);
     } else {
@@ -340,8 +334,7 @@ void UDFBuilder2::Build()
                                     m_record->directoryCount);
     integrity.WriteSequence(m_image, m_record->integritySequence.location);
     if (m_anchorsNeeded) {
-        const std::uint32_t last =
-            m_image.GetFirstLBA() + static_cast<std::uint32_t>(m_image.GetSize()) - 1;
+        const std::uint32_t last = m_image.GetFirstLBA() + static_cast<std::uint32_t>(m_image.GetSize()) - 1;
         WriteAnchor(m_image, kAnchorSector, tagVersion, m_record->mainSequence, m_record->reserveSequence);
         WriteAnchor(m_image, last, tagVersion, m_record->mainSequence, m_record->reserveSequence);
     }

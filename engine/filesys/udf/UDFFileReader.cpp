@@ -17,9 +17,7 @@ constexpr std::uint32_t kSectorsPerRead = 32;
 } // namespace
 
 UDFFileReader::UDFFileReader(DrvLib::MMDevice* device, FSObject* file, DrvLib::IDiscReaderFactory* factory)
-    : m_device(device),
-      m_file(file),
-      m_factory(factory ? factory : new DrvLib::DiscReaderFactory())
+    : m_device(device), m_file(file), m_factory(factory ? factory : new DrvLib::DiscReaderFactory())
 {
     const auto* attributes = dynamic_cast<const AllocAttributes*>(file->GetAttribute(&kAllocAttributesKey));
     if (attributes && attributes->embeddedOffset == 0) {
@@ -62,8 +60,7 @@ std::int64_t UDFFileReader::Read(std::uint8_t* buffer, std::uint32_t length)
         } else {
             const std::uint32_t firstSector = extent.lba + static_cast<std::uint32_t>(offset / kUDFBlockSize);
             const std::uint32_t skip = m_embeddedOffset + static_cast<std::uint32_t>(offset % kUDFBlockSize);
-            const std::uint32_t sectors =
-                static_cast<std::uint32_t>((skip + here + kUDFBlockSize - 1) / kUDFBlockSize);
+            const std::uint32_t sectors = static_cast<std::uint32_t>((skip + here + kUDFBlockSize - 1) / kUDFBlockSize);
             const DrvLib::ReadErrorCorrectionParams params{1, 1, 20, 0};
             std::unique_ptr<DrvLib::IDiscReader> reader;
             try {

@@ -14,14 +14,10 @@ std::int32_t ValidateUDFOptions(std::int32_t revision, std::uint32_t partitionTy
     case kUDF260:
     case kUDF250:
     case kUDF201:
-    case kUDF200:
-        return ErrNone;
-    case kUDF102:
-        return partitionType != kPartitionPhysical || writeFileStreams ? ErrInvalidUDFOption : ErrNone;
-    case kUDF150:
-        return writeFileStreams ? ErrInvalidUDFOption : ErrNone;
-    default:
-        return ErrInvalidUDFVersion;
+    case kUDF200: return ErrNone;
+    case kUDF102: return partitionType != kPartitionPhysical || writeFileStreams ? ErrInvalidUDFOption : ErrNone;
+    case kUDF150: return writeFileStreams ? ErrInvalidUDFOption : ErrNone;
+    default: return ErrInvalidUDFVersion;
     }
 }
 
@@ -38,8 +34,7 @@ KString FormatUDFRevision(std::uint16_t revision)
         std::snprintf(text, sizeof text, "%x.%02x", revision >> 8, revision & 0xFF);
         return KString(text);
     }
-    default:
-        return KString("'unknown revision'");
+    default: return KString("'unknown revision'");
     }
 }
 

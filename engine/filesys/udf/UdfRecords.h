@@ -285,7 +285,7 @@ struct LogicalVolumeDescriptor {
     std::uint8_t logicalVolumeIdentifier[128];
     std::uint32_t logicalBlockSize;
     EntityId domainIdentifier;
-    LongAd logicalVolumeContentsUse;  // the file set descriptor's extent
+    LongAd logicalVolumeContentsUse; // the file set descriptor's extent
     std::uint32_t mapTableLength;
     std::uint32_t numberOfPartitionMaps;
     EntityId implementationIdentifier;
@@ -349,7 +349,7 @@ struct LogicalVolumeIntegrityDescriptor {
     UDFTimestamp recordingDateAndTime;
     std::uint32_t integrityType;
     ExtentAd nextIntegrityExtent;
-    std::uint64_t uniqueId;  // logical volume header
+    std::uint64_t uniqueId; // logical volume header
     std::uint8_t logicalVolumeHeaderReserved[24];
     std::uint32_t numberOfPartitions;
     std::uint32_t lengthOfImplementationUse;

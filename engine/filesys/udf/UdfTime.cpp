@@ -51,8 +51,7 @@ std::int64_t UDFTimestampToTime(const UDFTimestamp& stamp)
     if (offset & 0x800)
         offset -= 0x1000;
     const bool universal = type == 0 || (type == 1 && offset != kUnspecifiedZone);
-    const Timestamp value(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second, -1,
-                          universal);
+    const Timestamp value(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second, -1, universal);
     if (type == 1 && offset != kUnspecifiedZone)
         return value.Value() - static_cast<std::int64_t>(offset) * 60;
     return value.Value();

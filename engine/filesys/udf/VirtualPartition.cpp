@@ -17,17 +17,12 @@ constexpr std::uint64_t kGapBeforeVATEntry = 524288;
 // The table's file entry ends a packet of 16 sectors.
 constexpr std::uint32_t kVATEntryPacket = 16;
 
-
 } // namespace
 
 VirtualPartition::VirtualPartition(std::uint16_t revision, std::uint32_t firstSector, PhysicalPartition* main,
                                    const KString& volumeLabel, bool sixteenBitNames, const KString& implementationId)
-    : m_revision(revision),
-      m_firstSector(firstSector),
-      m_main(main),
-      m_volumeLabel(volumeLabel),
-      m_sixteenBitNames(sixteenBitNames),
-      m_implementationId(implementationId)
+    : m_revision(revision), m_firstSector(firstSector), m_main(main), m_volumeLabel(volumeLabel),
+      m_sixteenBitNames(sixteenBitNames), m_implementationId(implementationId)
 {
     if (!main)
         FailLayout();

@@ -10,7 +10,7 @@ namespace Projects {
 
 namespace {
 
-constexpr std::uint8_t kDataControl = 4;   // data track, copy prohibited
+constexpr std::uint8_t kDataControl = 4; // data track, copy prohibited
 constexpr std::uint32_t kPregapSectors = 150;
 
 DrvLib::CueSheetEntry Entry(std::uint8_t track, std::uint8_t index, std::uint8_t form, std::uint32_t frames)

@@ -26,11 +26,11 @@ namespace Projects {
 DrvLib::CueSheet MakeDataTrackCueSheet(std::int32_t start, std::uint32_t sectors, std::uint8_t track);
 
 struct DataSessionStream {
-    const FileSys::BurnItemList* items = nullptr;   // the pregap first
+    const FileSys::BurnItemList* items = nullptr; // the pregap first
     std::uint64_t totalBytes = 0;
     std::uint32_t cacheSize = 0;
-    std::int32_t start = 0;       // first LBA of the session
-    std::uint32_t sectors = 0;    // the session without the pregap
+    std::int32_t start = 0;    // first LBA of the session
+    std::uint32_t sectors = 0; // the session without the pregap
 };
 
 // 1 for a medium that is not a CD; else appends the job to the list, 0.

@@ -28,8 +28,8 @@ void SealQFrame(const std::uint8_t* frame10, std::uint8_t* out12);
 
 // The catalogue number and the ISRC of every track of one session.
 struct SessionCodes {
-    KString mcn;                 // 13 digits or empty
-    std::vector<KString> isrc;   // by track number; 12 characters or empty
+    KString mcn;               // 13 digits or empty
+    std::vector<KString> isrc; // by track number; 12 characters or empty
 };
 
 // The catalogue number as a Q frame (ADR 2); byte 0 is 0 for an empty

@@ -67,8 +67,7 @@ private:
 
 RAWDAOTask::RAWDAOTask(std::vector<CueSession> sessions, std::unique_ptr<ICacher> cacher,
                        const BurnParameters& parameters, CallBacks* callbacks)
-    : WriteTaskBase(std::move(cacher), parameters, callbacks),
-      m_stream(std::move(sessions)),
+    : WriteTaskBase(std::move(cacher), parameters, callbacks), m_stream(std::move(sessions)),
       m_sectors(new std::uint8_t[std::size_t(kSectorsPerWrite) * RawSectorStream::kSectorBytes])
 {
 }
@@ -145,8 +144,8 @@ bool RAWDAOTask::SetRawWriteParameters(bool underrunProtection, std::uint8_t ses
     std::memset(page + 10, 0, 4);
     // A simulation stays a simulation: the Test Write bit follows the
     // request, so a test burn never records the disc.
-    page[2] = static_cast<std::uint8_t>((page[2] & 0xA0) | 0x03 | (bufe ? 0x40 : 0) |
-                                        (m_parameters.TestWrite ? 0x10 : 0));
+    page[2] =
+        static_cast<std::uint8_t>((page[2] & 0xA0) | 0x03 | (bufe ? 0x40 : 0) | (m_parameters.TestWrite ? 0x10 : 0));
     page[4] = static_cast<std::uint8_t>((page[4] & 0xF3) | 0x03);
     page[8] = sessionFormat;
     DrvLib::PutBE16(page + 14, 0);

@@ -39,7 +39,10 @@ void PutBcd(std::uint8_t* out, const MSF& address)
 }
 
 // Track numbers of 100 and more (the lead-out's AAh) stay as they are.
-std::uint8_t TrackByte(std::uint8_t track) { return track >= 100 ? track : ToBcd(track); }
+std::uint8_t TrackByte(std::uint8_t track)
+{
+    return track >= 100 ? track : ToBcd(track);
+}
 
 std::uint8_t IsrcCode(char16_t c)
 {
@@ -75,9 +78,12 @@ CueSheetItem ItemFromCueEntry(const CueSheetEntry& entry)
     };
     Masks m{0, 0};
     switch (entry.MainDataForm()) {
-    case 0x00: case 0x10: case 0x30: m = {0x04, 0}; break;
+    case 0x00:
+    case 0x10:
+    case 0x30: m = {0x04, 0}; break;
     case 0x11: m = {0x0D, 0x09}; break;
-    case 0x12: case 0x32: m = {0x04, 0x04}; break;
+    case 0x12:
+    case 0x32: m = {0x04, 0x04}; break;
     case 0x13: m = {0x0D, 0x0D}; break;
     case 0x20: m = {0x0E, 0x08}; break;
     case 0x21: m = {0x0F, 0x09}; break;
@@ -284,9 +290,7 @@ bool RawSectorStream::BuildSector(const std::uint8_t* source, std::uint8_t* sect
     const bool buildHeader = !(effective & DrvLib::SectorPartSyncHeader);
     const bool buildEdc = !(effective & DrvLib::SectorPartEdcEcc);
     switch ((e.MainDataForm() >> 4) & 3) {
-    case 0:
-        DrvLib::SectorLayout(DrvLib::SectorFormatAudio, parts).Convert(dataMask, ignoreMask, source, sector);
-        break;
+    case 0: DrvLib::SectorLayout(DrvLib::SectorFormatAudio, parts).Convert(dataMask, ignoreMask, source, sector); break;
     case 1:
         DrvLib::SectorLayout(DrvLib::SectorFormatMode1, parts).Convert(dataMask, ignoreMask, source, sector);
         DiscFormat::BuildMode1Sector(sector, m_absolute, buildHeader, buildEdc);

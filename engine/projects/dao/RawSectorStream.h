@@ -77,7 +77,7 @@ private:
     std::size_t m_item = 0;
     MSF m_absolute;
     std::int32_t m_absoluteLba = 0;
-    std::int32_t m_relative = 0;   // frames; counts down in a pause
+    std::int32_t m_relative = 0; // frames; counts down in a pause
     std::int32_t m_nextItemLba = 0;
 };
 

@@ -57,8 +57,8 @@ void SAOJob::PrepareDevice()
     m_device->Rewind();
     if (!m_device->IsWritable())
         throw KException(ErrDiscNotWritable);
-    if (!SetWriteParameters(m_parameters.TestWrite != 0, m_parameters.UnderrunProtection == 1,
-                            !m_parameters.Finalize, 0))
+    if (!SetWriteParameters(m_parameters.TestWrite != 0, m_parameters.UnderrunProtection == 1, !m_parameters.Finalize,
+                            0))
         FailWithSense("SetWriteParams failed: ");
     SelectWriteSpeed();
     std::vector<KString> lines{KString(u"Cue sheet:")};
@@ -72,8 +72,7 @@ void SAOJob::PrepareDevice()
     }
 }
 
-bool SAOJob::SetWriteParameters(bool testWrite, bool underrunProtection, bool multisession,
-                                std::uint8_t sessionFormat)
+bool SAOJob::SetWriteParameters(bool testWrite, bool underrunProtection, bool multisession, std::uint8_t sessionFormat)
 {
     const KString lines[] = {
         KString(u"Setting write parameters:"),

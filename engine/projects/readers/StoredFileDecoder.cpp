@@ -105,8 +105,8 @@ bool StoredFileDecoder::NextBlock()
     std::vector<std::uint8_t> stored(storedBytes);
     if (!ReadPlain(offset, stored.data(), storedBytes))
         return false;
-    const auto expected =
-        static_cast<uLongf>(std::min<std::uint64_t>(kCompressBlockBytes, m_sourceBytes - m_nextBlock * kCompressBlockBytes));
+    const auto expected = static_cast<uLongf>(
+        std::min<std::uint64_t>(kCompressBlockBytes, m_sourceBytes - m_nextBlock * kCompressBlockBytes));
     m_block.resize(kCompressBlockBytes);
     uLongf decoded = kCompressBlockBytes;
     if (uncompress(m_block.data(), &decoded, stored.data(), storedBytes) != Z_OK || decoded != expected)

@@ -103,8 +103,8 @@ std::int32_t KCompressReader::Read(void* buffer, std::uint32_t length)
     return static_cast<std::int32_t>(delivered);
 }
 
-KEncryptReader::KEncryptReader(FileSys::File* file, std::unique_ptr<Projects::IReader> source,
-                               const unsigned char* key, int keyLength)
+KEncryptReader::KEncryptReader(FileSys::File* file, std::unique_ptr<Projects::IReader> source, const unsigned char* key,
+                               int keyLength)
     : m_file(file), m_source(std::move(source))
 {
     BlowfishSetKey(m_key, keyLength, key);
@@ -193,9 +193,8 @@ std::unique_ptr<Projects::IReader> CreateCompressAppender(FileSys::File* file,
 }
 
 std::unique_ptr<Projects::IReader> CreateCompressEncryptAppender(FileSys::File* file,
-                                                                 std::unique_ptr<Projects::IReader> source,
-                                                                 int level, const unsigned char* key,
-                                                                 int keyLength)
+                                                                 std::unique_ptr<Projects::IReader> source, int level,
+                                                                 const unsigned char* key, int keyLength)
 {
     auto compressor = std::make_unique<KCompressReader>(std::move(source), level);
     const KCompressReader& counts = *compressor;

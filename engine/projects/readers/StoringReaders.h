@@ -102,9 +102,8 @@ private:
 std::unique_ptr<Projects::IReader> CreateCompressAppender(FileSys::File* file,
                                                           std::unique_ptr<Projects::IReader> source, int level);
 std::unique_ptr<Projects::IReader> CreateCompressEncryptAppender(FileSys::File* file,
-                                                                 std::unique_ptr<Projects::IReader> source,
-                                                                 int level, const unsigned char* key,
-                                                                 int keyLength);
+                                                                 std::unique_ptr<Projects::IReader> source, int level,
+                                                                 const unsigned char* key, int keyLength);
 std::unique_ptr<Projects::IReader> CreateEncryptReader(FileSys::File* file, std::unique_ptr<Projects::IReader> source,
                                                        const unsigned char* key, int keyLength);
 

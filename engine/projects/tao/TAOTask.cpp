@@ -152,10 +152,10 @@ bool TAOTask::FinishTrack()
 {
     if (m_taskProgress)
         m_taskProgress->OnTaskDone(this);
-    const auto seconds = static_cast<std::int32_t>(
-        DrvLib::EstimateFinalizeSeconds(m_medium, GetTotalBytes(), m_cacherStart == 0,
-                                        static_cast<std::uint32_t>(m_parameters.WriteSpeed)) *
-        1.5);
+    const auto seconds =
+        static_cast<std::int32_t>(DrvLib::EstimateFinalizeSeconds(m_medium, GetTotalBytes(), m_cacherStart == 0,
+                                                                  static_cast<std::uint32_t>(m_parameters.WriteSpeed)) *
+                                  1.5);
     if (seconds != 0)
         SetProgressGenerator(IntelligentProgressGenerator::Create(seconds));
     // A session whose data did not all reach the disc is never closed over

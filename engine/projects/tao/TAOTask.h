@@ -177,7 +177,7 @@ protected:
 struct TAOTrack {
     std::uint32_t sectorCount = 0; // counted down while writing
     std::uint32_t secondCount = 0;
-    std::uint8_t dataType = 8;     // data block type of the write parameters
+    std::uint8_t dataType = 8; // data block type of the write parameters
     KString isrc;
 };
 

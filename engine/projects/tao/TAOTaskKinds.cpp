@@ -117,8 +117,7 @@ int DVDTAOTask::GetBufferPollInterval(int speedKBps)
     return 40;
 }
 
-void DVDRPlusTask::FillWriteParameters(bool, bool underrun, bool multisession, DrvLib::MediumType,
-                                       std::uint8_t* page)
+void DVDRPlusTask::FillWriteParameters(bool, bool underrun, bool multisession, DrvLib::MediumType, std::uint8_t* page)
 {
     // The data defaults sent at prepare time clear BUFE: without asking for
     // it again a drive that runs dry loses the track.
@@ -274,8 +273,8 @@ void DVDRWMinusTask::FillWriteParameters(bool testWrite, bool, bool multisession
     page[4] = kMode1Block;
     page[5] = 16;
     page[3] = multisession ? 0xE5 : 0x05;
-    page[2] = static_cast<std::uint8_t>((page[2] & 0x80) | kBUFE |
-                                        (multisession ? (kLSV | kIncremental) : kSessionAtOnce));
+    page[2] =
+        static_cast<std::uint8_t>((page[2] & 0x80) | kBUFE | (multisession ? (kLSV | kIncremental) : kSessionAtOnce));
     SetBit(page[2], kTestWrite, testWrite);
 }
 
@@ -287,8 +286,7 @@ void DVDRWMinusTask::PrepareMedium()
     LogLine(KString(u"This medium requres formatting prior writting."));
     std::uint32_t blocks = 0;
     std::uint8_t descriptorType = 0;
-    if (!m_device->GetFormatCapacity(blocks, nullptr, &descriptorType) || descriptorType == 3 ||
-        m_parameters.TestWrite)
+    if (!m_device->GetFormatCapacity(blocks, nullptr, &descriptorType) || descriptorType == 3 || m_parameters.TestWrite)
         return;
     DrvLib::MediumFormatter formatter(m_callbacks, &m_abort);
     if (const int code =
@@ -378,7 +376,8 @@ void BDRETask::PrepareMedium()
         if (unit[0] == 'D' && unit[1] == 'I') {
             const KString lines[] = {
                 KString(u"BD disc information"),
-                KString(u"Disc type : ") + KString::FromUtf8(std::string(reinterpret_cast<const char*>(unit + 8), 3).c_str()),
+                KString(u"Disc type : ") +
+                    KString::FromUtf8(std::string(reinterpret_cast<const char*>(unit + 8), 3).c_str()),
                 KString::Formatted("Size : %d", unit[11] >> 6),
                 KString::Formatted("Class : %d", (unit[11] >> 4) & 3),
                 KString::Formatted("Version : %d", unit[11] & 0x0F),
@@ -419,29 +418,19 @@ std::unique_ptr<WriteTaskBase> CreateTAOTask(DrvLib::MediumType medium, std::uni
     auto p = std::move(postBurn);
     switch (medium) {
     case M::CDR:
-    case M::CDRW:
-        return std::make_unique<CDTAOTask>(std::move(c), parameters, callbacks);
-    case M::DVDR:
-        return std::make_unique<DVDRMinusTask>(std::move(c), parameters, callbacks, std::move(p));
-    case M::DVDRAM:
-        return std::make_unique<DVDRAMTask>(std::move(c), parameters, callbacks, std::move(p));
+    case M::CDRW: return std::make_unique<CDTAOTask>(std::move(c), parameters, callbacks);
+    case M::DVDR: return std::make_unique<DVDRMinusTask>(std::move(c), parameters, callbacks, std::move(p));
+    case M::DVDRAM: return std::make_unique<DVDRAMTask>(std::move(c), parameters, callbacks, std::move(p));
     case M::DVDRWRestrictedOverwrite:
-    case M::DVDRWSequential:
-        return std::make_unique<DVDRWMinusTask>(std::move(c), parameters, callbacks, std::move(p));
+    case M::DVDRWSequential: return std::make_unique<DVDRWMinusTask>(std::move(c), parameters, callbacks, std::move(p));
     case M::DVDPlusRW:
-    case M::DVDPlusRWDL:
-        return std::make_unique<DVDRWPlusTask>(std::move(c), parameters, callbacks, std::move(p));
+    case M::DVDPlusRWDL: return std::make_unique<DVDRWPlusTask>(std::move(c), parameters, callbacks, std::move(p));
     case M::DVDPlusR:
-    case M::DVDPlusRDL:
-        return std::make_unique<DVDRPlusTask>(std::move(c), parameters, callbacks, std::move(p));
-    case M::DVDRDL:
-        return std::make_unique<DVDRMinusDLTask>(std::move(c), parameters, callbacks, std::move(p));
-    case M::BDR:
-        return std::make_unique<BDRTask>(std::move(c), parameters, callbacks, std::move(p));
-    case M::BDRE:
-        return std::make_unique<BDRETask>(std::move(c), parameters, callbacks, std::move(p));
-    default:
-        return nullptr;
+    case M::DVDPlusRDL: return std::make_unique<DVDRPlusTask>(std::move(c), parameters, callbacks, std::move(p));
+    case M::DVDRDL: return std::make_unique<DVDRMinusDLTask>(std::move(c), parameters, callbacks, std::move(p));
+    case M::BDR: return std::make_unique<BDRTask>(std::move(c), parameters, callbacks, std::move(p));
+    case M::BDRE: return std::make_unique<BDRETask>(std::move(c), parameters, callbacks, std::move(p));
+    default: return nullptr;
     }
 }
 

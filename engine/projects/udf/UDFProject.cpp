@@ -36,7 +36,10 @@ constexpr std::uint32_t kMaskStreams = 0x04;
 constexpr std::uint32_t kMaskAvchd = 0x08;
 constexpr std::uint32_t kMaskIdentifier = 0x10;
 
-bool IsSet(std::uint8_t flag) { return flag != 0 && flag != 255; }
+bool IsSet(std::uint8_t flag)
+{
+    return flag != 0 && flag != 255;
+}
 
 KString TextOf(const char16_t* text, std::size_t capacity)
 {
@@ -46,7 +49,10 @@ KString TextOf(const char16_t* text, std::size_t capacity)
     return KString(std::u16string(text, n).c_str());
 }
 
-std::uint32_t SectorsOf(std::uint64_t bytes) { return static_cast<std::uint32_t>((bytes + 2047) / 2048); }
+std::uint32_t SectorsOf(std::uint64_t bytes)
+{
+    return static_cast<std::uint32_t>((bytes + 2047) / 2048);
+}
 
 } // namespace
 
@@ -85,8 +91,8 @@ std::uint64_t UDFProject::GetImageSize()
 int UDFProject::ImportSession(const FileSys::Directory& sessionRoot)
 {
     const int result = DataProject::ImportSession(sessionRoot);
-    const auto* info =
-        dynamic_cast<const FileSys::UDFLib::UDFSessionInfo*>(sessionRoot.GetAttribute(&FileSys::UDFLib::kSessionInfoKey));
+    const auto* info = dynamic_cast<const FileSys::UDFLib::UDFSessionInfo*>(
+        sessionRoot.GetAttribute(&FileSys::UDFLib::kSessionInfoKey));
     m_importedKind = info ? static_cast<std::int16_t>(info->mapKind) : -1;
     return result;
 }
@@ -108,8 +114,11 @@ int UDFProject::SetUDFOptions(const UDFOptionsEx& options)
             candidate.Version, static_cast<std::uint32_t>(candidate.PartitionType), candidate.WriteFileStreams))
         return code;
     switch (m_importedKind) {
-    case -1: case 2: case 3: break;
-    case 0: case 1:
+    case -1:
+    case 2:
+    case 3: break;
+    case 0:
+    case 1:
         // A continued physical or virtual partition cannot become
         // sparable or take a metadata partition.
         if (candidate.PartitionType == 2 || candidate.Version >= FileSys::UDFLib::kUDF250)
@@ -138,7 +147,7 @@ int UDFProject::GetUDFOptions(UDFOptionsEx& options)
 }
 
 std::unique_ptr<FileSys::UDFLib::UDFBuilder> UDFProject::NewUDFBuilder(DrvLib::MediumType,
-                                                                      std::uint32_t reservedSectors)
+                                                                       std::uint32_t reservedSectors)
 {
     FileSys::UDFLib::UDFBuildParams params;
     params.dateRecord = m_fileTimes;
@@ -186,9 +195,8 @@ std::uint32_t UDFProject::LayOutPass(DrvLib::MediumType medium, std::int32_t sta
     for (FileSys::File* file : files)
         if (file->GetSize() > 0)
             data.push_back(file);
-    std::stable_sort(data.begin(), data.end(), [](FileSys::File* a, FileSys::File* b) {
-        return a->GetStartAddress() < b->GetStartAddress();
-    });
+    std::stable_sort(data.begin(), data.end(),
+                     [](FileSys::File* a, FileSys::File* b) { return a->GetStartAddress() < b->GetStartAddress(); });
     const std::uint32_t firstData = data.empty() ? dataEnd : data.front()->GetStartAddress();
     if (image.HeadSectors() > firstData - s)
         throw KException(ErrInternal1, KString("UDF structures overlap the file data"));
@@ -226,7 +234,8 @@ int UDFProject::LayOut(DrvLib::MMDevice& device, bool bridge)
     std::int32_t start = 0;
     if (m_options.AutoErase != 1) {
         CallBacks* callbacks = GetCallBacks();
-        if (const int code = DrvLib::GetNextWritableAddress(device, start, callbacks ? callbacks->GetLogger() : nullptr))
+        if (const int code =
+                DrvLib::GetNextWritableAddress(device, start, callbacks ? callbacks->GetLogger() : nullptr))
             return code;
     }
     const bool discAtOnce = m_options.WriteMethod != 0;
@@ -274,8 +283,8 @@ int UDFProject::CreateTAOTasks(DrvLib::MMDevice* device, TaskList& taskList, con
     auto postBurn = std::make_unique<PostBurnTasks>();
     postBurn->Add(CreateRewrite32Task(GetImage()));
     postBurn->Add(CreateWriteAVDPs(GetImage()));
-    auto task = CreateTAOTask(device->GetMediumType(), std::move(cacher), parameters, GetCallBacks(),
-                              std::move(postBurn));
+    auto task =
+        CreateTAOTask(device->GetMediumType(), std::move(cacher), parameters, GetCallBacks(), std::move(postBurn));
     if (!task)
         return ErrMediumNotSupported;
     taskList.AddTask(std::move(task));

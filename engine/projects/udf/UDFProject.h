@@ -37,7 +37,7 @@ public:
     int GetUDFOptions(UDFOptionsEx& options) override;
 
     virtual std::unique_ptr<FileSys::UDFLib::UDFBuilder> NewUDFBuilder(DrvLib::MediumType medium,
-                                                                      std::uint32_t reservedSectors);
+                                                                       std::uint32_t reservedSectors);
 
 protected:
     // Lays the session out from the start address; `bridge` adds the ISO

@@ -74,13 +74,13 @@
 
 /* The stream format reported with VideoScanDone (41 bytes, by value). */
 typedef struct VideoFormat {
-    uint8_t Refused;     /* 1: read, but refused by the project's format check */
+    uint8_t Refused; /* 1: read, but refused by the project's format check */
     int32_t Width;
     int32_t Height;
     int32_t BitRate;
     double FrameRate;
     int32_t AspectRatio;
-    int32_t PlayTime;    /* seconds */
+    int32_t PlayTime; /* seconds */
     uint8_t Reserved[12];
 } VideoFormat;
 
@@ -118,23 +118,23 @@ KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(VideoFormat, Reserved) == 29, "VideoForma
 
 #pragma pack(push, 1)
 typedef struct ProjectOptions {
-    char16_t VolumeLabel[128];     /* at most 127 characters */
-    int32_t WriteMethod;           /* KESTROM_WRITE_..., -1 not set */
+    char16_t VolumeLabel[128]; /* at most 127 characters */
+    int32_t WriteMethod;       /* KESTROM_WRITE_..., -1 not set */
     uint8_t JolietFileSystem;
     uint8_t Bootable;
-    char16_t BootImage[260];       /* path of the boot image, at most 259 characters */
-    uint8_t Finalize;              /* 0 leaves the disc appendable */
+    char16_t BootImage[260]; /* path of the boot image, at most 259 characters */
+    uint8_t Finalize;        /* 0 leaves the disc appendable */
     uint8_t TestBurn;
     uint8_t PerformOPC;
     uint8_t VerifyAfterBurn;
-    int32_t CacheSize;             /* read-ahead cache in bytes, -1 not set */
+    int32_t CacheSize; /* read-ahead cache in bytes, -1 not set */
     uint8_t UnderrunProtection;
     uint8_t EjectAfterBurn;
-    uint8_t AutoErase;             /* write from address 0 of a rewritable disc */
+    uint8_t AutoErase; /* write from address 0 of a rewritable disc */
     uint8_t RockRidgeFileSystem;
-    int32_t NCopies;               /* -1 not set */
+    int32_t NCopies; /* -1 not set */
     uint8_t PadDataTracks;
-    uint8_t Reserved[1087];        /* not interpreted */
+    uint8_t Reserved[1087]; /* not interpreted */
 } ProjectOptions;
 #pragma pack(pop)
 
@@ -151,7 +151,8 @@ KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, CacheSize) == 786, "Proje
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, UnderrunProtection) == 790, "ProjectOptions.UnderrunProtection");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, EjectAfterBurn) == 791, "ProjectOptions.EjectAfterBurn");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, AutoErase) == 792, "ProjectOptions.AutoErase");
-KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, RockRidgeFileSystem) == 793, "ProjectOptions.RockRidgeFileSystem");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, RockRidgeFileSystem) == 793,
+                      "ProjectOptions.RockRidgeFileSystem");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, NCopies) == 794, "ProjectOptions.NCopies");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, PadDataTracks) == 798, "ProjectOptions.PadDataTracks");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ProjectOptions, Reserved) == 799, "ProjectOptions.Reserved");
@@ -191,19 +192,19 @@ typedef struct ISOInfoEx {
     char16_t SetIdentifier[128];
     char16_t SystemIdentifier[31];
     uint8_t AddSuffix;
-    int32_t Level;                 /* 1-3 interchange level, 4 long names; other values: not set */
+    int32_t Level; /* 1-3 interchange level, 4 long names; other values: not set */
     uint8_t AllowManyDirectories;
-    uint8_t AllowLowercaseNames;   /* not taken; 0 on get */
+    uint8_t AllowLowercaseNames; /* not taken; 0 on get */
     uint8_t AllowLongISO9660Names;
     uint8_t AllowLongJolietNames;
-    uint8_t UseCreationDateTime;   /* the use flags: the date below, or the builder's default */
+    uint8_t UseCreationDateTime; /* the use flags: the date below, or the builder's default */
     PackedDate CreationDateTime;
     uint8_t UseModificationDateTime;
     PackedDate ModificationDateTime;
     uint8_t UseExpirationDateTime;
     PackedDate ExpirationDateTime;
     uint8_t UseEffectiveDateTime;
-    PackedDate EffectiveDateTime;  /* the four dates have no not-set value */
+    PackedDate EffectiveDateTime; /* the four dates have no not-set value */
     uint8_t Reserved[1026];
 } ISOInfoEx;
 #pragma pack(pop)
@@ -226,7 +227,8 @@ KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOInfoEx, AllowLongISO9660Names) == 1309
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOInfoEx, AllowLongJolietNames) == 1310, "ISOInfoEx.AllowLongJolietNames");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOInfoEx, UseCreationDateTime) == 1311, "ISOInfoEx.UseCreationDateTime");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOInfoEx, CreationDateTime) == 1312, "ISOInfoEx.CreationDateTime");
-KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOInfoEx, UseModificationDateTime) == 1326, "ISOInfoEx.UseModificationDateTime");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOInfoEx, UseModificationDateTime) == 1326,
+                      "ISOInfoEx.UseModificationDateTime");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOInfoEx, ModificationDateTime) == 1327, "ISOInfoEx.ModificationDateTime");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOInfoEx, UseExpirationDateTime) == 1341, "ISOInfoEx.UseExpirationDateTime");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOInfoEx, ExpirationDateTime) == 1342, "ISOInfoEx.ExpirationDateTime");
@@ -267,16 +269,16 @@ KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(BootInfoEx, Reserved) == 65, "BootInfoEx.
 
 #pragma pack(push, 1)
 typedef struct UDFOptions {
-    int32_t Version;         /* revision code: 0x102, 0x150, 0x200, 0x201, 0x250, 0x260 */
-    int32_t PartitionType;   /* 0 physical, 1 virtual (VAT), 2 sparable */
+    int32_t Version;       /* revision code: 0x102, 0x150, 0x200, 0x201, 0x250, 0x260 */
+    int32_t PartitionType; /* 0 physical, 1 virtual (VAT), 2 sparable */
     uint8_t WriteFileStreams;
     uint8_t IsAvchdDisc;
     uint8_t Reserved[18];
 } UDFOptions;
 
 typedef struct UDFOptionsEx {
-    uint32_t Size;           /* at least 41 */
-    uint32_t Mask;           /* KESTROM_UDF_...: the fields meant */
+    uint32_t Size; /* at least 41 */
+    uint32_t Mask; /* KESTROM_UDF_...: the fields meant */
     int32_t Version;
     int32_t PartitionType;
     uint8_t WriteFileStreams;
@@ -306,23 +308,26 @@ typedef struct CompressEncryptInfo {
     uint8_t Compression;
     int32_t CompressionLevel; /* zlib level, held to 0..9 */
     uint8_t Encryption;
-    const char* Password;     /* UTF-8, taken with Encryption; null on get */
+    const char* Password; /* UTF-8, taken with Encryption; null on get */
     uint8_t Reserved[10];
 } CompressEncryptInfo;
 #pragma pack(pop)
 
-KESTROM_STATIC_ASSERT(sizeof(CompressEncryptInfo) == 16 + sizeof(void*), "CompressEncryptInfo is 16 + sizeof(void*) bytes");
-KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(CompressEncryptInfo, CompressionLevel) == 1, "CompressEncryptInfo.CompressionLevel");
+KESTROM_STATIC_ASSERT(sizeof(CompressEncryptInfo) == 16 + sizeof(void*),
+                      "CompressEncryptInfo is 16 + sizeof(void*) bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(CompressEncryptInfo, CompressionLevel) == 1,
+                      "CompressEncryptInfo.CompressionLevel");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(CompressEncryptInfo, Encryption) == 5, "CompressEncryptInfo.Encryption");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(CompressEncryptInfo, Password) == 6, "CompressEncryptInfo.Password");
-KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(CompressEncryptInfo, Reserved) == 6 + sizeof(void*), "CompressEncryptInfo.Reserved");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(CompressEncryptInfo, Reserved) == 6 + sizeof(void*),
+                      "CompressEncryptInfo.Reserved");
 
 /* DVD-Video options (SetDVDVideoOptions, GetDVDVideoOptions; 18 bytes). */
 #pragma pack(push, 1)
 typedef struct DVDVideoOptions {
     uint8_t Padding;
     uint8_t ForceUppercase;
-    uint8_t Reserved[16];     /* zero on get */
+    uint8_t Reserved[16]; /* zero on get */
 } DVDVideoOptions;
 #pragma pack(pop)
 
@@ -363,8 +368,8 @@ KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileTimeEx, Reserved) == 46, "FileTimeEx.
 typedef struct AddFileRecord {
     const char16_t* SourceFilePath;
     const char16_t* DestinationPath;
-    const char16_t* FileName;        /* empty: the source file's own name */
-    uint8_t VideoFile;               /* not read */
+    const char16_t* FileName; /* empty: the source file's own name */
+    uint8_t VideoFile;        /* not read */
     int32_t SavePath;
     uint8_t Reserved[11];
 } AddFileRecord;
@@ -376,7 +381,7 @@ typedef struct AddFileExRecord {
     const char16_t* FileName;
     int32_t SavePath;
     int64_t StartOffset;
-    int64_t Length;                  /* negative: up to the end of the source */
+    int64_t Length; /* negative: up to the end of the source */
     uint8_t Reserved[8];
 } AddFileExRecord;
 
@@ -384,7 +389,7 @@ typedef struct AddDirRecord {
     const char16_t* SourceDirPath;
     const char16_t* DestinationPath;
     const char16_t* FileSpecification; /* wildcards of the files to take */
-    uint32_t FileAttributes;         /* attribute bits of the files to take; 0x7F all */
+    uint32_t FileAttributes;           /* attribute bits of the files to take; 0x7F all */
     uint8_t Recursive;
     int32_t SavePath;
     uint8_t Reserved[19];
@@ -416,32 +421,43 @@ typedef struct RenameRecord {
 #pragma pack(pop)
 
 KESTROM_STATIC_ASSERT(sizeof(AddFileRecord) == 3 * sizeof(void*) + 16, "AddFileRecord is 3 * sizeof(void*) + 16 bytes");
-KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddFileRecord, DestinationPath) == sizeof(void*), "AddFileRecord.DestinationPath");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddFileRecord, DestinationPath) == sizeof(void*),
+                      "AddFileRecord.DestinationPath");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddFileRecord, FileName) == 2 * sizeof(void*), "AddFileRecord.FileName");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddFileRecord, VideoFile) == 3 * sizeof(void*), "AddFileRecord.VideoFile");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddFileRecord, SavePath) == 3 * sizeof(void*) + 1, "AddFileRecord.SavePath");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddFileRecord, Reserved) == 3 * sizeof(void*) + 5, "AddFileRecord.Reserved");
-KESTROM_STATIC_ASSERT(sizeof(AddFileExRecord) == 3 * sizeof(void*) + 28, "AddFileExRecord is 3 * sizeof(void*) + 28 bytes");
-KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddFileExRecord, DestinationPath) == sizeof(void*), "AddFileExRecord.DestinationPath");
+KESTROM_STATIC_ASSERT(sizeof(AddFileExRecord) == 3 * sizeof(void*) + 28,
+                      "AddFileExRecord is 3 * sizeof(void*) + 28 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddFileExRecord, DestinationPath) == sizeof(void*),
+                      "AddFileExRecord.DestinationPath");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddFileExRecord, FileName) == 2 * sizeof(void*), "AddFileExRecord.FileName");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddFileExRecord, SavePath) == 3 * sizeof(void*), "AddFileExRecord.SavePath");
-KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddFileExRecord, StartOffset) == 3 * sizeof(void*) + 4, "AddFileExRecord.StartOffset");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddFileExRecord, StartOffset) == 3 * sizeof(void*) + 4,
+                      "AddFileExRecord.StartOffset");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddFileExRecord, Length) == 3 * sizeof(void*) + 12, "AddFileExRecord.Length");
-KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddFileExRecord, Reserved) == 3 * sizeof(void*) + 20, "AddFileExRecord.Reserved");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddFileExRecord, Reserved) == 3 * sizeof(void*) + 20,
+                      "AddFileExRecord.Reserved");
 KESTROM_STATIC_ASSERT(sizeof(AddDirRecord) == 3 * sizeof(void*) + 28, "AddDirRecord is 3 * sizeof(void*) + 28 bytes");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddDirRecord, DestinationPath) == sizeof(void*), "AddDirRecord.DestinationPath");
-KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddDirRecord, FileSpecification) == 2 * sizeof(void*), "AddDirRecord.FileSpecification");
-KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddDirRecord, FileAttributes) == 3 * sizeof(void*), "AddDirRecord.FileAttributes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddDirRecord, FileSpecification) == 2 * sizeof(void*),
+                      "AddDirRecord.FileSpecification");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddDirRecord, FileAttributes) == 3 * sizeof(void*),
+                      "AddDirRecord.FileAttributes");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddDirRecord, Recursive) == 3 * sizeof(void*) + 4, "AddDirRecord.Recursive");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddDirRecord, SavePath) == 3 * sizeof(void*) + 5, "AddDirRecord.SavePath");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AddDirRecord, Reserved) == 3 * sizeof(void*) + 9, "AddDirRecord.Reserved");
-KESTROM_STATIC_ASSERT(sizeof(CreateDirRecord) == 2 * sizeof(void*) + 8, "CreateDirRecord is 2 * sizeof(void*) + 8 bytes");
-KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(CreateDirRecord, DestinationPath) == sizeof(void*), "CreateDirRecord.DestinationPath");
+KESTROM_STATIC_ASSERT(sizeof(CreateDirRecord) == 2 * sizeof(void*) + 8,
+                      "CreateDirRecord is 2 * sizeof(void*) + 8 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(CreateDirRecord, DestinationPath) == sizeof(void*),
+                      "CreateDirRecord.DestinationPath");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(CreateDirRecord, Reserved) == 2 * sizeof(void*), "CreateDirRecord.Reserved");
 KESTROM_STATIC_ASSERT(sizeof(RemoveDirRecord) == sizeof(void*) + 8, "RemoveDirRecord is sizeof(void*) + 8 bytes");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(RemoveDirRecord, Reserved) == sizeof(void*), "RemoveDirRecord.Reserved");
-KESTROM_STATIC_ASSERT(sizeof(RemoveFileRecord) == 2 * sizeof(void*) + 8, "RemoveFileRecord is 2 * sizeof(void*) + 8 bytes");
-KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(RemoveFileRecord, DestinationPath) == sizeof(void*), "RemoveFileRecord.DestinationPath");
+KESTROM_STATIC_ASSERT(sizeof(RemoveFileRecord) == 2 * sizeof(void*) + 8,
+                      "RemoveFileRecord is 2 * sizeof(void*) + 8 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(RemoveFileRecord, DestinationPath) == sizeof(void*),
+                      "RemoveFileRecord.DestinationPath");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(RemoveFileRecord, Reserved) == 2 * sizeof(void*), "RemoveFileRecord.Reserved");
 KESTROM_STATIC_ASSERT(sizeof(RenameRecord) == 2 * sizeof(void*) + 8, "RenameRecord is 2 * sizeof(void*) + 8 bytes");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(RenameRecord, DestinationPath) == sizeof(void*), "RenameRecord.DestinationPath");
@@ -454,7 +470,7 @@ KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(RenameRecord, Reserved) == 2 * sizeof(voi
 
 #pragma pack(push, 1)
 typedef struct RAWTrack {
-    int32_t Number;         /* KESTROM_RAW_LEAD_IN, 1-99 or KESTROM_RAW_LEAD_OUT */
+    int32_t Number; /* KESTROM_RAW_LEAD_IN, 1-99 or KESTROM_RAW_LEAD_OUT */
     int32_t Index;
     int32_t Format;         /* 0 audio, 1 mode 1, 2 mode 2 formless, 3 mode 2 form 1, 4 mode 2 form 2 */
     int32_t DataTypeMask;   /* parts the host supplies: 0x01 sync and header, 0x02 sub-headers,
@@ -479,22 +495,22 @@ KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(RAWTrack, Reserved) == 36, "RAWTrack.Rese
 /* ---- Drives, media, sessions and tracks ------------------------------- */
 
 #define KESTROM_INFO_TEXT_CHARS 260
-#define KESTROM_MEDIUM_NAME_CHARS 25   /* a longer name fills the field without terminator */
+#define KESTROM_MEDIUM_NAME_CHARS 25 /* a longer name fills the field without terminator */
 #define KESTROM_CATALOG_NUMBER_CHARS 14
 #define KESTROM_MEDIA_ID_CHARS 20
-#define KESTROM_ISRC_CHARS 12          /* GetTrackISRC: no terminator */
+#define KESTROM_ISRC_CHARS 12 /* GetTrackISRC: no terminator */
 
 /* GetPossibleImageFormats */
-#define KESTROM_IMAGE_FORMAT_ISO 1     /* one track, and it is a Mode 1 data track */
-#define KESTROM_IMAGE_FORMAT_RAW 2     /* a CD with at least one track */
+#define KESTROM_IMAGE_FORMAT_ISO 1 /* one track, and it is a Mode 1 data track */
+#define KESTROM_IMAGE_FORMAT_RAW 2 /* a CD with at least one track */
 
 #pragma pack(push, 1)
 
 /* GetDeviceInformationEx (4228 bytes); the library zeroes it first. */
 typedef struct DeviceInformation {
-    char16_t Name[KESTROM_INFO_TEXT_CHARS];     /* vendor (8), one blank, product (16), not trimmed */
+    char16_t Name[KESTROM_INFO_TEXT_CHARS]; /* vendor (8), one blank, product (16), not trimmed */
     char16_t Revision[KESTROM_INFO_TEXT_CHARS];
-    int32_t RegionCode;                         /* 1-8, 0 when no region is set */
+    int32_t RegionCode; /* 1-8, 0 when no region is set */
     int32_t RegionChangesLeft;
     char16_t LoaderType[KESTROM_INFO_TEXT_CHARS];
     char16_t ConnectionInterface[KESTROM_INFO_TEXT_CHARS];
@@ -504,8 +520,8 @@ typedef struct DeviceInformation {
     char16_t SerialNumber[KESTROM_INFO_TEXT_CHARS];
     int32_t ReadRetryCount;
     int32_t VendorResetsLeft;
-    int64_t FirmwareDate;                       /* seconds since 1970, local time */
-    int32_t TransferMode;                       /* 0 not ATA, 1 not opened, 2 PIO, 3 DMA */
+    int64_t FirmwareDate; /* seconds since 1970, local time */
+    int32_t TransferMode; /* 0 not ATA, 1 not opened, 2 PIO, 3 DMA */
     uint8_t Reserved[1072];
 } DeviceInformation;
 
@@ -517,15 +533,15 @@ typedef struct CapabilityMask {
 
 /* GetPossibleBurnSpeeds, GetPossibleReadSpeeds (16 bytes each). */
 typedef struct SpeedEntry {
-    float Factor;                               /* 1x units of the medium, one decimal */
+    float Factor; /* 1x units of the medium, one decimal */
     int32_t KBPerSec;
-    uint8_t Reserved[8];                        /* not written */
+    uint8_t Reserved[8]; /* not written */
 } SpeedEntry;
 
 /* GetMediumInformation (174 bytes). Sizes in bytes (blocks x 2048). */
 typedef struct MediumInformation {
     char16_t MediumName[KESTROM_MEDIUM_NAME_CHARS];
-    int32_t DiscStatus;                         /* 0 empty, 1 appendable, 2 complete, 3 other */
+    int32_t DiscStatus; /* 0 empty, 1 appendable, 2 complete, 3 other */
     double MediumSize;
     double UsedSize;
     double FreeSize;
@@ -533,17 +549,17 @@ typedef struct MediumInformation {
     int32_t LastSession;
     int32_t FirstTrack;
     int32_t LastTrack;
-    int32_t LastSessionStatus;                  /* 0 empty, 1 incomplete, 2 damaged, 3 complete */
-    int16_t MediumType;                         /* 0-27 */
-    int16_t ExtendedMediumType;                 /* 0-8, -1 none */
+    int32_t LastSessionStatus;  /* 0 empty, 1 incomplete, 2 damaged, 3 complete */
+    int16_t MediumType;         /* 0-27 */
+    int16_t ExtendedMediumType; /* 0-8, -1 none */
     char16_t CatalogNumber[KESTROM_CATALOG_NUMBER_CHARS];
     char16_t MediaId[KESTROM_MEDIA_ID_CHARS];
-    float MaxWriteSpeed;                        /* rated factor, -1 unknown */
+    float MaxWriteSpeed; /* rated factor, -1 unknown */
 } MediumInformation;
 
 /* GetSessionInformation writes the first 17 bytes only (45 bytes). */
 typedef struct SessionInformation {
-    uint32_t Size;                              /* blocks, the sum of its tracks */
+    uint32_t Size; /* blocks, the sum of its tracks */
     uint8_t IsLast;
     int32_t StartLBA;
     uint32_t FirstTrack;
@@ -556,9 +572,9 @@ typedef struct TrackInformation {
     uint16_t TrackNumber;
     uint16_t SessionNumber;
     int32_t StartLBA;
-    int32_t Size;                               /* blocks */
-    uint8_t Format;                             /* 0 audio, 1 Mode 1, 2 Mode 2 */
-    uint8_t FileSystems;                        /* 1 ISO 9660, 2 Joliet, 4 UDF, 8 El Torito, 16 Rock Ridge */
+    int32_t Size;        /* blocks */
+    uint8_t Format;      /* 0 audio, 1 Mode 1, 2 Mode 2 */
+    uint8_t FileSystems; /* 1 ISO 9660, 2 Joliet, 4 UDF, 8 El Torito, 16 Rock Ridge */
 } TrackInformation;
 
 #pragma pack(pop)
@@ -576,8 +592,7 @@ KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DeviceInformation, PhysicalInterface) == 
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DeviceInformation, VolumeLevels) == 2608, "DeviceInformation.VolumeLevels");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DeviceInformation, BufferSizeKB) == 2612, "DeviceInformation.BufferSizeKB");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DeviceInformation, SerialNumber) == 2616, "DeviceInformation.SerialNumber");
-KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DeviceInformation, ReadRetryCount) == 3136,
-                      "DeviceInformation.ReadRetryCount");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DeviceInformation, ReadRetryCount) == 3136, "DeviceInformation.ReadRetryCount");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DeviceInformation, VendorResetsLeft) == 3140,
                       "DeviceInformation.VendorResetsLeft");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(DeviceInformation, FirmwareDate) == 3144, "DeviceInformation.FirmwareDate");
@@ -624,8 +639,8 @@ KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(TrackInformation, FileSystems) == 13, "Tr
 
 /* How a disc is read when sectors fail (20 bytes, inside the job records). */
 typedef struct ReadErrorCorrectionParams {
-    uint8_t ErrorCorrection;     /* retry unreadable sectors */
-    uint8_t BlankBadSectors;     /* put blank sectors in place of unreadable ones */
+    uint8_t ErrorCorrection; /* retry unreadable sectors */
+    uint8_t BlankBadSectors; /* put blank sectors in place of unreadable ones */
     uint8_t HardwareRetryCount;
     uint8_t SoftwareRetryCount;
     uint8_t Reserved[16];
@@ -633,13 +648,13 @@ typedef struct ReadErrorCorrectionParams {
 
 /* CopyDisk and DACopyDisk (39 bytes, by value). */
 typedef struct DiscCopyParameters {
-    uint8_t WriteMethod;         /* 0 track-at-once, 1 disc-at-once, 2 disc-at-once with raw sub-channel */
-    uint8_t ReadMode;            /* 0 user data (2048), 1 raw (2352), 2 raw with P-W sub-channel (2448) */
+    uint8_t WriteMethod; /* 0 track-at-once, 1 disc-at-once, 2 disc-at-once with raw sub-channel */
+    uint8_t ReadMode;    /* 0 user data (2048), 1 raw (2352), 2 raw with P-W sub-channel (2448) */
     uint8_t VerifyAfterBurn;
     ReadErrorCorrectionParams ReadErrorCorrection;
     uint8_t EjectAfterBurn;
-    int32_t VerifySectorBuffer;  /* sectors per read of the verification, 1-27 */
-    uint8_t FullCapacity;        /* the whole capacity, not only the recorded part */
+    int32_t VerifySectorBuffer; /* sectors per read of the verification, 1-27 */
+    uint8_t FullCapacity;       /* the whole capacity, not only the recorded part */
     uint8_t Reserved[10];
 } DiscCopyParameters;
 
@@ -647,8 +662,8 @@ typedef struct DiscCopyParameters {
 typedef struct ImageCreateParameters {
     char16_t ImagePath[260];
     char16_t BadSectorLogPath[260]; /* empty: no log */
-    uint16_t ImageFormat;        /* 2 BIN with a CUE file beside it, anything else ISO */
-    int32_t SectorsPerRead;      /* 1-27, for the verification pass */
+    uint16_t ImageFormat;           /* 2 BIN with a CUE file beside it, anything else ISO */
+    int32_t SectorsPerRead;         /* 1-27, for the verification pass */
     uint8_t FullCapacity;
     ReadErrorCorrectionParams ReadErrorCorrection;
     uint8_t Reserved[1083];
@@ -656,14 +671,14 @@ typedef struct ImageCreateParameters {
 
 /* GrabAudioTrack and DAGrabAudioTrack (103 bytes, by value). */
 typedef struct AudioGrabParameters {
-    int32_t BitRate;             /* kbit/s */
+    int32_t BitRate; /* kbit/s */
     int32_t MinBitRate;
     int32_t MaxBitRate;
     int32_t Quality;
     uint8_t BitrateType;
     uint8_t EncoderType;
     uint8_t TagExtraction;
-    int32_t NetworkTagsHandle;   /* the title lookup's handle, -1 none */
+    int32_t NetworkTagsHandle; /* the title lookup's handle, -1 none */
     uint8_t Reserved[80];
 } AudioGrabParameters;
 
@@ -725,16 +740,14 @@ typedef void (*RemoveFileEventCallback)(const char16_t* fullPath, const char16_t
 typedef void (*AudioDecodeDoneEventCallback)(const char16_t* fileName, const char16_t* errorText, int32_t errorCode,
                                              void* userData);
 /* Returns non-zero when the first entry goes before the second. */
-typedef uint8_t (*CompareFilesForArrangementEventCallback)(const FileEntryRecord* first,
-                                                           const FileEntryRecord* second, void* userData);
+typedef uint8_t (*CompareFilesForArrangementEventCallback)(const FileEntryRecord* first, const FileEntryRecord* second,
+                                                           void* userData);
 /* Fills the sectors from lba; *read receives the bytes delivered; 0 = go on. */
-typedef int32_t (*RAWDataEventCallback)(int32_t lba, void* buffer, int32_t bufferSize, int32_t* read,
-                                        void* userData);
+typedef int32_t (*RAWDataEventCallback)(int32_t lba, void* buffer, int32_t bufferSize, int32_t* read, void* userData);
 /* Percentages 0..100; byte counts. */
 typedef void (*ProcessEventCallback)(float percent, float deviceBuffer, float cache, double bytesWritten,
                                      double imageSize, void* userData);
-typedef void (*AudioDecoderEventCallback)(float percent, const char16_t* fileName, int32_t reserved,
-                                          void* userData);
+typedef void (*AudioDecoderEventCallback)(float percent, const char16_t* fileName, int32_t reserved, void* userData);
 typedef void (*VideoScannerEventCallback)(float percent, const char16_t* fileName, void* userData);
 /* errorText is null on success. */
 typedef void (*EraseDoneEventCallback)(const char16_t* errorText, void* userData);
@@ -759,276 +772,278 @@ typedef int32_t (*GetTextEventCallback)(int32_t code, char16_t* buffer, int32_t*
  * it declares the functions here and gives hosts one pointer type per
  * export (KestromFn_<name>). */
 
-#define KESTROM_FUNCTIONS(X) \
-    /* Engine object, language and texts */ \
-    X(int32_t, Initialize, (int32_t interfaceMode, int32_t imageDevice)) \
-    X(int32_t, DeInitialize, (void)) \
-    X(int32_t, ForceDeInitialize, (int32_t flag)) \
-    X(int32_t, SaveLogToFile, (const char16_t* path)) \
-    X(int32_t, SetTmpPath, (const char16_t* path)) \
-    X(int32_t, GetTmpPath, (char16_t* buffer)) \
-    X(int32_t, SetLanguage, (const char16_t* name, const char16_t* path)) \
-    X(int32_t, GetLanguage, (char16_t* name, char16_t* path)) \
-    /* Text convention C: *length is the capacity in; the length out. */ \
-    X(int32_t, GetText, (int32_t code, char16_t* buffer, int32_t* length)) \
-    X(int32_t, SetFXApp, (int32_t ignored)) \
-    /* Event registration */ \
-    X(int32_t, SetAddFileEventCallback, (AddFileEventCallback callback, void* userData)) \
-    X(int32_t, SetAudioDecodeDoneEventCallback, (AudioDecodeDoneEventCallback callback, void* userData)) \
-    X(int32_t, SetAudioDecoderEventCallback, (AudioDecoderEventCallback callback, void* userData)) \
-    X(int32_t, SetBurnDoneEventCallback, (BurnDoneEventCallback callback, void* userData)) \
-    X(int32_t, SetBurnFileEventCallback, (BurnFileEventCallback callback, void* userData)) \
-    X(int32_t, SetCompareFilesForArrangementEventCallback, \
-      (CompareFilesForArrangementEventCallback callback, void* userData)) \
-    X(int32_t, SetCreateDirEventCallback, (CreateDirEventCallback callback, void* userData)) \
-    X(int32_t, SetEraseDoneEventCallback, (EraseDoneEventCallback callback, void* userData)) \
-    X(int32_t, SetFinalizeEventCallback, (FinalizeEventCallback callback, void* userData)) \
-    X(int32_t, SetGetTextEventCallback, (GetTextEventCallback callback, void* userData)) \
-    X(int32_t, SetInfoTextEventCallback, (InfoTextEventCallback callback, int32_t level, void* userData)) \
-    X(int32_t, SetJobDoneEventCallback, (JobDoneEventCallback callback, void* userData)) \
-    X(int32_t, SetProcessEventCallback, (ProcessEventCallback callback, void* userData)) \
-    X(int32_t, SetRAWDataEventCallback, (RAWDataEventCallback callback, void* userData)) \
-    X(int32_t, SetRemoveFileEventCallback, (RemoveFileEventCallback callback, void* userData)) \
-    X(int32_t, SetStartVerifyEventCallback, (StartVerifyEventCallback callback, void* userData)) \
-    X(int32_t, SetVerifyDoneEventCallback, (VerifyDoneEventCallback callback, void* userData)) \
-    X(int32_t, SetVerifyErrorEventCallback, (VerifyErrorEventCallback callback, void* userData)) \
-    X(int32_t, SetVerifyFileEventCallback, (VerifyFileEventCallback callback, void* userData)) \
-    X(int32_t, SetVerifySectorEventCallback, (VerifySectorEventCallback callback, void* userData)) \
-    X(int32_t, SetVideoScanDoneEventCallback, (VideoScanDoneEventCallback callback, void* userData)) \
-    X(int32_t, SetVideoScannerEventCallback, (VideoScannerEventCallback callback, void* userData)) \
-    X(int32_t, ResetCallbacks, (void)) \
-    /* Event queries: the callback (null when none); *userData when not null. */ \
-    X(BurnDoneEventCallback, GetBurnDoneEventCallback, (void** userData)) \
-    X(BurnFileEventCallback, GetBurnFileEventCallback, (void** userData)) \
-    X(CompareFilesForArrangementEventCallback, GetCompareFilesForArrangementEventCallback, (void** userData)) \
-    X(EraseDoneEventCallback, GetEraseDoneEventCallback, (void** userData)) \
-    X(FinalizeEventCallback, GetFinalizeEventCallback, (void** userData)) \
-    X(InfoTextEventCallback, GetInfoTextEventCallback, (void** userData)) \
-    X(JobDoneEventCallback, GetJobDoneEventCallback, (void** userData)) \
-    X(ProcessEventCallback, GetProcessEventCallback, (void** userData)) \
-    X(RAWDataEventCallback, GetRAWDataEventCallback, (void** userData)) \
-    X(StartVerifyEventCallback, GetStartVerifyEventCallback, (void** userData)) \
-    X(VerifyDoneEventCallback, GetVerifyDoneEventCallback, (void** userData)) \
-    X(VerifyErrorEventCallback, GetVerifyErrorEventCallback, (void** userData)) \
-    X(VerifyFileEventCallback, GetVerifyFileEventCallback, (void** userData)) \
-    X(VerifySectorEventCallback, GetVerifySectorEventCallback, (void** userData)) \
-    /* Devices. GetDevices/GetBurnDevices: see the slot rule at the top. */ \
-    X(int32_t, GetDevices, (char16_t* buffer, int32_t* count, int32_t writersOnly)) \
-    X(int32_t, GetBurnDevices, (char16_t* buffer, int32_t* count)) \
-    /* Text convention A: *length is the capacity in; the length out. */ \
-    X(int32_t, GetBurnDevice, (char16_t* buffer, int32_t* length)) \
-    X(int32_t, GetReadDevice, (char16_t* buffer, int32_t* length)) \
-    X(int32_t, SetBurnDevice, (const char16_t* name)) \
-    X(int32_t, AddBurnDevice, (const char16_t* name)) \
-    X(int32_t, RemoveBurnDevice, (const char16_t* name)) \
-    X(int32_t, SetReadDevice, (const char16_t* name)) \
-    X(int32_t, GetActiveDevicesCount, (int32_t* count)) \
-    X(int32_t, RescanDevices, (void)) \
-    X(int32_t, SetASPI, (int32_t interfaceMode)) \
-    X(int32_t, GetASPI, (int32_t* interfaceMode)) \
-    X(int32_t, EnableImageDevice, (int32_t enable)) \
-    X(int32_t, EnableMCNDisabling, (int32_t enable)) \
-    /* vendor[9], product[17], revision[5] */ \
-    X(int32_t, GetDeviceInformation, (int32_t device, char16_t* vendor, char16_t* product, char16_t* revision)) \
-    X(int32_t, DAGetDeviceInformation, \
-      (const char16_t* name, char16_t* vendor, char16_t* product, char16_t* revision)) \
-    X(int32_t, GetDeviceInformationEx, (int32_t device, DeviceInformation* info)) \
-    X(int32_t, DAGetDeviceInformationEx, (const char16_t* name, DeviceInformation* info)) \
-    X(int32_t, GetDeviceCapabilities, (int32_t device, CapabilityMask* mask)) \
-    X(int32_t, DAGetDeviceCapabilities, (const char16_t* name, CapabilityMask* mask)) \
-    X(int32_t, GetDeviceCapabilitiesHandle, (int32_t device, int32_t* handle)) \
-    X(int32_t, DAGetDeviceCapabilitiesHandle, (const char16_t* name, int32_t* handle)) \
-    X(int32_t, AnalyseDeviceCapability, (int32_t handle, int32_t low, int32_t high, uint8_t* present)) \
-    X(int32_t, ReleaseDeviceCapabilities, (int32_t handle)) \
-    X(int32_t, GetBurnSpeed, (int32_t device, int32_t* kbPerSec)) \
-    X(int32_t, DAGetBurnSpeed, (const char16_t* name, int32_t* kbPerSec)) \
-    X(int32_t, SetBurnSpeed, (int32_t device, int32_t kbPerSec)) \
-    X(int32_t, DASetBurnSpeed, (const char16_t* name, int32_t kbPerSec)) \
-    X(int32_t, GetReadSpeed, (int32_t device, int32_t* kbPerSec)) \
-    X(int32_t, DAGetReadSpeed, (const char16_t* name, int32_t* kbPerSec)) \
-    X(int32_t, SetReadSpeed, (int32_t device, int32_t kbPerSec)) \
-    X(int32_t, DASetReadSpeed, (const char16_t* name, int32_t kbPerSec)) \
-    X(int32_t, GetMaxBurnSpeed, (int32_t device, int32_t* kbPerSec)) \
-    X(int32_t, GetMaxReadSpeed, (int32_t device, int32_t* kbPerSec)) \
-    X(int32_t, DAGetMaxBurnSpeed, (const char16_t* name, int32_t* kbPerSec)) \
-    X(int32_t, DAGetMaxReadSpeed, (const char16_t* name, int32_t* kbPerSec)) \
-    X(int32_t, GetPossibleBurnSpeeds, (int32_t device, SpeedEntry* speeds, int32_t* count)) \
-    X(int32_t, DAGetPossibleBurnSpeeds, (const char16_t* name, SpeedEntry* speeds, int32_t* count)) \
-    X(int32_t, GetPossibleReadSpeeds, (int32_t device, SpeedEntry* speeds, int32_t* count)) \
-    X(int32_t, DAGetPossibleReadSpeeds, (const char16_t* name, SpeedEntry* speeds, int32_t* count)) \
-    X(int32_t, ConvertSpeedFromKBPerSec, (int32_t kbPerSec, float* factor)) \
-    X(int32_t, DAConvertSpeedFromKBPerSec, (const char16_t* name, int32_t kbPerSec, float* factor)) \
-    X(int32_t, GetPossibleImageFormats, (uint16_t* flags)) \
-    X(int32_t, DAGetPossibleImageFormats, (const char16_t* name, uint16_t* flags)) \
-    X(int32_t, GetMediumInformation, (int32_t device, MediumInformation* info)) \
-    X(int32_t, DAGetMediumInformation, (const char16_t* name, MediumInformation* info)) \
-    X(int32_t, GetSessionInformation, (int32_t device, int32_t session, SessionInformation* info)) \
-    X(int32_t, DAGetSessionInformation, (const char16_t* name, int32_t session, SessionInformation* info)) \
-    X(int32_t, GetTrackInformation, (int32_t device, int32_t track, TrackInformation* info)) \
-    X(int32_t, DAGetTrackInformation, (const char16_t* name, int32_t track, TrackInformation* info)) \
-    X(int32_t, GetTrackFormatEx, (int32_t device, int32_t track, uint8_t* format)) \
-    X(int32_t, DAGetTrackFormatEx, (const char16_t* name, int32_t track, uint8_t* format)) \
-    /* isrc[12], no terminator */ \
-    X(int32_t, GetTrackISRC, (int32_t device, int32_t track, char16_t* isrc)) \
-    X(int32_t, DAGetTrackISRC, (const char16_t* name, int32_t track, char16_t* isrc)) \
-    X(int32_t, GetTrackIndexes, (int32_t device, int32_t track, int32_t* indexes, int32_t* count)) \
-    X(int32_t, DAGetTrackIndexes, (const char16_t* name, int32_t track, int32_t* indexes, int32_t* count)) \
-    /* *ready: 1 ready, 0 not ready, 255 when the call failed */ \
-    X(int32_t, IsDeviceReady, (int32_t device, uint8_t* ready)) \
-    X(int32_t, DAIsDeviceReady, (const char16_t* name, uint8_t* ready)) \
-    X(int32_t, LockMedium, (int32_t device, int32_t lock)) \
-    X(int32_t, DALockMedium, (const char16_t* name, int32_t lock)) \
-    X(int32_t, EjectDevice, (int32_t device)) \
-    X(int32_t, DAEjectDevice, (const char16_t* name)) \
-    X(int32_t, CloseDevice, (int32_t device)) \
-    X(int32_t, DACloseDevice, (const char16_t* name)) \
-    X(int32_t, CloseSession, (int32_t device)) \
-    X(int32_t, DACloseSession, (const char16_t* name)) \
-    X(int32_t, SetRegionalCode, (int32_t device, int32_t region)) \
-    X(int32_t, DASetRegionalCode, (const char16_t* name, int32_t region)) \
-    /* Copies at most capacity - 1 characters and a terminator; clears the name. */ \
-    X(int32_t, GetErrorDeviceName, (char16_t* buffer, int32_t capacity)) \
-    /* Reading recorded sessions and sectors */ \
-    X(int32_t, OpenDiskSession, (int32_t device, int32_t session, int32_t* handle, int32_t fileSystem)) \
-    X(int32_t, DAOpenDiskSession, (const char16_t* name, int32_t session, int32_t* handle, int32_t fileSystem)) \
-    X(int32_t, CloseDiskSession, (int32_t session)) \
-    X(int32_t, OpenDirectory, (int32_t session, const char16_t* path, int32_t* directory)) \
-    X(int32_t, CloseDirectory, (int32_t directory)) \
-    X(int32_t, GetNumberOfFiles, (int32_t directory, int32_t* count)) \
-    X(int32_t, ReadDirectory, (int32_t directory, int32_t index, FileEntryRecord* entry)) \
-    X(int32_t, GetFileEntry, (const char16_t* path, FileEntryRecord* entry)) \
-    X(int32_t, DirExists, (const char16_t* path)) \
-    X(int32_t, ReadFileContents, (int32_t session, const char16_t* path, uint32_t offsetLow, uint32_t offsetHigh, \
-                                  void* buffer, uint32_t length, int32_t* bytesRead)) \
-    X(int32_t, DAReadFileContents, (const char16_t* name, int32_t session, const char16_t* path, \
-                                    uint32_t offsetLow, uint32_t offsetHigh, void* buffer, uint32_t length, \
-                                    int32_t* bytesRead)) \
-    X(int32_t, GetFileAllocationTable, (int32_t session, const char16_t* path, FileExtent* extents, \
-                                        int32_t* count)) \
-    X(int32_t, GetISOVolumeInformation, (int32_t session, ISOVolumeInformation* info)) \
-    X(int32_t, GetUDFVolumeInformation, (int32_t session, UDFVolumeInformation* info)) \
-    X(int32_t, GetBootVolumeInformation, (int32_t session, BootVolumeInformation* info)) \
-    X(int32_t, ReadSectors, (int32_t device, int32_t lba, int32_t count, int32_t mode, void* buffer, \
-                             int32_t bufferSize)) \
-    X(int32_t, DAReadSectors, (const char16_t* name, int32_t lba, int32_t count, int32_t mode, void* buffer, \
-                               int32_t bufferSize)) \
-    /* Projects */ \
-    X(int32_t, CreateProject, (int32_t projectType, int32_t session)) \
-    X(int32_t, DeleteProject, (void)) \
-    X(int32_t, GetProjectType, (int32_t* projectType)) \
-    X(int32_t, ClearAll, (void)) \
-    X(int32_t, AddFile, (AddFileRecord record)) \
-    X(int32_t, AddFileEx, (AddFileExRecord record)) \
-    X(int32_t, AddDir, (AddDirRecord record)) \
-    X(int32_t, CreateDir, (CreateDirRecord record)) \
-    X(int32_t, RemoveFile, (RemoveFileRecord record)) \
-    X(int32_t, RemoveDir, (RemoveDirRecord record)) \
-    X(int32_t, RenameFile, (RenameRecord record)) \
-    X(int32_t, RenameDir, (RenameRecord record)) \
-    X(int32_t, SetFileAttr, (const char16_t* path, int32_t attributes)) \
-    X(int32_t, SetFileTimes, (const char16_t* path, const PackedDate* creation, const PackedDate* modification, \
-                              const PackedDate* access)) \
-    X(int32_t, SetFileTimeEx, (FileTimeEx record)) \
-    X(int32_t, GetFileTimeEx, (FileTimeEx* record)) \
-    X(int32_t, SetFileUserParam, (const char16_t* path, int32_t value)) \
-    X(int32_t, SetIgnoreFileExist, (int32_t ignore)) \
-    X(int32_t, SetOptions, (ProjectOptions options)) \
-    X(int32_t, GetOptions, (ProjectOptions* options)) \
-    X(int32_t, SetOptionsFromFile, (const char16_t* path)) \
-    X(int32_t, SaveOptionsToFile, (const char16_t* path)) \
-    X(int32_t, SetISOInfoEx, (ISOInfoEx info)) \
-    X(int32_t, GetISOInfoEx, (ISOInfoEx* info)) \
-    X(int32_t, SetBootInfoEx, (BootInfoEx info)) \
-    X(int32_t, GetBootInfoEx, (BootInfoEx* info)) \
-    X(int32_t, SetCompressEncrypt, (CompressEncryptInfo info)) \
-    X(int32_t, GetCompressEncrypt, (CompressEncryptInfo* info)) \
-    X(int32_t, SetDVDVideoOptions, (DVDVideoOptions options)) \
-    X(int32_t, GetDVDVideoOptions, (DVDVideoOptions* options)) \
-    X(int32_t, SetUDFOptions, (UDFOptions options)) \
-    X(int32_t, GetUDFOptions, (UDFOptions* options)) \
-    X(int32_t, SetUDFOptionsEx, (UDFOptionsEx* options)) \
-    X(int32_t, GetUDFOptionsEx, (UDFOptionsEx* options)) \
-    X(int32_t, SetRAWStructure, (const RAWTrack* tracks, int32_t count)) \
-    X(int32_t, SetImageFilePath, (const char16_t* path)) \
-    /* Text convention B: *length is the capacity in; the needed size out on 26. */ \
-    X(int32_t, GetImageFilePath, (char16_t* buffer, int32_t* length)) \
-    X(int32_t, GetImageSize, (double* bytes)) \
-    /* Jobs: they return at once; the outcome arrives through the events. */ \
-    X(int32_t, Burn, (void)) \
-    X(int32_t, DABurn, (const char16_t* name)) \
-    X(int32_t, BurnISO, (const char16_t* imagePath, ProjectOptions options)) \
-    X(int32_t, DABurnISOImage, (const char16_t* name, const char16_t* imagePath, ProjectOptions options)) \
-    X(int32_t, CopyDisk, (DiscCopyParameters parameters)) \
-    X(int32_t, DACopyDisk, (const char16_t* name, DiscCopyParameters parameters)) \
-    X(int32_t, CreateImage, (ImageCreateParameters parameters, int32_t jobFlags)) \
-    X(int32_t, DACreateImage, (const char16_t* name, ImageCreateParameters parameters, int32_t jobFlags)) \
-    X(int32_t, Erase, (int32_t fast, int32_t eject)) \
-    X(int32_t, DAErase, (const char16_t* name, int32_t fast, int32_t eject)) \
-    X(int32_t, GrabAudioTrack, (AudioGrabParameters parameters, int32_t track, const char16_t* outputPath)) \
-    X(int32_t, DAGrabAudioTrack, (const char16_t* name, AudioGrabParameters parameters, int32_t track, \
-                                  const char16_t* outputPath)) \
-    X(int32_t, SaveTrackToFile, (int32_t device, int32_t track, const char16_t* path, int32_t format)) \
-    X(int32_t, DASaveTrackToFile, (const char16_t* name, int32_t track, const char16_t* path, int32_t format)) \
-    X(int32_t, PlayAudioTrack, (int32_t track)) \
-    X(int32_t, DAPlayAudioTrack, (const char16_t* name, int32_t track)) \
-    X(int32_t, ImportFile, (int32_t session, const char16_t* sourcePath, const char16_t* destinationFolder)) \
-    X(int32_t, DAImportFile, (const char16_t* name, int32_t session, const char16_t* sourcePath, \
-                              const char16_t* destinationFolder)) \
-    X(int32_t, ImportFileEx, (int32_t session, const char16_t* sourcePath, const char16_t* destinationFolder, \
-                              const char16_t* password)) \
-    X(int32_t, DAImportFileEx, (const char16_t* name, int32_t session, const char16_t* sourcePath, \
-                                const char16_t* destinationFolder, const char16_t* password)) \
-    X(int32_t, VerifyFile, (int32_t session, const char16_t* path)) \
-    X(int32_t, DAVerifyFile, (const char16_t* name, int32_t session, const char16_t* path)) \
-    X(int32_t, Prepare, (void)) \
-    X(int32_t, DAPrepare, (const char16_t* name)) \
-    X(int32_t, CheckSignature, (void)) \
-    X(int32_t, DACheckSignature, (const char16_t* name)) \
-    X(int32_t, SetVerify, (int32_t verify)) \
-    X(int32_t, GetVerify, (uint8_t* verify)) \
-    X(int32_t, Abort, (void)) \
-    /* Media: audio files, CD-Text, network tags, MPEG items */ \
-    X(int32_t, GetAudioFileSize, (const char16_t* path, double* bytes)) \
-    X(int32_t, GetPlayTime, (const char16_t* path, int32_t* seconds)) \
-    X(int32_t, GetPrecisePlayTime, (const char16_t* path, double* seconds)) \
-    X(int32_t, PlayAudioFile, (const char16_t* path)) \
-    X(int32_t, AudioFileStop, (void)) \
-    X(int32_t, LoadBassPlugin, (const char16_t* path)) \
-    X(int32_t, SetAudioFileProperty, (AudioFileProperty property)) \
-    X(int32_t, SetWriteCDTextInUnicode, (int32_t unicode)) \
-    X(int32_t, GetWriteCDTextInUnicode, (uint8_t* unicode)) \
-    X(int32_t, ReadCDText, (int32_t device, int32_t* handle)) \
-    X(int32_t, DAReadCDText, (const char16_t* name, int32_t* handle)) \
-    /* Text convention D: null buffer asks for the size. */ \
-    X(int32_t, GetCDTextDiskTagString, (int32_t handle, int32_t tag, char16_t* buffer, int32_t* length)) \
-    X(int32_t, GetCDTextTrackTagString, (int32_t handle, int32_t track, int32_t tag, char16_t* buffer, \
-                                         int32_t* length)) \
-    X(int32_t, CloseCDTextHandle, (int32_t handle)) \
-    X(int32_t, GetMediumFreedbId, (int32_t device, char16_t* buffer)) \
-    X(int32_t, DAGetMediumFreedbId, (const char16_t* name, char16_t* buffer)) \
-    X(int32_t, GetNetworkDiskTagInt, (int32_t handle, int32_t tag, int32_t* value)) \
-    X(int32_t, GetNetworkDiskTagString, (int32_t handle, int32_t tag, char16_t* buffer, int32_t* length)) \
-    X(int32_t, GetNetworkTrackTagInt, (int32_t handle, int32_t track, int32_t tag, int32_t* value)) \
-    X(int32_t, GetNetworkTrackTagString, (int32_t handle, int32_t track, int32_t tag, char16_t* buffer, \
-                                          int32_t* length)) \
-    X(int32_t, CloseNetworkTagsHandle, (int32_t handle)) \
-    /* A count, not a code. */ \
-    X(int32_t, GetMpegCount, (void)) \
-    X(int32_t, EraseMpegByIndex, (int32_t item)) \
-    X(int32_t, StopMpegAction, (void)) \
-    X(int32_t, SetVCDKeyHandler, (int32_t item, int32_t key, int32_t target)) \
-    X(int32_t, SetVCDTimeOutHandler, (int32_t item, int32_t seconds, int32_t target)) \
-    /* Non-zero when the folder holds only DVD-Video files; needs no engine. */ \
-    X(uint8_t, IsValidVideoTsFolder, (const char16_t* folder)) \
-    /* Engine dialogs */ \
-    X(int32_t, BurnDialog, (int32_t autoRun, int32_t openSettings, int32_t viewSettings, const char16_t* caption, \
-                            const char16_t* imagePath)) \
-    X(int32_t, EraseDialog, (const char16_t* caption)) \
-    X(int32_t, MultiDeviceDialog, (void)) \
-    X(int32_t, TagsFromNetworkDialog, (int32_t device, int32_t* handle))
+#define KESTROM_FUNCTIONS(X)                                                                                           \
+    /* Engine object, language and texts */                                                                            \
+    X(int32_t, Initialize, (int32_t interfaceMode, int32_t imageDevice))                                               \
+    X(int32_t, DeInitialize, (void))                                                                                   \
+    X(int32_t, ForceDeInitialize, (int32_t flag))                                                                      \
+    X(int32_t, SaveLogToFile, (const char16_t* path))                                                                  \
+    X(int32_t, SetTmpPath, (const char16_t* path))                                                                     \
+    X(int32_t, GetTmpPath, (char16_t* buffer))                                                                         \
+    X(int32_t, SetLanguage, (const char16_t* name, const char16_t* path))                                              \
+    X(int32_t, GetLanguage, (char16_t* name, char16_t* path))                                                          \
+    /* Text convention C: *length is the capacity in; the length out. */                                               \
+    X(int32_t, GetText, (int32_t code, char16_t* buffer, int32_t* length))                                             \
+    X(int32_t, SetFXApp, (int32_t ignored))                                                                            \
+    /* Event registration */                                                                                           \
+    X(int32_t, SetAddFileEventCallback, (AddFileEventCallback callback, void* userData))                               \
+    X(int32_t, SetAudioDecodeDoneEventCallback, (AudioDecodeDoneEventCallback callback, void* userData))               \
+    X(int32_t, SetAudioDecoderEventCallback, (AudioDecoderEventCallback callback, void* userData))                     \
+    X(int32_t, SetBurnDoneEventCallback, (BurnDoneEventCallback callback, void* userData))                             \
+    X(int32_t, SetBurnFileEventCallback, (BurnFileEventCallback callback, void* userData))                             \
+    X(int32_t, SetCompareFilesForArrangementEventCallback,                                                             \
+      (CompareFilesForArrangementEventCallback callback, void* userData))                                              \
+    X(int32_t, SetCreateDirEventCallback, (CreateDirEventCallback callback, void* userData))                           \
+    X(int32_t, SetEraseDoneEventCallback, (EraseDoneEventCallback callback, void* userData))                           \
+    X(int32_t, SetFinalizeEventCallback, (FinalizeEventCallback callback, void* userData))                             \
+    X(int32_t, SetGetTextEventCallback, (GetTextEventCallback callback, void* userData))                               \
+    X(int32_t, SetInfoTextEventCallback, (InfoTextEventCallback callback, int32_t level, void* userData))              \
+    X(int32_t, SetJobDoneEventCallback, (JobDoneEventCallback callback, void* userData))                               \
+    X(int32_t, SetProcessEventCallback, (ProcessEventCallback callback, void* userData))                               \
+    X(int32_t, SetRAWDataEventCallback, (RAWDataEventCallback callback, void* userData))                               \
+    X(int32_t, SetRemoveFileEventCallback, (RemoveFileEventCallback callback, void* userData))                         \
+    X(int32_t, SetStartVerifyEventCallback, (StartVerifyEventCallback callback, void* userData))                       \
+    X(int32_t, SetVerifyDoneEventCallback, (VerifyDoneEventCallback callback, void* userData))                         \
+    X(int32_t, SetVerifyErrorEventCallback, (VerifyErrorEventCallback callback, void* userData))                       \
+    X(int32_t, SetVerifyFileEventCallback, (VerifyFileEventCallback callback, void* userData))                         \
+    X(int32_t, SetVerifySectorEventCallback, (VerifySectorEventCallback callback, void* userData))                     \
+    X(int32_t, SetVideoScanDoneEventCallback, (VideoScanDoneEventCallback callback, void* userData))                   \
+    X(int32_t, SetVideoScannerEventCallback, (VideoScannerEventCallback callback, void* userData))                     \
+    X(int32_t, ResetCallbacks, (void))                                                                                 \
+    /* Event queries: the callback (null when none); *userData when not null. */                                       \
+    X(BurnDoneEventCallback, GetBurnDoneEventCallback, (void** userData))                                              \
+    X(BurnFileEventCallback, GetBurnFileEventCallback, (void** userData))                                              \
+    X(CompareFilesForArrangementEventCallback, GetCompareFilesForArrangementEventCallback, (void** userData))          \
+    X(EraseDoneEventCallback, GetEraseDoneEventCallback, (void** userData))                                            \
+    X(FinalizeEventCallback, GetFinalizeEventCallback, (void** userData))                                              \
+    X(InfoTextEventCallback, GetInfoTextEventCallback, (void** userData))                                              \
+    X(JobDoneEventCallback, GetJobDoneEventCallback, (void** userData))                                                \
+    X(ProcessEventCallback, GetProcessEventCallback, (void** userData))                                                \
+    X(RAWDataEventCallback, GetRAWDataEventCallback, (void** userData))                                                \
+    X(StartVerifyEventCallback, GetStartVerifyEventCallback, (void** userData))                                        \
+    X(VerifyDoneEventCallback, GetVerifyDoneEventCallback, (void** userData))                                          \
+    X(VerifyErrorEventCallback, GetVerifyErrorEventCallback, (void** userData))                                        \
+    X(VerifyFileEventCallback, GetVerifyFileEventCallback, (void** userData))                                          \
+    X(VerifySectorEventCallback, GetVerifySectorEventCallback, (void** userData))                                      \
+    /* Devices. GetDevices/GetBurnDevices: see the slot rule at the top. */                                            \
+    X(int32_t, GetDevices, (char16_t* buffer, int32_t* count, int32_t writersOnly))                                    \
+    X(int32_t, GetBurnDevices, (char16_t* buffer, int32_t* count))                                                     \
+    /* Text convention A: *length is the capacity in; the length out. */                                               \
+    X(int32_t, GetBurnDevice, (char16_t* buffer, int32_t* length))                                                     \
+    X(int32_t, GetReadDevice, (char16_t* buffer, int32_t* length))                                                     \
+    X(int32_t, SetBurnDevice, (const char16_t* name))                                                                  \
+    X(int32_t, AddBurnDevice, (const char16_t* name))                                                                  \
+    X(int32_t, RemoveBurnDevice, (const char16_t* name))                                                               \
+    X(int32_t, SetReadDevice, (const char16_t* name))                                                                  \
+    X(int32_t, GetActiveDevicesCount, (int32_t * count))                                                               \
+    X(int32_t, RescanDevices, (void))                                                                                  \
+    X(int32_t, SetASPI, (int32_t interfaceMode))                                                                       \
+    X(int32_t, GetASPI, (int32_t * interfaceMode))                                                                     \
+    X(int32_t, EnableImageDevice, (int32_t enable))                                                                    \
+    X(int32_t, EnableMCNDisabling, (int32_t enable))                                                                   \
+    /* vendor[9], product[17], revision[5] */                                                                          \
+    X(int32_t, GetDeviceInformation, (int32_t device, char16_t* vendor, char16_t* product, char16_t* revision))        \
+    X(int32_t, DAGetDeviceInformation,                                                                                 \
+      (const char16_t* name, char16_t* vendor, char16_t* product, char16_t* revision))                                 \
+    X(int32_t, GetDeviceInformationEx, (int32_t device, DeviceInformation * info))                                     \
+    X(int32_t, DAGetDeviceInformationEx, (const char16_t* name, DeviceInformation* info))                              \
+    X(int32_t, GetDeviceCapabilities, (int32_t device, CapabilityMask * mask))                                         \
+    X(int32_t, DAGetDeviceCapabilities, (const char16_t* name, CapabilityMask* mask))                                  \
+    X(int32_t, GetDeviceCapabilitiesHandle, (int32_t device, int32_t * handle))                                        \
+    X(int32_t, DAGetDeviceCapabilitiesHandle, (const char16_t* name, int32_t* handle))                                 \
+    X(int32_t, AnalyseDeviceCapability, (int32_t handle, int32_t low, int32_t high, uint8_t * present))                \
+    X(int32_t, ReleaseDeviceCapabilities, (int32_t handle))                                                            \
+    X(int32_t, GetBurnSpeed, (int32_t device, int32_t * kbPerSec))                                                     \
+    X(int32_t, DAGetBurnSpeed, (const char16_t* name, int32_t* kbPerSec))                                              \
+    X(int32_t, SetBurnSpeed, (int32_t device, int32_t kbPerSec))                                                       \
+    X(int32_t, DASetBurnSpeed, (const char16_t* name, int32_t kbPerSec))                                               \
+    X(int32_t, GetReadSpeed, (int32_t device, int32_t * kbPerSec))                                                     \
+    X(int32_t, DAGetReadSpeed, (const char16_t* name, int32_t* kbPerSec))                                              \
+    X(int32_t, SetReadSpeed, (int32_t device, int32_t kbPerSec))                                                       \
+    X(int32_t, DASetReadSpeed, (const char16_t* name, int32_t kbPerSec))                                               \
+    X(int32_t, GetMaxBurnSpeed, (int32_t device, int32_t * kbPerSec))                                                  \
+    X(int32_t, GetMaxReadSpeed, (int32_t device, int32_t * kbPerSec))                                                  \
+    X(int32_t, DAGetMaxBurnSpeed, (const char16_t* name, int32_t* kbPerSec))                                           \
+    X(int32_t, DAGetMaxReadSpeed, (const char16_t* name, int32_t* kbPerSec))                                           \
+    X(int32_t, GetPossibleBurnSpeeds, (int32_t device, SpeedEntry * speeds, int32_t * count))                          \
+    X(int32_t, DAGetPossibleBurnSpeeds, (const char16_t* name, SpeedEntry* speeds, int32_t* count))                    \
+    X(int32_t, GetPossibleReadSpeeds, (int32_t device, SpeedEntry * speeds, int32_t * count))                          \
+    X(int32_t, DAGetPossibleReadSpeeds, (const char16_t* name, SpeedEntry* speeds, int32_t* count))                    \
+    X(int32_t, ConvertSpeedFromKBPerSec, (int32_t kbPerSec, float* factor))                                            \
+    X(int32_t, DAConvertSpeedFromKBPerSec, (const char16_t* name, int32_t kbPerSec, float* factor))                    \
+    X(int32_t, GetPossibleImageFormats, (uint16_t * flags))                                                            \
+    X(int32_t, DAGetPossibleImageFormats, (const char16_t* name, uint16_t* flags))                                     \
+    X(int32_t, GetMediumInformation, (int32_t device, MediumInformation * info))                                       \
+    X(int32_t, DAGetMediumInformation, (const char16_t* name, MediumInformation* info))                                \
+    X(int32_t, GetSessionInformation, (int32_t device, int32_t session, SessionInformation * info))                    \
+    X(int32_t, DAGetSessionInformation, (const char16_t* name, int32_t session, SessionInformation* info))             \
+    X(int32_t, GetTrackInformation, (int32_t device, int32_t track, TrackInformation * info))                          \
+    X(int32_t, DAGetTrackInformation, (const char16_t* name, int32_t track, TrackInformation* info))                   \
+    X(int32_t, GetTrackFormatEx, (int32_t device, int32_t track, uint8_t * format))                                    \
+    X(int32_t, DAGetTrackFormatEx, (const char16_t* name, int32_t track, uint8_t* format))                             \
+    /* isrc[12], no terminator */                                                                                      \
+    X(int32_t, GetTrackISRC, (int32_t device, int32_t track, char16_t* isrc))                                          \
+    X(int32_t, DAGetTrackISRC, (const char16_t* name, int32_t track, char16_t* isrc))                                  \
+    X(int32_t, GetTrackIndexes, (int32_t device, int32_t track, int32_t * indexes, int32_t * count))                   \
+    X(int32_t, DAGetTrackIndexes, (const char16_t* name, int32_t track, int32_t* indexes, int32_t* count))             \
+    /* *ready: 1 ready, 0 not ready, 255 when the call failed */                                                       \
+    X(int32_t, IsDeviceReady, (int32_t device, uint8_t * ready))                                                       \
+    X(int32_t, DAIsDeviceReady, (const char16_t* name, uint8_t* ready))                                                \
+    X(int32_t, LockMedium, (int32_t device, int32_t lock))                                                             \
+    X(int32_t, DALockMedium, (const char16_t* name, int32_t lock))                                                     \
+    X(int32_t, EjectDevice, (int32_t device))                                                                          \
+    X(int32_t, DAEjectDevice, (const char16_t* name))                                                                  \
+    X(int32_t, CloseDevice, (int32_t device))                                                                          \
+    X(int32_t, DACloseDevice, (const char16_t* name))                                                                  \
+    X(int32_t, CloseSession, (int32_t device))                                                                         \
+    X(int32_t, DACloseSession, (const char16_t* name))                                                                 \
+    X(int32_t, SetRegionalCode, (int32_t device, int32_t region))                                                      \
+    X(int32_t, DASetRegionalCode, (const char16_t* name, int32_t region))                                              \
+    /* Copies at most capacity - 1 characters and a terminator; clears the name. */                                    \
+    X(int32_t, GetErrorDeviceName, (char16_t* buffer, int32_t capacity))                                               \
+    /* Reading recorded sessions and sectors */                                                                        \
+    X(int32_t, OpenDiskSession, (int32_t device, int32_t session, int32_t * handle, int32_t fileSystem))               \
+    X(int32_t, DAOpenDiskSession, (const char16_t* name, int32_t session, int32_t* handle, int32_t fileSystem))        \
+    X(int32_t, CloseDiskSession, (int32_t session))                                                                    \
+    X(int32_t, OpenDirectory, (int32_t session, const char16_t* path, int32_t* directory))                             \
+    X(int32_t, CloseDirectory, (int32_t directory))                                                                    \
+    X(int32_t, GetNumberOfFiles, (int32_t directory, int32_t * count))                                                 \
+    X(int32_t, ReadDirectory, (int32_t directory, int32_t index, FileEntryRecord * entry))                             \
+    X(int32_t, GetFileEntry, (const char16_t* path, FileEntryRecord* entry))                                           \
+    X(int32_t, DirExists, (const char16_t* path))                                                                      \
+    X(int32_t, ReadFileContents,                                                                                       \
+      (int32_t session, const char16_t* path, uint32_t offsetLow, uint32_t offsetHigh, void* buffer, uint32_t length,  \
+       int32_t* bytesRead))                                                                                            \
+    X(int32_t, DAReadFileContents,                                                                                     \
+      (const char16_t* name, int32_t session, const char16_t* path, uint32_t offsetLow, uint32_t offsetHigh,           \
+       void* buffer, uint32_t length, int32_t* bytesRead))                                                             \
+    X(int32_t, GetFileAllocationTable, (int32_t session, const char16_t* path, FileExtent* extents, int32_t* count))   \
+    X(int32_t, GetISOVolumeInformation, (int32_t session, ISOVolumeInformation * info))                                \
+    X(int32_t, GetUDFVolumeInformation, (int32_t session, UDFVolumeInformation * info))                                \
+    X(int32_t, GetBootVolumeInformation, (int32_t session, BootVolumeInformation * info))                              \
+    X(int32_t, ReadSectors,                                                                                            \
+      (int32_t device, int32_t lba, int32_t count, int32_t mode, void* buffer, int32_t bufferSize))                    \
+    X(int32_t, DAReadSectors,                                                                                          \
+      (const char16_t* name, int32_t lba, int32_t count, int32_t mode, void* buffer, int32_t bufferSize))              \
+    /* Projects */                                                                                                     \
+    X(int32_t, CreateProject, (int32_t projectType, int32_t session))                                                  \
+    X(int32_t, DeleteProject, (void))                                                                                  \
+    X(int32_t, GetProjectType, (int32_t * projectType))                                                                \
+    X(int32_t, ClearAll, (void))                                                                                       \
+    X(int32_t, AddFile, (AddFileRecord record))                                                                        \
+    X(int32_t, AddFileEx, (AddFileExRecord record))                                                                    \
+    X(int32_t, AddDir, (AddDirRecord record))                                                                          \
+    X(int32_t, CreateDir, (CreateDirRecord record))                                                                    \
+    X(int32_t, RemoveFile, (RemoveFileRecord record))                                                                  \
+    X(int32_t, RemoveDir, (RemoveDirRecord record))                                                                    \
+    X(int32_t, RenameFile, (RenameRecord record))                                                                      \
+    X(int32_t, RenameDir, (RenameRecord record))                                                                       \
+    X(int32_t, SetFileAttr, (const char16_t* path, int32_t attributes))                                                \
+    X(int32_t, SetFileTimes,                                                                                           \
+      (const char16_t* path, const PackedDate* creation, const PackedDate* modification, const PackedDate* access))    \
+    X(int32_t, SetFileTimeEx, (FileTimeEx record))                                                                     \
+    X(int32_t, GetFileTimeEx, (FileTimeEx * record))                                                                   \
+    X(int32_t, SetFileUserParam, (const char16_t* path, int32_t value))                                                \
+    X(int32_t, SetIgnoreFileExist, (int32_t ignore))                                                                   \
+    X(int32_t, SetOptions, (ProjectOptions options))                                                                   \
+    X(int32_t, GetOptions, (ProjectOptions * options))                                                                 \
+    X(int32_t, SetOptionsFromFile, (const char16_t* path))                                                             \
+    X(int32_t, SaveOptionsToFile, (const char16_t* path))                                                              \
+    X(int32_t, SetISOInfoEx, (ISOInfoEx info))                                                                         \
+    X(int32_t, GetISOInfoEx, (ISOInfoEx * info))                                                                       \
+    X(int32_t, SetBootInfoEx, (BootInfoEx info))                                                                       \
+    X(int32_t, GetBootInfoEx, (BootInfoEx * info))                                                                     \
+    X(int32_t, SetCompressEncrypt, (CompressEncryptInfo info))                                                         \
+    X(int32_t, GetCompressEncrypt, (CompressEncryptInfo * info))                                                       \
+    X(int32_t, SetDVDVideoOptions, (DVDVideoOptions options))                                                          \
+    X(int32_t, GetDVDVideoOptions, (DVDVideoOptions * options))                                                        \
+    X(int32_t, SetUDFOptions, (UDFOptions options))                                                                    \
+    X(int32_t, GetUDFOptions, (UDFOptions * options))                                                                  \
+    X(int32_t, SetUDFOptionsEx, (UDFOptionsEx * options))                                                              \
+    X(int32_t, GetUDFOptionsEx, (UDFOptionsEx * options))                                                              \
+    X(int32_t, SetRAWStructure, (const RAWTrack* tracks, int32_t count))                                               \
+    X(int32_t, SetImageFilePath, (const char16_t* path))                                                               \
+    /* Text convention B: *length is the capacity in; the needed size out on 26. */                                    \
+    X(int32_t, GetImageFilePath, (char16_t* buffer, int32_t* length))                                                  \
+    X(int32_t, GetImageSize, (double* bytes))                                                                          \
+    /* Jobs: they return at once; the outcome arrives through the events. */                                           \
+    X(int32_t, Burn, (void))                                                                                           \
+    X(int32_t, DABurn, (const char16_t* name))                                                                         \
+    X(int32_t, BurnISO, (const char16_t* imagePath, ProjectOptions options))                                           \
+    X(int32_t, DABurnISOImage, (const char16_t* name, const char16_t* imagePath, ProjectOptions options))              \
+    X(int32_t, CopyDisk, (DiscCopyParameters parameters))                                                              \
+    X(int32_t, DACopyDisk, (const char16_t* name, DiscCopyParameters parameters))                                      \
+    X(int32_t, CreateImage, (ImageCreateParameters parameters, int32_t jobFlags))                                      \
+    X(int32_t, DACreateImage, (const char16_t* name, ImageCreateParameters parameters, int32_t jobFlags))              \
+    X(int32_t, Erase, (int32_t fast, int32_t eject))                                                                   \
+    X(int32_t, DAErase, (const char16_t* name, int32_t fast, int32_t eject))                                           \
+    X(int32_t, GrabAudioTrack, (AudioGrabParameters parameters, int32_t track, const char16_t* outputPath))            \
+    X(int32_t, DAGrabAudioTrack,                                                                                       \
+      (const char16_t* name, AudioGrabParameters parameters, int32_t track, const char16_t* outputPath))               \
+    X(int32_t, SaveTrackToFile, (int32_t device, int32_t track, const char16_t* path, int32_t format))                 \
+    X(int32_t, DASaveTrackToFile, (const char16_t* name, int32_t track, const char16_t* path, int32_t format))         \
+    X(int32_t, PlayAudioTrack, (int32_t track))                                                                        \
+    X(int32_t, DAPlayAudioTrack, (const char16_t* name, int32_t track))                                                \
+    X(int32_t, ImportFile, (int32_t session, const char16_t* sourcePath, const char16_t* destinationFolder))           \
+    X(int32_t, DAImportFile,                                                                                           \
+      (const char16_t* name, int32_t session, const char16_t* sourcePath, const char16_t* destinationFolder))          \
+    X(int32_t, ImportFileEx,                                                                                           \
+      (int32_t session, const char16_t* sourcePath, const char16_t* destinationFolder, const char16_t* password))      \
+    X(int32_t, DAImportFileEx,                                                                                         \
+      (const char16_t* name, int32_t session, const char16_t* sourcePath, const char16_t* destinationFolder,           \
+       const char16_t* password))                                                                                      \
+    X(int32_t, VerifyFile, (int32_t session, const char16_t* path))                                                    \
+    X(int32_t, DAVerifyFile, (const char16_t* name, int32_t session, const char16_t* path))                            \
+    X(int32_t, Prepare, (void))                                                                                        \
+    X(int32_t, DAPrepare, (const char16_t* name))                                                                      \
+    X(int32_t, CheckSignature, (void))                                                                                 \
+    X(int32_t, DACheckSignature, (const char16_t* name))                                                               \
+    X(int32_t, SetVerify, (int32_t verify))                                                                            \
+    X(int32_t, GetVerify, (uint8_t * verify))                                                                          \
+    X(int32_t, Abort, (void))                                                                                          \
+    /* Media: audio files, CD-Text, network tags, MPEG items */                                                        \
+    X(int32_t, GetAudioFileSize, (const char16_t* path, double* bytes))                                                \
+    X(int32_t, GetPlayTime, (const char16_t* path, int32_t* seconds))                                                  \
+    X(int32_t, GetPrecisePlayTime, (const char16_t* path, double* seconds))                                            \
+    X(int32_t, PlayAudioFile, (const char16_t* path))                                                                  \
+    X(int32_t, AudioFileStop, (void))                                                                                  \
+    X(int32_t, LoadBassPlugin, (const char16_t* path))                                                                 \
+    X(int32_t, SetAudioFileProperty, (AudioFileProperty property))                                                     \
+    X(int32_t, SetWriteCDTextInUnicode, (int32_t unicode))                                                             \
+    X(int32_t, GetWriteCDTextInUnicode, (uint8_t * unicode))                                                           \
+    X(int32_t, ReadCDText, (int32_t device, int32_t * handle))                                                         \
+    X(int32_t, DAReadCDText, (const char16_t* name, int32_t* handle))                                                  \
+    /* Text convention D: null buffer asks for the size. */                                                            \
+    X(int32_t, GetCDTextDiskTagString, (int32_t handle, int32_t tag, char16_t* buffer, int32_t* length))               \
+    X(int32_t, GetCDTextTrackTagString,                                                                                \
+      (int32_t handle, int32_t track, int32_t tag, char16_t* buffer, int32_t* length))                                 \
+    X(int32_t, CloseCDTextHandle, (int32_t handle))                                                                    \
+    X(int32_t, GetMediumFreedbId, (int32_t device, char16_t* buffer))                                                  \
+    X(int32_t, DAGetMediumFreedbId, (const char16_t* name, char16_t* buffer))                                          \
+    X(int32_t, GetNetworkDiskTagInt, (int32_t handle, int32_t tag, int32_t * value))                                   \
+    X(int32_t, GetNetworkDiskTagString, (int32_t handle, int32_t tag, char16_t* buffer, int32_t* length))              \
+    X(int32_t, GetNetworkTrackTagInt, (int32_t handle, int32_t track, int32_t tag, int32_t * value))                   \
+    X(int32_t, GetNetworkTrackTagString,                                                                               \
+      (int32_t handle, int32_t track, int32_t tag, char16_t* buffer, int32_t* length))                                 \
+    X(int32_t, CloseNetworkTagsHandle, (int32_t handle))                                                               \
+    /* A count, not a code. */                                                                                         \
+    X(int32_t, GetMpegCount, (void))                                                                                   \
+    X(int32_t, EraseMpegByIndex, (int32_t item))                                                                       \
+    X(int32_t, StopMpegAction, (void))                                                                                 \
+    X(int32_t, SetVCDKeyHandler, (int32_t item, int32_t key, int32_t target))                                          \
+    X(int32_t, SetVCDTimeOutHandler, (int32_t item, int32_t seconds, int32_t target))                                  \
+    /* Non-zero when the folder holds only DVD-Video files; needs no engine. */                                        \
+    X(uint8_t, IsValidVideoTsFolder, (const char16_t* folder))                                                         \
+    /* Engine dialogs */                                                                                               \
+    X(int32_t, BurnDialog,                                                                                             \
+      (int32_t autoRun, int32_t openSettings, int32_t viewSettings, const char16_t* caption,                           \
+       const char16_t* imagePath))                                                                                     \
+    X(int32_t, EraseDialog, (const char16_t* caption))                                                                 \
+    X(int32_t, MultiDeviceDialog, (void))                                                                              \
+    X(int32_t, TagsFromNetworkDialog, (int32_t device, int32_t * handle))
 
-#define KESTROM_DECLARE_FUNCTION(result, name, parameters) \
-    KESTROM_API result name parameters; \
+#define KESTROM_DECLARE_FUNCTION(result, name, parameters)                                                             \
+    KESTROM_API result name parameters;                                                                                \
     typedef result(*KestromFn_##name) parameters;
 KESTROM_FUNCTIONS(KESTROM_DECLARE_FUNCTION)
 #undef KESTROM_DECLARE_FUNCTION

@@ -25,32 +25,32 @@
 
 static int failures = 0;
 
-#define CHECK(cond)                                                                          \
-    do {                                                                                     \
-        if (!(cond)) {                                                                       \
-            fprintf(stderr, "c_burn_host: check failed: %s (line %d)\n", #cond, __LINE__); \
-            ++failures;                                                                      \
-        }                                                                                    \
+#define CHECK(cond)                                                                                                    \
+    do {                                                                                                               \
+        if (!(cond)) {                                                                                                 \
+            fprintf(stderr, "c_burn_host: check failed: %s (line %d)\n", #cond, __LINE__);                             \
+            ++failures;                                                                                                \
+        }                                                                                                              \
     } while (0)
 
-#define HOST_FUNCTIONS(X) \
-    X(Initialize) \
-    X(DeInitialize) \
-    X(SetBurnDoneEventCallback) \
-    X(SetJobDoneEventCallback) \
-    X(SetProcessEventCallback) \
-    X(CreateProject) \
-    X(AddDir) \
-    X(SetImageFilePath) \
-    X(DAPrepare) \
-    X(DABurn) \
-    X(Abort) \
-    X(GetOptions) \
-    X(SetOptions) \
-    X(SetStartVerifyEventCallback) \
-    X(SetVerifyDoneEventCallback) \
-    X(GetISOInfoEx) \
-    X(SetISOInfoEx) \
+#define HOST_FUNCTIONS(X)                                                                                              \
+    X(Initialize)                                                                                                      \
+    X(DeInitialize)                                                                                                    \
+    X(SetBurnDoneEventCallback)                                                                                        \
+    X(SetJobDoneEventCallback)                                                                                         \
+    X(SetProcessEventCallback)                                                                                         \
+    X(CreateProject)                                                                                                   \
+    X(AddDir)                                                                                                          \
+    X(SetImageFilePath)                                                                                                \
+    X(DAPrepare)                                                                                                       \
+    X(DABurn)                                                                                                          \
+    X(Abort)                                                                                                           \
+    X(GetOptions)                                                                                                      \
+    X(SetOptions)                                                                                                      \
+    X(SetStartVerifyEventCallback)                                                                                     \
+    X(SetVerifyDoneEventCallback)                                                                                      \
+    X(GetISOInfoEx)                                                                                                    \
+    X(SetISOInfoEx)                                                                                                    \
     X(SetCompareFilesForArrangementEventCallback)
 #define DECLARE_POINTER(name) static KestromFn_##name p##name;
 HOST_FUNCTIONS(DECLARE_POINTER)
@@ -260,11 +260,11 @@ int main(int argc, char** argv)
         fprintf(stderr, "c_burn_host: %s\n", dlerror());
         return 1;
     }
-#define LOOK_UP(name)                                          \
-    p##name = (KestromFn_##name)dlsym(library, #name);         \
-    if (!p##name) {                                            \
-        fprintf(stderr, "c_burn_host: no export %s\n", #name); \
-        return 1;                                              \
+#define LOOK_UP(name)                                                                                                  \
+    p##name = (KestromFn_##name)dlsym(library, #name);                                                                 \
+    if (!p##name) {                                                                                                    \
+        fprintf(stderr, "c_burn_host: no export %s\n", #name);                                                         \
+        return 1;                                                                                                      \
     }
     HOST_FUNCTIONS(LOOK_UP)
 

@@ -26,33 +26,33 @@
 
 static int failures = 0;
 
-#define EXPECT(cond)                                                                          \
-    do {                                                                                      \
-        if (!(cond)) {                                                                        \
-            fprintf(stderr, "c_disc_host: check failed: %s (line %d)\n", #cond, __LINE__); \
-            ++failures;                                                                       \
-        }                                                                                     \
+#define EXPECT(cond)                                                                                                   \
+    do {                                                                                                               \
+        if (!(cond)) {                                                                                                 \
+            fprintf(stderr, "c_disc_host: check failed: %s (line %d)\n", #cond, __LINE__);                             \
+            ++failures;                                                                                                \
+        }                                                                                                              \
     } while (0)
 
-#define DISC_HOST_FUNCTIONS(X) \
-    X(Initialize) \
-    X(DeInitialize) \
-    X(SetBurnDoneEventCallback) \
-    X(SetJobDoneEventCallback) \
-    X(SetVerifyErrorEventCallback) \
-    X(SetVerifyDoneEventCallback) \
-    X(CreateProject) \
-    X(AddDir) \
-    X(SetImageFilePath) \
-    X(DAPrepare) \
-    X(DABurn) \
-    X(GetOptions) \
-    X(SetOptions) \
-    X(GetISOInfoEx) \
-    X(SetISOInfoEx) \
-    X(GetBootInfoEx) \
-    X(SetBootInfoEx) \
-    X(SetCompressEncrypt) \
+#define DISC_HOST_FUNCTIONS(X)                                                                                         \
+    X(Initialize)                                                                                                      \
+    X(DeInitialize)                                                                                                    \
+    X(SetBurnDoneEventCallback)                                                                                        \
+    X(SetJobDoneEventCallback)                                                                                         \
+    X(SetVerifyErrorEventCallback)                                                                                     \
+    X(SetVerifyDoneEventCallback)                                                                                      \
+    X(CreateProject)                                                                                                   \
+    X(AddDir)                                                                                                          \
+    X(SetImageFilePath)                                                                                                \
+    X(DAPrepare)                                                                                                       \
+    X(DABurn)                                                                                                          \
+    X(GetOptions)                                                                                                      \
+    X(SetOptions)                                                                                                      \
+    X(GetISOInfoEx)                                                                                                    \
+    X(SetISOInfoEx)                                                                                                    \
+    X(GetBootInfoEx)                                                                                                   \
+    X(SetBootInfoEx)                                                                                                   \
+    X(SetCompressEncrypt)                                                                                              \
     X(SaveLogToFile)
 #define DECLARE_EXPORT(name) static KestromFn_##name call##name;
 DISC_HOST_FUNCTIONS(DECLARE_EXPORT)
@@ -315,11 +315,11 @@ int main(int argc, char** argv)
         fprintf(stderr, "c_disc_host: %s\n", dlerror());
         return 1;
     }
-#define RESOLVE_EXPORT(name)                                    \
-    call##name = (KestromFn_##name)dlsym(library, #name);       \
-    if (!call##name) {                                          \
-        fprintf(stderr, "c_disc_host: no export %s\n", #name); \
-        return 1;                                               \
+#define RESOLVE_EXPORT(name)                                                                                           \
+    call##name = (KestromFn_##name)dlsym(library, #name);                                                              \
+    if (!call##name) {                                                                                                 \
+        fprintf(stderr, "c_disc_host: no export %s\n", #name);                                                         \
+        return 1;                                                                                                      \
     }
     DISC_HOST_FUNCTIONS(RESOLVE_EXPORT)
 

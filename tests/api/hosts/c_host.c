@@ -12,47 +12,47 @@
 
 static int failures = 0;
 
-#define CHECK(cond)                                                   \
-    do {                                                              \
-        if (!(cond)) {                                                \
-            fprintf(stderr, "c_host: check failed: %s (line %d)\n", #cond, __LINE__); \
-            ++failures;                                               \
-        }                                                             \
+#define CHECK(cond)                                                                                                    \
+    do {                                                                                                               \
+        if (!(cond)) {                                                                                                 \
+            fprintf(stderr, "c_host: check failed: %s (line %d)\n", #cond, __LINE__);                                  \
+            ++failures;                                                                                                \
+        }                                                                                                              \
     } while (0)
 
 /* One pointer per export the host uses, looked up by name. */
-#define HOST_FUNCTIONS(X) \
-    X(Initialize) \
-    X(DeInitialize) \
-    X(GetText) \
-    X(SetGetTextEventCallback) \
-    X(SetBurnDoneEventCallback) \
-    X(GetBurnDoneEventCallback) \
-    X(SetInfoTextEventCallback) \
-    X(GetDevices) \
-    X(GetBurnDevice) \
-    X(DAGetDeviceInformation) \
-    X(DAGetDeviceInformationEx) \
-    X(DAGetDeviceCapabilities) \
-    X(DAGetDeviceCapabilitiesHandle) \
-    X(AnalyseDeviceCapability) \
-    X(ReleaseDeviceCapabilities) \
-    X(DAGetMaxBurnSpeed) \
-    X(DAGetMaxReadSpeed) \
-    X(DAGetPossibleBurnSpeeds) \
-    X(DAGetPossibleReadSpeeds) \
-    X(DAGetMediumInformation) \
-    X(DAGetSessionInformation) \
-    X(DAGetTrackInformation) \
-    X(DAGetTrackFormatEx) \
-    X(DAGetTrackISRC) \
-    X(DAGetTrackIndexes) \
-    X(DAGetPossibleImageFormats) \
-    X(DAIsDeviceReady) \
-    X(GetMediumInformation) \
-    X(SetBurnDevice) \
-    X(GetMaxReadSpeed) \
-    X(SetBurnSpeed) \
+#define HOST_FUNCTIONS(X)                                                                                              \
+    X(Initialize)                                                                                                      \
+    X(DeInitialize)                                                                                                    \
+    X(GetText)                                                                                                         \
+    X(SetGetTextEventCallback)                                                                                         \
+    X(SetBurnDoneEventCallback)                                                                                        \
+    X(GetBurnDoneEventCallback)                                                                                        \
+    X(SetInfoTextEventCallback)                                                                                        \
+    X(GetDevices)                                                                                                      \
+    X(GetBurnDevice)                                                                                                   \
+    X(DAGetDeviceInformation)                                                                                          \
+    X(DAGetDeviceInformationEx)                                                                                        \
+    X(DAGetDeviceCapabilities)                                                                                         \
+    X(DAGetDeviceCapabilitiesHandle)                                                                                   \
+    X(AnalyseDeviceCapability)                                                                                         \
+    X(ReleaseDeviceCapabilities)                                                                                       \
+    X(DAGetMaxBurnSpeed)                                                                                               \
+    X(DAGetMaxReadSpeed)                                                                                               \
+    X(DAGetPossibleBurnSpeeds)                                                                                         \
+    X(DAGetPossibleReadSpeeds)                                                                                         \
+    X(DAGetMediumInformation)                                                                                          \
+    X(DAGetSessionInformation)                                                                                         \
+    X(DAGetTrackInformation)                                                                                           \
+    X(DAGetTrackFormatEx)                                                                                              \
+    X(DAGetTrackISRC)                                                                                                  \
+    X(DAGetTrackIndexes)                                                                                               \
+    X(DAGetPossibleImageFormats)                                                                                       \
+    X(DAIsDeviceReady)                                                                                                 \
+    X(GetMediumInformation)                                                                                            \
+    X(SetBurnDevice)                                                                                                   \
+    X(GetMaxReadSpeed)                                                                                                 \
+    X(SetBurnSpeed)                                                                                                    \
     X(GetBurnSpeed)
 #define DECLARE_POINTER(name) static KestromFn_##name p##name;
 HOST_FUNCTIONS(DECLARE_POINTER)
@@ -244,8 +244,8 @@ static void ReportMedium(const char16_t* drive, char letter)
     printf("' type=%d ext=%d status=%d session-status=%d size=%.0f used=%.0f free=%.0f sessions=%d-%d "
            "tracks=%d-%d mcn='",
            (int)medium.MediumType, (int)medium.ExtendedMediumType, (int)medium.DiscStatus,
-           (int)medium.LastSessionStatus, medium.MediumSize, medium.UsedSize, medium.FreeSize,
-           (int)medium.FirstSession, (int)medium.LastSession, (int)medium.FirstTrack, (int)medium.LastTrack);
+           (int)medium.LastSessionStatus, medium.MediumSize, medium.UsedSize, medium.FreeSize, (int)medium.FirstSession,
+           (int)medium.LastSession, (int)medium.FirstTrack, (int)medium.LastTrack);
     PrintText(medium.CatalogNumber, KESTROM_CATALOG_NUMBER_CHARS);
     printf("'\n");
 
@@ -317,11 +317,11 @@ int main(int argc, char** argv)
         fprintf(stderr, "c_host: %s\n", dlerror());
         return 1;
     }
-#define LOOK_UP(name)                                              \
-    p##name = (KestromFn_##name)dlsym(library, #name);             \
-    if (!p##name) {                                                \
-        fprintf(stderr, "c_host: no export %s\n", #name);          \
-        return 1;                                                  \
+#define LOOK_UP(name)                                                                                                  \
+    p##name = (KestromFn_##name)dlsym(library, #name);                                                                 \
+    if (!p##name) {                                                                                                    \
+        fprintf(stderr, "c_host: no export %s\n", #name);                                                              \
+        return 1;                                                                                                      \
     }
     HOST_FUNCTIONS(LOOK_UP)
 

@@ -173,7 +173,8 @@ private:
             else
                 Console::WriteLine("Process completed successfully!");
         });
-        events.OnProcess.Set([this](TQuorvexSDK&, float percent, float, float, double, double) { m_percent = percent; });
+        events.OnProcess.Set(
+            [this](TQuorvexSDK&, float percent, float, float, double, double) { m_percent = percent; });
         events.OnFinalize.Set([this](TQuorvexSDK&) {
             Console::Write("\rProgress: 100%    ");
             Console::WriteLine();
