@@ -17,20 +17,11 @@
 
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/TempDir.h"
+#include "tests/testkit/RandomBytes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void WriteRandom(const fs::path& path, std::size_t size, unsigned seed)
-{
-    fs::create_directories(path.parent_path());
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // "size /path" of every file below the folders, sorted; a later folder's
 // file replaces an earlier one of the same path.
@@ -146,13 +137,13 @@ TEST_F(HostDiscSettings, SecondSessionCarriesTheFirstSessionsFiles)
 {
     REQUIRE_TOOLS("xorriso");
     TempDir more;
-    WriteRandom(m_source.Path() / "first.txt", 3000, 1);
-    WriteRandom(m_source.Path() / "shared" / "one.bin", 70000, 2);
-    WriteRandom(m_source.Path() / "Gr\xC3\xBC\xC3\x9F"
-                                  "e.txt",
-                10, 3);
-    WriteRandom(more.Path() / "second.txt", 5000, 4);
-    WriteRandom(more.Path() / "later" / "two.bin", 4097, 5);
+    WriteRandomFile(m_source.Path() / "first.txt", 3000, 1);
+    WriteRandomFile(m_source.Path() / "shared" / "one.bin", 70000, 2);
+    WriteRandomFile(m_source.Path() / "Gr\xC3\xBC\xC3\x9F"
+                                      "e.txt",
+                    10, 3);
+    WriteRandomFile(more.Path() / "second.txt", 5000, 4);
+    WriteRandomFile(more.Path() / "later" / "two.bin", 4097, 5);
 
     const CommandResult run =
         BurnOnE(DeclareDVDPlusR(400000), m_source.Path(), "--verify --append " + ShellQuote(more.Path().string()));
@@ -201,12 +192,12 @@ TEST_F(HostDiscSettings, CompressedEncryptedDiscDecodesToTheSource)
     if (RunCommand("/usr/bin/python3 -c 'import Cryptodome' 2>/dev/null").exitCode != 0)
         KORVANE_SKIP_UNLESS_CI("python3-pycryptodome is not installed");
     std::ofstream(m_source.Path() / "text.txt") << std::string(100000, 'k') << "end";
-    WriteRandom(m_source.Path() / "random.bin", 50000, 6);
-    WriteRandom(m_source.Path() / "empty.bin", 0, 7);
-    WriteRandom(m_source.Path() / "\xC3\x9Cn\xC3\xAF" /
-                    "Gr\xC3\xBC\xC3\x9F"
-                    "e.txt",
-                1234, 8);
+    WriteRandomFile(m_source.Path() / "random.bin", 50000, 6);
+    WriteRandomFile(m_source.Path() / "empty.bin", 0, 7);
+    WriteRandomFile(m_source.Path() / "\xC3\x9Cn\xC3\xAF" /
+                        "Gr\xC3\xBC\xC3\x9F"
+                        "e.txt",
+                    1234, 8);
     const std::string password = "p\xC3\xA4ssword";
 
     const CommandResult run =
@@ -255,10 +246,10 @@ TEST_F(HostDiscSettings, FileOverFourGigabytesBesideABootImage)
     const off_t hugeSize = 4LL * 1024 * 1024 * 1024 + 4097;
     std::ofstream(huge, std::ios::binary).close();
     ASSERT_EQ(truncate(huge.c_str(), hugeSize), 0);
-    WriteRandom(m_source.Path() / "after.txt", 700, 9);
+    WriteRandomFile(m_source.Path() / "after.txt", 700, 9);
     TempDir boot;
     const fs::path bootImage = boot.Path() / "boot.img";
-    WriteRandom(bootImage, 2048, 10);
+    WriteRandomFile(bootImage, 2048, 10);
 
     const CommandResult run =
         BurnOnE(DeclareDVDPlusR(2295104), m_source.Path(), "--level3 --boot " + ShellQuote(bootImage.string()));

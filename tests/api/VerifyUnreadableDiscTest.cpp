@@ -22,6 +22,7 @@
 #include "platform/recorder/SoftwareRecorder.h"
 #include "tests/api/EngineJobKit.h"
 #include "tests/testkit/TempDir.h"
+#include "tests/testkit/RandomBytes.h"
 
 namespace fs = std::filesystem;
 
@@ -58,15 +59,6 @@ struct VerifyEvents {
     static void OnJobDone(void* self) { ++static_cast<VerifyEvents*>(self)->jobsDone; }
 };
 
-void WriteRandom(const fs::path& path, std::size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // The software recorder behind a drive letter of the process's drive set.
 Platform::SoftwareRecorder* RecorderOf(const char* drive)
 {
@@ -94,10 +86,10 @@ TEST(VerifyUnreadableDisc, EveryFileWithUnreadableSectorsIsCountedOnce)
     Platform::SoftwareRecorder* recorder = RecorderOf("E:");
     ASSERT_TRUE(recorder) << "drive E: is not a software recorder";
     TempDir source;
-    WriteRandom(source.Path() / "a.txt", 100, 1);
-    WriteRandom(source.Path() / "b.bin", 20 * 2048, 2);
-    WriteRandom(source.Path() / "c.bin", 20 * 2048 - 5, 3);
-    WriteRandom(source.Path() / "d.txt", 3000, 4);
+    WriteRandomFile(source.Path() / "a.txt", 100, 1);
+    WriteRandomFile(source.Path() / "b.bin", 20 * 2048, 2);
+    WriteRandomFile(source.Path() / "c.bin", 20 * 2048 - 5, 3);
+    WriteRandomFile(source.Path() / "d.txt", 3000, 4);
 
     ASSERT_EQ(Initialize(0, 0), ErrNone);
     VerifyEvents events;

@@ -20,6 +20,7 @@
 #include "engine/support/KClock.h"
 #include "tests/projects/BurnSessionKit.h"
 #include "tests/testkit/FakeCallBacks.h"
+#include "tests/testkit/RandomBytes.h"
 
 namespace fs = std::filesystem;
 using DrvLib::CueSheet;
@@ -115,12 +116,7 @@ protected:
     void SetUp() override
     {
         std::mt19937 random(11);
-        auto bytes = [&](std::size_t n) {
-            std::string s(n, '\0');
-            for (char& c : s)
-                c = static_cast<char>(random());
-            return s;
-        };
+        auto bytes = [&](std::size_t n) { return RandomBytes(n, random); };
         WriteFile(m_source.Path() / "readme.txt", "read me\n");
         WriteFile(m_source.Path() / "odd.bin", bytes(2049));
         WriteFile(m_source.Path() / "big" / "data.bin", bytes(200000));

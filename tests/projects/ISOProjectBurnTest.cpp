@@ -18,20 +18,11 @@
 #include "platform/emulated/DriveSetFile.h"
 #include "tests/projects/BurnSessionKit.h"
 #include "tests/testkit/FakeCallBacks.h"
+#include "tests/testkit/RandomBytes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void WriteBytes(const fs::path& path, std::size_t size, unsigned seed)
-{
-    fs::create_directories(path.parent_path());
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 KString Host(const fs::path& path)
 {
@@ -60,17 +51,17 @@ class ISOProjectBurn : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WriteBytes(Source() / "readme.txt", 9, 1);
-        WriteBytes(Source() / "empty.bin", 0, 2);
-        WriteBytes(Source() / "odd.bin", 2049, 3);
-        WriteBytes(Source() / "media" / "data.bin", 300000, 4);
+        WriteRandomFile(Source() / "readme.txt", 9, 1);
+        WriteRandomFile(Source() / "empty.bin", 0, 2);
+        WriteRandomFile(Source() / "odd.bin", 2049, 3);
+        WriteRandomFile(Source() / "media" / "data.bin", 300000, 4);
         fs::path deep = Source();
         for (const char* level : {"l1", "l2", "l3", "l4", "l5", "l6", "l7", "l8", "l9", "l10"})
             deep /= level;
-        WriteBytes(deep / "deep.txt", 77, 5);
-        WriteBytes(Source() / (std::string(80, 'L') + " with a long name.txt"), 500, 6);
-        WriteBytes(Source() / "Ünïcödé Ördner" / "Grüße – 日本語.txt", 1234, 7);
-        WriteBytes(m_boot.Path() / "boot.img", 2048, 8);
+        WriteRandomFile(deep / "deep.txt", 77, 5);
+        WriteRandomFile(Source() / (std::string(80, 'L') + " with a long name.txt"), 500, 6);
+        WriteRandomFile(Source() / "Ünïcödé Ördner" / "Grüße – 日本語.txt", 1234, 7);
+        WriteRandomFile(m_boot.Path() / "boot.img", 2048, 8);
     }
 
     fs::path Source() const { return m_source.Path(); }
@@ -202,8 +193,8 @@ TEST_F(ISOProjectBurn, SecondSessionOnADeclaredDVDPlusRCarriesTheFirst)
     ASSERT_EQ(Burn(*first, *drive->device), 0);
 
     TempDir added;
-    WriteBytes(added.Path() / "later.txt", 4000, 9);
-    WriteBytes(added.Path() / "extra" / "more.bin", 70000, 10);
+    WriteRandomFile(added.Path() / "later.txt", 4000, 9);
+    WriteRandomFile(added.Path() / "extra" / "more.bin", 70000, 10);
     FileSys::DirectoryHandleTable sessions;
     FileSys::TreeHandle handle = FileSys::kNoHandle;
     ASSERT_EQ(sessions.OpenSession(drive->device.get(), -1, FileSys::SessionFileSystemKind::Automatic, handle), 0);
@@ -308,7 +299,7 @@ TEST_F(ISOProjectBurn, FileOverFourGigabytesIsRecordedWhole)
     std::ofstream(path, std::ios::binary).close();
     const off_t size = 5LL * 1024 * 1024 * 1024 + 4097;
     ASSERT_EQ(truncate(path.c_str(), size), 0);
-    WriteBytes(big.Path() / "after.txt", 10, 11);
+    WriteRandomFile(big.Path() / "after.txt", 10, 11);
     auto project = MakeProject(big.Path(), false);
     auto device = DrvLib::CreateImageDevice(KString(m_work.File("big.iso").c_str()), true,
                                             DrvLib::MediumType::DVDPlusRW, nullptr);
@@ -366,7 +357,7 @@ TEST_F(ISOProjectBurn, VerifierComparesTheBurnedFilesWithTheirSources)
     EXPECT_EQ(m_events.verifyDone.back(), 0);
     EXPECT_FALSE(m_events.verifyFiles.empty());
 
-    WriteBytes(Source() / "readme.txt", 9, 77);
+    WriteRandomFile(Source() / "readme.txt", 9, 77);
     auto again = project->CreateVerifier();
     again->Verify(drive->device.get());
     ASSERT_EQ(m_events.verifyDone.size(), 2u);

@@ -22,6 +22,7 @@
 #include "engine/support/KClock.h"
 #include "tests/projects/BurnSessionKit.h"
 #include "tests/testkit/FakeCallBacks.h"
+#include "tests/testkit/RandomBytes.h"
 
 namespace fs = std::filesystem;
 using Platform::MediumKind;
@@ -49,12 +50,7 @@ protected:
     void SetUp() override
     {
         std::mt19937 random(7);
-        auto bytes = [&](std::size_t n) {
-            std::string s(n, '\0');
-            for (char& c : s)
-                c = static_cast<char>(random());
-            return s;
-        };
+        auto bytes = [&](std::size_t n) { return RandomBytes(n, random); };
         WriteFile(Source() / "readme.txt", "read me\n");
         WriteFile(Source() / "empty.bin", "");
         WriteFile(Source() / "odd.bin", bytes(2049));

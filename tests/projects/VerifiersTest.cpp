@@ -22,21 +22,13 @@
 #include "tests/testkit/FakeCallBacks.h"
 #include "tests/testkit/ScriptedCommandChannel.h"
 #include "tests/testkit/TempDir.h"
+#include "tests/testkit/RandomBytes.h"
 
 namespace {
 
 using Platform::MediumKind;
 
 constexpr std::uint32_t kSector = 2048;
-
-std::string RandomBytes(std::size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random());
-    return bytes;
-}
 
 // A software recorder holding a pressed DVD whose sectors are the image's.
 struct PressedDisc {
