@@ -31,6 +31,18 @@ protected:
         return MakeEngineJob(m_engine, std::move(task));
     }
 
+    // After a job ended, the next one starts: a blocking job starts and
+    // is aborted again.
+    void ExpectTheNextJobStarts()
+    {
+        auto task = std::make_unique<BlockingTask>();
+        BlockingTask* step = task.get();
+        ASSERT_EQ(m_engine.StartJob(MakeJob(std::move(task))), ErrNone);
+        ASSERT_TRUE(WaitFor([&] { return step->started.load(); }));
+        EXPECT_EQ(m_engine.Abort(), ErrNone);
+        ASSERT_TRUE(WaitFor([&] { return !m_engine.JobRunning(); }));
+    }
+
     Orbisk m_engine{RavIZA::TransportFactories{}};
 };
 
@@ -197,13 +209,7 @@ TEST_F(EngineObjectTest, AJobWhoseThreadFailsToStartIsNotLeftCurrent)
     EXPECT_EQ(m_engine.StartJob(std::make_unique<UnstartableJob>()), ErrGeneral);
     EXPECT_FALSE(m_engine.JobRunning());
     EXPECT_EQ(m_engine.Abort(), ErrNotAllowed);
-
-    auto task = std::make_unique<BlockingTask>();
-    BlockingTask* step = task.get();
-    ASSERT_EQ(m_engine.StartJob(MakeJob(std::move(task))), ErrNone);
-    ASSERT_TRUE(WaitFor([&] { return step->started.load(); }));
-    EXPECT_EQ(m_engine.Abort(), ErrNone);
-    ASSERT_TRUE(WaitFor([&] { return !m_engine.JobRunning(); }));
+    ExpectTheNextJobStarts();
 }
 
 // An abort once the steps are done stops the verification; the job ends
@@ -228,13 +234,8 @@ TEST_F(EngineObjectTest, AbortDuringVerificationEndsTheJobAndTheNextOneStarts)
     EXPECT_TRUE(verification->aborted.load());
     EXPECT_FALSE(m_engine.JobRunning());
     EXPECT_EQ(m_engine.Abort(), ErrNotAllowed);
-
-    auto task = std::make_unique<BlockingTask>();
-    BlockingTask* step = task.get();
-    ASSERT_EQ(m_engine.StartJob(MakeJob(std::move(task))), ErrNone);
-    ASSERT_TRUE(WaitFor([&] { return step->started.load(); }));
-    EXPECT_EQ(m_engine.Abort(), ErrNone);
-    ASSERT_TRUE(WaitFor([&] { return jobsDone.load() == 2; }));
+    ExpectTheNextJobStarts();
+    EXPECT_TRUE(WaitFor([&] { return jobsDone.load() == 2; }));
 }
 
 TEST_F(EngineObjectTest, VerifyFlagBelongsToTheRunningJob)
