@@ -20,13 +20,13 @@ inline std::string MakeAudioFixture(const TempDir& dir, const std::string& name,
                                     double seconds = 3.0, int rate = 44100)
 {
     const std::string path = dir.File(name);
-    const std::string tone = "sine=frequency=440:sample_rate=" + std::to_string(rate) +
-                             ":duration=" + std::to_string(seconds);
-    const std::string other = "sine=frequency=660:sample_rate=" + std::to_string(rate) +
-                              ":duration=" + std::to_string(seconds);
-    const CommandResult made = RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i " + tone + " -f lavfi -i " + other +
-                                          " -filter_complex amerge=inputs=2 " + outputOptions + " " +
-                                          ShellQuote(path) + " 2>&1");
+    const std::string tone =
+        "sine=frequency=440:sample_rate=" + std::to_string(rate) + ":duration=" + std::to_string(seconds);
+    const std::string other =
+        "sine=frequency=660:sample_rate=" + std::to_string(rate) + ":duration=" + std::to_string(seconds);
+    const CommandResult made =
+        RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i " + tone + " -f lavfi -i " + other +
+                   " -filter_complex amerge=inputs=2 " + outputOptions + " " + ShellQuote(path) + " 2>&1");
     EXPECT_EQ(made.exitCode, 0) << made.output;
     return made.exitCode == 0 ? path : std::string();
 }

@@ -110,8 +110,8 @@ inline CdInfoTexts CdInfoCdText(const TempDir& dir, const std::string& packFile,
     }
     // cd-info looks for the BIN file under the CUE sheet's own name.
     const std::string cuePath = dir.Write("cdtext-check.cue", cue.str());
-    const CommandResult run = RunCommand("cd-info --no-device-info --no-disc-mode --cue-file " + ShellQuote(cuePath) +
-                                         " 2>&1");
+    const CommandResult run =
+        RunCommand("cd-info --no-device-info --no-disc-mode --cue-file " + ShellQuote(cuePath) + " 2>&1");
     CdInfoTexts texts;
     std::istringstream lines(run.output);
     std::string line;
@@ -154,7 +154,8 @@ inline CdInfoTexts AsCdInfoTexts(const Media::CDTextEntryList& entries)
 
 // The six texts of an entry under cd-info's names (it adds ISRC, GENRE and
 // others).
-inline const std::set<std::string> kEntryFields = {"TITLE", "PERFORMER", "SONGWRITER", "COMPOSER", "ARRANGER", "MESSAGE"};
+inline const std::set<std::string> kEntryFields = {"TITLE",    "PERFORMER", "SONGWRITER",
+                                                   "COMPOSER", "ARRANGER",  "MESSAGE"};
 
 inline CdInfoTexts KeepFields(CdInfoTexts texts, const std::set<std::string>& fields)
 {

@@ -15,7 +15,7 @@ namespace Media {
 
 constexpr int kCdSampleRate = 44100;
 constexpr int kCdChannels = 2;
-constexpr int kCdFrameBytes = 4;                          // one stereo sample of 16 bits
+constexpr int kCdFrameBytes = 4;                                 // one stereo sample of 16 bits
 constexpr int kCdBytesPerSecond = kCdSampleRate * kCdFrameBytes; // 176,400
 
 class PcmSource {
