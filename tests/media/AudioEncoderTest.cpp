@@ -128,7 +128,7 @@ TEST(AudioEncoder, EveryFormatPassesItsOwnCheckerAndCarriesTheTagsAsText)
     struct Case {
         const char* file;
         AudioGrabParameters p;
-        std::string check; // a command that must succeed
+        std::string check;      // a command that must succeed
         std::string checkFails; // text in its output that marks damage
         bool tags;
     } cases[] = {
@@ -234,9 +234,9 @@ TEST(WaveFileWriter, HeaderIsByteExactAndSizesArePatchedAtClose)
     } // the destructor closes
     const auto bytes = ReadWholeFile(path);
     ASSERT_EQ(bytes.size(), 2396u);
-    const std::uint8_t expected[44] = {'R', 'I', 'F', 'F', 0x54, 0x09, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't',
-                                       ' ', 16,  0,    0,    0,    1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1,
-                                       0x02, 0, 4, 0, 16, 0, 'd', 'a', 't', 'a', 0x30, 0x09, 0, 0};
+    const std::uint8_t expected[44] = {
+        'R',  'I',  'F', 'F', 0x54, 0x09, 0,    0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16,   0,    0, 0, 1, 0, 2, 0,
+        0x44, 0xAC, 0,   0,   0x10, 0xB1, 0x02, 0, 4,   0,   16,  0,   'd', 'a', 't', 'a', 0x30, 0x09, 0, 0};
     EXPECT_EQ(std::memcmp(bytes.data(), expected, 44), 0);
     EXPECT_EQ(std::memcmp(bytes.data() + 44, sector.data(), sector.size()), 0);
     if (ToolForCheck("ffprobe")) {

@@ -34,7 +34,7 @@ TEST(WavePlayer, OnAlsasFilePcmItWritesExactlyThePcmItWasGiven)
         std::size_t at = 0;
         for (std::size_t chunk = 1000; at < text.size(); chunk = chunk * 7 % 9000 + 4)
             at += chunk = std::min(chunk - chunk % 4, text.size() - at),
-                player.Write(text.data() + at - chunk, static_cast<unsigned>(chunk));
+                  player.Write(text.data() + at - chunk, static_cast<unsigned>(chunk));
         player.Flush();
         EXPECT_EQ(player.GetPosition(), 1u);
     }

@@ -117,7 +117,10 @@ void SetTags(AVDictionary** metadata, EncoderKind kind, const EncoderTags& t)
         {flac || vorbisComments ? "TITLE" : "title", &t.title},
         {flac || vorbisComments ? "ARTIST" : "artist", &t.artist},
         {flac || vorbisComments ? "COMMENT" : "comment", &t.comment},
-        {flac ? "YEAR" : vorbisComments ? "DATE" : "date", &t.year},
+        {flac             ? "YEAR"
+         : vorbisComments ? "DATE"
+                          : "date",
+         &t.year},
         {flac || vorbisComments ? "GENRE" : "genre", &t.genre},
     };
     for (const auto& [key, text] : tags)
@@ -260,8 +263,7 @@ struct BassEncoder::Session {
         if (!encoder || avformat_alloc_output_context2(&output, nullptr, traits.container, part.c_str()) < 0)
             return false;
         stream = avformat_new_stream(output, nullptr);
-        if (!stream || !SetUpCodec(encoder, p, kind) ||
-            avcodec_parameters_from_context(stream->codecpar, codec) < 0)
+        if (!stream || !SetUpCodec(encoder, p, kind) || avcodec_parameters_from_context(stream->codecpar, codec) < 0)
             return false;
         stream->time_base = codec->time_base;
         SetTags(&output->metadata, kind, tags);
