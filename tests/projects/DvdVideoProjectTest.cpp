@@ -12,8 +12,8 @@
 #include "engine/drive/TaskList.h"
 #include "engine/projects/ProjectFactory.h"
 #include "engine/projects/dvd/DVDVideoProject.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KClock.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/time/KClock.h"
 #include "tests/projects/BurnSessionKit.h"
 #include "tests/testkit/FakeCallBacks.h"
 

@@ -7,8 +7,8 @@
 #include "engine/filesys/iso/FolderList.h"
 #include "engine/filesys/iso/PathHelpers.h"
 #include "engine/projects/CachedAttr.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KStat.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/files/KStat.h"
 
 namespace Projects {
 
