@@ -53,13 +53,11 @@ protected:
         return path.string();
     }
 
-    int AddToVideoTs(Projects::IProject& project, const std::string& name, std::uint32_t sectors,
-                     int savePathMode = 0)
+    int AddToVideoTs(Projects::IProject& project, const std::string& name, std::uint32_t sectors, int savePathMode = 0)
     {
         return project.AddFile(KString(Source(name, sectors).c_str()), KString(u"\\VIDEO_TS"),
                                KString(fs::path(name).filename().c_str()), savePathMode);
     }
-
 
     // Start sector of each file of the tree, by path.
     static std::map<std::string, std::uint32_t> Starts(FileSys::Directory& directory)
@@ -88,10 +86,11 @@ protected:
 TEST(DvdVideoNames, OnlyDvdVideoNamesPass)
 {
     const std::pair<const char16_t*, bool> cases[] = {
-        {u"VIDEO_TS.IFO", true},  {u"video_ts.vob", true},   {u"VIDEO_TS.BUP", true},  {u"VIDEO_TS.DAT", false},
-        {u"VTS_01_0.IFO", true},  {u"vts_99_9.vob", true},   {u"VTS_00_1.VOB", true},  {u"VTS_1_1.VOB", false},
-        {u"VTS_01_1.VOBX", true}, {u"VTS_01_A.VOB", false},  {u"VTS_01-1.VOB", false}, {u"VTS_01_1.MPG", false},
-        {u"VTS_01_1", false},     {u"README.TXT", false},    {u"", false},
+        {u"VIDEO_TS.IFO", true},  {u"video_ts.vob", true},  {u"VIDEO_TS.BUP", true},
+        {u"VIDEO_TS.DAT", false}, {u"VTS_01_0.IFO", true},  {u"vts_99_9.vob", true},
+        {u"VTS_00_1.VOB", true},  {u"VTS_1_1.VOB", false},  {u"VTS_01_1.VOBX", true},
+        {u"VTS_01_A.VOB", false}, {u"VTS_01-1.VOB", false}, {u"VTS_01_1.MPG", false},
+        {u"VTS_01_1", false},     {u"README.TXT", false},   {u"", false},
     };
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(Projects::IsDVDVideoFileName(KString(name)), expected) << KString(name).Utf8Str();
@@ -128,11 +127,8 @@ TEST_F(DvdVideo, FoldersStayAndTakeNoSubfolders)
 
     EXPECT_EQ(AddToVideoTs(*project, "notes.txt", 1), ErrNotAllowed);
     EXPECT_EQ(AddToVideoTs(*project, "video_ts.ifo", 1), 0) << "the name check compares capitals";
-    ASSERT_EQ(project->AddFile(KString(Source("VTS_01_1.VOB", 1).c_str()), KString(), KString(u"VTS_01_1.VOB"),
-                               0),
-              0);
-    EXPECT_EQ(project->RenameFile(KString(u"\\VIDEO_TS\\video_ts.ifo"), KString(u"\\VIDEO_TS\\x.txt")),
-              ErrNotAllowed);
+    ASSERT_EQ(project->AddFile(KString(Source("VTS_01_1.VOB", 1).c_str()), KString(), KString(u"VTS_01_1.VOB"), 0), 0);
+    EXPECT_EQ(project->RenameFile(KString(u"\\VIDEO_TS\\video_ts.ifo"), KString(u"\\VIDEO_TS\\x.txt")), ErrNotAllowed);
     EXPECT_EQ(project->RenameFile(KString(u"\\VTS_01_1.VOB"), KString(u"\\VIDEO_TS\\VTS_01_1.VOB")), 0);
 
     EXPECT_EQ(project->Clear(), 0);
@@ -201,8 +197,7 @@ TEST_F(DvdVideo, VideoTsFilesLieInPlayerOrder)
     EXPECT_EQ(starts["VIDEO_TS/VTS_01_0.BUP"], title + 3 + 30 + 4) << "no padding after 34 sectors";
     // Title set 2 has no IFO and VTS_00 is no title set: laid out after
     // the file set with the other files, never left without an address.
-    for (const char* other : {"VIDEO_TS/VTS_02_1.VOB", "VIDEO_TS/VTS_00_1.VOB", "VIDEO_TS/EXTRA/notes.txt",
-                              "root.txt"})
+    for (const char* other : {"VIDEO_TS/VTS_02_1.VOB", "VIDEO_TS/VTS_00_1.VOB", "VIDEO_TS/EXTRA/notes.txt", "root.txt"})
         EXPECT_GT(starts[other], title + 3 + 30 + 4) << other;
     std::set<std::uint32_t> distinct;
     for (const auto& [name, start] : starts)
@@ -287,7 +282,8 @@ TEST_F(DvdVideo, AuthoredTitleReadsBackWithOutsidePrograms)
         if (i > 0)
             EXPECT_LT(extents[order[i - 1]], extents[order[i]]) << order[i] << "\n" << listing.output;
     }
-    const CommandResult same = RunCommand("isoinfo -i " + ShellQuote(image) + " -x '/VIDEO_TS/VTS_01_1.VOB;1' | cmp - " +
-                                          ShellQuote((videoTs / "VTS_01_1.VOB").string()) + " 2>&1");
+    const CommandResult same =
+        RunCommand("isoinfo -i " + ShellQuote(image) + " -x '/VIDEO_TS/VTS_01_1.VOB;1' | cmp - " +
+                   ShellQuote((videoTs / "VTS_01_1.VOB").string()) + " 2>&1");
     EXPECT_EQ(same.exitCode, 0) << same.output;
 }
