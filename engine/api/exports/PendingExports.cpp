@@ -161,11 +161,6 @@ KESTROM_API int32_t SetVCDTimeOutHandler(int32_t, int32_t, int32_t)
     return Pending();
 }
 
-KESTROM_API uint8_t IsValidVideoTsFolder(const char16_t*)
-{
-    return 0;
-}
-
 KESTROM_API int32_t BurnDialog(int32_t, int32_t, int32_t, const char16_t*, const char16_t*)
 {
     return DialogsAllowed() ? ErrNotImplemented : ErrNotAllowed;
