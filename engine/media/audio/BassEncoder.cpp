@@ -54,41 +54,44 @@ bool KnownKind(std::uint8_t type)
     return type <= static_cast<std::uint8_t>(EncoderKind::Flac);
 }
 
+// The tag options of the Ogg encoders' and the MP3 encoder's command lines.
+KString OggTagOptions(const EncoderTags& t)
+{
+    return KString::Formatted(u" --title \"%ls\" --album \"\" --artist \"%ls\" --comment \"%ls\" --date \"%ls\" "
+                              u"--tg \"%ls\"",
+                              t.title.WideStr(), t.artist.WideStr(), t.comment.WideStr(), t.year.WideStr(),
+                              t.genre.WideStr());
+}
+
+KString Mp3TagOptions(const EncoderTags& t)
+{
+    return KString::Formatted(u" --tt \"%ls\" --ta \"%ls\" --tl \"\" --ty \"%ls\" --tc \"%ls\" --tg \"%ls\" "
+                              u"--id3v2-only --ignore-tag-errors",
+                              t.title.WideStr(), t.artist.WideStr(), t.year.WideStr(), t.comment.WideStr(),
+                              t.genre.WideStr());
+}
+
 KString BuildCommandLine(const AudioGrabParameters& p, const EncoderTags& t)
 {
-    const char16_t* title = t.title.WideStr();
-    const char16_t* artist = t.artist.WideStr();
-    const char16_t* comment = t.comment.WideStr();
-    const char16_t* year = t.year.WideStr();
-    const char16_t* genre = t.genre.WideStr();
     switch (p.EncoderType) {
     case static_cast<std::uint8_t>(EncoderKind::Flac):
         return KString::Formatted(u"--compression-level-%i --tag=\"TITLE=%ls\" --tag=\"ARTIST=%ls\" "
                                   u"--tag=\"COMMENT=%ls\" --tag=\"YEAR=%ls\" --tag=\"GENRE=%ls\"",
-                                  p.Quality, title, artist, comment, year, genre);
+                                  p.Quality, t.title.WideStr(), t.artist.WideStr(), t.comment.WideStr(),
+                                  t.year.WideStr(), t.genre.WideStr());
     case static_cast<std::uint8_t>(EncoderKind::OggVorbis):
         if (p.BitrateType == kConstant)
-            return KString::Formatted(u"-b %i --managed --title \"%ls\" --album \"\" --artist \"%ls\" --comment "
-                                      u"\"%ls\" --date \"%ls\" --tg \"%ls\"",
-                                      p.BitRate, title, artist, comment, year, genre);
+            return KString::Formatted(u"-b %i --managed", p.BitRate) + OggTagOptions(t);
         if (p.BitrateType == kVariable)
-            return KString::Formatted(u"-m %i -M %i --title \"%ls\" --album \"\" --artist \"%ls\" --comment \"%ls\" "
-                                      u"--date \"%ls\" --tg \"%ls\"",
-                                      p.MinBitRate, p.MaxBitRate, title, artist, comment, year, genre);
+            return KString::Formatted(u"-m %i -M %i", p.MinBitRate, p.MaxBitRate) + OggTagOptions(t);
         break;
     case static_cast<std::uint8_t>(EncoderKind::Mp3):
         if (p.BitrateType == kConstant)
-            return KString::Formatted(u"-b %i --tt \"%ls\" --ta \"%ls\" --tl \"\" --ty \"%ls\" --tc \"%ls\" --tg "
-                                      u"\"%ls\" --id3v2-only --ignore-tag-errors",
-                                      p.BitRate, title, artist, year, comment, genre);
+            return KString::Formatted(u"-b %i", p.BitRate) + Mp3TagOptions(t);
         if (p.BitrateType == kVariable)
-            return KString::Formatted(u"-V 0 -v --vbr-new -b %i -B %i --tt \"%ls\" --ta \"%ls\" --tl \"\" --ty "
-                                      u"\"%ls\" --tc \"%ls\" --tg \"%ls\" --id3v2-only --ignore-tag-errors",
-                                      p.MinBitRate, p.MaxBitRate, title, artist, year, comment, genre);
+            return KString::Formatted(u"-V 0 -v --vbr-new -b %i -B %i", p.MinBitRate, p.MaxBitRate) + Mp3TagOptions(t);
         if (p.BitrateType == kAverage)
-            return KString::Formatted(u"--abr %i --tt \"%ls\" --ta \"%ls\" --tl \"\" --ty \"%ls\" --tc \"%ls\" --tg "
-                                      u"\"%ls\" --id3v2-only --ignore-tag-errors",
-                                      p.BitRate, title, artist, year, comment, genre);
+            return KString::Formatted(u"--abr %i", p.BitRate) + Mp3TagOptions(t);
         break;
     case static_cast<std::uint8_t>(EncoderKind::Aac):
         if (p.BitrateType == kConstant)
@@ -98,9 +101,7 @@ KString BuildCommandLine(const AudioGrabParameters& p, const EncoderTags& t)
         break;
     case static_cast<std::uint8_t>(EncoderKind::Opus):
         if (p.BitrateType == kVariable || p.BitrateType == kConstant)
-            return KString::Formatted(u"--cvbr --bitrate %i --comp %i --title \"%ls\" --album \"\" --artist \"%ls\" "
-                                      u"--comment \"%ls\" --date \"%ls\" --tg \"%ls\"",
-                                      p.BitRate, p.Quality, title, artist, comment, year, genre);
+            return KString::Formatted(u"--cvbr --bitrate %i --comp %i", p.BitRate, p.Quality) + OggTagOptions(t);
         break;
     default: break;
     }
