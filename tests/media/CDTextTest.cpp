@@ -85,6 +85,12 @@ TEST(CDTextEncoder, DefaultTitlesOnlyGiveTitlePacksAndTheSizeInformation)
     EXPECT_EQ(info[20], 5); // last sequence number
     for (const CDTextPack& pack : packs)
         EXPECT_TRUE(PackCrcMatches(pack));
+    // Titles split over packs read back whole.
+    const CDTextEntryList back = Decode(PackBytes(packs));
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0].texts[kTagTitle], KString("Audio disc"));
+    EXPECT_EQ(back[1].texts[kTagTitle], KString("Track 1"));
+    EXPECT_EQ(back[2].texts[kTagTitle], KString("Track 2"));
 }
 
 TEST(CDTextEncoder, DoubleByteModeMarksEveryTextPackAndHoldsSixCharacters)
