@@ -7,7 +7,7 @@
 #include "engine/drive/CommandBlock.h"
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/SenseCode.h"
-#include "engine/support/EngineErrors.h"
+#include "engine/support/errors/EngineErrors.h"
 
 namespace RavIZA {
 

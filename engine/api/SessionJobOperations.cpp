@@ -6,7 +6,7 @@
 #include "engine/drive/ThreadedJob.h"
 #include "engine/projects/ImageCreateTask.h"
 #include "engine/projects/SessionFileTasks.h"
-#include "engine/support/HostPath.h"
+#include "engine/support/files/HostPath.h"
 
 namespace RavIZA {
 

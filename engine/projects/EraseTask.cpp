@@ -9,10 +9,10 @@
 #include "engine/drive/MediumFormatter.h"
 #include "engine/drive/SenseCode.h"
 #include "engine/drive/WriteParameters.h"
-#include "engine/support/CallBacks.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KClock.h"
-#include "engine/support/KException.h"
+#include "engine/support/host/CallBacks.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/time/KClock.h"
+#include "engine/support/errors/KException.h"
 
 namespace Projects {
 
@@ -108,9 +108,9 @@ void EraseTask::Prepare()
     RequireReady();
     if (m_callbacks) {
         const double factor = m_currentWriteSpeed / m_medium.GetUnitSpeed();
-        LogDebugMessage(KString::Formatted(m_callbacks->GetText(MsgStartingErase).WideStr(),
-                                           m_medium.GetName().WideStr(), factor),
-                        1, m_callbacks);
+        LogDebugMessage(
+            KString::Formatted(m_callbacks->GetText(MsgStartingErase).WideStr(), m_medium.GetName().WideStr(), factor),
+            1, m_callbacks);
     }
 }
 
@@ -301,8 +301,7 @@ void EraseTask::WaitForCompletion()
 void EraseTask::RestoreDrive()
 {
     DrvLib::MMDevice& device = *m_device;
-    DrvLib::SetupWriteParameters(device, false, false, false, MediumType::CDROM, kDataBlockMode1, KString(),
-                                 KString());
+    DrvLib::SetupWriteParameters(device, false, false, false, MediumType::CDROM, kDataBlockMode1, KString(), KString());
     std::uint32_t speed = 0;
     if ((device.GetCurrentReadSpeed(speed) && speed != 0) || device.GetMaxReadSpeed(speed))
         device.SetReadSpeed(speed);

@@ -12,15 +12,15 @@
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/SenseCode.h"
 #include "engine/drive/image/CueDocument.h"
-#include "engine/support/CallBacks.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KCircularBuffer.h"
-#include "engine/support/KClock.h"
-#include "engine/support/KException.h"
-#include "engine/support/KFile.h"
-#include "engine/support/KStat.h"
-#include "engine/support/KThread.h"
-#include "engine/support/KThreadAttributes.h"
+#include "engine/support/host/CallBacks.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/threads/KCircularBuffer.h"
+#include "engine/support/time/KClock.h"
+#include "engine/support/errors/KException.h"
+#include "engine/support/files/KFile.h"
+#include "engine/support/files/KStat.h"
+#include "engine/support/threads/KThread.h"
+#include "engine/support/threads/KThreadAttributes.h"
 
 namespace Projects {
 
@@ -323,8 +323,7 @@ private:
         const bool raw = m_parameters.ImageFormat == kBinFormat && m_medium.IsCD();
         const std::uint32_t sectorBytes = raw ? kRawSectorBytes : kUserSectorBytes;
         const std::uint32_t perRead = static_cast<std::uint32_t>(std::clamp(m_parameters.SectorsPerRead, 1, 27));
-        const std::uint32_t sectors =
-            (!m_parameters.FullCapacity && m_medium.IsRewritable()) ? UsedSize() : Capacity();
+        const std::uint32_t sectors = (!m_parameters.FullCapacity && m_medium.IsRewritable()) ? UsedSize() : Capacity();
         std::vector<std::uint8_t> disc(std::size_t(perRead) * sectorBytes);
         std::vector<std::uint8_t> file(disc.size());
         if (m_callbacks)

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/drive/ITask.h"
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 #include "engine/support/public/kestrom.h"
 
 class CallBacks;

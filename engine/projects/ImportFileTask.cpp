@@ -10,17 +10,17 @@
 #include "engine/projects/SessionFileTasks.h"
 #include "engine/projects/readers/StoredFileDecoder.h"
 #include "engine/projects/readers/StoredFileFormat.h"
-#include "engine/support/CallBacks.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/FileTimes.h"
-#include "engine/support/HostPath.h"
-#include "engine/support/KCircularBuffer.h"
-#include "engine/support/KException.h"
-#include "engine/support/KFile.h"
-#include "engine/support/KLogger.h"
-#include "engine/support/KStat.h"
-#include "engine/support/KThread.h"
-#include "engine/support/KThreadAttributes.h"
+#include "engine/support/host/CallBacks.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/files/FileTimes.h"
+#include "engine/support/files/HostPath.h"
+#include "engine/support/threads/KCircularBuffer.h"
+#include "engine/support/errors/KException.h"
+#include "engine/support/files/KFile.h"
+#include "engine/support/logging/KLogger.h"
+#include "engine/support/files/KStat.h"
+#include "engine/support/threads/KThread.h"
+#include "engine/support/threads/KThreadAttributes.h"
 
 namespace Projects {
 
@@ -112,8 +112,7 @@ private:
 
 class ImportFileTask : public ITask {
 public:
-    ImportFileTask(const ImportFileRequest& request, CallBacks* callbacks)
-        : m_request(request), m_callbacks(callbacks)
+    ImportFileTask(const ImportFileRequest& request, CallBacks* callbacks) : m_request(request), m_callbacks(callbacks)
     {
     }
 
@@ -233,7 +232,8 @@ private:
         RecordedBytes stored(device, file);
         const char* key = m_request.password.Utf8Str();
         const std::vector<unsigned char> keyBytes(key, key + std::strlen(key));
-        Readers::StoredFileDecoder decoder(stored, IsCompressed(), IsEncrypted() ? keyBytes : std::vector<unsigned char>());
+        Readers::StoredFileDecoder decoder(stored, IsCompressed(),
+                                           IsEncrypted() ? keyBytes : std::vector<unsigned char>());
         std::vector<std::uint8_t> chunk(Readers::kCompressBlockBytes * 8);
         std::int64_t got = decoder.Read(chunk.data(), std::uint32_t(chunk.size()));
         if (got < 0)

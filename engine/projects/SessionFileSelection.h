@@ -7,8 +7,8 @@
 #include "engine/drive/MMDevice.h"
 #include "engine/filesys/FSObject.h"
 #include "engine/filesys/FileTree.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KPath.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/text/KPath.h"
 
 namespace Projects {
 

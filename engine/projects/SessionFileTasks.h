@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "engine/drive/ITask.h"
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 
 class CallBacks;
 

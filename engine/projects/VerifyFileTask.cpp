@@ -9,9 +9,9 @@
 #include "engine/filesys/udf/UDFFileReader.h"
 #include "engine/projects/SessionFileSelection.h"
 #include "engine/projects/SessionFileTasks.h"
-#include "engine/support/CallBacks.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
+#include "engine/support/host/CallBacks.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
 
 namespace Projects {
 

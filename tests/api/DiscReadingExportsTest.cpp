@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/api/SectorReads.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/EngineInstance.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/host/EngineInstance.h"
 #include "engine/support/public/kestrom.h"
 #include "tests/api/EmulatedDrives.h"
 #include "tests/api/EngineJobKit.h"
@@ -40,8 +40,8 @@ void WriteSourceTree(const fs::path& root)
 
 std::string DriveSet(const std::string& medium, const std::string& backing)
 {
-    return "[E:]\nproduct = READER\nwrites = CD-R DVD+R\nmedium = " + medium + "\nstate = closed\nbacking = " +
-           backing + "\n";
+    return "[E:]\nproduct = READER\nwrites = CD-R DVD+R\nmedium = " + medium +
+           "\nstate = closed\nbacking = " + backing + "\n";
 }
 
 class DiscReadingHost : public ::testing::Test {

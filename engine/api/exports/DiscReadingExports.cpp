@@ -5,7 +5,7 @@
 #include "engine/api/exports/DeviceTarget.h"
 #include "engine/api/exports/ExportFrame.h"
 #include "engine/filesys/read/DirectoryHandleTable.h"
-#include "engine/support/KPath.h"
+#include "engine/support/text/KPath.h"
 #include "engine/support/public/kestrom.h"
 
 #include <climits>
@@ -109,8 +109,7 @@ int32_t ReadSectorsOn(const DeviceTarget& target, int32_t lba, int32_t count, in
 template <class Body>
 int32_t OnIdleTable(Body&& body)
 {
-    return Export(
-        [&](Orbisk& engine) { return engine.CallWhenIdle([&] { return body(engine.Sessions()); }); });
+    return Export([&](Orbisk& engine) { return engine.CallWhenIdle([&] { return body(engine.Sessions()); }); });
 }
 
 } // namespace
@@ -190,7 +189,8 @@ KESTROM_API int32_t GetFileEntry(const char16_t* path, FileEntryRecord* entry)
     if (!path || !entry)
         return ErrBadParameter;
     return Export([&](Orbisk& engine) {
-        return engine.WithProject([&](Projects::IProject& project) { return project.GetFileEntry(Wide(path), *entry); });
+        return engine.WithProject(
+            [&](Projects::IProject& project) { return project.GetFileEntry(Wide(path), *entry); });
     });
 }
 
@@ -212,13 +212,12 @@ KESTROM_API int32_t DirExists(const char16_t* path)
 KESTROM_API int32_t ReadFileContents(int32_t session, const char16_t* path, uint32_t offsetLow, uint32_t offsetHigh,
                                      void* buffer, uint32_t length, int32_t* bytesRead)
 {
-    return ReadContents(DeviceTarget::ByIndex(DeviceManager::kReadDevice), session, path, offsetLow, offsetHigh,
-                        buffer, length, bytesRead);
+    return ReadContents(DeviceTarget::ByIndex(DeviceManager::kReadDevice), session, path, offsetLow, offsetHigh, buffer,
+                        length, bytesRead);
 }
 
-KESTROM_API int32_t DAReadFileContents(const char16_t* name, int32_t session, const char16_t* path,
-                                       uint32_t offsetLow, uint32_t offsetHigh, void* buffer, uint32_t length,
-                                       int32_t* bytesRead)
+KESTROM_API int32_t DAReadFileContents(const char16_t* name, int32_t session, const char16_t* path, uint32_t offsetLow,
+                                       uint32_t offsetHigh, void* buffer, uint32_t length, int32_t* bytesRead)
 {
     return ReadContents(DeviceTarget::ByName(name), session, path, offsetLow, offsetHigh, buffer, length, bytesRead);
 }

@@ -134,8 +134,8 @@ KESTROM_API int32_t DAPlayAudioTrack(const char16_t*, int32_t)
 
 namespace {
 
-int32_t Import(const char16_t* device, bool named, int32_t session, const char16_t* source,
-               const char16_t* destination, const char16_t* password)
+int32_t Import(const char16_t* device, bool named, int32_t session, const char16_t* source, const char16_t* destination,
+               const char16_t* password)
 {
     if (!source || !destination)
         return ErrBadParameter;
