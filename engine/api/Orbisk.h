@@ -21,6 +21,7 @@
 #include "engine/drive/IThreadedJobCallback.h"
 #include "engine/drive/MMDevice.h"
 #include "engine/filesys/read/DirectoryHandleTable.h"
+#include "engine/media/cdtext/CDTextReaderImpl.h"
 #include "engine/projects/IProject.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/host/EngineInstance.h"
@@ -59,6 +60,8 @@ public:
     // The recorded sessions and project trees the host browses; used under
     // the engine mutex.
     FileSys::DirectoryHandleTable& Sessions() { return m_sessions; }
+    // CD-Text read from discs, by handle; used without the engine mutex.
+    Media::CDTextReaderImpl& CDText() { return m_cdText; }
 
     // Whether the host last chose the drive's fastest speed (speed 0):
     // then the current speed reads as 0 without asking the drive.
@@ -237,6 +240,7 @@ private:
     HandleRegistry<DrvLib::DeviceCapabilities> m_capabilities;
     FileSys::DirectoryHandleTable m_sessions;
     FileSys::TreeHandle m_jobSession = FileSys::kNoHandle;
+    Media::CDTextReaderImpl m_cdText{m_devices};
     MaximumSpeedChoice m_maximumSpeeds;
     bool m_forceShutdown = false;
 
