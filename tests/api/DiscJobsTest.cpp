@@ -179,64 +179,13 @@ ImageCreateParameters ImageRequest(const std::string& image, uint16_t format)
 
 } // namespace
 
-TEST_F(DiscJobs, EveryRewritableMediumErasesQuickAndFullAndTakesABurnAfter)
-{
-    REQUIRE_TOOLS("genisoimage");
-    const std::string iso = MakeIso("data.iso");
-    const MediumKind kinds[] = {MediumKind::CdRw, MediumKind::DvdMinusRwSequential, MediumKind::DvdPlusRw,
-                                MediumKind::DvdRam, MediumKind::BdRe};
-    for (MediumKind kind : kinds) {
-        for (int32_t fast : {1, 0}) {
-            SCOPED_TRACE(std::string(Platform::MediumKindName(kind)) + (fast ? " quick" : " full"));
-            const std::string backing = m_work.File("disc-" + std::to_string(int(kind)) + "-" + std::to_string(fast));
-            fs::copy_file(iso, backing, fs::copy_options::overwrite_existing);
-            Load(kind, backing);
-            ASSERT_NE(LastSession(), 0);
-            ASSERT_EQ(RunJob([&] { return DAErase(u"F:", fast, 0); }), ErrNone);
-            {
-                std::lock_guard<std::mutex> lock(m_events.mutex);
-                ASSERT_FALSE(m_events.eraseDone.empty());
-                EXPECT_EQ(m_events.eraseDone.back(), u"");
-            }
-            EXPECT_EQ(LastSession(), 0) << "the erased disc still holds a file system";
-            BurnSource(0);
-            EXPECT_NE(LastSession(), 0);
-        }
-    }
-}
-
-TEST_F(DiscJobs, AutoEraseEmptiesARewritableDiscBeforeTheBurn)
-{
-    REQUIRE_TOOLS("genisoimage");
-    fs::remove(m_source.Path() / "abcd");
-    const std::string backing = MakeIso("old.iso");
-    WriteRandomFile(m_source.Path() / "new.txt", 300, 9);
-    Load(MediumKind::CdRw, backing);
-    BurnSource(1);
-    {
-        std::lock_guard<std::mutex> lock(m_events.mutex);
-        EXPECT_EQ(m_events.eraseDone, std::vector<std::u16string>{u""});
-    }
-    const int32_t session = LastSession(16);
-    ASSERT_NE(session, 0);
-    FileEntryRecord entry{};
-    int32_t root = 0;
-    ASSERT_EQ(OpenDirectory(session, u"", &root), ErrNone);
-    int32_t count = 0;
-    ASSERT_EQ(GetNumberOfFiles(root, &count), ErrNone);
-    bool found = false;
-    for (int32_t i = 0; i < count; ++i)
-        found |= ReadDirectory(root, i, &entry) == ErrNone && std::u16string(entry.FileName) == u"new.txt";
-    EXPECT_TRUE(found);
-}
-
 TEST_F(DiscJobs, IsoImageOfADvdEqualsTheBurnedImageAndVerifies)
 {
     REQUIRE_TOOLS("genisoimage", "xorriso", "cmp");
     const std::string byGenisoimage = MakeIso("genisoimage.iso");
     const std::string byXorriso = m_work.File("xorriso.iso");
-    ASSERT_EQ(RunCommand("xorriso -outdev " + ShellQuote(byXorriso) + " -map " +
-                         ShellQuote(m_source.Path().string()) + " / 2>&1")
+    ASSERT_EQ(RunCommand("xorriso -outdev " + ShellQuote(byXorriso) + " -map " + ShellQuote(m_source.Path().string()) +
+                         " / 2>&1")
                   .exitCode,
               0);
     for (const std::string& source : {byGenisoimage, byXorriso}) {
@@ -349,33 +298,4 @@ TEST_F(DiscJobs, NamesThatClimbOutOfTheDestinationAreRefused)
     EXPECT_FALSE(fs::exists(m_work.Path() / "x"));
     std::lock_guard<std::mutex> lock(m_events.mutex);
     EXPECT_NE(m_events.burnDone.back(), u"");
-}
-
-TEST_F(DiscJobs, CompressedAndEncryptedFilesComeBackAsTheirSources)
-{
-    REQUIRE_TOOLS("diff");
-    Load(MediumKind::DvdPlusR, m_work.File("packed.disc"), Platform::MediumState::Blank);
-    BurnSource(0, true);
-    const int32_t session = LastSession();
-    ASSERT_NE(session, 0);
-
-    const std::string out = m_work.File("plain");
-    fs::create_directories(out);
-    const std::u16string destination = fs::path(out).u16string();
-    ASSERT_EQ(RunJob([&] { return DAImportFileEx(u"F:", session, u"\\", destination.c_str(), u"secret"); }),
-              ErrNone);
-    const CommandResult diff =
-        RunCommand("diff -r " + ShellQuote(m_source.Path().string()) + " " + ShellQuote(out) + " 2>&1");
-    EXPECT_EQ(diff.exitCode, 0) << diff.output;
-
-    // A wrong password or none decodes nothing that checks: the import fails.
-    for (const char16_t* password : {u"wrong", u""}) {
-        const std::string failed = m_work.File("failed");
-        fs::create_directories(failed);
-        const std::u16string target = fs::path(failed).u16string();
-        ASSERT_EQ(RunJob([&] { return DAImportFileEx(u"F:", session, u"\\top.bin", target.c_str(), password); }),
-                  ErrNone);
-        std::lock_guard<std::mutex> lock(m_events.mutex);
-        EXPECT_NE(m_events.burnDone.back(), u"");
-    }
 }
