@@ -121,8 +121,8 @@ int main(int argc, char** argv)
         nanosleep(&pause, NULL);
     }
     const double doneAt = Now();
-    fprintf(stderr, "udf_burn_host: add %.2f s, prepare %.2f s, burn %.2f s, results %d/%d/%d/%s\n",
-            addedAt - start, preparedAt - addedAt, doneAt - preparedAt, added, prepared, started,
+    fprintf(stderr, "udf_burn_host: add %.2f s, prepare %.2f s, burn %.2f s, results %d/%d/%d/%s\n", addedAt - start,
+            preparedAt - addedAt, doneAt - preparedAt, added, prepared, started,
             atomic_load(&burnSucceeded) ? "ok" : "failed");
     pDeInitialize();
     return started == 0 && atomic_load(&burnSucceeded) ? 0 : 1;
