@@ -1,6 +1,6 @@
 #include "engine/drive/DiscReader.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
 #include "tests/drive/RecorderDeviceFixture.h"
 
 #include <climits>

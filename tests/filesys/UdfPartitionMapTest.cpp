@@ -10,8 +10,8 @@
 
 #include "engine/filesys/read/UDFParser.h"
 #include "engine/filesys/udf/UdfRecords.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
 #include "tests/testkit/MemoryDiscDevice.h"
 
 using namespace FileSys;

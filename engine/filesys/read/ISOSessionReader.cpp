@@ -13,10 +13,10 @@
 #include "engine/filesys/read/SystemUseArea.h"
 #include "engine/filesys/read/TreeBuilding.h"
 #include "engine/filesys/udf/AllocAttributes.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
-#include "engine/support/KLogger.h"
-#include "engine/support/Timestamp.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
+#include "engine/support/logging/KLogger.h"
+#include "engine/support/time/Timestamp.h"
 
 namespace FileSys {
 namespace {

@@ -8,8 +8,8 @@
 #include "engine/filesys/FSObject.h"
 #include "engine/filesys/udf/AllocAttributes.h"
 #include "engine/filesys/udf/UdfRecords.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
 
 namespace FileSys::UDFLib {
 
