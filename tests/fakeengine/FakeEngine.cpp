@@ -270,7 +270,12 @@ FAKE_REGISTER_ONLY(VerifyFile, VerifyFileEventCallback)
 FAKE_REGISTER_ONLY(VerifyError, VerifyErrorEventCallback)
 FAKE_REGISTER_ONLY(VerifyDone, VerifyDoneEventCallback)
 FAKE_REGISTER_ONLY(VerifySector, VerifySectorEventCallback)
-FAKE_REGISTER_ONLY(CompareFilesForArrangement, CompareFilesForArrangementEventCallback)
+
+// Says whether a callback was set or taken away.
+FAKE_EXPORT int32_t SetCompareFilesForArrangementEventCallback(CompareFilesForArrangementEventCallback callback, void*)
+{
+    return Log("SetCompareFilesForArrangementEventCallback", callback ? "set" : "none");
+}
 
 // ---- Devices
 
