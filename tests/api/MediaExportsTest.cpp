@@ -69,8 +69,8 @@ TEST_F(MediaExportsTest, AudioFilesAreMeasuredAndBadOnesRefused)
     REQUIRE_TOOLS("ffmpeg");
     TempDir dir;
     const std::string wav = dir.File("one-second.wav");
-    ASSERT_EQ(RunCommand("ffmpeg -nostdin -v error -f lavfi -i sine=d=1.01 -ar 44100 -ac 2 " + ShellQuote(wav)).exitCode,
-              0);
+    ASSERT_EQ(
+        RunCommand("ffmpeg -nostdin -v error -f lavfi -i sine=d=1.01 -ar 44100 -ac 2 " + ShellQuote(wav)).exitCode, 0);
     const std::u16string path = Wide(wav);
     int32_t seconds = 0;
     EXPECT_EQ(GetPlayTime(path.c_str(), &seconds), ErrNone);

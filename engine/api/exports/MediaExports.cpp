@@ -92,7 +92,8 @@ KESTROM_API int32_t GetPrecisePlayTime(const char16_t* path, double* seconds)
 
 KESTROM_API int32_t PlayAudioFile(const char16_t* path)
 {
-    return Export([&](Orbisk& engine) { return engine.CallWhenIdle([&] { return Media::AudioFilePlay(Wide(path)); }); });
+    return Export(
+        [&](Orbisk& engine) { return engine.CallWhenIdle([&] { return Media::AudioFilePlay(Wide(path)); }); });
 }
 
 KESTROM_API int32_t AudioFileStop(void)
