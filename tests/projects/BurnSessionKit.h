@@ -153,6 +153,9 @@ public:
         config.writableMedia.push_back(Platform::MediumKind::BdR);
         config.writableMedia.push_back(Platform::MediumKind::BdRe);
         config.backingFile = dir.File("disc.img");
+        // A test clock stands for a drive with a speed limit, whose buffer
+        // drains (or runs dry) as that clock says.
+        config.paceWrites = clock != nullptr;
         config.clock = std::move(clock);
         std::string error;
         recorder = Platform::SoftwareRecorder::Create(config, error);
