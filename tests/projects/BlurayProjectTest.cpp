@@ -148,10 +148,10 @@ TEST_F(Bluray, FilesFollowTheBlurayOrder)
 {
     auto project = NewProject();
     ASSERT_TRUE(project);
-    for (const char* path : {"CERTIFICATE/id.bdmv", "BDMV/BACKUP/index.bdmv", "BDMV/PLAYLIST/00000.mpls",
-                             "BDMV/STREAM/00002.m2ts", "BDMV/CLIPINF/00002.clpi", "BDMV/STREAM/00001.m2ts",
-                             "BDMV/CLIPINF/00001.clpi", "BDMV/index.bdmv", "BDMV/MovieObject.bdmv",
-                             "BDMV/BACKUP/CLIPINF/00001.clpi"})
+    for (const char* path :
+         {"CERTIFICATE/id.bdmv", "BDMV/BACKUP/index.bdmv", "BDMV/PLAYLIST/00000.mpls", "BDMV/STREAM/00002.m2ts",
+          "BDMV/CLIPINF/00002.clpi", "BDMV/STREAM/00001.m2ts", "BDMV/CLIPINF/00001.clpi", "BDMV/index.bdmv",
+          "BDMV/MovieObject.bdmv", "BDMV/BACKUP/CLIPINF/00001.clpi"})
         Put(*project, path, "x");
     Projects::DataProject::FileList files;
     project->CollectFiles(files, *project->GetRoot());
@@ -159,9 +159,9 @@ TEST_F(Bluray, FilesFollowTheBlurayOrder)
     for (FileSys::File* file : files)
         order.push_back(file->GetPath().Utf8Str());
     const std::vector<std::string> expected = {
-        "\\\\BDMV\\MovieObject.bdmv",         "\\\\BDMV\\index.bdmv",          "\\\\BDMV\\CLIPINF\\00001.clpi",
-        "\\\\BDMV\\STREAM\\00001.m2ts",       "\\\\BDMV\\CLIPINF\\00002.clpi", "\\\\BDMV\\STREAM\\00002.m2ts",
-        "\\\\BDMV\\PLAYLIST\\00000.mpls",     "\\\\CERTIFICATE\\id.bdmv",      "\\\\BDMV\\BACKUP\\CLIPINF\\00001.clpi",
+        "\\\\BDMV\\MovieObject.bdmv",     "\\\\BDMV\\index.bdmv",          "\\\\BDMV\\CLIPINF\\00001.clpi",
+        "\\\\BDMV\\STREAM\\00001.m2ts",   "\\\\BDMV\\CLIPINF\\00002.clpi", "\\\\BDMV\\STREAM\\00002.m2ts",
+        "\\\\BDMV\\PLAYLIST\\00000.mpls", "\\\\CERTIFICATE\\id.bdmv",      "\\\\BDMV\\BACKUP\\CLIPINF\\00001.clpi",
         "\\\\BDMV\\BACKUP\\index.bdmv"};
     EXPECT_EQ(order, expected);
 }

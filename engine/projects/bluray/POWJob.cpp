@@ -254,8 +254,7 @@ bool POWJob::WriteOverwrites(std::uint64_t& bytes)
                 return false;
             }
             const std::uint32_t d = std::min({g + kCluster - a, end - a, packet.sectorCount});
-            std::memcpy(cluster.data() + std::size_t(a - g) * kSectorBytes, packet.data,
-                        std::size_t(d) * kSectorBytes);
+            std::memcpy(cluster.data() + std::size_t(a - g) * kSectorBytes, packet.data, std::size_t(d) * kSectorBytes);
             m_currentAddress = g;
             const CachePacket whole{cluster.data(), kCluster, kSectorBytes};
             if (!WriteSectors(whole, kCluster, true))
