@@ -9,11 +9,13 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config ccache clang-format
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
+  # the window tools (Qt 6) and the desktop services over D-Bus (sd-bus)
+  qt6-base-dev libsystemd-dev
   # libFuzzer targets (scripts/fuzz.sh, the fuzz suite of .ci/run)
   clang libclang-rt-14-dev
   # programs nobody here wrote, used by the tests to check our output
   xorriso genisoimage udftools udfclient libcdio-utils p7zip-full bchunk cdrdao
-  libxml2-utils openssl libc-bin vcdimager ffmpeg python3-pycdlib python3-pycryptodome
+  crudini dbus-daemon libxml2-utils openssl libc-bin vcdimager ffmpeg python3-pycdlib python3-pycryptodome
   cuetools nrg2iso ccd2iso mdf2iso iat dmg2img
   # the engine library's checks: exported names, ABI baseline, record layouts, the Python host
   binutils abigail-tools dwarves gdb python3

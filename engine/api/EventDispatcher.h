@@ -88,11 +88,9 @@ public:
     void OnAudioDecodeDone(const KString& fileName, bool success);
     bool CompareFilesForArrangement(const FileEntryRecord* first, const FileEntryRecord* second);
     bool HasFileOrder() override;
-    // The engine's entry is the host's record.
-    bool CompareFilesForArrangement(const FileSys::FileEntry& first, const FileSys::FileEntry& second) override
+    bool CompareFilesForArrangement(const FileEntryRecord& first, const FileEntryRecord& second) override
     {
-        return CompareFilesForArrangement(reinterpret_cast<const FileEntryRecord*>(&first),
-                                          reinterpret_cast<const FileEntryRecord*>(&second));
+        return CompareFilesForArrangement(&first, &second);
     }
     RAWDataEventCallback GetRAWDataEventCallback(void** userData);
 

@@ -6,10 +6,7 @@
 #include "engine/support/KString.h"
 
 class KLogger;
-
-namespace FileSys {
-struct FileEntry;
-}
+struct FileEntryRecord; // kestrom.h
 
 // The engine's event dispatcher as the lower layers see it. The engine
 // interface layer derives its dispatcher (event thread, host callbacks)
@@ -58,7 +55,7 @@ public:
     // The host's order of the files on the disc: true when first goes
     // before second; false when the host set no order.
     virtual bool HasFileOrder() { return false; }
-    virtual bool CompareFilesForArrangement(const FileSys::FileEntry& first, const FileSys::FileEntry& second)
+    virtual bool CompareFilesForArrangement(const FileEntryRecord& first, const FileEntryRecord& second)
     {
         (void)first, (void)second;
         return false;

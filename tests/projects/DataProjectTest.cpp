@@ -39,7 +39,7 @@ void WriteFile(const fs::path& path, std::size_t bytes)
 class OrderingCallBacks : public FakeCallBacks {
 public:
     bool HasFileOrder() override { return true; }
-    bool CompareFilesForArrangement(const FileSys::FileEntry& first, const FileSys::FileEntry& second) override
+    bool CompareFilesForArrangement(const FileEntryRecord& first, const FileEntryRecord& second) override
     {
         return first.FileSize > second.FileSize;
     }

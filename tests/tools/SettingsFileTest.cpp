@@ -119,11 +119,11 @@ TEST(SettingsFileTest, OutsideProgramsReadOursAndWeReadTheirs)
     EXPECT_EQ(RunCommand("crudini --get " + quoted + " Korvane AutoClose").output, "0\n");
     EXPECT_EQ(RunCommand("crudini --get " + quoted + " Korvane Theme").output, "Carbon Grey\n");
     EXPECT_EQ(RunCommand("crudini --get " + quoted + " Orlinda Columns").output, "120,80,80\n");
-    const CommandResult python = RunCommand(
-        "python3 -c 'import configparser, sys\n"
-        "c = configparser.RawConfigParser(); c.optionxform = str; c.read(sys.argv[1], encoding=\"utf-8\")\n"
-        "print(c[\"Korvane\"][\"Theme\"], c[\"Image\"][\"Height\"], c[\"Korvane - Data\"][\"Width\"])' " +
-        quoted);
+    const CommandResult python =
+        RunCommand("python3 -c 'import configparser, sys\n"
+                   "c = configparser.RawConfigParser(); c.optionxform = str; c.read(sys.argv[1], encoding=\"utf-8\")\n"
+                   "print(c[\"Korvane\"][\"Theme\"], c[\"Image\"][\"Height\"], c[\"Korvane - Data\"][\"Width\"])' " +
+                   quoted);
     EXPECT_EQ(python.exitCode, 0) << python.output;
     EXPECT_EQ(python.output, "Carbon Grey 480 640\n");
 }

@@ -79,8 +79,11 @@ TEST(IniDocumentTest, EditsKeepEverythingElse)
                           "Width=800\r\n");
 
     // What the format cannot carry is refused and changes nothing.
-    for (auto [section, key, value] : {std::tuple{"Korvane", "Key", "two\nlines"}, {"Korvane", "a=b", "1"},
-                                       {"Korvane", "[x", "1"}, {"Korvane", ";x", "1"}, {"a]b", "Key", "1"},
+    for (auto [section, key, value] : {std::tuple{"Korvane", "Key", "two\nlines"},
+                                       {"Korvane", "a=b", "1"},
+                                       {"Korvane", "[x", "1"},
+                                       {"Korvane", ";x", "1"},
+                                       {"a]b", "Key", "1"},
                                        {"Korvane", "", "1"}})
         EXPECT_FALSE(ini.SetValue(section, key, value)) << key;
     EXPECT_EQ(ini.Value("Korvane", "Key"), std::nullopt);

@@ -137,6 +137,40 @@ struct TRawDataEventData {
     std::int32_t Read;
     std::int32_t ReturnCode;
 };
+// The three messages without arguments.
+struct TFinalizeEventData {};
+struct TJobDoneEventData {};
+struct TStartVerifyEventData {};
+
+// The record each message carries: the message number names the event, the
+// record type its arguments, so the owner thread's side needs no casts.
+template <EngineMessage Number>
+struct EngineMessageRecord;
+#define QUORVEX_MESSAGE_RECORD(number, record)                                                                         \
+    template <>                                                                                                        \
+    struct EngineMessageRecord<number> {                                                                               \
+        using Type = record;                                                                                           \
+    };
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_INFOTEXT, TInfoTextEventData)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_PROCESS, TProcessEventData)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_BURNFILE, TBurnFileEventData)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_ERASEDONE, TEraseDoneEventData)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_FINALIZE, TFinalizeEventData)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_BURNDONE, TBurnDoneEventData)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_JOBDONE, TJobDoneEventData)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_AUDIODECODEDONE, TAudioDecodeDoneEventData)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_VIDEOSCANNER, TVideoScannerEventData)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_VIDEOSCANDONE, TVideoScanDoneEventData)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_STARTVERIFY, TStartVerifyEventData)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_VERIFYFILE, TVerifyFileEventData)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_VERIFYERROR, TVerifyErrorEventData)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_VERIFYDONE, TVerifyDoneEventData)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_RAWDATA, TRawDataEventData)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_VERIFYSECTOR, TVerifySectorEventData)
+#undef QUORVEX_MESSAGE_RECORD
+
+template <EngineMessage Number>
+using EngineMessageRecordType = typename EngineMessageRecord<Number>::Type;
 
 // One handler slot: tools assign handlers on any thread while the engine's
 // threads look at them, so the slot copies under a lock.

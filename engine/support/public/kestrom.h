@@ -717,13 +717,131 @@ KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AudioGrabParameters, NetworkTagsHandle) =
                       "AudioGrabParameters.NetworkTagsHandle");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AudioGrabParameters, Reserved) == 23, "AudioGrabParameters.Reserved");
 
+/* ---- Reading sessions and audio properties ----------------------------- */
+
+#define KESTROM_FILE_ENTRY_TEXT_CHARS 260
+
+/* Attribute bits of file entries, SetFileAttr and AddDir. */
+#define KESTROM_ATTRIBUTE_READ_ONLY 0x01
+#define KESTROM_ATTRIBUTE_HIDDEN 0x02
+#define KESTROM_ATTRIBUTE_SYSTEM 0x04
+#define KESTROM_ATTRIBUTE_DIRECTORY 0x10
+#define KESTROM_ATTRIBUTE_ARCHIVE 0x20
+#define KESTROM_ATTRIBUTE_ADVANCED_HIDDEN 0x40
+
+#pragma pack(push, 1)
+
+/* One file or folder (ReadDirectory, GetFileEntry, the file-ordering event;
+ * 2678 bytes). Texts fill their 260 units without a terminator when they
+ * are that long. */
+typedef struct FileEntryRecord {
+    char16_t FileName[KESTROM_FILE_ENTRY_TEXT_CHARS];
+    char16_t FilePath[KESTROM_FILE_ENTRY_TEXT_CHARS];   /* containing folder: empty in the root, \A\B below it */
+    char16_t FileOrigin[KESTROM_FILE_ENTRY_TEXT_CHARS]; /* source path of a project file; empty otherwise */
+    uint32_t Address;                                   /* start sector */
+    uint64_t FileSize;
+    PackedDate DateTime; /* modification */
+    uint32_t Attrib;     /* KESTROM_ATTRIBUTE_... */
+    PackedDate CreationTime;
+    PackedDate AccessTime;
+    uint32_t UserParam; /* SetFileUserParam's value */
+    uint8_t Reserved[1056];
+} FileEntryRecord;
+
+/* GetISOVolumeInformation: the primary volume of a session (1661 bytes). */
+typedef struct ISOVolumeInformation {
+    char16_t VolumeLabel[128];
+    uint32_t DescriptorAddress;
+    uint32_t VolumeSize;
+    uint32_t RootAddress;
+    uint32_t PathTableAddress;
+    uint32_t PathTableSize;
+    PackedDate RootDate;
+    uint8_t Info[KESTROM_ISO_INFO_FILLED_BYTES]; /* the filled part of an ISOInfoEx */
+} ISOVolumeInformation;
+
+/* GetUDFVolumeInformation (590 bytes). */
+typedef struct UDFVolumeInformation {
+    char16_t VolumeLabel[128];
+    char16_t Preparer[128];
+    uint32_t Revision;      /* 0x102 ... 0x260 */
+    uint32_t PartitionKind; /* 0 physical, 1 virtual, 2 sparable */
+    uint32_t MainSequenceAddress;
+    uint32_t ReserveSequenceAddress;
+    uint32_t RootAddress;
+    uint32_t RootEntryAddress;
+    uint32_t PartitionAddress;
+    uint32_t PartitionLength;
+    uint32_t LvdAddress;
+    uint32_t PvdAddress;
+    uint32_t FsdAddress;
+    uint32_t VatAddress;
+    uint32_t MetadataAddress;
+    uint32_t SparingAddress;
+    uint32_t FileCount;
+    uint32_t DirectoryCount;
+    PackedDate RecordingDate;
+} UDFVolumeInformation;
+
+/* SetAudioFileProperty: CD-Text, code, pause and indexes of one track, or
+ * of the disc when SourceFilePath is empty or a single backslash (by
+ * value). Null texts are empty. */
+typedef struct AudioFileProperty {
+    const char16_t* SourceFilePath;
+    const char16_t* Title;
+    const char16_t* Performer;
+    const char16_t* SongWriter;
+    const char16_t* Composer;
+    const char16_t* Arranger;
+    const char16_t* Message;
+    const char16_t* MCN_ISRC; /* the disc's MCN, a track's ISRC */
+    int32_t Pause;            /* seconds before the track, frames with PauseInFrames */
+    const int32_t* Indexes;   /* index points in sectors from the track's start */
+    int32_t IndexCount;
+    uint8_t PauseInFrames;
+    uint8_t Reserved[27];
+} AudioFileProperty;
+
+#pragma pack(pop)
+
+KESTROM_STATIC_ASSERT(sizeof(FileEntryRecord) == 2678, "FileEntryRecord is 2678 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, FilePath) == 520, "FileEntryRecord.FilePath");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, FileOrigin) == 1040, "FileEntryRecord.FileOrigin");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, Address) == 1560, "FileEntryRecord.Address");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, FileSize) == 1564, "FileEntryRecord.FileSize");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, DateTime) == 1572, "FileEntryRecord.DateTime");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, Attrib) == 1586, "FileEntryRecord.Attrib");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, CreationTime) == 1590, "FileEntryRecord.CreationTime");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, AccessTime) == 1604, "FileEntryRecord.AccessTime");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, UserParam) == 1618, "FileEntryRecord.UserParam");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, Reserved) == 1622, "FileEntryRecord.Reserved");
+KESTROM_STATIC_ASSERT(sizeof(ISOVolumeInformation) == 290 + KESTROM_ISO_INFO_FILLED_BYTES,
+                      "ISOVolumeInformation is 1661 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOVolumeInformation, DescriptorAddress) == 256,
+                      "ISOVolumeInformation.DescriptorAddress");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOVolumeInformation, RootDate) == 276, "ISOVolumeInformation.RootDate");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOVolumeInformation, Info) == 290, "ISOVolumeInformation.Info");
+KESTROM_STATIC_ASSERT(sizeof(UDFVolumeInformation) == 590, "UDFVolumeInformation is 590 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(UDFVolumeInformation, Revision) == 512, "UDFVolumeInformation.Revision");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(UDFVolumeInformation, MainSequenceAddress) == 520,
+                      "UDFVolumeInformation.MainSequenceAddress");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(UDFVolumeInformation, DirectoryCount) == 572,
+                      "UDFVolumeInformation.DirectoryCount");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(UDFVolumeInformation, RecordingDate) == 576,
+                      "UDFVolumeInformation.RecordingDate");
+KESTROM_STATIC_ASSERT(sizeof(AudioFileProperty) == 9 * sizeof(void*) + 36,
+                      "AudioFileProperty is 9 * sizeof(void*) + 36 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AudioFileProperty, Pause) == 8 * sizeof(void*), "AudioFileProperty.Pause");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AudioFileProperty, Indexes) == 8 * sizeof(void*) + 4,
+                      "AudioFileProperty.Indexes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AudioFileProperty, IndexCount) == 9 * sizeof(void*) + 4,
+                      "AudioFileProperty.IndexCount");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AudioFileProperty, PauseInFrames) == 9 * sizeof(void*) + 8,
+                      "AudioFileProperty.PauseInFrames");
+
 /* Records of operations still to come (incomplete types for now). */
-typedef struct FileEntryRecord FileEntryRecord;
 typedef struct FileExtent FileExtent;
-typedef struct ISOVolumeInformation ISOVolumeInformation;
-typedef struct UDFVolumeInformation UDFVolumeInformation;
 typedef struct BootVolumeInformation BootVolumeInformation;
-typedef struct AudioFileProperty AudioFileProperty;
 
 /* ---- Event callbacks -------------------------------------------------- */
 /* Called at once on the calling thread: AddFile, CreateDir, RemoveFile,
