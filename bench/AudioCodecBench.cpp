@@ -26,21 +26,36 @@ std::string Fixture(const std::string& name, const std::string& options)
 {
     const fs::path path = bench::Work().path / name;
     if (!fs::exists(path)) {
-        const std::string line = "ffmpeg -nostdin -v error -y -f lavfi -i \"sine=f=440:d=" +
-                                 std::to_string(kTrackSeconds) + "\" -f lavfi -i \"anoisesrc=c=pink:a=0.1:d=" +
-                                 std::to_string(kTrackSeconds) +
-                                 "\" -filter_complex \"[0][1]amerge=inputs=2,aresample=44100\" " + options + " " +
-                                 path.string();
+        const std::string line =
+            "ffmpeg -nostdin -v error -y -f lavfi -i \"sine=f=440:d=" + std::to_string(kTrackSeconds) +
+            "\" -f lavfi -i \"anoisesrc=c=pink:a=0.1:d=" + std::to_string(kTrackSeconds) +
+            "\" -filter_complex \"[0][1]amerge=inputs=2,aresample=44100\" " + options + " " + path.string();
         if (std::system(line.c_str()) != 0)
             std::fprintf(stderr, "could not make %s\n", name.c_str());
     }
     return path.string();
 }
 
-const std::string& Mp3() { static const std::string p = Fixture("track.mp3", "-c:a libmp3lame -b:a 192k"); return p; }
-const std::string& Flac() { static const std::string p = Fixture("track.flac", "-c:a flac"); return p; }
-const std::string& Ogg() { static const std::string p = Fixture("track.ogg", "-c:a libvorbis -q:a 5"); return p; }
-const std::string& Pcm() { static const std::string p = Fixture("track.pcm", "-f s16le -c:a pcm_s16le -ac 2"); return p; }
+const std::string& Mp3()
+{
+    static const std::string p = Fixture("track.mp3", "-c:a libmp3lame -b:a 192k");
+    return p;
+}
+const std::string& Flac()
+{
+    static const std::string p = Fixture("track.flac", "-c:a flac");
+    return p;
+}
+const std::string& Ogg()
+{
+    static const std::string p = Fixture("track.ogg", "-c:a libvorbis -q:a 5");
+    return p;
+}
+const std::string& Pcm()
+{
+    static const std::string p = Fixture("track.pcm", "-f s16le -c:a pcm_s16le -ac 2");
+    return p;
+}
 
 void Realtime(benchmark::State& state)
 {
@@ -99,19 +114,43 @@ void EncodeOurs(benchmark::State& state, Media::EncoderKind kind, const char* na
     Realtime(state);
 }
 
-void BM_DecodeMp3_Ours(benchmark::State& s) { DecodeOurs(s, Mp3()); }
-void BM_DecodeMp3_Ffmpeg(benchmark::State& s) { DecodeFfmpeg(s, Mp3()); }
-void BM_DecodeFlac_Ours(benchmark::State& s) { DecodeOurs(s, Flac()); }
-void BM_DecodeFlac_Ffmpeg(benchmark::State& s) { DecodeFfmpeg(s, Flac()); }
-void BM_DecodeOgg_Ours(benchmark::State& s) { DecodeOurs(s, Ogg()); }
-void BM_DecodeOgg_Ffmpeg(benchmark::State& s) { DecodeFfmpeg(s, Ogg()); }
-void BM_EncodeFlac_Ours(benchmark::State& s) { EncodeOurs(s, Media::EncoderKind::Flac, "ours.flac"); }
+void BM_DecodeMp3_Ours(benchmark::State& s)
+{
+    DecodeOurs(s, Mp3());
+}
+void BM_DecodeMp3_Ffmpeg(benchmark::State& s)
+{
+    DecodeFfmpeg(s, Mp3());
+}
+void BM_DecodeFlac_Ours(benchmark::State& s)
+{
+    DecodeOurs(s, Flac());
+}
+void BM_DecodeFlac_Ffmpeg(benchmark::State& s)
+{
+    DecodeFfmpeg(s, Flac());
+}
+void BM_DecodeOgg_Ours(benchmark::State& s)
+{
+    DecodeOurs(s, Ogg());
+}
+void BM_DecodeOgg_Ffmpeg(benchmark::State& s)
+{
+    DecodeFfmpeg(s, Ogg());
+}
+void BM_EncodeFlac_Ours(benchmark::State& s)
+{
+    EncodeOurs(s, Media::EncoderKind::Flac, "ours.flac");
+}
 void BM_EncodeFlac_Ffmpeg(benchmark::State& s)
 {
     RunFfmpeg(s, "-f s16le -ar 44100 -ac 2 -i " + Pcm() + " -c:a flac -compression_level 5 " +
                      (bench::Work().path / "tool.flac").string());
 }
-void BM_EncodeMp3_Ours(benchmark::State& s) { EncodeOurs(s, Media::EncoderKind::Mp3, "ours.mp3"); }
+void BM_EncodeMp3_Ours(benchmark::State& s)
+{
+    EncodeOurs(s, Media::EncoderKind::Mp3, "ours.mp3");
+}
 void BM_EncodeMp3_Ffmpeg(benchmark::State& s)
 {
     RunFfmpeg(s, "-f s16le -ar 44100 -ac 2 -i " + Pcm() + " -c:a libmp3lame -b:a 192k " +

@@ -11,8 +11,8 @@
 #include "engine/media/audio/AudioDecoder.h"
 #include "engine/media/audio/BassEncoder.h"
 #include "engine/media/audio/WaveFileWriter.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
 #include "tests/media/AudioFixtures.h"
 
 using namespace Media;

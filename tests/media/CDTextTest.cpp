@@ -10,7 +10,7 @@
 #include "engine/media/cdtext/CDTextEncoder.h"
 #include "engine/media/cdtext/CDTextReaderImpl.h"
 #include "engine/media/cdtext/ReadDiscCDText.h"
-#include "engine/support/EngineErrors.h"
+#include "engine/support/errors/EngineErrors.h"
 #include "platform/emulated/EmulatedStorage.h"
 #include "tests/media/CDTextDiscKit.h"
 #include "tests/testkit/FakeCallBacks.h"

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "engine/media/audio/WavePlayer.h"
-#include "engine/support/KManualClock.h"
+#include "engine/support/time/KManualClock.h"
 #include "tests/media/AudioFixtures.h"
 #include "tests/testkit/RandomBytes.h"
 

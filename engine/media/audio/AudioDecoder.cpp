@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/media/audio/WavePlayer.h"
-#include "engine/support/KThreadAttributes.h"
-#include "engine/support/KWaitForAnyEvent.h"
+#include "engine/support/threads/KThreadAttributes.h"
+#include "engine/support/threads/KWaitForAnyEvent.h"
 
 namespace gBassLib {
 

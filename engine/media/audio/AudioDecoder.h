@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "engine/media/audio/PcmSource.h"
-#include "engine/support/KCondition.h"
-#include "engine/support/KEvent.h"
-#include "engine/support/KString.h"
-#include "engine/support/KThread.h"
+#include "engine/support/threads/KCondition.h"
+#include "engine/support/threads/KEvent.h"
+#include "engine/support/text/KString.h"
+#include "engine/support/threads/KThread.h"
 
 class CallBacks;
 

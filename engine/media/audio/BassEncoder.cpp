@@ -15,7 +15,7 @@ extern "C" {
 }
 
 #include "engine/media/audio/PcmSource.h"
-#include "engine/support/EngineErrors.h"
+#include "engine/support/errors/EngineErrors.h"
 
 namespace Media {
 

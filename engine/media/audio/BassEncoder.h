@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 #include "engine/support/public/kestrom.h"
 
 namespace Media {

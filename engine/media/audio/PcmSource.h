@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 
 namespace Media {
 

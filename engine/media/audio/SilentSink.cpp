@@ -2,7 +2,7 @@
 
 #include "engine/media/audio/PcmSource.h"
 #include "engine/media/audio/SoundSink.h"
-#include "engine/support/KClock.h"
+#include "engine/support/time/KClock.h"
 
 namespace Media {
 

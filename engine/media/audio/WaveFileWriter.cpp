@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
 
 namespace Media {
 

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/support/KFile.h"
-#include "engine/support/KString.h"
+#include "engine/support/files/KFile.h"
+#include "engine/support/text/KString.h"
 
 namespace Media {
 

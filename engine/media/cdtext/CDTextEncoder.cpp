@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/support/Crc16.h"
+#include "engine/support/coding/Crc16.h"
 
 namespace Media {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 
 namespace Media {
 

@@ -4,7 +4,7 @@
 
 #include "engine/drive/DeviceManager.h"
 #include "engine/media/cdtext/ReadDiscCDText.h"
-#include "engine/support/EngineErrors.h"
+#include "engine/support/errors/EngineErrors.h"
 
 namespace Media {
 

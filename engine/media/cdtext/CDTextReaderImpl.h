@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/media/cdtext/CDTextEntry.h"
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 
 namespace RavIZA {
 class DeviceManager;

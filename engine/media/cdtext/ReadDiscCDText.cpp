@@ -4,7 +4,7 @@
 
 #include "engine/drive/SenseCode.h"
 #include "engine/media/cdtext/CDTextDecoder.h"
-#include "engine/support/EngineErrors.h"
+#include "engine/support/errors/EngineErrors.h"
 
 namespace Media {
 
