@@ -63,9 +63,8 @@ bool QtEventDispatcher::Send(const std::function<void()>& call)
             m_changed.notify_all();
         },
         Qt::QueuedConnection);
-    m_changed.wait(guard, [&] {
-        return pending->state == Pending::State::Ran || pending->state == Pending::State::Dropped;
-    });
+    m_changed.wait(guard,
+                   [&] { return pending->state == Pending::State::Ran || pending->state == Pending::State::Dropped; });
     return pending->state == Pending::State::Ran;
 }
 
