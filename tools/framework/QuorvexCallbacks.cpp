@@ -187,6 +187,7 @@ struct QuorvexCallbacks {
     static void JobDone(void* userData)
     {
         TQuorvexSDK& sdk = Sdk(userData);
+        sdk.CloseRipTagsHandle();
         if (sdk.m_events.OnJobDone.Assigned()) {
             TJobDoneEventData data;
             Send<WM_ENGINE_JOBDONE>(sdk, data);
@@ -309,8 +310,10 @@ struct QuorvexCallbacks {
         auto h = sdk.m_events.OnCompareFilesForArrangement.Get();
         if (!h)
             return 0;
+        if (!first || !second)
+            return 0;
         bool firstGoesFirst = false;
-        h(sdk, first, second, firstGoesFirst);
+        h(sdk, FileEntryFromEngine(*first), FileEntryFromEngine(*second), firstGoesFirst);
         return firstGoesFirst ? 1 : 0;
     }
 };

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "engine/support/public/kestrom.h"
+#include "tools/framework/QuorvexHelpers.h"
 #include "tools/framework/QuorvexTypes.h"
 
 namespace Quorvex {
@@ -62,9 +63,8 @@ using TVerifyDoneEvent = std::function<void(TQuorvexSDK&, std::int32_t numErrors
 using TVerifySectorEvent = std::function<void(TQuorvexSDK&, double sSector, double allSector, bool isGoodSector)>;
 using TRawDataEvent = std::function<void(TQuorvexSDK&, std::int32_t lba, void* buffer, std::int32_t bufferSize,
                                          std::int32_t& read, std::int32_t& returnCode)>;
-// The two entries are the engine's file-entry records.
 using TCompareFilesForArrangementEvent = std::function<void(
-    TQuorvexSDK&, const FileEntryRecord* file1, const FileEntryRecord* file2, bool& shouldFirstFileGoBeforeSecond)>;
+    TQuorvexSDK&, const TFileEntry& file1, const TFileEntry& file2, bool& shouldFirstFileGoBeforeSecond)>;
 using TGetDeviceInfoEvent = std::function<void(TQuorvexSDK&, std::int32_t index)>;
 
 // Messages that carry an event to the owner thread (user messages 1 to 16).
