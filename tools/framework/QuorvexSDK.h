@@ -258,6 +258,7 @@ private:
     void ApplyMediaChangeNotification();
     void RegisterCallbacks();
     void CloseRipTagsHandle();
+    void RegisterFileOrder();
     void RefreshBurnDevices();
     void RecreateProject();
     bool ReadDeviceInfo(std::int32_t index);
