@@ -26,10 +26,9 @@ FAKE_EXPORT int32_t SetAudioFileProperty(AudioFileProperty p)
     std::string indexes;
     for (int32_t i = 0; p.Indexes && i < p.IndexCount; ++i)
         indexes += (i ? ":" : "") + to_string(p.Indexes[i]);
-    return Log("SetAudioFileProperty", Narrow(p.SourceFilePath) + "," + Narrow(p.Title) + "," +
-                                           Narrow(p.Performer) + "," + Narrow(p.MCN_ISRC) + "," + to_string(p.Pause) +
-                                           "," + to_string(p.IndexCount) + "," + indexes + "," +
-                                           to_string(p.PauseInFrames));
+    return Log("SetAudioFileProperty", Narrow(p.SourceFilePath) + "," + Narrow(p.Title) + "," + Narrow(p.Performer) +
+                                           "," + Narrow(p.MCN_ISRC) + "," + to_string(p.Pause) + "," +
+                                           to_string(p.IndexCount) + "," + indexes + "," + to_string(p.PauseInFrames));
 }
 
 FAKE_EXPORT int32_t GetPlayTime(const char16_t* path, int32_t* seconds)
@@ -50,8 +49,8 @@ FAKE_EXPORT int32_t PlayAudioFile(const char16_t* path)
 
 FAKE_EXPORT int32_t SaveTrackToFile(int32_t device, int32_t track, const char16_t* path, int32_t format)
 {
-    return Log("SaveTrackToFile", to_string(device) + "," + to_string(track) + "," + Narrow(path) + "," +
-                                      to_string(format));
+    return Log("SaveTrackToFile",
+               to_string(device) + "," + to_string(track) + "," + Narrow(path) + "," + to_string(format));
 }
 
 FAKE_EXPORT int32_t TagsFromNetworkDialog(int32_t device, int32_t* handle)
@@ -69,11 +68,11 @@ FAKE_EXPORT int32_t CloseNetworkTagsHandle(int32_t handle)
 
 FAKE_EXPORT int32_t GrabAudioTrack(AudioGrabParameters p, int32_t track, const char16_t* outputPath)
 {
-    return Log("GrabAudioTrack", to_string(p.BitRate) + "," + to_string(p.MinBitRate) + "," +
-                                     to_string(p.MaxBitRate) + "," + to_string(p.Quality) + "," +
-                                     to_string(p.BitrateType) + "," + to_string(p.EncoderType) + "," +
-                                     to_string(p.TagExtraction) + "," + to_string(p.NetworkTagsHandle) + "," +
-                                     to_string(track) + "," + Narrow(outputPath));
+    return Log("GrabAudioTrack", to_string(p.BitRate) + "," + to_string(p.MinBitRate) + "," + to_string(p.MaxBitRate) +
+                                     "," + to_string(p.Quality) + "," + to_string(p.BitrateType) + "," +
+                                     to_string(p.EncoderType) + "," + to_string(p.TagExtraction) + "," +
+                                     to_string(p.NetworkTagsHandle) + "," + to_string(track) + "," +
+                                     Narrow(outputPath));
 }
 
 FAKE_EXPORT int32_t SetRAWStructure(const RAWTrack* tracks, int32_t count)

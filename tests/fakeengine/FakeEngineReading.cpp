@@ -100,8 +100,7 @@ FAKE_EXPORT int32_t CloseDiskSession(int32_t session)
 
 FAKE_EXPORT int32_t OpenDirectory(int32_t session, const char16_t* path, int32_t* directory)
 {
-    const int32_t code =
-        Log("OpenDirectory(" + std::to_string(session) + "," + Narrow(path) + ")", "OpenDirectory");
+    const int32_t code = Log("OpenDirectory(" + std::to_string(session) + "," + Narrow(path) + ")", "OpenDirectory");
     if (code != 0)
         return code;
     int32_t place = 100;

@@ -11,8 +11,8 @@ using Strings = std::vector<std::string>;
 TEST_F(FakeEngineTest, AudioPropertiesPassTheirIndexesAndCount)
 {
     Activate();
-    EXPECT_TRUE(m_sdk->SetAudioFileProperty(u"/music/a.flac", u"Title", u"Band", u"", u"", u"", u"", u"USABC1234567",
-                                            2, {150, 300}));
+    EXPECT_TRUE(m_sdk->SetAudioFileProperty(u"/music/a.flac", u"Title", u"Band", u"", u"", u"", u"", u"USABC1234567", 2,
+                                            {150, 300}));
     EXPECT_TRUE(m_sdk->SetAudioFileProperty(u"\\", u"Album", u"Band", u"", u"", u"", u"", u"", 0, {}));
     EXPECT_EQ(Calls(), (Strings{"SetAudioFileProperty(/music/a.flac,Title,Band,USABC1234567,2,2,150:300,0)",
                                 "SetAudioFileProperty(\\,Album,Band,,0,0,,0)"}));
@@ -31,8 +31,8 @@ TEST_F(FakeEngineTest, PreviewsStopBeforeTheNextAndOnlyWhenPlaying)
     EXPECT_TRUE(m_sdk->AudioPlaying());
     EXPECT_TRUE(m_sdk->AudioFileStop());
     EXPECT_FALSE(m_sdk->AudioPlaying());
-    EXPECT_EQ(Calls(), (Strings{"PlayAudioFile(one.mp3)", "AudioFileStop()", "PlayAudioFile(two.mp3)",
-                                "AudioFileStop()"}));
+    EXPECT_EQ(Calls(),
+              (Strings{"PlayAudioFile(one.mp3)", "AudioFileStop()", "PlayAudioFile(two.mp3)", "AudioFileStop()"}));
 
     EXPECT_EQ(m_sdk->GetPlayTime(u"one.mp3"), 215);
     SetResult("GetPlayTime", 15);
@@ -47,8 +47,7 @@ TEST_F(FakeEngineTest, RippingKeepsTheTitlesUntilTheJobEnds)
 {
     Activate();
     ASSERT_TRUE(m_sdk->GrabAudioTrack(3, 192, 128, 320, 5, u"/out/03.mp3", btVariable, etMP3, teNetwork));
-    EXPECT_EQ(Calls(),
-              (Strings{"TagsFromNetworkDialog(-2)", "GrabAudioTrack(192,128,320,5,0,0,2,9,3,/out/03.mp3)"}))
+    EXPECT_EQ(Calls(), (Strings{"TagsFromNetworkDialog(-2)", "GrabAudioTrack(192,128,320,5,0,0,2,9,3,/out/03.mp3)"}))
         << "the handle stays open while the job runs";
     ClearLog();
     Fire("JobDone");
@@ -82,8 +81,7 @@ TEST_F(FakeEngineTest, SavedTracksAndRawTrackLists)
     EXPECT_TRUE(m_sdk->ClearRawTracks());
     EXPECT_EQ(m_sdk->RawTrackCount(), 0);
     EXPECT_TRUE(m_sdk->SetRawDataFile(u"/images/disc.bin"));
-    EXPECT_EQ(Calls(), (Strings{"SaveTrackToFile(-2,4,/out/track04.wav,0)",
-                                "SetRAWStructure(1;1:0:1:4:0:0:150:0)",
+    EXPECT_EQ(Calls(), (Strings{"SaveTrackToFile(-2,4,/out/track04.wav,0)", "SetRAWStructure(1;1:0:1:4:0:0:150:0)",
                                 "SetRAWStructure(2;1:0:1:4:0:0:150:0;1:1:1:12:8:150:1000:352800)",
                                 "SetRAWStructure(3;1:0:1:4:0:0:150:0;1:1:1:12:8:150:1000:352800;"
                                 "170:1:0:4:0:1150:6750:2704800)",

@@ -171,8 +171,8 @@ TEST(QuorvexHelpersTest, PackedDatesAndAttributes)
                                   PackedDate{124, 1, 1, 24, 0, 0, {}}})
         EXPECT_NEAR(DateTimeFromEngine(bad), Now(), 2 / 1440.0);
 
-    EXPECT_EQ(AttributesFromEngine(0xFF), (TFileAttributes{ftReadOnly, ftHidden, ftSystem, ftDirectory, ftArchive,
-                                                            ftAdvancedHidden}))
+    EXPECT_EQ(AttributesFromEngine(0xFF),
+              (TFileAttributes{ftReadOnly, ftHidden, ftSystem, ftDirectory, ftArchive, ftAdvancedHidden}))
         << "bits 0x08 and 0x80 have no member";
     EXPECT_EQ(AttributesToEngine(AttributesFromEngine(0x51)), 0x51);
 }

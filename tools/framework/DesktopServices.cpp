@@ -53,8 +53,8 @@ private:
     // mark; an indeterminate state has no picture of its own and shows none.
     void Send()
     {
-        const bool visible = m_state == TaskbarState::Normal || m_state == TaskbarState::Error ||
-                             m_state == TaskbarState::Paused;
+        const bool visible =
+            m_state == TaskbarState::Normal || m_state == TaskbarState::Error || m_state == TaskbarState::Paused;
         const int urgent = m_state == TaskbarState::Error ? 1 : 0;
         sd_bus_message* message = nullptr;
         if (sd_bus_message_new_signal(m_bus.get(), &message, "/com/canonical/unity/launcherentry/korvane",

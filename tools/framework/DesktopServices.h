@@ -14,8 +14,7 @@ namespace Quorvex {
 // session bus at the address given (the user's own session bus when
 // empty). None when there is no session bus; without a listener the
 // signals go nowhere.
-std::unique_ptr<ITaskbarList> CreateLauncherEntry(const std::string& desktopId,
-                                                  const std::string& busAddress = {});
+std::unique_ptr<ITaskbarList> CreateLauncherEntry(const std::string& desktopId, const std::string& busAddress = {});
 
 // Holds a logind "sleep:idle" inhibitor (its file descriptor) while awake.
 // The system bus is opened only when first needed; without it, or when

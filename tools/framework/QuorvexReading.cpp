@@ -180,11 +180,11 @@ bool TQuorvexSDK::GetISOVolumeInformation()
     ISOInfoEx info{};
     std::memcpy(&info, record.Info, sizeof record.Info);
     static constexpr TISOInfo::Identifier kIdentifiers[] = {
-        TISOInfo::AbstractFileIdentifier,  TISOInfo::ApplicationIdentifier, TISOInfo::BiblioIdentifier,
+        TISOInfo::AbstractFileIdentifier,  TISOInfo::ApplicationIdentifier,  TISOInfo::BiblioIdentifier,
         TISOInfo::CopyrightFileIdentifier, TISOInfo::DataPreparerIdentifier, TISOInfo::PublisherIdentifier,
         TISOInfo::SetIdentifier,           TISOInfo::SystemIdentifier};
-    const SdkString texts[] = {FixedText(info.AbstractFileIdentifier),  FixedText(info.ApplicationIdentifier),
-                               FixedText(info.BiblioIdentifier),        FixedText(info.CopyrightFileIdentifier),
+    const SdkString texts[] = {FixedText(info.AbstractFileIdentifier), FixedText(info.ApplicationIdentifier),
+                               FixedText(info.BiblioIdentifier),       FixedText(info.CopyrightFileIdentifier),
                                FixedText(info.DataPreparerIdentifier), FixedText(info.PublisherIdentifier),
                                FixedText(info.SetIdentifier),          FixedText(info.SystemIdentifier)};
     for (std::size_t i = 0; i < std::size(kIdentifiers); ++i)
@@ -211,25 +211,18 @@ bool TQuorvexSDK::GetUDFVolumeInformation()
     volume.Preparer = FixedText(record.Preparer);
     volume.Version = static_cast<std::uint8_t>(record.Revision);
     volume.PartitionType = static_cast<std::uint8_t>(record.PartitionKind);
-    const std::uint32_t numbers[] = {record.MainSequenceAddress,
-                                     record.ReserveSequenceAddress,
-                                     record.RootAddress,
-                                     record.RootEntryAddress,
-                                     record.PartitionAddress,
-                                     record.PartitionLength,
-                                     record.LvdAddress,
-                                     record.PvdAddress,
-                                     record.FsdAddress,
-                                     record.VatAddress,
-                                     record.MetadataAddress,
-                                     record.SparingAddress,
-                                     record.FileCount,
-                                     record.DirectoryCount};
-    std::int32_t* fields[] = {&volume.MVDSAddress,      &volume.RVDSAddress,   &volume.RootAddress,
-                              &volume.RootFEAddress,    &volume.PartitionAddress, &volume.PartitionLength,
-                              &volume.LVDAddress,       &volume.PVDAddress,    &volume.FSDAddress,
-                              &volume.VATAddress,       &volume.MetadataAddress, &volume.SparingAddress,
-                              &volume.FileCount,        &volume.DirCount};
+    const std::uint32_t numbers[] = {record.MainSequenceAddress, record.ReserveSequenceAddress,
+                                     record.RootAddress,         record.RootEntryAddress,
+                                     record.PartitionAddress,    record.PartitionLength,
+                                     record.LvdAddress,          record.PvdAddress,
+                                     record.FsdAddress,          record.VatAddress,
+                                     record.MetadataAddress,     record.SparingAddress,
+                                     record.FileCount,           record.DirectoryCount};
+    std::int32_t* fields[] = {&volume.MVDSAddress,   &volume.RVDSAddress,      &volume.RootAddress,
+                              &volume.RootFEAddress, &volume.PartitionAddress, &volume.PartitionLength,
+                              &volume.LVDAddress,    &volume.PVDAddress,       &volume.FSDAddress,
+                              &volume.VATAddress,    &volume.MetadataAddress,  &volume.SparingAddress,
+                              &volume.FileCount,     &volume.DirCount};
     for (std::size_t i = 0; i < std::size(fields); ++i)
         *fields[i] = static_cast<std::int32_t>(numbers[i]);
     return true;
@@ -264,7 +257,8 @@ bool TQuorvexSDK::GetCDTextTags(std::int32_t index)
         SdkString* texts[] = {&tags.Arranger, &tags.Composer,  &tags.Title,
                               &tags.Message,  &tags.Performer, &tags.SongWriter};
         for (std::int32_t tag = 0; tag < 6; ++tag)
-            *texts[tag] = FetchText([&](char16_t* buffer, std::int32_t* length) { return fetchTag(tag, buffer, length); });
+            *texts[tag] =
+                FetchText([&](char16_t* buffer, std::int32_t* length) { return fetchTag(tag, buffer, length); });
         return tags;
     };
     m_cdTextTags.assign(1, tagsOf([&](std::int32_t tag, char16_t* buffer, std::int32_t* length) {
