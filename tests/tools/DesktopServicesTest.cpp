@@ -54,8 +54,8 @@ public:
         sd_bus_set_bus_client(m_bus, 1);
         sd_bus_negotiate_fds(m_bus, 1);
         m_ready = sd_bus_start(m_bus) >= 0 &&
-                  sd_bus_add_object_vtable(m_bus, nullptr, "/org/freedesktop/login1",
-                                           "org.freedesktop.login1.Manager", kVtable, this) >= 0 &&
+                  sd_bus_add_object_vtable(m_bus, nullptr, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+                                           kVtable, this) >= 0 &&
                   sd_bus_request_name(m_bus, "org.freedesktop.login1", 0) >= 0;
         m_thread = std::thread([this] {
             while (!m_stop) {
@@ -125,10 +125,9 @@ TEST(DesktopServicesTest, LauncherEntrySignalsTheProgress)
     ASSERT_TRUE(bus.Running());
     TempDir dir;
     const std::string seen = dir.File("monitor.txt");
-    const CommandResult monitor =
-        RunCommand("dbus-monitor --address " + ShellQuote(bus.Address()) +
-                   " \"type='signal',interface='com.canonical.Unity.LauncherEntry'\" > " + ShellQuote(seen) +
-                   " 2>&1 & echo $!");
+    const CommandResult monitor = RunCommand("dbus-monitor --address " + ShellQuote(bus.Address()) +
+                                             " \"type='signal',interface='com.canonical.Unity.LauncherEntry'\" > " +
+                                             ShellQuote(seen) + " 2>&1 & echo $!");
     const pid_t monitorPid = std::stoi(monitor.output);
     // dbus-monitor prints its own name's NameAcquired first: then it listens.
     for (int i = 0; i < 100 && TempDir::Read(seen).find("NameAcquired") == std::string::npos; ++i)

@@ -45,8 +45,7 @@ TEST_F(FakeEngineTest, FileOrderCallbackFollowsTheHandler)
     EXPECT_EQ(Calls()[23], "SetCompareFilesForArrangementEventCallback(set)");
     m_sdk->Events().OnCompareFilesForArrangement.Set(nullptr);
     EXPECT_EQ(Calls().back(), "SetCompareFilesForArrangementEventCallback(none)");
-    m_sdk->Events().OnCompareFilesForArrangement.Set(
-        [](TQuorvexSDK&, const TFileEntry&, const TFileEntry&, bool&) {});
+    m_sdk->Events().OnCompareFilesForArrangement.Set([](TQuorvexSDK&, const TFileEntry&, const TFileEntry&, bool&) {});
     EXPECT_EQ(Calls().back(), "SetCompareFilesForArrangementEventCallback(set)");
     m_sdk->SetActive(false);
 }
