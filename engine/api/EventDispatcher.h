@@ -99,7 +99,7 @@ public:
     void OnVideoScanProgress(float done, const KString& fileName);
 
     // Queued.
-    void OnEraseDone(const KString& errorText);
+    void OnEraseDone(const KString& errorText) override;
     void OnBurnFile(const KString& fileName) override;
     void OnJobDone();
     void OnInfoText(const KString& text, int level) override;

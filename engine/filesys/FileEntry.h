@@ -5,8 +5,7 @@
 
 namespace FileSys {
 
-// One file-system object as handed to the host; its layout is the public
-// header's.
+// One file-system object as handed to the host (the hosts' record).
 using FileEntry = ::FileEntryRecord;
 
 } // namespace FileSys

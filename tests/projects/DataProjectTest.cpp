@@ -41,7 +41,7 @@ void WriteFile(const fs::path& path, std::size_t bytes)
 class OrderingCallBacks : public FakeCallBacks {
 public:
     bool HasFileOrder() override { return true; }
-    bool CompareFilesForArrangement(const FileEntryRecord& first, const FileEntryRecord& second) override
+    bool CompareFilesForArrangement(const FileSys::FileEntry& first, const FileSys::FileEntry& second) override
     {
         records.insert(&first);
         records.insert(&second);

@@ -717,38 +717,43 @@ KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AudioGrabParameters, NetworkTagsHandle) =
                       "AudioGrabParameters.NetworkTagsHandle");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AudioGrabParameters, Reserved) == 23, "AudioGrabParameters.Reserved");
 
-/* ---- Reading sessions and audio properties ----------------------------- */
+/* ---- Recorded sessions and project trees ------------------------------ */
 
-#define KESTROM_FILE_ENTRY_TEXT_CHARS 260
-
-/* Attribute bits of file entries, SetFileAttr and AddDir. */
-#define KESTROM_ATTRIBUTE_READ_ONLY 0x01
-#define KESTROM_ATTRIBUTE_HIDDEN 0x02
-#define KESTROM_ATTRIBUTE_SYSTEM 0x04
-#define KESTROM_ATTRIBUTE_DIRECTORY 0x10
-#define KESTROM_ATTRIBUTE_ARCHIVE 0x20
-#define KESTROM_ATTRIBUTE_ADVANCED_HIDDEN 0x40
+#define KESTROM_ENTRY_TEXT_CHARS 260
 
 #pragma pack(push, 1)
 
-/* One file or folder (ReadDirectory, GetFileEntry, the file-ordering event;
- * 2678 bytes). Texts fill their 260 units without a terminator when they
- * are that long. */
+/* One file or folder (ReadDirectory, GetFileEntry, the file-ordering
+ * callback; 2678 bytes). Texts are UTF-16, zero-padded; a longer text is
+ * cut and then has no terminator. */
 typedef struct FileEntryRecord {
-    char16_t FileName[KESTROM_FILE_ENTRY_TEXT_CHARS];
-    char16_t FilePath[KESTROM_FILE_ENTRY_TEXT_CHARS];   /* containing folder: empty in the root, \A\B below it */
-    char16_t FileOrigin[KESTROM_FILE_ENTRY_TEXT_CHARS]; /* source path of a project file; empty otherwise */
-    uint32_t Address;                                   /* start sector */
+    char16_t FileName[KESTROM_ENTRY_TEXT_CHARS];
+    char16_t FilePath[KESTROM_ENTRY_TEXT_CHARS];   /* containing folder: empty in the root, \A\B below \A\B */
+    char16_t FileOrigin[KESTROM_ENTRY_TEXT_CHARS]; /* source path of a project file; zero for folders */
+    uint32_t Address;                              /* file: start sector; read folder: its extent, else 0 */
     uint64_t FileSize;
-    PackedDate DateTime; /* modification */
-    uint32_t Attrib;     /* KESTROM_ATTRIBUTE_... */
+    PackedDate DateTime; /* modification time */
+    uint32_t Attrib;
     PackedDate CreationTime;
     PackedDate AccessTime;
-    uint32_t UserParam; /* SetFileUserParam's value */
+    uint32_t UserParam;
     uint8_t Reserved[1056];
 } FileEntryRecord;
 
-/* GetISOVolumeInformation: the primary volume of a session (1661 bytes). */
+/* GetFileAllocationTable fills the caller's buffer with a byte table: one
+ * FileExtentTableHeader, then ExtentCount FileExtent records. Its count
+ * argument is the buffer's size in bytes; 26 sets it to the size needed. */
+typedef struct FileExtentTableHeader {
+    uint16_t EmbeddedOffset; /* offset of data kept inside the file entry, else 0 */
+    uint32_t ExtentCount;
+} FileExtentTableHeader;
+
+typedef struct FileExtent {
+    uint32_t Lba;
+    uint32_t Length; /* bytes, as the allocation descriptor holds it */
+} FileExtent;
+
+/* GetISOVolumeInformation (1661 bytes). */
 typedef struct ISOVolumeInformation {
     char16_t VolumeLabel[128];
     uint32_t DescriptorAddress;
@@ -764,8 +769,8 @@ typedef struct ISOVolumeInformation {
 typedef struct UDFVolumeInformation {
     char16_t VolumeLabel[128];
     char16_t Preparer[128];
-    uint32_t Revision;      /* 0x102 ... 0x260 */
-    uint32_t PartitionKind; /* 0 physical, 1 virtual, 2 sparable */
+    uint32_t Revision;
+    uint32_t PartitionKind;
     uint32_t MainSequenceAddress;
     uint32_t ReserveSequenceAddress;
     uint32_t RootAddress;
@@ -783,9 +788,56 @@ typedef struct UDFVolumeInformation {
     PackedDate RecordingDate;
 } UDFVolumeInformation;
 
+/* GetBootVolumeInformation (69 bytes). */
+typedef struct BootVolumeInformation {
+    uint32_t DescriptorAddress;
+    char16_t IdString[24];
+    uint8_t BootIndicator;
+    int32_t LoadSegment;
+    int32_t PlatformId;
+    int32_t Emulation;
+    int32_t SectorCount;
+} BootVolumeInformation;
+
+#pragma pack(pop)
+
+KESTROM_STATIC_ASSERT(sizeof(FileEntryRecord) == 2678, "FileEntryRecord is 2678 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, FilePath) == 520, "FileEntryRecord.FilePath");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, FileOrigin) == 1040, "FileEntryRecord.FileOrigin");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, Address) == 1560, "FileEntryRecord.Address");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, FileSize) == 1564, "FileEntryRecord.FileSize");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, DateTime) == 1572, "FileEntryRecord.DateTime");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, Attrib) == 1586, "FileEntryRecord.Attrib");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, CreationTime) == 1590, "FileEntryRecord.CreationTime");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, AccessTime) == 1604, "FileEntryRecord.AccessTime");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, UserParam) == 1618, "FileEntryRecord.UserParam");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, Reserved) == 1622, "FileEntryRecord.Reserved");
+KESTROM_STATIC_ASSERT(sizeof(FileExtentTableHeader) == 6, "FileExtentTableHeader is 6 bytes");
+KESTROM_STATIC_ASSERT(sizeof(FileExtent) == 8, "FileExtent is 8 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileExtent, Length) == 4, "FileExtent.Length");
+KESTROM_STATIC_ASSERT(sizeof(ISOVolumeInformation) == 290 + KESTROM_ISO_INFO_FILLED_BYTES,
+                      "ISOVolumeInformation is 1661 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOVolumeInformation, RootDate) == 276, "ISOVolumeInformation.RootDate");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOVolumeInformation, Info) == 290, "ISOVolumeInformation.Info");
+KESTROM_STATIC_ASSERT(sizeof(UDFVolumeInformation) == 590, "UDFVolumeInformation is 590 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(UDFVolumeInformation, Revision) == 512, "UDFVolumeInformation.Revision");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(UDFVolumeInformation, RecordingDate) == 576,
+                      "UDFVolumeInformation.RecordingDate");
+KESTROM_STATIC_ASSERT(sizeof(BootVolumeInformation) == 69, "BootVolumeInformation is 69 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(BootVolumeInformation, LoadSegment) == 53, "BootVolumeInformation.LoadSegment");
+
+/* Attribute bits of file entries, SetFileAttr and AddDir. */
+#define KESTROM_ATTRIBUTE_READ_ONLY 0x01
+#define KESTROM_ATTRIBUTE_HIDDEN 0x02
+#define KESTROM_ATTRIBUTE_SYSTEM 0x04
+#define KESTROM_ATTRIBUTE_DIRECTORY 0x10
+#define KESTROM_ATTRIBUTE_ARCHIVE 0x20
+#define KESTROM_ATTRIBUTE_ADVANCED_HIDDEN 0x40
+
 /* SetAudioFileProperty: CD-Text, code, pause and indexes of one track, or
  * of the disc when SourceFilePath is empty or a single backslash (by
  * value). Null texts are empty. */
+#pragma pack(push, 1)
 typedef struct AudioFileProperty {
     const char16_t* SourceFilePath;
     const char16_t* Title;
@@ -801,34 +853,8 @@ typedef struct AudioFileProperty {
     uint8_t PauseInFrames;
     uint8_t Reserved[27];
 } AudioFileProperty;
-
 #pragma pack(pop)
 
-KESTROM_STATIC_ASSERT(sizeof(FileEntryRecord) == 2678, "FileEntryRecord is 2678 bytes");
-KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, FilePath) == 520, "FileEntryRecord.FilePath");
-KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, FileOrigin) == 1040, "FileEntryRecord.FileOrigin");
-KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, Address) == 1560, "FileEntryRecord.Address");
-KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, FileSize) == 1564, "FileEntryRecord.FileSize");
-KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, DateTime) == 1572, "FileEntryRecord.DateTime");
-KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, Attrib) == 1586, "FileEntryRecord.Attrib");
-KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, CreationTime) == 1590, "FileEntryRecord.CreationTime");
-KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, AccessTime) == 1604, "FileEntryRecord.AccessTime");
-KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, UserParam) == 1618, "FileEntryRecord.UserParam");
-KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, Reserved) == 1622, "FileEntryRecord.Reserved");
-KESTROM_STATIC_ASSERT(sizeof(ISOVolumeInformation) == 290 + KESTROM_ISO_INFO_FILLED_BYTES,
-                      "ISOVolumeInformation is 1661 bytes");
-KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOVolumeInformation, DescriptorAddress) == 256,
-                      "ISOVolumeInformation.DescriptorAddress");
-KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOVolumeInformation, RootDate) == 276, "ISOVolumeInformation.RootDate");
-KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOVolumeInformation, Info) == 290, "ISOVolumeInformation.Info");
-KESTROM_STATIC_ASSERT(sizeof(UDFVolumeInformation) == 590, "UDFVolumeInformation is 590 bytes");
-KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(UDFVolumeInformation, Revision) == 512, "UDFVolumeInformation.Revision");
-KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(UDFVolumeInformation, MainSequenceAddress) == 520,
-                      "UDFVolumeInformation.MainSequenceAddress");
-KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(UDFVolumeInformation, DirectoryCount) == 572,
-                      "UDFVolumeInformation.DirectoryCount");
-KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(UDFVolumeInformation, RecordingDate) == 576,
-                      "UDFVolumeInformation.RecordingDate");
 KESTROM_STATIC_ASSERT(sizeof(AudioFileProperty) == 9 * sizeof(void*) + 36,
                       "AudioFileProperty is 9 * sizeof(void*) + 36 bytes");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AudioFileProperty, Pause) == 8 * sizeof(void*), "AudioFileProperty.Pause");
@@ -838,10 +864,6 @@ KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AudioFileProperty, IndexCount) == 9 * siz
                       "AudioFileProperty.IndexCount");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AudioFileProperty, PauseInFrames) == 9 * sizeof(void*) + 8,
                       "AudioFileProperty.PauseInFrames");
-
-/* Records of operations still to come (incomplete types for now). */
-typedef struct FileExtent FileExtent;
-typedef struct BootVolumeInformation BootVolumeInformation;
 
 /* ---- Event callbacks -------------------------------------------------- */
 /* Called at once on the calling thread: AddFile, CreateDir, RemoveFile,
