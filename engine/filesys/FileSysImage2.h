@@ -83,6 +83,9 @@ public:
     // count when none.
     std::size_t FindPart(std::uint32_t lba) const;
     void Clear() { m_parts.clear(); }
+    // The sectors the map stands for (the whole disc of a session laid out
+    // over a disc's tracks).
+    void SetSize(std::uint32_t sectors) { m_size = sectors; }
     const std::vector<std::unique_ptr<ImagePart>>& GetParts() const { return m_parts; }
 
 private:

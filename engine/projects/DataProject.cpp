@@ -496,8 +496,9 @@ int DataProject::CreateBurnTasks(DrvLib::MMDevice* device, std::unique_ptr<TaskL
     std::unique_ptr<TaskList> list = CreateTaskList(*this, GetCallBacks());
     int result = ErrNone;
     try {
-        result = options.WriteMethod == 0 ? CreateTAOTasks(device, *list, parameters)
-                                          : CreateDAOTasks(device, *list, parameters);
+        // A type without a choice of write method writes track at once.
+        const bool trackAtOnce = options.WriteMethod == 0 || !(GetSupportedOptions() & kOptionWriteMethod);
+        result = trackAtOnce ? CreateTAOTasks(device, *list, parameters) : CreateDAOTasks(device, *list, parameters);
     } catch (const KException& e) {
         result = e.code;
     }

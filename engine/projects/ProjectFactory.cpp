@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/projects/ISOProject.h"
+#include "engine/projects/bluray/BlurayProject.h"
 #include "engine/projects/dvd/DVDVideoProject.h"
 #include "engine/projects/udf/UDFProject.h"
 #include "engine/support/errors/EngineErrors.h"
@@ -31,7 +32,7 @@ constexpr std::array<ProjectMaker, kProjectTypeCount> kBuiltInMakers = {
     Make<DVDVideoProject>, // DVD-Video
     Make<UDFProject>,      // UDF
     Make<ISOUDFProject>,   // ISO+UDF
-    nullptr,               // Blu-ray
+    Make<BlurayProject>,   // Blu-ray
     nullptr,               // mixed mode
     nullptr,               // RAW
 };

@@ -85,9 +85,11 @@ int WriteTaskBase::Run(DrvLib::MMDevice* device)
         return DrvLib::ErrorCodeFromDeviceSense(*device);
     int result = 0;
     try {
-        if (!m_cacher)
+        if (!m_cacher && !BuildsCacherWhenPrepared())
             throw KException(ErrGeneral, KString("WriteTaskBase: nothing to write"));
         PrepareDevice();
+        if (!m_cacher)
+            throw KException(ErrGeneral, KString("WriteTaskBase: nothing to write"));
         m_cacher->Start(m_cacherStart);
         m_writtenToMedium = true;
         if (Burn()) {
@@ -96,6 +98,8 @@ int WriteTaskBase::Run(DrvLib::MMDevice* device)
         }
         result = m_result;
     } catch (const KException& e) {
+        if (!e.message.IsEmpty())
+            LogLine(e.message);
         result = e.code;
     } catch (const std::exception& e) {
         m_logger->LogF("Exception occured while burning: %s", e.what());
@@ -271,7 +275,7 @@ bool WriteTaskBase::WriteSectors(const CachePacket& packet, std::uint32_t sector
 
 bool WriteTaskBase::OnWriteError(const DrvLib::SenseCode& sense)
 {
-    LogLine(KString(u"Write error occured: ") + sense.ToString());
+    LogLine(KString(u"Write error occured: ") + sense.ToString() + KString::Formatted(" at LBA %u", m_currentAddress));
     return false;
 }
 

@@ -45,6 +45,8 @@ protected:
     WriteTaskBase();
     WriteTaskBase(std::unique_ptr<ICacher> cacher, const BurnParameters& parameters, CallBacks* callbacks);
 
+    // A step that makes its cacher in PrepareDevice.
+    virtual bool BuildsCacherWhenPrepared() const { return false; }
     // Checks the disc, sets write parameters and speed, and the start and
     // first write addresses. Throws KException on failure. The base only
     // takes the start address from the parameters.

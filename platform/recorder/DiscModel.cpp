@@ -228,7 +228,8 @@ bool Disc::BookWrite(uint32_t lba, uint32_t count, uint8_t control, uint8_t data
     if (count == 0)
         return true;
     for (auto& t : tracks) {
-        if (t.closed)
+        // A full reserved track ends where the next one starts.
+        if (t.closed || (t.reserved && t.recorded >= t.size))
             continue;
         if (lba != t.NextWritable())
             continue;
@@ -262,12 +263,58 @@ bool Disc::BookWrite(uint32_t lba, uint32_t count, uint8_t control, uint8_t data
     return false;
 }
 
+bool Disc::SplitTrack(uint32_t lba, SenseTriple& error)
+{
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        TrackRecord& t = tracks[i];
+        if (t.closed)
+            continue;
+        const uint64_t end = t.reserved ? uint64_t(t.start) + t.size : capacity;
+        if (lba <= t.start || lba >= end)
+            continue;
+        // Only the unrecorded part splits.
+        if (lba < t.NextWritable()) {
+            error = kInvalidField;
+            return false;
+        }
+        if (!t.reserved) {
+            // The open track ends here; the blank rest is the next one.
+            t.reserved = true;
+            t.size = lba - t.start;
+            return true;
+        }
+        TrackRecord rest = t;
+        rest.start = lba;
+        rest.size = static_cast<uint32_t>(end - lba);
+        rest.recorded = 0;
+        t.size = lba - t.start;
+        tracks.insert(tracks.begin() + static_cast<std::ptrdiff_t>(i) + 1, rest);
+        for (size_t n = 0; n < tracks.size(); ++n)
+            tracks[n].number = static_cast<uint16_t>(n + 1);
+        return true;
+    }
+    return false;
+}
+
 bool Disc::Reserve(uint32_t blocks, std::optional<uint32_t> atLba, uint8_t control, uint8_t dataMode,
                    SenseTriple& error)
 {
     if (!Sequential() || finalized) {
         error = kIncompatibleWrite;
         return false;
+    }
+    // A BD-R in pseudo-overwrite splits any open track at the address
+    // given, so several tracks stay open for writing at once.
+    if (kind == MediumKind::BdRPseudoOverwrite && atLba) {
+        error = {};
+        if (*atLba % Traits().trackAlignment != 0) {
+            error = kInvalidField;
+            return false;
+        }
+        if (SplitTrack(*atLba, error))
+            return true;
+        if (error.key != 0)
+            return false;
     }
     if (OpenTrack()) {
         error = kSequenceError;
@@ -451,6 +498,10 @@ bool Disc::Format(uint8_t type, bool& cleared, SenseTriple& error)
     case MediumKind::BdR:
         if ((type == 0x00 || type == 0x32) && DiscStatus() == 0)
             return reset(MediumKind::BdRPseudoOverwrite);
+        break;
+    case MediumKind::BdRPseudoOverwrite:
+        if ((type == 0x00 || type == 0x32) && DiscStatus() == 0)
+            return true; // formatted already, nothing written yet
         break;
     default: error = kCannotFormat; return false;
     }

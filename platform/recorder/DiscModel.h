@@ -105,6 +105,10 @@ public:
     bool Format(uint8_t formatType, bool& cleared, SenseTriple& error);
 
 private:
+    // Pseudo-overwrite: splits the open track holding lba there. False
+    // with `error` set when the address may not split it, with `error`
+    // untouched when no open track holds it.
+    bool SplitTrack(uint32_t lba, SenseTriple& error);
     TrackRecord* OpenTrack();
     uint32_t Align(uint32_t lba) const;
 };

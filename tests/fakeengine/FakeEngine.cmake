@@ -3,7 +3,8 @@
 foreach(_variant full incomplete)
   add_library(fake_kestrom_${_variant} MODULE
     ${CMAKE_CURRENT_LIST_DIR}/FakeEngine.cpp ${CMAKE_CURRENT_LIST_DIR}/FakeEngineRecords.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/FakeEngineStubs.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/FakeEngineStubs.cpp ${CMAKE_CURRENT_LIST_DIR}/FakeEngineReading.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FakeEngineAudio.cpp)
   target_link_libraries(fake_kestrom_${_variant} PRIVATE korvane_options)
   set_target_properties(fake_kestrom_${_variant} PROPERTIES
     PREFIX "lib" OUTPUT_NAME Kestrom

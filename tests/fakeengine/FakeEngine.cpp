@@ -34,6 +34,7 @@ struct Callbacks {
     RAWDataEventCallback rawData = nullptr;
     VideoScanDoneEventCallback videoScanDone = nullptr;
     AddFileEventCallback addFile = nullptr;
+    JobDoneEventCallback jobDone = nullptr;
     void* infoTextUser = nullptr;
     void* processUser = nullptr;
     void* burnDoneUser = nullptr;
@@ -41,6 +42,7 @@ struct Callbacks {
     void* rawDataUser = nullptr;
     void* videoScanDoneUser = nullptr;
     void* addFileUser = nullptr;
+    void* jobDoneUser = nullptr;
 } g_callbacks;
 
 template <class... Args>
@@ -75,6 +77,8 @@ std::int32_t FireNow(const std::string& event, const char16_t* text, std::int32_
         c.burnDone(text, c.burnDoneUser);
     else if (event == "Finalize" && c.finalize)
         c.finalize(c.finalizeUser);
+    else if (event == "JobDone" && c.jobDone)
+        c.jobDone(c.jobDoneUser);
     else if (event == "AddFile" && c.addFile)
         c.addFile(text, u"J", u"I", u"U", 1.5, 10.0, c.addFileUser);
     else if (event == "VideoScanDone" && c.videoScanDone) {
@@ -258,9 +262,9 @@ FAKE_REGISTER(Finalize, FinalizeEventCallback, finalize)
 FAKE_REGISTER(RAWData, RAWDataEventCallback, rawData)
 FAKE_REGISTER(VideoScanDone, VideoScanDoneEventCallback, videoScanDone)
 FAKE_REGISTER(AddFile, AddFileEventCallback, addFile)
+FAKE_REGISTER(JobDone, JobDoneEventCallback, jobDone)
 FAKE_REGISTER_ONLY(BurnFile, BurnFileEventCallback)
 FAKE_REGISTER_ONLY(EraseDone, EraseDoneEventCallback)
-FAKE_REGISTER_ONLY(JobDone, JobDoneEventCallback)
 FAKE_REGISTER_ONLY(CreateDir, CreateDirEventCallback)
 FAKE_REGISTER_ONLY(RemoveFile, RemoveFileEventCallback)
 FAKE_REGISTER_ONLY(AudioDecodeDone, AudioDecodeDoneEventCallback)

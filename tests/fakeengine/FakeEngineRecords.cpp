@@ -37,6 +37,8 @@ FAKE_EXPORT int32_t GetMediumInformation(int32_t device, MediumInformation* info
     info->MediumType = 11;
     info->ExtendedMediumType = 6;
     info->FreeSize = 4.0e9;
+    info->FirstTrack = 1;
+    info->LastTrack = 12;
     return Log("GetMediumInformation", to_string(device));
 }
 

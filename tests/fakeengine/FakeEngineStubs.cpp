@@ -34,8 +34,6 @@ Result Answer(const char* name)
     {                                                                                                                  \
         return Answer<std::int32_t>(#name);                                                                            \
     }
-FAKE_UNTYPED_STUB(SetAudioFileProperty)
-#define FAKE_PROBE_SetAudioFileProperty ~, 1
 
 // FAKE_IS_UNTYPED(name): 1 for a name with a FAKE_PROBE_ mark, else 0.
 #define FAKE_SECOND(a, b, ...) b

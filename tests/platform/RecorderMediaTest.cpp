@@ -237,6 +237,44 @@ TEST(RecorderMedia, PseudoOverwriteBdRAcceptsRewritesOfRecordedBlocks)
     EXPECT_FALSE(h.Write(40, 4, b)); // unrecorded blocks still go at the next writable address
 }
 
+// In pseudo-overwrite a reservation by address splits whichever open track
+// holds it, on a cluster of the unrecorded part, and both parts take data
+// at their own next writable addresses.
+TEST(RecorderMedia, PseudoOverwriteBdRSplitsOpenTracks)
+{
+    Host h = Load(MediumKind::BdR, 4096);
+    ASSERT_TRUE(FormatUnit(h, 0x32));
+    ASSERT_TRUE(FormatUnit(h, 0x32)) << "a formatted blank disc takes the format again";
+    auto reserveAt = [&h](uint32_t lba) {
+        return h.Run({0x53, 0x01, uint8_t(lba >> 24), uint8_t(lba >> 16), uint8_t(lba >> 8), uint8_t(lba), 0, 0, 0, 0});
+    };
+    ASSERT_TRUE(reserveAt(320)); // the blank disc: [0,320) and the rest
+    auto a = Pattern(32, 1);
+    ASSERT_TRUE(h.Write(320, 32, a)); // opens the track after the reservation
+    ASSERT_TRUE(reserveAt(1024));     // the open track ends at 1024
+    ASSERT_TRUE(reserveAt(160));      // the reserved first track splits too
+    EXPECT_FALSE(reserveAt(330)) << "inside the recorded part";
+    EXPECT_FALSE(reserveAt(1040 + 5)) << "not on a cluster";
+    struct Expected {
+        uint32_t start, size, next;
+    } tracks[] = {{0, 160, 0}, {160, 160, 160}, {320, 704, 352}, {1024, 3072, 1024}};
+    for (uint32_t n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        auto t = h.TrackInfo(n);
+        EXPECT_EQ(Be32(&t[8]), tracks[n - 1].start);
+        EXPECT_EQ(Be32(&t[24]), tracks[n - 1].size);
+        EXPECT_EQ(t[7] & 1, 1);
+        EXPECT_EQ(Be32(&t[12]), tracks[n - 1].next);
+    }
+    auto b = Pattern(32, 2), c = Pattern(32, 3);
+    ASSERT_TRUE(h.Write(160, 32, b));
+    ASSERT_TRUE(h.Write(1024, 32, c));
+    ASSERT_TRUE(h.Write(320, 32, b)); // overwrite of a recorded cluster
+    EXPECT_EQ(h.Read(160, 32), b);
+    EXPECT_EQ(h.Read(320, 32), b);
+    EXPECT_EQ(h.Read(1024, 32), c);
+}
+
 TEST(RecorderMedia, PressedDiscServesItsImageAndRefusesWrites)
 {
     TempDir dir;

@@ -13,6 +13,15 @@
 #include "tests/fakeengine/FakeEngineControl.h"
 #include "tools/framework/QuorvexSDK.h"
 
+// The last call of that name in a call log, empty when none.
+inline std::string Last(const std::vector<std::string>& calls, const std::string& name)
+{
+    for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+        if (it->rfind(name + "(", 0) == 0)
+            return *it;
+    return {};
+}
+
 class FakeEngineTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -40,13 +40,12 @@ TEST_F(FakeEngineTest, ActivationRunsItsStepsInOrder)
 TEST_F(FakeEngineTest, FileOrderCallbackFollowsTheHandler)
 {
     m_sdk->Events().OnCompareFilesForArrangement.Set(
-        [](TQuorvexSDK&, const FileEntryRecord*, const FileEntryRecord*, bool& first) { first = true; });
+        [](TQuorvexSDK&, const TFileEntry&, const TFileEntry&, bool& first) { first = true; });
     m_sdk->SetActive(true);
     EXPECT_EQ(Calls()[23], "SetCompareFilesForArrangementEventCallback(set)");
     m_sdk->Events().OnCompareFilesForArrangement.Set(nullptr);
     EXPECT_EQ(Calls().back(), "SetCompareFilesForArrangementEventCallback(none)");
-    m_sdk->Events().OnCompareFilesForArrangement.Set(
-        [](TQuorvexSDK&, const FileEntryRecord*, const FileEntryRecord*, bool&) {});
+    m_sdk->Events().OnCompareFilesForArrangement.Set([](TQuorvexSDK&, const TFileEntry&, const TFileEntry&, bool&) {});
     EXPECT_EQ(Calls().back(), "SetCompareFilesForArrangementEventCallback(set)");
     m_sdk->SetActive(false);
 }

@@ -19,14 +19,6 @@ TEST_F(FakeEngineTest, MediumInformationMapsTheEnginesRecord)
     EXPECT_EQ(m_sdk->LastError(), 23);
 }
 
-std::string Last(const std::vector<std::string>& calls, const std::string& name)
-{
-    for (auto it = calls.rbegin(); it != calls.rend(); ++it)
-        if (it->rfind(name + "(", 0) == 0)
-            return *it;
-    return {};
-}
-
 TEST_F(FakeEngineTest, BurningOptionsOverlayTheEnginesRecord)
 {
     Activate();

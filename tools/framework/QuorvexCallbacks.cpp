@@ -31,100 +31,102 @@ TVideoFormat VideoFormatFromEngine(const VideoFormat& format)
     return result;
 }
 
+namespace {
+
+// The owner thread's side of each message: the record's fields handed to
+// the handler, looked up again in case it was removed meanwhile.
+void Deliver(TQuorvexSDK& sdk, TInfoTextEventData& d)
+{
+    if (auto h = sdk.Events().OnInfoText.Get())
+        h(sdk, d.InfoText, d.Level);
+}
+void Deliver(TQuorvexSDK& sdk, TProcessEventData& d)
+{
+    if (auto h = sdk.Events().OnProcess.Get())
+        h(sdk, d.Percent, d.DeviceBuffer, d.Cache, d.BytesWritten, d.ImageSize);
+}
+void Deliver(TQuorvexSDK& sdk, TBurnFileEventData& d)
+{
+    if (auto h = sdk.Events().OnBurnFile.Get())
+        h(sdk, d.FileName);
+}
+void Deliver(TQuorvexSDK& sdk, TEraseDoneEventData& d)
+{
+    if (auto h = sdk.Events().OnEraseDone.Get())
+        h(sdk, d.Error);
+}
+void Deliver(TQuorvexSDK& sdk, TFinalizeEventData&)
+{
+    if (auto h = sdk.Events().OnFinalize.Get())
+        h(sdk);
+}
+void Deliver(TQuorvexSDK& sdk, TBurnDoneEventData& d)
+{
+    if (auto h = sdk.Events().OnBurnDone.Get())
+        h(sdk, d.Error);
+}
+void Deliver(TQuorvexSDK& sdk, TJobDoneEventData&)
+{
+    if (auto h = sdk.Events().OnJobDone.Get())
+        h(sdk);
+}
+void Deliver(TQuorvexSDK& sdk, TAudioDecodeDoneEventData& d)
+{
+    if (auto h = sdk.Events().OnAudioDecodeDone.Get())
+        h(sdk, d.FileName, d.Error, d.ErrorCode);
+}
+void Deliver(TQuorvexSDK& sdk, TVideoScannerEventData& d)
+{
+    if (auto h = sdk.Events().OnVideoScanner.Get())
+        h(sdk, d.Percent, d.FileName);
+}
+void Deliver(TQuorvexSDK& sdk, TVideoScanDoneEventData& d)
+{
+    if (auto h = sdk.Events().OnVideoScanDone.Get())
+        h(sdk, d.FileName, d.Error, d.ErrorCode, d.CurrentFormat);
+}
+void Deliver(TQuorvexSDK& sdk, TStartVerifyEventData&)
+{
+    if (auto h = sdk.Events().OnStartVerify.Get())
+        h(sdk);
+}
+void Deliver(TQuorvexSDK& sdk, TVerifyFileEventData& d)
+{
+    if (auto h = sdk.Events().OnVerifyFile.Get())
+        h(sdk, d.FileName);
+}
+void Deliver(TQuorvexSDK& sdk, TVerifyErrorEventData& d)
+{
+    if (auto h = sdk.Events().OnVerifyError.Get())
+        h(sdk, d.FileName, d.Error);
+}
+void Deliver(TQuorvexSDK& sdk, TVerifyDoneEventData& d)
+{
+    if (auto h = sdk.Events().OnVerifyDone.Get())
+        h(sdk, d.NumErrors);
+}
+void Deliver(TQuorvexSDK& sdk, TRawDataEventData& d)
+{
+    if (auto h = sdk.Events().OnRawData.Get())
+        h(sdk, d.LBA, d.Buffer, d.BufferSize, d.Read, d.ReturnCode);
+}
+void Deliver(TQuorvexSDK& sdk, TVerifySectorEventData& d)
+{
+    if (auto h = sdk.Events().OnVerifySector.Get())
+        h(sdk, d.sSector, d.allSector, d.isGoodSector);
+}
+
+} // namespace
+
 struct QuorvexCallbacks {
     static TQuorvexSDK& Sdk(void* userData) { return *static_cast<TQuorvexSDK*>(userData); }
 
-    // Runs the handler for one message on the owner thread.
-    static void DispatchEvent(TQuorvexSDK& sdk, EngineMessage message, void* data)
+    // Sends message Number with its record to the owner thread and waits
+    // until its handler has run there.
+    template <EngineMessage Number>
+    static void Send(TQuorvexSDK& sdk, EngineMessageRecordType<Number>& record)
     {
-        TQuorvexEvents& ev = sdk.m_events;
-        switch (message) {
-        case WM_ENGINE_INFOTEXT:
-            if (auto h = ev.OnInfoText.Get()) {
-                auto* d = static_cast<TInfoTextEventData*>(data);
-                h(sdk, d->InfoText, d->Level);
-            }
-            break;
-        case WM_ENGINE_PROCESS:
-            if (auto h = ev.OnProcess.Get()) {
-                auto* d = static_cast<TProcessEventData*>(data);
-                h(sdk, d->Percent, d->DeviceBuffer, d->Cache, d->BytesWritten, d->ImageSize);
-            }
-            break;
-        case WM_ENGINE_BURNFILE:
-            if (auto h = ev.OnBurnFile.Get())
-                h(sdk, static_cast<TBurnFileEventData*>(data)->FileName);
-            break;
-        case WM_ENGINE_ERASEDONE:
-            if (auto h = ev.OnEraseDone.Get())
-                h(sdk, static_cast<TEraseDoneEventData*>(data)->Error);
-            break;
-        case WM_ENGINE_FINALIZE:
-            if (auto h = ev.OnFinalize.Get())
-                h(sdk);
-            break;
-        case WM_ENGINE_BURNDONE:
-            if (auto h = ev.OnBurnDone.Get())
-                h(sdk, static_cast<TBurnDoneEventData*>(data)->Error);
-            break;
-        case WM_ENGINE_JOBDONE:
-            if (auto h = ev.OnJobDone.Get())
-                h(sdk);
-            break;
-        case WM_ENGINE_AUDIODECODEDONE:
-            if (auto h = ev.OnAudioDecodeDone.Get()) {
-                auto* d = static_cast<TAudioDecodeDoneEventData*>(data);
-                h(sdk, d->FileName, d->Error, d->ErrorCode);
-            }
-            break;
-        case WM_ENGINE_VIDEOSCANNER:
-            if (auto h = ev.OnVideoScanner.Get()) {
-                auto* d = static_cast<TVideoScannerEventData*>(data);
-                h(sdk, d->Percent, d->FileName);
-            }
-            break;
-        case WM_ENGINE_VIDEOSCANDONE:
-            if (auto h = ev.OnVideoScanDone.Get()) {
-                auto* d = static_cast<TVideoScanDoneEventData*>(data);
-                h(sdk, d->FileName, d->Error, d->ErrorCode, d->CurrentFormat);
-            }
-            break;
-        case WM_ENGINE_STARTVERIFY:
-            if (auto h = ev.OnStartVerify.Get())
-                h(sdk);
-            break;
-        case WM_ENGINE_VERIFYFILE:
-            if (auto h = ev.OnVerifyFile.Get())
-                h(sdk, static_cast<TVerifyFileEventData*>(data)->FileName);
-            break;
-        case WM_ENGINE_VERIFYERROR:
-            if (auto h = ev.OnVerifyError.Get()) {
-                auto* d = static_cast<TVerifyErrorEventData*>(data);
-                h(sdk, d->FileName, d->Error);
-            }
-            break;
-        case WM_ENGINE_VERIFYDONE:
-            if (auto h = ev.OnVerifyDone.Get())
-                h(sdk, static_cast<TVerifyDoneEventData*>(data)->NumErrors);
-            break;
-        case WM_ENGINE_RAWDATA:
-            if (auto h = ev.OnRawData.Get()) {
-                auto* d = static_cast<TRawDataEventData*>(data);
-                h(sdk, d->LBA, d->Buffer, d->BufferSize, d->Read, d->ReturnCode);
-            }
-            break;
-        case WM_ENGINE_VERIFYSECTOR:
-            if (auto h = ev.OnVerifySector.Get()) {
-                auto* d = static_cast<TVerifySectorEventData*>(data);
-                h(sdk, d->sSector, d->allSector, d->isGoodSector);
-            }
-            break;
-        }
-    }
-
-    static void Send(TQuorvexSDK& sdk, EngineMessage message, void* data)
-    {
-        sdk.m_dispatcher->Send([&] { DispatchEvent(sdk, message, data); });
+        sdk.m_dispatcher->Send([&] { Deliver(sdk, record); });
     }
 
     static void InfoText(const char16_t* text, int32_t level, void* userData)
@@ -133,7 +135,7 @@ struct QuorvexCallbacks {
         if (!sdk.m_events.OnInfoText.Assigned() || level < 0 || level > sdk.m_infoTextLevel)
             return;
         TInfoTextEventData data{Copy(text), static_cast<TInfoTextLevel>(level)};
-        Send(sdk, WM_ENGINE_INFOTEXT, &data);
+        Send<WM_ENGINE_INFOTEXT>(sdk, data);
     }
 
     static void Process(float percent, float deviceBuffer, float cache, double bytesWritten, double imageSize,
@@ -143,7 +145,7 @@ struct QuorvexCallbacks {
         if (!sdk.m_events.OnProcess.Assigned())
             return;
         TProcessEventData data{percent, deviceBuffer, cache, bytesWritten, imageSize};
-        Send(sdk, WM_ENGINE_PROCESS, &data);
+        Send<WM_ENGINE_PROCESS>(sdk, data);
     }
 
     static void BurnFile(const char16_t* fileName, void* userData)
@@ -152,7 +154,7 @@ struct QuorvexCallbacks {
         if (!sdk.m_events.OnBurnFile.Assigned())
             return;
         TBurnFileEventData data{Copy(fileName)};
-        Send(sdk, WM_ENGINE_BURNFILE, &data);
+        Send<WM_ENGINE_BURNFILE>(sdk, data);
     }
 
     static void EraseDone(const char16_t* errorText, void* userData)
@@ -161,14 +163,16 @@ struct QuorvexCallbacks {
         if (!sdk.m_events.OnEraseDone.Assigned())
             return;
         TEraseDoneEventData data{Copy(errorText)};
-        Send(sdk, WM_ENGINE_ERASEDONE, &data);
+        Send<WM_ENGINE_ERASEDONE>(sdk, data);
     }
 
     static void Finalize(void* userData)
     {
         TQuorvexSDK& sdk = Sdk(userData);
-        if (sdk.m_events.OnFinalize.Assigned())
-            Send(sdk, WM_ENGINE_FINALIZE, nullptr);
+        if (sdk.m_events.OnFinalize.Assigned()) {
+            TFinalizeEventData data;
+            Send<WM_ENGINE_FINALIZE>(sdk, data);
+        }
     }
 
     static void BurnDone(const char16_t* errorText, void* userData)
@@ -177,14 +181,17 @@ struct QuorvexCallbacks {
         if (!sdk.m_events.OnBurnDone.Assigned())
             return;
         TBurnDoneEventData data{Copy(errorText)};
-        Send(sdk, WM_ENGINE_BURNDONE, &data);
+        Send<WM_ENGINE_BURNDONE>(sdk, data);
     }
 
     static void JobDone(void* userData)
     {
         TQuorvexSDK& sdk = Sdk(userData);
-        if (sdk.m_events.OnJobDone.Assigned())
-            Send(sdk, WM_ENGINE_JOBDONE, nullptr);
+        sdk.CloseRipTagsHandle();
+        if (sdk.m_events.OnJobDone.Assigned()) {
+            TJobDoneEventData data;
+            Send<WM_ENGINE_JOBDONE>(sdk, data);
+        }
     }
 
     static void AddFile(const char16_t* fullPath, const char16_t* jolietName, const char16_t* isoName,
@@ -217,7 +224,7 @@ struct QuorvexCallbacks {
         if (!sdk.m_events.OnAudioDecodeDone.Assigned())
             return;
         TAudioDecodeDoneEventData data{Copy(fileName), Copy(errorText), errorCode};
-        Send(sdk, WM_ENGINE_AUDIODECODEDONE, &data);
+        Send<WM_ENGINE_AUDIODECODEDONE>(sdk, data);
     }
 
     static void VideoScanner(float percent, const char16_t* fileName, void* userData)
@@ -226,7 +233,7 @@ struct QuorvexCallbacks {
         if (!sdk.m_events.OnVideoScanner.Assigned())
             return;
         TVideoScannerEventData data{percent, Copy(fileName)};
-        Send(sdk, WM_ENGINE_VIDEOSCANNER, &data);
+        Send<WM_ENGINE_VIDEOSCANNER>(sdk, data);
     }
 
     static void VideoScanDone(const char16_t* fileName, const char16_t* errorText, int32_t errorCode,
@@ -236,14 +243,16 @@ struct QuorvexCallbacks {
         if (!sdk.m_events.OnVideoScanDone.Assigned())
             return;
         TVideoScanDoneEventData data{Copy(fileName), Copy(errorText), errorCode, VideoFormatFromEngine(format)};
-        Send(sdk, WM_ENGINE_VIDEOSCANDONE, &data);
+        Send<WM_ENGINE_VIDEOSCANDONE>(sdk, data);
     }
 
     static void StartVerify(void* userData)
     {
         TQuorvexSDK& sdk = Sdk(userData);
-        if (sdk.m_events.OnStartVerify.Assigned())
-            Send(sdk, WM_ENGINE_STARTVERIFY, nullptr);
+        if (sdk.m_events.OnStartVerify.Assigned()) {
+            TStartVerifyEventData data;
+            Send<WM_ENGINE_STARTVERIFY>(sdk, data);
+        }
     }
 
     static void VerifyFile(const char16_t* fileName, void* userData)
@@ -252,7 +261,7 @@ struct QuorvexCallbacks {
         if (!sdk.m_events.OnVerifyFile.Assigned())
             return;
         TVerifyFileEventData data{Copy(fileName)};
-        Send(sdk, WM_ENGINE_VERIFYFILE, &data);
+        Send<WM_ENGINE_VERIFYFILE>(sdk, data);
     }
 
     static void VerifyError(const char16_t* fileName, const char16_t* errorText, void* userData)
@@ -261,7 +270,7 @@ struct QuorvexCallbacks {
         if (!sdk.m_events.OnVerifyError.Assigned())
             return;
         TVerifyErrorEventData data{Copy(fileName), Copy(errorText)};
-        Send(sdk, WM_ENGINE_VERIFYERROR, &data);
+        Send<WM_ENGINE_VERIFYERROR>(sdk, data);
     }
 
     static void VerifyDone(int32_t numErrors, void* userData)
@@ -270,7 +279,7 @@ struct QuorvexCallbacks {
         if (!sdk.m_events.OnVerifyDone.Assigned())
             return;
         TVerifyDoneEventData data{numErrors};
-        Send(sdk, WM_ENGINE_VERIFYDONE, &data);
+        Send<WM_ENGINE_VERIFYDONE>(sdk, data);
     }
 
     static void VerifySector(double sector, double allSectors, int32_t isGoodSector, void* userData)
@@ -279,7 +288,7 @@ struct QuorvexCallbacks {
         if (!sdk.m_events.OnVerifySector.Assigned())
             return;
         TVerifySectorEventData data{sector, allSectors, isGoodSector != 0};
-        Send(sdk, WM_ENGINE_VERIFYSECTOR, &data);
+        Send<WM_ENGINE_VERIFYSECTOR>(sdk, data);
     }
 
     static int32_t RawData(int32_t lba, void* buffer, int32_t bufferSize, int32_t* read, void* userData)
@@ -288,7 +297,7 @@ struct QuorvexCallbacks {
         if (!sdk.m_events.OnRawData.Assigned())
             return 0;
         TRawDataEventData data{lba, buffer, bufferSize, read ? *read : 0, 0};
-        Send(sdk, WM_ENGINE_RAWDATA, &data);
+        Send<WM_ENGINE_RAWDATA>(sdk, data);
         if (read)
             *read = data.Read;
         return data.ReturnCode;
@@ -301,8 +310,10 @@ struct QuorvexCallbacks {
         auto h = sdk.m_events.OnCompareFilesForArrangement.Get();
         if (!h)
             return 0;
+        if (!first || !second)
+            return 0;
         bool firstGoesFirst = false;
-        h(sdk, first, second, firstGoesFirst);
+        h(sdk, FileEntryFromEngine(*first), FileEntryFromEngine(*second), firstGoesFirst);
         return firstGoesFirst ? 1 : 0;
     }
 };

@@ -3,16 +3,6 @@
 
 namespace Quorvex {
 
-std::int32_t AttributesToEngine(TFileAttributes attributes)
-{
-    static constexpr std::int32_t kBits[] = {0x01, 0x02, 0x04, 0x10, 0x20, 0x40};
-    std::int32_t bits = 0;
-    for (int member = ftReadOnly; member <= ftAdvancedHidden; ++member)
-        if (attributes.Contains(static_cast<TFileAttribute>(member)))
-            bits |= kBits[member];
-    return bits;
-}
-
 bool TQuorvexSDK::SetFileAttr(const SdkString& filePath, TFileAttributes attributes)
 {
     return Engine(

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "engine/support/public/kestrom.h"
+#include "tools/framework/QuorvexHelpers.h"
 #include "tools/framework/QuorvexTypes.h"
 
 namespace Quorvex {
@@ -62,9 +63,8 @@ using TVerifyDoneEvent = std::function<void(TQuorvexSDK&, std::int32_t numErrors
 using TVerifySectorEvent = std::function<void(TQuorvexSDK&, double sSector, double allSector, bool isGoodSector)>;
 using TRawDataEvent = std::function<void(TQuorvexSDK&, std::int32_t lba, void* buffer, std::int32_t bufferSize,
                                          std::int32_t& read, std::int32_t& returnCode)>;
-// The two entries are the engine's file-entry records.
 using TCompareFilesForArrangementEvent = std::function<void(
-    TQuorvexSDK&, const FileEntryRecord* file1, const FileEntryRecord* file2, bool& shouldFirstFileGoBeforeSecond)>;
+    TQuorvexSDK&, const TFileEntry& file1, const TFileEntry& file2, bool& shouldFirstFileGoBeforeSecond)>;
 using TGetDeviceInfoEvent = std::function<void(TQuorvexSDK&, std::int32_t index)>;
 
 // Messages that carry an event to the owner thread (user messages 1 to 16).
@@ -137,6 +137,40 @@ struct TRawDataEventData {
     std::int32_t Read;
     std::int32_t ReturnCode;
 };
+// The three messages without arguments.
+struct TFinalizeEventData {};
+struct TJobDoneEventData {};
+struct TStartVerifyEventData {};
+
+// The record each message carries: the message number names the event, the
+// record type its arguments, so the owner thread's side needs no casts.
+template <EngineMessage Number>
+struct EngineMessageRecord;
+#define QUORVEX_MESSAGE_RECORD(number, record)                                                                         \
+    template <>                                                                                                        \
+    struct EngineMessageRecord<number> {                                                                               \
+        using Type = record;                                                                                           \
+    };
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_INFOTEXT, TInfoTextEventData)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_PROCESS, TProcessEventData)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_BURNFILE, TBurnFileEventData)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_ERASEDONE, TEraseDoneEventData)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_FINALIZE, TFinalizeEventData)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_BURNDONE, TBurnDoneEventData)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_JOBDONE, TJobDoneEventData)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_AUDIODECODEDONE, TAudioDecodeDoneEventData)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_VIDEOSCANNER, TVideoScannerEventData)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_VIDEOSCANDONE, TVideoScanDoneEventData)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_STARTVERIFY, TStartVerifyEventData)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_VERIFYFILE, TVerifyFileEventData)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_VERIFYERROR, TVerifyErrorEventData)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_VERIFYDONE, TVerifyDoneEventData)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_RAWDATA, TRawDataEventData)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_VERIFYSECTOR, TVerifySectorEventData)
+#undef QUORVEX_MESSAGE_RECORD
+
+template <EngineMessage Number>
+using EngineMessageRecordType = typename EngineMessageRecord<Number>::Type;
 
 // One handler slot: tools assign handlers on any thread while the engine's
 // threads look at them, so the slot copies under a lock.

@@ -24,49 +24,7 @@ std::uint8_t Flag(bool value)
     return value ? 1 : 0;
 }
 
-// Days since 1899-12-30 to a civil date (proleptic Gregorian).
-void CivilFromDays(long long days, int& year, int& month, int& day)
-{
-    // Shift to days since 1970-01-01, then the usual era arithmetic.
-    long long z = days - 25569 + 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long long doe = z - era * 146097;
-    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long long mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
-}
-
 } // namespace
-
-// The engine's packed date of a date-time; no date (0 or below), or a year
-// the record cannot hold, leaves it zero.
-PackedDate DateTimeToEngine(TDateTime value)
-{
-    PackedDate date{};
-    if (!(value > 0))
-        return date;
-    const double days = std::floor(value);
-    long long seconds = std::llround((value - days) * 86400.0);
-    long long wholeDays = static_cast<long long>(days);
-    if (seconds >= 86400) {
-        seconds -= 86400;
-        ++wholeDays;
-    }
-    int year = 0, month = 0, day = 0;
-    CivilFromDays(wholeDays, year, month, day);
-    if (year < 1900 || year > 1900 + 255)
-        return date;
-    date.year = static_cast<std::uint8_t>(year - 1900);
-    date.month = static_cast<std::uint8_t>(month);
-    date.day = static_cast<std::uint8_t>(day);
-    date.hour = static_cast<std::uint8_t>(seconds / 3600);
-    date.minute = static_cast<std::uint8_t>(seconds / 60 % 60);
-    date.second = static_cast<std::uint8_t>(seconds % 60);
-    return date;
-}
 
 // ---- Option pushes
 

@@ -50,6 +50,10 @@ bool TQuorvexSDK::DoActivate(bool activate)
             m_audioPlaying = false;
         }
         UnloadEngineLibrary();
+        // Handles of the engine that is gone.
+        m_haveSession = false;
+        m_sessionHandle = 0;
+        m_ripTagsHandle = -1;
         g_engineLoaded = false;
         m_deviceCount = 0;
         m_burnSpeedCount = 0;

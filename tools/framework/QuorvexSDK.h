@@ -6,34 +6,22 @@
 #pragma once
 
 #include <cstdint>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/framework/EventDispatcher.h"
+#include "tools/framework/QuorvexAudioTypes.h"
 #include "tools/framework/QuorvexDevices.h"
 #include "tools/framework/QuorvexEvents.h"
+#include "tools/framework/QuorvexHelpers.h"
 #include "tools/framework/QuorvexOptions.h"
+#include "tools/framework/QuorvexReadingTypes.h"
 #include "tools/framework/QuorvexSDKCore.h"
 #include "tools/framework/QuorvexTypes.h"
 
 namespace Quorvex {
-
-enum TFileAttribute : std::uint8_t {
-    ftReadOnly = 0,
-    ftHidden = 1,
-    ftSystem = 2,
-    ftDirectory = 3,
-    ftArchive = 4,
-    ftAdvancedHidden = 5,
-    ftAll = 6,
-};
-using TFileAttributes = EnumSet<TFileAttribute, std::uint8_t>;
-
-// The engine's attribute bits of a set (ftAll has no bit of its own).
-std::int32_t AttributesToEngine(TFileAttributes attributes);
-
-// The engine's packed date of a date-time (all zero for no date).
-PackedDate DateTimeToEngine(TDateTime value);
 
 enum TSavePath : std::uint8_t { spDontSavePath = 0, spWholePath = 1, spParentDirOnly = 2 };
 enum TReadMode : std::uint8_t { rmUserData = 0, rmRaw = 1, rmRawSubchannel = 2 };
@@ -187,7 +175,66 @@ public:
     bool IgnoreFileExist() const { return false; }
     void SetIgnoreFileExist(bool value);
 
+    // Size and number of the files of the current project (opens session 0).
+    std::int64_t DataProjectSize();
+    std::int32_t DataProjectCount();
+
+    // ---- Reading discs and images
+    TFileSystemType ReadFileSystem() const { return m_readFileSystem; }
+    void SetReadFileSystem(TFileSystemType value);
+    // -1 none, 0 the current project, 1.. a recorded session of the read device.
+    std::int32_t DiskSession() const { return m_diskSession; }
+    void SetDiskSession(std::int32_t value);
+
+    bool LoadDirectory(const SdkString& directoryName);
+    bool LoadDirectory(const SdkString& directoryName, TFileEntryArray& contents);
+    std::int32_t DirectoryCount() const { return static_cast<std::int32_t>(m_directoryContents.size()); }
+    // 1-based.
+    const TFileEntry& DirectoryContents(std::int32_t index);
+    // Totals below a folder of the open session ("\" the root, a folder
+    // path ending in '\').
+    std::int64_t GetDirectoryTotalSize(const SdkString& dir);
+    std::int32_t GetDirectoryTotalCount(const SdkString& dir);
+
+    bool GetISOVolumeInformation();
+    bool GetUDFVolumeInformation();
+    const TISOVolumeInfo& ISOVolumeInformation() const { return m_isoVolumeInformation; }
+    const TUDFVolumeInfo& UDFVolumeInformation() const { return m_udfVolumeInformation; }
+
+    // Jobs on a file of the open session; the end arrives as OnJobDone.
+    bool ImportFile(const SdkString& sourcePath, const SdkString& destFolderPath);
+    bool VerifyFile(const SdkString& sourcePath);
+
+    // Element 0 the disc, element k the k-th track from the first one.
+    bool GetCDTextTags(std::int32_t index);
+    std::int32_t CDTextTagsCount() const { return static_cast<std::int32_t>(m_cdTextTags.size()); }
+    const TCDTextTags& CDTextTags(std::int32_t index) const;
+
+    // ---- Audio, ripping and raw tracks
+    // "\\" as source path sets the whole disc's CD-Text and MCN.
+    bool SetAudioFileProperty(const SdkString& sourceFilePath, const SdkString& title, const SdkString& performer,
+                              const SdkString& songWriter, const SdkString& composer, const SdkString& arranger,
+                              const SdkString& message, const SdkString& mcnIsrc, std::int32_t pause,
+                              const std::vector<std::int32_t>& indexes);
+    // Whole seconds, 0 when the engine cannot tell (its code in LastError).
+    std::int32_t GetPlayTime(const SdkString& fileName);
+    bool LoadBassPlugin(const SdkString& fileName);
+    bool PlayAudioFile(const SdkString& fileName);
+    bool AudioFileStop();
     bool AudioPlaying() const { return m_audioPlaying; }
+    // Jobs: the end arrives as OnJobDone.
+    bool SaveTrackToFile(std::int32_t index, std::int32_t trackNumber, const SdkString& fileName,
+                         TFileFormat fileFormat);
+    bool GrabAudioTrack(std::int32_t trackNumber, std::int32_t bitRate, std::int32_t minBitRate,
+                        std::int32_t maxBitRate, std::int32_t quality, const SdkString& savePath,
+                        TBitrateType bitrateType, TEncoderType encoderType, TTagExtraction tagExtraction);
+    bool AddRawTrack(std::int32_t number, std::int32_t index, TRawwriteTrackFormat format, std::int32_t dataTypeMask,
+                     std::int32_t ignoreDataMask, std::int32_t startAddress, std::int32_t length, std::int64_t offset);
+    bool ClearRawTracks();
+    std::int32_t RawTrackCount() const { return static_cast<std::int32_t>(m_rawTracks.size()); }
+    bool SetRawDataFile(const SdkString& dataFile);
+    bool WriteCDTextInUnicode() const { return false; }
+    void SetWriteCDTextInUnicode(bool value);
 
     // Calls an engine export through the shared method pattern: raises
     // when inactive, keeps the code, True for 0.
@@ -210,12 +257,15 @@ private:
     void ApplyEnableImageDevice();
     void ApplyMediaChangeNotification();
     void RegisterCallbacks();
+    void CloseRipTagsHandle();
     void RegisterFileOrder();
     void RefreshBurnDevices();
     void RecreateProject();
     bool ReadDeviceInfo(std::int32_t index);
     void SelectReadDeviceByIndex(std::int32_t index);
     const char16_t* DeviceName(std::int32_t index) const;
+    template <class Total, class Add>
+    Total DirectoryTotal(const SdkString& dir, int depth, Add add);
 
     std::int32_t m_lastError = 0;
     bool m_active = false;
@@ -240,6 +290,17 @@ private:
     TProjectType m_projectType = ptNone;
     std::int32_t m_sessionToImport = -1;
     bool m_audioPlaying = false;
+    std::int32_t m_diskSession = -1;
+    TFileSystemType m_readFileSystem = fstUnknown;
+    std::int32_t m_sessionHandle = 0;
+    bool m_haveSession = false;
+    TFileEntryArray m_directoryContents;
+    std::vector<RAWTrack> m_rawTracks;
+    // The title lookup a running rip reads from: closed when the job ends.
+    std::atomic<std::int32_t> m_ripTagsHandle{-1};
+    TISOVolumeInfo m_isoVolumeInformation;
+    TUDFVolumeInfo m_udfVolumeInformation;
+    std::vector<TCDTextTags> m_cdTextTags;
 
     TBurningOptions m_options{this};
     TISOInfo m_isoInfo{this};

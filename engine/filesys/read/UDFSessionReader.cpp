@@ -228,6 +228,18 @@ void TUDFParser::DescribeSession(int number)
     m_endLBA = (track[7] & 0x02) ? DrvLib::LoadHost32(track + 28) + 1 : m_sessionStart + size;
     m_lastLBA = m_endLBA == 0 ? 0 : m_endLBA - 1;
     m_mediumType = m_device.GetMediumType();
+    // A BD-R in pseudo-overwrite holds one volume over all its tracks: its
+    // last anchor ends the last track.
+    const int tracks = DrvLib::GetTrackCount(m_device);
+    if (m_sessionStart == 0 && tracks > number && m_device.IsPOWActive() &&
+        m_device.ReadTrackInformation(static_cast<std::uint32_t>(tracks), track, 1)) {
+        const std::uint32_t last = (track[7] & 0x02) ? DrvLib::LoadHost32(track + 28) + 1
+                                                     : DrvLib::LoadHost32(track + 8) + DrvLib::LoadHost32(track + 24);
+        if (last > m_endLBA) {
+            m_endLBA = last;
+            m_lastLBA = last - 1;
+        }
+    }
 }
 
 std::unique_ptr<Directory> TUDFParser::Open()

@@ -97,9 +97,9 @@ int UDFProject::ImportSession(const FileSys::Directory& sessionRoot)
     return result;
 }
 
-int UDFProject::SetUDFOptions(const UDFOptionsEx& options)
+UDFOptionsEx OverlayUDFOptions(const UDFOptionsEx& stored, const UDFOptionsEx& options)
 {
-    UDFOptionsEx candidate = m_udfOptions;
+    UDFOptionsEx candidate = stored;
     if (options.Mask & kMaskRevision)
         candidate.Version = options.Version;
     if (options.Mask & kMaskPartition)
@@ -110,6 +110,13 @@ int UDFProject::SetUDFOptions(const UDFOptionsEx& options)
         candidate.IsAvchdDisc = options.IsAvchdDisc;
     if (options.Mask & kMaskIdentifier)
         std::memcpy(candidate.ImplementationID, options.ImplementationID, sizeof candidate.ImplementationID);
+    candidate.Size = sizeof(UDFOptionsEx);
+    return candidate;
+}
+
+int UDFProject::SetUDFOptions(const UDFOptionsEx& options)
+{
+    const UDFOptionsEx candidate = OverlayUDFOptions(m_udfOptions, options);
     if (const int code = FileSys::UDFLib::ValidateUDFOptions(
             candidate.Version, static_cast<std::uint32_t>(candidate.PartitionType), candidate.WriteFileStreams))
         return code;
@@ -126,7 +133,6 @@ int UDFProject::SetUDFOptions(const UDFOptionsEx& options)
         break;
     default: return ErrGeneral;
     }
-    candidate.Size = sizeof(UDFOptionsEx);
     m_udfOptions = candidate;
     return ErrNone;
 }

@@ -14,6 +14,10 @@
 
 namespace Projects {
 
+// The stored options with the fields named by the given record's mask
+// taken from it.
+UDFOptionsEx OverlayUDFOptions(const UDFOptionsEx& stored, const UDFOptionsEx& options);
+
 class UDFProject : public DataProject, public ISupportUDFOptions {
 public:
     explicit UDFProject(CallBacks* callbacks);
@@ -50,6 +54,7 @@ protected:
     std::uint32_t SessionStart() const { return GetImage().GetFirstLBA(); }
     bool DefaultsApplied() const { return m_defaultsApplied; }
     const UDFOptionsEx& StoredUDFOptions() const { return m_udfOptions; }
+    void StoreUDFOptions(const UDFOptionsEx& options) { m_udfOptions = options; }
 
 private:
     // One pass of the layout with `pad` blank sectors at the end.

@@ -826,8 +826,44 @@ KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(UDFVolumeInformation, RecordingDate) == 5
 KESTROM_STATIC_ASSERT(sizeof(BootVolumeInformation) == 69, "BootVolumeInformation is 69 bytes");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(BootVolumeInformation, LoadSegment) == 53, "BootVolumeInformation.LoadSegment");
 
-/* Records of operations still to come (incomplete types for now). */
-typedef struct AudioFileProperty AudioFileProperty;
+/* Attribute bits of file entries, SetFileAttr and AddDir. */
+#define KESTROM_ATTRIBUTE_READ_ONLY 0x01
+#define KESTROM_ATTRIBUTE_HIDDEN 0x02
+#define KESTROM_ATTRIBUTE_SYSTEM 0x04
+#define KESTROM_ATTRIBUTE_DIRECTORY 0x10
+#define KESTROM_ATTRIBUTE_ARCHIVE 0x20
+#define KESTROM_ATTRIBUTE_ADVANCED_HIDDEN 0x40
+
+/* SetAudioFileProperty: CD-Text, code, pause and indexes of one track, or
+ * of the disc when SourceFilePath is empty or a single backslash (by
+ * value). Null texts are empty. */
+#pragma pack(push, 1)
+typedef struct AudioFileProperty {
+    const char16_t* SourceFilePath;
+    const char16_t* Title;
+    const char16_t* Performer;
+    const char16_t* SongWriter;
+    const char16_t* Composer;
+    const char16_t* Arranger;
+    const char16_t* Message;
+    const char16_t* MCN_ISRC; /* the disc's MCN, a track's ISRC */
+    int32_t Pause;            /* seconds before the track, frames with PauseInFrames */
+    const int32_t* Indexes;   /* index points in sectors from the track's start */
+    int32_t IndexCount;
+    uint8_t PauseInFrames;
+    uint8_t Reserved[27];
+} AudioFileProperty;
+#pragma pack(pop)
+
+KESTROM_STATIC_ASSERT(sizeof(AudioFileProperty) == 9 * sizeof(void*) + 36,
+                      "AudioFileProperty is 9 * sizeof(void*) + 36 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AudioFileProperty, Pause) == 8 * sizeof(void*), "AudioFileProperty.Pause");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AudioFileProperty, Indexes) == 8 * sizeof(void*) + 4,
+                      "AudioFileProperty.Indexes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AudioFileProperty, IndexCount) == 9 * sizeof(void*) + 4,
+                      "AudioFileProperty.IndexCount");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AudioFileProperty, PauseInFrames) == 9 * sizeof(void*) + 8,
+                      "AudioFileProperty.PauseInFrames");
 
 /* ---- Event callbacks -------------------------------------------------- */
 /* Called at once on the calling thread: AddFile, CreateDir, RemoveFile,

@@ -1,0 +1,303 @@
+// Blu-ray discs: the Blu-ray file order, the option rules, UDF 2.50 on
+// BD-RE, the pseudo-overwrite allocator and three pseudo-overwrite
+// sessions on one BD-R, read back by programs nobody here wrote.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+
+#include "engine/filesys/read/DirectoryHandleTable.h"
+#include "engine/filesys/udf/UDFOptions.h"
+#include "engine/projects/ProjectFactory.h"
+#include "engine/projects/bluray/BDRPOWImageAllocator.h"
+#include "engine/projects/bluray/BlurayProject.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
+#include "engine/support/logging/KLogger.h"
+#include "engine/support/time/KClock.h"
+#include "tests/projects/BurnSessionKit.h"
+#include "tests/testkit/FakeCallBacks.h"
+#include "tests/testkit/RandomBytes.h"
+
+namespace fs = std::filesystem;
+using FileSys::UDFLib::AllocationDescriptors;
+using FileSys::UDFLib::AllocationKind;
+using Platform::MediumKind;
+using Projects::POWTrack;
+using Projects::POWTrackLayout;
+
+namespace {
+
+Projects::UDFOptionsEx Revision(std::int32_t revision, std::uint8_t avchd = 0)
+{
+    Projects::UDFOptionsEx options{};
+    options.Size = sizeof options;
+    options.Mask = 0x0B;
+    options.Version = revision;
+    options.PartitionType = 0;
+    options.IsAvchdDisc = avchd;
+    return options;
+}
+
+class Bluray : public ::testing::Test {
+protected:
+    std::unique_ptr<Projects::BlurayProject> NewProject(std::int32_t revision = 0x250)
+    {
+        m_events.logger = &m_log;
+        int error = 0;
+        std::unique_ptr<Projects::IProject> made =
+            Projects::CreateProjectByType(Projects::kProjectBluray, &m_events, &error);
+        EXPECT_EQ(error, 0);
+        auto* bluray = dynamic_cast<Projects::BlurayProject*>(made.get());
+        EXPECT_NE(bluray, nullptr);
+        if (!bluray)
+            return nullptr;
+        made.release();
+        std::unique_ptr<Projects::BlurayProject> project(bluray);
+        EXPECT_EQ(project->SetDefaultOptions(), 0);
+        Projects::ProjectOptions options;
+        project->GetOptions(options);
+        options.EjectAfterBurn = 0;
+        project->ApplyOptions(options);
+        EXPECT_EQ(project->SetUDFOptions(Revision(revision)), 0);
+        return project;
+    }
+
+    // Writes the file below the source folder and into the project at the
+    // same path.
+    void Put(Projects::IProject& project, const std::string& path, const std::string& bytes)
+    {
+        const fs::path file = m_source.Path() / path;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << bytes;
+        KString folder;
+        for (const auto& part : fs::path(path).parent_path()) {
+            project.CreateDir(KString(part.c_str()), folder);
+            folder = folder + KString(u"\\") + KString(part.c_str());
+        }
+        ASSERT_EQ(project.AddFile(KString(file.c_str()), folder, KString(fs::path(path).filename().c_str()), 0), 0)
+            << path;
+    }
+
+    void Drop(Projects::IProject& project, const std::string& path)
+    {
+        fs::remove(m_source.Path() / path);
+        KString folder;
+        for (const auto& part : fs::path(path).parent_path())
+            folder = folder + KString(u"\\") + KString(part.c_str());
+        ASSERT_EQ(project.RemoveFile(folder, KString(fs::path(path).filename().c_str())), 0) << path;
+    }
+
+    // udfinfo names the revision; 7z (when asked) and udfclient give back
+    // the source tree.
+    void ExpectDiscIsTheSource(const std::string& image, const char* revision, bool sevenZip = true)
+    {
+        const CommandResult info = RunCommand("udfinfo " + ShellQuote(image) + " 2>&1");
+        EXPECT_EQ(info.exitCode, 0) << info.output;
+        EXPECT_NE(info.output.find(std::string("udfwriterev=") + revision), std::string::npos) << info.output;
+        EXPECT_NE(info.output.find("integrity=closed"), std::string::npos) << info.output;
+        if (sevenZip)
+            ExpectSameTree(image, "7z x -y -o{out} " + ShellQuote(image));
+        const CommandResult root = RunCommand("printf 'ls\\n' | udfclient -b 2048 " + ShellQuote(image) + " 2>&1");
+        std::smatch volume;
+        ASSERT_TRUE(std::regex_search(root.output, volume, std::regex("drwx\\S*\\s+\\S+\\s+\\S+\\s+\\d+\\s+(\\S+)")))
+            << root.output;
+        std::string script = "lcd {out}\ncd " + volume[1].str() + "\n";
+        for (const auto& top : fs::directory_iterator(m_source.Path()))
+            script += "mget " + top.path().filename().string() + "\n";
+        ExpectSameTree(image, "udfclient -b 2048 " + ShellQuote(image) + " <<'EOF'\n" + script + "EOF\n");
+    }
+
+    // Runs the command with {out} standing for a fresh folder (a temporary
+    // path, without spaces) and compares that folder with the source.
+    void ExpectSameTree(const std::string& image, std::string command)
+    {
+        const fs::path out = m_work.Path() / "out";
+        fs::remove_all(out);
+        fs::create_directories(out);
+        for (std::size_t at; (at = command.find("{out}")) != std::string::npos;)
+            command.replace(at, 5, out.string());
+        const CommandResult run = RunCommand(command + " 2>&1");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        const CommandResult diff =
+            RunCommand("diff -r " + ShellQuote(m_source.Path().string()) + " " + ShellQuote(out.string()) + " 2>&1");
+        EXPECT_EQ(diff.exitCode, 0) << image << "\n" << diff.output << run.output;
+    }
+
+    std::string Bytes(std::size_t n) { return RandomBytes(n, m_random); }
+
+    TempDir m_source;
+    TempDir m_work;
+    KLogger m_log;
+    FakeCallBacks m_events;
+    HurryingClock m_clock;
+    KClockScope m_clockScope{m_clock};
+    std::mt19937 m_random{7};
+};
+
+POWTrackLayout BlankDisc(std::int32_t sectors)
+{
+    return {POWTrack{0, sectors, -1, 0}};
+}
+
+} // namespace
+
+TEST_F(Bluray, FilesFollowTheBlurayOrder)
+{
+    auto project = NewProject();
+    ASSERT_TRUE(project);
+    for (const char* path :
+         {"CERTIFICATE/id.bdmv", "BDMV/BACKUP/index.bdmv", "BDMV/PLAYLIST/00000.mpls", "BDMV/STREAM/00002.m2ts",
+          "BDMV/CLIPINF/00002.clpi", "BDMV/STREAM/00001.m2ts", "BDMV/CLIPINF/00001.clpi", "BDMV/index.bdmv",
+          "BDMV/MovieObject.bdmv", "BDMV/BACKUP/CLIPINF/00001.clpi"})
+        Put(*project, path, "x");
+    Projects::DataProject::FileList files;
+    project->CollectFiles(files, *project->GetRoot());
+    std::vector<std::string> order;
+    for (FileSys::File* file : files)
+        order.push_back(file->GetPath().Utf8Str());
+    const std::vector<std::string> expected = {
+        "\\\\BDMV\\MovieObject.bdmv",     "\\\\BDMV\\index.bdmv",          "\\\\BDMV\\CLIPINF\\00001.clpi",
+        "\\\\BDMV\\STREAM\\00001.m2ts",   "\\\\BDMV\\CLIPINF\\00002.clpi", "\\\\BDMV\\STREAM\\00002.m2ts",
+        "\\\\BDMV\\PLAYLIST\\00000.mpls", "\\\\CERTIFICATE\\id.bdmv",      "\\\\BDMV\\BACKUP\\CLIPINF\\00001.clpi",
+        "\\\\BDMV\\BACKUP\\index.bdmv"};
+    EXPECT_EQ(order, expected);
+}
+
+TEST_F(Bluray, OptionsAndNameRules)
+{
+    auto project = NewProject();
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->GetSupportedOptions(), 0x61u);
+    EXPECT_EQ(project->SetIgnoreFileExist(true), ErrNotForProjectType);
+    EXPECT_EQ(project->SetUDFOptions(Revision(0x201)), ErrNotAllowed);
+    ASSERT_EQ(project->SetUDFOptions(Revision(0x260, 1)), 0);
+    Projects::UDFOptionsEx back{};
+    back.Mask = 0x0B;
+    project->GetUDFOptions(back);
+    EXPECT_EQ(back.Version, 0x250) << "an AVCHD disc is UDF 2.50";
+    EXPECT_TRUE(project->IsMediumSupported(DrvLib::MediumType::DVDPlusR));
+    ASSERT_EQ(project->SetUDFOptions(Revision(0x260, 0)), 0);
+    EXPECT_FALSE(project->IsMediumSupported(DrvLib::MediumType::DVDPlusR));
+    EXPECT_EQ(project->GetImageTargetKinds(), DrvLib::MediumType::BDR);
+
+    // A second file of a name is refused and the first one stays; a folder
+    // of the name gives way to the file.
+    Put(*project, "a.bin", "first");
+    const std::string second = m_work.Write("other", "second");
+    EXPECT_EQ(project->AddFile(KString(second.c_str()), KString(), KString(u"a.bin"), 0), ErrFileExists);
+    FileSys::FileEntry entry{};
+    ASSERT_EQ(project->GetFileEntry(KString(u"\\a.bin"), entry), 0);
+    EXPECT_EQ(entry.FileSize, 5u);
+    ASSERT_EQ(project->CreateDir(KString(u"b.bin"), KString()), 0);
+    EXPECT_EQ(project->CreateDir(KString(u"b.bin"), KString()), 0) << "an existing folder is kept";
+    EXPECT_EQ(project->AddFile(KString(second.c_str()), KString(), KString(u"b.bin"), 0), 0);
+    EXPECT_EQ(project->DirExists(KString(u"\\b.bin")), 9) << "now a file";
+
+    // BD-RE takes only UDF 2.50.
+    RecorderUnderTest drive(m_work, MediumKind::BdRe, 40000, true, std::make_shared<StillRecorderClock>());
+    EXPECT_EQ(project->Prepare(drive.device.get()), ErrInvalidUDFVersion);
+}
+
+TEST_F(Bluray, Udf250DiscOnBdReReadsAsTheSource)
+{
+    REQUIRE_TOOLS("udfinfo", "7z", "udfclient");
+    auto project = NewProject(0x250);
+    ASSERT_TRUE(project);
+    Put(*project, "BDMV/index.bdmv", Bytes(300));
+    Put(*project, "BDMV/STREAM/00001.m2ts", Bytes(500000));
+    Put(*project, "BDMV/CLIPINF/00001.clpi", Bytes(100));
+    Put(*project, "notes.txt", "notes");
+    RecorderUnderTest drive(m_work, MediumKind::BdRe, 40000, true, std::make_shared<StillRecorderClock>());
+    ASSERT_EQ(BurnProject(*project, *drive.device), 0);
+    const std::string image = m_work.File("bdre.img");
+    ASSERT_TRUE(drive.Export(image));
+    ExpectDiscIsTheSource(image, "2.50");
+}
+
+TEST(BDRPOWAllocator, BlankDiscLayoutAndSplits)
+{
+    POWTrackLayout tracks = BlankDisc(12000000);
+    Projects::BDRPOWImageAllocator allocator(tracks);
+    ASSERT_EQ(tracks.size(), 3u);
+    EXPECT_EQ(tracks[0].End(), 320) << "the first 320 sectors are a track of their own";
+    EXPECT_EQ(tracks[2].start, 11999968);
+    EXPECT_TRUE(tracks[2].IsFull()) << "the last cluster is closed";
+    EXPECT_EQ(allocator.LastSector(), 11999999u);
+
+    AllocationDescriptors out;
+    allocator.AllocateAligned(out, AllocationKind::Data, 5 * 2048, 1);
+    EXPECT_EQ(out.extents.front().lba, 0u);
+    // The file data, arriving at the metadata's track, splits it on the
+    // next cluster; the metadata, too big for what is left there, closes
+    // its part and moves on.
+    allocator.AllocateBytes(out, 3000);
+    EXPECT_EQ(out.extents.front().lba, 32u);
+    allocator.AllocateAligned(out, AllocationKind::Data, 400 * 2048, 32);
+    EXPECT_EQ(out.extents.front().lba, 320u);
+    ASSERT_EQ(tracks.size(), 5u);
+    EXPECT_EQ(tracks[1].End(), 64) << "split after the file data";
+    EXPECT_TRUE(tracks[0].IsFull() && tracks[2].IsFull());
+
+    // Extents hold at most 0x3FFFF800 bytes.
+    allocator.AllocateBytes(out, 0x40000000ull);
+    std::uint64_t total = 0;
+    for (const auto& extent : out.extents) {
+        EXPECT_LE(extent.length, 0x3FFFF800u);
+        total += extent.length;
+    }
+    EXPECT_EQ(total, 0x40000000ull);
+
+    EXPECT_THROW(allocator.AllocateAligned(out, AllocationKind::MetadataMirrorData, 10000, 32), KException);
+    allocator.AllocateAligned(out, AllocationKind::MetadataMirrorData, 65536, 32);
+    EXPECT_EQ(out.extents.front().lba, 11999968u - 32) << "at the end of the last open track";
+
+    // A gigabyte from an empty track: a whole extent and the rest.
+    POWTrackLayout fresh = BlankDisc(12000000);
+    Projects::BDRPOWImageAllocator second(fresh);
+    second.AllocateBytes(out, 0x40000000ull);
+    ASSERT_EQ(out.extents.size(), 2u);
+    EXPECT_EQ(out.extents[0].length, 0x3FFFF800u);
+    EXPECT_EQ(out.extents[0].lba, 320u) << "the first track is the metadata's";
+
+    POWTrackLayout none;
+    EXPECT_THROW(Projects::BDRPOWImageAllocator{none}, KException);
+}
+
+// Three sessions on one BD-R in pseudo-overwrite, each adding and replacing
+// files: after each the disc reads as the latest tree, the earlier files
+// with their bytes.
+TEST_F(Bluray, PseudoOverwriteSessionsEachReadAsTheLatestTree)
+{
+    REQUIRE_TOOLS("udfinfo", "7z", "udfclient");
+    RecorderUnderTest drive(m_work, MediumKind::BdR, 40000, true, std::make_shared<StillRecorderClock>());
+    for (int session = 1; session <= 3; ++session) {
+        SCOPED_TRACE(session);
+        auto project = NewProject(0x260);
+        ASSERT_TRUE(project);
+        if (session > 1) {
+            FileSys::DirectoryHandleTable table;
+            FileSys::TreeHandle handle = FileSys::kNoHandle;
+            ASSERT_EQ(table.OpenSession(drive.device.get(), 1, FileSys::SessionFileSystemKind::UDF, handle), 0);
+            const FileSys::Directory* root = table.SessionRoot(handle);
+            ASSERT_TRUE(root);
+            ASSERT_EQ(project->ImportSession(*root), 0);
+            Drop(*project, "BDMV/index.bdmv");
+        }
+        Put(*project, "BDMV/index.bdmv", Bytes(200 + session));
+        Put(*project, "BDMV/STREAM/0000" + std::to_string(session) + ".m2ts", Bytes(150000 * session));
+        Put(*project, "session" + std::to_string(session) + ".txt", "session " + std::to_string(session));
+        const int burned = BurnProject(*project, *drive.device);
+        if (burned != 0)
+            m_log.SaveToFile(KString(m_work.File("log.txt").c_str()));
+        ASSERT_EQ(burned, 0) << RunCommand("iconv -f UTF-16LE -t UTF-8 " + m_work.File("log.txt")).output;
+        EXPECT_TRUE(drive.device->IsPOWActive());
+        const std::string image = m_work.File("pow.img");
+        ASSERT_TRUE(drive.Export(image));
+        // 7z reads the first session; it refuses the grown metadata
+        // partition of the later ones, which udfclient reads.
+        ExpectDiscIsTheSource(image, "2.60", session == 1);
+    }
+}

@@ -1,0 +1,56 @@
+// An INI text kept line by line: lookups match section and key names
+// without regard to ASCII letter case, and edits touch only the line they
+// change, so comments, order and other programs' keys survive a save.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Quorvex {
+
+class IniDocument {
+public:
+    // UTF-8 text; a leading byte-order mark is dropped. A line "[name]"
+    // opens a section, "key=value" gives the value after the first '=';
+    // names and values are trimmed of blanks; lines starting with ';' and
+    // lines of any other form are kept but never match.
+    static IniDocument Parse(std::string_view text);
+
+    // The first value of the key in the first section of that name that
+    // holds it; none when absent.
+    std::optional<std::string> Value(std::string_view section, std::string_view key) const;
+    bool HasSection(std::string_view section) const;
+
+    // Replaces the key's line, or adds it at the end of the section (the
+    // section at the end of the text when it is new). False, and nothing
+    // changed, for names or values the format cannot carry (line breaks,
+    // '=' or a leading '[' or ';' in a key, ']' in a section name).
+    bool SetValue(std::string_view section, std::string_view key, std::string_view value);
+
+    // The text again, with the line ends the parsed text used.
+    std::string Text() const;
+
+private:
+    enum class Kind { Other, Section, Key };
+    struct Line {
+        std::string text;
+        Kind kind = Kind::Other;
+        std::string name; // the section's or the key's name
+        std::string value;
+    };
+
+    static Line ParseLine(std::string text);
+    // Index of the key's line in the first section that holds it, or -1.
+    long FindKey(std::string_view section, std::string_view key) const;
+
+    std::vector<Line> m_lines;
+    std::string m_lineEnd = "\n";
+    bool m_endsWithLineEnd = true;
+};
+
+// ASCII letters compared without case; other bytes as they are.
+bool EqualNoCase(std::string_view a, std::string_view b);
+
+} // namespace Quorvex

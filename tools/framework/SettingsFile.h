@@ -1,0 +1,62 @@
+// The suite's settings file "korvane.ini", shared by every program: each
+// program reads it whole, changes its own keys and writes it back in one
+// step, so other programs' sections and keys, comments and order survive.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "tools/framework/IniDocument.h"
+
+namespace Quorvex {
+
+// Sections and keys shared by the programs.
+namespace SettingsKeys {
+inline constexpr const char* kMainSection = "Korvane";
+inline constexpr const char* kSleep = "Sleep";     // keep the system awake while a job runs
+inline constexpr const char* kSaveLog = "SaveLog"; // write the log file after each run
+inline constexpr const char* kConfirm = "Confirm";
+inline constexpr const char* kOptimal = "Optimal";
+inline constexpr const char* kDevice = "Device";
+inline constexpr const char* kDiscColor = "DiscColor";
+} // namespace SettingsKeys
+
+// "$XDG_CONFIG_HOME/Korvane/Korvane/" (~/.config when the variable is unset
+// or not an absolute path), with the trailing '/'.
+std::string SettingsFolder();
+
+class TSettingsFile {
+public:
+    // The suite's file in SettingsFolder() unless a path is given.
+    explicit TSettingsFile(std::string path = {});
+
+    // A missing file reads as empty (true); an unreadable one too, but
+    // gives false.
+    bool Load();
+    // Writes a new file beside the old one and renames it over it, so a
+    // crash leaves the old file or the new one, never a part. Makes the
+    // folder when missing. False when the file could not be written.
+    bool Save() const;
+
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view fallback) const;
+    int ReadInteger(std::string_view section, std::string_view key, int fallback) const;
+    // Any integer but 0 is true, as the programs store 0 and 1.
+    bool ReadBool(std::string_view section, std::string_view key, bool fallback) const;
+
+    bool WriteString(std::string_view section, std::string_view key, std::string_view value);
+    bool WriteInteger(std::string_view section, std::string_view key, int value);
+    bool WriteBool(std::string_view section, std::string_view key, bool value);
+
+    const std::string& Path() const { return m_path; }
+    const IniDocument& Document() const { return m_document; }
+
+private:
+    std::string m_path;
+    IniDocument m_document;
+};
+
+// Replaces the file's content in one step (temporary file, flush, rename);
+// false, and the old file untouched, on any failure.
+bool WriteFileAtomically(const std::string& path, std::string_view content);
+
+} // namespace Quorvex

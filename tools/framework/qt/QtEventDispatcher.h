@@ -1,0 +1,44 @@
+// Engine events onto a Qt program's GUI thread: the window tools' stand-in
+// for the hidden message window. A call from another thread is queued to
+// the GUI thread's event loop and its sender waits until it has run; a call
+// from the GUI thread itself runs at once.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "tools/framework/EventDispatcher.h"
+
+namespace Quorvex {
+
+class QtEventDispatcher : public IEventDispatcher {
+public:
+    // The owner is the thread that creates it (normally the GUI thread);
+    // a QCoreApplication must exist while calls are sent.
+    QtEventDispatcher();
+    ~QtEventDispatcher() override;
+
+    bool Send(const std::function<void()>& call) override;
+    void Close() override;
+    // Runs the work on a thread of its own while the owner's event loop
+    // keeps running, so queued calls (and the window) stay alive.
+    void RunWhilePumping(const std::function<void()>& work) override;
+
+    bool IsOwnerThread() const;
+
+private:
+    struct Pending;
+
+    std::unique_ptr<QObject> m_context; // lives on the owner thread
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<std::shared_ptr<Pending>> m_queued;
+    bool m_closed = false;
+};
+
+} // namespace Quorvex
