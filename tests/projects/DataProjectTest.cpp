@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/drive/DiscSignature.h"
@@ -120,6 +121,18 @@ TEST_F(DataProjectTest, FoldersAddRecursivelyOrOnlyTheirFiles)
     EXPECT_NE(m_project->GetRoot()->FindByPath(KString(u"\\sub\\deeper\\deep.txt")), nullptr);
     EXPECT_EQ(m_project->AddDir(Host(m_source.Path() / "missing"), KString(), KString(), 0x7F, true, 0),
               ErrInvalidSourcePath);
+}
+
+// A FIFO given as a file is refused when it is added, with its path in an
+// information text: opening it at burn time would wait for a writer.
+TEST_F(DataProjectTest, SourcesThatCannotBeReadAreRefusedWhenAdded)
+{
+    const fs::path fifo = m_source.Path() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_EQ(m_project->AddFile(Host(fifo), KString(), KString(u"pipe"), 0), ErrInvalidSourcePath);
+    EXPECT_EQ(m_project->GetRoot()->GetSize(), 0u);
+    ASSERT_EQ(m_events.infoTexts.size(), 1u);
+    EXPECT_NE(m_events.infoTexts[0].text.Find(Host(fifo).WideStr()), -1);
 }
 
 TEST_F(DataProjectTest, LinkToAnEnclosingFolderIsNotFollowedForEver)
