@@ -1,7 +1,7 @@
 // Mode 1 sectors with EDC and ECC built per second on one core. A 52x CD
 // needs about 3,900 a second.
 #include "discformat/CdSectorCoder.h"
-#include "engine/support/MSF.h"
+#include "engine/support/text/MSF.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Producer -> consumer throughput through KCircularBuffer in 64 KiB chunks,
 // as the disc-to-file tasks move data (ring size is the argument).
-#include "engine/support/KCircularBuffer.h"
-#include "engine/support/KThread.h"
+#include "engine/support/threads/KCircularBuffer.h"
+#include "engine/support/threads/KThread.h"
 
 #include <benchmark/benchmark.h>
 

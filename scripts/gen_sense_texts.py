@@ -2,7 +2,7 @@
 """Prints the engine's texts of the drive sense codes 200-477 as C++ table rows.
 
 Run once by hand when the table needs regenerating; the output is checked in
-to engine/support/EngineErrors.cpp. The descriptions come from the standard
+to engine/support/errors/EngineErrors.cpp. The descriptions come from the standard
 ASC/ASCQ list in Debian's sg3-utils library (package libsgutils2), rewritten
 with the engine's case rules. Rows the engine words differently are taken
 from OVERRIDES.

@@ -9,12 +9,15 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config ccache clang-format
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
+  # the media layer: decoding, resampling and encoding audio; sound output
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libasound2-dev
   # libFuzzer targets (scripts/fuzz.sh, the fuzz suite of .ci/run)
   clang libclang-rt-14-dev
   # programs nobody here wrote, used by the tests to check our output
   xorriso genisoimage udftools udfclient libcdio-utils p7zip-full bchunk cdrdao
   libxml2-utils openssl libc-bin vcdimager ffmpeg python3-pycdlib python3-pycryptodome
   cuetools nrg2iso ccd2iso mdf2iso iat dmg2img
+  flac vorbis-tools opus-tools mp3val
   # the engine library's checks: exported names, ABI baseline, record layouts, the Python host
   binutils abigail-tools dwarves gdb python3
   # the peer label: the drive layer in QEMU guests against QEMU's own CD/DVD-ROM

@@ -28,7 +28,7 @@ case "$sanitize" in
     # ThreadSanitizer runs the tests of the layers that start threads: the
     # job, cacher and event threads of projects and api included.
     export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
-    ctest_args+=(-L "support|drive|platform|projects|api")
+    ctest_args+=(-L "support|drive|platform|projects|media|api")
     configure+=(-DKORVANE_BUILD_BENCH=OFF)
     ;;
   fuzzer)

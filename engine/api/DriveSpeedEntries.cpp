@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "engine/support/Numeric.h"
+#include "engine/support/base/Numeric.h"
 
 namespace RavIZA {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/support/EngineErrors.h"
-#include "engine/support/HostPath.h"
-#include "engine/support/LoadConfigFile.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/files/HostPath.h"
+#include "engine/support/config/LoadConfigFile.h"
 
 namespace RavIZA {
 

@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "engine/support/public/kestrom.h"
-#include "engine/support/KConfigContainer.h"
-#include "engine/support/KString.h"
+#include "engine/support/config/KConfigContainer.h"
+#include "engine/support/text/KString.h"
 
 namespace RavIZA {
 

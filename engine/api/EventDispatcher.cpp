@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KLogger.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/logging/KLogger.h"
 
 namespace RavIZA {
 

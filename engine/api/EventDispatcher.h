@@ -9,8 +9,8 @@
 
 #include "engine/api/EngineTexts.h"
 #include "engine/support/public/kestrom.h"
-#include "engine/support/CallBacks.h"
-#include "engine/support/KThread.h"
+#include "engine/support/host/CallBacks.h"
+#include "engine/support/threads/KThread.h"
 
 namespace RavIZA {
 

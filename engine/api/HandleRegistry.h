@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/support/EngineErrors.h"
+#include "engine/support/errors/EngineErrors.h"
 
 namespace RavIZA {
 

@@ -5,7 +5,7 @@
 #include "engine/drive/image/ImageDeviceFactory.h"
 #include "engine/filesys/read/SessionDetection.h"
 #include "engine/projects/IProject.h"
-#include "engine/support/KLogger.h"
+#include "engine/support/logging/KLogger.h"
 
 namespace RavIZA {
 

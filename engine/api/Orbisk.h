@@ -20,14 +20,14 @@
 #include "engine/drive/IThreadedJobCallback.h"
 #include "engine/drive/MMDevice.h"
 #include "engine/projects/IProject.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/EngineInstance.h"
-#include "engine/support/IThreadedJob.h"
-#include "engine/support/KException.h"
-#include "engine/support/KLockGuard.h"
-#include "engine/support/KRecursiveMutex.h"
-#include "engine/support/KThreadLibInitializer.h"
-#include "engine/support/NonCopyableMix.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/host/EngineInstance.h"
+#include "engine/support/jobs/IThreadedJob.h"
+#include "engine/support/errors/KException.h"
+#include "engine/support/threads/KLockGuard.h"
+#include "engine/support/threads/KRecursiveMutex.h"
+#include "engine/support/threads/KThreadLibInitializer.h"
+#include "engine/support/base/NonCopyableMix.h"
 
 namespace RavIZA {
 

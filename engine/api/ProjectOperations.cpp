@@ -10,7 +10,7 @@
 #include "engine/projects/ISupportMultisession.h"
 #include "engine/projects/ISupportUDFOptions.h"
 #include "engine/projects/ProjectFactory.h"
-#include "engine/support/KLogger.h"
+#include "engine/support/logging/KLogger.h"
 
 namespace RavIZA {
 

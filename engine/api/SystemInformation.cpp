@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "engine/support/ILogger.h"
+#include "engine/support/logging/ILogger.h"
 
 namespace RavIZA {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/support/EngineErrors.h"
+#include "engine/support/errors/EngineErrors.h"
 
 namespace RavIZA {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 
 namespace RavIZA {
 

@@ -1,7 +1,7 @@
 #include "engine/drive/MMDevice.h"
 
 #include "engine/drive/DiscSignature.h"
-#include "engine/support/EngineErrors.h"
+#include "engine/support/errors/EngineErrors.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include "engine/drive/CueSheet.h"
 
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
 
 namespace DrvLib {
 namespace {

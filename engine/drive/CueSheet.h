@@ -2,8 +2,8 @@
 // session-at-once write, and the checks of catalogue numbers and ISRCs.
 #pragma once
 
-#include "engine/support/KString.h"
-#include "engine/support/MSF.h"
+#include "engine/support/text/KString.h"
+#include "engine/support/text/MSF.h"
 
 #include <cstddef>
 #include <cstdint>

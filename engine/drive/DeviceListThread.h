@@ -2,7 +2,7 @@
 // pause taken outside the manager's lock, until it is asked to stop.
 #pragma once
 
-#include "engine/support/KThread.h"
+#include "engine/support/threads/KThread.h"
 
 namespace RavIZA {
 

@@ -13,10 +13,10 @@
 #include "engine/drive/group/MultiDevice.h"
 #include "engine/drive/transport/ASPIDriver.h"
 #include "engine/drive/transport/SPTIDriver.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KLockGuard.h"
-#include "engine/support/KLogger.h"
-#include "engine/support/KThread.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/threads/KLockGuard.h"
+#include "engine/support/logging/KLogger.h"
+#include "engine/support/threads/KThread.h"
 
 namespace RavIZA {
 

@@ -14,9 +14,9 @@
 
 #include "engine/drive/Driver.h"
 #include "engine/drive/MMDevice.h"
-#include "engine/support/KRecursiveMutex.h"
-#include "engine/support/KString.h"
-#include "engine/support/NonCopyableMix.h"
+#include "engine/support/threads/KRecursiveMutex.h"
+#include "engine/support/text/KString.h"
+#include "engine/support/base/NonCopyableMix.h"
 
 class CallBacks;
 

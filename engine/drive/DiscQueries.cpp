@@ -2,9 +2,9 @@
 
 #include "engine/drive/MmcRecords.h"
 #include "engine/drive/SenseCode.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/ILogger.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/logging/ILogger.h"
+#include "engine/support/errors/KException.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "engine/drive/MMDevice.h"
-#include "engine/support/KString.h"
-#include "engine/support/MSF.h"
+#include "engine/support/text/KString.h"
+#include "engine/support/text/MSF.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "engine/drive/DiscReader.h"
 
 #include "engine/drive/SenseCode.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 // platform layer and tests can plug in their own.
 #pragma once
 
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 
 namespace DrvLib {
 

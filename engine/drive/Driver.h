@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "engine/drive/DeviceDescriptor.h"
-#include "engine/support/KRefPtr.h"
-#include "engine/support/KString.h"
+#include "engine/support/base/KRefPtr.h"
+#include "engine/support/text/KString.h"
 
 class CallBacks;
 

@@ -13,7 +13,7 @@
 #include "engine/drive/DriveSpeed.h"
 #include "engine/drive/MediumType.h"
 #include "engine/drive/MmcRecords.h"
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 
 class TaskList;
 

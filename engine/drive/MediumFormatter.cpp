@@ -1,11 +1,11 @@
 #include "engine/drive/MediumFormatter.h"
 
-#include "engine/support/CallBacks.h"
+#include "engine/support/host/CallBacks.h"
 #include "engine/drive/SenseCode.h"
 #include "engine/drive/WriteParameters.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KClock.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/time/KClock.h"
+#include "engine/support/errors/KException.h"
 
 namespace DrvLib {
 namespace {

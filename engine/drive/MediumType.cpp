@@ -1,8 +1,8 @@
 #include "engine/drive/MediumType.h"
 
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
-#include "engine/support/MediumNames.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
+#include "engine/support/tables/MediumNames.h"
 
 namespace DrvLib {
 

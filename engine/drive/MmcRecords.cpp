@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "engine/drive/CommandBlock.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
 
 namespace DrvLib {
 

@@ -7,7 +7,7 @@
 #include "engine/drive/CueSheet.h"
 #include "engine/drive/DriveShellService.h"
 #include "engine/drive/SenseCode.h"
-#include "engine/support/KLogger.h"
+#include "engine/support/logging/KLogger.h"
 #include "engine/drive/TaskList.h"
 
 namespace DrvLib {

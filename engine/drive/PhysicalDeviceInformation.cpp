@@ -4,10 +4,10 @@
 #include <iterator>
 
 #include "engine/drive/PhysicalDevice.h"
-#include "engine/support/KClock.h"
-#include "engine/support/KLogger.h"
-#include "engine/support/Numeric.h"
-#include "engine/support/Timestamp.h"
+#include "engine/support/time/KClock.h"
+#include "engine/support/logging/KLogger.h"
+#include "engine/support/base/Numeric.h"
+#include "engine/support/time/Timestamp.h"
 
 namespace DrvLib {
 

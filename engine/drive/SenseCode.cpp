@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "engine/drive/MMDevice.h"
-#include "engine/support/EngineErrors.h"
+#include "engine/support/errors/EngineErrors.h"
 
 namespace DrvLib {
 

@@ -1,7 +1,7 @@
 #include "engine/drive/TaskProgress.h"
 
 #include "engine/drive/ITask.h"
-#include "engine/support/CallBacks.h"
+#include "engine/support/host/CallBacks.h"
 
 TaskProgress::TaskProgress(CallBacks* events) : m_events(events) {}
 

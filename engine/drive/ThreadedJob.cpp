@@ -1,11 +1,11 @@
 #include "engine/drive/ThreadedJob.h"
 
-#include "engine/support/CallBacks.h"
+#include "engine/support/host/CallBacks.h"
 #include "engine/drive/IThreadedJobCallback.h"
 #include "engine/drive/MMDevice.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
-#include "engine/support/KThreadAttributes.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
+#include "engine/support/threads/KThreadAttributes.h"
 
 #include <stdexcept>
 

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <memory>
 
-#include "engine/support/IThreadedJob.h"
-#include "engine/support/KString.h"
-#include "engine/support/KThread.h"
+#include "engine/support/jobs/IThreadedJob.h"
+#include "engine/support/text/KString.h"
+#include "engine/support/threads/KThread.h"
 #include "engine/drive/TaskList.h"
 
 class CallBacks;

@@ -5,7 +5,7 @@
 
 #include "engine/drive/CueSheet.h"
 #include "engine/drive/MmcRecords.h"
-#include "engine/support/EngineErrors.h"
+#include "engine/support/errors/EngineErrors.h"
 
 #include <algorithm>
 

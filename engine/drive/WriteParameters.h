@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/drive/MMDevice.h"
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 
 namespace DrvLib {
 

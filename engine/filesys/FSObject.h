@@ -13,7 +13,7 @@
 #include "engine/filesys/FileEntry.h"
 #include "engine/filesys/FileTimes.h"
 #include "engine/filesys/IAttribute.h"
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 
 namespace FileSys {
 

@@ -1,10 +1,10 @@
 #include "engine/filesys/FileTree.h"
 
-#include "engine/support/CallBacks.h"
+#include "engine/support/host/CallBacks.h"
 #include "engine/filesys/iso/FolderList.h"
 #include "engine/filesys/iso/PathHelpers.h"
-#include "engine/support/HostPath.h"
-#include "engine/support/KPath.h"
+#include "engine/support/files/HostPath.h"
+#include "engine/support/text/KPath.h"
 
 namespace FileSys {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/filesys/FSObject.h"
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 
 class CallBacks;
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
-#include "engine/support/KString.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
+#include "engine/support/text/KString.h"
 
 namespace Projects {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/support/public/kestrom.h"
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 
 namespace FileSys {
 

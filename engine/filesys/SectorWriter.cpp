@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
 
 namespace FileSys {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/support/KClock.h"
+#include "engine/support/time/KClock.h"
 
 namespace Projects {
 

@@ -5,7 +5,7 @@
 
 #include "engine/filesys/IBurnItem.h"
 #include "engine/projects/IReader.h"
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 
 class CallBacks;
 

@@ -16,13 +16,13 @@
 #include "engine/projects/EngineText.h"
 #include "engine/projects/PartialFileAttr.h"
 #include "engine/projects/ProjectTaskList.h"
-#include "engine/support/CallBacks.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
-#include "engine/support/KFile.h"
-#include "engine/support/KLogger.h"
-#include "engine/support/KStat.h"
-#include "engine/support/Timestamp.h"
+#include "engine/support/host/CallBacks.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
+#include "engine/support/files/KFile.h"
+#include "engine/support/logging/KLogger.h"
+#include "engine/support/files/KStat.h"
+#include "engine/support/time/Timestamp.h"
 
 namespace Projects {
 

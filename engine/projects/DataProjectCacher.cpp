@@ -6,10 +6,10 @@
 #include "engine/filesys/FileSysImage.h"
 #include "engine/filesys/IBurnItem.h"
 #include "engine/projects/IReader.h"
-#include "engine/support/CallBacks.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
-#include "engine/support/KLogger.h"
+#include "engine/support/host/CallBacks.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
+#include "engine/support/logging/KLogger.h"
 
 namespace Projects {
 

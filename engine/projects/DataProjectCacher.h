@@ -6,7 +6,7 @@
 
 #include "engine/projects/CacheRing.h"
 #include "engine/projects/ICacher.h"
-#include "engine/support/KThread.h"
+#include "engine/support/threads/KThread.h"
 
 class CallBacks;
 

@@ -16,8 +16,8 @@
 #include "engine/projects/SizeOnDiscAttr.h"
 #include "engine/projects/Verifiers.h"
 #include "engine/projects/readers/StoredFileDecoder.h"
-#include "engine/support/CallBacks.h"
-#include "engine/support/EngineErrors.h"
+#include "engine/support/host/CallBacks.h"
+#include "engine/support/errors/EngineErrors.h"
 
 namespace Projects {
 

@@ -1,7 +1,7 @@
 #include "engine/projects/EngineText.h"
 
-#include "engine/support/CallBacks.h"
-#include "engine/support/EngineErrors.h"
+#include "engine/support/host/CallBacks.h"
+#include "engine/support/errors/EngineErrors.h"
 
 namespace Projects {
 

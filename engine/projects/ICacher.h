@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/support/PolymorphicMix.h"
+#include "engine/support/base/PolymorphicMix.h"
 
 namespace Projects {
 

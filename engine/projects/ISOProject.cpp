@@ -19,11 +19,11 @@
 #include "engine/projects/SizeOnDiscAttr.h"
 #include "engine/projects/Verifiers.h"
 #include "engine/projects/tao/TAOTask.h"
-#include "engine/support/CallBacks.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
-#include "engine/support/KLogger.h"
-#include "engine/support/KStat.h"
+#include "engine/support/host/CallBacks.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
+#include "engine/support/logging/KLogger.h"
+#include "engine/support/files/KStat.h"
 
 namespace Projects {
 

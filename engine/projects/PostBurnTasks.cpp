@@ -7,7 +7,7 @@
 #include "engine/drive/SenseCode.h"
 #include "engine/filesys/FileSysImage.h"
 #include "engine/filesys/udf/UdfRecords.h"
-#include "engine/support/KLogger.h"
+#include "engine/support/logging/KLogger.h"
 
 namespace Projects {
 

@@ -6,7 +6,7 @@
 
 #include "engine/projects/ISOProject.h"
 #include "engine/projects/udf/UDFProject.h"
-#include "engine/support/EngineErrors.h"
+#include "engine/support/errors/EngineErrors.h"
 
 namespace Projects {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/projects/ProjectType.h"
-#include "engine/support/Utf8.h"
+#include "engine/support/text/Utf8.h"
 
 namespace Projects {
 

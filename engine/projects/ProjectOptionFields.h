@@ -5,7 +5,7 @@
 #include <span>
 
 #include "engine/projects/ProjectOptions.h"
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 
 namespace Projects {
 

@@ -6,7 +6,7 @@
 #include "engine/projects/ISupportMultisession.h"
 #include "engine/projects/ProjectOptionFields.h"
 #include "engine/projects/ProjectOptionsFile.h"
-#include "engine/support/EngineErrors.h"
+#include "engine/support/errors/EngineErrors.h"
 
 namespace Projects {
 

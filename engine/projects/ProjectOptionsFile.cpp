@@ -8,10 +8,10 @@
 #include <string>
 
 #include "engine/projects/ProjectOptionFields.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/XmlNode.h"
-#include "engine/support/XmlRead.h"
-#include "engine/support/XmlWrite.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/xml/XmlNode.h"
+#include "engine/support/xml/XmlRead.h"
+#include "engine/support/xml/XmlWrite.h"
 
 namespace Projects {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/projects/ProjectOptions.h"
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 
 namespace Projects {
 

@@ -7,8 +7,8 @@
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/SenseCode.h"
 #include "engine/projects/Verifiers.h"
-#include "engine/support/CallBacks.h"
-#include "engine/support/KException.h"
+#include "engine/support/host/CallBacks.h"
+#include "engine/support/errors/KException.h"
 
 namespace Projects {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/drive/IVerifier.h"
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 
 class CallBacks;
 

@@ -10,11 +10,11 @@
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/SenseCode.h"
 #include "engine/projects/EngineText.h"
-#include "engine/support/CallBacks.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
-#include "engine/support/KLogger.h"
-#include "engine/support/KThread.h"
+#include "engine/support/host/CallBacks.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
+#include "engine/support/logging/KLogger.h"
+#include "engine/support/threads/KThread.h"
 #include "engine/drive/TaskProgress.h"
 
 namespace Projects {

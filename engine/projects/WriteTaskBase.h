@@ -8,8 +8,8 @@
 #include "engine/drive/MediumType.h"
 #include "engine/projects/BurnParameters.h"
 #include "engine/projects/ICacher.h"
-#include "engine/support/KString.h"
-#include "engine/support/ProgressGenerators.h"
+#include "engine/support/text/KString.h"
+#include "engine/support/jobs/ProgressGenerators.h"
 
 class CallBacks;
 class ILogger;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/support/EngineErrors.h"
+#include "engine/support/errors/EngineErrors.h"
 #include "tests/testkit/TempDir.h"
 #include "tests/testkit/WideText.h"
 

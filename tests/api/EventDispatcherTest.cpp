@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/support/EngineErrors.h"
+#include "engine/support/errors/EngineErrors.h"
 
 using RavIZA::EventDispatcher;
 using Event = EventDispatcher::Event;

@@ -8,8 +8,8 @@
 
 #include "engine/api/TextOut.h"
 #include "engine/support/public/kestrom.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/EngineInstance.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/host/EngineInstance.h"
 #include "tests/api/EngineJobKit.h"
 #include "tests/testkit/TempDir.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/support/public/kestrom.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/EngineInstance.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/host/EngineInstance.h"
 #include "tests/api/EngineJobKit.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/support/public/kestrom.h"
-#include "engine/support/EngineErrors.h"
+#include "engine/support/errors/EngineErrors.h"
 #include "tests/testkit/TempDir.h"
 
 namespace {

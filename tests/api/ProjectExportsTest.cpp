@@ -9,8 +9,8 @@
 
 #include "engine/support/public/kestrom.h"
 #include "engine/projects/ProjectFactory.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/EngineInstance.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/host/EngineInstance.h"
 #include "tests/api/EngineJobKit.h"
 #include "tests/testkit/FakeProject.h"
 #include "tests/testkit/TempDir.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "engine/api/Orbisk.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/EngineInstance.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/host/EngineInstance.h"
 #include "engine/support/public/kestrom.h"
 #include "platform/StorageLayer.h"
 #include "platform/emulated/EmulatedStorage.h"

@@ -1,6 +1,6 @@
 #include "discformat/CdSectorCoder.h"
 #include "engine/drive/SectorLayout.h"
-#include "engine/support/MSF.h"
+#include "engine/support/text/MSF.h"
 #include "tests/testkit/TestData.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Mode 2 sectors of a Video CD made by programs nobody here wrote, rebuilt
 // from their user data and compared byte for byte.
 #include "discformat/CdSectorCoder.h"
-#include "engine/support/MSF.h"
+#include "engine/support/text/MSF.h"
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/TempDir.h"
 

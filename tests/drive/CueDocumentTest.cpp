@@ -1,5 +1,5 @@
 #include "engine/drive/image/CueDocument.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/KException.h"
 #include "tests/testkit/TempDir.h"
 #include "tests/testkit/TestData.h"
 

@@ -1,6 +1,6 @@
 #include "engine/drive/CueSheet.h"
 #include "engine/drive/DiscLayout.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/KException.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "engine/drive/group/MRWDeviceDecorator.h"
 #include "engine/drive/group/MultiDevice.h"
 #include "engine/drive/transport/SPTIDriver.h"
-#include "engine/support/KManualClock.h"
+#include "engine/support/time/KManualClock.h"
 #include "platform/emulated/EmulatedStorage.h"
 #include "platform/recorder/SoftwareRecorder.h"
 #include "tests/testkit/FakeCallBacks.h"

@@ -11,7 +11,7 @@
 
 #include "engine/drive/group/MRWDeviceDecorator.h"
 #include "engine/drive/group/MultiDevice.h"
-#include "engine/support/KManualClock.h"
+#include "engine/support/time/KManualClock.h"
 #include "tests/drive/DeviceManagerFakes.h"
 #include "tests/drive/DriveTestLog.h"
 #include "tests/testkit/FakeCallBacks.h"

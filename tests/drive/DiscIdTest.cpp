@@ -1,6 +1,6 @@
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/SingleDiscID.h"
-#include "engine/support/EngineErrors.h"
+#include "engine/support/errors/EngineErrors.h"
 #include "tests/drive/RecorderDeviceFixture.h"
 
 #include <filesystem>

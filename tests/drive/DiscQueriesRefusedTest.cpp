@@ -5,8 +5,8 @@
 #include "engine/drive/DiscLayout.h"
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/DiscReader.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
 #include "tests/drive/ScriptedDeviceFixture.h"
 
 using namespace DrvLib;

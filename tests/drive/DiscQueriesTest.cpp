@@ -2,7 +2,7 @@
 #include "engine/drive/DiscLayout.h"
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/WriteParameters.h"
-#include "engine/support/EngineErrors.h"
+#include "engine/support/errors/EngineErrors.h"
 #include "tests/drive/RecorderDeviceFixture.h"
 
 #include <vector>

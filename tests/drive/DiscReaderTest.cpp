@@ -1,5 +1,5 @@
 #include "engine/drive/DiscReader.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/KException.h"
 #include "tests/drive/RecorderDeviceFixture.h"
 
 #include <cstring>

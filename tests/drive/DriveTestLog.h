@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/support/KLogger.h"
+#include "engine/support/logging/KLogger.h"
 #include "tests/testkit/TempDir.h"
 
 inline std::vector<std::string> EngineLogLines()

@@ -1,7 +1,7 @@
 #include "engine/drive/image/ImageFormats.h"
 #include "engine/drive/image/VDImageDevice.h"
 #include "engine/drive/SenseCode.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/KException.h"
 #include "tests/drive/ImageFixtures.h"
 #include "tests/testkit/TempDir.h"
 #include "tests/testkit/TestData.h"

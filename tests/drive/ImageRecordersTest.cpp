@@ -4,7 +4,7 @@
 #include "engine/drive/image/CueBinImageDevice.h"
 #include "engine/drive/image/ImageDeviceFactory.h"
 #include "engine/drive/image/VDImageDevice.h"
-#include "engine/support/KLogger.h"
+#include "engine/support/logging/KLogger.h"
 #include "tests/drive/DriveTestLog.h"
 #include "tests/drive/ImageTestKit.h"
 #include "tests/testkit/FakeCallBacks.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "discformat/CdSectorCoder.h"
-#include "engine/support/MSF.h"
+#include "engine/support/text/MSF.h"
 
 #include <gtest/gtest.h>
 

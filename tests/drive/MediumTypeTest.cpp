@@ -2,7 +2,7 @@
 
 #include "engine/drive/DriveSpeed.h"
 #include "engine/drive/MediumType.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/KException.h"
 
 using DrvLib::DriveSpeed;
 using DrvLib::MediumType;

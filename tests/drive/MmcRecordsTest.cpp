@@ -4,7 +4,7 @@
 
 #include "engine/drive/CommandBlock.h"
 #include "engine/drive/MmcRecords.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/KException.h"
 
 using namespace DrvLib;
 

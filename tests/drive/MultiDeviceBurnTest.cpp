@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/drive/SenseCode.h"
-#include "engine/support/KLogger.h"
+#include "engine/support/logging/KLogger.h"
 #include "platform/recorder/SoftwareRecorder.h"
 #include "tests/testkit/ScriptedCommandChannel.h"
 #include "tests/testkit/TempDir.h"

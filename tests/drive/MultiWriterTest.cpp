@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/drive/group/WriterThread.h"
-#include "engine/support/KLogger.h"
+#include "engine/support/logging/KLogger.h"
 #include "tests/testkit/FakeDevice.h"
 
 using namespace DrvLib;

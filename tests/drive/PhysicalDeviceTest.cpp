@@ -5,8 +5,8 @@
 #include "engine/drive/DriveShellService.h"
 #include "engine/drive/SenseCode.h"
 #include "engine/drive/TaskList.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/Timestamp.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/time/Timestamp.h"
 #include "tests/drive/ScriptedDeviceFixture.h"
 
 using namespace DrvLib;

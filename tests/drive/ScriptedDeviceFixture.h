@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/support/KLogger.h"
+#include "engine/support/logging/KLogger.h"
 #include "tests/drive/DriveTestLog.h"
 #include "tests/testkit/ScriptedCommandChannel.h"
 

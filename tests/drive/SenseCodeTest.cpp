@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/drive/SenseCode.h"
-#include "engine/support/EngineErrors.h"
+#include "engine/support/errors/EngineErrors.h"
 #include "tests/drive/ScriptedDeviceFixture.h"
 
 using DrvLib::SenseCode;

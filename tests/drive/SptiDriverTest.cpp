@@ -2,7 +2,7 @@
 #include "engine/drive/transport/DriveLetterServices.h"
 #include "engine/drive/transport/SPTIDevice.h"
 #include "engine/drive/transport/SPTIDriver.h"
-#include "engine/support/EngineErrors.h"
+#include "engine/support/errors/EngineErrors.h"
 #include "engine/drive/TaskList.h"
 #include "tests/drive/SptiStorageFixture.h"
 #include "tests/testkit/ScriptedCommandChannel.h"

@@ -1,6 +1,6 @@
 // Index searches on drives that report impossible tracks or fail every read.
 #include "engine/drive/DiscQueries.h"
-#include "engine/support/KLogger.h"
+#include "engine/support/logging/KLogger.h"
 #include "tests/testkit/ScriptedCommandChannel.h"
 
 #include <gtest/gtest.h>

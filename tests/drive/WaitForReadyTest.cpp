@@ -1,6 +1,6 @@
 // The ready wait: which commands it sends, how long it pauses in total
 // (on a clock that moves only when slept on), and when it gives up.
-#include "engine/support/KClock.h"
+#include "engine/support/time/KClock.h"
 #include "tests/drive/ScriptedDeviceFixture.h"
 
 using namespace DrvLib;

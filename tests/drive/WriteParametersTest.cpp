@@ -1,7 +1,7 @@
 #include "engine/drive/MediumFormatter.h"
 #include "engine/drive/WriteParameters.h"
-#include "engine/support/KClock.h"
-#include "engine/support/KException.h"
+#include "engine/support/time/KClock.h"
+#include "engine/support/errors/KException.h"
 #include "tests/drive/RecorderDeviceFixture.h"
 
 #include <atomic>

@@ -8,7 +8,7 @@
 #include "engine/filesys/FileSysImage2.h"
 #include "engine/filesys/SectorWriter.h"
 #include "engine/projects/IReader.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/KException.h"
 
 using namespace FileSys;
 

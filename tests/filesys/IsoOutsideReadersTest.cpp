@@ -16,8 +16,8 @@
 
 #include "engine/filesys/FileSysImage.h"
 #include "engine/filesys/iso/ISOBuilder.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/IsoImageKit.h"
 #include "tests/testkit/IsoinfoListing.h"

@@ -11,8 +11,8 @@
 #include "engine/filesys/DirectoryAllocAttr.h"
 #include "engine/filesys/read/ISOSessionReader.h"
 #include "engine/filesys/read/SessionAttributes.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
 #include "tests/filesys/IsoDiscBuilder.h"
 #include "tests/testkit/MemoryDiscDevice.h"
 

@@ -8,7 +8,7 @@
 #include "engine/drive/DiscQueries.h"
 #include "engine/filesys/read/DirectoryHandleTable.h"
 #include "engine/filesys/read/SessionDetection.h"
-#include "engine/support/EngineErrors.h"
+#include "engine/support/errors/EngineErrors.h"
 #include "tests/filesys/IsoDiscBuilder.h"
 #include "tests/testkit/MemoryDiscDevice.h"
 

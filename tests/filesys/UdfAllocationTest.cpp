@@ -8,7 +8,7 @@
 #include "engine/filesys/udf/AllocationDescriptors.h"
 #include "engine/filesys/udf/UDFFileReader.h"
 #include "engine/filesys/udf/UDFOptions.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/KException.h"
 #include "tests/testkit/WideText.h"
 
 using namespace FileSys;

@@ -17,7 +17,7 @@
 #include "engine/filesys/udf/UDFBuilder.h"
 #include "engine/filesys/udf/UdfRecords.h"
 #include "engine/filesys/udf/UdfTags.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/KException.h"
 #include "tests/testkit/IsoImageKit.h"
 #include "tests/testkit/WideText.h"
 

@@ -7,7 +7,7 @@
 #include "engine/filesys/udf/UdfRecords.h"
 #include "engine/filesys/udf/UdfTags.h"
 #include "engine/filesys/udf/UdfTime.h"
-#include "engine/support/Timestamp.h"
+#include "engine/support/time/Timestamp.h"
 #include "tests/testkit/ZoneGuard.h"
 
 using namespace FileSys::UDFLib;

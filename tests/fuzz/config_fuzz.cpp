@@ -5,8 +5,8 @@
 // A refused block leaves the container as it was; an accepted one writes
 // itself back to a block that reads to the same entries. The file lives in
 // memory (memfd) and is opened through its /proc path.
-#include "engine/support/KConfigContainer.h"
-#include "engine/support/LoadConfigFile.h"
+#include "engine/support/config/KConfigContainer.h"
+#include "engine/support/config/LoadConfigFile.h"
 
 #include <cstdio>
 #include <cstdlib>

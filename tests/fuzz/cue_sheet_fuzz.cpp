@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "engine/drive/image/CueDocument.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/KException.h"
 
 namespace {
 

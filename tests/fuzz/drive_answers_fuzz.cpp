@@ -3,8 +3,8 @@
 // asks about; the rest is what the drive answers (see ArbitraryDriveChannel).
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/DriveSpeed.h"
-#include "engine/support/KException.h"
-#include "engine/support/KLogger.h"
+#include "engine/support/errors/KException.h"
+#include "engine/support/logging/KLogger.h"
 #include "tests/testkit/ArbitraryDriveChannel.h"
 #include "tests/testkit/LeapingClock.h"
 #include "tests/testkit/ScriptedCommandChannel.h"

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "engine/drive/image/VDImageDevice.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/KException.h"
 
 namespace {
 

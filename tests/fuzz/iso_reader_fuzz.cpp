@@ -5,7 +5,7 @@
 
 #include "engine/filesys/read/ISOSessionReader.h"
 #include "engine/filesys/read/SessionDetection.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/KException.h"
 #include "tests/testkit/MemoryDiscDevice.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

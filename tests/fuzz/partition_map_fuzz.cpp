@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/filesys/read/UDFParser.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/KException.h"
 #include "tests/testkit/SparseDiscInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/filesys/read/UDFSessionReader.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/KException.h"
 #include "tests/testkit/SparseDiscInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

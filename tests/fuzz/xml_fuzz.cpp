@@ -5,9 +5,9 @@
 // included), texts without line feeds or blanks at their ends (reading
 // drops line feeds and trims texts; a character reference can bring them
 // in) and no empty attribute values (they are not written).
-#include "engine/support/XmlNode.h"
-#include "engine/support/XmlRead.h"
-#include "engine/support/XmlWrite.h"
+#include "engine/support/xml/XmlNode.h"
+#include "engine/support/xml/XmlRead.h"
+#include "engine/support/xml/XmlWrite.h"
 
 #include <cstdio>
 #include <cstdlib>

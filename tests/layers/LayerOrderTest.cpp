@@ -52,7 +52,7 @@ TEST(LayerOrder, RanksPathsByLayer)
         {"discformat/DiscAddress.cpp", "platform/StorageLayer.h", true},
         {"engine/api/Exports.cpp", "tests/testkit/TempDir.h", true},
         {"engine/drive/TaskList.h", "engine/drive/ITask.h", false},
-        {"engine/drive/group/MultiWriter.cpp", "engine/support/KThread.h", false},
+        {"engine/drive/group/MultiWriter.cpp", "engine/support/threads/KThread.h", false},
         {"platform/recorder/CdSector.cpp", "discformat/CdSectorCoder.h", false},
         {"engine/projects/FileSysItem2.h", "engine/filesys/IBurnItem.h", false},
         {"engine/drive/DeviceManager.cpp", "kestrom.h", false}, // not a layer's path

@@ -18,7 +18,7 @@
 #include "engine/filesys/iso/ISOBuilder.h"
 #include "engine/projects/BurnItemFactory.h"
 #include "engine/projects/BurnItems.h"
-#include "engine/support/KClock.h"
+#include "engine/support/time/KClock.h"
 #include "platform/emulated/DriveSetFile.h"
 #include "platform/recorder/DiscStateFile.h"
 #include "platform/recorder/SoftwareRecorder.h"

@@ -11,7 +11,7 @@
 #include "engine/projects/BurnItemFactory.h"
 #include "engine/projects/BurnItems.h"
 #include "engine/projects/DataProjectCacher.h"
-#include "engine/support/KThread.h"
+#include "engine/support/threads/KThread.h"
 #include "tests/testkit/FakeCallBacks.h"
 #include "tests/testkit/TempDir.h"
 

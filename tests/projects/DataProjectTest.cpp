@@ -16,7 +16,7 @@
 #include "engine/projects/ISOProject.h"
 #include "engine/projects/ProjectFactory.h"
 #include "engine/projects/dao/DataDAOTasks.h"
-#include "engine/support/EngineErrors.h"
+#include "engine/support/errors/EngineErrors.h"
 #include "tests/projects/BurnSessionKit.h"
 #include "tests/testkit/FakeCallBacks.h"
 #include "tests/testkit/TempDir.h"

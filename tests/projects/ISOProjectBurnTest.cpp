@@ -14,7 +14,7 @@
 #include "engine/drive/image/ImageDeviceFactory.h"
 #include "engine/filesys/read/DirectoryHandleTable.h"
 #include "engine/projects/ISOProject.h"
-#include "engine/support/EngineErrors.h"
+#include "engine/support/errors/EngineErrors.h"
 #include "platform/emulated/DriveSetFile.h"
 #include "tests/projects/BurnSessionKit.h"
 #include "tests/testkit/FakeCallBacks.h"

@@ -8,8 +8,8 @@
 #include "engine/drive/CommandBlock.h"
 #include "engine/drive/MediumFormatter.h"
 #include "engine/projects/PostBurnTasks.h"
-#include "engine/support/Crc16.h"
-#include "engine/support/EngineErrors.h"
+#include "engine/support/coding/Crc16.h"
+#include "engine/support/errors/EngineErrors.h"
 #include "tests/projects/BurnSessionKit.h"
 
 using Platform::MediumKind;

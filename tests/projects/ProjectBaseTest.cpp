@@ -6,7 +6,7 @@
 
 #include "engine/projects/ISupportMultisession.h"
 #include "engine/projects/ProjectFactory.h"
-#include "engine/support/EngineErrors.h"
+#include "engine/support/errors/EngineErrors.h"
 #include "tests/testkit/TempDir.h"
 
 namespace {

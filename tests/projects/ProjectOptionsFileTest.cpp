@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/projects/ProjectOptionRules.h"
-#include "engine/support/EngineErrors.h"
+#include "engine/support/errors/EngineErrors.h"
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "engine/support/Blowfish.h"
+#include "engine/support/coding/Blowfish.h"
 
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/TempDir.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/support/EngineErrors.h"
+#include "engine/support/errors/EngineErrors.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/support/HostPath.h"
+#include "engine/support/files/HostPath.h"
 #include "tests/testkit/TempDir.h"
 #include "tests/testkit/WideText.h"
 

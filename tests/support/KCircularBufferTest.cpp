@@ -1,5 +1,5 @@
-#include "engine/support/KCircularBuffer.h"
-#include "engine/support/KThread.h"
+#include "engine/support/threads/KCircularBuffer.h"
+#include "engine/support/threads/KThread.h"
 #include "tests/testkit/LambdaThread.h"
 
 #include <gtest/gtest.h>

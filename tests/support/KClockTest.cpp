@@ -1,9 +1,9 @@
-#include "engine/support/KClock.h"
-#include "engine/support/KCondition.h"
-#include "engine/support/KEvent.h"
-#include "engine/support/KManualClock.h"
-#include "engine/support/KThread.h"
-#include "engine/support/KWaitForAnyEvent.h"
+#include "engine/support/time/KClock.h"
+#include "engine/support/threads/KCondition.h"
+#include "engine/support/threads/KEvent.h"
+#include "engine/support/time/KManualClock.h"
+#include "engine/support/threads/KThread.h"
+#include "engine/support/threads/KWaitForAnyEvent.h"
 #include "tests/testkit/LambdaThread.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "engine/support/KConfigContainer.h"
-#include "engine/support/LoadConfigFile.h"
+#include "engine/support/config/KConfigContainer.h"
+#include "engine/support/config/LoadConfigFile.h"
 
 #include "tests/testkit/TempDir.h"
 

@@ -1,7 +1,7 @@
-#include "engine/support/KCondition.h"
-#include "engine/support/KEvent.h"
-#include "engine/support/KSemaphore.h"
-#include "engine/support/KWaitForAnyEvent.h"
+#include "engine/support/threads/KCondition.h"
+#include "engine/support/threads/KEvent.h"
+#include "engine/support/threads/KSemaphore.h"
+#include "engine/support/threads/KWaitForAnyEvent.h"
 #include "tests/testkit/LambdaThread.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "engine/support/KFile.h"
-#include "engine/support/KStat.h"
-#include "engine/support/KStdioFile.h"
+#include "engine/support/files/KFile.h"
+#include "engine/support/files/KStat.h"
+#include "engine/support/files/KStdioFile.h"
 
 #include "tests/testkit/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "engine/support/KLogger.h"
+#include "engine/support/logging/KLogger.h"
 
 #include "tests/testkit/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "engine/support/KMemFile.h"
+#include "engine/support/files/KMemFile.h"
 
 #include <gtest/gtest.h>
 

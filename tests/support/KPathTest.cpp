@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/support/KPath.h"
+#include "engine/support/text/KPath.h"
 #include "tests/testkit/WideText.h"
 
 namespace {

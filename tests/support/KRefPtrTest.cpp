@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/support/KRefPtr.h"
+#include "engine/support/base/KRefPtr.h"
 
 namespace {
 

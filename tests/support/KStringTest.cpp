@@ -3,8 +3,8 @@
 #include <map>
 #include <string>
 
-#include "engine/support/KException.h"
-#include "engine/support/KString.h"
+#include "engine/support/errors/KException.h"
+#include "engine/support/text/KString.h"
 #include "tests/testkit/WideText.h"
 
 namespace {

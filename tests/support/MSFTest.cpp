@@ -1,4 +1,4 @@
-#include "engine/support/MSF.h"
+#include "engine/support/text/MSF.h"
 
 #include <gtest/gtest.h>
 

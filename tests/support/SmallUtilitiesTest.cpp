@@ -3,13 +3,13 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "engine/support/ByteSwap.h"
-#include "engine/support/Crc16.h"
-#include "engine/support/EngineInstance.h"
-#include "engine/support/FileTimes.h"
-#include "engine/support/Numeric.h"
-#include "engine/support/PageSize.h"
-#include "engine/support/Timestamp.h"
+#include "engine/support/base/ByteSwap.h"
+#include "engine/support/coding/Crc16.h"
+#include "engine/support/host/EngineInstance.h"
+#include "engine/support/files/FileTimes.h"
+#include "engine/support/base/Numeric.h"
+#include "engine/support/base/PageSize.h"
+#include "engine/support/time/Timestamp.h"
 #include "tests/testkit/TempDir.h"
 #include "tests/testkit/ZoneGuard.h"
 

@@ -1,6 +1,6 @@
-#include "engine/support/EngineTempFolder.h"
-#include "engine/support/MediumNames.h"
-#include "engine/support/RegisteredMessages.h"
+#include "engine/support/files/EngineTempFolder.h"
+#include "engine/support/tables/MediumNames.h"
+#include "engine/support/host/RegisteredMessages.h"
 
 #include <gtest/gtest.h>
 

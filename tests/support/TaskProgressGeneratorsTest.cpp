@@ -1,5 +1,5 @@
-#include "engine/support/KManualClock.h"
-#include "engine/support/ProgressGenerators.h"
+#include "engine/support/time/KManualClock.h"
+#include "engine/support/jobs/ProgressGenerators.h"
 
 #include <gtest/gtest.h>
 

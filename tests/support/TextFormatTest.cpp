@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/support/TextFormat.h"
+#include "engine/support/text/TextFormat.h"
 
 namespace {
 

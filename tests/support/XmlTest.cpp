@@ -1,6 +1,6 @@
-#include "engine/support/XmlNode.h"
-#include "engine/support/XmlRead.h"
-#include "engine/support/XmlWrite.h"
+#include "engine/support/xml/XmlNode.h"
+#include "engine/support/xml/XmlRead.h"
+#include "engine/support/xml/XmlWrite.h"
 
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/TempDir.h"

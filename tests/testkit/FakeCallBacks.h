@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/support/CallBacks.h"
+#include "engine/support/host/CallBacks.h"
 
 // Stands in for the engine's event dispatcher: records every event and
 // answers texts from a table ("" for unknown codes). Safe to call from

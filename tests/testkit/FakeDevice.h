@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/drive/MMDevice.h"
-#include "engine/support/KThread.h"
+#include "engine/support/threads/KThread.h"
 
 class FakeDevice : public DrvLib::MMDevice {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/support/KThread.h"
+#include "engine/support/threads/KThread.h"
 
 #include <functional>
 #include <utility>

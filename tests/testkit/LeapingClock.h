@@ -3,7 +3,7 @@
 // run does the same every time.
 #pragma once
 
-#include "engine/support/KClock.h"
+#include "engine/support/time/KClock.h"
 
 #include <atomic>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 
 // The text of an engine string as a std::u16string, for comparisons in tests
 // (embedded zeros kept).

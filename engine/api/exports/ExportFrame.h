@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "engine/api/Orbisk.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KString.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/text/KString.h"
 
 namespace RavIZA {
 

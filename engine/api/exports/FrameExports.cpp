@@ -4,9 +4,9 @@
 #include "engine/api/TextOut.h"
 #include "engine/api/exports/ExportFrame.h"
 #include "engine/support/public/kestrom.h"
-#include "engine/support/EngineTempFolder.h"
-#include "engine/support/HostPath.h"
-#include "engine/support/KLogger.h"
+#include "engine/support/files/EngineTempFolder.h"
+#include "engine/support/files/HostPath.h"
+#include "engine/support/logging/KLogger.h"
 
 using namespace RavIZA;
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "engine/support/EngineErrors.h"
-#include "engine/support/EngineInstance.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/host/EngineInstance.h"
 
 namespace RavIZA {
 

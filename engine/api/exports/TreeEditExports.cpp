@@ -3,10 +3,10 @@
 #include "engine/api/exports/ExportFrame.h"
 #include "engine/support/public/kestrom.h"
 #include "engine/filesys/FileTimes.h"
-#include "engine/support/HostPath.h"
-#include "engine/support/KLogger.h"
-#include "engine/support/KPath.h"
-#include "engine/support/Timestamp.h"
+#include "engine/support/files/HostPath.h"
+#include "engine/support/logging/KLogger.h"
+#include "engine/support/text/KPath.h"
+#include "engine/support/time/Timestamp.h"
 
 using namespace RavIZA;
 

@@ -5,9 +5,9 @@
 
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/group/WriterThread.h"
-#include "engine/support/KClock.h"
-#include "engine/support/KLockGuard.h"
-#include "engine/support/KThreadAttributes.h"
+#include "engine/support/time/KClock.h"
+#include "engine/support/threads/KLockGuard.h"
+#include "engine/support/threads/KThreadAttributes.h"
 
 namespace DrvLib {
 

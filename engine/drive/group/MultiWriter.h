@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "engine/drive/group/IMultiWriter.h"
-#include "engine/support/KBarrier.h"
-#include "engine/support/KCondition.h"
-#include "engine/support/KCriticalSection.h"
-#include "engine/support/NonCopyableMix.h"
+#include "engine/support/threads/KBarrier.h"
+#include "engine/support/threads/KCondition.h"
+#include "engine/support/threads/KCriticalSection.h"
+#include "engine/support/base/NonCopyableMix.h"
 
 namespace DrvLib {
 

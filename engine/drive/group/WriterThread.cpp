@@ -4,10 +4,10 @@
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/SenseCode.h"
 #include "engine/drive/group/MultiWriter.h"
-#include "engine/support/KBarrier.h"
-#include "engine/support/KClock.h"
-#include "engine/support/KLogger.h"
-#include "engine/support/MSF.h"
+#include "engine/support/threads/KBarrier.h"
+#include "engine/support/time/KClock.h"
+#include "engine/support/logging/KLogger.h"
+#include "engine/support/text/MSF.h"
 
 namespace DrvLib {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/support/KThread.h"
+#include "engine/support/threads/KThread.h"
 
 class KBarrier;
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/drive/image/ImageRecorders.h"
-#include "engine/support/KFile.h"
+#include "engine/support/files/KFile.h"
 
 namespace DrvLib {
 namespace {

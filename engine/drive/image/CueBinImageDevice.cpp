@@ -6,7 +6,7 @@
 
 #include "discformat/CdSectorCoder.h"
 #include "engine/drive/CueSheet.h"
-#include "engine/support/KStat.h"
+#include "engine/support/files/KStat.h"
 
 namespace DrvLib {
 

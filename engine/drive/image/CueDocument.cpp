@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "engine/drive/CueSheet.h"
-#include "engine/support/CueKeywords.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/HostPath.h"
-#include "engine/support/KException.h"
-#include "engine/support/KStat.h"
-#include "engine/support/KStdioFile.h"
+#include "engine/support/tables/CueKeywords.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/files/HostPath.h"
+#include "engine/support/errors/KException.h"
+#include "engine/support/files/KStat.h"
+#include "engine/support/files/KStdioFile.h"
 
 namespace DrvLib {
 namespace {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/support/KString.h"
-#include "engine/support/MSF.h"
+#include "engine/support/text/KString.h"
+#include "engine/support/text/MSF.h"
 
 namespace DrvLib {
 

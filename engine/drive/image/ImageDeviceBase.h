@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "engine/drive/MMDevice.h"
-#include "engine/support/KStdioFile.h"
-#include "engine/support/KString.h"
+#include "engine/support/files/KStdioFile.h"
+#include "engine/support/text/KString.h"
 
 namespace DrvLib {
 

@@ -6,8 +6,8 @@
 #include "engine/drive/image/CueBinImageDevice.h"
 #include "engine/drive/image/ImageRecorders.h"
 #include "engine/drive/image/VDImageDevice.h"
-#include "engine/support/ILogger.h"
-#include "engine/support/KStat.h"
+#include "engine/support/logging/ILogger.h"
+#include "engine/support/files/KStat.h"
 
 namespace DrvLib {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/drive/image/CueDocument.h"
-#include "engine/support/KFile.h"
+#include "engine/support/files/KFile.h"
 
 namespace DrvLib {
 namespace {

@@ -12,9 +12,9 @@
 
 #include "discformat/CdSectorCoder.h"
 #include "engine/drive/image/ImageFormats.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
-#include "engine/support/KStat.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
+#include "engine/support/files/KStat.h"
 
 namespace DrvLib {
 

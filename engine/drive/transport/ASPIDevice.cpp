@@ -3,10 +3,10 @@
 #include "engine/drive/transport/ASPIDriver.h"
 #include "engine/drive/transport/AspiErrorText.h"
 #include "engine/drive/transport/DriveLetterServices.h"
-#include "engine/support/KCondition.h"
-#include "engine/support/KEvent.h"
-#include "engine/support/KLogger.h"
-#include "engine/support/KWaitForAnyEvent.h"
+#include "engine/support/threads/KCondition.h"
+#include "engine/support/threads/KEvent.h"
+#include "engine/support/logging/KLogger.h"
+#include "engine/support/threads/KWaitForAnyEvent.h"
 
 #include <algorithm>
 #include <cstring>

@@ -9,8 +9,8 @@
 
 #include "engine/drive/PhysicalDevice.h"
 #include "engine/drive/transport/AspiRecords.h"
-#include "engine/support/KRefPtr.h"
-#include "engine/support/NonCopyableMix.h"
+#include "engine/support/base/KRefPtr.h"
+#include "engine/support/base/NonCopyableMix.h"
 
 class CallBacks;
 

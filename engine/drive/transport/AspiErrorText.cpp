@@ -1,8 +1,8 @@
 #include "engine/drive/transport/AspiErrorText.h"
 
-#include "engine/support/CallBacks.h"
+#include "engine/support/host/CallBacks.h"
 #include "engine/drive/transport/AspiRecords.h"
-#include "engine/support/EngineErrors.h"
+#include "engine/support/errors/EngineErrors.h"
 
 namespace DrvLib {
 

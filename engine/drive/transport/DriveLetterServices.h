@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/drive/DeviceInformation.h"
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 #include "platform/StorageLayer.h"
 
 namespace DrvLib {

@@ -1,7 +1,7 @@
 #include "engine/drive/transport/SPTIDevice.h"
 
 #include "engine/drive/transport/DriveLetterServices.h"
-#include "engine/support/EngineErrors.h"
+#include "engine/support/errors/EngineErrors.h"
 
 namespace DrvLib {
 

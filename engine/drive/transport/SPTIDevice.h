@@ -8,7 +8,7 @@
 #include "engine/drive/PassThroughExchange.h"
 #include "engine/drive/PhysicalDevice.h"
 #include "engine/drive/transport/SPTIDriver.h"
-#include "engine/support/NonCopyableMix.h"
+#include "engine/support/base/NonCopyableMix.h"
 
 namespace DrvLib {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 
 namespace FileSys::ISOLib {
 

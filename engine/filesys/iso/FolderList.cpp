@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 
 #include "engine/filesys/iso/PathHelpers.h"
-#include "engine/support/CharClass.h"
-#include "engine/support/KStat.h"
+#include "engine/support/text/CharClass.h"
+#include "engine/support/files/KStat.h"
 
 namespace FileSys {
 

@@ -4,7 +4,7 @@
 
 #include "engine/filesys/ISOVolumeInfo.h"
 #include "engine/filesys/PackedDate.h"
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 
 namespace FileSys::ISOLib {
 

@@ -16,10 +16,10 @@
 #include "engine/filesys/iso/NameLimits.h"
 #include "engine/filesys/iso/NameMangler.h"
 #include "engine/filesys/iso/RRAttribs.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
-#include "engine/support/KLogger.h"
-#include "engine/support/Timestamp.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
+#include "engine/support/logging/KLogger.h"
+#include "engine/support/time/Timestamp.h"
 
 namespace FileSys::ISOLib {
 

@@ -8,7 +8,7 @@
 #include "engine/filesys/VolumeDescriptorBuffer.h"
 #include "engine/filesys/iso/ISOBuildSettings.h"
 #include "engine/filesys/iso/ISOLevelChecker.h"
-#include "engine/support/KFile.h"
+#include "engine/support/files/KFile.h"
 
 namespace FileSys::ISOLib {
 

@@ -4,7 +4,7 @@
 
 #include "engine/filesys/FSObject.h"
 #include "engine/filesys/IAttribute.h"
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 
 namespace FileSys::ISOLib {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/filesys/iso/NameLimits.h"
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 
 namespace FileSys::ISOLib {
 

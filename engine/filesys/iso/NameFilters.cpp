@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/support/NameCharSets.h"
+#include "engine/support/tables/NameCharSets.h"
 
 namespace FileSys::ISOLib {
 

@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "engine/filesys/iso/NameLimits.h"
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 
 namespace FileSys::ISOLib {
 

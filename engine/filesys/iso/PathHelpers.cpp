@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "engine/support/KClock.h"
+#include "engine/support/time/KClock.h"
 
 namespace FileSys {
 

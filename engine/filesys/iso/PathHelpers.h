@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 
 namespace FileSys {
 

@@ -8,7 +8,7 @@
 #include "engine/filesys/FSObject.h"
 #include "engine/filesys/IAttribute.h"
 #include "engine/filesys/SectorWriter.h"
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 
 namespace FileSys::ISOLib {
 

@@ -16,10 +16,10 @@
 #include "engine/filesys/read/SessionFileData.h"
 #include "engine/filesys/read/UDFSessionReader.h"
 #include "engine/filesys/udf/UDFFileReader.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
-#include "engine/support/HostPath.h"
-#include "engine/support/KPath.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
+#include "engine/support/files/HostPath.h"
+#include "engine/support/text/KPath.h"
 
 namespace FileSys {
 

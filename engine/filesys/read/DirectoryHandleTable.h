@@ -12,7 +12,7 @@
 #include "engine/filesys/FSObject.h"
 #include "engine/filesys/FileEntry.h"
 #include "engine/filesys/read/VolumeRecords.h"
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 
 namespace DrvLib {
 class MMDevice;

@@ -12,9 +12,9 @@
 #include "engine/filesys/read/SessionAttributes.h"
 #include "engine/filesys/read/SystemUseArea.h"
 #include "engine/filesys/read/TreeBuilding.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
-#include "engine/support/Timestamp.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
+#include "engine/support/time/Timestamp.h"
 
 namespace FileSys {
 namespace {

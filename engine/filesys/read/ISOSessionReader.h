@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/filesys/FSObject.h"
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 
 namespace DrvLib {
 class MMDevice;

@@ -5,7 +5,7 @@
 
 #include "engine/filesys/IAttribute.h"
 #include "engine/filesys/ISOVolumeInfo.h"
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 
 namespace FileSys {
 

@@ -8,7 +8,7 @@
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/SenseCode.h"
 #include "engine/filesys/read/SystemUseArea.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/KException.h"
 
 namespace FileSys {
 

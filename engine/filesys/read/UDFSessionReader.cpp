@@ -13,8 +13,8 @@
 #include "engine/filesys/read/TreeBuilding.h"
 #include "engine/filesys/read/UDFParser.h"
 #include "engine/filesys/udf/UdfTime.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
 
 namespace FileSys {
 

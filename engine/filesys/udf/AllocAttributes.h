@@ -7,7 +7,7 @@
 #include "engine/filesys/IAttribute.h"
 #include "engine/filesys/PackedDate.h"
 #include "engine/filesys/udf/AllocationDescriptors.h"
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 
 namespace FileSys::UDFLib {
 

@@ -1,8 +1,8 @@
 #include "engine/filesys/udf/AllocationDescriptors.h"
 
 #include "engine/filesys/udf/UdfRecords.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
 
 namespace FileSys::UDFLib {
 

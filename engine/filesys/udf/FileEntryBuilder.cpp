@@ -11,7 +11,7 @@
 #include "engine/filesys/udf/UdfRecords.h"
 #include "engine/filesys/udf/UdfTags.h"
 #include "engine/filesys/udf/UdfTime.h"
-#include "engine/support/KStat.h"
+#include "engine/support/files/KStat.h"
 
 namespace FileSys::UDFLib {
 

@@ -5,7 +5,7 @@
 
 #include "engine/filesys/FSObject.h"
 #include "engine/filesys/udf/AllocationDescriptors.h"
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 
 namespace FileSys::UDFLib {
 

@@ -7,7 +7,7 @@
 #include "engine/filesys/IImage.h"
 #include "engine/filesys/udf/AllocationDescriptors.h"
 #include "engine/filesys/udf/ImageAllocator.h"
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 
 namespace FileSys::UDFLib {
 

@@ -11,7 +11,7 @@
 #include "engine/filesys/udf/Partitions.h"
 #include "engine/filesys/FileTimeEx.h"
 #include "engine/filesys/UDFOptionsEx.h"
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 
 namespace FileSys::UDFLib {
 

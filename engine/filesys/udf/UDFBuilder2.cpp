@@ -13,7 +13,7 @@
 #include "engine/filesys/udf/UdfRecords.h"
 #include "engine/filesys/udf/UdfTags.h"
 #include "engine/filesys/udf/VolumeWriters.h"
-#include "engine/support/Timestamp.h"
+#include "engine/support/time/Timestamp.h"
 
 namespace FileSys::UDFLib {
 

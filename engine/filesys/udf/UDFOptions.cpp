@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/support/EngineErrors.h"
+#include "engine/support/errors/EngineErrors.h"
 
 namespace FileSys::UDFLib {
 

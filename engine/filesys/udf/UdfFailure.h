@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
 
 namespace FileSys::UDFLib {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/support/Crc16.h"
+#include "engine/support/coding/Crc16.h"
 
 namespace FileSys::UDFLib {
 

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "engine/support/Timestamp.h"
+#include "engine/support/time/Timestamp.h"
 
 namespace FileSys::UDFLib {
 

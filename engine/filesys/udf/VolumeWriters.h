@@ -6,7 +6,7 @@
 #include "engine/filesys/IImage.h"
 #include "engine/filesys/udf/AllocAttributes.h"
 #include "engine/filesys/udf/Partitions.h"
-#include "engine/support/KString.h"
+#include "engine/support/text/KString.h"
 
 namespace FileSys::UDFLib {
 

@@ -4,7 +4,7 @@
 #include "engine/drive/TaskList.h"
 #include "engine/projects/DataProjectCacher.h"
 #include "engine/projects/dao/SAOJob.h"
-#include "engine/support/EngineErrors.h"
+#include "engine/support/errors/EngineErrors.h"
 
 namespace Projects {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/drive/CueSheet.h"
-#include "engine/support/KString.h"
-#include "engine/support/MSF.h"
+#include "engine/support/text/KString.h"
+#include "engine/support/text/MSF.h"
 
 namespace DrvLib {
 class MMDevice;

@@ -10,10 +10,10 @@
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/SenseCode.h"
 #include "engine/drive/TaskProgress.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/ILogger.h"
-#include "engine/support/KException.h"
-#include "engine/support/KThread.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/logging/ILogger.h"
+#include "engine/support/errors/KException.h"
+#include "engine/support/threads/KThread.h"
 
 namespace Projects {
 

@@ -5,9 +5,9 @@
 
 #include "discformat/CdSectorCoder.h"
 #include "engine/drive/SectorLayout.h"
-#include "engine/support/Crc16.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
+#include "engine/support/coding/Crc16.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
 
 namespace Projects {
 

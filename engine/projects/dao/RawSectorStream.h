@@ -9,7 +9,7 @@
 
 #include "engine/drive/CueSheet.h"
 #include "engine/projects/dao/LeadInTOCBuilder.h"
-#include "engine/support/MSF.h"
+#include "engine/support/text/MSF.h"
 
 namespace Projects {
 

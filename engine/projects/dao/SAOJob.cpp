@@ -12,10 +12,10 @@
 #include "engine/drive/SenseCode.h"
 #include "engine/drive/TaskProgress.h"
 #include "engine/projects/dao/RAWDAOTask.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/ILogger.h"
-#include "engine/support/KException.h"
-#include "engine/support/KThread.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/logging/ILogger.h"
+#include "engine/support/errors/KException.h"
+#include "engine/support/threads/KThread.h"
 
 namespace Projects {
 

@@ -7,8 +7,8 @@
 #include "engine/filesys/IImage.h"
 #include "engine/projects/CachedAttr.h"
 #include "engine/projects/EngineText.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
 
 namespace Readers {
 

@@ -8,7 +8,7 @@
 
 #include "engine/drive/DiscReader.h"
 #include "engine/projects/IReader.h"
-#include "engine/support/KFile.h"
+#include "engine/support/files/KFile.h"
 
 class CallBacks;
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/support/Blowfish.h"
+#include "engine/support/coding/Blowfish.h"
 
 namespace Readers {
 

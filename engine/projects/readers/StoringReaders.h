@@ -9,7 +9,7 @@
 #include <zlib.h>
 
 #include "engine/projects/IReader.h"
-#include "engine/support/Blowfish.h"
+#include "engine/support/coding/Blowfish.h"
 
 namespace FileSys {
 class File;

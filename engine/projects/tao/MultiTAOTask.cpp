@@ -4,8 +4,8 @@
 #include "engine/drive/SenseCode.h"
 #include "engine/drive/WriteParameters.h"
 #include "engine/projects/tao/TAOTask.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
 
 namespace Projects {
 

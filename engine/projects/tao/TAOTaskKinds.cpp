@@ -7,9 +7,9 @@
 #include "engine/drive/SenseCode.h"
 #include "engine/projects/EngineText.h"
 #include "engine/projects/tao/TAOTask.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/ILogger.h"
-#include "engine/support/KException.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/logging/ILogger.h"
+#include "engine/support/errors/KException.h"
 
 namespace Projects {
 

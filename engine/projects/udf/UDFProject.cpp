@@ -17,10 +17,10 @@
 #include "engine/projects/PostBurnTasks.h"
 #include "engine/projects/dao/DataDAOTasks.h"
 #include "engine/projects/tao/TAOTask.h"
-#include "engine/support/CallBacks.h"
-#include "engine/support/EngineErrors.h"
-#include "engine/support/KException.h"
-#include "engine/support/KLogger.h"
+#include "engine/support/host/CallBacks.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
+#include "engine/support/logging/KLogger.h"
 
 namespace Projects {
 

@@ -1,7 +1,0 @@
-#pragma once
-
-#include "engine/support/KString.h"
-
-// The engine's temporary folder, empty until the host sets it.
-KString GetEngineTempFolder();
-void SetEngineTempFolder(const KString& folder);

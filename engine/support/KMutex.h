@@ -1,9 +1,0 @@
-#pragma once
-
-#include "engine/support/KCriticalSection.h"
-
-// A lock that its owner may not take again.
-class KMutex : public KCriticalSection {
-public:
-    KMutex() : KCriticalSection(Normal) {}
-};

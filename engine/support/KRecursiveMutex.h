@@ -1,9 +1,0 @@
-#pragma once
-
-#include "engine/support/KCriticalSection.h"
-
-// A lock that its owner may take again (the log, events, conditions).
-class KRecursiveMutex : public KCriticalSection {
-public:
-    KRecursiveMutex() : KCriticalSection(Recursive) {}
-};

@@ -1,9 +1,0 @@
-#pragma once
-
-#include <cstdint>
-
-#include "discformat/DiscAddress.h"
-#include "engine/support/KString.h"
-
-// "mm:ss:ff" of a frame count.
-KString MSFText(std::uint32_t frames);

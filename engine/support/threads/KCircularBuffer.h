@@ -1,0 +1,55 @@
+#pragma once
+
+#include "engine/support/threads/KCondition.h"
+#include "engine/support/threads/KEvent.h"
+#include "engine/support/threads/KMutex.h"
+
+#include <cstdint>
+#include <memory>
+
+// The byte ring between one producer thread and one consumer thread. Both
+// sides block when they must; Abort stops both at once; the producer marks
+// the end of the stream with SetEnd. A cancelled KThread blocked on either
+// side returns as if the ring had been aborted.
+class KCircularBuffer : public KMutex {
+public:
+    KCircularBuffer();
+    ~KCircularBuffer() override;
+
+    // New storage of `size` bytes (at most size - 1 bytes are held), both
+    // positions 0, end cleared. Must not run while either side is active.
+    void Allocate(std::uint32_t size);
+
+    // Blocks until all n bytes are in the ring. False on abort (or without
+    // storage); true when all were written or the end was set.
+    bool Write(const void* source, std::uint32_t n);
+    // waitForAll false: returns after the first chunk (1..n bytes).
+    // waitForAll true: blocks until n bytes were copied and returns n; when
+    // the end comes first, returns the bytes copied so far.
+    // -1 on abort, or when the end is set and nothing was copied.
+    int Read(void* destination, std::uint32_t n, bool waitForAll);
+
+    void SetEnd();
+    bool IsEnd();
+    // Wakes both sides: empties the ring, clears the end. The abort stays
+    // set, also across Allocate.
+    void Abort();
+
+    std::uint32_t FreeSpace();
+    std::uint32_t UsedSpace();
+
+private:
+    std::uint32_t Used() const;
+    std::uint32_t Free() const;
+
+    std::unique_ptr<std::uint8_t[]> m_storage;
+    std::uint32_t m_capacity = 0;
+    std::uint32_t m_read = 0;
+    std::uint32_t m_write = 0;
+    // Declared before the events so that it outlives them.
+    KCondition m_condition;
+    KEvent m_abort;
+    KEvent m_space;
+    KEvent m_data;
+    KEvent m_end;
+};
