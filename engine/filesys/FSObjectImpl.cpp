@@ -18,9 +18,13 @@ void CopyText(void* field, const KString& text)
     std::memcpy(field, text.WideStr(), static_cast<std::size_t>(units) * sizeof(char16_t));
 }
 
+// Names are told apart as the host's file system does, by case too;
+// children still sort as a reader that ignores case lists them, names
+// that differ only in case side by side.
 bool NameLess(const std::unique_ptr<FSObject>& child, const KString& name)
 {
-    return child->GetName().CompareNoCase(name) < 0;
+    const int order = child->GetName().CompareNoCase(name);
+    return order < 0 || (order == 0 && child->GetName() < name);
 }
 
 } // namespace
@@ -268,7 +272,7 @@ bool DirectoryImpl::AddChild(const KString& name, std::unique_ptr<FSObject> chil
     KString placed = name;
     if (!m_children.empty() && !child->GetIgnoreFileExist() && !NameLess(m_children.back(), name)) {
         position = std::lower_bound(m_children.begin(), m_children.end(), name, NameLess);
-        if (position != m_children.end() && (*position)->GetName().CompareNoCase(name) == 0) {
+        if (position != m_children.end() && (*position)->GetName() == name) {
             do
                 placed = KString(u"New_") + placed;
             while (Find(placed) != end());
@@ -310,7 +314,7 @@ Directory::iterator DirectoryImpl::Find(const KString& name)
 Directory::const_iterator DirectoryImpl::Find(const KString& name) const
 {
     auto position = std::lower_bound(m_children.begin(), m_children.end(), name, NameLess);
-    if (position != m_children.end() && (*position)->GetName().CompareNoCase(name) == 0)
+    if (position != m_children.end() && (*position)->GetName() == name)
         return const_iterator(position);
     return end();
 }

@@ -256,6 +256,7 @@ int DataProject::AddFolderEntries(FileSys::Directory* destination, const KString
         tracked = true;
     }
     const KString pattern = JoinHostPath(sourceFolder, mask.IsEmpty() ? KString(u"*") : mask);
+    const KString listedFolder = FileSys::ExtractFilePath(pattern);
     std::vector<KString> entries;
     if (FileSys::ListFolder(pattern, entries) != 0)
         return ErrInvalidSourcePath;
@@ -274,7 +275,9 @@ int DataProject::AddFolderEntries(FileSys::Directory* destination, const KString
             NoteSkipped(entry, u"not a regular file");
             continue;
         }
-        const KString name = FileSys::ExtractFileName(entry);
+        // The listing's own name: a backslash in it is a character, no
+        // separator.
+        const KString name = entry.Mid(listedFolder.GetLength());
         int result = ErrNone;
         if (S_ISDIR(status.st_mode)) {
             if (!recursive)

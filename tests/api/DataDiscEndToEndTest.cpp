@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -175,6 +177,44 @@ TEST_F(DataDiscEndToEnd, SpecialFilesAreLeftOutAndNamed)
     EXPECT_NE(run.output.find("event: InfoText 1 Skipped \"" + dangling.string() + "\""), std::string::npos)
         << run.output;
     ExpectDiscHoldsSource(image);
+}
+
+// Names a Linux folder may hold side by side: Rock Ridge keeps each one
+// exactly, Joliet makes them unique for readers that ignore case, and no
+// file takes another's name or bytes.
+TEST_F(DataDiscEndToEnd, NamesDifferingInCaseOrDotsStayApart)
+{
+    REQUIRE_TOOLS("isoinfo", "xorriso", "pycdlib");
+    const auto write = [](const fs::path& path) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << path.filename().string() << '\n';
+    };
+    for (const char* name : {"Case.txt", "case.txt", "Case/inner.txt", "case/inner.txt", "trail", "trail.", "trail..",
+                             "trailing.", "back\\slash.txt"})
+        write(m_source.Path() / "awkward" / name);
+    const std::string image = m_work.File("names.iso");
+    const CommandResult run = Burn("", "#", ShellQuote(image));
+    SkipWithoutISOProject(run);
+    ExpectBurnedOnce(run);
+    EXPECT_NE(run.output.find("add folder: 0"), std::string::npos) << run.output;
+    ExpectDiscHoldsSource(image);
+
+    const std::string script = "import sys, pycdlib\n"
+                               "iso = pycdlib.PyCdlib(); iso.open(sys.argv[1])\n"
+                               "for root, dirs, files in iso.walk(joliet_path='/awkward'):\n"
+                               "    for name in dirs + files: print(root + '/' + name)\n";
+    const CommandResult joliet =
+        RunCommand("/usr/bin/python3 -c " + ShellQuote(script) + " " + ShellQuote(image) + " 2>&1");
+    std::set<std::string> folded;
+    std::istringstream lines(joliet.output);
+    std::size_t count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        for (char& c : line)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        folded.insert(line);
+    }
+    EXPECT_EQ(count, 11u) << joliet.output;
+    EXPECT_EQ(folded.size(), count) << joliet.output;
 }
 
 // An abort ends the burn with the abort's text and leaves no job behind:

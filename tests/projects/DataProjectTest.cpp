@@ -148,12 +148,15 @@ TEST_F(DataProjectTest, NameClashIsRefusedAndLeavesTheTree)
     WriteFile(m_source.Path() / "one.txt", 1);
     const KString file = Host(m_source.Path() / "one.txt");
     ASSERT_EQ(m_project->AddFile(file, KString(), KString(u"same.txt"), 0), 0);
-    EXPECT_EQ(m_project->AddFile(file, KString(), KString(u"SAME.TXT"), 0), ErrFileExists);
+    EXPECT_EQ(m_project->AddFile(file, KString(), KString(u"same.txt"), 0), ErrFileExists);
     EXPECT_EQ(m_project->GetRoot()->GetSize(), 1u);
+    // A name differing in case is another name, as in the host's folders.
+    EXPECT_EQ(m_project->AddFile(file, KString(), KString(u"SAME.TXT"), 0), 0);
+    EXPECT_EQ(m_project->GetRoot()->GetSize(), 2u);
     // Unless the host asked to take clashing names as they come.
     m_project->SetIgnoreFileExist(true);
     EXPECT_EQ(m_project->AddFile(file, KString(), KString(u"same.txt"), 0), 0);
-    EXPECT_EQ(m_project->GetRoot()->GetSize(), 2u);
+    EXPECT_EQ(m_project->GetRoot()->GetSize(), 3u);
 }
 
 TEST_F(DataProjectTest, LayoutGoesFolderByFolderUnlessTheHostOrders)

@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
+#include <sstream>
 #include <regex>
 
 #include "engine/drive/TaskList.h"
@@ -336,6 +338,41 @@ TEST_F(UdfProjects, ClosingAnchorIsTheLastSectorOfAPaddedSession)
                                                     ShellQuote(image) + " 2>&1");
             EXPECT_EQ(opened.output, "opened\n");
         }
+}
+
+// UDF keeps every name a Linux folder holds: names that differ only in
+// case, trailing dots and a backslash, each with its own bytes.
+TEST_F(UdfProjects, NamesAreKeptExactly)
+{
+    REQUIRE_TOOLS("7z");
+    const char* names[] = {"Case.txt", "case.txt", "Case/inner.txt", "case/inner.txt", "trail",
+                           "trail.",   "trail..",  "trailing.",      "back\\slash.txt"};
+    for (const char* name : names)
+        WriteFile(Source() / "awkward" / name, name);
+    const std::string image = m_work.File("names.iso");
+    auto project = NewProject(Projects::kProjectUDF);
+    ASSERT_TRUE(project);
+    {
+        auto device = DrvLib::CreateImageDevice(KString(image.c_str()), true, DrvLib::MediumType::DVDPlusRW, nullptr);
+        ASSERT_TRUE(device);
+        ASSERT_EQ(Burn(*project, *device), 0);
+    }
+    // 7z's technical listing: one "Path = " line and one "Size = " line
+    // per object.
+    const CommandResult listed = RunCommand("7z l -slt " + ShellQuote(image) + " 2>&1");
+    std::map<std::string, std::string> sizes;
+    std::istringstream lines(listed.output);
+    std::string path;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Path = ", 0) == 0)
+            path = line.substr(7);
+        else if (line.rfind("Size = ", 0) == 0)
+            sizes[path] = line.substr(7);
+    }
+    for (const std::string name : names) {
+        std::string expected = "awkward/" + name;
+        EXPECT_EQ(sizes[expected], std::to_string(name.size())) << expected << "\n" << listed.output;
+    }
 }
 
 // The ISO project takes the same disc-at-once writers.

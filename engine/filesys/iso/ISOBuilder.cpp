@@ -545,8 +545,9 @@ void ISOBuilder::AssignNames()
         Directory& directory = *pending.directory;
         stack.pop_back();
         const int level = Attribs(directory, false).level + 1;
-        NameMangler isoNames(isoFileLimits, isoDirLimits);
-        NameMangler jolietNames(jolietLimits, jolietLimits);
+        // Readers of both layers ignore case.
+        NameMangler isoNames(isoFileLimits, isoDirLimits, true);
+        NameMangler jolietNames(jolietLimits, jolietLimits, true);
         children.clear();
         for (FSObject* child : directory) {
             const bool isFile = child->AsFile() != nullptr;

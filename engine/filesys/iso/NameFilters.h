@@ -11,7 +11,8 @@ namespace FileSys::ISOLib {
 KString ISONameFilter(const KString& name, bool keepCase);
 // The ISO filter for a primary file or folder identifier, which holds at
 // most one dot, the separator between name and extension: every other dot
-// of a file name, and every dot of a folder name, becomes '_'.
+// of a file name, and every dot of a folder name, becomes '_'; a file's
+// trailing separator is dropped.
 KString ISOIdentifierFilter(const KString& name, bool keepCase, bool isFile);
 // Control characters and * / : ; ? \ are replaced.
 KString JolietNameFilter(const KString& name);
