@@ -1,8 +1,11 @@
 // Decoding (MP3, FLAC, Ogg Vorbis) to CD audio and encoding CD audio (FLAC,
 // MP3) of a ten-minute track on one core, ours beside ffmpeg doing the same
 // in the same run. x_realtime is seconds of audio per second of wall time;
-// the ratio to ffmpeg is the two times side by side.
+// cpu_x_realtime the same per second of processor time (ours in this
+// process, ffmpeg's in its child), the figure to compare on a loaded machine.
+// The ratio to ffmpeg is the two times side by side.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -57,23 +60,35 @@ const std::string& Pcm()
     return p;
 }
 
-void Realtime(benchmark::State& state)
+double OwnCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void Realtime(benchmark::State& state, double cpuSeconds)
 {
     state.counters["x_realtime"] = benchmark::Counter(kTrackSeconds, benchmark::Counter::kIsIterationInvariantRate);
+    if (cpuSeconds > 0)
+        state.counters["cpu_x_realtime"] = kTrackSeconds * static_cast<double>(state.iterations()) / cpuSeconds;
 }
 
 void RunFfmpeg(benchmark::State& state, const std::string& arguments)
 {
     const std::string line = "ffmpeg -nostdin -v error -y -threads 1 -filter_threads 1 " + arguments;
+    const double before = bench::ChildCpuSeconds();
     for (auto _ : state)
         if (std::system(line.c_str()) != 0)
             state.SkipWithError("ffmpeg failed");
-    Realtime(state);
+    Realtime(state, bench::ChildCpuSeconds() - before);
 }
 
 void DecodeOurs(benchmark::State& state, const std::string& path)
 {
     std::vector<std::uint8_t> block(27 * 2352);
+    const double before = OwnCpuSeconds();
     for (auto _ : state) {
         Media::PcmSource source;
         if (!source.Open(KString(path.c_str()))) {
@@ -85,7 +100,7 @@ void DecodeOurs(benchmark::State& state, const std::string& path)
             bytes += n;
         benchmark::DoNotOptimize(bytes);
     }
-    Realtime(state);
+    Realtime(state, OwnCpuSeconds() - before);
 }
 
 void DecodeFfmpeg(benchmark::State& state, const std::string& path)
@@ -103,6 +118,7 @@ void EncodeOurs(benchmark::State& state, Media::EncoderKind kind, const char* na
     p.BitRate = 192;
     p.Quality = 5;
     const std::string out = (bench::Work().path / name).string();
+    const double before = OwnCpuSeconds();
     for (auto _ : state) {
         Media::BassEncoder encoder(p, Media::EncoderTags());
         encoder.StartFile(KString(out.c_str()));
@@ -111,7 +127,7 @@ void EncodeOurs(benchmark::State& state, Media::EncoderKind kind, const char* na
         if (encoder.Stop() != 0)
             state.SkipWithError("encoding failed");
     }
-    Realtime(state);
+    Realtime(state, OwnCpuSeconds() - before);
 }
 
 void BM_DecodeMp3_Ours(benchmark::State& s)

@@ -19,6 +19,7 @@
 #include "engine/drive/IImageDeviceFactory.h"
 #include "engine/drive/IThreadedJobCallback.h"
 #include "engine/drive/MMDevice.h"
+#include "engine/media/cdtext/CDTextReaderImpl.h"
 #include "engine/projects/IProject.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/host/EngineInstance.h"
@@ -54,6 +55,8 @@ public:
     EventDispatcher& Events() { return m_events; }
     DeviceManager& Devices() { return m_devices; }
     HandleRegistry<DrvLib::DeviceCapabilities>& Capabilities() { return m_capabilities; }
+    // CD-Text read from discs, by handle; used without the engine mutex.
+    Media::CDTextReaderImpl& CDText() { return m_cdText; }
 
     // Whether the host last chose the drive's fastest speed (speed 0):
     // then the current speed reads as 0 without asking the drive.
@@ -207,6 +210,7 @@ private:
     DeviceManager m_devices;
     KString m_errorDeviceName;
     HandleRegistry<DrvLib::DeviceCapabilities> m_capabilities;
+    Media::CDTextReaderImpl m_cdText{m_devices};
     MaximumSpeedChoice m_maximumSpeeds;
     bool m_forceShutdown = false;
 

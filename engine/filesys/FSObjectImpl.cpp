@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/filesys/DirectoryAllocAttr.h"
+#include "engine/support/base/SafeMergeSort.h"
 
 namespace FileSys {
 
@@ -356,35 +357,17 @@ Directory* DirectoryImpl::GetDirectory(const KString& name)
 
 void DirectoryImpl::Sort(const LessFunction& less)
 {
-    // A bottom-up merge sort of plain pointers: stable, and every index
-    // stays in range whatever the comparison answers (it may come from the
-    // host). The children move only once the order is known, so a throwing
+    // The children move only once the order is known, so a throwing
     // comparison leaves them all in place.
     const std::size_t count = m_children.size();
     std::vector<FSObject*> order(count);
     for (std::size_t i = 0; i < count; ++i)
         order[i] = m_children[i].get();
-    std::vector<FSObject*> buffer(count);
-    std::vector<FSObject*>* from = &order;
-    std::vector<FSObject*>* to = &buffer;
-    for (std::size_t width = 1; width < count; width *= 2) {
-        for (std::size_t left = 0; left < count; left += 2 * width) {
-            const std::size_t middle = std::min(left + width, count);
-            const std::size_t right = std::min(left + 2 * width, count);
-            std::size_t a = left, b = middle, out = left;
-            while (a < middle && b < right)
-                (*to)[out++] = less((*from)[b], (*from)[a]) ? (*from)[b++] : (*from)[a++];
-            while (a < middle)
-                (*to)[out++] = (*from)[a++];
-            while (b < right)
-                (*to)[out++] = (*from)[b++];
-        }
-        std::swap(from, to);
-    }
+    SafeMergeSort(order, [&less](FSObject* a, FSObject* b) { return less(a, b); });
     for (std::size_t i = 0; i < count; ++i)
         m_children[i].release();
     for (std::size_t i = 0; i < count; ++i)
-        m_children[i].reset((*from)[i]);
+        m_children[i].reset(order[i]);
 }
 
 // ---- files -------------------------------------------------------------

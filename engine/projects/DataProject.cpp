@@ -16,6 +16,7 @@
 #include "engine/projects/EngineText.h"
 #include "engine/projects/PartialFileAttr.h"
 #include "engine/projects/ProjectTaskList.h"
+#include "engine/support/base/SafeMergeSort.h"
 #include "engine/support/host/CallBacks.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
@@ -478,24 +479,20 @@ void DataProject::SortFiles(FileList& files)
     CallBacks* callbacks = GetCallBacks();
     if (!callbacks || !callbacks->HasFileOrder())
         return;
-    // Records are built per comparison: the host sees whole entries.
-    auto before = [callbacks](FileSys::File* a, FileSys::File* b) {
-        auto first = std::make_unique<FileSys::FileEntry>();
-        auto second = std::make_unique<FileSys::FileEntry>();
-        a->GetFileEntry(*first);
-        b->GetFileEntry(*second);
-        return callbacks->CompareFilesForArrangement(*first, *second);
-    };
-    // A host order that is not a strict weak order must not break the
-    // sort: insertion into the sorted prefix never reads outside it.
+    // The host sees whole entries; each is built once, not per comparison.
+    std::vector<FileSys::FileEntry> entries(files.size());
+    std::vector<std::uint32_t> order(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        files[i]->GetFileEntry(entries[i]);
+        order[i] = static_cast<std::uint32_t>(i);
+    }
+    SafeMergeSort(order, [&](std::uint32_t a, std::uint32_t b) {
+        return callbacks->CompareFilesForArrangement(entries[a], entries[b]);
+    });
     FileList sorted;
     sorted.reserve(files.size());
-    for (FileSys::File* file : files) {
-        auto at =
-            std::upper_bound(sorted.begin(), sorted.end(), file,
-                             [&](FileSys::File* value, FileSys::File* element) { return before(value, element); });
-        sorted.insert(at, file);
-    }
+    for (std::uint32_t i : order)
+        sorted.push_back(files[i]);
     files.swap(sorted);
 }
 

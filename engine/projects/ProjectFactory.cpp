@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/projects/ISOProject.h"
+#include "engine/projects/dvd/DVDVideoProject.h"
 #include "engine/projects/udf/UDFProject.h"
 #include "engine/support/errors/EngineErrors.h"
 
@@ -22,17 +23,17 @@ std::unique_ptr<IProject> Make(CallBacks* callbacks)
 // whose class is not built yet (or is registered from above): the factory
 // answers "not implemented" for it. Adding a class is one line here.
 constexpr std::array<ProjectMaker, kProjectTypeCount> kBuiltInMakers = {
-    nullptr,             // audio: registered by the audio layer
-    nullptr,             // CUE
-    &Make<ISOProject>,   // ISO
-    nullptr,             // VCD: registered by the video layer
-    nullptr,             // SVCD: registered by the video layer
-    nullptr,             // DVD-Video
-    Make<UDFProject>,    // UDF
-    Make<ISOUDFProject>, // ISO+UDF
-    nullptr,             // Blu-ray
-    nullptr,             // mixed mode
-    nullptr,             // RAW
+    nullptr,               // audio: registered by the audio layer
+    nullptr,               // CUE
+    &Make<ISOProject>,     // ISO
+    nullptr,               // VCD: registered by the video layer
+    nullptr,               // SVCD: registered by the video layer
+    Make<DVDVideoProject>, // DVD-Video
+    Make<UDFProject>,      // UDF
+    Make<ISOUDFProject>,   // ISO+UDF
+    nullptr,               // Blu-ray
+    nullptr,               // mixed mode
+    nullptr,               // RAW
 };
 
 std::array<std::atomic<ProjectMaker>, kProjectTypeCount>& RegisteredMakers()

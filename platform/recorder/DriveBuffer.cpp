@@ -11,8 +11,8 @@ double Rate(uint32_t speedKBs)
 } // KB/s of the drive world are 1000 bytes
 } // namespace
 
-DriveBuffer::DriveBuffer(uint32_t capacityBytes, uint32_t speedKBs)
-    : m_capacity(std::max<uint32_t>(capacityBytes, 2048)), m_bytesPerNs(Rate(speedKBs))
+DriveBuffer::DriveBuffer(uint32_t capacityBytes, uint32_t speedKBs, bool limited)
+    : m_capacity(std::max<uint32_t>(capacityBytes, 2048)), m_limited(limited), m_bytesPerNs(Rate(speedKBs))
 {
 }
 
@@ -35,6 +35,8 @@ void DriveBuffer::SetSpeed(uint32_t speedKBs, std::chrono::nanoseconds now)
 
 bool DriveBuffer::Accept(uint64_t bytes, std::chrono::nanoseconds now)
 {
+    if (!m_limited)
+        return false;
     if (!m_streaming)
         m_last = now;
     Advance(now);

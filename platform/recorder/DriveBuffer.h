@@ -1,6 +1,8 @@
 // The recorder's write buffer: filled by WRITE commands, drained at the
 // current write speed as time passes on the recorder's clock. A write that
 // finds the buffer run dry while a track is being streamed is an underrun.
+// A drive without a speed limit records each write as it arrives: its
+// buffer stays empty and never runs dry.
 #pragma once
 
 #include <chrono>
@@ -10,7 +12,7 @@ namespace Platform {
 
 class DriveBuffer {
 public:
-    DriveBuffer(uint32_t capacityBytes, uint32_t speedKBs);
+    DriveBuffer(uint32_t capacityBytes, uint32_t speedKBs, bool limited = true);
 
     void SetSpeed(uint32_t speedKBs, std::chrono::nanoseconds now);
     // Adds a write's bytes; true when the buffer had run empty since the
@@ -28,6 +30,7 @@ private:
     void Advance(std::chrono::nanoseconds now);
 
     uint32_t m_capacity;
+    bool m_limited;
     double m_bytesPerNs;
     double m_fill = 0;
     bool m_streaming = false;

@@ -100,7 +100,8 @@ struct RecorderConfig {
     uint32_t maxWriteSpeedKBs = 0;
     // A full buffer holds a WRITE until the drive has recorded room for it,
     // as a real drive does, so a burn takes as long as its speed says.
-    // Without it the buffer simply stays full and writes end at once.
+    // Without it the drive has no speed limit: it records every write as it
+    // arrives, so its buffer stays empty and never runs dry.
     bool paceWrites = false;
 
     uint32_t bufferBytes = 2 * 1024 * 1024;

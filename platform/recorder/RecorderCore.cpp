@@ -77,7 +77,7 @@ void CommandContext::Fail(SenseTriple sense)
 }
 
 RecorderCore::RecorderCore(const RecorderConfig& config, FaultScript& faults)
-    : m_config(config), m_faults(faults), m_buffer(config.bufferBytes, 176)
+    : m_config(config), m_faults(faults), m_buffer(config.bufferBytes, 176, config.paceWrites)
 {
     m_page01 = {0x01, 0x0A, 0x00, 0x10, 0, 0, 0, 0, 0x01, 0, 0, 0};
     ResetWriteParameters();
@@ -184,7 +184,7 @@ bool RecorderCore::LoadMedium(MediumKind kind, const std::string& backingFile, M
     ResetWriteParameters();
     m_readSpeed = MaxReadSpeed();
     m_writeSpeed = MaxWriteSpeed();
-    m_buffer = DriveBuffer(m_config.bufferBytes, m_writeSpeed);
+    m_buffer = DriveBuffer(m_config.bufferBytes, m_writeSpeed, m_config.paceWrites);
     m_mediaEvent = 2;
     if (!m_backingFile.empty() && traits.mode != RecordingMode::Pressed && !SaveState(error))
         return false;

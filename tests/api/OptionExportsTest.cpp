@@ -130,4 +130,32 @@ TEST_F(OptionExportsTest, OptionRecordsReachTheProjectsThatHonourThem)
     UDFOptionsEx shortRecord{};
     shortRecord.Size = 40;
     EXPECT_EQ(SetUDFOptionsEx(&shortRecord), ErrBadParameter);
+
+    // The DVD-Video project takes its record by value and gives it back
+    // with a zeroed tail; a flag of 255 is left as it was.
+    ASSERT_EQ(CreateProject(5, -1), ErrNone);
+    EXPECT_EQ(GetDVDVideoOptions(nullptr), ErrBadParameter);
+    video.Padding = 1;
+    video.ForceUppercase = 255;
+    EXPECT_EQ(SetDVDVideoOptions(video), ErrNone);
+    DVDVideoOptions videoBack{};
+    std::memset(videoBack.Reserved, 0x55, sizeof videoBack.Reserved);
+    EXPECT_EQ(GetDVDVideoOptions(&videoBack), ErrNone);
+    EXPECT_EQ(videoBack.Padding, 1);
+    EXPECT_EQ(videoBack.ForceUppercase, 1);
+    EXPECT_EQ(videoBack.Reserved[0], 0);
+    EXPECT_EQ(SetBootInfoEx(boot), ErrNotAllowedForBurner);
+}
+
+// Needs no engine object.
+TEST(VideoTsFolderExport, AnswersWithoutAnEngine)
+{
+    TempDir folder;
+    folder.Write("VIDEO_TS.IFO", "i");
+    const std::string path = folder.Path().string();
+    const std::u16string wide(path.begin(), path.end());
+    EXPECT_EQ(IsValidVideoTsFolder(wide.c_str()), 1);
+    EXPECT_EQ(IsValidVideoTsFolder(nullptr), 0);
+    folder.Write("menu.txt", "m");
+    EXPECT_EQ(IsValidVideoTsFolder(wide.c_str()), 0);
 }

@@ -1,15 +1,17 @@
 # A test-only engine library for the wrapper's tests, in two forms: every
-# name the wrapper binds, and one name short.
+# name of the engine header, and one name short (SetVerify kept local).
 foreach(_variant full incomplete)
   add_library(fake_kestrom_${_variant} MODULE
     ${CMAKE_CURRENT_LIST_DIR}/FakeEngine.cpp ${CMAKE_CURRENT_LIST_DIR}/FakeEngineRecords.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/FakeEnginePlain.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/FakeEngineStubs.cpp)
   target_link_libraries(fake_kestrom_${_variant} PRIVATE korvane_options)
   set_target_properties(fake_kestrom_${_variant} PROPERTIES
     PREFIX "lib" OUTPUT_NAME Kestrom
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/fakeengine/${_variant})
 endforeach()
-target_compile_definitions(fake_kestrom_incomplete PRIVATE FAKE_DROP_SETVERIFY)
+set(_fake_short_script ${CMAKE_CURRENT_BINARY_DIR}/fake_kestrom_incomplete.map)
+file(WRITE ${_fake_short_script} "{ global: *; local: SetVerify; };\n")
+target_link_options(fake_kestrom_incomplete PRIVATE "-Wl,--version-script=${_fake_short_script}")
 
 if(TARGET kestrom_tools_tests)
   add_dependencies(kestrom_tools_tests fake_kestrom_full fake_kestrom_incomplete)

@@ -1,7 +1,7 @@
-// A stand-in for libKestrom.so for the wrapper's tests: it exports the names
-// the wrapper binds, logs each call with its arguments, answers configured
-// codes, and fires events on threads of its own. FAKE_DROP_EXPORT leaves one
-// name out.
+// A stand-in for libKestrom.so for the wrapper's tests: it exports every
+// name of the engine header, logs the calls the tests look at with their
+// arguments, answers configured codes, and fires events on threads of its
+// own. The other names are FakeEngineStubs.cpp's.
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -270,7 +270,12 @@ FAKE_REGISTER_ONLY(VerifyFile, VerifyFileEventCallback)
 FAKE_REGISTER_ONLY(VerifyError, VerifyErrorEventCallback)
 FAKE_REGISTER_ONLY(VerifyDone, VerifyDoneEventCallback)
 FAKE_REGISTER_ONLY(VerifySector, VerifySectorEventCallback)
-FAKE_REGISTER_ONLY(CompareFilesForArrangement, CompareFilesForArrangementEventCallback)
+
+// Says whether a callback was set or taken away.
+FAKE_EXPORT int32_t SetCompareFilesForArrangementEventCallback(CompareFilesForArrangementEventCallback callback, void*)
+{
+    return Log("SetCompareFilesForArrangementEventCallback", callback ? "set" : "none");
+}
 
 // ---- Devices
 
@@ -375,12 +380,10 @@ FAKE_EXPORT int32_t GetVerify(uint8_t* verify)
     return Log("GetVerify");
 }
 
-#ifndef FAKE_DROP_SETVERIFY
 FAKE_EXPORT int32_t SetVerify(int32_t verify)
 {
     return Log("SetVerify", verify);
 }
-#endif
 
 FAKE_EXPORT int32_t SetFileAttr(const char16_t* path, int32_t attributes)
 {

@@ -40,20 +40,22 @@ FAKE_EXPORT int32_t GetMediumInformation(int32_t device, MediumInformation* info
     return Log("GetMediumInformation", to_string(device));
 }
 
-// The engine's current options: a write method and a reserved byte of its own.
+// The engine's current options: a write method, a cache size and a reserved
+// byte of its own.
 FAKE_EXPORT int32_t GetOptions(ProjectOptions* options)
 {
     *options = ProjectOptions{};
     options->WriteMethod = 1;
+    options->CacheSize = 8 << 20;
     options->Reserved[0] = 0x5A;
     return Log("GetOptions", "");
 }
 
 FAKE_EXPORT int32_t SetOptions(ProjectOptions o)
 {
-    return Log("SetOptions",
-               Fields({to_string(Narrow(o.VolumeLabel).size()), to_string(o.WriteMethod), to_string(o.JolietFileSystem),
-                       to_string(o.EjectAfterBurn), to_string(o.NCopies), to_string(o.Reserved[0])}));
+    return Log("SetOptions", Fields({to_string(Narrow(o.VolumeLabel).size()), to_string(o.WriteMethod),
+                                     to_string(o.JolietFileSystem), to_string(o.EjectAfterBurn), to_string(o.NCopies),
+                                     to_string(o.Reserved[0]), to_string(o.CacheSize)}));
 }
 
 FAKE_EXPORT int32_t GetISOInfoEx(ISOInfoEx* info)

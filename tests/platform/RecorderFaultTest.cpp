@@ -14,6 +14,9 @@ Host Fresh(MediumKind kind = MediumKind::DvdPlusR, std::shared_ptr<Platform::IRe
            bool protection = true)
 {
     auto c = Host::Config(kind);
+    // A test that keeps the time models a drive with a speed limit, whose
+    // buffer drains as that time passes.
+    c.paceWrites = clock != nullptr;
     c.clock = std::move(clock);
     c.underrunProtection = protection;
     c.bufferBytes = 64 * 2048;

@@ -13,11 +13,13 @@
 #include <memory>
 #include <string>
 
+#include "engine/drive/TaskList.h"
 #include "engine/filesys/FSObject.h"
 #include "engine/filesys/FileSysImage.h"
 #include "engine/filesys/iso/ISOBuilder.h"
 #include "engine/projects/BurnItemFactory.h"
 #include "engine/projects/BurnItems.h"
+#include "engine/projects/IProject.h"
 #include "engine/support/time/KClock.h"
 #include "platform/emulated/DriveSetFile.h"
 #include "platform/recorder/DiscStateFile.h"
@@ -151,6 +153,9 @@ public:
         config.writableMedia.push_back(Platform::MediumKind::BdR);
         config.writableMedia.push_back(Platform::MediumKind::BdRe);
         config.backingFile = dir.File("disc.img");
+        // A test clock stands for a drive with a speed limit, whose buffer
+        // drains (or runs dry) as that clock says.
+        config.paceWrites = clock != nullptr;
         config.clock = std::move(clock);
         std::string error;
         recorder = Platform::SoftwareRecorder::Create(config, error);
@@ -228,3 +233,18 @@ public:
     std::shared_ptr<Platform::SoftwareRecorder> recorder;
     std::unique_ptr<TargetPhysicalDevice> device;
 };
+
+// Prepares the project and runs its write tasks on the device, as a job
+// would; 0 or the first engine code.
+inline int BurnProject(Projects::IProject& project, DrvLib::MMDevice& device)
+{
+    if (const int prepared = project.Prepare(&device))
+        return prepared;
+    std::unique_ptr<TaskList> tasks;
+    if (const int built = project.CreateBurnTasks(&device, tasks))
+        return built;
+    for (std::size_t i = 0; i < tasks->GetTaskCount(); ++i)
+        if (const int result = tasks->GetTask(i)->Run(&device))
+            return result;
+    return 0;
+}

@@ -4,9 +4,11 @@
 // signature of stored discs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,8 +44,13 @@ public:
     bool HasFileOrder() override { return true; }
     bool CompareFilesForArrangement(const FileSys::FileEntry& first, const FileSys::FileEntry& second) override
     {
+        records.insert(&first);
+        records.insert(&second);
+        ++comparisons;
         return first.FileSize > second.FileSize;
     }
+    std::set<const FileSys::FileEntry*> records;
+    std::size_t comparisons = 0;
 };
 
 class DataProjectTest : public ::testing::Test {
@@ -185,6 +192,38 @@ TEST_F(DataProjectTest, LayoutGoesFolderByFolderUnlessTheHostOrders)
     for (FileSys::File* file : byHost)
         names.push_back(file->GetName().Utf8Str());
     EXPECT_EQ(names, (std::vector<std::string>{"z.txt", "c.txt", "b.txt", "a.txt", "d.txt"}));
+    // One record per file, however often the host compares.
+    EXPECT_EQ(ordering.records.size(), 5u);
+}
+
+// A host asked to order many files is asked O(n log n) times, and an order
+// that is no order at all loses no file.
+TEST_F(DataProjectTest, HostOrderOfManyFilesStaysFastAndWhole)
+{
+    for (int i = 0; i < 1000; ++i)
+        WriteFile(m_source.Path() / ("f" + std::to_string(i)), static_cast<std::size_t>(i % 7));
+    OrderingCallBacks ordering;
+    Projects::ISOProject ordered(&ordering);
+    ordered.SetDefaultOptions();
+    ASSERT_EQ(ordered.AddDir(Host(m_source.Path()), KString(), KString(), 0x7F, true, 0), 0);
+    Projects::DataProject::FileList files;
+    ordered.CollectFiles(files, *ordered.GetRoot());
+    ASSERT_EQ(files.size(), 1000u);
+    EXPECT_LE(ordering.comparisons, 1000u * 10);
+    EXPECT_TRUE(std::is_sorted(files.begin(), files.end(),
+                               [](FileSys::File* a, FileSys::File* b) { return a->GetSize() > b->GetSize(); }));
+
+    class Contrary : public FakeCallBacks {
+        bool HasFileOrder() override { return true; }
+        bool CompareFilesForArrangement(const FileSys::FileEntry&, const FileSys::FileEntry&) override { return true; }
+    } contrary;
+    Projects::ISOProject muddled(&contrary);
+    muddled.SetDefaultOptions();
+    ASSERT_EQ(muddled.AddDir(Host(m_source.Path()), KString(), KString(), 0x7F, true, 0), 0);
+    Projects::DataProject::FileList all;
+    muddled.CollectFiles(all, *muddled.GetRoot());
+    std::set<FileSys::File*> distinct(all.begin(), all.end());
+    EXPECT_EQ(distinct.size(), 1000u);
 }
 
 TEST_F(DataProjectTest, ImportedFilesAreKeptButNotWrittenAgain)

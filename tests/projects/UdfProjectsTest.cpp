@@ -92,20 +92,6 @@ protected:
         return project;
     }
 
-    // Prepares and runs the project's write tasks on the device.
-    int Burn(Projects::IProject& project, DrvLib::MMDevice& device)
-    {
-        if (const int prepared = project.Prepare(&device))
-            return prepared;
-        std::unique_ptr<TaskList> tasks;
-        if (const int built = project.CreateBurnTasks(&device, tasks))
-            return built;
-        for (std::size_t i = 0; i < tasks->GetTaskCount(); ++i)
-            if (const int result = tasks->GetTask(i)->Run(&device))
-                return result;
-        return 0;
-    }
-
     // udfinfo, udfclient and (for a physical partition) 7z read the image
     // as the source tree.
     void ExpectUdfReadsAsSource(const std::string& image, const char* revision, bool physical)
@@ -178,7 +164,7 @@ TEST_P(UdfProjectMedia, BurnedDiscReadsAsTheSourceTree)
     auto project = NewProject(Projects::kProjectUDF);
     ASSERT_TRUE(project);
     ASSERT_EQ(project->SetUDFOptions(UdfOptions(c.revision, c.partition)), 0);
-    ASSERT_EQ(Burn(*project, *drive.device), 0);
+    ASSERT_EQ(BurnProject(*project, *drive.device), 0);
     const std::string image = m_work.File("disc.img");
     ASSERT_TRUE(drive.Export(image));
     ExpectUdfReadsAsSource(image, c.revisionText, c.partition == 0);
@@ -206,7 +192,7 @@ TEST_F(UdfProjects, ImageDeviceWritesTheUdfImage)
     {
         auto device = DrvLib::CreateImageDevice(KString(image.c_str()), true, DrvLib::MediumType::DVDPlusRW, nullptr);
         ASSERT_TRUE(device);
-        ASSERT_EQ(Burn(*project, *device), 0);
+        ASSERT_EQ(BurnProject(*project, *device), 0);
     }
     ExpectUdfReadsAsSource(image, "2.01", true);
 }
@@ -220,7 +206,7 @@ TEST_F(UdfProjects, DiscAtOnceCdReadsAsTheSourceTree)
         RecorderUnderTest drive(disc, MediumKind::CdR, 40000, true, std::make_shared<StillRecorderClock>());
         auto project = NewProject(Projects::kProjectUDF, method);
         ASSERT_TRUE(project);
-        ASSERT_EQ(Burn(*project, *drive.device), 0);
+        ASSERT_EQ(BurnProject(*project, *drive.device), 0);
         EXPECT_GE(project->GetImageSize(), 300u * 2048) << "a CD session holds at least 300 sectors";
         const std::string image = m_work.File("cd.img");
         ASSERT_TRUE(drive.Export(image));
@@ -234,7 +220,7 @@ TEST_F(UdfProjects, BridgeDiscReadsAsIsoAndUdfAlike)
     RecorderUnderTest drive(m_work, MediumKind::DvdPlusR, 200000, true, std::make_shared<StillRecorderClock>());
     auto project = NewProject(Projects::kProjectISOUDF);
     ASSERT_TRUE(project);
-    ASSERT_EQ(Burn(*project, *drive.device), 0);
+    ASSERT_EQ(BurnProject(*project, *drive.device), 0);
     const std::string image = m_work.File("bridge.img");
     ASSERT_TRUE(drive.Export(image));
     ExpectUdfReadsAsSource(image, "1.02", true);
@@ -264,7 +250,7 @@ TEST_F(UdfProjects, BootableBridgeDiscCarriesItsBootEntry)
     std::copy(path.begin(), path.end(), options.BootImage);
     options.BootImage[path.size()] = 0;
     project->ApplyOptions(options);
-    ASSERT_EQ(Burn(*project, *drive.device), 0);
+    ASSERT_EQ(BurnProject(*project, *drive.device), 0);
     const std::string image = m_work.File("boot.iso");
     ASSERT_TRUE(drive.Export(image));
     const CommandResult report = RunCommand("xorriso -indev " + ShellQuote(image) + " -report_el_torito plain 2>&1");
@@ -393,7 +379,7 @@ TEST_F(UdfProjects, IsoProjectWrittenDiscAtOnceReadsAsTheSourceTree)
         options.WriteMethod = method;
         project->ApplyOptions(options);
         ASSERT_EQ(project->AddDir(KString(Source().string().c_str()), KString(), KString(u"*"), 0, true, 0), 0);
-        ASSERT_EQ(Burn(*project, *drive.device), 0);
+        ASSERT_EQ(BurnProject(*project, *drive.device), 0);
         const std::string image = disc.File("iso.img");
         ASSERT_TRUE(drive.Export(image));
         const CommandResult joliet = RunCommand("isoinfo -J -f -i " + ShellQuote(image) + " 2>&1 | LC_ALL=C sort");

@@ -19,20 +19,36 @@ TEST_F(FakeEngineTest, ActivationRunsItsStepsInOrder)
     ASSERT_TRUE(m_sdk->Active());
     EXPECT_EQ(m_sdk->LastError(), 0);
     const std::vector<std::string> calls = Calls();
-    ASSERT_GE(calls.size(), 26u);
+    ASSERT_GE(calls.size(), 25u);
     EXPECT_EQ(calls[0], "Initialize(0,0)");
     EXPECT_EQ(calls[1], "SetTmpPath(/tmp/k)");
     EXPECT_EQ(calls[2], "EnableImageDevice(0)");
     // The notification stays on unless the wrapper lets the engine switch it off.
     EXPECT_EQ(calls[3], "EnableMCNDisabling(1)");
     EXPECT_EQ(calls[4], "SetInfoTextEventCallback(3)");
-    EXPECT_EQ(calls[23], "SetCompareFilesForArrangementEventCallback()");
+    // Without a handler the file-order callback stays unset: the engine
+    // then keeps its own order without asking the host.
+    EXPECT_EQ(calls[23], "SetCompareFilesForArrangementEventCallback(none)");
     EXPECT_EQ(calls[24], "GetBurnDevice(26)");
     EXPECT_EQ(calls[25], "DeleteProject()"); // no project type yet
 
     m_sdk->SetActive(false);
     EXPECT_FALSE(m_sdk->Active());
     EXPECT_EQ(Calls().back(), "DeInitialize()");
+}
+
+TEST_F(FakeEngineTest, FileOrderCallbackFollowsTheHandler)
+{
+    m_sdk->Events().OnCompareFilesForArrangement.Set(
+        [](TQuorvexSDK&, const FileEntryRecord*, const FileEntryRecord*, bool& first) { first = true; });
+    m_sdk->SetActive(true);
+    EXPECT_EQ(Calls()[23], "SetCompareFilesForArrangementEventCallback(set)");
+    m_sdk->Events().OnCompareFilesForArrangement.Set(nullptr);
+    EXPECT_EQ(Calls().back(), "SetCompareFilesForArrangementEventCallback(none)");
+    m_sdk->Events().OnCompareFilesForArrangement.Set(
+        [](TQuorvexSDK&, const FileEntryRecord*, const FileEntryRecord*, bool&) {});
+    EXPECT_EQ(Calls().back(), "SetCompareFilesForArrangementEventCallback(set)");
+    m_sdk->SetActive(false);
 }
 
 TEST_F(FakeEngineTest, LibraryFailuresLeaveTheWrapperInactive)

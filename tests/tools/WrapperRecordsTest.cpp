@@ -31,11 +31,14 @@ TEST_F(FakeEngineTest, BurningOptionsOverlayTheEnginesRecord)
 {
     Activate();
     m_sdk->Options().SetVolumeLabel(SdkString(200, u'L'));
-    // The engine's write method (1) and its reserved byte (90) survive a
-    // default write method; the label is cut to 127 characters.
-    EXPECT_EQ(Last(Calls(), "SetOptions"), "SetOptions(127,1,1,1,0,90)");
+    // The engine's write method (1), its cache size and its reserved byte
+    // (90) survive a default write method and cache size; the label is cut
+    // to 127 characters.
+    EXPECT_EQ(Last(Calls(), "SetOptions"), "SetOptions(127,1,1,1,0,90,8388608)");
     m_sdk->Options().SetWriteMethod(wmTAO);
-    EXPECT_EQ(Last(Calls(), "SetOptions"), "SetOptions(127,0,1,1,0,90)");
+    EXPECT_EQ(Last(Calls(), "SetOptions"), "SetOptions(127,0,1,1,0,90,8388608)");
+    m_sdk->Options().SetCacheSize(64 << 20);
+    EXPECT_EQ(Last(Calls(), "SetOptions"), "SetOptions(127,0,1,1,0,90,67108864)");
 }
 
 TEST_F(FakeEngineTest, IsoAndUdfFieldsInTheEnginesCodes)

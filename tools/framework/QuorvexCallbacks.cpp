@@ -331,7 +331,16 @@ void TQuorvexSDK::RegisterCallbacks()
     fn.SetVerifyDoneEventCallback(&C::VerifyDone, self);
     fn.SetVerifySectorEventCallback(&C::VerifySector, self);
     fn.SetRAWDataEventCallback(&C::RawData, self);
-    fn.SetCompareFilesForArrangementEventCallback(&C::CompareFilesForArrangement, self);
+    RegisterFileOrder();
+}
+
+// Registered only while the tool has a handler: with a callback set the
+// engine asks the host to compare files when it lays the disc out.
+void TQuorvexSDK::RegisterFileOrder()
+{
+    const bool wanted = m_events.OnCompareFilesForArrangement.Assigned();
+    m_library.Fn().SetCompareFilesForArrangementEventCallback(
+        wanted ? &QuorvexCallbacks::CompareFilesForArrangement : nullptr, this);
 }
 
 } // namespace Quorvex

@@ -145,8 +145,21 @@ class EventSlot {
 public:
     void Set(Handler handler)
     {
+        std::function<void()> listener;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_handler = std::move(handler);
+            listener = m_listener;
+        }
+        if (listener)
+            listener();
+    }
+    // Runs after every Set, for an event the engine is told about only
+    // while a handler is assigned.
+    void SetListener(std::function<void()> listener)
+    {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_handler = std::move(handler);
+        m_listener = std::move(listener);
     }
     Handler Get() const
     {
@@ -162,6 +175,7 @@ public:
 private:
     mutable std::mutex m_lock;
     Handler m_handler;
+    std::function<void()> m_listener;
 };
 
 // The handlers of one wrapper.

@@ -87,7 +87,10 @@ void TQuorvexSDK::PushBurningOptions()
     record.TestBurn = Flag(s.Contains(osTestBurn));
     record.PerformOPC = Flag(s.Contains(osPerformOPC));
     record.VerifyAfterBurn = Flag(s.Contains(osVerifyAfterBurn));
-    record.CacheSize = o.CacheSize();
+    // 0, the component's default, keeps the engine's cache: sent as it is,
+    // the engine would take it for the smallest ring it allows.
+    if (o.CacheSize() > 0)
+        record.CacheSize = o.CacheSize();
     record.UnderrunProtection = Flag(s.Contains(osUnderrunProtection));
     record.EjectAfterBurn = Flag(s.Contains(osEjectAfterBurn));
     record.AutoErase = Flag(s.Contains(osAutoErase));

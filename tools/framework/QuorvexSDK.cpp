@@ -20,6 +20,10 @@ SdkString Latin(const char* text)
 TQuorvexSDK::TQuorvexSDK(std::shared_ptr<IEventDispatcher> dispatcher)
     : m_dispatcher(dispatcher ? std::move(dispatcher) : std::make_shared<OwnerThreadDispatcher>())
 {
+    m_events.OnCompareFilesForArrangement.SetListener([this] {
+        if (m_active)
+            RegisterFileOrder();
+    });
 }
 
 TQuorvexSDK::~TQuorvexSDK()

@@ -210,6 +210,7 @@ private:
     void ApplyEnableImageDevice();
     void ApplyMediaChangeNotification();
     void RegisterCallbacks();
+    void RegisterFileOrder();
     void RefreshBurnDevices();
     void RecreateProject();
     bool ReadDeviceInfo(std::int32_t index);

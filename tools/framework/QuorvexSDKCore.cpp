@@ -39,10 +39,10 @@ LoadResult EngineLibrary::Load(const std::string& fileName)
 
     EngineEntryPoints fn;
     bool complete = true;
-#define QUORVEX_RESOLVE(name)                                                                                          \
+#define QUORVEX_RESOLVE(result, name, parameters)                                                                      \
     fn.name = reinterpret_cast<KestromFn_##name>(dlsym(module, #name));                                                \
     complete = complete && fn.name != nullptr;
-    QUORVEX_BOUND_EXPORTS(QUORVEX_RESOLVE)
+    KESTROM_FUNCTIONS(QUORVEX_RESOLVE)
 #undef QUORVEX_RESOLVE
     if (!complete) {
         dlclose(module);

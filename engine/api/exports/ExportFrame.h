@@ -63,4 +63,11 @@ inline bool Flag(std::int32_t value)
     return (value & 0xFF) != 0;
 }
 
+// The text answer of the CD-Text and network-tag getters: a null length
+// gives 2; a null buffer gets the length the text needs with its terminator;
+// a buffer too small for it gives 1 and stays as it is; otherwise the text
+// and its terminator are copied and the length is left alone. `code` is the
+// fetch's own result.
+std::int32_t AnswerTagText(const KString& text, std::int32_t code, char16_t* buffer, std::int32_t* length);
+
 } // namespace RavIZA

@@ -5,6 +5,7 @@
 #include "engine/api/exports/ExportFrame.h"
 #include "engine/support/public/kestrom.h"
 #include "engine/projects/CompressEncryptInfo.h"
+#include "engine/projects/ISupportDVDVideoOptions.h"
 #include "engine/projects/ISupportUDFOptions.h"
 #include "engine/projects/SupportISOInfo.h"
 
@@ -171,23 +172,18 @@ KESTROM_API int32_t GetUDFOptionsEx(UDFOptionsEx* options)
     });
 }
 
-// No project type of the engine takes these yet: a project gives 20.
-KESTROM_API int32_t SetDVDVideoOptions(DVDVideoOptions)
+// SetDVDVideoOptions takes the record by value: 18 bytes in the record, 20
+// on the stack.
+KESTROM_API int32_t SetDVDVideoOptions(DVDVideoOptions options)
 {
-    return Export([&](Orbisk& engine) {
-        return engine.WithProjectWhileBusy(
-            [](Projects::IProject&) { return static_cast<int>(ErrNotAllowedForBurner); });
-    });
+    return OptionSetter<Projects::ISupportDVDVideoOptions>(
+        [&](Projects::ISupportDVDVideoOptions& dvd) { return dvd.SetDVDVideoOptions(options); });
 }
 
 KESTROM_API int32_t GetDVDVideoOptions(DVDVideoOptions* options)
 {
-    return Export([&](Orbisk& engine) {
-        if (!options)
-            return static_cast<int>(ErrBadParameter);
-        return engine.WithProjectWhileBusy(
-            [](Projects::IProject&) { return static_cast<int>(ErrNotAllowedForBurner); });
-    });
+    return OptionGetter<Projects::ISupportDVDVideoOptions>(
+        options, [&](Projects::ISupportDVDVideoOptions& dvd) { return dvd.GetDVDVideoOptions(*options); });
 }
 
 KESTROM_API int32_t SetRAWStructure(const RAWTrack* tracks, int32_t)

@@ -91,67 +91,12 @@ KESTROM_API int32_t DAReadSectors(const char16_t*, int32_t, int32_t, int32_t, vo
     return Pending();
 }
 
-KESTROM_API int32_t GetAudioFileSize(const char16_t*, double*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t GetPlayTime(const char16_t*, int32_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t GetPrecisePlayTime(const char16_t*, double*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t PlayAudioFile(const char16_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t AudioFileStop(void)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t LoadBassPlugin(const char16_t*)
-{
-    return Pending();
-}
-
 KESTROM_API int32_t SetWriteCDTextInUnicode(int32_t)
 {
     return Pending();
 }
 
 KESTROM_API int32_t GetWriteCDTextInUnicode(uint8_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t ReadCDText(int32_t, int32_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t DAReadCDText(const char16_t*, int32_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t GetCDTextDiskTagString(int32_t, int32_t, char16_t*, int32_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t GetCDTextTrackTagString(int32_t, int32_t, int32_t, char16_t*, int32_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t CloseCDTextHandle(int32_t)
 {
     return Pending();
 }
@@ -214,11 +159,6 @@ KESTROM_API int32_t SetVCDKeyHandler(int32_t, int32_t, int32_t)
 KESTROM_API int32_t SetVCDTimeOutHandler(int32_t, int32_t, int32_t)
 {
     return Pending();
-}
-
-KESTROM_API uint8_t IsValidVideoTsFolder(const char16_t*)
-{
-    return 0;
 }
 
 KESTROM_API int32_t BurnDialog(int32_t, int32_t, int32_t, const char16_t*, const char16_t*)

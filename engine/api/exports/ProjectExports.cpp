@@ -2,6 +2,7 @@
 // device's file and the layout for burning; and burning it.
 #include "engine/api/TextOut.h"
 #include "engine/api/exports/ExportFrame.h"
+#include "engine/projects/dvd/DVDVideoProject.h"
 #include "engine/support/public/kestrom.h"
 
 using namespace RavIZA;
@@ -123,4 +124,16 @@ KESTROM_API int32_t Burn(void)
 KESTROM_API int32_t DABurn(const char16_t* name)
 {
     return Export([&](Orbisk& engine) { return engine.BurnOn(Wide(name)); });
+}
+
+// Needs no engine object: it only looks at the host folder.
+KESTROM_API uint8_t IsValidVideoTsFolder(const char16_t* folder)
+{
+    if (!folder)
+        return 0;
+    try {
+        return Projects::IsValidVideoTsFolder(KString(folder)) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
 }

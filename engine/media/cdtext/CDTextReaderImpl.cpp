@@ -33,6 +33,7 @@ int CDTextReaderImpl::Read(int deviceNumber, bool byName)
     CDTextEntryList entries;
     if (ReadDiscCDText(*device, entries) != ErrNone)
         return -1;
+    std::lock_guard<std::mutex> guard(m_lock);
     if (m_lists.size() == m_lists.capacity())
         m_lists.reserve(m_lists.size() + kListsPerGrowth);
     m_lists.push_back(std::move(entries));
@@ -48,6 +49,7 @@ bool CDTextReaderImpl::Live(int handle) const
 
 void CDTextReaderImpl::Close(int handle)
 {
+    std::lock_guard<std::mutex> guard(m_lock);
     if (handle < 0 || static_cast<std::size_t>(handle) >= m_lists.size() || !Live(handle))
         return;
     m_lists[handle].clear();
@@ -56,6 +58,7 @@ void CDTextReaderImpl::Close(int handle)
 
 KString CDTextReaderImpl::GetText(int handle, int entry, int tag)
 {
+    std::lock_guard<std::mutex> guard(m_lock);
     if (!Live(handle) || entry < 0 || tag < 0 || tag >= kCDTextTagCount)
         throw CDTextUserInterface::CDTextProviderError{};
     const CDTextEntryList& entries = m_lists[handle];

@@ -3,6 +3,7 @@
 // is never given out again.
 #pragma once
 
+#include <mutex>
 #include <vector>
 
 #include "engine/media/cdtext/CDTextEntry.h"
@@ -48,6 +49,9 @@ private:
     bool Live(int handle) const;
 
     RavIZA::DeviceManager& m_devices;
+    // The exports reach the table without the engine mutex; the host keeps
+    // one handle to one thread, but a new handle may grow the table.
+    std::mutex m_lock;
     std::vector<CDTextEntryList> m_lists;
     std::vector<int> m_liveHandles;
 };

@@ -147,8 +147,7 @@ int UDFProject::GetUDFOptions(UDFOptionsEx& options)
     return ErrNone;
 }
 
-std::unique_ptr<FileSys::UDFLib::UDFBuilder> UDFProject::NewUDFBuilder(DrvLib::MediumType,
-                                                                       std::uint32_t reservedSectors)
+FileSys::UDFLib::UDFBuildParams UDFProject::UDFParams(std::uint32_t reservedSectors) const
 {
     FileSys::UDFLib::UDFBuildParams params;
     params.dateRecord = m_fileTimes;
@@ -156,7 +155,13 @@ std::unique_ptr<FileSys::UDFLib::UDFBuilder> UDFProject::NewUDFBuilder(DrvLib::M
     params.volumeLabel = TextOf(m_options.VolumeLabel, 128);
     params.sixteenBitNames = 1;
     params.reservedSectors = reservedSectors;
-    return FileSys::UDFLib::CreateUDFBuilder(*GetRoot(), Image(), params);
+    return params;
+}
+
+std::unique_ptr<FileSys::UDFLib::UDFBuilder> UDFProject::NewUDFBuilder(DrvLib::MediumType,
+                                                                       std::uint32_t reservedSectors)
+{
+    return FileSys::UDFLib::CreateUDFBuilder(*GetRoot(), Image(), UDFParams(reservedSectors));
 }
 
 std::uint32_t UDFProject::LayOutPass(DrvLib::MediumType medium, std::int32_t start, std::uint32_t pad, bool bridge,
@@ -351,6 +356,11 @@ int ISOUDFProject::OnAddFile(FileSys::Directory* destination, const KString& sou
 
 std::unique_ptr<FileSys::ISOLib::ISOBuilder> ISOUDFProject::NewISOBuilder()
 {
+    return std::make_unique<FileSys::ISOLib::ISOBuilder>(*GetRoot(), ISOSettings());
+}
+
+FileSys::ISOLib::ISOBuildSettings ISOUDFProject::ISOSettings() const
+{
     FileSys::ISOLib::ISOBuildSettings settings;
     settings.volumeName = TextOf(m_options.VolumeLabel, 128);
     settings.isoInfo = m_isoInfo;
@@ -361,7 +371,7 @@ std::unique_ptr<FileSys::ISOLib::ISOBuilder> ISOUDFProject::NewISOBuilder()
     settings.bootable = m_options.Bootable == 1;
     settings.bootImagePath = TextOf(m_options.BootImage, 260);
     settings.boot = m_bootInfo;
-    return std::make_unique<FileSys::ISOLib::ISOBuilder>(*GetRoot(), settings);
+    return settings;
 }
 
 int ISOUDFProject::Prepare(DrvLib::MMDevice* device)

@@ -44,6 +44,10 @@ protected:
     // 9660 file system in front of the UDF one. 0 or an engine code.
     int LayOut(DrvLib::MMDevice& device, bool bridge);
     virtual std::unique_ptr<FileSys::ISOLib::ISOBuilder> NewISOBuilder() { return nullptr; }
+    // What the data projects give the UDF builder.
+    FileSys::UDFLib::UDFBuildParams UDFParams(std::uint32_t reservedSectors) const;
+    // Where the last layout started (the disc's next writable address).
+    std::uint32_t SessionStart() const { return GetImage().GetFirstLBA(); }
     bool DefaultsApplied() const { return m_defaultsApplied; }
     const UDFOptionsEx& StoredUDFOptions() const { return m_udfOptions; }
 
@@ -74,6 +78,8 @@ public:
 
 protected:
     std::unique_ptr<FileSys::ISOLib::ISOBuilder> NewISOBuilder() override;
+    // What the bridge projects give the ISO 9660 builder.
+    FileSys::ISOLib::ISOBuildSettings ISOSettings() const;
 };
 
 } // namespace Projects
