@@ -134,6 +134,18 @@ protected:
         fs::remove_all(extracted);
     }
 
+    // The project boots from the image file.
+    static void MakeBootable(Projects::UDFProject& project, const std::string& bootImage)
+    {
+        Projects::ProjectOptions options;
+        project.GetOptions(options);
+        options.Bootable = 1;
+        const std::u16string path(bootImage.begin(), bootImage.end());
+        std::copy(path.begin(), path.end(), options.BootImage);
+        options.BootImage[path.size()] = 0;
+        project.ApplyOptions(options);
+    }
+
     TempDir m_source;
     TempDir m_work;
     FakeCallBacks m_events;
@@ -243,13 +255,7 @@ TEST_F(UdfProjects, BootableBridgeDiscCarriesItsBootEntry)
     RecorderUnderTest drive(m_work, MediumKind::DvdPlusR, 200000, true, std::make_shared<StillRecorderClock>());
     auto project = NewProject(Projects::kProjectISOUDF);
     ASSERT_TRUE(project);
-    Projects::ProjectOptions options;
-    project->GetOptions(options);
-    options.Bootable = 1;
-    const std::u16string path(boot.begin(), boot.end());
-    std::copy(path.begin(), path.end(), options.BootImage);
-    options.BootImage[path.size()] = 0;
-    project->ApplyOptions(options);
+    MakeBootable(*project, boot);
     ASSERT_EQ(BurnProject(*project, *drive.device), 0);
     const std::string image = m_work.File("boot.iso");
     ASSERT_TRUE(drive.Export(image));
@@ -289,22 +295,16 @@ TEST_F(UdfProjects, ClosingAnchorIsTheLastSectorOfAPaddedSession)
             auto project = NewProject(Projects::kProjectISOUDF);
             ASSERT_TRUE(project);
             ASSERT_EQ(project->SetUDFOptions(UdfOptions(revision, 0)), 0);
-            Projects::ProjectOptions options;
-            project->GetOptions(options);
-            options.Bootable = 1;
-            const std::u16string path(boot.begin(), boot.end());
-            std::copy(path.begin(), path.end(), options.BootImage);
-            options.BootImage[path.size()] = 0;
-            project->ApplyOptions(options);
+            MakeBootable(*project, boot);
             const std::string image = disc.File("padded.img");
             if (bluRay) {
                 RecorderUnderTest drive(disc, MediumKind::BdR, 200000, true, std::make_shared<StillRecorderClock>());
-                ASSERT_EQ(Burn(*project, *drive.device), 0);
+                ASSERT_EQ(BurnProject(*project, *drive.device), 0);
                 ASSERT_TRUE(drive.Export(image));
             } else {
                 auto device = DrvLib::CreateImageDevice(KString(image.c_str()), true, DrvLib::MediumType::CDR, nullptr);
                 ASSERT_TRUE(device);
-                ASSERT_EQ(Burn(*project, *device), 0);
+                ASSERT_EQ(BurnProject(*project, *device), 0);
             }
             const auto tags = SectorTags(image);
             ASSERT_FALSE(tags.empty());
@@ -341,7 +341,7 @@ TEST_F(UdfProjects, NamesAreKeptExactly)
     {
         auto device = DrvLib::CreateImageDevice(KString(image.c_str()), true, DrvLib::MediumType::DVDPlusRW, nullptr);
         ASSERT_TRUE(device);
-        ASSERT_EQ(Burn(*project, *device), 0);
+        ASSERT_EQ(BurnProject(*project, *device), 0);
     }
     // 7z's technical listing: one "Path = " line and one "Size = " line
     // per object.
