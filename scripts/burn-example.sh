@@ -7,6 +7,14 @@
 # the machine's real drives) the burn goes where that says.
 set -euo pipefail
 
+# More than two words is a folder pattern the shell expanded: its second
+# match would be taken as the label and the rest burned nowhere.
+if (($# > 2)); then
+  echo "burn-example.sh takes a folder and a label, not $# arguments." >&2
+  echo "To burn a folder's contents to the disc's root, quote the pattern: '/path/to/folder/*'" >&2
+  exit 2
+fi
+
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KORVANE_BUILD_DIR:-$root/build}
 folder=${1:-$root/tools}

@@ -37,8 +37,36 @@ void EngineTexts::SetHostCallback(GetTextEventCallback callback, void* userData)
     m_host = {callback, userData};
 }
 
+void EngineTexts::KeepFilled(int code, const KString& text)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_filled[code] = text;
+}
+
+KString EngineTexts::FilledText(int code)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto found = m_filled.find(code);
+    return found == m_filled.end() ? KString() : found->second;
+}
+
+int EngineTexts::CopyOut(const KString& text, char16_t* buffer, std::int32_t* length)
+{
+    const std::int32_t needed = text.GetLength();
+    const std::int32_t capacity = *length;
+    *length = needed;
+    if (buffer == nullptr || needed >= capacity)
+        return ErrBufferTooSmall;
+    std::copy(text.WideStr(), text.WideStr() + needed + 1, buffer);
+    return ErrNone;
+}
+
 int EngineTexts::GetText(int code, char16_t* buffer, std::int32_t* length)
 {
+    // The filled text was made from the host's or the file's own text.
+    const KString filled = FilledText(code);
+    if (!filled.IsEmpty())
+        return CopyOut(filled, buffer, length);
     const Host host = CurrentHost();
     if (host.callback) {
         const int answer = host.callback(code, buffer, length, host.userData);
@@ -69,17 +97,14 @@ int EngineTexts::Lookup(int code, char16_t* buffer, std::int32_t* length)
             return ErrTextUnknown;
         text = builtIn;
     }
-    const std::int32_t needed = text.GetLength();
-    const std::int32_t capacity = *length;
-    *length = needed;
-    if (buffer == nullptr || needed >= capacity)
-        return ErrBufferTooSmall;
-    std::copy(text.WideStr(), text.WideStr() + needed + 1, buffer);
-    return ErrNone;
+    return CopyOut(text, buffer, length);
 }
 
 KString EngineTexts::Text(int code)
 {
+    const KString filled = FilledText(code);
+    if (!filled.IsEmpty())
+        return filled;
     const Host host = CurrentHost();
     auto ask = [&](char16_t* buffer, std::int32_t* length) {
         int answer = ErrTextUnknown;
@@ -160,6 +185,7 @@ void EngineTexts::Reset()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_host = {};
+    m_filled.clear();
     m_name.Empty();
     ForgetFile();
 }

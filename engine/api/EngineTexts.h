@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 
 #include "engine/support/public/kestrom.h"
@@ -25,6 +26,10 @@ public:
     // A text for the engine's own use; empty when no source knows it.
     KString Text(int code);
 
+    // The filled text of a code's last report; answered for that code
+    // before every other source.
+    void KeepFilled(int code, const KString& text);
+
     void SetHostCallback(GetTextEventCallback callback, void* userData);
     // 0 loaded, 7 bad or missing file, 4 when the current folder cannot
     // be read. The name is kept in every case.
@@ -42,6 +47,9 @@ private:
     Host CurrentHost();
     // The file's text of a code, empty when absent or untranslated.
     KString FileText(int code);
+    KString FilledText(int code);
+    // Copies a text by the buffer convention of GetText.
+    static int CopyOut(const KString& text, char16_t* buffer, std::int32_t* length);
     void ForgetFile();
 
     std::mutex m_lock;
@@ -50,6 +58,7 @@ private:
     KString m_name;
     KString m_path;
     bool m_loaded = false;
+    std::map<int, KString> m_filled;
 };
 
 } // namespace RavIZA

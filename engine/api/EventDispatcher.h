@@ -73,6 +73,7 @@ public:
 
     // CallBacks
     KString GetText(int code) override { return m_texts.Text(code); }
+    void KeepFilledText(int code, const KString& text) override { m_texts.KeepFilled(code, text); }
     void SetProgress(float done, float deviceBuffer, float cache, double bytesDone, double bytesTotal) override;
     void OnBurnDone(const KString& errorText) override;
     void OnFinalize() override;

@@ -19,9 +19,13 @@ void CopyText(void* field, const KString& text)
     std::memcpy(field, text.WideStr(), static_cast<std::size_t>(units) * sizeof(char16_t));
 }
 
+// Names are told apart as the host's file system does, by case too;
+// children still sort as a reader that ignores case lists them, names
+// that differ only in case side by side.
 bool NameLess(const std::unique_ptr<FSObject>& child, const KString& name)
 {
-    return child->GetName().CompareNoCase(name) < 0;
+    const int order = child->GetName().CompareNoCase(name);
+    return order < 0 || (order == 0 && child->GetName() < name);
 }
 
 } // namespace
@@ -203,13 +207,14 @@ bool DirectoryImpl::NameOrder::operator()(const std::unique_ptr<FSObject>& a, co
 
 bool DirectoryImpl::NameOrder::operator()(const KString& a, const std::unique_ptr<FSObject>& b) const
 {
-    return b->GetName().CompareNoCase(a) > 0;
+    const int order = b->GetName().CompareNoCase(a);
+    return order > 0 || (order == 0 && a < b->GetName());
 }
 
 bool DirectoryImpl::HasChild(const KString& name) const
 {
     auto position = std::lower_bound(m_children.begin(), m_children.end(), name, NameLess);
-    if (position != m_children.end() && (*position)->GetName().CompareNoCase(name) == 0)
+    if (position != m_children.end() && (*position)->GetName() == name)
         return true;
     return m_waiting.find(name) != m_waiting.end();
 }
@@ -362,7 +367,7 @@ Directory::const_iterator DirectoryImpl::Find(const KString& name) const
 {
     Settle();
     auto position = std::lower_bound(m_children.begin(), m_children.end(), name, NameLess);
-    if (position != m_children.end() && (*position)->GetName().CompareNoCase(name) == 0)
+    if (position != m_children.end() && (*position)->GetName() == name)
         return const_iterator(position);
     return end();
 }

@@ -1,6 +1,8 @@
 #include "engine/projects/DataProject.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include "engine/drive/IVerifier.h"
@@ -11,12 +13,14 @@
 #include "engine/filesys/iso/PathHelpers.h"
 #include "engine/projects/BurnItemFactory.h"
 #include "engine/projects/BurnItems.h"
+#include "engine/projects/EngineText.h"
 #include "engine/projects/PartialFileAttr.h"
 #include "engine/projects/ProjectTaskList.h"
 #include "engine/support/base/SafeMergeSort.h"
 #include "engine/support/host/CallBacks.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
+#include "engine/support/files/KFile.h"
 #include "engine/support/logging/KLogger.h"
 #include "engine/support/files/KStat.h"
 #include "engine/support/time/Timestamp.h"
@@ -84,6 +88,17 @@ std::vector<KString> FolderComponents(const KString& sourcePath)
     if (!name.IsEmpty())
         names.push_back(name);
     return names;
+}
+
+// A folder that is there but cannot be listed; a missing one is no
+// unreadable source but a wrong path.
+bool UnlistableFolder(const KString& folder)
+{
+    DIR* listing = opendir(folder.Utf8Str());
+    if (!listing)
+        return errno != ENOENT && errno != ENOTDIR;
+    closedir(listing);
+    return false;
 }
 
 KString JoinHostPath(const KString& folder, const KString& name)
@@ -176,9 +191,9 @@ int DataProject::AddSourceFile(FileSys::Directory* destination, const KString& s
         if (!destination)
             return ErrInvalidDestinationPath;
     }
-    // A source that cannot be read is taken with what the system gave.
     struct stat status {};
-    KStat(sourcePath, &status);
+    if (const int refused = CheckSourceFile(sourcePath, status))
+        return refused;
     const std::int64_t sourceSize = status.st_size;
     std::int64_t size = sourceSize;
     if (partial) {
@@ -228,6 +243,9 @@ int DataProject::AddFolderEntries(FileSys::Directory* destination, const KString
                                   std::uint32_t attributeFilter, bool recursive,
                                   std::vector<std::pair<std::uint64_t, std::uint64_t>>& ancestors)
 {
+    // A folder that cannot be listed would go on the disc empty.
+    if (UnlistableFolder(sourceFolder))
+        return RefuseUnreadable(sourceFolder);
     struct stat folderStatus {};
     bool tracked = false;
     if (KStat(sourceFolder, &folderStatus) == 0) {
@@ -239,14 +257,28 @@ int DataProject::AddFolderEntries(FileSys::Directory* destination, const KString
         tracked = true;
     }
     const KString pattern = JoinHostPath(sourceFolder, mask.IsEmpty() ? KString(u"*") : mask);
+    const KString listedFolder = FileSys::ExtractFilePath(pattern);
     std::vector<KString> entries;
     if (FileSys::ListFolder(pattern, entries) != 0)
         return ErrInvalidSourcePath;
     for (const KString& entry : entries) {
         struct stat status {};
-        if (KStat(entry, &status) != 0)
+        if (KStat(entry, &status) != 0) {
+            // A link to nothing holds no data; anything else is unreadable.
+            struct stat link {};
+            if (lstat(entry.Utf8Str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+                NoteSkipped(entry, u"a link to nothing");
+                continue;
+            }
+            return RefuseUnreadable(entry);
+        }
+        if (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode)) {
+            NoteSkipped(entry, u"not a regular file");
             continue;
-        const KString name = FileSys::ExtractFileName(entry);
+        }
+        // The listing's own name: a backslash in it is a character, no
+        // separator.
+        const KString name = entry.Mid(listedFolder.GetLength());
         int result = ErrNone;
         if (S_ISDIR(status.st_mode)) {
             if (!recursive)
@@ -268,6 +300,32 @@ int DataProject::AddFolderEntries(FileSys::Directory* destination, const KString
     if (tracked)
         ancestors.pop_back();
     return ErrNone;
+}
+
+int DataProject::CheckSourceFile(const KString& sourcePath, struct stat& status)
+{
+    if (KStat(sourcePath, &status) != 0)
+        return RefuseUnreadable(sourcePath);
+    // Opening a FIFO or a device at burn time would wait for a peer.
+    if (!S_ISREG(status.st_mode)) {
+        NoteSkipped(sourcePath, u"not a regular file");
+        return ErrInvalidSourcePath;
+    }
+    KFile probe;
+    if (!probe.OpenRegularForReading(sourcePath))
+        return RefuseUnreadable(sourcePath);
+    return ErrNone;
+}
+
+int DataProject::RefuseUnreadable(const KString& sourcePath)
+{
+    ReportFilledText(GetCallBacks(), ErrCannotOpenFile, sourcePath);
+    return ErrCannotOpenFile;
+}
+
+void DataProject::NoteSkipped(const KString& sourcePath, const char16_t* reason)
+{
+    SendInfoText(GetCallBacks(), KString(u"Skipped \"") + sourcePath + KString(u"\": ") + KString(reason), 1);
 }
 
 int DataProject::OnRemoveDir(FileSys::Directory* parent, FileSys::Directory::iterator child)

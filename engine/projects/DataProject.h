@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+struct stat;
+
 #include "engine/filesys/FileSysImage.h"
 #include "engine/projects/BurnParameters.h"
 #include "engine/projects/IProject.h"
@@ -74,6 +76,14 @@ public:
                            FileSys::Directory* newParent, const KString& newName);
 
 protected:
+    // 0 for a regular file the burn can open (its status filled in), else
+    // the refusal, reported with the path: 139 unreadable or vanished, 8 a
+    // FIFO, socket or device.
+    int CheckSourceFile(const KString& sourcePath, struct stat& status);
+    // 139, its text naming the path sent to the host.
+    int RefuseUnreadable(const KString& sourcePath);
+    // An entry of a folder left out, with the reason, as an information text.
+    void NoteSkipped(const KString& sourcePath, const char16_t* reason);
     // The leading file-system item, an item per file, padSectors blank
     // sectors when not 0, the trailing file-system item.
     void BuildItemList(FileSys::FileSysImage& image, const FileList& files, std::uint32_t padSectors);

@@ -25,6 +25,19 @@ KString InsertIntoText(const KString& text, const KString& value)
     return text.Left(at) + value + text.Mid(at + 3);
 }
 
+KString ReportFilledText(CallBacks* callbacks, int code, const KString& value)
+{
+    // An earlier report's text has no placeholder left to fill.
+    if (callbacks)
+        callbacks->KeepFilledText(code, KString());
+    const KString text = InsertIntoText(EngineText(callbacks, code), value);
+    if (callbacks) {
+        callbacks->KeepFilledText(code, text);
+        callbacks->OnInfoText(text, 0);
+    }
+    return text;
+}
+
 void SendInfoText(CallBacks* callbacks, const KString& text, int level)
 {
     if (callbacks)

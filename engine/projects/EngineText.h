@@ -14,6 +14,11 @@ KString EngineText(CallBacks* callbacks, int code);
 // from the host or a language file, so they are never used as a format.
 KString InsertIntoText(const KString& text, const KString& value);
 
+// Reports a failure whose text names a value (a path, a number): the
+// code's text with the value filled in goes to the host as an information
+// text, to the log, and stays the code's text for the host's next question.
+KString ReportFilledText(CallBacks* callbacks, int code, const KString& value);
+
 // Sends an information text to the host when there is a dispatcher.
 void SendInfoText(CallBacks* callbacks, const KString& text, int level);
 

@@ -29,6 +29,9 @@ std::string Lower(std::string_view text)
     return out;
 }
 
+// The largest speed in kB/s a drive reports.
+constexpr uint32_t kLargestSpeedKBs = 0xFFFF;
+
 std::optional<uint32_t> ParseNumber(std::string_view text)
 {
     uint32_t value = 0;
@@ -198,8 +201,14 @@ private:
             r.backingFile = Resolve(m_base, value);
         } else if (key == "capacity" || key == "read-speed" || key == "write-speed" || key == "buffer-kb") {
             const auto number = ParseNumber(value);
-            if (!number || (key == "buffer-kb" && (*number == 0 || *number > 1024 * 1024)))
-                return Bad(key + " must be a number" + (key == "buffer-kb" ? " from 1 to 1048576" : ""));
+            // Speeds go to the drive's 16-bit speed fields.
+            const bool speed = key == "read-speed" || key == "write-speed";
+            if (!number || (key == "buffer-kb" && (*number == 0 || *number > 1024 * 1024)) ||
+                (speed && *number > kLargestSpeedKBs))
+                return Bad(key + " must be a number" +
+                           (key == "buffer-kb" ? " from 1 to 1048576"
+                            : speed            ? " from 0 to 65535"
+                                               : ""));
             if (key == "capacity")
                 r.capacityBlocks = *number;
             else if (key == "read-speed")

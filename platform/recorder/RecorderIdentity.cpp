@@ -416,7 +416,7 @@ std::vector<uint32_t> RecorderCore::WriteSpeeds() const
         break;
     }
     if (m_config.maxWriteSpeedKBs) {
-        std::erase_if(s, [&](uint32_t v) { return v > m_config.maxWriteSpeedKBs + 2; });
+        std::erase_if(s, [&](uint32_t v) { return uint64_t(v) > uint64_t(m_config.maxWriteSpeedKBs) + 2; });
         if (s.empty())
             s.push_back(m_config.maxWriteSpeedKBs);
     }

@@ -4,7 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/TempDir.h"
@@ -52,13 +56,19 @@ protected:
     }
 
     // Runs the burning host; skips while the engine has no ISO project.
-    CommandResult Burn(const std::string& drives, const std::string& device, const std::string& extra)
+    // asUser runs it without root's right to read whatever it likes, so
+    // permission bits count as they do for a user.
+    CommandResult Burn(const std::string& drives, const std::string& device, const std::string& extra,
+                       bool asUser = false)
     {
 #ifdef KESTROM_C_BURN_HOST
-        return RunCommand((drives.empty() ? "" : "KORVANE_DRIVES=" + ShellQuote(drives) + " ") +
+        const std::string user =
+            asUser && geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all " : "";
+        return RunCommand(user + (drives.empty() ? "" : "KORVANE_DRIVES=" + ShellQuote(drives) + " ") +
                           ShellQuote(KESTROM_C_BURN_HOST) + " " + ShellQuote(KESTROM_LIBRARY) + " " +
                           ShellQuote(m_source.Path().string()) + " " + ShellQuote(device) + " " + extra + " 2>&1");
 #else
+        (void)asUser;
         return {};
 #endif
     }
@@ -122,6 +132,89 @@ TEST_F(DataDiscEndToEnd, HostBurnsAFolderToADeclaredDVDPlusR)
     SkipWithoutISOProject(run);
     ExpectBurnedOnce(run);
     ExpectDiscHoldsSource(m_work.File("dvd.img"));
+}
+
+// A folder the user may not read is refused when it is added, naming it,
+// and nothing is burned: it would otherwise go on the disc empty.
+TEST_F(DataDiscEndToEnd, UnreadableFolderIsRefusedWhenAddedNamingIt)
+{
+    const fs::path secret = m_source.Path() / "docs" / "secret";
+    fs::create_directories(secret);
+    std::ofstream(secret / "hidden.txt") << "not for you\n";
+    // The user reads the tree and writes the image; not the secret folder.
+    ::chmod(m_source.Path().c_str(), 0755);
+    ::chmod(m_work.Path().c_str(), 0777);
+    RunCommand("chmod -R a+rX " + ShellQuote(m_source.Path().string()));
+    ::chmod(secret.c_str(), 0);
+    const std::string image = m_work.File("unreadable.iso");
+    const CommandResult run = Burn("", "#", ShellQuote(image), true);
+    ::chmod(secret.c_str(), 0755);
+    SkipWithoutISOProject(run);
+    EXPECT_EQ(run.exitCode, 4) << run.output;
+    EXPECT_NE(run.output.find("add folder: 139"), std::string::npos) << run.output;
+    const std::string named = "Could not open file \"" + secret.string() + "\"";
+    EXPECT_NE(run.output.find("add folder text: " + named), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("event: InfoText 0 " + named), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(image));
+}
+
+// A FIFO, a socket or a link to nothing in the folder is left out with an
+// information text naming it; the rest burns, and no open waits on a FIFO.
+TEST_F(DataDiscEndToEnd, SpecialFilesAreLeftOutAndNamed)
+{
+    REQUIRE_TOOLS("isoinfo", "xorriso");
+    const fs::path fifo = m_source.Path() / "docs" / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const fs::path dangling = m_source.Path() / "gone";
+    fs::create_symlink(m_source.Path() / "nowhere", dangling);
+    const std::string image = m_work.File("special.iso");
+    const CommandResult run = Burn("", "#", ShellQuote(image));
+    SkipWithoutISOProject(run);
+    fs::remove(fifo);
+    fs::remove(dangling);
+    ExpectBurnedOnce(run);
+    EXPECT_NE(run.output.find("event: InfoText 1 Skipped \"" + fifo.string() + "\""), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("event: InfoText 1 Skipped \"" + dangling.string() + "\""), std::string::npos)
+        << run.output;
+    ExpectDiscHoldsSource(image);
+}
+
+// Names a Linux folder may hold side by side: Rock Ridge keeps each one
+// exactly, Joliet makes them unique for readers that ignore case, and no
+// file takes another's name or bytes.
+TEST_F(DataDiscEndToEnd, NamesDifferingInCaseOrDotsStayApart)
+{
+    REQUIRE_TOOLS("isoinfo", "xorriso", "pycdlib");
+    const auto write = [](const fs::path& path) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << path.filename().string() << '\n';
+    };
+    for (const char* name : {"Case.txt", "case.txt", "Case/inner.txt", "case/inner.txt", "trail", "trail.", "trail..",
+                             "trailing.", "back\\slash.txt"})
+        write(m_source.Path() / "awkward" / name);
+    const std::string image = m_work.File("names.iso");
+    const CommandResult run = Burn("", "#", ShellQuote(image));
+    SkipWithoutISOProject(run);
+    ExpectBurnedOnce(run);
+    EXPECT_NE(run.output.find("add folder: 0"), std::string::npos) << run.output;
+    ExpectDiscHoldsSource(image);
+
+    const std::string script = "import sys, pycdlib\n"
+                               "iso = pycdlib.PyCdlib(); iso.open(sys.argv[1])\n"
+                               "for root, dirs, files in iso.walk(joliet_path='/awkward'):\n"
+                               "    for name in dirs + files: print(root + '/' + name)\n";
+    const CommandResult joliet =
+        RunCommand("/usr/bin/python3 -c " + ShellQuote(script) + " " + ShellQuote(image) + " 2>&1");
+    std::set<std::string> folded;
+    std::istringstream lines(joliet.output);
+    std::size_t count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        for (char& c : line)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        folded.insert(line);
+    }
+    EXPECT_EQ(count, 11u) << joliet.output;
+    EXPECT_EQ(folded.size(), count) << joliet.output;
 }
 
 // An abort ends the burn with the abort's text and leaves no job behind:

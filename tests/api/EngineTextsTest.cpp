@@ -125,3 +125,21 @@ TEST(EngineTextsTest, HostCallbackComesFirstUnlessItAnswersUnknown)
     host.answer = ErrGeneral;
     EXPECT_EQ(texts.GetText(ErrNoMedium, buffer, &length), ErrGeneral);
 }
+
+// A failure that names its path leaves the filled text as the code's text:
+// the host's GetText and the job's own done text both carry the path, and a
+// later report of the code replaces it.
+TEST(EngineTextsTest, FilledTextAnswersForItsCodeUntilTheNextReport)
+{
+    EngineTexts texts;
+    texts.KeepFilled(ErrCannotOpenFile, KString(u"Could not open file \"/a\""));
+    char16_t buffer[64];
+    std::int32_t length = 64;
+    EXPECT_EQ(texts.GetText(ErrCannotOpenFile, buffer, &length), ErrNone);
+    EXPECT_EQ(std::u16string(buffer), u"Could not open file \"/a\"");
+    EXPECT_EQ(U(texts.Text(ErrCannotOpenFile)), u"Could not open file \"/a\"");
+    EXPECT_EQ(U(texts.Text(ErrBusy)), kBusy);
+    // An emptied filled text gives the template back for the next report.
+    texts.KeepFilled(ErrCannotOpenFile, KString());
+    EXPECT_NE(U(texts.Text(ErrCannotOpenFile)).find(u"%ls"), std::u16string::npos);
+}

@@ -63,6 +63,7 @@ TEST(SectorLayout, ConvertPlacesUserDataAndLeavesTheRestForTheBuilders)
 // address must give back every one of the 2352 bytes.
 TEST(CdSectorCoder, Mode1SectorsMatchAnImageMadeElsewhere)
 {
+    REQUIRE_TEST_DATA();
     std::vector<uint8_t> image;
     ASSERT_TRUE(LoadTestData("cd/isofs-m1.bin", image));
     ASSERT_EQ(image.size(), 302u * 2352u);
@@ -78,6 +79,7 @@ TEST(CdSectorCoder, Mode1SectorsMatchAnImageMadeElsewhere)
 
 TEST(CdSectorCoder, Mode2FormsMatchAVideoCdMadeElsewhere)
 {
+    REQUIRE_TEST_DATA();
     // The image's first track holds 2336-byte Mode 2 sectors (sub-headers
     // onward) from offset 0.
     std::vector<uint8_t> nrg;

@@ -25,6 +25,7 @@ int ParseError(const std::string& path)
 
 TEST(CueDocument, ReadsSheetsFromOtherSystems)
 {
+    REQUIRE_TEST_DATA();
     // Upper-case data file name for a lower-case file, CR LF line ends.
     auto doc = ParseCueFile(KString((TestDataPath("cd/isofs-m1.cue")).c_str()));
     EXPECT_EQ(doc->catalog, KString("0000012101954"));
@@ -45,6 +46,7 @@ TEST(CueDocument, ReadsSheetsFromOtherSystems)
 
 TEST(CueDocument, MalformedSheetsGiveTheirCodes)
 {
+    REQUIRE_TEST_DATA();
     const std::pair<const char*, int> fixtures[] = {
         {"bad-cat1.cue", 160},  {"bad-cat2.cue", 169},  {"bad-cat3.cue", 169},  {"bad-mode1.cue", 158},
         {"bad-msf-1.cue", 160}, {"bad-msf-2.cue", 160}, {"bad-msf-3.cue", 160}, {"p1.cue", 18},

@@ -71,6 +71,9 @@ std::u16string Text(const void* field, std::size_t units)
 
 } // namespace
 
+// Names are told apart by case, as a Linux folder holds them; children
+// sort case-insensitively first, so names differing only in case stand
+// side by side.
 TEST(FSObjectTest, ChildrenKeepCaseInsensitiveOrderAndClashesGetNewPrefix)
 {
     auto root = Root();
@@ -79,12 +82,14 @@ TEST(FSObjectTest, ChildrenKeepCaseInsensitiveOrderAndClashesGetNewPrefix)
     AddFile(*root, u"c");
     EXPECT_EQ(Names(*root), (std::vector<std::u16string>{u"A", u"b", u"c"}));
 
+    AddFile(*root, u"readme.txt");
     AddFile(*root, u"README.TXT");
     AddFile(*root, u"readme.txt");
-    AddFile(*root, u"readme.txt");
+    EXPECT_NE(root->Find(u"README.TXT"), root->end());
     EXPECT_NE(root->Find(u"New_readme.txt"), root->end());
-    EXPECT_NE(root->Find(u"new_new_README.txt"), root->end());
-    EXPECT_EQ(root->GetSize(), 6u);
+    EXPECT_EQ(root->Find(u"Readme.txt"), root->end());
+    EXPECT_EQ(Names(*root),
+              (std::vector<std::u16string>{u"A", u"b", u"c", u"New_readme.txt", u"README.TXT", u"readme.txt"}));
     for (const FSObject* child : *root)
         EXPECT_EQ(child->GetParent(), root.get());
 }
@@ -142,8 +147,9 @@ TEST(FSObjectTest, FindByPathAndGetPath)
         const char16_t* path;
         const FSObject* expected;
     } cases[] = {
-        {u"", root.get()}, {u"\\", nullptr},     {u"\\A\\", nullptr},     {u"\\a", a},
-        {u"\\A\\b", b},    {u"\\f\\x", nullptr}, {u"\\A\\B\\C", nullptr}, {u"\\missing", nullptr},
+        {u"", root.get()},    {u"\\", nullptr},        {u"\\A\\", nullptr},
+        {u"\\A", a},          {u"\\a", nullptr},       {u"\\A\\B", b},
+        {u"\\f\\x", nullptr}, {u"\\A\\B\\C", nullptr}, {u"\\missing", nullptr},
     };
     for (const Case& c : cases)
         EXPECT_EQ(root->FindByPath(c.path), c.expected) << std::string(KString(c.path).Utf8Str());
@@ -246,10 +252,10 @@ TEST(FSObjectTest, CloneIsDeepAndClearEmpties)
     ASSERT_NE(copyRoot, nullptr);
     EXPECT_EQ(copyRoot->GetName().GetLength(), 0);
     EXPECT_EQ(copyRoot->GetParent(), nullptr);
-    Directory* copyA = copyRoot->GetDirectory(u"a");
+    Directory* copyA = copyRoot->GetDirectory(u"A");
     ASSERT_NE(copyA, nullptr);
     EXPECT_EQ(Names(*copyA), (std::vector<std::u16string>{u"0first", u"f"})); // order restored
-    File* copyF = copyA->GetFile(u"F");
+    File* copyF = copyA->GetFile(u"f");
     ASSERT_NE(copyF, nullptr);
     EXPECT_NE(copyF, f);
     EXPECT_EQ(copyF->GetSize(), 10u);
@@ -299,7 +305,7 @@ TEST(FSObjectTest, RemoveChildDetachesWithoutDeleting)
     auto root = Root();
     AddFile(*root, u"a");
     AddFile(*root, u"b");
-    std::unique_ptr<FSObject> removed = root->RemoveChild(root->Find(u"A"));
+    std::unique_ptr<FSObject> removed = root->RemoveChild(root->Find(u"a"));
     EXPECT_EQ(std::u16string(removed->GetName().WideStr()), u"a");
     EXPECT_EQ(removed->GetParent(), nullptr);
     EXPECT_EQ(Names(*root), (std::vector<std::u16string>{u"b"}));

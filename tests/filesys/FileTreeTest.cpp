@@ -71,8 +71,11 @@ TEST_F(FileTreeTest, AddFileChecksDestinationSourceAndName)
 
 TEST_F(FileTreeTest, CreateDirAndDirExists)
 {
-    EXPECT_EQ(m_project.CreateDir(u"DOCS", u""), 0); // exists in another case
+    EXPECT_EQ(m_project.CreateDir(u"Docs", u""), 0); // exists
     EXPECT_TRUE(m_project.calls.empty());
+    EXPECT_EQ(m_project.CreateDir(u"DOCS", u""), 0); // another name, as on the host
+    EXPECT_EQ(LastHook(), "OnCreateDir");
+    m_project.calls.clear();
     EXPECT_EQ(m_project.CreateDir(u".", u""), 10);
     EXPECT_EQ(m_project.CreateDir(u"n", u"\\missing"), 9);
     EXPECT_EQ(m_project.CreateDir(u"New", u"\\Docs"), 0);
@@ -128,7 +131,7 @@ TEST_F(FileTreeTest, RenameCodes)
         {u"\\x\\a.txt", u"\\x\\a.txt", 1, 0, false}, // unchanged
         {u"\\x\\a.txt", u"A.TXT", 1, 0, true},       // case differs
         {u"\\x\\a.txt", u"\\y\\b.txt", 1, 12, false},
-        {u"\\x\\a.txt", u"\\y\\B.TXT", 1, 12, false},
+        {u"\\x\\a.txt", u"\\y\\B.TXT", 1, 0, true}, // another name, as on the host
         {u"\\x\\a.txt", u"\\z\\b.txt", 1, 9, false},
         {u"\\x\\a.txt", u"\\y\\c.txt", 1, 0, true},
         {u"\\x\\a.txt", u"a?.txt", 1, 9, false},
@@ -138,7 +141,7 @@ TEST_F(FileTreeTest, RenameCodes)
         {u"\\x\\a.txt", u"n", 0, 8, false}, // a file renamed as a folder
         {u"\\none\\a.txt", u"n", 1, 8, false},
         {u"\\Docs", u"Papers", 0, 0, true},
-        {u"\\Docs\\Sub", u"DATA.BIN", 0, 12, false}, // onto a sibling
+        {u"\\Docs\\Sub", u"data.bin", 0, 12, false}, // onto a sibling
         {u"\\top.txt", u"\\Docs\\Top.txt", 1, 0, true},
     };
     for (const Case& c : cases) {

@@ -284,7 +284,7 @@ TEST(ISOBuilder, RockRidgeEntriesContinuationAndEvenRecords)
             readmeRecord = &rec;
         if (rec.id == "THREE")
             threeRecord = &rec;
-        if (rec.id == "RRRRRRRR")
+        if (rec.id == "RRRRRRRR.")
             longRecord = &rec;
     }
     ASSERT_TRUE(readmeRecord && threeRecord && longRecord);

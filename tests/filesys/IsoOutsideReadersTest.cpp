@@ -421,6 +421,43 @@ TEST_F(OutsideReaders, RockRidgeNamesSurviveEveryLevel)
     }
 }
 
+// The primary names hold d-characters and exactly one separator for a file
+// (none for a folder) at levels 1 to 3, so isovfy finds nothing and a
+// reader that drops an empty extension's dot still sees distinct files.
+TEST_F(OutsideReaders, PrimaryNamesFollowEcma119AtEveryLevel)
+{
+    REQUIRE_TOOLS("isovfy", "pycdlib", "7z");
+    for (const char* name : {".dotdir.txt", "..double", "multi.dots.in.name.tar.gz", "trail", "trail.", "trail..",
+                             "plain", "dir.with.dots/inner", "Case", "case"})
+        Write(name, name);
+    const std::regex fileId("[A-Z0-9_]*\\.[A-Z0-9_]*");
+    const std::regex folderId("[A-Z0-9_]+");
+    const Listing source = SourceListing(Source(), false);
+    for (const int level : {1, 2, 3}) {
+        SCOPED_TRACE(level);
+        ISOBuildSettings settings = Settings(level);
+        settings.joliet = false;
+        settings.rockRidge = false;
+        ASSERT_TRUE(Build(settings));
+        ExpectVerifierClean();
+        const Listing iso = WalkWithPycdlib(Image(), "iso_path");
+        EXPECT_EQ(iso.size(), source.size());
+        for (const auto& [path, entry] : iso) {
+            std::string name = path.substr(path.rfind('/') + 1);
+            name = name.substr(0, name.find(';'));
+            EXPECT_TRUE(std::regex_match(name, entry.directory ? folderId : fileId)) << path;
+            EXPECT_NE(name, ".") << path;
+        }
+        const CommandResult listed = RunCommand("7z l -slt " + ShellQuote(Image()) + " 2>&1");
+        std::set<std::string> paths;
+        std::istringstream lines(listed.output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("Path = ", 0) == 0 && line != "Path = " + Image())
+                paths.insert(line.substr(7));
+        EXPECT_EQ(paths.size(), source.size()) << listed.output;
+    }
+}
+
 // A disc asked to boot is bootable or not made: the cases as a reader of
 // the catalogue reports them.
 TEST_F(OutsideReaders, BootImageCasesAreBootableOrRefused)

@@ -250,8 +250,9 @@ TEST(IsoSessionReader, ThousandsOfEqualNamesGetCountedPrefixes)
     constexpr int kRepeats = 3000;
     IsoDiscBuilder disc;
     disc.EnableRockRidge();
-    // A name a counted prefix would give is taken already.
-    std::vector<IsoDiscBuilder::Record> same{{"NEW_2_A;1", 100, 1, 0, ""}}, unnamed;
+    // A name a counted prefix would give is taken already (names differ
+    // by case in the tree, as on the host).
+    std::vector<IsoDiscBuilder::Record> same{{"New_2_A;1", 100, 1, 0, ""}}, unnamed;
     for (int i = 0; i < kRepeats; ++i) {
         same.push_back({"A;1", 100, 1, 0, ""});
         unnamed.push_back({"B;1", 100, 1, 0, std::string("PX\x04\x01", 4)});
@@ -267,7 +268,7 @@ TEST(IsoSessionReader, ThousandsOfEqualNamesGetCountedPrefixes)
     ASSERT_TRUE(iso);
     const Directory* sameDir = Child(*iso, "SAME")->AsDirectory();
     ASSERT_EQ(sameDir->GetSize(), std::uint64_t(kRepeats + 1));
-    for (const char* name : {"A", "New_A", "NEW_2_A", "New_3_A", "New_3000_A"})
+    for (const char* name : {"A", "New_A", "New_2_A", "New_3_A", "New_3000_A"})
         EXPECT_TRUE(Child(*sameDir, name)) << name;
 
     auto rr = reader.OpenRockRidge();

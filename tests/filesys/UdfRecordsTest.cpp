@@ -106,12 +106,21 @@ TEST(UdfTime, ReadingHonoursTypeAndOffset)
 TEST(UdfIdentifiers, DStringsCutToTheFieldAndCountTheirBytes)
 {
     std::uint8_t field[32];
-    EncodeDString(field, KString(u"ABCDEFGHIJKLMNOPQRST"), sizeof field, true);
+    // 16-bit characters only where 8 bits cannot hold the text.
+    EncodeDString(field, KString(u"\u65e5ABCDEFGHIJKLMNOPQRS"), sizeof field, true);
     EXPECT_EQ(field[0], 16);
     EXPECT_EQ(field[31], 31); // 15 characters of 20
-    EXPECT_EQ(field[1], 0);
-    EXPECT_EQ(field[2], 'A');
-    EXPECT_EQ(field[30], 'O');
+    EXPECT_EQ(field[1], 0x65);
+    EXPECT_EQ(field[2], 0xE5);
+    EXPECT_EQ(field[4], 'A');
+    EXPECT_EQ(field[30], 'N');
+
+    // A label of Latin-1 characters keeps 30 of them, accents included.
+    EncodeDString(field, KString(u"\u00e9t\u00e9 ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"), sizeof field, true);
+    EXPECT_EQ(field[0], 8);
+    EXPECT_EQ(field[1], 0xE9);
+    EXPECT_EQ(field[30], 'Z');
+    EXPECT_EQ(field[31], 31);
 
     EncodeDString(field, KString(u"\u00e9t\u00e9 1"), sizeof field, false);
     EXPECT_EQ(field[0], 8);
@@ -121,7 +130,7 @@ TEST(UdfIdentifiers, DStringsCutToTheFieldAndCountTheirBytes)
 
     std::memset(field, 0xEE, sizeof field);
     EncodeDString(field, KString(), sizeof field, true);
-    EXPECT_EQ(field[0], 16);
+    EXPECT_EQ(field[0], 8);
     EXPECT_EQ(field[1], 0);
     EXPECT_EQ(field[31], 1);
 }

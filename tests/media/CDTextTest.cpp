@@ -196,6 +196,7 @@ TEST(CDTextDecoder, IncompleteOrInconsistentSetsDoNotFinish)
 
 TEST(CDTextDecoder, PackFilesOfOtherToolsGiveTheTextsCdInfoShows)
 {
+    REQUIRE_TEST_DATA();
     REQUIRE_TOOLS("cd-info");
     TempDir dir;
     for (const char* name : {"cd/cdtext.cdt", "cd/cdtext-libburnia.cdt", "cd/cdtext-krosis.cdt"}) {

@@ -97,6 +97,8 @@ TEST(EmulatedBackendTest, MistakesLeaveTheirDriveOutAndNameTheLine)
         {"[D:]\naddress = 1:2\n", "f:2: address must be", ""},
         {"[D:]\nbuffer-kb = 0\n", "f:2: buffer-kb must be a number", ""},
         {"[D:]\ncapacity = -5\n", "f:2: capacity must be a number", ""},
+        {"[D:]\nwrite-speed = 4294967295\n", "f:2: write-speed must be a number from 0 to 65535", ""},
+        {"[D:]\nread-speed = 65536\n", "f:2: read-speed must be a number from 0 to 65535", ""},
         {"[D:]\nstate = full\n", "f:2: unknown medium state", ""},
         {"[D:]\npio = maybe\n", "f:2: pio must be 0 or 1", ""},
         {"medium = CD-R\n[D:]\n", "f:1: setting outside a drive section", "D"},

@@ -14,6 +14,7 @@ using namespace RecorderTest;
 
 TEST(RecorderCdSector, ReadCdAnswersTheSectorsOfAnImageMadeElsewhere)
 {
+    REQUIRE_TEST_DATA();
     constexpr uint32_t kRaw = 2352, kUser = 2048, kUserOffset = 16;
     std::vector<uint8_t> image;
     ASSERT_TRUE(LoadTestData("cd/isofs-m1.bin", image));

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/drive/DiscSignature.h"
@@ -129,6 +130,18 @@ TEST_F(DataProjectTest, FoldersAddRecursivelyOrOnlyTheirFiles)
               ErrInvalidSourcePath);
 }
 
+// A FIFO given as a file is refused when it is added, with its path in an
+// information text: opening it at burn time would wait for a writer.
+TEST_F(DataProjectTest, SourcesThatCannotBeReadAreRefusedWhenAdded)
+{
+    const fs::path fifo = m_source.Path() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_EQ(m_project->AddFile(Host(fifo), KString(), KString(u"pipe"), 0), ErrInvalidSourcePath);
+    EXPECT_EQ(m_project->GetRoot()->GetSize(), 0u);
+    ASSERT_EQ(m_events.infoTexts.size(), 1u);
+    EXPECT_NE(m_events.infoTexts[0].text.Find(Host(fifo).WideStr()), -1);
+}
+
 TEST_F(DataProjectTest, LinkToAnEnclosingFolderIsNotFollowedForEver)
 {
     WriteFile(m_source.Path() / "a" / "file.txt", 1);
@@ -142,12 +155,15 @@ TEST_F(DataProjectTest, NameClashIsRefusedAndLeavesTheTree)
     WriteFile(m_source.Path() / "one.txt", 1);
     const KString file = Host(m_source.Path() / "one.txt");
     ASSERT_EQ(m_project->AddFile(file, KString(), KString(u"same.txt"), 0), 0);
-    EXPECT_EQ(m_project->AddFile(file, KString(), KString(u"SAME.TXT"), 0), ErrFileExists);
+    EXPECT_EQ(m_project->AddFile(file, KString(), KString(u"same.txt"), 0), ErrFileExists);
     EXPECT_EQ(m_project->GetRoot()->GetSize(), 1u);
+    // A name differing in case is another name, as in the host's folders.
+    EXPECT_EQ(m_project->AddFile(file, KString(), KString(u"SAME.TXT"), 0), 0);
+    EXPECT_EQ(m_project->GetRoot()->GetSize(), 2u);
     // Unless the host asked to take clashing names as they come.
     m_project->SetIgnoreFileExist(true);
     EXPECT_EQ(m_project->AddFile(file, KString(), KString(u"same.txt"), 0), 0);
-    EXPECT_EQ(m_project->GetRoot()->GetSize(), 2u);
+    EXPECT_EQ(m_project->GetRoot()->GetSize(), 3u);
 }
 
 TEST_F(DataProjectTest, LayoutGoesFolderByFolderUnlessTheHostOrders)

@@ -2,7 +2,12 @@
 // (compressed and/or encrypted) file format decoded by an outside script.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -144,6 +149,24 @@ TEST(PlainReaders, MissingOrShrunkenSourceIsAnError)
     ASSERT_EQ(events.infoTexts.size(), 1u);
     EXPECT_EQ(events.infoTexts[0].level, 0);
     EXPECT_NE(U(events.infoTexts[0].text).find(u"gone.bin\" (file may"), std::u16string::npos);
+
+    // A FIFO in the source's place is refused at once: opening it for
+    // reading would wait for a writer for ever.
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    auto opening = std::async(std::launch::async, [&] {
+        try {
+            CreateFileReader(*file, &events, 0, -1);
+        } catch (const KException& e) {
+            return e.code;
+        }
+        return 0;
+    });
+    if (opening.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Releases the waiting open so the test can end.
+        ::close(::open(path.c_str(), O_WRONLY | O_NONBLOCK));
+        FAIL() << "opening a FIFO waited for a writer";
+    }
+    EXPECT_EQ(opening.get(), ErrCannotOpenFile);
 }
 
 class StoredFormat : public ::testing::Test {

@@ -276,12 +276,15 @@ TEST_F(TrackAtOnce, MissingSourceFailsTheBurnWithItsName)
     BurnSession session(Source().string(), &m_events);
     fs::remove(Source() / "big" / "data.bin");
     auto cacher = Projects::CreateDataProjectCacher(4 << 20, session.TotalBytes(), session.image.GetItems(), &m_events);
-    auto task = Projects::CreateTAOTask(drive.device->GetMediumType(), std::move(cacher), Parameters(false), &m_events,
-                                        nullptr);
-    EXPECT_EQ(task->Run(drive.device.get()), ErrCannotOpenFile);
+    TaskList tasks(false, false, &m_events);
+    tasks.AddTask(Projects::CreateTAOTask(drive.device->GetMediumType(), std::move(cacher), Parameters(false),
+                                          &m_events, nullptr));
+    EXPECT_EQ(tasks.GetTask(0)->Run(drive.device.get()), ErrCannotOpenFile);
     ASSERT_FALSE(m_events.infoTexts.empty());
     EXPECT_NE(std::string(m_events.infoTexts.back().text.Utf8Str()).find("big/data.bin"), std::string::npos);
     EXPECT_EQ(drive.State().closedSessions, 0);
+    // The track never got all its data: no closing of it to show.
+    EXPECT_EQ(m_events.finalizeCount, 0);
 }
 
 // Busy answers and failed writes below the retry limits only slow the burn.

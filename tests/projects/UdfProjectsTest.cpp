@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
+#include <sstream>
 #include <regex>
 
 #include "engine/drive/TaskList.h"
@@ -132,6 +134,18 @@ protected:
         fs::remove_all(extracted);
     }
 
+    // The project boots from the image file.
+    static void MakeBootable(Projects::UDFProject& project, const std::string& bootImage)
+    {
+        Projects::ProjectOptions options;
+        project.GetOptions(options);
+        options.Bootable = 1;
+        const std::u16string path(bootImage.begin(), bootImage.end());
+        std::copy(path.begin(), path.end(), options.BootImage);
+        options.BootImage[path.size()] = 0;
+        project.ApplyOptions(options);
+    }
+
     TempDir m_source;
     TempDir m_work;
     FakeCallBacks m_events;
@@ -241,19 +255,110 @@ TEST_F(UdfProjects, BootableBridgeDiscCarriesItsBootEntry)
     RecorderUnderTest drive(m_work, MediumKind::DvdPlusR, 200000, true, std::make_shared<StillRecorderClock>());
     auto project = NewProject(Projects::kProjectISOUDF);
     ASSERT_TRUE(project);
-    Projects::ProjectOptions options;
-    project->GetOptions(options);
-    options.Bootable = 1;
-    const std::u16string path(boot.begin(), boot.end());
-    std::copy(path.begin(), path.end(), options.BootImage);
-    options.BootImage[path.size()] = 0;
-    project->ApplyOptions(options);
+    MakeBootable(*project, boot);
     ASSERT_EQ(BurnProject(*project, *drive.device), 0);
     const std::string image = m_work.File("boot.iso");
     ASSERT_TRUE(drive.Export(image));
     const CommandResult report = RunCommand("xorriso -indev " + ShellQuote(image) + " -report_el_torito plain 2>&1");
     EXPECT_NE(report.output.find("El Torito boot img :   1  BIOS  y   none  0x07c0  0x00      1"), std::string::npos)
         << report.output;
+}
+
+namespace {
+
+// The descriptor tags of an image, sector by sector: identifier and location.
+std::vector<std::pair<int, std::uint32_t>> SectorTags(const std::string& image)
+{
+    std::ifstream in(image, std::ios::binary);
+    std::vector<std::pair<int, std::uint32_t>> tags;
+    std::uint8_t sector[2048];
+    while (in.read(reinterpret_cast<char*>(sector), sizeof sector))
+        tags.emplace_back(sector[0] | sector[1] << 8, std::uint32_t(sector[12] | sector[13] << 8 | sector[14] << 16 |
+                                                                    std::uint32_t(sector[15]) << 24));
+    return tags;
+}
+
+} // namespace
+
+// Where the recorder pads the session (a BD track to whole clusters, a
+// small CD session to 300 sectors) the closing anchor still lies on the
+// last sector written: udfinfo finds every anchor and pycdlib opens the
+// bootable bridge disc, whose File Set Descriptor sequence is terminated.
+TEST_F(UdfProjects, ClosingAnchorIsTheLastSectorOfAPaddedSession)
+{
+    REQUIRE_TOOLS("udfinfo", "pycdlib");
+    const std::string boot = m_work.Write("boot.img", std::string(2048, '\x5A'));
+    for (const bool bluRay : {true, false})
+        for (const std::int32_t revision : {0x102, 0x201}) {
+            SCOPED_TRACE(std::string(bluRay ? "BD-R " : "image device ") + std::to_string(revision));
+            TempDir disc;
+            auto project = NewProject(Projects::kProjectISOUDF);
+            ASSERT_TRUE(project);
+            ASSERT_EQ(project->SetUDFOptions(UdfOptions(revision, 0)), 0);
+            MakeBootable(*project, boot);
+            const std::string image = disc.File("padded.img");
+            if (bluRay) {
+                RecorderUnderTest drive(disc, MediumKind::BdR, 200000, true, std::make_shared<StillRecorderClock>());
+                ASSERT_EQ(BurnProject(*project, *drive.device), 0);
+                ASSERT_TRUE(drive.Export(image));
+            } else {
+                auto device = DrvLib::CreateImageDevice(KString(image.c_str()), true, DrvLib::MediumType::CDR, nullptr);
+                ASSERT_TRUE(device);
+                ASSERT_EQ(BurnProject(*project, *device), 0);
+            }
+            const auto tags = SectorTags(image);
+            ASSERT_FALSE(tags.empty());
+            EXPECT_EQ(tags.back().first, 2) << "no anchor on the last sector";
+            EXPECT_EQ(tags.back().second + 1, tags.size());
+            const auto fileSet =
+                std::find_if(tags.begin(), tags.end(), [](const auto& tag) { return tag.first == 256; });
+            ASSERT_NE(fileSet, tags.end());
+            EXPECT_EQ(std::next(fileSet)->first, 8) << "no Terminating Descriptor after the File Set Descriptor";
+            const CommandResult info = RunCommand("udfinfo " + ShellQuote(image) + " 2>&1");
+            EXPECT_EQ(info.output.find("not found"), std::string::npos) << info.output;
+            // pycdlib reads File Entries only, which 1.02 writes.
+            if (revision != 0x102)
+                continue;
+            const CommandResult opened = RunCommand("/usr/bin/python3 -c 'import pycdlib,sys; i=pycdlib.PyCdlib(); "
+                                                    "i.open(sys.argv[1]); print(\"opened\")' " +
+                                                    ShellQuote(image) + " 2>&1");
+            EXPECT_EQ(opened.output, "opened\n");
+        }
+}
+
+// UDF keeps every name a Linux folder holds: names that differ only in
+// case, trailing dots and a backslash, each with its own bytes.
+TEST_F(UdfProjects, NamesAreKeptExactly)
+{
+    REQUIRE_TOOLS("7z");
+    const char* names[] = {"Case.txt", "case.txt", "Case/inner.txt", "case/inner.txt", "trail",
+                           "trail.",   "trail..",  "trailing.",      "back\\slash.txt"};
+    for (const char* name : names)
+        WriteFile(Source() / "awkward" / name, name);
+    const std::string image = m_work.File("names.iso");
+    auto project = NewProject(Projects::kProjectUDF);
+    ASSERT_TRUE(project);
+    {
+        auto device = DrvLib::CreateImageDevice(KString(image.c_str()), true, DrvLib::MediumType::DVDPlusRW, nullptr);
+        ASSERT_TRUE(device);
+        ASSERT_EQ(BurnProject(*project, *device), 0);
+    }
+    // 7z's technical listing: one "Path = " line and one "Size = " line
+    // per object.
+    const CommandResult listed = RunCommand("7z l -slt " + ShellQuote(image) + " 2>&1");
+    std::map<std::string, std::string> sizes;
+    std::istringstream lines(listed.output);
+    std::string path;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Path = ", 0) == 0)
+            path = line.substr(7);
+        else if (line.rfind("Size = ", 0) == 0)
+            sizes[path] = line.substr(7);
+    }
+    for (const std::string name : names) {
+        std::string expected = "awkward/" + name;
+        EXPECT_EQ(sizes[expected], std::to_string(name.size())) << expected << "\n" << listed.output;
+    }
 }
 
 // The ISO project takes the same disc-at-once writers.

@@ -161,6 +161,23 @@ class TarnixTexts(unittest.TestCase):
         self.assertEqual(code, 0)
         self.assertIn("Gathering information, please wait...\nThere is no disc in the drive.\n\n" + CLOSE, out)
 
+    def test_no_recorder(self):
+        drives = Drives(self.dir)
+        os.remove(drives.path)
+        code, out = run_plain(drives, [self.dir])
+        self.assertEqual(code, 0)
+        self.assertIn("Unable to detect recorders (error 452).\n\n" + CLOSE, out)
+        self.assertNotIn("There is no disc in the drive.", out)
+
+    def test_expanded_pattern_is_refused(self):
+        """An unquoted folder/* reaches the script as many words."""
+        root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+        done = subprocess.run([os.path.join(root, "scripts", "burn-example.sh"), "one", "two", "three"],
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
+        self.assertIn("quote the pattern", done.stderr)
+        self.assertEqual(done.stdout, "")
+
     def test_missing_path(self):
         code, out = run_plain(Drives(self.dir), [os.path.join(self.dir, "missing")])
         self.assertEqual(code, 0)

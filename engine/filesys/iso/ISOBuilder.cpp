@@ -525,6 +525,8 @@ void ISOBuilder::AssignNames()
         isoFileLimits = CappedLimits(isoFileLimits, most - (addSuffix ? 2 : 0));
         isoDirLimits = CappedLimits(isoDirLimits, most);
     }
+    // Room for the separator a name without extension is given.
+    isoFileLimits.base = std::min(isoFileLimits.base, isoFileLimits.total - 1);
     const NameLimits jolietLimits = m_settings.isoInfo.allowLongJolietNames ? kJolietLongLimits : kJolietLimits;
     const bool keepCase = m_settings.isoInfo.level == 4;
     const bool allowDeep = m_settings.isoInfo.allowManyDirectories;
@@ -543,8 +545,9 @@ void ISOBuilder::AssignNames()
         Directory& directory = *pending.directory;
         stack.pop_back();
         const int level = Attribs(directory, false).level + 1;
-        NameMangler isoNames(isoFileLimits, isoDirLimits);
-        NameMangler jolietNames(jolietLimits, jolietLimits);
+        // Readers of both layers ignore case.
+        NameMangler isoNames(isoFileLimits, isoDirLimits, true);
+        NameMangler jolietNames(jolietLimits, jolietLimits, true);
         children.clear();
         for (FSObject* child : directory) {
             const bool isFile = child->AsFile() != nullptr;
@@ -561,9 +564,13 @@ void ISOBuilder::AssignNames()
             ISOJolAttribs& iso = GetISOJolAttribs(*child, kISOAttributesKey);
             iso.level = level;
             iso.directoryNumber = -1;
-            const KString filtered = ISONameFilter(child->GetName(), keepCase);
+            const KString filtered = ISOIdentifierFilter(child->GetName(), keepCase, isFile);
             if (isFile) {
                 isoNames.AddFileName(filtered, iso.name);
+                // A file identifier always holds its separator: without it
+                // "NAME" and "NAME." would read as one file.
+                if (iso.name.Find(u'.') < 0)
+                    iso.name += u'.';
                 if (addSuffix)
                     iso.name += u";1";
             } else {

@@ -43,6 +43,20 @@ KString ISONameFilter(const KString& name, bool keepCase)
     });
 }
 
+KString ISOIdentifierFilter(const KString& name, bool keepCase, bool isFile)
+{
+    KString text = ISONameFilter(name, keepCase);
+    const int separator = isFile ? text.ReverseFind(u'.') : -1;
+    for (int i = 0; i < text.GetLength(); ++i)
+        if (text.GetAt(i) == u'.' && i != separator)
+            text.SetAt(i, u'_');
+    // An empty extension's separator is the builder's to add, after the
+    // name is made unique.
+    if (separator >= 0 && separator == text.GetLength() - 1)
+        text.Truncate(separator);
+    return text;
+}
+
 KString JolietNameFilter(const KString& name)
 {
     return Replace(name, RejectedByJoliet);

@@ -9,6 +9,11 @@ namespace FileSys::ISOLib {
 // Upper-cased first unless keepCase; then only 0-9, A-Z, '_' and '.' (and
 // a-z when keepCase) are kept.
 KString ISONameFilter(const KString& name, bool keepCase);
+// The ISO filter for a primary file or folder identifier, which holds at
+// most one dot, the separator between name and extension: every other dot
+// of a file name, and every dot of a folder name, becomes '_'; a file's
+// trailing separator is dropped.
+KString ISOIdentifierFilter(const KString& name, bool keepCase, bool isFile);
 // Control characters and * / : ; ? \ are replaced.
 KString JolietNameFilter(const KString& name);
 // Only '/' is replaced: a POSIX name holds every other character, and an

@@ -75,9 +75,15 @@ int SkipTaken(const std::map<int, int>& runs, int n)
 
 } // namespace
 
-NameMangler::NameMangler(const NameLimits& fileLimits, const NameLimits& dirLimits)
-    : m_fileLimits(fileLimits), m_dirLimits(dirLimits), m_limits(fileLimits)
+NameMangler::NameMangler(const NameLimits& fileLimits, const NameLimits& dirLimits, bool ignoreCase)
+    : m_fileLimits(fileLimits), m_dirLimits(dirLimits), m_limits(fileLimits), m_ignoreCase(ignoreCase)
 {
+}
+
+std::u16string NameMangler::Key(const KString& name) const
+{
+    const KString key = m_ignoreCase ? name.Upper() : name;
+    return std::u16string(key.WideStr(), static_cast<std::size_t>(key.GetLength()));
 }
 
 void NameMangler::AddFileName(const KString& name, KString& out)
@@ -96,12 +102,12 @@ void NameMangler::AddDirName(const KString& name, KString& out)
 
 bool NameMangler::IsUsed(const KString& name) const
 {
-    return m_used.count(std::u16string(name.WideStr(), static_cast<std::size_t>(name.GetLength()))) != 0;
+    return m_used.count(Key(name)) != 0;
 }
 
 void NameMangler::Record(const KString& name)
 {
-    m_used.emplace(name.WideStr(), static_cast<std::size_t>(name.GetLength()));
+    m_used.insert(Key(name));
 }
 
 KString NameMangler::MangleName(const KString& name)
@@ -111,12 +117,10 @@ KString NameMangler::MangleName(const KString& name)
     const KString extension = dot < 0 ? KString() : name.Mid(dot + 1);
 
     const int joinedLength = base.GetLength() + (extension.IsEmpty() ? 0 : extension.GetLength() + 1);
+    // A name that fits is kept as it is, a trailing dot included.
     if (base.GetLength() <= m_limits.base && extension.GetLength() <= m_limits.extension &&
-        joinedLength <= m_limits.total) {
-        KString joined = JoinNameExt(base, extension);
-        if (!IsUsed(joined))
-            return joined;
-    }
+        joinedLength + (dot == name.GetLength() - 1 ? 1 : 0) <= m_limits.total && !IsUsed(name))
+        return name;
     if (m_limits.base == 8)
         return MangleShort(base, extension);
     return MangleLong(base, extension);

@@ -15,7 +15,9 @@ namespace FileSys::ISOLib {
 // kind; files and directories share the used-name list.
 class NameMangler {
 public:
-    NameMangler(const NameLimits& fileLimits, const NameLimits& dirLimits);
+    // ignoreCase: names that differ only in case count as one, for name
+    // layers whose readers ignore case.
+    NameMangler(const NameLimits& fileLimits, const NameLimits& dirLimits, bool ignoreCase = false);
 
     // Mangle with the file (or directory) limits, store the result in out
     // and record it as used.
@@ -34,10 +36,12 @@ private:
     KString NumberedShort(const KString& base, const KString& extension, int n) const;
     KString NumberedLong(const KString& base, const KString& extension, int n) const;
     void Record(const KString& name);
+    std::u16string Key(const KString& name) const;
 
     NameLimits m_fileLimits;
     NameLimits m_dirLimits;
     NameLimits m_limits;
+    bool m_ignoreCase;
     int m_counter = 0;
     std::unordered_set<std::u16string> m_used;
     // Per numbering stem: runs [first, last) of numbers known to be taken,

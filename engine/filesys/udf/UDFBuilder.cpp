@@ -91,6 +91,11 @@ UDFBuilder::UDFBuilder(Directory& root, IImage& image, const UDFBuildParams& par
       m_fileSetBlocks(m_revision == kUDF102 ? 2 : 1)
 {
     CreatePartitions();
+    // Outside a virtual partition's VAT the File Set Descriptor is followed
+    // by the Terminating Descriptor that ends its sequence, which readers
+    // of every revision look for.
+    if (!m_virtual)
+        m_fileSetBlocks = 2;
     PrepareTree(m_root, nullptr);
     if (m_virtual)
         m_virtual->SetVATFileData(m_nextUniqueId++, m_fileCount, m_folderCount);
@@ -297,7 +302,7 @@ void UDFBuilder::Build()
     const SequenceExtent reserve{kSequenceBytes, m_reserveSequenceSector};
     WriteAnchor(m_image, m_firstSector + kAnchorOffset, m_tagVersion, main, reserve);
     const std::int64_t size = m_image.GetSize();
-    const std::uint32_t end = m_firstSector + static_cast<std::uint32_t>(size < 0 ? 0 : size);
+    const std::uint32_t end = m_firstSector + static_cast<std::uint32_t>(size < 0 ? 0 : size) + m_closingPad;
     WriteAnchor(m_image, m_virtual ? end - 1 - kAnchorOffset : end, m_tagVersion, main, reserve);
 }
 

@@ -69,6 +69,16 @@ public:
     std::uint32_t PlaceFileData(const std::vector<File*>& files) override;
     void Build() override;
     void CollectStreamFiles(std::vector<File*>& files) override;
+    // Blank sectors the recorder adds after the session's data (to its
+    // minimum size or its write unit): the closing anchor is written after
+    // them, on the session's last sector, where readers look for it. False
+    // when the session must end in its own structures (a virtual
+    // partition's VAT), so the caller appends the blanks itself.
+    bool SetClosingPad(std::uint32_t sectors)
+    {
+        m_closingPad = m_virtual ? 0 : sectors;
+        return !m_virtual;
+    }
     // Takes a value some callers pass; nothing depends on it.
     void SetReserved(std::uint32_t) {}
     std::uint32_t GetMetadataLength() { return m_entryPartition->GetUsedLength(); }
@@ -111,6 +121,7 @@ private:
     std::uint32_t m_integritySector;
     PartitionAddress m_fileSetAddress;
     std::uint32_t m_fileSetBlocks;
+    std::uint32_t m_closingPad = 0;
     std::uint32_t m_folderCount = 1;
     std::uint32_t m_fileCount = 0;
 };

@@ -13,16 +13,22 @@ void EncodeDString(std::uint8_t* field, const KString& text, std::size_t width, 
     if (width < 2)
         return;
     std::memset(field, 0, width);
+    // 8-bit characters wherever they hold the text: a 16-bit identifier
+    // keeps half as many characters.
+    bool eightBitsHold = true;
+    for (int i = 0; i < text.GetLength(); ++i)
+        eightBitsHold = eightBitsHold && text.GetAt(i) <= 0xFF;
     std::size_t written = 0;
-    if (sixteenBit) {
+    if (sixteenBit && !eightBitsHold) {
         field[0] = kCompression16;
         written = ISOLib::WriteUcs2BEField(text, field + 1, width - 2);
     } else {
         field[0] = kCompression8;
+        const char16_t highest = sixteenBit ? 0xFF : 127;
         const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(text.GetLength()), width - 2);
         for (std::size_t i = 0; i < count; ++i) {
             const char16_t c = text.GetAt(static_cast<int>(i));
-            field[1 + i] = c > 127 ? '_' : static_cast<std::uint8_t>(c);
+            field[1 + i] = c > highest ? '_' : static_cast<std::uint8_t>(c);
         }
         written = count;
     }

@@ -8,9 +8,10 @@
 
 namespace FileSys::UDFLib {
 
-// A d-string of width bytes: compression ID, the characters (16-bit: UTF-16
-// high byte first; 8-bit: one byte each, characters above 127 as '_'),
-// zero fill, and in the last byte the bytes used including the ID.
+// A d-string of width bytes: compression ID, the characters (16-bit, only
+// when the text holds a character above 255: UTF-16 high byte first;
+// otherwise one byte each, and without sixteenBit characters above 127 as
+// '_'), zero fill, and in the last byte the bytes used including the ID.
 void EncodeDString(std::uint8_t* field, const KString& text, std::size_t width, bool sixteenBit);
 
 // CS0 "OSTA Compressed Unicode".

@@ -98,10 +98,7 @@ std::unique_ptr<Projects::IReader> CachedReader(const Projects::CachedAttr& cach
 
 [[noreturn]] void CannotOpen(const FileSys::File& file, CallBacks* callbacks)
 {
-    const KString text =
-        Projects::InsertIntoText(Projects::EngineText(callbacks, ErrCannotOpenFile), file.GetSourcePath());
-    Projects::SendInfoText(callbacks, text, 0);
-    throw KException(ErrCannotOpenFile, text);
+    throw KException(ErrCannotOpenFile, Projects::ReportFilledText(callbacks, ErrCannotOpenFile, file.GetSourcePath()));
 }
 
 } // namespace
@@ -113,8 +110,8 @@ std::unique_ptr<Projects::IReader> CreateFileReader(FileSys::File& file, CallBac
         return CachedReader(*cached, offset, length);
     if (length < 0)
         length = static_cast<std::int64_t>(file.GetSize());
-    auto source = std::make_unique<KFile>(file.GetSourcePath(), "rb");
-    if (!source->IsOpen() || (offset != 0 && source->Seek(offset, 0) != 0))
+    auto source = std::make_unique<KFile>();
+    if (!source->OpenRegularForReading(file.GetSourcePath()) || (offset != 0 && source->Seek(offset, 0) != 0))
         CannotOpen(file, callbacks);
     return std::make_unique<KFileReader>(std::move(source), static_cast<std::uint64_t>(length));
 }

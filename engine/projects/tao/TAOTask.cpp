@@ -150,7 +150,9 @@ bool TAOTask::WaitClosed()
 
 bool TAOTask::FinishTrack()
 {
-    if (m_taskProgress)
+    // The host hears of the track's closing only when all its data went to
+    // the disc.
+    if (m_taskProgress && !Failed())
         m_taskProgress->OnTaskDone(this);
     const auto seconds =
         static_cast<std::int32_t>(DrvLib::EstimateFinalizeSeconds(m_medium, GetTotalBytes(), m_cacherStart == 0,

@@ -28,6 +28,7 @@ namespace {
 
 constexpr std::uint32_t kDAOPregap = 150;
 constexpr std::uint32_t kMinimumCDSession = 300;
+constexpr std::uint32_t kBDClusterSectors = 32;
 constexpr std::uint32_t kISOPathTableOffset = 257;
 constexpr std::uint64_t kLargestISOFile = 2147483648ull;
 constexpr std::uint32_t kMaskRevision = 0x01;
@@ -185,6 +186,7 @@ std::uint32_t UDFProject::LayOutPass(DrvLib::MediumType medium, std::int32_t sta
         directories = iso->GetDirectorySectors();
     }
     auto udf = NewUDFBuilder(medium, pathTables + directories);
+    const bool padBeforeAnchor = udf->SetClosingPad(pad);
     // The UDF recognition sequence follows the ISO volume descriptors.
     udf->SetRecognitionSequenceLocation(s + 16 + descriptors);
     FileList files;
@@ -213,7 +215,7 @@ std::uint32_t UDFProject::LayOutPass(DrvLib::MediumType medium, std::int32_t sta
         throw KException(ErrInternal1, KString("UDF structures overlap the file data"));
     image.ExtendFileSysPart(firstData - s);
     const std::uint32_t tailEnd = s + static_cast<std::uint32_t>(image.GetSize());
-    const std::uint32_t count = tailEnd - s + pad;
+    const std::uint32_t count = tailEnd - s + (padBeforeAnchor ? 0 : pad);
     if (iso) {
         iso->SetVolumeSpace(s + count);
         iso->WriteTo(image);
@@ -233,7 +235,7 @@ std::uint32_t UDFProject::LayOutPass(DrvLib::MediumType medium, std::int32_t sta
     if (dataEnd > next)
         image.AddItem(CreatePregapItem(dataEnd - next, 2048));
     image.AddItem(std::make_unique<FileSysItem>(image, 1));
-    if (pad)
+    if (pad && !padBeforeAnchor)
         image.AddItem(CreatePregapItem(pad, 2048));
     return count;
 }
@@ -251,9 +253,16 @@ int UDFProject::LayOut(DrvLib::MMDevice& device, bool bridge)
     }
     const bool discAtOnce = m_options.WriteMethod != 0;
     std::uint32_t count = LayOutPass(medium, start, 0, bridge, discAtOnce);
-    // A CD session holds at least 300 sectors.
+    // The recorder pads a CD session to 300 sectors and a BD track to whole
+    // clusters; laid out with the padding, the closing anchor ends up on
+    // the last sector written.
+    std::uint32_t pad = 0;
     if (medium.IsCD() && count < kMinimumCDSession)
-        count = LayOutPass(medium, start, kMinimumCDSession - count, bridge, discAtOnce);
+        pad = kMinimumCDSession - count;
+    else if (medium.IsBD())
+        pad = (kBDClusterSectors - (static_cast<std::uint32_t>(start) + count) % kBDClusterSectors) % kBDClusterSectors;
+    if (pad)
+        count = LayOutPass(medium, start, pad, bridge, discAtOnce);
     m_imageSectors = count;
 
     const std::uint32_t capacity = DrvLib::GetMediumCapacity(device);

@@ -1,9 +1,12 @@
 #include "engine/support/files/KFile.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 static_assert(sizeof(off_t) == 8, "files need 64-bit offsets");
 
@@ -47,6 +50,33 @@ bool KFile::Open(const KString& path, const char* mode)
         m_text = hostMode.find('b') == std::string::npos;
         m_writable = hostMode.find_first_of("wa+") != std::string::npos;
     }
+    if (m_open)
+        return true;
+    Abandon();
+    return false;
+}
+
+bool KFile::OpenRegularForReading(const KString& path)
+{
+    if (m_open)
+        return true;
+    m_name = path;
+    const char* hostPath = m_name.AnsiStr();
+    // Without O_NONBLOCK opening a FIFO waits for a writer for ever.
+    const int fd = *hostPath ? ::open(hostPath, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
+    struct stat status {};
+    if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+        ::close(fd);
+        errno = EINVAL;
+    } else if (fd >= 0) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        m_stream = fdopen(fd, "rb");
+        if (!m_stream)
+            ::close(fd);
+    }
+    m_open = m_stream != nullptr;
+    m_text = false;
+    m_writable = false;
     if (m_open)
         return true;
     Abandon();

@@ -21,6 +21,10 @@ public:
 
     // Opens a closed file; an open file stays as it is. True when open.
     virtual bool Open(const KString& path, const char* mode);
+    // Opens a closed file for binary reading only when the path names a
+    // regular file: a FIFO, socket or device is refused without waiting
+    // for a peer. True when open.
+    bool OpenRegularForReading(const KString& path);
     // origin: 0 start, 1 current, 2 end. 0, or -1 on failure.
     virtual int Seek(std::int64_t offset, int origin);
     // -1 when the position cannot be read.

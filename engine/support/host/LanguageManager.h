@@ -11,4 +11,8 @@ public:
 
     // The text of an engine message code; empty when no source knows it.
     virtual KString GetText(int code) = 0;
+    // The text of a code with its placeholders filled for the failure just
+    // reported: the host's next question for that code gets it, until the
+    // next report of the same code.
+    virtual void KeepFilledText(int code, const KString& text) { (void)code, (void)text; }
 };

@@ -5,5 +5,6 @@
 
 // Joliet names: * / : ; ? and backslash.
 inline constexpr char16_t kJolietForbiddenChars[] = u"*/:;?\\";
-// UDF names: backslash / : * ? " < > |
-inline constexpr char16_t kUdfForbiddenChars[] = u"\\/:*?\"<>|";
+// UDF names: / : * ? " < > | (a backslash is an ordinary character of a
+// host's name and is kept).
+inline constexpr char16_t kUdfForbiddenChars[] = u"/:*?\"<>|";

@@ -11,7 +11,9 @@
  * verification from its start event and burns again; --abort-prepare calls
  * Abort from a second thread while the last Prepare runs.
  * Prints one line per event ("event: BurnDone ok", "event: BurnDone
- * <text>", "event: JobDone"); exit 0 when every check held. */
+ * <text>", "event: JobDone", "event: InfoText <level> <text>"); exit 0 when
+ * every check held, 4 when the engine refused the folder (its code and text
+ * printed). */
 #define _POSIX_C_SOURCE 200809L
 #include <dlfcn.h>
 #include <pthread.h>
@@ -51,7 +53,9 @@ static int failures = 0;
     X(SetVerifyDoneEventCallback)                                                                                      \
     X(GetISOInfoEx)                                                                                                    \
     X(SetISOInfoEx)                                                                                                    \
-    X(SetCompareFilesForArrangementEventCallback)
+    X(SetCompareFilesForArrangementEventCallback)                                                                      \
+    X(SetInfoTextEventCallback)                                                                                        \
+    X(GetText)
 #define DECLARE_POINTER(name) static KestromFn_##name p##name;
 HOST_FUNCTIONS(DECLARE_POINTER)
 
@@ -75,6 +79,21 @@ static void Widen(const char* text, char16_t* out, size_t capacity)
     out[i] = 0;
 }
 
+static void PrintText(const char16_t* text)
+{
+    for (; *text; ++text)
+        putchar(*text < 128 ? (char)*text : '?');
+    putchar('\n');
+}
+
+static void OnInfoText(const char16_t* text, int32_t level, void* userData)
+{
+    (void)userData;
+    printf("event: InfoText %d ", level);
+    PrintText(text);
+    fflush(stdout);
+}
+
 static void OnBurnDone(const char16_t* errorText, void* userData)
 {
     (void)userData;
@@ -86,9 +105,7 @@ static void OnBurnDone(const char16_t* errorText, void* userData)
         printf("ok\n");
         atomic_store(&burnSucceeded, 1);
     } else {
-        for (; *errorText; ++errorText)
-            putchar(*errorText < 128 ? (char)*errorText : '?');
-        putchar('\n');
+        PrintText(errorText);
         atomic_store(&burnSucceeded, 0);
     }
     fflush(stdout);
@@ -199,7 +216,7 @@ static int32_t PrepareAndBurn(void)
 
 /* Rock Ridge and Joliet on, so that outside readers see the names as they
  * are; the folder's content goes to the root. */
-static void SetUpProject(const char16_t* folderPath, int leaveOpen)
+static int32_t SetUpProject(const char16_t* folderPath, int leaveOpen)
 {
     ProjectOptions options;
     CHECK(pGetOptions(&options) == 0);
@@ -229,7 +246,15 @@ static void SetUpProject(const char16_t* folderPath, int leaveOpen)
     folder.SavePath = 0;
     int32_t added = pAddDir(folder);
     printf("add folder: %d\n", added);
-    CHECK(added == 0);
+    if (added != 0) {
+        static char16_t text[8192];
+        int32_t length = (int32_t)(sizeof text / sizeof text[0]);
+        if (pGetText(added, text, &length) == 0) {
+            printf("add folder text: ");
+            PrintText(text);
+        }
+    }
+    return added;
 }
 
 int main(int argc, char** argv)
@@ -281,6 +306,7 @@ int main(int argc, char** argv)
     CHECK(pSetProcessEventCallback(OnProcess, NULL) == 0);
     CHECK(pSetStartVerifyEventCallback(OnStartVerify, NULL) == 0);
     CHECK(pSetVerifyDoneEventCallback(OnVerifyDone, NULL) == 0);
+    CHECK(pSetInfoTextEventCallback(OnInfoText, 3, NULL) == 0);
     if (abortPrepareAsked)
         CHECK(pSetCompareFilesForArrangementEventCallback(OnCompareFiles, NULL) == 0);
     if (imagePath) {
@@ -294,7 +320,13 @@ int main(int argc, char** argv)
         pDeInitialize();
         return 3;
     }
-    SetUpProject(source, appended != NULL);
+    if (SetUpProject(source, appended != NULL) != 0) {
+        /* Nothing is burned from a folder the engine refused; its texts
+         * are queued, delivered within a few ticks. */
+        Sleep(500);
+        CHECK(pDeInitialize() == 0);
+        return 4;
+    }
 
     int jobs = 0;
     if (abortBurn || atomic_load(&abortVerify)) {
@@ -340,7 +372,7 @@ int main(int argc, char** argv)
         int32_t continued = pCreateProject(2, 0);
         printf("continue disc: %d\n", continued);
         CHECK(continued == 0);
-        SetUpProject(second, 0);
+        CHECK(SetUpProject(second, 0) == 0);
         int32_t again = PrepareAndBurn();
         printf("second burn: %d\n", again);
         CHECK(again == 0);

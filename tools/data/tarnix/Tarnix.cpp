@@ -88,14 +88,13 @@ private:
                                LookupText("v3.0", "NoSDK", "Unable to initialize SDK!"));
             return;
         }
-        if (!m_sdk->GetDevices()) {
+        // Without a recorder the medium check would blame a missing disc.
+        if (!m_sdk->GetDevices() || m_sdk->DeviceCount() < 1) {
             Console::WriteLine(LookupText("v3.0", "DriveError", "Unable to detect recorders (error") + " 452).");
             return;
         }
-        if (m_sdk->DeviceCount() >= 1) {
-            Console::WriteLine(Utf16ToUtf8(m_sdk->GetDevicesEntry(1)));
-            m_sdk->SetBurnDevice(1);
-        }
+        Console::WriteLine(Utf16ToUtf8(m_sdk->GetDevicesEntry(1)));
+        m_sdk->SetBurnDevice(1);
         Console::WriteLine();
 
         std::string path;
