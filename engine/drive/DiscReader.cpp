@@ -37,6 +37,10 @@ DiscReader::DiscReader(MMDevice* device, int32_t startLba, uint32_t sectorCount,
     uint32_t lastLba = 0;
     if (!m_device->ReadCapacity(&lastLba, nullptr))
         throw KException(NoMediumOrErrorCode(*m_device));
+    // An address the disc does not have (an unsigned one past 2^31 arrives
+    // negative) is refused, never read as zeros.
+    if (m_startLba < 0 || int64_t(m_startLba) > int64_t(lastLba))
+        throw KException(ErrSenseLogicalBlockAddressOutOfRange, KString("LBA out of range"));
     const int64_t available = int64_t(lastLba) + 1 - m_startLba;
     if (available < int64_t(m_sectorCount))
         throw KException(ErrGeneral, KString("Invalid number of sectors"));

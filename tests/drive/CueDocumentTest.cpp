@@ -46,8 +46,8 @@ TEST(CueDocument, ReadsSheetsFromOtherSystems)
 TEST(CueDocument, MalformedSheetsGiveTheirCodes)
 {
     const std::pair<const char*, int> fixtures[] = {
-        {"bad-cat1.cue", 160},  {"bad-cat2.cue", 169},  {"bad-cat3.cue", 169}, {"bad-mode1.cue", 158},
-        {"bad-msf-1.cue", 160}, {"bad-msf-3.cue", 160}, {"p1.cue", 18},
+        {"bad-cat1.cue", 160},  {"bad-cat2.cue", 169},  {"bad-cat3.cue", 169},  {"bad-mode1.cue", 158},
+        {"bad-msf-1.cue", 160}, {"bad-msf-2.cue", 160}, {"bad-msf-3.cue", 160}, {"p1.cue", 18},
     };
     for (const auto& [name, code] : fixtures)
         EXPECT_EQ(ParseError(TestDataPath(std::string("cd/") + name)), code) << name;
@@ -71,6 +71,19 @@ TEST(CueDocument, MalformedSheetsGiveTheirCodes)
         {"FILE d.bin BINARY\nINDEX 01 00:00:00\n", 325},
         {"INDEX 01 0:00:00\n", 160},
         {"FILE nowhere/x.bin BINARY\n", 18},
+        // Seconds and frames out of range.
+        {"FILE d.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:90:00\n", 160},
+        {"FILE d.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:75\n", 160},
+        {"FILE d.bin BINARY\nTRACK 01 AUDIO\nPREGAP 00:60:00\n", 158},
+        // Track numbers out of order, skipped or not a number.
+        {"FILE d.bin BINARY\nTRACK 02 AUDIO\nINDEX 01 00:00:00\nTRACK 01 AUDIO\n", 158},
+        {"FILE d.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 03 AUDIO\n", 158},
+        {"FILE d.bin BINARY\nTRACK 00 AUDIO\n", 158},
+        {"FILE d.bin BINARY\nTRACK 1x AUDIO\n", 158},
+        // Index positions going back, within a track and to the next one.
+        {"FILE d.bin BINARY\nTRACK 01 AUDIO\nINDEX 00 00:00:10\nINDEX 01 00:00:05\n", 158},
+        {"FILE d.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:10\nINDEX 00 00:00:20\n", 158},
+        {"FILE d.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:10\nTRACK 02 AUDIO\nINDEX 01 00:00:05\n", 158},
     };
     for (const auto& [text, code] : sheets)
         EXPECT_EQ(ParseError(dir.Write("s.cue", text)), code) << text;
@@ -88,7 +101,7 @@ TEST(CueDocument, FieldsIndexesAndLengths)
                               "    FLAGS 4CH pre\r\n"
                               "    TITLE \"Two  words\"\r\n"
                               "    INDEX 01 00:10:00\r\n"
-                              "    INDEX 00 00:09:80\r\n"
+                              "    INDEX 00 00:09:70\r\n"
                               "  TRACK 07 MODE1/2352\r\n"
                               "    TITLE A\"b\r\n"
                               "    PREGAP 00:02:00\r\n"
@@ -107,7 +120,8 @@ TEST(CueDocument, FieldsIndexesAndLengths)
     EXPECT_EQ(tracks[1].fourChannel, 1);
     EXPECT_EQ(tracks[1].preEmphasis, 1);
     EXPECT_EQ(tracks[1].dcp, 0);
-    EXPECT_EQ(tracks[1].indexes.at(0), MSF(0, 9, 80));
+    EXPECT_EQ(tracks[1].indexes.at(0), MSF(0, 9, 70));
+    EXPECT_EQ(tracks[2].number, 7);
     EXPECT_EQ(tracks[2].pregap, MSF(0, 2, 0));
     // A quote inside an unquoted field is an ordinary character.
     EXPECT_EQ(tracks[2].title, KString("A\"b"));
@@ -154,4 +168,20 @@ TEST(CueDocument, WritesExactLines)
                                    "REM \"made here\"\r\n");
 
     EXPECT_THROW(WriteCueFile(KString(dir.File("no/such/folder.cue").c_str()), doc, KString()), KException);
+}
+
+TEST(CueDocument, TrackNumbersAreKeptThroughReadingAndWriting)
+{
+    TempDir dir;
+    dir.Write("d.bin", std::string(2352 * 4, '\0'));
+    auto doc = ParseCueFile(KString(
+        dir.Write("s.cue", "FILE d.bin BINARY\nTRACK 04 AUDIO\nINDEX 01 00:00:00\nTRACK 05 AUDIO\nINDEX 01 00:00:02\n")
+            .c_str()));
+    ASSERT_EQ(doc->files[0].tracks.size(), 2u);
+    EXPECT_EQ(doc->files[0].tracks[0].number, 4);
+    EXPECT_EQ(doc->files[0].tracks[1].number, 5);
+    WriteCueFile(KString(dir.File("out.cue").c_str()), *doc, KString());
+    const std::string written = TempDir::Read(dir.File("out.cue"));
+    EXPECT_NE(written.find("TRACK 04 AUDIO"), std::string::npos) << written;
+    EXPECT_NE(written.find("TRACK 05 AUDIO"), std::string::npos) << written;
 }

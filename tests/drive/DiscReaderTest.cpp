@@ -1,7 +1,9 @@
 #include "engine/drive/DiscReader.h"
+#include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
 #include "tests/drive/RecorderDeviceFixture.h"
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -56,6 +58,16 @@ TEST_F(DiscReaderTest, RefusesBadRangesAndDevices)
     EXPECT_THROW(DiscReader(m_device.get(), 0, 0, 2048, params, nullptr), KException);
     EXPECT_THROW(DiscReader(m_device.get(), 90, 11, 2048, params, nullptr), KException);
     EXPECT_NO_THROW(DiscReader(m_device.get(), 90, 10, 2048, params, nullptr));
+    // Addresses the disc does not have, among them the negative form of
+    // an unsigned address past 2^31.
+    for (int32_t lba : {100, int32_t(0xFFFFFFF0u), INT32_MIN}) {
+        try {
+            DiscReader(m_device.get(), lba, 1, 2048, params, nullptr);
+            ADD_FAILURE() << lba << " was accepted";
+        } catch (const KException& e) {
+            EXPECT_EQ(e.code, ErrSenseLogicalBlockAddressOutOfRange) << lba;
+        }
+    }
     // A buffer too small for the sectors asked for is refused, not overrun.
     DiscReader reader(m_device.get(), 0, 10, 2048, params, nullptr);
     std::vector<uint8_t> small(2048);

@@ -8,7 +8,7 @@
 
 // NRG with one disc-at-once session of one track of `sectors` 2048-byte
 // sectors after a 150-sector pregap kept in the file.
-inline std::string MakeNrg(uint32_t sectors, bool version2)
+inline std::string MakeNrg(uint32_t sectors, bool version2, const std::string& isrc = std::string())
 {
     std::string image = std::string(150 * 2048, '\0') + CookedSectors(0, sectors);
     const uint64_t chunksAt = image.size();
@@ -30,7 +30,8 @@ inline std::string MakeNrg(uint32_t sectors, bool version2)
     std::string dao(22, '\0');
     dao[20] = 1, dao[21] = 1;
     std::string entry(version2 ? 42 : 30, '\0');
-    PutBE(entry, 10, 2048, 4);
+    entry.replace(0, isrc.size(), isrc);
+    PutBE(entry, 12, 2048, 2);
     PutBE(entry, 14, 0x00000001, 4);
     const uint64_t index1 = 150 * 2048, end = index1 + uint64_t(sectors) * 2048;
     if (version2) {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 
 using namespace DrvLib;
 
@@ -135,15 +136,40 @@ TEST(ImageOutsideTools, SharedFixturesReadAsOtherToolsReadThem)
                " " + ShellQuote(TestDataPath("cd/isofs-m1.cue")) + " out");
     EXPECT_TRUE(SameBytes(PlayerStream(TestDataPath("cd/isofs-m1.bin"), 0, 302), TempDir::Read(dir.File("out01.iso"))));
 
-    // Track starts as cd-info lists them.
-    for (const char* name : {"p1.nrg", "videocd.nrg"}) {
-        const std::string info =
-            RunChecked("cd-info --no-device-info --no-cddb " + ShellQuote(TestDataPath(std::string("cd/") + name)));
-        VDImageDevice device(KString((TestDataPath(std::string("cd/") + name)).c_str()), true);
-        for (const LayoutTrack& track : device.Layout().tracks) {
-            const std::string lsn = KString::Formatted("%06d", track.start).Utf8Str();
-            EXPECT_NE(info.find(lsn), std::string::npos) << name << " track at " << lsn;
+    // Track starts and the lead-out as cd-info lists them. cd-info takes a
+    // sheet's data from the file of the sheet's own name; the player from
+    // the file the sheet names (p1.cue names BOING.BIN).
+    struct Fixture {
+        std::string image;   // what the player opens
+        std::string command; // what cd-info is given
+    };
+    std::vector<Fixture> fixtures;
+    for (const char* name : {"p1.nrg", "videocd.nrg"})
+        fixtures.push_back(
+            {TestDataPath(std::string("cd/") + name), "-i " + ShellQuote(TestDataPath(std::string("cd/") + name))});
+    for (const std::string sheet : {"p1", "cdda", "isofs-m1"}) {
+        for (const char* extension : {".bin", ".cue"})
+            std::filesystem::copy_file(TestDataPath("cd/" + sheet + extension), dir.File(sheet + extension));
+        fixtures.push_back({dir.File(sheet + ".bin"), "--cue-file " + ShellQuote(dir.File(sheet + ".cue"))});
+    }
+    std::filesystem::copy_file(TestDataPath("cd/p1.bin"), dir.File("BOING.BIN"));
+    const std::regex trackLine(R"(^\s*(\d+): \d\d:\d\d:\d\d\s+(\d{6}) )");
+    for (const Fixture& fixture : fixtures) {
+        const std::string info = RunChecked("cd-info --no-device-info --no-cddb " + fixture.command);
+        std::vector<std::pair<int, int>> listed;
+        std::istringstream lines(info);
+        for (std::string line; std::getline(lines, line);) {
+            std::smatch match;
+            if (std::regex_search(line, match, trackLine))
+                listed.push_back({std::stoi(match[1]), std::stoi(match[2])});
         }
+        VDImageDevice device(KString(fixture.image.c_str()), true);
+        std::vector<std::pair<int, int>> ours;
+        for (size_t t = 0; t < device.Layout().tracks.size(); ++t)
+            ours.push_back({int(t + 1), device.Layout().tracks[t].start});
+        const LayoutTrack& last = device.Layout().tracks.back();
+        ours.push_back({170, last.start + last.length});
+        EXPECT_EQ(ours, listed) << fixture.command;
     }
     const std::string info =
         RunChecked("cd-info --no-device-info --no-cddb " + ShellQuote(TestDataPath("cd/videocd.nrg")));

@@ -1,6 +1,7 @@
 #include "engine/drive/image/ImageFormats.h"
 #include "engine/drive/image/VDImageDevice.h"
 #include "engine/drive/SenseCode.h"
+#include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
 #include "tests/drive/ImageFixtures.h"
 #include "tests/testkit/TempDir.h"
@@ -69,11 +70,14 @@ TEST(ImagePlayer, IsoReadsAsAOneTrackDisc)
 
     EXPECT_TRUE(SameBytes(Read10(*device, 10, 30), CookedSectors(10, 30)));
     bool ok = true;
+    // Past the end of the disc: the out-of-range code, not "invalid command".
     Read10(*device, 40, 1, &ok);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(device->GetSenseData()[12], 0x20);
+    EXPECT_EQ(device->GetSenseData()[12], 0x21);
+    EXPECT_EQ(ErrorCodeFromDeviceSense(*device), ErrSenseLogicalBlockAddressOutOfRange);
     EXPECT_TRUE(SameBytes(Read10(*device, 39, 2, &ok), std::string(4096, '\0')));
     EXPECT_FALSE(ok);
+    EXPECT_EQ(ErrorCodeFromDeviceSense(*device), ErrSenseLogicalBlockAddressOutOfRange);
 
     // Whole sectors are real Mode 1 sectors of their address.
     EXPECT_TRUE(SameBytes(ReadCD(*device, 5, 3, 0xF8, 2352), RawMode1Sectors(5, 3)));
@@ -252,6 +256,11 @@ TEST(ImagePlayer, FixturesFromOtherTools)
                               bin.substr(size_t(binStarts[t]) * 2352, size_t(n) * 2352)))
             << "track " << t + 1;
     }
+    // Track 2's pause (index 0 to 1) lies in track 1's span, as cd-info
+    // lists it: LBA 225-299 read what the file holds there.
+    EXPECT_EQ(nrg->Layout().tracks[0].length, 150);
+    EXPECT_EQ(nrg->Layout().tracks[1].length, 2);
+    EXPECT_TRUE(SameBytes(ReadCD(*nrg, 225, 75, 0xF8, 2352), bin.substr(150 * 2352, 75 * 2352)));
 
     // Video CD: Mode 2 sectors of both forms.
     auto vcd = Open(TestDataPath("cd/videocd.nrg"));
@@ -296,4 +305,16 @@ TEST(ImagePlayer, WholeSectorsOfEveryStoredLayout)
     EXPECT_EQ(scrambled->Layout().tracks[0].storedSectorSize, 2368);
     EXPECT_TRUE(SameBytes(Read10(*scrambled, 10, 2), CookedSectors(10, 2)));
     EXPECT_TRUE(SameBytes(ReadCD(*scrambled, 10, 1, 0xF8, 2352), RawMode1Sector(10)));
+}
+
+TEST(ImagePlayer, NrgTrackWithAnIsrcReads)
+{
+    // The ISRC fills the 12 bytes before the 16-bit sector size.
+    TempDir dir;
+    for (bool version2 : {false, true}) {
+        auto device = Open(dir.Write("isrc.nrg", MakeNrg(30, version2, "USABC1234567")));
+        ASSERT_EQ(device->Layout().tracks.size(), 1u);
+        EXPECT_EQ(device->Layout().tracks[0].length, 30);
+        EXPECT_TRUE(SameBytes(Read10(*device, 3, 1), CookedSectors(3, 1))) << version2;
+    }
 }

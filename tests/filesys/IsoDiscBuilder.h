@@ -35,6 +35,31 @@ public:
         m_rootOffset += PutRecord(Sector(kRootSector) + m_rootOffset, name, extent, length, flags, systemUse);
     }
 
+    struct Record {
+        std::string name;
+        std::uint32_t extent = 0;
+        std::uint32_t length = 0;
+        std::uint8_t flags = 0;
+        std::string systemUse;
+    };
+
+    // A directory at sector `first` and on: "." and "..", then the records,
+    // as many to a sector as fit. Returns its length in bytes.
+    std::uint32_t WriteDirectory(std::uint32_t first, const std::vector<Record>& records)
+    {
+        std::uint32_t sector = first;
+        std::uint32_t offset = AddSelfAndParent(Sector(sector), first, "");
+        for (const Record& r : records) {
+            const std::uint32_t size = 34 + std::uint32_t(r.name.size() + r.systemUse.size()) + 1;
+            if (offset + size > 2048) {
+                ++sector;
+                offset = 0;
+            }
+            offset += PutRecord(Sector(sector) + offset, r.name, r.extent, r.length, r.flags, r.systemUse);
+        }
+        return (sector - first + 1) * 2048;
+    }
+
     // Filler records named ~PADnn up to the offset (at least 34 bytes ahead).
     void PadRootTo(std::uint32_t offset)
     {

@@ -45,11 +45,12 @@ TEST(IsoSessionReader, NamesLoseTheirVersionAndMultiExtentSectionsJoin)
     disc.AddRootRecord("BIG.BIN;1", 300, 2000, 0x80);
     disc.AddRootRecord("BIG.BIN;1", 400, 30, 0);
     disc.AddRootRecord("HIDDEN;1", 102, 1, 0x01);
+    disc.AddRootRecord("COPYING.;1", 103, 1, 0); // no extension: the dot goes
     MemoryDiscDevice device(disc.Bytes());
     ISOSessionReader reader(device, 1);
     auto root = reader.OpenPrimary();
     ASSERT_TRUE(root);
-    EXPECT_EQ(Names(*root), (std::vector<std::string>{"A;B", "BIG.BIN", "FILE.TXT", "HIDDEN"}));
+    EXPECT_EQ(Names(*root), (std::vector<std::string>{"A;B", "BIG.BIN", "COPYING", "FILE.TXT", "HIDDEN"}));
     const File* big = Child(*root, "BIG.BIN")->AsFile();
     EXPECT_EQ(big->GetSize(), 3030u);
     EXPECT_EQ(big->GetStartAddress(), 200u);
@@ -109,6 +110,31 @@ TEST(IsoSessionReader, RockRidgeWalkKeepsFilesAfterARecordWithoutSystemUse)
     auto root = reader.OpenRockRidge();
     ASSERT_TRUE(root);
     EXPECT_EQ(Names(*root), (std::vector<std::string>{"first", "third"}));
+}
+
+TEST(IsoSessionReader, RockRidgeLinksAndDevicesAreLeftOut)
+{
+    auto modeEntry = [](std::uint32_t mode) {
+        std::string px("PX\x24\x01", 4);
+        for (int i = 0; i < 4; ++i)
+            px += char(mode >> (8 * i));
+        for (int i = 3; i >= 0; --i)
+            px += char(mode >> (8 * i));
+        return px + std::string(24, '\0');
+    };
+    IsoDiscBuilder disc;
+    disc.EnableRockRidge();
+    disc.AddRootRecord("A;1", 100, 1, 0, IsoDiscBuilder::NameEntry("file") + modeEntry(0100644));
+    disc.AddRootRecord("B;1", 0, 0, 0, IsoDiscBuilder::NameEntry("link") + modeEntry(0120777));
+    disc.AddRootRecord("C;1", 0, 0, 0, IsoDiscBuilder::NameEntry("tty") + modeEntry(0020620));
+    disc.AddRootRecord("D;1", 0, 0, 0, IsoDiscBuilder::NameEntry("disk") + modeEntry(0060660));
+    disc.AddRootRecord("E;1", 0, 0, 0,
+                       IsoDiscBuilder::NameEntry("bare-link") + std::string("SL\x0A\x01\x00\x00\x03abc", 10));
+    MemoryDiscDevice device(disc.Bytes());
+    ISOSessionReader reader(device, 1);
+    auto root = reader.OpenRockRidge();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(Names(*root), (std::vector<std::string>{"file"}));
 }
 
 TEST(IsoSessionReader, ContinuationAreasAreReadFromTheirOffsetAndChainsEnd)
@@ -180,7 +206,7 @@ TEST(IsoSessionReader, EmptyMediaMarkAndMissingSessionsAreNotTrees)
     }
 }
 
-TEST(IsoSessionReader, DirectoryLoopsAndUnreadableExtentsFailCleanly)
+TEST(IsoSessionReader, DirectoryLoopsAreWalkedOnce)
 {
     IsoDiscBuilder disc;
     // A subdirectory whose extent is the root again: walked once only.
@@ -190,15 +216,87 @@ TEST(IsoSessionReader, DirectoryLoopsAndUnreadableExtentsFailCleanly)
     auto root = reader.OpenPrimary();
     ASSERT_TRUE(root);
     EXPECT_EQ(Child(*root, "LOOP")->GetSize(), 0u);
+}
 
-    IsoDiscBuilder far;
-    far.AddRootRecord("FAR", 0x7FFFFFF0, 4096, 0x02);
-    MemoryDiscDevice farDevice(far.Bytes());
-    ISOSessionReader farReader(farDevice, 1);
-    try {
-        farReader.OpenPrimary();
-        ADD_FAILURE() << "an extent beyond the disc was read";
-    } catch (const KException& e) {
-        EXPECT_NE(e.code, 0);
+TEST(IsoSessionReader, AnUnreadableSubdirectoryIsLeftOutAndTheRestKept)
+{
+    // Past the end, claiming 2 GB, and (in Rock Ridge) a child link past
+    // the end: each folder is dropped, its siblings stay.
+    IsoDiscBuilder disc;
+    disc.EnableRockRidge();
+    disc.AddRootRecord("FAR", 0x7FFFFFF0, 4096, 0x02, IsoDiscBuilder::NameEntry("far"));
+    disc.AddRootRecord("GOOD.TXT;1", 40, 5, 0, IsoDiscBuilder::NameEntry("good.txt"));
+    disc.AddRootRecord("HUGE", 30, 0x80000000u, 0x02, IsoDiscBuilder::NameEntry("huge"));
+    std::string childLink("CL\x0C\x01", 4);
+    childLink += std::string("\xF0\xFF\xFF\x7F\x7F\xFF\xFF\xF0", 8);
+    disc.AddRootRecord("MOVED", 0, 0, 0, IsoDiscBuilder::NameEntry("moved") + childLink);
+    std::vector<IsoDiscBuilder::Record> inner{{"INNER.TXT;1", 41, 3, 0, IsoDiscBuilder::NameEntry("inner.txt")}};
+    disc.AddRootRecord("SUB", 50, disc.WriteDirectory(50, inner), 0x02, IsoDiscBuilder::NameEntry("sub"));
+    MemoryDiscDevice device(disc.Bytes());
+    ISOSessionReader reader(device, 1);
+    auto iso = reader.OpenPrimary();
+    ASSERT_TRUE(iso);
+    EXPECT_EQ(Names(*iso), (std::vector<std::string>{"GOOD.TXT", "MOVED", "SUB"}));
+    EXPECT_EQ(Child(*iso, "SUB")->AsDirectory()->GetSize(), 1u);
+    auto rr = reader.OpenRockRidge();
+    ASSERT_TRUE(rr);
+    EXPECT_EQ(Names(*rr), (std::vector<std::string>{"good.txt", "sub"}));
+}
+
+TEST(IsoSessionReader, ThousandsOfEqualNamesGetCountedPrefixes)
+{
+    // 3,000 records of one name (and, for Rock Ridge, 3,000 without a
+    // name): each repeat is named from a counter, not searched for.
+    constexpr int kRepeats = 3000;
+    IsoDiscBuilder disc;
+    disc.EnableRockRidge();
+    // A name a counted prefix would give is taken already.
+    std::vector<IsoDiscBuilder::Record> same{{"NEW_2_A;1", 100, 1, 0, ""}}, unnamed;
+    for (int i = 0; i < kRepeats; ++i) {
+        same.push_back({"A;1", 100, 1, 0, ""});
+        unnamed.push_back({"B;1", 100, 1, 0, std::string("PX\x04\x01", 4)});
     }
+    const std::uint32_t sameLength = disc.WriteDirectory(100, same);
+    const std::uint32_t unnamedLength = disc.WriteDirectory(200, unnamed);
+    disc.AddRootRecord("SAME", 100, sameLength, 0x02, IsoDiscBuilder::NameEntry("same"));
+    disc.AddRootRecord("UNNAMED", 200, unnamedLength, 0x02, IsoDiscBuilder::NameEntry("unnamed"));
+    MemoryDiscDevice device(disc.Bytes());
+    ISOSessionReader reader(device, 1);
+
+    auto iso = reader.OpenPrimary();
+    ASSERT_TRUE(iso);
+    const Directory* sameDir = Child(*iso, "SAME")->AsDirectory();
+    ASSERT_EQ(sameDir->GetSize(), std::uint64_t(kRepeats + 1));
+    for (const char* name : {"A", "New_A", "NEW_2_A", "New_3_A", "New_3000_A"})
+        EXPECT_TRUE(Child(*sameDir, name)) << name;
+
+    auto rr = reader.OpenRockRidge();
+    ASSERT_TRUE(rr);
+    const Directory* unnamedDir = Child(*rr, "unnamed")->AsDirectory();
+    ASSERT_EQ(unnamedDir->GetSize(), std::uint64_t(kRepeats));
+    EXPECT_TRUE(Child(*unnamedDir, "New_"));
+    EXPECT_TRUE(Child(*unnamedDir, "New_2999_"));
+}
+
+TEST(IsoSessionReader, ContinuationSectorsAreReadOncePerTree)
+{
+    // Every record points at one area that lies 30 sectors into its
+    // extent and points back at itself: read once, not 32 times 31
+    // sectors per record.
+    IsoDiscBuilder disc;
+    disc.EnableRockRidge();
+    const std::string selfLoop = IsoDiscBuilder::ContinuationEntry(300, 62000, 1500);
+    disc.PutBytes(300 * 2048 + 62000, selfLoop + IsoDiscBuilder::NameEntry("x"));
+    disc.Sector(331); // the area's end
+    std::vector<IsoDiscBuilder::Record> records(300, {"F;1", 100, 1, 0, selfLoop});
+    disc.AddRootRecord("DIR", 100, disc.WriteDirectory(100, records), 0x02, IsoDiscBuilder::NameEntry("dir"));
+    MemoryDiscDevice device(disc.Bytes());
+    ISOSessionReader reader(device, 1);
+    auto root = reader.OpenRockRidge();
+    ASSERT_TRUE(root);
+    const Directory* dir = Child(*root, "dir")->AsDirectory();
+    ASSERT_EQ(dir->GetSize(), records.size());
+    EXPECT_TRUE(Child(*dir, "x"));
+    EXPECT_TRUE(Child(*dir, "New_299_x"));
+    EXPECT_LT(reader.SectorsRead(), 200u);
 }

@@ -205,3 +205,57 @@ TEST(SessionDetection, FindsEachFileSystemAndReportsThemInTrackInformation)
     EXPECT_EQ(DetectSessionFileSystem(&noTracks, 0, found), 0);
     EXPECT_EQ(found.kind, DetectedFileSystems::Empty);
 }
+
+TEST(SessionTable, FilesBeyondTheDiscAreRefusedNotReadAsZeros)
+{
+    // 0xFFFFFFF0 is negative as a signed address: it must not pass as one.
+    for (std::uint32_t extent : {0xFFFFFFF0u, 0x80000000u, 100000u}) {
+        IsoDiscBuilder disc;
+        disc.AddRootRecord("WRAP.TXT;1", extent, 5, 0);
+        MemoryDiscDevice device(disc.Bytes());
+        DirectoryHandleTable table;
+        TreeHandle session = kNoHandle;
+        ASSERT_EQ(table.OpenSession(&device, 1, SessionFileSystemKind::ISO9660, session), 0);
+        std::uint8_t bytes[5] = {1, 1, 1, 1, 1};
+        std::uint32_t read = 99;
+        EXPECT_EQ(table.ReadFileContents(&device, session, KString(u"\\WRAP.TXT"), 0, bytes, 5, read),
+                  ErrSenseLogicalBlockAddressOutOfRange)
+            << extent;
+        EXPECT_EQ(read, 0u);
+    }
+}
+
+TEST(SessionTable, SectionsOfAFileJoinInRecordOrderInBothViews)
+{
+    // Three sections, not adjacent on the disc: the file is A.., B.., C...
+    IsoDiscBuilder disc;
+    disc.EnableRockRidge();
+    const std::string name = IsoDiscBuilder::NameEntry("big.bin");
+    disc.AddRootRecord("BIG.BIN;1", 50, 2048, 0x80, name);
+    disc.AddRootRecord("BIG.BIN;1", 40, 2048, 0x80, name);
+    disc.AddRootRecord("BIG.BIN;1", 45, 30, 0, name);
+    disc.AddRootRecord("SMALL.TXT;1", 41, 5, 0, IsoDiscBuilder::NameEntry("small.txt"));
+    std::memset(disc.Sector(50), 'A', 2048);
+    std::memset(disc.Sector(40), 'B', 2048);
+    std::memset(disc.Sector(41), 'X', 2048);
+    std::memset(disc.Sector(45), 'C', 30);
+    MemoryDiscDevice device(disc.Bytes());
+    const std::string expected = std::string(2048, 'A') + std::string(2048, 'B') + std::string(30, 'C');
+    const struct {
+        SessionFileSystemKind kind;
+        const char16_t* path;
+    } views[] = {{SessionFileSystemKind::ISO9660, u"\\BIG.BIN"}, {SessionFileSystemKind::RockRidge, u"\\big.bin"}};
+    for (const auto& view : views) {
+        DirectoryHandleTable table;
+        TreeHandle session = kNoHandle;
+        ASSERT_EQ(table.OpenSession(&device, 1, view.kind, session), 0);
+        EXPECT_EQ(table.SessionRoot(session)->GetSize(), 2u) << int(view.kind);
+        std::string bytes(5000, '?');
+        std::uint32_t read = 0;
+        ASSERT_EQ(table.ReadFileContents(&device, session, KString(view.path), 0, bytes.data(), 5000, read), 0);
+        EXPECT_EQ(bytes.substr(0, read), expected) << int(view.kind);
+        std::uint32_t size = 0;
+        table.GetFileAllocationTable(session, KString(view.path), nullptr, size);
+        EXPECT_EQ(size, sizeof(ExtentTableHeader) + 3 * sizeof(ExtentTableEntry));
+    }
+}

@@ -3,12 +3,15 @@
 // over, and maps or tables a volume must be refused for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
 
 #include "engine/filesys/read/UDFParser.h"
 #include "engine/filesys/udf/UdfRecords.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
 #include "tests/testkit/MemoryDiscDevice.h"
 
 using namespace FileSys;
@@ -315,4 +318,77 @@ TEST(UdfVolumeChains, LoopingSequencesAndExtentChainsEnd)
     const FSObject* file = *root->begin();
     EXPECT_EQ(file->GetName(), KString(u"f"));
     EXPECT_EQ(file->GetSize(), 4096u);
+}
+
+namespace {
+
+// A root directory of `links` identifiers all named "f" and all pointing at
+// one file entry whose extents continue through `chained` allocation
+// extent descriptors of 252 extents each.
+UdfVolume HardLinkedVolume(int links, int chained)
+{
+    UdfVolume volume;
+    volume.AddPhysicalMap();
+    volume.Block<FileSetDescriptor>(kPartitionStart).rootDirectoryICB = {2048, {1, 0}, {}};
+    std::vector<std::uint8_t> directory;
+    for (int i = 0; i < links; ++i) {
+        std::vector<std::uint8_t> fid(40, 0);
+        fid[0] = 0x01;
+        fid[1] = 0x01;
+        fid[19] = 2;
+        const LongAd icb{2048, {2, 0}, {}};
+        std::memcpy(fid.data() + 20, &icb, sizeof icb);
+        fid[38] = 8;
+        fid[39] = 'f';
+        directory.insert(directory.end(), fid.begin(), fid.end());
+    }
+    volume.AddFileEntry(1, kFileTypeDirectory, directory.size(), 100);
+    for (std::size_t at = 0; at < directory.size(); at += 2048)
+        std::memcpy(volume.Sector(kPartitionStart + 100 + std::uint32_t(at / 2048)), directory.data() + at,
+                    std::min<std::size_t>(2048, directory.size() - at));
+    constexpr std::uint32_t kFirstAed = 2000;
+    volume.AddFileEntry(2, kFileTypeFile, std::uint64_t(chained) * 252 * 2048, 0);
+    const ShortAd first{std::uint32_t(kExtentNextExtent | 2048), kFirstAed};
+    std::memcpy(volume.Sector(kPartitionStart + 2) + sizeof(UDFLib::FileEntryRecord), &first, sizeof first);
+    for (int n = 0; n < chained; ++n) {
+        std::uint8_t* aed = volume.Sector(kPartitionStart + kFirstAed + std::uint32_t(n));
+        aed[0] = std::uint8_t(kTagAllocationExtent);
+        aed[1] = std::uint8_t(kTagAllocationExtent >> 8);
+        aed[20] = std::uint8_t(253 * 8);
+        aed[21] = std::uint8_t((253 * 8) >> 8);
+        for (int e = 0; e < 252; ++e) {
+            const ShortAd extent{2048, 10};
+            std::memcpy(aed + 24 + 8 * e, &extent, sizeof extent);
+        }
+        const ShortAd next{n + 1 < chained ? std::uint32_t(kExtentNextExtent | 2048) : 0,
+                           kFirstAed + std::uint32_t(n) + 1};
+        std::memcpy(aed + 24 + 8 * 252, &next, sizeof next);
+    }
+    return volume;
+}
+
+} // namespace
+
+TEST(UdfVolumeChains, HardLinksShareOneReadOfTheirExtentChain)
+{
+    // 300 links to an entry of 30 descriptors: the chain is read once.
+    UdfVolume shared = HardLinkedVolume(300, 30);
+    MemoryDiscDevice device = shared.Device();
+    TUDFParser parser(device, 1);
+    auto root = parser.Open();
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->GetSize(), 300u);
+    EXPECT_EQ((*root->begin())->GetSize(), 30u * 252 * 2048);
+    EXPECT_LT(device.sectorsRead, 700u);
+
+    // 1,000 links to 7,560 extents would keep 7.5 million: a clear error.
+    UdfVolume many = HardLinkedVolume(1000, 30);
+    MemoryDiscDevice manyDevice = many.Device();
+    TUDFParser manyParser(manyDevice, 1);
+    try {
+        manyParser.Open();
+        ADD_FAILURE() << "the session kept every copy";
+    } catch (const KException& e) {
+        EXPECT_EQ(e.code, ErrInvalidFileFormat);
+    }
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 #include "engine/drive/CueSheet.h"
@@ -58,7 +59,7 @@ std::vector<KString> SplitFields(KString rest)
     return fields;
 }
 
-// "mm:ss:ff" with digits in place; values are not range-checked.
+// "mm:ss:ff" with digits in place, seconds below 60 and frames below 75.
 bool ParseTime(const KString& text, MSF& out)
 {
     if (text.GetLength() != 8 || text.GetAt(2) != u':' || text.GetAt(5) != u':')
@@ -70,8 +71,25 @@ bool ParseTime(const KString& text, MSF& out)
             return false;
         values[part] = (hi - u'0') * 10 + (lo - u'0');
     }
+    if (values[1] >= 60 || values[2] >= 75)
+        return false;
     out = MSF(uint8_t(values[0]), uint8_t(values[1]), uint8_t(values[2]));
     return true;
+}
+
+// One or two digits, 1..99.
+bool ParseTrackNumber(const KString& text, int& number)
+{
+    if (text.GetLength() < 1 || text.GetLength() > 2)
+        return false;
+    number = 0;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const char16_t c = text.GetAt(i);
+        if (c < u'0' || c > u'9')
+            return false;
+        number = number * 10 + (c - u'0');
+    }
+    return number >= 1;
 }
 
 // Leading decimal digits, 0 without any (atoi without the sign).
@@ -266,7 +284,14 @@ private:
             Fail(ErrCueInvalidField);
         if (m_doc->files.empty())
             Fail(ErrCommandSequence);
+        // Numbers run from any first one up by one: a disc's tracks follow
+        // each other.
+        int number = 0;
+        if (!ParseTrackNumber(f[1], number) || (m_lastTrackNumber != 0 && number != m_lastTrackNumber + 1))
+            Fail(ErrCueInvalidField);
+        m_lastTrackNumber = number;
         m_doc->files.back().tracks.emplace_back(mode);
+        m_doc->files.back().tracks.back().number = number;
     }
 
     void AddIndex(const std::vector<KString>& f)
@@ -278,6 +303,18 @@ private:
             Fail(ErrCueInvalidCommand);
         CueTrack& track = RequireTrack();
         if (track.indexes.count(number) || (number >= 2 && !track.indexes.count(number - 1)))
+            Fail(ErrCueInvalidField);
+        // Positions in one data file never go back, within a track or from
+        // one track to the next.
+        const std::vector<CueTrack>& tracks = m_doc->files.back().tracks;
+        const auto next = track.indexes.upper_bound(number);
+        const MSF* before = nullptr;
+        if (next != track.indexes.begin())
+            before = &std::prev(next)->second;
+        else if (tracks.size() > 1 && !tracks[tracks.size() - 2].indexes.empty())
+            before = &tracks[tracks.size() - 2].indexes.rbegin()->second;
+        if ((before && CueFrames(time) < CueFrames(*before)) ||
+            (next != track.indexes.end() && CueFrames(time) > CueFrames(next->second)))
             Fail(ErrCueInvalidField);
         track.indexes[number] = time;
     }
@@ -314,7 +351,8 @@ private:
         if (m_doc->files.empty() || m_doc->files[0].type != CueFile::Binary || m_doc->files[0].tracks.empty())
             return;
         std::vector<CueTrack>& tracks = m_doc->files[0].tracks;
-        uint64_t bytesBefore = 0;
+        // The file holds what lies before the first track's index 1 too.
+        uint64_t bytesBefore = uint64_t(CueFrames(tracks[0].indexes[1])) * tracks[0].GetSectorSize();
         for (size_t k = 0; k + 1 < tracks.size(); ++k) {
             const uint32_t own = CueFrames(tracks[k].indexes[1]);
             const uint32_t next = CueFrames(tracks[k + 1].indexes[1]);
@@ -330,6 +368,7 @@ private:
 
     KString m_path;
     KString m_folder;
+    int m_lastTrackNumber = 0;
     std::unique_ptr<CueDocument> m_doc = std::make_unique<CueDocument>();
 };
 
@@ -410,9 +449,9 @@ void WriteCueFile(const KString& path, const CueDocument& document, const KStrin
         int number = 0;
         for (const CueTrack& track : cueFile.tracks) {
             const bool knownMode = track.mode >= 0 && track.mode <= 7;
+            number = track.number != 0 ? track.number : number + 1;
             out.Line(CueKeyword::Track,
-                     TwoDigits(++number) + CueKeyword::Blank +
-                         (knownMode ? KString(kModeWords[track.mode]) : KString()),
+                     TwoDigits(number) + CueKeyword::Blank + (knownMode ? KString(kModeWords[track.mode]) : KString()),
                      false, true);
             KString flags;
             const std::pair<uint8_t, const char16_t*> flagWords[] = {{track.dcp, CueKeyword::Dcp},

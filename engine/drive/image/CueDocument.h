@@ -41,6 +41,8 @@ public:
     uint8_t preEmphasis = 0;
     uint8_t scms = 0;
     int mode;
+    // The number the sheet gives (1..99); 0 for a track numbered by its place.
+    int number = 0;
     uint32_t length = 0; // sectors; filled for the first BINARY file only
     CueIndexMap indexes;
     KString isrc;

@@ -516,6 +516,10 @@ bool ReadBinCue(const KString& path, const KString& cuePath, DiscLayout& layout)
         const uint32_t start = index1 == cueTrack.indexes.end() ? 0 : CueFrames(index1->second);
         track.start = int32_t(ClampSectors(uint64_t(start) + pregaps));
         track.length = int32_t(ClampSectors(cueTrack.length));
+        // The data file holds the sectors before the first track's index 1
+        // as well: sector n of the file is the disc's sector n.
+        if (layout.tracks.empty())
+            track.gapBytes = int32_t(std::min<uint64_t>(uint64_t(start) * track.storedSectorSize, 0x7FFFFFFF));
         track.session = 1;
         for (const auto& [number, position] : cueTrack.indexes) {
             const uint32_t frames = CueFrames(position);
@@ -808,8 +812,10 @@ bool ReadNrg(const KString& path, uint64_t size, DiscLayout& layout)
             const uint8_t* cueEntry = source.data + 8 + size_t(t) * 16 + 8;
             const int32_t start =
                 version2 ? int32_t(BE32(cueEntry + 4)) : int32_t(cueEntry[5] * 4500 + cueEntry[6] * 75 + cueEntry[7]);
+            // An entry: the ISRC (12 characters), the sector size (16 bits),
+            // the mode, then the file offsets of index 0, index 1 and the end.
             const uint8_t* e = dao.data + 22 + size_t(t) * entryBytes;
-            const uint32_t sectorSize = BE32(e + 10);
+            const uint32_t sectorSize = uint32_t(e[12] << 8 | e[13]);
             StoredLayout stored;
             uint32_t required = 0;
             LayoutTrack track;
@@ -822,10 +828,21 @@ bool ReadNrg(const KString& path, uint64_t size, DiscLayout& layout)
                     return false;
                 MarkUnknown(track, uint16_t(sectorSize));
             }
+            const uint64_t index0 = version2 ? BE64(e + 18) : BE32(e + 18);
             const uint64_t index1 = version2 ? BE64(e + 26) : BE32(e + 22);
             const uint64_t end = version2 ? BE64(e + 34) : BE32(e + 26);
             if (index1 < previousEnd || end < index1 || index1 - previousEnd > 0x7FFFFFFF)
                 return false;
+            // The sectors between index 0 and index 1 (the pause before the
+            // track) follow the previous track in the file: on the disc they
+            // belong to its span, as the table of contents counts them.
+            if (t > 0 && index0 == previousEnd && index0 <= index1) {
+                LayoutTrack& previous = layout.tracks.back();
+                if (previous.storedSectorSize == sectorSize && (index1 - index0) % sectorSize == 0) {
+                    previous.length = int32_t(ClampSectors(uint64_t(previous.length) + (index1 - index0) / sectorSize));
+                    previousEnd = index1;
+                }
+            }
             track.gapBytes = int32_t(index1 - previousEnd);
             track.length = int32_t(ClampSectors((end - index1) / sectorSize));
             track.start = start;

@@ -193,6 +193,12 @@ int VDImageDevice::FindTrack(uint32_t lba) const
     return -1;
 }
 
+bool VDImageDevice::PastLastTrack(uint32_t lba) const
+{
+    const LayoutTrack& last = m_layout.tracks.back();
+    return int64_t(lba) >= int64_t(last.start) + last.length;
+}
+
 bool VDImageDevice::ReadStored(const LayoutTrack& track, uint32_t lba, uint32_t count, uint8_t* raw)
 {
     if (GetOpenMode() == Closed && !OpenFile(ForReading))
@@ -268,7 +274,7 @@ bool VDImageDevice::ReadSectors(uint32_t lba, uint16_t count, uint8_t* out, uint
         const uint32_t at = lba + done;
         const int index = FindTrack(at);
         if (index < 0)
-            return Fail(done > 0 && readCd ? SenseLbaOutOfRange : SenseInvalidCommand);
+            return Fail((done > 0 && readCd) || PastLastTrack(at) ? SenseLbaOutOfRange : SenseInvalidCommand);
         const LayoutTrack& track = m_layout.tracks[size_t(index)];
         const uint32_t run = std::min<uint32_t>(count - done, uint32_t(int64_t(track.start) + track.length - at));
         const uint32_t blockBytes = BlockBytes(track, selection);

@@ -43,6 +43,8 @@ private:
     bool ParseImage();
     bool CompleteLayout();
     // Index of the track holding lba, or -1.
+    // Beyond the end of the disc (not in a gap between tracks).
+    bool PastLastTrack(uint32_t lba) const;
     int FindTrack(uint32_t lba) const;
     // Reads the stored sectors [lba, lba + count) of one track into `raw`.
     bool ReadStored(const LayoutTrack& track, uint32_t lba, uint32_t count, uint8_t* raw);

@@ -379,8 +379,8 @@ int DirectoryHandleTable::ReadFileContents(DrvLib::MMDevice* device, TreeHandle 
     reader.Seek(static_cast<std::int64_t>(offset));
     const std::int64_t done = reader.Read(static_cast<std::uint8_t*>(buffer), static_cast<std::uint32_t>(wanted));
     if (done < 0) {
-        // Nothing could be read: the drive says why.
-        const int code = DrvLib::ErrorCodeFromDeviceSense(*device);
+        // Nothing could be read: the reader or the drive says why.
+        const int code = reader.RefusalCode() ? reader.RefusalCode() : DrvLib::ErrorCodeFromDeviceSense(*device);
         return code != 0 ? code : ErrGeneral;
     }
     bytesRead = static_cast<std::uint32_t>(done);

@@ -12,8 +12,10 @@
 #include "engine/filesys/read/SessionAttributes.h"
 #include "engine/filesys/read/SystemUseArea.h"
 #include "engine/filesys/read/TreeBuilding.h"
+#include "engine/filesys/udf/AllocAttributes.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
+#include "engine/support/logging/KLogger.h"
 #include "engine/support/time/Timestamp.h"
 
 namespace FileSys {
@@ -30,9 +32,19 @@ constexpr std::uint32_t kAttributeAdvancedHidden = 0x40;
 // ISO 9660 allows eight levels and Rock Ridge relocation removes the
 // limit; this only stops a crafted disc from recursing without end.
 constexpr int kMaxDirectoryDepth = 256;
+// Far above any real directory (a million records); a record claiming more
+// is damaged.
+constexpr std::uint32_t kMaxDirectoryBytes = 256u << 20;
 // Continuation areas followed for one record, and their bytes in total.
-constexpr int kMaxContinuations = 32;
+constexpr std::size_t kMaxContinuations = 32;
 constexpr std::size_t kMaxSystemUseBytes = 64 * 1024;
+// What the continuation areas of one directory may cost: a base, and more
+// for each sector of the directory. Real discs share one or two sectors of
+// areas between a directory's records and stay far below.
+constexpr std::uint64_t kContinuationBytesBase = 1 << 20;
+constexpr std::uint64_t kContinuationBytesPerSector = 256 * 1024;
+constexpr std::uint32_t kContinuationReadsBase = 64;
+constexpr std::uint32_t kContinuationReadsPerSector = 8;
 
 std::uint32_t LE32(const std::uint8_t* p)
 {
@@ -173,6 +185,7 @@ struct RockRidgeEntry {
     bool relocated = false; // RE: the directory's moved copy
     bool hasChildLink = false;
     std::uint32_t childLink = 0;
+    bool special = false; // a symbolic link, device, pipe or socket: no file data
 };
 
 void ReadTimeStamps(const std::vector<std::uint8_t>& area, std::size_t start, FileTimes& times)
@@ -232,6 +245,14 @@ RockRidgeEntry ReadRockRidgeEntry(const std::vector<std::uint8_t>& area, std::si
     entry.relocated = FindSUSPEntryFrom(SUSPEntryKind::RE, area.data(), area.size(), start) >= 0;
     entry.name = ReadAlternateName(area, start);
     ReadTimeStamps(area, start, entry.times);
+    constexpr std::uint32_t kTypeMask = 0170000, kRegular = 0100000, kDirectory = 0040000;
+    const int px = FindSUSPEntryFrom(SUSPEntryKind::PX, area.data(), area.size(), start);
+    if (px >= 0 && std::size_t(px) + 8 <= area.size() && area[px + 2] >= 8) {
+        const std::uint32_t type = LE32(area.data() + px + 4) & kTypeMask;
+        entry.special = type != 0 && type != kRegular && type != kDirectory;
+    }
+    if (FindSUSPEntryFrom(SUSPEntryKind::SL, area.data(), area.size(), start) >= 0)
+        entry.special = true;
     const int cl = FindSUSPEntryFrom(SUSPEntryKind::CL, area.data(), area.size(), start);
     if (cl >= 0 && std::size_t(cl) + 8 <= area.size() && area[cl + 2] >= 8) {
         entry.hasChildLink = true;
@@ -279,6 +300,26 @@ std::uint64_t BootImageBytes(std::uint8_t mediaType, std::uint16_t sectorCount)
     case 3: return 2880 * 1024;
     default: return std::uint64_t(sectorCount) * 512;
     }
+}
+
+// Joins the next section of a file recorded in several extents: the
+// sections follow one another in the file whether or not they do on the
+// disc, so the file keeps their extents in record order.
+void AppendSection(File& file, std::uint32_t extent, std::uint32_t length)
+{
+    using namespace UDFLib;
+    auto* extents = dynamic_cast<AllocAttributes*>(file.GetAttribute(&kAllocAttributesKey));
+    if (!extents) {
+        auto made = std::make_unique<AllocAttributes>();
+        made->extents = AllocationDescriptors::FromSize(file.GetStartAddress(), file.GetSize());
+        // The data are on the disc; a file entry of another file system is not.
+        made->dataOnDisc = true;
+        made->writeData = false;
+        extents = made.get();
+        file.SetAttribute(&kAllocAttributesKey, std::move(made));
+    }
+    extents->extents.AppendMerged(AllocationDescriptors::FromSize(extent, length));
+    file.SetSize(file.GetSize() + length);
 }
 
 } // namespace
@@ -395,6 +436,7 @@ std::unique_ptr<Directory> ISOSessionReader::OpenTree(int descriptorType, View v
         return nullptr;
     std::unique_ptr<Directory> root = NewDirectory(NowTimes(), kAttributeDirectory);
     m_walkedExtents.clear();
+    m_continuationSectors.clear();
     m_skipLength = -1;
     WalkDirectory(*root, LE32(descriptor + 158), LE32(descriptor + 166), view, 0);
     AttachISOSessionInfo(*root, descriptor, lba);
@@ -411,8 +453,36 @@ void ISOSessionReader::WalkDirectory(Directory& directory, std::uint32_t extent,
     const std::uint32_t sectors = length / kIsoSectorBytes + (length % kIsoSectorBytes ? 1 : 0);
     std::uint8_t sector[kIsoSectorBytes];
     File* openMultiExtent = nullptr;
-    KString openMultiExtentName;
+    std::string openMultiExtentName;
     std::vector<std::uint8_t> area;
+    SessionChildAdder adder(directory);
+    ContinuationBudget budget{kContinuationBytesBase + kContinuationBytesPerSector * sectors,
+                              kContinuationReadsBase + kContinuationReadsPerSector * sectors};
+    ContinuationBudget* const outer = m_budget;
+    m_budget = &budget;
+    struct Restore {
+        ContinuationBudget*& slot;
+        ContinuationBudget* value;
+        ~Restore() { slot = value; }
+    } restore{m_budget, outer};
+    // A subdirectory that cannot be read is left out; the rest stays.
+    // A relocated directory's own record is a placeholder of length 0; the
+    // moved directory's "." record holds the length.
+    auto walkChild = [&](Directory& child, std::uint32_t childExtent, std::uint32_t childLength, bool relocated) {
+        try {
+            if (relocated)
+                childLength = RelocatedDirectoryLength(childExtent);
+            if (childLength > kMaxDirectoryBytes)
+                throw KException(ErrSenseLogicalBlockAddressOutOfRange);
+            WalkDirectory(child, childExtent, childLength, view, depth + 1);
+            ReplaceAttribute(child, &kDirectoryAllocAttrKey,
+                             std::make_unique<DirectoryAllocAttr>(childExtent, childLength));
+        } catch (const KException& e) {
+            KLog(1, "Folder %s (%u bytes at sector %u) left out: it cannot be read (error %d).",
+                 child.GetName().Utf8Str(), childLength, childExtent, e.code);
+            directory.RemoveChild(directory.Find(child.GetName()));
+        }
+    };
     for (std::uint32_t i = 0; i < sectors; ++i) {
         ReadSector(extent + i, sector);
         RecordCursor cursor(sector);
@@ -421,6 +491,14 @@ void ISOSessionReader::WalkDirectory(Directory& directory, std::uint32_t extent,
         while (cursor.Next(record)) {
             const bool isRootSelf = firstRecord && depth == 0;
             firstRecord = false;
+            // The further sections of a file in several extents, in both views.
+            const std::string rawName(reinterpret_cast<const char*>(record.name), record.nameLength);
+            if (openMultiExtent && !(record.flags & kFlagDirectory) && rawName == openMultiExtentName) {
+                AppendSection(*openMultiExtent, record.extent, record.dataLength);
+                if (!(record.flags & kFlagMultiExtent))
+                    openMultiExtent = nullptr;
+                continue;
+            }
             if (view == View::RockRidge) {
                 if (record.IsSelfOrParent() && !(isRootSelf && m_skipLength < 0))
                     continue;
@@ -440,20 +518,19 @@ void ISOSessionReader::WalkDirectory(Directory& directory, std::uint32_t extent,
                     continue;
                 const std::uint32_t bits = AttributesFromFlags(record.flags);
                 if (rr.hasChildLink || (record.flags & kFlagDirectory)) {
-                    auto child = NewDirectory(rr.times, bits);
-                    auto* added = AdoptChild(directory, rr.name, std::move(child));
-                    const std::uint32_t childExtent = rr.hasChildLink ? rr.childLink : record.extent;
+                    openMultiExtent = nullptr;
+                    auto* added = adder.Add(rr.name, NewDirectory(rr.times, bits));
                     if (!added)
                         continue;
-                    // A child link's own record is a placeholder of length 0;
-                    // the moved directory's "." record holds the length.
-                    const std::uint32_t childLength =
-                        rr.hasChildLink ? RelocatedDirectoryLength(childExtent) : record.dataLength;
-                    WalkDirectory(*added, childExtent, childLength, view, depth + 1);
-                    ReplaceAttribute(*added, &kDirectoryAllocAttrKey,
-                                     std::make_unique<DirectoryAllocAttr>(childExtent, childLength));
+                    walkChild(*added, rr.hasChildLink ? rr.childLink : record.extent, record.dataLength,
+                              rr.hasChildLink);
+                } else if (rr.special) {
+                    // The tree has files and folders only; such an entry has no data to read.
+                    KLog(1, "Rock Ridge entry %s left out: a symbolic link or device, not a file.", rr.name.Utf8Str());
                 } else {
-                    AdoptChild(directory, rr.name, MakeReadFile(rr.times, bits, record.dataLength, record.extent));
+                    auto* file = adder.Add(rr.name, MakeReadFile(rr.times, bits, record.dataLength, record.extent));
+                    openMultiExtent = (file && (record.flags & kFlagMultiExtent)) ? file : nullptr;
+                    openMultiExtentName = rawName;
                 }
                 continue;
             }
@@ -462,30 +539,24 @@ void ISOSessionReader::WalkDirectory(Directory& directory, std::uint32_t extent,
             const std::uint8_t nameLimit = view == View::Joliet ? 215 : 240;
             if (record.nameLength >= nameLimit)
                 continue; // no usable name
-            const KString name = WithoutVersion(view == View::Joliet ? WideName(record.name, record.nameLength)
-                                                                     : NarrowName(record.name, record.nameLength));
+            KString name = WithoutVersion(view == View::Joliet ? WideName(record.name, record.nameLength)
+                                                               : NarrowName(record.name, record.nameLength));
+            // "COPYING." is how the 8.3 form writes a name without an extension.
+            if (view == View::Iso && name.GetLength() > 1 && name.GetAt(name.GetLength() - 1) == u'.')
+                name.Truncate(name.GetLength() - 1);
             const std::int64_t when = RecordDateToTime(record.date);
             const FileTimes times(when, when, when);
             const std::uint32_t bits = AttributesFromFlags(record.flags);
             if (record.flags & kFlagDirectory) {
                 openMultiExtent = nullptr;
-                auto* added = AdoptChild(directory, name, NewDirectory(times, bits));
-                if (!added)
-                    continue;
-                WalkDirectory(*added, record.extent, record.dataLength, view, depth + 1);
-                ReplaceAttribute(*added, &kDirectoryAllocAttrKey,
-                                 std::make_unique<DirectoryAllocAttr>(record.extent, record.dataLength));
+                auto* added = adder.Add(name, NewDirectory(times, bits));
+                if (added)
+                    walkChild(*added, record.extent, record.dataLength, false);
                 continue;
             }
-            if (openMultiExtent && name == openMultiExtentName) {
-                openMultiExtent->SetSize(openMultiExtent->GetSize() + record.dataLength);
-                if (!(record.flags & kFlagMultiExtent))
-                    openMultiExtent = nullptr;
-                continue;
-            }
-            auto* file = AdoptChild(directory, name, MakeReadFile(times, bits, record.dataLength, record.extent));
+            auto* file = adder.Add(name, MakeReadFile(times, bits, record.dataLength, record.extent));
             openMultiExtent = (file && (record.flags & kFlagMultiExtent)) ? file : nullptr;
-            openMultiExtentName = name;
+            openMultiExtentName = rawName;
         }
     }
 }
@@ -512,12 +583,12 @@ bool ISOSessionReader::ReadSystemUseArea(const std::uint8_t* sector, std::uint32
         return false;
     const std::size_t from = out.size();
     out.insert(out.end(), record + start, record + recordLength);
-    int budget = kMaxContinuations;
-    FollowContinuations(out, from, budget);
+    FollowedAreas followed;
+    FollowContinuations(out, from, followed);
     return true;
 }
 
-void ISOSessionReader::FollowContinuations(std::vector<std::uint8_t>& out, std::size_t from, int& budget)
+void ISOSessionReader::FollowContinuations(std::vector<std::uint8_t>& out, std::size_t from, FollowedAreas& followed)
 {
     int at = FindSUSPEntryFrom(SUSPEntryKind::CE, out.data(), out.size(), from);
     while (at >= 0) {
@@ -527,27 +598,55 @@ void ISOSessionReader::FollowContinuations(std::vector<std::uint8_t>& out, std::
         const std::uint32_t offset = LE32(out.data() + at + 12);
         const std::uint32_t length = LE32(out.data() + at + 20);
         const std::size_t next = std::size_t(at) + out[at + 2];
-        ReadContinuationArea(lba, offset, length, out, budget);
+        ReadContinuationArea(lba, offset, length, out, followed);
         at = FindSUSPEntryFrom(SUSPEntryKind::CE, out.data(), out.size(), next);
     }
 }
 
 void ISOSessionReader::ReadContinuationArea(std::uint32_t lba, std::uint32_t offset, std::uint32_t length,
-                                            std::vector<std::uint8_t>& out, int& budget)
+                                            std::vector<std::uint8_t>& out, FollowedAreas& followed)
 {
     // Each area may span sectors; the bytes wanted end at offset + length.
-    if (budget <= 0 || length == 0 || offset >= kMaxSystemUseBytes || length > kMaxSystemUseBytes ||
-        out.size() + length > kMaxSystemUseBytes)
+    if (followed.size() >= kMaxContinuations || length == 0 || offset >= kMaxSystemUseBytes ||
+        length > kMaxSystemUseBytes || out.size() + length > kMaxSystemUseBytes)
         return;
-    --budget;
-    const std::uint32_t end = offset + length;
-    const std::uint32_t sectors = (end + kIsoSectorBytes - 1) / kIsoSectorBytes;
-    std::vector<std::uint8_t> buffer(std::size_t(sectors) * kIsoSectorBytes);
-    if (!TryReadSectors(lba, sectors, buffer.data()))
-        return;
+    if (!followed.insert({lba, offset}).second)
+        return; // the chain came back to an area it read
+    if (m_budget) {
+        if (m_budget->bytes < length)
+            return;
+        m_budget->bytes -= length;
+    }
     const std::size_t from = out.size();
-    out.insert(out.end(), buffer.begin() + offset, buffer.begin() + end);
-    FollowContinuations(out, from, budget);
+    for (std::uint32_t at = offset; at < offset + length;) {
+        const std::uint32_t inSector = at % kIsoSectorBytes;
+        const std::uint32_t take = std::min(kIsoSectorBytes - inSector, offset + length - at);
+        const std::uint8_t* sector = ContinuationSector(lba + at / kIsoSectorBytes);
+        if (!sector) {
+            out.resize(from);
+            return;
+        }
+        out.insert(out.end(), sector + inSector, sector + inSector + take);
+        at += take;
+    }
+    FollowContinuations(out, from, followed);
+}
+
+const std::uint8_t* ISOSessionReader::ContinuationSector(std::uint32_t lba)
+{
+    auto found = m_continuationSectors.find(lba);
+    if (found != m_continuationSectors.end())
+        return found->second.empty() ? nullptr : found->second.data();
+    if (m_budget) {
+        if (m_budget->sectorReads == 0)
+            return nullptr;
+        --m_budget->sectorReads;
+    }
+    std::vector<std::uint8_t> sector(kIsoSectorBytes);
+    if (!TryReadSectors(lba, 1, sector.data()))
+        sector.clear();
+    const std::vector<std::uint8_t>& kept = m_continuationSectors.emplace(lba, std::move(sector)).first->second;
+    return kept.empty() ? nullptr : kept.data();
 }
 
 std::unique_ptr<Directory> ISOSessionReader::OpenBoot()

@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "engine/filesys/FSObject.h"
@@ -70,9 +72,21 @@ private:
     std::unique_ptr<Directory> OpenTree(int descriptorType, View view);
     void WalkDirectory(Directory& directory, std::uint32_t extent, std::uint32_t length, View view, int depth);
     std::uint32_t RelocatedDirectoryLength(std::uint32_t extent);
+    // What the continuation areas of one directory's records may still
+    // cost: every record may follow a few areas, and the directory as a
+    // whole reads and copies no more than its own size warrants.
+    struct ContinuationBudget {
+        std::uint64_t bytes = 0;
+        std::uint32_t sectorReads = 0;
+    };
+    // The areas one record has followed, so that a chain never loops.
+    using FollowedAreas = std::set<std::pair<std::uint32_t, std::uint32_t>>;
     void ReadContinuationArea(std::uint32_t lba, std::uint32_t offset, std::uint32_t length,
-                              std::vector<std::uint8_t>& out, int& budget);
-    void FollowContinuations(std::vector<std::uint8_t>& out, std::size_t from, int& budget);
+                              std::vector<std::uint8_t>& out, FollowedAreas& followed);
+    void FollowContinuations(std::vector<std::uint8_t>& out, std::size_t from, FollowedAreas& followed);
+    // A sector of continuation areas, read once per tree; null when unreadable
+    // or when the directory's read budget is spent.
+    const std::uint8_t* ContinuationSector(std::uint32_t lba);
     void ReadSector(std::uint32_t lba, std::uint8_t* buffer);
     bool TryReadSectors(std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer);
 
@@ -80,6 +94,8 @@ private:
     std::uint32_t m_sessionStart = 0;
     int m_skipLength = -1; // Rock Ridge LEN_SKP; -1 until the root's SP was seen
     std::set<std::uint32_t> m_walkedExtents;
+    std::map<std::uint32_t, std::vector<std::uint8_t>> m_continuationSectors; // empty: unreadable
+    ContinuationBudget* m_budget = nullptr;                                   // of the directory being walked
     std::uint64_t m_sectorsRead = 0;
 };
 

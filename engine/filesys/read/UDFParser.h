@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <utility>
@@ -129,6 +130,12 @@ private:
     bool BuildExtentList(UDFNode& node, const std::uint8_t* descriptors, std::uint32_t length);
     void ReadDirectoryEntries(const UDFNode& directory, std::vector<UDFNode>& children);
     void WalkDirectory(const UDFNode& node, Directory& into, int depth);
+    // ReadICB for a directory's child, once per entry when its extents
+    // continue in allocation extent descriptors: hard links to such an
+    // entry share what the first one read.
+    bool ReadChildEntry(UDFNode& child, std::uint32_t block, std::uint16_t reference);
+    // Counts the extents a read object keeps; throws past the session's bound.
+    void KeepExtents(const UDFNode& node);
     std::unique_ptr<UDFLib::AllocAttributes> MakeAllocAttributes(const UDFNode& node) const;
     std::uint32_t PhysicalOf(std::uint32_t block, std::uint16_t reference) const;
     std::uint32_t ExtentPhysical(const UDFNode& node, const UDFExtent& extent) const;
@@ -161,6 +168,8 @@ private:
     std::set<std::pair<std::uint32_t, std::uint32_t>> m_followedExtents;
     std::set<std::pair<std::uint16_t, std::uint32_t>> m_walkedDirectories;
     std::uint64_t m_nodesRead = 0;
+    std::map<std::pair<std::uint16_t, std::uint32_t>, std::shared_ptr<const UDFNode>> m_chainedEntries;
+    std::uint64_t m_extentsKept = 0;
 };
 
 } // namespace FileSys

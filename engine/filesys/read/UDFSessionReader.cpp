@@ -30,6 +30,8 @@ constexpr int kMaxSequenceDescriptors = 4096;
 constexpr int kMaxFileSetDescriptors = 256;
 constexpr int kMaxExtentDescriptors = 4096;
 constexpr std::size_t kMaxExtents = 1 << 20;
+// Extents all objects of a session may keep together (8 bytes each).
+constexpr std::uint64_t kMaxSessionExtents = 4ull << 20;
 constexpr int kMaxDirectoryDepth = 256;
 constexpr std::uint64_t kMaxDirectoryBytes = 64ull << 20; // about a million entries
 constexpr std::uint64_t kMaxNodes = 10'000'000;
@@ -637,13 +639,16 @@ void TUDFParser::WalkDirectory(const UDFNode& node, Directory& into, int depth)
         return;
     std::vector<UDFNode> children;
     ReadDirectoryEntries(node, children);
+    SessionChildAdder adder(into);
     for (UDFNode& child : children) {
         if ((child.flags & 1) || child.informationLength == 0)
             continue; // the parent entry, or an identifier without a file entry
         const std::uint32_t block = child.icbBlock;
         const std::uint16_t reference = child.icbPartition;
         child.informationLength = 0;
-        const bool read = ReadICB(child, block, reference) && !child.entry.empty();
+        const bool read = ReadChildEntry(child, block, reference);
+        if (read)
+            KeepExtents(child);
         FileTimes times = NowTimes();
         if (read) {
             if (child.IsExtended())
@@ -653,7 +658,7 @@ void TUDFParser::WalkDirectory(const UDFNode& node, Directory& into, int depth)
         }
         const std::uint32_t bits = (child.characteristics & kFidHidden) ? kAttributeHidden : 0;
         if (read && (child.characteristics & kFidDirectory) && child.FileType() == kFileTypeDirectory) {
-            auto* directory = AdoptChild(into, child.name, NewDirectory(times, bits));
+            auto* directory = adder.Add(child.name, NewDirectory(times, bits));
             if (!directory)
                 continue;
             const std::uint32_t extent =
@@ -674,8 +679,34 @@ void TUDFParser::WalkDirectory(const UDFNode& node, Directory& into, int depth)
         auto file = MakeReadFile(times, bits, read ? child.informationLength : 0, start);
         if (read)
             ReplaceAttribute(*file, &kAllocAttributesKey, MakeAllocAttributes(child));
-        AdoptChild(into, child.name, std::move(file));
+        adder.Add(child.name, std::move(file));
     }
+}
+
+bool TUDFParser::ReadChildEntry(UDFNode& child, std::uint32_t block, std::uint16_t reference)
+{
+    const auto key = std::make_pair(reference, block);
+    if (const auto found = m_chainedEntries.find(key); found != m_chainedEntries.end()) {
+        UDFNode shared = *found->second;
+        shared.name = std::move(child.name);
+        shared.characteristics = child.characteristics;
+        shared.flags = child.flags;
+        child = std::move(shared);
+        return true;
+    }
+    if (!ReadICB(child, block, reference) || child.entry.empty())
+        return false;
+    if (!child.extentDescriptorBlocks.empty())
+        m_chainedEntries.emplace(key, std::make_shared<const UDFNode>(child));
+    return true;
+}
+
+void TUDFParser::KeepExtents(const UDFNode& node)
+{
+    m_extentsKept += node.extents.size();
+    if (m_extentsKept > kMaxSessionExtents)
+        throw KException(ErrInvalidFileFormat,
+                         KString("The UDF file system lists more file extents than a session may hold."));
 }
 
 void TUDFParser::BuildSessionInfo(Directory& root, const UDFNode& rootNode)

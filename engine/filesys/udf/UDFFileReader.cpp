@@ -1,12 +1,15 @@
 #include "engine/filesys/udf/UDFFileReader.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
 #include "engine/filesys/FSObject.h"
 #include "engine/filesys/udf/AllocAttributes.h"
 #include "engine/filesys/udf/UdfRecords.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
 
 namespace FileSys::UDFLib {
 
@@ -39,6 +42,7 @@ void UDFFileReader::Seek(std::int64_t position)
 
 std::int64_t UDFFileReader::Read(std::uint8_t* buffer, std::uint32_t length)
 {
+    m_refusal = 0;
     const std::uint64_t size = m_file->GetSize();
     std::uint64_t wanted = m_position < size ? std::min<std::uint64_t>(length, size - m_position) : 0;
     std::uint64_t delivered = 0;
@@ -58,14 +62,20 @@ std::int64_t UDFFileReader::Read(std::uint8_t* buffer, std::uint32_t length)
         if ((extent.length & ~kExtentLengthMask) != kExtentRecorded) {
             std::memset(buffer + delivered, 0, here);
         } else {
-            const std::uint32_t firstSector = extent.lba + static_cast<std::uint32_t>(offset / kUDFBlockSize);
+            const std::uint64_t firstSector = std::uint64_t(extent.lba) + offset / kUDFBlockSize;
             const std::uint32_t skip = m_embeddedOffset + static_cast<std::uint32_t>(offset % kUDFBlockSize);
             const std::uint32_t sectors = static_cast<std::uint32_t>((skip + here + kUDFBlockSize - 1) / kUDFBlockSize);
             const DrvLib::ReadErrorCorrectionParams params{1, 1, 20, 0};
             std::unique_ptr<DrvLib::IDiscReader> reader;
             try {
+                // Addresses from 2^31 on are no disc's: refused, not wrapped.
+                if (firstSector > std::uint64_t(INT32_MAX))
+                    throw KException(ErrSenseLogicalBlockAddressOutOfRange, KString("LBA out of range"));
                 reader = m_factory->Create(m_device, static_cast<std::int32_t>(firstSector), sectors, kUDFBlockSize,
                                            params, nullptr);
+            } catch (const KException& e) {
+                m_refusal = e.code;
+                reader.reset();
             } catch (...) {
                 reader.reset();
             }

@@ -28,6 +28,9 @@ public:
     // Clamped to 0 .. the file size.
     void Seek(std::int64_t position);
     std::uint64_t GetPosition() const { return m_position; }
+    // Why the last read stopped when it was refused before reaching the
+    // drive (an address outside the disc); 0 when the drive's sense says.
+    int RefusalCode() const { return m_refusal; }
 
 private:
     DrvLib::MMDevice* m_device;
@@ -35,6 +38,7 @@ private:
     std::uint64_t m_position = 0;
     AllocationDescriptors m_extents;
     std::uint16_t m_embeddedOffset = 0;
+    int m_refusal = 0;
     std::unique_ptr<DrvLib::IDiscReaderFactory> m_factory;
 };
 
