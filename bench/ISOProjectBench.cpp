@@ -118,7 +118,9 @@ std::unique_ptr<Projects::ISOProject> ProjectOf(const fs::path& tree)
 {
     auto project = std::make_unique<Projects::ISOProject>(nullptr);
     project->SetDefaultOptions();
+    // The record is plain data: start from the project's own options.
     Projects::ProjectOptions options;
+    project->GetOptions(options);
     options.RockRidgeFileSystem = 1;
     options.EjectAfterBurn = 0;
     project->ApplyOptions(options);

@@ -156,6 +156,9 @@ public:
     virtual const_iterator begin() const = 0;
     virtual iterator end() = 0;
     virtual const_iterator end() const = 0;
+    // Whether a child has the name (in any case); cheaper than Find while
+    // children are being added.
+    virtual bool HasChild(const KString& name) const = 0;
     // Case-insensitive binary search; end() when absent.
     virtual iterator Find(const KString& name) = 0;
     virtual const_iterator Find(const KString& name) const = 0;

@@ -187,11 +187,54 @@ void DirectoryImpl::DeleteChildren()
     // parent.
     Children children;
     children.swap(m_children);
+    decltype(m_waiting) waiting;
+    waiting.swap(m_waiting);
+}
+
+bool DirectoryImpl::NameOrder::operator()(const std::unique_ptr<FSObject>& a, const std::unique_ptr<FSObject>& b) const
+{
+    return NameLess(a, b->GetName());
+}
+
+bool DirectoryImpl::NameOrder::operator()(const std::unique_ptr<FSObject>& a, const KString& b) const
+{
+    return NameLess(a, b);
+}
+
+bool DirectoryImpl::NameOrder::operator()(const KString& a, const std::unique_ptr<FSObject>& b) const
+{
+    return b->GetName().CompareNoCase(a) > 0;
+}
+
+bool DirectoryImpl::HasChild(const KString& name) const
+{
+    auto position = std::lower_bound(m_children.begin(), m_children.end(), name, NameLess);
+    if (position != m_children.end() && (*position)->GetName().CompareNoCase(name) == 0)
+        return true;
+    return m_waiting.find(name) != m_waiting.end();
+}
+
+void DirectoryImpl::Settle() const
+{
+    if (m_waiting.empty())
+        return;
+    Children merged;
+    merged.reserve(m_children.size() + m_waiting.size());
+    auto next = m_children.begin();
+    while (!m_waiting.empty()) {
+        auto node = m_waiting.extract(m_waiting.begin());
+        while (next != m_children.end() && NameLess(*next, node.value()->GetName()))
+            merged.push_back(std::move(*next++));
+        merged.push_back(std::move(node.value()));
+    }
+    while (next != m_children.end())
+        merged.push_back(std::move(*next++));
+    m_children.swap(merged);
 }
 
 std::uint64_t DirectoryImpl::GetSize() const
 {
-    return m_children.size();
+    return m_children.size() + m_waiting.size();
 }
 
 int DirectoryImpl::IsFile() const
@@ -201,6 +244,7 @@ int DirectoryImpl::IsFile() const
 
 void DirectoryImpl::CloneContentInto(DirectoryImpl& copy) const
 {
+    Settle();
     copy.SetUserParam(m_userParam);
     copy.m_children.reserve(m_children.size());
     for (const auto& child : m_children)
@@ -263,42 +307,48 @@ bool DirectoryImpl::AddChild(const KString& name, std::unique_ptr<FSObject> chil
 {
     if (!child)
         return false;
-    // Unchecked appends, and names that sort after the last child (the
-    // usual case when a sorted listing is added), go to the end at once.
-    auto position = m_children.end();
-    KString placed = name;
-    if (!m_children.empty() && !child->GetIgnoreFileExist() && !NameLess(m_children.back(), name)) {
-        position = std::lower_bound(m_children.begin(), m_children.end(), name, NameLess);
-        if (position != m_children.end() && (*position)->GetName().CompareNoCase(name) == 0) {
-            do
-                placed = KString(u"New_") + placed;
-            while (Find(placed) != end());
-            position = std::lower_bound(m_children.begin(), m_children.end(), placed, NameLess);
-        }
-    }
-    child->SetName(placed);
     child->SetParent(this);
-    m_children.insert(position, std::move(child));
+    if (child->GetIgnoreFileExist()) {
+        // Unchecked: appended as it comes.
+        Settle();
+        child->SetName(name);
+        m_children.push_back(std::move(child));
+        return true;
+    }
+    KString placed = name;
+    while (HasChild(placed))
+        placed = KString(u"New_") + placed;
+    child->SetName(placed);
+    // Names that sort after the last child (the usual case when a sorted
+    // listing is added) go to the end at once; others wait in order.
+    if (m_waiting.empty() && (m_children.empty() || NameLess(m_children.back(), placed)))
+        m_children.push_back(std::move(child));
+    else
+        m_waiting.insert(std::move(child));
     return true;
 }
 
 Directory::iterator DirectoryImpl::begin()
 {
+    Settle();
     return iterator(m_children.begin());
 }
 
 Directory::const_iterator DirectoryImpl::begin() const
 {
+    Settle();
     return const_iterator(m_children.begin());
 }
 
 Directory::iterator DirectoryImpl::end()
 {
+    Settle();
     return iterator(m_children.end());
 }
 
 Directory::const_iterator DirectoryImpl::end() const
 {
+    Settle();
     return const_iterator(m_children.end());
 }
 
@@ -310,6 +360,7 @@ Directory::iterator DirectoryImpl::Find(const KString& name)
 
 Directory::const_iterator DirectoryImpl::Find(const KString& name) const
 {
+    Settle();
     auto position = std::lower_bound(m_children.begin(), m_children.end(), name, NameLess);
     if (position != m_children.end() && (*position)->GetName().CompareNoCase(name) == 0)
         return const_iterator(position);
@@ -353,6 +404,7 @@ Directory* DirectoryImpl::GetDirectory(const KString& name)
 
 void DirectoryImpl::Sort(const LessFunction& less)
 {
+    Settle();
     // The children move only once the order is known, so a throwing
     // comparison leaves them all in place.
     const std::size_t count = m_children.size();

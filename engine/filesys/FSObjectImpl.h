@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "engine/filesys/FSObject.h"
@@ -68,6 +69,7 @@ public:
     const_iterator begin() const override;
     iterator end() override;
     const_iterator end() const override;
+    bool HasChild(const KString& name) const override;
     iterator Find(const KString& name) override;
     const_iterator Find(const KString& name) const override;
     FSObject* FindByPath(KString path) override;
@@ -81,7 +83,23 @@ protected:
     void CloneContentInto(DirectoryImpl& copy) const;
     void DeleteChildren();
 
-    Children m_children;
+private:
+    // Orders waiting children by name; finds them by name, too.
+    struct NameOrder {
+        using is_transparent = void;
+        bool operator()(const std::unique_ptr<FSObject>& a, const std::unique_ptr<FSObject>& b) const;
+        bool operator()(const std::unique_ptr<FSObject>& a, const KString& b) const;
+        bool operator()(const KString& a, const std::unique_ptr<FSObject>& b) const;
+    };
+    // Merges the waiting children into their places.
+    void Settle() const;
+
+    // In name order (but for unchecked appends). Children added out of
+    // order wait in m_waiting until the children are next looked at, so
+    // adding n children costs O(n log n) in any order; both are mutable
+    // because looking merges them.
+    mutable Children m_children;
+    mutable std::multiset<std::unique_ptr<FSObject>, NameOrder> m_waiting;
 };
 
 class FileImpl : public FSObjectImpl<File> {

@@ -168,7 +168,7 @@ int FileTree::CreateDir(const KString& name, const KString& parentPath)
     Directory* parent = GetParentDirectory(parentPath);
     if (!parent)
         return kTreeBadDestinationPath;
-    if (parent->Find(name) != parent->end())
+    if (parent->HasChild(name))
         return kTreeOk;
     return OnCreateDir(parent, name);
 }

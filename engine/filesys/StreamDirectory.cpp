@@ -18,7 +18,7 @@ StreamDirectory::StreamDirectory() : DirectoryImpl(TimesNow(), kAttributeDirecto
 std::unique_ptr<StreamDirectory> StreamDirectory::CloneStreams() const
 {
     auto copy = std::make_unique<StreamDirectory>();
-    for (const auto& stream : m_children)
+    for (const FSObject* stream : *this)
         copy->AddChild(stream->GetName(), stream->Clone());
     CopyAttributes(*this, *copy);
     return copy;

@@ -199,7 +199,7 @@ int DataProject::AddSourceFile(FileSys::Directory* destination, const KString& s
     else
         FileSys::AttachStreamDirectory(*file, sourcePath);
     // A clash is refused here: the folder's own rule would rename the file.
-    if (!m_ignoreFileExist && destination->Find(name) != destination->end())
+    if (!m_ignoreFileExist && destination->HasChild(name))
         return ErrFileExists;
     if (!destination->AddChild(name, std::move(file)))
         return ErrFileExists;

@@ -89,6 +89,35 @@ TEST(FSObjectTest, ChildrenKeepCaseInsensitiveOrderAndClashesGetNewPrefix)
         EXPECT_EQ(child->GetParent(), root.get());
 }
 
+// A listing that arrives in reverse order, as tmpfs gives it: each child
+// is known at once (clashes are renamed, lookups find it), the folder
+// comes out in order, and 200,000 of them take well under a second where
+// inserting each into its place took minutes.
+TEST(FSObjectTest, ChildrenAddedInAnyOrderComeOutInOrder)
+{
+    auto root = Root();
+    constexpr int kCount = 200000;
+    for (int i = kCount - 1; i >= 0; --i) {
+        char16_t name[16];
+        const std::string digits = std::to_string(1000000 + i);
+        std::copy(digits.begin(), digits.end(), name);
+        name[digits.size()] = 0;
+        ASSERT_TRUE(AddFile(*root, name));
+        if (i == kCount / 2) {
+            EXPECT_TRUE(root->HasChild(u"1100000"));
+            ASSERT_TRUE(AddFile(*root, u"1100000"));
+            ASSERT_TRUE(AddFile(*root, u"1199999"));
+        }
+    }
+    EXPECT_EQ(root->GetSize(), kCount + 2u);
+    ASSERT_NE(root->Find(u"New_1100000"), root->end());
+    EXPECT_EQ((*root->Find(u"1000007"))->GetName(), KString(u"1000007"));
+    const std::vector<std::u16string> names = Names(*root);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const std::u16string& a, const std::u16string& b) {
+        return KString(a.c_str()).CompareNoCase(KString(b.c_str())) < 0;
+    }));
+}
+
 TEST(FSObjectTest, IgnoreExistingChildIsAppendedUnchecked)
 {
     auto root = Root();
@@ -147,7 +176,7 @@ TEST(FSObjectTest, FileEntryFillsHostRecord)
     PackedDate modified;
     modified = PackedDateFromTime(101);
     EXPECT_EQ(std::memcmp(&entry.DateTime, &modified, sizeof(modified)), 0);
-    for (std::uint8_t byte : entry.reserved)
+    for (std::uint8_t byte : entry.Reserved)
         ASSERT_EQ(byte, 0);
 
     top->GetFileEntry(entry);

@@ -1,0 +1,129 @@
+/* A host written in C that burns a folder as a UDF 2.01 data disc through
+ * libKestrom.so, as the console burner does, and says how long each step
+ * took. Used by bench/burn-bench.sh.
+ *
+ * Usage: udf_burn_host <libKestrom.so> <folder> <device> [<image file>]
+ * <device> is a drive name ("E:") or "#" for the image device, which then
+ * writes <image file>. Exit 0 when the burn succeeded. */
+#define _POSIX_C_SOURCE 200809L
+#include <dlfcn.h>
+#include <stdatomic.h>
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+
+#include "kestrom.h"
+
+#define HOST_FUNCTIONS(X)                                                                                              \
+    X(Initialize)                                                                                                      \
+    X(DeInitialize)                                                                                                    \
+    X(SetBurnDoneEventCallback)                                                                                        \
+    X(SetJobDoneEventCallback)                                                                                         \
+    X(CreateProject)                                                                                                   \
+    X(AddDir)                                                                                                          \
+    X(SetImageFilePath)                                                                                                \
+    X(DAPrepare)                                                                                                       \
+    X(DABurn)                                                                                                          \
+    X(GetOptions)                                                                                                      \
+    X(SetOptions)                                                                                                      \
+    X(SetUDFOptions)
+#define DECLARE_POINTER(name) static KestromFn_##name p##name;
+HOST_FUNCTIONS(DECLARE_POINTER)
+
+static atomic_int jobDone;
+static atomic_int burnSucceeded;
+
+static double Now(void)
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
+}
+
+static void Widen(const char* text, char16_t* out, size_t capacity)
+{
+    size_t i = 0;
+    for (; text[i] && i + 1 < capacity; ++i)
+        out[i] = (unsigned char)text[i];
+    out[i] = 0;
+}
+
+static void OnBurnDone(const char16_t* errorText, void* userData)
+{
+    (void)userData;
+    atomic_store(&burnSucceeded, errorText == NULL);
+}
+
+static void OnJobDone(void* userData)
+{
+    (void)userData;
+    atomic_store(&jobDone, 1);
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 4) {
+        fprintf(stderr, "usage: udf_burn_host <libKestrom.so> <folder> <device> [<image>]\n");
+        return 2;
+    }
+    void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        fprintf(stderr, "udf_burn_host: %s\n", dlerror());
+        return 1;
+    }
+#define LOOK_UP(name)                                                                                                  \
+    p##name = (KestromFn_##name)dlsym(library, #name);                                                                 \
+    if (!p##name) {                                                                                                    \
+        fprintf(stderr, "udf_burn_host: no export %s\n", #name);                                                       \
+        return 1;                                                                                                      \
+    }
+    HOST_FUNCTIONS(LOOK_UP)
+
+    static char16_t source[4096], device[64], image[4096];
+    Widen(argv[2], source, sizeof source / sizeof source[0]);
+    Widen(argv[3], device, sizeof device / sizeof device[0]);
+    const int imageDevice = strcmp(argv[3], "#") == 0;
+    const double start = Now();
+    if (pInitialize(0, imageDevice) != 0)
+        return 1;
+    pSetBurnDoneEventCallback(OnBurnDone, NULL);
+    pSetJobDoneEventCallback(OnJobDone, NULL);
+    if (argc > 4) {
+        Widen(argv[4], image, sizeof image / sizeof image[0]);
+        pSetImageFilePath(image);
+    }
+    if (pCreateProject(6, -1) != 0)
+        return 1;
+    UDFOptions udf;
+    memset(&udf, 0, sizeof udf);
+    udf.Version = 0x201;
+    pSetUDFOptions(udf);
+    ProjectOptions options;
+    pGetOptions(&options);
+    options.EjectAfterBurn = 0;
+    pSetOptions(options);
+
+    AddDirRecord folder;
+    memset(&folder, 0, sizeof folder);
+    folder.SourceDirPath = source;
+    folder.DestinationPath = u"\\";
+    folder.FileSpecification = u"*";
+    folder.FileAttributes = 0x7F;
+    folder.Recursive = 1;
+    folder.SavePath = 2; /* the folder itself in the root */
+    const int32_t added = pAddDir(folder);
+    const double addedAt = Now();
+    const int32_t prepared = added ? added : pDAPrepare(device);
+    const double preparedAt = Now();
+    const int32_t started = prepared ? prepared : pDABurn(device);
+    while (started == 0 && !atomic_load(&jobDone)) {
+        struct timespec pause = {0, 2000000L};
+        nanosleep(&pause, NULL);
+    }
+    const double doneAt = Now();
+    fprintf(stderr, "udf_burn_host: add %.2f s, prepare %.2f s, burn %.2f s, results %d/%d/%d/%s\n", addedAt - start,
+            preparedAt - addedAt, doneAt - preparedAt, added, prepared, started,
+            atomic_load(&burnSucceeded) ? "ok" : "failed");
+    pDeInitialize();
+    return started == 0 && atomic_load(&burnSucceeded) ? 0 : 1;
+}
