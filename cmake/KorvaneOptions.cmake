@@ -1,7 +1,14 @@
 # Compiler warnings and the sanitizer switch shared by every target.
-# Warnings fail the build of our own code in every build, not only in CI;
-# headers of other packages come in as system headers and stay quiet.
-option(KORVANE_WERROR "Treat compiler warnings as errors" ON)
+# Warnings fail the plain build of our own code, locally and in CI; headers
+# of other packages come in as system headers and stay quiet. The sanitizer
+# and fuzzing builds use other compilers' or instrumentations' warning sets
+# and only report them.
+if(KORVANE_SANITIZE STREQUAL "")
+  set(_werror_default ON)
+else()
+  set(_werror_default OFF)
+endif()
+option(KORVANE_WERROR "Treat compiler warnings as errors" ${_werror_default})
 add_library(korvane_options INTERFACE)
 target_compile_options(korvane_options INTERFACE -Wall -Wextra $<$<BOOL:${KORVANE_WERROR}>:-Werror>)
 target_include_directories(korvane_options INTERFACE ${PROJECT_SOURCE_DIR})
