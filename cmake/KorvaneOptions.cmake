@@ -1,6 +1,16 @@
 # Compiler warnings and the sanitizer switch shared by every target.
+# Warnings fail the plain build of our own code, locally and in CI; headers
+# of other packages come in as system headers and stay quiet. The sanitizer
+# and fuzzing builds use other compilers' or instrumentations' warning sets
+# and only report them.
+if(KORVANE_SANITIZE STREQUAL "")
+  set(_werror_default ON)
+else()
+  set(_werror_default OFF)
+endif()
+option(KORVANE_WERROR "Treat compiler warnings as errors" ${_werror_default})
 add_library(korvane_options INTERFACE)
-target_compile_options(korvane_options INTERFACE -Wall -Wextra)
+target_compile_options(korvane_options INTERFACE -Wall -Wextra $<$<BOOL:${KORVANE_WERROR}>:-Werror>)
 target_include_directories(korvane_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_link_libraries(korvane_options INTERFACE Threads::Threads)
 
@@ -26,7 +36,11 @@ endif()
 # the tree let them share compiled objects.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(_ccache ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${CCACHE_PROGRAM})
+  # -Werror changes no object: it stays out of the cache key, so switching
+  # it reuses what is cached (an object cached without it replays its
+  # warnings without failing; CI starts from an empty cache).
+  set(_ccache ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_IGNOREOPTIONS=-Werror
+              ${CCACHE_PROGRAM})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_ccache})
   set(CMAKE_C_COMPILER_LAUNCHER ${_ccache})
 endif()

@@ -35,9 +35,7 @@ int Orbisk::StartUp(int interfaceMode, bool imageDevice)
             return static_cast<int>(ErrGeneral);
         // With no transport the device list is simply empty.
         m_devices.Rescan(interfaceMode);
-        const int created = CreateProject(Projects::kProjectISO, -1);
-        // Until the engine has its project types, it starts without one.
-        return created == ErrNotImplemented ? static_cast<int>(ErrNone) : created;
+        return CreateProject(Projects::kProjectISO, -1);
     });
 }
 

@@ -47,30 +47,18 @@ void WriteSourceTree(const fs::path& root)
 
 class DataDiscEndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-#ifndef KESTROM_C_BURN_HOST
-        GTEST_SKIP() << "the burning host needs the edit and options records in kestrom.h";
-#endif
-        WriteSourceTree(m_source.Path());
-    }
+    void SetUp() override { WriteSourceTree(m_source.Path()); }
 
-    // Runs the burning host; skips while the engine has no ISO project.
-    // asUser runs it without root's right to read whatever it likes, so
-    // permission bits count as they do for a user.
+    // Runs the burning host. asUser runs it without root's right to read
+    // whatever it likes, so permission bits count as they do for a user.
     CommandResult Burn(const std::string& drives, const std::string& device, const std::string& extra,
                        bool asUser = false)
     {
-#ifdef KESTROM_C_BURN_HOST
         const std::string user =
             asUser && geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all " : "";
         return RunCommand(user + (drives.empty() ? "" : "KORVANE_DRIVES=" + ShellQuote(drives) + " ") +
                           ShellQuote(KESTROM_C_BURN_HOST) + " " + ShellQuote(KESTROM_LIBRARY) + " " +
                           ShellQuote(m_source.Path().string()) + " " + ShellQuote(device) + " " + extra + " 2>&1");
-#else
-        (void)asUser;
-        return {};
-#endif
     }
 
     // BurnDone (a success) came, then JobDone, once per job.
@@ -101,12 +89,6 @@ protected:
         EXPECT_EQ(diff.exitCode, 0) << diff.output;
     }
 
-    static void SkipWithoutISOProject(const CommandResult& run)
-    {
-        if (run.output.find("create project: 19") != std::string::npos)
-            GTEST_SKIP() << "the engine has no ISO project yet";
-    }
-
     TempDir m_source;
     TempDir m_work;
 };
@@ -118,7 +100,6 @@ TEST_F(DataDiscEndToEnd, HostBurnsAFolderToTheImageDevice)
     REQUIRE_TOOLS("isoinfo", "xorriso");
     const std::string image = m_work.File("disc.iso");
     const CommandResult run = Burn("", "#", ShellQuote(image));
-    SkipWithoutISOProject(run);
     ExpectBurnedOnce(run);
     ExpectDiscHoldsSource(image);
 }
@@ -129,7 +110,6 @@ TEST_F(DataDiscEndToEnd, HostBurnsAFolderToADeclaredDVDPlusR)
     const std::string drives = m_work.Write("drives.txt", "[E:]\nproduct = DVD WRITER\nwrites = DVD+R\n"
                                                           "medium = DVD+R\nbacking = dvd.img\ncapacity = 400000\n");
     const CommandResult run = Burn(drives, "E:", "");
-    SkipWithoutISOProject(run);
     ExpectBurnedOnce(run);
     ExpectDiscHoldsSource(m_work.File("dvd.img"));
 }
@@ -226,7 +206,6 @@ TEST_F(DataDiscEndToEnd, AbortEndsTheJobAndTheNextOneStarts)
     REQUIRE_TOOLS("isoinfo", "xorriso");
     const std::string image = m_work.File("aborted.iso");
     const CommandResult run = Burn("", "#", ShellQuote(image) + " --abort-burn --abort-prepare");
-    SkipWithoutISOProject(run);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("event: BurnDone Operation aborted by user"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("prepare: 0\nabort during prepare: 1 (after prepare)"), std::string::npos) << run.output;
@@ -243,9 +222,7 @@ TEST_F(DataDiscEndToEnd, AbortDuringVerificationEndsTheJobAndTheNextOneStarts)
     REQUIRE_TOOLS("isoinfo", "xorriso");
     const std::string image = m_work.File("verified.iso");
     const CommandResult run = Burn("", "#", ShellQuote(image) + " --abort-verify");
-    SkipWithoutISOProject(run);
-    if (run.output.find("no verification") != std::string::npos)
-        GTEST_SKIP() << "the ISO project does not verify yet";
+    EXPECT_EQ(run.output.find("no verification"), std::string::npos) << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const bool stopped = run.output.find("abort during verification: 0") != std::string::npos;
     const bool over = run.output.find("abort during verification: 1") != std::string::npos;
@@ -287,7 +264,6 @@ TEST_F(DataDiscEndToEnd, SecondSessionContinuesTheDVDPlusR)
     const std::string drives = m_work.Write("drives.txt", "[E:]\nproduct = DVD WRITER\nwrites = DVD+R\n"
                                                           "medium = DVD+R\nbacking = dvd.img\ncapacity = 400000\n");
     const CommandResult run = Burn(drives, "E:", "--append " + ShellQuote(more.Path().string()));
-    SkipWithoutISOProject(run);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("continue disc: 0"), std::string::npos) << run.output;
 
@@ -315,7 +291,6 @@ TEST_F(DataDiscEndToEnd, PythonHostBurnsAFolderToTheImageDevice)
 #endif
         "python3 " + ShellQuote(KESTROM_CTYPES_BURN_HOST) + " " + ShellQuote(KESTROM_LIBRARY) + " " +
         ShellQuote(KESTROM_HEADER) + " " + ShellQuote(m_source.Path().string()) + " " + ShellQuote(image) + " 2>&1");
-    SkipWithoutISOProject(run);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     ExpectDiscHoldsSource(image);
 #endif

@@ -112,8 +112,9 @@ protected:
     {
         const int before = m_events.jobsDone.load();
         const int32_t result = start();
-        if (result == ErrNone)
+        if (result == ErrNone) {
             EXPECT_TRUE(WaitFor([&] { return m_events.jobsDone.load() > before; }));
+        }
         return result;
     }
 

@@ -61,6 +61,7 @@ TEST(ExportsWithoutEngineTest, EveryCallAnswersNotAllowed)
     EXPECT_EQ(SetBurnDoneEventCallback(nullptr, nullptr), ErrNotAllowed);
     EXPECT_EQ(Burn(), ErrNotAllowed);
     EXPECT_EQ(BurnDialog(0, 0, 0, u"", u""), ErrNotAllowed);
+    EXPECT_EQ(GetMpegCount(), ErrNotAllowed);
     EXPECT_EQ(SetFXApp(0), ErrNotImplemented);
     EXPECT_EQ(GetBurnDoneEventCallback(nullptr), nullptr);
 

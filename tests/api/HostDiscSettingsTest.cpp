@@ -85,13 +85,6 @@ CommandResult Shell(const std::string& command)
 
 class HostDiscSettings : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-#ifndef KESTROM_C_DISC_HOST
-        GTEST_SKIP() << "no disc host in this build";
-#endif
-    }
-
     // A DVD+R recorder whose disc is the backing file "dvd.img".
     std::string DeclareDVDPlusR(long capacity)
     {
@@ -103,12 +96,8 @@ protected:
     // Burns the folder onto drive E: of the drive-set file.
     CommandResult BurnOnE(const std::string& drives, const fs::path& folder, const std::string& settings)
     {
-#ifdef KESTROM_C_DISC_HOST
         return Shell("KORVANE_DRIVES=" + ShellQuote(drives) + " " + ShellQuote(KESTROM_C_DISC_HOST) + " " +
                      ShellQuote(KESTROM_LIBRARY) + " E: " + ShellQuote(folder.string()) + " " + settings);
-#else
-        return {};
-#endif
     }
 
     // The files xorriso finds in the session it loads.
@@ -119,10 +108,7 @@ protected:
                                   .output);
     }
 
-    std::string Backing() const
-    {
-        return m_work.File("dvd.img");
-    }
+    std::string Backing() const { return m_work.File("dvd.img"); }
 
     TempDir m_source;
     TempDir m_work;

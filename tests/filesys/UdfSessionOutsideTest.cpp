@@ -145,10 +145,12 @@ TEST_F(UdfSessionOutside, EmptyVolumesOfEveryRevisionAndPartitionKind)
         EXPECT_EQ(info.PartitionKind, c.partitionKind) << c.options;
         EXPECT_EQ(std::to_string(info.FileCount), facts["numfiles"]) << c.options;
         EXPECT_EQ(std::to_string(info.DirectoryCount), facts["numdirs"]) << c.options;
-        if (c.partitionKind == 1)
+        if (c.partitionKind == 1) {
             EXPECT_EQ(std::to_string(info.VatAddress), facts["vatblock"]);
-        if (c.partitionKind == 2)
+        }
+        if (c.partitionKind == 2) {
             EXPECT_NE(info.SparingAddress, 0u);
+        }
         EXPECT_EQ(info.MetadataAddress != 0, c.metadata) << c.options;
         EXPECT_EQ(table.SessionRoot(session)->GetSize(), 0u);
     }

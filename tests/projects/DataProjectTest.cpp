@@ -94,8 +94,9 @@ TEST_F(DataProjectTest, ByteRangesMustLieInsideTheSource)
     for (const Case& c : cases) {
         const KString name = KString::FromUtf8(("part" + std::to_string(n++)).c_str());
         EXPECT_EQ(m_project->AddFileEx(file, KString(), name, 0, c.offset, c.length), c.result) << c.offset;
-        if (c.result == 0)
+        if (c.result == 0) {
             EXPECT_EQ(m_project->GetRoot()->GetFile(name)->GetSize(), c.size) << c.offset;
+        }
     }
 }
 

@@ -279,8 +279,9 @@ TEST_F(DvdVideo, AuthoredTitleReadsBackWithOutsidePrograms)
                                             "VTS_01_0.BUP"};
     for (std::size_t i = 0; i < order.size(); ++i) {
         ASSERT_TRUE(extents.count(order[i])) << order[i] << "\n" << listing.output;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(extents[order[i - 1]], extents[order[i]]) << order[i] << "\n" << listing.output;
+        }
     }
     const CommandResult same =
         RunCommand("isoinfo -i " + ShellQuote(image) + " -x '/VIDEO_TS/VTS_01_1.VOB;1' | cmp - " +

@@ -121,8 +121,9 @@ protected:
                                           ShellQuote(sevenOut) + "/?BOOT?/*");
             EXPECT_EQ(b.exitCode, 0) << b.output;
         }
-        if (HavePycdlib())
+        if (HavePycdlib()) {
             EXPECT_EQ(PycdlibListing(image), SourceListing(expected));
+        }
     }
 
     // A software DVD+R recorder as a drive-set file declares it.

@@ -122,8 +122,9 @@ protected:
         // Rock Ridge folders come out read-only.
         RunCommand("chmod -R u+w " + ShellQuote(out));
 
-        if (HavePycdlib())
+        if (HavePycdlib()) {
             EXPECT_EQ(PycdlibListing(image), expected);
+        }
     }
 
     TempDir m_source;
@@ -333,8 +334,9 @@ TEST_F(TrackAtOnce, UnderrunProtectionIsSentAsAsked)
             // Not the last step: the page stays as the task wrote it.
             parameters.LastTask = 0;
             const int result = Burn(drive, parameters);
-            if (protect)
+            if (protect) {
                 EXPECT_EQ(result, 0);
+            }
             std::uint8_t page[DrvLib::kWriteParamsPageBytes] = {};
             ASSERT_TRUE(drive.device->GetWriteParams(page));
             EXPECT_EQ((page[2] & 0x40) != 0, protect) << "BUFE";

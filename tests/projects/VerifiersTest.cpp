@@ -270,8 +270,9 @@ TEST_F(DataVerifierTest, ComparesTheDecodedBytesOfStoredFiles)
             ADD_FAILURE() << line;
 
         m_owned = std::make_unique<FakeCallBacks>();
-        if (*c.password)
+        if (*c.password) {
             EXPECT_EQ(Verify(burned.device.get(), c.compressed, "wrong"), 1) << "decoded with another key";
+        }
     }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <regex>
 #include <string>
 
 #include "engine/support/errors/EngineErrors.h"
@@ -57,4 +60,26 @@ TEST(EngineErrorsTest, CodesWithoutTextGiveNull)
     for (int code : {14,  30,  100, 125, 135, 185, 199, 294, 295, 304, 406, 409,
                      423, 479, 489, 499, 609, 727, 729, 791, 803, 807, 809, -1})
         EXPECT_EQ(BuiltInErrorText(code), nullptr) << "code " << code;
+}
+
+// The codes and the texts are two lists joined by number: every code
+// EngineErrors.h names has its text, and every text has its named code.
+TEST(EngineErrorsTest, EveryCodeHasItsTextAndEveryTextItsCode)
+{
+    std::ifstream header(std::string(KORVANE_SOURCE_DIR) + "/engine/support/errors/EngineErrors.h");
+    ASSERT_TRUE(header.is_open());
+    const std::regex enumerator(R"(^\s+((?:Err|Msg)\w+) = (-?\d+),)");
+    std::map<int, std::string> named;
+    for (std::string line; std::getline(header, line);) {
+        std::smatch match;
+        if (std::regex_search(line, match, enumerator))
+            named.emplace(std::stoi(match[2]), match[1]);
+    }
+    ASSERT_GT(named.size(), 400u);
+    for (const auto& [code, name] : named)
+        EXPECT_NE(BuiltInErrorText(code), nullptr) << name << " = " << code << " has no text";
+    for (int code = -100000; code <= 100000; ++code)
+        if (BuiltInErrorText(code)) {
+            EXPECT_TRUE(named.count(code)) << "the text of " << code << " has no code in EngineErrors.h";
+        }
 }

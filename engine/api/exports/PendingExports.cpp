@@ -50,9 +50,10 @@ KESTROM_API int32_t CloseNetworkTagsHandle(int32_t)
     return Pending();
 }
 
+// No project holds MPEG items yet.
 KESTROM_API int32_t GetMpegCount(void)
 {
-    return 0;
+    return GetEngine() ? 0 : ErrNotAllowed;
 }
 
 KESTROM_API int32_t EraseMpegByIndex(int32_t)

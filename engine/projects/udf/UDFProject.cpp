@@ -37,11 +37,6 @@ constexpr std::uint32_t kMaskStreams = 0x04;
 constexpr std::uint32_t kMaskAvchd = 0x08;
 constexpr std::uint32_t kMaskIdentifier = 0x10;
 
-bool IsSet(std::uint8_t flag)
-{
-    return flag != 0 && flag != 255;
-}
-
 KString TextOf(const char16_t* text, std::size_t capacity)
 {
     std::size_t n = 0;

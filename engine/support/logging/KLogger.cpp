@@ -3,6 +3,7 @@
 #include <bit>
 #include <ctime>
 
+#include "engine/support/errors/EngineErrors.h"
 #include "engine/support/files/KFile.h"
 
 namespace {
@@ -87,7 +88,7 @@ int KLogger::SaveToFile(const KString& path)
 {
     KFile file(path, "wb");
     if (!file.GetHandle())
-        return 139;
+        return ErrCannotOpenFile;
     int result = 0;
     Acquire();
     const std::uint32_t size = m_text.GetSize();
