@@ -129,7 +129,9 @@ TEST(IsoSessionReader, RockRidgeLinksAndDevicesAreLeftOut)
     disc.AddRootRecord("C;1", 0, 0, 0, IsoDiscBuilder::NameEntry("tty") + modeEntry(0020620));
     disc.AddRootRecord("D;1", 0, 0, 0, IsoDiscBuilder::NameEntry("disk") + modeEntry(0060660));
     disc.AddRootRecord("E;1", 0, 0, 0,
-                       IsoDiscBuilder::NameEntry("bare-link") + std::string("SL\x0A\x01\x00\x00\x03abc", 10));
+                       IsoDiscBuilder::NameEntry("bare-link") + std::string("SL\x0A\x01\x00\x00\x03"
+                                                                            "abc",
+                                                                            10));
     MemoryDiscDevice device(disc.Bytes());
     ISOSessionReader reader(device, 1);
     auto root = reader.OpenRockRidge();
