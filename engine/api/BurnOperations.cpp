@@ -1,10 +1,12 @@
-// Burning the current project: the checks before the job and its start.
+// Burning the current project and erasing a disc: the checks before the
+// job and its start.
 #include "engine/api/Orbisk.h"
 
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/SenseCode.h"
 #include "engine/drive/TaskList.h"
 #include "engine/drive/ThreadedJob.h"
+#include "engine/projects/EraseTask.h"
 #include "engine/projects/ISupportMultisession.h"
 
 namespace RavIZA {
@@ -43,21 +45,50 @@ int Orbisk::BurnProject(Projects::IProject& project, std::unique_ptr<DrvLib::MMD
         if (const int conflict = CheckMultisession(project, device.get(), -1, true))
             return conflict;
     }
-    if (m_maximumSpeeds.burn) {
-        std::uint32_t fastest = 0;
-        if (device->GetMaxWriteSpeed(fastest))
-            device->SetWriteSpeed(fastest);
-    }
     std::uint32_t speed = 0;
-    if (!device->GetCurrentWriteSpeed(speed))
+    if (!TakeWriteSpeed(*device, speed))
         return DrvLib::ErrorCodeFromDeviceSense(*device);
     std::unique_ptr<TaskList> tasks;
     if (const int built = project.CreateBurnTasks(device.get(), tasks))
         return FailOn(*device, built);
-    // Erasing the disc first needs the erase step, which the engine does
-    // not have yet.
     if (autoErase)
-        return ErrNotImplemented;
+        tasks->AddTaskFront(Projects::CreateEraseTask({1, speed, 1}, &m_events));
+    return StartJob(ThreadedJob::Create(this, std::move(device), std::move(tasks), &m_events));
+}
+
+bool Orbisk::TakeWriteSpeed(DrvLib::MMDevice& device, std::uint32_t& speed)
+{
+    if (m_maximumSpeeds.burn) {
+        std::uint32_t fastest = 0;
+        if (device.GetMaxWriteSpeed(fastest))
+            device.SetWriteSpeed(fastest);
+    }
+    return device.GetCurrentWriteSpeed(speed);
+}
+
+int Orbisk::Erase(bool fast, bool eject)
+{
+    return CallWhenIdle([&] { return EraseMedium(m_devices.OpenBurnDevice(), fast, eject); });
+}
+
+int Orbisk::EraseOn(const KString& name, bool fast, bool eject)
+{
+    return CallWhenIdle([&] { return EraseMedium(OpenNamedDevice(name), fast, eject); });
+}
+
+int Orbisk::EraseMedium(std::unique_ptr<DrvLib::MMDevice> device, bool fast, bool eject)
+{
+    if (!device)
+        return ErrNotAllowed;
+    if (!device->TestUnitReady(kReadyTimeoutMs))
+        return FailOn(*device, ErrNoMedium);
+    if (!device->IsErasable())
+        return ErrDiscNotErasable;
+    std::uint32_t speed = 0;
+    if (!TakeWriteSpeed(*device, speed))
+        return DrvLib::ErrorCodeFromDeviceSense(*device);
+    auto tasks = std::make_unique<TaskList>(eject, true, &m_events);
+    tasks->AddTask(Projects::CreateEraseTask({fast ? 1u : 0u, speed, 1}, &m_events));
     return StartJob(ThreadedJob::Create(this, std::move(device), std::move(tasks), &m_events));
 }
 

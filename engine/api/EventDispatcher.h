@@ -88,11 +88,9 @@ public:
     void OnAudioDecodeDone(const KString& fileName, bool success);
     bool CompareFilesForArrangement(const FileEntryRecord* first, const FileEntryRecord* second);
     bool HasFileOrder() override;
-    // The engine's entry is the host's record.
-    bool CompareFilesForArrangement(const FileSys::FileEntry& first, const FileSys::FileEntry& second) override
+    bool CompareFilesForArrangement(const FileEntryRecord& first, const FileEntryRecord& second) override
     {
-        return CompareFilesForArrangement(reinterpret_cast<const FileEntryRecord*>(&first),
-                                          reinterpret_cast<const FileEntryRecord*>(&second));
+        return CompareFilesForArrangement(&first, &second);
     }
     RAWDataEventCallback GetRAWDataEventCallback(void** userData);
 
@@ -101,7 +99,7 @@ public:
     void OnVideoScanProgress(float done, const KString& fileName);
 
     // Queued.
-    void OnEraseDone(const KString& errorText);
+    void OnEraseDone(const KString& errorText) override;
     void OnBurnFile(const KString& fileName) override;
     void OnJobDone();
     void OnInfoText(const KString& text, int level) override;

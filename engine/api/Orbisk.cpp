@@ -98,6 +98,7 @@ int Orbisk::StartJob(std::unique_ptr<IThreadedJob> job, std::unique_ptr<Projects
     if (started != ErrNone) {
         m_job = nullptr;
         m_jobProject.reset();
+        ReleaseJobSession();
         std::lock_guard<std::mutex> ended(m_jobEndLock);
         m_jobActive = false;
         return started;
@@ -144,11 +145,19 @@ void Orbisk::JobFinished(ThreadedJob*)
         KLockGuard guard(m_lock);
         m_job = nullptr;
         m_jobProject.reset();
+        ReleaseJobSession();
         m_events.OnJobDone();
     }
     std::lock_guard<std::mutex> ended(m_jobEndLock);
     m_jobActive = false;
     m_jobEnded.notify_all();
+}
+
+void Orbisk::ReleaseJobSession()
+{
+    if (m_jobSession != FileSys::kNoHandle)
+        m_sessions.CloseSession(m_jobSession);
+    m_jobSession = FileSys::kNoHandle;
 }
 
 void Orbisk::WaitForJobEnd()

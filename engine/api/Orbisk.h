@@ -17,8 +17,10 @@
 #include "engine/drive/DeviceCapabilities.h"
 #include "engine/drive/DeviceManager.h"
 #include "engine/drive/IImageDeviceFactory.h"
+#include "engine/drive/ITask.h"
 #include "engine/drive/IThreadedJobCallback.h"
 #include "engine/drive/MMDevice.h"
+#include "engine/filesys/read/DirectoryHandleTable.h"
 #include "engine/media/cdtext/CDTextReaderImpl.h"
 #include "engine/projects/IProject.h"
 #include "engine/support/errors/EngineErrors.h"
@@ -55,6 +57,9 @@ public:
     EventDispatcher& Events() { return m_events; }
     DeviceManager& Devices() { return m_devices; }
     HandleRegistry<DrvLib::DeviceCapabilities>& Capabilities() { return m_capabilities; }
+    // The recorded sessions and project trees the host browses; used under
+    // the engine mutex.
+    FileSys::DirectoryHandleTable& Sessions() { return m_sessions; }
     // CD-Text read from discs, by handle; used without the engine mutex.
     Media::CDTextReaderImpl& CDText() { return m_cdText; }
 
@@ -158,6 +163,20 @@ public:
     int Burn();
     int BurnOn(const KString& name);
 
+    // ---- Other jobs ----
+    // Erases the medium in the burn device(s) or the named device.
+    int Erase(bool fast, bool eject);
+    int EraseOn(const KString& name, bool fast, bool eject);
+
+    // Extracts or reads back a file or folder of an open session, on the
+    // read device (which then must be the one burn device selected too) or
+    // on the named device.
+    int ImportFile(const KString* deviceName, int session, const KString& source, const KString& destination,
+                   const KString& password);
+    int VerifyFile(const KString* deviceName, int session, const KString& path);
+    // Copies the disc in the read device or the named device into an image.
+    int CreateImage(const KString* deviceName, const ImageCreateParameters& parameters, int jobFlags);
+
     // ---- Other state ----
     DrvLib::MMDevice* CreateImageDevice(const KString& path) override;
     void SetErrorDeviceName(const KString& name);
@@ -187,6 +206,11 @@ private:
         return body(*device);
     }
     void WaitForJobEnd();
+    // The session a job kept open is let go when the job ends.
+    void ReleaseJobSession();
+    // The read device, or the named one.
+    std::unique_ptr<DrvLib::MMDevice> OpenSourceDevice(const KString* deviceName);
+    int StartSessionJob(std::unique_ptr<DrvLib::MMDevice> device, int session, std::unique_ptr<Projects::ITask> task);
 
     std::unique_ptr<DrvLib::MMDevice> OpenNamedDevice(const KString& name);
     // Keeps the device's name for GetErrorDeviceName; returns the code.
@@ -198,6 +222,10 @@ private:
     // Makes the project continue the session of the disc in the burn device.
     int ImportSession(Projects::IProject& project, int session);
     int BurnProject(Projects::IProject& project, std::unique_ptr<DrvLib::MMDevice> device);
+    int EraseMedium(std::unique_ptr<DrvLib::MMDevice> device, bool fast, bool eject);
+    // The drive's write speed for a burn or erase: its fastest after the
+    // host chose speed 0. False when the drive cannot tell.
+    bool TakeWriteSpeed(DrvLib::MMDevice& device, std::uint32_t& speed);
 
     // Order matters for destruction: the devices and the events go after
     // everything that may still use them.
@@ -210,6 +238,8 @@ private:
     DeviceManager m_devices;
     KString m_errorDeviceName;
     HandleRegistry<DrvLib::DeviceCapabilities> m_capabilities;
+    FileSys::DirectoryHandleTable m_sessions;
+    FileSys::TreeHandle m_jobSession = FileSys::kNoHandle;
     Media::CDTextReaderImpl m_cdText{m_devices};
     MaximumSpeedChoice m_maximumSpeeds;
     bool m_forceShutdown = false;

@@ -78,6 +78,7 @@ int Orbisk::CreateProject(int type, int session)
         } catch (...) {
             return static_cast<int>(ErrInternal1);
         }
+        m_sessions.ForgetProject(m_project.get());
         m_project = std::move(project);
         return static_cast<int>(ErrNone);
     });
@@ -86,6 +87,7 @@ int Orbisk::CreateProject(int type, int session)
 int Orbisk::DeleteProject()
 {
     return CallWhenIdle([&] {
+        m_sessions.ForgetProject(m_project.get());
         m_project.reset();
         return static_cast<int>(ErrNone);
     });

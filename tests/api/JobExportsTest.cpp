@@ -28,27 +28,16 @@ struct JobCall {
 std::vector<JobCall> JobsStillToCome()
 {
     const DiscCopyParameters copy{};
-    const ImageCreateParameters image{};
     const AudioGrabParameters grab{};
     return {
         {"CopyDisk", [=] { return CopyDisk(copy); }},
         {"DACopyDisk", [=] { return DACopyDisk(u"E:", copy); }},
-        {"CreateImage", [=] { return CreateImage(image, 3); }},
-        {"DACreateImage", [=] { return DACreateImage(u"E:", image, 3); }},
-        {"Erase", [] { return Erase(1, 0); }},
-        {"DAErase", [] { return DAErase(u"E:", 1, 0); }},
         {"GrabAudioTrack", [=] { return GrabAudioTrack(grab, 1, u"/tmp/t.wav"); }},
         {"DAGrabAudioTrack", [=] { return DAGrabAudioTrack(u"E:", grab, 1, u"/tmp/t.wav"); }},
         {"SaveTrackToFile", [] { return SaveTrackToFile(0, 1, u"/tmp/t.iso", 0); }},
         {"DASaveTrackToFile", [] { return DASaveTrackToFile(u"E:", 1, u"/tmp/t.iso", 0); }},
         {"PlayAudioTrack", [] { return PlayAudioTrack(1); }},
         {"DAPlayAudioTrack", [] { return DAPlayAudioTrack(u"E:", 1); }},
-        {"ImportFile", [] { return ImportFile(1, u"\\a", u"/tmp"); }},
-        {"DAImportFile", [] { return DAImportFile(u"E:", 1, u"\\a", u"/tmp"); }},
-        {"ImportFileEx", [] { return ImportFileEx(1, u"\\a", u"/tmp", u"pw"); }},
-        {"DAImportFileEx", [] { return DAImportFileEx(u"E:", 1, u"\\a", u"/tmp", u"pw"); }},
-        {"VerifyFile", [] { return VerifyFile(1, u"\\a"); }},
-        {"DAVerifyFile", [] { return DAVerifyFile(u"E:", 1, u"\\a"); }},
     };
 }
 
@@ -58,8 +47,6 @@ TEST_F(JobExportsTest, JobsStillToComeAnswerNotImplementedOrBusy)
 {
     for (const JobCall& job : JobsStillToCome())
         EXPECT_EQ(job.call(), ErrNotImplemented) << job.name;
-    EXPECT_EQ(ImportFile(1, nullptr, u"/tmp"), ErrBadParameter);
-    EXPECT_EQ(ImportFileEx(1, u"\\a", nullptr, u""), ErrBadParameter);
 
     RavIZA::Orbisk& engine = *GetEngine();
     auto task = std::make_unique<BlockingTask>();

@@ -17,9 +17,7 @@
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/host/EngineInstance.h"
 #include "engine/support/public/kestrom.h"
-#include "platform/StorageLayer.h"
-#include "platform/emulated/EmulatedStorage.h"
-#include "platform/recorder/SoftwareRecorder.h"
+#include "tests/api/EmulatedDrives.h"
 #include "tests/api/EngineJobKit.h"
 #include "tests/testkit/TempDir.h"
 #include "tests/testkit/RandomBytes.h"
@@ -58,13 +56,6 @@ struct VerifyEvents {
     }
     static void OnJobDone(void* self) { ++static_cast<VerifyEvents*>(self)->jobsDone; }
 };
-
-// The software recorder behind a drive letter of the process's drive set.
-Platform::SoftwareRecorder* RecorderOf(const char* drive)
-{
-    auto* storage = dynamic_cast<Platform::EmulatedStorage*>(&Platform::Storage());
-    return storage ? dynamic_cast<Platform::SoftwareRecorder*>(storage->Recorder(drive).get()) : nullptr;
-}
 
 // The first sector the prepared project gives a file of its root.
 std::uint32_t StartOf(const char16_t* name)

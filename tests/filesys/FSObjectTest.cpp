@@ -176,7 +176,7 @@ TEST(FSObjectTest, FileEntryFillsHostRecord)
     PackedDate modified;
     modified = PackedDateFromTime(101);
     EXPECT_EQ(std::memcmp(&entry.DateTime, &modified, sizeof(modified)), 0);
-    for (std::uint8_t byte : entry.reserved)
+    for (std::uint8_t byte : entry.Reserved)
         ASSERT_EQ(byte, 0);
 
     top->GetFileEntry(entry);

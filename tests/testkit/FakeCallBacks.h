@@ -92,6 +92,11 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         verifyDone.push_back(errorCount);
     }
+    void OnEraseDone(const KString& errorText) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        eraseDone.push_back(errorText);
+    }
     void LogDebugMessage(const KString& text, int level) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -115,6 +120,7 @@ public:
     std::vector<VerifyError> verifyErrors;
     std::vector<VerifySector> verifySectors;
     std::vector<int> verifyDone;
+    std::vector<KString> eraseDone;
 
 private:
     std::mutex m_mutex;

@@ -79,24 +79,27 @@ KESTROM_API int32_t DACopyDisk(const char16_t*, DiscCopyParameters)
     return JobStillToCome([] { return false; });
 }
 
-KESTROM_API int32_t CreateImage(ImageCreateParameters, int32_t)
+KESTROM_API int32_t CreateImage(ImageCreateParameters parameters, int32_t jobFlags)
 {
-    return JobStillToCome([] { return false; });
+    return Export([&](Orbisk& engine) { return engine.CreateImage(nullptr, parameters, jobFlags); });
 }
 
-KESTROM_API int32_t DACreateImage(const char16_t*, ImageCreateParameters, int32_t)
+KESTROM_API int32_t DACreateImage(const char16_t* name, ImageCreateParameters parameters, int32_t jobFlags)
 {
-    return JobStillToCome([] { return false; });
+    return Export([&](Orbisk& engine) {
+        const KString device = Wide(name);
+        return engine.CreateImage(&device, parameters, jobFlags);
+    });
 }
 
-KESTROM_API int32_t Erase(int32_t, int32_t)
+KESTROM_API int32_t Erase(int32_t fast, int32_t eject)
 {
-    return JobStillToCome([] { return false; });
+    return Export([&](Orbisk& engine) { return engine.Erase(Flag(fast), Flag(eject)); });
 }
 
-KESTROM_API int32_t DAErase(const char16_t*, int32_t, int32_t)
+KESTROM_API int32_t DAErase(const char16_t* name, int32_t fast, int32_t eject)
 {
-    return JobStillToCome([] { return false; });
+    return Export([&](Orbisk& engine) { return engine.EraseOn(Wide(name), Flag(fast), Flag(eject)); });
 }
 
 KESTROM_API int32_t GrabAudioTrack(AudioGrabParameters, int32_t, const char16_t*)
@@ -129,35 +132,58 @@ KESTROM_API int32_t DAPlayAudioTrack(const char16_t*, int32_t)
     return JobStillToCome([] { return false; });
 }
 
-KESTROM_API int32_t ImportFile(int32_t, const char16_t* sourcePath, const char16_t* destinationFolder)
+namespace {
+
+int32_t Import(const char16_t* device, bool named, int32_t session, const char16_t* source, const char16_t* destination,
+               const char16_t* password)
 {
-    return JobStillToCome([&] { return !sourcePath || !destinationFolder; });
+    if (!source || !destination)
+        return ErrBadParameter;
+    return Export([&](Orbisk& engine) {
+        const KString name = Wide(device);
+        return engine.ImportFile(named ? &name : nullptr, session, Wide(source), Wide(destination), Wide(password));
+    });
 }
 
-KESTROM_API int32_t DAImportFile(const char16_t*, int32_t, const char16_t* sourcePath,
+int32_t Verify(const char16_t* device, bool named, int32_t session, const char16_t* path)
+{
+    return Export([&](Orbisk& engine) {
+        const KString name = Wide(device);
+        return engine.VerifyFile(named ? &name : nullptr, session, Wide(path));
+    });
+}
+
+} // namespace
+
+KESTROM_API int32_t ImportFile(int32_t session, const char16_t* sourcePath, const char16_t* destinationFolder)
+{
+    return Import(nullptr, false, session, sourcePath, destinationFolder, nullptr);
+}
+
+KESTROM_API int32_t DAImportFile(const char16_t* name, int32_t session, const char16_t* sourcePath,
                                  const char16_t* destinationFolder)
 {
-    return JobStillToCome([&] { return !sourcePath || !destinationFolder; });
+    return Import(name, true, session, sourcePath, destinationFolder, nullptr);
 }
 
-KESTROM_API int32_t ImportFileEx(int32_t, const char16_t* sourcePath, const char16_t* destinationFolder,
-                                 const char16_t*)
+KESTROM_API int32_t ImportFileEx(int32_t session, const char16_t* sourcePath, const char16_t* destinationFolder,
+                                 const char16_t* password)
 {
-    return JobStillToCome([&] { return !sourcePath || !destinationFolder; });
+    return Import(nullptr, false, session, sourcePath, destinationFolder, password);
 }
 
-KESTROM_API int32_t DAImportFileEx(const char16_t*, int32_t, const char16_t* sourcePath,
-                                   const char16_t* destinationFolder, const char16_t*)
+KESTROM_API int32_t DAImportFileEx(const char16_t* name, int32_t session, const char16_t* sourcePath,
+                                   const char16_t* destinationFolder, const char16_t* password)
 {
-    return JobStillToCome([&] { return !sourcePath || !destinationFolder; });
+    return Import(name, true, session, sourcePath, destinationFolder, password);
 }
 
-KESTROM_API int32_t VerifyFile(int32_t, const char16_t*)
+KESTROM_API int32_t VerifyFile(int32_t session, const char16_t* path)
 {
-    return JobStillToCome([] { return false; });
+    return Verify(nullptr, false, session, path);
 }
 
-KESTROM_API int32_t DAVerifyFile(const char16_t*, int32_t, const char16_t*)
+KESTROM_API int32_t DAVerifyFile(const char16_t* name, int32_t session, const char16_t* path)
 {
-    return JobStillToCome([] { return false; });
+    return Verify(name, true, session, path);
 }

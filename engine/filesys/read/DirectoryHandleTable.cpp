@@ -142,7 +142,13 @@ void DirectoryHandleTable::Remove(TreeHandle handle)
 DirectoryHandleTable::SessionEntry* DirectoryHandleTable::FindSession(TreeHandle handle) const
 {
     const auto it = m_sessions.find(handle);
-    return it == m_sessions.end() ? nullptr : it->second.get();
+    if (it == m_sessions.end())
+        return nullptr;
+    SessionEntry* entry = it->second.get();
+    // A project that was cleared has a new root: its old handles are gone.
+    if (entry->project && entry->root != entry->project->GetRoot())
+        return nullptr;
+    return entry;
 }
 
 DirectoryHandleTable::SessionEntry* DirectoryHandleTable::FindOpenSession(TreeHandle handle) const
@@ -161,6 +167,10 @@ DirectoryHandleTable::DirectoryEntry* DirectoryHandleTable::FindDirectory(TreeHa
         return nullptr;
     auto directory = session->directories.find(handle);
     if (directory == session->directories.end() || directory->second.references <= 0)
+        return nullptr;
+    // A project's tree changes under its handles: a folder that was removed
+    // or moved is no longer the one its path names.
+    if (session->project && FindByPath(*session->root, directory->second.path) != directory->second.directory)
         return nullptr;
     if (owner)
         *owner = session;
@@ -476,6 +486,18 @@ bool DirectoryHandleTable::SessionKind(TreeHandle session, SessionFileSystemKind
         return false;
     kind = entry->kind;
     return true;
+}
+
+void DirectoryHandleTable::ForgetProject(const FileTree* project)
+{
+    if (project == nullptr)
+        return;
+    for (auto it = m_sessions.begin(); it != m_sessions.end();) {
+        auto next = std::next(it);
+        if (it->second->project == project)
+            Remove(it->first);
+        it = next;
+    }
 }
 
 void DirectoryHandleTable::Clear()

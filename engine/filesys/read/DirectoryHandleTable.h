@@ -80,6 +80,8 @@ public:
     // The file system a session was read as.
     bool SessionKind(TreeHandle session, SessionFileSystemKind& kind) const;
 
+    // Drops the handles of a project's tree before the project goes.
+    void ForgetProject(const FileTree* project);
     // Deletes every disc session's tree and every entry.
     void Clear();
 

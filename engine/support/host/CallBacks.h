@@ -6,10 +6,7 @@
 #include "engine/support/text/KString.h"
 
 class KLogger;
-
-namespace FileSys {
-struct FileEntry;
-}
+struct FileEntryRecord;
 
 // The engine's event dispatcher as the lower layers see it. The engine
 // interface layer derives its dispatcher (event thread, host callbacks)
@@ -38,6 +35,8 @@ public:
     virtual void OnVerifyError(const KString& fileName, const KString& errorText) = 0;
     virtual void OnVerifySector(double sector, double count, int good) = 0;
     virtual void OnVerifyDone(int errorCount) = 0;
+    // Queues the erase-done event; an empty text means success.
+    virtual void OnEraseDone(const KString& errorText) { (void)errorText; }
     // "DebugMsg:" line with the text and level; levels above 50 dropped.
     virtual void LogDebugMessage(const KString& text, int level) = 0;
     // The engine log the events are written to.
@@ -58,7 +57,7 @@ public:
     // The host's order of the files on the disc: true when first goes
     // before second; false when the host set no order.
     virtual bool HasFileOrder() { return false; }
-    virtual bool CompareFilesForArrangement(const FileSys::FileEntry& first, const FileSys::FileEntry& second)
+    virtual bool CompareFilesForArrangement(const FileEntryRecord& first, const FileEntryRecord& second)
     {
         (void)first, (void)second;
         return false;

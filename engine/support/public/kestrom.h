@@ -717,12 +717,116 @@ KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AudioGrabParameters, NetworkTagsHandle) =
                       "AudioGrabParameters.NetworkTagsHandle");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(AudioGrabParameters, Reserved) == 23, "AudioGrabParameters.Reserved");
 
+/* ---- Recorded sessions and project trees ------------------------------ */
+
+#define KESTROM_ENTRY_TEXT_CHARS 260
+
+#pragma pack(push, 1)
+
+/* One file or folder (ReadDirectory, GetFileEntry, the file-ordering
+ * callback; 2678 bytes). Texts are UTF-16, zero-padded; a longer text is
+ * cut and then has no terminator. */
+typedef struct FileEntryRecord {
+    char16_t FileName[KESTROM_ENTRY_TEXT_CHARS];
+    char16_t FilePath[KESTROM_ENTRY_TEXT_CHARS];   /* containing folder: empty in the root, \A\B below \A\B */
+    char16_t FileOrigin[KESTROM_ENTRY_TEXT_CHARS]; /* source path of a project file; zero for folders */
+    uint32_t Address;                              /* file: start sector; read folder: its extent, else 0 */
+    uint64_t FileSize;
+    PackedDate DateTime; /* modification time */
+    uint32_t Attrib;
+    PackedDate CreationTime;
+    PackedDate AccessTime;
+    uint32_t UserParam;
+    uint8_t Reserved[1056];
+} FileEntryRecord;
+
+/* GetFileAllocationTable fills the caller's buffer with a byte table: one
+ * FileExtentTableHeader, then ExtentCount FileExtent records. Its count
+ * argument is the buffer's size in bytes; 26 sets it to the size needed. */
+typedef struct FileExtentTableHeader {
+    uint16_t EmbeddedOffset; /* offset of data kept inside the file entry, else 0 */
+    uint32_t ExtentCount;
+} FileExtentTableHeader;
+
+typedef struct FileExtent {
+    uint32_t Lba;
+    uint32_t Length; /* bytes, as the allocation descriptor holds it */
+} FileExtent;
+
+/* GetISOVolumeInformation (1661 bytes). */
+typedef struct ISOVolumeInformation {
+    char16_t VolumeLabel[128];
+    uint32_t DescriptorAddress;
+    uint32_t VolumeSize;
+    uint32_t RootAddress;
+    uint32_t PathTableAddress;
+    uint32_t PathTableSize;
+    PackedDate RootDate;
+    uint8_t Info[KESTROM_ISO_INFO_FILLED_BYTES]; /* the filled part of an ISOInfoEx */
+} ISOVolumeInformation;
+
+/* GetUDFVolumeInformation (590 bytes). */
+typedef struct UDFVolumeInformation {
+    char16_t VolumeLabel[128];
+    char16_t Preparer[128];
+    uint32_t Revision;
+    uint32_t PartitionKind;
+    uint32_t MainSequenceAddress;
+    uint32_t ReserveSequenceAddress;
+    uint32_t RootAddress;
+    uint32_t RootEntryAddress;
+    uint32_t PartitionAddress;
+    uint32_t PartitionLength;
+    uint32_t LvdAddress;
+    uint32_t PvdAddress;
+    uint32_t FsdAddress;
+    uint32_t VatAddress;
+    uint32_t MetadataAddress;
+    uint32_t SparingAddress;
+    uint32_t FileCount;
+    uint32_t DirectoryCount;
+    PackedDate RecordingDate;
+} UDFVolumeInformation;
+
+/* GetBootVolumeInformation (69 bytes). */
+typedef struct BootVolumeInformation {
+    uint32_t DescriptorAddress;
+    char16_t IdString[24];
+    uint8_t BootIndicator;
+    int32_t LoadSegment;
+    int32_t PlatformId;
+    int32_t Emulation;
+    int32_t SectorCount;
+} BootVolumeInformation;
+
+#pragma pack(pop)
+
+KESTROM_STATIC_ASSERT(sizeof(FileEntryRecord) == 2678, "FileEntryRecord is 2678 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, FilePath) == 520, "FileEntryRecord.FilePath");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, FileOrigin) == 1040, "FileEntryRecord.FileOrigin");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, Address) == 1560, "FileEntryRecord.Address");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, FileSize) == 1564, "FileEntryRecord.FileSize");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, DateTime) == 1572, "FileEntryRecord.DateTime");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, Attrib) == 1586, "FileEntryRecord.Attrib");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, CreationTime) == 1590, "FileEntryRecord.CreationTime");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, AccessTime) == 1604, "FileEntryRecord.AccessTime");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, UserParam) == 1618, "FileEntryRecord.UserParam");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileEntryRecord, Reserved) == 1622, "FileEntryRecord.Reserved");
+KESTROM_STATIC_ASSERT(sizeof(FileExtentTableHeader) == 6, "FileExtentTableHeader is 6 bytes");
+KESTROM_STATIC_ASSERT(sizeof(FileExtent) == 8, "FileExtent is 8 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(FileExtent, Length) == 4, "FileExtent.Length");
+KESTROM_STATIC_ASSERT(sizeof(ISOVolumeInformation) == 290 + KESTROM_ISO_INFO_FILLED_BYTES,
+                      "ISOVolumeInformation is 1661 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOVolumeInformation, RootDate) == 276, "ISOVolumeInformation.RootDate");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(ISOVolumeInformation, Info) == 290, "ISOVolumeInformation.Info");
+KESTROM_STATIC_ASSERT(sizeof(UDFVolumeInformation) == 590, "UDFVolumeInformation is 590 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(UDFVolumeInformation, Revision) == 512, "UDFVolumeInformation.Revision");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(UDFVolumeInformation, RecordingDate) == 576,
+                      "UDFVolumeInformation.RecordingDate");
+KESTROM_STATIC_ASSERT(sizeof(BootVolumeInformation) == 69, "BootVolumeInformation is 69 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(BootVolumeInformation, LoadSegment) == 53, "BootVolumeInformation.LoadSegment");
+
 /* Records of operations still to come (incomplete types for now). */
-typedef struct FileEntryRecord FileEntryRecord;
-typedef struct FileExtent FileExtent;
-typedef struct ISOVolumeInformation ISOVolumeInformation;
-typedef struct UDFVolumeInformation UDFVolumeInformation;
-typedef struct BootVolumeInformation BootVolumeInformation;
 typedef struct AudioFileProperty AudioFileProperty;
 
 /* ---- Event callbacks -------------------------------------------------- */

@@ -1,0 +1,287 @@
+// Extracting a file or folder of a recorded session into a host folder.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include "engine/drive/MMDevice.h"
+#include "engine/filesys/udf/UDFFileReader.h"
+#include "engine/projects/SessionFileSelection.h"
+#include "engine/projects/SessionFileTasks.h"
+#include "engine/projects/readers/StoredFileDecoder.h"
+#include "engine/projects/readers/StoredFileFormat.h"
+#include "engine/support/host/CallBacks.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/files/FileTimes.h"
+#include "engine/support/files/HostPath.h"
+#include "engine/support/threads/KCircularBuffer.h"
+#include "engine/support/errors/KException.h"
+#include "engine/support/files/KFile.h"
+#include "engine/support/logging/KLogger.h"
+#include "engine/support/files/KStat.h"
+#include "engine/support/threads/KThread.h"
+#include "engine/support/threads/KThreadAttributes.h"
+
+namespace Projects {
+
+namespace {
+
+constexpr std::uint32_t kReadyTimeoutMs = 5000;
+constexpr std::uint32_t kRingBytes = 20 * 1024 * 1024;
+constexpr std::uint32_t kWriteChunkBytes = 65536;
+// Reads from the disc in large steps: each one sets the drive's error
+// recovery up once.
+constexpr std::uint32_t kProducerReadBytes = 1024 * 1024;
+constexpr int kSignatureEncrypted = 1;
+constexpr int kSignatureCompressed = 2;
+
+// A name read off a disc becomes part of a host path only when it stays one
+// name: no separator, no NUL, nothing that climbs out of the folder.
+bool IsSafeHostName(const KString& name)
+{
+    if (name.IsEmpty() || name == u"." || name == u"..")
+        return false;
+    for (int i = 0; i < name.GetLength(); ++i) {
+        const char16_t c = name[i];
+        if (c == u'/' || c == u'\\' || c == 0)
+            return false;
+    }
+    return true;
+}
+
+KString Child(const KString& folder, const KString& name)
+{
+    KString path = folder;
+    AppendBackslash(path);
+    path += name;
+    return path;
+}
+
+void SetTimesFromTree(const KString& path, const FileSys::FSObject& object)
+{
+    const FileSys::FileTimes times = object.GetTimes();
+    SetFileTimesOnDisk(path, times.creation, times.modification, times.access);
+}
+
+// Reads a session file's bytes (its recorded extents, unreadable sectors
+// zero-filled) into the ring, then marks its end.
+class FileProducer : public KThread {
+public:
+    FileProducer(DrvLib::MMDevice* device, FileSys::File& file, KCircularBuffer& ring)
+        : m_device(device), m_file(file), m_ring(ring)
+    {
+    }
+    ~FileProducer() override
+    {
+        Cancel();
+        Join();
+    }
+    void Run() override
+    {
+        FileSys::UDFLib::UDFFileReader reader(m_device, &m_file, nullptr);
+        std::vector<std::uint8_t> block(kProducerReadBytes);
+        for (;;) {
+            const std::int64_t got = reader.Read(block.data(), kProducerReadBytes);
+            if (got <= 0 || !m_ring.Write(block.data(), static_cast<std::uint32_t>(got)))
+                break;
+        }
+        m_ring.SetEnd();
+    }
+
+private:
+    DrvLib::MMDevice* m_device;
+    FileSys::File& m_file;
+    KCircularBuffer& m_ring;
+};
+
+// Stored bytes of a session file for the decoder, read on demand.
+class RecordedBytes : public Readers::IStoredBytes {
+public:
+    RecordedBytes(DrvLib::MMDevice* device, FileSys::File& file) : m_reader(device, &file, nullptr), m_file(file) {}
+    std::uint64_t Size() override { return m_file.GetSize(); }
+    bool ReadAt(std::uint64_t offset, std::uint8_t* out, std::uint32_t n) override
+    {
+        m_reader.Seek(static_cast<std::int64_t>(offset));
+        return m_reader.Read(out, n) == std::int64_t(n);
+    }
+
+private:
+    FileSys::UDFLib::UDFFileReader m_reader;
+    FileSys::File& m_file;
+};
+
+class ImportFileTask : public ITask {
+public:
+    ImportFileTask(const ImportFileRequest& request, CallBacks* callbacks) : m_request(request), m_callbacks(callbacks)
+    {
+    }
+
+    int Run(DrvLib::MMDevice* device) override
+    {
+        try {
+            if (!device || !device->TestUnitReady(kReadyTimeoutMs))
+                return ErrNoMedium;
+            if (!m_request.sessionRoot)
+                return ErrBadParameter;
+            FileSys::FSObject* object = FindSessionObject(*m_request.sessionRoot, m_request.sourcePath);
+            if (!object)
+                return ErrInvalidSourcePath;
+            m_total = static_cast<double>(BytesBelow(*object));
+            Progress();
+            m_signature = device->CheckSignature();
+            if (IsEncrypted() && m_request.password.IsEmpty())
+                return ErrEmptyPassword;
+            return ImportObject(device, *object, m_request.destinationFolder, object == m_request.sessionRoot);
+        } catch (const KException& failure) {
+            return failure.code;
+        } catch (...) {
+            return ErrUnknown;
+        }
+    }
+    bool HasWrittenToMedium() override { return false; }
+    std::uint64_t GetTotalBytes() override { return 0; }
+    void Abort() override { m_abort = true; }
+
+private:
+    bool IsEncrypted() const { return m_signature == kSignatureEncrypted || m_signature == 3; }
+    bool IsCompressed() const { return m_signature == kSignatureCompressed || m_signature == 3; }
+
+    int ImportObject(DrvLib::MMDevice* device, FileSys::FSObject& object, const KString& destination, bool isRoot)
+    {
+        if (FileSys::File* file = object.AsFile())
+            return ImportFile(device, *file, destination);
+        FileSys::Directory* folder = object.AsDirectory();
+        if (!folder)
+            return ErrGeneral;
+        KString target = destination;
+        if (!isRoot) {
+            if (!IsSafeHostName(object.GetName()))
+                return RefuseName(object);
+            target = Child(destination, object.GetName());
+            KCreateDirectory(target);
+        }
+        for (FileSys::FSObject* child : *folder) {
+            if (const int result = ImportObject(device, *child, target, false))
+                return result;
+        }
+        if (!isRoot)
+            SetTimesFromTree(target, object);
+        return ErrNone;
+    }
+
+    int RefuseName(const FileSys::FSObject& object)
+    {
+        if (m_callbacks)
+            LogDebugMessage(KString(u"Import refused: unsafe name on disc: ") + object.GetPath(), 1, m_callbacks);
+        return ErrInvalidFileName;
+    }
+
+    int ImportFile(DrvLib::MMDevice* device, FileSys::File& file, const KString& destination)
+    {
+        if (!IsSafeHostName(file.GetName()))
+            return RefuseName(file);
+        const KString path = Child(destination, file.GetName());
+        if (m_callbacks)
+            m_callbacks->OnBurnFile(file.GetPath());
+        KeepReadSpeed(*device);
+        const int result = (IsCompressed() || IsEncrypted()) ? ImportStoredFile(device, file, path)
+                                                             : ImportPlainFile(device, file, path);
+        if (result == ErrNone)
+            SetTimesFromTree(path, file);
+        return result;
+    }
+
+    int ImportPlainFile(DrvLib::MMDevice* device, FileSys::File& file, const KString& path)
+    {
+        KFile out(path, "wb");
+        if (!out.IsOpen())
+            return ErrInvalidPath;
+        KCircularBuffer ring;
+        ring.Allocate(kRingBytes);
+        FileProducer producer(device, file, ring);
+        KThreadAttributes attributes;
+        if (!producer.Start(attributes))
+            return ErrGeneral;
+        const std::uint64_t size = file.GetSize();
+        std::uint64_t written = 0;
+        std::vector<std::uint8_t> chunk(kWriteChunkBytes);
+        while (written < size) {
+            if (m_abort)
+                break;
+            const int got = ring.Read(chunk.data(), kWriteChunkBytes, false);
+            if (got <= 0)
+                break;
+            const auto take = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint32_t(got), size - written));
+            if (!WriteOut(out, chunk.data(), take))
+                break;
+            written += take;
+        }
+        ring.Abort();
+        producer.Join();
+        out.Close();
+        if (m_abort)
+            return ErrAbortedByUser;
+        return written == size ? ErrNone : static_cast<int>(ErrGeneral);
+    }
+
+    // Compressed and/or encrypted data: decoded block by block; the output
+    // is made only once the stored layout checked out, and the import
+    // succeeds only when every source byte the layout promises came back.
+    int ImportStoredFile(DrvLib::MMDevice* device, FileSys::File& file, const KString& path)
+    {
+        RecordedBytes stored(device, file);
+        const char* key = m_request.password.Utf8Str();
+        const std::vector<unsigned char> keyBytes(key, key + std::strlen(key));
+        Readers::StoredFileDecoder decoder(stored, IsCompressed(),
+                                           IsEncrypted() ? keyBytes : std::vector<unsigned char>());
+        std::vector<std::uint8_t> chunk(Readers::kCompressBlockBytes * 8);
+        std::int64_t got = decoder.Read(chunk.data(), std::uint32_t(chunk.size()));
+        if (got < 0)
+            return IsCompressed() ? ErrNoCompressionSignature : ErrRead10;
+        KFile out(path, "wb");
+        if (!out.IsOpen())
+            return ErrInvalidPath;
+        while (got > 0) {
+            if (m_abort)
+                return ErrAbortedByUser;
+            if (!WriteOut(out, chunk.data(), static_cast<std::uint32_t>(got)))
+                return ErrGeneral;
+            got = decoder.Read(chunk.data(), std::uint32_t(chunk.size()));
+        }
+        out.Close();
+        return got == 0 ? ErrNone : static_cast<int>(ErrGeneral);
+    }
+
+    bool WriteOut(KFile& out, const std::uint8_t* bytes, std::uint32_t n)
+    {
+        if (out.Write(bytes, n) != int(n))
+            return false;
+        out.Flush();
+        m_written += n;
+        Progress();
+        return true;
+    }
+
+    void Progress()
+    {
+        if (m_callbacks)
+            m_callbacks->SetProgress(m_total > 0 ? static_cast<float>(m_written / m_total) : 0.0f, 0, 0, m_written,
+                                     m_total);
+    }
+
+    ImportFileRequest m_request;
+    CallBacks* m_callbacks;
+    std::atomic<bool> m_abort{false};
+    int m_signature = 0;
+    double m_total = 0;
+    double m_written = 0;
+};
+
+} // namespace
+
+std::unique_ptr<ITask> CreateImportFileTask(const ImportFileRequest& request, CallBacks* callbacks)
+{
+    return std::make_unique<ImportFileTask>(request, callbacks);
+}
+
+} // namespace Projects

@@ -1,0 +1,157 @@
+// Reading a file or folder of a recorded session back, to name the files
+// the disc no longer delivers whole.
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+#include "engine/drive/DiscReader.h"
+#include "engine/drive/MMDevice.h"
+#include "engine/filesys/udf/UDFFileReader.h"
+#include "engine/projects/SessionFileSelection.h"
+#include "engine/projects/SessionFileTasks.h"
+#include "engine/support/host/CallBacks.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
+
+namespace Projects {
+
+namespace {
+
+constexpr std::uint32_t kReadyTimeoutMs = 5000;
+constexpr std::uint32_t kReadBytes = 32 * 2048;
+const char16_t kReadingError[] = u"Reading error";
+
+struct UnreadableCounter : DrvLib::IReadErrorsCallBacks {
+    void OnReadError(std::int32_t, std::uint32_t count) override { sectors += count; }
+    void OnUnreadableSector(std::uint32_t, std::int32_t) override { ++sectors; }
+    std::uint64_t sectors = 0;
+};
+
+// The standard disc reader, reporting every unreadable sector.
+class CountingReaderFactory : public DrvLib::IDiscReaderFactory {
+public:
+    explicit CountingReaderFactory(UnreadableCounter& counter) : m_counter(counter) {}
+    std::unique_ptr<DrvLib::IDiscReader> Create(DrvLib::MMDevice* device, std::int32_t startLba,
+                                                std::uint32_t sectorCount, std::uint32_t sectorSize,
+                                                const DrvLib::ReadErrorCorrectionParams& params,
+                                                DrvLib::IReadErrorsCallBacks*) override
+    {
+        return std::make_unique<DrvLib::DiscReader>(device, startLba, sectorCount, sectorSize, params, &m_counter);
+    }
+
+private:
+    UnreadableCounter& m_counter;
+};
+
+class VerifyFileTask : public ITask {
+public:
+    VerifyFileTask(const VerifyFileRequest& request, CallBacks* callbacks) : m_request(request), m_callbacks(callbacks)
+    {
+    }
+
+    int Run(DrvLib::MMDevice* device) override
+    {
+        int result = ErrNone;
+        try {
+            result = VerifySelection(device);
+        } catch (const KException& failure) {
+            result = failure.code;
+        } catch (...) {
+            result = ErrUnknown;
+        }
+        if (m_callbacks)
+            m_callbacks->OnVerifyDone(m_errors);
+        return result;
+    }
+    bool HasWrittenToMedium() override { return false; }
+    std::uint64_t GetTotalBytes() override { return 0; }
+    void Abort() override { m_abort = true; }
+
+private:
+    int VerifySelection(DrvLib::MMDevice* device)
+    {
+        if (!device || !device->TestUnitReady(kReadyTimeoutMs))
+            return ErrNoMedium;
+        if (!m_request.sessionRoot)
+            return ErrBadParameter;
+        FileSys::FSObject* object = FindSessionObject(*m_request.sessionRoot, m_request.path);
+        if (!object)
+            return ErrInvalidSourcePath;
+        m_total = static_cast<double>(BytesBelow(*object));
+        Progress(0);
+        return VerifyObject(*device, *object);
+    }
+
+    int VerifyObject(DrvLib::MMDevice& device, FileSys::FSObject& object)
+    {
+        if (FileSys::File* file = object.AsFile())
+            return VerifyOneFile(device, *file);
+        FileSys::Directory* folder = object.AsDirectory();
+        if (!folder)
+            return ErrGeneral;
+        for (FileSys::FSObject* child : *folder) {
+            if (const int result = VerifyObject(device, *child))
+                return result;
+        }
+        return ErrNone;
+    }
+
+    int VerifyOneFile(DrvLib::MMDevice& device, FileSys::File& file)
+    {
+        const KString path = file.GetPath();
+        const std::uint64_t size = file.GetSize();
+        if (m_callbacks)
+            m_callbacks->OnVerifyFile(path);
+        if (size == 0) {
+            Progress(0);
+            Progress(1);
+            return ErrNone;
+        }
+        KeepReadSpeed(device);
+        // Unreadable sectors come back as zeros: the reader counts them.
+        UnreadableCounter counter;
+        FileSys::UDFLib::UDFFileReader reader(&device, &file, new CountingReaderFactory(counter));
+        std::vector<std::uint8_t> block(kReadBytes);
+        std::uint64_t read = 0;
+        while (read < size) {
+            if (m_abort)
+                return ErrAbortedByUser;
+            const std::int64_t got = reader.Read(block.data(), kReadBytes);
+            if (got <= 0)
+                break;
+            read += static_cast<std::uint64_t>(got);
+            m_verified += static_cast<double>(got);
+            Progress(m_total > 0 ? m_verified / m_total : 1);
+        }
+        if (counter.sectors > 0)
+            read = 0;
+        if (read < size) {
+            ++m_errors;
+            if (m_callbacks)
+                m_callbacks->OnVerifyError(path, KString(kReadingError));
+        }
+        return ErrNone;
+    }
+
+    void Progress(double fraction)
+    {
+        if (m_callbacks)
+            m_callbacks->SetProgress(static_cast<float>(fraction), 0, 0, m_verified, m_total);
+    }
+
+    VerifyFileRequest m_request;
+    CallBacks* m_callbacks;
+    std::atomic<bool> m_abort{false};
+    double m_total = 0;
+    double m_verified = 0;
+    int m_errors = 0;
+};
+
+} // namespace
+
+std::unique_ptr<ITask> CreateVerifyFileTask(const VerifyFileRequest& request, CallBacks* callbacks)
+{
+    return std::make_unique<VerifyFileTask>(request, callbacks);
+}
+
+} // namespace Projects

@@ -1,0 +1,301 @@
+// The jobs that erase a disc, copy it into an image, and extract or read
+// back its files, run through the exports on a software recorder, with the
+// results checked by programs nobody here wrote.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/projects/ImageCreateTask.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/public/kestrom.h"
+#include "tests/api/EmulatedDrives.h"
+#include "tests/api/EngineJobKit.h"
+#include "tests/testkit/ExternalTool.h"
+#include "tests/testkit/RandomBytes.h"
+#include "tests/testkit/TempDir.h"
+
+namespace fs = std::filesystem;
+using Platform::MediumKind;
+
+namespace {
+
+// What the host hears of a job.
+struct JobEvents {
+    std::mutex mutex;
+    std::vector<std::u16string> eraseDone;
+    std::vector<std::u16string> burnDone;
+    std::vector<int32_t> verifyDone;
+    std::vector<std::u16string> verifyErrors;
+    std::atomic<int> jobsDone{0};
+
+    static std::u16string Text(const char16_t* text) { return text ? text : u""; }
+    static void OnEraseDone(const char16_t* text, void* self)
+    {
+        auto* events = static_cast<JobEvents*>(self);
+        std::lock_guard<std::mutex> lock(events->mutex);
+        events->eraseDone.push_back(Text(text));
+    }
+    static void OnBurnDone(const char16_t* text, void* self)
+    {
+        auto* events = static_cast<JobEvents*>(self);
+        std::lock_guard<std::mutex> lock(events->mutex);
+        events->burnDone.push_back(Text(text));
+    }
+    static void OnVerifyDone(int32_t errors, void* self)
+    {
+        auto* events = static_cast<JobEvents*>(self);
+        std::lock_guard<std::mutex> lock(events->mutex);
+        events->verifyDone.push_back(errors);
+    }
+    static void OnVerifyError(const char16_t* name, const char16_t*, void* self)
+    {
+        auto* events = static_cast<JobEvents*>(self);
+        std::lock_guard<std::mutex> lock(events->mutex);
+        events->verifyErrors.push_back(Text(name));
+    }
+    static void OnJobDone(void* self) { ++static_cast<JobEvents*>(self)->jobsDone; }
+};
+
+class DiscJobs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_recorder = RecorderOf("F:");
+        ASSERT_TRUE(m_recorder) << "drive F: is not a software recorder";
+        ASSERT_EQ(Initialize(0, 0), ErrNone);
+        ASSERT_EQ(SetEraseDoneEventCallback(&JobEvents::OnEraseDone, &m_events), ErrNone);
+        ASSERT_EQ(SetBurnDoneEventCallback(&JobEvents::OnBurnDone, &m_events), ErrNone);
+        ASSERT_EQ(SetVerifyDoneEventCallback(&JobEvents::OnVerifyDone, &m_events), ErrNone);
+        ASSERT_EQ(SetVerifyErrorEventCallback(&JobEvents::OnVerifyError, &m_events), ErrNone);
+        ASSERT_EQ(SetJobDoneEventCallback(&JobEvents::OnJobDone, &m_events), ErrNone);
+        ASSERT_EQ(SetReadDevice(u"F:"), ErrNone);
+        ASSERT_EQ(SetBurnDevice(u"F:"), ErrNone);
+        WriteRandomFile(m_source.Path() / "top.bin", 5000, 1);
+        WriteRandomFile(m_source.Path() / "Folder" / "inner.bin", 70000, 2);
+        WriteRandomFile(m_source.Path() / "Folder" / "Deeper" / "small.txt", 100, 3);
+        WriteRandomFile(m_source.Path() / "abcd", 10, 4);
+    }
+    void TearDown() override
+    {
+        m_recorder->Faults().Clear();
+        DeInitialize();
+        std::string error;
+        m_recorder->ChangeMedium(MediumKind::DvdPlusRw, "", Platform::MediumState::Blank, 0, error);
+    }
+
+    void Load(MediumKind kind, const std::string& image, Platform::MediumState state = Platform::MediumState::Closed)
+    {
+        std::string error;
+        ASSERT_TRUE(m_recorder->ChangeMedium(kind, image, state, 4096, error)) << error;
+        uint8_t ready = 0;
+        DAIsDeviceReady(u"F:", &ready); // the drive reports the disc change once
+    }
+
+    // An ISO image of the source tree with Rock Ridge and Joliet names.
+    std::string MakeIso(const std::string& name)
+    {
+        const std::string image = m_work.File(name);
+        const CommandResult made = RunCommand("genisoimage -quiet -R -J -o " + ShellQuote(image) + " " +
+                                              ShellQuote(m_source.Path().string()) + " 2>&1");
+        EXPECT_EQ(made.exitCode, 0) << made.output;
+        return image;
+    }
+
+    // Runs until the job started by `start` ends; its start code.
+    template <class Start>
+    int32_t RunJob(Start start)
+    {
+        const int before = m_events.jobsDone.load();
+        const int32_t result = start();
+        if (result == ErrNone)
+            EXPECT_TRUE(WaitFor([&] { return m_events.jobsDone.load() > before; }));
+        return result;
+    }
+
+    // The burn of the source tree as an ISO project onto F:.
+    // `packed` stores the files compressed and encrypted under "secret".
+    void BurnSource(uint8_t autoErase, bool packed = false)
+    {
+        ASSERT_EQ(CreateProject(2, -1), ErrNone);
+        ProjectOptions options;
+        ASSERT_EQ(GetOptions(&options), ErrNone);
+        options.AutoErase = autoErase;
+        options.VerifyAfterBurn = 0;
+        options.EjectAfterBurn = 0;
+        ASSERT_EQ(SetOptions(options), ErrNone);
+        if (packed) {
+            CompressEncryptInfo packing{};
+            packing.Compression = 1;
+            packing.CompressionLevel = 6;
+            packing.Encryption = 1;
+            packing.Password = "secret";
+            ASSERT_EQ(SetCompressEncrypt(packing), ErrNone);
+        }
+        const std::u16string folder = m_source.Path().u16string();
+        AddDirRecord add{};
+        add.SourceDirPath = folder.c_str();
+        add.DestinationPath = u"\\";
+        add.FileSpecification = u"*";
+        add.FileAttributes = 0x7F;
+        add.Recursive = 1;
+        ASSERT_EQ(AddDir(add), ErrNone);
+        ASSERT_EQ(DAPrepare(u"F:"), ErrNone);
+        ASSERT_EQ(RunJob([] { return DABurn(u"F:"); }), ErrNone);
+        std::lock_guard<std::mutex> lock(m_events.mutex);
+        ASSERT_FALSE(m_events.burnDone.empty());
+        EXPECT_EQ(m_events.burnDone.back(), u"");
+    }
+
+    // The handle of the disc's last session, 0 when it holds no file system.
+    static int32_t LastSession(int32_t flags = 0)
+    {
+        int32_t handle = 0;
+        EXPECT_EQ(DAOpenDiskSession(u"F:", -1, &handle, flags), ErrNone);
+        return handle;
+    }
+
+    Platform::SoftwareRecorder* m_recorder = nullptr;
+    JobEvents m_events;
+    TempDir m_source;
+    TempDir m_work;
+};
+
+ImageCreateParameters ImageRequest(const std::string& image, uint16_t format)
+{
+    ImageCreateParameters request{};
+    const std::u16string path = fs::path(image).u16string();
+    std::memcpy(request.ImagePath, path.c_str(), (path.size() + 1) * sizeof(char16_t));
+    request.ImageFormat = format;
+    request.SectorsPerRead = 27;
+    request.ReadErrorCorrection.ErrorCorrection = 1;
+    request.ReadErrorCorrection.BlankBadSectors = 1;
+    return request;
+}
+
+} // namespace
+
+TEST_F(DiscJobs, IsoImageOfADvdEqualsTheBurnedImageAndVerifies)
+{
+    REQUIRE_TOOLS("genisoimage", "xorriso", "cmp");
+    const std::string byGenisoimage = MakeIso("genisoimage.iso");
+    const std::string byXorriso = m_work.File("xorriso.iso");
+    ASSERT_EQ(RunCommand("xorriso -outdev " + ShellQuote(byXorriso) + " -map " + ShellQuote(m_source.Path().string()) +
+                         " / 2>&1")
+                  .exitCode,
+              0);
+    for (const std::string& source : {byGenisoimage, byXorriso}) {
+        const std::string backing = source + ".disc";
+        fs::copy_file(source, backing, fs::copy_options::overwrite_existing);
+        Load(MediumKind::DvdPlusR, backing);
+        const std::string image = m_work.File("copy.iso");
+        ASSERT_EQ(RunJob([&] { return CreateImage(ImageRequest(image, 1), 3); }), ErrNone);
+        const CommandResult same = RunCommand("cmp " + ShellQuote(source) + " " + ShellQuote(image) + " 2>&1");
+        EXPECT_EQ(same.exitCode, 0) << same.output;
+        std::lock_guard<std::mutex> lock(m_events.mutex);
+        EXPECT_EQ(m_events.burnDone.back(), u"");
+        EXPECT_EQ(m_events.verifyDone.back(), 0);
+    }
+}
+
+TEST_F(DiscJobs, BinImageOfACdGivesTheIsoBackThroughItsCueSheet)
+{
+    REQUIRE_TOOLS("genisoimage", "bchunk", "cmp");
+    const std::string iso = MakeIso("cd.iso");
+    const std::string backing = iso + ".disc";
+    fs::copy_file(iso, backing);
+    Load(MediumKind::CdR, backing);
+    // A folder with a dot and an image without extension: the CUE sheet
+    // goes beside the image.
+    fs::create_directories(m_work.Path() / "out.d");
+    const std::string image = (m_work.Path() / "out.d" / "disc").string();
+    ASSERT_EQ(RunJob([&] { return DACreateImage(u"F:", ImageRequest(image, 2), 1); }), ErrNone);
+    ASSERT_TRUE(fs::exists(image + ".cue"));
+    const std::string cue = TempDir::Read(image + ".cue");
+    EXPECT_NE(cue.find("FILE \"disc\" BINARY"), std::string::npos) << cue;
+    EXPECT_NE(cue.find("MODE1/2352"), std::string::npos) << cue;
+    const CommandResult split = RunCommand("cd " + ShellQuote(m_work.Path().string()) + " && bchunk " +
+                                           ShellQuote(image) + " " + ShellQuote(image + ".cue") + " back 2>&1");
+    ASSERT_EQ(split.exitCode, 0) << split.output;
+    const CommandResult same = RunCommand("cmp " + ShellQuote(iso) + " " + ShellQuote(m_work.File("back01.iso")));
+    EXPECT_EQ(same.exitCode, 0) << same.output;
+}
+
+TEST_F(DiscJobs, UnreadableSectorsAreLoggedAndBlankInTheImage)
+{
+    const std::string backing = m_work.Write("disc.img", RandomBytes(300 * 2048, 7));
+    Load(MediumKind::DvdPlusR, backing);
+    m_recorder->Faults().UnreadableSectors(100, 3);
+    const std::string image = m_work.File("damaged.iso");
+    const std::string log = m_work.File("bad.log");
+    ImageCreateParameters request = ImageRequest(image, 1);
+    const std::u16string logPath = fs::path(log).u16string();
+    std::memcpy(request.BadSectorLogPath, logPath.c_str(), (logPath.size() + 1) * sizeof(char16_t));
+    ASSERT_EQ(RunJob([&] { return CreateImage(request, 1); }), ErrNone);
+    EXPECT_EQ(TempDir::Read(log), "100\r\n101\r\n102\r\n");
+    const std::string copy = TempDir::Read(image);
+    const std::string original = TempDir::Read(backing);
+    ASSERT_EQ(copy.size(), original.size());
+    EXPECT_EQ(copy.substr(100 * 2048, 3 * 2048), std::string(3 * 2048, '\0'));
+    EXPECT_EQ(copy.substr(0, 100 * 2048), original.substr(0, 100 * 2048));
+    EXPECT_EQ(copy.substr(103 * 2048), original.substr(103 * 2048));
+}
+
+TEST(CueSheetPath, TakesTheExtensionOfTheFileNameOnly)
+{
+    EXPECT_EQ(Projects::CueSheetPathFor(u"/a/b/disc.bin"), KString(u"/a/b/disc.cue"));
+    EXPECT_EQ(Projects::CueSheetPathFor(u"/a/b.d/disc"), KString(u"/a/b.d/disc.cue"));
+    EXPECT_EQ(Projects::CueSheetPathFor(u"/a/.hidden"), KString(u"/a/.hidden.cue"));
+}
+
+TEST_F(DiscJobs, ImportedFilesEqualTheSourceAndVerifyClean)
+{
+    REQUIRE_TOOLS("genisoimage", "diff");
+    const std::string backing = MakeIso("import.iso");
+    Load(MediumKind::DvdPlusR, backing);
+    const int32_t session = LastSession(16);
+    ASSERT_NE(session, 0);
+    const std::string out = m_work.File("out");
+    fs::create_directories(out);
+    const std::u16string destination = fs::path(out).u16string();
+    ASSERT_EQ(RunJob([&] { return DAImportFile(u"F:", session, u"\\", destination.c_str()); }), ErrNone);
+    {
+        std::lock_guard<std::mutex> lock(m_events.mutex);
+        EXPECT_EQ(m_events.burnDone.back(), u"");
+    }
+    const CommandResult diff =
+        RunCommand("diff -r " + ShellQuote(m_source.Path().string()) + " " + ShellQuote(out) + " 2>&1");
+    EXPECT_EQ(diff.exitCode, 0) << diff.output;
+
+    ASSERT_EQ(RunJob([&] { return VerifyFile(session, u"\\Folder"); }), ErrNone);
+    std::lock_guard<std::mutex> lock(m_events.mutex);
+    EXPECT_EQ(m_events.verifyDone.back(), 0);
+    EXPECT_TRUE(m_events.verifyErrors.empty());
+}
+
+TEST_F(DiscJobs, NamesThatClimbOutOfTheDestinationAreRefused)
+{
+    REQUIRE_TOOLS("genisoimage");
+    std::string image = TempDir::Read(MakeIso("crafted.iso"));
+    // The Rock Ridge name of "abcd" becomes "../x".
+    const std::string name("NM\x09\x01\x00"
+                           "abcd",
+                           9);
+    const auto at = image.find(name);
+    ASSERT_NE(at, std::string::npos);
+    image.replace(at + 5, 4, "../x");
+    Load(MediumKind::DvdPlusR, m_work.Write("crafted.disc", image));
+    const int32_t session = LastSession(16);
+    ASSERT_NE(session, 0);
+    const std::string out = m_work.File("inside");
+    fs::create_directories(out);
+    const std::u16string destination = fs::path(out).u16string();
+    ASSERT_EQ(RunJob([&] { return DAImportFile(u"F:", session, u"\\", destination.c_str()); }), ErrNone);
+    EXPECT_FALSE(fs::exists(m_work.Path() / "x"));
+    std::lock_guard<std::mutex> lock(m_events.mutex);
+    EXPECT_NE(m_events.burnDone.back(), u"");
+}
