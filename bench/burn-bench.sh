@@ -124,7 +124,7 @@ for tree in ${BENCH_TREES:-mixed small huge}; do
       image) set -- env KORVANE_BENCH_SOURCE="$source" KORVANE_BENCH_IMAGE="$out/image.iso" "$imagebench" ;;
       library) set -- env KORVANE_DRIVES="$out/drives.txt" "$host" "$library" "$source" "E:" ;;
       tarnix) set -- env KORVANE_DRIVES="$out/drives.txt" "$tarnix" "$source" bench ;;
-      genisoimage) set -- genisoimage -quiet -udf -R -J -o "$out/tool.iso" "$source" ;;
+      genisoimage) set -- genisoimage -quiet -udf -R -J -allow-limited-size -o "$out/tool.iso" "$source" ;;
       cat) set -- sh -c 'find "$1" -type f -print0 | xargs -0 cat > "$2"' sh "$source" "$out/cat.out" ;;
     esac
     read -r w c m < <(run_path "$p" "$@") || true
