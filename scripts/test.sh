@@ -5,6 +5,7 @@
 #   scripts/test.sh --sanitize=thread   TSan build in build-thread/, the layers that start threads
 #   scripts/test.sh --sanitize=fuzzer   clang build in build-fuzz/: each fuzz target over its seeds
 #   scripts/test.sh -L support          extra arguments go to ctest
+#   KORVANE_JOBS=N                      build and test with N jobs (default: every core)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,7 +21,7 @@ done
 scripts/setup.sh
 
 build="build${sanitize:+-$sanitize}"
-jobs=$(nproc)
+jobs=${KORVANE_JOBS:-$(nproc)}
 configure=(-DKORVANE_SANITIZE="$sanitize")
 targets=()
 case "$sanitize" in

@@ -129,7 +129,6 @@ TEST_F(DataDiscEndToEnd, UnreadableFolderIsRefusedWhenAddedNamingIt)
     const std::string image = m_work.File("unreadable.iso");
     const CommandResult run = Burn("", "#", ShellQuote(image), true);
     ::chmod(secret.c_str(), 0755);
-    SkipWithoutISOProject(run);
     EXPECT_EQ(run.exitCode, 4) << run.output;
     EXPECT_NE(run.output.find("add folder: 139"), std::string::npos) << run.output;
     const std::string named = "Could not open file \"" + secret.string() + "\"";
@@ -149,7 +148,6 @@ TEST_F(DataDiscEndToEnd, SpecialFilesAreLeftOutAndNamed)
     fs::create_symlink(m_source.Path() / "nowhere", dangling);
     const std::string image = m_work.File("special.iso");
     const CommandResult run = Burn("", "#", ShellQuote(image));
-    SkipWithoutISOProject(run);
     fs::remove(fifo);
     fs::remove(dangling);
     ExpectBurnedOnce(run);
@@ -174,7 +172,6 @@ TEST_F(DataDiscEndToEnd, NamesDifferingInCaseOrDotsStayApart)
         write(m_source.Path() / "awkward" / name);
     const std::string image = m_work.File("names.iso");
     const CommandResult run = Burn("", "#", ShellQuote(image));
-    SkipWithoutISOProject(run);
     ExpectBurnedOnce(run);
     EXPECT_NE(run.output.find("add folder: 0"), std::string::npos) << run.output;
     ExpectDiscHoldsSource(image);
