@@ -1,0 +1,38 @@
+// A CDDB database entry as the lookup hands it on: the head a query lists
+// for each match, and the whole entry a read returns.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/support/text/KString.h"
+
+namespace Media {
+
+struct DatabaseEntryHead {
+    KString category;
+    KString discId;
+    KString artist;
+    KString title;
+};
+
+struct DatabaseTrackEntry {
+    std::int32_t frameOffset = 0;
+    KString artist;
+    KString title;
+    KString extendedInfo;
+};
+
+struct DatabaseEntry : DatabaseEntryHead {
+    DatabaseEntry() { tracks.reserve(99); }
+
+    std::int32_t discLength = 0; // seconds
+    std::int32_t revision = 0;
+    std::int32_t year = 0;
+    KString submittedVia;
+    KString genre;
+    KString extendedInfo;
+    std::vector<DatabaseTrackEntry> tracks;
+};
+
+} // namespace Media
