@@ -18,6 +18,7 @@ packages=(
   # programs nobody here wrote, used by the tests to check our output
   xorriso genisoimage udftools udfclient libcdio-utils p7zip-full bchunk cdrdao
   crudini dbus-daemon libxml2-utils openssl libc-bin vcdimager ffmpeg python3-pycdlib python3-pycryptodome dvdauthor lsdvd
+  python3-libdiscid
   cuetools nrg2iso ccd2iso mdf2iso iat dmg2img
   flac vorbis-tools opus-tools mp3val
   # the engine library's checks: exported names, ABI baseline, record layouts, the Python host

@@ -525,9 +525,11 @@ int ComputeFreedbDiscId(MMDevice& device, KString& id)
             first = track;
         last = track;
     }
-    const MSF total = MSF::FromFrames(uint32_t(last.start), 150) + MSF::FromFrames(last.size, 0) -
-                      MSF::FromFrames(uint32_t(first.start), 150);
-    const uint32_t value = (n % 255) << 24 | seconds(total) << 8 | (medium.lastTrack & 0xFF);
+    // Whole seconds of the lead-out less whole seconds of the first start,
+    // each rounded down on its own, as every other CDDB client counts them.
+    const uint32_t total = seconds(MSF::FromFrames(uint32_t(last.start) + last.size, 150)) -
+                           seconds(MSF::FromFrames(uint32_t(first.start), 150));
+    const uint32_t value = (n % 255) << 24 | total << 8 | (medium.lastTrack & 0xFF);
     id = KString::Formatted("%08x", value);
     return 0;
 }

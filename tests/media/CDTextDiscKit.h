@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -49,19 +50,32 @@ public:
     static constexpr std::uint32_t kTrackBlocks = 300;
 
     CDTextDisc(const TempDir& dir, const std::vector<std::uint8_t>& packs, int tracks = 2)
+        : CDTextDisc(dir, packs, std::vector<std::uint32_t>(static_cast<std::size_t>(tracks), kTrackBlocks))
+    {
+    }
+
+    // Audio tracks of the given lengths one after the other from firstStart.
+    CDTextDisc(const TempDir& dir, const std::vector<std::uint8_t>& packs, const std::vector<std::uint32_t>& lengths,
+               std::uint32_t firstStart = 0)
     {
         m_backing = dir.File("audio.img");
-        std::ofstream(m_backing, std::ios::binary) << std::string(std::size_t(kTrackBlocks) * tracks * 2352, '\0');
+        std::uint32_t end = firstStart;
+        for (const std::uint32_t length : lengths)
+            end += length;
+        std::ofstream(m_backing, std::ios::binary).close();
+        std::filesystem::resize_file(m_backing, std::uintmax_t(end) * 2352); // sparse: long discs cost nothing
         Platform::Disc disc(Platform::MediumKind::CdR, 360000);
-        for (int n = 1; n <= tracks; ++n) {
+        std::uint32_t start = firstStart;
+        for (std::size_t n = 1; n <= lengths.size(); ++n) {
             Platform::TrackRecord t;
             t.number = static_cast<std::uint16_t>(n);
             t.session = 1;
-            t.start = (n - 1) * kTrackBlocks;
-            t.size = t.recorded = kTrackBlocks;
+            t.start = start;
+            t.size = t.recorded = lengths[n - 1];
             t.closed = true;
             t.control = 0; // audio
             disc.tracks.push_back(t);
+            start += lengths[n - 1];
         }
         disc.closedSessions = 1;
         disc.finalized = true;

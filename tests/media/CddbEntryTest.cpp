@@ -197,9 +197,14 @@ TEST(CddbReply, CodesMatchesAndDiscIds)
         int code;   // returned
         int thrown; // or thrown
     } codes[] = {
-        {u"200 ok", 200, -1},          {u"211 x", 211, -1},        {u"20", -1, kFdbNoReplyCode},
-        {u"abc", -1, kFdbNoReplyCode}, {u"402 x", -1, kFdbServerError}, {u"408 x", -1, kFdbCgiError},
-        {u"500 x", -1, kFdbSyntaxError}, {u"530 x", -1, kFdbTimeout},
+        {u"200 ok", 200, -1},
+        {u"211 x", 211, -1},
+        {u"20", -1, kFdbNoReplyCode},
+        {u"abc", -1, kFdbNoReplyCode},
+        {u"402 x", -1, kFdbServerError},
+        {u"408 x", -1, kFdbCgiError},
+        {u"500 x", -1, kFdbSyntaxError},
+        {u"530 x", -1, kFdbTimeout},
     };
     for (const auto& c : codes) {
         try {

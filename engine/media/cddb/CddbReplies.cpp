@@ -13,8 +13,8 @@ std::optional<std::size_t> ReplyFramer::CompleteLength(std::string_view bytes)
             return std::nullopt;
         }
         m_statusEnd = lf + 1;
-        m_multiLine = lf >= 3 && bytes[0] >= '0' && bytes[0] <= '9' && bytes[1] == '1' && bytes[2] >= '0' &&
-                      bytes[2] <= '9';
+        m_multiLine =
+            lf >= 3 && bytes[0] >= '0' && bytes[0] <= '9' && bytes[1] == '1' && bytes[2] >= '0' && bytes[2] <= '9';
         if (!m_multiLine)
             return m_statusEnd;
         m_scanned = lf;
@@ -71,8 +71,7 @@ bool ParseMatchLine(CddbView line, DatabaseEntryHead& head)
     const CddbView discId = rest.substr(0, idEnd);
     if (!IsCommandWord(category) || !IsCommandWord(discId))
         return false;
-    const auto [artist, title] =
-        SplitArtistTitle(idEnd == CddbView::npos ? CddbView() : rest.substr(idEnd + 1));
+    const auto [artist, title] = SplitArtistTitle(idEnd == CddbView::npos ? CddbView() : rest.substr(idEnd + 1));
     head.category = ToKString(category);
     head.discId = ToKString(discId);
     head.artist = ToKString(artist);

@@ -54,7 +54,8 @@ void SocketServer::CloseSocket()
 void SocketServer::WaitFor(short events, Deadline deadline) const
 {
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             Fail(kFdbTimeout);
         pollfd entry{m_socket, events, 0};
