@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "engine/api/EventDispatcher.h"
 #include "engine/api/HandleRegistry.h"
@@ -21,6 +22,7 @@
 #include "engine/drive/IThreadedJobCallback.h"
 #include "engine/drive/MMDevice.h"
 #include "engine/filesys/read/DirectoryHandleTable.h"
+#include "engine/media/cddb/DatabaseEntry.h"
 #include "engine/media/cdtext/CDTextReaderImpl.h"
 #include "engine/projects/IProject.h"
 #include "engine/support/errors/EngineErrors.h"
@@ -62,6 +64,9 @@ public:
     FileSys::DirectoryHandleTable& Sessions() { return m_sessions; }
     // CD-Text read from discs, by handle; used without the engine mutex.
     Media::CDTextReaderImpl& CDText() { return m_cdText; }
+    // CDDB entries chosen by the host, by handle; used without the engine
+    // mutex (the registry has its own lock).
+    HandleRegistry<Media::DatabaseEntry>& NetworkTags() { return m_networkTags; }
 
     // Whether the host last chose the drive's fastest speed (speed 0):
     // then the current speed reads as 0 without asking the drive.
@@ -177,6 +182,11 @@ public:
     // Copies the disc in the read device or the named device into an image.
     int CreateImage(const KString* deviceName, const ImageCreateParameters& parameters, int jobFlags);
 
+    // ---- Title lookup ----
+    // The start sectors of the tracks and of the lead-out of the disc in
+    // the device (index as WithDevice).
+    int GetTrackStartAddresses(int index, std::vector<std::int32_t>& starts);
+
     // ---- Other state ----
     DrvLib::MMDevice* CreateImageDevice(const KString& path) override;
     void SetErrorDeviceName(const KString& name);
@@ -238,6 +248,7 @@ private:
     DeviceManager m_devices;
     KString m_errorDeviceName;
     HandleRegistry<DrvLib::DeviceCapabilities> m_capabilities;
+    HandleRegistry<Media::DatabaseEntry> m_networkTags;
     FileSys::DirectoryHandleTable m_sessions;
     FileSys::TreeHandle m_jobSession = FileSys::kNoHandle;
     Media::CDTextReaderImpl m_cdText{m_devices};

@@ -89,17 +89,44 @@ TEST_F(CddbClient, EachReplyCodeEndsTheQueryAsItShould)
         std::size_t matches;
         bool inexact;
     } cases[] = {
-        {"201 greeting", [] { CddbScript s; s.greeting = "201 read-only server\r\n"; return s; }(), kFdbOk, 1, false},
+        {"201 greeting",
+         [] {
+             CddbScript s;
+             s.greeting = "201 read-only server\r\n";
+             return s;
+         }(),
+         kFdbOk, 1, false},
         {"210 in 3-byte packets",
-         [&] { CddbScript s; s.chunk = 3; return s.Set("cddb query", {"210 Found exact matches\r\n" + list}); }(),
+         [&] {
+             CddbScript s;
+             s.chunk = 3;
+             return s.Set("cddb query", {"210 Found exact matches\r\n" + list});
+         }(),
          kFdbOk, 2, false},
         {"211", CddbScript{}.Set("cddb query", {"211 close matches\r\n" + list}), kFdbOk, 2, true},
         {"202", CddbScript{}.Set("cddb query", {"202 No match found\r\n"}), kFdbNoMatch, 0, false},
         {"403", CddbScript{}.Set("cddb query", {"403 Database entry is corrupt\r\n"}), kFdbCorruptEntry, 0, false},
-        {"432", [] { CddbScript s; s.greeting = "432 No connections allowed\r\n"; return s; }(), kFdbPermissionDenied, 0,
-         false},
-        {"433", [] { CddbScript s; s.greeting = "433 Too many users\r\n"; return s; }(), kFdbTooManyUsers, 0, false},
-        {"434", [] { CddbScript s; s.greeting = "434 Load too high\r\n"; return s; }(), kFdbLoadTooHigh, 0, false},
+        {"432",
+         [] {
+             CddbScript s;
+             s.greeting = "432 No connections allowed\r\n";
+             return s;
+         }(),
+         kFdbPermissionDenied, 0, false},
+        {"433",
+         [] {
+             CddbScript s;
+             s.greeting = "433 Too many users\r\n";
+             return s;
+         }(),
+         kFdbTooManyUsers, 0, false},
+        {"434",
+         [] {
+             CddbScript s;
+             s.greeting = "434 Load too high\r\n";
+             return s;
+         }(),
+         kFdbLoadTooHigh, 0, false},
         {"502 to proto", CddbScript{}.Set("proto", {"502 Protocol level already 6\r\n"}), kFdbOk, 1, false},
         {"501 to proto", CddbScript{}.Set("proto", {"501 Illegal protocol level\r\n"}), kFdbNoProtocol6, 0, false},
         {"402 to hello", CddbScript{}.Set("cddb hello", {"402 Already shook hands\r\n"}), kFdbServerError, 0, false},
@@ -108,14 +135,26 @@ TEST_F(CddbClient, EachReplyCodeEndsTheQueryAsItShould)
         {"409 once", CddbScript{}.Set("cddb query", {"409 No handshake\r\n", "200 rock 7a0b8b0a A / B\r\n"}), kFdbOk, 1,
          false},
         {"409 for ever", CddbScript{}.Set("cddb query", {"409 No handshake\r\n"}), kFdbIllegalReply, 0, false},
-        {"no code", [] { CddbScript s; s.greeting = "hello there\r\n"; return s; }(), kFdbNoReplyCode, 0, false},
-        {"closed at once", [] { CddbScript s; s.greeting = ""; return s; }(), kFdbConnectionClosed, 0, false},
+        {"no code",
+         [] {
+             CddbScript s;
+             s.greeting = "hello there\r\n";
+             return s;
+         }(),
+         kFdbNoReplyCode, 0, false},
+        {"closed at once",
+         [] {
+             CddbScript s;
+             s.greeting = "";
+             return s;
+         }(),
+         kFdbConnectionClosed, 0, false},
         {"closed mid-reply",
          CddbScript{}.Set("cddb query", {"210 Found exact matches\r\nrock 7a0b8b0a A / B\r\n<close>"}),
          kFdbConnectionClosed, 0, false},
         {"reply over the bound",
-         CddbScript{}.Set("cddb query", {"210 Found\r\n" + std::string(0x100000, 'x') + "\r\n.\r\n"}),
-         kFdbReplyTooBig, 0, false},
+         CddbScript{}.Set("cddb query", {"210 Found\r\n" + std::string(0x100000, 'x') + "\r\n.\r\n"}), kFdbReplyTooBig,
+         0, false},
     };
     for (const auto& c : cases) {
         const QueryResult r = Query(c.script);
@@ -136,7 +175,8 @@ TEST_F(CddbClient, RepeatsAfterNoHandshakeOnlyABoundedNumberOfTimes)
     EXPECT_EQ(provider.QueryAll(kOffsets, kSeconds, heads, inexact), kFdbIllegalReply);
     const std::string received = server.Received();
     std::size_t hellos = 0;
-    for (std::size_t at = received.find("cddb hello"); at != std::string::npos; at = received.find("cddb hello", at + 1))
+    for (std::size_t at = received.find("cddb hello"); at != std::string::npos;
+         at = received.find("cddb hello", at + 1))
         ++hellos;
     EXPECT_EQ(hellos, 1u + CDDBSession::kMaxHandshakeRepeats);
 }

@@ -51,7 +51,8 @@ TEST(FreedbDiscId, EqualsLibdiscidForTheSameTableOfContents)
         }
         KString id;
         ASSERT_EQ(DrvLib::ComputeFreedbDiscId(*device, id), 0);
-        EXPECT_EQ(std::string(id.Utf8Str()), LibdiscidId(starts, at)) << d.lengths.size() << " tracks from " << d.firstStart;
+        EXPECT_EQ(std::string(id.Utf8Str()), LibdiscidId(starts, at))
+            << d.lengths.size() << " tracks from " << d.firstStart;
 
         // The match parameter the lookup sends describes the same disc.
         std::vector<std::int32_t> addresses;

@@ -15,41 +15,6 @@ KESTROM_API int32_t GetWriteCDTextInUnicode(uint8_t*)
     return Pending();
 }
 
-KESTROM_API int32_t GetMediumFreedbId(int32_t, char16_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t DAGetMediumFreedbId(const char16_t*, char16_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t GetNetworkDiskTagInt(int32_t, int32_t, int32_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t GetNetworkDiskTagString(int32_t, int32_t, char16_t*, int32_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t GetNetworkTrackTagInt(int32_t, int32_t, int32_t, int32_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t GetNetworkTrackTagString(int32_t, int32_t, int32_t, char16_t*, int32_t*)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t CloseNetworkTagsHandle(int32_t)
-{
-    return Pending();
-}
-
 // No project holds MPEG items yet.
 KESTROM_API int32_t GetMpegCount(void)
 {
