@@ -77,6 +77,20 @@ protected:
         return m_project->AddFile(KString::FromUtf8(path.c_str()), KString(), KString(), 0);
     }
 
+    // Prepares, builds the tasks and runs them: the first failing code.
+    int Burn(RecorderUnderTest& drive)
+    {
+        if (const int prepared = m_project->Prepare(drive.device.get()))
+            return prepared;
+        std::unique_ptr<TaskList> tasks;
+        if (const int built = m_project->CreateBurnTasks(drive.device.get(), tasks))
+            return built;
+        for (std::size_t i = 0; i < tasks->GetTaskCount(); ++i)
+            if (const int result = tasks->GetTask(i)->Run(drive.device.get()))
+                return result;
+        return ErrNone;
+    }
+
     TempDir m_dir;
     FakeCallBacks m_events;
     std::unique_ptr<AudioProject> m_project;
@@ -97,8 +111,12 @@ TEST(AudioAttribs, IndexAndCodeRules)
     for (int i = 0; i < 99; ++i)
         tooMany[static_cast<std::size_t>(i)] = i + 1;
     const IndexCase indexCases[] = {
-        {{150, 299}, ErrNone}, {{150, 150}, ErrAudioTrackIndex}, {{0}, ErrAudioTrackIndex},
-        {{300}, ErrAudioTrackIndex}, {{200, 100}, ErrAudioTrackIndex}, {many, ErrNone},
+        {{150, 299}, ErrNone},
+        {{150, 150}, ErrAudioTrackIndex},
+        {{0}, ErrAudioTrackIndex},
+        {{300}, ErrAudioTrackIndex},
+        {{200, 100}, ErrAudioTrackIndex},
+        {many, ErrNone},
         {tooMany, ErrTooManyTrackIndexes},
     };
     for (const IndexCase& c : indexCases)
@@ -257,11 +275,7 @@ TEST_P(AudioCdBurn, TracksPausesCodesAndCdTextReadBackByCdInfo)
     HurryingClock clock;
     KClockScope scope(clock);
     RecorderUnderTest drive(m_dir, Platform::MediumKind::CdR);
-    ASSERT_EQ(m_project->Prepare(drive.device.get()), ErrNone);
-    std::unique_ptr<TaskList> tasks;
-    ASSERT_EQ(m_project->CreateBurnTasks(drive.device.get(), tasks), ErrNone);
-    for (std::size_t i = 0; i < tasks->GetTaskCount(); ++i)
-        ASSERT_EQ(tasks->GetTask(i)->Run(drive.device.get()), ErrNone);
+    ASSERT_EQ(Burn(drive), ErrNone);
 
     const Platform::Disc state = drive.State();
     ASSERT_EQ(state.tracks.size(), 3u);
@@ -307,7 +321,8 @@ TEST_P(AudioCdBurn, TracksPausesCodesAndCdTextReadBackByCdInfo)
     if (discAtOnce) {
         ASSERT_FALSE(state.cdText.empty());
         std::ofstream(m_dir.File("disc.cdt"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(state.cdText.data()), static_cast<std::streamsize>(state.cdText.size()));
+            .write(reinterpret_cast<const char*>(state.cdText.data()),
+                   static_cast<std::streamsize>(state.cdText.size()));
         sheet = "CDTEXTFILE \"" + m_dir.File("disc.cdt") + "\"\r\n" + sheet;
         std::ofstream(cue, std::ios::binary) << sheet;
     }
@@ -315,8 +330,7 @@ TEST_P(AudioCdBurn, TracksPausesCodesAndCdTextReadBackByCdInfo)
         RunCommand("cd-info --no-device-info --no-disc-mode --cue-file " + ShellQuote(cue) + " 2>&1");
     ASSERT_EQ(info.exitCode, 0) << info.output;
     std::smatch found;
-    ASSERT_TRUE(std::regex_search(info.output, found, std::regex("CD-ROM Track List \\(1 - (\\d+)\\)")))
-        << info.output;
+    ASSERT_TRUE(std::regex_search(info.output, found, std::regex("CD-ROM Track List \\(1 - (\\d+)\\)"))) << info.output;
     EXPECT_EQ(found[1], "3");
     if (!discAtOnce)
         return;
@@ -348,16 +362,13 @@ TEST_F(AudioProjectTest, ASourceThatStopsDecodingFailsTheBurnNamingIt)
     ASSERT_EQ(Add(good), ErrNone);
     // The file is cut after it was measured: its decoder fails midway.
     const std::string bytes = ReadAll(good);
-    std::ofstream(good, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2) << std::string(4096, 'x');
+    std::ofstream(good, std::ios::binary | std::ios::trunc)
+        << bytes.substr(0, bytes.size() / 2) << std::string(4096, 'x');
 
     HurryingClock clock;
     KClockScope scope(clock);
     RecorderUnderTest drive(m_dir, Platform::MediumKind::CdR);
-    ASSERT_EQ(m_project->Prepare(drive.device.get()), ErrNone);
-    std::unique_ptr<TaskList> tasks;
-    ASSERT_EQ(m_project->CreateBurnTasks(drive.device.get(), tasks), ErrNone);
-    const int result = tasks->GetTask(0)->Run(drive.device.get());
-    EXPECT_NE(result, ErrNone);
+    EXPECT_EQ(Burn(drive), ErrInvalidFileFormat);
     bool named = false;
     for (const auto& line : m_events.infoTexts)
         named = named || std::string(line.text.Utf8Str()).find(good) != std::string::npos;
