@@ -5,16 +5,6 @@
 
 using namespace RavIZA;
 
-KESTROM_API int32_t SetWriteCDTextInUnicode(int32_t)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t GetWriteCDTextInUnicode(uint8_t*)
-{
-    return Pending();
-}
-
 // No project holds MPEG items yet.
 KESTROM_API int32_t GetMpegCount(void)
 {
