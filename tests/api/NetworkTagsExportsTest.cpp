@@ -81,8 +81,16 @@ TEST_F(NetworkTagsExports, DiscAndTrackTagsByIdAndTheirNumbers)
         int tag;
         const char16_t* disc;
     } discTags[] = {
-        {0, u"rock"}, {1, u"2903a504"}, {2, u"Night Cats"}, {3, u"Späte Lieder"}, {4, u"ExampleTagger 2.1"},
-        {5, u"Indie"}, {6, u"Live"},    {7, u"929"},        {8, u"0"},            {9, u"4"},
+        {0, u"rock"},
+        {1, u"2903a504"},
+        {2, u"Night Cats"},
+        {3, u"Späte Lieder"},
+        {4, u"ExampleTagger 2.1"},
+        {5, u"Indie"},
+        {6, u"Live"},
+        {7, u"929"},
+        {8, u"0"},
+        {9, u"4"},
         {10, u"2011"},
     };
     for (const auto& t : discTags)

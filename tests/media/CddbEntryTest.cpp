@@ -183,6 +183,10 @@ TEST(CddbText, SplitsLinesUnescapesAndSplitsArtistAndTitle)
         EXPECT_EQ(s, c.out);
     }
 
+    // Bytes that are no UTF-8 become U+FFFD one by one; zeros are dropped.
+    const char bytes[] = "caf\xc3\xa9 \xe9t\xc3 x\0y \xf0\x9f\x8e\xb5";
+    EXPECT_EQ(DecodeReplyText(std::string_view(bytes, sizeof bytes - 1)), u"café \uFFFDt\uFFFD xy \U0001F3B5");
+
     EXPECT_EQ(SplitArtistTitle(u"Artist / Album"), std::make_pair(std::u16string(u"Artist"), std::u16string(u"Album")));
     EXPECT_EQ(SplitArtistTitle(u"AC/DC"), std::make_pair(std::u16string(), std::u16string(u"AC/DC")));
     EXPECT_EQ(SplitArtistTitle(u""), std::make_pair(std::u16string(), std::u16string()));

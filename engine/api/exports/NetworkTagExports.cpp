@@ -84,23 +84,24 @@ std::int32_t IntAnswer(Orbisk& engine, std::int32_t handle, std::int32_t track, 
     if (!value)
         return ErrBadParameter;
     *value = 0;
-    return WithEntry(engine, handle, track, [&](const Media::DatabaseEntry& entry, const Media::DatabaseTrackEntry* trackEntry) {
-        if (tag < kTagCategory || tag > kTagYear)
-            return static_cast<std::int32_t>(ErrNotAllowed);
-        const auto number = NumberTag(entry, trackEntry, tag);
-        if (!number)
-            return static_cast<std::int32_t>(ErrNotAllowed);
-        *value = *number;
-        return static_cast<std::int32_t>(ErrNone);
-    });
+    return WithEntry(engine, handle, track,
+                     [&](const Media::DatabaseEntry& entry, const Media::DatabaseTrackEntry* trackEntry) {
+                         if (tag < kTagCategory || tag > kTagYear)
+                             return static_cast<std::int32_t>(ErrNotAllowed);
+                         const auto number = NumberTag(entry, trackEntry, tag);
+                         if (!number)
+                             return static_cast<std::int32_t>(ErrNotAllowed);
+                         *value = *number;
+                         return static_cast<std::int32_t>(ErrNone);
+                     });
 }
 
-std::int32_t StringAnswer(Orbisk& engine, std::int32_t handle, std::int32_t track, std::int32_t tag,
-                          char16_t* buffer, std::int32_t* length)
+std::int32_t StringAnswer(Orbisk& engine, std::int32_t handle, std::int32_t track, std::int32_t tag, char16_t* buffer,
+                          std::int32_t* length)
 {
     KString text;
-    const std::int32_t code =
-        WithEntry(engine, handle, track, [&](const Media::DatabaseEntry& entry, const Media::DatabaseTrackEntry* trackEntry) {
+    const std::int32_t code = WithEntry(
+        engine, handle, track, [&](const Media::DatabaseEntry& entry, const Media::DatabaseTrackEntry* trackEntry) {
             const auto found = TextTag(entry, trackEntry, tag);
             if (!found)
                 return static_cast<std::int32_t>(ErrNotAllowed);
@@ -137,8 +138,7 @@ KESTROM_API int32_t DAGetMediumFreedbId(const char16_t* name, char16_t* buffer)
     return Export([&](Orbisk& engine) {
         if (!buffer)
             return static_cast<int>(ErrBadParameter);
-        return engine.WithNamedDevice(Wide(name), true,
-                                      [&](DrvLib::MMDevice& d) { return FreedbIdAnswer(d, buffer); });
+        return engine.WithNamedDevice(Wide(name), true, [&](DrvLib::MMDevice& d) { return FreedbIdAnswer(d, buffer); });
     });
 }
 

@@ -8,27 +8,30 @@ CddbText DecodeReplyText(std::string_view bytes)
 {
     CddbText text;
     text.reserve(bytes.size());
-    const char* p = bytes.data();
-    const char* end = p + bytes.size();
+    // Valid runs convert as a whole; each byte between them becomes U+FFFD
+    // and each zero is dropped (an engine string ends at its first zero).
+    auto flush = [&](const char* from, const char* to) {
+        const std::ptrdiff_t units = Utf8ToUtf16Length(from, static_cast<std::size_t>(to - from));
+        const std::size_t at = text.size();
+        text.resize(at + static_cast<std::size_t>(units));
+        Utf8ToUtf16(from, static_cast<std::size_t>(to - from), text.data() + at);
+    };
+    const char* run = bytes.data();
+    const char* p = run;
+    const char* end = run + bytes.size();
     while (p < end) {
         char32_t cp = 0;
         const int length = Utf8DecodeOne(p, end, cp);
-        if (length <= 0) {
-            text.push_back(u'\uFFFD');
-            ++p;
+        if (length > 0 && cp != 0) {
+            p += length;
             continue;
         }
-        p += length;
-        if (cp == 0)
-            continue; // an engine string ends at its first zero unit
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            text.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            text.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            text.push_back(static_cast<char16_t>(cp));
-        }
+        flush(run, p);
+        if (length <= 0)
+            text.push_back(u'\uFFFD');
+        run = ++p;
     }
+    flush(run, p);
     return text;
 }
 

@@ -133,10 +133,19 @@ public:
     }
 };
 
-class DiscTitleReader : public KeyedReader {
+// A keyword whose value may go on over several lines: gathered raw.
+class GatheringReader : public KeyedReader {
 public:
-    DiscTitleReader() : KeyedReader(u"DTITLE=") {}
-    void Take(CddbView value, EntryUnderConstruction& e) override { e.discTitle += value; }
+    GatheringReader(CddbView key, CddbText EntryUnderConstruction::*field) : KeyedReader(key), m_field(field) {}
+    void Take(CddbView value, EntryUnderConstruction& e) override { (e.*m_field) += value; }
+
+private:
+    CddbText EntryUnderConstruction::*m_field;
+};
+
+class DiscTitleReader : public GatheringReader {
+public:
+    DiscTitleReader() : GatheringReader(u"DTITLE=", &EntryUnderConstruction::discTitle) {}
 };
 
 class DiscYearReader : public KeyedReader {
@@ -154,36 +163,39 @@ public:
     }
 };
 
-class DiscGenreReader : public KeyedReader {
+class DiscGenreReader : public GatheringReader {
 public:
-    DiscGenreReader() : KeyedReader(u"DGENRE=") {}
-    void Take(CddbView value, EntryUnderConstruction& e) override { e.genre += value; }
+    DiscGenreReader() : GatheringReader(u"DGENRE=", &EntryUnderConstruction::genre) {}
 };
 
-class DiscExtendedInfoReader : public KeyedReader {
+class DiscExtendedInfoReader : public GatheringReader {
 public:
-    DiscExtendedInfoReader() : KeyedReader(u"EXTD=") {}
-    void Take(CddbView value, EntryUnderConstruction& e) override { e.extendedInfo += value; }
+    DiscExtendedInfoReader() : GatheringReader(u"EXTD=", &EntryUnderConstruction::extendedInfo) {}
 };
 
-class TrackTitleReader : public KeyedReader {
+// The same for a track: "TTITLE3=" and "EXTT3=".
+class TrackGatheringReader : public KeyedReader {
 public:
-    TrackTitleReader() : KeyedReader(u"TTITLE") {}
+    using TrackTexts = std::map<std::size_t, CddbText>;
+    TrackGatheringReader(CddbView key, TrackTexts EntryUnderConstruction::*field) : KeyedReader(key), m_field(field) {}
     void Take(CddbView value, EntryUnderConstruction& e) override
     {
         const auto [track, text] = TrackKeyValue(value, e);
-        e.trackTitles[track] += text;
+        (e.*m_field)[track] += text;
     }
+
+private:
+    TrackTexts EntryUnderConstruction::*m_field;
 };
 
-class TrackExtendedInfoReader : public KeyedReader {
+class TrackTitleReader : public TrackGatheringReader {
 public:
-    TrackExtendedInfoReader() : KeyedReader(u"EXTT") {}
-    void Take(CddbView value, EntryUnderConstruction& e) override
-    {
-        const auto [track, text] = TrackKeyValue(value, e);
-        e.trackInfo[track] += text;
-    }
+    TrackTitleReader() : TrackGatheringReader(u"TTITLE", &EntryUnderConstruction::trackTitles) {}
+};
+
+class TrackExtendedInfoReader : public TrackGatheringReader {
+public:
+    TrackExtendedInfoReader() : TrackGatheringReader(u"EXTT", &EntryUnderConstruction::trackInfo) {}
 };
 
 class EmptyLineSkipper : public ISimpleReader {
