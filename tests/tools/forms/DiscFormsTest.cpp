@@ -31,8 +31,8 @@ TEST_F(DiscFormsTest, TheMediumTypeDecidesTheFamilyAndAFailedQueryIsNoDisc)
         int family;
     };
     const Case cases[] = {
-        {11, 0, false, dfDVD},          {18, 0, false, dfBlurayOrHDDVD}, {3, 0, false, dfCDOrNone},
-        {13, 0, false, dfDVD},          {27, 0, false, dfBlurayOrHDDVD}, {0, 0, true, dfCDOrNone},
+        {11, 0, false, dfDVD},      {18, 0, false, dfBlurayOrHDDVD}, {3, 0, false, dfCDOrNone},
+        {13, 0, false, dfDVD},      {27, 0, false, dfBlurayOrHDDVD}, {0, 0, true, dfCDOrNone},
         {11, 23, true, dfCDOrNone},
     };
     for (const Case& c : cases) {

@@ -97,10 +97,10 @@ TEST_F(DiscInfoTest, AClosedMultisessionCdShowsCompleteZeroFreeAndTheSessionSum)
     cd.MediumSize = 702.5 * kMiB;
     cd.UsedSize = 1 * kMiB; // the session sum wins
     cd.FreeSize = 500 * kMiB;
-    const InfoView view = Show(cd, {Session(51200, 1, 1), Session(25600, 2, 2)},
-                               {Track(51200, 1, 1 | 2), Track(25600, 1, 1 | 4 | 8)});
-    const Rows expected = {{"Disc type", "CD-R"},     {"Disc status", "Complete disc"}, {"Disc space", "703 MB"},
-                           {"Used space", "150 MB"},  {"Free space", "0 MB"},           {"Sessions", "2"}};
+    const InfoView view =
+        Show(cd, {Session(51200, 1, 1), Session(25600, 2, 2)}, {Track(51200, 1, 1 | 2), Track(25600, 1, 1 | 4 | 8)});
+    const Rows expected = {{"Disc type", "CD-R"},    {"Disc status", "Complete disc"}, {"Disc space", "703 MB"},
+                           {"Used space", "150 MB"}, {"Free space", "0 MB"},           {"Sessions", "2"}};
     EXPECT_EQ(view.rows, expected);
     EXPECT_EQ(view.root.children[0].children[0].text, "Track 01: 100 MB, ISO9660");
     EXPECT_EQ(view.root.children[1].children[0].text, "Track 02: 50 MB, UDF/ISO9660/Bootable");

@@ -124,7 +124,8 @@ public:
 // The service set of one test; texts are the defaults unless a language
 // folder is given.
 struct Services {
-    explicit Services(const std::string& settingsPath = {}) : services{messages, timers, workers, system, texts, settingsPath}
+    explicit Services(const std::string& settingsPath = {})
+        : services{messages, timers, workers, system, texts, settingsPath}
     {
     }
     Messages messages;

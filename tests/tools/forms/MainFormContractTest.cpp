@@ -21,10 +21,8 @@ TEST(LogColourTest, AStyleReplacesTheBaseColoursOnly)
         std::uint32_t styled;
     };
     const Case cases[] = {
-        {LogColor::Default, LogColor::Default, kStyleText},
-        {LogColor::Blue, LogColor::Blue, Rgb(98, 162, 228)},
-        {LogColor::Green, LogColor::Green, Rgb(55, 221, 130)},
-        {LogColor::Red, LogColor::Red, Rgb(228, 97, 97)},
+        {LogColor::Default, LogColor::Default, kStyleText},    {LogColor::Blue, LogColor::Blue, Rgb(98, 162, 228)},
+        {LogColor::Green, LogColor::Green, Rgb(55, 221, 130)}, {LogColor::Red, LogColor::Red, Rgb(228, 97, 97)},
         {LogColor::Navy, LogColor::Navy, LogColor::Navy},
     };
     for (const Case& c : cases) {

@@ -90,7 +90,8 @@ TEST_F(StartupTest, ADriveTheUserMayNotOpenGetsTheAccessAdvice)
     EXPECT_FALSE(Start());
     ASSERT_EQ(m_fixLog.size(), 5u) << "a user who may use drives gets no group hint";
     EXPECT_EQ(m_fixLog[1], (LogLine{"Optical drive found, but cannot be accessed", LogColor::Red}));
-    EXPECT_EQ(m_fixLog[3], (LogLine{"Check system security settings and allow access to optical drive.", LogColor::Navy}));
+    EXPECT_EQ(m_fixLog[3],
+              (LogLine{"Check system security settings and allow access to optical drive.", LogColor::Navy}));
 }
 
 TEST_F(StartupTest, AMissingEngineShowsTheActivationFailureAndTheReinstallAdvice)

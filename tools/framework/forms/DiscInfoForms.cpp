@@ -194,9 +194,9 @@ void Tfrm_About::Attach(IAboutView& view)
     const std::string notice = m_services.Translate("Welcome About", "Copyright", "Copyright") + " " +
                                KORVANE_BUILD_YEAR + " " + kProductOwner + ". " +
                                m_services.Translate("Welcome About", "Rights", "All rights reserved.");
-    m_view->SetVersionText(m_services.Translate("v4.0", "Compiled", "Compiled on") + " " + KORVANE_BUILD_DATE +
-                           "\n\n\n" + notice + "\n" +
-                           m_services.Translate("v14.3", "Legal", "Please do not make illegal copies of this program."));
+    m_view->SetVersionText(
+        m_services.Translate("v4.0", "Compiled", "Compiled on") + " " + KORVANE_BUILD_DATE + "\n\n\n" + notice + "\n" +
+        m_services.Translate("v14.3", "Legal", "Please do not make illegal copies of this program."));
     m_view->SetLink(kProductHomePage);
 }
 

@@ -90,8 +90,10 @@ void Tfrm_Add::Attach(IAddView& view)
     m_view = &view;
     const FormServices& services = m_main.Services();
     m_view->SetCaption(services.Translate("Captions", "AddData", "Add files and folders"));
-    m_view->SetButtonTexts(services.Translate("Buttons", "Add", "Add"), services.Translate("Buttons", "Close", "Close"));
-    m_view->SetViewItems({services.Translate("Strings", "Icons", "Icons"), services.Translate("Strings", "List", "List"),
+    m_view->SetButtonTexts(services.Translate("Buttons", "Add", "Add"),
+                           services.Translate("Buttons", "Close", "Close"));
+    m_view->SetViewItems({services.Translate("Strings", "Icons", "Icons"),
+                          services.Translate("Strings", "List", "List"),
                           services.Translate("Strings", "Details", "Details")});
     m_view->SetAddEnabled(false);
 
@@ -260,7 +262,8 @@ void Tfrm_MultiProperties::Attach(IMultiPropertiesView& view)
     m_view = &view;
     const FormServices& services = m_main.Services();
     m_view->SetCaption(services.Translate("v2.1.2", "Properties2", "Properties"));
-    m_view->SetTexts({services.Translate("Strings", "Files", "Files:"), services.Translate("Strings", "Folders", "Folders:"),
+    m_view->SetTexts({services.Translate("Strings", "Files", "Files:"),
+                      services.Translate("Strings", "Folders", "Folders:"),
                       services.Translate("Captions2", "DataColumn2", "Size") + ":"},
                      services.Translate("v6.2", "Priority", "Priority") + ":",
                      services.Translate("v2.1.2", "Hidden", "Hidden"), services.Translate("Buttons", "OK", "OK"));

@@ -96,8 +96,7 @@ public:
     virtual void SetCaption(const std::string& text) = 0;
     // Label texts in order: type, source, size, modified, priority (with
     // the colons), then the hidden box and the OK button.
-    virtual void SetTexts(const std::vector<std::string>& labels, const std::string& hidden,
-                          const std::string& ok) = 0;
+    virtual void SetTexts(const std::vector<std::string>& labels, const std::string& hidden, const std::string& ok) = 0;
     virtual void SetPriorityItems(const std::vector<std::string>& items) = 0;
     virtual void SetFields(const std::string& name, const std::string& source, const std::string& size,
                            const std::string& type, const std::string& modified) = 0;

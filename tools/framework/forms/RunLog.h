@@ -9,10 +9,10 @@ namespace Quorvex {
 
 namespace LogColor {
 inline constexpr std::uint32_t Default = 0;
-inline constexpr std::uint32_t Red = 0x0000FF;    // failures and cancellations
-inline constexpr std::uint32_t Green = 0x008000;  // success, hints to act
-inline constexpr std::uint32_t Blue = 0xFF0000;   // the closing summary
-inline constexpr std::uint32_t Navy = 0x800000;   // advice of the start-up failure dialog
+inline constexpr std::uint32_t Red = 0x0000FF;   // failures and cancellations
+inline constexpr std::uint32_t Green = 0x008000; // success, hints to act
+inline constexpr std::uint32_t Blue = 0xFF0000;  // the closing summary
+inline constexpr std::uint32_t Navy = 0x800000;  // advice of the start-up failure dialog
 } // namespace LogColor
 
 inline constexpr std::uint32_t Rgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue)

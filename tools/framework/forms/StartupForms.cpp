@@ -121,8 +121,7 @@ void Tfrm_InitFix::Shown()
         m_view->SetCaption(error);
         AddToLog(m_caption, LogColor::Red);
         AddToLog("", LogColor::Default);
-        AddToLog(services.Translate("Trial", "NotFound", "The application DLL could not be found."),
-                 LogColor::Default);
+        AddToLog(services.Translate("Trial", "NotFound", "The application DLL could not be found."), LogColor::Default);
         AddToLog("", LogColor::Default);
         AddToLog(services.Translate("v3.0", "Reinstall", "Try to re-install the software."), LogColor::Green);
         return;
@@ -132,8 +131,7 @@ void Tfrm_InitFix::Shown()
     m_view->SetMessage(failed);
     AddToLog(failed + " 452", LogColor::Red);
     if (services.system.HasCDROMDrive()) {
-        AddToLog(services.Translate("v15.5", "NoAccess", "Optical drive found, but cannot be accessed"),
-                 LogColor::Red);
+        AddToLog(services.Translate("v15.5", "NoAccess", "Optical drive found, but cannot be accessed"), LogColor::Red);
         AddToLog("", LogColor::Default);
         AddToLog(services.Translate("v15.5", "Security",
                                     "Check system security settings and allow access to optical drive."),
@@ -141,9 +139,9 @@ void Tfrm_InitFix::Shown()
     } else {
         AddToLog(services.Translate("v15.5", "NoDrive", "Optical drive cannot be detected"), LogColor::Red);
         AddToLog("", LogColor::Default);
-        AddToLog(services.Translate("v15.5", "Connected",
-                                    "Make sure that optical device is connected to the computer."),
-                 LogColor::Navy);
+        AddToLog(
+            services.Translate("v15.5", "Connected", "Make sure that optical device is connected to the computer."),
+            LogColor::Navy);
     }
     AddToLog("", LogColor::Default);
     // Drives are opened as /dev/srN: the user needs read and write access

@@ -50,8 +50,8 @@ QIcon IconFor(const QString& path, bool folder, const QStyle* style)
     if (info.exists())
         return QFileIconProvider().icon(info);
     const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    return QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(),
-                                                              style->standardIcon(QStyle::SP_FileIcon)));
+    return QIcon::fromTheme(type.iconName(),
+                            QIcon::fromTheme(type.genericIconName(), style->standardIcon(QStyle::SP_FileIcon)));
 }
 
 } // namespace
@@ -74,7 +74,8 @@ QtAddDialog::QtAddDialog(QWidget* parent, Tfrm_Add& presenter) : QtModalForm(par
     m_details = new QTreeView(this);
     m_details->setRootIsDecorated(false);
     m_details->setAllColumnsShowFocus(true);
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_list), static_cast<QAbstractItemView*>(m_details)}) {
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(m_list), static_cast<QAbstractItemView*>(m_details)}) {
         view->setModel(m_model);
         view->setSelectionModel(m_selection);
         view->setSelectionMode(QAbstractItemView::ExtendedSelection); // Ctrl+A selects all
@@ -169,9 +170,9 @@ void QtAddDialog::ShowFolder(const std::vector<Breadcrumb>& crumbs, const std::v
     for (const BrowserEntry& entry : entries) {
         auto* name = new QStandardItem(IconFor(Q(entry.path), entry.folder, style()), Q(entry.name));
         auto* size = new QStandardItem(entry.folder ? QString() : locale.toString(qulonglong(entry.size)));
-        const QString type = entry.folder ? tr("Folder")
-                                          : QMimeDatabase().mimeTypeForFile(Q(entry.path), QMimeDatabase::MatchExtension)
-                                                .comment();
+        const QString type =
+            entry.folder ? tr("Folder")
+                         : QMimeDatabase().mimeTypeForFile(Q(entry.path), QMimeDatabase::MatchExtension).comment();
         auto* modified = new QStandardItem(
             entry.modified ? locale.toString(QDateTime::fromSecsSinceEpoch(entry.modified), QLocale::ShortFormat)
                            : QString());

@@ -60,8 +60,8 @@ public:
     void SetCaption(const std::string& text) override;
     void SetTexts(const std::vector<std::string>& labels, const std::string& hidden, const std::string& ok) override;
     void SetPriorityItems(const std::vector<std::string>& items) override;
-    void SetFields(const std::string& name, const std::string& source, const std::string& size,
-                   const std::string& type, const std::string& modified) override;
+    void SetFields(const std::string& name, const std::string& source, const std::string& size, const std::string& type,
+                   const std::string& modified) override;
     void SetPriority(int index) override;
     int Priority() const override;
     void SetHidden(bool hidden) override;
