@@ -12,7 +12,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 
 #include "tests/testkit/TempDir.h"
 #include "tests/toolviews/ViewTestKit.h"
@@ -25,36 +24,8 @@ using namespace Quorvex;
 
 namespace {
 
-class Entry : public ICompilationNode {
-public:
-    explicit Entry(std::string name) { m_attributes["name"] = std::move(name); }
-    int ChildCount() const override { return static_cast<int>(children.size()); }
-    ICompilationNode& Child(int index) override { return children[static_cast<std::size_t>(index)]; }
-    std::string Attribute(std::string_view name) const override
-    {
-        const auto found = m_attributes.find(std::string(name));
-        return found == m_attributes.end() ? "" : found->second;
-    }
-    void SetAttribute(std::string_view name, std::string_view value) override
-    {
-        m_attributes[std::string(name)] = std::string(value);
-    }
-    std::vector<Entry> children;
-
-private:
-    std::map<std::string, std::string> m_attributes;
-};
-
-class CompilationForm : public TMainFormContract {
-public:
-    using TMainFormContract::TMainFormContract;
-    void AddFiles(const std::vector<std::string>& paths) override { added.push_back(paths); }
-    ICompilationNode* GlobalNode() override { return &folder; }
-    std::string SelectedFileCaption() const override { return selected; }
-    std::vector<std::vector<std::string>> added;
-    Entry folder{"root"};
-    std::string selected;
-};
+using FormFakes::CompilationForm;
+using FormFakes::CompilationNode;
 
 class ItemWindowsTest : public ::testing::Test {
 protected:
@@ -116,7 +87,7 @@ TEST_F(ItemWindowsTest, TheAddDialogBrowsesSelectsAndRemembersItsFolder)
 
 TEST_F(ItemWindowsTest, PropertiesWriteTheAttributesOnOkAndOnEscape)
 {
-    m_main.folder.children = {Entry("Song.MP3")};
+    m_main.folder.children = {CompilationNode("Song.MP3")};
     m_main.selected = "song.mp3";
     Tfrm_Properties properties(m_main);
     properties.Name = "song.mp3";

@@ -14,6 +14,7 @@
 #include "tools/framework/TextLookup.h"
 #include "tools/framework/forms/FormRunner.h"
 #include "tools/framework/forms/FormServices.h"
+#include "tools/framework/forms/MainFormContract.h"
 #include "tools/framework/forms/RunLog.h"
 
 namespace FormFakes {
@@ -165,6 +166,38 @@ public:
     void Close() override { ++closed; }
     std::vector<std::string> texts;
     int closed = 0;
+};
+
+// An entry of a compilation with its attributes.
+class CompilationNode : public ICompilationNode {
+public:
+    explicit CompilationNode(std::string name) { attributes["name"] = std::move(name); }
+    int ChildCount() const override { return static_cast<int>(children.size()); }
+    ICompilationNode& Child(int index) override { return children[static_cast<std::size_t>(index)]; }
+    std::string Attribute(std::string_view name) const override
+    {
+        const auto found = attributes.find(std::string(name));
+        return found == attributes.end() ? "" : found->second;
+    }
+    void SetAttribute(std::string_view name, std::string_view value) override
+    {
+        attributes[std::string(name)] = std::string(value);
+    }
+    std::vector<CompilationNode> children;
+    std::map<std::string, std::string> attributes;
+};
+
+// A compilation tool's main form: its folder shown, its selection and what
+// it was asked to add.
+class CompilationForm : public TMainFormContract {
+public:
+    using TMainFormContract::TMainFormContract;
+    void AddFiles(const std::vector<std::string>& paths) override { added.push_back(paths); }
+    ICompilationNode* GlobalNode() override { return &folder; }
+    std::string SelectedFileCaption() const override { return selected; }
+    std::vector<std::vector<std::string>> added;
+    CompilationNode folder{"root"};
+    std::string selected;
 };
 
 // Runs the shared forms the way their windows do: attach, show, let the

@@ -2,7 +2,6 @@
 // dialogs' attributes and the prompt.
 #include <filesystem>
 #include <fstream>
-#include <map>
 
 #include "tests/testkit/TempDir.h"
 #include "tests/tools/forms/FormFakes.h"
@@ -14,35 +13,8 @@ using namespace Quorvex;
 
 namespace {
 
-// A main form whose compilation collects what it is given.
-class CompilationForm : public TMainFormContract {
-public:
-    using TMainFormContract::TMainFormContract;
-    void AddFiles(const std::vector<std::string>& paths) override { added.push_back(paths); }
-    ICompilationNode* GlobalNode() override { return folder; }
-    std::string SelectedFileCaption() const override { return selected; }
-    std::vector<std::vector<std::string>> added;
-    ICompilationNode* folder = nullptr;
-    std::string selected;
-};
-
-class Node : public ICompilationNode {
-public:
-    explicit Node(std::string name) { attributes["name"] = std::move(name); }
-    int ChildCount() const override { return static_cast<int>(children.size()); }
-    ICompilationNode& Child(int index) override { return children[static_cast<std::size_t>(index)]; }
-    std::string Attribute(std::string_view name) const override
-    {
-        const auto found = attributes.find(std::string(name));
-        return found == attributes.end() ? "" : found->second;
-    }
-    void SetAttribute(std::string_view name, std::string_view value) override
-    {
-        attributes[std::string(name)] = std::string(value);
-    }
-    std::vector<Node> children;
-    std::map<std::string, std::string> attributes;
-};
+using FormFakes::CompilationForm;
+using FormFakes::CompilationNode;
 
 class AddView : public IAddView {
 public:
@@ -207,9 +179,8 @@ public:
 
 TEST_F(ItemDialogsTest, PropertiesFindTheEntryWhateverTheCaseAndWriteItsAttributes)
 {
-    Node folder("root");
-    folder.children = {Node("Other.txt"), Node("Straße.TXT"), Node("ÉTÉ.txt")};
-    m_main.folder = &folder;
+    CompilationNode& folder = m_main.folder;
+    folder.children = {CompilationNode("Other.txt"), CompilationNode("Straße.TXT"), CompilationNode("ÉTÉ.txt")};
     for (const auto& [selected, index] : std::vector<std::pair<std::string, int>>{{"straße.txt", 1}, {"été.TXT", 2}}) {
         m_main.selected = selected;
         Tfrm_Properties properties(m_main);

@@ -23,6 +23,14 @@ void RunWaitPanel(QWidget* parent, Presenter& form, const QString& panelName)
     panel.exec();
 }
 
+// A dialog whose window attaches itself to its presenter.
+template <class Dialog, class Presenter>
+void RunDialog(QWidget* parent, Presenter& form)
+{
+    Dialog dialog(parent, form);
+    dialog.exec();
+}
+
 } // namespace
 
 void QtFormRunner::Run(Tfrm_Init& form)
@@ -42,50 +50,42 @@ void QtFormRunner::Run(Tfrm_Erase& form)
 
 void QtFormRunner::Run(Tfrm_InitFix& form)
 {
-    QtInitFixDialog dialog(m_mainWindow, form);
-    dialog.exec();
+    RunDialog<QtInitFixDialog>(m_mainWindow, form);
 }
 
 void QtFormRunner::Run(Tfrm_Insert& form)
 {
-    QtInsertDialog dialog(m_mainWindow, form);
-    dialog.exec();
+    RunDialog<QtInsertDialog>(m_mainWindow, form);
 }
 
 void QtFormRunner::Run(Tfrm_Lorvico& form)
 {
-    QtDiscInfoDialog dialog(m_mainWindow, form);
-    dialog.exec();
+    RunDialog<QtDiscInfoDialog>(m_mainWindow, form);
 }
 
 void QtFormRunner::Run(Tfrm_About& form)
 {
-    QtAboutDialog dialog(m_mainWindow, form);
-    dialog.exec();
+    RunDialog<QtAboutDialog>(m_mainWindow, form);
 }
 
 void QtFormRunner::Run(Tfrm_Add& form)
 {
-    QtAddDialog dialog(m_mainWindow, form);
-    dialog.exec();
+    RunDialog<QtAddDialog>(m_mainWindow, form);
 }
 
 void QtFormRunner::Run(Tfrm_Properties& form)
 {
-    QtPropertiesDialog dialog(m_mainWindow, form);
-    dialog.exec();
+    RunDialog<QtPropertiesDialog>(m_mainWindow, form);
 }
 
 void QtFormRunner::Run(Tfrm_MultiProperties& form)
 {
-    QtMultiPropertiesDialog dialog(m_mainWindow, form);
-    dialog.exec();
+    RunDialog<QtMultiPropertiesDialog>(m_mainWindow, form);
 }
 
 void QtFormRunner::Run(Tfrm_Input& form)
 {
-    QtInputDialog dialog(m_mainWindow, form);
-    dialog.exec();
+    RunDialog<QtInputDialog>(m_mainWindow, form);
 }
 
 void ShowSortArrow(QHeaderView& header, int column, bool descending)

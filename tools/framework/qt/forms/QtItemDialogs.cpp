@@ -54,6 +54,36 @@ QIcon IconFor(const QString& path, bool folder, const QStyle* style)
                             QIcon::fromTheme(type.genericIconName(), style->standardIcon(QStyle::SP_FileIcon)));
 }
 
+void FillList(QComboBox* list, const std::vector<std::string>& items)
+{
+    list->clear();
+    for (const std::string& item : items)
+        list->addItem(Q(item));
+}
+
+// The rows both properties dialogs end with: priority, hidden, OK.
+struct ChoiceRows {
+    QLabel* priorityLabel;
+    QComboBox* priority;
+    QCheckBox* hidden;
+    QPushButton* ok;
+};
+
+ChoiceRows AddChoiceRows(QDialog* dialog, QFormLayout* form)
+{
+    ChoiceRows rows{new QLabel(dialog), new QComboBox(dialog), new QCheckBox(dialog), new QPushButton(dialog)};
+    rows.priority->setObjectName(QStringLiteral("cb_Priority"));
+    form->addRow(rows.priorityLabel, rows.priority);
+    rows.hidden->setObjectName(QStringLiteral("chk_Hidden"));
+    form->addRow(QString(), rows.hidden);
+    rows.ok->setObjectName(QStringLiteral("btn_OK"));
+    rows.ok->setDefault(true);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addLayout(form);
+    layout->addWidget(rows.ok, 0, Qt::AlignRight);
+    return rows;
+}
+
 } // namespace
 
 // ---- QtAddDialog
@@ -123,9 +153,7 @@ void QtAddDialog::SetButtonTexts(const std::string& add, const std::string& fini
 
 void QtAddDialog::SetViewItems(const std::vector<std::string>& items)
 {
-    m_viewStyle->clear();
-    for (const std::string& item : items)
-        m_viewStyle->addItem(Q(item));
+    FillList(m_viewStyle, items);
 }
 
 void QtAddDialog::SetViewStyle(int style)
@@ -222,20 +250,11 @@ QtPropertiesDialog::QtPropertiesDialog(QWidget* parent, Tfrm_Properties& present
         m_labels.push_back(label);
         m_fields.push_back(field);
     }
-    auto* priorityLabel = new QLabel(this);
-    m_labels.push_back(priorityLabel);
-    m_priority = new QComboBox(this);
-    m_priority->setObjectName(QStringLiteral("cb_Priority"));
-    form->addRow(priorityLabel, m_priority);
-    m_hidden = new QCheckBox(this);
-    m_hidden->setObjectName(QStringLiteral("chk_Hidden"));
-    form->addRow(QString(), m_hidden);
-    m_ok = new QPushButton(this);
-    m_ok->setObjectName(QStringLiteral("btn_OK"));
-    m_ok->setDefault(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(m_ok, 0, Qt::AlignRight);
+    const ChoiceRows rows = AddChoiceRows(this, form);
+    m_labels.push_back(rows.priorityLabel);
+    m_priority = rows.priority;
+    m_hidden = rows.hidden;
+    m_ok = rows.ok;
     connect(m_ok, &QPushButton::clicked, this, [this] { m_presenter.OkClicked(); });
     presenter.Attach(*this);
     SetShownHandler([this] { m_presenter.Shown(); });
@@ -258,9 +277,7 @@ void QtPropertiesDialog::SetTexts(const std::vector<std::string>& labels, const 
 
 void QtPropertiesDialog::SetPriorityItems(const std::vector<std::string>& items)
 {
-    m_priority->clear();
-    for (const std::string& item : items)
-        m_priority->addItem(Q(item));
+    FillList(m_priority, items);
 }
 
 void QtPropertiesDialog::SetFields(const std::string& name, const std::string& source, const std::string& size,
@@ -323,19 +340,11 @@ QtMultiPropertiesDialog::QtMultiPropertiesDialog(QWidget* parent, Tfrm_MultiProp
         m_labels.push_back(label);
         m_fields.push_back(field);
     }
-    m_priorityLabel = new QLabel(this);
-    m_priority = new QComboBox(this);
-    m_priority->setObjectName(QStringLiteral("cb_Priority"));
-    form->addRow(m_priorityLabel, m_priority);
-    m_hidden = new QCheckBox(this);
-    m_hidden->setObjectName(QStringLiteral("chk_Hidden"));
-    form->addRow(QString(), m_hidden);
-    m_ok = new QPushButton(this);
-    m_ok->setObjectName(QStringLiteral("btn_OK"));
-    m_ok->setDefault(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(m_ok, 0, Qt::AlignRight);
+    const ChoiceRows rows = AddChoiceRows(this, form);
+    m_priorityLabel = rows.priorityLabel;
+    m_priority = rows.priority;
+    m_hidden = rows.hidden;
+    m_ok = rows.ok;
     connect(m_ok, &QPushButton::clicked, this, [this] { m_presenter.OkClicked(); });
     presenter.Attach(*this);
 }
@@ -357,9 +366,7 @@ void QtMultiPropertiesDialog::SetTexts(const std::vector<std::string>& labels, c
 
 void QtMultiPropertiesDialog::SetPriorityItems(const std::vector<std::string>& items)
 {
-    m_priority->clear();
-    for (const std::string& item : items)
-        m_priority->addItem(Q(item));
+    FillList(m_priority, items);
 }
 
 void QtMultiPropertiesDialog::SetFields(const std::string& name, const std::string& files, const std::string& folders,
