@@ -6,24 +6,11 @@
 #include "tools/framework/forms/DiscInfoForms.h"
 
 using namespace Quorvex;
-using Rows = std::vector<std::pair<std::string, std::string>>;
+using Rows = FormFakes::LorvicoView::Rows;
 
 namespace {
 
-class InfoView : public ILorvicoView {
-public:
-    void SetCaption(const std::string& text) override { caption = text; }
-    void SetOkText(const std::string&) override {}
-    void SetBusy(bool value) override { busy.push_back(value); }
-    void SetTree(const DiscTreeNode& value) override { root = value; }
-    void SetRows(const Rows& value) override { rows = value; }
-    void Close() override { ++closed; }
-    std::string caption;
-    std::vector<bool> busy;
-    DiscTreeNode root;
-    Rows rows;
-    int closed = 0;
-};
+using InfoView = FormFakes::LorvicoView;
 
 constexpr double kMiB = 1048576.0;
 

@@ -13,6 +13,7 @@
 
 #include "tools/framework/TextLookup.h"
 #include "tools/framework/forms/FormRunner.h"
+#include "tools/framework/forms/DiscInfoForms.h"
 #include "tools/framework/forms/FormServices.h"
 #include "tools/framework/forms/MainFormContract.h"
 #include "tools/framework/forms/RunLog.h"
@@ -165,6 +166,30 @@ public:
     void SetText(const std::string& value) override { texts.push_back(value); }
     void Close() override { ++closed; }
     std::vector<std::string> texts;
+    int closed = 0;
+};
+
+class LorvicoView : public ILorvicoView {
+public:
+    using Rows = std::vector<std::pair<std::string, std::string>>;
+    void SetCaption(const std::string& text) override { caption = text; }
+    void SetOkText(const std::string&) override {}
+    void SetBusy(bool value) override { busy.push_back(value); }
+    void SetTree(const DiscTreeNode& value) override { root = value; }
+    void SetRows(const Rows& value) override { rows = value; }
+    void Close() override { ++closed; }
+    // The value of a row, empty when there is none.
+    std::string Row(const std::string& caption) const
+    {
+        for (const auto& [name, value] : rows)
+            if (name == caption)
+                return value;
+        return {};
+    }
+    std::string caption;
+    std::vector<bool> busy;
+    DiscTreeNode root;
+    Rows rows;
     int closed = 0;
 };
 
