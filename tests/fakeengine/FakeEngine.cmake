@@ -20,9 +20,3 @@ if(TARGET kestrom_tools_tests)
     FAKE_KESTROM="$<TARGET_FILE:fake_kestrom_full>"
     FAKE_KESTROM_INCOMPLETE="$<TARGET_FILE:fake_kestrom_incomplete>")
 endif()
-
-# The real engine for the shared forms' tests on emulated drives.
-if(TARGET kestrom_tools_tests AND TARGET Kestrom)
-  add_dependencies(kestrom_tools_tests Kestrom)
-  target_compile_definitions(kestrom_tools_tests PRIVATE KESTROM_LIBRARY="$<TARGET_FILE:Kestrom>")
-endif()
