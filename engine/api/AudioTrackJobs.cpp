@@ -38,13 +38,12 @@ int Orbisk::GrabAudioTrack(const KString* deviceName, const AudioGrabParameters&
                            const KString& path)
 {
     return CallWhenIdle([&] {
-        std::unique_ptr<DrvLib::MMDevice> device = OpenSourceDevice(deviceName);
+        int code = ErrNone;
+        std::unique_ptr<DrvLib::MMDevice> device = OpenReadySourceDevice(deviceName, code);
         if (!device)
-            return static_cast<int>(ErrNotAllowed);
-        if (!device->TestUnitReady(kReadyTimeoutMs))
-            return FailOn(*device, ErrNoMedium);
+            return code;
         DrvLib::TrackInformation info;
-        if (const int code = DrvLib::QueryTrackInformation(*device, track, info, DrvLib::kQueryDataForm))
+        if ((code = DrvLib::QueryTrackInformation(*device, track, info, DrvLib::kQueryDataForm)) != ErrNone)
             return code;
         if (info.dataForm != 0)
             return static_cast<int>(ErrNotAllowed);
@@ -81,11 +80,10 @@ int Orbisk::SaveTrackToFile(const KString* deviceName, int deviceIndex, std::uin
 int Orbisk::PlayAudioTrack(const KString* deviceName, std::uint16_t track)
 {
     return CallWhenIdle([&] {
-        std::unique_ptr<DrvLib::MMDevice> device = OpenSourceDevice(deviceName);
+        int code = ErrNone;
+        std::unique_ptr<DrvLib::MMDevice> device = OpenReadySourceDevice(deviceName, code);
         if (!device)
-            return static_cast<int>(ErrNotAllowed);
-        if (!device->TestUnitReady(kReadyTimeoutMs))
-            return FailOn(*device, ErrNoMedium);
+            return code;
         auto tasks = std::make_unique<TaskList>(true, true, &m_events);
         tasks->AddTask(Media::CreateAudioTrackPlayTask(track, &m_events));
         return StartJob(ThreadedJob::Create(this, std::move(device), std::move(tasks), &m_events));

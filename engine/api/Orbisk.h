@@ -218,6 +218,9 @@ private:
     void ReleaseJobSession();
     // The read device, or the named one.
     std::unique_ptr<DrvLib::MMDevice> OpenSourceDevice(const KString* deviceName);
+    // The same with a disc ready in it; else null and the code (1 no
+    // device, 23 no disc).
+    std::unique_ptr<DrvLib::MMDevice> OpenReadySourceDevice(const KString* deviceName, int& code);
     int StartSessionJob(std::unique_ptr<DrvLib::MMDevice> device, int session, std::unique_ptr<Projects::ITask> task);
 
     std::unique_ptr<DrvLib::MMDevice> OpenNamedDevice(const KString& name);

@@ -74,8 +74,8 @@ public:
     AudioGrabbingTask(const AudioGrabParameters& parameters, std::uint16_t track, const KString& path,
                       CallBacks* callbacks, INetworkTrackTags* networkTags,
                       std::unique_ptr<DrvLib::MMDevice> spinDownDevice)
-        : m_parameters(parameters), m_track(track), m_path(path), m_callbacks(callbacks),
-          m_networkTags(networkTags), m_spinDownDevice(std::move(spinDownDevice))
+        : m_parameters(parameters), m_track(track), m_path(path), m_callbacks(callbacks), m_networkTags(networkTags),
+          m_spinDownDevice(std::move(spinDownDevice))
     {
     }
 
