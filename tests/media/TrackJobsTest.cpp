@@ -47,9 +47,8 @@ protected:
         const std::string first = MakeAudioFixture(m_dir, "first.wav", "", 4.2);
         const std::string tone = MakeAudioFixture(m_dir, "tone.wav", "", 2.0);
         const std::string second = m_dir.File("second.wav");
-        const CommandResult made =
-            RunCommand("ffmpeg -nostdin -v error -y -i " + ShellQuote(tone) + " -af adelay=3000:all=1 " +
-                       ShellQuote(second) + " 2>&1");
+        const CommandResult made = RunCommand("ffmpeg -nostdin -v error -y -i " + ShellQuote(tone) +
+                                              " -af adelay=3000:all=1 " + ShellQuote(second) + " 2>&1");
         ASSERT_EQ(made.exitCode, 0) << made.output;
 
         AudioProject project(&m_events);
@@ -159,8 +158,8 @@ TEST_F(BurnedAudioCd, SavedWaveAndBinGiveTheTrackBack)
     const std::string cue = m_dir.File("saved.tracks/second.cue");
     ASSERT_TRUE(std::filesystem::exists(cue));
     EXPECT_NE(ReadAll(cue).find("FILE \"second\" BINARY"), std::string::npos) << ReadAll(cue);
-    const CommandResult split = RunCommand("cd " + ShellQuote(m_dir.File("saved.tracks")) +
-                                           " && bchunk -w second second.cue out 2>&1");
+    const CommandResult split =
+        RunCommand("cd " + ShellQuote(m_dir.File("saved.tracks")) + " && bchunk -w second second.cue out 2>&1");
     ASSERT_EQ(split.exitCode, 0) << split.output;
     const std::string back = ReadAll(m_dir.File("saved.tracks/out01.wav"));
     ASSERT_GE(back.size(), m_trackPcm[1].size());
