@@ -1,9 +1,9 @@
-#include "engine/projects/EngineText.h"
+#include "engine/support/host/EngineText.h"
 
-#include "engine/support/host/CallBacks.h"
 #include "engine/support/errors/EngineErrors.h"
-
-namespace Projects {
+#include "engine/support/errors/KException.h"
+#include "engine/support/host/CallBacks.h"
+#include "engine/support/text/TextPlaceholders.h"
 
 KString EngineText(CallBacks* callbacks, int code)
 {
@@ -17,25 +17,50 @@ KString EngineText(CallBacks* callbacks, int code)
     return text;
 }
 
-KString InsertIntoText(const KString& text, const KString& value)
+KString FilledEngineText(CallBacks* callbacks, int code, const std::vector<KString>& values)
 {
-    const int at = text.Find(u"%ls", 0);
-    if (at < 0)
-        return text;
-    return text.Left(at) + value + text.Mid(at + 3);
+    return FillPlaceholders(EngineText(callbacks, code), values);
 }
 
-KString ReportFilledText(CallBacks* callbacks, int code, const KString& value)
+namespace {
+
+KString KeepFilled(CallBacks* callbacks, int code, const std::vector<KString>& values)
 {
     // An earlier report's text has no placeholder left to fill.
     if (callbacks)
         callbacks->KeepFilledText(code, KString());
-    const KString text = InsertIntoText(EngineText(callbacks, code), value);
-    if (callbacks) {
+    const KString text = FilledEngineText(callbacks, code, values);
+    if (callbacks)
         callbacks->KeepFilledText(code, text);
-        callbacks->OnInfoText(text, 0);
-    }
     return text;
+}
+
+} // namespace
+
+KString ReportFilledText(CallBacks* callbacks, int code, const std::vector<KString>& values)
+{
+    const KString text = KeepFilled(callbacks, code, values);
+    SendInfoText(callbacks, text, 0);
+    return text;
+}
+
+int ReportFailure(CallBacks* callbacks, const KException& failure)
+{
+    KString text;
+    if (!failure.values.empty())
+        text = KeepFilled(callbacks, failure.code, failure.values);
+    if (!failure.message.IsEmpty())
+        text = failure.message;
+    if (!text.IsEmpty())
+        SendInfoText(callbacks, text, 0);
+    return failure.code;
+}
+
+int ReportFailureWithValues(CallBacks* callbacks, const KException& failure)
+{
+    if (failure.values.empty())
+        return failure.code;
+    return ReportFailure(callbacks, failure);
 }
 
 void SendInfoText(CallBacks* callbacks, const KString& text, int level)
@@ -43,5 +68,3 @@ void SendInfoText(CallBacks* callbacks, const KString& text, int level)
     if (callbacks)
         callbacks->OnInfoText(text, level);
 }
-
-} // namespace Projects
