@@ -150,23 +150,21 @@ TEST_F(PlaceholderTextsTest, FailureTextsAreFilledWithTheirValues)
         std::function<int()> raise;
         std::string value; // what the filled text names
     } const cases[] = {
-        {ErrCannotOpenFile, "options file that is not there",
-         [&] { return SetOptionsFromFile(Wide(missing).c_str()); }, missing},
+        {ErrCannotOpenFile, "options file that is not there", [&] { return SetOptionsFromFile(Wide(missing).c_str()); },
+         missing},
         {ErrCannotOpenFile, "log saved into a missing folder", [&] { return SaveLogToFile(Wide(missing).c_str()); },
          missing},
-        {ErrCreateFile, "options saved into a missing folder",
-         [&] { return SaveOptionsToFile(Wide(missing).c_str()); }, missing},
+        {ErrCreateFile, "options saved into a missing folder", [&] { return SaveOptionsToFile(Wide(missing).c_str()); },
+         missing},
         {ErrCueInvalidField, "CUE sheet skipping a track number",
          [&] {
-             return OpenCueImage(m_dir, "skip", " TRACK 01 AUDIO\n  INDEX 01 00:00:00\n"
-                                        " TRACK 03 AUDIO\n  INDEX 01 00:02:00\n");
+             return OpenCueImage(m_dir, "skip",
+                                 " TRACK 01 AUDIO\n  INDEX 01 00:00:00\n"
+                                 " TRACK 03 AUDIO\n  INDEX 01 00:02:00\n");
          },
          "03"},
         {ErrCueInvalidCommand, "CUE sheet with 90 seconds",
-         [&] {
-             return OpenCueImage(m_dir, "msf", " TRACK 01 AUDIO\n  INDEX 01 00:90:00\n");
-         },
-         "INDEX"},
+         [&] { return OpenCueImage(m_dir, "msf", " TRACK 01 AUDIO\n  INDEX 01 00:90:00\n"); }, "INDEX"},
         {ErrCueInvalidCommand, "CUE sheet with an unknown command",
          [&] { return OpenCueImage(m_dir, "command", "TRAKC 01 AUDIO\n"); }, "TRAKC"},
         {ErrTooManyDirectories, "more folders than the path table numbers",

@@ -13,7 +13,9 @@ TEST(TextPlaceholdersTest, FillsEachPlaceholderInOrderAndNeverFormats)
         const char16_t* filled;
     } const cases[] = {
         {u"Could not open file \"%ls\" (x)", {u"/a b/c.txt"}, u"Could not open file \"/a b/c.txt\" (x)"},
-        {u"Starting write process on %ls at %ls", {u"DVD+R", u"11080KB/s"}, u"Starting write process on DVD+R at 11080KB/s"},
+        {u"Starting write process on %ls at %ls",
+         {u"DVD+R", u"11080KB/s"},
+         u"Starting write process on DVD+R at 11080KB/s"},
         {u"Starting erase process on %ls at %fX", {u"CD-RW", u"4.0"}, u"Starting erase process on CD-RW at 4.0X"},
         {u"Not more than %d directories are allowed.", {u"65535"}, u"Not more than 65535 directories are allowed."},
         {u"width %-08.3lld and %5s", {u"1", u"2"}, u"width 1 and 2"},
