@@ -128,12 +128,20 @@ protected:
 
     // The burn of the source tree as an ISO project onto F:.
     // `packed` stores the files compressed and encrypted under "secret".
-    void BurnSource(uint8_t autoErase, bool packed = false)
+    void BurnSource(uint8_t autoErase, bool packed = false) { BurnFolder(m_source.Path(), -1, autoErase, packed); }
+
+    // A folder's contents burned at the disc's root; `session` 0 continues
+    // the disc's last session, -1 starts a new disc.
+    void BurnFolder(const fs::path& source, int32_t session, uint8_t autoErase, bool packed, bool rockRidge = false)
     {
-        ASSERT_EQ(CreateProject(2, -1), ErrNone);
+        ASSERT_EQ(CreateProject(2, session), ErrNone);
         ProjectOptions options;
         ASSERT_EQ(GetOptions(&options), ErrNone);
         options.AutoErase = autoErase;
+        if (rockRidge)
+            options.RockRidgeFileSystem = 1;
+        if (session == 0)
+            options.Finalize = 0;
         options.VerifyAfterBurn = 0;
         options.EjectAfterBurn = 0;
         ASSERT_EQ(SetOptions(options), ErrNone);
@@ -145,7 +153,7 @@ protected:
             packing.Password = "secret";
             ASSERT_EQ(SetCompressEncrypt(packing), ErrNone);
         }
-        const std::u16string folder = m_source.Path().u16string();
+        const std::u16string folder = source.u16string();
         AddDirRecord add{};
         add.SourceDirPath = folder.c_str();
         add.DestinationPath = u"\\";
@@ -256,6 +264,49 @@ TEST_F(DiscJobs, AutoEraseEmptiesARewritableDiscBeforeTheBurn)
     for (int32_t i = 0; i < count; ++i)
         found |= ReadDirectory(root, i, &entry) == ErrNone && std::u16string(entry.FileName) == u"new.txt";
     EXPECT_TRUE(found);
+}
+
+// Session 1 made by genisoimage, session 2 by the engine continuing it: a
+// host reading either session through the exports gets the tree xorriso
+// extracts from that session's start.
+TEST_F(DiscJobs, EachSessionOfAMultisessionDiscReadsAsXorrisoReadsIt)
+{
+#ifndef KESTROM_C_READ_HOST
+    GTEST_SKIP() << "the reading host is not built";
+#else
+    REQUIRE_TOOLS("genisoimage", "xorriso", "diff");
+    const std::string backing = MakeIso("multi.disc");
+    Load(MediumKind::DvdPlusR, backing, Platform::MediumState::Appendable, 60000);
+    TempDir more;
+    WriteRandomFile(more.Path() / "Second" / "added.bin", 9000, 10);
+    WriteRandomFile(more.Path() / "late.txt", 33, 11);
+    BurnFolder(more.Path(), 0, 0, false, true);
+
+    const std::string drives = m_work.Write("drives.txt", "[E:]\nmedium = DVD+R\nbacking = " + backing + "\n");
+    for (int32_t number : {1, 2}) {
+        SCOPED_TRACE("session " + std::to_string(number));
+        SessionInformation info{};
+        ASSERT_EQ(DAGetSessionInformation(u"F:", number, &info), ErrNone);
+        const int32_t start = info.StartLBA;
+        const std::string byXorriso = m_work.File("xorriso-" + std::to_string(number));
+        const CommandResult extract =
+            RunCommand("xorriso -indev " + ShellQuote(backing) + " -load sbsector " + std::to_string(start) +
+                       " -osirrox on -extract / " + ShellQuote(byXorriso) + " 2>&1");
+        ASSERT_EQ(extract.exitCode, 0) << extract.output;
+        RunCommand("chmod -R u+w " + ShellQuote(byXorriso));
+        const std::string byHost = m_work.File("host-" + std::to_string(number));
+        const CommandResult read = RunCommand("KORVANE_DRIVES=" + ShellQuote(drives) + " " +
+                                              ShellQuote(KESTROM_C_READ_HOST) + " " + ShellQuote(KESTROM_LIBRARY) +
+                                              " E: " + std::to_string(number) + " 16 " + ShellQuote(byHost) + " 2>&1");
+        ASSERT_EQ(read.exitCode, 0) << read.output;
+        const CommandResult diff = RunCommand("diff -r " + ShellQuote(byXorriso) + " " + ShellQuote(byHost) + " 2>&1");
+        EXPECT_EQ(diff.exitCode, 0) << diff.output << read.output;
+    }
+    // The second session holds both sessions' files; the first only its own.
+    EXPECT_TRUE(fs::exists(m_work.Path() / "host-2" / "top.bin"));
+    EXPECT_TRUE(fs::exists(m_work.Path() / "host-2" / "Second" / "added.bin"));
+    EXPECT_FALSE(fs::exists(m_work.Path() / "host-1" / "late.txt"));
+#endif
 }
 
 TEST_F(DiscJobs, IsoImageOfADvdEqualsTheBurnedImageAndVerifies)
