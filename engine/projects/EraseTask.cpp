@@ -212,7 +212,7 @@ std::uint32_t EraseTask::TrackOneSize()
     std::uint8_t info[DrvLib::kTrackInformationBytes] = {};
     if (!m_device->ReadTrackInformation(1, info, 1))
         ThrowDeviceError();
-    return DrvLib::GetBE32(info + 24);
+    return Bytes::GetBE32(info + 24);
 }
 
 bool EraseTask::FormatUnformattedDVDPlusRW()
@@ -247,7 +247,7 @@ bool EraseTask::EndOfTrackOverwrite()
 {
     std::uint8_t info[DrvLib::kTrackInformationBytes] = {};
     if (m_device->ReadTrackInformation(1, info, 1)) {
-        const std::uint32_t size = DrvLib::GetBE32(info + 24);
+        const std::uint32_t size = Bytes::GetBE32(info + 24);
         if (size > 0) {
             WriteZeros(32, 32 * ((size - 1) / 32), false);
             m_device->FlushCache(kFlushTimeoutMs, false);
