@@ -563,12 +563,12 @@ int GetRecordedSize(MMDevice& device, uint32_t& blocks)
     ScsiBuffer sector(kSectorBytes);
     if (!device.Read10(256, 1, sector))
         return ErrorCodeFromDeviceSense(device);
-    if ((sector.Data()[0] | sector.Data()[1] << 8) != 2)
+    if (Bytes::GetLE16(sector.Data()) != 2)
         return 0;
     const uint32_t sequence = Bytes::GetLE32(sector.Data() + 20);
     if (!device.Read10(sequence + 2, 1, sector))
         return ErrorCodeFromDeviceSense(device);
-    if ((sector.Data()[0] | sector.Data()[1] << 8) == 5)
+    if (Bytes::GetLE16(sector.Data()) == 5)
         blocks = Bytes::GetLE32(sector.Data() + 188) + Bytes::GetLE32(sector.Data() + 192);
     return 0;
 }

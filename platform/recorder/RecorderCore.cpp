@@ -339,8 +339,7 @@ PassThroughResult RecorderCore::Execute(const PassThroughRequest& request)
     if (auto progress = OperationProgress(); progress && NeedsMedium(op)) {
         c.Fail({0x02, 0x04, 0x07});
         c.result.sense[15] = 0x80;
-        c.result.sense[16] = static_cast<uint8_t>(*progress >> 8);
-        c.result.sense[17] = static_cast<uint8_t>(*progress);
+        Bytes::PutBE16(&c.result.sense[16], *progress);
         return c.result;
     }
     Dispatch(c);

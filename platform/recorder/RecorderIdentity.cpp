@@ -85,8 +85,7 @@ void RecorderCore::RequestSense(CommandContext& c)
     if (progress && s.key == 0) {
         s = {0x02, 0x04, 0x07};
         d[15] = 0x80;
-        d[16] = static_cast<uint8_t>(*progress >> 8);
-        d[17] = static_cast<uint8_t>(*progress);
+        Bytes::PutBE16(&d[16], *progress);
     }
     d[2] = s.key;
     d[12] = s.asc;

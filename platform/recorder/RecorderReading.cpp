@@ -137,8 +137,7 @@ void RecorderCore::BuildQ(uint32_t lba, const TrackRecord& t, uint8_t q[12]) con
         bcd.Store(q + 7);
     }
     const uint16_t crc = SubChannel::Crc(q, 10);
-    q[10] = static_cast<uint8_t>(crc >> 8);
-    q[11] = static_cast<uint8_t>(crc);
+    Bytes::PutBE16(q + 10, crc);
 }
 
 void RecorderCore::ReadCd(CommandContext& c)
