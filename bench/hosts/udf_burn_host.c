@@ -6,13 +6,12 @@
  * <device> is a drive name ("E:") or "#" for the image device, which then
  * writes <image file>. Exit 0 when the burn succeeded. */
 #define _POSIX_C_SOURCE 200809L
-#include <dlfcn.h>
 #include <stdatomic.h>
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
 
-#include "kestrom.h"
+#include "host_library.h"
 
 #define HOST_FUNCTIONS(X)                                                                                              \
     X(Initialize)                                                                                                      \
@@ -27,8 +26,8 @@
     X(GetOptions)                                                                                                      \
     X(SetOptions)                                                                                                      \
     X(SetUDFOptions)
-#define DECLARE_POINTER(name) static KestromFn_##name p##name;
-HOST_FUNCTIONS(DECLARE_POINTER)
+HOST_FUNCTIONS(HOST_DECLARE_POINTER)
+static const HostExport exports[] = {HOST_FUNCTIONS(HOST_EXPORT_ENTRY)};
 
 static atomic_int jobDone;
 static atomic_int burnSucceeded;
@@ -66,18 +65,9 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: udf_burn_host <libKestrom.so> <folder> <device> [<image>]\n");
         return 2;
     }
-    void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        fprintf(stderr, "udf_burn_host: %s\n", dlerror());
+    void* library = HostLoadLibrary("udf_burn_host", argv[1], exports, sizeof exports / sizeof exports[0]);
+    if (!library)
         return 1;
-    }
-#define LOOK_UP(name)                                                                                                  \
-    p##name = (KestromFn_##name)dlsym(library, #name);                                                                 \
-    if (!p##name) {                                                                                                    \
-        fprintf(stderr, "udf_burn_host: no export %s\n", #name);                                                       \
-        return 1;                                                                                                      \
-    }
-    HOST_FUNCTIONS(LOOK_UP)
 
     static char16_t source[4096], device[64], image[4096];
     Widen(argv[2], source, sizeof source / sizeof source[0]);

@@ -15,7 +15,6 @@
  * every check held, 4 when the engine refused the folder (its code and text
  * printed). */
 #define _POSIX_C_SOURCE 200809L
-#include <dlfcn.h>
 #include <pthread.h>
 #include <stdatomic.h>
 #include <stdio.h>
@@ -23,7 +22,7 @@
 #include <string.h>
 #include <time.h>
 
-#include "kestrom.h"
+#include "host_library.h"
 
 static int failures = 0;
 
@@ -56,8 +55,8 @@ static int failures = 0;
     X(SetCompareFilesForArrangementEventCallback)                                                                      \
     X(SetInfoTextEventCallback)                                                                                        \
     X(GetText)
-#define DECLARE_POINTER(name) static KestromFn_##name p##name;
-HOST_FUNCTIONS(DECLARE_POINTER)
+HOST_FUNCTIONS(HOST_DECLARE_POINTER)
+static const HostExport exports[] = {HOST_FUNCTIONS(HOST_EXPORT_ENTRY)};
 
 static atomic_int burnsDone;
 static atomic_int jobsDone;
@@ -280,18 +279,9 @@ int main(int argc, char** argv)
         else
             imagePath = argv[i];
     }
-    void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        fprintf(stderr, "c_burn_host: %s\n", dlerror());
+    void* library = HostLoadLibrary("c_burn_host", argv[1], exports, sizeof exports / sizeof exports[0]);
+    if (!library)
         return 1;
-    }
-#define LOOK_UP(name)                                                                                                  \
-    p##name = (KestromFn_##name)dlsym(library, #name);                                                                 \
-    if (!p##name) {                                                                                                    \
-        fprintf(stderr, "c_burn_host: no export %s\n", #name);                                                         \
-        return 1;                                                                                                      \
-    }
-    HOST_FUNCTIONS(LOOK_UP)
 
     static char16_t source[4096], device[64], image[4096], image2[4100];
     Widen(argv[2], source, sizeof source / sizeof source[0]);

@@ -8,14 +8,13 @@
  * writes the tree below the output folder (names as UTF-8). Exit 0 when
  * every call succeeded. */
 #define _POSIX_C_SOURCE 200809L
-#include <dlfcn.h>
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 
-#include "kestrom.h"
+#include "host_library.h"
 
 #define HOST_FUNCTIONS(X)                                                                                              \
     X(Initialize)                                                                                                      \
@@ -27,8 +26,8 @@
     X(GetNumberOfFiles)                                                                                                \
     X(ReadDirectory)                                                                                                   \
     X(DAReadFileContents)
-#define DECLARE_POINTER(name) static KestromFn_##name p##name;
-HOST_FUNCTIONS(DECLARE_POINTER)
+HOST_FUNCTIONS(HOST_DECLARE_POINTER)
+static const HostExport exports[] = {HOST_FUNCTIONS(HOST_EXPORT_ENTRY)};
 
 static int failures = 0;
 static const char16_t* drive;
@@ -157,18 +156,9 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: c_read_host <libKestrom.so> <drive> <session> <flags> <output folder>\n");
         return 2;
     }
-    void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        fprintf(stderr, "c_read_host: %s\n", dlerror());
+    void* library = HostLoadLibrary("c_read_host", argv[1], exports, sizeof exports / sizeof exports[0]);
+    if (!library)
         return 2;
-    }
-#define RESOLVE(name)                                                                                                  \
-    *(void**)(&p##name) = dlsym(library, #name);                                                                       \
-    if (!p##name) {                                                                                                    \
-        fprintf(stderr, "c_read_host: missing %s\n", #name);                                                           \
-        return 2;                                                                                                      \
-    }
-    HOST_FUNCTIONS(RESOLVE)
     static char16_t driveName[8];
     Widen(argv[2], driveName, 8);
     drive = driveName;
