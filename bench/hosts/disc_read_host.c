@@ -48,27 +48,11 @@ static void OnBurnDone(const char16_t* errorText, void* userData)
         atomic_store(&jobFailed, 1);
 }
 
-static void Widen(const char* text, char16_t* out, size_t capacity)
-{
-    size_t i = 0;
-    for (; text[i] && i + 1 < capacity; ++i)
-        out[i] = (unsigned char)text[i];
-    out[i] = 0;
-}
-
-static size_t Length16(const char16_t* text)
-{
-    size_t n = 0;
-    while (text[n])
-        ++n;
-    return n;
-}
-
 static int CopyImage(const char16_t* drive, const char* path, int bin)
 {
     static ImageCreateParameters request;
     memset(&request, 0, sizeof request);
-    Widen(path, request.ImagePath, sizeof request.ImagePath / sizeof request.ImagePath[0]);
+    HostWiden(path, request.ImagePath, sizeof request.ImagePath / sizeof request.ImagePath[0]);
     request.ImageFormat = bin ? 2 : 1;
     request.SectorsPerRead = 27;
     if (pSetJobDoneEventCallback(OnJobDone, NULL) != 0 || pSetBurnDoneEventCallback(OnBurnDone, NULL) != 0)
@@ -100,7 +84,7 @@ static long ListFolder(int32_t session, const char16_t* path, int depth)
         ++entries;
         if (entry.Attrib & 0x10) {
             char16_t child[1024];
-            const size_t used = Length16(path), name = Length16(entry.FileName);
+            const size_t used = HostLength16(path), name = HostLength16(entry.FileName);
             if (used + name + 2 > sizeof child / sizeof child[0]) {
                 entries = -1;
                 break;
@@ -129,7 +113,7 @@ int main(int argc, char** argv)
     if (!library)
         return 1;
     static char16_t drive[16];
-    Widen(argv[3], drive, sizeof drive / sizeof drive[0]);
+    HostWiden(argv[3], drive, sizeof drive / sizeof drive[0]);
     if (pInitialize(0, 0) != 0 || pSetReadDevice(drive) != 0)
         return 1;
     int failed = 0;

@@ -39,14 +39,6 @@ static double Now(void)
     return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
 }
 
-static void Widen(const char* text, char16_t* out, size_t capacity)
-{
-    size_t i = 0;
-    for (; text[i] && i + 1 < capacity; ++i)
-        out[i] = (unsigned char)text[i];
-    out[i] = 0;
-}
-
 static void OnBurnDone(const char16_t* errorText, void* userData)
 {
     (void)userData;
@@ -70,8 +62,8 @@ int main(int argc, char** argv)
         return 1;
 
     static char16_t source[4096], device[64], image[4096];
-    Widen(argv[2], source, sizeof source / sizeof source[0]);
-    Widen(argv[3], device, sizeof device / sizeof device[0]);
+    HostWiden(argv[2], source, sizeof source / sizeof source[0]);
+    HostWiden(argv[3], device, sizeof device / sizeof device[0]);
     const int imageDevice = strcmp(argv[3], "#") == 0;
     const double start = Now();
     if (pInitialize(0, imageDevice) != 0)
@@ -79,7 +71,7 @@ int main(int argc, char** argv)
     pSetBurnDoneEventCallback(OnBurnDone, NULL);
     pSetJobDoneEventCallback(OnJobDone, NULL);
     if (argc > 4) {
-        Widen(argv[4], image, sizeof image / sizeof image[0]);
+        HostWiden(argv[4], image, sizeof image / sizeof image[0]);
         pSetImageFilePath(image);
     }
     if (pCreateProject(6, -1) != 0)

@@ -70,14 +70,6 @@ static void Sleep(long milliseconds)
 }
 
 /* The host's texts are UTF-16; these are plain ASCII paths and names. */
-static void Widen(const char* text, char16_t* out, size_t capacity)
-{
-    size_t i = 0;
-    for (; text[i] && i + 1 < capacity; ++i)
-        out[i] = (unsigned char)text[i];
-    out[i] = 0;
-}
-
 static void PrintText(const char16_t* text)
 {
     for (; *text; ++text)
@@ -284,8 +276,8 @@ int main(int argc, char** argv)
         return 1;
 
     static char16_t source[4096], device[64], image[4096], image2[4100];
-    Widen(argv[2], source, sizeof source / sizeof source[0]);
-    Widen(argv[3], device, sizeof device / sizeof device[0]);
+    HostWiden(argv[2], source, sizeof source / sizeof source[0]);
+    HostWiden(argv[3], device, sizeof device / sizeof device[0]);
     deviceName = device;
 
     /* With its flag set the engine lists the image device alone. */
@@ -300,7 +292,7 @@ int main(int argc, char** argv)
     if (abortPrepareAsked)
         CHECK(pSetCompareFilesForArrangementEventCallback(OnCompareFiles, NULL) == 0);
     if (imagePath) {
-        Widen(imagePath, image, sizeof image / sizeof image[0]);
+        HostWiden(imagePath, image, sizeof image / sizeof image[0]);
         CHECK(pSetImageFilePath(image) == 0);
     }
 
@@ -337,7 +329,7 @@ int main(int argc, char** argv)
         /* No job is left: the next one starts, on a fresh image file. */
         CHECK(pAbort() == 1);
         if (imagePath) {
-            Widen(imagePath, image2, sizeof image2 / sizeof image2[0]);
+            HostWiden(imagePath, image2, sizeof image2 / sizeof image2[0]);
             size_t n = 0;
             while (image2[n])
                 ++n;
@@ -358,7 +350,7 @@ int main(int argc, char** argv)
     if (appended && burn == 0) {
         /* Continue the disc: its last session is imported first. */
         static char16_t second[4096];
-        Widen(appended, second, sizeof second / sizeof second[0]);
+        HostWiden(appended, second, sizeof second / sizeof second[0]);
         int32_t continued = pCreateProject(2, 0);
         printf("continue disc: %d\n", continued);
         CHECK(continued == 0);

@@ -33,14 +33,6 @@ static int failures = 0;
 static const char16_t* drive;
 static int32_t session;
 
-static void Widen(const char* text, char16_t* out, size_t capacity)
-{
-    size_t i = 0;
-    for (; text[i] && i + 1 < capacity; ++i)
-        out[i] = (unsigned char)text[i];
-    out[i] = 0;
-}
-
 /* UTF-16 (at most `units`, zero-terminated or not) to UTF-8. */
 static void Narrow(const char16_t* text, size_t units, char* out, size_t capacity)
 {
@@ -68,14 +60,6 @@ static void Narrow(const char16_t* text, size_t units, char* out, size_t capacit
         }
     }
     out[o] = 0;
-}
-
-static size_t Length16(const char16_t* text)
-{
-    size_t n = 0;
-    while (text[n])
-        ++n;
-    return n;
 }
 
 static int CopyFile(int32_t handle, const char16_t* discPath, const char* hostPath, uint64_t size)
@@ -120,7 +104,7 @@ static void Walk(int32_t handle, const char16_t* discPath, const char* hostPath)
             continue;
         }
         char16_t childPath[2 * KESTROM_ENTRY_TEXT_CHARS + 2];
-        size_t n = Length16(discPath);
+        size_t n = HostLength16(discPath);
         memcpy(childPath, discPath, n * sizeof(char16_t));
         childPath[n++] = u'\\';
         size_t nameUnits = 0;
@@ -133,7 +117,7 @@ static void Walk(int32_t handle, const char16_t* discPath, const char* hostPath)
         char* childHost = malloc(strlen(hostPath) + strlen(name) + 2);
         sprintf(childHost, "%s/%s", hostPath, name);
         char shown[8 * KESTROM_ENTRY_TEXT_CHARS + 8];
-        Narrow(childPath, Length16(childPath), shown, sizeof shown);
+        Narrow(childPath, HostLength16(childPath), shown, sizeof shown);
         if (entry.Attrib & 0x10) {
             printf("dir %s\n", shown);
             if (mkdir(childHost, 0755) != 0 && errno != EEXIST)
@@ -160,7 +144,7 @@ int main(int argc, char** argv)
     if (!library)
         return 2;
     static char16_t driveName[8];
-    Widen(argv[2], driveName, 8);
+    HostWiden(argv[2], driveName, 8);
     drive = driveName;
     session = atoi(argv[3]);
     if (pInitialize(0, 0) != 0)

@@ -39,4 +39,21 @@ static inline void* HostLoadLibrary(const char* program, const char* path, const
     return library;
 }
 
+/* ASCII (command-line drive names and paths) as the engine's UTF-16. */
+static inline void HostWiden(const char* text, char16_t* out, size_t capacity)
+{
+    size_t i = 0;
+    for (; text[i] && i + 1 < capacity; ++i)
+        out[i] = (unsigned char)text[i];
+    out[i] = 0;
+}
+
+static inline size_t HostLength16(const char16_t* text)
+{
+    size_t n = 0;
+    while (text[n])
+        ++n;
+    return n;
+}
+
 #endif
