@@ -25,6 +25,7 @@
 #include "engine/projects/IProject.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/host/EngineInstance.h"
+#include "engine/support/host/EngineText.h"
 #include "engine/support/jobs/IThreadedJob.h"
 #include "engine/support/errors/KException.h"
 #include "engine/support/threads/KLockGuard.h"
@@ -191,7 +192,7 @@ private:
         try {
             return body();
         } catch (const KException& error) {
-            return error.code;
+            return ReportFailureWithValues(&m_events, error);
         } catch (...) {
             return ErrGeneral;
         }
