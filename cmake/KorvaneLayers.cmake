@@ -22,6 +22,12 @@ function(korvane_layer_tests layer)
   set(_exe kestrom_${layer}_tests)
   add_executable(${_exe} ${_src})
   target_link_libraries(${_exe} PRIVATE ${ARGN} korvane_testkit GTest::gtest GTest::gmock GTest::gtest_main)
+  # Test sources are large and run briefly: -O1 compiles them in about
+  # two thirds of the time of -O2 (the engine they test keeps its level).
+  # GCC 12 at -O1 reports bounds it cannot prove inside std::string's
+  # inlined copies (false array-bounds and stringop warnings); the sanitizer
+  # builds check the bounds for real.
+  target_compile_options(${_exe} PRIVATE -O1 $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds -Wno-stringop-overflow>)
   gtest_discover_tests(${_exe}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

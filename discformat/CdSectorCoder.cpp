@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "discformat/ByteFields.h"
+
 namespace DiscFormat {
 namespace {
 
@@ -64,19 +66,6 @@ uint64_t Load64(const uint8_t* p)
     return v;
 }
 
-uint32_t Load32LE(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void Store32LE(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
 // Eight GF(2^8) lanes at once: a = alpha * (a ^ x), b ^= x.
 inline void AccumulateLanes(uint64_t& a, uint64_t& b, uint64_t x)
 {
@@ -133,8 +122,8 @@ uint32_t ComputeEDC(const uint8_t* buffer, int32_t first, int32_t last)
     size_t n = size_t(last - first) + 1;
     uint32_t edc = 0;
     for (; n >= 8; n -= 8, p += 8) {
-        const uint32_t lo = Load32LE(p) ^ edc;
-        const uint32_t hi = Load32LE(p + 4);
+        const uint32_t lo = Bytes::GetLE32(p) ^ edc;
+        const uint32_t hi = Bytes::GetLE32(p + 4);
         edc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^ t[3][hi & 0xFF] ^
               t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
     }
@@ -179,7 +168,7 @@ void BuildMode1Sector(uint8_t* sector, const MSF& address, bool setHeader, bool 
         WriteHeader(sector, address, 1);
     if (computeEdcEcc) {
         std::memset(sector + 2068, 0, 8);
-        Store32LE(sector + 2064, ComputeEDC(sector, 0, 2063));
+        Bytes::PutLE32(sector + 2064, ComputeEDC(sector, 0, 2063));
         ComputeECCP(sector + 12);
         ComputeECCQ(sector + 12);
     }
@@ -192,7 +181,7 @@ void BuildMode2Form1Sector(uint8_t* sector, const MSF& address, bool setHeader, 
         uint8_t kept[16];
         std::memcpy(kept, sector, sizeof kept);
         std::memset(sector + 12, 0, 4);
-        Store32LE(sector + 2072, ComputeEDC(sector, 16, 2071));
+        Bytes::PutLE32(sector + 2072, ComputeEDC(sector, 16, 2071));
         ComputeECCP(sector + 12);
         ComputeECCQ(sector + 12);
         std::memcpy(sector, kept, sizeof kept);
@@ -204,7 +193,7 @@ void BuildMode2Form1Sector(uint8_t* sector, const MSF& address, bool setHeader, 
 void BuildMode2Form2Sector(uint8_t* sector, const MSF& address, bool setHeader, bool computeEdc)
 {
     if (computeEdc)
-        Store32LE(sector + 2348, ComputeEDC(sector, 16, 2347));
+        Bytes::PutLE32(sector + 2348, ComputeEDC(sector, 16, 2347));
     if (setHeader)
         WriteHeader(sector, address, 2);
 }

@@ -11,8 +11,11 @@ namespace DiscAddress {
 inline constexpr std::int32_t kFramesPerSecond = 75;
 inline constexpr std::int32_t kSecondsPerMinute = 60;
 inline constexpr std::int32_t kFramesPerMinute = kSecondsPerMinute * kFramesPerSecond;
-// 00:02:00 is block 0.
-inline constexpr std::int32_t kLbaZeroFrames = 2 * kFramesPerSecond;
+// The pause before a CD's first track, two seconds, is also the usual
+// pause before each audio track.
+inline constexpr std::int32_t kPregapSectors = 2 * kFramesPerSecond;
+// 00:02:00 is block 0: the first track's pregap lies before it.
+inline constexpr std::int32_t kLbaZeroFrames = kPregapSectors;
 // Addresses count 100 minutes and wrap; minutes 90 to 99 are the lead-in,
 // which lies before block 0.
 inline constexpr std::int32_t kWrapFrames = 100 * kFramesPerMinute;

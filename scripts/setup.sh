@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake ninja-build g++ pkg-config ccache clang-format
+  cmake ninja-build g++ pkg-config ccache clang-format clang-tidy
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   # the window tools (Qt 6) and the desktop services over D-Bus (sd-bus)
   qt6-base-dev libsystemd-dev

@@ -31,6 +31,9 @@ case "$sanitize" in
     export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
     ctest_args+=(-L "support|drive|platform|projects|media|api")
     configure+=(-DKORVANE_BUILD_BENCH=OFF)
+    # Only the test programs of those layers (and what they start) are built.
+    targets=(--target kestrom_support_tests kestrom_drive_tests kestrom_platform_tests kestrom_projects_tests
+      kestrom_media_tests kestrom_api_tests)
     ;;
   fuzzer)
     # No new inputs: every target runs once over its seed corpus.
@@ -43,6 +46,8 @@ case "$sanitize" in
     configure+=(-DKORVANE_BUILD_BENCH=OFF)
     ;;
 esac
+# CI builds no benchmarks: they are run by hand and no test runs them.
+[[ -z "${CI:-}" ]] || configure+=(-DKORVANE_BUILD_BENCH=OFF)
 cmake -S . -B "$build" -G Ninja "${configure[@]}" >/dev/null
 cmake --build "$build" -j "$jobs" "${targets[@]}"
 

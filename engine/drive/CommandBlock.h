@@ -6,39 +6,9 @@
 #include <cstring>
 #include <memory>
 
-namespace DrvLib {
+#include "discformat/ByteFields.h"
 
-// Multi-byte fields of command blocks and drive answers are big-endian.
-inline uint16_t GetBE16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] << 8 | p[1]);
-}
-inline uint32_t GetBE24(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-}
-inline uint32_t GetBE32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-inline void PutBE16(uint8_t* p, uint16_t v)
-{
-    p[0] = uint8_t(v >> 8);
-    p[1] = uint8_t(v);
-}
-inline void PutBE24(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v >> 16);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v);
-}
-inline void PutBE32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
+namespace DrvLib {
 
 // Host-order values stored in place of big-endian fields of an answer
 // block (memcpy: the fields are not aligned).
@@ -65,11 +35,11 @@ inline uint32_t LoadHost32(const uint8_t* p)
 // Converts a big-endian field to host order where it lies.
 inline void FieldToHost16(uint8_t* p)
 {
-    StoreHost16(p, GetBE16(p));
+    StoreHost16(p, Bytes::GetBE16(p));
 }
 inline void FieldToHost32(uint8_t* p)
 {
-    StoreHost32(p, GetBE32(p));
+    StoreHost32(p, Bytes::GetBE32(p));
 }
 
 struct CommandBlock {
@@ -80,8 +50,8 @@ struct CommandBlock {
 
     uint8_t& operator[](int i) { return bytes[i]; }
     uint8_t operator[](int i) const { return bytes[i]; }
-    void Set16(int offset, uint16_t v) { PutBE16(bytes + offset, v); }
-    void Set32(int offset, uint32_t v) { PutBE32(bytes + offset, v); }
+    void Set16(int offset, uint16_t v) { Bytes::PutBE16(bytes + offset, v); }
+    void Set32(int offset, uint32_t v) { Bytes::PutBE32(bytes + offset, v); }
 };
 
 // The data area of a command. An engine-allocated buffer owns its zeroed

@@ -1,5 +1,6 @@
 #include "engine/drive/DiscQueries.h"
 
+#include "discformat/ByteFields.h"
 #include "engine/drive/MmcRecords.h"
 #include "engine/drive/SenseCode.h"
 #include "engine/support/errors/EngineErrors.h"
@@ -85,7 +86,7 @@ constexpr uint8_t kDiscComplete = 2;
 
 uint32_t TocDescriptorCount(const uint8_t* toc)
 {
-    const uint32_t dataLength = GetBE16(toc);
+    const uint32_t dataLength = Bytes::GetBE16(toc);
     const uint32_t count = dataLength >= 2 ? (dataLength - 2) / kTocDescriptorBytes : 0;
     return std::min(count, (kTocBytes - 4) / kTocDescriptorBytes);
 }
@@ -126,9 +127,9 @@ bool TrackBlockFromToc(const uint8_t* toc, uint16_t track, uint8_t block[kTrackI
     std::memset(block, 0, kTrackInformationBytes);
     SetTrackInfoTrackNumber(block, track);
     SetTrackInfoSessionNumber(block, track);
-    const uint32_t start = GetBE32(d + 4);
+    const uint32_t start = Bytes::GetBE32(d + 4);
     StoreHost32(block + 8, start);
-    StoreHost32(block + 24, GetBE32(next + 4) - start);
+    StoreHost32(block + 24, Bytes::GetBE32(next + 4) - start);
     block[5] = uint8_t((block[5] & 0xF0) | (d[1] & 0x0F));
     return true;
 }
@@ -188,7 +189,7 @@ uint32_t RecordedBlocks(MMDevice& device)
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* d = TocDescriptor(toc.Data(), i);
         if (d[2] == kLeadOutTrack)
-            return GetBE32(d + 4);
+            return Bytes::GetBE32(d + 4);
     }
     return 0;
 }
@@ -499,7 +500,7 @@ int ReadTrackStartAddresses(MMDevice& device, std::vector<int32_t>& starts)
         return ErrorCodeFromDeviceSense(device);
     const uint32_t count = TocDescriptorCount(toc.Data());
     for (uint32_t i = 0; i < count; ++i)
-        starts.push_back(int32_t(GetBE32(TocDescriptor(toc.Data(), i) + 4)));
+        starts.push_back(int32_t(Bytes::GetBE32(TocDescriptor(toc.Data(), i) + 4)));
     return 0;
 }
 
@@ -545,7 +546,7 @@ int ReadISOVolumeSize(MMDevice& device, uint32_t& blocks)
             return ErrorCodeFromDeviceSense(device);
         const uint8_t* s = sector.Data();
         if (std::memcmp(s + 1, "CD001", 5) == 0 && (s[0] == 1 || s[0] == 2)) {
-            blocks = uint32_t(s[80]) | uint32_t(s[81]) << 8 | uint32_t(s[82]) << 16 | uint32_t(s[83]) << 24;
+            blocks = Bytes::GetLE32(s + 80);
             return 0;
         }
     }
@@ -562,19 +563,16 @@ int GetRecordedSize(MMDevice& device, uint32_t& blocks)
     if (type != MediumType::DVDRAM && type != MediumType::DVDPlusRW && type != MediumType::BDRE)
         return 0;
     // A UDF-only disc: the anchor at 256 leads to the partition descriptor.
-    auto le32 = [](const uint8_t* p) {
-        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-    };
     ScsiBuffer sector(kSectorBytes);
     if (!device.Read10(256, 1, sector))
         return ErrorCodeFromDeviceSense(device);
-    if ((sector.Data()[0] | sector.Data()[1] << 8) != 2)
+    if (Bytes::GetLE16(sector.Data()) != 2)
         return 0;
-    const uint32_t sequence = le32(sector.Data() + 20);
+    const uint32_t sequence = Bytes::GetLE32(sector.Data() + 20);
     if (!device.Read10(sequence + 2, 1, sector))
         return ErrorCodeFromDeviceSense(device);
-    if ((sector.Data()[0] | sector.Data()[1] << 8) == 5)
-        blocks = le32(sector.Data() + 188) + le32(sector.Data() + 192);
+    if (Bytes::GetLE16(sector.Data()) == 5)
+        blocks = Bytes::GetLE32(sector.Data() + 188) + Bytes::GetLE32(sector.Data() + 192);
     return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "discformat/WriteParametersPage.h"
 #include "engine/drive/CommandBlock.h"
 #include "engine/drive/DeviceCapabilities.h"
 #include "engine/drive/DeviceDescriptor.h"
@@ -24,7 +25,7 @@ class IDiscID;
 class CueSheet;
 
 // Sizes of the blocks the operations exchange.
-constexpr int kWriteParamsPageBytes = 56;
+constexpr int kWriteParamsPageBytes = int(WriteParamsPage::kPageBytes);
 constexpr int kErrorRecoveryPageBytes = 12;
 constexpr int kRequestSenseBytes = 33;
 constexpr int kDiscInformationBytes = 56;

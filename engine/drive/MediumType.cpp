@@ -1,5 +1,7 @@
 #include "engine/drive/MediumType.h"
 
+#include "discformat/MmcProfiles.h"
+
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
 #include "engine/support/tables/MediumNames.h"
@@ -77,10 +79,34 @@ struct ProfileType {
 // Searched in this order, the first equal profile wins; the zero profile
 // ends the list. No profile gives 8.
 constexpr ProfileType kProfiles[] = {
-    {0x0008, 1},  {0x0009, 2},  {0x000A, 3},  {0x0010, 4},  {0x0011, 5},  {0x0012, 6},  {0x0013, 7},
-    {0x0014, 9},  {0x001A, 10}, {0x001B, 11}, {0x0020, 12}, {0x0021, 13}, {0x0022, 14}, {0x002B, 15},
-    {0x002A, 16}, {0x0015, 17}, {0x0016, 17}, {0x0040, 20}, {0x0041, 18}, {0x0042, 21}, {0x0043, 19},
-    {0x0050, 24}, {0x0051, 22}, {0x0052, 25}, {0x0053, 23}, {0x0058, 26}, {0x005A, 27}, {0x0000, 0},
+    {MmcProfile::CdRom, MediumType::CDROM},
+    {MmcProfile::CdR, MediumType::CDR},
+    {MmcProfile::CdRw, MediumType::CDRW},
+    {MmcProfile::DvdRom, MediumType::DVDROM},
+    {MmcProfile::DvdMinusR, MediumType::DVDR},
+    {MmcProfile::DvdRam, MediumType::DVDRAM},
+    {MmcProfile::DvdMinusRwRestricted, MediumType::DVDRWRestrictedOverwrite},
+    {MmcProfile::DvdMinusRwSequential, MediumType::DVDRWSequential},
+    {MmcProfile::DvdPlusRw, MediumType::DVDPlusRW},
+    {MmcProfile::DvdPlusR, MediumType::DVDPlusR},
+    {MmcProfile::DdCdRom, MediumType::DDCDROM},
+    {MmcProfile::DdCdR, MediumType::DDCDR},
+    {MmcProfile::DdCdRw, MediumType::DDCDRW},
+    {MmcProfile::DvdPlusRDualLayer, MediumType::DVDPlusRDL},
+    {MmcProfile::DvdPlusRwDualLayer, MediumType::DVDPlusRWDL},
+    {MmcProfile::DvdMinusRDualLayerSequential, MediumType::DVDRDL},
+    {MmcProfile::DvdMinusRDualLayerJump, MediumType::DVDRDL},
+    {MmcProfile::BdRom, MediumType::BDROM},
+    {MmcProfile::BdRSequential, MediumType::BDR},
+    {MmcProfile::BdRRandom, MediumType::BDRRRM},
+    {MmcProfile::BdRe, MediumType::BDRE},
+    {MmcProfile::HdDvdRom, MediumType::HDDVDROM},
+    {MmcProfile::HdDvdR, MediumType::HDDVDR},
+    {MmcProfile::HdDvdRam, MediumType::HDDVDRAM},
+    {MmcProfile::HdDvdRw, MediumType::HDDVDRW},
+    {MmcProfile::HdDvdRDualLayer, MediumType::HDDVDRDL},
+    {MmcProfile::HdDvdRwDualLayer, MediumType::HDDVDRWDL},
+    {MmcProfile::None, MediumType::Unknown},
 };
 
 } // namespace

@@ -21,23 +21,23 @@ void FormatUnitList::ToBigEndian(uint8_t out[12]) const
 {
     out[0] = reserved;
     out[1] = flags;
-    PutBE16(out + 2, descriptorLength);
-    PutBE32(out + 4, blocks);
+    Bytes::PutBE16(out + 2, descriptorLength);
+    Bytes::PutBE32(out + 4, blocks);
     out[8] = formatType;
     out[9] = parameterHigh;
-    PutBE16(out + 10, parameterLow);
+    Bytes::PutBE16(out + 10, parameterLow);
 }
 
 void StreamingDescriptor::ToBigEndian(uint8_t out[28]) const
 {
     out[0] = flags;
     std::memcpy(out + 1, reserved, 3);
-    PutBE32(out + 4, startLba);
-    PutBE32(out + 8, endLba);
-    PutBE32(out + 12, readSize);
-    PutBE32(out + 16, readTime);
-    PutBE32(out + 20, writeSize);
-    PutBE32(out + 24, writeTime);
+    Bytes::PutBE32(out + 4, startLba);
+    Bytes::PutBE32(out + 8, endLba);
+    Bytes::PutBE32(out + 12, readSize);
+    Bytes::PutBE32(out + 16, readTime);
+    Bytes::PutBE32(out + 20, writeSize);
+    Bytes::PutBE32(out + 24, writeTime);
 }
 
 uint32_t ConvertPerformanceAnswer(uint8_t* answer, uint32_t answerBytes)
@@ -92,10 +92,10 @@ void ClearSubChannelField(uint8_t field[16])
 KString ISRCFromQFrame(const uint8_t frame[9])
 {
     char16_t text[13];
-    const uint32_t first = GetBE32(frame + 1);
+    const uint32_t first = Bytes::GetBE32(frame + 1);
     for (int i = 0; i < 5; ++i)
         text[i] = static_cast<char16_t>(u'0' + ((first >> (26 - 6 * i)) & 0x3F));
-    const uint32_t second = GetBE32(frame + 5);
+    const uint32_t second = Bytes::GetBE32(frame + 5);
     for (int i = 0; i < 7; ++i)
         text[5 + i] = static_cast<char16_t>(u'0' + ((second >> (28 - 4 * i)) & 0x0F));
     text[12] = 0;

@@ -179,7 +179,7 @@ bool PhysicalDevice::GetFormatCapacity(uint32_t& blocks, uint32_t* blockLength, 
         return false;
     const uint8_t* a = buffer.Data();
     const uint8_t type = a[8] & 3;
-    uint32_t count = GetBE32(a + 4);
+    uint32_t count = Bytes::GetBE32(a + 4);
     if (type == 2) {
         // The list length is the drive's; the descriptors read stay inside
         // both the list and the answer buffer.
@@ -187,15 +187,15 @@ bool PhysicalDevice::GetFormatCapacity(uint32_t& blocks, uint32_t* blockLength, 
         for (uint32_t at = 12; at + 8 <= listEnd; at += 8) {
             const uint8_t formatType = a[at + 4] >> 2;
             if (formatType == 0x00 || formatType == 0x26) {
-                if (GetBE32(a + at) != 0)
-                    count = GetBE32(a + at);
+                if (Bytes::GetBE32(a + at) != 0)
+                    count = Bytes::GetBE32(a + at);
                 break;
             }
         }
     }
     blocks = count;
     if (blockLength)
-        *blockLength = GetBE24(a + 9);
+        *blockLength = Bytes::GetBE24(a + 9);
     if (descriptorType)
         *descriptorType = type;
     return true;
@@ -209,9 +209,9 @@ bool PhysicalDevice::ReadCapacity(uint32_t* lastLba, uint32_t* blockLength)
     if (!Run("ReadCapacity", cdb, kShortTimeout, &buffer, false))
         return false;
     if (lastLba)
-        *lastLba = GetBE32(answer);
+        *lastLba = Bytes::GetBE32(answer);
     if (blockLength)
-        *blockLength = GetBE32(answer + 4);
+        *blockLength = Bytes::GetBE32(answer + 4);
     return true;
 }
 
@@ -359,9 +359,9 @@ bool PhysicalDevice::ReadBufferCapacity(uint32_t* bufferLength, uint32_t* blankL
     if (!Run("ReadBufferCapacity", cdb, kShortTimeout, &buffer, false))
         return false;
     if (bufferLength)
-        *bufferLength = GetBE32(answer + 4);
+        *bufferLength = Bytes::GetBE32(answer + 4);
     if (blankLength)
-        *blankLength = GetBE32(answer + 8);
+        *blankLength = Bytes::GetBE32(answer + 8);
     return true;
 }
 
@@ -381,7 +381,7 @@ bool PhysicalDevice::SetRegionalCode(int region)
     cdb.Set16(8, 8);
     cdb[10] = 0x06; // RPC structure
     uint8_t list[8] = {};
-    PutBE16(list, 0x0006);
+    Bytes::PutBE16(list, 0x0006);
     list[4] = static_cast<uint8_t>(~(1u << (region - 1)));
     ScsiBuffer buffer(list, sizeof list);
     return Run("SetRegionalCode", cdb, kShortTimeout, &buffer, true);
@@ -474,9 +474,9 @@ bool PhysicalDevice::GetFeature(uint16_t feature, ScsiBuffer& buffer)
     if (!Run("GetConfiguration", cdb, kShortTimeout, &buffer, false))
         return LogCommandFailure(false, "GetFeature", KString(u"GetConfiguration failure"));
     const uint8_t* a = buffer.Data();
-    if (buffer.Length() < 10 || GetBE32(a) <= 4)
+    if (buffer.Length() < 10 || Bytes::GetBE32(a) <= 4)
         return LogCommandFailure(false, "GetFeature", KString::Formatted("no feature %04X", feature));
-    const uint16_t found = GetBE16(a + 8);
+    const uint16_t found = Bytes::GetBE16(a + 8);
     if (found != feature)
         return LogCommandFailure(
             false, "GetFeature",

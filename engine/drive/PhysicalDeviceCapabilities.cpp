@@ -26,7 +26,7 @@ MediumType PhysicalDevice::GetMediumType()
     ScsiBuffer buffer(kProfileListBytes);
     if (!GetFeature(0x0000, buffer))
         return MediumType(MediumType::Unknown);
-    return MediumType::FromProfile(GetBE16(buffer.Data() + 6));
+    return MediumType::FromProfile(Bytes::GetBE16(buffer.Data() + 6));
 }
 
 bool PhysicalDevice::GetCapabilities(uint64_t& mask, uint64_t wanted)
@@ -103,7 +103,7 @@ bool PhysicalDevice::GetCapabilities(uint64_t& mask, uint64_t wanted)
         const uint32_t additional = Desc(profiles, 3);
         if (additional > 3) {
             for (uint32_t k = 0; k < additional / 4 && 12 + 4 * k + 2 <= kProfileListBytes; ++k) {
-                const uint16_t profile = GetBE16(profiles.Data() + 12 + 4 * k);
+                const uint16_t profile = Bytes::GetBE16(profiles.Data() + 12 + 4 * k);
                 if (profile == 0x0015 || profile == 0x0016) {
                     set(CapReadDVDDL, true);
                     set(CapWriteDVDDL, true);

@@ -74,7 +74,7 @@ bool PhysicalDevice::GetDeviceInformation(DeviceInformation& info)
     {
         ScsiBuffer b(20);
         if (GetFeature(0x0001, b)) {
-            const uint32_t standard = GetBE32(b.Data() + 12);
+            const uint32_t standard = Bytes::GetBE32(b.Data() + 12);
             if (standard < std::size(kPhysicalInterfaces))
                 PutText(info.physicalInterface, KString(kPhysicalInterfaces[standard]));
         }

@@ -1,5 +1,7 @@
 #include "engine/drive/WriteParameters.h"
 
+#include "discformat/DiscAddress.h"
+#include "discformat/WriteParametersPage.h"
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/MmcRecords.h"
 
@@ -8,23 +10,8 @@
 namespace DrvLib {
 namespace {
 
-// Page byte 2.
-constexpr uint8_t kBUFE = 0x40;
-constexpr uint8_t kLSV = 0x20;
-constexpr uint8_t kTestWrite = 0x10;
-constexpr uint8_t kWriteTypeMask = 0x0F;
-// Page byte 3.
-constexpr uint8_t kMultiSessionMask = 0xC0;
-constexpr uint8_t kMultiSessionOpen = 0xC0;
-constexpr uint8_t kFP = 0x20;
-constexpr uint8_t kTrackModeMask = 0x0F;
+using namespace WriteParamsPage;
 
-enum WriteType : uint8_t { Incremental = 0, TrackAtOnce = 1, SessionAtOnce = 2 };
-
-void SetWriteType(uint8_t* page, uint8_t type)
-{
-    page[2] = uint8_t((page[2] & ~kWriteTypeMask) | type);
-}
 void SetBit(uint8_t& byte, uint8_t bit, bool on)
 {
     byte = on ? uint8_t(byte | bit) : uint8_t(byte & ~bit);
@@ -47,83 +34,84 @@ bool SetupWriteParameters(MMDevice& device, bool testWrite, bool underrunProtect
         return false;
 
     if (mediumType == MediumType::DVDR) {
-        page[2] = uint8_t((page[2] & ~(kTestWrite | kLSV)) | kBUFE);
-        page[3] = uint8_t((page[3] & ~kTrackModeMask) | 5);
+        page[kWriteTypeByte] = uint8_t((page[kWriteTypeByte] & ~(kTestWrite | kLinkSizeValid)) | kBufferUnderrunFree);
+        page[kTrackModeByte] = uint8_t((page[kTrackModeByte] & ~kTrackModeMask) | 5);
         if (keepOpen) {
             SetWriteType(page, Incremental);
-            page[3] = 0xE5;
+            page[kTrackModeByte] = 0xE5;
         } else {
-            page[3] &= uint8_t(~kMultiSessionMask);
+            page[kTrackModeByte] &= uint8_t(~kMultiSessionMask);
             const bool hasSessions = GetSessionCount(device) != 0;
             SetWriteType(page, hasSessions ? Incremental : SessionAtOnce);
-            SetBit(page[3], kFP, hasSessions);
+            SetBit(page[kTrackModeByte], kFixedPacket, hasSessions);
         }
     } else {
-        page[2] = uint8_t((page[2] & 0x81) | TrackAtOnce);
-        page[3] = dataBlockType != 0 ? 4 : 0; // data uninterrupted, or two-channel audio
+        page[kWriteTypeByte] = uint8_t((page[kWriteTypeByte] & 0x81) | TrackAtOnce);
+        page[kTrackModeByte] = dataBlockType != 0 ? 4 : 0; // data uninterrupted, or two-channel audio
     }
 
-    page[5] = 0;
-    std::memset(page + 10, 0, 4);
-    page[4] = uint8_t((page[4] & 0xF0) | (dataBlockType & 0x0F));
+    page[kLinkSizeByte] = 0;
+    std::memset(page + kPacketSize, 0, 4);
+    page[kDataBlockTypeByte] = uint8_t((page[kDataBlockTypeByte] & 0xF0) | (dataBlockType & 0x0F));
 
     switch (mediumType) {
     case MediumType::DVDRWRestrictedOverwrite: return true; // overwritable: nothing to announce
     case MediumType::DVDRWSequential:
-        page[2] |= kBUFE;
+        page[kWriteTypeByte] |= kBufferUnderrunFree;
         if (keepOpen) {
             SetWriteType(page, Incremental);
-            page[2] |= kLSV;
-            page[3] = 0xE5;
+            page[kWriteTypeByte] |= kLinkSizeValid;
+            page[kTrackModeByte] = 0xE5;
         } else {
             SetWriteType(page, SessionAtOnce);
-            page[2] &= uint8_t(~kLSV);
-            page[3] = 0x05;
+            page[kWriteTypeByte] &= uint8_t(~kLinkSizeValid);
+            page[kTrackModeByte] = 0x05;
         }
         break;
     case MediumType::DVDRAM:
-        page[2] |= kBUFE | kLSV;
+        page[kWriteTypeByte] |= kBufferUnderrunFree | kLinkSizeValid;
         SetWriteType(page, Incremental);
-        page[3] = keepOpen ? 0xE5 : 0x25;
+        page[kTrackModeByte] = keepOpen ? 0xE5 : 0x25;
         break;
     case MediumType::DVDPlusR:
     case MediumType::DVDPlusRW:
     case MediumType::DVDPlusRDL:
         SetWriteType(page, SessionAtOnce);
-        page[2] &= uint8_t(~(kBUFE | kTestWrite));
-        page[3] = keepOpen ? 0xC4 : 0x04;
+        page[kWriteTypeByte] &= uint8_t(~(kBufferUnderrunFree | kTestWrite));
+        page[kTrackModeByte] = keepOpen ? 0xC4 : 0x04;
         break;
     default: break;
     }
 
     if (mediumType.IsCD()) {
         if (!testWrite)
-            page[3] = uint8_t((page[3] & ~kMultiSessionMask) | (keepOpen ? kMultiSessionOpen : 0));
+            page[kTrackModeByte] =
+                uint8_t((page[kTrackModeByte] & ~kMultiSessionMask) | (keepOpen ? kMultiSessionOpen : 0));
         uint64_t mask = 0;
         const uint64_t wanted = CapabilityMask(CapUnderrunProtection) | CapabilityMask(CapWriteTest);
         if (!device.GetCapabilities(mask, wanted))
             return false;
-        SetBit(page[2], kBUFE, underrunProtection && (mask & CapabilityMask(CapUnderrunProtection)));
-        SetBit(page[2], kTestWrite, testWrite && (mask & CapabilityMask(CapWriteTest)));
+        SetBit(page[kWriteTypeByte], kBufferUnderrunFree,
+               underrunProtection && (mask & CapabilityMask(CapUnderrunProtection)));
+        SetBit(page[kWriteTypeByte], kTestWrite, testWrite && (mask & CapabilityMask(CapWriteTest)));
     }
     if (mediumType == MediumType::DVDR || mediumType == MediumType::DVDRWSequential)
-        SetBit(page[2], kTestWrite, testWrite);
+        SetBit(page[kWriteTypeByte], kTestWrite, testWrite);
 
     std::memset(page + 6, 0, 4);
-    page[2] &= 0x7F;
-    page[4] &= 0x0F;
-    std::memset(page + 10, 0, 4);
-    page[5] = UsesLinkSize16(mediumType) ? 0x10 : 0;
-    page[14] = 0;
-    page[15] = 150; // audio pause length, big-endian
+    page[kWriteTypeByte] &= 0x7F;
+    page[kDataBlockTypeByte] &= 0x0F;
+    std::memset(page + kPacketSize, 0, 4);
+    page[kLinkSizeByte] = UsesLinkSize16(mediumType) ? 0x10 : 0;
+    Bytes::PutBE16(page + kAudioPauseLength, DiscAddress::kPregapSectors);
     if (catalogNumber.IsEmpty())
-        ClearSubChannelField(page + 16);
+        ClearSubChannelField(page + kCatalogNumber);
     else
-        SetMediaCatalogNumber(page + 16, catalogNumber);
+        SetMediaCatalogNumber(page + kCatalogNumber, catalogNumber);
     if (isrc.IsEmpty())
-        ClearSubChannelField(page + 32);
+        ClearSubChannelField(page + kTrackIsrc);
     else
-        SetTrackISRC(page + 32, isrc);
+        SetTrackISRC(page + kTrackIsrc, isrc);
 
     return device.SetWriteParams(page);
 }

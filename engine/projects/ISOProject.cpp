@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sys/stat.h>
 
+#include "discformat/DiscAddress.h"
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/DiscSignature.h"
 #include "engine/drive/MMDevice.h"
@@ -32,7 +33,7 @@ namespace {
 
 constexpr std::uint64_t kLargestFileBelowLevel3 = 2147483648ull;
 constexpr std::uint32_t kMinimumTrackSectors = 300;
-constexpr std::uint32_t kDAOPregapSectors = 150;
+constexpr std::uint32_t kDAOPregapSectors = DiscAddress::kPregapSectors;
 constexpr std::uint32_t kCompressedDataHead = 32;
 // The session overhead of a CD (lead-in and lead-out), MSF 03:02:02.
 constexpr std::uint32_t kCDSessionOverhead = 13652;

@@ -40,7 +40,7 @@ bool NeedsWholePackets(DrvLib::MediumType medium)
 // The progress a drive reports in sense bytes 16 and 17, as a fraction.
 float SenseProgress(const std::uint8_t* sense)
 {
-    return static_cast<float>(DrvLib::GetBE16(sense + 16)) / 65536.0f;
+    return static_cast<float>(Bytes::GetBE16(sense + 16)) / 65536.0f;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/recorder/MediumModel.h"
 
+#include "discformat/MmcProfiles.h"
+
 #include <cctype>
 #include <chrono>
 #include <thread>
@@ -17,37 +19,38 @@ constexpr uint32_t kDvdSessionGap = 0x3000;
 constexpr uint32_t kBdSessionGap = 0x800;
 
 constexpr MediumTraits kTable[] = {
-    {MediumKind::None, "none", 0x0000, MediumFamily::None, RecordingMode::Pressed, false, false, 0, 0, 0, 1, 0, 0},
-    {MediumKind::CdRom, "CD-ROM", 0x0008, MediumFamily::Cd, RecordingMode::Pressed, false, false, 0, kCdFirstGap,
-     kCdNextGap, 1, 0, 1},
-    {MediumKind::CdR, "CD-R", 0x0009, MediumFamily::Cd, RecordingMode::Sequential, false, false, 359849, kCdFirstGap,
-     kCdNextGap, 1, 0, 1},
-    {MediumKind::CdRw, "CD-RW", 0x000A, MediumFamily::Cd, RecordingMode::Sequential, true, false, 359849, kCdFirstGap,
-     kCdNextGap, 1, 0, 1},
-    {MediumKind::DvdRom, "DVD-ROM", 0x0010, MediumFamily::Dvd, RecordingMode::Pressed, false, false, 0, kDvdSessionGap,
-     kDvdSessionGap, 16, 0x0, 1},
-    {MediumKind::DvdMinusR, "DVD-R", 0x0011, MediumFamily::Dvd, RecordingMode::Sequential, false, false, 2298496,
-     kDvdSessionGap, kDvdSessionGap, 16, 0x2, 1},
-    {MediumKind::DvdMinusRwSequential, "DVD-RW", 0x0014, MediumFamily::Dvd, RecordingMode::Sequential, true, false,
-     2297888, kDvdSessionGap, kDvdSessionGap, 16, 0x3, 1},
-    {MediumKind::DvdMinusRwRestricted, "DVD-RW-RO", 0x0013, MediumFamily::Dvd, RecordingMode::Overwritable, true, true,
-     2297888, 0, 0, 16, 0x3, 1},
-    {MediumKind::DvdPlusR, "DVD+R", 0x001B, MediumFamily::Dvd, RecordingMode::Sequential, false, false, 2295104,
-     kDvdSessionGap, kDvdSessionGap, 16, 0xA, 1},
-    {MediumKind::DvdPlusRDualLayer, "DVD+R-DL", 0x002B, MediumFamily::Dvd, RecordingMode::Sequential, false, false,
-     4173824, kDvdSessionGap, kDvdSessionGap, 16, 0xE, 2},
-    {MediumKind::DvdPlusRw, "DVD+RW", 0x001A, MediumFamily::Dvd, RecordingMode::Overwritable, true, true, 2295104, 0, 0,
-     16, 0x9, 1},
-    {MediumKind::DvdRam, "DVD-RAM", 0x0012, MediumFamily::Dvd, RecordingMode::Overwritable, true, false, 2236704, 0, 0,
-     16, 0x1, 1},
-    {MediumKind::BdRom, "BD-ROM", 0x0040, MediumFamily::Bd, RecordingMode::Pressed, false, false, 0, kBdSessionGap,
-     kBdSessionGap, 32, 0, 1},
-    {MediumKind::BdR, "BD-R", 0x0041, MediumFamily::Bd, RecordingMode::Sequential, false, false, 12219392,
+    {MediumKind::None, "none", MmcProfile::None, MediumFamily::None, RecordingMode::Pressed, false, false, 0, 0, 0, 1,
+     0, 0},
+    {MediumKind::CdRom, "CD-ROM", MmcProfile::CdRom, MediumFamily::Cd, RecordingMode::Pressed, false, false, 0,
+     kCdFirstGap, kCdNextGap, 1, 0, 1},
+    {MediumKind::CdR, "CD-R", MmcProfile::CdR, MediumFamily::Cd, RecordingMode::Sequential, false, false, 359849,
+     kCdFirstGap, kCdNextGap, 1, 0, 1},
+    {MediumKind::CdRw, "CD-RW", MmcProfile::CdRw, MediumFamily::Cd, RecordingMode::Sequential, true, false, 359849,
+     kCdFirstGap, kCdNextGap, 1, 0, 1},
+    {MediumKind::DvdRom, "DVD-ROM", MmcProfile::DvdRom, MediumFamily::Dvd, RecordingMode::Pressed, false, false, 0,
+     kDvdSessionGap, kDvdSessionGap, 16, 0x0, 1},
+    {MediumKind::DvdMinusR, "DVD-R", MmcProfile::DvdMinusR, MediumFamily::Dvd, RecordingMode::Sequential, false, false,
+     2298496, kDvdSessionGap, kDvdSessionGap, 16, 0x2, 1},
+    {MediumKind::DvdMinusRwSequential, "DVD-RW", MmcProfile::DvdMinusRwSequential, MediumFamily::Dvd,
+     RecordingMode::Sequential, true, false, 2297888, kDvdSessionGap, kDvdSessionGap, 16, 0x3, 1},
+    {MediumKind::DvdMinusRwRestricted, "DVD-RW-RO", MmcProfile::DvdMinusRwRestricted, MediumFamily::Dvd,
+     RecordingMode::Overwritable, true, true, 2297888, 0, 0, 16, 0x3, 1},
+    {MediumKind::DvdPlusR, "DVD+R", MmcProfile::DvdPlusR, MediumFamily::Dvd, RecordingMode::Sequential, false, false,
+     2295104, kDvdSessionGap, kDvdSessionGap, 16, 0xA, 1},
+    {MediumKind::DvdPlusRDualLayer, "DVD+R-DL", MmcProfile::DvdPlusRDualLayer, MediumFamily::Dvd,
+     RecordingMode::Sequential, false, false, 4173824, kDvdSessionGap, kDvdSessionGap, 16, 0xE, 2},
+    {MediumKind::DvdPlusRw, "DVD+RW", MmcProfile::DvdPlusRw, MediumFamily::Dvd, RecordingMode::Overwritable, true, true,
+     2295104, 0, 0, 16, 0x9, 1},
+    {MediumKind::DvdRam, "DVD-RAM", MmcProfile::DvdRam, MediumFamily::Dvd, RecordingMode::Overwritable, true, false,
+     2236704, 0, 0, 16, 0x1, 1},
+    {MediumKind::BdRom, "BD-ROM", MmcProfile::BdRom, MediumFamily::Bd, RecordingMode::Pressed, false, false, 0,
      kBdSessionGap, kBdSessionGap, 32, 0, 1},
-    {MediumKind::BdRPseudoOverwrite, "BD-R-POW", 0x0041, MediumFamily::Bd, RecordingMode::Sequential, false, false,
-     11826176, kBdSessionGap, kBdSessionGap, 32, 0, 1},
-    {MediumKind::BdRe, "BD-RE", 0x0043, MediumFamily::Bd, RecordingMode::Overwritable, true, true, 11826176, 0, 0, 32,
-     0, 1},
+    {MediumKind::BdR, "BD-R", MmcProfile::BdRSequential, MediumFamily::Bd, RecordingMode::Sequential, false, false,
+     12219392, kBdSessionGap, kBdSessionGap, 32, 0, 1},
+    {MediumKind::BdRPseudoOverwrite, "BD-R-POW", MmcProfile::BdRSequential, MediumFamily::Bd, RecordingMode::Sequential,
+     false, false, 11826176, kBdSessionGap, kBdSessionGap, 32, 0, 1},
+    {MediumKind::BdRe, "BD-RE", MmcProfile::BdRe, MediumFamily::Bd, RecordingMode::Overwritable, true, true, 11826176,
+     0, 0, 32, 0, 1},
 };
 
 bool SameText(std::string_view a, std::string_view b)

@@ -3,7 +3,7 @@
 #include "discformat/MmcOpcodes.h"
 #include "platform/recorder/DiscStateFile.h"
 #include "platform/recorder/RecorderSense.h"
-#include "platform/recorder/ScsiBytes.h"
+#include "discformat/ByteFields.h"
 #include "platform/recorder/SoftwareRecorder.h"
 
 #include <algorithm>
@@ -13,8 +13,6 @@
 namespace Platform {
 
 using namespace Sense;
-
-using namespace Bytes;
 
 namespace {
 
@@ -292,10 +290,10 @@ std::optional<std::pair<uint32_t, uint32_t>> RecorderCore::TransferRange(const C
 {
     switch (c.Op()) {
     case Mmc::Read10:
-    case Mmc::Write10: return std::make_pair(Get32(c.cdb + 2), uint32_t(Get16(c.cdb + 7)));
+    case Mmc::Write10: return std::make_pair(Bytes::GetBE32(c.cdb + 2), uint32_t(Bytes::GetBE16(c.cdb + 7)));
     case Mmc::Read12:
-    case Mmc::Write12: return std::make_pair(Get32(c.cdb + 2), Get32(c.cdb + 6));
-    case Mmc::ReadCd: return std::make_pair(Get32(c.cdb + 2), Get24(c.cdb + 6));
+    case Mmc::Write12: return std::make_pair(Bytes::GetBE32(c.cdb + 2), Bytes::GetBE32(c.cdb + 6));
+    case Mmc::ReadCd: return std::make_pair(Bytes::GetBE32(c.cdb + 2), Bytes::GetBE24(c.cdb + 6));
     default: return std::nullopt;
     }
 }
@@ -341,8 +339,7 @@ PassThroughResult RecorderCore::Execute(const PassThroughRequest& request)
     if (auto progress = OperationProgress(); progress && NeedsMedium(op)) {
         c.Fail({0x02, 0x04, 0x07});
         c.result.sense[15] = 0x80;
-        c.result.sense[16] = static_cast<uint8_t>(*progress >> 8);
-        c.result.sense[17] = static_cast<uint8_t>(*progress);
+        Bytes::PutBE16(&c.result.sense[16], *progress);
         return c.result;
     }
     Dispatch(c);

@@ -4,6 +4,7 @@
 // recording). Not thread-safe: SoftwareRecorder serialises every call.
 #pragma once
 
+#include "discformat/WriteParametersPage.h"
 #include "platform/ScsiTarget.h"
 #include "platform/recorder/DiscModel.h"
 #include "platform/recorder/DriveBuffer.h"
@@ -153,7 +154,7 @@ private:
     uint32_t MaxWriteSpeed() const;
     void ChooseWriteSpeed(uint32_t requested);
     std::vector<uint8_t> CapabilitiesPage() const;
-    std::array<uint8_t, 56> DefaultWriteParameters() const;
+    std::array<uint8_t, WriteParamsPage::kPageBytes> DefaultWriteParameters() const;
     void ResetWriteParameters();
     uint32_t CdBlockLength(uint8_t dataBlockType) const;
     void EncodeCdBlock(uint8_t blockType, int32_t lba, const uint8_t* in, uint8_t* raw) const;
@@ -179,7 +180,7 @@ private:
     std::chrono::nanoseconds m_busyFrom{0}, m_busyUntil{0};
 
     std::array<uint8_t, 12> m_page01{};
-    std::array<uint8_t, 56> m_page05{};
+    std::array<uint8_t, WriteParamsPage::kPageBytes> m_page05{};
     uint32_t m_readSpeed = 0;
     uint32_t m_writeSpeed = 0;
     DriveBuffer m_buffer;

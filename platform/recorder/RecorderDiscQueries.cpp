@@ -4,7 +4,7 @@
 #include "platform/recorder/CdSector.h"
 #include "platform/recorder/RecorderCore.h"
 #include "platform/recorder/RecorderSense.h"
-#include "platform/recorder/ScsiBytes.h"
+#include "discformat/ByteFields.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,8 +13,6 @@ namespace Platform {
 
 using namespace Sense;
 
-using namespace Bytes;
-
 namespace {
 
 constexpr uint8_t kAtipLeadIn[3] = {97, 26, 66}; // identifies the maker in the ATIP
@@ -22,7 +20,7 @@ constexpr uint8_t kAtipLeadIn[3] = {97, 26, 66}; // identifies the maker in the 
 void PutAddress(uint8_t* at, int32_t lba, bool msf)
 {
     if (!msf) {
-        Put32(at, static_cast<uint32_t>(lba));
+        Bytes::PutBE32(at, static_cast<uint32_t>(lba));
         return;
     }
     at[0] = 0;
@@ -73,7 +71,7 @@ void RecorderCore::ReadDiscInformation(CommandContext& c)
     }
     const bool cd = m_disc.Traits().family == MediumFamily::Cd;
     uint8_t d[34] = {};
-    Put16(d, sizeof d - 2);
+    Bytes::PutBE16(d, sizeof d - 2);
     d[2] = static_cast<uint8_t>((m_disc.Traits().erasable ? 0x10 : 0) | (m_disc.LastSessionState() << 2) |
                                 m_disc.DiscStatus());
     d[3] = 1;
@@ -109,19 +107,19 @@ void RecorderCore::ReadDiscInformation(CommandContext& c)
             }
             PutAddress(d + 20, static_cast<int32_t>(m_disc.capacity), true);
         } else {
-            Put32(d + 16, next->start);
-            Put32(d + 20, m_disc.capacity);
+            Bytes::PutBE32(d + 16, next->start);
+            Bytes::PutBE32(d + 20, m_disc.capacity);
         }
     } else {
         std::memset(d + 16, 0xFF, 8);
     }
-    c.Reply(d, sizeof d, Get16(c.cdb + 7));
+    c.Reply(d, sizeof d, Bytes::GetBE16(c.cdb + 7));
 }
 
 void RecorderCore::ReadTrackInformation(CommandContext& c)
 {
     const uint8_t type = c.cdb[1] & 3;
-    const uint32_t value = Get32(c.cdb + 2);
+    const uint32_t value = Bytes::GetBE32(c.cdb + 2);
     std::optional<TrackRecord> track;
     const bool overwritable = m_disc.Overwritable();
     if (overwritable) {
@@ -161,7 +159,7 @@ void RecorderCore::ReadTrackInformation(CommandContext& c)
     const TrackRecord& t = *track;
     const bool open = !t.closed && !t.reserved;
     uint8_t d[48] = {};
-    Put16(d, sizeof d - 2);
+    Bytes::PutBE16(d, sizeof d - 2);
     d[2] = static_cast<uint8_t>(t.number);
     d[32] = static_cast<uint8_t>(t.number >> 8);
     d[3] = static_cast<uint8_t>(t.session);
@@ -172,26 +170,26 @@ void RecorderCore::ReadTrackInformation(CommandContext& c)
     d[6] = static_cast<uint8_t>((t.reserved && !t.closed ? 0x80 : 0) | (blank ? 0x40 : 0) | (dataMode & 0x0F));
     if (!t.closed && (m_disc.kind == MediumKind::DvdMinusR || m_disc.kind == MediumKind::DvdMinusRwSequential))
         d[6] |= 0x20; // incremental recording
-    Put32(d + 8, t.start);
+    Bytes::PutBE32(d + 8, t.start);
     uint32_t size = t.size;
     if (open)
         size = m_disc.capacity - t.start;
-    Put32(d + 24, size);
+    Bytes::PutBE32(d + 24, size);
     const uint32_t end = t.start + size;
     if (overwritable) {
         d[7] = 0x01;
-        Put32(d + 12, 0);
-        Put32(d + 16, m_disc.capacity > m_disc.extent ? m_disc.capacity - m_disc.extent : 0);
+        Bytes::PutBE32(d + 12, 0);
+        Bytes::PutBE32(d + 16, m_disc.capacity > m_disc.extent ? m_disc.capacity - m_disc.extent : 0);
     } else if (!t.closed && t.NextWritable() < end) {
         d[7] = 0x01;
-        Put32(d + 12, t.NextWritable());
-        Put32(d + 16, end - t.NextWritable());
+        Bytes::PutBE32(d + 12, t.NextWritable());
+        Bytes::PutBE32(d + 16, end - t.NextWritable());
     }
     if (t.recorded > 0 || (t.closed && t.size > 0)) {
         d[7] |= 0x02;
-        Put32(d + 28, t.start + (t.closed ? t.size : t.recorded) - 1);
+        Bytes::PutBE32(d + 28, t.start + (t.closed ? t.size : t.recorded) - 1);
     }
-    c.Reply(d, sizeof d, Get16(c.cdb + 7));
+    c.Reply(d, sizeof d, Bytes::GetBE16(c.cdb + 7));
 }
 
 void RecorderCore::ReadToc(CommandContext& c)
@@ -201,12 +199,12 @@ void RecorderCore::ReadToc(CommandContext& c)
     if (format == 0 && (c.cdb[9] >> 6) != 0)
         format = c.cdb[9] >> 6;
     const uint8_t number = c.cdb[6];
-    const uint32_t allocation = Get16(c.cdb + 7);
+    const uint32_t allocation = Bytes::GetBE16(c.cdb + 7);
     const bool cd = m_disc.Traits().family == MediumFamily::Cd;
     const auto sessions = TocOf(m_disc);
     std::vector<uint8_t> out(4, 0);
     auto finish = [&] {
-        Put16(out.data(), static_cast<uint32_t>(out.size() - 2));
+        Bytes::PutBE16(out.data(), static_cast<uint32_t>(out.size() - 2));
         c.Reply(out, allocation);
     };
     switch (format) {
@@ -348,8 +346,8 @@ void RecorderCore::ReadCapacity(CommandContext& c)
     if (m_disc.Overwritable() && m_disc.formatted)
         blocks = m_disc.capacity;
     uint8_t d[8] = {};
-    Put32(d, blocks ? blocks - 1 : 0);
-    Put32(d + 4, 2048);
+    Bytes::PutBE32(d, blocks ? blocks - 1 : 0);
+    Bytes::PutBE32(d + 4, 2048);
     c.Reply(d, sizeof d, 8);
 }
 
@@ -358,9 +356,9 @@ void RecorderCore::ReadFormatCapacities(CommandContext& c)
     std::vector<uint8_t> out(4, 0);
     auto add = [&](uint32_t blocks, uint8_t typeByte, uint32_t parameter) {
         uint8_t e[8] = {};
-        Put32(e, blocks);
+        Bytes::PutBE32(e, blocks);
         e[4] = typeByte;
-        Put24(e + 5, parameter);
+        Bytes::PutBE24(e + 5, parameter);
         out.insert(out.end(), e, e + 8);
     };
     const bool present = m_disc.Present() && !m_trayOpen;
@@ -399,14 +397,14 @@ void RecorderCore::ReadFormatCapacities(CommandContext& c)
         }
     }
     out[3] = static_cast<uint8_t>(out.size() - 4);
-    c.Reply(out, Get16(c.cdb + 7));
+    c.Reply(out, Bytes::GetBE16(c.cdb + 7));
 }
 
 void RecorderCore::ReadDiscStructure(CommandContext& c)
 {
     const uint8_t mediaType = c.cdb[1] & 0x0F;
     const uint8_t format = c.cdb[7];
-    const uint32_t allocation = Get16(c.cdb + 8);
+    const uint32_t allocation = Bytes::GetBE16(c.cdb + 8);
     const MediumFamily family = m_disc.Traits().family;
     const bool dvdFormats = mediaType == 0 && format < 0xC0;
     const bool bdFormats = mediaType == 1 && format < 0xC0;
@@ -417,7 +415,7 @@ void RecorderCore::ReadDiscStructure(CommandContext& c)
     std::vector<uint8_t> out;
     auto sized = [&](size_t body) {
         out.assign(4 + body, 0);
-        Put16(out.data(), static_cast<uint32_t>(out.size() - 2));
+        Bytes::PutBE16(out.data(), static_cast<uint32_t>(out.size() - 2));
     };
     auto text = [&](size_t at, const char* s) { std::memcpy(&out[at], s, std::strlen(s)); };
     const auto& traits = m_disc.Traits();
@@ -436,10 +434,10 @@ void RecorderCore::ReadDiscStructure(CommandContext& c)
             layerType = 0x04;
         out[6] = static_cast<uint8_t>(((traits.layers - 1) << 5) | layerType);
         out[7] = 0x10;
-        Put32(&out[8], 0x030000);
-        Put32(&out[12], 0x030000 + (m_disc.capacity ? m_disc.capacity - 1 : 0));
+        Bytes::PutBE32(&out[8], 0x030000);
+        Bytes::PutBE32(&out[12], 0x030000 + (m_disc.capacity ? m_disc.capacity - 1 : 0));
         if (traits.layers > 1)
-            Put32(&out[16], 0x030000 + m_disc.capacity / 2 - 1);
+            Bytes::PutBE32(&out[16], 0x030000 + m_disc.capacity / 2 - 1);
     } else if (mediaType == 0 && format == 0x04) {
         sized(2048);
     } else if (mediaType == 0 && format == 0x0E && minus) {
@@ -489,7 +487,7 @@ void RecorderCore::ReadSubChannel(CommandContext& c)
     const bool subQ = (c.cdb[2] & 0x40) != 0;
     const uint8_t format = c.cdb[3];
     const uint8_t trackNumber = c.cdb[6];
-    const uint32_t allocation = Get16(c.cdb + 7);
+    const uint32_t allocation = Bytes::GetBE16(c.cdb + 7);
     std::vector<uint8_t> out(4, 0);
     out[1] = 0x15; // no audio status
     if (subQ) {
@@ -530,7 +528,7 @@ void RecorderCore::ReadSubChannel(CommandContext& c)
         default: c.Fail(kInvalidField); return;
         }
     }
-    Put16(&out[2], static_cast<uint32_t>(out.size() - 4));
+    Bytes::PutBE16(&out[2], static_cast<uint32_t>(out.size() - 4));
     c.Reply(out, allocation);
 }
 

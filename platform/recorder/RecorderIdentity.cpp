@@ -3,7 +3,10 @@
 // pages, loading and locking, region keys, speeds and the buffer.
 #include "platform/recorder/RecorderCore.h"
 #include "platform/recorder/RecorderSense.h"
-#include "platform/recorder/ScsiBytes.h"
+#include "discformat/ByteFields.h"
+#include "discformat/DiscAddress.h"
+#include "discformat/MmcProfiles.h"
+#include "discformat/WriteParametersPage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +15,6 @@
 namespace Platform {
 
 using namespace Sense;
-
-using namespace Bytes;
 
 namespace {
 
@@ -34,7 +35,7 @@ uint32_t Speed(double unit, double factor)
 
 void RecorderCore::Inquiry(CommandContext& c)
 {
-    const uint32_t allocation = Get16(c.cdb + 3);
+    const uint32_t allocation = Bytes::GetBE16(c.cdb + 3);
     if (c.cdb[1] & 1) { // vital product data
         std::vector<uint8_t> page;
         if (c.cdb[2] == 0x00) {
@@ -66,7 +67,7 @@ void RecorderCore::Inquiry(CommandContext& c)
     PutText(d + 8, m_config.vendor, 8);
     PutText(d + 16, m_config.product, 16);
     PutText(d + 32, m_config.revision, 4);
-    Put16(d + 58, 0x0560); // version descriptor: multimedia commands 5
+    Bytes::PutBE16(d + 58, 0x0560); // version descriptor: multimedia commands 5
     c.Reply(d, sizeof d, allocation);
 }
 
@@ -84,8 +85,7 @@ void RecorderCore::RequestSense(CommandContext& c)
     if (progress && s.key == 0) {
         s = {0x02, 0x04, 0x07};
         d[15] = 0x80;
-        d[16] = static_cast<uint8_t>(*progress >> 8);
-        d[17] = static_cast<uint8_t>(*progress);
+        Bytes::PutBE16(&d[16], *progress);
     }
     d[2] = s.key;
     d[12] = s.asc;
@@ -99,10 +99,12 @@ std::vector<uint16_t> RecorderCore::SupportedProfiles() const
 {
     std::vector<uint16_t> p;
     if (FamilySupported(MediumFamily::Bd))
-        p.insert(p.end(), {0x0043, 0x0041, 0x0040});
+        p.insert(p.end(), {MmcProfile::BdRe, MmcProfile::BdRSequential, MmcProfile::BdRom});
     if (FamilySupported(MediumFamily::Dvd))
-        p.insert(p.end(), {0x002B, 0x001B, 0x001A, 0x0014, 0x0013, 0x0012, 0x0011, 0x0010});
-    p.insert(p.end(), {0x000A, 0x0009, 0x0008});
+        p.insert(p.end(), {MmcProfile::DvdPlusRDualLayer, MmcProfile::DvdPlusR, MmcProfile::DvdPlusRw,
+                           MmcProfile::DvdMinusRwSequential, MmcProfile::DvdMinusRwRestricted, MmcProfile::DvdRam,
+                           MmcProfile::DvdMinusR, MmcProfile::DvdRom});
+    p.insert(p.end(), {MmcProfile::CdRw, MmcProfile::CdR, MmcProfile::CdRom});
     return p;
 }
 
@@ -123,7 +125,7 @@ std::vector<uint8_t> RecorderCore::FeatureDescriptor(uint16_t code, bool& curren
     std::vector<uint8_t> d;
     auto make = [&](uint8_t version, bool persistent, bool cur, size_t extra) {
         d.assign(4 + extra, 0);
-        Put16(d.data(), code);
+        Bytes::PutBE16(d.data(), code);
         d[2] = static_cast<uint8_t>((version << 2) | (persistent ? 2 : 0) | (cur ? 1 : 0));
         d[3] = static_cast<uint8_t>(extra);
         current = cur;
@@ -135,7 +137,7 @@ std::vector<uint8_t> RecorderCore::FeatureDescriptor(uint16_t code, bool& curren
         make(0, true, true, profiles.size() * 4);
         const uint16_t cur = present ? TraitsOf(kind).profile : 0;
         for (size_t i = 0; i < profiles.size(); ++i) {
-            Put16(&d[4 + i * 4], profiles[i]);
+            Bytes::PutBE16(&d[4 + i * 4], profiles[i]);
             d[6 + i * 4] = profiles[i] == cur ? 1 : 0;
         }
         break;
@@ -143,7 +145,7 @@ std::vector<uint8_t> RecorderCore::FeatureDescriptor(uint16_t code, bool& curren
     case 0x0001: {
         static const uint8_t standard[] = {1, 2, 8, 7};
         make(2, true, true, 8);
-        Put32(&d[4], standard[static_cast<int>(m_config.bus)]);
+        Bytes::PutBE32(&d[4], standard[static_cast<int>(m_config.bus)]);
         d[8] = 0x03;
         break;
     }
@@ -157,8 +159,8 @@ std::vector<uint8_t> RecorderCore::FeatureDescriptor(uint16_t code, bool& curren
         break; // tray, eject, lock
     case 0x0010:
         make(0, false, present, 8);
-        Put32(&d[4], 2048);
-        Put16(&d[8], family == MediumFamily::Bd ? 32 : family == MediumFamily::Dvd ? 16 : 1);
+        Bytes::PutBE32(&d[4], 2048);
+        Bytes::PutBE16(&d[8], family == MediumFamily::Bd ? 32 : family == MediumFamily::Dvd ? 16 : 1);
         break;
     case 0x001D: make(0, false, family == MediumFamily::Cd, 0); break;
     case 0x001E:
@@ -176,9 +178,9 @@ std::vector<uint8_t> RecorderCore::FeatureDescriptor(uint16_t code, bool& curren
         if (!writes({MediumKind::DvdRam, MediumKind::BdRe}))
             return {};
         make(0, false, is({MediumKind::DvdRam, MediumKind::BdRe}) && m_disc.formatted, 12);
-        Put32(&d[4], m_disc.capacity ? m_disc.capacity - 1 : 0);
-        Put32(&d[8], 2048);
-        Put16(&d[12], family == MediumFamily::Bd ? 32 : 16);
+        Bytes::PutBE32(&d[4], m_disc.capacity ? m_disc.capacity - 1 : 0);
+        Bytes::PutBE32(&d[8], 2048);
+        Bytes::PutBE16(&d[12], family == MediumFamily::Bd ? 32 : 16);
         break;
     case 0x0021:
         if (!writes({MediumKind::CdR, MediumKind::CdRw, MediumKind::DvdMinusR, MediumKind::DvdMinusRwSequential}))
@@ -187,8 +189,8 @@ std::vector<uint8_t> RecorderCore::FeatureDescriptor(uint16_t code, bool& curren
              is({MediumKind::CdR, MediumKind::CdRw, MediumKind::DvdMinusR, MediumKind::DvdMinusRwSequential}) &&
                  DriveWrites(kind),
              8);
-        Put16(&d[4], 0x0101); // raw and mode 1 blocks
-        d[6] = 0x03;          // underrun-free, address reservation
+        Bytes::PutBE16(&d[4], 0x0101); // raw and mode 1 blocks
+        d[6] = 0x03;                   // underrun-free, address reservation
         d[7] = 1;
         d[8] = family == MediumFamily::Cd ? 7 : 16;
         break;
@@ -234,7 +236,7 @@ std::vector<uint8_t> RecorderCore::FeatureDescriptor(uint16_t code, bool& curren
         make(2, false, is({MediumKind::CdR, MediumKind::CdRw}), 4);
         d[4] = static_cast<uint8_t>((m_config.underrunProtection ? 0x40 : 0) | (m_config.testWrite ? 0x04 : 0) |
                                     (DriveWrites(MediumKind::CdRw) ? 0x02 : 0));
-        Put16(&d[6], 0x0101);
+        Bytes::PutBE16(&d[6], 0x0101);
         break;
     case 0x002E:
         if (!cdWriter)
@@ -243,7 +245,7 @@ std::vector<uint8_t> RecorderCore::FeatureDescriptor(uint16_t code, bool& curren
         d[4] = static_cast<uint8_t>((m_config.underrunProtection ? 0x40 : 0) | 0x20 | 0x10 | 0x08 |
                                     (m_config.testWrite ? 0x04 : 0) | (DriveWrites(MediumKind::CdRw) ? 0x02 : 0) |
                                     (m_config.cdTextWrite ? 0x01 : 0));
-        Put24(&d[5], 0x010000);
+        Bytes::PutBE24(&d[5], 0x010000);
         break;
     case 0x002F:
         if (!writes({MediumKind::DvdMinusR, MediumKind::DvdMinusRwSequential}))
@@ -311,14 +313,14 @@ void RecorderCore::GetConfiguration(CommandContext& c)
                                          0x0023, 0x0024, 0x0026, 0x002A, 0x002B, 0x002D, 0x002E, 0x002F, 0x0038, 0x003B,
                                          0x0040, 0x0041, 0x0100, 0x0105, 0x0106, 0x0107, 0x0108, 0x010C};
     const uint8_t rt = c.cdb[1] & 3;
-    const uint16_t start = Get16(c.cdb + 2);
+    const uint16_t start = Bytes::GetBE16(c.cdb + 2);
     if (rt == 3) {
         c.Fail(kInvalidField);
         return;
     }
     std::vector<uint8_t> out(8, 0);
     const bool present = m_disc.Present() && !m_trayOpen;
-    Put16(&out[6], present ? m_disc.Traits().profile : 0);
+    Bytes::PutBE16(&out[6], present ? m_disc.Traits().profile : 0);
     for (uint16_t code : kFeatures) {
         if (rt == 2 ? code != start : code < start)
             continue;
@@ -328,8 +330,8 @@ void RecorderCore::GetConfiguration(CommandContext& c)
             continue;
         out.insert(out.end(), d.begin(), d.end());
     }
-    Put32(out.data(), static_cast<uint32_t>(out.size() - 4));
-    c.Reply(out, Get16(c.cdb + 7));
+    Bytes::PutBE32(out.data(), static_cast<uint32_t>(out.size() - 4));
+    c.Reply(out, Bytes::GetBE16(c.cdb + 7));
 }
 
 void RecorderCore::GetEventStatus(CommandContext& c)
@@ -357,22 +359,24 @@ void RecorderCore::GetEventStatus(CommandContext& c)
     } else {
         out[2] = 0x80; // no event of the asked classes
     }
-    Put16(out.data(), static_cast<uint32_t>(out.size() - 2));
-    c.Reply(out, Get16(c.cdb + 7));
+    Bytes::PutBE16(out.data(), static_cast<uint32_t>(out.size() - 2));
+    c.Reply(out, Bytes::GetBE16(c.cdb + 7));
 }
 
 // ---- mode pages ---------------------------------------------------------------
 
-std::array<uint8_t, 56> RecorderCore::DefaultWriteParameters() const
+std::array<uint8_t, WriteParamsPage::kPageBytes> RecorderCore::DefaultWriteParameters() const
 {
-    std::array<uint8_t, 56> p{};
-    p[0] = 0x05;
-    p[1] = 0x36;
+    using namespace WriteParamsPage;
+    std::array<uint8_t, kPageBytes> p{};
+    p[0] = kPageCode;
+    p[1] = kPageBytes - 2;
     const bool cd = m_disc.Traits().family == MediumFamily::Cd || !m_disc.Present();
-    p[2] = static_cast<uint8_t>((m_config.underrunProtection ? 0x40 : 0) | (cd ? 0x01 : 0x00));
-    p[3] = 0x04; // data track, uninterrupted
-    p[4] = 0x08; // Mode 1, 2048 bytes
-    p[15] = 150; // audio pause length
+    p[kWriteTypeByte] = static_cast<uint8_t>((m_config.underrunProtection ? kBufferUnderrunFree : 0) |
+                                             (cd ? TrackAtOnce : Incremental));
+    p[kTrackModeByte] = 0x04; // data track, uninterrupted
+    p[kDataBlockTypeByte] = kDataBlockMode1;
+    Bytes::PutBE16(&p[kAudioPauseLength], DiscAddress::kPregapSectors);
     return p;
 }
 
@@ -455,16 +459,16 @@ std::vector<uint8_t> RecorderCore::CapabilitiesPage() const
     p[5] = 0x73;                                                             // CD-DA, accurate stream, R-W, ISRC, MCN
     p[6] = static_cast<uint8_t>(0x20 | 0x08 | 0x01 | (m_locked ? 0x02 : 0)); // tray, eject, lock
     p[7] = 0x03;
-    Put16(&p[8], MaxReadSpeed());
-    Put16(&p[10], 256);
-    Put16(&p[12], m_config.bufferBytes / 1024);
-    Put16(&p[14], m_readSpeed ? m_readSpeed : MaxReadSpeed());
-    Put16(&p[18], speeds.empty() ? 0 : speeds.front());
-    Put16(&p[20], m_writeSpeed);
-    Put16(&p[28], m_writeSpeed);
-    Put16(&p[30], static_cast<uint32_t>(speeds.size()));
+    Bytes::PutBE16(&p[8], MaxReadSpeed());
+    Bytes::PutBE16(&p[10], 256);
+    Bytes::PutBE16(&p[12], m_config.bufferBytes / 1024);
+    Bytes::PutBE16(&p[14], m_readSpeed ? m_readSpeed : MaxReadSpeed());
+    Bytes::PutBE16(&p[18], speeds.empty() ? 0 : speeds.front());
+    Bytes::PutBE16(&p[20], m_writeSpeed);
+    Bytes::PutBE16(&p[28], m_writeSpeed);
+    Bytes::PutBE16(&p[30], static_cast<uint32_t>(speeds.size()));
     for (size_t i = 0; i < speeds.size(); ++i)
-        Put16(&p[32 + i * 4 + 2], speeds[i]);
+        Bytes::PutBE16(&p[32 + i * 4 + 2], speeds[i]);
     return p;
 }
 
@@ -506,13 +510,13 @@ void RecorderCore::ModeSense(CommandContext& c)
         }
         out.insert(out.end(), p.begin(), p.end());
     }
-    Put16(out.data(), static_cast<uint32_t>(out.size() - 2));
-    c.Reply(out, Get16(c.cdb + 7));
+    Bytes::PutBE16(out.data(), static_cast<uint32_t>(out.size() - 2));
+    c.Reply(out, Bytes::GetBE16(c.cdb + 7));
 }
 
 void RecorderCore::ModeSelect(CommandContext& c)
 {
-    const uint32_t length = Get16(c.cdb + 7);
+    const uint32_t length = Bytes::GetBE16(c.cdb + 7);
     if (length == 0)
         return;
     if (c.direction != DataDirection::Out || c.dataLength < length || length < 8) {
@@ -520,9 +524,9 @@ void RecorderCore::ModeSelect(CommandContext& c)
         return;
     }
     const uint8_t* d = c.data;
-    size_t at = 8 + Get16(d + 6);
+    size_t at = 8 + Bytes::GetBE16(d + 6);
     std::array<uint8_t, 12> p01 = m_page01;
-    std::array<uint8_t, 56> p05 = m_page05;
+    auto p05 = m_page05;
     while (at + 2 <= length) {
         const uint8_t code = d[at] & 0x3F;
         const size_t pageLength = d[at + 1] + 2u;
@@ -533,15 +537,17 @@ void RecorderCore::ModeSelect(CommandContext& c)
         const uint8_t* p = d + at;
         if (code == 0x01 && pageLength == 12) {
             std::copy(p + 2, p + 12, p01.begin() + 2);
-        } else if (code == 0x05 && (pageLength == 52 || pageLength == 56)) {
-            const uint8_t writeType = p[2] & 0x0F;
-            const uint8_t blockType = p[4] & 0x0F;
+        } else if (code == WriteParamsPage::kPageCode &&
+                   (pageLength == 52 || pageLength == WriteParamsPage::kPageBytes)) {
+            const uint8_t writeType = WriteParamsPage::WriteTypeOf(p);
+            const uint8_t blockType = p[WriteParamsPage::kDataBlockTypeByte] & WriteParamsPage::kDataBlockTypeMask;
             const MediumFamily family = m_disc.Present() ? m_disc.Traits().family : MediumFamily::Cd;
             const bool cd = family == MediumFamily::Cd;
             const bool plusOrBd = m_disc.kind == MediumKind::DvdPlusR || m_disc.kind == MediumKind::DvdPlusRw ||
                                   m_disc.kind == MediumKind::DvdPlusRDualLayer || family == MediumFamily::Bd;
             const bool blockOk = blockType <= 3 || (blockType >= 8 && blockType <= 13);
-            const bool testOk = !(p[2] & 0x10) || (m_config.testWrite && !plusOrBd);
+            const bool testOk = !(p[WriteParamsPage::kWriteTypeByte] & WriteParamsPage::kTestWrite) ||
+                                (m_config.testWrite && !plusOrBd);
             if (writeType > 3 || (writeType == 3 && (!cd || blockType > 3)) || !blockOk || !testOk) {
                 c.Fail(kInvalidParameter);
                 return;
@@ -597,7 +603,7 @@ void RecorderCore::MechanismStatus(CommandContext& c)
 {
     uint8_t d[8] = {};
     d[1] = m_trayOpen ? 0x10 : 0x00;
-    c.Reply(d, sizeof d, Get16(c.cdb + 8));
+    c.Reply(d, sizeof d, Bytes::GetBE16(c.cdb + 8));
 }
 
 void RecorderCore::ReportKey(CommandContext& c)
@@ -611,13 +617,13 @@ void RecorderCore::ReportKey(CommandContext& c)
     d[4] = static_cast<uint8_t>((m_regionMask != 0xFF ? 0x40 : 0) | (4 << 3) | (m_regionChangesLeft & 7));
     d[5] = m_regionMask;
     d[6] = 1; // region playback control scheme 2
-    c.Reply(d, sizeof d, Get16(c.cdb + 8));
+    c.Reply(d, sizeof d, Bytes::GetBE16(c.cdb + 8));
 }
 
 void RecorderCore::SendKey(CommandContext& c)
 {
     const uint8_t format = c.cdb[10] & 0x3F;
-    const uint32_t length = Get16(c.cdb + 8);
+    const uint32_t length = Bytes::GetBE16(c.cdb + 8);
     if (format != 0x06) {
         c.Fail(kInvalidField);
         return;
@@ -662,8 +668,8 @@ void RecorderCore::ChooseWriteSpeed(uint32_t requested)
 
 void RecorderCore::SetCdSpeed(CommandContext& c)
 {
-    const uint32_t read = Get16(c.cdb + 2);
-    const uint32_t write = Get16(c.cdb + 4);
+    const uint32_t read = Bytes::GetBE16(c.cdb + 2);
+    const uint32_t write = Bytes::GetBE16(c.cdb + 4);
     m_readSpeed = std::min(read == 0xFFFF ? MaxReadSpeed() : read, MaxReadSpeed());
     if (m_readSpeed < 176)
         m_readSpeed = 176;
@@ -672,7 +678,7 @@ void RecorderCore::SetCdSpeed(CommandContext& c)
 
 void RecorderCore::SetStreaming(CommandContext& c)
 {
-    const uint32_t length = Get16(c.cdb + 9);
+    const uint32_t length = Bytes::GetBE16(c.cdb + 9);
     if (c.cdb[8] != 0) {
         c.Fail(kInvalidField);
         return;
@@ -688,13 +694,13 @@ void RecorderCore::SetStreaming(CommandContext& c)
         m_buffer.SetSpeed(std::max<uint32_t>(m_writeSpeed, 1), m_config.clock->Now());
         return;
     }
-    const uint32_t readTime = Get32(d + 16), writeTime = Get32(d + 24);
+    const uint32_t readTime = Bytes::GetBE32(d + 16), writeTime = Bytes::GetBE32(d + 24);
     if (readTime == 0 || writeTime == 0) {
         c.Fail(kInvalidParameter);
         return;
     }
-    const uint64_t read = uint64_t(Get32(d + 12)) * 1000 / readTime;
-    const uint64_t write = uint64_t(Get32(d + 20)) * 1000 / writeTime;
+    const uint64_t read = uint64_t(Bytes::GetBE32(d + 12)) * 1000 / readTime;
+    const uint64_t write = uint64_t(Bytes::GetBE32(d + 20)) * 1000 / writeTime;
     m_readSpeed = static_cast<uint32_t>(std::min<uint64_t>(read, MaxReadSpeed()));
     ChooseWriteSpeed(static_cast<uint32_t>(std::min<uint64_t>(write, UINT32_MAX)));
 }
@@ -702,7 +708,7 @@ void RecorderCore::SetStreaming(CommandContext& c)
 void RecorderCore::GetPerformance(CommandContext& c)
 {
     const uint8_t type = c.cdb[10];
-    const uint32_t maxDescriptors = Get16(c.cdb + 8);
+    const uint32_t maxDescriptors = Bytes::GetBE16(c.cdb + 8);
     std::vector<uint8_t> out(8, 0);
     const uint32_t last = m_disc.capacity ? m_disc.capacity - 1 : 0;
     if (type == 0x03) {
@@ -710,9 +716,9 @@ void RecorderCore::GetPerformance(CommandContext& c)
             if ((out.size() - 8) / 16 >= maxDescriptors)
                 break;
             uint8_t d[16] = {};
-            Put32(d + 4, last);
-            Put32(d + 8, MaxReadSpeed());
-            Put32(d + 12, s);
+            Bytes::PutBE32(d + 4, last);
+            Bytes::PutBE32(d + 8, MaxReadSpeed());
+            Bytes::PutBE32(d + 12, s);
             out.insert(out.end(), d, d + 16);
         }
     } else if (type == 0x00) {
@@ -721,16 +727,16 @@ void RecorderCore::GetPerformance(CommandContext& c)
         if (maxDescriptors > 0) {
             const uint32_t speed = write ? m_writeSpeed : (m_readSpeed ? m_readSpeed : MaxReadSpeed());
             uint8_t d[16] = {};
-            Put32(d + 4, speed);
-            Put32(d + 8, last);
-            Put32(d + 12, speed);
+            Bytes::PutBE32(d + 4, speed);
+            Bytes::PutBE32(d + 8, last);
+            Bytes::PutBE32(d + 12, speed);
             out.insert(out.end(), d, d + 16);
         }
     } else {
         c.Fail(kInvalidField);
         return;
     }
-    Put32(out.data(), static_cast<uint32_t>(out.size() - 4));
+    Bytes::PutBE32(out.data(), static_cast<uint32_t>(out.size() - 4));
     c.Reply(out, c.dataLength);
 }
 
@@ -741,12 +747,12 @@ void RecorderCore::ReadBufferCapacity(CommandContext& c)
     const uint32_t capacity = m_buffer.Capacity();
     if (c.cdb[1] & 1) { // in blocks
         d[3] = 1;
-        Put32(d + 8, (capacity - fill) / 2048);
+        Bytes::PutBE32(d + 8, (capacity - fill) / 2048);
     } else {
-        Put32(d + 4, capacity);
-        Put32(d + 8, capacity - fill);
+        Bytes::PutBE32(d + 4, capacity);
+        Bytes::PutBE32(d + 8, capacity - fill);
     }
-    c.Reply(d, sizeof d, Get16(c.cdb + 7));
+    c.Reply(d, sizeof d, Bytes::GetBE16(c.cdb + 7));
 }
 
 } // namespace Platform

@@ -4,7 +4,7 @@
 #include "platform/recorder/CdSector.h"
 #include "platform/recorder/RecorderCore.h"
 #include "platform/recorder/RecorderSense.h"
-#include "platform/recorder/ScsiBytes.h"
+#include "discformat/ByteFields.h"
 #include "platform/recorder/SubChannel.h"
 
 #include <cstring>
@@ -12,8 +12,6 @@
 namespace Platform {
 
 using namespace Sense;
-
-using namespace Bytes;
 
 namespace {
 
@@ -58,8 +56,8 @@ bool RecorderCore::ReadRawBlock(int32_t lba, uint8_t* raw, const TrackRecord& tr
 void RecorderCore::Read(CommandContext& c)
 {
     const bool twelve = c.Op() == Mmc::Read12;
-    const uint32_t lba = Get32(c.cdb + 2);
-    const uint32_t count = twelve ? Get32(c.cdb + 6) : Get16(c.cdb + 7);
+    const uint32_t lba = Bytes::GetBE32(c.cdb + 2);
+    const uint32_t count = twelve ? Bytes::GetBE32(c.cdb + 6) : Bytes::GetBE16(c.cdb + 7);
     if (count == 0)
         return;
     const uint64_t end = uint64_t(lba) + count;
@@ -116,8 +114,8 @@ void RecorderCore::BuildQ(uint32_t lba, const TrackRecord& t, uint8_t q[12]) con
         for (int i = 5; i < 12; ++i)
             b = (b << 4) | ((t.isrc[i] - '0') & 0x0F);
         b <<= 4;
-        Put32(q + 1, a);
-        Put32(q + 5, b);
+        Bytes::PutBE32(q + 1, a);
+        Bytes::PutBE32(q + 5, b);
         q[9] = DiscAddress::ToBcd(absolute.frame);
     } else if (m_disc.mcn.size() == 13 && offset % 100 == 25) {
         q[0] = static_cast<uint8_t>((t.control << 4) | 2);
@@ -139,15 +137,14 @@ void RecorderCore::BuildQ(uint32_t lba, const TrackRecord& t, uint8_t q[12]) con
         bcd.Store(q + 7);
     }
     const uint16_t crc = SubChannel::Crc(q, 10);
-    q[10] = static_cast<uint8_t>(crc >> 8);
-    q[11] = static_cast<uint8_t>(crc);
+    Bytes::PutBE16(q + 10, crc);
 }
 
 void RecorderCore::ReadCd(CommandContext& c)
 {
     const uint8_t expected = (c.cdb[1] >> 2) & 7;
-    const uint32_t lba = Get32(c.cdb + 2);
-    const uint32_t count = Get24(c.cdb + 6);
+    const uint32_t lba = Bytes::GetBE32(c.cdb + 2);
+    const uint32_t count = Bytes::GetBE24(c.cdb + 6);
     const uint8_t flags = c.cdb[9];
     const uint8_t sub = c.cdb[10] & 7;
     if (m_disc.Traits().family != MediumFamily::Cd) {

@@ -5,7 +5,7 @@
 #include "platform/recorder/CdSector.h"
 #include "platform/recorder/RecorderCore.h"
 #include "platform/recorder/RecorderSense.h"
-#include "platform/recorder/ScsiBytes.h"
+#include "discformat/ByteFields.h"
 #include "platform/recorder/SubChannel.h"
 
 #include <algorithm>
@@ -14,8 +14,6 @@
 namespace Platform {
 
 using namespace Sense;
-
-using namespace Bytes;
 
 namespace {
 
@@ -119,11 +117,12 @@ void RecorderCore::SendCueSheet(CommandContext& c)
         c.Fail(kIncompatibleWrite);
         return;
     }
-    if ((m_page05[2] & 0x0F) != 2 || !m_disc.InvisibleTrack() || m_disc.InvisibleTrack()->recorded > 0) {
+    if (WriteParamsPage::WriteTypeOf(m_page05.data()) != WriteParamsPage::SessionAtOnce || !m_disc.InvisibleTrack() ||
+        m_disc.InvisibleTrack()->recorded > 0) {
         c.Fail(kSequenceError);
         return;
     }
-    const uint32_t length = Get24(c.cdb + 6);
+    const uint32_t length = Bytes::GetBE24(c.cdb + 6);
     if (length == 0 || length % 8 != 0) {
         c.Fail(kInvalidField);
         return;
@@ -196,7 +195,7 @@ void RecorderCore::SendCueSheet(CommandContext& c)
         plan.mcn = mcn;
     plan.next = plan.segments.front().start;
     plan.active = true;
-    plan.simulated = (m_page05[2] & 0x10) != 0;
+    plan.simulated = (m_page05[WriteParamsPage::kWriteTypeByte] & WriteParamsPage::kTestWrite) != 0;
     m_cue = std::move(plan);
 }
 
@@ -274,7 +273,7 @@ void RecorderCore::WriteSessionAtOnce(CommandContext& c, int32_t lba, uint32_t c
 
 void RecorderCore::WriteRaw(CommandContext& c, int32_t lba, uint32_t count)
 {
-    const uint8_t blockType = m_page05[4] & 0x0F;
+    const uint8_t blockType = m_page05[WriteParamsPage::kDataBlockTypeByte] & WriteParamsPage::kDataBlockTypeMask;
     const uint32_t block = CdBlockLength(blockType);
     if (!m_cue.active) {
         if (!m_disc.InvisibleTrack() || m_disc.InvisibleTrack()->recorded > 0) {
@@ -286,7 +285,7 @@ void RecorderCore::WriteRaw(CommandContext& c, int32_t lba, uint32_t count)
         m_cue.raw = true;
         m_cue.next = lba;
         m_cue.leadOut = INT32_MAX;
-        m_cue.simulated = (m_page05[2] & 0x10) != 0;
+        m_cue.simulated = (m_page05[WriteParamsPage::kWriteTypeByte] & WriteParamsPage::kTestWrite) != 0;
     }
     if (!m_cue.raw || lba != m_cue.next) {
         c.Fail(m_cue.raw ? kInvalidWriteAddress : kSequenceError);
@@ -331,7 +330,9 @@ void RecorderCore::WriteRaw(CommandContext& c, int32_t lba, uint32_t count)
             m_cue.leadOut = at;
             continue;
         }
-        const uint8_t control = haveQ ? q[0] >> 4 : (m_page05[3] & 0x0F); // every Q frame carries it
+        const uint8_t control = haveQ ? q[0] >> 4
+                                      : (m_page05[WriteParamsPage::kTrackModeByte] &
+                                         WriteParamsPage::kTrackModeMask); // every Q frame carries it
         const uint8_t track = position ? DiscAddress::FromBcd(q[1]) : 1;
         const uint8_t index = position ? DiscAddress::FromBcd(q[2]) : 1;
         // Raw data sectors arrive scrambled, as the drive lays them down.
@@ -362,7 +363,7 @@ void RecorderCore::WriteRaw(CommandContext& c, int32_t lba, uint32_t count)
 
 void RecorderCore::CollectRawQ(const uint8_t q[12], bool leadIn, int32_t lba)
 {
-    if (SubChannel::Crc(q, 10) != (uint16_t(q[10]) << 8 | q[11]))
+    if (SubChannel::Crc(q, 10) != Bytes::GetBE16(q + 10))
         return;
     const uint8_t adr = q[0] & 0x0F;
     if (adr == 2) {
@@ -373,7 +374,7 @@ void RecorderCore::CollectRawQ(const uint8_t q[12], bool leadIn, int32_t lba)
     } else if (adr == 3 && !leadIn) {
         // Five 6-bit characters, then seven BCD digits.
         std::string isrc;
-        const uint32_t packed = Get32(q + 1);
+        const uint32_t packed = Bytes::GetBE32(q + 1);
         for (int i = 0; i < 5; ++i)
             isrc += static_cast<char>('0' + ((packed >> (26 - 6 * i)) & 0x3F));
         for (int i = 0; i < 7; ++i)
@@ -446,7 +447,8 @@ bool RecorderCore::FinishCueSession(SenseTriple& error)
         error = kSequenceError;
         return false;
     }
-    const bool allowNext = (m_page05[3] >> 6) == 3;
+    const bool allowNext = (m_page05[WriteParamsPage::kTrackModeByte] & WriteParamsPage::kMultiSessionMask) ==
+                           WriteParamsPage::kMultiSessionOpen;
     if (!m_disc.RecordSession(std::move(tracks), allowNext, error))
         return false;
     if (!plan.mcn.empty())

@@ -5,15 +5,13 @@
 #include "platform/recorder/CdSector.h"
 #include "platform/recorder/RecorderCore.h"
 #include "platform/recorder/RecorderSense.h"
-#include "platform/recorder/ScsiBytes.h"
+#include "discformat/ByteFields.h"
 
 #include <cstring>
 
 namespace Platform {
 
 using namespace Sense;
-
-using namespace Bytes;
 
 namespace {
 
@@ -70,8 +68,8 @@ bool RecorderCore::AcceptIntoBuffer(uint64_t bytes)
 void RecorderCore::Write(CommandContext& c)
 {
     const bool twelve = c.Op() == Mmc::Write12;
-    const uint32_t lba = Get32(c.cdb + 2);
-    const uint32_t count = twelve ? Get32(c.cdb + 6) : Get16(c.cdb + 7);
+    const uint32_t lba = Bytes::GetBE32(c.cdb + 2);
+    const uint32_t count = twelve ? Bytes::GetBE32(c.cdb + 6) : Bytes::GetBE16(c.cdb + 7);
     if (!DriveWrites(m_disc.kind) || m_disc.Traits().mode == RecordingMode::Pressed) {
         c.Fail(kIncompatibleWrite);
         return;
@@ -79,15 +77,15 @@ void RecorderCore::Write(CommandContext& c)
     if (count == 0)
         return;
     const bool cd = m_disc.Traits().family == MediumFamily::Cd;
-    if (cd && (m_page05[2] & 0x0F) == 2) {
+    if (cd && WriteParamsPage::WriteTypeOf(m_page05.data()) == WriteParamsPage::SessionAtOnce) {
         WriteSessionAtOnce(c, static_cast<int32_t>(lba), count);
         return;
     }
-    if (cd && (m_page05[2] & 0x0F) == 3) {
+    if (cd && WriteParamsPage::WriteTypeOf(m_page05.data()) == WriteParamsPage::Raw) {
         WriteRaw(c, static_cast<int32_t>(lba), count);
         return;
     }
-    const uint8_t blockType = m_page05[4] & 0x0F;
+    const uint8_t blockType = m_page05[WriteParamsPage::kDataBlockTypeByte] & WriteParamsPage::kDataBlockTypeMask;
     const uint32_t blockLength = cd ? CdBlockLength(blockType) : 2048;
     if (blockLength == 0 || (cd && m_store.Stride() == 2048 && blockType != 8)) {
         c.Fail(kIllegalMode);
@@ -99,9 +97,9 @@ void RecorderCore::Write(CommandContext& c)
         return;
     }
     ++m_writeCommands;
-    const bool testWrite = (m_page05[2] & 0x10) != 0;
+    const bool testWrite = (m_page05[WriteParamsPage::kWriteTypeByte] & WriteParamsPage::kTestWrite) != 0;
     Disc booked = m_disc;
-    const uint8_t control = cd ? (m_page05[3] & 0x0F) : 0x04;
+    const uint8_t control = cd ? (m_page05[WriteParamsPage::kTrackModeByte] & WriteParamsPage::kTrackModeMask) : 0x04;
     uint8_t dataMode = 1;
     if (cd && blockType >= 9)
         dataMode = 2;
@@ -126,7 +124,9 @@ void RecorderCore::Write(CommandContext& c)
         // others link losslessly whenever the drive can.
         const MediumKind k = m_disc.kind;
         const bool pageGoverns = cd || k == MediumKind::DvdMinusR || k == MediumKind::DvdMinusRwSequential;
-        const bool protectedWrite = m_config.underrunProtection && (!pageGoverns || (m_page05[2] & 0x40));
+        const bool protectedWrite =
+            m_config.underrunProtection &&
+            (!pageGoverns || (m_page05[WriteParamsPage::kWriteTypeByte] & WriteParamsPage::kBufferUnderrunFree));
         if (!protectedWrite) {
             for (auto& t : m_disc.tracks)
                 if (!t.closed && lba == t.NextWritable())
@@ -171,13 +171,13 @@ void RecorderCore::SynchronizeCache(CommandContext& c)
 void RecorderCore::CloseTrackSession(CommandContext& c)
 {
     const uint8_t function = c.cdb[2] & 7;
-    const uint16_t track = Get16(c.cdb + 4);
+    const uint16_t track = Bytes::GetBE16(c.cdb + 4);
     if (!DriveWrites(m_disc.kind)) {
         c.Fail(kIncompatibleWrite);
         return;
     }
     m_buffer.Drain(m_config.clock->Now());
-    if (m_page05[2] & 0x10)
+    if (m_page05[WriteParamsPage::kWriteTypeByte] & WriteParamsPage::kTestWrite)
         return; // simulation
     const MediumKind k = m_disc.kind;
     const bool appendByFunction = k == MediumKind::DvdPlusR || k == MediumKind::DvdPlusRDualLayer ||
@@ -194,7 +194,8 @@ void RecorderCore::CloseTrackSession(CommandContext& c)
     case 1: kind = CloseKind::Track; break;
     case 2:
         kind = CloseKind::Session;
-        allowNext = appendByFunction || (m_page05[3] >> 6) == 3;
+        allowNext = appendByFunction || (m_page05[WriteParamsPage::kTrackModeByte] &
+                                         WriteParamsPage::kMultiSessionMask) == WriteParamsPage::kMultiSessionOpen;
         break;
     case 3:
     case 5:
@@ -219,12 +220,12 @@ void RecorderCore::ReserveTrack(CommandContext& c)
     std::optional<uint32_t> at;
     uint32_t size = 0;
     if (c.cdb[1] & 1)
-        at = Get32(c.cdb + 2);
+        at = Bytes::GetBE32(c.cdb + 2);
     else
-        size = Get32(c.cdb + 5);
+        size = Bytes::GetBE32(c.cdb + 5);
     const bool cd = m_disc.Traits().family == MediumFamily::Cd;
-    const uint8_t blockType = m_page05[4] & 0x0F;
-    const uint8_t control = cd ? (m_page05[3] & 0x0F) : 0x04;
+    const uint8_t blockType = m_page05[WriteParamsPage::kDataBlockTypeByte] & WriteParamsPage::kDataBlockTypeMask;
+    const uint8_t control = cd ? (m_page05[WriteParamsPage::kTrackModeByte] & WriteParamsPage::kTrackModeMask) : 0x04;
     SenseTriple error;
     if (!m_disc.Reserve(size, at, control, cd && blockType >= 9 ? 2 : 1, error)) {
         c.Fail(error);
@@ -269,7 +270,7 @@ void RecorderCore::FormatUnit(CommandContext& c)
         return;
     }
     const uint8_t* p = c.data;
-    if (Get16(p + 2) != 8) {
+    if (Bytes::GetBE16(p + 2) != 8) {
         c.Fail(kInvalidParameter);
         return;
     }
@@ -289,7 +290,7 @@ void RecorderCore::FormatUnit(CommandContext& c)
 
 void RecorderCore::SendDiscStructure(CommandContext& c)
 {
-    const uint32_t length = Get16(c.cdb + 8);
+    const uint32_t length = Bytes::GetBE16(c.cdb + 8);
     if (length > 0 && (c.direction != DataDirection::Out || c.dataLength < length)) {
         c.Fail(kParameterLength);
         return;

@@ -267,11 +267,11 @@ namespace {
 std::vector<uint8_t> PerformanceAnswer(uint32_t dataLength, const std::vector<uint32_t>& writeSpeeds)
 {
     std::vector<uint8_t> a(8 + 16 * writeSpeeds.size());
-    PutBE32(a.data(), dataLength);
+    Bytes::PutBE32(a.data(), dataLength);
     for (std::size_t i = 0; i < writeSpeeds.size(); ++i) {
-        PutBE32(a.data() + 8 + 16 * i + 4, 0x00231234);
-        PutBE32(a.data() + 8 + 16 * i + 8, 11080);
-        PutBE32(a.data() + 8 + 16 * i + 12, writeSpeeds[i]);
+        Bytes::PutBE32(a.data() + 8 + 16 * i + 4, 0x00231234);
+        Bytes::PutBE32(a.data() + 8 + 16 * i + 8, 11080);
+        Bytes::PutBE32(a.data() + 8 + 16 * i + 12, writeSpeeds[i]);
     }
     return a;
 }
@@ -330,12 +330,12 @@ TEST_F(ScriptedDeviceTest, SetWriteSpeedByMedium)
     m_channel.Expect({0xB6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 28, 0}).Out(28).Fails(0x05, 0x24, 0x00);
     EXPECT_TRUE(m_device.SetWriteSpeed(11080));
     const std::vector<uint8_t>& sent = m_channel.Command(6).sent;
-    EXPECT_EQ(GetBE32(sent.data() + 4), 0u);
-    EXPECT_EQ(GetBE32(sent.data() + 8), 0x7FFFFFFFu) << "no format capacity";
-    EXPECT_EQ(GetBE32(sent.data() + 12), 5540u);
-    EXPECT_EQ(GetBE32(sent.data() + 16), 1000u);
-    EXPECT_EQ(GetBE32(sent.data() + 20), 11080u);
-    EXPECT_EQ(GetBE32(sent.data() + 24), 1000u);
+    EXPECT_EQ(Bytes::GetBE32(sent.data() + 4), 0u);
+    EXPECT_EQ(Bytes::GetBE32(sent.data() + 8), 0x7FFFFFFFu) << "no format capacity";
+    EXPECT_EQ(Bytes::GetBE32(sent.data() + 12), 5540u);
+    EXPECT_EQ(Bytes::GetBE32(sent.data() + 16), 1000u);
+    EXPECT_EQ(Bytes::GetBE32(sent.data() + 20), 11080u);
+    EXPECT_EQ(Bytes::GetBE32(sent.data() + 24), 1000u);
 
     // Read speed: on every medium SET CD SPEED with the current write speed.
     ExpectCaps(m_channel, CapabilitiesAnswer(0, 0, 0, 2770));

@@ -1,3 +1,4 @@
+#include "discformat/ByteFields.h"
 #include "discformat/CdSectorCoder.h"
 #include "engine/drive/SectorLayout.h"
 #include "engine/support/text/MSF.h"
@@ -11,15 +12,6 @@
 
 using namespace DrvLib;
 using namespace DiscFormat;
-
-namespace {
-
-uint32_t Load32LE(const uint8_t* p)
-{
-    return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
-}
-
-} // namespace
 
 TEST(SectorLayout, PartSizesAddUpPerFormat)
 {
@@ -95,7 +87,7 @@ TEST(CdSectorCoder, Mode2FormsMatchAVideoCdMadeElsewhere)
             std::memcpy(sector.data() + 16, golden, 8 + 2324);
             BuildMode2Form2Sector(sector.data(), MSF::FromFrames(i, 150), false, true);
             // A form 2 EDC of zero means "not computed"; nothing to compare.
-            if (Load32LE(golden + 2332) == 0)
+            if (Bytes::GetLE32(golden + 2332) == 0)
                 continue;
             ++form2;
         } else {
@@ -120,7 +112,7 @@ TEST(CdSectorCoder, HeadersAndEdgeCases)
     EXPECT_EQ(sector[13], 0x02);
     EXPECT_EQ(sector[14], 0x00);
     EXPECT_EQ(sector[15], 0x01);
-    EXPECT_EQ(Load32LE(sector.data() + 2064), ComputeEDC(sector.data(), 0, 2063));
+    EXPECT_EQ(Bytes::GetLE32(sector.data() + 2064), ComputeEDC(sector.data(), 0, 2063));
 
     BuildMode1Sector(sector.data(), MSF(79, 59, 74), true, false);
     EXPECT_EQ(sector[12], 0x79);

@@ -330,7 +330,7 @@ TEST_F(ScriptedDeviceTest, ReadDiscInformationConvertsOnlyTheListedFields)
     EXPECT_EQ(LoadHost16(block), 0x0020);
     EXPECT_EQ(LoadHost32(block + 16), 0x00010203u);
     EXPECT_EQ(LoadHost32(block + 20), 0x00040506u);
-    EXPECT_EQ(GetBE32(block + 12), 0xDEADBEEFu) << "disc identification stays big-endian";
+    EXPECT_EQ(Bytes::GetBE32(block + 12), 0xDEADBEEFu) << "disc identification stays big-endian";
 }
 
 TEST_F(ScriptedDeviceTest, ReadTrackInformationConvertsSevenFieldsAndKeepsTheTail)
@@ -338,7 +338,7 @@ TEST_F(ScriptedDeviceTest, ReadTrackInformationConvertsSevenFieldsAndKeepsTheTai
     std::vector<uint8_t> answer(38);
     answer[1] = 0x24;
     for (int at = 8; at <= 28; at += 4)
-        PutBE32(answer.data() + at, 0x01000000u * uint32_t(at) + 0x1234);
+        Bytes::PutBE32(answer.data() + at, 0x01000000u * uint32_t(at) + 0x1234);
     answer[32] = 0x01, answer[33] = 0x02, answer[34] = 0x03;
     m_channel.Expect({0x52, 0x01, 0, 0, 0, 3, 0, 0, 38, 0}).In(38).Timeout(60).Answer(answer);
     uint8_t block[38];
@@ -381,11 +381,11 @@ std::vector<uint8_t> FormatCapacities(uint32_t current, uint8_t descriptorType,
 {
     std::vector<uint8_t> a(12 + 8 * formattable.size());
     a[3] = static_cast<uint8_t>(8 + 8 * formattable.size());
-    PutBE32(a.data() + 4, current);
+    Bytes::PutBE32(a.data() + 4, current);
     a[8] = descriptorType;
-    PutBE24(a.data() + 9, 2048);
+    Bytes::PutBE24(a.data() + 9, 2048);
     for (std::size_t k = 0; k < formattable.size(); ++k) {
-        PutBE32(a.data() + 12 + 8 * k, formattable[k].first);
+        Bytes::PutBE32(a.data() + 12 + 8 * k, formattable[k].first);
         a[12 + 8 * k + 4] = static_cast<uint8_t>(formattable[k].second << 2);
     }
     return a;

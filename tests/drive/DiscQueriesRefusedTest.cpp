@@ -22,7 +22,7 @@ constexpr uint16_t kProfileDvdRom = 0x0010;
 std::vector<uint8_t> FinishedDiscInformation()
 {
     std::vector<uint8_t> d(kDiscInformationBytes);
-    PutBE16(d.data(), 32);
+    Bytes::PutBE16(d.data(), 32);
     d[2] = 0x0E; // last session complete, disc complete
     d[3] = d[4] = d[5] = d[6] = 1;
     return d;
@@ -31,7 +31,7 @@ std::vector<uint8_t> FinishedDiscInformation()
 std::vector<uint8_t> BlankDiscInformation()
 {
     std::vector<uint8_t> d(kDiscInformationBytes);
-    PutBE16(d.data(), 32);
+    Bytes::PutBE16(d.data(), 32);
     d[3] = d[4] = d[5] = d[6] = 1;
     return d;
 }
@@ -41,7 +41,7 @@ std::vector<uint8_t> BlankDiscInformation()
 std::vector<uint8_t> OneTrackToc(uint32_t leadOut, bool msf)
 {
     std::vector<uint8_t> t(20);
-    PutBE16(t.data(), 18);
+    Bytes::PutBE16(t.data(), 18);
     t[2] = t[3] = 1;
     t[5] = 0x14;
     t[6] = 1;
@@ -54,7 +54,7 @@ std::vector<uint8_t> OneTrackToc(uint32_t leadOut, bool msf)
         t[18] = uint8_t(frames / 75 % 60);
         t[19] = uint8_t(frames % 75);
     } else {
-        PutBE32(t.data() + 16, leadOut);
+        Bytes::PutBE32(t.data() + 16, leadOut);
     }
     return t;
 }
@@ -62,7 +62,7 @@ std::vector<uint8_t> OneTrackToc(uint32_t leadOut, bool msf)
 std::vector<uint8_t> Atip(uint8_t leadOutMinute, uint8_t leadOutSecond, uint8_t leadOutFrame)
 {
     std::vector<uint8_t> a(26);
-    PutBE16(a.data(), 26);
+    Bytes::PutBE16(a.data(), 26);
     a[4] = 0xD2;
     a[6] = 0x84;
     a[8] = 97, a[9] = 26, a[10] = 66;
@@ -73,8 +73,8 @@ std::vector<uint8_t> Atip(uint8_t leadOutMinute, uint8_t leadOutSecond, uint8_t 
 std::vector<uint8_t> Capacity(uint32_t lastLba)
 {
     std::vector<uint8_t> a(8);
-    PutBE32(a.data(), lastLba);
-    PutBE32(a.data() + 4, 2048);
+    Bytes::PutBE32(a.data(), lastLba);
+    Bytes::PutBE32(a.data() + 4, 2048);
     return a;
 }
 

@@ -51,7 +51,7 @@ TEST(ImageDeviceBase, FixedAnswersOfAnAlwaysReadyRecorder)
     EXPECT_EQ(page[1], kWriteParamsPageBytes - 2);
     EXPECT_EQ(page[2], 0x41);
     EXPECT_EQ(page[4], 0x08);
-    EXPECT_EQ(GetBE16(page + 14), 150);
+    EXPECT_EQ(Bytes::GetBE16(page + 14), 150);
 
     CapabilitiesRecord caps;
     ASSERT_TRUE(device.GetCDDVDCapabilities(caps));

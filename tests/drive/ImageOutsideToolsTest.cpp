@@ -177,7 +177,7 @@ TEST(ImageOutsideTools, SharedFixturesReadAsOtherToolsReadThem)
         std::vector<std::pair<int, int>> ours;
         const size_t entries = ((size_t(toc[0]) << 8 | toc[1]) - 2) / 8;
         for (size_t i = 0; i < entries; ++i)
-            ours.push_back({toc[4 + 8 * i + 2], int(GetBE32(toc + 4 + 8 * i + 4))});
+            ours.push_back({toc[4 + 8 * i + 2], int(Bytes::GetBE32(toc + 4 + 8 * i + 4))});
         EXPECT_EQ(ours, listed) << fixture.command;
         ASSERT_FALSE(ours.empty());
         EXPECT_EQ(toc[2], ours.front().first);

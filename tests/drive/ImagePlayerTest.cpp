@@ -231,7 +231,7 @@ TEST(ImagePlayer, BinCueTracksPregapsAndIndexes)
     EXPECT_EQ(toc[3], 3);
     EXPECT_EQ(toc[5], 0x14);
     EXPECT_EQ(toc[13], 0x10);
-    EXPECT_EQ(GetBE32(toc + 4 + 8 * 3 + 4), 360u);
+    EXPECT_EQ(Bytes::GetBE32(toc + 4 + 8 * 3 + 4), 360u);
 }
 
 TEST(ImagePlayer, FixturesFromOtherTools)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "discformat/ByteFields.h"
 #include "discformat/CdSectorCoder.h"
 #include "engine/support/text/MSF.h"
 
@@ -84,20 +85,33 @@ inline std::string AudioSectors(uint32_t count, char fill)
     return std::string(size_t(count) * DiscFormat::kRawSectorSize, fill);
 }
 
-inline void PutLE(std::string& s, size_t at, uint64_t v, int bytes)
+// A field of 2, 4 or 8 bytes written at an offset of an image kept in a
+// string, the string grown to hold it.
+inline uint8_t* FieldAt(std::string& s, size_t at, int bytes)
 {
     if (s.size() < at + bytes)
         s.resize(at + bytes);
-    for (int b = 0; b < bytes; ++b)
-        s[at + b] = char(v >> (8 * b));
+    return reinterpret_cast<uint8_t*>(s.data() + at);
+}
+
+inline void PutLE(std::string& s, size_t at, uint64_t v, int bytes)
+{
+    uint8_t* p = FieldAt(s, at, bytes);
+    switch (bytes) {
+    case 2: Bytes::PutLE16(p, static_cast<uint16_t>(v)); break;
+    case 4: Bytes::PutLE32(p, static_cast<uint32_t>(v)); break;
+    default: Bytes::PutLE64(p, v); break;
+    }
 }
 
 inline void PutBE(std::string& s, size_t at, uint64_t v, int bytes)
 {
-    if (s.size() < at + bytes)
-        s.resize(at + bytes);
-    for (int b = 0; b < bytes; ++b)
-        s[at + b] = char(v >> (8 * (bytes - 1 - b)));
+    uint8_t* p = FieldAt(s, at, bytes);
+    switch (bytes) {
+    case 2: Bytes::PutBE16(p, static_cast<uint16_t>(v)); break;
+    case 4: Bytes::PutBE32(p, static_cast<uint32_t>(v)); break;
+    default: Bytes::PutBE64(p, v); break;
+    }
 }
 
 // Equality of two byte strings without printing them whole.

@@ -43,8 +43,8 @@ TEST(MmcRecordsTest, IsrcFromQFrame)
     const uint32_t letters = (uint32_t('U' - '0') << 26) | (uint32_t('S' - '0') << 20) | (uint32_t('A' - '0') << 14) |
                              (uint32_t('B' - '0') << 8) | (uint32_t('C' - '0') << 2);
     uint8_t frame[9] = {0x03};
-    PutBE32(frame + 1, letters);
-    PutBE32(frame + 5, 0x98765430);
+    Bytes::PutBE32(frame + 1, letters);
+    Bytes::PutBE32(frame + 5, 0x98765430);
     EXPECT_EQ(ISRCFromQFrame(frame), KString(u"USABC9876543"));
 }
 

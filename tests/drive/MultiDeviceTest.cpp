@@ -284,18 +284,18 @@ TEST_F(MultiDeviceTest, TrackInformationMustDescribeTheSameTrack)
 TEST_F(MultiDeviceTest, RequestSenseReportsTheFirstCodeAndTheLowestProgress)
 {
     m_first->senseAnswer[15] = 0x80;
-    PutBE16(m_first->senseAnswer + 16, 0x8000);
+    Bytes::PutBE16(m_first->senseAnswer + 16, 0x8000);
     m_second->senseAnswer[2] = 0x02;
     m_second->senseAnswer[12] = 0x04;
     m_second->senseAnswer[13] = 0x07;
     m_second->senseAnswer[15] = 0x80;
-    PutBE16(m_second->senseAnswer + 16, 0x1000);
+    Bytes::PutBE16(m_second->senseAnswer + 16, 0x1000);
     uint8_t sense[kRequestSenseBytes];
     ASSERT_TRUE(m_group.RequestSense(sense));
     EXPECT_EQ(sense[2], 0x02);
     EXPECT_EQ(sense[12], 0x04);
     EXPECT_EQ(sense[13], 0x07);
-    EXPECT_EQ(GetBE16(sense + 16), 0x1000);
+    EXPECT_EQ(Bytes::GetBE16(sense + 16), 0x1000);
 }
 
 TEST_F(MultiDeviceTest, CapabilitiesAreIntersected)

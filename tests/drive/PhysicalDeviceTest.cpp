@@ -114,8 +114,8 @@ TEST_F(ScriptedDeviceTest, PowIsActiveOnlyWithTheCurrentBit)
 TEST_F(ScriptedDeviceTest, CapabilitiesPageConversionsDefaultsAndWrongPage)
 {
     std::vector<uint8_t> answer = CapabilitiesAnswer(0x1B90, 0x0B08, 0x1B90, 0x06E4);
-    DrvLib::PutBE16(answer.data() + 18, 0x0100);
-    DrvLib::PutBE16(answer.data() + 20, 0x0800);
+    Bytes::PutBE16(answer.data() + 18, 0x0100);
+    Bytes::PutBE16(answer.data() + 20, 0x0800);
     m_channel.Expect(ModeSenseCdb(0x2A, 44)).In(44).Timeout(20).Answer(answer);
     CapabilitiesRecord record;
     ASSERT_TRUE(m_device.GetCDDVDCapabilities(record));
@@ -223,8 +223,8 @@ TEST_F(ScriptedDeviceTest, DeviceInformationRecord)
     serial[12] = ' ';
     m_channel.Expect(GetConfigurationCdb(0x0108, 140)).In(140).Answer(serial);
     std::vector<uint8_t> caps = CapabilitiesAnswer(0, 0, 0, 0, {{6, 0x29}});
-    DrvLib::PutBE16(caps.data() + 18, 256);
-    DrvLib::PutBE16(caps.data() + 20, 2048);
+    Bytes::PutBE16(caps.data() + 18, 256);
+    Bytes::PutBE16(caps.data() + 20, 2048);
     m_channel.Expect(ModeSenseCdb(0x2A, 44)).In(44).Timeout(20).Answer(caps);
     m_channel.Expect({0xA4, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0x08, 0}).In(8).Answer({0, 6, 0, 0, 0x65, 0xFD, 0, 0});
     // Digit pairs: century, year, month, day, hour, minute, second.

@@ -25,9 +25,9 @@ inline std::vector<uint8_t> FeatureAnswer(uint16_t feature, std::vector<uint8_t>
                                           uint16_t currentProfile = 0)
 {
     std::vector<uint8_t> a(12 + data.size());
-    DrvLib::PutBE32(a.data(), static_cast<uint32_t>(a.size() - 4));
-    DrvLib::PutBE16(a.data() + 6, currentProfile);
-    DrvLib::PutBE16(a.data() + 8, feature);
+    Bytes::PutBE32(a.data(), static_cast<uint32_t>(a.size() - 4));
+    Bytes::PutBE16(a.data() + 6, currentProfile);
+    Bytes::PutBE16(a.data() + 8, feature);
     a[10] = flags;
     a[11] = static_cast<uint8_t>(data.size());
     std::copy(data.begin(), data.end(), a.begin() + 12);
@@ -57,10 +57,10 @@ inline std::vector<uint8_t> CapabilitiesAnswer(uint16_t maxRead, uint16_t curRea
     std::vector<uint8_t> a(44);
     a[8] = 0x2A;
     a[9] = 0x22;
-    DrvLib::PutBE16(a.data() + 16, maxRead);
-    DrvLib::PutBE16(a.data() + 22, curRead);
-    DrvLib::PutBE16(a.data() + 26, maxWrite);
-    DrvLib::PutBE16(a.data() + 28, curWrite);
+    Bytes::PutBE16(a.data() + 16, maxRead);
+    Bytes::PutBE16(a.data() + 22, curRead);
+    Bytes::PutBE16(a.data() + 26, maxWrite);
+    Bytes::PutBE16(a.data() + 28, curWrite);
     for (auto [n, v] : pageBytes)
         a[8 + n] = v;
     return a;

@@ -1,10 +1,13 @@
 # A test-only engine library for the wrapper's tests, in two forms: every
 # name of the engine header, and one name short (SetVerify kept local).
+# Both are linked from one compilation of the sources.
+add_library(fake_kestrom_objects OBJECT
+  ${CMAKE_CURRENT_LIST_DIR}/FakeEngine.cpp ${CMAKE_CURRENT_LIST_DIR}/FakeEngineRecords.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FakeEngineStubs.cpp ${CMAKE_CURRENT_LIST_DIR}/FakeEngineReading.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FakeEngineAudio.cpp)
+target_link_libraries(fake_kestrom_objects PRIVATE korvane_options)
 foreach(_variant full incomplete)
-  add_library(fake_kestrom_${_variant} MODULE
-    ${CMAKE_CURRENT_LIST_DIR}/FakeEngine.cpp ${CMAKE_CURRENT_LIST_DIR}/FakeEngineRecords.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/FakeEngineStubs.cpp ${CMAKE_CURRENT_LIST_DIR}/FakeEngineReading.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/FakeEngineAudio.cpp)
+  add_library(fake_kestrom_${_variant} MODULE $<TARGET_OBJECTS:fake_kestrom_objects>)
   target_link_libraries(fake_kestrom_${_variant} PRIVATE korvane_options)
   set_target_properties(fake_kestrom_${_variant} PROPERTIES
     PREFIX "lib" OUTPUT_NAME Kestrom

@@ -23,33 +23,12 @@ Result Answer(const char* name)
 
 } // namespace
 
-// Exports that take by value a record the header only names (its layout
-// comes with its operation) cannot be defined with their parameters: each
-// gets a stub without them, under its export name, and a FAKE_PROBE_ mark
-// that keeps it out of the typed stubs. Drop both once its record is
-// defined.
-#define FAKE_UNTYPED_STUB(name)                                                                                        \
-    extern "C" __attribute__((weak, visibility("default"))) std::int32_t FakeUntyped_##name(...) __asm__(#name);       \
-    std::int32_t FakeUntyped_##name(...)                                                                               \
-    {                                                                                                                  \
-        return Answer<std::int32_t>(#name);                                                                            \
-    }
-
-// FAKE_IS_UNTYPED(name): 1 for a name with a FAKE_PROBE_ mark, else 0.
-#define FAKE_SECOND(a, b, ...) b
-#define FAKE_SECOND_OF(...) FAKE_SECOND(__VA_ARGS__)
-#define FAKE_IS_UNTYPED(name) FAKE_SECOND_OF(FAKE_PROBE_##name, 0, 0)
-#define FAKE_JOIN(a, b) FAKE_JOIN_(a, b)
-#define FAKE_JOIN_(a, b) a##b
-
 // The stubs ignore their arguments.
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
-#define FAKE_STUB_0(result, name, parameters)                                                                          \
+#define FAKE_STUB(result, name, parameters)                                                                            \
     extern "C" __attribute__((weak, visibility("default"))) result name parameters                                     \
     {                                                                                                                  \
         return Answer<result>(#name);                                                                                  \
     }
-#define FAKE_STUB_1(result, name, parameters)
-#define FAKE_STUB(result, name, parameters) FAKE_JOIN(FAKE_STUB_, FAKE_IS_UNTYPED(name))(result, name, parameters)
 KESTROM_FUNCTIONS(FAKE_STUB)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "discformat/ByteFields.h"
 #include "engine/filesys/DiscImage.h"
 #include "engine/filesys/FileSysImage.h"
 #include "engine/filesys/iso/ISOBuilder.h"
@@ -22,11 +23,6 @@ using FileSys::ISOLib::ISOBuildSettings;
 namespace {
 
 const FileTimes kTimes(1700000000, 1700000000, 1700000000);
-
-std::uint32_t LE32(const std::uint8_t* p)
-{
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 Directory* AddDir(Directory& parent, const char16_t* name)
 {
@@ -58,9 +54,13 @@ std::vector<Record> ReadDirectory(const IImage& image, std::uint32_t extent, std
             break;
         for (std::size_t at = 0; at < 2048 && p[at] != 0;) {
             const std::uint8_t* r = p + at;
-            Record rec{
-                r[0], LE32(r + 2), LE32(r + 10), r[25], std::string(reinterpret_cast<const char*>(r + 33), r[32]), "",
-                s};
+            Record rec{r[0],
+                       Bytes::GetLE32(r + 2),
+                       Bytes::GetLE32(r + 10),
+                       r[25],
+                       std::string(reinterpret_cast<const char*>(r + 33), r[32]),
+                       "",
+                       s};
             const std::size_t suStart = 33 + r[32] + (r[32] % 2 == 0 ? 1 : 0);
             rec.systemUse.assign(reinterpret_cast<const char*>(r + suStart), r[0] - suStart);
             records.push_back(rec);
@@ -82,8 +82,8 @@ struct Session {
         total = LayOutSession(*builder, *root, image);
     }
     const std::uint8_t* Sector(std::uint32_t lba) const { return image.Read(lba); }
-    std::uint32_t RootExtent() const { return LE32(Sector(16) + 156 + 2); }
-    std::uint32_t RootSectors() const { return LE32(Sector(16) + 156 + 10) / 2048; }
+    std::uint32_t RootExtent() const { return Bytes::GetLE32(Sector(16) + 156 + 2); }
+    std::uint32_t RootSectors() const { return Bytes::GetLE32(Sector(16) + 156 + 10) / 2048; }
     std::vector<Record> Root() const { return ReadDirectory(image, RootExtent(), RootSectors()); }
 };
 
@@ -117,8 +117,8 @@ TEST(ISOBuilder, DescriptorSequenceAndIdentifiers)
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(primary + 40), 32), "MY_DISC_1.0" + std::string(21, ' '));
         // Escape sequences belong to the Joliet descriptor only.
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(primary + 88), 32), std::string(32, '\0'));
-        EXPECT_EQ(LE32(primary + 140), 16u + c.types.size());
-        EXPECT_EQ(LE32(primary + 80), s.total);
+        EXPECT_EQ(Bytes::GetLE32(primary + 140), 16u + c.types.size());
+        EXPECT_EQ(Bytes::GetLE32(primary + 80), s.total);
         if (c.joliet) {
             const std::uint8_t* joliet = s.Sector(16 + c.types.size() - 2);
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(joliet + 88), 3), "\x25\x2F\x40");
@@ -126,14 +126,14 @@ TEST(ISOBuilder, DescriptorSequenceAndIdentifiers)
                       std::string("\0m\0y\0 \0d\0i\0s\0c\0 \0001\0.\0000", 22) + std::string(2, '\0'));
         }
         if (c.boot) {
-            const std::uint32_t catalog = LE32(s.Sector(17) + 71);
+            const std::uint32_t catalog = Bytes::GetLE32(s.Sector(17) + 71);
             const std::uint8_t* entry = s.Sector(catalog);
             std::uint16_t sum = 0;
             for (int i = 0; i < 32; i += 2)
                 sum = static_cast<std::uint16_t>(sum + entry[i] + (entry[i + 1] << 8));
             EXPECT_EQ(sum, 0);
             EXPECT_EQ(entry[32], 0); // boot indicator 255: not bootable
-            EXPECT_EQ(LE32(entry + 40), catalog + 1);
+            EXPECT_EQ(Bytes::GetLE32(entry + 40), catalog + 1);
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.Sector(catalog + 1)), 2048),
                       std::string(100, 'b') + std::string(1948, '\0'));
             EXPECT_EQ(catalog + 2, s.total); // boot area: catalogue and one image sector
@@ -222,7 +222,7 @@ TEST(ISOBuilder, PathTableNumbersByLevelThenParent)
     AddDir(*a, u"C");
     s.Build(ISOBuildSettings());
     EXPECT_EQ(s.builder->GetISOPathTableSize(), 40u);
-    const std::uint32_t table = LE32(s.Sector(16) + 140);
+    const std::uint32_t table = Bytes::GetLE32(s.Sector(16) + 140);
     const std::uint8_t* p = s.Sector(table);
     const struct {
         const char* id;
@@ -240,7 +240,7 @@ TEST(ISOBuilder, PathTableNumbersByLevelThenParent)
     EXPECT_EQ(c->directoryNumber, 4);
     // The big-endian copy follows the little-endian one.
     const std::uint8_t* m = s.Sector(table + 1);
-    EXPECT_EQ(m[2 + 30] << 24 | m[3 + 30] << 16 | m[4 + 30] << 8 | m[5 + 30], static_cast<int>(LE32(p + 32)));
+    EXPECT_EQ(m[2 + 30] << 24 | m[3 + 30] << 16 | m[4 + 30] << 8 | m[5 + 30], static_cast<int>(Bytes::GetLE32(p + 32)));
 }
 
 TEST(ISOBuilder, RockRidgeEntriesContinuationAndEvenRecords)
@@ -267,10 +267,10 @@ TEST(ISOBuilder, RockRidgeEntriesContinuationAndEvenRecords)
     EXPECT_EQ(dot.substr(51, 2), "TF");
     EXPECT_EQ(dot.substr(77, 2), "CE");
     const auto* ce = reinterpret_cast<const std::uint8_t*>(dot.data() + 77);
-    EXPECT_EQ(LE32(ce + 4), s.RootExtent() + s.RootSectors());
-    EXPECT_EQ(LE32(ce + 12), 0u);
-    EXPECT_EQ(LE32(ce + 20), 184u);
-    const std::uint8_t* continuation = s.Sector(LE32(ce + 4));
+    EXPECT_EQ(Bytes::GetLE32(ce + 4), s.RootExtent() + s.RootSectors());
+    EXPECT_EQ(Bytes::GetLE32(ce + 12), 0u);
+    EXPECT_EQ(Bytes::GetLE32(ce + 20), 184u);
+    const std::uint8_t* continuation = s.Sector(Bytes::GetLE32(ce + 4));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(continuation), 2), "ER");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(continuation) + 8, 10), "IEEE_P1282");
 
@@ -292,8 +292,8 @@ TEST(ISOBuilder, RockRidgeEntriesContinuationAndEvenRecords)
     EXPECT_EQ(readmeRecord->length, 130);
     EXPECT_EQ(readmeRecord->systemUse.substr(70, 15), std::string("NM\x0f\x01\x00readme.txt", 15));
     const auto* px = reinterpret_cast<const std::uint8_t*>(threeRecord->systemUse.data());
-    EXPECT_EQ(LE32(px + 4), 040555u);
-    EXPECT_EQ(LE32(px + 12), 5u); // two plus three child directories
+    EXPECT_EQ(Bytes::GetLE32(px + 4), 040555u);
+    EXPECT_EQ(Bytes::GetLE32(px + 12), 5u); // two plus three child directories
     // kTimes is 2023-11-14 22:13:20 UTC: modification date after the flags
     // byte and the creation date.
     EXPECT_EQ(threeRecord->systemUse.substr(44 + 12, 7), std::string("\x7b\x0b\x0e\x16\x0d\x14\x00", 7));
@@ -338,7 +338,7 @@ TEST(ISOBuilder, PathTableParentNumbersStopAt65535)
         }
         // The last record of the little-endian table is CHILD, under 65535.
         const std::uint32_t size = s.builder->GetISOPathTableSize();
-        const std::uint32_t table = LE32(s.Sector(16) + 140);
+        const std::uint32_t table = Bytes::GetLE32(s.Sector(16) + 140);
         const std::uint32_t at = size - 14; // 8 + "CHILD" + pad
         const std::uint8_t* sector = s.Sector(table + at / 2048);
         const std::size_t offset = at % 2048;

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/filesys/iso/EcmaFields.h"
+
 class IsoDiscBuilder {
 public:
     static constexpr std::uint32_t kRootSector = 20;
@@ -20,7 +22,7 @@ public:
     {
         std::uint8_t* pvd = Sector(16);
         Descriptor(pvd, 1);
-        PutBoth32(pvd + 80, 64);
+        FileSys::ISOLib::PutBoth32(pvd + 80, 64);
         std::memcpy(pvd + 40, "TEST VOLUME", 11);
         PutRecord(pvd + 156, std::string(1, '\0'), kRootSector, 2048, 0x02, "");
         Descriptor(Sector(19), 255);
@@ -108,7 +110,7 @@ public:
         std::string entry("CE\x1C\x01", 4);
         for (std::uint32_t value : {lba, offset, length}) {
             std::uint8_t both[8];
-            PutBoth32(both, value);
+            FileSys::ISOLib::PutBoth32(both, value);
             entry.append(reinterpret_cast<const char*>(both), 8);
         }
         return entry;
@@ -121,7 +123,7 @@ public:
         std::uint8_t* record = Sector(18);
         Descriptor(record, 0);
         std::memcpy(record + 7, "EL TORITO SPECIFICATION", 23);
-        PutLE32(record + 0x47, catalog);
+        Bytes::PutLE32(record + 0x47, catalog);
         std::uint8_t* c = Sector(catalog);
         c[0] = 1;
         std::memcpy(c + 4, "TEST BOOT", 9);
@@ -131,7 +133,7 @@ public:
         c[0x21] = media;
         c[0x26] = std::uint8_t(count);
         c[0x27] = std::uint8_t(count >> 8);
-        PutLE32(c + 0x28, loadRba);
+        Bytes::PutLE32(c + 0x28, loadRba);
     }
 
     void SetVolumeLabel(const std::string& label)
@@ -157,17 +159,6 @@ public:
     }
 
 private:
-    static void PutLE32(std::uint8_t* p, std::uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            p[i] = std::uint8_t(v >> (8 * i));
-    }
-    static void PutBoth32(std::uint8_t* p, std::uint32_t v)
-    {
-        PutLE32(p, v);
-        for (int i = 0; i < 4; ++i)
-            p[4 + i] = std::uint8_t(v >> (24 - 8 * i));
-    }
     static void Descriptor(std::uint8_t* sector, std::uint8_t type)
     {
         sector[0] = type;
@@ -186,8 +177,8 @@ private:
         const std::uint32_t size = 33 + std::uint32_t(name.size()) + pad + std::uint32_t(systemUse.size());
         const std::uint32_t recordLength = size + (size % 2);
         at[0] = std::uint8_t(recordLength);
-        PutBoth32(at + 2, extent);
-        PutBoth32(at + 10, length);
+        FileSys::ISOLib::PutBoth32(at + 2, extent);
+        FileSys::ISOLib::PutBoth32(at + 10, length);
         const std::uint8_t date[7] = {124, 6, 15, 12, 30, 45, 0};
         std::memcpy(at + 18, date, 7);
         at[25] = flags;

@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "discformat/ByteFields.h"
 #include "engine/filesys/read/UDFParser.h"
 #include "engine/filesys/udf/UdfRecords.h"
 #include "engine/support/errors/EngineErrors.h"
@@ -147,10 +148,12 @@ Resolved ResolveIn(TUDFParser& parser, std::uint16_t reference, std::uint32_t bl
 
 std::vector<std::uint8_t> Le32s(std::initializer_list<std::uint32_t> values)
 {
-    std::vector<std::uint8_t> bytes;
-    for (std::uint32_t v : values)
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(std::uint8_t(v >> (8 * i)));
+    std::vector<std::uint8_t> bytes(values.size() * 4);
+    std::uint8_t* at = bytes.data();
+    for (std::uint32_t v : values) {
+        Bytes::PutLE32(at, v);
+        at += 4;
+    }
     return bytes;
 }
 

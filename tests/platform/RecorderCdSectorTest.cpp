@@ -38,7 +38,7 @@ TEST(RecorderCdSector, ReadCdAnswersTheSectorsOfAnImageMadeElsewhere)
     for (uint32_t lba = 0; lba < sectors; lba += kPerCommand) {
         const uint32_t count = std::min(kPerCommand, sectors - lba);
         std::vector<uint8_t> cdb{0xBE, 0, 0, 0, 0, 0, 0, 0, uint8_t(count), 0xF8, 0, 0};
-        PutBe32(&cdb[2], lba);
+        Bytes::PutBE32(&cdb[2], lba);
         const auto raw = h.In(cdb, count * kRaw);
         ASSERT_EQ(raw.size(), size_t(count) * kRaw) << "READ CD at " << lba;
         for (uint32_t i = 0; i < count; ++i)

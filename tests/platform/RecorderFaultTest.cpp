@@ -92,7 +92,7 @@ TEST(RecorderBuffer, FillDrainsAtTheWriteSpeedAndUnderrunsAreCounted)
     Host h = Fresh(MediumKind::DvdPlusR, clock);
     auto capacity = [&] {
         auto d = h.In({0x5C, 0, 0, 0, 0, 0, 0, 0, 12, 0}, 12);
-        return std::make_pair(Be32(&d[4]), Be32(&d[8]));
+        return std::make_pair(Bytes::GetBE32(&d[4]), Bytes::GetBE32(&d[8]));
     };
     EXPECT_EQ(capacity(), std::make_pair(64u * 2048, 64u * 2048));
     auto data = Pattern(32, 1);

@@ -2,6 +2,7 @@
 // last status and sense, and wraps the commands the tests use most.
 #pragma once
 
+#include "discformat/ByteFields.h"
 #include "platform/recorder/SoftwareRecorder.h"
 #include "tests/testkit/TempDir.h"
 
@@ -30,22 +31,6 @@ private:
 };
 
 using TempDir = ::TempDir;
-
-inline uint32_t Be32(const uint8_t* p)
-{
-    return (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
-}
-inline uint16_t Be16(const uint8_t* p)
-{
-    return static_cast<uint16_t>((p[0] << 8) | p[1]);
-}
-inline void PutBe32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
 
 class Host {
 public:
@@ -109,31 +94,31 @@ public:
     std::vector<uint8_t> TrackInfo(uint32_t n, uint8_t type = 1)
     {
         std::vector<uint8_t> cdb{0x52, type, 0, 0, 0, 0, 0, 0, 48, 0};
-        PutBe32(&cdb[2], n);
+        Bytes::PutBE32(&cdb[2], n);
         return In(cdb, 48);
     }
     uint16_t Profile()
     {
         auto d = In({0x46, 2, 0, 0, 0, 0, 0, 0, 16, 0}, 16);
-        return d.size() >= 8 ? Be16(&d[6]) : 0xFFFF;
+        return d.size() >= 8 ? Bytes::GetBE16(&d[6]) : 0xFFFF;
     }
     bool Write(uint32_t lba, uint32_t count, std::vector<uint8_t>& data, bool twelve = false)
     {
         if (twelve) {
             std::vector<uint8_t> cdb(12, 0);
             cdb[0] = 0xAA;
-            PutBe32(&cdb[2], lba);
-            PutBe32(&cdb[6], count);
+            Bytes::PutBE32(&cdb[2], lba);
+            Bytes::PutBE32(&cdb[6], count);
             return Run(cdb, DataDirection::Out, data.data(), static_cast<uint32_t>(data.size()));
         }
         std::vector<uint8_t> cdb{0x2A, 0, 0, 0, 0, 0, 0, uint8_t(count >> 8), uint8_t(count), 0};
-        PutBe32(&cdb[2], lba);
+        Bytes::PutBE32(&cdb[2], lba);
         return Run(cdb, DataDirection::Out, data.data(), static_cast<uint32_t>(data.size()));
     }
     std::vector<uint8_t> Read(uint32_t lba, uint32_t count)
     {
         std::vector<uint8_t> cdb{0x28, 0, 0, 0, 0, 0, 0, uint8_t(count >> 8), uint8_t(count), 0};
-        PutBe32(&cdb[2], lba);
+        Bytes::PutBE32(&cdb[2], lba);
         return In(cdb, count * 2048);
     }
     bool Close(uint8_t function, uint16_t track = 0)
@@ -162,7 +147,7 @@ public:
         auto d = DiscInfo();
         const uint16_t last = static_cast<uint16_t>((d[11] << 8) | d[6]);
         auto t = TrackInfo(last);
-        return t.size() >= 16 && (t[7] & 1) ? Be32(&t[12]) : 0xFFFFFFFFu;
+        return t.size() >= 16 && (t[7] & 1) ? Bytes::GetBE32(&t[12]) : 0xFFFFFFFFu;
     }
 
     std::shared_ptr<Platform::SoftwareRecorder> recorder;

@@ -51,7 +51,7 @@ TEST(RecorderIdentity, CurrentProfileFollowsTheLoadedMedium)
         for (size_t i = 12; i + 4 <= 12u + d[11]; i += 4)
             if (d[i + 2] & 1) {
                 ++current;
-                EXPECT_EQ(Be16(&d[i]), profile);
+                EXPECT_EQ(Bytes::GetBE16(&d[i]), profile);
             }
         EXPECT_EQ(current, profile ? 1 : 0);
     }
@@ -64,8 +64,8 @@ TEST(RecorderIdentity, OneFeatureQueriesAnswerWhatTheDriveCanDo)
     Host h(Make(c));
     auto core = h.In({0x46, 2, 0x00, 0x01, 0, 0, 0, 0, 20, 0}, 20);
     ASSERT_EQ(core.size(), 20u);
-    EXPECT_EQ(Be16(&core[8]), 0x0001);
-    EXPECT_EQ(Be32(&core[12]), 8u); // USB
+    EXPECT_EQ(Bytes::GetBE16(&core[8]), 0x0001);
+    EXPECT_EQ(Bytes::GetBE32(&core[12]), 8u); // USB
     auto bdWrite = h.In({0x46, 2, 0x00, 0x41, 0, 0, 0, 0, 32, 0}, 32);
     ASSERT_GE(bdWrite.size(), 28u);
     EXPECT_EQ(bdWrite[10] & 1, 1); // current with a BD-R loaded
@@ -80,7 +80,7 @@ TEST(RecorderIdentity, OneFeatureQueriesAnswerWhatTheDriveCanDo)
     Host cd(Make(cdOnly));
     auto none = cd.In({0x46, 2, 0x00, 0x2B, 0, 0, 0, 0, 16, 0}, 16);
     ASSERT_EQ(none.size(), 8u);
-    EXPECT_EQ(Be32(&none[0]), 4u);
+    EXPECT_EQ(Bytes::GetBE32(&none[0]), 4u);
 }
 
 TEST(RecorderIdentity, CapabilitiesPageReportsSpeedsBufferAndWriters)
@@ -92,20 +92,20 @@ TEST(RecorderIdentity, CapabilitiesPageReportsSpeedsBufferAndWriters)
     ASSERT_EQ(d.size(), 44u);
     const uint8_t* p = &d[8];
     EXPECT_EQ(p[0], 0x2A);
-    EXPECT_EQ(p[3] & 0x13, 0x13);   // CD-R, CD-RW, DVD-R writing
-    EXPECT_EQ(p[4] & 0x80, 0x80);   // underrun protection
-    EXPECT_EQ(Be16(&p[12]), 4096);  // buffer in KB
-    EXPECT_EQ(Be16(&p[8]), 22160);  // 16x DVD read
-    EXPECT_EQ(Be16(&p[20]), 22160); // current write speed
+    EXPECT_EQ(p[3] & 0x13, 0x13);             // CD-R, CD-RW, DVD-R writing
+    EXPECT_EQ(p[4] & 0x80, 0x80);             // underrun protection
+    EXPECT_EQ(Bytes::GetBE16(&p[12]), 4096);  // buffer in KB
+    EXPECT_EQ(Bytes::GetBE16(&p[8]), 22160);  // 16x DVD read
+    EXPECT_EQ(Bytes::GetBE16(&p[20]), 22160); // current write speed
 
     // SET CD SPEED picks the fastest supported speed not above the request.
     ASSERT_TRUE(h.Run({0xBB, 0, 0xFF, 0xFF, 0x2B, 0x5C, 0, 0, 0, 0, 0, 0})); // 11100 KB/s
     d = h.In({0x5A, 0, 0x2A, 0, 0, 0, 0, 0, 44, 0}, 44);
-    EXPECT_EQ(Be16(&d[8 + 28]), 11080);
+    EXPECT_EQ(Bytes::GetBE16(&d[8 + 28]), 11080);
     auto perf = h.In({0xAC, 0, 0, 0, 0, 0, 0, 0, 0, 32, 3, 0}, 520);
     ASSERT_GE(perf.size(), 8u + 16u);
-    EXPECT_EQ((Be32(&perf[0]) - 4) / 16, 6u);
-    EXPECT_EQ(Be32(&perf[8 + 12]), 22160u);
+    EXPECT_EQ((Bytes::GetBE32(&perf[0]) - 4) / 16, 6u);
+    EXPECT_EQ(Bytes::GetBE32(&perf[8 + 12]), 22160u);
 }
 
 TEST(RecorderIdentity, RefusalsCarryStandardSense)

@@ -32,7 +32,7 @@ bool FormatUnit(Host& h, uint8_t type, uint32_t blocks = 0)
     std::vector<uint8_t> list(12, 0);
     list[1] = 0x82;
     list[3] = 8;
-    PutBe32(&list[4], blocks);
+    Bytes::PutBE32(&list[4], blocks);
     list[8] = uint8_t(type << 2);
     return h.Run({0x04, 0x11, 0, 0, 0, 0}, DataDirection::Out, list.data(), 12);
 }
@@ -75,13 +75,13 @@ TEST(RecorderMedia, EachWritableMediumRecordsClosesAndReadsBack)
         EXPECT_EQ(h.Read(0, 40), data);
         auto cap = h.In({0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 8);
         ASSERT_EQ(cap.size(), 8u);
-        EXPECT_EQ(Be32(&cap[4]), 2048u);
+        EXPECT_EQ(Bytes::GetBE32(&cap[4]), 2048u);
         if (c.statusAfter == 2 && c.kind != MediumKind::DvdPlusRw) {
-            EXPECT_EQ(Be32(&cap[0]), 39u);
+            EXPECT_EQ(Bytes::GetBE32(&cap[0]), 39u);
             auto t = h.TrackInfo(1);
-            EXPECT_EQ(Be32(&t[24]), 40u);       // track size
-            EXPECT_EQ(t[7] & 1, 0);             // no next writable address
-            EXPECT_FALSE(h.Write(40, 1, data)); // finished disc
+            EXPECT_EQ(Bytes::GetBE32(&t[24]), 40u); // track size
+            EXPECT_EQ(t[7] & 1, 0);                 // no next writable address
+            EXPECT_FALSE(h.Write(40, 1, data));     // finished disc
             EXPECT_EQ(h.Sense(), (SenseTriple{0x05, 0x21, 0x02}));
         }
     }
@@ -133,12 +133,12 @@ TEST(RecorderMedia, MultisessionKeepsEarlierSessionsAndMovesTheNextWritableAddre
         ASSERT_EQ(toc.size(), 12u);
         EXPECT_EQ(toc[3], 2);
         EXPECT_EQ(toc[6], 2);
-        EXPECT_EQ(Be32(&toc[8]), next);
+        EXPECT_EQ(Bytes::GetBE32(&toc[8]), next);
         auto full = h.In({0x43, 0, 0, 0, 0, 0, 0, 0x03, 0x1C, 0}, 796);
         ASSERT_GE(full.size(), 4u + 3 * 8);
         EXPECT_EQ(full[3], 2);                // last track
         EXPECT_EQ(full[4 + 2 * 8 + 2], 0xAA); // lead-out
-        EXPECT_EQ(Be32(&full[4 + 2 * 8 + 4]), next + 32);
+        EXPECT_EQ(Bytes::GetBE32(&full[4 + 2 * 8 + 4]), next + 32);
     }
 }
 
@@ -165,9 +165,9 @@ TEST(RecorderMedia, ReservedTracksTakeTheirOwnAddresses)
     ASSERT_TRUE(h.Run({0x53, 0, 0, 0, 0, 0, 0, 0x01, 0x00, 0})); // 256 blocks
     auto t1 = h.TrackInfo(1);
     EXPECT_EQ(t1[6] & 0x80, 0x80); // reserved
-    EXPECT_EQ(Be32(&t1[24]), 256u);
+    EXPECT_EQ(Bytes::GetBE32(&t1[24]), 256u);
     auto t2 = h.TrackInfo(2);
-    EXPECT_EQ(Be32(&t2[8]), 256u);
+    EXPECT_EQ(Bytes::GetBE32(&t2[8]), 256u);
     auto later = Pattern(16, 5), first = Pattern(16, 6);
     ASSERT_TRUE(h.Write(256, 16, later)); // the invisible track after the reservation
     ASSERT_TRUE(h.Write(0, 16, first));   // inside the reserved track
@@ -215,7 +215,7 @@ TEST(RecorderMedia, BlankAndFormatChangeTheDisc)
         auto fc = h.In({0x23, 0, 0, 0, 0, 0, 0, 0, 252, 0}, 252);
         ASSERT_GE(fc.size(), 20u);
         EXPECT_EQ(fc[8] & 3, 2);
-        EXPECT_EQ(Be32(&fc[4]), 8192u);
+        EXPECT_EQ(Bytes::GetBE32(&fc[4]), 8192u);
         EXPECT_EQ(fc[12 + 4] >> 2, 0x26);
         EXPECT_EQ(h.Read(10, 2), std::vector<uint8_t>(4096, 0));
     }
@@ -261,10 +261,10 @@ TEST(RecorderMedia, PseudoOverwriteBdRSplitsOpenTracks)
     for (uint32_t n = 1; n <= 4; ++n) {
         SCOPED_TRACE(n);
         auto t = h.TrackInfo(n);
-        EXPECT_EQ(Be32(&t[8]), tracks[n - 1].start);
-        EXPECT_EQ(Be32(&t[24]), tracks[n - 1].size);
+        EXPECT_EQ(Bytes::GetBE32(&t[8]), tracks[n - 1].start);
+        EXPECT_EQ(Bytes::GetBE32(&t[24]), tracks[n - 1].size);
         EXPECT_EQ(t[7] & 1, 1);
-        EXPECT_EQ(Be32(&t[12]), tracks[n - 1].next);
+        EXPECT_EQ(Bytes::GetBE32(&t[12]), tracks[n - 1].next);
     }
     auto b = Pattern(32, 2), c = Pattern(32, 3);
     ASSERT_TRUE(h.Write(160, 32, b));
@@ -292,7 +292,7 @@ TEST(RecorderMedia, PressedDiscServesItsImageAndRefusesWrites)
         EXPECT_EQ(DiscStatus(h), 2);
         EXPECT_EQ(h.Read(0, 50), data);
         auto cap = h.In({0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 8);
-        EXPECT_EQ(Be32(&cap[0]), 49u);
+        EXPECT_EQ(Bytes::GetBE32(&cap[0]), 49u);
         EXPECT_FALSE(h.Write(50, 1, data));
         EXPECT_EQ(h.Sense(), (SenseTriple{0x05, 0x30, 0x05}));
     }
@@ -343,7 +343,7 @@ TEST(RecorderMedia, ImmediateBlankKeepsTheUnitBusyWithProgress)
     ASSERT_EQ(rs.size(), 18u);
     EXPECT_EQ(rs[12], 0x04);
     EXPECT_EQ(rs[15] & 0x80, 0x80);
-    EXPECT_NEAR(Be16(&rs[16]), 32768, 400);
+    EXPECT_NEAR(Bytes::GetBE16(&rs[16]), 32768, 400);
     EXPECT_FALSE(h.In({0x12, 0, 0, 0, 36, 0}, 36).empty()); // identity still answers
     clock->Advance(std::chrono::seconds(5));
     EXPECT_TRUE(h.Run({0, 0, 0, 0, 0, 0}));
@@ -354,7 +354,7 @@ TEST(RecorderMedia, MemoryDiscTakesWritesNearItsEndWithoutHoldingTheWholeDisc)
 {
     Host h = Load(MediumKind::DvdPlusRw, 0); // full 4.7 GB capacity, no backing file
     auto cap = h.In({0x23, 0, 0, 0, 0, 0, 0, 0, 252, 0}, 252);
-    const uint32_t last = Be32(&cap[4]) - 1;
+    const uint32_t last = Bytes::GetBE32(&cap[4]) - 1;
     auto a = Pattern(1, 1), b = Pattern(2, 2);
     ASSERT_TRUE(h.Write(last, 1, a));
     ASSERT_TRUE(h.Write(last - 300, 2, b));

@@ -45,7 +45,7 @@ void PackInto(const std::vector<uint8_t>& pack, uint8_t* symbols24)
 bool Write(Host& h, int32_t lba, uint32_t count, std::vector<uint8_t>& data)
 {
     std::vector<uint8_t> cdb{0x2A, 0, 0, 0, 0, 0, 0, uint8_t(count >> 8), uint8_t(count), 0};
-    PutBe32(&cdb[2], static_cast<uint32_t>(lba));
+    Bytes::PutBE32(&cdb[2], static_cast<uint32_t>(lba));
     return h.Run(cdb, DataDirection::Out, data.data(), static_cast<uint32_t>(data.size()));
 }
 
@@ -84,10 +84,10 @@ TEST(RecorderSessionAtOnce, CueSheetSessionWithGeneratedPregapsMcnIsrcAndCdText)
     auto toc = h.In({0x43, 0, 0, 0, 0, 0, 0, 0x03, 0x1C, 0}, 796);
     ASSERT_EQ(toc.size(), 4u + 3 * 8);
     EXPECT_EQ(toc[5], 0x10); // audio track 1 at 0
-    EXPECT_EQ(Be32(&toc[8]), 0u);
+    EXPECT_EQ(Bytes::GetBE32(&toc[8]), 0u);
     EXPECT_EQ(toc[13], 0x14); // data track 2 at 450
-    EXPECT_EQ(Be32(&toc[16]), 450u);
-    EXPECT_EQ(Be32(&toc[24]), 550u);
+    EXPECT_EQ(Bytes::GetBE32(&toc[16]), 450u);
+    EXPECT_EQ(Bytes::GetBE32(&toc[24]), 550u);
     EXPECT_EQ(h.Read(450, 100), data);
     EXPECT_TRUE(h.Read(0, 1).empty()); // audio has no 2048-byte user data
     EXPECT_EQ(h.Sense(), (SenseTriple{0x05, 0x64, 0x00}));
@@ -104,7 +104,7 @@ TEST(RecorderSessionAtOnce, CueSheetSessionWithGeneratedPregapsMcnIsrcAndCdText)
     bool isrcFrame = false;
     for (uint32_t lba = 0; lba < 100 && !isrcFrame; ++lba) {
         std::vector<uint8_t> cdb{0xBE, 0, 0, 0, 0, 0, 0, 0, 1, 0x40, 2, 0};
-        PutBe32(&cdb[2], lba);
+        Bytes::PutBE32(&cdb[2], lba);
         auto q = h.In(cdb, 16);
         isrcFrame = q.size() == 16 && (q[0] & 0x0F) == 3;
     }
@@ -168,10 +168,10 @@ TEST(RecorderSessionAtOnce, RawWritingTakesTheLayoutFromTheQSubChannel)
     ASSERT_TRUE(h.Sync());
     EXPECT_EQ(h.DiscInfo()[2] & 3, 2);
     auto t1 = h.TrackInfo(1), t2 = h.TrackInfo(2);
-    EXPECT_EQ(Be32(&t1[24]), 20u);
+    EXPECT_EQ(Bytes::GetBE32(&t1[24]), 20u);
     EXPECT_EQ(t1[5] & 4, 0);
-    EXPECT_EQ(Be32(&t2[8]), 20u);
-    EXPECT_EQ(Be32(&t2[24]), 20u);
+    EXPECT_EQ(Bytes::GetBE32(&t2[8]), 20u);
+    EXPECT_EQ(Bytes::GetBE32(&t2[24]), 20u);
     auto user = h.Read(25, 1);
     ASSERT_EQ(user.size(), 2048u);
     EXPECT_EQ(user[0], 25);

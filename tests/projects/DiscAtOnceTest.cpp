@@ -191,7 +191,7 @@ protected:
     {
         DrvLib::ScsiBuffer toc(2048);
         EXPECT_TRUE(drive.device->ReadTOC(2, toc, 1, false, 0));
-        const std::uint32_t length = std::min<std::uint32_t>(DrvLib::GetBE16(toc.Data()) + 2u, 2048);
+        const std::uint32_t length = std::min<std::uint32_t>(Bytes::GetBE16(toc.Data()) + 2u, 2048);
         return std::vector<std::uint8_t>(toc.Data(), toc.Data() + length);
     }
 

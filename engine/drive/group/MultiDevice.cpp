@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "discformat/WriteParametersPage.h"
 #include "engine/drive/CueSheet.h"
 #include "engine/drive/group/MultiWriter.h"
 
@@ -73,8 +74,8 @@ void MergeSense(uint8_t* merged, const uint8_t* other)
     }
     if (other[15] & 0x80) {
         const bool mergedValid = merged[15] & 0x80;
-        const uint16_t progress = GetBE16(merged + 16);
-        if (!mergedValid || progress == 0 || progress > GetBE16(other + 16))
+        const uint16_t progress = Bytes::GetBE16(merged + 16);
+        if (!mergedValid || progress == 0 || progress > Bytes::GetBE16(other + 16))
             std::memcpy(merged + 15, other + 15, 3);
     }
 }
@@ -276,7 +277,7 @@ bool MultiDevice::GetWriteParams(uint8_t page[kWriteParamsPageBytes])
 
 bool MultiDevice::SetWriteParams(const uint8_t page[kWriteParamsPageBytes])
 {
-    m_rawWriting = (page[2] & 0x0F) == 3;
+    m_rawWriting = WriteParamsPage::WriteTypeOf(page) == WriteParamsPage::Raw;
     return ToEveryDrive([&](MMDevice& d) { return d.SetWriteParams(page); });
 }
 

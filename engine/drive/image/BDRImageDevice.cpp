@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "discformat/ByteFields.h"
 #include "engine/drive/image/ImageRecorders.h"
 #include "engine/support/files/KFile.h"
 
@@ -17,15 +18,10 @@ constexpr uint32_t kLastLba = 3199999;
 constexpr uint32_t kMaxRanges = 7927;
 constexpr uint32_t kMaxRemaps = 1u << 20;
 
-void PutLE32(std::vector<uint8_t>& out, uint32_t v)
+void AppendLE32(std::vector<uint8_t>& out, uint32_t v)
 {
-    for (int b = 0; b < 4; ++b)
-        out.push_back(uint8_t(v >> (8 * b)));
-}
-
-uint32_t GetLE32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    out.resize(out.size() + 4);
+    Bytes::PutLE32(out.data() + out.size() - 4, v);
 }
 
 KString SidePathOf(const KString& path)
@@ -77,20 +73,20 @@ void BDRImageDevice::SaveState(bool save)
         return;
     if (save) {
         std::vector<uint8_t> out;
-        PutLE32(out, uint32_t(m_ranges.size()));
+        AppendLE32(out, uint32_t(m_ranges.size()));
         auto putRange = [&](const Range& r) {
-            PutLE32(out, r.start);
-            PutLE32(out, r.length);
-            PutLE32(out, r.lastRecorded);
-            PutLE32(out, r.nextWritable);
+            AppendLE32(out, r.start);
+            AppendLE32(out, r.length);
+            AppendLE32(out, r.lastRecorded);
+            AppendLE32(out, r.nextWritable);
         };
         for (const Range& r : m_ranges)
             putRange(r);
         putRange(m_spare);
-        PutLE32(out, uint32_t(m_remap.size()));
+        AppendLE32(out, uint32_t(m_remap.size()));
         for (const auto& [cluster, replacement] : m_remap) {
-            PutLE32(out, cluster);
-            PutLE32(out, replacement);
+            AppendLE32(out, cluster);
+            AppendLE32(out, replacement);
         }
         // Written whole under another name first, so a failed write never
         // leaves half a side file.
@@ -115,22 +111,23 @@ void BDRImageDevice::SaveState(bool save)
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     if (file.Read(bytes.data(), unsigned(size)) != int(size))
         return;
-    const uint32_t n = GetLE32(bytes.data());
+    const uint32_t n = Bytes::GetLE32(bytes.data());
     if (n > kMaxRanges || 24 + 16ull * n > size)
         return;
     auto getRange = [&](size_t at) {
-        return Range{GetLE32(&bytes[at]), GetLE32(&bytes[at + 4]), GetLE32(&bytes[at + 8]), GetLE32(&bytes[at + 12])};
+        return Range{Bytes::GetLE32(&bytes[at]), Bytes::GetLE32(&bytes[at + 4]), Bytes::GetLE32(&bytes[at + 8]),
+                     Bytes::GetLE32(&bytes[at + 12])};
     };
     std::vector<Range> ranges;
     for (uint32_t i = 0; i < n; ++i)
         ranges.push_back(getRange(4 + 16 * size_t(i)));
     const Range spare = getRange(4 + 16 * size_t(n));
-    const uint32_t m = GetLE32(&bytes[20 + 16 * size_t(n)]);
+    const uint32_t m = Bytes::GetLE32(&bytes[20 + 16 * size_t(n)]);
     if (m > kMaxRemaps || 24 + 16ull * n + 8ull * m > size)
         return;
     for (uint32_t i = 0; i < m; ++i) {
         const size_t at = 24 + 16 * size_t(n) + 8 * size_t(i);
-        m_remap[GetLE32(&bytes[at])] = GetLE32(&bytes[at + 4]);
+        m_remap[Bytes::GetLE32(&bytes[at])] = Bytes::GetLE32(&bytes[at + 4]);
     }
     m_ranges = std::move(ranges);
     m_spare = spare;
@@ -299,12 +296,12 @@ bool BDRImageDevice::ReadTOC(uint8_t format, ScsiBuffer& buffer, uint8_t, bool, 
     toc[5] = 0x14;
     toc[6] = 1;
     if (format == 0) {
-        PutBE16(toc, 18);
+        Bytes::PutBE16(toc, 18);
         toc[13] = 0x14;
         toc[14] = 0xAA;
-        PutBE32(toc + 16, kLastLba + 1);
+        Bytes::PutBE32(toc + 16, kLastLba + 1);
     } else {
-        PutBE16(toc, 10);
+        Bytes::PutBE16(toc, 10);
     }
     buffer.Clear();
     std::memcpy(buffer.Data(), toc, std::min<size_t>(sizeof toc, buffer.Length()));

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "discformat/DiscAddress.h"
+#include "discformat/WriteParametersPage.h"
 #include "discformat/CdSectorCoder.h"
 #include "engine/drive/CueSheet.h"
 #include "engine/support/files/KStat.h"
@@ -14,9 +16,8 @@ using namespace DiscFormat;
 
 namespace {
 
-constexpr uint8_t kWriteTypeSessionAtOnce = 2;
 constexpr uint32_t kVcdCloseSectors = 152;
-constexpr uint32_t kPregapFrames = 150;
+constexpr uint32_t kPregapFrames = DiscAddress::kPregapSectors;
 
 MSF FramesAsMsf(int64_t frames)
 {
@@ -69,7 +70,7 @@ CueTrack& CueBinImageDevice::AddCueTrack(int mode)
 
 bool CueBinImageDevice::WriteBlocks(int32_t lba, uint16_t count, const uint8_t* data, uint32_t length)
 {
-    if ((m_writeParams[2] & 0x0F) == kWriteTypeSessionAtOnce)
+    if (WriteParamsPage::WriteTypeOf(m_writeParams) == WriteParamsPage::SessionAtOnce)
         return WriteSAOBlocks(lba, count, data, length);
     return WriteTAOBlocks(lba, count, data, length);
 }

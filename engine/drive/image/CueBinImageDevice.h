@@ -3,6 +3,8 @@
 // session-at-once write, or grows track by track in track-at-once writing.
 #pragma once
 
+#include "discformat/WriteParametersPage.h"
+#include "discformat/ByteFields.h"
 #include "engine/drive/CueSheet.h"
 #include "engine/drive/image/CueDocument.h"
 #include "engine/drive/image/ImageRecorders.h"
@@ -37,7 +39,7 @@ protected:
     // Whether a position entry that opens a track starts a data track.
     virtual bool IsDataTrackEntry(const CueSheetEntry&) const { return false; }
     CueTrack& AddCueTrack(int mode);
-    uint16_t AudioPauseLength() const { return uint16_t(m_writeParams[14] << 8 | m_writeParams[15]); }
+    uint16_t AudioPauseLength() const { return Bytes::GetBE16(m_writeParams + WriteParamsPage::kAudioPauseLength); }
     // Track-at-once blocks stored with their 4-byte EDC after each one.
     bool WriteWithEdc(int32_t lba, uint16_t count, const uint8_t* data, uint32_t blockBytes);
 

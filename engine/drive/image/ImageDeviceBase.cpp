@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "discformat/ByteFields.h"
+#include "discformat/DiscAddress.h"
+#include "discformat/WriteParametersPage.h"
+
 namespace DrvLib {
 namespace {
 
@@ -36,13 +40,13 @@ ImageDeviceBase::ImageDeviceBase(const KString& path, bool freshImage) : m_path(
     std::memcpy(m_descriptor.revision, kRevision, sizeof kRevision);
     // Write parameters page 05h as a track-at-once recorder holds it after
     // power-up: 56 bytes, page length 36h.
-    m_writeParams[0] = 0x05;
-    m_writeParams[1] = kWriteParamsPageBytes - 2;
-    m_writeParams[2] = 0x41;
-    m_writeParams[3] = 0x05;
-    m_writeParams[4] = 0x08;
-    m_writeParams[14] = 0;
-    m_writeParams[15] = 150;
+    using namespace WriteParamsPage;
+    m_writeParams[0] = kPageCode;
+    m_writeParams[1] = kPageBytes - 2;
+    m_writeParams[kWriteTypeByte] = kBufferUnderrunFree | TrackAtOnce;
+    m_writeParams[kTrackModeByte] = 0x05;
+    m_writeParams[kDataBlockTypeByte] = kDataBlockMode1;
+    Bytes::PutBE16(m_writeParams + kAudioPauseLength, DiscAddress::kPregapSectors);
 }
 
 ImageDeviceBase::~ImageDeviceBase()

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "discformat/ByteFields.h"
+#include "discformat/DiscAddress.h"
 #include "engine/drive/image/CueDocument.h"
 #include "engine/support/files/KFile.h"
 
@@ -81,23 +83,6 @@ void OneTrack(DiscLayout& layout, const StoredLayout& stored, uint64_t gapBytes,
     track.length = int32_t(imageSize > gapBytes ? ClampSectors((imageSize - gapBytes) / stored.size) : 0);
 }
 
-uint32_t LE32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t LE16(const uint8_t* p)
-{
-    return uint16_t(p[0] | p[1] << 8);
-}
-uint32_t BE32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-uint64_t BE64(const uint8_t* p)
-{
-    return uint64_t(BE32(p)) << 32 | BE32(p + 4);
-}
-
 // An image or side file opened for reading with exact reads at offsets.
 class InputFile {
 public:
@@ -144,8 +129,8 @@ public:
         return true;
     }
     uint32_t U8() { return Has(1) ? m_data[m_at++] : 0; }
-    uint32_t U16LE() { return Take(2) ? LE16(m_data + m_at - 2) : 0; }
-    uint32_t U32LE() { return Take(4) ? LE32(m_data + m_at - 4) : 0; }
+    uint32_t U16LE() { return Take(2) ? Bytes::GetLE16(m_data + m_at - 2) : 0; }
+    uint32_t U32LE() { return Take(4) ? Bytes::GetLE32(m_data + m_at - 4) : 0; }
     bool Ok() const { return m_ok; }
     size_t Position() const { return m_at; }
 
@@ -339,7 +324,7 @@ bool ReadMdf(const KString& path, uint64_t size, DiscLayout& layout)
         const uint16_t first = uint16_t(layout.tracks.size() + 1);
         for (uint32_t e = 0; e < entriesPerSession[s]; ++e, ++entry) {
             const uint8_t* block = mds.data() + entriesAt + size_t(entry) * 80;
-            const uint32_t code = LE16(block);
+            const uint32_t code = Bytes::GetLE16(block);
             if (code == 0)
                 continue;
             StoredLayout stored;
@@ -347,13 +332,13 @@ bool ReadMdf(const KString& path, uint64_t size, DiscLayout& layout)
                 return false;
             LayoutTrack track;
             Apply(track, stored);
-            const uint16_t storedSize = LE16(block + 16);
+            const uint16_t storedSize = Bytes::GetLE16(block + 16);
             if (storedSize > stored.size)
                 track.tailBytes = uint16_t(track.tailBytes + storedSize - stored.size); // sub-channel after the sector
             track.storedSectorSize = storedSize;
-            track.start = int32_t(LE32(block + 36));
+            track.start = int32_t(Bytes::GetLE32(block + 36));
             track.session = int32_t(s + 1);
-            track.length = int32_t(ClampSectors(LE32(mds.data() + extrasAt + size_t(entry) * 8 + 4)));
+            track.length = int32_t(ClampSectors(Bytes::GetLE32(mds.data() + extrasAt + size_t(entry) * 8 + 4)));
             layout.tracks.push_back(std::move(track));
         }
         if (layout.tracks.size() >= first)
@@ -560,8 +545,8 @@ bool ReadCdi(const KString& path, uint64_t size, DiscLayout& layout)
     uint8_t footer[8];
     if (size < 8 || !file.ReadAt(size - 8, footer, 8))
         return false;
-    const uint32_t version = LE32(footer);
-    const uint32_t value = LE32(footer + 4);
+    const uint32_t version = Bytes::GetLE32(footer);
+    const uint32_t value = Bytes::GetLE32(footer + 4);
     uint64_t headerAt;
     if (version == 0x80000004u || version == 0x80000005u)
         headerAt = value;
@@ -727,10 +712,10 @@ bool ReadNrg(const KString& path, uint64_t size, DiscLayout& layout)
     uint64_t first;
     if (std::memcmp(tail, "NER5", 4) == 0) {
         version2 = true;
-        first = BE64(tail + 4);
+        first = Bytes::GetBE64(tail + 4);
     } else if (std::memcmp(tail + 4, "NERO", 4) == 0) {
         version2 = false;
-        first = BE32(tail + 8);
+        first = Bytes::GetBE32(tail + 8);
     } else {
         return false;
     }
@@ -744,7 +729,7 @@ bool ReadNrg(const KString& path, uint64_t size, DiscLayout& layout)
     for (size_t at = 0; at + 8 <= data.size();) {
         NrgChunk chunk;
         std::memcpy(chunk.tag, data.data() + at, 4);
-        chunk.length = BE32(data.data() + at + 4);
+        chunk.length = Bytes::GetBE32(data.data() + at + 4);
         if (chunk.length > data.size() - at - 8)
             break;
         chunk.data = data.data() + at + 8;
@@ -763,7 +748,7 @@ bool ReadNrg(const KString& path, uint64_t size, DiscLayout& layout)
         if (std::strcmp(chunks[i].tag, "SINF") == 0) {
             if (chunks[i].length < 4)
                 return false;
-            sessionTracks.push_back(BE32(chunks[i].data));
+            sessionTracks.push_back(Bytes::GetBE32(chunks[i].data));
         } else if (std::strcmp(chunks[i].tag, cueTag) == 0 || std::strcmp(chunks[i].tag, etnTag) == 0) {
             sources.push_back(i);
         }
@@ -787,10 +772,10 @@ bool ReadNrg(const KString& path, uint64_t size, DiscLayout& layout)
                 return false;
             for (uint32_t t = 0; t < count; ++t) {
                 const uint8_t* e = source.data + t * entryBytes;
-                const uint64_t offset = version2 ? BE64(e) : BE32(e);
-                const uint64_t bytes = version2 ? BE64(e + 8) : BE32(e + 4);
+                const uint64_t offset = version2 ? Bytes::GetBE64(e) : Bytes::GetBE32(e);
+                const uint64_t bytes = version2 ? Bytes::GetBE64(e + 8) : Bytes::GetBE32(e + 4);
                 const uint8_t* rest = e + (version2 ? 16 : 8);
-                const StoredLayout stored = TrackAtOnceLayout(BE32(rest), bytes);
+                const StoredLayout stored = TrackAtOnceLayout(Bytes::GetBE32(rest), bytes);
                 if (offset < previousEnd || offset - previousEnd > 0x7FFFFFFF)
                     return false;
                 LayoutTrack track;
@@ -799,7 +784,8 @@ bool ReadNrg(const KString& path, uint64_t size, DiscLayout& layout)
                 track.length = int32_t(ClampSectors(bytes / stored.size));
                 // The entries count the sectors of the tracks alone; on the
                 // disc each later track-at-once track follows a 2-second gap.
-                track.start = int32_t(ClampSectors(uint64_t(BE32(rest + 4)) + 150ull * t));
+                track.start = int32_t(
+                    ClampSectors(uint64_t(Bytes::GetBE32(rest + 4)) + uint64_t(DiscAddress::kPregapSectors) * t));
                 track.session = int32_t(s + 1);
                 previousEnd = offset + uint64_t(track.length) * stored.size;
                 layout.tracks.push_back(std::move(track));
@@ -817,16 +803,16 @@ bool ReadNrg(const KString& path, uint64_t size, DiscLayout& layout)
             return false;
         for (uint32_t t = 0; t < count; ++t) {
             const uint8_t* cueEntry = source.data + 8 + size_t(t) * 16 + 8;
-            const int32_t start =
-                version2 ? int32_t(BE32(cueEntry + 4)) : int32_t(cueEntry[5] * 4500 + cueEntry[6] * 75 + cueEntry[7]);
+            const int32_t start = version2 ? int32_t(Bytes::GetBE32(cueEntry + 4))
+                                           : int32_t(cueEntry[5] * 4500 + cueEntry[6] * 75 + cueEntry[7]);
             // An entry: the ISRC (12 characters), the sector size (16 bits),
             // the mode, then the file offsets of index 0, index 1 and the end.
             const uint8_t* e = dao.data + 22 + size_t(t) * entryBytes;
-            const uint32_t sectorSize = uint32_t(e[12] << 8 | e[13]);
+            const uint32_t sectorSize = Bytes::GetBE16(e + 12);
             StoredLayout stored;
             uint32_t required = 0;
             LayoutTrack track;
-            if (NrgModeLayout(BE32(e + 14), stored, required)) {
+            if (NrgModeLayout(Bytes::GetBE32(e + 14), stored, required)) {
                 if (sectorSize != required)
                     return false;
                 Apply(track, stored);
@@ -835,9 +821,9 @@ bool ReadNrg(const KString& path, uint64_t size, DiscLayout& layout)
                     return false;
                 MarkUnknown(track, uint16_t(sectorSize));
             }
-            const uint64_t index0 = version2 ? BE64(e + 18) : BE32(e + 18);
-            const uint64_t index1 = version2 ? BE64(e + 26) : BE32(e + 22);
-            const uint64_t end = version2 ? BE64(e + 34) : BE32(e + 26);
+            const uint64_t index0 = version2 ? Bytes::GetBE64(e + 18) : Bytes::GetBE32(e + 18);
+            const uint64_t index1 = version2 ? Bytes::GetBE64(e + 26) : Bytes::GetBE32(e + 22);
+            const uint64_t end = version2 ? Bytes::GetBE64(e + 34) : Bytes::GetBE32(e + 26);
             if (index1 < previousEnd || end < index1 || index1 - previousEnd > 0x7FFFFFFF)
                 return false;
             // The sectors between index 0 and index 1 (the pause before the

@@ -141,7 +141,7 @@ bool CDImageDevice::ReadTOC(uint8_t format, ScsiBuffer& buffer, uint8_t trackOrS
     if (format != kAtipFormat)
         return ImageDeviceBase::ReadTOC(format, buffer, trackOrSession, msf, control);
     uint8_t atip[kAtipBytes] = {};
-    PutBE16(atip, kAtipBytes - 2);
+    Bytes::PutBE16(atip, kAtipBytes - 2);
     // The fixed bits of an ATIP answer (a CD-R disc), which readers check
     // to tell it from a drive that sends a plain TOC instead.
     atip[4] = 0x80;

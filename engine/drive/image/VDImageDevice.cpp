@@ -345,7 +345,7 @@ bool VDImageDevice::ReadTOC(uint8_t format, ScsiBuffer& buffer, uint8_t, bool ms
             d[6] = address.second;
             d[7] = address.frame;
         } else {
-            PutBE32(d + 4, uint32_t(start));
+            Bytes::PutBE32(d + 4, uint32_t(start));
         }
         toc.insert(toc.end(), d, d + 8);
     };
@@ -361,7 +361,7 @@ bool VDImageDevice::ReadTOC(uint8_t format, ScsiBuffer& buffer, uint8_t, bool ms
         toc[3] = uint8_t(m_layout.sessions.size());
         descriptor(&tracks[last.firstTrack - 1], NumberOf(last.firstTrack), tracks[last.firstTrack - 1].start);
     }
-    PutBE16(toc.data(), uint16_t(toc.size() - 2));
+    Bytes::PutBE16(toc.data(), uint16_t(toc.size() - 2));
     buffer.Clear();
     std::memcpy(buffer.Data(), toc.data(), std::min<size_t>(toc.size(), buffer.Length()));
     return Succeed();

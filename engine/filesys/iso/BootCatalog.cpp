@@ -28,7 +28,7 @@ void FillBootRecord(std::uint8_t* sector)
 
 void SetBootCatalogSector(std::uint8_t* bootRecord, std::uint32_t catalogSector)
 {
-    PutLE32(bootRecord + 71, catalogSector);
+    Bytes::PutLE32(bootRecord + 71, catalogSector);
 }
 
 void FillBootCatalog(std::uint8_t* sector, const BootSettings& boot, std::uint32_t loadSector)
@@ -46,14 +46,14 @@ void FillBootCatalog(std::uint8_t* sector, const BootSettings& boot, std::uint32
     std::uint16_t sum = 0;
     for (int i = 0; i < 32; i += 2)
         sum = static_cast<std::uint16_t>(sum + (sector[i] | (sector[i + 1] << 8)));
-    PutLE16(sector + 28, static_cast<std::uint16_t>(0x10000 - sum));
+    Bytes::PutLE16(sector + 28, static_cast<std::uint16_t>(0x10000 - sum));
 
     sector[32] = boot.bootIndicator == 1 ? 0x88 : 0;
     sector[33] = static_cast<std::uint8_t>(boot.emulation);
-    PutLE16(sector + 34, static_cast<std::uint16_t>(boot.loadSegment));
+    Bytes::PutLE16(sector + 34, static_cast<std::uint16_t>(boot.loadSegment));
     sector[36] = 0;
-    PutLE16(sector + 38, static_cast<std::uint16_t>(boot.sectorCount));
-    PutLE32(sector + 40, loadSector);
+    Bytes::PutLE16(sector + 38, static_cast<std::uint16_t>(boot.sectorCount));
+    Bytes::PutLE32(sector + 40, loadSector);
 }
 
 } // namespace FileSys::ISOLib

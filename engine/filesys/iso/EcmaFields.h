@@ -2,48 +2,22 @@
 
 #include <cstdint>
 
+#include "discformat/ByteFields.h"
+
 namespace FileSys::ISOLib {
 
-// Number fields of ISO 9660 structures.
-inline void PutLE16(std::uint8_t* p, std::uint16_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-inline void PutBE16(std::uint8_t* p, std::uint16_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v >> 8);
-    p[1] = static_cast<std::uint8_t>(v);
-}
-
-inline void PutLE32(std::uint8_t* p, std::uint32_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-    p[3] = static_cast<std::uint8_t>(v >> 24);
-}
-
-inline void PutBE32(std::uint8_t* p, std::uint32_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v >> 24);
-    p[1] = static_cast<std::uint8_t>(v >> 16);
-    p[2] = static_cast<std::uint8_t>(v >> 8);
-    p[3] = static_cast<std::uint8_t>(v);
-}
-
-// Little-endian copy, then big-endian copy.
+// Number fields of ISO 9660 structures recorded in both byte orders:
+// little-endian copy, then big-endian copy.
 inline void PutBoth16(std::uint8_t* p, std::uint16_t v)
 {
-    PutLE16(p, v);
-    PutBE16(p + 2, v);
+    Bytes::PutLE16(p, v);
+    Bytes::PutBE16(p + 2, v);
 }
 
 inline void PutBoth32(std::uint8_t* p, std::uint32_t v)
 {
-    PutLE32(p, v);
-    PutBE32(p + 4, v);
+    Bytes::PutLE32(p, v);
+    Bytes::PutBE32(p + 4, v);
 }
 
 // The 7-byte date of directory records and time-stamp entries: years since

@@ -670,12 +670,12 @@ void ISOBuilder::SetPathTableStart(std::uint32_t sector)
     const std::uint32_t c = SectorsFor(m_isoPathTableSize);
     const std::uint32_t j = SectorsFor(m_jolietPathTableSize);
     PutBoth32(m_primary.bytes + 132, m_isoPathTableSize);
-    PutLE32(m_primary.bytes + 140, sector);
-    PutBE32(m_primary.bytes + 148, sector + c);
+    Bytes::PutLE32(m_primary.bytes + 140, sector);
+    Bytes::PutBE32(m_primary.bytes + 148, sector + c);
     if (m_settings.joliet) {
         PutBoth32(m_joliet.bytes + 132, m_jolietPathTableSize);
-        PutLE32(m_joliet.bytes + 140, sector + 2 * c);
-        PutBE32(m_joliet.bytes + 148, sector + 2 * c + j);
+        Bytes::PutLE32(m_joliet.bytes + 140, sector + 2 * c);
+        Bytes::PutBE32(m_joliet.bytes + 148, sector + 2 * c + j);
     }
 }
 
@@ -763,11 +763,11 @@ void ISOBuilder::WritePathTables(IImage& image, bool joliet)
         std::memset(record, 0, length);
         record[0] = static_cast<std::uint8_t>(n);
         std::memcpy(record + 8, id, n);
-        PutLE32(record + 2, location);
-        PutLE16(record + 6, parent);
+        Bytes::PutLE32(record + 2, location);
+        Bytes::PutLE16(record + 6, parent);
         little.Append(record, length);
-        PutBE32(record + 2, location);
-        PutBE16(record + 6, parent);
+        Bytes::PutBE32(record + 2, location);
+        Bytes::PutBE16(record + 6, parent);
         big.Append(record, length);
     };
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "discformat/ByteFields.h"
 #include "engine/drive/CommandBlock.h"
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/MMDevice.h"
@@ -45,15 +46,6 @@ constexpr std::uint64_t kContinuationBytesBase = 1 << 20;
 constexpr std::uint64_t kContinuationBytesPerSector = 256 * 1024;
 constexpr std::uint32_t kContinuationReadsBase = 64;
 constexpr std::uint32_t kContinuationReadsPerSector = 8;
-
-std::uint32_t LE32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-std::uint16_t LE16(const std::uint8_t* p)
-{
-    return std::uint16_t(p[0] | p[1] << 8);
-}
 
 const std::int64_t kInvalidDateTime = 86400; // 1970-01-02 00:00:00
 
@@ -159,8 +151,8 @@ public:
             const std::uint8_t* r = m_sector + m_offset;
             record.offset = m_offset;
             record.length = length;
-            record.extent = LE32(r + 2);
-            record.dataLength = LE32(r + 10);
+            record.extent = Bytes::GetLE32(r + 2);
+            record.dataLength = Bytes::GetLE32(r + 10);
             record.date = r + 18;
             record.flags = r[25];
             record.nameLength = r[32];
@@ -248,7 +240,7 @@ RockRidgeEntry ReadRockRidgeEntry(const std::vector<std::uint8_t>& area, std::si
     constexpr std::uint32_t kTypeMask = 0170000, kRegular = 0100000, kDirectory = 0040000;
     const int px = FindSUSPEntryFrom(SUSPEntryKind::PX, area.data(), area.size(), start);
     if (px >= 0 && std::size_t(px) + 8 <= area.size() && area[px + 2] >= 8) {
-        const std::uint32_t type = LE32(area.data() + px + 4) & kTypeMask;
+        const std::uint32_t type = Bytes::GetLE32(area.data() + px + 4) & kTypeMask;
         entry.special = type != 0 && type != kRegular && type != kDirectory;
     }
     if (FindSUSPEntryFrom(SUSPEntryKind::SL, area.data(), area.size(), start) >= 0)
@@ -256,7 +248,7 @@ RockRidgeEntry ReadRockRidgeEntry(const std::vector<std::uint8_t>& area, std::si
     const int cl = FindSUSPEntryFrom(SUSPEntryKind::CL, area.data(), area.size(), start);
     if (cl >= 0 && std::size_t(cl) + 8 <= area.size() && area[cl + 2] >= 8) {
         entry.hasChildLink = true;
-        entry.childLink = LE32(area.data() + cl + 4);
+        entry.childLink = Bytes::GetLE32(area.data() + cl + 4);
     }
     return entry;
 }
@@ -267,10 +259,10 @@ void AttachISOSessionInfo(Directory& root, const std::uint8_t* descriptor, std::
     auto info = std::make_unique<ISOSessionInfoAttr>();
     info->volumeLabel = DecodeIdentifierText(descriptor + 40, 32, wide);
     info->descriptorAddress = lba;
-    info->volumeSize = LE32(descriptor + 80);
-    info->rootAddress = LE32(descriptor + 158);
-    info->pathTableAddress = LE32(descriptor + 140);
-    info->pathTableSize = LE32(descriptor + 132);
+    info->volumeSize = Bytes::GetLE32(descriptor + 80);
+    info->rootAddress = Bytes::GetLE32(descriptor + 158);
+    info->pathTableAddress = Bytes::GetLE32(descriptor + 140);
+    info->pathTableSize = Bytes::GetLE32(descriptor + 132);
     Timestamp rootDate;
     ISODateToTime(rootDate, descriptor + 174);
     info->rootDate = rootDate.Value();
@@ -438,7 +430,7 @@ std::unique_ptr<Directory> ISOSessionReader::OpenTree(int descriptorType, View v
     m_walkedExtents.clear();
     m_continuationSectors.clear();
     m_skipLength = -1;
-    WalkDirectory(*root, LE32(descriptor + 158), LE32(descriptor + 166), view, 0);
+    WalkDirectory(*root, Bytes::GetLE32(descriptor + 158), Bytes::GetLE32(descriptor + 166), view, 0);
     AttachISOSessionInfo(*root, descriptor, lba);
     return root;
 }
@@ -594,9 +586,9 @@ void ISOSessionReader::FollowContinuations(std::vector<std::uint8_t>& out, std::
     while (at >= 0) {
         if (std::size_t(at) + 28 > out.size() || out[at + 2] < 28)
             return;
-        const std::uint32_t lba = LE32(out.data() + at + 4);
-        const std::uint32_t offset = LE32(out.data() + at + 12);
-        const std::uint32_t length = LE32(out.data() + at + 20);
+        const std::uint32_t lba = Bytes::GetLE32(out.data() + at + 4);
+        const std::uint32_t offset = Bytes::GetLE32(out.data() + at + 12);
+        const std::uint32_t length = Bytes::GetLE32(out.data() + at + 20);
         const std::size_t next = std::size_t(at) + out[at + 2];
         ReadContinuationArea(lba, offset, length, out, followed);
         at = FindSUSPEntryFrom(SUSPEntryKind::CE, out.data(), out.size(), next);
@@ -655,19 +647,19 @@ std::unique_ptr<Directory> ISOSessionReader::OpenBoot()
     std::uint32_t lba = 0;
     if (!FindVolumeDescriptor(kBootRecordDescriptor, record, lba))
         return nullptr;
-    const std::uint32_t catalogLba = LE32(record + 0x47);
+    const std::uint32_t catalogLba = Bytes::GetLE32(record + 0x47);
     std::unique_ptr<Directory> root = NewDirectory(NowTimes(), kAttributeDirectory);
     AdoptChild(*root, KString(u"BootCatalog.cat"), MakeReadFile(NowTimes(), 0, kIsoSectorBytes, catalogLba));
     std::uint8_t catalog[kIsoSectorBytes];
     ReadSector(catalogLba, catalog);
     const std::uint8_t* initial = catalog + 0x20;
-    const std::uint16_t sectorCount = LE16(initial + 6);
+    const std::uint16_t sectorCount = Bytes::GetLE16(initial + 6);
     AdoptChild(*root, KString(u"BootImage.img"),
-               MakeReadFile(NowTimes(), 0, BootImageBytes(initial[1], sectorCount), LE32(initial + 8)));
+               MakeReadFile(NowTimes(), 0, BootImageBytes(initial[1], sectorCount), Bytes::GetLE32(initial + 8)));
     auto info = std::make_unique<BootSessionInfoAttr>();
     info->descriptorAddress = lba;
     info->bootIndicator = initial[0] == 0x88 ? 1 : 0;
-    info->loadSegment = LE16(initial + 2);
+    info->loadSegment = Bytes::GetLE16(initial + 2);
     info->platformId = static_cast<std::int8_t>(catalog[1]);
     info->emulation = initial[1];
     info->sectorCount = sectorCount;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "discformat/ByteFields.h"
 #include "engine/drive/CommandBlock.h"
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/MMDevice.h"
@@ -29,11 +30,6 @@ bool IsDrivesDifferTriple(DrvLib::MMDevice& device)
 {
     const std::uint8_t* sense = device.GetSenseData();
     return sense && (sense[2] & 0x0F) == 0x00 && sense[12] == 0xFF && sense[13] == 0x01;
-}
-
-std::uint32_t LE32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
 bool HoldsEmptyMediaText(const std::uint8_t* sector)
@@ -129,7 +125,7 @@ bool SessionProbe::HasRockRidge(std::uint32_t sessionStart)
     // The ER entry sits in the root's "." record (or its continuation);
     // the first sector of the root extent holds it.
     std::uint8_t root[kIsoSectorBytes];
-    if (!ReadUncached(LE32(descriptor + 158), root))
+    if (!ReadUncached(Bytes::GetLE32(descriptor + 158), root))
         return false;
     ISOSessionReader reader = ISOSessionReader::AtSector(m_device, sessionStart);
     std::uint32_t offset = 0;

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "discformat/ByteFields.h"
 #include "engine/drive/MediumType.h"
 #include "engine/filesys/FSObject.h"
 #include "engine/filesys/udf/AllocAttributes.h"
@@ -56,7 +57,10 @@ struct UDFNode {
     std::uint16_t icbPartition = 0;
     std::uint8_t characteristics = 0;
 
-    bool IsExtended() const { return entry.size() >= 2 && (entry[0] | entry[1] << 8) == UDFLib::kTagExtendedFileEntry; }
+    bool IsExtended() const
+    {
+        return entry.size() >= 2 && Bytes::GetLE16(entry.data()) == UDFLib::kTagExtendedFileEntry;
+    }
     std::uint8_t FileType() const { return entry.size() > 27 ? entry[27] : 0; }
     std::uint32_t EmbeddedDataOffset() const;
 };

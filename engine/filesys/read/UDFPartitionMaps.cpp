@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/filesys/read/UDFParser.h"
+#include "discformat/ByteFields.h"
 
 namespace FileSys {
 
@@ -16,15 +17,6 @@ constexpr std::uint32_t kBlock = kUDFBlockSize;
 constexpr std::size_t kMapTableStart = sizeof(LogicalVolumeDescriptor);
 constexpr std::uint32_t kSparingEnd = 0xFFFFFFF0;
 constexpr std::uint32_t kMaxRunBlocks = 32;
-
-std::uint16_t LE16(const std::uint8_t* p)
-{
-    return std::uint16_t(p[0] | p[1] << 8);
-}
-std::uint32_t LE32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
 
 bool IdentifierIs(const std::uint8_t* map, const char* text)
 {
@@ -44,7 +36,7 @@ bool TUDFParser::PreparePartitions()
     const std::vector<std::uint8_t>& lvd = m_set.lvd;
     if (lvd.size() < kMapTableStart)
         return false;
-    const std::uint32_t mapCount = LE32(lvd.data() + 268);
+    const std::uint32_t mapCount = Bytes::GetLE32(lvd.data() + 268);
     if (mapCount == 0 || mapCount > 64)
         return false;
     m_partitions.clear();
@@ -62,10 +54,10 @@ bool TUDFParser::PreparePartitions()
         std::uint16_t number = 0;
         if (type == 1 && length == 6) {
             record.kind = PartitionRecord::Physical;
-            number = LE16(record.map.data() + 4);
+            number = Bytes::GetLE16(record.map.data() + 4);
         } else if (type == 2 && length == 64) {
             const std::uint8_t* map = record.map.data();
-            number = LE16(map + 38);
+            number = Bytes::GetLE16(map + 38);
             if (IdentifierIs(map, kVirtualPartitionIdentifier)) {
                 if (m_virtualMap != 0xFFFF || m_metadataMap != 0xFFFF)
                     return false;
@@ -76,10 +68,10 @@ bool TUDFParser::PreparePartitions()
                     return false;
                 record.kind = PartitionRecord::Sparable;
                 // The map records its packet length; a zero one cannot address anything.
-                record.packetLength = LE16(map + 40);
+                record.packetLength = Bytes::GetLE16(map + 40);
                 if (record.packetLength == 0 || map[42] == 0)
                     return false;
-                record.sparingLocation = LE32(map + 48);
+                record.sparingLocation = Bytes::GetLE32(map + 48);
             } else if (IdentifierIs(map, kMetadataPartitionIdentifier)) {
                 if (m_metadataMap != 0xFFFF || m_virtualMap != 0xFFFF)
                     return false;
@@ -94,7 +86,7 @@ bool TUDFParser::PreparePartitions()
         // The partition descriptor of the map's number, or the only one.
         const std::vector<std::uint8_t>* descriptor = nullptr;
         for (const auto& pd : m_set.partitions)
-            if (LE16(pd.data() + 22) == number)
+            if (Bytes::GetLE16(pd.data() + 22) == number)
                 descriptor = &pd;
         if (!descriptor && m_set.partitions.size() == 1)
             descriptor = &m_set.partitions.front();
@@ -109,12 +101,12 @@ bool TUDFParser::PreparePartitions()
     for (PartitionRecord& record : m_partitions) {
         if (record.kind != PartitionRecord::Sparable)
             continue;
-        const std::vector<std::uint8_t> table =
-            ReadDescriptor(record.sparingLocation, kPhysicalReference, BlocksOf(LE32(record.map.data() + 44)) + 1);
-        if (table.size() < sizeof(SparingTableHeader) || LE16(table.data()) != kTagSparingTable ||
+        const std::vector<std::uint8_t> table = ReadDescriptor(record.sparingLocation, kPhysicalReference,
+                                                               BlocksOf(Bytes::GetLE32(record.map.data() + 44)) + 1);
+        if (table.size() < sizeof(SparingTableHeader) || Bytes::GetLE16(table.data()) != kTagSparingTable ||
             std::memcmp(table.data() + 17, kSparingTableIdentifier, std::strlen(kSparingTableIdentifier)) != 0)
             return false;
-        const std::uint16_t entries = LE16(table.data() + 48);
+        const std::uint16_t entries = Bytes::GetLE16(table.data() + 48);
         for (std::uint32_t e = 0; e < entries && 56 + (e + 1) * 8 <= table.size(); ++e) {
             SparingMapEntry entry;
             std::memcpy(&entry, table.data() + 56 + e * 8, sizeof entry);
@@ -178,7 +170,7 @@ bool TUDFParser::ReadVAT()
     } else {
         if (bytes.size() < sizeof(VATHeader))
             return false;
-        const std::uint16_t implementationUse = LE16(bytes.data() + 2);
+        const std::uint16_t implementationUse = Bytes::GetLE16(bytes.data() + 2);
         if (implementationUse % 4 != 0 || bytes.size() < sizeof(VATHeader) + implementationUse)
             return false;
         first = sizeof(VATHeader) + implementationUse;
@@ -188,7 +180,7 @@ bool TUDFParser::ReadVAT()
         return false;
     virtualRecord.vat.resize((end - first) / 4);
     for (std::size_t i = 0; i < virtualRecord.vat.size(); ++i)
-        virtualRecord.vat[i] = LE32(bytes.data() + first + 4 * i);
+        virtualRecord.vat[i] = Bytes::GetLE32(bytes.data() + first + 4 * i);
     virtualRecord.length = static_cast<std::uint32_t>(virtualRecord.vat.size());
     m_vatRead = true;
     return true;
@@ -198,7 +190,7 @@ bool TUDFParser::ReadMetadataFiles()
 {
     PartitionRecord& record = m_partitions[m_metadataMap];
     const std::uint8_t* map = record.map.data();
-    const std::uint32_t locations[3] = {LE32(map + 40), LE32(map + 44), LE32(map + 48)};
+    const std::uint32_t locations[3] = {Bytes::GetLE32(map + 40), Bytes::GetLE32(map + 44), Bytes::GetLE32(map + 48)};
     for (int i = 0; i < 3; ++i) {
         UDFNode& node = m_metadataFiles[i];
         node = UDFNode();

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <set>
 
+#include "discformat/ByteFields.h"
 #include "engine/drive/CommandBlock.h"
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/MMDevice.h"
@@ -36,19 +37,6 @@ constexpr int kMaxDirectoryDepth = 256;
 constexpr std::uint64_t kMaxDirectoryBytes = 64ull << 20; // about a million entries
 constexpr std::uint64_t kMaxNodes = 10'000'000;
 
-std::uint16_t LE16(const std::uint8_t* p)
-{
-    return std::uint16_t(p[0] | p[1] << 8);
-}
-std::uint32_t LE32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-std::uint64_t LE64(const std::uint8_t* p)
-{
-    return std::uint64_t(LE32(p)) | std::uint64_t(LE32(p + 4)) << 32;
-}
-
 std::uint32_t BlocksOf(std::uint64_t bytes)
 {
     return static_cast<std::uint32_t>((bytes + kBlock - 1) / kBlock);
@@ -76,7 +64,7 @@ bool CheckDescriptorTag(const std::uint8_t* bytes, std::size_t length, std::init
         return false;
     if (std::all_of(bytes, bytes + 16, [](std::uint8_t b) { return b == 0; }))
         return false;
-    const std::uint16_t id = LE16(bytes);
+    const std::uint16_t id = Bytes::GetLE16(bytes);
     if (id == kTagPartitionIntegrity)
         return false;
     return std::find(expected.begin(), expected.end(), id) != expected.end();
@@ -91,14 +79,15 @@ bool SameBytes(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_
 
 bool SameDescriptor(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
 {
-    return a.size() == b.size() && a.size() >= 16 && LE16(a.data()) == LE16(b.data()) &&
-           LE16(a.data() + 2) == LE16(b.data() + 2) && a[5] == b[5] && LE16(a.data() + 6) == LE16(b.data() + 6) &&
+    return a.size() == b.size() && a.size() >= 16 && Bytes::GetLE16(a.data()) == Bytes::GetLE16(b.data()) &&
+           Bytes::GetLE16(a.data() + 2) == Bytes::GetLE16(b.data() + 2) && a[5] == b[5] &&
+           Bytes::GetLE16(a.data() + 6) == Bytes::GetLE16(b.data() + 6) &&
            std::equal(a.begin() + 16, a.end(), b.begin() + 16);
 }
 
 std::uint32_t SequenceNumber(const std::vector<std::uint8_t>& d)
 {
-    return LE32(d.data() + 16);
+    return Bytes::GetLE32(d.data() + 16);
 }
 
 } // namespace
@@ -107,10 +96,10 @@ std::uint32_t UDFDescriptorLength(const std::uint8_t* d, std::size_t available)
 {
     if (available < 24)
         return 0;
-    auto field32 = [&](std::size_t at) -> std::uint64_t { return at + 4 <= available ? LE32(d + at) : 0; };
+    auto field32 = [&](std::size_t at) -> std::uint64_t { return at + 4 <= available ? Bytes::GetLE32(d + at) : 0; };
     std::uint64_t length = 0;
-    switch (LE16(d)) {
-    case kTagSparingTable: length = 56 + 8ull * LE16(d + 48); break;
+    switch (Bytes::GetLE16(d)) {
+    case kTagSparingTable: length = 56 + 8ull * Bytes::GetLE16(d + 48); break;
     case kTagPrimaryVolume:
     case kTagAnchor:
     case 3:
@@ -124,7 +113,7 @@ std::uint32_t UDFDescriptorLength(const std::uint8_t* d, std::size_t available)
     case kTagFileIdentifier:
         if (available < 38)
             return 0;
-        length = (38 + LE16(d + 36) + d[19] + 3) & ~std::uint64_t(3);
+        length = (38 + Bytes::GetLE16(d + 36) + d[19] + 3) & ~std::uint64_t(3);
         break;
     case kTagAllocationExtent:
     case kTagSpaceBitmap: length = 24 + field32(20); break;
@@ -158,8 +147,8 @@ KString DecodeCS0(const std::uint8_t* bytes, std::size_t length)
 std::uint32_t UDFNode::EmbeddedDataOffset() const
 {
     if (entry.size() < 216)
-        return entry.size() >= 176 ? 176 + LE32(entry.data() + 168) : 0;
-    return IsExtended() ? 216 + LE32(entry.data() + 208) : 176 + LE32(entry.data() + 168);
+        return entry.size() >= 176 ? 176 + Bytes::GetLE32(entry.data() + 168) : 0;
+    return IsExtended() ? 216 + Bytes::GetLE32(entry.data() + 208) : 176 + Bytes::GetLE32(entry.data() + 168);
 }
 
 TUDFParser::TUDFParser(DrvLib::MMDevice& device, int session) : m_device(device), m_session(session) {}
@@ -282,7 +271,7 @@ bool TUDFParser::FindAnchors()
     }
     std::uint8_t sector[kBlock];
     for (std::uint32_t lba : candidates) {
-        if (!ReadSector(lba, sector) || LE16(sector) != kTagAnchor)
+        if (!ReadSector(lba, sector) || Bytes::GetLE16(sector) != kTagAnchor)
             continue;
         std::vector<std::uint8_t> anchor(sector, sector + 512);
         if (m_anchor.empty() || !std::equal(anchor.begin() + 16, anchor.begin() + 32, m_anchor.begin() + 16))
@@ -296,9 +285,10 @@ bool TUDFParser::ReadVolume()
     if (!FindAnchors())
         return false;
     DescriptorSet main, reserve;
-    const bool mainRead = ReadDescriptorSequence(main, LE32(m_anchor.data() + 20), LE32(m_anchor.data() + 16));
-    const bool reserveRead =
-        !mainRead && ReadDescriptorSequence(reserve, LE32(m_anchor.data() + 28), LE32(m_anchor.data() + 24));
+    const bool mainRead =
+        ReadDescriptorSequence(main, Bytes::GetLE32(m_anchor.data() + 20), Bytes::GetLE32(m_anchor.data() + 16));
+    const bool reserveRead = !mainRead && ReadDescriptorSequence(reserve, Bytes::GetLE32(m_anchor.data() + 28),
+                                                                 Bytes::GetLE32(m_anchor.data() + 24));
     if (!mainRead && !reserveRead)
         return false;
     m_set = mainRead ? std::move(main) : std::move(reserve);
@@ -326,11 +316,11 @@ bool TUDFParser::ReadDescriptorSequence(DescriptorSet& set, std::uint32_t locati
             --remaining;
             continue;
         }
-        const std::uint16_t tag = LE16(sector);
+        const std::uint16_t tag = Bytes::GetLE16(sector);
         if (tag == kTagTerminating)
             break;
         if (tag == 3) { // volume descriptor pointer: the sequence goes on elsewhere
-            const std::uint32_t nextLength = LE32(sector + 20), nextLocation = LE32(sector + 24);
+            const std::uint32_t nextLength = Bytes::GetLE32(sector + 20), nextLocation = Bytes::GetLE32(sector + 24);
             if (nextLength == 0 || !FollowExtent(nextLocation, nextLength))
                 break;
             lba = nextLocation;
@@ -356,7 +346,7 @@ bool TUDFParser::AddToDescriptorSet(DescriptorSet& set, std::vector<std::uint8_t
 {
     if (d.size() < 24)
         return false;
-    switch (LE16(d.data())) {
+    switch (Bytes::GetLE16(d.data())) {
     case kTagPrimaryVolume:
         if (d.size() < 512)
             return false;
@@ -387,9 +377,9 @@ bool TUDFParser::AddToDescriptorSet(DescriptorSet& set, std::vector<std::uint8_t
     case kTagPartition: {
         if (d.size() < 512)
             return false;
-        const std::uint16_t number = LE16(d.data() + 22);
+        const std::uint16_t number = Bytes::GetLE16(d.data() + 22);
         for (auto& kept : set.partitions) {
-            if (LE16(kept.data() + 22) != number)
+            if (Bytes::GetLE16(kept.data() + 22) != number)
                 continue;
             if (SequenceNumber(d) != SequenceNumber(kept) ||
                 (!SameDescriptor(d, kept) && SequenceNumber(d) >= SequenceNumber(kept)))
@@ -415,17 +405,18 @@ bool TUDFParser::AddToDescriptorSet(DescriptorSet& set, std::vector<std::uint8_t
 
 void TUDFParser::ReadIntegritySequence()
 {
-    std::uint32_t length = LE32(m_set.lvd.data() + 432);
-    std::uint32_t location = LE32(m_set.lvd.data() + 436);
+    std::uint32_t length = Bytes::GetLE32(m_set.lvd.data() + 432);
+    std::uint32_t location = Bytes::GetLE32(m_set.lvd.data() + 436);
     std::set<std::uint32_t> seen;
     for (int budget = kMaxSequenceDescriptors; length > 0 && budget > 0; --budget) {
         if (!seen.insert(location).second)
             return;
         std::vector<std::uint8_t> lvid = ReadDescriptor(location, kPhysicalReference, BlocksOf(length));
-        if (lvid.size() < 80 || LE16(lvid.data()) != kTagLogicalVolumeIntegrity)
+        if (lvid.size() < 80 || Bytes::GetLE16(lvid.data()) != kTagLogicalVolumeIntegrity)
             return;
         const std::uint32_t blocks = BlocksOf(lvid.size());
-        const std::uint32_t nextLength = LE32(lvid.data() + 32), nextLocation = LE32(lvid.data() + 36);
+        const std::uint32_t nextLength = Bytes::GetLE32(lvid.data() + 32),
+                            nextLocation = Bytes::GetLE32(lvid.data() + 36);
         m_integrity = std::move(lvid);
         if (nextLength != 0) {
             if (!FollowExtent(nextLocation, nextLength))
@@ -441,9 +432,9 @@ void TUDFParser::ReadIntegritySequence()
 
 bool TUDFParser::ReadFileSet()
 {
-    std::uint32_t length = LE32(m_set.lvd.data() + 248) & kExtentLengthMask;
-    std::uint32_t block = LE32(m_set.lvd.data() + 252);
-    std::uint16_t reference = LE16(m_set.lvd.data() + 256);
+    std::uint32_t length = Bytes::GetLE32(m_set.lvd.data() + 248) & kExtentLengthMask;
+    std::uint32_t block = Bytes::GetLE32(m_set.lvd.data() + 252);
+    std::uint16_t reference = Bytes::GetLE16(m_set.lvd.data() + 256);
     if (length == 0)
         return false;
     std::set<std::pair<std::uint16_t, std::uint32_t>> seen;
@@ -451,14 +442,15 @@ bool TUDFParser::ReadFileSet()
         if (!seen.insert({reference, block}).second)
             break;
         std::vector<std::uint8_t> fsd = ReadDescriptor(block, reference, BlocksOf(length));
-        if (fsd.size() < 512 || LE16(fsd.data()) != kTagFileSet)
+        if (fsd.size() < 512 || Bytes::GetLE16(fsd.data()) != kTagFileSet)
             break;
-        const bool better = m_fileSet.empty() || LE32(fsd.data() + 40) > LE32(m_fileSet.data() + 40) ||
-                            (LE32(fsd.data() + 40) == LE32(m_fileSet.data() + 40) &&
-                             LE32(fsd.data() + 44) > LE32(m_fileSet.data() + 44));
-        const std::uint32_t nextLength = LE32(fsd.data() + 448) & kExtentLengthMask;
-        const std::uint32_t nextBlock = LE32(fsd.data() + 452);
-        const std::uint16_t nextReference = LE16(fsd.data() + 456);
+        const bool better = m_fileSet.empty() ||
+                            Bytes::GetLE32(fsd.data() + 40) > Bytes::GetLE32(m_fileSet.data() + 40) ||
+                            (Bytes::GetLE32(fsd.data() + 40) == Bytes::GetLE32(m_fileSet.data() + 40) &&
+                             Bytes::GetLE32(fsd.data() + 44) > Bytes::GetLE32(m_fileSet.data() + 44));
+        const std::uint32_t nextLength = Bytes::GetLE32(fsd.data() + 448) & kExtentLengthMask;
+        const std::uint32_t nextBlock = Bytes::GetLE32(fsd.data() + 452);
+        const std::uint16_t nextReference = Bytes::GetLE16(fsd.data() + 456);
         if (better)
             m_fileSet = std::move(fsd);
         if (nextLength != 0) {
@@ -493,21 +485,21 @@ bool TUDFParser::ReadICB(UDFNode& node, std::uint32_t block, std::uint16_t refer
     if (!CheckDescriptorTag(sector, kBlock,
                             {kTagTerminalEntry, kTagFileEntry, kTagUnallocatedSpaceEntry, kTagExtendedFileEntry}))
         return false;
-    const std::uint16_t strategy = LE16(sector + 20);
+    const std::uint16_t strategy = Bytes::GetLE16(sector + 20);
     if (strategy != 4 && strategy != 4096)
         return false;
     const std::uint32_t length = UDFDescriptorLength(sector, kBlock);
     if (length == 0 || length > kBlock)
         return false; // a file entry must fit in its block
-    const std::uint16_t tag = LE16(sector);
+    const std::uint16_t tag = Bytes::GetLE16(sector);
     if (tag != kTagFileEntry && tag != kTagExtendedFileEntry)
         return true; // a terminal or unallocated space entry: no file entry
     node.entry.assign(sector, sector + length);
     node.kind = static_cast<UDFAllocationKind>(sector[34] & 7);
-    node.informationLength = LE64(sector + 56);
+    node.informationLength = Bytes::GetLE64(sector + 56);
     const bool extended = tag == kTagExtendedFileEntry;
-    const std::uint32_t eaLength = LE32(sector + (extended ? 208 : 168));
-    const std::uint32_t adLength = LE32(sector + (extended ? 212 : 172));
+    const std::uint32_t eaLength = Bytes::GetLE32(sector + (extended ? 208 : 168));
+    const std::uint32_t adLength = Bytes::GetLE32(sector + (extended ? 212 : 172));
     const std::uint32_t adStart = (extended ? 216 : 176) + eaLength;
     switch (node.kind) {
     case UDFAllocationKind::Embedded:
@@ -528,19 +520,19 @@ bool TUDFParser::BuildExtentList(UDFNode& node, const std::uint8_t* descriptors,
         bool next = false;
         for (std::size_t at = 0; at + size <= current.size(); at += size) {
             const std::uint8_t* ad = current.data() + at;
-            const std::uint32_t field = LE32(ad);
+            const std::uint32_t field = Bytes::GetLE32(ad);
             if ((field & kExtentLengthMask) == 0)
                 return true;
-            const std::uint32_t block = LE32(ad + 4);
-            const std::uint16_t partition = size == 16 ? LE16(ad + 8) : node.partition;
+            const std::uint32_t block = Bytes::GetLE32(ad + 4);
+            const std::uint16_t partition = size == 16 ? Bytes::GetLE16(ad + 8) : node.partition;
             if ((field & ~kExtentLengthMask) == kExtentNextExtent) {
                 // The list goes on in an allocation extent descriptor.
                 if (!seen.insert({partition, block}).second)
                     return true; // a chain back into itself ends the list
                 std::uint8_t sector[kBlock];
-                if (ReadBlocks(sector, partition, block, 1) != 1 || LE16(sector) != kTagAllocationExtent)
+                if (ReadBlocks(sector, partition, block, 1) != 1 || Bytes::GetLE16(sector) != kTagAllocationExtent)
                     return false;
-                const std::uint32_t aedLength = LE32(sector + 20);
+                const std::uint32_t aedLength = Bytes::GetLE32(sector + 20);
                 if (aedLength > kBlock - 24)
                     return false;
                 node.extentDescriptorBlocks.push_back(block);
@@ -574,7 +566,7 @@ void TUDFParser::ReadDirectoryEntries(const UDFNode& directory, std::vector<UDFN
         const std::uint32_t length = UDFDescriptorLength(fid, done - at);
         if (length < 38 || length > done - at)
             break;
-        const std::uint16_t implementationUse = LE16(fid + 36);
+        const std::uint16_t implementationUse = Bytes::GetLE16(fid + 36);
         const std::uint8_t nameLength = fid[19];
         if (38u + implementationUse + nameLength > length)
             break;
@@ -583,9 +575,9 @@ void TUDFParser::ReadDirectoryEntries(const UDFNode& directory, std::vector<UDFN
         child.flags = (fid[18] & kFidParent) ? 1 : 0;
         child.name = DecodeCS0(fid + 38 + implementationUse, nameLength);
         // The child's ICB: length, block, partition.
-        child.icbBlock = LE32(fid + 24);
-        child.icbPartition = LE16(fid + 28);
-        child.informationLength = LE32(fid + 20) & kExtentLengthMask; // ICB length until the entry is read
+        child.icbBlock = Bytes::GetLE32(fid + 24);
+        child.icbPartition = Bytes::GetLE16(fid + 28);
+        child.informationLength = Bytes::GetLE32(fid + 20) & kExtentLengthMask; // ICB length until the entry is read
         children.push_back(std::move(child));
         ++m_nodesRead;
         at += length;
@@ -595,8 +587,8 @@ void TUDFParser::ReadDirectoryEntries(const UDFNode& directory, std::vector<UDFN
 bool TUDFParser::ReadRoot(Directory& root)
 {
     UDFNode node;
-    const std::uint32_t block = LE32(m_fileSet.data() + 404);
-    const std::uint16_t reference = LE16(m_fileSet.data() + 408);
+    const std::uint32_t block = Bytes::GetLE32(m_fileSet.data() + 404);
+    const std::uint16_t reference = Bytes::GetLE16(m_fileSet.data() + 408);
     if (!ReadICB(node, block, reference) || node.entry.empty() || node.FileType() != kFileTypeDirectory)
         return false;
     ReplaceAttribute(root, &kAllocAttributesKey, MakeAllocAttributes(node));
@@ -628,7 +620,7 @@ std::unique_ptr<AllocAttributes> TUDFParser::MakeAllocAttributes(const UDFNode& 
     if (!node.entry.empty()) {
         if (node.kind == UDFAllocationKind::Embedded)
             attributes->embeddedOffset = static_cast<std::uint16_t>(node.EmbeddedDataOffset());
-        attributes->uniqueId = LE64(node.entry.data() + (node.IsExtended() ? 200 : 160));
+        attributes->uniqueId = Bytes::GetLE64(node.entry.data() + (node.IsExtended() ? 200 : 160));
     }
     for (const UDFExtent& extent : node.extents) {
         std::uint32_t lba = 0, count = 0;
@@ -731,7 +723,7 @@ void TUDFParser::BuildSessionInfo(Directory& root, const UDFNode& rootNode)
     auto consider = [&](const std::vector<std::uint8_t>& d, std::size_t at) {
         if (d.size() < at + 2)
             return;
-        const std::uint16_t value = LE16(d.data() + at);
+        const std::uint16_t value = Bytes::GetLE16(d.data() + at);
         const bool known =
             value == 0x102 || value == 0x150 || value == 0x200 || value == 0x201 || value == 0x250 || value == 0x260;
         if (known && std::find(revisions.begin(), revisions.end(), value) == revisions.end())
@@ -750,13 +742,13 @@ void TUDFParser::BuildSessionInfo(Directory& root, const UDFNode& rootNode)
             info->partitionKind = record.kind;
     }
     if (m_integrity.size() >= 80) {
-        const std::uint32_t partitions = LE32(m_integrity.data() + 72);
+        const std::uint32_t partitions = Bytes::GetLE32(m_integrity.data() + 72);
         const std::uint64_t use = 80 + 8ull * partitions;
         if (use + 40 <= m_integrity.size()) {
-            info->fileCount = LE32(m_integrity.data() + use + 32);
-            info->directoryCount = LE32(m_integrity.data() + use + 36);
+            info->fileCount = Bytes::GetLE32(m_integrity.data() + use + 32);
+            info->directoryCount = Bytes::GetLE32(m_integrity.data() + use + 36);
         }
-        info->nextUniqueId = LE64(m_integrity.data() + 40);
+        info->nextUniqueId = Bytes::GetLE64(m_integrity.data() + 40);
     }
     info->volumeLabel = DecodeCS0(lvd.data() + 84, std::min<std::size_t>(lvd[211], 127));
     if (m_set.pvd.size() >= 512) {
@@ -766,17 +758,17 @@ void TUDFParser::BuildSessionInfo(Directory& root, const UDFNode& rootNode)
         UDFTimestamp stamp;
         std::memcpy(&stamp, m_set.pvd.data() + 376, sizeof stamp);
         info->recordingDate = PackedDateFromTime(UDFTimestampToTime(stamp));
-        info->pvdAddress = LE32(m_set.pvd.data() + 12);
+        info->pvdAddress = Bytes::GetLE32(m_set.pvd.data() + 12);
     }
-    info->mainSequence = {LE32(m_anchor.data() + 16), LE32(m_anchor.data() + 20)};
-    info->reserveSequence = {LE32(m_anchor.data() + 24), LE32(m_anchor.data() + 28)};
-    info->integritySequence = {LE32(lvd.data() + 432), LE32(lvd.data() + 436)};
+    info->mainSequence = {Bytes::GetLE32(m_anchor.data() + 16), Bytes::GetLE32(m_anchor.data() + 20)};
+    info->reserveSequence = {Bytes::GetLE32(m_anchor.data() + 24), Bytes::GetLE32(m_anchor.data() + 28)};
+    info->integritySequence = {Bytes::GetLE32(lvd.data() + 432), Bytes::GetLE32(lvd.data() + 436)};
     if (!m_set.partitions.empty()) {
-        info->partitionAddress = LE32(m_set.partitions.front().data() + 188);
-        info->partitionLength = LE32(m_set.partitions.front().data() + 192);
+        info->partitionAddress = Bytes::GetLE32(m_set.partitions.front().data() + 188);
+        info->partitionLength = Bytes::GetLE32(m_set.partitions.front().data() + 192);
     }
-    info->lvdAddress = LE32(lvd.data() + 12);
-    info->fsdAddress = PhysicalOf(LE32(lvd.data() + 252), LE16(lvd.data() + 256));
+    info->lvdAddress = Bytes::GetLE32(lvd.data() + 12);
+    info->fsdAddress = PhysicalOf(Bytes::GetLE32(lvd.data() + 252), Bytes::GetLE16(lvd.data() + 256));
     if (m_vatRead)
         info->vatAddress = PhysicalOf(m_vatBlock, m_partitions[m_virtualMap].partner);
     if (info->partitionKind == PartitionRecord::Sparable && !m_partitions.empty() &&
@@ -793,7 +785,7 @@ void TUDFParser::BuildSessionInfo(Directory& root, const UDFNode& rootNode)
             if (m_metadataFiles[i].entry.empty())
                 continue;
             *targets[i] = MakeAllocAttributes(m_metadataFiles[i]);
-            (*targets[i])->icbAddress = PhysicalOf(LE32(map + 40 + 4 * i), 0);
+            (*targets[i])->icbAddress = PhysicalOf(Bytes::GetLE32(map + 40 + 4 * i), 0);
         }
         if (info->metadataFile && !info->metadataFile->extents.Empty())
             info->metadataAddress = info->metadataFile->extents.extents.front().lba;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "discformat/ByteFields.h"
 #include "engine/drive/SenseCode.h"
 #include "engine/media/cdtext/CDTextDecoder.h"
 #include "engine/support/errors/EngineErrors.h"
@@ -20,7 +21,7 @@ bool ReadCdTextToc(DrvLib::MMDevice& device, DrvLib::ScsiBuffer& buffer)
 
 std::uint32_t DataLength(const DrvLib::ScsiBuffer& buffer)
 {
-    return static_cast<std::uint32_t>(buffer.Data()[0] << 8 | buffer.Data()[1]);
+    return Bytes::GetBE16(buffer.Data());
 }
 
 } // namespace

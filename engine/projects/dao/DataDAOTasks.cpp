@@ -1,5 +1,6 @@
 #include "engine/projects/dao/DataDAOTasks.h"
 
+#include "discformat/DiscAddress.h"
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/TaskList.h"
 #include "engine/projects/DataProjectCacher.h"
@@ -11,7 +12,7 @@ namespace Projects {
 namespace {
 
 constexpr std::uint8_t kDataControl = 4; // data track, copy prohibited
-constexpr std::uint32_t kPregapSectors = 150;
+constexpr std::uint32_t kPregapSectors = DiscAddress::kPregapSectors;
 
 DrvLib::CueSheetEntry Entry(std::uint8_t track, std::uint8_t index, std::uint8_t form, std::uint32_t frames)
 {

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "discformat/WriteParametersPage.h"
 #include "engine/drive/CommandBlock.h"
 #include "engine/drive/DeviceCapabilities.h"
 #include "engine/drive/DiscQueries.h"
@@ -39,11 +40,14 @@ void RestoreTAOWriteParameters(DrvLib::MMDevice& device)
     std::uint8_t page[DrvLib::kWriteParamsPageBytes] = {};
     if (!device.GetWriteParams(page))
         return;
-    std::memset(page + 10, 0, 4);
-    page[4] = static_cast<std::uint8_t>((page[4] & 0xF8) | 0x08);
-    page[2] = static_cast<std::uint8_t>((page[2] & 0xA1) | 0x01);
-    DrvLib::PutBE16(page + 14, 0);
-    page[3] = static_cast<std::uint8_t>((page[3] & 0x30) | 0x04);
+    std::memset(page + WriteParamsPage::kPacketSize, 0, 4);
+    page[WriteParamsPage::kDataBlockTypeByte] =
+        static_cast<std::uint8_t>((page[WriteParamsPage::kDataBlockTypeByte] & 0xF8) | 0x08);
+    page[WriteParamsPage::kWriteTypeByte] =
+        static_cast<std::uint8_t>((page[WriteParamsPage::kWriteTypeByte] & 0xA1) | 0x01);
+    Bytes::PutBE16(page + WriteParamsPage::kAudioPauseLength, 0);
+    page[WriteParamsPage::kTrackModeByte] =
+        static_cast<std::uint8_t>((page[WriteParamsPage::kTrackModeByte] & 0x30) | 0x04);
     device.SetWriteParams(page);
 }
 
@@ -141,15 +145,18 @@ bool RAWDAOTask::SetRawWriteParameters(bool underrunProtection, std::uint8_t ses
     const bool bufe = underrunProtection &&
                       m_device->GetCapabilities(caps, DrvLib::CapabilityMask(DrvLib::CapUnderrunProtection)) &&
                       (caps & DrvLib::CapabilityMask(DrvLib::CapUnderrunProtection));
-    std::memset(page + 10, 0, 4);
+    std::memset(page + WriteParamsPage::kPacketSize, 0, 4);
     // A simulation stays a simulation: the Test Write bit follows the
     // request, so a test burn never records the disc.
-    page[2] =
-        static_cast<std::uint8_t>((page[2] & 0xA0) | 0x03 | (bufe ? 0x40 : 0) | (m_parameters.TestWrite ? 0x10 : 0));
-    page[4] = static_cast<std::uint8_t>((page[4] & 0xF3) | 0x03);
-    page[8] = sessionFormat;
-    DrvLib::PutBE16(page + 14, 0);
-    page[3] = static_cast<std::uint8_t>((page[3] & 0x30) | 0x04);
+    page[WriteParamsPage::kWriteTypeByte] =
+        static_cast<std::uint8_t>((page[WriteParamsPage::kWriteTypeByte] & 0xA0) | 0x03 | (bufe ? 0x40 : 0) |
+                                  (m_parameters.TestWrite ? 0x10 : 0));
+    page[WriteParamsPage::kDataBlockTypeByte] =
+        static_cast<std::uint8_t>((page[WriteParamsPage::kDataBlockTypeByte] & 0xF3) | 0x03);
+    page[WriteParamsPage::kSessionFormatByte] = sessionFormat;
+    Bytes::PutBE16(page + WriteParamsPage::kAudioPauseLength, 0);
+    page[WriteParamsPage::kTrackModeByte] =
+        static_cast<std::uint8_t>((page[WriteParamsPage::kTrackModeByte] & 0x30) | 0x04);
     if (!m_device->SetWriteParams(page)) {
         const DrvLib::SenseCode sense(m_device->GetSenseData());
         m_logger->LogF(0, "Error setting mode page 05: %d/%d/%d", sense.Key() & 0x0F, sense.Asc(), sense.Ascq());

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "discformat/DiscAddress.h"
+#include "discformat/WriteParametersPage.h"
 #include "engine/drive/CommandBlock.h"
 #include "engine/drive/DeviceCapabilities.h"
 #include "engine/drive/DiscQueries.h"
@@ -92,12 +94,14 @@ bool SAOJob::SetWriteParameters(bool testWrite, bool underrunProtection, bool mu
     const bool bufe = underrunProtection &&
                       m_device->GetCapabilities(caps, DrvLib::CapabilityMask(DrvLib::CapUnderrunProtection)) &&
                       (caps & DrvLib::CapabilityMask(DrvLib::CapUnderrunProtection));
-    page[2] = static_cast<std::uint8_t>((page[2] & 0xA0) | 0x02 | (bufe ? 0x40 : 0) | (testWrite ? 0x10 : 0));
-    page[3] = testWrite ? 0x04 : (multisession ? 0xC4 : 0x04);
-    page[4] = static_cast<std::uint8_t>((page[4] & 0xF8) | 0x08);
-    page[8] = sessionFormat;
-    std::memset(page + 10, 0, 4);
-    DrvLib::PutBE16(page + 14, 150);
+    page[WriteParamsPage::kWriteTypeByte] = static_cast<std::uint8_t>(
+        (page[WriteParamsPage::kWriteTypeByte] & 0xA0) | 0x02 | (bufe ? 0x40 : 0) | (testWrite ? 0x10 : 0));
+    page[WriteParamsPage::kTrackModeByte] = testWrite ? 0x04 : (multisession ? 0xC4 : 0x04);
+    page[WriteParamsPage::kDataBlockTypeByte] =
+        static_cast<std::uint8_t>((page[WriteParamsPage::kDataBlockTypeByte] & 0xF8) | 0x08);
+    page[WriteParamsPage::kSessionFormatByte] = sessionFormat;
+    std::memset(page + WriteParamsPage::kPacketSize, 0, 4);
+    Bytes::PutBE16(page + WriteParamsPage::kAudioPauseLength, DiscAddress::kPregapSectors);
     if (!m_device->SetWriteParams(page)) {
         const DrvLib::SenseCode sense(m_device->GetSenseData());
         m_logger->LogF(0, "Error setting mode page 05: %d/%d/%d", sense.Key() & 0x0F, sense.Asc(), sense.Ascq());

@@ -5,24 +5,12 @@
 
 #include <zlib.h>
 
+#include "discformat/ByteFields.h"
 #include "engine/projects/readers/StoredFileFormat.h"
 
 namespace Readers {
 
 namespace {
-
-std::uint64_t LE64(const std::uint8_t* p)
-{
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return v;
-}
-
-std::uint32_t LE32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
 
 // A block that compresses badly grows a little; anything far above is damage.
 constexpr std::uint32_t kMaxStoredBlockBytes = 2 * kCompressBlockBytes;
@@ -79,8 +67,8 @@ bool StoredFileDecoder::Open()
     if (m_size < kTrailerBytes || !m_stored.ReadAt(m_size - kTrailerBytes, trailer, kTrailerBytes) ||
         std::memcmp(trailer + 12, kTrailerMagic, 4) != 0)
         return false;
-    m_sourceBytes = LE64(trailer);
-    const std::uint32_t indexAndTrailer = LE32(trailer + 8);
+    m_sourceBytes = Bytes::GetLE64(trailer);
+    const std::uint32_t indexAndTrailer = Bytes::GetLE32(trailer + 8);
     if (indexAndTrailer < kTrailerBytes || indexAndTrailer % kIndexEntryBytes != 0 || indexAndTrailer > m_size)
         return false;
     m_blockCount = indexAndTrailer / kIndexEntryBytes - 1;
@@ -96,8 +84,8 @@ bool StoredFileDecoder::NextBlock()
     if (m_nextBlock >= m_blockCount)
         return false;
     const std::uint8_t* entry = m_index.data() + m_nextBlock * kIndexEntryBytes;
-    const std::uint64_t offset = LE64(entry);
-    const std::uint32_t storedBytes = LE32(entry + 8);
+    const std::uint64_t offset = Bytes::GetLE64(entry);
+    const std::uint32_t storedBytes = Bytes::GetLE32(entry + 8);
     const std::uint64_t indexStart = m_size - (m_blockCount + 1) * kIndexEntryBytes;
     if (storedBytes == 0 || storedBytes > kMaxStoredBlockBytes || offset > indexStart ||
         storedBytes > indexStart - offset)

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "discformat/ByteFields.h"
+
 namespace Readers {
 
 inline constexpr std::uint32_t kCompressBlockBytes = 8192;
@@ -23,28 +25,17 @@ inline constexpr std::uint32_t kTrailerBytes = 16;
 inline constexpr char kTrailerMagic[4] = {'Q', 'r', 'x', 'C'};
 inline constexpr std::uint32_t kEncryptChunkBytes = 2048;
 
-inline void PutLE32(std::uint8_t* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-inline void PutLE64(std::uint8_t* p, std::uint64_t v)
-{
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
 inline void FillIndexEntry(std::uint8_t* entry, std::uint64_t offset, std::uint32_t size)
 {
-    PutLE64(entry, offset);
-    PutLE32(entry + 8, size);
-    PutLE32(entry + 12, 0);
+    Bytes::PutLE64(entry, offset);
+    Bytes::PutLE32(entry + 8, size);
+    Bytes::PutLE32(entry + 12, 0);
 }
 
 inline void FillTrailer(std::uint8_t* trailer, std::uint64_t sourceBytes, std::uint64_t blocks)
 {
-    PutLE64(trailer, sourceBytes);
-    PutLE32(trailer + 8, static_cast<std::uint32_t>((blocks + 1) * kIndexEntryBytes));
+    Bytes::PutLE64(trailer, sourceBytes);
+    Bytes::PutLE32(trailer + 8, static_cast<std::uint32_t>((blocks + 1) * kIndexEntryBytes));
     std::memcpy(trailer + 12, kTrailerMagic, 4);
 }
 

@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "discformat/DiscAddress.h"
+#include "discformat/WriteParametersPage.h"
 #include "engine/drive/CommandBlock.h"
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/JobTimeEstimates.h"
@@ -112,17 +114,17 @@ bool TAOTask::SetWriteParameters()
     std::uint8_t page[DrvLib::kWriteParamsPageBytes] = {};
     if (!m_device->GetWriteParams(page))
         return false;
-    std::memset(page + 10, 0, 4); // packet size
-    page[2] &= 0x7F;
-    page[4] &= 0x0F;
-    DrvLib::PutBE16(page + 14, 150); // audio pause length
+    std::memset(page + WriteParamsPage::kPacketSize, 0, 4); // packet size
+    page[WriteParamsPage::kWriteTypeByte] &= 0x7F;
+    page[WriteParamsPage::kDataBlockTypeByte] &= 0x0F;
+    Bytes::PutBE16(page + WriteParamsPage::kAudioPauseLength, DiscAddress::kPregapSectors);
     FillWriteParameters(m_parameters.TestWrite != 0, m_parameters.UnderrunProtection != 0, Multisession(), m_medium,
                         page);
     const bool set = m_device->SetWriteParams(page);
     const bool readBack = m_device->GetWriteParams(page);
     // A drive that will not simulate clears Test Write: the loop then runs
     // without sending any write.
-    m_writeEnabled = !m_parameters.TestWrite || (readBack && (page[2] & 0x10));
+    m_writeEnabled = !m_parameters.TestWrite || (readBack && (page[WriteParamsPage::kWriteTypeByte] & 0x10));
     return set && readBack;
 }
 

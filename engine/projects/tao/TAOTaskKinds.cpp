@@ -1,6 +1,7 @@
 // What each medium family does differently when written track-at-once.
 #include <cstring>
 
+#include "discformat/WriteParametersPage.h"
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/MediumFormatter.h"
 #include "engine/drive/PhysicalDevice.h"
@@ -15,14 +16,7 @@ namespace Projects {
 
 namespace {
 
-// Write-parameters page: byte 2 BUFE, LS_V, Test Write, write type; byte 3
-// multi-session, FP, track mode; byte 4 data block type; byte 5 link size.
-constexpr std::uint8_t kBUFE = 0x40;
-constexpr std::uint8_t kLSV = 0x20;
-constexpr std::uint8_t kTestWrite = 0x10;
-constexpr std::uint8_t kFP = 0x20;
-constexpr std::uint8_t kMode1Block = 8;
-enum : std::uint8_t { kIncremental = 0, kTrackAtOnce = 1, kSessionAtOnce = 2, kLayerJump = 4 };
+using namespace WriteParamsPage;
 
 constexpr int kCapabilityTestWrite = 36;
 constexpr int kCapabilityUnderrunFree = 37;
@@ -37,11 +31,6 @@ enum : std::uint8_t {
     kFinalizeDVDPlusR = 5,
     kFinalizeBDR = 6,
 };
-
-void SetWriteType(std::uint8_t* page, std::uint8_t type)
-{
-    page[2] = static_cast<std::uint8_t>((page[2] & 0xF0) | type);
-}
 
 void SetBit(std::uint8_t& byte, std::uint8_t bit, bool on)
 {
@@ -67,13 +56,13 @@ std::uint32_t SessionSectors(std::uint64_t totalBytes)
 void CDTAOTask::FillWriteParameters(bool testWrite, bool underrun, bool multisession, DrvLib::MediumType,
                                     std::uint8_t* page)
 {
-    page[2] &= static_cast<std::uint8_t>(~(kBUFE | kLSV | kTestWrite));
-    SetWriteType(page, kTrackAtOnce);
-    page[3] = static_cast<std::uint8_t>((multisession && !testWrite ? 0xC0 : 0x00) | 4);
-    page[4] = kMode1Block;
-    page[5] = 0;
-    SetBit(page[2], kBUFE, underrun && HasCapability(*m_device, kCapabilityUnderrunFree));
-    SetBit(page[2], kTestWrite, testWrite && HasCapability(*m_device, kCapabilityTestWrite));
+    page[kWriteTypeByte] &= static_cast<std::uint8_t>(~(kBufferUnderrunFree | kLinkSizeValid | kTestWrite));
+    SetWriteType(page, TrackAtOnce);
+    page[kTrackModeByte] = static_cast<std::uint8_t>((multisession && !testWrite ? 0xC0 : 0x00) | 4);
+    page[kDataBlockTypeByte] = kDataBlockMode1;
+    page[kLinkSizeByte] = 0;
+    SetBit(page[kWriteTypeByte], kBufferUnderrunFree, underrun && HasCapability(*m_device, kCapabilityUnderrunFree));
+    SetBit(page[kWriteTypeByte], kTestWrite, testWrite && HasCapability(*m_device, kCapabilityTestWrite));
 }
 
 void CDTAOTask::CloseTrack()
@@ -121,11 +110,11 @@ void DVDRPlusTask::FillWriteParameters(bool, bool underrun, bool multisession, D
 {
     // The data defaults sent at prepare time clear BUFE: without asking for
     // it again a drive that runs dry loses the track.
-    SetBit(page[2], kBUFE, underrun);
-    SetWriteType(page, kSessionAtOnce);
-    page[5] = 0;
-    page[4] = kMode1Block;
-    page[3] = multisession ? 0xC4 : 0x04;
+    SetBit(page[kWriteTypeByte], kBufferUnderrunFree, underrun);
+    SetWriteType(page, SessionAtOnce);
+    page[kLinkSizeByte] = 0;
+    page[kDataBlockTypeByte] = kDataBlockMode1;
+    page[kTrackModeByte] = multisession ? 0xC4 : 0x04;
 }
 
 void DVDRPlusTask::CloseSession()
@@ -150,20 +139,20 @@ void DVDRPlusTask::CloseSession()
 void DVDRMinusTask::FillWriteParameters(bool testWrite, bool underrun, bool multisession, DrvLib::MediumType,
                                         std::uint8_t* page)
 {
-    SetBit(page[2], kTestWrite, testWrite);
-    SetBit(page[2], kBUFE, underrun);
-    page[2] &= static_cast<std::uint8_t>(~kLSV);
+    SetBit(page[kWriteTypeByte], kTestWrite, testWrite);
+    SetBit(page[kWriteTypeByte], kBufferUnderrunFree, underrun);
+    page[kWriteTypeByte] &= static_cast<std::uint8_t>(~kLinkSizeValid);
     if (multisession) {
-        SetWriteType(page, kIncremental);
-        page[3] = 0xE5;
+        SetWriteType(page, Incremental);
+        page[kTrackModeByte] = 0xE5;
     } else {
-        page[3] = static_cast<std::uint8_t>((page[3] & 0xF0) | 5);
+        page[kTrackModeByte] = static_cast<std::uint8_t>((page[kTrackModeByte] & 0xF0) | 5);
         const bool hasSessions = DrvLib::GetSessionCount(*m_device) != 0;
-        SetWriteType(page, hasSessions ? kIncremental : kSessionAtOnce);
-        SetBit(page[3], kFP, hasSessions);
+        SetWriteType(page, hasSessions ? Incremental : SessionAtOnce);
+        SetBit(page[kTrackModeByte], kFixedPacket, hasSessions);
     }
-    page[5] = 16;
-    page[4] = kMode1Block;
+    page[kLinkSizeByte] = 16;
+    page[kDataBlockTypeByte] = kDataBlockMode1;
 }
 
 void DVDRMinusTask::SetSpeedAndReserve(int speedKBps)
@@ -201,7 +190,7 @@ void DVDRMinusDLTask::FillWriteParameters(bool testWrite, bool underrun, bool mu
     if (!multisession)
         return;
     if (HasCapability(*m_device, kCapabilityLayerJump))
-        SetWriteType(page, kLayerJump);
+        SetWriteType(page, LayerJump);
     else
         LogLine(KString(u"Multisession is requested on DVD-R DL disc, but the drive doesn't support Layer Jump "
                         u"recording."));
@@ -209,10 +198,11 @@ void DVDRMinusDLTask::FillWriteParameters(bool testWrite, bool underrun, bool mu
 
 void DVDRAMTask::FillWriteParameters(bool, bool, bool multisession, DrvLib::MediumType, std::uint8_t* page)
 {
-    page[2] = static_cast<std::uint8_t>((page[2] & 0x80) | kBUFE | kLSV | kIncremental);
-    page[5] = 16;
-    page[4] = kMode1Block;
-    page[3] = multisession ? 0xE5 : 0x25;
+    page[kWriteTypeByte] =
+        static_cast<std::uint8_t>((page[kWriteTypeByte] & 0x80) | kBufferUnderrunFree | kLinkSizeValid | Incremental);
+    page[kLinkSizeByte] = 16;
+    page[kDataBlockTypeByte] = kDataBlockMode1;
+    page[kTrackModeByte] = multisession ? 0xE5 : 0x25;
 }
 
 void DVDRWPlusTask::SetSpeedAndReserve(int speedKBps)
@@ -270,12 +260,12 @@ void DVDRWMinusTask::FillWriteParameters(bool testWrite, bool, bool multisession
 {
     if (medium == DrvLib::MediumType::DVDRWRestrictedOverwrite)
         return;
-    page[4] = kMode1Block;
-    page[5] = 16;
-    page[3] = multisession ? 0xE5 : 0x05;
-    page[2] =
-        static_cast<std::uint8_t>((page[2] & 0x80) | kBUFE | (multisession ? (kLSV | kIncremental) : kSessionAtOnce));
-    SetBit(page[2], kTestWrite, testWrite);
+    page[kDataBlockTypeByte] = kDataBlockMode1;
+    page[kLinkSizeByte] = 16;
+    page[kTrackModeByte] = multisession ? 0xE5 : 0x05;
+    page[kWriteTypeByte] = static_cast<std::uint8_t>((page[kWriteTypeByte] & 0x80) | kBufferUnderrunFree |
+                                                     (multisession ? (kLinkSizeValid | Incremental) : SessionAtOnce));
+    SetBit(page[kWriteTypeByte], kTestWrite, testWrite);
 }
 
 void DVDRWMinusTask::PrepareMedium()
@@ -327,7 +317,7 @@ void BDRTask::FillWriteParameters(bool, bool underrun, bool, DrvLib::MediumType,
 {
     // A sequentially recorded BD-R streams like a DVD+R; everything else
     // stays as the drive holds it.
-    SetBit(page[2], kBUFE, underrun);
+    SetBit(page[kWriteTypeByte], kBufferUnderrunFree, underrun);
 }
 
 void BDTAOTask::CloseTrack()
@@ -386,7 +376,7 @@ void BDRETask::PrepareMedium()
                     KString::FromUtf8(std::string(reinterpret_cast<const char*>(unit + 100), 6).c_str()),
                 KString(u"Media Type ID : ") +
                     KString::FromUtf8(std::string(reinterpret_cast<const char*>(unit + 106), 3).c_str()),
-                KString::Formatted("Time stamp : %d", DrvLib::GetBE16(unit + 109)),
+                KString::Formatted("Time stamp : %d", Bytes::GetBE16(unit + 109)),
                 KString::Formatted("Product revision : %d", unit[111]),
             };
             LogLines(lines, 10);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "discformat/DiscAddress.h"
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/TaskList.h"
@@ -27,7 +28,7 @@ namespace Projects {
 
 namespace {
 
-constexpr std::uint32_t kDAOPregap = 150;
+constexpr std::uint32_t kDAOPregap = DiscAddress::kPregapSectors;
 constexpr std::uint32_t kMinimumCDSession = 300;
 constexpr std::uint32_t kBDClusterSectors = 32;
 constexpr std::uint32_t kISOPathTableOffset = 257;

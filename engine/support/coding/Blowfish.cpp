@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "discformat/ByteFields.h"
+
 namespace {
 
 // Initial state: the fractional hexadecimal digits of pi, subkeys first.
@@ -161,19 +163,6 @@ void Decipher(const BlowfishKey& k, uint32_t& left, uint32_t& right)
     right = l;
 }
 
-inline uint32_t LoadBE(const unsigned char* p)
-{
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
-inline void StoreBE(unsigned char* p, uint32_t v)
-{
-    p[0] = static_cast<unsigned char>(v >> 24);
-    p[1] = static_cast<unsigned char>(v >> 16);
-    p[2] = static_cast<unsigned char>(v >> 8);
-    p[3] = static_cast<unsigned char>(v);
-}
-
 } // namespace
 
 void BlowfishSetKey(BlowfishKey& key, int length, const unsigned char* data)
@@ -226,10 +215,10 @@ void BlowfishCfb64(const unsigned char* in, unsigned char* out, size_t length, c
     int pos = position & 7;
     for (size_t i = 0; i < length; ++i) {
         if (pos == 0) {
-            uint32_t l = LoadBE(feedback), r = LoadBE(feedback + 4);
+            uint32_t l = Bytes::GetBE32(feedback), r = Bytes::GetBE32(feedback + 4);
             Encipher(key, l, r);
-            StoreBE(feedback, l);
-            StoreBE(feedback + 4, r);
+            Bytes::PutBE32(feedback, l);
+            Bytes::PutBE32(feedback + 4, r);
         }
         const unsigned char c = in[i];
         const unsigned char o = c ^ feedback[pos];

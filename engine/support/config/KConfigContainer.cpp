@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "discformat/ByteFields.h"
+
 namespace {
 
 constexpr std::size_t kHeaderBytes = 8;
@@ -10,18 +12,13 @@ constexpr std::size_t kTrailerBytes = 8;
 
 void PutInt32(unsigned char*& p, std::int32_t value)
 {
-    const auto u = static_cast<std::uint32_t>(value);
-    p[0] = static_cast<unsigned char>(u);
-    p[1] = static_cast<unsigned char>(u >> 8);
-    p[2] = static_cast<unsigned char>(u >> 16);
-    p[3] = static_cast<unsigned char>(u >> 24);
+    Bytes::PutLE32(p, static_cast<std::uint32_t>(value));
     p += 4;
 }
 
 std::int32_t GetInt32(const unsigned char* p)
 {
-    return static_cast<std::int32_t>(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-                                     (std::uint32_t(p[3]) << 24));
+    return static_cast<std::int32_t>(Bytes::GetLE32(p));
 }
 
 void PutText(unsigned char*& p, const std::string& text)
