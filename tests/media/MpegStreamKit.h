@@ -46,8 +46,7 @@ public:
     }
     // width x height, aspect code, frame-rate code, bit-rate value (400 bit/s
     // units), VBV value.
-    void SequenceHeader(unsigned width, unsigned height, unsigned aspect, unsigned rate, unsigned bitRate,
-                        unsigned vbv)
+    void SequenceHeader(unsigned width, unsigned height, unsigned aspect, unsigned rate, unsigned bitRate, unsigned vbv)
     {
         StartCode(0xB3);
         Bytes({std::uint8_t(width >> 4), std::uint8_t((width << 4) | (height >> 8)), std::uint8_t(height),
@@ -83,10 +82,9 @@ inline std::string MakeVideoCdClip(const TempDir& dir, const std::string& target
 {
     const std::string path = dir.File(target + ".mpg");
     const std::string duration = std::to_string(seconds);
-    const CommandResult made =
-        RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=duration=" + duration +
-                   ":size=320x240:rate=25 -f lavfi -i sine=duration=" + duration + " -target " + target + " " + extra +
-                   " " + ShellQuote(path) + " 2>&1");
+    const CommandResult made = RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=duration=" + duration +
+                                          ":size=320x240:rate=25 -f lavfi -i sine=duration=" + duration + " -target " +
+                                          target + " " + extra + " " + ShellQuote(path) + " 2>&1");
     EXPECT_EQ(made.exitCode, 0) << made.output;
     return made.exitCode == 0 ? path : std::string();
 }

@@ -23,8 +23,8 @@ enum PictureType : unsigned { kIPicture = 1, kPPicture = 2, kBPicture = 3 };
 
 double CMPEG2Analyzer::FrameRateOf(unsigned code)
 {
-    static constexpr double kRates[9] = {0.0, 24000.0 / 1001, 24.0, 25.0, 30000.0 / 1001, 30.0, 50.0, 60000.0 / 1001,
-                                         60.0};
+    static constexpr double kRates[9] = {0.0,  24000.0 / 1001, 24.0,           25.0, 30000.0 / 1001,
+                                         30.0, 50.0,           60000.0 / 1001, 60.0};
     return code < 9 ? kRates[code] : 0.0;
 }
 
@@ -100,9 +100,7 @@ void CMPEG2Analyzer::Scan()
             break;
         const std::uint32_t code = GetBits32();
         switch (code) {
-        case kPictureStart:
-            ParsePicture();
-            break;
+        case kPictureStart: ParsePicture(); break;
         case kSequenceHeader:
             if (m_sequenceSeen)
                 break;
@@ -111,8 +109,7 @@ void CMPEG2Analyzer::Scan()
             if (!m_fullScan)
                 return;
             break;
-        default:
-            break;
+        default: break;
         }
     }
 }
@@ -143,8 +140,7 @@ void CMPEG2Analyzer::ParsePicture()
         if (++m_bRun > m_longestBRun)
             m_longestBRun = m_bRun;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -222,8 +218,7 @@ void CMPEG2Analyzer::SkipExtension(unsigned id)
         if (GetBits(1))
             GetBits(1 + 3 + 1 + 7 + 8);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -38,8 +38,8 @@ bool CMPEGBitstream::Open(const KString& path, unsigned blockSize)
         return false;
     m_totalBlocks = m_file.GetSize() / m_blockSize;
     ReadBlock();
-    m_programStream = m_length >= 4 && m_buffer[0] == 0 && m_buffer[1] == 0 && m_buffer[2] == 1 &&
-                      m_buffer[3] == kPackCode;
+    m_programStream =
+        m_length >= 4 && m_buffer[0] == 0 && m_buffer[1] == 0 && m_buffer[2] == 1 && m_buffer[3] == kPackCode;
     Refill();
     return true;
 }
@@ -191,22 +191,15 @@ bool CMPEGBitstream::NextVideoPayload()
         if (!RawWord(length))
             return false;
         switch (id) {
-        case kSystemHeaderCode:
-            OnSystemHeader();
-            break;
-        case kPaddingCode:
-            OnPadding(length);
-            break;
+        case kSystemHeaderCode: OnSystemHeader(); break;
+        case kPaddingCode: OnPadding(length); break;
         case kAudio0Code:
-        case kAudio1Code:
-            OnAudioPacket();
-            break;
+        case kAudio1Code: OnAudioPacket(); break;
         case kVideo0Code:
             if (!ReadVideoPacketHeader(length))
                 return false;
             continue;
-        default:
-            break;
+        default: break;
         }
         if (!SkipRaw(length))
             return false;
@@ -255,9 +248,8 @@ void CMPEGBitstream::NextStartCode()
         // shift them in directly instead of through the refill.
         if (m_validBits == 32) {
             const unsigned inBuffer = m_length - m_position;
-            const unsigned run = m_programStream
-                                     ? static_cast<unsigned>(std::min<std::uint64_t>(inBuffer, m_payloadLeft))
-                                     : inBuffer;
+            const unsigned run =
+                m_programStream ? static_cast<unsigned>(std::min<std::uint64_t>(inBuffer, m_payloadLeft)) : inBuffer;
             const std::uint8_t* p = m_buffer + m_position;
             const std::uint8_t* end = p + run;
             std::uint32_t window = m_window;
