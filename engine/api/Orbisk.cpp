@@ -4,6 +4,7 @@
 #include "engine/drive/ThreadedJob.h"
 #include "engine/drive/image/ImageDeviceFactory.h"
 #include "engine/filesys/read/SessionDetection.h"
+#include "engine/media/video/VCDProject.h"
 #include "engine/projects/IProject.h"
 #include "engine/support/logging/KLogger.h"
 
@@ -30,6 +31,7 @@ int Orbisk::StartUp(int interfaceMode, bool imageDevice)
         RavIZA::LogSystemInformation(*log);
         // Track information then names the file systems of data tracks.
         FileSys::RegisterSessionFileSystemDetector();
+        Projects::RegisterVCDProjectTypes();
         m_devices.Initialize(imageDevice, this);
         if (!m_events.Start())
             return static_cast<int>(ErrGeneral);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/support/host/LanguageManager.h"
+#include "engine/support/public/kestrom.h"
 #include "engine/support/text/KString.h"
 
 class KLogger;
@@ -53,6 +54,13 @@ public:
                              const KString& udfName)
     {
         (void)fullName, (void)name, (void)isoName, (void)udfName;
+    }
+    // The scan of an MPEG file: its progress (0..1) stored for the event
+    // thread, and its end queued with the code and the format found.
+    virtual void OnVideoScanProgress(float done, const KString& fileName) { (void)done, (void)fileName; }
+    virtual void OnVideoScanDone(const KString& fileName, int errorCode, const VideoFormat& format)
+    {
+        (void)fileName, (void)errorCode, (void)format;
     }
     // The host's order of the files on the disc: true when first goes
     // before second; false when the host set no order.
