@@ -52,8 +52,7 @@ int CheckVideoCDFormat(const MPEGStreamInfo& info, bool svcd)
         if (!svcd)
             return ErrInvalidFileFormat;
         break;
-    default:
-        break;
+    default: break;
     }
     if (!svcd) {
         if (info.bitRate > kMostVCDBitRate && info.bitRate <= kVariableBitRateMarker)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/drive/CommandBlock.h"
 #include "engine/filesys/FSObject.h"
 #include "engine/filesys/FileSysImage.h"
 #include "engine/filesys/MadeAtOnceImage.h"
@@ -20,6 +21,8 @@ namespace Projects {
 namespace {
 
 using DiscAddress::ToBcd;
+using DrvLib::PutBE16;
+using DrvLib::PutBE32;
 
 constexpr std::uint32_t kInfoSector = 150;
 constexpr std::uint32_t kEntriesSector = 151;
@@ -55,18 +58,6 @@ std::uint32_t RoundUp(std::uint32_t value, std::uint32_t unit)
     return CeilDiv(value, unit) * unit;
 }
 
-void PutBE16(std::uint8_t* out, std::uint32_t value)
-{
-    out[0] = static_cast<std::uint8_t>(value >> 8);
-    out[1] = static_cast<std::uint8_t>(value);
-}
-
-void PutBE32(std::uint8_t* out, std::uint32_t value)
-{
-    PutBE16(out, value >> 16);
-    PutBE16(out + 2, value);
-}
-
 void PutText(std::uint8_t* out, const char* text)
 {
     std::memcpy(out, text, std::strlen(text));
@@ -89,8 +80,7 @@ std::uint32_t SelectionCount(const VCDAttributes& attributes)
 {
     if (attributes.keyTargets.empty())
         return 0;
-    return static_cast<std::uint32_t>(attributes.keyTargets.rbegin()->first - attributes.keyTargets.begin()->first +
-                                      1);
+    return static_cast<std::uint32_t>(attributes.keyTargets.rbegin()->first - attributes.keyTargets.begin()->first + 1);
 }
 
 std::uint32_t SelectionListSize(const VCDAttributes& attributes)
@@ -592,12 +582,13 @@ void VCDBuilderBase::AddTrackItems()
         }
         const std::uint32_t start = running + pause;
         const std::uint32_t sectors = CeilDiv(file->GetSize(), kForm2DataBytes);
-        m_image->AddItem(std::make_unique<MarginItem>(m_trackAtOnce, track, static_cast<std::int32_t>(start),
-                                                      kFrontMarginSectors));
+        m_image->AddItem(
+            std::make_unique<MarginItem>(m_trackAtOnce, track, static_cast<std::int32_t>(start), kFrontMarginSectors));
         GetVCDAttributes(*file).SetSubheader(track, 1, kSubmodeRealTime | kSubmodeForm2 | kSubmodeVideo, 0x0F);
         m_image->AddItem(std::make_unique<VideoItem>(m_trackAtOnce, file, m_callbacks, kFrontMarginSectors));
-        m_image->AddItem(std::make_unique<MarginItem>(
-            m_trackAtOnce, track, static_cast<std::int32_t>(start + kFrontMarginSectors + sectors), kRearMarginSectors));
+        m_image->AddItem(std::make_unique<MarginItem>(m_trackAtOnce, track,
+                                                      static_cast<std::int32_t>(start + kFrontMarginSectors + sectors),
+                                                      kRearMarginSectors));
         running += pause + sectors + kFrontMarginSectors + kRearMarginSectors;
     }
     if (!m_trackAtOnce) {

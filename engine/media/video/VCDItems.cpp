@@ -57,8 +57,7 @@ std::int32_t VCDReaderBase::Read(void* buffer, std::uint32_t length)
 
 // ---- blank sectors ----
 
-GAPReader::GAPReader(bool trackAtOnce, std::int32_t firstLBA, std::uint32_t count,
-                     const std::uint8_t (&subheader)[4])
+GAPReader::GAPReader(bool trackAtOnce, std::int32_t firstLBA, std::uint32_t count, const std::uint8_t (&subheader)[4])
     : VCDReaderBase(trackAtOnce), m_lba(firstLBA), m_left(count)
 {
     PutSubheader(m_template, subheader);
@@ -220,10 +219,9 @@ bool VideoReader::ReadSector(std::uint8_t* sector)
     const bool video = m_sector >= m_videoSectors.size() || m_videoSectors[m_sector];
     ++m_sector;
     const std::uint8_t coding = video ? m_subheader[3] : static_cast<std::uint8_t>(m_subheader[3] | 0x70);
-    const std::uint8_t subheader[4] = {m_subheader[0], m_subheader[1],
-                                       static_cast<std::uint8_t>(kSubmodeRealTime | kSubmodeForm2 |
-                                                                 (video ? kSubmodeVideo : kSubmodeAudio)),
-                                       coding};
+    const std::uint8_t subheader[4] = {
+        m_subheader[0], m_subheader[1],
+        static_cast<std::uint8_t>(kSubmodeRealTime | kSubmodeForm2 | (video ? kSubmodeVideo : kSubmodeAudio)), coding};
     PutSubheader(sector, subheader);
     DiscFormat::SetMode2Header(sector, MSF::FromLba(m_lba), true);
     ++m_lba;

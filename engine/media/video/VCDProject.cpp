@@ -263,7 +263,9 @@ int VCDProjectBase::EraseMpegByIndex(int n)
     const int index = segment ? n - kSegmentItemBase : n;
     if (!folder || index < 0 || index >= CountFiles(folder))
         return ErrNotAllowed;
-    auto name = [&](int number) { return segment ? VCDSegmentName(number, IsVCD()) : VCDSequenceName(number, IsVCD()); };
+    auto name = [&](int number) {
+        return segment ? VCDSegmentName(number, IsVCD()) : VCDSequenceName(number, IsVCD());
+    };
     const auto found = folder->Find(name(index + 1));
     if (found == folder->end() || !(*found)->AsFile())
         return ErrNotAllowed;

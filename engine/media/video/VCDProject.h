@@ -16,7 +16,6 @@
 #include "engine/drive/IVerifier.h"
 #include "engine/projects/DataProject.h"
 #include "engine/projects/tao/TAOTask.h"
-#include "engine/support/public/kestrom.h"
 #include "engine/support/threads/KCriticalSection.h"
 
 namespace Projects {

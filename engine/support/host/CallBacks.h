@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "engine/support/host/LanguageManager.h"
-#include "engine/support/public/kestrom.h"
 #include "engine/support/text/KString.h"
 
 class KLogger;
+struct VideoFormat;
 struct FileEntryRecord;
 
 // The engine's event dispatcher as the lower layers see it. The engine
