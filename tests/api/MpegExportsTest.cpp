@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -41,13 +42,10 @@ protected:
     {
         ASSERT_EQ(Initialize(0, 0), ErrNone);
         ASSERT_EQ(SetVideoScanDoneEventCallback(&ScanEnds::OnDone, &m_ends), ErrNone);
-        // A bare video stream: a sequence header and a great many pictures.
-        std::string stream("\0\0\1\xB3\x16\x01\x20\x23\x0B\x3B\x24\xA0", 12);
-        const std::string picture("\0\0\1\0\0\x17\xFF\xF8\0\0", 10);
-        stream.reserve(stream.size() + picture.size() * 2'000'000);
-        for (int i = 0; i < 2'000'000; ++i)
-            stream += picture;
-        m_stream = m_dir.Write("long.mpg", stream);
+        // A Super Video CD stream's sequence header, then a gigabyte of
+        // nothing (a sparse file) that keeps the full scan busy.
+        m_stream = m_dir.Write("long.mpg", std::string("\0\0\1\xB3\x1E\x02\x40\x23\x06\x24\xA3\x80", 12));
+        std::filesystem::resize_file(m_stream, std::uintmax_t(1) << 30);
         m_path = std::u16string(m_stream.begin(), m_stream.end());
     }
     void TearDown() override { DeInitialize(); }
@@ -76,7 +74,7 @@ TEST_F(MpegExportsTest, AnswersWithAndWithoutAVideoCdProject)
     EXPECT_EQ(StopMpegAction(), ErrNotAllowed);
     EXPECT_EQ(SetVCDKeyHandler(0, 1, 0), ErrNotAllowed);
 
-    ASSERT_EQ(CreateProject(3, -1), ErrNone);
+    ASSERT_EQ(CreateProject(4, -1), ErrNone);
     EXPECT_EQ(GetMpegCount(), 0);
     EXPECT_EQ(StopMpegAction(), ErrNotAllowed);
     EXPECT_EQ(EraseMpegByIndex(0), ErrNotAllowed);
@@ -99,7 +97,7 @@ TEST_F(MpegExportsTest, ProjectChangesStopARunningScanFirst)
     EXPECT_EQ(GetMpegCount(), 0);
 
     ASSERT_EQ(StartScan(), ErrNone);
-    EXPECT_EQ(CreateProject(3, -1), ErrNone);
+    EXPECT_EQ(CreateProject(4, -1), ErrNone);
     EXPECT_EQ(m_ends.Wait(2), ErrAbortedByUser);
 
     ASSERT_EQ(StartScan(), ErrNone);

@@ -275,6 +275,10 @@ TEST(Mpeg2Analyzer, ProgramStreamsAreTakenApartBeforeTheVideoIsScanned)
     // packets, with a pack and an audio packet between them.
     const std::size_t split = es.find(std::string("\0\0\1\0", 4), 1) + 2;
     s.VideoPacket(0, es.substr(0, split));
+    // Packets with no room for their payload, or for their own header.
+    s.RawVideoPacket(std::string());
+    s.RawVideoPacket(std::string("\x80\x80\x05\x21", 4));
+    s.RawVideoPacket(std::string("\xFF\xFF", 2));
     s.Pack();
     // Audio bytes that look like picture start codes are no pictures.
     s.AudioPacket(std::string("\0\0\1\0\x08\x08\x08\0\0\1\0\x10\x10\x10", 14));

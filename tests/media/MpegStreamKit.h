@@ -34,6 +34,12 @@ public:
         const auto length = payload.size();
         StartCode(0xC0), Bytes({std::uint8_t(length >> 8), std::uint8_t(length)}), Append(payload);
     }
+    // A video packet of exactly these bytes after its length.
+    void RawVideoPacket(const std::string& bytes)
+    {
+        const auto length = bytes.size();
+        StartCode(0xE0), Bytes({std::uint8_t(length >> 8), std::uint8_t(length)}), Append(bytes);
+    }
     // An MPEG-2 video packet with a time stamp in 90 kHz ticks.
     void VideoPacket(std::uint32_t pts, const std::string& payload = std::string())
     {

@@ -27,6 +27,11 @@ struct Target {
     int writeMethod;
 };
 
+void PrintTo(const Target& target, std::ostream* out)
+{
+    *out << target.name;
+}
+
 class VCDBurn : public ::testing::TestWithParam<Target> {
 protected:
     HurryingClock m_clock;
@@ -95,13 +100,12 @@ TEST_P(VCDBurn, OutsideReadersSeeTheDiscAndItsStreams)
     EXPECT_EQ(CountOf(tracks.output, "XA"), "3") << tracks.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Discs, VCDBurn,
-    ::testing::Values(Target{"VcdTrackAtOnce", false, "pal-vcd", "ntsc-vcd", 0},
-                      Target{"VcdDiscAtOnce", false, "pal-vcd", "pal-vcd", 1},
-                      Target{"SvcdTrackAtOnce", true, "pal-svcd", "ntsc-svcd", 0},
-                      Target{"SvcdDiscAtOnce", true, "ntsc-svcd", "pal-svcd", 1}),
-    [](const ::testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Discs, VCDBurn,
+                         ::testing::Values(Target{"VcdTrackAtOnce", false, "pal-vcd", "ntsc-vcd", 0},
+                                           Target{"VcdDiscAtOnce", false, "pal-vcd", "pal-vcd", 1},
+                                           Target{"SvcdTrackAtOnce", true, "pal-svcd", "ntsc-svcd", 0},
+                                           Target{"SvcdDiscAtOnce", true, "ntsc-svcd", "pal-svcd", 1}),
+                         [](const ::testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
 
 // The Super Video CD image libcdio ships, read through the image player:
 // each MPEG track's form 2 sectors carry the stream vcdxrip takes out, and
@@ -112,8 +116,8 @@ TEST(VCDImage, PlayerReadsTheMpegTracksOfAnImageMadeElsewhere)
     REQUIRE_TEST_DATA();
     TempDir dir;
     const std::string nrg = TestDataPath("cd/videocd.nrg");
-    const CommandResult rip = RunCommand("cd " + ShellQuote(dir.Path().string()) + " && vcdxrip --nrg-file " +
-                                         ShellQuote(nrg) + " 2>&1");
+    const CommandResult rip =
+        RunCommand("cd " + ShellQuote(dir.Path().string()) + " && vcdxrip --nrg-file " + ShellQuote(nrg) + " 2>&1");
     ASSERT_EQ(rip.exitCode, 0) << rip.output;
 
     DrvLib::VDImageDevice player(KString(nrg.c_str()), true);

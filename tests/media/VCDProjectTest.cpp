@@ -42,13 +42,15 @@ std::vector<std::string> FileNames(FileSys::Directory* folder)
     return names;
 }
 
-// A bare MPEG-1 video stream long enough to scan for a while.
+// A Video CD stream's sequence header, then a gigabyte of nothing (a
+// sparse file) that keeps the full scan busy.
 std::string LongStream(const TempDir& dir)
 {
     MpegStreamWriter s;
     s.SequenceHeader(352, 288, 8, 3, 2875, 20);
-    s.Pictures(std::string(3'000'000, 'P'));
-    return dir.Write("long.mpg", s.Text());
+    const std::string path = dir.Write("long.mpg", s.Text());
+    std::filesystem::resize_file(path, std::uintmax_t(1) << 30);
+    return path;
 }
 
 } // namespace
@@ -82,7 +84,7 @@ TEST(VCDProject, FormatCheckOfBothDiscTypes)
 
 TEST(VCDProject, WaitTimesAreCoded)
 {
-    const std::pair<int, int> cases[] = {{0, 0},     {60, 60},    {61, 60},  {70, 61},
+    const std::pair<int, int> cases[] = {{0, 0},      {60, 60},    {61, 60},  {70, 61},
                                          {2000, 254}, {2001, 254}, {-1, 254}, {0xFFFF, 255}};
     for (const auto& [seconds, coded] : cases)
         EXPECT_EQ(VCDProjectBase::CodeWaitTime(seconds), coded) << seconds;

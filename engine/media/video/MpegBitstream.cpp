@@ -108,63 +108,53 @@ bool CMPEGBitstream::ReadPackHeader()
 
 bool CMPEGBitstream::ReadVideoPacketHeader(std::uint16_t length)
 {
-    std::uint64_t left = length;
-    std::uint8_t byte = 0;
-    auto next = [&]() {
-        if (left == 0 || !RawByte(byte))
-            return false;
-        --left;
-        return true;
+    // The header is read into a buffer a byte at a time, never past the
+    // packet: a header longer than its packet leaves no payload.
+    std::uint8_t head[3 + 255] = {};
+    unsigned have = 0;
+    bool endOfFile = false;
+    auto reach = [&](unsigned count) {
+        while (have < count && have < length && have < sizeof head) {
+            if (!RawByte(head[have])) {
+                endOfFile = true;
+                return false;
+            }
+            ++have;
+        }
+        return have >= count;
     };
-    if (!next())
-        return false;
     bool hasPts = false;
-    std::uint8_t stamp[5] = {};
-    if ((byte >> 6) == 2) {
+    std::uint32_t pts = 0;
+    bool complete = false;
+    if (reach(1) && (head[0] >> 6) == 2) {
         // MPEG-2: flags, flags, header data length, then the header data.
-        std::uint8_t flags = 0, headerLength = 0;
-        if (!next())
-            return false;
-        flags = byte;
-        if (!next())
-            return false;
-        headerLength = byte;
-        if (headerLength > left)
-            return SkipRaw(left);
-        const unsigned ptsDts = flags >> 6;
-        hasPts = (ptsDts == 2 || ptsDts == 3) && headerLength >= 5;
-        for (unsigned i = 0; i < headerLength; ++i) {
-            if (!next())
-                return false;
-            if (i < 5)
-                stamp[i] = byte;
+        if (reach(3) && reach(3u + head[2])) {
+            complete = true;
+            const unsigned ptsDts = head[1] >> 6;
+            hasPts = (ptsDts == 2 || ptsDts == 3) && head[2] >= 5;
+            const std::uint8_t* stamp = head + 3;
+            pts = (std::uint32_t(stamp[0] >> 1 & 7) << 30) | (std::uint32_t(stamp[1]) << 22) |
+                  (std::uint32_t(stamp[2] >> 1) << 15) | (std::uint32_t(stamp[3]) << 7) | (stamp[4] >> 1);
         }
-    } else {
-        // MPEG-1: stuffing, a buffer size, then a time stamp form.
-        while (byte == 0xFF)
-            if (!next())
-                return false;
-        if ((byte >> 6) == 1) {
-            if (!next() || !next())
-                return false;
+    } else if (have == 1) {
+        // MPEG-1: stuffing, a buffer size, then a time stamp form. It
+        // carries no MPEG-2 header: no scan point comes from it.
+        unsigned at = 0;
+        while (head[at] == 0xFF && reach(at + 2))
+            ++at;
+        if (head[at] != 0xFF && (head[at] >> 6) == 1 && reach(at + 3))
+            at += 2;
+        if (have > at) {
+            const unsigned form = head[at] >> 4;
+            const unsigned size = form == 2 ? 5 : form == 3 ? 10 : 1;
+            complete = reach(at + size);
         }
-        const unsigned form = byte >> 4;
-        const unsigned extra = form == 2 ? 4 : form == 3 ? 9 : 0;
-        for (unsigned i = 0; i < extra; ++i)
-            if (!next())
-                return false;
-        // The MPEG-1 form carries no MPEG-2 header: no scan point from it.
     }
-    if (hasPts) {
-        const std::uint32_t pts = (std::uint32_t(stamp[0] >> 1 & 7) << 30) | (std::uint32_t(stamp[1]) << 22) |
-                                  (std::uint32_t(stamp[2] >> 1) << 15) | (std::uint32_t(stamp[3]) << 7) |
-                                  (stamp[4] >> 1);
-        OnVideoPacket(true, pts);
-    } else {
-        OnVideoPacket(false, 0);
-    }
-    m_payloadLeft = left;
-    return true;
+    if (endOfFile)
+        return false;
+    OnVideoPacket(complete && hasPts, pts);
+    m_payloadLeft = complete ? length - have : 0;
+    return complete || SkipRaw(length - have);
 }
 
 bool CMPEGBitstream::NextVideoPayload()
