@@ -4,13 +4,19 @@
 #include "engine/drive/ThreadedJob.h"
 #include "engine/drive/image/ImageDeviceFactory.h"
 #include "engine/filesys/read/SessionDetection.h"
+#include "engine/media/project/AudioProject.h"
 #include "engine/media/video/VCDProject.h"
 #include "engine/projects/IProject.h"
 #include "engine/support/logging/KLogger.h"
 
 namespace RavIZA {
 
-Orbisk::Orbisk(const TransportFactories& transports) : m_devices(&m_events, transports) {}
+Orbisk::Orbisk(const TransportFactories& transports) : m_devices(&m_events, transports)
+{
+    // The audio and video projects' classes live above the project factory.
+    Media::RegisterAudioProject();
+    Projects::RegisterVCDProjectTypes();
+}
 
 Orbisk::~Orbisk()
 {
@@ -31,7 +37,6 @@ int Orbisk::StartUp(int interfaceMode, bool imageDevice)
         RavIZA::LogSystemInformation(*log);
         // Track information then names the file systems of data tracks.
         FileSys::RegisterSessionFileSystemDetector();
-        Projects::RegisterVCDProjectTypes();
         m_devices.Initialize(imageDevice, this);
         if (!m_events.Start())
             return static_cast<int>(ErrGeneral);
