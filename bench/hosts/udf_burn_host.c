@@ -6,13 +6,12 @@
  * <device> is a drive name ("E:") or "#" for the image device, which then
  * writes <image file>. Exit 0 when the burn succeeded. */
 #define _POSIX_C_SOURCE 200809L
-#include <dlfcn.h>
 #include <stdatomic.h>
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
 
-#include "kestrom.h"
+#include "host_library.h"
 
 #define HOST_FUNCTIONS(X)                                                                                              \
     X(Initialize)                                                                                                      \
@@ -27,8 +26,8 @@
     X(GetOptions)                                                                                                      \
     X(SetOptions)                                                                                                      \
     X(SetUDFOptions)
-#define DECLARE_POINTER(name) static KestromFn_##name p##name;
-HOST_FUNCTIONS(DECLARE_POINTER)
+HOST_FUNCTIONS(HOST_DECLARE_POINTER)
+static const HostExport exports[] = {HOST_FUNCTIONS(HOST_EXPORT_ENTRY)};
 
 static atomic_int jobDone;
 static atomic_int burnSucceeded;
@@ -38,14 +37,6 @@ static double Now(void)
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
-}
-
-static void Widen(const char* text, char16_t* out, size_t capacity)
-{
-    size_t i = 0;
-    for (; text[i] && i + 1 < capacity; ++i)
-        out[i] = (unsigned char)text[i];
-    out[i] = 0;
 }
 
 static void OnBurnDone(const char16_t* errorText, void* userData)
@@ -66,22 +57,13 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: udf_burn_host <libKestrom.so> <folder> <device> [<image>]\n");
         return 2;
     }
-    void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        fprintf(stderr, "udf_burn_host: %s\n", dlerror());
+    void* library = HostLoadLibrary("udf_burn_host", argv[1], exports, sizeof exports / sizeof exports[0]);
+    if (!library)
         return 1;
-    }
-#define LOOK_UP(name)                                                                                                  \
-    p##name = (KestromFn_##name)dlsym(library, #name);                                                                 \
-    if (!p##name) {                                                                                                    \
-        fprintf(stderr, "udf_burn_host: no export %s\n", #name);                                                       \
-        return 1;                                                                                                      \
-    }
-    HOST_FUNCTIONS(LOOK_UP)
 
     static char16_t source[4096], device[64], image[4096];
-    Widen(argv[2], source, sizeof source / sizeof source[0]);
-    Widen(argv[3], device, sizeof device / sizeof device[0]);
+    HostWiden(argv[2], source, sizeof source / sizeof source[0]);
+    HostWiden(argv[3], device, sizeof device / sizeof device[0]);
     const int imageDevice = strcmp(argv[3], "#") == 0;
     const double start = Now();
     if (pInitialize(0, imageDevice) != 0)
@@ -89,7 +71,7 @@ int main(int argc, char** argv)
     pSetBurnDoneEventCallback(OnBurnDone, NULL);
     pSetJobDoneEventCallback(OnJobDone, NULL);
     if (argc > 4) {
-        Widen(argv[4], image, sizeof image / sizeof image[0]);
+        HostWiden(argv[4], image, sizeof image / sizeof image[0]);
         pSetImageFilePath(image);
     }
     if (pCreateProject(6, -1) != 0)

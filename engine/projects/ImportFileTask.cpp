@@ -1,6 +1,5 @@
 // Extracting a file or folder of a recorded session into a host folder.
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -26,7 +25,6 @@ namespace Projects {
 
 namespace {
 
-constexpr std::uint32_t kReadyTimeoutMs = 5000;
 constexpr std::uint32_t kRingBytes = 20 * 1024 * 1024;
 constexpr std::uint32_t kWriteChunkBytes = 65536;
 // Reads from the disc in large steps: each one sets the drive's error
@@ -110,37 +108,30 @@ private:
     FileSys::File& m_file;
 };
 
-class ImportFileTask : public ITask {
+class ImportFileTask : public SessionSelectionTask {
 public:
-    ImportFileTask(const ImportFileRequest& request, CallBacks* callbacks) : m_request(request), m_callbacks(callbacks)
+    ImportFileTask(const ImportFileRequest& request, CallBacks* callbacks)
+        : SessionSelectionTask(request.sessionRoot, request.sourcePath), m_request(request), m_callbacks(callbacks)
     {
     }
 
     int Run(DrvLib::MMDevice* device) override
     {
         try {
-            if (!device || !device->TestUnitReady(kReadyTimeoutMs))
-                return ErrNoMedium;
-            if (!m_request.sessionRoot)
-                return ErrBadParameter;
-            FileSys::FSObject* object = FindSessionObject(*m_request.sessionRoot, m_request.sourcePath);
-            if (!object)
-                return ErrInvalidSourcePath;
-            m_total = static_cast<double>(BytesBelow(*object));
+            FileSys::FSObject* object = nullptr;
+            if (const int refused = Select(device, object))
+                return refused;
             Progress();
             m_signature = device->CheckSignature();
             if (IsEncrypted() && m_request.password.IsEmpty())
                 return ErrEmptyPassword;
-            return ImportObject(device, *object, m_request.destinationFolder, object == m_request.sessionRoot);
+            return ImportObject(device, *object, m_request.destinationFolder, IsSessionRoot(*object));
         } catch (const KException& failure) {
             return failure.code;
         } catch (...) {
             return ErrUnknown;
         }
     }
-    bool HasWrittenToMedium() override { return false; }
-    std::uint64_t GetTotalBytes() override { return 0; }
-    void Abort() override { m_abort = true; }
 
 private:
     bool IsEncrypted() const { return m_signature == kSignatureEncrypted || m_signature == 3; }
@@ -271,9 +262,7 @@ private:
 
     ImportFileRequest m_request;
     CallBacks* m_callbacks;
-    std::atomic<bool> m_abort{false};
     int m_signature = 0;
-    double m_total = 0;
     double m_written = 0;
 };
 

@@ -1,7 +1,6 @@
 // Reading a file or folder of a recorded session back, to name the files
 // the disc no longer delivers whole.
 #include <algorithm>
-#include <atomic>
 #include <vector>
 
 #include "engine/drive/DiscReader.h"
@@ -17,7 +16,6 @@ namespace Projects {
 
 namespace {
 
-constexpr std::uint32_t kReadyTimeoutMs = 5000;
 constexpr std::uint32_t kReadBytes = 32 * 2048;
 const char16_t kReadingError[] = u"Reading error";
 
@@ -43,9 +41,10 @@ private:
     UnreadableCounter& m_counter;
 };
 
-class VerifyFileTask : public ITask {
+class VerifyFileTask : public SessionSelectionTask {
 public:
-    VerifyFileTask(const VerifyFileRequest& request, CallBacks* callbacks) : m_request(request), m_callbacks(callbacks)
+    VerifyFileTask(const VerifyFileRequest& request, CallBacks* callbacks)
+        : SessionSelectionTask(request.sessionRoot, request.path), m_callbacks(callbacks)
     {
     }
 
@@ -63,21 +62,13 @@ public:
             m_callbacks->OnVerifyDone(m_errors);
         return result;
     }
-    bool HasWrittenToMedium() override { return false; }
-    std::uint64_t GetTotalBytes() override { return 0; }
-    void Abort() override { m_abort = true; }
 
 private:
     int VerifySelection(DrvLib::MMDevice* device)
     {
-        if (!device || !device->TestUnitReady(kReadyTimeoutMs))
-            return ErrNoMedium;
-        if (!m_request.sessionRoot)
-            return ErrBadParameter;
-        FileSys::FSObject* object = FindSessionObject(*m_request.sessionRoot, m_request.path);
-        if (!object)
-            return ErrInvalidSourcePath;
-        m_total = static_cast<double>(BytesBelow(*object));
+        FileSys::FSObject* object = nullptr;
+        if (const int refused = Select(device, object))
+            return refused;
         Progress(0);
         return VerifyObject(*device, *object);
     }
@@ -139,10 +130,7 @@ private:
             m_callbacks->SetProgress(static_cast<float>(fraction), 0, 0, m_verified, m_total);
     }
 
-    VerifyFileRequest m_request;
     CallBacks* m_callbacks;
-    std::atomic<bool> m_abort{false};
-    double m_total = 0;
     double m_verified = 0;
     int m_errors = 0;
 };

@@ -15,7 +15,6 @@
  * every check held, 4 when the engine refused the folder (its code and text
  * printed). */
 #define _POSIX_C_SOURCE 200809L
-#include <dlfcn.h>
 #include <pthread.h>
 #include <stdatomic.h>
 #include <stdio.h>
@@ -23,7 +22,7 @@
 #include <string.h>
 #include <time.h>
 
-#include "kestrom.h"
+#include "host_library.h"
 
 static int failures = 0;
 
@@ -56,8 +55,8 @@ static int failures = 0;
     X(SetCompareFilesForArrangementEventCallback)                                                                      \
     X(SetInfoTextEventCallback)                                                                                        \
     X(GetText)
-#define DECLARE_POINTER(name) static KestromFn_##name p##name;
-HOST_FUNCTIONS(DECLARE_POINTER)
+HOST_FUNCTIONS(HOST_DECLARE_POINTER)
+static const HostExport exports[] = {HOST_FUNCTIONS(HOST_EXPORT_ENTRY)};
 
 static atomic_int burnsDone;
 static atomic_int jobsDone;
@@ -71,14 +70,6 @@ static void Sleep(long milliseconds)
 }
 
 /* The host's texts are UTF-16; these are plain ASCII paths and names. */
-static void Widen(const char* text, char16_t* out, size_t capacity)
-{
-    size_t i = 0;
-    for (; text[i] && i + 1 < capacity; ++i)
-        out[i] = (unsigned char)text[i];
-    out[i] = 0;
-}
-
 static void PrintText(const char16_t* text)
 {
     for (; *text; ++text)
@@ -280,22 +271,13 @@ int main(int argc, char** argv)
         else
             imagePath = argv[i];
     }
-    void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        fprintf(stderr, "c_burn_host: %s\n", dlerror());
+    void* library = HostLoadLibrary("c_burn_host", argv[1], exports, sizeof exports / sizeof exports[0]);
+    if (!library)
         return 1;
-    }
-#define LOOK_UP(name)                                                                                                  \
-    p##name = (KestromFn_##name)dlsym(library, #name);                                                                 \
-    if (!p##name) {                                                                                                    \
-        fprintf(stderr, "c_burn_host: no export %s\n", #name);                                                         \
-        return 1;                                                                                                      \
-    }
-    HOST_FUNCTIONS(LOOK_UP)
 
     static char16_t source[4096], device[64], image[4096], image2[4100];
-    Widen(argv[2], source, sizeof source / sizeof source[0]);
-    Widen(argv[3], device, sizeof device / sizeof device[0]);
+    HostWiden(argv[2], source, sizeof source / sizeof source[0]);
+    HostWiden(argv[3], device, sizeof device / sizeof device[0]);
     deviceName = device;
 
     /* With its flag set the engine lists the image device alone. */
@@ -310,7 +292,7 @@ int main(int argc, char** argv)
     if (abortPrepareAsked)
         CHECK(pSetCompareFilesForArrangementEventCallback(OnCompareFiles, NULL) == 0);
     if (imagePath) {
-        Widen(imagePath, image, sizeof image / sizeof image[0]);
+        HostWiden(imagePath, image, sizeof image / sizeof image[0]);
         CHECK(pSetImageFilePath(image) == 0);
     }
 
@@ -347,7 +329,7 @@ int main(int argc, char** argv)
         /* No job is left: the next one starts, on a fresh image file. */
         CHECK(pAbort() == 1);
         if (imagePath) {
-            Widen(imagePath, image2, sizeof image2 / sizeof image2[0]);
+            HostWiden(imagePath, image2, sizeof image2 / sizeof image2[0]);
             size_t n = 0;
             while (image2[n])
                 ++n;
@@ -368,7 +350,7 @@ int main(int argc, char** argv)
     if (appended && burn == 0) {
         /* Continue the disc: its last session is imported first. */
         static char16_t second[4096];
-        Widen(appended, second, sizeof second / sizeof second[0]);
+        HostWiden(appended, second, sizeof second / sizeof second[0]);
         int32_t continued = pCreateProject(2, 0);
         printf("continue disc: %d\n", continued);
         CHECK(continued == 0);

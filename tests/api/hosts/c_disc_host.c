@@ -14,7 +14,6 @@
  * JobDone, VerifyError and VerifyDone; exit 0 when every check held, 3 when
  * the engine has no ISO project. */
 #define _POSIX_C_SOURCE 200809L
-#include <dlfcn.h>
 #include <stdatomic.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -22,7 +21,7 @@
 #include <string.h>
 #include <time.h>
 
-#include "kestrom.h"
+#include "host_library.h"
 
 static int failures = 0;
 
@@ -34,7 +33,7 @@ static int failures = 0;
         }                                                                                                              \
     } while (0)
 
-#define DISC_HOST_FUNCTIONS(X)                                                                                         \
+#define HOST_FUNCTIONS(X)                                                                                              \
     X(Initialize)                                                                                                      \
     X(DeInitialize)                                                                                                    \
     X(SetBurnDoneEventCallback)                                                                                        \
@@ -54,8 +53,8 @@ static int failures = 0;
     X(SetBootInfoEx)                                                                                                   \
     X(SetCompressEncrypt)                                                                                              \
     X(SaveLogToFile)
-#define DECLARE_EXPORT(name) static KestromFn_##name call##name;
-DISC_HOST_FUNCTIONS(DECLARE_EXPORT)
+HOST_FUNCTIONS(HOST_DECLARE_POINTER)
+static const HostExport exports[] = {HOST_FUNCTIONS(HOST_EXPORT_ENTRY)};
 
 /* What the command line asks for. */
 typedef struct {
@@ -205,7 +204,7 @@ static int WaitForJobs(int n)
 static void ConfigureSession(const Settings* settings, int leaveOpen)
 {
     ProjectOptions options;
-    EXPECT(callGetOptions(&options) == 0);
+    EXPECT(pGetOptions(&options) == 0);
     options.RockRidgeFileSystem = 1;
     options.JolietFileSystem = 1;
     options.EjectAfterBurn = 0;
@@ -215,22 +214,22 @@ static void ConfigureSession(const Settings* settings, int leaveOpen)
         options.Bootable = 1;
         EXPECT(ToUtf16(settings->boot, options.BootImage, sizeof options.BootImage / sizeof options.BootImage[0]));
     }
-    EXPECT(callSetOptions(options) == 0);
+    EXPECT(pSetOptions(options) == 0);
 
     ISOInfoEx info;
-    EXPECT(callGetISOInfoEx(&info) == 0);
+    EXPECT(pGetISOInfoEx(&info) == 0);
     if (settings->level3)
         info.Level = 3;
     info.AllowLongJolietNames = 1;
-    EXPECT(callSetISOInfoEx(info) == 0);
+    EXPECT(pSetISOInfoEx(info) == 0);
 
     if (settings->boot) {
         /* A no-emulation image loaded as four 512-byte sectors. */
         BootInfoEx boot;
-        EXPECT(callGetBootInfoEx(&boot) == 0);
+        EXPECT(pGetBootInfoEx(&boot) == 0);
         boot.Emulation = 0;
         boot.SectorCount = 4;
-        EXPECT(callSetBootInfoEx(boot) == 0);
+        EXPECT(pSetBootInfoEx(boot) == 0);
     }
     if (settings->password) {
         CompressEncryptInfo packing;
@@ -239,7 +238,7 @@ static void ConfigureSession(const Settings* settings, int leaveOpen)
         packing.CompressionLevel = 6;
         packing.Encryption = 1;
         packing.Password = settings->password;
-        EXPECT(callSetCompressEncrypt(packing) == 0);
+        EXPECT(pSetCompressEncrypt(packing) == 0);
     }
 }
 
@@ -255,7 +254,7 @@ static void AddFolder(const char* folder)
     record.FileSpecification = u"*";
     record.FileAttributes = 0x7F;
     record.Recursive = 1;
-    const int32_t added = callAddDir(record);
+    const int32_t added = pAddDir(record);
     printf("add folder: %d\n", added);
     EXPECT(added == 0);
 }
@@ -263,12 +262,12 @@ static void AddFolder(const char* folder)
 /* Prepares and burns the current project and waits for the job's end. */
 static void BurnSession(const char16_t* device, int* jobs)
 {
-    const int32_t prepared = callDAPrepare(device);
+    const int32_t prepared = pDAPrepare(device);
     printf("prepare: %d\n", prepared);
     EXPECT(prepared == 0);
     if (prepared != 0)
         return;
-    const int32_t burn = callDABurn(device);
+    const int32_t burn = pDABurn(device);
     printf("burn: %d\n", burn);
     EXPECT(burn == 0);
     if (burn == 0) {
@@ -310,36 +309,27 @@ int main(int argc, char** argv)
                         "[--boot <file>] [--pack <password>] [--verify] [--append <folder>] [--log <file>]\n");
         return 2;
     }
-    void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        fprintf(stderr, "c_disc_host: %s\n", dlerror());
+    void* library = HostLoadLibrary("c_disc_host", argv[1], exports, sizeof exports / sizeof exports[0]);
+    if (!library)
         return 1;
-    }
-#define RESOLVE_EXPORT(name)                                                                                           \
-    call##name = (KestromFn_##name)dlsym(library, #name);                                                              \
-    if (!call##name) {                                                                                                 \
-        fprintf(stderr, "c_disc_host: no export %s\n", #name);                                                         \
-        return 1;                                                                                                      \
-    }
-    DISC_HOST_FUNCTIONS(RESOLVE_EXPORT)
 
     static char16_t device[64], image[4096];
     EXPECT(ToUtf16(argv[2], device, sizeof device / sizeof device[0]));
     /* With its flag set the engine lists the image device alone. */
-    EXPECT(callInitialize(0, strcmp(argv[2], "#") == 0) == 0);
-    EXPECT(callSetBurnDoneEventCallback(OnBurnDone, NULL) == 0);
-    EXPECT(callSetJobDoneEventCallback(OnJobDone, NULL) == 0);
-    EXPECT(callSetVerifyErrorEventCallback(OnVerifyError, NULL) == 0);
-    EXPECT(callSetVerifyDoneEventCallback(OnVerifyDone, NULL) == 0);
+    EXPECT(pInitialize(0, strcmp(argv[2], "#") == 0) == 0);
+    EXPECT(pSetBurnDoneEventCallback(OnBurnDone, NULL) == 0);
+    EXPECT(pSetJobDoneEventCallback(OnJobDone, NULL) == 0);
+    EXPECT(pSetVerifyErrorEventCallback(OnVerifyError, NULL) == 0);
+    EXPECT(pSetVerifyDoneEventCallback(OnVerifyDone, NULL) == 0);
     if (settings.image) {
         EXPECT(ToUtf16(settings.image, image, sizeof image / sizeof image[0]));
-        EXPECT(callSetImageFilePath(image) == 0);
+        EXPECT(pSetImageFilePath(image) == 0);
     }
 
-    const int32_t created = callCreateProject(2, -1);
+    const int32_t created = pCreateProject(2, -1);
     printf("create project: %d\n", created);
     if (created != 0) {
-        callDeInitialize();
+        pDeInitialize();
         return 3;
     }
     int jobs = 0;
@@ -349,7 +339,7 @@ int main(int argc, char** argv)
 
     if (settings.appended && jobs == 1) {
         /* The last session of the disc is imported first. */
-        const int32_t continued = callCreateProject(2, 0);
+        const int32_t continued = pCreateProject(2, 0);
         printf("continue disc: %d\n", continued);
         EXPECT(continued == 0);
         Settings second = settings;
@@ -363,10 +353,10 @@ int main(int argc, char** argv)
     if (settings.log) {
         static char16_t logPath[4096];
         EXPECT(ToUtf16(settings.log, logPath, sizeof logPath / sizeof logPath[0]));
-        EXPECT(callSaveLogToFile(logPath) == 0);
+        EXPECT(pSaveLogToFile(logPath) == 0);
     }
 
-    EXPECT(callDeInitialize() == 0);
+    EXPECT(pDeInitialize() == 0);
     printf("c_disc_host: %s\n", failures ? "FAILED" : "ok");
     return failures ? 1 : 0;
 }

@@ -4,11 +4,10 @@
  * compare with what it declared) and shuts down.
  * Usage: c_host <path of libKestrom.so>. Prints what it saw; exit 0 when
  * every check held. */
-#include <dlfcn.h>
 #include <stdio.h>
 #include <string.h>
 
-#include "kestrom.h"
+#include "host_library.h"
 
 static int failures = 0;
 
@@ -54,8 +53,8 @@ static int failures = 0;
     X(GetMaxReadSpeed)                                                                                                 \
     X(SetBurnSpeed)                                                                                                    \
     X(GetBurnSpeed)
-#define DECLARE_POINTER(name) static KestromFn_##name p##name;
-HOST_FUNCTIONS(DECLARE_POINTER)
+HOST_FUNCTIONS(HOST_DECLARE_POINTER)
+static const HostExport exports[] = {HOST_FUNCTIONS(HOST_EXPORT_ENTRY)};
 
 static const char16_t kBusy[] = u"Not allowed while burning.";
 
@@ -312,18 +311,9 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: c_host <libKestrom.so>\n");
         return 2;
     }
-    void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        fprintf(stderr, "c_host: %s\n", dlerror());
+    void* library = HostLoadLibrary("c_host", argv[1], exports, sizeof exports / sizeof exports[0]);
+    if (!library)
         return 1;
-    }
-#define LOOK_UP(name)                                                                                                  \
-    p##name = (KestromFn_##name)dlsym(library, #name);                                                                 \
-    if (!p##name) {                                                                                                    \
-        fprintf(stderr, "c_host: no export %s\n", #name);                                                              \
-        return 1;                                                                                                      \
-    }
-    HOST_FUNCTIONS(LOOK_UP)
 
     CHECK(pInitialize(0, 0) == 0);
     CHECK(pInitialize(0, 0) == 1);

@@ -8,14 +8,13 @@
  * writes the tree below the output folder (names as UTF-8). Exit 0 when
  * every call succeeded. */
 #define _POSIX_C_SOURCE 200809L
-#include <dlfcn.h>
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 
-#include "kestrom.h"
+#include "host_library.h"
 
 #define HOST_FUNCTIONS(X)                                                                                              \
     X(Initialize)                                                                                                      \
@@ -27,20 +26,12 @@
     X(GetNumberOfFiles)                                                                                                \
     X(ReadDirectory)                                                                                                   \
     X(DAReadFileContents)
-#define DECLARE_POINTER(name) static KestromFn_##name p##name;
-HOST_FUNCTIONS(DECLARE_POINTER)
+HOST_FUNCTIONS(HOST_DECLARE_POINTER)
+static const HostExport exports[] = {HOST_FUNCTIONS(HOST_EXPORT_ENTRY)};
 
 static int failures = 0;
 static const char16_t* drive;
 static int32_t session;
-
-static void Widen(const char* text, char16_t* out, size_t capacity)
-{
-    size_t i = 0;
-    for (; text[i] && i + 1 < capacity; ++i)
-        out[i] = (unsigned char)text[i];
-    out[i] = 0;
-}
 
 /* UTF-16 (at most `units`, zero-terminated or not) to UTF-8. */
 static void Narrow(const char16_t* text, size_t units, char* out, size_t capacity)
@@ -69,14 +60,6 @@ static void Narrow(const char16_t* text, size_t units, char* out, size_t capacit
         }
     }
     out[o] = 0;
-}
-
-static size_t Length16(const char16_t* text)
-{
-    size_t n = 0;
-    while (text[n])
-        ++n;
-    return n;
 }
 
 static int CopyFile(int32_t handle, const char16_t* discPath, const char* hostPath, uint64_t size)
@@ -121,7 +104,7 @@ static void Walk(int32_t handle, const char16_t* discPath, const char* hostPath)
             continue;
         }
         char16_t childPath[2 * KESTROM_ENTRY_TEXT_CHARS + 2];
-        size_t n = Length16(discPath);
+        size_t n = HostLength16(discPath);
         memcpy(childPath, discPath, n * sizeof(char16_t));
         childPath[n++] = u'\\';
         size_t nameUnits = 0;
@@ -134,7 +117,7 @@ static void Walk(int32_t handle, const char16_t* discPath, const char* hostPath)
         char* childHost = malloc(strlen(hostPath) + strlen(name) + 2);
         sprintf(childHost, "%s/%s", hostPath, name);
         char shown[8 * KESTROM_ENTRY_TEXT_CHARS + 8];
-        Narrow(childPath, Length16(childPath), shown, sizeof shown);
+        Narrow(childPath, HostLength16(childPath), shown, sizeof shown);
         if (entry.Attrib & 0x10) {
             printf("dir %s\n", shown);
             if (mkdir(childHost, 0755) != 0 && errno != EEXIST)
@@ -157,20 +140,11 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: c_read_host <libKestrom.so> <drive> <session> <flags> <output folder>\n");
         return 2;
     }
-    void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        fprintf(stderr, "c_read_host: %s\n", dlerror());
+    void* library = HostLoadLibrary("c_read_host", argv[1], exports, sizeof exports / sizeof exports[0]);
+    if (!library)
         return 2;
-    }
-#define RESOLVE(name)                                                                                                  \
-    *(void**)(&p##name) = dlsym(library, #name);                                                                       \
-    if (!p##name) {                                                                                                    \
-        fprintf(stderr, "c_read_host: missing %s\n", #name);                                                           \
-        return 2;                                                                                                      \
-    }
-    HOST_FUNCTIONS(RESOLVE)
     static char16_t driveName[8];
-    Widen(argv[2], driveName, 8);
+    HostWiden(argv[2], driveName, 8);
     drive = driveName;
     session = atoi(argv[3]);
     if (pInitialize(0, 0) != 0)

@@ -1,0 +1,59 @@
+/* What every C host does first: open libKestrom.so and find the exports it
+ * calls. A host lists them as HOST_FUNCTIONS(X), declares a pointer p<name>
+ * for each with HOST_FUNCTIONS(HOST_DECLARE_POINTER) and loads them through
+ * a table of HOST_FUNCTIONS(HOST_EXPORT_ENTRY). */
+#ifndef KORVANE_HOST_LIBRARY_H
+#define KORVANE_HOST_LIBRARY_H
+
+#include <dlfcn.h>
+#include <stddef.h>
+#include <stdio.h>
+
+#include "kestrom.h"
+
+typedef struct HostExport {
+    const char* name;
+    void** pointer;
+} HostExport;
+
+#define HOST_DECLARE_POINTER(name) static KestromFn_##name p##name;
+#define HOST_EXPORT_ENTRY(name) {#name, (void**)&p##name},
+
+/* The library with every export of the table found, or NULL after a line
+ * on standard error that names the program and what is missing. */
+static inline void* HostLoadLibrary(const char* program, const char* path, const HostExport* exports, size_t count)
+{
+    void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        fprintf(stderr, "%s: %s\n", program, dlerror());
+        return NULL;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        *exports[i].pointer = dlsym(library, exports[i].name);
+        if (!*exports[i].pointer) {
+            fprintf(stderr, "%s: no export %s\n", program, exports[i].name);
+            dlclose(library);
+            return NULL;
+        }
+    }
+    return library;
+}
+
+/* ASCII (command-line drive names and paths) as the engine's UTF-16. */
+static inline void HostWiden(const char* text, char16_t* out, size_t capacity)
+{
+    size_t i = 0;
+    for (; text[i] && i + 1 < capacity; ++i)
+        out[i] = (unsigned char)text[i];
+    out[i] = 0;
+}
+
+static inline size_t HostLength16(const char16_t* text)
+{
+    size_t n = 0;
+    while (text[n])
+        ++n;
+    return n;
+}
+
+#endif
