@@ -97,7 +97,7 @@ public:
 
     // Stored for the event thread.
     void OnAudioDecoderProgress(float done, const KString& fileName, int fileType) override;
-    void OnVideoScanProgress(float done, const KString& fileName);
+    void OnVideoScanProgress(float done, const KString& fileName) override;
 
     // Queued.
     void OnEraseDone(const KString& errorText) override;
@@ -109,7 +109,7 @@ public:
     void OnVerifyError(const KString& fileName, const KString& errorText) override;
     void OnVerifyDone(int errorCount) override;
     void OnVerifySector(double sector, double count, int good) override;
-    void OnVideoScanDone(const KString& fileName, int errorCode, const VideoFormat& format);
+    void OnVideoScanDone(const KString& fileName, int errorCode, const VideoFormat& format) override;
 
     // One pass of the event thread: stored progress, then the queue.
     // Public so tests can drive delivery without the thread.

@@ -6,6 +6,7 @@
 #include "engine/filesys/read/SessionDetection.h"
 #include "engine/media/project/AudioProject.h"
 #include "engine/media/tasks/DiscTrackTasks.h"
+#include "engine/media/video/VCDProject.h"
 #include "engine/projects/IProject.h"
 #include "engine/support/logging/KLogger.h"
 
@@ -13,8 +14,9 @@ namespace RavIZA {
 
 Orbisk::Orbisk(const TransportFactories& transports) : m_devices(&m_events, transports)
 {
-    // The audio project's class lives above the project factory.
+    // The audio and video projects' classes live above the project factory.
     Media::RegisterAudioProject();
+    Projects::RegisterVCDProjectTypes();
 }
 
 Orbisk::~Orbisk()

@@ -9,6 +9,7 @@
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/TaskList.h"
 #include "engine/drive/WriteParameters.h"
+#include "engine/filesys/MadeAtOnceImage.h"
 #include "engine/filesys/iso/ISOBuilder.h"
 #include "engine/projects/BurnItemFactory.h"
 #include "engine/projects/BurnItems.h"
@@ -60,25 +61,6 @@ void WriteSignature(FileSys::FileSysImage& image, std::uint32_t lba, bool encryp
     FillSignatureSector(sector.get(), encrypted, compressed);
     image.Write(lba, std::move(sector), true);
 }
-
-// The map of a session whose directory sectors must be made now: the tree
-// changes right after (the sizes on disc are swapped back), so nothing may
-// be made later as it is read.
-class MadeAtOnce : public FileSys::IImage {
-public:
-    explicit MadeAtOnce(FileSys::FileSysImage& image) : m_image(image) {}
-    std::uint32_t GetFirstLBA() const override { return m_image.GetFirstLBA(); }
-    std::int64_t GetSize() const override { return m_image.GetSize(); }
-    void Write(std::uint32_t lba, FileSys::SectorBlock block, bool replace) override
-    {
-        m_image.Write(lba, std::move(block), replace);
-    }
-    bool Contains(std::uint32_t lba) const override { return m_image.Contains(lba); }
-    const std::uint8_t* Read(std::uint32_t lba) const override { return m_image.Read(lba); }
-
-private:
-    FileSys::FileSysImage& m_image;
-};
 
 // Swaps each file's size with its size on disc; the sectors the files
 // take on the disc. Files whose reader never finished get size 0 at 0.
@@ -342,7 +324,7 @@ void ISOProject::PrepareSecondSession(std::uint32_t start)
         builder.SetVolumeSpace(dataHead + fileSectors);
         image.ExtendFileSysPart(std::max(structure, dataHead));
         image.SetTailStart(start + image.HeadSectors());
-        MadeAtOnce eager(image);
+        FileSys::MadeAtOnceImage eager(image);
         builder.WriteTo(eager);
         m_sessionSectors = image.HeadSectors();
     } catch (...) {

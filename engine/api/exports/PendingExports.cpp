@@ -5,32 +5,6 @@
 
 using namespace RavIZA;
 
-// No project holds MPEG items yet.
-KESTROM_API int32_t GetMpegCount(void)
-{
-    return GetEngine() ? 0 : ErrNotAllowed;
-}
-
-KESTROM_API int32_t EraseMpegByIndex(int32_t)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t StopMpegAction(void)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t SetVCDKeyHandler(int32_t, int32_t, int32_t)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t SetVCDTimeOutHandler(int32_t, int32_t, int32_t)
-{
-    return Pending();
-}
-
 KESTROM_API int32_t BurnDialog(int32_t, int32_t, int32_t, const char16_t*, const char16_t*)
 {
     return DialogsAllowed() ? ErrNotImplemented : ErrNotAllowed;

@@ -6,6 +6,7 @@
 #include "engine/support/text/KString.h"
 
 class KLogger;
+struct VideoFormat;
 struct FileEntryRecord;
 
 // The engine's event dispatcher as the lower layers see it. The engine
@@ -53,6 +54,13 @@ public:
                              const KString& udfName)
     {
         (void)fullName, (void)name, (void)isoName, (void)udfName;
+    }
+    // The scan of an MPEG file: its progress (0..1) stored for the event
+    // thread, and its end queued with the code and the format found.
+    virtual void OnVideoScanProgress(float done, const KString& fileName) { (void)done, (void)fileName; }
+    virtual void OnVideoScanDone(const KString& fileName, int errorCode, const VideoFormat& format)
+    {
+        (void)fileName, (void)errorCode, (void)format;
     }
     // An audio track's source was decoded to its end (or failed): called
     // at once on the thread that decoded it.
