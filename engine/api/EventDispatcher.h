@@ -86,7 +86,7 @@ public:
                    std::int64_t timeStamp, std::uint32_t attributes, std::int64_t size) override;
     void OnCreateDir(const KString& fullName, const KString& name, const KString& name3,
                      const KString& udfName) override;
-    void OnAudioDecodeDone(const KString& fileName, bool success);
+    void OnAudioDecodeDone(const KString& fileName, bool success) override;
     bool CompareFilesForArrangement(const FileEntryRecord* first, const FileEntryRecord* second);
     bool HasFileOrder() override;
     bool CompareFilesForArrangement(const FileEntryRecord& first, const FileEntryRecord& second) override
@@ -96,7 +96,7 @@ public:
     RAWDataEventCallback GetRAWDataEventCallback(void** userData);
 
     // Stored for the event thread.
-    void OnAudioDecoderProgress(float done, const KString& fileName, int fileType);
+    void OnAudioDecoderProgress(float done, const KString& fileName, int fileType) override;
     void OnVideoScanProgress(float done, const KString& fileName);
 
     // Queued.

@@ -4,12 +4,17 @@
 #include "engine/drive/ThreadedJob.h"
 #include "engine/drive/image/ImageDeviceFactory.h"
 #include "engine/filesys/read/SessionDetection.h"
+#include "engine/media/project/AudioProject.h"
 #include "engine/projects/IProject.h"
 #include "engine/support/logging/KLogger.h"
 
 namespace RavIZA {
 
-Orbisk::Orbisk(const TransportFactories& transports) : m_devices(&m_events, transports) {}
+Orbisk::Orbisk(const TransportFactories& transports) : m_devices(&m_events, transports)
+{
+    // The audio project's class lives above the project factory.
+    Media::RegisterAudioProject();
+}
 
 Orbisk::~Orbisk()
 {

@@ -50,10 +50,6 @@ uint32_t TrackFreeBlocks(const uint8_t* b)
 {
     return LoadHost32(b + 16);
 }
-uint32_t TrackSize(const uint8_t* b)
-{
-    return LoadHost32(b + 24);
-}
 uint32_t TrackLastRecorded(const uint8_t* b)
 {
     return LoadHost32(b + 28);
@@ -218,6 +214,11 @@ int BadTrackNumber(MMDevice& device, uint16_t track)
 }
 
 } // namespace
+
+uint32_t TrackSize(const uint8_t* b)
+{
+    return LoadHost32(b + 24);
+}
 
 void SetSessionFileSystemDetector(SessionFileSystemDetector detector)
 {

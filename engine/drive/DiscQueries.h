@@ -117,6 +117,8 @@ uint16_t GetSessionCount(MMDevice& device);
 uint16_t GetTrackCount(MMDevice& device);
 int QuerySessionInformation(MMDevice& device, uint16_t session, SessionInformation& info);
 int QueryTrackInformation(MMDevice& device, uint16_t track, TrackInformation& info, int options);
+// The track size of a block ReadTrackInformation gave (host order).
+uint32_t TrackSize(const uint8_t* block);
 bool ReadTrackInfo(MMDevice& device, uint16_t track, uint8_t block[kTrackInformationBytes]);
 bool TrackInfoFromTOC(MMDevice& device, uint16_t track, uint8_t block[kTrackInformationBytes]);
 int GetTrackDataMode(MMDevice& device, uint16_t track, uint8_t& mode);

@@ -152,7 +152,15 @@ bool DataProjectCacher::CacheItem(IBurnItem& item)
             const std::uint64_t busy = static_cast<std::uint64_t>(kBusyFill * m_ring.CapacityBytes());
             m_ring.WaitFor(5, [&] { return m_stop.load() || m_ring.UsedBytesLocked() <= busy; });
         }
-        std::int32_t n = reader->Read(at, space);
+        std::int32_t n = 0;
+        try {
+            n = reader->Read(at, space);
+        } catch (const KException& e) {
+            // A source that fails midway names its own code (an audio file
+            // that stops decoding, for one).
+            Fail(e.code);
+            return false;
+        }
         if (n < 0) {
             Fail(ErrUnrecoveredRead);
             return false;

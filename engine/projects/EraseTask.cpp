@@ -169,8 +169,10 @@ bool EraseTask::WriteZeros(std::uint32_t count, std::uint32_t first, bool withPr
             return false;
         const std::uint32_t n = std::min(chunk, count - done);
         DrvLib::ScsiBuffer data(zeros.data(), n * kSectorBytes);
-        if (!m_device->Write10(first + done, static_cast<std::uint16_t>(n), data))
+        if (!m_device->Write10(first + done, static_cast<std::uint16_t>(n), data)) {
+            RememberFailure();
             return false;
+        }
         done += n;
         KClock::Sleep(kPauseAfterWriteMs);
         if (withProgress)
@@ -212,7 +214,7 @@ std::uint32_t EraseTask::TrackOneSize()
     std::uint8_t info[DrvLib::kTrackInformationBytes] = {};
     if (!m_device->ReadTrackInformation(1, info, 1))
         ThrowDeviceError();
-    return DrvLib::GetBE32(info + 24);
+    return DrvLib::TrackSize(info);
 }
 
 bool EraseTask::FormatUnformattedDVDPlusRW()
@@ -247,7 +249,7 @@ bool EraseTask::EndOfTrackOverwrite()
 {
     std::uint8_t info[DrvLib::kTrackInformationBytes] = {};
     if (m_device->ReadTrackInformation(1, info, 1)) {
-        const std::uint32_t size = DrvLib::GetBE32(info + 24);
+        const std::uint32_t size = DrvLib::TrackSize(info);
         if (size > 0) {
             WriteZeros(32, 32 * ((size - 1) / 32), false);
             m_device->FlushCache(kFlushTimeoutMs, false);
@@ -318,9 +320,16 @@ void EraseTask::Progress(double fraction)
         m_callbacks->SetProgress(static_cast<float>(fraction), 0, 0, 0, 0);
 }
 
+void EraseTask::RememberFailure()
+{
+    if (m_failureCode == ErrNone)
+        m_failureCode = DrvLib::ErrorCodeFromDeviceSense(*m_device);
+}
+
 void EraseTask::ThrowDeviceError()
 {
-    const int code = DrvLib::ErrorCodeFromDeviceSense(*m_device);
+    // The flush and waits after a failed write leave a clean sense behind.
+    const int code = m_failureCode != ErrNone ? m_failureCode : DrvLib::ErrorCodeFromDeviceSense(*m_device);
     throw KException(code != ErrNone ? code : ErrGeneral);
 }
 

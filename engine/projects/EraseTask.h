@@ -58,6 +58,8 @@ private:
     bool WaitForDiscInformation();
     std::uint32_t TrackOneSize();
     void Progress(double fraction);
+    // Keeps the code of the first failed write for ThrowDeviceError.
+    void RememberFailure();
     [[noreturn]] void ThrowDeviceError();
 
     EraseParams m_params;
@@ -65,6 +67,7 @@ private:
     DrvLib::MMDevice* m_device = nullptr;
     DrvLib::MediumType m_medium;
     std::uint32_t m_currentWriteSpeed = 0;
+    int m_failureCode = 0;
     std::atomic<bool> m_abort{false};
 };
 

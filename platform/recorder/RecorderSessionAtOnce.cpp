@@ -318,7 +318,9 @@ void RecorderCore::WriteRaw(CommandContext& c, int32_t lba, uint32_t count)
         if (haveQ)
             CollectRawQ(q, at < sessionStart, at);
         if (at < sessionStart) {
-            if (blockType == 2)
+            // R-W symbols sit in the low six bits of each sub-channel byte
+            // in both the packed and the raw form.
+            if (blockType == 2 || blockType == 3)
                 CollectCdText(sector + 2352);
             continue;
         }

@@ -59,6 +59,12 @@ struct JobEvents {
         events->verifyErrors.push_back(Text(name));
     }
     static void OnJobDone(void* self) { ++static_cast<JobEvents*>(self)->jobsDone; }
+    static void OnProcess(float percent, float, float, double, double, void* self)
+    {
+        if (percent > 0)
+            static_cast<JobEvents*>(self)->progressed = true;
+    }
+    std::atomic<bool> progressed{false};
 };
 
 class DiscJobs : public ::testing::Test {
@@ -73,6 +79,7 @@ protected:
         ASSERT_EQ(SetVerifyDoneEventCallback(&JobEvents::OnVerifyDone, &m_events), ErrNone);
         ASSERT_EQ(SetVerifyErrorEventCallback(&JobEvents::OnVerifyError, &m_events), ErrNone);
         ASSERT_EQ(SetJobDoneEventCallback(&JobEvents::OnJobDone, &m_events), ErrNone);
+        ASSERT_EQ(SetProcessEventCallback(&JobEvents::OnProcess, &m_events), ErrNone);
         ASSERT_EQ(SetReadDevice(u"F:"), ErrNone);
         ASSERT_EQ(SetBurnDevice(u"F:"), ErrNone);
         WriteRandomFile(m_source.Path() / "top.bin", 5000, 1);
@@ -88,10 +95,11 @@ protected:
         m_recorder->ChangeMedium(MediumKind::DvdPlusRw, "", Platform::MediumState::Blank, 0, error);
     }
 
-    void Load(MediumKind kind, const std::string& image, Platform::MediumState state = Platform::MediumState::Closed)
+    void Load(MediumKind kind, const std::string& image, Platform::MediumState state = Platform::MediumState::Closed,
+              uint32_t capacity = 4096)
     {
         std::string error;
-        ASSERT_TRUE(m_recorder->ChangeMedium(kind, image, state, 4096, error)) << error;
+        ASSERT_TRUE(m_recorder->ChangeMedium(kind, image, state, capacity, error)) << error;
         uint8_t ready = 0;
         DAIsDeviceReady(u"F:", &ready); // the drive reports the disc change once
     }
@@ -120,12 +128,20 @@ protected:
 
     // The burn of the source tree as an ISO project onto F:.
     // `packed` stores the files compressed and encrypted under "secret".
-    void BurnSource(uint8_t autoErase, bool packed = false)
+    void BurnSource(uint8_t autoErase, bool packed = false) { BurnFolder(m_source.Path(), -1, autoErase, packed); }
+
+    // A folder's contents burned at the disc's root; `session` 0 continues
+    // the disc's last session, -1 starts a new disc.
+    void BurnFolder(const fs::path& source, int32_t session, uint8_t autoErase, bool packed, bool rockRidge = false)
     {
-        ASSERT_EQ(CreateProject(2, -1), ErrNone);
+        ASSERT_EQ(CreateProject(2, session), ErrNone);
         ProjectOptions options;
         ASSERT_EQ(GetOptions(&options), ErrNone);
         options.AutoErase = autoErase;
+        if (rockRidge)
+            options.RockRidgeFileSystem = 1;
+        if (session == 0)
+            options.Finalize = 0;
         options.VerifyAfterBurn = 0;
         options.EjectAfterBurn = 0;
         ASSERT_EQ(SetOptions(options), ErrNone);
@@ -137,7 +153,7 @@ protected:
             packing.Password = "secret";
             ASSERT_EQ(SetCompressEncrypt(packing), ErrNone);
         }
-        const std::u16string folder = m_source.Path().u16string();
+        const std::u16string folder = source.u16string();
         AddDirRecord add{};
         add.SourceDirPath = folder.c_str();
         add.DestinationPath = u"\\";
@@ -179,6 +195,119 @@ ImageCreateParameters ImageRequest(const std::string& image, uint16_t format)
 }
 
 } // namespace
+
+TEST_F(DiscJobs, EveryRewritableMediumErasesQuickAndFullAndTakesABurnAfter)
+{
+    REQUIRE_TOOLS("genisoimage");
+    const std::string iso = MakeIso("data.iso");
+    const MediumKind kinds[] = {MediumKind::CdRw, MediumKind::DvdMinusRwSequential, MediumKind::DvdPlusRw,
+                                MediumKind::DvdRam, MediumKind::BdRe};
+    for (MediumKind kind : kinds) {
+        for (int32_t fast : {1, 0}) {
+            SCOPED_TRACE(std::string(Platform::MediumKindName(kind)) + (fast ? " quick" : " full"));
+            const std::string backing = m_work.File("disc-" + std::to_string(int(kind)) + "-" + std::to_string(fast));
+            fs::copy_file(iso, backing, fs::copy_options::overwrite_existing);
+            Load(kind, backing);
+            ASSERT_NE(LastSession(), 0);
+            ASSERT_EQ(RunJob([&] { return DAErase(u"F:", fast, 0); }), ErrNone);
+            {
+                std::lock_guard<std::mutex> lock(m_events.mutex);
+                ASSERT_FALSE(m_events.eraseDone.empty());
+                EXPECT_EQ(m_events.eraseDone.back(), u"");
+            }
+            EXPECT_EQ(LastSession(), 0) << "the erased disc still holds a file system";
+            BurnSource(0);
+            EXPECT_NE(LastSession(), 0);
+        }
+    }
+}
+
+// An erase cut short leaves a disc neither erased nor as it was: the host
+// hears of the abort, not of success.
+TEST_F(DiscJobs, AnAbortedEraseReportsTheAbort)
+{
+    Load(MediumKind::DvdRam, m_work.File("ram.disc"), Platform::MediumState::Blank);
+    const int before = m_events.jobsDone.load();
+    ASSERT_EQ(DAErase(u"F:", 0, 0), ErrNone);
+    ASSERT_TRUE(WaitFor([&] { return m_events.progressed.load() || m_events.jobsDone.load() > before; }));
+    ASSERT_EQ(Abort(), ErrNone);
+    ASSERT_TRUE(WaitFor([&] { return m_events.jobsDone.load() > before; }));
+    char16_t aborted[512] = {};
+    int32_t length = 512;
+    ASSERT_EQ(GetText(ErrAbortedByUser, aborted, &length), ErrNone);
+    std::lock_guard<std::mutex> lock(m_events.mutex);
+    EXPECT_EQ(m_events.eraseDone, std::vector<std::u16string>{aborted});
+}
+
+TEST_F(DiscJobs, AutoEraseEmptiesARewritableDiscBeforeTheBurn)
+{
+    REQUIRE_TOOLS("genisoimage");
+    fs::remove(m_source.Path() / "abcd");
+    const std::string backing = MakeIso("old.iso");
+    WriteRandomFile(m_source.Path() / "new.txt", 300, 9);
+    Load(MediumKind::CdRw, backing);
+    BurnSource(1);
+    {
+        std::lock_guard<std::mutex> lock(m_events.mutex);
+        EXPECT_EQ(m_events.eraseDone, std::vector<std::u16string>{u""});
+    }
+    // The burn starts a fresh disc: its first session is the new one.
+    int32_t session = 0;
+    ASSERT_EQ(DAOpenDiskSession(u"F:", 1, &session, 0), ErrNone);
+    ASSERT_NE(session, 0);
+    FileEntryRecord entry{};
+    int32_t root = 0;
+    ASSERT_EQ(OpenDirectory(session, u"", &root), ErrNone);
+    int32_t count = 0;
+    ASSERT_EQ(GetNumberOfFiles(root, &count), ErrNone);
+    bool found = false;
+    for (int32_t i = 0; i < count; ++i)
+        found |= ReadDirectory(root, i, &entry) == ErrNone && std::u16string(entry.FileName) == u"new.txt";
+    EXPECT_TRUE(found);
+}
+
+// Session 1 made by genisoimage, session 2 by the engine continuing it: a
+// host reading either session through the exports gets the tree xorriso
+// extracts from that session's start.
+TEST_F(DiscJobs, EachSessionOfAMultisessionDiscReadsAsXorrisoReadsIt)
+{
+#ifndef KESTROM_C_READ_HOST
+    GTEST_SKIP() << "the reading host is not built";
+#else
+    REQUIRE_TOOLS("genisoimage", "xorriso", "diff");
+    const std::string backing = MakeIso("multi.disc");
+    Load(MediumKind::DvdPlusR, backing, Platform::MediumState::Appendable, 60000);
+    TempDir more;
+    WriteRandomFile(more.Path() / "Second" / "added.bin", 9000, 10);
+    WriteRandomFile(more.Path() / "late.txt", 33, 11);
+    BurnFolder(more.Path(), 0, 0, false, true);
+
+    const std::string drives = m_work.Write("drives.txt", "[E:]\nmedium = DVD+R\nbacking = " + backing + "\n");
+    for (int32_t number : {1, 2}) {
+        SCOPED_TRACE("session " + std::to_string(number));
+        SessionInformation info{};
+        ASSERT_EQ(DAGetSessionInformation(u"F:", number, &info), ErrNone);
+        const int32_t start = info.StartLBA;
+        const std::string byXorriso = m_work.File("xorriso-" + std::to_string(number));
+        const CommandResult extract =
+            RunCommand("xorriso -indev " + ShellQuote(backing) + " -load sbsector " + std::to_string(start) +
+                       " -osirrox on -extract / " + ShellQuote(byXorriso) + " 2>&1");
+        ASSERT_EQ(extract.exitCode, 0) << extract.output;
+        RunCommand("chmod -R u+w " + ShellQuote(byXorriso));
+        const std::string byHost = m_work.File("host-" + std::to_string(number));
+        const CommandResult read = RunCommand("KORVANE_DRIVES=" + ShellQuote(drives) + " " +
+                                              ShellQuote(KESTROM_C_READ_HOST) + " " + ShellQuote(KESTROM_LIBRARY) +
+                                              " E: " + std::to_string(number) + " 16 " + ShellQuote(byHost) + " 2>&1");
+        ASSERT_EQ(read.exitCode, 0) << read.output;
+        const CommandResult diff = RunCommand("diff -r " + ShellQuote(byXorriso) + " " + ShellQuote(byHost) + " 2>&1");
+        EXPECT_EQ(diff.exitCode, 0) << diff.output << read.output;
+    }
+    // The second session holds both sessions' files; the first only its own.
+    EXPECT_TRUE(fs::exists(m_work.Path() / "host-2" / "top.bin"));
+    EXPECT_TRUE(fs::exists(m_work.Path() / "host-2" / "Second" / "added.bin"));
+    EXPECT_FALSE(fs::exists(m_work.Path() / "host-1" / "late.txt"));
+#endif
+}
 
 TEST_F(DiscJobs, IsoImageOfADvdEqualsTheBurnedImageAndVerifies)
 {
@@ -299,4 +428,40 @@ TEST_F(DiscJobs, NamesThatClimbOutOfTheDestinationAreRefused)
     EXPECT_FALSE(fs::exists(m_work.Path() / "x"));
     std::lock_guard<std::mutex> lock(m_events.mutex);
     EXPECT_NE(m_events.burnDone.back(), u"");
+}
+
+TEST_F(DiscJobs, CompressedAndEncryptedFilesComeBackAsTheirSources)
+{
+    REQUIRE_TOOLS("diff");
+    // Room for the second session behind the first one's border.
+    Load(MediumKind::DvdPlusR, m_work.File("packed.disc"), Platform::MediumState::Blank, 40000);
+    BurnSource(0, true);
+    const int32_t session = LastSession();
+    ASSERT_NE(session, 0);
+
+    const std::string out = m_work.File("plain");
+    fs::create_directories(out);
+    const std::u16string destination = fs::path(out).u16string();
+    ASSERT_EQ(RunJob([&] { return DAImportFileEx(u"F:", session, u"\\", destination.c_str(), u"secret"); }), ErrNone);
+    const CommandResult diff =
+        RunCommand("diff -r " + ShellQuote(m_source.Path().string()) + " " + ShellQuote(out) + " 2>&1");
+    EXPECT_EQ(diff.exitCode, 0) << diff.output;
+    ASSERT_EQ(RunJob([&] { return VerifyFile(session, u"\\"); }), ErrNone);
+    {
+        std::lock_guard<std::mutex> lock(m_events.mutex);
+        EXPECT_EQ(m_events.burnDone.back(), u"");
+        EXPECT_EQ(m_events.verifyDone.back(), 0);
+        EXPECT_TRUE(m_events.verifyErrors.empty());
+    }
+
+    // A wrong password or none decodes nothing that checks: the import fails.
+    for (const char16_t* password : {u"wrong", u""}) {
+        const std::string failed = m_work.File("failed");
+        fs::create_directories(failed);
+        const std::u16string target = fs::path(failed).u16string();
+        ASSERT_EQ(RunJob([&] { return DAImportFileEx(u"F:", session, u"\\top.bin", target.c_str(), password); }),
+                  ErrNone);
+        std::lock_guard<std::mutex> lock(m_events.mutex);
+        EXPECT_NE(m_events.burnDone.back(), u"");
+    }
 }

@@ -25,6 +25,8 @@ public:
     {
         const std::string file = m_dir.Write("drives.txt", "[E:]\nproduct = E RECORDER\nwrites = CD-R DVD+R\n"
                                                            "medium = DVD+R\n[F:]\nproduct = F RECORDER\n"
+                                                           "writes = CD-R CD-RW DVD-R DVD-RW DVD-RW-RO DVD+R "
+                                                           "DVD+R-DL DVD+RW DVD-RAM BD-R BD-RE\n"
                                                            "medium = DVD+RW\n");
         setenv("KORVANE_DRIVES", file.c_str(), 1);
     }

@@ -98,3 +98,53 @@ TEST_F(MediaExportsTest, AudioFilesAreMeasuredAndBadOnesRefused)
     EXPECT_EQ(AudioFileStop(), ErrBassNotFound);
     gBassLib::SetUnavailableForTesting(false);
 }
+
+TEST_F(MediaExportsTest, AudioProjectPropertiesAndTheUnicodeSwitch)
+{
+    REQUIRE_TOOLS("ffmpeg");
+    uint8_t unicode = 7;
+    AudioFileProperty disc{};
+    disc.SourceFilePath = u"\\";
+    // The default project (ISO) has no audio tracks.
+    EXPECT_EQ(SetWriteCDTextInUnicode(1), ErrNotAllowedForBurner);
+    EXPECT_EQ(GetWriteCDTextInUnicode(&unicode), ErrNotAllowedForBurner);
+    EXPECT_EQ(SetAudioFileProperty(disc), ErrNotAllowedForBurner);
+
+    ASSERT_EQ(CreateProject(0, -1), ErrNone);
+    EXPECT_EQ(GetWriteCDTextInUnicode(&unicode), ErrNone);
+    EXPECT_EQ(unicode, 0);
+    EXPECT_EQ(SetWriteCDTextInUnicode(1), ErrNone);
+    EXPECT_EQ(GetWriteCDTextInUnicode(&unicode), ErrNone);
+    EXPECT_EQ(unicode, 1);
+    EXPECT_EQ(SetWriteCDTextInUnicode(2), ErrNone); // only 1 means on
+    EXPECT_EQ(GetWriteCDTextInUnicode(&unicode), ErrNone);
+    EXPECT_EQ(unicode, 0);
+    EXPECT_EQ(GetWriteCDTextInUnicode(nullptr), ErrBadParameter);
+
+    TempDir dir;
+    const std::string wav = dir.File("tone.wav");
+    ASSERT_EQ(RunCommand("ffmpeg -nostdin -v error -f lavfi -i sine=d=2 " + ShellQuote(wav)).exitCode, 0);
+    const std::u16string path = Wide(wav);
+    AddFileRecord add{};
+    add.SourceFilePath = path.c_str();
+    add.DestinationPath = u"\\";
+    ASSERT_EQ(AddFile(add), ErrNone);
+
+    AudioFileProperty track{};
+    track.SourceFilePath = path.c_str();
+    track.Title = u"Tone";
+    track.MCN_ISRC = u"USKV01234567";
+    EXPECT_EQ(SetAudioFileProperty(track), ErrNone);
+    track.Pause = -1;
+    EXPECT_EQ(SetAudioFileProperty(track), ErrBadParameter);
+    track.Pause = 0;
+    track.MCN_ISRC = u"bad";
+    EXPECT_EQ(SetAudioFileProperty(track), ErrCueInvalidIsrc);
+    track.SourceFilePath = u"/not/a/track.wav";
+    EXPECT_EQ(SetAudioFileProperty(track), ErrInvalidDestinationPath);
+    disc.MCN_ISRC = u"0123456789012";
+    EXPECT_EQ(SetAudioFileProperty(disc), ErrNone);
+
+    EXPECT_EQ(DeleteProject(), ErrNone);
+    EXPECT_EQ(SetAudioFileProperty(disc), ErrNotAllowed);
+}

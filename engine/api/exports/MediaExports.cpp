@@ -5,6 +5,7 @@
 
 #include "engine/api/exports/ExportFrame.h"
 #include "engine/media/audio/AudioFileFunctions.h"
+#include "engine/projects/ISupportAudioProperties.h"
 #include "engine/support/public/kestrom.h"
 
 using namespace RavIZA;
@@ -41,6 +42,21 @@ std::int32_t CDTextAnswer(Orbisk& engine, int handle, int entry, int tag, char16
         code = ErrNotAllowed;
     }
     return AnswerTagText(text, code, buffer, length);
+}
+
+// The current project's audio settings: 1 without a project, 27 during a
+// job, 20 for a project without audio tracks.
+template <class Body>
+std::int32_t WithAudioProperties(Body&& body, bool badArgument = false)
+{
+    return Export([&](Orbisk& engine) {
+        return engine.WithProject([&](Projects::IProject& project) {
+            if (badArgument)
+                return static_cast<int>(ErrBadParameter);
+            auto* audio = dynamic_cast<Projects::ISupportAudioProperties*>(&project);
+            return audio ? body(*audio) : static_cast<int>(ErrNotAllowedForBurner);
+        });
+    });
 }
 
 std::int32_t HandleAnswer(int handle, std::int32_t* out)
@@ -140,6 +156,33 @@ KESTROM_API int32_t CloseCDTextHandle(int32_t handle)
 {
     return Export([&](Orbisk& engine) {
         engine.CDText().Close(handle);
+        return static_cast<int>(ErrNone);
+    });
+}
+
+KESTROM_API int32_t SetAudioFileProperty(AudioFileProperty property)
+{
+    return WithAudioProperties(
+        [&](Projects::ISupportAudioProperties& audio) { return audio.SetAudioFileProperty(property); },
+        property.Pause < 0);
+}
+
+KESTROM_API int32_t SetWriteCDTextInUnicode(int32_t unicode)
+{
+    // Only 1 switches it on.
+    return WithAudioProperties([&](Projects::ISupportAudioProperties& audio) {
+        audio.SetWriteCDTextInUnicode(unicode == 1);
+        return static_cast<int>(ErrNone);
+    });
+}
+
+KESTROM_API int32_t GetWriteCDTextInUnicode(uint8_t* unicode)
+{
+    if (!unicode)
+        return Export([](Orbisk&) { return static_cast<int>(ErrBadParameter); });
+    *unicode = 0;
+    return WithAudioProperties([&](Projects::ISupportAudioProperties& audio) {
+        *unicode = audio.GetWriteCDTextInUnicode() ? 1 : 0;
         return static_cast<int>(ErrNone);
     });
 }

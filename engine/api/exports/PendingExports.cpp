@@ -5,16 +5,6 @@
 
 using namespace RavIZA;
 
-KESTROM_API int32_t SetWriteCDTextInUnicode(int32_t)
-{
-    return Pending();
-}
-
-KESTROM_API int32_t GetWriteCDTextInUnicode(uint8_t*)
-{
-    return Pending();
-}
-
 KESTROM_API int32_t GetMediumFreedbId(int32_t, char16_t*)
 {
     return Pending();

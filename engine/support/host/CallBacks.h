@@ -54,6 +54,15 @@ public:
     {
         (void)fullName, (void)name, (void)isoName, (void)udfName;
     }
+    // An audio track's source was decoded to its end (or failed): called
+    // at once on the thread that decoded it.
+    virtual void OnAudioDecodeDone(const KString& fileName, bool success) { (void)fileName, (void)success; }
+    // Decoding progress of an audio track's source (fraction 0..1), stored
+    // for the event thread.
+    virtual void OnAudioDecoderProgress(float done, const KString& fileName, int fileType)
+    {
+        (void)done, (void)fileName, (void)fileType;
+    }
     // The host's order of the files on the disc: true when first goes
     // before second; false when the host set no order.
     virtual bool HasFileOrder() { return false; }

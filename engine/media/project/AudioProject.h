@@ -1,0 +1,68 @@
+// An audio CD (CD-DA) built from audio files: each added file is the next
+// track, decoded at burn time into CD audio, with CD-Text, MCN/ISRC, pauses
+// and index points set by the host; written disc-at-once (CD-Text in the
+// lead-in) or track by track.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/filesys/FileSysImage.h"
+#include "engine/projects/BurnParameters.h"
+#include "engine/projects/IProject.h"
+#include "engine/projects/ISupportAudioProperties.h"
+
+namespace Media {
+
+class AudioProject : public Projects::IProject, public Projects::ISupportAudioProperties {
+public:
+    static constexpr int kMaxTracks = 99;
+    // Shortest track: four seconds.
+    static constexpr std::uint64_t kMinTrackBytes = 705600;
+    static constexpr std::uint32_t kFirstTrackPregap = 150;
+
+    explicit AudioProject(CallBacks* callbacks) : IProject(callbacks) {}
+    ~AudioProject() override;
+
+    int Clear() override;
+    int OnAddFile(FileSys::Directory* destination, const KString& sourcePath, const KString& name,
+                  int savePathMode) override;
+    int OnRemoveFile(FileSys::Directory* parent, FileSys::Directory::iterator child) override;
+
+    int SetDefaultOptions() override;
+    int SetIgnoreFileExist(bool) override;
+    int GetProjectType() override { return Projects::kProjectAudio; }
+    std::uint32_t GetSupportedOptions() override { return Projects::SupportedOptionsOf(Projects::kProjectAudio); }
+    bool IsMediumSupported(DrvLib::MediumType medium) override { return medium.IsCD(); }
+    std::uint64_t GetImageSize() override;
+    int Prepare(DrvLib::MMDevice* device) override;
+    int CreateBurnTasks(DrvLib::MMDevice* device, std::unique_ptr<TaskList>& taskList) override;
+
+    int SetAudioFileProperty(const Projects::AudioFileProperty& property) override;
+    void SetWriteCDTextInUnicode(bool unicode) override { m_cdTextInUnicode = unicode; }
+    bool GetWriteCDTextInUnicode() override { return m_cdTextInUnicode; }
+
+    const std::vector<FileSys::File*>& Tracks() const { return m_tracks; }
+
+private:
+    // The pregap before the track at the position: 150 for the first, the
+    // track's pause for the others.
+    std::uint32_t PregapOf(std::size_t position);
+    static std::uint32_t SectorsOf(const FileSys::File& track);
+    bool DiscAtOnce();
+    int CreateDAOTasks(TaskList& list, const Projects::BurnParameters& parameters);
+    int CreateTAOTasks(TaskList& list, const Projects::BurnParameters& parameters);
+
+    bool m_defaultsApplied = false;
+    bool m_ready = false;
+    std::uint32_t m_totalSectors = 0;
+    FileSys::BurnItemList m_items;
+    std::vector<FileSys::File*> m_tracks; // in the tree, in track order
+    bool m_cdTextInUnicode = false;
+};
+
+// Installs the audio project in the project factory.
+void RegisterAudioProject();
+
+} // namespace Media

@@ -1,0 +1,393 @@
+// The audio project: tracks from files of any rate and channel count, their
+// CD-Text, codes, pauses and indexes, burned disc-at-once and track-at-once
+// onto the software recorder's CD-R and read back by cd-info; the PCM of
+// every track is the decoded source padded to whole sectors.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "engine/media/audio/AudioDecoder.h"
+#include "engine/media/audio/AudioFileFunctions.h"
+#include "engine/media/audio/PcmSource.h"
+#include "engine/media/project/AudioAttribs.h"
+#include "engine/media/project/AudioItems.h"
+#include "engine/media/project/AudioProject.h"
+#include "engine/projects/ProjectFactory.h"
+#include "engine/projects/ProjectOptions.h"
+#include "engine/projects/dao/SAOJob.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "tests/media/AudioFixtures.h"
+#include "tests/media/CDTextDiscKit.h"
+#include "tests/projects/BurnSessionKit.h"
+#include "tests/testkit/FakeCallBacks.h"
+
+using namespace Media;
+
+namespace {
+
+constexpr std::uint32_t kSector = 2352;
+
+// Our decoding of the file, padded with silence to `bytes`.
+std::string DecodedPadded(const std::string& path, std::uint64_t bytes)
+{
+    PcmSource source;
+    EXPECT_TRUE(source.Open(KString::FromUtf8(path.c_str())));
+    std::string pcm;
+    std::vector<std::uint8_t> block(65536);
+    while (const std::size_t n = source.Read(block.data(), block.size()))
+        pcm.append(reinterpret_cast<const char*>(block.data()), n);
+    EXPECT_TRUE(source.Ended());
+    EXPECT_LE(pcm.size(), bytes);
+    pcm.resize(bytes, '\0');
+    return pcm;
+}
+
+AudioFileProperty Property(const char16_t* source)
+{
+    AudioFileProperty p{};
+    p.SourceFilePath = source;
+    return p;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class AudioProjectTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_TOOLS("ffmpeg");
+        m_project = std::make_unique<AudioProject>(&m_events);
+        ASSERT_EQ(m_project->SetDefaultOptions(), ErrNone);
+    }
+
+    std::string Fixture(const std::string& name, const std::string& options, double seconds, int rate = 44100)
+    {
+        return MakeAudioFixture(m_dir, name, options, seconds, rate);
+    }
+
+    int Add(const std::string& path)
+    {
+        return m_project->AddFile(KString::FromUtf8(path.c_str()), KString(), KString(), 0);
+    }
+
+    // Prepares, builds the tasks and runs them: the first failing code.
+    int Burn(RecorderUnderTest& drive)
+    {
+        if (const int prepared = m_project->Prepare(drive.device.get()))
+            return prepared;
+        std::unique_ptr<TaskList> tasks;
+        if (const int built = m_project->CreateBurnTasks(drive.device.get(), tasks))
+            return built;
+        for (std::size_t i = 0; i < tasks->GetTaskCount(); ++i)
+            if (const int result = tasks->GetTask(i)->Run(drive.device.get()))
+                return result;
+        return ErrNone;
+    }
+
+    TempDir m_dir;
+    FakeCallBacks m_events;
+    std::unique_ptr<AudioProject> m_project;
+};
+
+} // namespace
+
+TEST(AudioAttribs, IndexAndCodeRules)
+{
+    struct IndexCase {
+        std::vector<std::int32_t> indexes;
+        int expected;
+    };
+    std::vector<std::int32_t> many(98);
+    for (int i = 0; i < 98; ++i)
+        many[static_cast<std::size_t>(i)] = i + 1;
+    std::vector<std::int32_t> tooMany(99);
+    for (int i = 0; i < 99; ++i)
+        tooMany[static_cast<std::size_t>(i)] = i + 1;
+    const IndexCase indexCases[] = {
+        {{150, 299}, ErrNone},
+        {{150, 150}, ErrAudioTrackIndex},
+        {{0}, ErrAudioTrackIndex},
+        {{300}, ErrAudioTrackIndex},
+        {{200, 100}, ErrAudioTrackIndex},
+        {many, ErrNone},
+        {tooMany, ErrTooManyTrackIndexes},
+    };
+    for (const IndexCase& c : indexCases)
+        EXPECT_EQ(ValidateTrackIndexes(c.indexes.data(), static_cast<int>(c.indexes.size()), 300), c.expected)
+            << c.indexes.size() << " indexes from " << c.indexes.front();
+
+    EXPECT_EQ(ValidateMCNOrISRC(KString(u"0123456789012"), true), ErrNone);
+    EXPECT_EQ(ValidateMCNOrISRC(KString(u"012345678901"), true), ErrCueInvalidCatalog);
+    EXPECT_EQ(ValidateMCNOrISRC(KString(), true), ErrNone);
+    EXPECT_EQ(ValidateMCNOrISRC(KString(u"USKV01234567"), false), ErrNone);
+    EXPECT_EQ(ValidateMCNOrISRC(KString(u"US-KV0123456"), false), ErrCueInvalidIsrc);
+
+    AudioAttribs pause;
+    pause.pause = 3;
+    EXPECT_EQ(pause.PauseFrames(), 225u);
+    pause.pauseInFrames = true;
+    EXPECT_EQ(pause.PauseFrames(), 3u);
+}
+
+TEST(AudioProjectFactory, CreateProjectMakesTheAudioProjectOnceRegistered)
+{
+    RegisterAudioProject();
+    int error = -1;
+    auto project = Projects::CreateProjectByType(Projects::kProjectAudio, nullptr, &error);
+    ASSERT_EQ(error, ErrNone);
+    EXPECT_EQ(project->GetProjectType(), Projects::kProjectAudio);
+    EXPECT_EQ(project->GetSupportedOptions(), 0x42u);
+    EXPECT_EQ(project->SetIgnoreFileExist(true), ErrNotForProjectType);
+    EXPECT_NE(dynamic_cast<Projects::ISupportAudioProperties*>(project.get()), nullptr);
+}
+
+TEST_F(AudioProjectTest, ShortFilesTakeFourSecondsAndRemovingATrackRenumbersTheRest)
+{
+    const std::string second = Fixture("one.wav", "", 1.0);
+    const std::string longer = Fixture("five.flac", "", 5.0);
+    std::uint64_t bytes = 0;
+    ASSERT_EQ(AudioFileSizeOnDisc(KString::FromUtf8(second.c_str()), bytes), ErrNone);
+    EXPECT_EQ(bytes, 176400u); // 75 frames, no minimum
+
+    for (const std::string& path : {second, longer, second, longer})
+        ASSERT_EQ(Add(path), ErrNone);
+    ASSERT_EQ(m_project->Tracks().size(), 4u);
+    EXPECT_EQ(m_project->Tracks()[0]->GetSize(), 705600u); // raised to 300 sectors
+    EXPECT_EQ(m_project->Tracks()[1]->GetSize(), 375u * kSector);
+
+    FileSys::File* third = m_project->Tracks()[2];
+    FileSys::File* fourth = m_project->Tracks()[3];
+    ASSERT_EQ(m_project->RemoveFile(KString(), KString(u"02")), ErrNone);
+    ASSERT_EQ(m_project->Tracks().size(), 3u);
+    EXPECT_EQ(third->GetName(), KString(u"02"));
+    EXPECT_EQ(fourth->GetName(), KString(u"03"));
+    EXPECT_EQ(m_project->GetRoot()->GetSize(), 3u);
+
+    const std::string text = m_dir.Write("not-audio.wav", "plain text, not audio");
+    EXPECT_EQ(Add(text), ErrInvalidFileFormat);
+    gBassLib::SetUnavailableForTesting(true);
+    EXPECT_EQ(Add(second), ErrBassNotFound);
+    gBassLib::SetUnavailableForTesting(false);
+}
+
+TEST_F(AudioProjectTest, PropertiesAreCheckedAndStoredOnTheTrackOrTheDisc)
+{
+    const std::string path = Fixture("a.wav", "", 1.0);
+    ASSERT_EQ(Add(path), ErrNone);
+    const KString source = KString::FromUtf8(path.c_str());
+
+    AudioFileProperty disc = Property(u"\\");
+    disc.MCN_ISRC = u"012345678901";
+    EXPECT_EQ(m_project->SetAudioFileProperty(disc), ErrCueInvalidCatalog);
+    disc.MCN_ISRC = u"0123456789012";
+    disc.Title = u"Album";
+    EXPECT_EQ(m_project->SetAudioFileProperty(disc), ErrNone);
+    EXPECT_EQ(GetAudioAttribs(*m_project->GetRoot()).code, KString(u"0123456789012"));
+    EXPECT_EQ(GetAudioAttribs(*m_project->GetRoot()).texts[kTagTitle], KString(u"Album"));
+
+    AudioFileProperty track = Property(source.WideStr());
+    track.MCN_ISRC = u"0123456789012"; // an MCN is no ISRC
+    EXPECT_EQ(m_project->SetAudioFileProperty(track), ErrCueInvalidIsrc);
+    track.MCN_ISRC = u"USKV01234567";
+    const std::int32_t outside[] = {300};
+    track.Indexes = outside;
+    track.IndexCount = 1;
+    EXPECT_EQ(m_project->SetAudioFileProperty(track), ErrAudioTrackIndex);
+    const std::int32_t inside[] = {75, 299};
+    track.Indexes = inside;
+    track.IndexCount = 2;
+    track.Pause = 5;
+    track.PauseInFrames = 1;
+    EXPECT_EQ(m_project->SetAudioFileProperty(track), ErrNone);
+    const AudioAttribs& attribs = GetAudioAttribs(*m_project->Tracks()[0]);
+    EXPECT_EQ(attribs.indexes, (std::vector<std::int32_t>{75, 299}));
+    EXPECT_EQ(attribs.PauseFrames(), 5u);
+    EXPECT_EQ(attribs.code, KString(u"USKV01234567"));
+
+    // The track by its project path works too; an unknown path does not.
+    track.SourceFilePath = u"\\01";
+    EXPECT_EQ(m_project->SetAudioFileProperty(track), ErrNone);
+    track.SourceFilePath = u"/no/such/track.wav";
+    EXPECT_EQ(m_project->SetAudioFileProperty(track), ErrInvalidDestinationPath);
+}
+
+namespace {
+
+struct BurnCase {
+    const char* name;
+    int writeMethod;
+};
+
+void PrintTo(const BurnCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AudioCdBurn : public AudioProjectTest, public ::testing::WithParamInterface<BurnCase> {};
+
+} // namespace
+
+TEST_P(AudioCdBurn, TracksPausesCodesAndCdTextReadBackByCdInfo)
+{
+    REQUIRE_TOOLS("cd-info");
+    const bool discAtOnce = GetParam().writeMethod != Projects::WriteMethodTAO;
+    // Three rates and channel counts; the second shorter than four seconds.
+    const std::vector<std::string> sources = {
+        Fixture("first.flac", "-ac 1 -ar 48000", 4.5, 48000),
+        Fixture("second.mp3", "-ar 22050", 2.0, 22050),
+        Fixture("third.wav", "", 5.2),
+    };
+    for (const std::string& path : sources)
+        ASSERT_EQ(Add(path), ErrNone);
+    const KString second = KString::FromUtf8(sources[1].c_str());
+    const KString third = KString::FromUtf8(sources[2].c_str());
+
+    AudioFileProperty disc = Property(u"");
+    disc.Title = u"Korvane Tones";
+    disc.Performer = u"Test Band";
+    disc.MCN_ISRC = u"0123456789012";
+    ASSERT_EQ(m_project->SetAudioFileProperty(disc), ErrNone);
+    AudioFileProperty two = Property(second.WideStr());
+    two.Title = u"Second Tone";
+    two.Performer = u"Singer";
+    two.MCN_ISRC = u"USKV01234567";
+    two.Pause = 3;
+    const std::int32_t index[] = {150};
+    two.Indexes = index;
+    two.IndexCount = 1;
+    ASSERT_EQ(m_project->SetAudioFileProperty(two), ErrNone);
+    AudioFileProperty three = Property(third.WideStr());
+    three.Title = u"Third Tone";
+    three.Pause = 0;
+    ASSERT_EQ(m_project->SetAudioFileProperty(three), ErrNone);
+
+    Projects::ProjectOptions options = Projects::NotSetOptions();
+    options.WriteMethod = GetParam().writeMethod;
+    ASSERT_EQ(m_project->ApplyOptions(options), ErrNone);
+
+    HurryingClock clock;
+    KClockScope scope(clock);
+    RecorderUnderTest drive(m_dir, Platform::MediumKind::CdR);
+    ASSERT_EQ(Burn(drive), ErrNone);
+
+    const Platform::Disc state = drive.State();
+    ASSERT_EQ(state.tracks.size(), 3u);
+    const std::uint32_t sizes[] = {338, 300, 390}; // 4.5 s; 2 s raised to 4 s; 5.2 s
+    const std::uint32_t pregaps[] = {150, 225, 0};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(state.tracks[i].size, sizes[i]) << "track " << i + 1;
+        EXPECT_FALSE(state.tracks[i].IsData());
+        // A raw write starts at the first track's index 1: its pregap lies
+        // before the recorded area.
+        const bool pregapRecorded = i > 0 || GetParam().writeMethod == Projects::WriteMethodDAO;
+        if (discAtOnce && pregapRecorded) {
+            EXPECT_EQ(state.tracks[i].pregap, pregaps[i]) << "track " << i + 1;
+        }
+    }
+
+    const std::string cue = m_dir.File("disc.cue");
+    Platform::ExportRequest request;
+    request.format = Platform::ExportFormat::BinCue;
+    request.path = cue;
+    std::string error;
+    ASSERT_TRUE(drive.recorder->Export(request, error)) << error;
+    const std::string bin = m_dir.File("disc.bin");
+    const std::string image = ReadAll(bin);
+    // Each track's sectors are its source as we decode it, padded with
+    // silence to whole sectors.
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::uint64_t bytes = std::uint64_t(sizes[i]) * kSector;
+        const std::uint64_t at = std::uint64_t(state.tracks[i].start) * kSector;
+        ASSERT_GE(image.size(), at + bytes);
+        EXPECT_TRUE(image.compare(at, bytes, DecodedPadded(sources[i], bytes)) == 0) << "track " << i + 1;
+    }
+
+    // A CD-format source is taken sample for sample, as ffmpeg decodes it.
+    const std::vector<std::uint8_t> ffmpeg = FfmpegPcm(m_dir, sources[2]);
+    ASSERT_FALSE(ffmpeg.empty());
+    EXPECT_TRUE(image.compare(std::uint64_t(state.tracks[2].start) * kSector, ffmpeg.size(),
+                              reinterpret_cast<const char*>(ffmpeg.data()), ffmpeg.size()) == 0);
+
+    // cd-info reads the exported sheet, with the lead-in's packs as its
+    // CD-Text file.
+    std::string sheet = ReadAll(cue);
+    if (discAtOnce) {
+        ASSERT_FALSE(state.cdText.empty());
+        std::ofstream(m_dir.File("disc.cdt"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(state.cdText.data()),
+                   static_cast<std::streamsize>(state.cdText.size()));
+        sheet = "CDTEXTFILE \"" + m_dir.File("disc.cdt") + "\"\r\n" + sheet;
+        std::ofstream(cue, std::ios::binary) << sheet;
+    }
+    const CommandResult info =
+        RunCommand("cd-info --no-device-info --no-disc-mode --cue-file " + ShellQuote(cue) + " 2>&1");
+    ASSERT_EQ(info.exitCode, 0) << info.output;
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(info.output, found, std::regex("CD-ROM Track List \\(1 - (\\d+)\\)"))) << info.output;
+    EXPECT_EQ(found[1], "3");
+    if (!discAtOnce)
+        return;
+    // Pregaps: track 2 after 338 + 225 sectors, track 3 right after it.
+    EXPECT_TRUE(std::regex_search(info.output, std::regex("\\n +2: [0-9:]+ +000563 audio"))) << info.output;
+    EXPECT_TRUE(std::regex_search(info.output, std::regex("\\n +3: [0-9:]+ +000863 audio"))) << info.output;
+    EXPECT_NE(info.output.find("Media Catalog Number (MCN): 0123456789012"), std::string::npos) << info.output;
+    // cd-info does not print ISRCs of an image: the sheet and the disc hold it.
+    EXPECT_EQ(state.tracks[1].isrc, "USKV01234567");
+    EXPECT_NE(sheet.find("TRACK 02 AUDIO\r\n    ISRC USKV01234567"), std::string::npos) << sheet;
+    const CdInfoTexts texts = KeepFields(CdInfoCdText(m_dir, m_dir.File("disc.cdt"), 3), kEntryFields);
+    CdInfoTexts expected;
+    expected[0] = {{"TITLE", "Korvane Tones"}, {"PERFORMER", "Test Band"}};
+    expected[1] = {{"TITLE", "Track 1"}};
+    expected[2] = {{"TITLE", "Second Tone"}, {"PERFORMER", "Singer"}};
+    expected[3] = {{"TITLE", "Third Tone"}};
+    EXPECT_EQ(texts, expected) << info.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(WriteMethods, AudioCdBurn,
+                         ::testing::Values(BurnCase{"TrackAtOnce", Projects::WriteMethodTAO},
+                                           BurnCase{"SessionAtOnce", Projects::WriteMethodDAO},
+                                           BurnCase{"RawDiscAtOnce", Projects::WriteMethodDAO96}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AudioProjectTest, ASourceThatStopsDecodingFailsTheBurnNamingIt)
+{
+    const std::string good = Fixture("good.flac", "", 6.0);
+    ASSERT_EQ(Add(good), ErrNone);
+    // The file is cut after it was measured: its decoder fails midway.
+    const std::string bytes = ReadAll(good);
+    std::ofstream(good, std::ios::binary | std::ios::trunc)
+        << bytes.substr(0, bytes.size() / 2) << std::string(4096, 'x');
+
+    HurryingClock clock;
+    KClockScope scope(clock);
+    RecorderUnderTest drive(m_dir, Platform::MediumKind::CdR);
+    EXPECT_EQ(Burn(drive), ErrInvalidFileFormat);
+    bool named = false;
+    for (const auto& line : m_events.infoTexts)
+        named = named || std::string(line.text.Utf8Str()).find(good) != std::string::npos;
+    EXPECT_TRUE(named);
+}
+
+TEST_F(AudioProjectTest, PrepareRefusesNoTracksOtherMediaAndUsedDiscs)
+{
+    HurryingClock clock;
+    KClockScope scope(clock);
+    RecorderUnderTest cd(m_dir, Platform::MediumKind::CdR);
+    EXPECT_EQ(m_project->Prepare(cd.device.get()), ErrNotAllowed);
+    ASSERT_EQ(Add(Fixture("a.wav", "", 1.0)), ErrNone);
+    TempDir other;
+    RecorderUnderTest dvd(other, Platform::MediumKind::DvdPlusR);
+    EXPECT_EQ(m_project->Prepare(dvd.device.get()), ErrWrongMedium);
+    TempDir small;
+    RecorderUnderTest tiny(small, Platform::MediumKind::CdR, 200);
+    EXPECT_EQ(m_project->Prepare(tiny.device.get()), ErrTooMuchData);
+    std::unique_ptr<TaskList> tasks;
+    EXPECT_EQ(m_project->CreateBurnTasks(tiny.device.get(), tasks), ErrNotAllowed);
+}
