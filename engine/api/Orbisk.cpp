@@ -5,6 +5,7 @@
 #include "engine/drive/image/ImageDeviceFactory.h"
 #include "engine/filesys/read/SessionDetection.h"
 #include "engine/media/project/AudioProject.h"
+#include "engine/media/tasks/DiscTrackTasks.h"
 #include "engine/projects/IProject.h"
 #include "engine/support/logging/KLogger.h"
 
@@ -57,6 +58,8 @@ int Orbisk::ShutDown()
             m_job->Abort();
     }
     WaitForJobEnd();
+    // A disc stop still waiting from the last rip goes with the engine.
+    Media::CancelPendingSpinDown();
     {
         KLockGuard guard(m_lock);
         DeleteProject();

@@ -25,6 +25,7 @@
 #include "engine/projects/IProject.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/host/EngineInstance.h"
+#include "engine/support/host/EngineText.h"
 #include "engine/support/jobs/IThreadedJob.h"
 #include "engine/support/errors/KException.h"
 #include "engine/support/threads/KLockGuard.h"
@@ -176,6 +177,14 @@ public:
     int VerifyFile(const KString* deviceName, int session, const KString& path);
     // Copies the disc in the read device or the named device into an image.
     int CreateImage(const KString* deviceName, const ImageCreateParameters& parameters, int jobFlags);
+    // One track of the disc in the read device or the named device: ripped
+    // into an encoded file, saved as a file, or played.
+    int GrabAudioTrack(const KString* deviceName, const AudioGrabParameters& parameters, std::uint16_t track,
+                       const KString& path);
+    // The plain form saves on the device the index names.
+    int SaveTrackToFile(const KString* deviceName, int deviceIndex, std::uint16_t track, const KString& path,
+                        int format);
+    int PlayAudioTrack(const KString* deviceName, std::uint16_t track);
 
     // ---- Other state ----
     DrvLib::MMDevice* CreateImageDevice(const KString& path) override;
@@ -191,7 +200,7 @@ private:
         try {
             return body();
         } catch (const KException& error) {
-            return error.code;
+            return ReportFailureWithValues(&m_events, error);
         } catch (...) {
             return ErrGeneral;
         }
@@ -210,6 +219,9 @@ private:
     void ReleaseJobSession();
     // The read device, or the named one.
     std::unique_ptr<DrvLib::MMDevice> OpenSourceDevice(const KString* deviceName);
+    // The same with a disc ready in it; else null and the code (1 no
+    // device, 23 no disc).
+    std::unique_ptr<DrvLib::MMDevice> OpenReadySourceDevice(const KString* deviceName, int& code);
     int StartSessionJob(std::unique_ptr<DrvLib::MMDevice> device, int session, std::unique_ptr<Projects::ITask> task);
 
     std::unique_ptr<DrvLib::MMDevice> OpenNamedDevice(const KString& name);

@@ -15,6 +15,17 @@ std::unique_ptr<DrvLib::MMDevice> Orbisk::OpenSourceDevice(const KString* device
     return deviceName ? OpenNamedDevice(*deviceName) : m_devices.OpenReadDevice();
 }
 
+std::unique_ptr<DrvLib::MMDevice> Orbisk::OpenReadySourceDevice(const KString* deviceName, int& code)
+{
+    std::unique_ptr<DrvLib::MMDevice> device = OpenSourceDevice(deviceName);
+    code = ErrNone;
+    if (!device)
+        code = ErrNotAllowed;
+    else if (!device->TestUnitReady(kReadyTimeoutMs))
+        code = FailOn(*device, ErrNoMedium);
+    return code == ErrNone ? std::move(device) : nullptr;
+}
+
 int Orbisk::StartSessionJob(std::unique_ptr<DrvLib::MMDevice> device, int session,
                             std::unique_ptr<Projects::ITask> task)
 {
@@ -65,11 +76,10 @@ int Orbisk::VerifyFile(const KString* deviceName, int session, const KString& pa
 int Orbisk::CreateImage(const KString* deviceName, const ImageCreateParameters& parameters, int jobFlags)
 {
     return CallWhenIdle([&] {
-        std::unique_ptr<DrvLib::MMDevice> device = OpenSourceDevice(deviceName);
+        int code = ErrNone;
+        std::unique_ptr<DrvLib::MMDevice> device = OpenReadySourceDevice(deviceName, code);
         if (!device)
-            return static_cast<int>(ErrNotAllowed);
-        if (!device->TestUnitReady(kReadyTimeoutMs))
-            return FailOn(*device, ErrNoMedium);
+            return code;
         auto tasks = std::make_unique<TaskList>(true, true, &m_events);
         tasks->AddTask(Projects::CreateImageCreateTask(parameters, &m_events, jobFlags));
         return StartJob(ThreadedJob::Create(this, std::move(device), std::move(tasks), &m_events));

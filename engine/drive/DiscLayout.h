@@ -36,8 +36,11 @@ public:
     // Appends a track to the last session, opening session 1 on an empty layout.
     void AddTrack(int32_t start, int32_t length);
 
+    // Track and session ranges count tracks by place from 1; the disc
+    // numbers them from firstTrackNumber on (a CUE sheet may start at 4).
     std::vector<LayoutTrack> tracks;
     std::vector<SessionRange> sessions;
+    uint8_t firstTrackNumber = 1;
     uint64_t imageSize = 0; // 0 for a real disc
     uint8_t mediumType = 0; // 0 for a real disc
 };

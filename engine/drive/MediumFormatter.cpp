@@ -1,6 +1,7 @@
 #include "engine/drive/MediumFormatter.h"
 
 #include "engine/support/host/CallBacks.h"
+#include "engine/support/host/EngineText.h"
 #include "engine/drive/SenseCode.h"
 #include "engine/drive/WriteParameters.h"
 #include "engine/support/errors/EngineErrors.h"
@@ -25,9 +26,7 @@ void MediumFormatter::Log(int textCode, const KString& mediumName)
 {
     if (!m_callbacks)
         return;
-    const KString text = m_callbacks->GetText(textCode);
-    LogDebugMessage(textCode == kTextFormatting ? KString::Formatted(text.WideStr(), mediumName.WideStr()) : text, 1,
-                    m_callbacks);
+    LogDebugMessage(FilledEngineText(m_callbacks, textCode, {mediumName}), 1, m_callbacks);
 }
 
 void MediumFormatter::PrepareForFormat(MMDevice& device, uint32_t writeSpeed, MediumType mediumType)

@@ -1,6 +1,7 @@
 #include "engine/drive/ThreadedJob.h"
 
 #include "engine/support/host/CallBacks.h"
+#include "engine/support/host/EngineText.h"
 #include "engine/drive/IThreadedJobCallback.h"
 #include "engine/drive/MMDevice.h"
 #include "engine/support/errors/EngineErrors.h"
@@ -16,12 +17,12 @@ constexpr int kAbortedByUser = 138;
 
 // A step or verifier that throws must not take the host process down with
 // the job's thread: the exception becomes the step's result.
-int RunStep(Projects::ITask& task, DrvLib::MMDevice* device)
+int RunStep(Projects::ITask& task, DrvLib::MMDevice* device, CallBacks* events)
 {
     try {
         return task.Run(device);
     } catch (const KException& error) {
-        return error.code != ErrNone ? error.code : ErrGeneral;
+        return error.code != ErrNone ? ReportFailureWithValues(events, error) : ErrGeneral;
     } catch (...) {
         return ErrGeneral;
     }
@@ -110,7 +111,7 @@ KString ThreadedJob::RunSteps(bool& wroteMedium)
     const std::size_t count = m_tasks->GetTaskCount();
     for (std::size_t index = m_current.load(); index < count;) {
         Projects::ITask& task = *m_tasks->GetTask(index);
-        const int result = RunStep(task, m_device.get());
+        const int result = RunStep(task, m_device.get(), m_events);
         if (task.HasWrittenToMedium())
             wroteMedium = true;
         if (result != 0)

@@ -13,7 +13,8 @@
 #include "engine/filesys/iso/PathHelpers.h"
 #include "engine/projects/BurnItemFactory.h"
 #include "engine/projects/BurnItems.h"
-#include "engine/projects/EngineText.h"
+#include "engine/filesys/iso/ISOBuilder.h"
+#include "engine/support/host/EngineText.h"
 #include "engine/projects/PartialFileAttr.h"
 #include "engine/projects/ProjectTaskList.h"
 #include "engine/support/base/SafeMergeSort.h"
@@ -319,8 +320,13 @@ int DataProject::CheckSourceFile(const KString& sourcePath, struct stat& status)
 
 int DataProject::RefuseUnreadable(const KString& sourcePath)
 {
-    ReportFilledText(GetCallBacks(), ErrCannotOpenFile, sourcePath);
-    return ErrCannotOpenFile;
+    return ReportFailure(GetCallBacks(), KException::WithValues(ErrCannotOpenFile, {sourcePath}));
+}
+
+int DataProject::RefuseTooBigForISO(const KString& sourcePath, std::uint64_t size, int level)
+{
+    return ReportFailure(GetCallBacks(),
+                         KException(ErrFileTooBig, FileSys::ISOLib::TooBigFileReason(level, sourcePath, size)));
 }
 
 void DataProject::NoteSkipped(const KString& sourcePath, const char16_t* reason)
@@ -558,7 +564,7 @@ int DataProject::CreateBurnTasks(DrvLib::MMDevice* device, std::unique_ptr<TaskL
         const bool trackAtOnce = options.WriteMethod == 0 || !(GetSupportedOptions() & kOptionWriteMethod);
         result = trackAtOnce ? CreateTAOTasks(device, *list, parameters) : CreateDAOTasks(device, *list, parameters);
     } catch (const KException& e) {
-        result = e.code;
+        result = ReportFailureWithValues(GetCallBacks(), e);
     }
     if (result != ErrNone)
         return result;

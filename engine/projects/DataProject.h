@@ -82,6 +82,8 @@ protected:
     int CheckSourceFile(const KString& sourcePath, struct stat& status);
     // 139, its text naming the path sent to the host.
     int RefuseUnreadable(const KString& sourcePath);
+    // 172, the reason naming the file and the ISO level sent to the host.
+    int RefuseTooBigForISO(const KString& sourcePath, std::uint64_t size, int level);
     // An entry of a folder left out, with the reason, as an information text.
     void NoteSkipped(const KString& sourcePath, const char16_t* reason);
     // The leading file-system item, an item per file, padSectors blank

@@ -12,7 +12,7 @@
 #include "engine/filesys/FSObject.h"
 #include "engine/filesys/udf/UDFBuildAttribs.h"
 #include "engine/filesys/udf/UDFFileReader.h"
-#include "engine/projects/EngineText.h"
+#include "engine/support/host/EngineText.h"
 #include "engine/projects/SizeOnDiscAttr.h"
 #include "engine/projects/Verifiers.h"
 #include "engine/projects/readers/StoredFileDecoder.h"

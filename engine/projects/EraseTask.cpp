@@ -10,6 +10,7 @@
 #include "engine/drive/SenseCode.h"
 #include "engine/drive/WriteParameters.h"
 #include "engine/support/host/CallBacks.h"
+#include "engine/support/host/EngineText.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/time/KClock.h"
 #include "engine/support/errors/KException.h"
@@ -109,8 +110,8 @@ void EraseTask::Prepare()
     if (m_callbacks) {
         const double factor = m_currentWriteSpeed / m_medium.GetUnitSpeed();
         LogDebugMessage(
-            KString::Formatted(m_callbacks->GetText(MsgStartingErase).WideStr(), m_medium.GetName().WideStr(), factor),
-            1, m_callbacks);
+            FilledEngineText(m_callbacks, MsgStartingErase, {m_medium.GetName(), KString::Formatted("%f", factor)}), 1,
+            m_callbacks);
     }
 }
 

@@ -22,6 +22,7 @@
 #include "engine/support/host/CallBacks.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
+#include "engine/support/host/EngineText.h"
 #include "engine/support/logging/KLogger.h"
 #include "engine/support/files/KStat.h"
 
@@ -132,9 +133,8 @@ ISOProject::~ISOProject() = default;
 
 int ISOProject::CheckFileSize(const KString& sourcePath, std::int64_t size)
 {
-    (void)sourcePath;
     if (m_isoInfo.level != 3 && size > static_cast<std::int64_t>(kLargestFileBelowLevel3))
-        return ErrFileTooBig;
+        return RefuseTooBigForISO(sourcePath, static_cast<std::uint64_t>(size), m_isoInfo.level);
     return ErrNone;
 }
 
@@ -289,7 +289,7 @@ int ISOProject::Prepare(DrvLib::MMDevice* device)
     } catch (const KException& e) {
         Image().Reset();
         m_dataImage.Reset();
-        return e.code;
+        return ReportFailure(GetCallBacks(), e);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/projects/ProjectOptionFields.h"
 #include "engine/projects/ProjectOptionsFile.h"
 #include "engine/support/errors/EngineErrors.h"
+#include "engine/support/host/EngineText.h"
 
 namespace Projects {
 
@@ -93,15 +94,21 @@ int IProject::SaveOptionsToFile(const KString& path)
 {
     ProjectOptions visible;
     GetOptions(visible);
-    return SaveOptionsFile(path, visible);
+    const int code = SaveOptionsFile(path, visible);
+    // Both failures' texts name the file.
+    if (code != ErrNone)
+        ReportFilledText(GetCallBacks(), code, {path});
+    return code;
 }
 
 // A file that cannot be read leaves the options as they were.
 int IProject::LoadOptionsFromFile(const KString& path)
 {
     ProjectOptions read;
-    if (const int code = LoadOptionsFile(path, read); code != ErrNone)
+    if (const int code = LoadOptionsFile(path, read); code != ErrNone) {
+        ReportFilledText(GetCallBacks(), code, {path});
         return code;
+    }
     return ApplyOptions(read);
 }
 

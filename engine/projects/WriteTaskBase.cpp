@@ -9,7 +9,7 @@
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/SenseCode.h"
-#include "engine/projects/EngineText.h"
+#include "engine/support/host/EngineText.h"
 #include "engine/support/host/CallBacks.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
@@ -100,7 +100,7 @@ int WriteTaskBase::Run(DrvLib::MMDevice* device)
     } catch (const KException& e) {
         if (!e.message.IsEmpty())
             LogLine(e.message);
-        result = e.code;
+        result = ReportFailureWithValues(m_callbacks, e);
     } catch (const std::exception& e) {
         m_logger->LogF("Exception occured while burning: %s", e.what());
         result = ErrGeneral;

@@ -28,10 +28,17 @@ struct JobCall {
 std::vector<JobCall> JobsStillToCome()
 {
     const DiscCopyParameters copy{};
-    const AudioGrabParameters grab{};
     return {
         {"CopyDisk", [=] { return CopyDisk(copy); }},
         {"DACopyDisk", [=] { return DACopyDisk(u"E:", copy); }},
+    };
+}
+
+// The track jobs: 27 while a job runs.
+std::vector<JobCall> TrackJobs()
+{
+    const AudioGrabParameters grab{};
+    return {
         {"GrabAudioTrack", [=] { return GrabAudioTrack(grab, 1, u"/tmp/t.wav"); }},
         {"DAGrabAudioTrack", [=] { return DAGrabAudioTrack(u"E:", grab, 1, u"/tmp/t.wav"); }},
         {"SaveTrackToFile", [] { return SaveTrackToFile(0, 1, u"/tmp/t.iso", 0); }},
@@ -54,6 +61,8 @@ TEST_F(JobExportsTest, JobsStillToComeAnswerNotImplementedOrBusy)
     ASSERT_EQ(engine.StartJob(MakeEngineJob(engine, std::move(task))), ErrNone);
     ASSERT_TRUE(WaitFor([&] { return step->started.load(); }));
     for (const JobCall& job : JobsStillToCome())
+        EXPECT_EQ(job.call(), ErrBusy) << job.name;
+    for (const JobCall& job : TrackJobs())
         EXPECT_EQ(job.call(), ErrBusy) << job.name;
     EXPECT_EQ(CheckSignature(), ErrBusy);
     EXPECT_FALSE(step->aborted.load()); // the refusals left the running job alone
@@ -91,4 +100,15 @@ TEST_F(JobExportsTest, CheckSignatureNeedsTheReadDevice)
     EXPECT_EQ(DACheckSignature(u"E:"), ErrNoSignature);
     EXPECT_EQ(SetReadDevice(u"E:"), ErrNone);
     EXPECT_EQ(CheckSignature(), ErrNoSignature);
+}
+
+TEST_F(JobExportsTest, TrackJobsRefuseDataTracksAndMissingPaths)
+{
+    // The drives hold data discs: no audio track to rip or play.
+    const AudioGrabParameters grab{};
+    EXPECT_EQ(GrabAudioTrack(grab, 1, u"/tmp/t.flac"), ErrNotAllowed);
+    EXPECT_EQ(GrabAudioTrack(grab, 1, nullptr), ErrBadParameter);
+    EXPECT_EQ(DASaveTrackToFile(u"E:", 1, nullptr, 0), ErrBadParameter);
+    EXPECT_EQ(DASaveTrackToFile(u"Q:", 1, u"/tmp/t.wav", 0), ErrNotAllowed); // no such drive
+    EXPECT_EQ(DAPlayAudioTrack(u"Q:", 1), ErrNotAllowed);
 }

@@ -1,5 +1,6 @@
 // Images written and read by the image devices, checked against programs
 // nobody here wrote.
+#include "engine/drive/CommandBlock.h"
 #include "engine/drive/image/BDRImageDevice.h"
 #include "engine/drive/image/ImageRecorders.h"
 #include "engine/drive/image/VDImageDevice.h"
@@ -153,6 +154,11 @@ TEST(ImageOutsideTools, SharedFixturesReadAsOtherToolsReadThem)
         fixtures.push_back({dir.File(sheet + ".bin"), "--cue-file " + ShellQuote(dir.File(sheet + ".cue"))});
     }
     std::filesystem::copy_file(TestDataPath("cd/p1.bin"), dir.File("BOING.BIN"));
+    // A sheet whose tracks are numbered 4 and 5 keeps those numbers.
+    std::filesystem::copy_file(TestDataPath("cd/cdda.bin"), dir.File("later.bin"));
+    dir.Write("later.cue", "FILE \"later.bin\" BINARY\n  TRACK 04 AUDIO\n    INDEX 01 00:00:00\n"
+                           "  TRACK 05 AUDIO\n    INDEX 00 00:01:00\n    INDEX 01 00:02:00\n");
+    fixtures.push_back({dir.File("later.bin"), "--cue-file " + ShellQuote(dir.File("later.cue"))});
     const std::regex trackLine(R"(^\s*(\d+): \d\d:\d\d:\d\d\s+(\d{6}) )");
     for (const Fixture& fixture : fixtures) {
         const std::string info = RunChecked("cd-info --no-device-info --no-cddb " + fixture.command);
@@ -163,13 +169,18 @@ TEST(ImageOutsideTools, SharedFixturesReadAsOtherToolsReadThem)
             if (std::regex_search(line, match, trackLine))
                 listed.push_back({std::stoi(match[1]), std::stoi(match[2])});
         }
+        // What the player's table of contents says.
         VDImageDevice device(KString(fixture.image.c_str()), true);
+        uint8_t toc[4 + 8 * 100] = {};
+        ScsiBuffer buffer(toc, sizeof toc);
+        ASSERT_TRUE(device.ReadTOC(0, buffer, 0, false, 0));
         std::vector<std::pair<int, int>> ours;
-        for (size_t t = 0; t < device.Layout().tracks.size(); ++t)
-            ours.push_back({int(t + 1), device.Layout().tracks[t].start});
-        const LayoutTrack& last = device.Layout().tracks.back();
-        ours.push_back({170, last.start + last.length});
+        const size_t entries = ((size_t(toc[0]) << 8 | toc[1]) - 2) / 8;
+        for (size_t i = 0; i < entries; ++i)
+            ours.push_back({toc[4 + 8 * i + 2], int(GetBE32(toc + 4 + 8 * i + 4))});
         EXPECT_EQ(ours, listed) << fixture.command;
+        ASSERT_FALSE(ours.empty());
+        EXPECT_EQ(toc[2], ours.front().first);
     }
     const std::string info =
         RunChecked("cd-info --no-device-info --no-cddb " + ShellQuote(TestDataPath("cd/videocd.nrg")));

@@ -24,6 +24,7 @@ std::map<std::string, std::int32_t> g_results;
 std::string g_log;
 std::vector<std::u16string> g_devices;
 std::u16string g_burnDevice;
+std::u16string g_readDevice;
 std::thread g_detached;
 
 struct Callbacks {
@@ -119,7 +120,9 @@ FAKE_EXPORT void FakeEngine_Reset()
     g_log.clear();
     g_devices.clear();
     g_burnDevice.clear();
+    g_readDevice.clear();
     g_callbacks = Callbacks();
+    FakeEngine::ResetDisc();
 }
 
 FAKE_EXPORT void FakeEngine_SetResult(const char* name, std::int32_t code)
@@ -289,9 +292,15 @@ FAKE_EXPORT int32_t GetDevices(char16_t* buffer, int32_t* count, int32_t writers
     if (result != 0)
         return result;
     std::lock_guard<std::mutex> guard(g_lock);
-    const auto names = static_cast<std::int32_t>(g_devices.size());
-    for (std::int32_t i = 0; i < names && i < *count; ++i)
-        Put(g_devices[static_cast<std::size_t>(i)], buffer + i * KESTROM_DEVICE_NAME_CHARS);
+    std::int32_t names = 0;
+    for (const std::u16string& device : g_devices) {
+        const bool readerOnly = !device.empty() && device[0] == u'~';
+        if (readerOnly && writersOnly)
+            continue;
+        if (names < *count)
+            Put(readerOnly ? device.substr(1) : device, buffer + names * KESTROM_DEVICE_NAME_CHARS);
+        ++names;
+    }
     *count = names;
     return 0;
 }
@@ -314,7 +323,26 @@ FAKE_EXPORT int32_t SetBurnDevice(const char16_t* name)
 
 FAKE_EXPORT int32_t SetReadDevice(const char16_t* name)
 {
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        g_readDevice = name ? name : u"";
+    }
     return Log("SetReadDevice", Narrow(name));
+}
+
+// The read device's name "E: VENDOR PRODUCT" split into its identifiers.
+FAKE_EXPORT int32_t GetDeviceInformation(int32_t device, char16_t* vendor, char16_t* product, char16_t* revision)
+{
+    const std::int32_t result = Log("GetDeviceInformation", device);
+    std::lock_guard<std::mutex> guard(g_lock);
+    const std::u16string rest = g_readDevice.size() > 3 ? g_readDevice.substr(3) : u"";
+    const std::size_t blank = rest.find(u' ');
+    const std::u16string vendorText = rest.substr(0, std::min<std::size_t>(blank, 8));
+    const std::u16string productText = blank == std::u16string::npos ? u"" : rest.substr(blank + 1, 16);
+    Put(vendorText, vendor);
+    Put(productText, product);
+    Put(u"1.00", revision);
+    return result;
 }
 
 FAKE_EXPORT int32_t RescanDevices(void)

@@ -1,6 +1,9 @@
 // The fake's exports that exchange records: they log the fields the
 // wrapper fills and hand out records with marks the wrapper must keep.
+#include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/support/public/kestrom.h"
 #include "tests/fakeengine/FakeEngineState.h"
@@ -26,10 +29,63 @@ std::int32_t Log(const char* name, const std::string& fields)
 
 using std::to_string;
 
+struct ScriptedDisc {
+    MediumInformation medium;
+    std::vector<SessionInformation> sessions;
+    std::vector<TrackInformation> tracks;
+};
+std::mutex g_discLock;
+std::optional<ScriptedDisc> g_disc;
+
 } // namespace
+
+void FakeEngine::ResetDisc()
+{
+    std::lock_guard<std::mutex> guard(g_discLock);
+    g_disc.reset();
+}
+
+FAKE_EXPORT void FakeEngine_SetDisc(const MediumInformation* medium, const SessionInformation* sessions,
+                                    int32_t sessionCount, const TrackInformation* tracks, int32_t trackCount)
+{
+    std::lock_guard<std::mutex> guard(g_discLock);
+    if (!medium) {
+        g_disc.reset();
+        return;
+    }
+    g_disc = ScriptedDisc{*medium, std::vector<SessionInformation>(sessions, sessions + sessionCount),
+                          std::vector<TrackInformation>(tracks, tracks + trackCount)};
+}
+
+FAKE_EXPORT int32_t GetSessionInformation(int32_t device, int32_t session, SessionInformation* info)
+{
+    const std::int32_t result = Log("GetSessionInformation", to_string(device) + "," + to_string(session));
+    std::lock_guard<std::mutex> guard(g_discLock);
+    if (result != 0 || !g_disc || session < 1 || session > static_cast<int32_t>(g_disc->sessions.size()))
+        return result != 0 ? result : 23;
+    *info = g_disc->sessions[static_cast<std::size_t>(session - 1)];
+    return 0;
+}
+
+FAKE_EXPORT int32_t GetTrackInformation(int32_t device, int32_t track, TrackInformation* info)
+{
+    const std::int32_t result = Log("GetTrackInformation", to_string(device) + "," + to_string(track));
+    std::lock_guard<std::mutex> guard(g_discLock);
+    if (result != 0 || !g_disc || track < 1 || track > static_cast<int32_t>(g_disc->tracks.size()))
+        return result != 0 ? result : 23;
+    *info = g_disc->tracks[static_cast<std::size_t>(track - 1)];
+    return 0;
+}
 
 FAKE_EXPORT int32_t GetMediumInformation(int32_t device, MediumInformation* info)
 {
+    {
+        std::lock_guard<std::mutex> guard(g_discLock);
+        if (g_disc) {
+            *info = g_disc->medium;
+            return Log("GetMediumInformation", to_string(device));
+        }
+    }
     *info = MediumInformation{};
     const char16_t name[] = u"DVD+R";
     for (int i = 0; name[i]; ++i)

@@ -7,6 +7,8 @@
 namespace FakeEngine {
 
 std::int32_t Record(const std::string& call, const char* name);
+// Back to the default disc.
+void ResetDisc();
 
 // An engine text for the call log ("null" for none).
 inline std::string Narrow(const char16_t* text)

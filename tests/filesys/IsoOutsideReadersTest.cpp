@@ -528,7 +528,7 @@ TEST_F(OutsideReaders, DepthPathLengthAndPathTableLimits)
         {"nine levels", 1, 8, 4, 8, false, ErrNestingTooDeep},
         {"nine levels allowed", 1, 8, 4, 8, true, 0},
         // Four folders of 50 with their separators, then the file and ";1".
-        {"path of 256 bytes", 3, 4, 50, 50, false, ErrNestingTooDeep},
+        {"path of 256 bytes", 3, 4, 50, 50, false, ErrPathTooLong},
         {"path of 255 bytes", 3, 4, 50, 49, false, 0},
         {"long path allowed", 3, 4, 50, 50, true, 0},
     };

@@ -60,8 +60,7 @@ void ListThroughWrapper(TQuorvexSDK& sdk, const SdkString& folder, const std::st
 // Dec 16 22:15 '/top.bin'").
 std::map<std::string, std::int64_t> ListThroughXorriso(const std::string& image)
 {
-    const CommandResult run =
-        RunCommand("xorriso -indev " + ShellQuote(image) + " -find / -exec lsdl 2>/dev/null");
+    const CommandResult run = RunCommand("xorriso -indev " + ShellQuote(image) + " -find / -exec lsdl 2>/dev/null");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     std::map<std::string, std::int64_t> listed;
     std::istringstream lines(run.output);

@@ -17,15 +17,6 @@ namespace Quorvex {
 
 namespace {
 
-std::string HomeFolder()
-{
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return home;
-    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
-        return entry->pw_dir;
-    return "/";
-}
-
 bool MakeFolders(const std::string& folder)
 {
     for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
@@ -52,16 +43,35 @@ bool WriteAll(int fd, std::string_view content)
 
 } // namespace
 
-std::string SettingsFolder()
+std::string HomeFolder()
+{
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
+        return entry->pw_dir;
+    return "/";
+}
+
+std::string GetAppDataFolder()
 {
     std::string base;
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
         base = config;
     else
         base = HomeFolder() + "/.config";
-    if (base.back() != '/')
-        base += '/';
-    return base + "Korvane/Korvane/";
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    return base;
+}
+
+std::string SettingsFolder()
+{
+    return GetAppDataFolder() + "/Korvane/Korvane/";
+}
+
+bool MakeFolder(const std::string& folder)
+{
+    return MakeFolders(folder);
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view content)

@@ -21,6 +21,14 @@ inline constexpr const char* kDevice = "Device";
 inline constexpr const char* kDiscColor = "DiscColor";
 } // namespace SettingsKeys
 
+// The user's home folder ($HOME, else the password entry's, else "/").
+std::string HomeFolder();
+// Where programs keep their settings: $XDG_CONFIG_HOME, or ~/.config when
+// the variable is unset or not an absolute path; no trailing '/'.
+std::string GetAppDataFolder();
+// Makes a folder and its parents (mode 0700); false when one cannot be made.
+bool MakeFolder(const std::string& folder);
+
 // "$XDG_CONFIG_HOME/Korvane/Korvane/" (~/.config when the variable is unset
 // or not an absolute path), with the trailing '/'.
 std::string SettingsFolder();

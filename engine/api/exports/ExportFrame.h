@@ -9,6 +9,7 @@
 
 #include "engine/api/Orbisk.h"
 #include "engine/support/errors/EngineErrors.h"
+#include "engine/support/host/EngineText.h"
 #include "engine/support/text/KString.h"
 
 namespace RavIZA {
@@ -45,13 +46,13 @@ inline KString Wide(const char16_t* text)
 template <class Body>
 std::int32_t Export(Body&& body)
 {
+    EngineCall call;
+    if (!call)
+        return ErrNotAllowed;
     try {
-        EngineCall call;
-        if (!call)
-            return ErrNotAllowed;
         return body(*call.engine());
     } catch (const KException& error) {
-        return error.code;
+        return ReportFailureWithValues(&call->Events(), error);
     } catch (...) {
         return ErrGeneral;
     }

@@ -6,6 +6,7 @@
 #include "engine/support/public/kestrom.h"
 #include "engine/support/files/EngineTempFolder.h"
 #include "engine/support/files/HostPath.h"
+#include "engine/support/host/EngineText.h"
 #include "engine/support/logging/KLogger.h"
 
 using namespace RavIZA;
@@ -93,7 +94,12 @@ KESTROM_API int32_t ForceDeInitialize(int32_t flag)
 
 KESTROM_API int32_t SaveLogToFile(const char16_t* path)
 {
-    return Export([&](Orbisk& engine) { return engine.Events().GetLogger()->SaveToFile(Wide(path)); });
+    return Export([&](Orbisk& engine) {
+        const int code = engine.Events().GetLogger()->SaveToFile(Wide(path));
+        if (code != ErrNone)
+            ReportFilledText(&engine.Events(), code, {Wide(path)});
+        return code;
+    });
 }
 
 KESTROM_API int32_t SetTmpPath(const char16_t* path)

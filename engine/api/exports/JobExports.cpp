@@ -102,34 +102,56 @@ KESTROM_API int32_t DAErase(const char16_t* name, int32_t fast, int32_t eject)
     return Export([&](Orbisk& engine) { return engine.EraseOn(Wide(name), Flag(fast), Flag(eject)); });
 }
 
-KESTROM_API int32_t GrabAudioTrack(AudioGrabParameters, int32_t, const char16_t*)
+KESTROM_API int32_t GrabAudioTrack(AudioGrabParameters parameters, int32_t track, const char16_t* outputPath)
 {
-    return JobStillToCome([] { return false; });
+    return Export([&](Orbisk& engine) {
+        if (!outputPath)
+            return static_cast<int>(ErrBadParameter);
+        return engine.GrabAudioTrack(nullptr, parameters, static_cast<std::uint16_t>(track), Wide(outputPath));
+    });
 }
 
-KESTROM_API int32_t DAGrabAudioTrack(const char16_t*, AudioGrabParameters, int32_t, const char16_t*)
+KESTROM_API int32_t DAGrabAudioTrack(const char16_t* name, AudioGrabParameters parameters, int32_t track,
+                                     const char16_t* outputPath)
 {
-    return JobStillToCome([] { return false; });
+    return Export([&](Orbisk& engine) {
+        if (!outputPath)
+            return static_cast<int>(ErrBadParameter);
+        const KString device = Wide(name);
+        return engine.GrabAudioTrack(&device, parameters, static_cast<std::uint16_t>(track), Wide(outputPath));
+    });
 }
 
-KESTROM_API int32_t SaveTrackToFile(int32_t, int32_t, const char16_t*, int32_t)
+KESTROM_API int32_t SaveTrackToFile(int32_t device, int32_t track, const char16_t* path, int32_t format)
 {
-    return JobStillToCome([] { return false; });
+    return Export([&](Orbisk& engine) {
+        if (!path)
+            return static_cast<int>(ErrBadParameter);
+        return engine.SaveTrackToFile(nullptr, device, static_cast<std::uint16_t>(track), Wide(path), format);
+    });
 }
 
-KESTROM_API int32_t DASaveTrackToFile(const char16_t*, int32_t, const char16_t*, int32_t)
+KESTROM_API int32_t DASaveTrackToFile(const char16_t* name, int32_t track, const char16_t* path, int32_t format)
 {
-    return JobStillToCome([] { return false; });
+    return Export([&](Orbisk& engine) {
+        if (!path)
+            return static_cast<int>(ErrBadParameter);
+        const KString device = Wide(name);
+        return engine.SaveTrackToFile(&device, 0, static_cast<std::uint16_t>(track), Wide(path), format);
+    });
 }
 
-KESTROM_API int32_t PlayAudioTrack(int32_t)
+KESTROM_API int32_t PlayAudioTrack(int32_t track)
 {
-    return JobStillToCome([] { return false; });
+    return Export([&](Orbisk& engine) { return engine.PlayAudioTrack(nullptr, static_cast<std::uint16_t>(track)); });
 }
 
-KESTROM_API int32_t DAPlayAudioTrack(const char16_t*, int32_t)
+KESTROM_API int32_t DAPlayAudioTrack(const char16_t* name, int32_t track)
 {
-    return JobStillToCome([] { return false; });
+    return Export([&](Orbisk& engine) {
+        const KString device = Wide(name);
+        return engine.PlayAudioTrack(&device, static_cast<std::uint16_t>(track));
+    });
 }
 
 namespace {

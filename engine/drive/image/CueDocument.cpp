@@ -31,6 +31,13 @@ constexpr const char16_t* kFileTypeWords[] = {
     throw KException(code);
 }
 
+// A failure whose text names what the sheet holds: the field (158) or the
+// command (160).
+[[noreturn]] void Fail(int code, const KString& found)
+{
+    throw KException::WithValues(code, {found});
+}
+
 bool FileExists(const KString& path)
 {
     struct stat status;
@@ -203,7 +210,7 @@ private:
     static void RequireFields(const std::vector<KString>& f, size_t count)
     {
         if (f.size() != count)
-            Fail(ErrCueInvalidCommand);
+            Fail(ErrCueInvalidCommand, f[0]);
     }
 
     void Command(const std::vector<KString>& f)
@@ -231,7 +238,7 @@ private:
             RequireFields(f, 2);
             MSF time;
             if (!ParseTime(f[1], time))
-                Fail(ErrCueInvalidField);
+                Fail(ErrCueInvalidField, f[1]);
             CueTrack& track = RequireTrack();
             (keyword == CueKeyword::Pregap ? track.pregap : track.postgap) = time;
             return;
@@ -256,7 +263,7 @@ private:
             m_doc->catalog = f[1];
             return;
         }
-        Fail(ErrCueInvalidCommand);
+        Fail(ErrCueInvalidCommand, f[0]);
     }
 
     void AddFile(const std::vector<KString>& f)
@@ -271,7 +278,7 @@ private:
         else if (typeWord == CueKeyword::Mp3)
             file.type = CueFile::Mp3;
         else
-            Fail(ErrCueInvalidCommand);
+            Fail(ErrCueInvalidCommand, f[0]);
         file.name = ResolveDataFile(m_folder, f[1]);
         m_doc->files.push_back(std::move(file));
     }
@@ -281,14 +288,14 @@ private:
         RequireFields(f, 3);
         const int mode = WordIndex(f[2].Upper(), kModeWords, 8);
         if (mode < 0)
-            Fail(ErrCueInvalidField);
+            Fail(ErrCueInvalidField, f[2]);
         if (m_doc->files.empty())
             Fail(ErrCommandSequence);
         // Numbers run from any first one up by one: a disc's tracks follow
         // each other.
         int number = 0;
         if (!ParseTrackNumber(f[1], number) || (m_lastTrackNumber != 0 && number != m_lastTrackNumber + 1))
-            Fail(ErrCueInvalidField);
+            Fail(ErrCueInvalidField, f[1]);
         m_lastTrackNumber = number;
         m_doc->files.back().tracks.emplace_back(mode);
         m_doc->files.back().tracks.back().number = number;
@@ -300,10 +307,10 @@ private:
         const int number = LeadingNumber(f[1]);
         MSF time;
         if (number > 99 || !ParseTime(f[2], time))
-            Fail(ErrCueInvalidCommand);
+            Fail(ErrCueInvalidCommand, f[0]);
         CueTrack& track = RequireTrack();
         if (track.indexes.count(number) || (number >= 2 && !track.indexes.count(number - 1)))
-            Fail(ErrCueInvalidField);
+            Fail(ErrCueInvalidField, f[1]);
         // Positions in one data file never go back, within a track or from
         // one track to the next.
         const std::vector<CueTrack>& tracks = m_doc->files.back().tracks;
@@ -315,14 +322,14 @@ private:
             before = &tracks[tracks.size() - 2].indexes.rbegin()->second;
         if ((before && CueFrames(time) < CueFrames(*before)) ||
             (next != track.indexes.end() && CueFrames(time) > CueFrames(next->second)))
-            Fail(ErrCueInvalidField);
+            Fail(ErrCueInvalidField, f[2]);
         track.indexes[number] = time;
     }
 
     void SetFlags(const std::vector<KString>& f)
     {
         if (f.size() < 2)
-            Fail(ErrCueInvalidCommand);
+            Fail(ErrCueInvalidCommand, f[0]);
         uint8_t dcp = 0, four = 0, pre = 0, scms = 0;
         for (size_t i = 1; i < f.size(); ++i) {
             const KString word = f[i].Upper();
@@ -335,7 +342,7 @@ private:
             else if (word == CueKeyword::Scms)
                 scms = 1;
             else
-                Fail(ErrCueInvalidCommand);
+                Fail(ErrCueInvalidCommand, f[i]);
         }
         CueTrack& track = RequireTrack();
         track.dcp = dcp;

@@ -504,6 +504,13 @@ bool ReadBinCue(const KString& path, const KString& cuePath, DiscLayout& layout)
         return false;
     layout.tracks.clear();
     layout.sessions.clear();
+    // The sheet's numbers run up by one from its first; the disc keeps them.
+    const std::vector<CueTrack>& cueTracks = cue->files[0].tracks;
+    if (!cueTracks.empty() && cueTracks[0].number != 0) {
+        if (size_t(cueTracks[0].number) + cueTracks.size() - 1 > size_t(kMaxTracks))
+            return false;
+        layout.firstTrackNumber = uint8_t(cueTracks[0].number);
+    }
     // Gaps given by PREGAP are not in the data file: they move the track
     // on the disc, not its data in the file.
     uint32_t pregaps = 0;

@@ -147,24 +147,38 @@ bool VDImageDevice::CompleteLayout()
     return expectedFirst == tracks.size() + 1;
 }
 
-int VDImageDevice::GetTrackIndexes(uint16_t track, std::vector<uint32_t>& positions)
+int VDImageDevice::GetTrackIndexes(uint16_t number, std::vector<uint32_t>& positions)
 {
     positions.clear();
-    if (track == 0 || track > m_layout.tracks.size())
+    const LayoutTrack* t = TrackNumbered(number);
+    if (!t)
         return 1;
-    const LayoutTrack& t = m_layout.tracks[track - 1];
-    if (t.indexes.empty())
+    if (t->indexes.empty())
         return 2;
-    positions = t.indexes;
+    positions = t->indexes;
     return 0;
 }
 
-int VDImageDevice::GetTrackIndexCount(uint16_t track, int& count)
+int VDImageDevice::GetTrackIndexCount(uint16_t number, int& count)
 {
-    if (track == 0 || track > m_layout.tracks.size())
+    const LayoutTrack* t = TrackNumbered(number);
+    if (!t)
         return 1;
-    count = int(m_layout.tracks[track - 1].indexes.size());
+    count = int(t->indexes.size());
     return 0;
+}
+
+const LayoutTrack* VDImageDevice::TrackNumbered(uint32_t number) const
+{
+    const uint32_t first = m_layout.firstTrackNumber;
+    if (number < first || number - first >= m_layout.tracks.size())
+        return nullptr;
+    return &m_layout.tracks[number - first];
+}
+
+uint8_t VDImageDevice::NumberOf(uint32_t place) const
+{
+    return uint8_t(place - 1 + m_layout.firstTrackNumber);
 }
 
 bool VDImageDevice::WriteBlocks(int32_t, uint16_t, const uint8_t*, uint32_t)
@@ -336,16 +350,16 @@ bool VDImageDevice::ReadTOC(uint8_t format, ScsiBuffer& buffer, uint8_t, bool ms
         toc.insert(toc.end(), d, d + 8);
     };
     if (format == 0) {
-        toc[2] = 1;
-        toc[3] = uint8_t(tracks.size());
+        toc[2] = NumberOf(1);
+        toc[3] = NumberOf(uint32_t(tracks.size()));
         for (size_t i = 0; i < tracks.size(); ++i)
-            descriptor(&tracks[i], uint8_t(i + 1), tracks[i].start);
+            descriptor(&tracks[i], NumberOf(uint32_t(i + 1)), tracks[i].start);
         descriptor(&tracks.back(), 0xAA, tracks.back().start + tracks.back().length);
     } else {
         const SessionRange& last = m_layout.sessions.back();
         toc[2] = 1;
         toc[3] = uint8_t(m_layout.sessions.size());
-        descriptor(&tracks[last.firstTrack - 1], uint8_t(last.firstTrack), tracks[last.firstTrack - 1].start);
+        descriptor(&tracks[last.firstTrack - 1], NumberOf(last.firstTrack), tracks[last.firstTrack - 1].start);
     }
     PutBE16(toc.data(), uint16_t(toc.size() - 2));
     buffer.Clear();
@@ -356,8 +370,9 @@ bool VDImageDevice::ReadTOC(uint8_t format, ScsiBuffer& buffer, uint8_t, bool ms
 bool VDImageDevice::ReadDiscInformation(uint8_t block[kDiscInformationBytes])
 {
     const SessionRange& last = m_layout.sessions.back();
-    FillDiscInfo(block, 0x0E, uint8_t(m_layout.sessions.size()), uint8_t(last.firstTrack), uint8_t(last.lastTrack),
+    FillDiscInfo(block, 0x0E, uint8_t(m_layout.sessions.size()), NumberOf(last.firstTrack), NumberOf(last.lastTrack),
                  0x0C, 0x00FFFFFF, 0x00FFFFFF);
+    block[3] = NumberOf(1);
     return Succeed();
 }
 
@@ -365,7 +380,7 @@ bool VDImageDevice::ReadTrackInformation(uint32_t number, uint8_t block[kTrackIn
 {
     const std::vector<LayoutTrack>& tracks = m_layout.tracks;
     if (addressType == 2 && number >= 1 && number <= m_layout.sessions.size())
-        number = m_layout.sessions[number - 1].firstTrack;
+        number = NumberOf(m_layout.sessions[number - 1].firstTrack);
     if (number == 255) {
         const LayoutTrack& last = tracks.back();
         std::memset(block, 0, kTrackInformationBytes);
@@ -373,9 +388,10 @@ bool VDImageDevice::ReadTrackInformation(uint32_t number, uint8_t block[kTrackIn
         StoreHost32(block + 12, uint32_t(last.start + last.length + 152));
         return Succeed();
     }
-    if (number < 1 || number > tracks.size())
+    const LayoutTrack* numbered = TrackNumbered(number);
+    if (!numbered)
         return Fail(SenseInvalidField);
-    const LayoutTrack& track = tracks[number - 1];
+    const LayoutTrack& track = *numbered;
     FillTrackInfo(block, uint8_t(number), uint8_t(track.session), uint32_t(track.start), uint32_t(track.length));
     if (IsAudio(track))
         block[5] = 0x00;

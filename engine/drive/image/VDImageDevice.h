@@ -40,6 +40,10 @@ public:
     const DiscLayout& Layout() const { return m_layout; }
 
 private:
+    // The track the disc numbers `number`, null when there is none.
+    const LayoutTrack* TrackNumbered(uint32_t number) const;
+    // The disc's number of the track at `place` (1-based).
+    uint8_t NumberOf(uint32_t place) const;
     bool ParseImage();
     bool CompleteLayout();
     // Index of the track holding lba, or -1.

@@ -93,11 +93,17 @@ NameLimits CappedLimits(NameLimits limits, int most)
     return limits;
 }
 
-// Logs why the build stops, then stops it.
+// Logs why the build stops, then stops it; the reason goes with the code
+// so the project can tell the host.
+[[noreturn]] void Refuse(const KException& failure)
+{
+    GetLogger()->LogLine(failure.message);
+    throw failure;
+}
+
 [[noreturn]] void Refuse(std::int32_t code, const KString& reason)
 {
-    GetLogger()->LogLine(reason);
-    throw KException(code, reason);
+    Refuse(KException(code, reason));
 }
 
 // Length of a record before its system use area, pad byte included.
@@ -444,10 +450,11 @@ void ISOBuilder::CheckPathTableNumbers() const
                 nextLevel.push_back(&child);
             });
             if (hasFolders && number > kMostParentNumber)
-                Refuse(ErrTooManyDirectories,
-                       KString::Formatted(u"Too many folders for the ISO 9660 path table: parent folders are "
-                                          u"numbered up to %u, and %ls would be %u",
-                                          kMostParentNumber, parent->GetPath().WideStr(), number));
+                Refuse(KException::WithValues(
+                    ErrTooManyDirectories, {KString::Formatted("%u", kMostParentNumber)},
+                    KString::Formatted(u"Too many folders for the ISO 9660 path table: parent folders are "
+                                       u"numbered up to %u, and %ls would be %u",
+                                       kMostParentNumber, parent->GetPath().WideStr(), number)));
             ++number;
         }
         level.swap(nextLevel);
@@ -552,10 +559,7 @@ void ISOBuilder::AssignNames()
         for (FSObject* child : directory) {
             const bool isFile = child->AsFile() != nullptr;
             if (isFile && !m_checker->AcceptFileSize(child->GetSize()))
-                Refuse(ErrFileTooBig, KString::Formatted(u"ISO 9660 level %d cannot hold a file of 2 GiB or more: "
-                                                         u"%ls (%llu bytes)",
-                                                         m_settings.isoInfo.level, child->GetPath().WideStr(),
-                                                         static_cast<unsigned long long>(child->GetSize())));
+                Refuse(ErrFileTooBig, TooBigFileReason(m_settings.isoInfo.level, child->GetPath(), child->GetSize()));
             if (!isFile && !m_checker->AcceptDepth(level, allowDeep))
                 Refuse(ErrNestingTooDeep,
                        KString::Formatted(u"ISO 9660 allows 8 folder levels counting the root: %ls is at level %d",
@@ -578,10 +582,9 @@ void ISOBuilder::AssignNames()
             }
             const std::size_t pathBytes = pending.pathBytes + static_cast<std::size_t>(iso.name.GetLength());
             if (!allowDeep && pathBytes > kLongestPath)
-                Refuse(ErrNestingTooDeep,
-                       KString::Formatted(u"ISO 9660 paths are limited to %d bytes: %ls would take %d",
-                                          static_cast<int>(kLongestPath), child->GetPath().WideStr(),
-                                          static_cast<int>(pathBytes)));
+                Refuse(ErrPathTooLong, KString::Formatted(u"ISO 9660 paths are limited to %d bytes: %ls would take %d",
+                                                          static_cast<int>(kLongestPath), child->GetPath().WideStr(),
+                                                          static_cast<int>(pathBytes)));
             if (m_settings.joliet) {
                 ISOJolAttribs& joliet = GetISOJolAttribs(*child, kJolietAttributesKey);
                 joliet.level = level;
@@ -826,6 +829,12 @@ void ISOBuilder::WriteBootCatalog(IImage& image)
         }
         image.Write(catalog + 1 + j, std::move(piece), false);
     }
+}
+
+KString TooBigFileReason(int level, const KString& path, std::uint64_t size)
+{
+    return KString::Formatted(u"ISO 9660 level %d cannot hold a file of 2 GiB or more: %ls (%llu bytes)", level,
+                              path.WideStr(), static_cast<unsigned long long>(size));
 }
 
 } // namespace FileSys::ISOLib

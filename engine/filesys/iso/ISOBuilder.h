@@ -87,4 +87,7 @@ private:
     KFile m_bootImage;
 };
 
+// Why a file cannot go into an ISO 9660 session of the level.
+KString TooBigFileReason(int level, const KString& path, std::uint64_t size);
+
 } // namespace FileSys::ISOLib

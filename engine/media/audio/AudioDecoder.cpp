@@ -38,7 +38,7 @@ public:
     {
         constexpr int kBuffers = 8;
         constexpr int kBufferBytes = 588 * Media::kCdFrameBytes; // 1/75 s, one CD sector
-        Media::WavePlayer player(kBuffers, kBufferBytes);
+        Media::WavePlayer player(kBuffers, kBufferBytes, Media::PlaybackDevice());
         std::vector<std::uint8_t> block(kBufferBytes * 4);
         while (!IsCancelRequested()) {
             const std::size_t n = m_source.Read(block.data(), block.size());

@@ -391,6 +391,11 @@ int BassEncoder::Write(const void* data, unsigned length)
     return ErrNone;
 }
 
+void BassEncoder::Discard()
+{
+    m_session.reset();
+}
+
 int BassEncoder::Stop()
 {
     if (!m_session)

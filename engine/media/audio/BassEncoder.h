@@ -47,6 +47,8 @@ public:
     // Finishes and closes the file: 0, or an error code when it could not
     // be finished (the unfinished file is removed).
     int Stop();
+    // Ends an unfinished file: nothing is left under the file's name.
+    void Discard();
 
 private:
     struct Session;

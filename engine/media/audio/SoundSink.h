@@ -17,6 +17,11 @@ struct SoundDevice {
     std::string configuration;
 };
 
+// The device the engine plays on ("default" until set; a test points it at
+// a file PCM).
+SoundDevice PlaybackDevice();
+void SetPlaybackDevice(const SoundDevice& device);
+
 class ISoundSink {
 public:
     virtual ~ISoundSink() = default;

@@ -2,10 +2,30 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "engine/media/audio/PcmSource.h"
 
 namespace Media {
+
+namespace {
+
+std::mutex g_playbackLock;
+SoundDevice g_playbackDevice;
+
+} // namespace
+
+SoundDevice PlaybackDevice()
+{
+    std::lock_guard<std::mutex> guard(g_playbackLock);
+    return g_playbackDevice;
+}
+
+void SetPlaybackDevice(const SoundDevice& device)
+{
+    std::lock_guard<std::mutex> guard(g_playbackLock);
+    g_playbackDevice = device;
+}
 
 WavePlayer::WavePlayer(int bufferCount, int bufferBytes, const SoundDevice& device)
     : m_buffer(static_cast<std::size_t>(std::max(bufferBytes, kCdFrameBytes)))

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "discformat/CdSectorCoder.h"
 #include "engine/filesys/IAttribute.h"
 #include "engine/media/cdtext/CDTextEntry.h"
 #include "engine/support/text/KString.h"
@@ -20,7 +21,7 @@ namespace Media {
 
 inline constexpr FileSys::AttributeKey kAudioAttribsKey{"AudioAttribs"};
 
-constexpr std::uint32_t kCdAudioSectorBytes = 2352;
+constexpr std::uint32_t kCdAudioSectorBytes = DiscFormat::kRawSectorSize;
 constexpr int kCdFramesPerSecond = 75;
 
 class AudioAttribs : public FileSys::IAttribute {

@@ -7,7 +7,7 @@
 #include "engine/media/audio/AudioDecoder.h"
 #include "engine/media/cdtext/CDTextEncoder.h"
 #include "engine/media/project/AudioAttribs.h"
-#include "engine/projects/EngineText.h"
+#include "engine/support/host/EngineText.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
 #include "engine/support/host/CallBacks.h"
@@ -45,7 +45,7 @@ std::unique_ptr<Projects::IReader> AudioTrackItem::CreateReader(std::int32_t)
         if (m_callbacks)
             m_callbacks->OnAudioDecodeDone(m_track->GetSourcePath(), false);
         throw KException(ErrCannotOpenFile,
-                         Projects::ReportFilledText(m_callbacks, ErrCannotOpenFile, m_track->GetSourcePath()));
+                         ReportFilledText(m_callbacks, ErrCannotOpenFile, {m_track->GetSourcePath()}));
     }
     return std::make_unique<AudioReader>(std::move(decoder), m_track, m_callbacks);
 }
@@ -76,8 +76,8 @@ std::int32_t AudioReader::Read(void* buffer, std::uint32_t length)
     }
     if (m_decoder->Failed()) {
         m_failed = true;
-        const KString text = m_track->GetSourcePath() + u": " + Projects::EngineText(m_callbacks, ErrInvalidFileFormat);
-        Projects::SendInfoText(m_callbacks, text, 0);
+        const KString text = m_track->GetSourcePath() + u": " + EngineText(m_callbacks, ErrInvalidFileFormat);
+        SendInfoText(m_callbacks, text, 0);
         throw KException(ErrInvalidFileFormat, text);
     }
     // The source ended: the rest of the track is silence.

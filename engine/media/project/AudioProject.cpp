@@ -227,8 +227,7 @@ int AudioProject::CreateBurnTasks(DrvLib::MMDevice* device, std::unique_ptr<Task
 
     std::unique_ptr<TaskList> list = Projects::CreateTaskList(*this, GetCallBacks());
     try {
-        const int result =
-            DiscAtOnce() ? CreateDAOTasks(*list, parameters) : CreateTAOTasks(*list, parameters);
+        const int result = DiscAtOnce() ? CreateDAOTasks(*list, parameters) : CreateTAOTasks(*list, parameters);
         if (result != ErrNone)
             return result;
     } catch (const KException& e) {
@@ -335,9 +334,10 @@ int AudioProject::SetAudioFileProperty(const Projects::AudioFileProperty& proper
 
 void RegisterAudioProject()
 {
-    Projects::RegisterProjectMaker(Projects::kProjectAudio, [](CallBacks* callbacks) -> std::unique_ptr<Projects::IProject> {
-        return std::make_unique<AudioProject>(callbacks);
-    });
+    Projects::RegisterProjectMaker(Projects::kProjectAudio,
+                                   [](CallBacks* callbacks) -> std::unique_ptr<Projects::IProject> {
+                                       return std::make_unique<AudioProject>(callbacks);
+                                   });
 }
 
 } // namespace Media

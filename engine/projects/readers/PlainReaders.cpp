@@ -6,7 +6,7 @@
 #include "engine/filesys/FSObject.h"
 #include "engine/filesys/IImage.h"
 #include "engine/projects/CachedAttr.h"
-#include "engine/projects/EngineText.h"
+#include "engine/support/host/EngineText.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
 
@@ -98,7 +98,7 @@ std::unique_ptr<Projects::IReader> CachedReader(const Projects::CachedAttr& cach
 
 [[noreturn]] void CannotOpen(const FileSys::File& file, CallBacks* callbacks)
 {
-    throw KException(ErrCannotOpenFile, Projects::ReportFilledText(callbacks, ErrCannotOpenFile, file.GetSourcePath()));
+    throw KException(ErrCannotOpenFile, ReportFilledText(callbacks, ErrCannotOpenFile, {file.GetSourcePath()}));
 }
 
 } // namespace

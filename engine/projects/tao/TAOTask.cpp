@@ -8,7 +8,7 @@
 #include "engine/drive/JobTimeEstimates.h"
 #include "engine/drive/SenseCode.h"
 #include "engine/drive/WriteParameters.h"
-#include "engine/projects/EngineText.h"
+#include "engine/support/host/EngineText.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/logging/ILogger.h"
 #include "engine/support/errors/KException.h"
@@ -85,11 +85,10 @@ void TAOTask::PrepareDevice()
     if (m_medium != DrvLib::MediumType::DVDRAM && !m_parameters.TestWrite && m_parameters.PerformOPC &&
         !m_device->SendOPC())
         LogLine(KString(u"Error performing OPC"));
-    const KString starting = EngineText(m_callbacks, MsgStartingWrite);
-    if (!starting.IsEmpty()) {
-        const KString withMedium = InsertIntoText(starting, m_medium.GetName());
-        LogLine(InsertIntoText(withMedium, KString::Formatted("%dKB/s", m_parameters.WriteSpeed)));
-    }
+    const KString starting = FilledEngineText(
+        m_callbacks, MsgStartingWrite, {m_medium.GetName(), KString::Formatted("%dKB/s", m_parameters.WriteSpeed)});
+    if (!starting.IsEmpty())
+        LogLine(starting);
     if (m_parameters.TestWrite)
         LogLine(EngineText(m_callbacks, MsgTestWrite));
     LogLine(KString(u"TAO job: preparing for burn completed"));

@@ -5,7 +5,7 @@
 #include "engine/drive/MediumFormatter.h"
 #include "engine/drive/PhysicalDevice.h"
 #include "engine/drive/SenseCode.h"
-#include "engine/projects/EngineText.h"
+#include "engine/support/host/EngineText.h"
 #include "engine/projects/tao/TAOTask.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/logging/ILogger.h"

@@ -20,6 +20,7 @@
 #include "engine/support/host/CallBacks.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
+#include "engine/support/host/EngineText.h"
 #include "engine/support/logging/KLogger.h"
 
 namespace Projects {
@@ -287,7 +288,7 @@ int UDFProject::Prepare(DrvLib::MMDevice* device)
     try {
         return LayOut(*device, false);
     } catch (const KException& e) {
-        return e.code;
+        return ReportFailure(GetCallBacks(), e);
     }
 }
 
@@ -351,7 +352,7 @@ int ISOUDFProject::OnAddFile(FileSys::Directory* destination, const KString& sou
     std::error_code error;
     const std::uint64_t size = std::filesystem::file_size(sourcePath.Utf8Str(), error);
     if (!error && size > kLargestISOFile && m_isoInfo.level != 3)
-        return ErrFileTooBig;
+        return RefuseTooBigForISO(sourcePath, size, m_isoInfo.level);
     return UDFProject::OnAddFile(destination, sourcePath, name, savePathMode);
 }
 
@@ -383,7 +384,7 @@ int ISOUDFProject::Prepare(DrvLib::MMDevice* device)
     try {
         return LayOut(*device, true);
     } catch (const KException& e) {
-        return e.code;
+        return ReportFailure(GetCallBacks(), e);
     }
 }
 

@@ -121,6 +121,7 @@ enum EngineErrorCode : std::int32_t {
     ErrMediumNotSupported = 182,
     ErrDeviceLocked = 183,
     ErrPluginLoad = 184,
+    ErrPathTooLong = 185,
     ErrSenseNoAdditionalSenseInformation = 200,
     ErrSenseIOProcessTerminated = 201,
     ErrSenseAudioPlayOperationInProgress = 202,

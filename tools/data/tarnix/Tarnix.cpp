@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "tools/data/tarnix/TarnixConsole.h"
+#include "tools/framework/ProductInfo.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
 
@@ -22,7 +23,6 @@ using Tarnix::Console;
 
 namespace {
 
-constexpr const char* kProductTitle = "Korvane";
 constexpr const char* kUsage = "Usage: Tarnix.exe <file_or_folder_path> <disc_label>";
 constexpr const char* kContentsHint = "Add * to copy folder contents to root directory (e.g. C:\\Temp\\*)";
 constexpr auto kPollInterval = std::chrono::milliseconds(500);
@@ -76,7 +76,7 @@ public:
 private:
     void Main()
     {
-        Console::WriteLine(std::string(kProductTitle) + " v19.4 (Tarnix)");
+        Console::WriteLine(std::string(kProductTitle) + " v" + kProductVersion + " (Tarnix)");
         Console::WriteLine();
         Console::WriteLine(LookupText("v3.0", "Scan", "Scanning drives, please wait..."));
 

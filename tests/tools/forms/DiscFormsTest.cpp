@@ -1,0 +1,133 @@
+// Reading the disc, waiting for a disc and erasing, over the fake engine.
+#include "tests/tools/forms/FormTestKit.h"
+#include "tools/framework/forms/DiscForms.h"
+
+using namespace Quorvex;
+
+namespace {
+
+class DiscFormsTest : public FormTest {};
+
+class InsertView : public IInsertView {
+public:
+    void SetCaption(const std::string& text) override { caption = text; }
+    void SetMessage(const std::string& text) override { message = text; }
+    void SetMedia(const std::string& text) override { media = text; }
+    void SetButtonTexts(const std::string& ok, const std::string& cancel) override { buttons = ok + "/" + cancel; }
+    void SetCancelEnabled(bool enabled) override { cancelEnabled = enabled; }
+    void Close() override { ++closed; }
+    std::string caption, message, media, buttons;
+    bool cancelEnabled = true;
+    int closed = 0;
+};
+
+TEST_F(DiscFormsTest, TheMediumTypeDecidesTheFamilyAndAFailedQueryIsNoDisc)
+{
+    ListDrives("E: ALPHA WRITER");
+    struct Case {
+        int type;
+        std::int32_t queryResult;
+        bool noDisc;
+        int family;
+    };
+    const Case cases[] = {
+        {11, 0, false, dfDVD},      {18, 0, false, dfBlurayOrHDDVD}, {3, 0, false, dfCDOrNone},
+        {13, 0, false, dfDVD},      {27, 0, false, dfBlurayOrHDDVD}, {0, 0, true, dfCDOrNone},
+        {11, 23, true, dfCDOrNone},
+    };
+    for (const Case& c : cases) {
+        SetDisc(Medium(u"X", c.type, 2, 1, 1), {}, {});
+        SetResult("GetMediumInformation", c.queryResult);
+        m_main->SetNoDisc(!c.noDisc);
+        m_main->SetIsItDVD(0);
+        Tfrm_ReadDisc read(*m_main);
+        FormFakes::WaitPanel panel;
+        read.Attach(panel);
+        read.Shown();
+        EXPECT_EQ(m_fakes.workers.started, 0) << "the work waits for the form's timer";
+        m_fakes.timers.Fire(10);
+        m_fakes.workers.started = 0;
+        EXPECT_EQ(m_main->NoDisc(), c.noDisc) << "type " << c.type << " result " << c.queryResult;
+        EXPECT_EQ(m_main->IsItDVD(), c.family) << "type " << c.type;
+        EXPECT_EQ(panel.texts.front(), "Gathering information, please wait...");
+        EXPECT_EQ(panel.closed, 1);
+    }
+}
+
+TEST_F(DiscFormsTest, WaitingForADiscOpensTheSelectedTrayBeforeCancelIsOffered)
+{
+    ListDrives("E: ALPHA WRITER|F: BETA WRITER", 1);
+    Tfrm_Insert insert(*m_main);
+    insert.SetMessage("Insert a blank disc");
+    insert.SetMedia("CD-R\rDVD+R");
+    InsertView view;
+    insert.Attach(view);
+    EXPECT_EQ(view.caption, "Waiting for disc [F:]");
+    EXPECT_EQ(view.message, "Insert a blank disc");
+    EXPECT_EQ(view.buttons, "OK/Cancel");
+    EXPECT_FALSE(view.cancelEnabled);
+    insert.Shown();
+    EXPECT_TRUE(Calls().empty()) << "the tray opens from the timer, once the form is painted";
+    m_fakes.timers.Fire(10);
+    const std::vector<std::string> calls = Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "SetReadDevice(F: BETA WRITER)"), calls.end());
+    EXPECT_NE(Last(calls, "LockMedium"), "");
+    EXPECT_NE(Last(calls, "EjectDevice"), "");
+    EXPECT_LT(std::find(calls.begin(), calls.end(), Last(calls, "LockMedium")),
+              std::find(calls.begin(), calls.end(), Last(calls, "EjectDevice")));
+    EXPECT_TRUE(view.cancelEnabled);
+
+    insert.CancelClicked();
+    EXPECT_FALSE(m_main->ModalOK());
+    insert.OkClicked();
+    EXPECT_TRUE(m_main->ModalOK());
+    EXPECT_EQ(view.closed, 2);
+}
+
+TEST_F(DiscFormsTest, EraseCountsMinutesAndSecondsUntilTheToolClosesIt)
+{
+    ListDrives("E: ALPHA WRITER");
+    for (const bool quick : {true, false}) {
+        Tfrm_Erase erase(*m_main);
+        erase.SetQuickErase(quick);
+        FormFakes::WaitPanel panel;
+        erase.Attach(panel);
+        erase.Shown();
+        const std::string action = quick ? "Erasing disc, please wait..." : "Formatting disc, please wait...";
+        EXPECT_EQ(panel.texts.back(), action + " 00:00");
+        ClearLog();
+        m_fakes.timers.Fire(10);
+        EXPECT_EQ(Last(Calls(), "Erase"), "Erase()");
+        for (int second = 0; second < 75 * 60 + 7; ++second)
+            m_fakes.timers.Fire(1000);
+        EXPECT_EQ(panel.texts.back(), action + " 75:07") << "minutes are not wrapped at 60";
+        EXPECT_EQ(panel.closed, 0) << "only the erase-done handler closes it";
+        erase.Close();
+        EXPECT_EQ(panel.closed, 1);
+        EXPECT_EQ(m_fakes.timers.Fire(1000), 0) << "the counter stops with the form";
+    }
+}
+
+TEST_F(DiscFormsTest, AnEraseThatDoesNotStartClosesTheFormWithItsCode)
+{
+    ListDrives("E: ALPHA WRITER");
+    SetResult("Erase", 27);
+    Tfrm_Erase erase(*m_main);
+    FormFakes::WaitPanel panel;
+    erase.Attach(panel);
+    erase.Shown();
+    m_fakes.timers.Fire(10);
+    EXPECT_EQ(panel.closed, 1) << "no erase-done event would ever come";
+    EXPECT_EQ(erase.StartError(), 27);
+}
+
+TEST(EraseCounterTest, TwoDigitsEachAndMinutesBeyondAnHour)
+{
+    EXPECT_EQ(Tfrm_Erase::CounterText("E", 0), "E 00:00");
+    EXPECT_EQ(Tfrm_Erase::CounterText("E", 59), "E 00:59");
+    EXPECT_EQ(Tfrm_Erase::CounterText("E", 61), "E 01:01");
+    EXPECT_EQ(Tfrm_Erase::CounterText("E", 75 * 60), "E 75:00");
+    EXPECT_EQ(Tfrm_Erase::CounterText("E", 100 * 60 + 5), "E 100:05");
+}
+
+} // namespace

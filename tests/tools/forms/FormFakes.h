@@ -1,0 +1,253 @@
+// Fakes of the forms' services and views: timers fired by hand, workers
+// that run at once, a system that records what it was asked, and views
+// that keep what the presenter showed.
+#pragma once
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/framework/TextLookup.h"
+#include "tools/framework/forms/FormRunner.h"
+#include "tools/framework/forms/DiscInfoForms.h"
+#include "tools/framework/forms/FormServices.h"
+#include "tools/framework/forms/MainFormContract.h"
+#include "tools/framework/forms/RunLog.h"
+
+namespace FormFakes {
+
+using namespace Quorvex;
+
+class Messages : public IMessageBoxes {
+public:
+    MessageAnswer Show(const std::string& text, MessageKind, MessageButtons) override
+    {
+        shown.push_back(text);
+        return answer;
+    }
+    std::vector<std::string> shown;
+    MessageAnswer answer = MessageAnswer::Ok;
+};
+
+// Timers tick only when a test fires them.
+class Timers : public ITimers {
+public:
+    struct Timer : ITimer {
+        explicit Timer(Timers& owner) : owner(owner) {}
+        ~Timer() override { std::erase(owner.created, this); }
+        Timers& owner;
+        int interval = 0;
+        bool singleShot = false;
+        bool running = false;
+        std::function<void()> tick;
+        void Start() override { running = true; }
+        void Stop() override { running = false; }
+        bool Running() const override { return running; }
+    };
+
+    std::unique_ptr<ITimer> Create(int intervalMs, bool singleShot, std::function<void()> onTick) override
+    {
+        auto timer = std::make_unique<Timer>(*this);
+        timer->interval = intervalMs;
+        timer->singleShot = singleShot;
+        timer->tick = std::move(onTick);
+        created.push_back(timer.get());
+        return timer;
+    }
+
+    // Fires every running timer of that interval once; how many fired.
+    int Fire(int intervalMs)
+    {
+        int fired = 0;
+        const std::vector<Timer*> now = created;
+        for (Timer* timer : now)
+            if (std::find(created.begin(), created.end(), timer) != created.end() && timer->interval == intervalMs &&
+                timer->running) {
+                if (timer->singleShot)
+                    timer->running = false;
+                timer->tick();
+                ++fired;
+            }
+        return fired;
+    }
+
+    // The live timers; each leaves the list when its form goes.
+    std::vector<Timer*> created;
+};
+
+// Work runs on the caller's thread, then its end handler.
+class Workers : public IWorkers {
+public:
+    std::unique_ptr<IWorker> Start(std::function<void()> work, std::function<void()> finished) override
+    {
+        ++started;
+        work();
+        finished();
+        return std::make_unique<IWorker>();
+    }
+    int started = 0;
+};
+
+class System : public ISystem {
+public:
+    std::string AppDataFolder() override { return appData; }
+    std::string HomeFolder() override { return home; }
+    bool DismountVolume(char drive, bool eject) override
+    {
+        dismounts.emplace_back(drive, eject);
+        return true;
+    }
+    bool PowerOff() override
+    {
+        ++powerOffs;
+        return false;
+    }
+    bool OpenWithDesktop(const std::string& target) override
+    {
+        opened.push_back(target);
+        return true;
+    }
+    bool HasCDROMDrive() override { return hasDrive; }
+    bool MayUseOpticalDrives() override { return mayUseDrives; }
+
+    std::string appData = "/nonexistent";
+    std::string home = "/";
+    std::vector<std::pair<char, bool>> dismounts;
+    int powerOffs = 0;
+    std::vector<std::string> opened;
+    bool hasDrive = false;
+    bool mayUseDrives = true;
+};
+
+// The service set of one test; texts are the defaults unless a language
+// folder is given.
+struct Services {
+    explicit Services(const std::string& settingsPath = {})
+        : services{messages, timers, workers, system, texts, settingsPath}
+    {
+    }
+    Messages messages;
+    Timers timers;
+    Workers workers;
+    System system;
+    TextLookup texts;
+    FormServices services;
+};
+
+struct LogLine {
+    std::string text;
+    std::uint32_t color;
+    bool operator==(const LogLine&) const = default;
+};
+
+class Log : public ILogView {
+public:
+    void AppendLine(const std::string& line, std::uint32_t color) override { lines.push_back({line, color}); }
+    bool Styled() const override { return styled; }
+    std::uint32_t StyleTextColor() const override { return styleText; }
+    std::string PlainText() const override
+    {
+        std::string text;
+        for (const LogLine& line : lines)
+            text += line.text + "\n";
+        return text;
+    }
+    std::vector<LogLine> lines;
+    bool styled = false;
+    std::uint32_t styleText = 0xEEEEEE;
+};
+
+class WaitPanel : public IWaitPanelView {
+public:
+    void SetText(const std::string& value) override { texts.push_back(value); }
+    void Close() override { ++closed; }
+    std::vector<std::string> texts;
+    int closed = 0;
+};
+
+class LorvicoView : public ILorvicoView {
+public:
+    using Rows = std::vector<std::pair<std::string, std::string>>;
+    void SetCaption(const std::string& text) override { caption = text; }
+    void SetOkText(const std::string&) override {}
+    void SetBusy(bool value) override { busy.push_back(value); }
+    void SetTree(const DiscTreeNode& value) override { root = value; }
+    void SetRows(const Rows& value) override { rows = value; }
+    void Close() override { ++closed; }
+    // The value of a row, empty when there is none.
+    std::string Row(const std::string& caption) const
+    {
+        for (const auto& [name, value] : rows)
+            if (name == caption)
+                return value;
+        return {};
+    }
+    std::string caption;
+    std::vector<bool> busy;
+    DiscTreeNode root;
+    Rows rows;
+    int closed = 0;
+};
+
+// An entry of a compilation with its attributes.
+class CompilationNode : public ICompilationNode {
+public:
+    explicit CompilationNode(std::string name) { attributes["name"] = std::move(name); }
+    int ChildCount() const override { return static_cast<int>(children.size()); }
+    ICompilationNode& Child(int index) override { return children[static_cast<std::size_t>(index)]; }
+    std::string Attribute(std::string_view name) const override
+    {
+        const auto found = attributes.find(std::string(name));
+        return found == attributes.end() ? "" : found->second;
+    }
+    void SetAttribute(std::string_view name, std::string_view value) override
+    {
+        attributes[std::string(name)] = std::string(value);
+    }
+    std::vector<CompilationNode> children;
+    std::map<std::string, std::string> attributes;
+};
+
+// A compilation tool's main form: its folder shown, its selection and what
+// it was asked to add.
+class CompilationForm : public TMainFormContract {
+public:
+    using TMainFormContract::TMainFormContract;
+    void AddFiles(const std::vector<std::string>& paths) override { added.push_back(paths); }
+    ICompilationNode* GlobalNode() override { return &folder; }
+    std::string SelectedFileCaption() const override { return selected; }
+    std::vector<std::vector<std::string>> added;
+    CompilationNode folder{"root"};
+    std::string selected;
+};
+
+// Runs the shared forms the way their windows do: attach, show, let the
+// armed start timer fire; the test then answers dialogs through hooks.
+class Runner : public IFormRunner {
+public:
+    explicit Runner(Timers& timers) : m_timers(timers) {}
+    void Run(Tfrm_Init& form) override;
+    void Run(Tfrm_InitFix& form) override;
+    void Run(Tfrm_ReadDisc& form) override;
+    void Run(Tfrm_Insert&) override {}
+    void Run(Tfrm_Erase&) override {}
+    void Run(Tfrm_Lorvico&) override {}
+    void Run(Tfrm_About&) override {}
+    void Run(Tfrm_Add&) override {}
+    void Run(Tfrm_Properties&) override {}
+    void Run(Tfrm_MultiProperties&) override {}
+    void Run(Tfrm_Input&) override {}
+
+    std::vector<std::string> ran; // form names in order
+    std::string initFixCaption;
+    Log initFixLog;
+
+private:
+    Timers& m_timers;
+};
+
+} // namespace FormFakes

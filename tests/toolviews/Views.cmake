@@ -1,0 +1,18 @@
+# The shared forms' Qt windows, shown offscreen: one executable of its own,
+# as a widgets application cannot share a process with the tools tests'
+# core application. Screenshots go to the build folder for people to look at.
+file(GLOB _views_src CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*.cpp")
+find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+add_executable(kestrom_tools_views_tests ${_views_src} ${CMAKE_CURRENT_LIST_DIR}/../tools/forms/FormFakes.cpp)
+target_link_libraries(kestrom_tools_views_tests PRIVATE korvane_tools_widgets Qt6::Test korvane_testkit GTest::gtest
+                      GTest::gmock)
+add_dependencies(kestrom_tools_views_tests fake_kestrom_full)
+set(_screenshots ${CMAKE_BINARY_DIR}/screenshots)
+target_compile_definitions(kestrom_tools_views_tests PRIVATE
+  FAKE_KESTROM="$<TARGET_FILE:fake_kestrom_full>" KORVANE_SCREENSHOTS="${_screenshots}")
+gtest_discover_tests(kestrom_tools_views_tests
+  DISCOVERY_MODE PRE_TEST
+  DISCOVERY_TIMEOUT 60
+  PROPERTIES LABELS tools TIMEOUT 120
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVANE_NO_SHUTDOWN=1"
+  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

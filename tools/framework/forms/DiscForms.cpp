@@ -1,0 +1,178 @@
+#include "tools/framework/forms/DiscForms.h"
+
+#include <cstdio>
+
+#include "tools/framework/QuorvexSDK.h"
+
+namespace Quorvex {
+
+int DiscFamilyOf(int code)
+{
+    const auto typed = static_cast<TMediumTypeCode>(code);
+    if (IsDVDMedium(typed))
+        return dfDVD;
+    if (IsBDOrHDDVDMedium(typed))
+        return dfBlurayOrHDDVD;
+    return dfCDOrNone;
+}
+
+// ---- Tfrm_ReadDisc
+
+Tfrm_ReadDisc::Tfrm_ReadDisc(TMainFormContract& main) : m_main(main) {}
+
+Tfrm_ReadDisc::~Tfrm_ReadDisc()
+{
+    m_worker.reset();
+}
+
+void Tfrm_ReadDisc::Attach(IWaitPanelView& view)
+{
+    m_view = &view;
+    m_view->SetText(m_main.Services().Translate("Captions", "Gathering", "Gathering information, please wait..."));
+}
+
+void Tfrm_ReadDisc::Shown()
+{
+    m_timer = m_main.Services().timers.Create(10, true, [this] {
+        m_timer->Stop();
+        m_worker = m_main.Services().workers.Start([this] { Work(); }, [this] { Finished(); });
+    });
+    m_timer->Start();
+}
+
+void Tfrm_ReadDisc::Work()
+{
+    m_family = dfCDOrNone;
+    m_noDisc = true;
+    TQuorvexSDK& sdk = m_main.Burner();
+    try {
+        sdk.GetDeviceInfo(sdk.BurnDevice());
+        if (!sdk.GetMediumInformation(0) || sdk.MediumInformation().MediumTypeCode == mtcUnknown)
+            return;
+    } catch (const EQuorvexSDK&) {
+        return; // an inactive wrapper reads as an empty drive
+    }
+    m_noDisc = false;
+    m_family = DiscFamilyOf(sdk.MediumInformation().MediumTypeCode);
+}
+
+void Tfrm_ReadDisc::Finished()
+{
+    m_main.SetNoDisc(m_noDisc);
+    m_main.SetIsItDVD(m_family);
+    if (m_view)
+        m_view->Close();
+}
+
+// ---- Tfrm_Insert
+
+Tfrm_Insert::Tfrm_Insert(TMainFormContract& main) : m_main(main) {}
+
+void Tfrm_Insert::Attach(IInsertView& view)
+{
+    m_view = &view;
+    const FormServices& services = m_main.Services();
+    const char letter = m_main.SelectedDriveLetter();
+    m_view->SetCaption(services.Translate("Captions", "Insert", "Waiting for disc") + " [" +
+                       std::string(letter ? 1 : 0, letter) + ":]");
+    m_view->SetMessage(m_message);
+    m_view->SetMedia(m_media);
+    m_view->SetButtonTexts(services.Translate("Buttons", "OK", "OK"),
+                           services.Translate("Buttons", "Cancel", "Cancel"));
+    m_view->SetCancelEnabled(false);
+}
+
+void Tfrm_Insert::Shown()
+{
+    m_timer = m_main.Services().timers.Create(10, true, [this] { OpenTray(); });
+    m_timer->Start();
+}
+
+void Tfrm_Insert::OpenTray()
+{
+    m_timer->Stop();
+    const std::int32_t device = m_main.SelectedDrive() + 1;
+    TQuorvexSDK& sdk = m_main.Burner();
+    try {
+        sdk.UnlockDevice(device);
+        sdk.EjectDevice(device);
+    } catch (const EQuorvexSDK&) {
+        // No tray to open: the user can still answer.
+    }
+    m_view->SetCancelEnabled(true);
+}
+
+void Tfrm_Insert::OkClicked()
+{
+    m_main.SetModalOK(true);
+    m_view->Close();
+}
+
+void Tfrm_Insert::CancelClicked()
+{
+    m_main.SetModalOK(false);
+    m_view->Close();
+}
+
+// ---- Tfrm_Erase
+
+Tfrm_Erase::Tfrm_Erase(TMainFormContract& main) : m_main(main)
+{
+    const FormServices& services = m_main.Services();
+    m_eraseText = services.Translate("Strings", "Erase", "Erasing disc, please wait...");
+    m_formatText = services.Translate("Strings", "Format", "Formatting disc, please wait...");
+    m_secondTimer = m_main.Services().timers.Create(1000, false, [this] { Tick(); });
+    m_secondTimer->Start();
+}
+
+std::string Tfrm_Erase::CounterText(const std::string& action, int seconds)
+{
+    char clock[32];
+    std::snprintf(clock, sizeof clock, "%02d:%02d", seconds / 60, seconds % 60);
+    return action + " " + clock;
+}
+
+void Tfrm_Erase::Attach(IWaitPanelView& view)
+{
+    m_view = &view;
+}
+
+void Tfrm_Erase::Shown()
+{
+    m_seconds = 0;
+    m_action = m_quickErase ? m_eraseText : m_formatText;
+    m_view->SetText(CounterText(m_action, 0));
+    m_startTimer = m_main.Services().timers.Create(10, true, [this] { StartErase(); });
+    m_startTimer->Start();
+}
+
+void Tfrm_Erase::StartErase()
+{
+    m_startTimer->Stop();
+    TQuorvexSDK& sdk = m_main.Burner();
+    bool started = false;
+    try {
+        started = sdk.Erase(m_quickErase, false);
+        m_startError = started ? 0 : sdk.LastError();
+    } catch (const EQuorvexSDK&) {
+        m_startError = kErrSdkNotInitialized;
+    }
+    if (!started)
+        Close();
+}
+
+void Tfrm_Erase::Tick()
+{
+    ++m_seconds;
+    if (m_view && !m_action.empty())
+        m_view->SetText(CounterText(m_action, m_seconds));
+}
+
+void Tfrm_Erase::Close()
+{
+    m_secondTimer->Stop();
+    if (m_view)
+        m_view->Close();
+}
+
+} // namespace Quorvex

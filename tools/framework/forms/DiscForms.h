@@ -1,0 +1,108 @@
+// The forms around the disc in the selected drive: reading it, waiting for
+// one, erasing it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "tools/framework/forms/FormRunner.h"
+#include "tools/framework/forms/MainFormContract.h"
+
+namespace Quorvex {
+
+// The IsItDVD family of a medium type code (1 also for no disc).
+int DiscFamilyOf(int mediumTypeCode);
+
+// Queries the burn device and its medium on a worker while a wait panel
+// shows; a failed query counts as no disc.
+class Tfrm_ReadDisc {
+public:
+    explicit Tfrm_ReadDisc(TMainFormContract& main);
+    ~Tfrm_ReadDisc();
+
+    void Attach(IWaitPanelView& view);
+    void Shown();
+
+private:
+    void Work();
+    void Finished();
+
+    TMainFormContract& m_main;
+    IWaitPanelView* m_view = nullptr;
+    std::unique_ptr<ITimer> m_timer;
+    std::unique_ptr<IWorker> m_worker;
+    bool m_noDisc = true;
+    int m_family = dfCDOrNone;
+};
+
+class IInsertView {
+public:
+    virtual ~IInsertView() = default;
+    virtual void SetCaption(const std::string& text) = 0;
+    virtual void SetMessage(const std::string& text) = 0;
+    virtual void SetMedia(const std::string& text) = 0;
+    virtual void SetButtonTexts(const std::string& ok, const std::string& cancel) = 0;
+    virtual void SetCancelEnabled(bool enabled) = 0;
+    virtual void Close() = 0;
+};
+
+// Opens the tray of the selected drive and waits for OK or Cancel; the
+// answer goes to the main form's ModalOK.
+class Tfrm_Insert {
+public:
+    explicit Tfrm_Insert(TMainFormContract& main);
+
+    // Set by the creator before the form is shown.
+    void SetMessage(std::string text) { m_message = std::move(text); }
+    void SetMedia(std::string text) { m_media = std::move(text); }
+
+    void Attach(IInsertView& view);
+    void Shown();
+    void OkClicked();
+    void CancelClicked();
+
+private:
+    void OpenTray();
+
+    TMainFormContract& m_main;
+    IInsertView* m_view = nullptr;
+    std::string m_message, m_media;
+    std::unique_ptr<ITimer> m_timer;
+};
+
+// Erases (quick) or formats (full) the medium and counts the time; the
+// tool closes it from its erase-done handler.
+class Tfrm_Erase {
+public:
+    explicit Tfrm_Erase(TMainFormContract& main);
+
+    bool QuickErase() const { return m_quickErase; }
+    void SetQuickErase(bool value) { m_quickErase = value; }
+
+    void Attach(IWaitPanelView& view);
+    void Shown();
+    // The tool's erase-done handler.
+    void Close();
+
+    int ElapsedSeconds() const { return m_seconds; }
+    // The wrapper's code when the erase job did not start (the form then
+    // closes at once: no erase-done event would come); 0 otherwise.
+    std::int32_t StartError() const { return m_startError; }
+
+    // "<text> mm:ss"; minutes are not wrapped at 60.
+    static std::string CounterText(const std::string& action, int seconds);
+
+private:
+    void StartErase();
+    void Tick();
+
+    TMainFormContract& m_main;
+    IWaitPanelView* m_view = nullptr;
+    bool m_quickErase = true;
+    int m_seconds = 0;
+    std::int32_t m_startError = 0;
+    std::string m_eraseText, m_formatText, m_action;
+    std::unique_ptr<ITimer> m_secondTimer, m_startTimer;
+};
+
+} // namespace Quorvex

@@ -1,0 +1,93 @@
+// What a form's presenter asks of the world outside it: message boxes,
+// timers, worker threads, the texts, the settings file and the system.
+// The window tools plug in the Qt implementations; tests plug in fakes, so
+// every presenter runs without a display.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Quorvex {
+
+class TextLookup;
+
+// Every message box of the suite carries this caption.
+inline constexpr const char* kMessageCaption = "Korvane";
+
+enum class MessageKind : std::uint8_t { Information, Warning, Error, Question };
+enum class MessageButtons : std::uint8_t { Ok, OkCancel, YesNo };
+enum class MessageAnswer : std::uint8_t { Ok, Cancel, Yes, No };
+
+class IMessageBoxes {
+public:
+    virtual ~IMessageBoxes() = default;
+    // Lines of the text are separated by '\r' alone, paragraphs by two.
+    virtual MessageAnswer Show(const std::string& text, MessageKind kind, MessageButtons buttons) = 0;
+};
+
+class ITimer {
+public:
+    virtual ~ITimer() = default;
+    virtual void Start() = 0;
+    virtual void Stop() = 0;
+    virtual bool Running() const = 0;
+};
+
+class ITimers {
+public:
+    virtual ~ITimers() = default;
+    // A stopped timer; once started it calls onTick on the GUI thread every
+    // interval, or once when singleShot.
+    virtual std::unique_ptr<ITimer> Create(int intervalMs, bool singleShot, std::function<void()> onTick) = 0;
+};
+
+// A running worker; destroying it waits for its work to end.
+class IWorker {
+public:
+    virtual ~IWorker() = default;
+};
+
+class IWorkers {
+public:
+    virtual ~IWorkers() = default;
+    // Runs work on a thread of its own, then finished on the GUI thread.
+    virtual std::unique_ptr<IWorker> Start(std::function<void()> work, std::function<void()> finished) = 0;
+};
+
+// Paths, volumes, power and shell: the system's services the forms use.
+class ISystem {
+public:
+    virtual ~ISystem() = default;
+    // $XDG_CONFIG_HOME or ~/.config, without a trailing '/'.
+    virtual std::string AppDataFolder() = 0;
+    // Where the add dialog starts when it has no folder of its own.
+    virtual std::string HomeFolder() = 0;
+    // Dismounts the volume of a drive letter; with eject also locks it
+    // first and ejects the medium. True when every step succeeded.
+    virtual bool DismountVolume(char drive, bool eject) = 0;
+    // Powers the machine off; false when it was not done.
+    virtual bool PowerOff() = 0;
+    // Opens a web address or a file with the desktop's program for it.
+    virtual bool OpenWithDesktop(const std::string& target) = 0;
+    // Any optical drive the system lists, accessible or not.
+    virtual bool HasCDROMDrive() = 0;
+    // The user may open optical drives: root or a member of "cdrom".
+    virtual bool MayUseOpticalDrives() = 0;
+};
+
+// The services one program's forms share; the program owns each of them.
+struct FormServices {
+    IMessageBoxes& messages;
+    ITimers& timers;
+    IWorkers& workers;
+    ISystem& system;
+    const TextLookup& texts;
+    // The settings file; empty for the suite's own "korvane.ini".
+    std::string settingsPath;
+
+    std::string Translate(const char* section, const char* key, const char* defaultText) const;
+};
+
+} // namespace Quorvex

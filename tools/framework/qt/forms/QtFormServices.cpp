@@ -1,0 +1,112 @@
+#include "tools/framework/qt/forms/QtFormServices.h"
+
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QTimer>
+#include <QUrl>
+
+#include <atomic>
+#include <thread>
+
+namespace Quorvex {
+
+QString DisplayText(const std::string& text)
+{
+    QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+MessageAnswer QtMessageBoxes::Show(const std::string& text, MessageKind kind, MessageButtons buttons)
+{
+    QMessageBox box(m_parent);
+    box.setWindowTitle(QString::fromUtf8(kMessageCaption));
+    box.setText(DisplayText(text));
+    switch (kind) {
+    case MessageKind::Information: box.setIcon(QMessageBox::Information); break;
+    case MessageKind::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MessageKind::Error: box.setIcon(QMessageBox::Critical); break;
+    case MessageKind::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    switch (buttons) {
+    case MessageButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+    case MessageButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case MessageButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Ok: return MessageAnswer::Ok;
+    case QMessageBox::Yes: return MessageAnswer::Yes;
+    case QMessageBox::No: return MessageAnswer::No;
+    default: return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Cancel;
+    }
+}
+
+namespace {
+
+class QtTimer : public ITimer {
+public:
+    QtTimer(int intervalMs, bool singleShot, std::function<void()> onTick)
+    {
+        m_timer.setInterval(intervalMs);
+        m_timer.setSingleShot(singleShot);
+        QObject::connect(&m_timer, &QTimer::timeout, [tick = std::move(onTick)] { tick(); });
+    }
+    void Start() override { m_timer.start(); }
+    void Stop() override { m_timer.stop(); }
+    bool Running() const override { return m_timer.isActive(); }
+
+private:
+    QTimer m_timer;
+};
+
+class QtWorker : public IWorker {
+public:
+    QtWorker(QObject* context, std::function<void()> work, std::function<void()> finished)
+        : m_alive(std::make_shared<bool>(true))
+    {
+        std::weak_ptr<bool> alive = m_alive;
+        m_thread = std::thread([context, alive, work = std::move(work), finished = std::move(finished)] {
+            work();
+            QMetaObject::invokeMethod(
+                context,
+                [alive, finished] {
+                    if (alive.lock())
+                        finished();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    ~QtWorker() override
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        m_alive.reset();
+    }
+
+private:
+    std::shared_ptr<bool> m_alive;
+    std::thread m_thread;
+};
+
+} // namespace
+
+std::unique_ptr<ITimer> QtTimers::Create(int intervalMs, bool singleShot, std::function<void()> onTick)
+{
+    return std::make_unique<QtTimer>(intervalMs, singleShot, std::move(onTick));
+}
+
+QtWorkers::QtWorkers() : m_context(std::make_unique<QObject>()) {}
+QtWorkers::~QtWorkers() = default;
+
+std::unique_ptr<IWorker> QtWorkers::Start(std::function<void()> work, std::function<void()> finished)
+{
+    return std::make_unique<QtWorker>(m_context.get(), std::move(work), std::move(finished));
+}
+
+bool QtSystem::OpenWithDesktop(const std::string& target)
+{
+    return QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(target)));
+}
+
+} // namespace Quorvex

@@ -1,0 +1,54 @@
+// The windows of the disc information and about boxes.
+#pragma once
+
+#include "tools/framework/forms/DiscInfoForms.h"
+#include "tools/framework/qt/forms/QtModalForm.h"
+
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+
+namespace Quorvex {
+
+class QtDiscInfoDialog : public QtModalForm, public ILorvicoView {
+public:
+    QtDiscInfoDialog(QWidget* parent, Tfrm_Lorvico& presenter);
+
+    void SetCaption(const std::string& text) override;
+    void SetOkText(const std::string& text) override;
+    void SetBusy(bool busy) override;
+    void SetTree(const DiscTreeNode& root) override;
+    void SetRows(const std::vector<std::pair<std::string, std::string>>& rows) override;
+    void Close() override { CloseForm(); }
+
+private:
+    QTreeWidget* m_tree;
+    QTreeWidget* m_info;
+    QPushButton* m_ok;
+};
+
+class QtAboutDialog : public QtModalForm, public IAboutView {
+public:
+    QtAboutDialog(QWidget* parent, Tfrm_About& presenter);
+
+    void SetCaption(const std::string& text) override;
+    void SetProductName(const std::string& text) override;
+    void SetVersionNumber(const std::string& text) override;
+    void SetVersionText(const std::string& text) override;
+    void SetLink(const std::string& text) override;
+    void Close() override { CloseForm(); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Tfrm_About& m_presenter;
+    QWidget* m_panel;
+    QLabel* m_name;
+    QLabel* m_version;
+    QLabel* m_versionText;
+    QLabel* m_link;
+};
+
+} // namespace Quorvex

@@ -1,0 +1,461 @@
+#include "tools/framework/qt/forms/QtItemDialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace Quorvex {
+
+namespace {
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QLineEdit* ReadOnlyBox(QWidget* parent, const char* name)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setReadOnly(true);
+    box->setFrame(false);
+    return box;
+}
+
+// The desktop's icon for a path that need not exist: a folder, or the
+// type its name says.
+QIcon IconFor(const QString& path, bool folder, const QStyle* style)
+{
+    if (folder)
+        return style->standardIcon(QStyle::SP_DirIcon);
+    const QFileInfo info(path);
+    if (info.exists())
+        return QFileIconProvider().icon(info);
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    return QIcon::fromTheme(type.iconName(),
+                            QIcon::fromTheme(type.genericIconName(), style->standardIcon(QStyle::SP_FileIcon)));
+}
+
+void FillList(QComboBox* list, const std::vector<std::string>& items)
+{
+    list->clear();
+    for (const std::string& item : items)
+        list->addItem(Q(item));
+}
+
+// The rows both properties dialogs end with: priority, hidden, OK.
+struct ChoiceRows {
+    QLabel* priorityLabel;
+    QComboBox* priority;
+    QCheckBox* hidden;
+    QPushButton* ok;
+};
+
+ChoiceRows AddChoiceRows(QDialog* dialog, QFormLayout* form)
+{
+    ChoiceRows rows{new QLabel(dialog), new QComboBox(dialog), new QCheckBox(dialog), new QPushButton(dialog)};
+    rows.priority->setObjectName(QStringLiteral("cb_Priority"));
+    form->addRow(rows.priorityLabel, rows.priority);
+    rows.hidden->setObjectName(QStringLiteral("chk_Hidden"));
+    form->addRow(QString(), rows.hidden);
+    rows.ok->setObjectName(QStringLiteral("btn_OK"));
+    rows.ok->setDefault(true);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addLayout(form);
+    layout->addWidget(rows.ok, 0, Qt::AlignRight);
+    return rows;
+}
+
+} // namespace
+
+// ---- QtAddDialog
+
+QtAddDialog::QtAddDialog(QWidget* parent, Tfrm_Add& presenter) : QtModalForm(parent), m_presenter(presenter)
+{
+    setMinimumSize(320, 240);
+    resize(792, 573);
+    setSizeGripEnabled(true);
+    auto* crumbBar = new QWidget(this);
+    crumbBar->setObjectName(QStringLiteral("bar_Breadcrumb"));
+    m_crumbs = new QHBoxLayout(crumbBar);
+    m_crumbs->setContentsMargins(0, 0, 0, 0);
+    m_crumbs->setSpacing(0);
+    m_model = new QStandardItemModel(this);
+    m_selection = new QItemSelectionModel(m_model, this);
+    m_list = new QListView(this);
+    m_details = new QTreeView(this);
+    m_details->setRootIsDecorated(false);
+    m_details->setAllColumnsShowFocus(true);
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(m_list), static_cast<QAbstractItemView*>(m_details)}) {
+        view->setModel(m_model);
+        view->setSelectionModel(m_selection);
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection); // Ctrl+A selects all
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        connect(view, &QAbstractItemView::doubleClicked, this,
+                [this](const QModelIndex& index) { m_presenter.EntryActivated(index.row()); });
+    }
+    m_views = new QStackedWidget(this);
+    m_views->setObjectName(QStringLiteral("lw_Data"));
+    m_views->addWidget(m_list);
+    m_views->addWidget(m_details);
+    m_viewStyle = new QComboBox(this);
+    m_viewStyle->setObjectName(QStringLiteral("cb_View"));
+    m_add = new QPushButton(this);
+    m_add->setObjectName(QStringLiteral("btn_Add"));
+    m_finish = new QPushButton(this);
+    m_finish->setObjectName(QStringLiteral("btn_Finish"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_viewStyle);
+    buttons->addStretch();
+    buttons->addWidget(m_add);
+    buttons->addWidget(m_finish);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(crumbBar);
+    layout->addWidget(m_views, 1);
+    layout->addLayout(buttons);
+    connect(m_selection, &QItemSelectionModel::selectionChanged, this, [this] { SelectionChanged(); });
+    connect(m_add, &QPushButton::clicked, this, [this] { m_presenter.AddClicked(); });
+    connect(m_finish, &QPushButton::clicked, this, [this] { CloseForm(); });
+    connect(m_viewStyle, &QComboBox::activated, this, [this](int index) { m_presenter.ViewChanged(index); });
+    presenter.Attach(*this);
+}
+
+void QtAddDialog::SetCaption(const std::string& text)
+{
+    setWindowTitle(Q(text));
+}
+
+void QtAddDialog::SetButtonTexts(const std::string& add, const std::string& finish)
+{
+    m_add->setText(Q(add));
+    m_finish->setText(Q(finish));
+}
+
+void QtAddDialog::SetViewItems(const std::vector<std::string>& items)
+{
+    FillList(m_viewStyle, items);
+}
+
+void QtAddDialog::SetViewStyle(int style)
+{
+    m_viewStyle->setCurrentIndex(style);
+    if (style == avDetails) {
+        m_views->setCurrentWidget(m_details);
+        return;
+    }
+    m_list->setViewMode(style == avIcons ? QListView::IconMode : QListView::ListMode);
+    m_list->setFlow(style == avIcons ? QListView::LeftToRight : QListView::TopToBottom);
+    m_list->setWrapping(true);
+    m_list->setIconSize(style == avIcons ? QSize(32, 32) : QSize(16, 16));
+    m_views->setCurrentWidget(m_list);
+}
+
+void QtAddDialog::SetSize(int width, int height)
+{
+    resize(width, height);
+}
+
+void QtAddDialog::ShowFolder(const std::vector<Breadcrumb>& crumbs, const std::vector<BrowserEntry>& entries)
+{
+    while (QLayoutItem* item = m_crumbs->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (std::size_t i = 0; i < crumbs.size(); ++i) {
+        auto* step = new QToolButton;
+        step->setObjectName(QStringLiteral("crumb_%1").arg(i));
+        step->setText(Q(crumbs[i].text) + (i + 1 < crumbs.size() && i > 0 ? QStringLiteral(" ›") : QString()));
+        step->setAutoRaise(true);
+        connect(step, &QToolButton::clicked, this, [this, i] { m_presenter.BreadcrumbClicked(static_cast<int>(i)); });
+        m_crumbs->addWidget(step);
+    }
+    m_crumbs->addStretch();
+
+    m_filling = true;
+    m_model->clear();
+    m_model->setHorizontalHeaderLabels({tr("Name"), tr("Size"), tr("Type"), tr("Modified")});
+    const QLocale locale;
+    for (const BrowserEntry& entry : entries) {
+        auto* name = new QStandardItem(IconFor(Q(entry.path), entry.folder, style()), Q(entry.name));
+        auto* size = new QStandardItem(entry.folder ? QString() : locale.toString(qulonglong(entry.size)));
+        const QString type =
+            entry.folder ? tr("Folder")
+                         : QMimeDatabase().mimeTypeForFile(Q(entry.path), QMimeDatabase::MatchExtension).comment();
+        auto* modified = new QStandardItem(
+            entry.modified ? locale.toString(QDateTime::fromSecsSinceEpoch(entry.modified), QLocale::ShortFormat)
+                           : QString());
+        m_model->appendRow({name, size, new QStandardItem(type), modified});
+    }
+    m_details->header()->resizeSection(0, 300);
+    m_filling = false;
+}
+
+void QtAddDialog::SelectionChanged()
+{
+    if (m_filling)
+        return;
+    std::vector<int> rows;
+    for (const QModelIndex& index : m_selection->selectedRows())
+        rows.push_back(index.row());
+    m_presenter.SelectionChanged(rows);
+}
+
+void QtAddDialog::SetAddEnabled(bool enabled)
+{
+    m_add->setEnabled(enabled);
+}
+
+void QtAddDialog::done(int result)
+{
+    m_presenter.Closing();
+    QtModalForm::done(result);
+}
+
+// ---- QtPropertiesDialog
+
+QtPropertiesDialog::QtPropertiesDialog(QWidget* parent, Tfrm_Properties& presenter)
+    : QtModalForm(parent), m_presenter(presenter)
+{
+    setWindowFlags(Qt::Tool);
+    m_icon = new QLabel(this);
+    m_icon->setObjectName(QStringLiteral("img_Icon"));
+    auto* name = ReadOnlyBox(this, "txt_Name");
+    auto* form = new QFormLayout;
+    form->addRow(m_icon, name);
+    m_fields.push_back(name);
+    for (const char* box : {"txt_Type", "txt_Source", "txt_Size", "txt_Modified"}) {
+        auto* label = new QLabel(this);
+        auto* field = ReadOnlyBox(this, box);
+        form->addRow(label, field);
+        m_labels.push_back(label);
+        m_fields.push_back(field);
+    }
+    const ChoiceRows rows = AddChoiceRows(this, form);
+    m_labels.push_back(rows.priorityLabel);
+    m_priority = rows.priority;
+    m_hidden = rows.hidden;
+    m_ok = rows.ok;
+    connect(m_ok, &QPushButton::clicked, this, [this] { m_presenter.OkClicked(); });
+    presenter.Attach(*this);
+    SetShownHandler([this] { m_presenter.Shown(); });
+}
+
+void QtPropertiesDialog::SetCaption(const std::string& text)
+{
+    setWindowTitle(Q(text));
+}
+
+void QtPropertiesDialog::SetTexts(const std::vector<std::string>& labels, const std::string& hidden,
+                                  const std::string& ok)
+{
+    // labels: type, source, size, modified, priority
+    for (std::size_t i = 0; i < labels.size() && i < m_labels.size(); ++i)
+        m_labels[i]->setText(Q(labels[i]));
+    m_hidden->setText(Q(hidden));
+    m_ok->setText(Q(ok));
+}
+
+void QtPropertiesDialog::SetPriorityItems(const std::vector<std::string>& items)
+{
+    FillList(m_priority, items);
+}
+
+void QtPropertiesDialog::SetFields(const std::string& name, const std::string& source, const std::string& size,
+                                   const std::string& type, const std::string& modified)
+{
+    const std::string values[] = {name, type, source, size, modified};
+    for (std::size_t i = 0; i < m_fields.size(); ++i)
+        m_fields[i]->setText(Q(values[i]));
+}
+
+void QtPropertiesDialog::SetPriority(int index)
+{
+    m_priority->setCurrentIndex(index);
+}
+
+int QtPropertiesDialog::Priority() const
+{
+    return m_priority->currentIndex();
+}
+
+void QtPropertiesDialog::SetHidden(bool hidden)
+{
+    m_hidden->setChecked(hidden);
+}
+
+bool QtPropertiesDialog::Hidden() const
+{
+    return m_hidden->isChecked();
+}
+
+void QtPropertiesDialog::SetIconFor(const std::string& path, bool folder)
+{
+    m_icon->setPixmap(IconFor(Q(path), folder, style()).pixmap(32, 32));
+}
+
+void QtPropertiesDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        m_presenter.OkClicked();
+    else
+        QtModalForm::keyPressEvent(event);
+}
+
+// ---- QtMultiPropertiesDialog
+
+QtMultiPropertiesDialog::QtMultiPropertiesDialog(QWidget* parent, Tfrm_MultiProperties& presenter)
+    : QtModalForm(parent), m_presenter(presenter)
+{
+    setWindowFlags(Qt::Tool);
+    auto* picture = new QLabel(this);
+    picture->setPixmap(style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(32, 32));
+    auto* name = ReadOnlyBox(this, "txt_Name");
+    auto* form = new QFormLayout;
+    form->addRow(picture, name);
+    m_fields.push_back(name);
+    for (const char* box : {"txt_Files", "txt_Folders", "txt_Size"}) {
+        auto* label = new QLabel(this);
+        auto* field = ReadOnlyBox(this, box);
+        form->addRow(label, field);
+        m_labels.push_back(label);
+        m_fields.push_back(field);
+    }
+    const ChoiceRows rows = AddChoiceRows(this, form);
+    m_priorityLabel = rows.priorityLabel;
+    m_priority = rows.priority;
+    m_hidden = rows.hidden;
+    m_ok = rows.ok;
+    connect(m_ok, &QPushButton::clicked, this, [this] { m_presenter.OkClicked(); });
+    presenter.Attach(*this);
+}
+
+void QtMultiPropertiesDialog::SetCaption(const std::string& text)
+{
+    setWindowTitle(Q(text));
+}
+
+void QtMultiPropertiesDialog::SetTexts(const std::vector<std::string>& labels, const std::string& priority,
+                                       const std::string& hidden, const std::string& ok)
+{
+    for (std::size_t i = 0; i < labels.size() && i < m_labels.size(); ++i)
+        m_labels[i]->setText(Q(labels[i]));
+    m_priorityLabel->setText(Q(priority));
+    m_hidden->setText(Q(hidden));
+    m_ok->setText(Q(ok));
+}
+
+void QtMultiPropertiesDialog::SetPriorityItems(const std::vector<std::string>& items)
+{
+    FillList(m_priority, items);
+}
+
+void QtMultiPropertiesDialog::SetFields(const std::string& name, const std::string& files, const std::string& folders,
+                                        const std::string& size)
+{
+    const std::string values[] = {name, files, folders, size};
+    for (std::size_t i = 0; i < m_fields.size(); ++i)
+        m_fields[i]->setText(Q(values[i]));
+}
+
+void QtMultiPropertiesDialog::SetPriority(int index)
+{
+    m_priority->setCurrentIndex(index);
+}
+
+int QtMultiPropertiesDialog::Priority() const
+{
+    return m_priority->currentIndex();
+}
+
+bool QtMultiPropertiesDialog::Hidden() const
+{
+    return m_hidden->isChecked();
+}
+
+void QtMultiPropertiesDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        m_presenter.OkClicked();
+    else
+        QtModalForm::keyPressEvent(event);
+}
+
+// ---- QtInputDialog
+
+QtInputDialog::QtInputDialog(QWidget* parent, Tfrm_Input& presenter) : QtModalForm(parent), m_presenter(presenter)
+{
+    m_label = new QLabel(this);
+    m_label->setObjectName(QStringLiteral("Label1"));
+    m_edit = new QLineEdit(this);
+    m_edit->setObjectName(QStringLiteral("Edit1"));
+    m_ok = new QPushButton(this);
+    m_ok->setObjectName(QStringLiteral("btn_OK"));
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(this);
+    m_cancel->setObjectName(QStringLiteral("btn_Cancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_label);
+    layout->addWidget(m_edit);
+    layout->addLayout(buttons);
+    connect(m_ok, &QPushButton::clicked, this, [this] { m_presenter.OkClicked(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_presenter.CancelClicked(); });
+    presenter.Attach(*this);
+}
+
+void QtInputDialog::SetCaption(const std::string& text)
+{
+    setWindowTitle(Q(text));
+}
+
+void QtInputDialog::SetLabel(const std::string& text)
+{
+    m_label->setText(Q(text));
+}
+
+void QtInputDialog::SetText(const std::string& text)
+{
+    m_edit->setText(Q(text));
+    m_edit->selectAll();
+}
+
+std::string QtInputDialog::Text() const
+{
+    return m_edit->text().toStdString();
+}
+
+void QtInputDialog::SetButtonTexts(const std::string& ok, const std::string& cancel)
+{
+    m_ok->setText(Q(ok));
+    m_cancel->setText(Q(cancel));
+}
+
+void QtInputDialog::reject()
+{
+    m_presenter.CancelClicked();
+}
+
+} // namespace Quorvex
