@@ -7,7 +7,12 @@
 
 namespace FileSys {
 
-// A growable array of in-memory sectors indexed from 0.
+// A growable array of in-memory sectors indexed from 0. A sector that is
+// mostly zeros (a UDF file entry fills a tenth of its block) is kept
+// without its trailing zeros, so a tree of many small files costs its
+// descriptors, not 2 KiB each; such a sector is made whole again when
+// read, into a buffer of the reading thread that its next read of a packed
+// sector reuses.
 class DiscImage : public IImage {
 public:
     DiscImage(std::uint32_t initialSlots, std::uint32_t growthStep);
@@ -22,7 +27,13 @@ public:
     void Clear();
 
 private:
-    std::vector<SectorBlock> m_sectors;
+    struct Slot {
+        // The whole sector, or its bytes up to the last non-zero one.
+        SectorBlock bytes;
+        std::uint16_t length = 0;
+    };
+
+    std::vector<Slot> m_sectors;
     std::uint32_t m_growthStep;
 };
 

@@ -43,7 +43,9 @@ public:
     virtual void Write(std::uint32_t lba, SectorBlock block, bool replace) = 0;
     // Whether the address lies in the map's in-memory area.
     virtual bool Contains(std::uint32_t lba) const = 0;
-    // The block there, or null when none was written.
+    // The block there, or null when none was written. Copy it before the
+    // thread reads another sector: a map may make the sector whole in a
+    // buffer that the next read reuses.
     virtual const std::uint8_t* Read(std::uint32_t lba) const = 0;
     // Takes a generator for its range and returns null when the map can
     // make sectors as they are read; otherwise hands the generator back and

@@ -7,6 +7,7 @@
 #include "platform/recorder/SoftwareRecorder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -200,6 +201,10 @@ bool RecorderCore::ChangeMedium(MediumKind kind, const std::string& backingFile,
 
 bool RecorderCore::SaveState(std::string& error)
 {
+    if (!m_store.Flush()) {
+        error = "cannot lengthen backing file " + m_backingFile + ": " + std::strerror(errno);
+        return false;
+    }
     if (m_backingFile.empty() || !m_disc.Present())
         return true;
     if (m_disc.Traits().mode == RecordingMode::Pressed)

@@ -165,6 +165,8 @@ void RecorderCore::SynchronizeCache(CommandContext& c)
         if (!FinishCueSession(error))
             c.Fail(error);
     }
+    if (!m_store.Flush())
+        c.Fail(kWriteError);
     PersistQuietly();
 }
 

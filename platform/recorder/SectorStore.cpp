@@ -29,26 +29,42 @@ bool SectorStore::Open(const std::string& path, uint32_t stride, bool truncate, 
         error = "cannot open backing file " + path + ": " + std::strerror(errno);
         return false;
     }
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0) {
+        error = "cannot read the size of backing file " + path + ": " + std::strerror(errno);
+        Close();
+        return false;
+    }
+    m_fileEnd = m_wantedEnd = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+bool SectorStore::Flush()
+{
+    if (m_fd < 0 || m_wantedEnd <= m_fileEnd)
+        return true;
+    if (::ftruncate(m_fd, static_cast<off_t>(m_wantedEnd)) != 0)
+        return false;
+    m_fileEnd = m_wantedEnd;
     return true;
 }
 
 void SectorStore::Close()
 {
+    Flush();
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
     m_chunks.clear();
     m_memoryBlocks = 0;
+    m_fileEnd = m_wantedEnd = 0;
 }
 
 uint64_t SectorStore::StoredBlocks() const
 {
     if (m_fd < 0)
         return m_memoryBlocks;
-    struct stat st {};
-    if (::fstat(m_fd, &st) != 0)
-        return 0;
-    return static_cast<uint64_t>(st.st_size) / m_stride;
+    return std::max(m_fileEnd, m_wantedEnd) / m_stride;
 }
 
 bool SectorStore::Read(uint64_t block, uint32_t count, uint8_t* out) const
@@ -97,18 +113,14 @@ bool SectorStore::Write(uint64_t block, uint32_t count, const uint8_t* in)
         return true;
     }
     // Zero blocks at or past the end of the file are left as holes and the
-    // file is only lengthened: a disc of mostly zeros (a sparse file burned)
-    // costs neither the time nor the space to write them.
+    // file is only lengthened, once the recorder flushes: a disc of mostly
+    // zeros (a sparse file burned) costs neither the time nor the space to
+    // write them, nor a system call per write.
     uint32_t toWrite = count;
     while (toWrite > 0 && IsZeroBlock(in + uint64_t(toWrite - 1) * m_stride))
         --toWrite;
-    uint64_t fileEnd = 0;
     if (toWrite < count) {
-        struct stat st {};
-        if (::fstat(m_fd, &st) != 0)
-            return false;
-        fileEnd = static_cast<uint64_t>(st.st_size);
-        const uint64_t firstHole = std::max<uint64_t>(block + toWrite, (fileEnd + m_stride - 1) / m_stride);
+        const uint64_t firstHole = std::max<uint64_t>(block + toWrite, (m_fileEnd + m_stride - 1) / m_stride);
         toWrite = static_cast<uint32_t>(std::min<uint64_t>(count, firstHole - block));
     }
     const uint64_t writeLength = uint64_t(toWrite) * m_stride;
@@ -122,14 +134,31 @@ bool SectorStore::Write(uint64_t block, uint32_t count, const uint8_t* in)
         }
         done += static_cast<uint64_t>(n);
     }
-    if (toWrite < count && offset + length > std::max(fileEnd, offset + writeLength))
-        return ::ftruncate(m_fd, static_cast<off_t>(offset + length)) == 0;
+    if (writeLength > 0)
+        m_fileEnd = std::max(m_fileEnd, offset + writeLength);
+    m_wantedEnd = std::max(m_wantedEnd, offset + length);
     return true;
 }
 
 bool SectorStore::IsZeroBlock(const uint8_t* data) const
 {
-    return data[0] == 0 && std::memcmp(data, data + 1, m_stride - 1) == 0;
+    // Word by word, 64 bytes a step: every block of a sparse burn passes
+    // here, and most are zero throughout.
+    constexpr size_t kStep = 64;
+    size_t at = 0;
+    for (; at + kStep <= m_stride; at += kStep) {
+        uint64_t words[kStep / sizeof(uint64_t)];
+        std::memcpy(words, data + at, kStep);
+        uint64_t any = 0;
+        for (uint64_t word : words)
+            any |= word;
+        if (any != 0)
+            return false;
+    }
+    for (; at < m_stride; ++at)
+        if (data[at] != 0)
+            return false;
+    return true;
 }
 
 bool SectorStore::Clear()
@@ -139,7 +168,10 @@ bool SectorStore::Clear()
         m_memoryBlocks = 0;
         return true;
     }
-    return ::ftruncate(m_fd, 0) == 0;
+    if (::ftruncate(m_fd, 0) != 0)
+        return false;
+    m_fileEnd = m_wantedEnd = 0;
+    return true;
 }
 
 } // namespace Platform

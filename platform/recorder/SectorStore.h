@@ -24,8 +24,11 @@ public:
 
     uint32_t Stride() const { return m_stride; }
     const std::string& Path() const { return m_path; }
-    // Blocks the host file holds (its size over the stride, rounded down).
+    // Blocks the host file holds (its size over the stride, rounded down),
+    // zeros written past its end included.
     uint64_t StoredBlocks() const;
+    // Gives the host file the length of the zeros written past its end.
+    bool Flush();
 
     bool Read(uint64_t block, uint32_t count, uint8_t* out) const;
     bool Write(uint64_t block, uint32_t count, const uint8_t* in);
@@ -37,6 +40,9 @@ private:
     std::string m_path;
     uint32_t m_stride = 2048;
     int m_fd = -1;
+    // The host file's size, and the size the writes so far give it.
+    uint64_t m_fileEnd = 0;
+    uint64_t m_wantedEnd = 0;
     // Memory discs are sparse: a write near the end of a large disc (an
     // anchor, a lead-out) must not allocate the whole disc.
     static constexpr uint64_t kChunkBlocks = 64;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/filesys/DiscImage.h"
 #include "engine/filesys/FileSysImage.h"
@@ -69,6 +70,32 @@ TEST(DiscImage, GrowsByStepAndRefusesOverwriteWithoutReplace)
     EXPECT_EQ(image.Read(20)[0], 3);
     image.Clear();
     EXPECT_EQ(image.GetSize(), 0);
+}
+
+TEST(DiscImage, SectorsReadBackByteForByteWhateverTheirFill)
+{
+    // Mostly empty sectors are stored without their trailing zeros: every
+    // fill must still read back whole, and an all-zero sector as written,
+    // not as a hole.
+    DiscImage image(0, 1);
+    const std::size_t lastByte[] = {0, 1, 200, 1535, 1536, 2047, 2048};
+    std::vector<std::vector<std::uint8_t>> written;
+    for (std::size_t i = 0; i < std::size(lastByte); ++i) {
+        SectorBlock block = NewSector();
+        for (std::size_t b = 0; b < lastByte[i]; ++b)
+            block[b] = static_cast<std::uint8_t>(b * 7 + i + 1) | 1;
+        written.emplace_back(block.get(), block.get() + kImageSectorSize);
+        image.Write(static_cast<std::uint32_t>(i), std::move(block), false);
+    }
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        SCOPED_TRACE(lastByte[i]);
+        const std::uint8_t* read = image.Read(static_cast<std::uint32_t>(i));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(std::vector<std::uint8_t>(read, read + kImageSectorSize), written[i]);
+    }
+    EXPECT_EQ(Failure([&] { image.Write(0, Marked(1), false); }), "Sector allocation conflict");
+    image.Write(0, SectorBlock(), true);
+    EXPECT_EQ(image.Read(0), nullptr);
 }
 
 TEST(FileSysImage, RoutesHeadAndTailAndReportsSize)

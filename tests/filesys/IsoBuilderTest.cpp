@@ -223,7 +223,10 @@ TEST(ISOBuilder, PathTableNumbersByLevelThenParent)
     s.Build(ISOBuildSettings());
     EXPECT_EQ(s.builder->GetISOPathTableSize(), 40u);
     const std::uint32_t table = Bytes::GetLE32(s.Sector(16) + 140);
-    const std::uint8_t* p = s.Sector(table);
+    // Copied: a sector read is only good until the next read.
+    const std::uint8_t* read = s.Sector(table);
+    const std::vector<std::uint8_t> little(read, read + kImageSectorSize);
+    const std::uint8_t* p = little.data();
     const struct {
         const char* id;
         std::uint16_t parent;

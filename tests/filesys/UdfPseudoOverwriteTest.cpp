@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/filesys/FileSysImage2.h"
 #include "engine/filesys/udf/ExtentCursor.h"
@@ -134,6 +136,8 @@ TEST(UdfPseudoOverwrite, NewDiscThenAnUpdateThatKeepsWhatIsRecorded)
     // enough names to outgrow its block.
     MarkRecorded(*root, *builder);
     const std::uint32_t nextFree = builder->GetMainPartition().GetStart() + builder->GetMainPartition().GetUsedLength();
+    const std::uint32_t aEntrySector = metadata.ToSector(aBuilt.icbAddress);
+    const std::uint32_t fileSetSector = metadata.ToSector({0, 1});
     builder.reset();
     File* c = AddFile(*d, KString(u"c"), 10);
     for (int i = 0; i < 40; ++i)
@@ -145,23 +149,50 @@ TEST(UdfPseudoOverwrite, NewDiscThenAnUpdateThatKeepsWhatIsRecorded)
 
     UDFSessionInfo second;
     DiscMap update;
-    auto updater =
-        CreateUDFBuilder2(*root, update, std::make_unique<StdImageAllocator>(nextFree), Params(&first, &second));
+    UDFBuild2Params params = Params(&first, &second);
+    params.readRecorded = [&disc](std::uint32_t sector, std::uint32_t count, std::uint8_t* out) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint8_t* recorded = SectorAt(disc, sector + i);
+            if (recorded)
+                std::memcpy(out + i * 2048, recorded, 2048);
+            else
+                std::memset(out + i * 2048, 0, 2048);
+        }
+        return true;
+    };
+    auto updater = CreateUDFBuilder2(*root, update, std::make_unique<StdImageAllocator>(nextFree), params);
     EXPECT_FALSE(updater->WritesFileSet() || updater->WritesSequences() || updater->WritesAnchors());
     updater->Build();
     EXPECT_EQ(TagAt(update, 32), 0xFFFF);
     EXPECT_EQ(TagAt(update, 256), 0xFFFF);
     EXPECT_EQ(TagAt(update, kDiscSectors - 1), 0xFFFF);
     EXPECT_EQ(TagAt(update, 64), kTagLogicalVolumeIntegrity);
-    // One unit more at once, another for the many new entries.
-    EXPECT_EQ(updater->GetMetadataPartition().FileBlocks(), metadataBlocks + 64);
+    // One unit more at once, another for the many new entries; the file
+    // moves to new blocks in one piece and the mirror with it.
+    MetaPartition& grown = updater->GetMetadataPartition();
+    EXPECT_EQ(grown.FileBlocks(), metadataBlocks + 64);
+    EXPECT_EQ(grown.FileExtents().extents.size(), 1u);
+    EXPECT_EQ(grown.MirrorExtents().extents.size(), 1u);
+    EXPECT_EQ(grown.MirrorExtents().TotalLength(), grown.FileExtents().TotalLength());
+    EXPECT_GE(grown.FileExtents().extents[0].lba, nextFree);
     EXPECT_EQ(second.fsdLength, 2048u);
 
-    // The unchanged file keeps its entry (not rewritten) and data.
+    // The unchanged file keeps its entry and data: the entry is copied
+    // byte for byte from the disc to the moved metadata file, as is the
+    // file set descriptor.
     const UDFBuildAttribs& aNow = GetBuildAttribs(*a);
     EXPECT_EQ(aNow.icbAddress, aBuilt.icbAddress);
     EXPECT_EQ(aNow.extents.extents, aBuilt.extents.extents);
-    EXPECT_EQ(SectorAt(update, updater->GetMetadataPartition().ToSector(aNow.icbAddress)), nullptr);
+    const std::pair<PartitionAddress, std::uint32_t> kept[] = {{aNow.icbAddress, aEntrySector},
+                                                               {PartitionAddress{0, 1}, fileSetSector}};
+    for (const auto& [address, recordedAt] : kept) {
+        const std::uint8_t* recorded = SectorAt(disc, recordedAt);
+        ASSERT_TRUE(recorded);
+        const std::vector<std::uint8_t> was(recorded, recorded + 2048);
+        const std::uint8_t* copied = SectorAt(update, grown.ToSector(address));
+        ASSERT_TRUE(copied);
+        EXPECT_EQ(std::vector<std::uint8_t>(copied, copied + 2048), was);
+    }
     // d keeps its block, cut to the new size; the root moves.
     const UDFBuildAttribs& dNow = GetBuildAttribs(*d);
     EXPECT_EQ(dNow.extents.extents[0].lba, dBuilt.extents.extents[0].lba);
@@ -173,6 +204,34 @@ TEST(UdfPseudoOverwrite, NewDiscThenAnUpdateThatKeepsWhatIsRecorded)
     EXPECT_EQ(TagAt(update, updater->GetMetadataPartition().ToSector(GetBuildAttribs(*c).icbAddress)),
               kTagExtendedFileEntry);
     EXPECT_EQ(TagAt(update, updater->GetMetadataPartition().ToSector(dNow.icbAddress)), kTagExtendedFileEntry);
+}
+
+TEST(UdfPseudoOverwrite, AnUpdateWhoseRecordedMetadataCannotBeReadFails)
+{
+    std::unique_ptr<Directory> root = NewDirectory(kTimes, 0);
+    AddFile(*root, KString(u"a"), 10);
+    UDFSessionInfo first;
+    DiscMap disc;
+    auto builder = CreateUDFBuilder2(*root, disc, nullptr, Params(nullptr, &first));
+    builder->Build();
+    MarkRecorded(*root, *builder);
+    builder.reset();
+    UDFSessionInfo second;
+    DiscMap update;
+    for (bool withReader : {false, true}) {
+        SCOPED_TRACE(withReader);
+        UDFBuild2Params params = Params(&first, &second);
+        if (withReader)
+            params.readRecorded = [](std::uint32_t, std::uint32_t, std::uint8_t*) { return false; };
+        auto updater = CreateUDFBuilder2(*root, update, std::make_unique<StdImageAllocator>(1000), params);
+        try {
+            updater->Build();
+            FAIL();
+        } catch (const KException& e) {
+            EXPECT_EQ(e.code, 4);
+        }
+        update.Clear();
+    }
 }
 
 TEST(UdfPseudoOverwrite, AnUpdateWithoutRecordedMetadataFails)

@@ -39,6 +39,9 @@ TEST(SectorStore, ZerosPastTheEndStayHolesAndZerosInsideOverwrite)
     ASSERT_TRUE(store.Write(0, 10, Blocks(10, 0xAB).data()));
     ASSERT_TRUE(store.Write(8, 4000, Blocks(4000, 0).data()));
     EXPECT_EQ(store.StoredBlocks(), 4008u);
+    // The file takes the length of the zeros when the recorder flushes.
+    EXPECT_EQ(StatOf(path).st_size, 10 * 2048);
+    ASSERT_TRUE(store.Flush());
     const struct stat st = StatOf(path);
     EXPECT_EQ(st.st_size, 4008 * 2048);
     EXPECT_LT(uint64_t(st.st_blocks) * 512, 1024u * 1024) << "the zeros were stored";

@@ -90,16 +90,15 @@ protected:
         ASSERT_EQ(project.RemoveFile(folder, KString(fs::path(path).filename().c_str())), 0) << path;
     }
 
-    // udfinfo names the revision; 7z (when asked) and udfclient give back
-    // the source tree.
-    void ExpectDiscIsTheSource(const std::string& image, const char* revision, bool sevenZip = true)
+    // udfinfo names the revision; 7z and udfclient give back the source
+    // tree.
+    void ExpectDiscIsTheSource(const std::string& image, const char* revision)
     {
         const CommandResult info = RunCommand("udfinfo " + ShellQuote(image) + " 2>&1");
         EXPECT_EQ(info.exitCode, 0) << info.output;
         EXPECT_NE(info.output.find(std::string("udfwriterev=") + revision), std::string::npos) << info.output;
         EXPECT_NE(info.output.find("integrity=closed"), std::string::npos) << info.output;
-        if (sevenZip)
-            ExpectSameTree(image, "7z x -y -o{out} " + ShellQuote(image));
+        ExpectSameTree(image, "7z x -y -o{out} " + ShellQuote(image));
         const CommandResult root = RunCommand("printf 'ls\\n' | udfclient -b 2048 " + ShellQuote(image) + " 2>&1");
         std::smatch volume;
         ASSERT_TRUE(std::regex_search(root.output, volume, std::regex("drwx\\S*\\s+\\S+\\s+\\S+\\s+\\d+\\s+(\\S+)")))
@@ -296,8 +295,6 @@ TEST_F(Bluray, PseudoOverwriteSessionsEachReadAsTheLatestTree)
         EXPECT_TRUE(drive.device->IsPOWActive());
         const std::string image = m_work.File("pow.img");
         ASSERT_TRUE(drive.Export(image));
-        // 7z reads the first session; it refuses the grown metadata
-        // partition of the later ones, which udfclient reads.
-        ExpectDiscIsTheSource(image, "2.60", session == 1);
+        ExpectDiscIsTheSource(image, "2.60");
     }
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -47,15 +48,16 @@ MetaPartition::MetaPartition(std::uint16_t revision, PhysicalPartition* main, st
 
 MetaPartition::MetaPartition(PhysicalPartition* main, std::uint32_t firstSector, const KString& implementationId,
                              const PartitionAddress& fileEntry, const AllocationDescriptors& fileExtents,
-                             const PartitionAddress& mirrorEntry, const AllocationDescriptors& mirrorExtents)
+                             const PartitionAddress& mirrorEntry, RecordedSectorReader readRecorded)
     : m_revision(0x260), m_firstSector(firstSector), m_main(main), m_fileEntry(fileEntry), m_mirrorEntry(mirrorEntry),
-      m_haveMirrorEntry(true), m_fileExtents(fileExtents), m_mirrorExtents(mirrorExtents), m_writeBitmap(false),
-      m_implementationId(implementationId)
+      m_haveMirrorEntry(true), m_recordedExtents(fileExtents), m_readRecorded(std::move(readRecorded)),
+      m_writeBitmap(false), m_implementationId(implementationId)
 {
     if (!main || fileExtents.Empty())
         FailLayout();
-    m_cursorBlocks = FileBlocks();
-    m_fileExtents.AppendMerged(main->Allocate(AllocationKind::Data, kUnitBytes, kUnitBlocks));
+    m_cursorBlocks = BlocksOf(fileExtents);
+    const std::uint64_t units = (m_cursorBlocks + kUnitBlocks - 1) / kUnitBlocks + 1;
+    m_fileExtents = main->Allocate(AllocationKind::Data, units * kUnitBytes, kUnitBlocks);
 }
 
 std::uint32_t MetaPartition::FileBlocks() const
@@ -90,7 +92,9 @@ PartitionAddress MetaPartition::ToPartitionAddress(std::uint32_t sector)
 {
     const std::uint32_t block = m_main->ToPartitionAddress(sector).block;
     std::uint32_t before = 0;
-    for (const Extent& extent : m_fileExtents.extents) {
+    // Only recorded addresses are asked for; a continued file has moved.
+    const AllocationDescriptors& extents = m_recordedExtents.Empty() ? m_fileExtents : m_recordedExtents;
+    for (const Extent& extent : extents.extents) {
         const std::uint32_t blocks = ((extent.length & kExtentLengthMask) + kUDFBlockSize - 1) / kUDFBlockSize;
         if (block >= extent.lba && block - extent.lba < blocks)
             return {before + (block - extent.lba), 1};
@@ -223,8 +227,40 @@ void MetaPartition::CopyToMirror(IImage& image)
     }
 }
 
+void MetaPartition::CopyRecorded(IImage& image)
+{
+    if (m_recordedExtents.Empty())
+        return;
+    if (!m_readRecorded)
+        FailLayout("The recorded metadata cannot be read");
+    constexpr std::uint32_t kRun = kUnitBlocks;
+    std::vector<std::uint8_t> run(static_cast<std::size_t>(kRun) * kUDFBlockSize);
+    std::uint32_t block = 0;
+    for (const Extent& extent : m_recordedExtents.extents) {
+        const std::uint32_t first = m_main->ToSector({extent.lba, 0});
+        const std::uint32_t blocks = ((extent.length & kExtentLengthMask) + kUDFBlockSize - 1) / kUDFBlockSize;
+        for (std::uint32_t done = 0; done < blocks;) {
+            const std::uint32_t n = std::min(kRun, blocks - done);
+            if (!m_readRecorded(first + done, n, run.data()))
+                throw KException(ErrGeneral, KString::Formatted(u"Could not read the recorded metadata at %u",
+                                                                static_cast<unsigned>(first + done)));
+            for (std::uint32_t i = 0; i < n; ++i, ++block) {
+                const std::uint32_t target = ToSector({block, 1});
+                // Entries and folders this session writes anew win.
+                if (image.Contains(target) && image.Read(target))
+                    continue;
+                SectorBlock copy = NewSector();
+                std::memcpy(copy.get(), run.data() + std::size_t(i) * kUDFBlockSize, kUDFBlockSize);
+                image.Write(target, std::move(copy), true);
+            }
+            done += n;
+        }
+    }
+}
+
 void MetaPartition::Finish(IImage& image)
 {
+    CopyRecorded(image);
     WriteMetadataEntry(image, kFileTypeMetadata, m_fileEntry, m_fileExtents);
     if (m_writeBitmap)
         WriteBitmap(image);

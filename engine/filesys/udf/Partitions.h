@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct PartitionAddress {
 
     bool operator==(const PartitionAddress&) const = default;
 };
+
+// Reads count recorded sectors from sector on into out (count x 2048
+// bytes); false when the disc cannot give them.
+using RecordedSectorReader = std::function<bool(std::uint32_t sector, std::uint32_t count, std::uint8_t* out)>;
 
 struct PartitionInfo {
     std::uint32_t start = 0;
@@ -158,12 +163,15 @@ public:
 
     MetaPartition(std::uint16_t revision, PhysicalPartition* main, std::uint32_t firstSector, bool writeBitmap,
                   const KString& implementationId);
-    // Continues a recorded metadata file: the entries and extents given
-    // (main-partition blocks), grown by one unit, the cursor after the old
-    // contents.
+    // Continues a recorded metadata file (its entries and extents in
+    // main-partition blocks) one unit larger, the cursor after the old
+    // contents. The file moves to new blocks in one piece, with its
+    // mirror: readers that take only a metadata file of one extent still
+    // read the disc. Finish copies the recorded blocks this session does
+    // not rewrite through the reader.
     MetaPartition(PhysicalPartition* main, std::uint32_t firstSector, const KString& implementationId,
                   const PartitionAddress& fileEntry, const AllocationDescriptors& fileExtents,
-                  const PartitionAddress& mirrorEntry, const AllocationDescriptors& mirrorExtents);
+                  const PartitionAddress& mirrorEntry, RecordedSectorReader readRecorded);
 
     std::uint32_t WritePartitionMap(std::uint8_t* buffer, std::uint32_t room) override;
     PartitionInfo GetInfo() override;
@@ -192,6 +200,7 @@ private:
     void WriteBitmap(IImage& image);
     void WriteMirror(IImage& image);
     void CopyToMirror(IImage& image);
+    void CopyRecorded(IImage& image);
 
     std::uint16_t m_revision;
     std::uint32_t m_firstSector;
@@ -202,6 +211,10 @@ private:
     PartitionAddress m_bitmapEntry;
     AllocationDescriptors m_fileExtents;
     AllocationDescriptors m_mirrorExtents;
+    // Where a continued metadata file lies on the disc: recorded addresses
+    // are translated through it, and its blocks are copied to the new place.
+    AllocationDescriptors m_recordedExtents;
+    RecordedSectorReader m_readRecorded;
     std::uint32_t m_cursorBlocks = 0;
     AllocationDescriptors m_bitmapExtents;
     bool m_writeBitmap;

@@ -122,8 +122,7 @@ void UDFBuilder2::CreatePartitions()
     const AllocAttributes& mirror = *previous->metadataMirror;
     m_metadata = std::make_unique<MetaPartition>(
         m_main.get(), 0, m_params.implementationId, m_main->ToPartitionAddress(file.icbAddress),
-        TranslateExtents(*m_main, file.extents), m_main->ToPartitionAddress(mirror.icbAddress),
-        TranslateExtents(*m_main, mirror.extents));
+        TranslateExtents(*m_main, file.extents), m_main->ToPartitionAddress(mirror.icbAddress), m_params.readRecorded);
 }
 
 void UDFBuilder2::PrepareTree(Directory& directory, Directory* parent)

@@ -40,6 +40,8 @@ struct UDFBuild2Params {
     UDFSessionInfo* next = nullptr;
     // Makes the items of new file data; the map must be a FileSysImage2.
     FileItemFactory createFileItem;
+    // Reads the disc of the previous session: its metadata file moves.
+    RecordedSectorReader readRecorded;
 };
 
 class IUDFBuilder2 {

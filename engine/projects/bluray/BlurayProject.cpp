@@ -365,6 +365,15 @@ int BlurayProject::LayoutPOW(DrvLib::MMDevice& device)
     params.createFileItem = [callbacks](FileSys::File* file, std::int64_t offset, std::int64_t length) {
         return Projects::CreateFileItem(file, callbacks, offset, length);
     };
+    // The previous session's metadata is read now, while the disc is the
+    // one laid out over; a failed read ends the layout with the drive's code.
+    params.readRecorded = [&device](std::uint32_t sector, std::uint32_t count, std::uint8_t* out) {
+        DrvLib::ScsiBuffer buffer(out, count * 2048);
+        if (!device.Read10(sector, static_cast<std::uint16_t>(count), buffer))
+            throw KException(DrvLib::ErrorCodeFromDeviceSense(device),
+                             KString::Formatted(u"Could not read sector %u of the previous session", sector));
+        return true;
+    };
     auto allocator = std::make_unique<BDRPOWImageAllocator>(m_tracks);
     auto builder = FileSys::UDFLib::CreateUDFBuilder2(*GetRoot(), *m_sessionImage, std::move(allocator), params);
     builder->Build();
