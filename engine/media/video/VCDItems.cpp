@@ -7,7 +7,7 @@
 #include "engine/filesys/FSObject.h"
 #include "engine/filesys/FileSysImage.h"
 #include "engine/media/video/VCDAttributes.h"
-#include "engine/projects/EngineText.h"
+#include "engine/support/host/EngineText.h"
 #include "engine/projects/readers/PlainReaders.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
@@ -232,7 +232,7 @@ std::unique_ptr<IReader> VideoItem::CreateReader(std::int32_t)
 {
     auto source = std::make_unique<KFile>();
     if (!source->OpenRegularForReading(m_file->GetSourcePath())) {
-        ReportFilledText(m_callbacks, ErrCannotOpenFile, m_file->GetSourcePath());
+        ReportFilledText(m_callbacks, ErrCannotOpenFile, {m_file->GetSourcePath()});
         throw KException(ErrCannotOpenFile);
     }
     return std::make_unique<VideoReader>(m_trackAtOnce, std::move(source), *m_file, m_frontMargin);
