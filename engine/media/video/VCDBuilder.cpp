@@ -21,8 +21,8 @@ namespace Projects {
 namespace {
 
 using DiscAddress::ToBcd;
-using DrvLib::PutBE16;
-using DrvLib::PutBE32;
+using Bytes::PutBE16;
+using Bytes::PutBE32;
 
 constexpr std::uint32_t kInfoSector = 150;
 constexpr std::uint32_t kEntriesSector = 151;
