@@ -57,7 +57,7 @@ echo "clang-tidy: ${#files[@]} files"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
-printf '%s\0' "${files[@]}" | xargs -0 -n 1 -P "$jobs" clang-tidy -p build --quiet >"$log" 2>&1 || status=1
+printf '%s\0' "${files[@]}" | xargs -0 -n 1 -P "$jobs" clang-tidy -p build --quiet --extra-arg=-Wno-unknown-warning-option >"$log" 2>&1 || status=1
 # clang-tidy prints its count of suppressed warnings on stderr even when
 # there is nothing to say; only findings are shown.
 grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter|^Use -system-headers' "$log" || true

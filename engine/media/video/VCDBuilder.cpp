@@ -20,9 +20,9 @@ namespace Projects {
 
 namespace {
 
-using DiscAddress::ToBcd;
 using Bytes::PutBE16;
 using Bytes::PutBE32;
+using DiscAddress::ToBcd;
 
 constexpr std::uint32_t kInfoSector = 150;
 constexpr std::uint32_t kEntriesSector = 151;

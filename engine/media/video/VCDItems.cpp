@@ -232,8 +232,8 @@ std::unique_ptr<IReader> VideoItem::CreateReader(std::int32_t)
 {
     auto source = std::make_unique<KFile>();
     if (!source->OpenRegularForReading(m_file->GetSourcePath())) {
-        ReportFilledText(m_callbacks, ErrCannotOpenFile, {m_file->GetSourcePath()});
-        throw KException(ErrCannotOpenFile);
+        throw KException(ErrCannotOpenFile,
+                         ReportFilledText(m_callbacks, ErrCannotOpenFile, {m_file->GetSourcePath()}));
     }
     return std::make_unique<VideoReader>(m_trackAtOnce, std::move(source), *m_file, m_frontMargin);
 }
