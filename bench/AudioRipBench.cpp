@@ -84,8 +84,8 @@ struct EmulatedAudioCd {
         config.backingFile = TrackPcm();
         recorder = Platform::SoftwareRecorder::Create(config, error);
         if (recorder)
-            device = std::make_unique<TargetPhysicalDevice>(*recorder,
-                                                            MakeDescriptor("E:", "KORVANE ", "SOFT RECORDER   ", "1.00"));
+            device = std::make_unique<TargetPhysicalDevice>(
+                *recorder, MakeDescriptor("E:", "KORVANE ", "SOFT RECORDER   ", "1.00"));
         else
             std::fprintf(stderr, "no recorder: %s\n", error.c_str());
     }
