@@ -211,7 +211,7 @@ TEST(Mpeg2Analyzer, UnreadableStoppedAndDamagedInput)
               CMPEG2Analyzer::kCannotOpen);
     EXPECT_EQ(analyzer.Analyze(KString(dir.Path().c_str()), &info, nullptr, nullptr, nullptr, nullptr),
               CMPEG2Analyzer::kCannotOpen);
-    const char stop = 1;
+    const std::atomic<char> stop = 1;
     EXPECT_EQ(analyzer.Analyze(KString(path.c_str()), &info, &stop, nullptr, nullptr, nullptr),
               CMPEG2Analyzer::kStopped);
 
@@ -243,7 +243,7 @@ TEST(Mpeg2Analyzer, StopFlagEndsTheScanAtTheNextStartCode)
 
     // Progress raises the flag after the first block.
     struct Stopper : IAnalyzerCallback {
-        volatile char flag = 0;
+        std::atomic<char> flag = 0;
         int calls = 0;
         void OnProgress(std::uint64_t, std::uint64_t) override
         {

@@ -44,7 +44,7 @@ void CMPEG2Analyzer::Reset()
     m_lastPointPts = 0;
 }
 
-int CMPEG2Analyzer::Analyze(const KString& path, MPEGStreamInfo* result, const volatile char* stopFlag,
+int CMPEG2Analyzer::Analyze(const KString& path, MPEGStreamInfo* result, const std::atomic<char>* stopFlag,
                             IAnalyzerCallback* callback, MpegScanPoints* scanPoints, MpegSectorMap* sectorMap)
 {
     m_callback = callback;

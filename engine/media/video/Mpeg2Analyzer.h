@@ -4,6 +4,7 @@
 // of the file's 2324-byte packs and the half-second scan points.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -47,7 +48,7 @@ public:
     // opened, else 1 (also after a stop during the scan). A scan-point
     // list switches the full scan on (picture counts, map and points);
     // without one the scan ends at the first sequence header.
-    int Analyze(const KString& path, MPEGStreamInfo* result, const volatile char* stopFlag, IAnalyzerCallback* callback,
+    int Analyze(const KString& path, MPEGStreamInfo* result, const std::atomic<char>* stopFlag, IAnalyzerCallback* callback,
                 MpegScanPoints* scanPoints, MpegSectorMap* sectorMap);
 
     // The frame rate of a sequence header's code; 0 for 0 and the
@@ -74,7 +75,7 @@ private:
     bool Stopped() const { return m_stopFlag && *m_stopFlag; }
 
     IAnalyzerCallback* m_callback = nullptr;
-    const volatile char* m_stopFlag = nullptr;
+    const std::atomic<char>* m_stopFlag = nullptr;
     bool m_fullScan = false;
     MpegScanPoints m_scanPoints;
     MpegSectorMap* m_sectorMap = nullptr;

@@ -24,7 +24,7 @@ namespace Projects {
 // The thread keeps its own reference, so a waiting project never touches
 // the thread object, which deletes itself.
 struct VCDScanState {
-    volatile char stop = 0;
+    std::atomic<char> stop = 0;
     std::mutex lock;
     std::condition_variable ended;
     bool done = false;
