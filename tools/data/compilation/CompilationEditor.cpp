@@ -75,8 +75,8 @@ std::string CompilationEditor::Text(const char* target) const
 void CompilationEditor::Attach(IEditorView& view)
 {
     m_view = &view;
-    view.SetColumnCaptions({Text("lw_Files.Column0"), Text("lw_Files.Column1"), Text("lw_Files.Column2"),
-                            Text("lw_Files.Column3")});
+    view.SetColumnCaptions(
+        {Text("lw_Files.Column0"), Text("lw_Files.Column1"), Text("lw_Files.Column2"), Text("lw_Files.Column3")});
     view.SetRemoveEnabled(false);
     view.SetPropertiesEnabled(false);
     m_addTimer = m_main.Services().timers.Create(100, true, [this] {
@@ -174,12 +174,16 @@ void CompilationEditor::Sort()
     const bool hadParent = !m_rows.empty() && m_rows.front().parent;
     if (hadParent)
         m_rows.erase(m_rows.begin());
-    std::stable_sort(m_rows.begin(), m_rows.end(), [this](const EditorRow& a, const EditorRow& b) {
+    // Folders before files, each group in the column's order: the same as
+    // sorting all rows by the column and then by kind, kept stable.
+    const auto files =
+        std::stable_partition(m_rows.begin(), m_rows.end(), [](const EditorRow& row) { return row.folderIcon; });
+    const auto byColumn = [this](const EditorRow& a, const EditorRow& b) {
         const int order = CompareRows(a, b);
         return m_ascending ? order < 0 : order > 0;
-    });
-    std::stable_sort(m_rows.begin(), m_rows.end(),
-                     [](const EditorRow& a, const EditorRow& b) { return a.folderIcon && !b.folderIcon; });
+    };
+    std::stable_sort(m_rows.begin(), files, byColumn);
+    std::stable_sort(files, m_rows.end(), byColumn);
     if (m_compilation.GlobalPath() != "\\") {
         EditorRow parent;
         parent.caption = "..";
@@ -255,8 +259,8 @@ void CompilationEditor::ParentClicked()
 void CompilationEditor::PathChosen(int index)
 {
     std::vector<std::string>& paths = m_compilation.Paths();
-    if (index < 0 || index >= static_cast<int>(paths.size()) || paths[static_cast<std::size_t>(index)] ==
-                                                                     m_compilation.GlobalPath())
+    if (index < 0 || index >= static_cast<int>(paths.size()) ||
+        paths[static_cast<std::size_t>(index)] == m_compilation.GlobalPath())
         return;
     const std::string path = paths[static_cast<std::size_t>(index)];
     if (path != "\\" && !FindGlobalNode(m_compilation.Root(), path)) {
@@ -327,8 +331,7 @@ void CompilationEditor::FilesAdded()
     ShowCompilationSize();
 }
 
-std::string CompilationEditor::AskName(const std::string& caption, const std::string& prompt,
-                                       const std::string& preset)
+std::string CompilationEditor::AskName(const std::string& caption, const std::string& prompt, const std::string& preset)
 {
     Tfrm_Input input(m_main.Services());
     input.Caption = caption;
@@ -395,11 +398,10 @@ void CompilationEditor::RenameClicked()
     EditorRow& row = m_rows[static_cast<std::size_t>(selected[0])];
     const bool file = row.IsFile();
     const FormServices& services = m_main.Services();
-    const std::string name =
-        AskName(services.Translate("Captions", "Rename", "Rename"),
-                file ? services.Translate("Captions", "FileName", "Type a name for the file:")
-                     : services.Translate("Captions", "FolderName", "Type a name for the folder:"),
-                row.caption);
+    const std::string name = AskName(services.Translate("Captions", "Rename", "Rename"),
+                                     file ? services.Translate("Captions", "FileName", "Type a name for the file:")
+                                          : services.Translate("Captions", "FolderName", "Type a name for the folder:"),
+                                     row.caption);
     if (Trimmed(name).empty())
         return;
     if (HasInvalidCharacters(name)) {
@@ -427,11 +429,10 @@ void CompilationEditor::RenameClicked()
     const std::string oldPath = row.sub[4];
     node->SetAttribute(CompilationXml::kName, name);
     row.caption = name;
-    row.sub[4] = file ? row.sub[4] : NodePath(*node);
+    row.sub[4] = NodePath(*node);
     if (imported)
-        m_compilation.Changes().push_back({oldPath,
-                                           file ? SessionChangeKind::kRenameFile : SessionChangeKind::kRenameFolder,
-                                           NodePath(*node)});
+        m_compilation.Changes().push_back(
+            {oldPath, file ? SessionChangeKind::kRenameFile : SessionChangeKind::kRenameFolder, NodePath(*node)});
     Sort();
     ShowRows();
     const int index = FindRow(name);
@@ -511,8 +512,8 @@ void CompilationEditor::PropertiesClicked()
         folders += std::atoll(row.sub[6].c_str());
         bytes += std::atoll(row.sub[3].c_str());
     }
-    properties.Name = m_main.Services().Translate("Strings", "Selected", "Selected:") + " " +
-                      std::to_string(selected.size());
+    properties.Name =
+        m_main.Services().Translate("Strings", "Selected", "Selected:") + " " + std::to_string(selected.size());
     properties.Files = std::to_string(files);
     properties.Folders = std::to_string(folders);
     properties.Size = GroupThousands(bytes / 1048576) + " " + Text("str_MB");
