@@ -47,7 +47,12 @@ case "$sanitize" in
     ;;
 esac
 # CI builds no benchmarks: they are run by hand and no test runs them.
-[[ -z "${CI:-}" ]] || configure+=(-DKORVANE_BUILD_BENCH=OFF)
+# Its reports need file and line only: line tables (-g1) instead of full
+# debug info take about a quarter off compiling a test source.
+if [[ -n "${CI:-}" ]]; then
+  configure+=(-DKORVANE_BUILD_BENCH=OFF)
+  for lang in C CXX; do configure+=("-DCMAKE_${lang}_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"); done
+fi
 cmake -S . -B "$build" -G Ninja "${configure[@]}" >/dev/null
 cmake --build "$build" -j "$jobs" "${targets[@]}"
 

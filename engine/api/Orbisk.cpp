@@ -111,7 +111,7 @@ int Orbisk::StartJob(std::unique_ptr<IThreadedJob> job, std::unique_ptr<Projects
         m_jobActive = false;
         return started;
     }
-    job.release(); // the job deletes itself when its thread ends
+    (void)job.release(); // the job deletes itself when its thread ends
     return ErrNone;
 }
 

@@ -34,7 +34,7 @@ public:
     // Writes bytes to a file in the folder and returns its path.
     std::string Write(const std::string& name, const std::string& bytes) const
     {
-        const std::string p = File(name);
+        std::string p = File(name);
         std::ofstream(p, std::ios::binary) << bytes;
         return p;
     }

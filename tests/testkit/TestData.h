@@ -35,7 +35,7 @@ inline std::string TestDataFolder()
 //     ASSERT_TRUE(LoadTestData("cd/isofs-m1.bin", bin));
 inline ::testing::AssertionResult LoadTestData(const std::string& relative, std::vector<std::uint8_t>& out)
 {
-    const std::string path = TestDataFolder() + "/" + relative;
+    std::string path = TestDataFolder() + "/" + relative;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return ::testing::AssertionFailure() << "test data missing: " << path;
@@ -49,7 +49,7 @@ inline ::testing::AssertionResult LoadTestData(const std::string& relative, std:
 // file fails the test with the path named.
 inline std::string TestDataPath(const std::string& relative)
 {
-    const std::string path = TestDataFolder() + "/" + relative;
+    std::string path = TestDataFolder() + "/" + relative;
     EXPECT_TRUE(std::filesystem::is_regular_file(path)) << "test data missing: " << path;
     return path;
 }

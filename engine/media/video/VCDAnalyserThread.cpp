@@ -73,7 +73,7 @@ bool AnalyserThread::Launch(std::unique_ptr<AnalyserThread> thread)
     thread->SetSelfDelete(true);
     if (!thread->Start())
         return false;
-    thread.release();
+    (void)thread.release(); // it deletes itself when it ends
     return true;
 }
 
