@@ -174,12 +174,16 @@ void CompilationEditor::Sort()
     const bool hadParent = !m_rows.empty() && m_rows.front().parent;
     if (hadParent)
         m_rows.erase(m_rows.begin());
-    std::stable_sort(m_rows.begin(), m_rows.end(), [this](const EditorRow& a, const EditorRow& b) {
+    // Folders before files, each group in the column's order: the same as
+    // sorting all rows by the column and then by kind, kept stable.
+    const auto files =
+        std::stable_partition(m_rows.begin(), m_rows.end(), [](const EditorRow& row) { return row.folderIcon; });
+    const auto byColumn = [this](const EditorRow& a, const EditorRow& b) {
         const int order = CompareRows(a, b);
         return m_ascending ? order < 0 : order > 0;
-    });
-    std::stable_sort(m_rows.begin(), m_rows.end(),
-                     [](const EditorRow& a, const EditorRow& b) { return a.folderIcon && !b.folderIcon; });
+    };
+    std::stable_sort(m_rows.begin(), files, byColumn);
+    std::stable_sort(files, m_rows.end(), byColumn);
     if (m_compilation.GlobalPath() != "\\") {
         EditorRow parent;
         parent.caption = "..";
@@ -425,7 +429,7 @@ void CompilationEditor::RenameClicked()
     const std::string oldPath = row.sub[4];
     node->SetAttribute(CompilationXml::kName, name);
     row.caption = name;
-    row.sub[4] = file ? row.sub[4] : NodePath(*node);
+    row.sub[4] = NodePath(*node);
     if (imported)
         m_compilation.Changes().push_back(
             {oldPath, file ? SessionChangeKind::kRenameFile : SessionChangeKind::kRenameFolder, NodePath(*node)});
