@@ -81,18 +81,7 @@ protected:
         ASSERT_EQ(m_project->ApplyOptions(options), ErrNone);
     }
 
-    int Burn(RecorderUnderTest& drive)
-    {
-        if (const int prepared = m_project->Prepare(drive.device.get()))
-            return prepared;
-        std::unique_ptr<TaskList> tasks;
-        if (const int built = m_project->CreateBurnTasks(drive.device.get(), tasks))
-            return built;
-        for (std::size_t i = 0; i < tasks->GetTaskCount(); ++i)
-            if (const int result = tasks->GetTask(i)->Run(drive.device.get()))
-                return result;
-        return ErrNone;
-    }
+    int Burn(RecorderUnderTest& drive) { return BurnProject(*m_project, *drive.device); }
 
     // The disc from LBA 0 on as raw sectors.
     std::string ReadBack(RecorderUnderTest& drive)
@@ -188,8 +177,8 @@ TEST_F(CUEProjectTest, SheetsItCannotBurnAreRefusedAndNothingIsWritten)
         {"pre-emphasis", file + "TRACK 01 AUDIO\nFLAGS PRE\nINDEX 01 00:00:00\n", ErrCueFileCorrupt, 0},
         {"index 00 alone", file + "TRACK 01 AUDIO\nINDEX 00 00:00:00\n", ErrCueFileCorrupt, 0},
         {"missing bin", "FILE \"gone.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", ErrBinFileNotFound, 0},
-        {"last index at the file's end", file + "TRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:05:25\n",
-         ErrNone, ErrCueFileCorrupt},
+        {"last index at the file's end",
+         file + "TRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:05:25\n", ErrNone, ErrCueFileCorrupt},
         {"index beyond the file's end", file + "TRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:09:00\n",
          ErrNone, ErrCueFileCorrupt},
     };
@@ -244,10 +233,10 @@ TEST_P(CUEBurn, SheetsOtherProgramsWroteBurnAndReadBackAsTheirBin)
     const CommandResult toc = RunCommand(cd + "toc2cue mixed.toc mixed.cue 2>&1");
     ASSERT_EQ(toc.exitCode, 0) << toc.output;
     // vcdxbuild: a Video CD of Mode 2 sectors.
-    const CommandResult vcd = RunCommand(cd +
-                                         "ffmpeg -loglevel error -f lavfi -i testsrc=duration=2:size=352x288:rate=25 "
-                                         "-f lavfi -i sine=duration=2 -target pal-vcd clip.mpg 2>&1 && "
-                                         "vcdxgen -t vcd2 clip.mpg >/dev/null 2>&1 && vcdxbuild videocd.xml 2>&1");
+    const CommandResult vcd =
+        RunCommand(cd + "ffmpeg -loglevel error -f lavfi -i testsrc=duration=2:size=352x288:rate=25 "
+                        "-f lavfi -i sine=duration=2 -target pal-vcd clip.mpg 2>&1 && "
+                        "vcdxgen -t vcd2 clip.mpg >/dev/null 2>&1 && vcdxbuild videocd.xml 2>&1");
     ASSERT_EQ(vcd.exitCode, 0) << vcd.output;
 
     struct Source {

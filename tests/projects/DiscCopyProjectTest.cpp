@@ -47,14 +47,6 @@ DiscCopyParameters Parameters(int writeMethod, int readMode)
     return p;
 }
 
-DrvLib::CueSheetEntry At(std::uint8_t control, std::uint8_t track, std::uint8_t index, std::uint8_t form,
-                         std::uint32_t frames)
-{
-    DrvLib::CueSheetEntry entry(control, track, index, form, 0);
-    entry.SetMSF(MSF::FromFrames(frames, 0));
-    return entry;
-}
-
 // Sectors of any size from memory (file items always read 2048-byte ones).
 class MemoryItem : public IBurnItem {
 public:
@@ -119,17 +111,17 @@ protected:
         items.Add(CreatePregapItem(150, kRaw));
         items.Add(std::make_unique<MemoryItem>(Bytes(400 * kRaw, 2), kRaw));
         DrvLib::CueSheet sheet;
-        sheet.AddEntry(At(4, 0, 0, 0x01, 0));
-        sheet.AddEntry(At(4, 1, 0, 0x10, 0));
-        sheet.AddEntry(At(4, 1, 1, 0x10, 150));
-        sheet.AddEntry(At(0, 2, 0, 0x00, 450));
-        sheet.AddEntry(At(0, 2, 1, 0x00, 600));
-        sheet.AddEntry(At(0, 0xAA, 1, 0x01, 1000));
+        sheet.AddEntry(DrvLib::PositionEntry(4, 0, 0, 0x01, 0));
+        sheet.AddEntry(DrvLib::PositionEntry(4, 1, 0, 0x10, 0));
+        sheet.AddEntry(DrvLib::PositionEntry(4, 1, 1, 0x10, 150));
+        sheet.AddEntry(DrvLib::PositionEntry(0, 2, 0, 0x00, 450));
+        sheet.AddEntry(DrvLib::PositionEntry(0, 2, 1, 0x00, 600));
+        sheet.AddEntry(DrvLib::PositionEntry(0, 0xAA, 1, 0x01, 1000));
         BurnParameters parameters{0, 1, 1, 0, 0xFFFF, 0, 1, -1};
         const std::uint64_t bytes = 450 * 2048 + 550 * std::uint64_t(kRaw);
         TaskList tasks(false, false);
-        tasks.AddTask(CreateSAOJob(sheet, CreateDataProjectCacher(4 << 20, bytes, items, &m_events), parameters,
-                                   &m_events));
+        tasks.AddTask(
+            CreateSAOJob(sheet, CreateDataProjectCacher(4 << 20, bytes, items, &m_events), parameters, &m_events));
         ASSERT_EQ(Run(tasks, *drive.device), ErrNone);
     }
 
@@ -200,7 +192,8 @@ std::string TrackList(const std::string& cue)
         RunCommand("cd-info --no-device-info --no-disc-mode --cue-file " + ShellQuote(cue) + " 2>&1");
     EXPECT_EQ(info.exitCode, 0) << info.output;
     std::smatch found;
-    EXPECT_TRUE(std::regex_search(info.output, found, std::regex("CD-ROM Track List[^\\n]*\\n[^\\n]*\\n(( +[0-9]+:[^\\n]*\\n)+)")))
+    EXPECT_TRUE(std::regex_search(info.output, found,
+                                  std::regex("CD-ROM Track List[^\\n]*\\n[^\\n]*\\n(( +[0-9]+:[^\\n]*\\n)+)")))
         << info.output;
     return found.size() > 1 ? found[1].str() : std::string();
 }

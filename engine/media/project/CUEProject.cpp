@@ -9,6 +9,7 @@
 #include "engine/drive/TaskList.h"
 #include "engine/drive/image/CueDocument.h"
 #include "engine/media/audio/AudioFileFunctions.h"
+#include "engine/media/project/AudioProject.h"
 #include "engine/media/project/AudioAttribs.h"
 #include "engine/media/project/CUEReaders.h"
 #include "engine/projects/BurnParameters.h"
@@ -32,20 +33,12 @@ constexpr std::uint8_t kGeneratedForm = 0x01;
 constexpr std::uint8_t kDataControl = 4;
 constexpr std::uint8_t kCopyPermitted = 2;
 constexpr std::uint8_t kScmsByte = 0x80;
-constexpr std::uint32_t kFirstPause = 150;     // 00:02:00 before track 1
+constexpr std::uint32_t kFirstPause = 150;    // 00:02:00 before track 1
 constexpr std::uint32_t kShortestTrack = 300; // 00:04:00
 constexpr int kLastIndex = 99;
 
 // MMC main data form of each sheet mode, sub-channel bits included (CDG).
 constexpr std::uint8_t kDataForms[] = {0x00, 0x61, 0x10, 0x11, 0x30, 0x31, 0x20, 0x21};
-
-DrvLib::CueSheetEntry Position(std::uint8_t control, std::uint8_t track, std::uint8_t index, std::uint8_t form,
-                               std::uint32_t frames)
-{
-    DrvLib::CueSheetEntry entry(control, track, index, form & 0x3F, form >> 6);
-    entry.SetMSF(MSF::FromFrames(frames, 0));
-    return entry;
-}
 
 bool IsDecoded(const CueFile& file)
 {
@@ -126,16 +119,7 @@ int CUEProject::SetDefaultOptions()
     if (m_defaultsApplied)
         return ErrNotAllowed;
     m_defaultsApplied = true;
-    m_options.VolumeLabel[0] = 0;
-    m_options.WriteMethod = Projects::WriteMethodDAO;
-    m_options.Finalize = 1;
-    m_options.TestBurn = 0;
-    m_options.PerformOPC = 1;
-    m_options.CacheSize = 8388608;
-    m_options.UnderrunProtection = 1;
-    m_options.EjectAfterBurn = 1;
-    m_options.AutoErase = 0;
-    m_options.NCopies = 1;
+    ApplyCdDiscAtOnceDefaults(m_options);
     return ErrNone;
 }
 
@@ -171,12 +155,12 @@ void CUEProject::BuildSheet()
     m_imageBytes = 0;
     m_totalSectors = 0;
     m_sheet.SetCatalog(m_document->catalog);
-    m_sheet.AddEntry(Position(0, 0, 0, kGeneratedForm, 0));
+    m_sheet.AddEntry(DrvLib::PositionEntry(0, 0, 0, kGeneratedForm, 0));
     std::uint32_t address = 0;
     std::uint8_t track = 1;
     for (const CueFile& file : m_document->files)
         BuildFile(file, address, track);
-    m_sheet.AddEntry(Position(0, kLeadOutTrack, 1, kGeneratedForm, address));
+    m_sheet.AddEntry(DrvLib::PositionEntry(0, kLeadOutTrack, 1, kGeneratedForm, address));
 }
 
 void CUEProject::BuildFile(const CueFile& file, std::uint32_t& address, std::uint8_t& track)
@@ -203,7 +187,7 @@ void CUEProject::BuildFile(const CueFile& file, std::uint32_t& address, std::uin
             control |= kCopyPermitted;
         const std::uint8_t scms = cueTrack.mode == CueTrack::Audio && cueTrack.scms ? kScmsByte : 0;
         auto add = [&](std::uint8_t index) {
-            DrvLib::CueSheetEntry entry = Position(control, track, index, form, address);
+            DrvLib::CueSheetEntry entry = DrvLib::PositionEntry(control, track, index, form, address);
             entry.bytes[4] = scms;
             m_sheet.AddEntry(entry);
         };

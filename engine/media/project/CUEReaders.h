@@ -100,8 +100,7 @@ private:
 // One FILE of the sheet: a new reader over its plan at every request.
 class CUEFileItem : public Projects::IBurnItem {
 public:
-    CUEFileItem(const KString& path, bool decoded, std::uint32_t sectorSize, CueSegmentPlan plan,
-                CallBacks* callbacks);
+    CUEFileItem(const KString& path, bool decoded, std::uint32_t sectorSize, CueSegmentPlan plan, CallBacks* callbacks);
 
     std::unique_ptr<Projects::IReader> CreateReader(std::int32_t startSector) override;
     std::int32_t GetSectorCount() override { return -1; }

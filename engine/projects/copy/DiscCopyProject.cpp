@@ -24,10 +24,10 @@ namespace {
 using DrvLib::MediumType;
 
 constexpr std::uint32_t kCopyCacheBytes = 8388608;
-constexpr std::uint32_t kLeadInFrames = 4500;          // 01:00:00 before every later session
-constexpr std::uint32_t kFirstLeadOutFrames = 6750;    // 01:30:00
-constexpr std::uint32_t kLaterLeadOutFrames = 2250;    // 00:30:00
-constexpr std::uint32_t kKindChangePause = 150;        // between audio and data tracks
+constexpr std::uint32_t kLeadInFrames = 4500;       // 01:00:00 before every later session
+constexpr std::uint32_t kFirstLeadOutFrames = 6750; // 01:30:00
+constexpr std::uint32_t kLaterLeadOutFrames = 2250; // 00:30:00
+constexpr std::uint32_t kKindChangePause = 150;     // between audio and data tracks
 constexpr std::uint8_t kLeadOutTrack = 0xAA;
 constexpr std::uint8_t kGeneratedForm = 0x01;
 constexpr int kReadUserData = 0, kReadRaw = 1, kReadRawSubchannel = 2;
@@ -59,14 +59,6 @@ SectorValues ValuesFor(std::uint8_t kind, int readMode)
     }
 }
 
-DrvLib::CueSheetEntry Position(std::uint8_t control, std::uint8_t track, std::uint8_t index, std::uint8_t form,
-                               std::uint32_t frames)
-{
-    DrvLib::CueSheetEntry entry(control, track, index, form & 0x3F, form >> 6);
-    entry.SetMSF(MSF::FromFrames(frames, 0));
-    return entry;
-}
-
 std::uint64_t ItemBytes(const FileSys::BurnItemList& items, const std::vector<std::uint32_t>& sectorSizes)
 {
     std::uint64_t bytes = 0;
@@ -95,8 +87,8 @@ public:
             throw KException(refused);
         std::uint32_t speed = 0;
         m_burn.WriteSpeed = m_target->GetCurrentWriteSpeed(speed) ? static_cast<std::int32_t>(speed) : 0xFFFF;
-        m_tasks = std::make_unique<TaskList>(parameters.EjectAfterBurn != 0, parameters.VerifyAfterBurn != 0,
-                                             callbacks);
+        m_tasks =
+            std::make_unique<TaskList>(parameters.EjectAfterBurn != 0, parameters.VerifyAfterBurn != 0, callbacks);
         if (const int failed = DrvLib::ReadDiscLayout(source, m_layout))
             throw KException(failed);
         if (m_layout.sessions.empty() || m_layout.tracks.empty())
@@ -199,7 +191,7 @@ protected:
                 before.length = pauseStart - before.start;
         }
         const SectorValues firstValues = ValuesFor(tracks[first - 1].dataForm, m_parameters.ReadMode);
-        plan.entries.push_back(Position(firstValues.control, 0, 0, kGeneratedForm, 0));
+        plan.entries.push_back(DrvLib::PositionEntry(firstValues.control, 0, 0, kGeneratedForm, 0));
         plan.dataMasks.push_back(0);
         if (m_address != 0)
             m_address += kLeadInFrames;
@@ -211,19 +203,19 @@ protected:
             if (start < m_address)
                 throw KException(ErrGeneral, KString("Source tracks overlap"));
             if (const std::uint32_t gap = start - m_address) {
-                plan.entries.push_back(Position(values.control, number, 0, values.form, m_address));
+                plan.entries.push_back(DrvLib::PositionEntry(values.control, number, 0, values.form, m_address));
                 plan.dataMasks.push_back(0);
                 items.Add(CreatePregapItem(gap, values.size));
                 sizes.push_back(values.size);
                 m_address = start;
             }
-            plan.entries.push_back(Position(values.control, number, 1, values.form, m_address));
+            plan.entries.push_back(DrvLib::PositionEntry(values.control, number, 1, values.form, m_address));
             plan.dataMasks.push_back(values.dataMask);
             m_address += static_cast<std::uint32_t>(track.length);
             AddTrackItem(items, number, track.start, static_cast<std::uint32_t>(track.length), values.size);
             sizes.push_back(values.size);
         }
-        plan.entries.push_back(Position(firstValues.control, kLeadOutTrack, 1, kGeneratedForm, m_address));
+        plan.entries.push_back(DrvLib::PositionEntry(firstValues.control, kLeadOutTrack, 1, kGeneratedForm, m_address));
         plan.dataMasks.push_back(0);
         m_address += m_sessionsPlanned == 0 ? kFirstLeadOutFrames : kLaterLeadOutFrames;
         ++m_sessionsPlanned;
@@ -281,7 +273,8 @@ protected:
         BurnParameters parameters = m_burn;
         parameters.Finalize = m_sourceClosed ? 1 : 0;
         auto cacher = CreateDataProjectCacher(kCopyCacheBytes, ItemBytes(*m_items, m_sizes), *m_items, m_callbacks);
-        m_tasks->AddTask(CreateRAWDAOTaskForSessions(std::move(m_sessions), std::move(cacher), parameters, m_callbacks));
+        m_tasks->AddTask(
+            CreateRAWDAOTaskForSessions(std::move(m_sessions), std::move(cacher), parameters, m_callbacks));
     }
 
 private:
@@ -371,9 +364,9 @@ bool IsCopyTargetCompatible(MediumType source, MediumType target, bool singleSes
     const bool dvdOrBd = target.IsDVD() || target.IsBD();
     switch (source) {
     case MediumType::DVDROM:
-        return singleSession ? target.IsDVD()
-                             : target == MediumType::DVDR || target == MediumType::DVDPlusR ||
-                                   target == MediumType::DVDPlusRDL;
+        return singleSession
+                   ? target.IsDVD()
+                   : target == MediumType::DVDR || target == MediumType::DVDPlusR || target == MediumType::DVDPlusRDL;
     case MediumType::DVDR:
     case MediumType::DVDRWSequential: return singleSession ? dvdOrBd : target == MediumType::DVDR;
     case MediumType::DVDPlusR:
