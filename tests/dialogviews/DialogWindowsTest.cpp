@@ -48,14 +48,13 @@ const auto* const g_drives = ::testing::AddGlobalTestEnvironment(new EmulatedDri
 
 QDialog* OpenDialog()
 {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         for (QWidget* window : QApplication::topLevelWidgets()) {
             auto* dialog = qobject_cast<QDialog*>(window);
-            if (dialog && dialog->isVisible() && !qobject_cast<QMessageBox*>(dialog)) {
-                // Lets the dialog's own start (queued when it opened) run first.
-                QTest::qWait(50);
+            // Every dialog sets its caption once it has started.
+            if (dialog && dialog->isVisible() && !qobject_cast<QMessageBox*>(dialog) &&
+                !dialog->windowTitle().isEmpty())
                 return dialog;
-            }
         }
         QTest::qWait(10);
     }
