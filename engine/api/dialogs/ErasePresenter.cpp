@@ -7,8 +7,8 @@ namespace RavIZA::Dialogs {
 
 namespace {
 
-constexpr int kControls[] = {DeviceChoice::kBox, ErasePresenter::kEject, ErasePresenter::kFast, ErasePresenter::kComplete,
-                             ErasePresenter::kRescan, kIdCancel};
+constexpr int kControls[] = {DeviceChoice::kBox,        ErasePresenter::kEject,  ErasePresenter::kFast,
+                             ErasePresenter::kComplete, ErasePresenter::kRescan, kIdCancel};
 
 } // namespace
 

@@ -55,8 +55,9 @@ void NetworkTagsPresenter::Shown()
     view.SetText(kLabel, m_engine.Text(790));
     view.SetText(kExit, m_engine.Text(737));
     view.SetEnabled(kOk, false);
-    view.SetColumns(kList,
-                    {{m_engine.Text(786), 80}, {m_engine.Text(787), 120}, {m_engine.Text(788), 200}, {m_engine.Text(789), 60}});
+    view.SetColumns(
+        kList,
+        {{m_engine.Text(786), 80}, {m_engine.Text(787), 120}, {m_engine.Text(788), 200}, {m_engine.Text(789), 60}});
     view.SetText(kStatus, m_engine.Text(715));
     m_worker = std::thread([this, lookup = m_lookup] { Run(lookup); });
 }

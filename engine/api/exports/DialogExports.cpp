@@ -81,7 +81,6 @@ KESTROM_API int32_t BurnDialog(int32_t, int32_t, int32_t, const char16_t*, const
 {
     if (DialogsAllowed() && imagePath && *imagePath && !CheckPath(Wide(imagePath), false))
         return ErrInvalidPath;
-    return WithDialogs([&](Dialogs::IDialogEngine&, const Dialogs::DialogViews&) {
-        return static_cast<int32_t>(ErrNotImplemented);
-    });
+    return WithDialogs(
+        [&](Dialogs::IDialogEngine&, const Dialogs::DialogViews&) { return static_cast<int32_t>(ErrNotImplemented); });
 }

@@ -44,8 +44,8 @@ TEST(DialogCaptions, KeysBetweenMarksBecomeTheTextOfTheCurrentLanguage)
         const char16_t* english;
         const char16_t* german;
     } cases[] = {
-        {u"##Laufwerk##:", u"Device", u"Gerät"},      // the whole text goes, colon included
-        {u"x ##Laufwerk## y", u"Device", u"Gerät"},   // so does text around the key
+        {u"##Laufwerk##:", u"Device", u"Gerät"},    // the whole text goes, colon included
+        {u"x ##Laufwerk## y", u"Device", u"Gerät"}, // so does text around the key
         {u"##Nirgends##", u"Text unknown", u"Text unbekannt"},
         {u"##laufwerk##", u"Text unknown", u"Text unbekannt"}, // keys are case-sensitive
         {u"##0,5 MB##", u"0.5 MB", u"0.5 MB"},
@@ -193,7 +193,8 @@ TEST_F(TagsDialogTest, ChoosesAnEntryFromTheMatchesOfAServer)
     m_engine.provider = ProviderOf(server);
     Open();
     m_dialog->Clicked(NetworkTagsPresenter::kOk);
-    ASSERT_TRUE(DeliverUntil(*m_dialog, [&] { return Status() == u"Multiple matches."; })) << std::string(Status().begin(), Status().end());
+    ASSERT_TRUE(DeliverUntil(*m_dialog, [&] { return Status() == u"Multiple matches."; }))
+        << std::string(Status().begin(), Status().end());
     const auto& rows = m_view[NetworkTagsPresenter::kList].rows;
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1], (std::vector<std::u16string>{u"jazz", u"Other", u"Record", u"7a0b8b0b"}));
@@ -232,10 +233,13 @@ TEST_F(TagsDialogTest, FailuresEndWithTheirCodeAndABox)
         std::u16string status;
     };
     const Case cases[] = {
-        {"no provider", [](FakeDialogEngine& e, std::unique_ptr<FakeCddbServer>&) { e.results["CreateTagProvider"] = {ErrTagsInternal}; },
+        {"no provider",
+         [](FakeDialogEngine& e, std::unique_ptr<FakeCddbServer>&) {
+             e.results["CreateTagProvider"] = {ErrTagsInternal};
+         },
          ErrTagsInternal, u"Error creating tag provider: no provider"},
-        {"no disc", [](FakeDialogEngine& e, std::unique_ptr<FakeCddbServer>&) { e.trackStarts.reset(); }, ErrTagsRequest,
-         u"Error creating matching parameter."},
+        {"no disc", [](FakeDialogEngine& e, std::unique_ptr<FakeCddbServer>&) { e.trackStarts.reset(); },
+         ErrTagsRequest, u"Error creating matching parameter."},
         {"no match",
          [](FakeDialogEngine& e, std::unique_ptr<FakeCddbServer>& server) {
              server = std::make_unique<FakeCddbServer>(CddbScript{}.Set("cddb query", {"202 No match found\r\n"}));

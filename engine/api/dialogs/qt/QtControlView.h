@@ -86,7 +86,10 @@ public:
     {
         m_controls.SetColumns(id, columns);
     }
-    void SetRows(int id, const std::vector<std::vector<std::u16string>>& rows) override { m_controls.SetRows(id, rows); }
+    void SetRows(int id, const std::vector<std::vector<std::u16string>>& rows) override
+    {
+        m_controls.SetRows(id, rows);
+    }
     void SetRange(int id, int low, int high) override { m_controls.SetRange(id, low, high); }
     void SetValue(int id, int value) override { m_controls.SetValue(id, value); }
     int Value(int id) override { return m_controls.Value(id); }

@@ -9,8 +9,8 @@
 namespace KestromDialogsQt {
 
 enum class ControlKind {
-    Label,    // a caption without a number
-    Static,   // a text the dialog sets
+    Label,  // a caption without a number
+    Static, // a text the dialog sets
     Button,
     Check,
     Combo,

@@ -43,7 +43,8 @@ public:
         }
         // Events from other threads reach the presenter on this thread.
         m_dialog.SetWaker([this] {
-            QMetaObject::invokeMethod(this, [this] { m_dialog.DeliverEvents(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { m_dialog.DeliverEvents(); }, Qt::QueuedConnection);
         });
         m_dialog.Attach(this);
     }
@@ -103,7 +104,8 @@ public:
     {
         QtDialogWindow nested(dialog);
         nested.setParent(this, Qt::Dialog);
-        QMetaObject::invokeMethod(&nested, [&dialog] { dialog.Shown(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &nested, [&dialog] { dialog.Shown(); }, Qt::QueuedConnection);
         nested.exec();
         return dialog.Result();
     }
@@ -188,6 +190,7 @@ extern "C" __attribute__((visibility("default"))) void KestromDialogs_Run(Dialog
 {
     KestromDialogsQt::QtDialogWindow window(dialog);
     // Shown once the window is on screen, so it is painted before any work.
-    QMetaObject::invokeMethod(&window, [&dialog] { dialog.Shown(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &window, [&dialog] { dialog.Shown(); }, Qt::QueuedConnection);
     window.exec();
 }
