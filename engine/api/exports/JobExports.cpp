@@ -69,14 +69,17 @@ KESTROM_API int32_t DABurnISOImage(const char16_t*, const char16_t* imagePath, P
     return JobStillToCome([&] { return !imagePath; });
 }
 
-KESTROM_API int32_t CopyDisk(DiscCopyParameters)
+KESTROM_API int32_t CopyDisk(DiscCopyParameters parameters)
 {
-    return JobStillToCome([] { return false; });
+    return Export([&](Orbisk& engine) { return engine.CopyDisk(nullptr, parameters); });
 }
 
-KESTROM_API int32_t DACopyDisk(const char16_t*, DiscCopyParameters)
+KESTROM_API int32_t DACopyDisk(const char16_t* name, DiscCopyParameters parameters)
 {
-    return JobStillToCome([] { return false; });
+    return Export([&](Orbisk& engine) {
+        const KString source = Wide(name);
+        return engine.CopyDisk(&source, parameters);
+    });
 }
 
 KESTROM_API int32_t CreateImage(ImageCreateParameters parameters, int32_t jobFlags)

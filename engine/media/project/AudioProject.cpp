@@ -48,14 +48,6 @@ std::uint8_t IsOn(std::uint8_t value)
     return value != 0 && value != 255 ? 1 : 0;
 }
 
-DrvLib::CueSheetEntry Position(std::uint8_t control, std::uint8_t track, std::uint8_t index, std::uint8_t form,
-                               std::uint32_t frames)
-{
-    DrvLib::CueSheetEntry entry(control, track, index, form & 0x3F, form >> 6);
-    entry.SetMSF(MSF::FromFrames(frames, 0));
-    return entry;
-}
-
 } // namespace
 
 AudioProject::~AudioProject() = default;
@@ -136,17 +128,22 @@ int AudioProject::SetDefaultOptions()
         return ErrNotAllowed;
     m_defaultsApplied = true;
     m_ready = true;
-    m_options.VolumeLabel[0] = 0;
-    m_options.WriteMethod = Projects::WriteMethodDAO;
-    m_options.Finalize = 1;
-    m_options.TestBurn = 0;
-    m_options.PerformOPC = 1;
-    m_options.CacheSize = 8388608;
-    m_options.UnderrunProtection = 1;
-    m_options.EjectAfterBurn = 1;
-    m_options.AutoErase = 0;
-    m_options.NCopies = 1;
+    ApplyCdDiscAtOnceDefaults(m_options);
     return ErrNone;
+}
+
+void ApplyCdDiscAtOnceDefaults(Projects::ProjectOptions& options)
+{
+    options.VolumeLabel[0] = 0;
+    options.WriteMethod = Projects::WriteMethodDAO;
+    options.Finalize = 1;
+    options.TestBurn = 0;
+    options.PerformOPC = 1;
+    options.CacheSize = 8388608;
+    options.UnderrunProtection = 1;
+    options.EjectAfterBurn = 1;
+    options.AutoErase = 0;
+    options.NCopies = 1;
 }
 
 std::uint64_t AudioProject::GetImageSize()
@@ -241,7 +238,7 @@ int AudioProject::CreateDAOTasks(TaskList& list, const Projects::BurnParameters&
 {
     DrvLib::CueSheet sheet;
     sheet.SetCatalog(GetAudioAttribs(*GetRoot()).code);
-    sheet.AddEntry(Position(kAudioControl, 0, 0, kLeadInCdTextForm, 0));
+    sheet.AddEntry(DrvLib::PositionEntry(kAudioControl, 0, 0, kLeadInCdTextForm, 0));
     std::uint32_t at = 0;
     for (std::size_t i = 0; i < m_tracks.size(); ++i) {
         const auto number = static_cast<std::uint8_t>(i + 1);
@@ -249,16 +246,16 @@ int AudioProject::CreateDAOTasks(TaskList& list, const Projects::BurnParameters&
         sheet.AddISRC(kAudioControl, number, attribs.code);
         const std::uint32_t pregap = PregapOf(i);
         if (pregap != 0) {
-            sheet.AddEntry(Position(kAudioControl, number, 0, kAudioForm, at));
+            sheet.AddEntry(DrvLib::PositionEntry(kAudioControl, number, 0, kAudioForm, at));
             at += pregap;
         }
-        sheet.AddEntry(Position(kAudioControl, number, 1, kAudioForm, at));
+        sheet.AddEntry(DrvLib::PositionEntry(kAudioControl, number, 1, kAudioForm, at));
         for (std::size_t k = 0; k < attribs.indexes.size(); ++k)
-            sheet.AddEntry(Position(kAudioControl, number, static_cast<std::uint8_t>(k + 2), kAudioForm,
-                                    at + static_cast<std::uint32_t>(attribs.indexes[k])));
+            sheet.AddEntry(DrvLib::PositionEntry(kAudioControl, number, static_cast<std::uint8_t>(k + 2), kAudioForm,
+                                                 at + static_cast<std::uint32_t>(attribs.indexes[k])));
         at += SectorsOf(*m_tracks[i]);
     }
-    sheet.AddEntry(Position(0, kLeadOutTrack, 1, kLeadOutForm, at));
+    sheet.AddEntry(DrvLib::PositionEntry(0, kLeadOutTrack, 1, kLeadOutForm, at));
     m_totalSectors = at;
 
     Projects::ProjectOptions options;
