@@ -49,6 +49,7 @@ struct EventHook {
     template <class Callback>
     Callback Host(Event event, void*& data)
     {
+        std::lock_guard<std::mutex> guard(lock);
         data = userData[static_cast<std::size_t>(event)];
         return reinterpret_cast<Callback>(callbacks[static_cast<std::size_t>(event)]);
     }

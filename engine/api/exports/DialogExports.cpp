@@ -1,6 +1,7 @@
 // The engine's own dialogs. They need a Qt widgets application in the host
 // process and are called on its GUI thread; anywhere else they answer 143
 // at once instead of waiting for a window that cannot be shown.
+#include "engine/api/dialogs/BurnPresenter.h"
 #include "engine/api/dialogs/DialogViews.h"
 #include "engine/api/dialogs/ErasePresenter.h"
 #include "engine/api/dialogs/ExportDialogEngine.h"
@@ -77,10 +78,15 @@ KESTROM_API int32_t TagsFromNetworkDialog(int32_t device, int32_t* handle)
     });
 }
 
-KESTROM_API int32_t BurnDialog(int32_t, int32_t, int32_t, const char16_t*, const char16_t* imagePath)
+KESTROM_API int32_t BurnDialog(int32_t autoRun, int32_t openSettings, int32_t viewSettings, const char16_t* caption,
+                               const char16_t* imagePath)
 {
     if (DialogsAllowed() && imagePath && *imagePath && !CheckPath(Wide(imagePath), false))
         return ErrInvalidPath;
-    return WithDialogs(
-        [&](Dialogs::IDialogEngine&, const Dialogs::DialogViews&) { return static_cast<int32_t>(ErrNotImplemented); });
+    return WithDialogs([&](Dialogs::IDialogEngine& engine, const Dialogs::DialogViews& views) {
+        Dialogs::BurnPresenter dialog(
+            engine, {Flag(autoRun), Flag(openSettings), Flag(viewSettings), Plain(caption), Plain(imagePath)});
+        views.run(dialog);
+        return static_cast<int32_t>(ErrNone);
+    });
 }
