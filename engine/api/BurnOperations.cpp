@@ -7,6 +7,7 @@
 #include "engine/drive/TaskList.h"
 #include "engine/drive/ThreadedJob.h"
 #include "engine/projects/EraseTask.h"
+#include "engine/projects/ImageProject.h"
 #include "engine/projects/ISupportMultisession.h"
 
 namespace RavIZA {
@@ -21,7 +22,24 @@ int Orbisk::BurnOn(const KString& name)
     return WithProject([&](Projects::IProject& project) { return BurnProject(project, OpenNamedDevice(name)); });
 }
 
-int Orbisk::BurnProject(Projects::IProject& project, std::unique_ptr<DrvLib::MMDevice> device)
+int Orbisk::BurnImage(const KString* deviceName, const KString& imagePath, const Projects::ProjectOptions& options)
+{
+    return CallWhenIdle([&] {
+        auto open = [&] { return deviceName ? OpenNamedDevice(*deviceName) : m_devices.OpenBurnDevice(); };
+        std::unique_ptr<Projects::IProject> image = Projects::CreateImageProject(&m_events);
+        Projects::IProject& project = *image;
+        project.SetDefaultOptions();
+        if (const int added = project.AddFile(imagePath, KString(), KString(), 0))
+            return added;
+        project.ApplyOptions(options);
+        if (const int prepared = PrepareProject(project, open()))
+            return prepared;
+        return BurnProject(project, open(), std::move(image));
+    });
+}
+
+int Orbisk::BurnProject(Projects::IProject& project, std::unique_ptr<DrvLib::MMDevice> device,
+                        std::unique_ptr<Projects::IProject> jobProject)
 {
     if (!device)
         return ErrNotAllowed;
@@ -53,7 +71,7 @@ int Orbisk::BurnProject(Projects::IProject& project, std::unique_ptr<DrvLib::MMD
         return FailOn(*device, built);
     if (autoErase)
         tasks->AddTaskFront(Projects::CreateEraseTask({1, speed, 1}, &m_events));
-    return StartJob(ThreadedJob::Create(this, std::move(device), std::move(tasks), &m_events));
+    return StartJob(ThreadedJob::Create(this, std::move(device), std::move(tasks), &m_events), std::move(jobProject));
 }
 
 bool Orbisk::TakeWriteSpeed(DrvLib::MMDevice& device, std::uint32_t& speed)

@@ -168,6 +168,9 @@ public:
     // The current project on the burn device(s) or the named device.
     int Burn();
     int BurnOn(const KString& name);
+    // An image file burned unchanged as a job project, on the burn
+    // device(s) or the named device.
+    int BurnImage(const KString* deviceName, const KString& imagePath, const Projects::ProjectOptions& options);
 
     // ---- Other jobs ----
     // Erases the medium in the burn device(s) or the named device.
@@ -243,7 +246,10 @@ private:
     int CheckMultisession(Projects::IProject& project, DrvLib::MMDevice* device, int session, bool skipSessionCheck);
     // Makes the project continue the session of the disc in the burn device.
     int ImportSession(Projects::IProject& project, int session);
-    int BurnProject(Projects::IProject& project, std::unique_ptr<DrvLib::MMDevice> device);
+    // The job owns jobProject (the project burned, when it is no current
+    // project) until it ends.
+    int BurnProject(Projects::IProject& project, std::unique_ptr<DrvLib::MMDevice> device,
+                    std::unique_ptr<Projects::IProject> jobProject = nullptr);
     int EraseMedium(std::unique_ptr<DrvLib::MMDevice> device, bool fast, bool eject);
     // The drive's write speed for a burn or erase: its fastest after the
     // host chose speed 0. False when the drive cannot tell.

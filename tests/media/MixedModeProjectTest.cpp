@@ -44,10 +44,7 @@ protected:
         ASSERT_EQ(m_project->SetDefaultOptions(), ErrNone);
     }
 
-    int AddTrack(const std::string& path)
-    {
-        return m_project->AddFile(Wide(path), KString(u"\\audio"), KString(), 0);
-    }
+    int AddTrack(const std::string& path) { return m_project->AddFile(Wide(path), KString(u"\\audio"), KString(), 0); }
 
     std::vector<std::string> TrackNames() const
     {
@@ -212,8 +209,8 @@ TEST_P(MixedModeBurn, DataTrackThenAudioTracksReadBackByCdInfoAndIsoinfo)
         EXPECT_EQ(state.tracks[1].start, dataSectors + 150);
         EXPECT_EQ(state.tracks[2].start, state.tracks[1].start + sizes[0]);
     }
-    EXPECT_EQ(m_project->GetImageSize(), std::uint64_t(dataSectors) * 2048 +
-                                             std::uint64_t(sizes[0] + sizes[1] + (discAtOnce ? 150 : 0)) * 2352);
+    EXPECT_EQ(m_project->GetImageSize(),
+              std::uint64_t(dataSectors) * 2048 + std::uint64_t(sizes[0] + sizes[1] + (discAtOnce ? 150 : 0)) * 2352);
 
     // The audio: each track's sectors are its decoded source, padded.
     const std::string cue = m_dir.File("disc.cue");
@@ -248,8 +245,7 @@ TEST_P(MixedModeBurn, DataTrackThenAudioTracksReadBackByCdInfoAndIsoinfo)
     EXPECT_NE(volume.output.find("Volume id: MIXED"), std::string::npos) << volume.output;
     const CommandResult listing = RunCommand("isoinfo -f -J -i " + ShellQuote(image) + " 2>&1 | LC_ALL=C sort");
     EXPECT_EQ(listing.output, "/notes.txt\n/sub\n/sub/payload.bin\n");
-    const CommandResult extracted =
-        RunCommand("isoinfo -J -i " + ShellQuote(image) + " -x /sub/payload.bin");
+    const CommandResult extracted = RunCommand("isoinfo -J -i " + ShellQuote(image) + " -x /sub/payload.bin");
     EXPECT_TRUE(extracted.output == payload) << "payload differs, " << extracted.output.size() << " bytes";
 }
 

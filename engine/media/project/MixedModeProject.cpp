@@ -33,8 +33,8 @@ constexpr std::uint64_t kLargestFileBelowLevel3 = 2147483648ull;
 constexpr std::uint32_t kDataPregap = DiscAddress::kPregapSectors;
 constexpr std::uint32_t kMinimumTrackSectors = 300;
 constexpr std::uint32_t kDataSectorBytes = 2048;
-constexpr std::uint8_t kDataControl = 4; // data track, copy prohibited
-constexpr std::uint8_t kDataForm = 0x10; // Mode 1, 2048 bytes of user data
+constexpr std::uint8_t kDataControl = 4;         // data track, copy prohibited
+constexpr std::uint8_t kDataForm = 0x10;         // Mode 1, 2048 bytes of user data
 constexpr std::uint8_t kLeadInCdTextForm = 0x41; // generated lead-in with CD-Text packs in R-W
 constexpr std::uint8_t kLeadOutTrack = 0xAA;
 constexpr std::uint8_t kLeadOutForm = 0x01;
@@ -44,8 +44,7 @@ FileSys::Directory* MakeFolder(FileSys::Directory& root, const char16_t* name)
 {
     FileSys::FileTimes times;
     times.SetNow();
-    return FileSys::AdoptChild(root, KString(name),
-                               FileSys::NewDirectory(times, FileSys::kAttributeDirectory));
+    return FileSys::AdoptChild(root, KString(name), FileSys::NewDirectory(times, FileSys::kAttributeDirectory));
 }
 
 } // namespace
@@ -209,8 +208,8 @@ int MixedModeProject::Prepare(DrvLib::MMDevice* device)
             m_dataSectors = kMinimumTrackSectors;
         }
         m_audioSectors = static_cast<std::uint32_t>(m_tracks.AppendItems(
-            [&image](std::unique_ptr<Projects::IBurnItem> item) { image.AddItem(std::move(item)); }, discAtOnce,
-            false, GetCallBacks()));
+            [&image](std::unique_ptr<Projects::IBurnItem> item) { image.AddItem(std::move(item)); }, discAtOnce, false,
+            GetCallBacks()));
         if (std::uint64_t(m_dataSectors) + m_audioSectors > DrvLib::GetMediumCapacity(*device))
             return ErrTooMuchData;
         SetPrepared(true);
@@ -225,12 +224,11 @@ std::unique_ptr<Projects::ICacher> MixedModeProject::MakeCacher(std::uint64_t by
 {
     Projects::ProjectOptions options;
     GetOptions(options);
-    return Projects::CreateDataProjectCacher(static_cast<std::uint32_t>(options.CacheSize), bytes,
-                                             Image().GetItems(), GetCallBacks());
+    return Projects::CreateDataProjectCacher(static_cast<std::uint32_t>(options.CacheSize), bytes, Image().GetItems(),
+                                             GetCallBacks());
 }
 
-int MixedModeProject::CreateDAOTasks(DrvLib::MMDevice*, TaskList& taskList,
-                                     const Projects::BurnParameters& parameters)
+int MixedModeProject::CreateDAOTasks(DrvLib::MMDevice*, TaskList& taskList, const Projects::BurnParameters& parameters)
 {
     DrvLib::CueSheet sheet;
     sheet.SetCatalog(GetAudioAttribs(*m_audio).code);
@@ -243,13 +241,11 @@ int MixedModeProject::CreateDAOTasks(DrvLib::MMDevice*, TaskList& taskList,
     Projects::ProjectOptions options;
     GetOptions(options);
     const std::uint64_t bytes = GetImageSize() + std::uint64_t(kDataPregap) * kDataSectorBytes;
-    taskList.AddTask(
-        Projects::CreateDAOJob(sheet, MakeCacher(bytes), parameters, GetCallBacks(), options.WriteMethod));
+    taskList.AddTask(Projects::CreateDAOJob(sheet, MakeCacher(bytes), parameters, GetCallBacks(), options.WriteMethod));
     return ErrNone;
 }
 
-int MixedModeProject::CreateTAOTasks(DrvLib::MMDevice*, TaskList& taskList,
-                                     const Projects::BurnParameters& parameters)
+int MixedModeProject::CreateTAOTasks(DrvLib::MMDevice*, TaskList& taskList, const Projects::BurnParameters& parameters)
 {
     std::vector<Projects::TAOTrack> tracks;
     Projects::TAOTrack data;
