@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 
 namespace {
@@ -233,31 +234,40 @@ TEST(Mpeg2Analyzer, UnreadableStoppedAndDamagedInput)
     EXPECT_EQ(a.info.iPictures, 1);
 }
 
-TEST(Mpeg2Analyzer, StopFlagEndsTheScanAtTheNextStartCode)
+TEST(Mpeg2Analyzer, StopFlagEndsTheScanWithinABlock)
 {
     TempDir dir;
     MpegStreamWriter s;
     s.SequenceHeader(352, 288, 8, 3, 2875, 20);
+    const std::string header = s.Text();
     s.Pictures(std::string(5000, 'P'));
-    const std::string path = dir.Write("s.mpg", s.Text());
+    const std::string pictures = dir.Write("pictures.mpg", s.Text());
+    // A header followed by 256 MiB without a single start code: the flag
+    // must end the scan although no start code comes to look at it.
+    const std::string noStartCodes = dir.Write("zeros.mpg", header);
+    std::filesystem::resize_file(noStartCodes, std::uintmax_t(256) << 20);
 
-    // Progress raises the flag after the first block.
-    struct Stopper : IAnalyzerCallback {
-        std::atomic<char> flag = 0;
-        int calls = 0;
-        void OnProgress(std::uint64_t, std::uint64_t) override
-        {
-            ++calls;
-            flag = 1;
-        }
-    } stopper;
-    CMPEG2Analyzer analyzer;
-    MPEGStreamInfo info;
-    MpegScanPoints points;
-    EXPECT_EQ(analyzer.Analyze(KString(path.c_str()), &info, &stopper.flag, &stopper, &points, nullptr),
-              CMPEG2Analyzer::kDone);
-    EXPECT_LT(info.pPictures, 5000);
-    EXPECT_LE(stopper.calls, 2);
+    for (const std::string& path : {pictures, noStartCodes}) {
+        SCOPED_TRACE(path);
+        // Progress raises the flag after the second block, once the scan
+        // is under way (the first block is read while opening).
+        struct Stopper : IAnalyzerCallback {
+            std::atomic<char> flag = 0;
+            int calls = 0;
+            void OnProgress(std::uint64_t, std::uint64_t) override
+            {
+                if (++calls == 2)
+                    flag = 1;
+            }
+        } stopper;
+        CMPEG2Analyzer analyzer;
+        MPEGStreamInfo info;
+        MpegScanPoints points;
+        EXPECT_EQ(analyzer.Analyze(KString(path.c_str()), &info, &stopper.flag, &stopper, &points, nullptr),
+                  CMPEG2Analyzer::kDone);
+        EXPECT_LT(info.pPictures, 5000);
+        EXPECT_LE(stopper.calls, 3);
+    }
 }
 
 TEST(Mpeg2Analyzer, ProgramStreamsAreTakenApartBeforeTheVideoIsScanned)

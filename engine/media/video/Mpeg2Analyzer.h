@@ -62,6 +62,7 @@ protected:
     void OnPadding(std::uint16_t length) override;
     void OnAudioPacket() override { MarkPack(false); }
     void OnVideoPacket(bool hasPts, std::uint32_t pts) override;
+    bool LoadingStopped() const override { return Stopped(); }
 
 private:
     void Reset();

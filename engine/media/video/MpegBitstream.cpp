@@ -53,7 +53,7 @@ bool CMPEGBitstream::ReadBlock()
 {
     m_position = 0;
     m_length = 0;
-    if (m_sourceDone || !m_file.IsOpen())
+    if (m_sourceDone || !m_file.IsOpen() || LoadingStopped())
         return false;
     const int got = m_file.Read(m_buffer, m_blockSize);
     if (got > 0) {

@@ -81,6 +81,9 @@ protected:
     // A packet of video stream 0; its MPEG-2 header's time stamp when it
     // has one (90 kHz ticks, kept to 32 bits).
     virtual void OnVideoPacket(bool hasPts, std::uint32_t pts) { (void)hasPts, (void)pts; }
+    // Asked before every block read: true ends the stream there, so a long
+    // run without start codes cannot keep a stopped scan reading.
+    virtual bool LoadingStopped() const { return false; }
 
 private:
     // Tops the window up to more than 24 valid bits while video is left.
