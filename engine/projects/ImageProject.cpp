@@ -50,9 +50,9 @@ int ImageProject::Clear()
 
 int ImageProject::RefuseSource(const KString& sourcePath, const char16_t* reason)
 {
-    return ReportFailure(GetCallBacks(), KException(ErrInvalidSourcePath, KString(u"Cannot burn the image \"") +
-                                                                              sourcePath + KString(u"\": ") +
-                                                                              KString(reason)));
+    return ReportFailure(GetCallBacks(),
+                         KException(ErrInvalidSourcePath, KString(u"Cannot burn the image \"") + sourcePath +
+                                                              KString(u"\": ") + KString(reason)));
 }
 
 int ImageProject::OnAddFile(FileSys::Directory*, const KString& sourcePath, const KString&, int)

@@ -127,5 +127,4 @@ TEST_F(ImageProjectTest, AnImageThatShrinksDuringTheBurnFailsNamingIt)
     std::string log((std::istreambuf_iterator<char>(in)), {});
     std::erase(log, '\0'); // UTF-16 as the log is stored; the text is ASCII
     EXPECT_NE(log.find("error has occurred while reading the file Image"), std::string::npos) << log;
-
 }
