@@ -9,8 +9,18 @@
 #include "engine/projects/EraseTask.h"
 #include "engine/projects/ImageProject.h"
 #include "engine/projects/ISupportMultisession.h"
+#include "engine/projects/copy/DiscCopyProject.h"
+#include "engine/support/logging/KLogger.h"
 
 namespace RavIZA {
+
+namespace {
+
+// A source drive gets ten seconds to become ready, asked every five.
+constexpr std::uint32_t kSourceReadyTimeoutMs = 10000;
+constexpr std::uint32_t kSourceReadyIntervalMs = 5000;
+
+} // namespace
 
 int Orbisk::Burn()
 {
@@ -72,6 +82,33 @@ int Orbisk::BurnProject(Projects::IProject& project, std::unique_ptr<DrvLib::MMD
     if (autoErase)
         tasks->AddTaskFront(Projects::CreateEraseTask({1, speed, 1}, &m_events));
     return StartJob(ThreadedJob::Create(this, std::move(device), std::move(tasks), &m_events), std::move(jobProject));
+}
+
+int Orbisk::CopyDisk(const KString* sourceName, const DiscCopyParameters& parameters)
+{
+    return CallWhenIdle([&] {
+        KLogger* log = m_events.GetLogger();
+        std::unique_ptr<DrvLib::MMDevice> source = OpenSourceDevice(sourceName);
+        if (!source) {
+            log->LogLine(u"Could not open source device");
+            return static_cast<int>(ErrNotAllowed);
+        }
+        if (!source->WaitForReady(kSourceReadyTimeoutMs, kSourceReadyIntervalMs)) {
+            log->LogLine(u"Source device is not ready");
+            return static_cast<int>(ErrNotAllowed);
+        }
+        auto copy = std::make_unique<Projects::DiscCopyProject>(std::move(source), parameters, &m_events);
+        copy->SetDefaultOptions();
+        if (m_project) {
+            Projects::ProjectOptions options;
+            m_project->GetOptions(options);
+            copy->ApplyOptions(options);
+        }
+        if (const int prepared = PrepareProject(*copy, m_devices.OpenBurnDevice()))
+            return prepared;
+        Projects::IProject& project = *copy;
+        return BurnProject(project, m_devices.OpenBurnDevice(), std::move(copy));
+    });
 }
 
 bool Orbisk::TakeWriteSpeed(DrvLib::MMDevice& device, std::uint32_t& speed)

@@ -378,6 +378,42 @@ TEST_F(DiscJobs, UnreadableSectorsAreLoggedAndBlankInTheImage)
     EXPECT_EQ(copy.substr(103 * 2048), original.substr(103 * 2048));
 }
 
+TEST_F(DiscJobs, CopyDiskPutsTheReadDevicesDiscOntoTheBurnDeviceAndVerifies)
+{
+    REQUIRE_TOOLS("genisoimage", "cmp");
+    const std::string iso = MakeIso("source.iso");
+    const std::string backing = iso + ".disc";
+    fs::copy_file(iso, backing);
+    Load(MediumKind::DvdPlusR, backing);
+    Platform::SoftwareRecorder* target = RecorderOf("E:");
+    ASSERT_TRUE(target);
+    std::string error;
+    ASSERT_TRUE(target->ChangeMedium(MediumKind::DvdPlusR, "", Platform::MediumState::Blank, 4096, error)) << error;
+    uint8_t ready = 0;
+    DAIsDeviceReady(u"E:", &ready);
+    ASSERT_EQ(SetBurnDevice(u"E:"), ErrNone);
+
+    DiscCopyParameters copy{};
+    copy.VerifyAfterBurn = 1;
+    copy.VerifySectorBuffer = 27;
+    EXPECT_EQ(DACopyDisk(u"Q:", copy), ErrNotAllowed) << "no such source drive";
+    ASSERT_EQ(RunJob([&] { return DACopyDisk(u"F:", copy); }), ErrNone);
+    {
+        std::lock_guard<std::mutex> lock(m_events.mutex);
+        ASSERT_FALSE(m_events.burnDone.empty());
+        EXPECT_EQ(m_events.burnDone.back(), u"");
+        ASSERT_FALSE(m_events.verifyDone.empty());
+        EXPECT_EQ(m_events.verifyDone.back(), 0);
+    }
+    const std::string exported = m_work.File("copy.iso");
+    Platform::ExportRequest request;
+    request.path = exported;
+    ASSERT_TRUE(target->Export(request, error)) << error;
+    const CommandResult same = RunCommand("cmp " + ShellQuote(iso) + " " + ShellQuote(exported) + " 2>&1");
+    EXPECT_EQ(same.exitCode, 0) << same.output;
+    ASSERT_TRUE(target->ChangeMedium(MediumKind::DvdPlusR, "", Platform::MediumState::Blank, 4096, error)) << error;
+}
+
 TEST(CueSheetPath, TakesTheExtensionOfTheFileNameOnly)
 {
     EXPECT_EQ(Projects::CueSheetPathFor(u"/a/b/disc.bin"), KString(u"/a/b/disc.cue"));

@@ -78,14 +78,17 @@ KESTROM_API int32_t DABurnISOImage(const char16_t* name, const char16_t* imagePa
     });
 }
 
-KESTROM_API int32_t CopyDisk(DiscCopyParameters)
+KESTROM_API int32_t CopyDisk(DiscCopyParameters parameters)
 {
-    return JobStillToCome([] { return false; });
+    return Export([&](Orbisk& engine) { return engine.CopyDisk(nullptr, parameters); });
 }
 
-KESTROM_API int32_t DACopyDisk(const char16_t*, DiscCopyParameters)
+KESTROM_API int32_t DACopyDisk(const char16_t* name, DiscCopyParameters parameters)
 {
-    return JobStillToCome([] { return false; });
+    return Export([&](Orbisk& engine) {
+        const KString source = Wide(name);
+        return engine.CopyDisk(&source, parameters);
+    });
 }
 
 KESTROM_API int32_t CreateImage(ImageCreateParameters parameters, int32_t jobFlags)

@@ -81,17 +81,22 @@ int AudioProject::SetDefaultOptions()
         return ErrNotAllowed;
     m_defaultsApplied = true;
     m_ready = true;
-    m_options.VolumeLabel[0] = 0;
-    m_options.WriteMethod = Projects::WriteMethodDAO;
-    m_options.Finalize = 1;
-    m_options.TestBurn = 0;
-    m_options.PerformOPC = 1;
-    m_options.CacheSize = 8388608;
-    m_options.UnderrunProtection = 1;
-    m_options.EjectAfterBurn = 1;
-    m_options.AutoErase = 0;
-    m_options.NCopies = 1;
+    ApplyCdDiscAtOnceDefaults(m_options);
     return ErrNone;
+}
+
+void ApplyCdDiscAtOnceDefaults(Projects::ProjectOptions& options)
+{
+    options.VolumeLabel[0] = 0;
+    options.WriteMethod = Projects::WriteMethodDAO;
+    options.Finalize = 1;
+    options.TestBurn = 0;
+    options.PerformOPC = 1;
+    options.CacheSize = 8388608;
+    options.UnderrunProtection = 1;
+    options.EjectAfterBurn = 1;
+    options.AutoErase = 0;
+    options.NCopies = 1;
 }
 
 std::uint64_t AudioProject::GetImageSize()
@@ -169,9 +174,9 @@ int AudioProject::CreateDAOTasks(TaskList& list, const Projects::BurnParameters&
 {
     DrvLib::CueSheet sheet;
     sheet.SetCatalog(GetAudioAttribs(*GetRoot()).code);
-    sheet.AddEntry(CueEntryAt(kAudioControl, 0, 0, kLeadInCdTextForm, 0));
+    sheet.AddEntry(DrvLib::PositionEntry(kAudioControl, 0, 0, kLeadInCdTextForm, 0));
     const std::uint32_t at = m_tracks.AddCueEntries(sheet, 1, 0, true);
-    sheet.AddEntry(CueEntryAt(0, kLeadOutTrack, 1, kLeadOutForm, at));
+    sheet.AddEntry(DrvLib::PositionEntry(0, kLeadOutTrack, 1, kLeadOutForm, at));
     m_totalSectors = at;
 
     Projects::ProjectOptions options;

@@ -56,6 +56,10 @@ private:
     bool m_cdTextInUnicode = false;
 };
 
+// The options an audio or CUE sheet CD starts with: disc-at-once, closed,
+// ejected, with the drive's power calibration and underrun protection.
+void ApplyCdDiscAtOnceDefaults(Projects::ProjectOptions& options);
+
 // Installs the audio project in the project factory.
 void RegisterAudioProject();
 

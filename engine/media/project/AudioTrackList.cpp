@@ -24,7 +24,7 @@ constexpr std::uint32_t kFirstTrackPregap = 150;
 
 DrvLib::CueSheetEntry AudioPosition(std::uint8_t track, std::uint8_t index, std::uint32_t frames)
 {
-    return CueEntryAt(kAudioControl, track, index, kAudioForm, frames);
+    return DrvLib::PositionEntry(kAudioControl, track, index, kAudioForm, frames);
 }
 
 KString TextOrEmpty(const char16_t* text)
@@ -33,14 +33,6 @@ KString TextOrEmpty(const char16_t* text)
 }
 
 } // namespace
-
-DrvLib::CueSheetEntry CueEntryAt(std::uint8_t control, std::uint8_t track, std::uint8_t index, std::uint8_t form,
-                                 std::uint32_t frames)
-{
-    DrvLib::CueSheetEntry entry(control, track, index, form & 0x3F, form >> 6);
-    entry.SetMSF(MSF::FromFrames(frames, 0));
-    return entry;
-}
 
 KString AudioTrackList::NameOf(std::size_t number)
 {

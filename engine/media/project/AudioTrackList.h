@@ -73,11 +73,6 @@ private:
     std::vector<FileSys::File*> m_tracks; // in the tree, in track order
 };
 
-// A position entry of a cue sheet at the absolute frame; the form byte
-// holds the main data form in its low six bits, the sub-channel's above.
-DrvLib::CueSheetEntry CueEntryAt(std::uint8_t control, std::uint8_t track, std::uint8_t index, std::uint8_t form,
-                                 std::uint32_t frames);
-
 // Checks the property's code and indexes against the target (the disc when
 // `disc`) and stores it there; 0 or the refusal.
 int StoreAudioProperty(FileSys::FSObject& target, bool disc, const Projects::AudioFileProperty& property);

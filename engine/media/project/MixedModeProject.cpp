@@ -232,11 +232,11 @@ int MixedModeProject::CreateDAOTasks(DrvLib::MMDevice*, TaskList& taskList, cons
 {
     DrvLib::CueSheet sheet;
     sheet.SetCatalog(GetAudioAttribs(*m_audio).code);
-    sheet.AddEntry(CueEntryAt(kDataControl, 0, 0, kLeadInCdTextForm, 0));
-    sheet.AddEntry(CueEntryAt(kDataControl, 1, 0, kDataForm, 0));
-    sheet.AddEntry(CueEntryAt(kDataControl, 1, 1, kDataForm, kDataPregap));
+    sheet.AddEntry(DrvLib::PositionEntry(kDataControl, 0, 0, kLeadInCdTextForm, 0));
+    sheet.AddEntry(DrvLib::PositionEntry(kDataControl, 1, 0, kDataForm, 0));
+    sheet.AddEntry(DrvLib::PositionEntry(kDataControl, 1, 1, kDataForm, kDataPregap));
     const std::uint32_t end = m_tracks.AddCueEntries(sheet, 2, kDataPregap + m_dataSectors, false);
-    sheet.AddEntry(CueEntryAt(0, kLeadOutTrack, 1, kLeadOutForm, end));
+    sheet.AddEntry(DrvLib::PositionEntry(0, kLeadOutTrack, 1, kLeadOutForm, end));
 
     Projects::ProjectOptions options;
     GetOptions(options);
