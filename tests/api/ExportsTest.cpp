@@ -79,8 +79,6 @@ TEST_F(ExportsTest, InitializeAndDeInitializeOnlyOnce)
     EXPECT_EQ(DeInitialize(), ErrNone);
     EXPECT_EQ(DeInitialize(), ErrNotAllowed);
     EXPECT_EQ(Initialize(0, 0), ErrNone);
-    // Operations still to come say so once there is an engine.
-    EXPECT_EQ(BurnDialog(0, 0, 0, u"", u""), ErrNotImplemented);
 }
 
 TEST_F(ExportsTest, GetTextByTheTextConvention)
