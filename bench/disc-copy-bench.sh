@@ -31,17 +31,19 @@ fi
 target_disc="$dir/target.img"
 export KORVANE_DRIVES="$dir/drives.txt"
 
-# One timed run of a command after `prepare`: "seconds peak-KiB".
+# One timed run of a command: "seconds peak-KiB"; stops the script when the
+# command fails.
 timed() {
-  /usr/bin/time -f "%e %M" -o "$dir/time" "$@" >/dev/null
+  /usr/bin/time -f "%e %M" -o "$dir/time" "$@" >/dev/null || { echo "$1 failed" >&2; kill $$; }
   cat "$dir/time"
 }
 
 # Median seconds and peak MiB over ROUNDS runs of a step function.
 measure() {
-  local times=() peak=0 secs kb
+  local times=() peak=0 secs kb out
   for ((i = 0; i < rounds; i++)); do
-    read -r secs kb < <("$@")
+    out=$("$@") # waits for the whole round, clean-up included
+    read -r secs kb <<<"$out"
     times+=("$secs")
     ((kb > peak)) && peak=$kb
   done
@@ -56,7 +58,7 @@ copy_round() {
     "$source_disc" "$sectors" "$target_disc" >"$KORVANE_DRIVES"
   timed "$host" "$library" E: F:
   cmp -s "$source_disc" <(head -c "$((sectors * 2048))" "$target_disc") ||
-    { echo "the copy differs from the source" >&2; exit 1; }
+    { echo "the copy differs from the source" >&2; kill $$; }
   rm -f "$target_disc" "$target_disc".*
 }
 
@@ -66,7 +68,9 @@ cp_round() {
   rm -f "$dir/cp.img"
 }
 
-read -r ours oursMem < <(measure copy_round)
-read -r tool toolMem < <(measure cp_round)
+result=$(measure copy_round)
+read -r ours oursMem <<<"$result"
+result=$(measure cp_round)
+read -r tool toolMem <<<"$result"
 printf '%-10s ours %7.2f s %6d MiB | cp %7.2f s %6d MiB | ours/cp %.2f\n' dvd+r-copy "$ours" "$oursMem" "$tool" \
   "$toolMem" "$(echo "$ours / $tool" | bc -l)"

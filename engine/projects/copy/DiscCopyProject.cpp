@@ -93,6 +93,12 @@ public:
             throw KException(failed);
         if (m_layout.sessions.empty() || m_layout.tracks.empty())
             throw KException(ErrNoMedium);
+        // The drive's answers name the tracks of each session: a range
+        // outside the tracks it listed is refused, not followed.
+        for (const DrvLib::SessionRange& session : m_layout.sessions)
+            if (session.firstTrack < 1 || session.lastTrack < session.firstTrack ||
+                session.lastTrack > m_layout.tracks.size())
+                throw KException(ErrGeneral, KString("The source's sessions and tracks do not agree"));
         Begin();
         for (std::size_t s = 0; s < m_layout.sessions.size(); ++s)
             BuildSession(m_layout.sessions[s].firstTrack, m_layout.sessions[s].lastTrack,
