@@ -7,6 +7,7 @@
 #include "engine/drive/TaskList.h"
 #include "engine/drive/ThreadedJob.h"
 #include "engine/projects/EraseTask.h"
+#include "engine/projects/ImageProject.h"
 #include "engine/projects/ISupportMultisession.h"
 #include "engine/projects/copy/DiscCopyProject.h"
 #include "engine/support/logging/KLogger.h"
@@ -29,6 +30,22 @@ int Orbisk::Burn()
 int Orbisk::BurnOn(const KString& name)
 {
     return WithProject([&](Projects::IProject& project) { return BurnProject(project, OpenNamedDevice(name)); });
+}
+
+int Orbisk::BurnImage(const KString* deviceName, const KString& imagePath, const Projects::ProjectOptions& options)
+{
+    return CallWhenIdle([&] {
+        auto open = [&] { return deviceName ? OpenNamedDevice(*deviceName) : m_devices.OpenBurnDevice(); };
+        std::unique_ptr<Projects::IProject> image = Projects::CreateImageProject(&m_events);
+        Projects::IProject& project = *image;
+        project.SetDefaultOptions();
+        if (const int added = project.AddFile(imagePath, KString(), KString(), 0))
+            return added;
+        project.ApplyOptions(options);
+        if (const int prepared = PrepareProject(project, open()))
+            return prepared;
+        return BurnProject(project, open(), std::move(image));
+    });
 }
 
 int Orbisk::BurnProject(Projects::IProject& project, std::unique_ptr<DrvLib::MMDevice> device,

@@ -168,6 +168,9 @@ public:
     // The current project on the burn device(s) or the named device.
     int Burn();
     int BurnOn(const KString& name);
+    // An image file burned unchanged as a job project, on the burn
+    // device(s) or the named device.
+    int BurnImage(const KString* deviceName, const KString& imagePath, const Projects::ProjectOptions& options);
     // Copies the disc in the read device, or in the named device, onto the
     // burn device(s).
     int CopyDisk(const KString* sourceName, const DiscCopyParameters& parameters);

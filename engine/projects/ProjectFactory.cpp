@@ -33,7 +33,7 @@ constexpr std::array<ProjectMaker, kProjectTypeCount> kBuiltInMakers = {
     Make<UDFProject>,      // UDF
     Make<ISOUDFProject>,   // ISO+UDF
     Make<BlurayProject>,   // Blu-ray
-    nullptr,               // mixed mode
+    nullptr,               // mixed mode: registered by the audio layer
     nullptr,               // RAW
 };
 

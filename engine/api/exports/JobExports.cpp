@@ -59,14 +59,23 @@ KESTROM_API int32_t DACheckSignature(const char16_t* name)
     return Export([&](Orbisk& engine) { return engine.WithNamedDevice(Wide(name), false, SignatureOf); });
 }
 
-KESTROM_API int32_t BurnISO(const char16_t* imagePath, ProjectOptions)
+KESTROM_API int32_t BurnISO(const char16_t* imagePath, ProjectOptions options)
 {
-    return JobStillToCome([&] { return !imagePath; });
+    return Export([&](Orbisk& engine) {
+        if (!imagePath)
+            return static_cast<int>(ErrBadParameter);
+        return engine.BurnImage(nullptr, Wide(imagePath), options);
+    });
 }
 
-KESTROM_API int32_t DABurnISOImage(const char16_t*, const char16_t* imagePath, ProjectOptions)
+KESTROM_API int32_t DABurnISOImage(const char16_t* name, const char16_t* imagePath, ProjectOptions options)
 {
-    return JobStillToCome([&] { return !imagePath; });
+    return Export([&](Orbisk& engine) {
+        if (!imagePath)
+            return static_cast<int>(ErrBadParameter);
+        const KString device = Wide(name);
+        return engine.BurnImage(&device, Wide(imagePath), options);
+    });
 }
 
 KESTROM_API int32_t CopyDisk(DiscCopyParameters parameters)
