@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace RavIZA::Dialogs {
@@ -68,15 +69,16 @@ protected:
 // What every engine dialog shares: its template number, the caption rule,
 // the event queue that carries work done on other threads onto the GUI
 // thread, and the handlers a view calls. Everything a view calls is
-// virtual so the view library needs none of the engine's symbols.
+// virtual so the view library needs none of the engine's symbols; they are
+// defined here, so each library has the class's type information.
 class DialogPresenter {
 public:
-    virtual ~DialogPresenter();
+    virtual ~DialogPresenter() = default;
 
     virtual int Template() const = 0;
     // Settings pages (their template numbers) the view puts in its sheet.
     virtual std::vector<int> PageTemplates() const { return {}; }
-    virtual void Attach(IDialogView* view);
+    virtual void Attach(IDialogView* view) { m_view = view; }
     virtual void Shown() = 0;
     virtual void Clicked(int id) { (void)id; }
     virtual void PageClicked(int page, int id)
@@ -103,8 +105,31 @@ public:
 
     // The view's way of being woken (any thread) when events wait; it then
     // calls DeliverEvents on the GUI thread.
-    virtual void SetWaker(std::function<void()> wake);
-    virtual void DeliverEvents();
+    virtual void SetWaker(std::function<void()> wake)
+    {
+        bool pending = false;
+        {
+            std::lock_guard<std::mutex> lock(m_queueLock);
+            m_wake = std::move(wake);
+            pending = m_wake && !m_queue.empty();
+        }
+        if (pending)
+            m_wake();
+    }
+    virtual void DeliverEvents()
+    {
+        for (;;) {
+            std::function<void()> event;
+            {
+                std::lock_guard<std::mutex> lock(m_queueLock);
+                if (m_queue.empty())
+                    return;
+                event = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            event();
+        }
+    }
     // Queues an event for the GUI thread; safe from any thread.
     void Post(std::function<void()> event);
     int Result() const { return m_result; }

@@ -8,7 +8,10 @@ add_library(KestromDialogs SHARED
   ${CMAKE_CURRENT_LIST_DIR}/QtDialogWindow.cpp)
 target_link_libraries(KestromDialogs PRIVATE korvane_options Qt6::Widgets)
 target_include_directories(KestromDialogs PRIVATE ${PROJECT_SOURCE_DIR})
-# The windows reach the engine's presenters only through virtual calls.
+# The windows reach the engine's presenters only through virtual calls; the
+# presenters' type information stays inside the engine, so the sanitizer's
+# dynamic-type check cannot look at them from here.
+target_compile_options(KestromDialogs PRIVATE -fno-sanitize=vptr)
 set_target_properties(KestromDialogs PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 target_link_options(KestromDialogs PRIVATE "-Wl,--no-undefined")
 add_dependencies(Kestrom KestromDialogs)
