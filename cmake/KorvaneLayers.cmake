@@ -3,6 +3,8 @@
 # interface library that still carries its dependencies.
 function(korvane_layer target dir)
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
+  # Qt windows under a layer are a library of their own, never the layer's.
+  list(FILTER _src EXCLUDE REGEX "/qt/")
   if(_src)
     add_library(${target} STATIC ${_src})
     target_link_libraries(${target} PUBLIC korvane_options ${ARGN})

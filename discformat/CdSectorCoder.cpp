@@ -8,7 +8,7 @@
 namespace DiscFormat {
 namespace {
 
-constexpr int kEdcSlices = 8;
+constexpr int kEdcSlices = 16;
 constexpr uint32_t kEdcPolynomial = 0xD8018001; // reflected (x^16+x^15+x^2+1)(x^16+x^2+x+1)
 
 constexpr auto kEdcTables = [] {
@@ -19,7 +19,7 @@ constexpr auto kEdcTables = [] {
             edc = (edc >> 1) ^ ((edc & 1) ? kEdcPolynomial : 0);
         t[0][i] = edc;
     }
-    // Slice k advances the register by k further zero bytes, so eight
+    // Slice k advances the register by k further zero bytes, so sixteen
     // bytes fold into one step.
     for (int k = 1; k < kEdcSlices; ++k)
         for (uint32_t i = 0; i < 256; ++i)
@@ -121,12 +121,14 @@ uint32_t ComputeEDC(const uint8_t* buffer, int32_t first, int32_t last)
     const uint8_t* p = buffer + first;
     size_t n = size_t(last - first) + 1;
     uint32_t edc = 0;
-    for (; n >= 8; n -= 8, p += 8) {
-        const uint32_t lo = Bytes::GetLE32(p) ^ edc;
-        const uint32_t hi = Bytes::GetLE32(p + 4);
-        edc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^ t[3][hi & 0xFF] ^
-              t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
-    }
+    // Word w of the step goes through slices 15 - 4w down to 12 - 4w.
+    auto fold = [&t](uint32_t word, int top) {
+        return t[top][word & 0xFF] ^ t[top - 1][(word >> 8) & 0xFF] ^ t[top - 2][(word >> 16) & 0xFF] ^
+               t[top - 3][word >> 24];
+    };
+    for (; n >= 16; n -= 16, p += 16)
+        edc = fold(Bytes::GetLE32(p) ^ edc, 15) ^ fold(Bytes::GetLE32(p + 4), 11) ^ fold(Bytes::GetLE32(p + 8), 7) ^
+              fold(Bytes::GetLE32(p + 12), 3);
     for (; n > 0; --n, ++p)
         edc = (edc >> 8) ^ t[0][(edc ^ *p) & 0xFF];
     return edc;
@@ -142,21 +144,24 @@ void ComputeECCP(uint8_t* header)
     acc.Store(header + 2064);
 }
 
+// Where step i of Q diagonal k takes its byte pair: (86k + 88i) mod 2236.
+constexpr auto kQPairOffsets = [] {
+    std::array<std::array<uint16_t, 26>, 43> t{};
+    for (int i = 0; i < 43; ++i)
+        for (int k = 0; k < 26; ++k)
+            t[i][k] = uint16_t((86 * k + 88 * i) % 2236);
+    return t;
+}();
+
 void ComputeECCQ(uint8_t* header)
 {
-    // Diagonal k takes the byte pairs at (86k + 88i) mod 2236; gather one
-    // step i of all 26 diagonals, then advance every codeword at once.
+    // Gather one step i of all 26 diagonals, then advance every codeword
+    // at once.
     ParityAccumulator<52> acc;
     uint8_t step[ParityAccumulator<52>::kWords * 8] = {};
-    for (int i = 0; i < 43; ++i) {
-        int pos = 88 * i;
-        for (int k = 0; k < 26; ++k) {
-            if (pos >= 2236)
-                pos -= 2236;
-            step[2 * k] = header[pos];
-            step[2 * k + 1] = header[pos + 1];
-            pos += 86;
-        }
+    for (const auto& offsets : kQPairOffsets) {
+        for (int k = 0; k < 26; ++k)
+            std::memcpy(step + 2 * k, header + offsets[k], 2);
         acc.Add(step);
     }
     acc.Store(header + 2236);

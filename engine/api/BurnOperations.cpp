@@ -7,9 +7,20 @@
 #include "engine/drive/TaskList.h"
 #include "engine/drive/ThreadedJob.h"
 #include "engine/projects/EraseTask.h"
+#include "engine/projects/ImageProject.h"
 #include "engine/projects/ISupportMultisession.h"
+#include "engine/projects/copy/DiscCopyProject.h"
+#include "engine/support/logging/KLogger.h"
 
 namespace RavIZA {
+
+namespace {
+
+// A source drive gets ten seconds to become ready, asked every five.
+constexpr std::uint32_t kSourceReadyTimeoutMs = 10000;
+constexpr std::uint32_t kSourceReadyIntervalMs = 5000;
+
+} // namespace
 
 int Orbisk::Burn()
 {
@@ -21,7 +32,24 @@ int Orbisk::BurnOn(const KString& name)
     return WithProject([&](Projects::IProject& project) { return BurnProject(project, OpenNamedDevice(name)); });
 }
 
-int Orbisk::BurnProject(Projects::IProject& project, std::unique_ptr<DrvLib::MMDevice> device)
+int Orbisk::BurnImage(const KString* deviceName, const KString& imagePath, const Projects::ProjectOptions& options)
+{
+    return CallWhenIdle([&] {
+        auto open = [&] { return deviceName ? OpenNamedDevice(*deviceName) : m_devices.OpenBurnDevice(); };
+        std::unique_ptr<Projects::IProject> image = Projects::CreateImageProject(&m_events);
+        Projects::IProject& project = *image;
+        project.SetDefaultOptions();
+        if (const int added = project.AddFile(imagePath, KString(), KString(), 0))
+            return added;
+        project.ApplyOptions(options);
+        if (const int prepared = PrepareProject(project, open()))
+            return prepared;
+        return BurnProject(project, open(), std::move(image));
+    });
+}
+
+int Orbisk::BurnProject(Projects::IProject& project, std::unique_ptr<DrvLib::MMDevice> device,
+                        std::unique_ptr<Projects::IProject> jobProject)
 {
     if (!device)
         return ErrNotAllowed;
@@ -53,7 +81,34 @@ int Orbisk::BurnProject(Projects::IProject& project, std::unique_ptr<DrvLib::MMD
         return FailOn(*device, built);
     if (autoErase)
         tasks->AddTaskFront(Projects::CreateEraseTask({1, speed, 1}, &m_events));
-    return StartJob(ThreadedJob::Create(this, std::move(device), std::move(tasks), &m_events));
+    return StartJob(ThreadedJob::Create(this, std::move(device), std::move(tasks), &m_events), std::move(jobProject));
+}
+
+int Orbisk::CopyDisk(const KString* sourceName, const DiscCopyParameters& parameters)
+{
+    return CallWhenIdle([&] {
+        KLogger* log = m_events.GetLogger();
+        std::unique_ptr<DrvLib::MMDevice> source = OpenSourceDevice(sourceName);
+        if (!source) {
+            log->LogLine(u"Could not open source device");
+            return static_cast<int>(ErrNotAllowed);
+        }
+        if (!source->WaitForReady(kSourceReadyTimeoutMs, kSourceReadyIntervalMs)) {
+            log->LogLine(u"Source device is not ready");
+            return static_cast<int>(ErrNotAllowed);
+        }
+        auto copy = std::make_unique<Projects::DiscCopyProject>(std::move(source), parameters, &m_events);
+        copy->SetDefaultOptions();
+        if (m_project) {
+            Projects::ProjectOptions options;
+            m_project->GetOptions(options);
+            copy->ApplyOptions(options);
+        }
+        if (const int prepared = PrepareProject(*copy, m_devices.OpenBurnDevice()))
+            return prepared;
+        Projects::IProject& project = *copy;
+        return BurnProject(project, m_devices.OpenBurnDevice(), std::move(copy));
+    });
 }
 
 bool Orbisk::TakeWriteSpeed(DrvLib::MMDevice& device, std::uint32_t& speed)

@@ -5,6 +5,8 @@
 #include "engine/drive/image/ImageDeviceFactory.h"
 #include "engine/filesys/read/SessionDetection.h"
 #include "engine/media/project/AudioProject.h"
+#include "engine/media/project/MixedModeProject.h"
+#include "engine/media/project/CUEProject.h"
 #include "engine/media/tasks/DiscTrackTasks.h"
 #include "engine/media/video/VCDProject.h"
 #include "engine/projects/IProject.h"
@@ -16,6 +18,8 @@ Orbisk::Orbisk(const TransportFactories& transports) : m_devices(&m_events, tran
 {
     // The audio and video projects' classes live above the project factory.
     Media::RegisterAudioProject();
+    Media::RegisterMixedModeProject();
+    Media::RegisterCUEProject();
     Projects::RegisterVCDProjectTypes();
 }
 

@@ -168,6 +168,12 @@ public:
     // The current project on the burn device(s) or the named device.
     int Burn();
     int BurnOn(const KString& name);
+    // An image file burned unchanged as a job project, on the burn
+    // device(s) or the named device.
+    int BurnImage(const KString* deviceName, const KString& imagePath, const Projects::ProjectOptions& options);
+    // Copies the disc in the read device, or in the named device, onto the
+    // burn device(s).
+    int CopyDisk(const KString* sourceName, const DiscCopyParameters& parameters);
 
     // ---- Other jobs ----
     // Erases the medium in the burn device(s) or the named device.
@@ -243,7 +249,10 @@ private:
     int CheckMultisession(Projects::IProject& project, DrvLib::MMDevice* device, int session, bool skipSessionCheck);
     // Makes the project continue the session of the disc in the burn device.
     int ImportSession(Projects::IProject& project, int session);
-    int BurnProject(Projects::IProject& project, std::unique_ptr<DrvLib::MMDevice> device);
+    // A project made only for this job goes with it and is deleted when
+    // the job ends.
+    int BurnProject(Projects::IProject& project, std::unique_ptr<DrvLib::MMDevice> device,
+                    std::unique_ptr<Projects::IProject> jobProject = nullptr);
     int EraseMedium(std::unique_ptr<DrvLib::MMDevice> device, bool fast, bool eject);
     // The drive's write speed for a burn or erase: its fastest after the
     // host chose speed 0. False when the drive cannot tell.

@@ -134,6 +134,13 @@ CueSheetItem CueSheetItem::FromEntry(const CueSheetEntry& entry)
     return item;
 }
 
+CueSheetEntry PositionEntry(uint8_t ctl, uint8_t track, uint8_t index, uint8_t form, uint32_t frames)
+{
+    CueSheetEntry entry(ctl, track, index, form & 0x3F, form >> 6);
+    entry.SetMSF(MSF::FromFrames(frames, 0));
+    return entry;
+}
+
 bool IsValidISRC(const KString& text)
 {
     if (text.IsEmpty())

@@ -85,6 +85,10 @@ struct CueSheetItem {
     bool noScramble = false;
 };
 
+// A position entry (ADR 1) at `frames` from 00:00:00; `form` holds the
+// main data form in its low six bits and the sub-channel form above them.
+CueSheetEntry PositionEntry(uint8_t ctl, uint8_t track, uint8_t index, uint8_t form, uint32_t frames);
+
 bool IsValidISRC(const KString& text);
 bool IsValidMCN(const KString& text);
 

@@ -265,7 +265,7 @@ int FileTree::Rename(const KString& oldPath, const KString& newPath, int kind)
             return kTreeOk;
         // A case-only change finds the object itself; any other sibling of
         // that name would end up with two equal names in one folder.
-        if (existing != target->end() && *existing != *child)
+        if (existing != target->end() && *existing != *child && !RenamesOntoSiblings(*target))
             return kTreeFileExists;
     } else if (existing != target->end()) {
         return kTreeFileExists;

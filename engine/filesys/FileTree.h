@@ -47,6 +47,10 @@ public:
     virtual int OnRemoveFile(Directory* parent, Directory::iterator child);
     virtual int OnRenameFile(Directory* oldParent, Directory::iterator child, Directory* target,
                              const KString& newName);
+    // True for a folder whose entries stand for positions (tracks): a
+    // rename onto a sibling's name is passed to OnRenameFile, which moves
+    // the entry to that place, instead of being refused.
+    virtual bool RenamesOntoSiblings(const Directory&) const { return false; }
     // Project-defined; the tree never calls it.
     virtual int OnSetAttribute(FSObject* object, const AttributeKey* key, IAttribute* attribute);
     virtual int OnSetFileAttr(FSObject* object, std::uint32_t attributes);

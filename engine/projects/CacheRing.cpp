@@ -1,5 +1,6 @@
 #include "engine/projects/CacheRing.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +52,8 @@ std::uint8_t* CacheRing::GetFreeSpace(std::uint32_t sectorSize, std::uint32_t& b
         if (block.sectors == 0) {
             block.sectorSize = sectorSize;
             bytes = kBlockBytes - kBlockBytes % sectorSize;
+            if (kBlockBytes % sectorSize == 0)
+                bytes += EmptyBlocksAfterWrite(kSpanBlocks - 1) * kBlockBytes;
             return block.data;
         }
         if (block.sectorSize == sectorSize && !IsFull(block)) {
@@ -63,14 +66,46 @@ std::uint8_t* CacheRing::GetFreeSpace(std::uint32_t sectorSize, std::uint32_t& b
     }
 }
 
+std::uint32_t CacheRing::EmptyBlocksAfterWrite(std::uint32_t most) const
+{
+    std::uint32_t n = 0;
+    for (std::uint32_t at = m_write + 1; n < most && at < BlockCount(); ++at, ++n) {
+        if (at == m_read || m_blocks[at].sectors != 0)
+            break;
+    }
+    return n;
+}
+
 void CacheRing::Commit(std::uint32_t sectors)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    Block& block = m_blocks[m_write];
-    block.sectors += sectors;
-    if (IsFull(block) && Next(m_write) != m_read)
-        m_write = Next(m_write);
-    m_changed.notify_all();
+    for (;;) {
+        Block& block = m_blocks[m_write];
+        const std::uint32_t room = (kBlockBytes - block.sectors * block.sectorSize) / block.sectorSize;
+        const std::uint32_t here = std::min(sectors, room);
+        block.sectors += here;
+        sectors -= here;
+        const bool full = IsFull(block) && Next(m_write) != m_read;
+        if (full)
+            m_write = Next(m_write);
+        if (sectors == 0 || !full)
+            break;
+        // The sectors ran over into the next block of the span.
+        m_blocks[m_write].sectorSize = block.sectorSize;
+    }
+    WakeWaitersLocked();
+}
+
+void CacheRing::WakeWaitersLocked()
+{
+    if (m_waiting != 0)
+        m_changed.notify_all();
+}
+
+void CacheRing::Notify()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    WakeWaitersLocked();
 }
 
 CacheRing::Block CacheRing::ReadBlock(bool& complete)
@@ -98,7 +133,7 @@ void CacheRing::Release(std::uint32_t sectors)
         std::memmove(block.data, block.data + sectors * block.sectorSize,
                      std::size_t(block.sectors) * block.sectorSize);
     }
-    m_changed.notify_all();
+    WakeWaitersLocked();
 }
 
 std::uint64_t CacheRing::UsedBytes()
@@ -137,7 +172,10 @@ bool CacheRing::WaitFor(std::uint32_t ms, const std::function<bool()>& ready)
 {
     return KClock::WaitUntil(KClock::Now() + ms, [&](std::int64_t realMs) {
         std::unique_lock<std::mutex> lock(m_lock);
-        return m_changed.wait_for(lock, std::chrono::milliseconds(realMs), ready);
+        ++m_waiting;
+        const bool met = m_changed.wait_for(lock, std::chrono::milliseconds(realMs), ready);
+        --m_waiting;
+        return met;
     });
 }
 

@@ -13,6 +13,7 @@ namespace Projects {
 class CacheRing {
 public:
     static constexpr std::uint32_t kBlockBytes = 65536;
+    static constexpr std::uint32_t kSpanBlocks = 8;
 
     explicit CacheRing(std::uint32_t blocks) : m_planned(blocks) {}
     ~CacheRing() { Free(); }
@@ -26,8 +27,13 @@ public:
 
     // Room in the write block for sectors of this size: its free tail in
     // whole sectors; moves to the next block when the write block is full
-    // or holds another size. Null when the ring is full.
+    // or holds another size. An empty write block comes with the empty
+    // blocks after it in memory (up to kSpanBlocks), when the size fills
+    // a block exactly, so one source read fills several. Null when the
+    // ring is full.
     std::uint8_t* GetFreeSpace(std::uint32_t sectorSize, std::uint32_t& bytes);
+    // Commits sectors written from the last free space; they may run over
+    // into the blocks it spanned.
     void Commit(std::uint32_t sectors);
 
     struct Block {
@@ -47,7 +53,7 @@ public:
     // checked under the ring lock whenever either side moves. Wakes every
     // waiter: a side that moved calls Notify.
     bool WaitFor(std::uint32_t ms, const std::function<bool()>& ready);
-    void Notify() { m_changed.notify_all(); }
+    void Notify();
     // UsedBytes for callers that already hold the lock (inside WaitFor).
     std::uint64_t UsedBytesLocked() const;
     bool ReadBlockCompleteLocked() const { return !m_blocks.empty() && m_read != m_write; }
@@ -62,6 +68,10 @@ private:
     {
         return block.sectors && (block.sectors + 1) * block.sectorSize > kBlockBytes;
     }
+    // Empty blocks following the write block in memory, before the read
+    // block and the end of the allocation.
+    std::uint32_t EmptyBlocksAfterWrite(std::uint32_t most) const;
+    void WakeWaitersLocked();
 
     std::mutex m_lock;
     std::condition_variable m_changed;
@@ -70,6 +80,9 @@ private:
     std::vector<Block> m_blocks;
     std::uint32_t m_write = 0;
     std::uint32_t m_read = 0;
+    // Threads inside WaitFor: a side that moves wakes the other only when
+    // it waits, which saves a system call per block.
+    std::uint32_t m_waiting = 0;
 };
 
 } // namespace Projects

@@ -533,6 +533,56 @@ void DataProject::BuildItemList(FileSys::FileSysImage& image, const FileList& fi
     image.AddItem(std::make_unique<FileSysItem>(image, 1));
 }
 
+FileSys::ISOLib::ISOBuildSettings DataProject::ISOSettings(const FileSys::ISOVolumeInfo& isoInfo)
+{
+    ProjectOptions options;
+    GetOptions(options);
+    auto flag = [](std::uint8_t value) { return value != 0 && value != 255; };
+    const char16_t* label = options.VolumeLabel;
+    FileSys::ISOLib::ISOBuildSettings settings;
+    settings.volumeName = KString(std::u16string(label, std::find(label, label + 128, u'\0')).c_str());
+    settings.joliet = flag(options.JolietFileSystem);
+    settings.rockRidge = flag(options.RockRidgeFileSystem);
+    settings.isoInfo = isoInfo;
+    settings.dates.use = m_fileTimes.Enabled != 0;
+    settings.dates.creationSet = m_fileTimes.UseCreationTime != 0;
+    settings.dates.creation = m_fileTimes.CreationTime;
+    settings.dates.modificationSet = m_fileTimes.UseModificationTime != 0;
+    settings.dates.modification = m_fileTimes.ModificationTime;
+    settings.dates.accessSet = m_fileTimes.UseAccessTime != 0;
+    settings.dates.access = m_fileTimes.AccessTime;
+    return settings;
+}
+
+DataProject::ISOTrackLayout DataProject::LayOutISOTrack(FileSys::FileSysImage& image, FileSys::Directory& folder,
+                                                        const FileSys::ISOLib::ISOBuildSettings& settings,
+                                                        std::uint32_t start, bool placeFiles)
+{
+    image.SetHeadStart(start);
+    FileSys::ISOLib::ISOBuilder builder(folder, settings);
+    const auto descriptors = static_cast<std::uint32_t>(builder.GetVolumeDescriptorCount());
+    const std::uint32_t pathTables = builder.GetPathTableSectors();
+    ISOTrackLayout layout;
+    layout.structureSectors = 16 + descriptors + pathTables + builder.GetDirectorySectors();
+    layout.sectors = FileSys::CountFileSectors(folder) + layout.structureSectors;
+    builder.SetPathTableStart(start + 16 + descriptors);
+    builder.SetDirectoryStart(start + 16 + descriptors + pathTables);
+    builder.SetVolumeSpace(start + layout.sectors);
+    image.SetTailStart(start + layout.sectors);
+    if (placeFiles) {
+        FileList files;
+        CollectFiles(files, folder);
+        // The host's order applies to a track below the root as well.
+        if (&folder != GetRoot())
+            SortFiles(files);
+        AssignAddresses(files, start + layout.structureSectors);
+        image.ExtendFileSysPart(layout.structureSectors);
+        BuildItemList(image, files, 0);
+    }
+    builder.WriteTo(image);
+    return layout;
+}
+
 int DataProject::CreateBurnTasks(DrvLib::MMDevice* device, std::unique_ptr<TaskList>& taskList)
 {
     if (!m_prepared) {

@@ -7,6 +7,7 @@
 struct stat;
 
 #include "engine/filesys/FileSysImage.h"
+#include "engine/filesys/iso/ISOBuildSettings.h"
 #include "engine/projects/BurnParameters.h"
 #include "engine/projects/IProject.h"
 #include "engine/projects/ISupportMultisession.h"
@@ -89,6 +90,20 @@ protected:
     // The leading file-system item, an item per file, padSectors blank
     // sectors when not 0, the trailing file-system item.
     void BuildItemList(FileSys::FileSysImage& image, const FileList& files, std::uint32_t padSectors);
+
+    struct ISOTrackLayout {
+        std::uint32_t structureSectors = 0; // system area, descriptors, path tables, directories
+        std::uint32_t sectors = 0;          // the structures and the files
+    };
+    // The ISO 9660 settings of the project's options and dates with the
+    // volume identifiers given; no boot entry.
+    FileSys::ISOLib::ISOBuildSettings ISOSettings(const FileSys::ISOVolumeInfo& isoInfo);
+    // Lays an ISO 9660 track of the folder's tree out from start into the
+    // image; with placeFiles the files get their addresses and the image
+    // its item list too.
+    ISOTrackLayout LayOutISOTrack(FileSys::FileSysImage& image, FileSys::Directory& folder,
+                                  const FileSys::ISOLib::ISOBuildSettings& settings, std::uint32_t start,
+                                  bool placeFiles);
     // The folder of the source path made below the directory (only its last
     // folder with mode bit 2); null when a component is a file or cannot be
     // made.

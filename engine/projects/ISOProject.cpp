@@ -180,45 +180,18 @@ FileSys::ISOLib::ISOBuildSettings ISOProject::BuildSettings()
 {
     ProjectOptions options;
     GetOptions(options);
-    FileSys::ISOLib::ISOBuildSettings settings;
-    settings.volumeName = Text(options.VolumeLabel, 128);
-    settings.joliet = FlagOn(options.JolietFileSystem);
-    settings.rockRidge = FlagOn(options.RockRidgeFileSystem);
-    settings.isoInfo = m_isoInfo;
+    FileSys::ISOLib::ISOBuildSettings settings = ISOSettings(m_isoInfo);
     settings.bootable = FlagOn(options.Bootable);
     settings.bootImagePath = Text(options.BootImage, 260);
     settings.boot = m_bootInfo;
-    settings.dates.use = m_fileTimes.Enabled != 0;
-    settings.dates.creationSet = m_fileTimes.UseCreationTime != 0;
-    settings.dates.creation = m_fileTimes.CreationTime;
-    settings.dates.modificationSet = m_fileTimes.UseModificationTime != 0;
-    settings.dates.modification = m_fileTimes.ModificationTime;
-    settings.dates.accessSet = m_fileTimes.UseAccessTime != 0;
-    settings.dates.access = m_fileTimes.AccessTime;
     return settings;
 }
 
 std::uint32_t ISOProject::BuildISO(FileSys::FileSysImage& image, std::uint32_t start, bool placeFiles)
 {
-    image.SetHeadStart(start);
-    FileSys::ISOLib::ISOBuilder builder(*GetRoot(), BuildSettings());
-    const auto descriptors = static_cast<std::uint32_t>(builder.GetVolumeDescriptorCount());
-    const std::uint32_t pathTables = builder.GetPathTableSectors();
-    const std::uint32_t structure = 16 + descriptors + pathTables + builder.GetDirectorySectors();
-    m_sessionSectors = FileSys::CountFileSectors(*GetRoot()) + structure;
-    builder.SetPathTableStart(start + 16 + descriptors);
-    builder.SetDirectoryStart(start + 16 + descriptors + pathTables);
-    builder.SetVolumeSpace(start + m_sessionSectors);
-    image.SetTailStart(start + m_sessionSectors);
-    if (placeFiles) {
-        FileList files;
-        CollectFiles(files, *GetRoot());
-        AssignAddresses(files, start + structure);
-        image.ExtendFileSysPart(structure);
-        BuildItemList(image, files, 0);
-    }
-    builder.WriteTo(image);
-    return structure;
+    const ISOTrackLayout layout = LayOutISOTrack(image, *GetRoot(), BuildSettings(), start, placeFiles);
+    m_sessionSectors = layout.sectors;
+    return layout.structureSectors;
 }
 
 int ISOProject::Prepare(DrvLib::MMDevice* device)

@@ -29,6 +29,9 @@ namespace {
 constexpr std::uint32_t kReadyTimeoutMs = 5000;
 constexpr std::uint32_t kRingBytes = 8 * 1024 * 1024;
 constexpr std::uint32_t kReadBlockBytes = 65536;
+// The image file takes the ring's bytes in pieces of this many read blocks:
+// one write call (and one progress report) each.
+constexpr std::uint32_t kBlocksPerImageWrite = 16;
 constexpr std::uint32_t kUserSectorBytes = 2048;
 constexpr std::uint32_t kRawSectorBytes = 2352;
 constexpr std::uint16_t kBinFormat = 2;
@@ -244,7 +247,7 @@ private:
             throw KException(ErrGeneral);
         }
         m_createdImage = true;
-        std::vector<std::uint8_t> chunk(std::size_t(perChunk) * sectorBytes);
+        std::vector<std::uint8_t> chunk(std::size_t(perChunk) * kBlocksPerImageWrite * sectorBytes);
         std::uint64_t bytes = 0;
         for (;;) {
             if (m_abort) {
@@ -322,7 +325,8 @@ private:
             ReadMedium();
         const bool raw = m_parameters.ImageFormat == kBinFormat && m_medium.IsCD();
         const std::uint32_t sectorBytes = raw ? kRawSectorBytes : kUserSectorBytes;
-        const std::uint32_t perRead = static_cast<std::uint32_t>(std::clamp(m_parameters.SectorsPerRead, 1, 27));
+        const int asked = m_parameters.SectorsPerRead; // a copy: the record is packed
+        const std::uint32_t perRead = static_cast<std::uint32_t>(std::clamp(asked, 1, 27));
         const std::uint32_t sectors = (!m_parameters.FullCapacity && m_medium.IsRewritable()) ? UsedSize() : Capacity();
         std::vector<std::uint8_t> disc(std::size_t(perRead) * sectorBytes);
         std::vector<std::uint8_t> file(disc.size());

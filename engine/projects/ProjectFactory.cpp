@@ -25,7 +25,7 @@ std::unique_ptr<IProject> Make(CallBacks* callbacks)
 // answers "not implemented" for it. Adding a class is one line here.
 constexpr std::array<ProjectMaker, kProjectTypeCount> kBuiltInMakers = {
     nullptr,               // audio: registered by the audio layer
-    nullptr,               // CUE
+    nullptr,               // CUE: registered by the audio layer
     &Make<ISOProject>,     // ISO
     nullptr,               // VCD: registered by the video layer
     nullptr,               // SVCD: registered by the video layer
@@ -33,7 +33,7 @@ constexpr std::array<ProjectMaker, kProjectTypeCount> kBuiltInMakers = {
     Make<UDFProject>,      // UDF
     Make<ISOUDFProject>,   // ISO+UDF
     Make<BlurayProject>,   // Blu-ray
-    nullptr,               // mixed mode
+    nullptr,               // mixed mode: registered by the audio layer
     nullptr,               // RAW
 };
 

@@ -9,6 +9,11 @@ namespace Platform::CdSector {
 void BuildMode1(int32_t lba, const uint8_t* user, uint8_t* raw)
 {
     std::memcpy(raw + 16, user, kUserBytes);
+    BuildMode1InPlace(lba, raw);
+}
+
+void BuildMode1InPlace(int32_t lba, uint8_t* raw)
+{
     DiscFormat::BuildMode1Sector(raw, MSF::FromLba(lba), true, true);
 }
 

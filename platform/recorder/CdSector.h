@@ -12,6 +12,8 @@ constexpr uint32_t kRawBytes = 2352;
 constexpr uint32_t kUserBytes = 2048;
 constexpr uint32_t kMode2Bytes = 2336;
 void BuildMode1(int32_t lba, const uint8_t* user, uint8_t* raw);
+// The same around user data already at byte 16 of `raw`.
+void BuildMode1InPlace(int32_t lba, uint8_t* raw);
 // Form 1 with the given 4-byte sub-header (a data sub-header when null).
 void BuildMode2Form1(int32_t lba, const uint8_t* subHeader, const uint8_t* user, uint8_t* raw);
 // Sync and header around 2336 bytes as given (formless or form 2 data

@@ -158,7 +158,10 @@ private:
     void ResetWriteParameters();
     uint32_t CdBlockLength(uint8_t dataBlockType) const;
     void EncodeCdBlock(uint8_t blockType, int32_t lba, const uint8_t* in, uint8_t* raw) const;
-    bool ReadRawBlock(int32_t lba, uint8_t* out2352, const TrackRecord& track);
+    // `count` raw sectors of one track from `lba` on; `out` holds them all.
+    bool ReadRawBlocks(int32_t lba, uint32_t count, uint8_t* out, const TrackRecord& track);
+    // The first block past the readable part of a track.
+    uint64_t ReadableTrackEnd(const TrackRecord& t) const;
     std::optional<TrackRecord> ReadableTrack(uint32_t lba) const;
     void BuildQ(uint32_t lba, const TrackRecord& track, uint8_t q[12]) const;
     void PersistQuietly();
@@ -171,6 +174,7 @@ private:
 
     Disc m_disc;
     SectorStore m_store;
+    std::vector<uint8_t> m_rawRun; // READ CD's scratch run of raw sectors
     std::string m_backingFile;
     bool m_trayOpen = false;
     bool m_locked = false;

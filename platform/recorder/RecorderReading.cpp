@@ -7,6 +7,7 @@
 #include "discformat/ByteFields.h"
 #include "platform/recorder/SubChannel.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Platform {
@@ -40,16 +41,28 @@ std::optional<TrackRecord> RecorderCore::ReadableTrack(uint32_t lba) const
     return std::nullopt;
 }
 
-bool RecorderCore::ReadRawBlock(int32_t lba, uint8_t* raw, const TrackRecord& track)
+uint64_t RecorderCore::ReadableTrackEnd(const TrackRecord& t) const
+{
+    if (!m_disc.Sequential())
+        return std::min<uint64_t>(uint64_t(t.start) + t.size, m_disc.ReadableEnd());
+    return uint64_t(t.start) + (t.closed ? t.size : t.recorded);
+}
+
+bool RecorderCore::ReadRawBlocks(int32_t lba, uint32_t count, uint8_t* raw, const TrackRecord& track)
 {
     if (m_store.Stride() == CdSector::kRawBytes)
-        return m_store.Read(static_cast<uint32_t>(lba), 1, raw);
-    uint8_t user[CdSector::kUserBytes];
-    if (!m_store.Read(static_cast<uint32_t>(lba), 1, user))
-        return false;
+        return m_store.Read(static_cast<uint32_t>(lba), count, raw);
     if (!track.IsData())
         return false;
-    CdSector::BuildMode1(lba, user, raw);
+    // The user data of the run in one read, spread out back to front so
+    // that no sector overwrites one not yet moved.
+    if (!m_store.Read(static_cast<uint32_t>(lba), count, raw))
+        return false;
+    for (uint32_t i = count; i-- > 0;) {
+        uint8_t* sector = raw + uint64_t(i) * CdSector::kRawBytes;
+        std::memmove(sector + 16, raw + uint64_t(i) * CdSector::kUserBytes, CdSector::kUserBytes);
+        CdSector::BuildMode1InPlace(lba + static_cast<int32_t>(i), sector);
+    }
     return true;
 }
 
@@ -77,8 +90,7 @@ void RecorderCore::Read(CommandContext& c)
             c.Fail(kIllegalMode);
             return;
         }
-        const uint64_t trackEnd =
-            m_disc.Sequential() ? uint64_t(t->start) + (t->closed ? t->size : t->recorded) : m_disc.ReadableEnd();
+        const uint64_t trackEnd = m_disc.Sequential() ? ReadableTrackEnd(*t) : m_disc.ReadableEnd();
         at = std::min(end, trackEnd);
     }
     if (m_store.Stride() == 2048) {
@@ -156,18 +168,31 @@ void RecorderCore::ReadCd(CommandContext& c)
         return;
     }
     uint64_t written = 0;
-    uint8_t raw[CdSector::kRawBytes];
+    // Sectors come from the store a run at a time: the run stays inside
+    // one track and the scratch buffer.
+    constexpr uint32_t kRunSectors = 64;
+    if (m_rawRun.size() < kRunSectors * CdSector::kRawBytes)
+        m_rawRun.resize(kRunSectors * CdSector::kRawBytes);
+    std::optional<TrackRecord> t;
+    uint32_t runStart = 0;
+    uint32_t runLength = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t at = lba + i;
-        auto t = ReadableTrack(at);
-        if (!t) {
-            c.Fail(kOutOfRange);
-            return;
+        if (at - runStart >= runLength) {
+            t = ReadableTrack(at);
+            if (!t) {
+                c.Fail(kOutOfRange);
+                return;
+            }
+            const uint64_t left = std::min<uint64_t>(count - i, ReadableTrackEnd(*t) - at);
+            runStart = at;
+            runLength = static_cast<uint32_t>(std::clamp<uint64_t>(left, 1, kRunSectors));
+            if (!ReadRawBlocks(static_cast<int32_t>(at), runLength, m_rawRun.data(), *t)) {
+                c.Fail(kUnrecovered);
+                return;
+            }
         }
-        if (!ReadRawBlock(static_cast<int32_t>(at), raw, *t)) {
-            c.Fail(kUnrecovered);
-            return;
-        }
+        const uint8_t* raw = m_rawRun.data() + uint64_t(at - runStart) * CdSector::kRawBytes;
         // Sector type: 1 audio, 2 Mode 1, 3 Mode 2 formless, 4 form 1, 5 form 2.
         uint8_t type = 1;
         if (t->IsData()) {

@@ -116,8 +116,8 @@ bool SectorStore::Write(uint64_t block, uint32_t count, const uint8_t* in)
     // file is only lengthened, once the recorder flushes: a disc of mostly
     // zeros (a sparse file burned) costs neither the time nor the space to
     // write them, nor a system call per write.
-    uint32_t toWrite = count;
-    while (toWrite > 0 && IsZeroBlock(in + uint64_t(toWrite - 1) * m_stride))
+    uint32_t toWrite = IsZero(in, length) ? 0 : count;
+    while (toWrite > 0 && IsZero(in + uint64_t(toWrite - 1) * m_stride, m_stride))
         --toWrite;
     if (toWrite < count) {
         const uint64_t firstHole = std::max<uint64_t>(block + toWrite, (m_fileEnd + m_stride - 1) / m_stride);
@@ -140,25 +140,17 @@ bool SectorStore::Write(uint64_t block, uint32_t count, const uint8_t* in)
     return true;
 }
 
-bool SectorStore::IsZeroBlock(const uint8_t* data) const
+bool SectorStore::IsZero(const uint8_t* data, uint64_t bytes)
 {
-    // Word by word, 64 bytes a step: every block of a sparse burn passes
-    // here, and most are zero throughout.
-    constexpr size_t kStep = 64;
-    size_t at = 0;
-    for (; at + kStep <= m_stride; at += kStep) {
-        uint64_t words[kStep / sizeof(uint64_t)];
-        std::memcpy(words, data + at, kStep);
-        uint64_t any = 0;
-        for (uint64_t word : words)
-            any |= word;
-        if (any != 0)
+    // Zero in the first 16 bytes, and every byte equal to the one 16
+    // before it: the library's compare runs at memory speed, and every
+    // block of a sparse burn passes here.
+    constexpr uint64_t kHead = 16;
+    const uint64_t head = std::min(bytes, kHead);
+    for (uint64_t i = 0; i < head; ++i)
+        if (data[i] != 0)
             return false;
-    }
-    for (; at < m_stride; ++at)
-        if (data[at] != 0)
-            return false;
-    return true;
+    return bytes <= kHead || std::memcmp(data, data + kHead, bytes - kHead) == 0;
 }
 
 bool SectorStore::Clear()

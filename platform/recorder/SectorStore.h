@@ -35,7 +35,7 @@ public:
     bool Clear(); // every block reads as zeroes again
 
 private:
-    bool IsZeroBlock(const uint8_t* data) const;
+    static bool IsZero(const uint8_t* data, uint64_t bytes);
 
     std::string m_path;
     uint32_t m_stride = 2048;

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "engine/projects/ImageCreateTask.h"
+#include "engine/projects/ProjectOptions.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/public/kestrom.h"
 #include "tests/api/EmulatedDrives.h"
@@ -375,6 +378,42 @@ TEST_F(DiscJobs, UnreadableSectorsAreLoggedAndBlankInTheImage)
     EXPECT_EQ(copy.substr(103 * 2048), original.substr(103 * 2048));
 }
 
+TEST_F(DiscJobs, CopyDiskPutsTheReadDevicesDiscOntoTheBurnDeviceAndVerifies)
+{
+    REQUIRE_TOOLS("genisoimage", "cmp");
+    const std::string iso = MakeIso("source.iso");
+    const std::string backing = iso + ".disc";
+    fs::copy_file(iso, backing);
+    Load(MediumKind::DvdPlusR, backing);
+    Platform::SoftwareRecorder* target = RecorderOf("E:");
+    ASSERT_TRUE(target);
+    std::string error;
+    ASSERT_TRUE(target->ChangeMedium(MediumKind::DvdPlusR, "", Platform::MediumState::Blank, 4096, error)) << error;
+    uint8_t ready = 0;
+    DAIsDeviceReady(u"E:", &ready);
+    ASSERT_EQ(SetBurnDevice(u"E:"), ErrNone);
+
+    DiscCopyParameters copy{};
+    copy.VerifyAfterBurn = 1;
+    copy.VerifySectorBuffer = 27;
+    EXPECT_EQ(DACopyDisk(u"Q:", copy), ErrNotAllowed) << "no such source drive";
+    ASSERT_EQ(RunJob([&] { return DACopyDisk(u"F:", copy); }), ErrNone);
+    {
+        std::lock_guard<std::mutex> lock(m_events.mutex);
+        ASSERT_FALSE(m_events.burnDone.empty());
+        EXPECT_EQ(m_events.burnDone.back(), u"");
+        ASSERT_FALSE(m_events.verifyDone.empty());
+        EXPECT_EQ(m_events.verifyDone.back(), 0);
+    }
+    const std::string exported = m_work.File("copy.iso");
+    Platform::ExportRequest request;
+    request.path = exported;
+    ASSERT_TRUE(target->Export(request, error)) << error;
+    const CommandResult same = RunCommand("cmp " + ShellQuote(iso) + " " + ShellQuote(exported) + " 2>&1");
+    EXPECT_EQ(same.exitCode, 0) << same.output;
+    ASSERT_TRUE(target->ChangeMedium(MediumKind::DvdPlusR, "", Platform::MediumState::Blank, 4096, error)) << error;
+}
+
 TEST(CueSheetPath, TakesTheExtensionOfTheFileNameOnly)
 {
     EXPECT_EQ(Projects::CueSheetPathFor(u"/a/b/disc.bin"), KString(u"/a/b/disc.cue"));
@@ -464,4 +503,69 @@ TEST_F(DiscJobs, CompressedAndEncryptedFilesComeBackAsTheirSources)
         std::lock_guard<std::mutex> lock(m_events.mutex);
         EXPECT_NE(m_events.burnDone.back(), u"");
     }
+}
+
+namespace {
+
+// Options for BurnISO: all not set but for no ejecting and no verifying.
+ProjectOptions ImageBurnOptions()
+{
+    ProjectOptions options = Projects::NotSetOptions();
+    options.EjectAfterBurn = 0;
+    options.VerifyAfterBurn = 0;
+    return options;
+}
+
+} // namespace
+
+TEST_F(DiscJobs, BurnIsoWritesImagesOfOtherProgramsSectorForSector)
+{
+    REQUIRE_TOOLS("genisoimage", "xorriso", "cmp");
+    const std::string byGenisoimage = MakeIso("genisoimage.iso");
+    const std::string byXorriso = m_work.File("xorriso.iso");
+    ASSERT_EQ(RunCommand("xorriso -outdev " + ShellQuote(byXorriso) + " -map " + ShellQuote(m_source.Path().string()) +
+                         " / 2>&1")
+                  .exitCode,
+              0);
+    int disc = 0;
+    for (const MediumKind kind : {MediumKind::DvdPlusR, MediumKind::BdR}) {
+        for (const std::string& source : {byGenisoimage, byXorriso}) {
+            SCOPED_TRACE(source + (kind == MediumKind::BdR ? " on BD-R" : " on DVD+R"));
+            const std::string backing = m_work.File("blank" + std::to_string(++disc) + ".disc");
+            Load(kind, backing, Platform::MediumState::Blank, 20000);
+            const std::u16string path = fs::path(source).u16string();
+            ASSERT_EQ(RunJob([&] { return BurnISO(path.c_str(), ImageBurnOptions()); }), ErrNone);
+            {
+                std::lock_guard<std::mutex> lock(m_events.mutex);
+                ASSERT_FALSE(m_events.burnDone.empty());
+                EXPECT_EQ(m_events.burnDone.back(), u"");
+            }
+            // The disc's user data up to the image's end is the image.
+            const std::string burned = m_work.File("burned.iso");
+            Platform::ExportRequest request;
+            request.path = burned;
+            std::string error;
+            ASSERT_TRUE(m_recorder->Export(request, error)) << error;
+            const auto size = std::to_string(fs::file_size(source));
+            const CommandResult same =
+                RunCommand("cmp -n " + size + " " + ShellQuote(source) + " " + ShellQuote(burned) + " 2>&1");
+            EXPECT_EQ(same.exitCode, 0) << same.output;
+            EXPECT_GE(fs::file_size(burned), fs::file_size(source));
+        }
+    }
+}
+
+TEST_F(DiscJobs, BurnIsoRefusesSourcesThatAreNoReadableFile)
+{
+    Load(MediumKind::DvdPlusR, m_work.File("blank.disc"), Platform::MediumState::Blank, 20000);
+    const std::string fifo = m_work.File("image.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<std::string> refused = {m_work.File("missing.iso"), m_source.Path().string(), fifo};
+    for (const std::string& image : refused) {
+        const std::u16string path = fs::path(image).u16string();
+        EXPECT_EQ(BurnISO(path.c_str(), ImageBurnOptions()), ErrInvalidSourcePath) << image;
+    }
+    EXPECT_EQ(BurnISO(nullptr, ImageBurnOptions()), ErrBadParameter);
+    // Nothing started.
+    EXPECT_EQ(m_events.jobsDone.load(), 0);
 }

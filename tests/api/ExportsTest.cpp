@@ -47,9 +47,8 @@ std::u16string Slot(const std::vector<char16_t>& slots, int index)
     return std::u16string(slots.data() + index * KESTROM_DEVICE_NAME_CHARS);
 }
 
-} // namespace
-
-TEST(ExportsWithoutEngineTest, EveryCallAnswersNotAllowed)
+// What a host gets from each kind of export before any engine exists.
+void CallEveryKindWithoutEngine()
 {
     int32_t count = 5;
     uint8_t ready = 0;
@@ -73,14 +72,28 @@ TEST(ExportsWithoutEngineTest, EveryCallAnswersNotAllowed)
     EXPECT_EQ(length, 0);
 }
 
+} // namespace
+
+// The dialog exports stay "not allowed" only until the process's first
+// Initialize, so the calls run in a fresh copy of this program: tests
+// before this one in the same process may have started an engine.
+TEST(ExportsWithoutEngineTest, EveryCallAnswersNotAllowed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CallEveryKindWithoutEngine();
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(ExportsTest, InitializeAndDeInitializeOnlyOnce)
 {
     EXPECT_EQ(Initialize(0, 0), ErrNotAllowed);
     EXPECT_EQ(DeInitialize(), ErrNone);
     EXPECT_EQ(DeInitialize(), ErrNotAllowed);
     EXPECT_EQ(Initialize(0, 0), ErrNone);
-    // Operations still to come say so once there is an engine.
-    EXPECT_EQ(BurnDialog(0, 0, 0, u"", u""), ErrNotImplemented);
 }
 
 TEST_F(ExportsTest, GetTextByTheTextConvention)
@@ -379,5 +392,6 @@ TEST_F(ExportsTest, TrayOpensAndClosesAgain)
     EXPECT_EQ(ready, 1);
     EXPECT_EQ(GetMediumInformation(1, &medium), ErrNone);
     EXPECT_EQ(std::u16string(medium.MediumName), u"DVD+RW");
-    EXPECT_EQ(medium.MediumType, 10);
+    const int type = medium.MediumType; // a copy: EXPECT_EQ binds references, the record is packed
+    EXPECT_EQ(type, 10);
 }

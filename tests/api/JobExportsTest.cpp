@@ -1,5 +1,5 @@
 // The job exports as a host calls them: steering the running job, and the
-// jobs whose steps the engine does not have yet.
+// disc copy refused before its job starts.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -24,13 +24,18 @@ struct JobCall {
     std::function<int32_t()> call;
 };
 
-// Every job whose steps come later: 27 while a job runs, else 19.
-std::vector<JobCall> JobsStillToCome()
+// The copy jobs: 27 while a job runs. Otherwise an unknown source drive
+// gives 1, and a verify block outside 1..27 (here 0) stops the copy at
+// its prepare step with 4.
+struct CopyCall : JobCall {
+    int32_t whenIdle;
+};
+std::vector<CopyCall> CopyJobs()
 {
     const DiscCopyParameters copy{};
     return {
-        {"CopyDisk", [=] { return CopyDisk(copy); }},
-        {"DACopyDisk", [=] { return DACopyDisk(u"E:", copy); }},
+        {{"CopyDisk", [=] { return CopyDisk(copy); }}, ErrGeneral},
+        {{"DACopyDisk", [=] { return DACopyDisk(u"Q:", copy); }}, ErrNotAllowed},
     };
 }
 
@@ -50,17 +55,17 @@ std::vector<JobCall> TrackJobs()
 
 } // namespace
 
-TEST_F(JobExportsTest, JobsStillToComeAnswerNotImplementedOrBusy)
+TEST_F(JobExportsTest, CopyJobsRefusedBeforeTheJobOrWhileBusy)
 {
-    for (const JobCall& job : JobsStillToCome())
-        EXPECT_EQ(job.call(), ErrNotImplemented) << job.name;
+    for (const CopyCall& job : CopyJobs())
+        EXPECT_EQ(job.call(), job.whenIdle) << job.name;
 
     RavIZA::Orbisk& engine = *GetEngine();
     auto task = std::make_unique<BlockingTask>();
     BlockingTask* step = task.get();
     ASSERT_EQ(engine.StartJob(MakeEngineJob(engine, std::move(task))), ErrNone);
     ASSERT_TRUE(WaitFor([&] { return step->started.load(); }));
-    for (const JobCall& job : JobsStillToCome())
+    for (const CopyCall& job : CopyJobs())
         EXPECT_EQ(job.call(), ErrBusy) << job.name;
     for (const JobCall& job : TrackJobs())
         EXPECT_EQ(job.call(), ErrBusy) << job.name;

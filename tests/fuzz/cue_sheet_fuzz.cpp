@@ -1,5 +1,5 @@
-// CUE sheet text through the reader, and what it read back through the
-// writer.
+// CUE sheet text through the reader, what it read back through the
+// writer, and the sheet laid out by the CUE project for a blank CD-R.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include "engine/drive/image/CueDocument.h"
+#include "engine/media/project/CUEProject.h"
 #include "engine/support/errors/KException.h"
+#include "tests/testkit/FakeDevice.h"
 
 namespace {
 
@@ -38,6 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         DrvLib::WriteCueFile(KString((Folder() + "/out.cue").c_str()), *document, KString("fuzz"));
     } catch (const KException&) {
         // Malformed sheets are refused with a code.
+    }
+    Media::CUEProject project(nullptr);
+    project.SetDefaultOptions();
+    if (project.AddFile(KString(sheet.c_str()), KString(), KString(), 0) == 0) {
+        FakeDevice recorder("E:");
+        recorder.medium = DrvLib::MediumType::CDR;
+        project.Prepare(&recorder);
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/media/audio/PcmSource.h"
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/TempDir.h"
 
@@ -57,4 +58,19 @@ inline int LargestSampleDifference(const std::vector<std::uint8_t>& a, const std
         largest = std::max(largest, std::abs(x - y));
     }
     return largest;
+}
+
+// Our decoding of the file, padded with silence to `bytes`.
+inline std::string DecodedPadded(const std::string& path, std::uint64_t bytes)
+{
+    Media::PcmSource source;
+    EXPECT_TRUE(source.Open(KString::FromUtf8(path.c_str())));
+    std::string pcm;
+    std::vector<std::uint8_t> block(65536);
+    while (const std::size_t n = source.Read(block.data(), block.size()))
+        pcm.append(reinterpret_cast<const char*>(block.data()), n);
+    EXPECT_TRUE(source.Ended());
+    EXPECT_LE(pcm.size(), bytes);
+    pcm.resize(bytes, '\0');
+    return pcm;
 }

@@ -30,21 +30,6 @@ namespace {
 
 constexpr std::uint32_t kSector = 2352;
 
-// Our decoding of the file, padded with silence to `bytes`.
-std::string DecodedPadded(const std::string& path, std::uint64_t bytes)
-{
-    PcmSource source;
-    EXPECT_TRUE(source.Open(KString::FromUtf8(path.c_str())));
-    std::string pcm;
-    std::vector<std::uint8_t> block(65536);
-    while (const std::size_t n = source.Read(block.data(), block.size()))
-        pcm.append(reinterpret_cast<const char*>(block.data()), n);
-    EXPECT_TRUE(source.Ended());
-    EXPECT_LE(pcm.size(), bytes);
-    pcm.resize(bytes, '\0');
-    return pcm;
-}
-
 AudioFileProperty Property(const char16_t* source)
 {
     AudioFileProperty p{};

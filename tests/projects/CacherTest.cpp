@@ -10,6 +10,7 @@
 #include "engine/filesys/FileSysImage.h"
 #include "engine/projects/BurnItemFactory.h"
 #include "engine/projects/BurnItems.h"
+#include "engine/projects/CacheRing.h"
 #include "engine/projects/DataProjectCacher.h"
 #include "engine/support/threads/KThread.h"
 #include "tests/testkit/FakeCallBacks.h"
@@ -118,4 +119,35 @@ TEST(DataProjectCacher, UnreadableItemEndsTheStreamWithAnError)
     EXPECT_TRUE(cacher->HasError());
     EXPECT_EQ(cacher->GetErrorCode(), 246);
     EXPECT_LT(stream.bytes.size(), 100000u);
+}
+
+// One source read may fill several empty blocks; the sectors land block by
+// block in order, and a span never reaches the block being read.
+TEST(CacheRing, SpanOfEmptyBlocksFillsThemInOrder)
+{
+    Projects::CacheRing ring(4);
+    ASSERT_TRUE(ring.Allocate());
+    std::uint32_t space = 0;
+    std::uint8_t* at = ring.GetFreeSpace(2048, space);
+    ASSERT_NE(at, nullptr);
+    EXPECT_EQ(space, 4 * Projects::CacheRing::kBlockBytes);
+    for (std::uint32_t s = 0; s < 100; ++s)
+        std::memset(at + std::size_t(s) * 2048, int(s), 2048);
+    ring.Commit(100);
+    bool complete = false;
+    for (std::uint32_t b = 0; b < 3; ++b) {
+        const Projects::CacheRing::Block block = ring.ReadBlock(complete);
+        ASSERT_TRUE(complete);
+        ASSERT_EQ(block.sectors, 32u);
+        EXPECT_EQ(block.data[0], std::uint8_t(32 * b));
+        EXPECT_EQ(block.data[31 * 2048], std::uint8_t(32 * b + 31));
+        ring.Release(32);
+    }
+    // The last block still fills: its tail only, then the freed blocks.
+    at = ring.GetFreeSpace(2048, space);
+    EXPECT_EQ(space, 28u * 2048);
+    ring.Commit(28);
+    at = ring.GetFreeSpace(2048, space);
+    ASSERT_NE(at, nullptr);
+    EXPECT_EQ(space, 3 * Projects::CacheRing::kBlockBytes);
 }

@@ -59,24 +59,36 @@ KESTROM_API int32_t DACheckSignature(const char16_t* name)
     return Export([&](Orbisk& engine) { return engine.WithNamedDevice(Wide(name), false, SignatureOf); });
 }
 
-KESTROM_API int32_t BurnISO(const char16_t* imagePath, ProjectOptions)
+KESTROM_API int32_t BurnISO(const char16_t* imagePath, ProjectOptions options)
 {
-    return JobStillToCome([&] { return !imagePath; });
+    return Export([&](Orbisk& engine) {
+        if (!imagePath)
+            return static_cast<int>(ErrBadParameter);
+        return engine.BurnImage(nullptr, Wide(imagePath), options);
+    });
 }
 
-KESTROM_API int32_t DABurnISOImage(const char16_t*, const char16_t* imagePath, ProjectOptions)
+KESTROM_API int32_t DABurnISOImage(const char16_t* name, const char16_t* imagePath, ProjectOptions options)
 {
-    return JobStillToCome([&] { return !imagePath; });
+    return Export([&](Orbisk& engine) {
+        if (!imagePath)
+            return static_cast<int>(ErrBadParameter);
+        const KString device = Wide(name);
+        return engine.BurnImage(&device, Wide(imagePath), options);
+    });
 }
 
-KESTROM_API int32_t CopyDisk(DiscCopyParameters)
+KESTROM_API int32_t CopyDisk(DiscCopyParameters parameters)
 {
-    return JobStillToCome([] { return false; });
+    return Export([&](Orbisk& engine) { return engine.CopyDisk(nullptr, parameters); });
 }
 
-KESTROM_API int32_t DACopyDisk(const char16_t*, DiscCopyParameters)
+KESTROM_API int32_t DACopyDisk(const char16_t* name, DiscCopyParameters parameters)
 {
-    return JobStillToCome([] { return false; });
+    return Export([&](Orbisk& engine) {
+        const KString source = Wide(name);
+        return engine.CopyDisk(&source, parameters);
+    });
 }
 
 KESTROM_API int32_t CreateImage(ImageCreateParameters parameters, int32_t jobFlags)

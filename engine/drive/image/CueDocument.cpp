@@ -351,6 +351,15 @@ private:
         track.scms = scms;
     }
 
+    // Where a track's INDEX 01 lies, 0 without one. The sheet's own
+    // indexes stay as written: a track without INDEX 01 is the caller's
+    // to refuse.
+    static uint32_t IndexOnePlace(const CueTrack& track)
+    {
+        const auto one = track.indexes.find(1);
+        return one == track.indexes.end() ? 0 : CueFrames(one->second);
+    }
+
     // Track lengths of the first BINARY file: from one INDEX 01 to the
     // next, the last one up to the end of the data file.
     void Finish()
@@ -359,15 +368,14 @@ private:
             return;
         std::vector<CueTrack>& tracks = m_doc->files[0].tracks;
         // The file holds what lies before the first track's index 1 too.
-        uint64_t bytesBefore = uint64_t(CueFrames(tracks[0].indexes[1])) * tracks[0].GetSectorSize();
+        uint64_t bytesBefore = uint64_t(IndexOnePlace(tracks[0])) * tracks[0].GetSectorSize();
         for (size_t k = 0; k + 1 < tracks.size(); ++k) {
-            const uint32_t own = CueFrames(tracks[k].indexes[1]);
-            const uint32_t next = CueFrames(tracks[k + 1].indexes[1]);
+            const uint32_t own = IndexOnePlace(tracks[k]);
+            const uint32_t next = IndexOnePlace(tracks[k + 1]);
             tracks[k].length = next > own ? next - own : 0;
             bytesBefore += uint64_t(tracks[k].length) * tracks[k].GetSectorSize();
         }
         CueTrack& last = tracks.back();
-        last.indexes[1];
         KFile data(m_doc->files[0].name, "rb");
         const uint64_t size = data.IsOpen() ? data.GetSize() : 0;
         last.length = size > bytesBefore ? uint32_t((size - bytesBefore) / last.GetSectorSize()) : 0;

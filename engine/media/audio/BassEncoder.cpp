@@ -5,14 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/audio_fifo.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
+#include "engine/media/audio/FfmpegLibrary.h"
 
 #include "engine/media/audio/PcmSource.h"
 #include "engine/support/errors/EngineErrors.h"
@@ -126,7 +119,7 @@ void SetTags(AVDictionary** metadata, EncoderKind kind, const EncoderTags& t)
     };
     for (const auto& [key, text] : tags)
         if (!text->IsEmpty())
-            av_dict_set(metadata, key, text->Utf8Str(), 0);
+            Ffmpeg().av_dict_set(metadata, key, text->Utf8Str(), 0);
 }
 
 } // namespace
@@ -161,15 +154,15 @@ struct BassEncoder::Session {
     ~Session()
     {
         if (!planes.empty())
-            av_freep(&planes[0]);
-        av_audio_fifo_free(fifo);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        swr_free(&resampler);
-        avcodec_free_context(&codec);
+            Ffmpeg().av_freep(&planes[0]);
+        Ffmpeg().av_audio_fifo_free(fifo);
+        Ffmpeg().av_frame_free(&frame);
+        Ffmpeg().av_packet_free(&packet);
+        Ffmpeg().swr_free(&resampler);
+        Ffmpeg().avcodec_free_context(&codec);
         if (output) {
-            avio_closep(&output->pb);
-            avformat_free_context(output);
+            Ffmpeg().avio_closep(&output->pb);
+            Ffmpeg().avformat_free_context(output);
         }
         if (!partPath.empty())
             std::remove(partPath.c_str());
@@ -177,7 +170,7 @@ struct BassEncoder::Session {
 
     bool SetUpCodec(const AVCodec* encoder, const AudioGrabParameters& p, EncoderKind kind)
     {
-        codec = avcodec_alloc_context3(encoder);
+        codec = Ffmpeg().avcodec_alloc_context3(encoder);
         if (!codec)
             return false;
         codec->sample_rate = kCdSampleRate;
@@ -193,14 +186,14 @@ struct BassEncoder::Session {
                 if (*f == AV_SAMPLE_FMT_S16)
                     codec->sample_fmt = *f; // CD audio as it is, where the encoder takes it
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        if (av_channel_layout_copy(&codec->ch_layout, &stereo) < 0)
+        if (Ffmpeg().av_channel_layout_copy(&codec->ch_layout, &stereo) < 0)
             return false;
         codec->time_base = AVRational{1, codec->sample_rate};
         codec->thread_count = 1;
         ApplySettings(p, kind);
         if (output->oformat->flags & AVFMT_GLOBALHEADER)
             codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if (avcodec_open2(codec, encoder, nullptr) < 0)
+        if (Ffmpeg().avcodec_open2(codec, encoder, nullptr) < 0)
             return false;
         frameSize = (encoder->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || codec->frame_size <= 0
                         ? 4096
@@ -212,8 +205,10 @@ struct BassEncoder::Session {
     void ApplySettings(const AudioGrabParameters& p, EncoderKind kind)
     {
         const std::int64_t kbit = 1000;
+        // A copy: the packed record's field cannot be bound to std::clamp's reference.
+        const int quality = p.Quality;
         switch (kind) {
-        case EncoderKind::Flac: codec->compression_level = std::clamp(p.Quality, 0, 12); break;
+        case EncoderKind::Flac: codec->compression_level = std::clamp(quality, 0, 12); break;
         case EncoderKind::Mp3:
             if (p.BitrateType == kConstant) {
                 codec->bit_rate = p.BitRate * kbit;
@@ -224,7 +219,7 @@ struct BassEncoder::Session {
                 codec->rc_max_rate = p.MaxBitRate * kbit;
             } else if (p.BitrateType == kAverage) {
                 codec->bit_rate = p.BitRate * kbit;
-                av_opt_set_int(codec->priv_data, "abr", 1, 0);
+                Ffmpeg().av_opt_set_int(codec->priv_data, "abr", 1, 0);
             }
             break;
         case EncoderKind::Aac:
@@ -233,7 +228,7 @@ struct BassEncoder::Session {
             } else if (p.BitrateType == kVariable) {
                 // Variable modes 1-5 as the encoder's quality scale (0.4-2).
                 codec->flags |= AV_CODEC_FLAG_QSCALE;
-                codec->global_quality = static_cast<int>(std::clamp(p.Quality, 1, 5) * 0.4 * FF_QP2LAMBDA);
+                codec->global_quality = static_cast<int>(std::clamp(quality, 1, 5) * 0.4 * FF_QP2LAMBDA);
             }
             break;
         case EncoderKind::OggVorbis:
@@ -247,8 +242,8 @@ struct BassEncoder::Session {
         case EncoderKind::Opus:
             if (p.BitrateType == kVariable || p.BitrateType == kConstant) {
                 codec->bit_rate = p.BitRate * kbit;
-                codec->compression_level = std::clamp(p.Quality, 0, 10);
-                av_opt_set(codec->priv_data, "vbr", "constrained", 0);
+                codec->compression_level = std::clamp(quality, 0, 10);
+                Ffmpeg().av_opt_set(codec->priv_data, "vbr", "constrained", 0);
             }
             break;
         }
@@ -258,65 +253,67 @@ struct BassEncoder::Session {
     {
         const EncoderKind kind = static_cast<EncoderKind>(p.EncoderType);
         const KindTraits traits = TraitsOf(kind, path);
-        const AVCodec* encoder = avcodec_find_encoder_by_name(traits.encoder);
+        const AVCodec* encoder = Ffmpeg().avcodec_find_encoder_by_name(traits.encoder);
         finalPath = path.Utf8Str();
         const std::string part = finalPath + ".part";
-        if (!encoder || avformat_alloc_output_context2(&output, nullptr, traits.container, part.c_str()) < 0)
+        if (!encoder || Ffmpeg().avformat_alloc_output_context2(&output, nullptr, traits.container, part.c_str()) < 0)
             return false;
-        stream = avformat_new_stream(output, nullptr);
-        if (!stream || !SetUpCodec(encoder, p, kind) || avcodec_parameters_from_context(stream->codecpar, codec) < 0)
+        stream = Ffmpeg().avformat_new_stream(output, nullptr);
+        if (!stream || !SetUpCodec(encoder, p, kind) ||
+            Ffmpeg().avcodec_parameters_from_context(stream->codecpar, codec) < 0)
             return false;
         stream->time_base = codec->time_base;
         SetTags(&output->metadata, kind, tags);
         SetTags(&stream->metadata, kind, tags);
-        if (avio_open(&output->pb, part.c_str(), AVIO_FLAG_WRITE) < 0)
+        if (Ffmpeg().avio_open(&output->pb, part.c_str(), AVIO_FLAG_WRITE) < 0)
             return false;
         partPath = part;
-        if (avformat_write_header(output, nullptr) < 0)
+        if (Ffmpeg().avformat_write_header(output, nullptr) < 0)
             return false;
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        if (swr_alloc_set_opts2(&resampler, &codec->ch_layout, codec->sample_fmt, codec->sample_rate, &stereo,
-                                AV_SAMPLE_FMT_S16, kCdSampleRate, 0, nullptr) < 0 ||
-            swr_init(resampler) < 0)
+        if (Ffmpeg().swr_alloc_set_opts2(&resampler, &codec->ch_layout, codec->sample_fmt, codec->sample_rate, &stereo,
+                                         AV_SAMPLE_FMT_S16, kCdSampleRate, 0, nullptr) < 0 ||
+            Ffmpeg().swr_init(resampler) < 0)
             return false;
-        fifo = av_audio_fifo_alloc(codec->sample_fmt, codec->ch_layout.nb_channels, frameSize * 2);
-        frame = av_frame_alloc();
-        packet = av_packet_alloc();
+        fifo = Ffmpeg().av_audio_fifo_alloc(codec->sample_fmt, codec->ch_layout.nb_channels, frameSize * 2);
+        frame = Ffmpeg().av_frame_alloc();
+        packet = Ffmpeg().av_packet_alloc();
         return fifo && frame && packet;
     }
 
     // Converts CD audio (none: the resampler's tail) into the fifo.
     bool Convert(const std::uint8_t* data, int samples)
     {
-        const int room = swr_get_out_samples(resampler, samples);
+        const int room = Ffmpeg().swr_get_out_samples(resampler, samples);
         if (room < 0)
             return false;
         if (room > planeCapacity) {
             if (!planes.empty())
-                av_freep(&planes[0]);
+                Ffmpeg().av_freep(&planes[0]);
             planes.assign(static_cast<std::size_t>(codec->ch_layout.nb_channels), nullptr);
-            if (av_samples_alloc(planes.data(), nullptr, codec->ch_layout.nb_channels, room, codec->sample_fmt, 0) < 0)
+            if (Ffmpeg().av_samples_alloc(planes.data(), nullptr, codec->ch_layout.nb_channels, room, codec->sample_fmt,
+                                          0) < 0)
                 return false;
             planeCapacity = room;
         }
         const std::uint8_t* input[1] = {data};
-        const int made = swr_convert(resampler, planes.data(), room, data ? input : nullptr, samples);
-        return made >= 0 && av_audio_fifo_write(fifo, reinterpret_cast<void**>(planes.data()), made) == made;
+        const int made = Ffmpeg().swr_convert(resampler, planes.data(), room, data ? input : nullptr, samples);
+        return made >= 0 && Ffmpeg().av_audio_fifo_write(fifo, reinterpret_cast<void**>(planes.data()), made) == made;
     }
 
     bool Encode(AVFrame* input)
     {
-        if (avcodec_send_frame(codec, input) < 0)
+        if (Ffmpeg().avcodec_send_frame(codec, input) < 0)
             return false;
         for (;;) {
-            const int got = avcodec_receive_packet(codec, packet);
+            const int got = Ffmpeg().avcodec_receive_packet(codec, packet);
             if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
                 return true;
             if (got < 0)
                 return false;
-            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+            Ffmpeg().av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            if (av_interleaved_write_frame(output, packet) < 0)
+            if (Ffmpeg().av_interleaved_write_frame(output, packet) < 0)
                 return false;
         }
     }
@@ -324,15 +321,16 @@ struct BassEncoder::Session {
     // Encodes whole frames from the fifo; `all` also the last short one.
     bool Drain(bool all)
     {
-        while (av_audio_fifo_size(fifo) >= frameSize || (all && av_audio_fifo_size(fifo) > 0)) {
-            const int samples = std::min(frameSize, av_audio_fifo_size(fifo));
-            av_frame_unref(frame);
+        while (Ffmpeg().av_audio_fifo_size(fifo) >= frameSize || (all && Ffmpeg().av_audio_fifo_size(fifo) > 0)) {
+            const int samples = std::min(frameSize, Ffmpeg().av_audio_fifo_size(fifo));
+            Ffmpeg().av_frame_unref(frame);
             frame->nb_samples = samples;
             frame->format = codec->sample_fmt;
             frame->sample_rate = codec->sample_rate;
-            if (av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout) < 0 || av_frame_get_buffer(frame, 0) < 0)
+            if (Ffmpeg().av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout) < 0 ||
+                Ffmpeg().av_frame_get_buffer(frame, 0) < 0)
                 return false;
-            if (av_audio_fifo_read(fifo, reinterpret_cast<void**>(frame->data), samples) != samples)
+            if (Ffmpeg().av_audio_fifo_read(fifo, reinterpret_cast<void**>(frame->data), samples) != samples)
                 return false;
             frame->pts = nextPts;
             nextPts += samples;
@@ -351,8 +349,8 @@ struct BassEncoder::Session {
 
     bool Finish()
     {
-        if (failed || !Convert(nullptr, 0) || !Drain(true) || !Encode(nullptr) || av_write_trailer(output) < 0 ||
-            avio_closep(&output->pb) < 0)
+        if (failed || !Convert(nullptr, 0) || !Drain(true) || !Encode(nullptr) ||
+            Ffmpeg().av_write_trailer(output) < 0 || Ffmpeg().avio_closep(&output->pb) < 0)
             return false;
         if (std::rename(partPath.c_str(), finalPath.c_str()) != 0)
             return false;
@@ -375,6 +373,8 @@ int BassEncoder::StartFile(const KString& path)
 {
     if (!BassEncoderAvailable() || !KnownKind(m_parameters.EncoderType))
         return ErrNone;
+    if (!LoadFfmpeg())
+        return ErrFileNotOpened;
     auto session = std::make_unique<Session>();
     if (!session->Start(m_parameters, m_tags, path))
         return ErrFileNotOpened;

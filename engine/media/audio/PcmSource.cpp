@@ -4,13 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
+#include "engine/media/audio/FfmpegLibrary.h"
 
 namespace Media {
 
@@ -25,7 +19,7 @@ struct InputShape {
     bool Matches(const AVFrame& frame) const
     {
         return frame.sample_rate == rate && frame.format == format &&
-               av_channel_layout_compare(&frame.ch_layout, &layout) == 0;
+               Ffmpeg().av_channel_layout_compare(&frame.ch_layout, &layout) == 0;
     }
 };
 
@@ -35,8 +29,8 @@ void QuietLibraryMessages()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (av_log_get_level() == AV_LOG_INFO)
-            av_log_set_level(AV_LOG_FATAL);
+        if (Ffmpeg().av_log_get_level() == AV_LOG_INFO)
+            Ffmpeg().av_log_set_level(AV_LOG_FATAL);
     });
 }
 
@@ -58,35 +52,35 @@ struct PcmSource::State {
 
     ~State()
     {
-        swr_free(&resampler);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
-        av_channel_layout_uninit(&shape.layout);
+        Ffmpeg().swr_free(&resampler);
+        Ffmpeg().av_frame_free(&frame);
+        Ffmpeg().av_packet_free(&packet);
+        Ffmpeg().avcodec_free_context(&codec);
+        Ffmpeg().avformat_close_input(&format);
+        Ffmpeg().av_channel_layout_uninit(&shape.layout);
     }
 
     bool Open(const char* path)
     {
-        if (avformat_open_input(&format, path, nullptr, nullptr) < 0)
+        if (Ffmpeg().avformat_open_input(&format, path, nullptr, nullptr) < 0)
             return false;
-        if (avformat_find_stream_info(format, nullptr) < 0)
+        if (Ffmpeg().avformat_find_stream_info(format, nullptr) < 0)
             return false;
         const AVCodec* decoder = nullptr;
-        stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+        stream = Ffmpeg().av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
         if (stream < 0 || !decoder)
             return false;
         for (unsigned i = 0; i < format->nb_streams; ++i)
             if (static_cast<int>(i) != stream)
                 format->streams[i]->discard = AVDISCARD_ALL;
-        codec = avcodec_alloc_context3(decoder);
-        if (!codec || avcodec_parameters_to_context(codec, format->streams[stream]->codecpar) < 0)
+        codec = Ffmpeg().avcodec_alloc_context3(decoder);
+        if (!codec || Ffmpeg().avcodec_parameters_to_context(codec, format->streams[stream]->codecpar) < 0)
             return false;
         codec->thread_count = 1;
-        if (avcodec_open2(codec, decoder, nullptr) < 0)
+        if (Ffmpeg().avcodec_open2(codec, decoder, nullptr) < 0)
             return false;
-        packet = av_packet_alloc();
-        frame = av_frame_alloc();
+        packet = Ffmpeg().av_packet_alloc();
+        frame = Ffmpeg().av_frame_alloc();
         return packet && frame;
     }
 
@@ -94,26 +88,28 @@ struct PcmSource::State {
     {
         AVChannelLayout layout{};
         if (input.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || input.ch_layout.nb_channels == 0)
-            av_channel_layout_default(&layout, input.ch_layout.nb_channels > 0 ? input.ch_layout.nb_channels : 2);
-        else if (av_channel_layout_copy(&layout, &input.ch_layout) < 0)
+            Ffmpeg().av_channel_layout_default(&layout,
+                                               input.ch_layout.nb_channels > 0 ? input.ch_layout.nb_channels : 2);
+        else if (Ffmpeg().av_channel_layout_copy(&layout, &input.ch_layout) < 0)
             return false;
-        swr_free(&resampler);
+        Ffmpeg().swr_free(&resampler);
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        const int made = swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, kCdSampleRate, &layout,
-                                             static_cast<AVSampleFormat>(input.format), input.sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&layout);
-        if (made < 0 || swr_init(resampler) < 0)
+        const int made =
+            Ffmpeg().swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, kCdSampleRate, &layout,
+                                         static_cast<AVSampleFormat>(input.format), input.sample_rate, 0, nullptr);
+        Ffmpeg().av_channel_layout_uninit(&layout);
+        if (made < 0 || Ffmpeg().swr_init(resampler) < 0)
             return false;
-        av_channel_layout_uninit(&shape.layout);
+        Ffmpeg().av_channel_layout_uninit(&shape.layout);
         shape.rate = input.sample_rate;
         shape.format = input.format;
-        return av_channel_layout_copy(&shape.layout, &input.ch_layout) >= 0;
+        return Ffmpeg().av_channel_layout_copy(&shape.layout, &input.ch_layout) >= 0;
     }
 
     // Converts `count` input samples (none: the resampler's tail) into pending.
     bool Convert(const std::uint8_t** input, int count)
     {
-        const int room = swr_get_out_samples(resampler, count);
+        const int room = Ffmpeg().swr_get_out_samples(resampler, count);
         if (room < 0)
             return false;
         if (pendingAt > 0 && pendingAt == pending.size()) {
@@ -123,7 +119,7 @@ struct PcmSource::State {
         const std::size_t used = pending.size();
         pending.resize(used + std::size_t(room) * kCdFrameBytes);
         std::uint8_t* out = pending.data() + used;
-        const int made = swr_convert(resampler, &out, room, input, count);
+        const int made = Ffmpeg().swr_convert(resampler, &out, room, input, count);
         if (made < 0)
             return false;
         pending.resize(used + std::size_t(made) * kCdFrameBytes);
@@ -140,7 +136,7 @@ struct PcmSource::State {
                 return false;
         }
         const bool ok = Convert(const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
-        av_frame_unref(frame);
+        Ffmpeg().av_frame_unref(frame);
         return ok;
     }
 
@@ -148,7 +144,7 @@ struct PcmSource::State {
     bool Pump()
     {
         for (;;) {
-            const int received = avcodec_receive_frame(codec, frame);
+            const int received = Ffmpeg().avcodec_receive_frame(codec, frame);
             if (received == 0)
                 return TakeFrame() || Fail();
             if (received == AVERROR_EOF) {
@@ -161,10 +157,10 @@ struct PcmSource::State {
                 return Fail();
             if (draining)
                 return Fail(); // a drained decoder must end with EOF
-            const int read = av_read_frame(format, packet);
+            const int read = Ffmpeg().av_read_frame(format, packet);
             if (read == AVERROR_EOF) {
                 draining = true;
-                if (avcodec_send_packet(codec, nullptr) < 0)
+                if (Ffmpeg().avcodec_send_packet(codec, nullptr) < 0)
                     return Fail();
                 continue;
             }
@@ -172,8 +168,8 @@ struct PcmSource::State {
                 return Fail();
             int sent = 0;
             if (packet->stream_index == stream)
-                sent = avcodec_send_packet(codec, packet);
-            av_packet_unref(packet);
+                sent = Ffmpeg().avcodec_send_packet(codec, packet);
+            Ffmpeg().av_packet_unref(packet);
             if (sent < 0)
                 return Fail();
         }
@@ -193,6 +189,8 @@ PcmSource::~PcmSource() = default;
 bool PcmSource::Open(const KString& path)
 {
     Close();
+    if (!LoadFfmpeg())
+        return false;
     QuietLibraryMessages();
     auto state = std::make_unique<State>();
     if (!state->Open(path.Utf8Str()))

@@ -29,14 +29,8 @@ namespace {
 
 constexpr std::uint8_t kAudioControl = 2; // two-channel audio, copy permitted
 constexpr std::uint8_t kLeadOutTrack = 0xAA;
-constexpr std::uint8_t kAudioForm = 0x00;
 constexpr std::uint8_t kLeadInCdTextForm = 0x41; // generated lead-in with CD-Text packs in R-W
 constexpr std::uint8_t kLeadOutForm = 0x01;
-
-KString TrackName(std::size_t number)
-{
-    return KString::Formatted("%02d", static_cast<int>(number));
-}
 
 KString TextOrEmpty(const char16_t* text)
 {
@@ -48,21 +42,13 @@ std::uint8_t IsOn(std::uint8_t value)
     return value != 0 && value != 255 ? 1 : 0;
 }
 
-DrvLib::CueSheetEntry Position(std::uint8_t control, std::uint8_t track, std::uint8_t index, std::uint8_t form,
-                               std::uint32_t frames)
-{
-    DrvLib::CueSheetEntry entry(control, track, index, form & 0x3F, form >> 6);
-    entry.SetMSF(MSF::FromFrames(frames, 0));
-    return entry;
-}
-
 } // namespace
 
 AudioProject::~AudioProject() = default;
 
 int AudioProject::Clear()
 {
-    m_tracks.clear();
+    m_tracks.Clear();
     m_items.Clear();
     m_ready = false;
     return IProject::Clear();
@@ -75,59 +61,18 @@ int AudioProject::SetIgnoreFileExist(bool)
 
 int AudioProject::OnAddFile(FileSys::Directory*, const KString& sourcePath, const KString&, int)
 {
-    FileSys::Directory* root = GetRoot();
-    if (root->GetSize() >= kMaxTracks)
-        return ErrTooMuchData;
-    if (!gBassLib::IsLoaded())
-        return ErrBassNotFound;
-    std::uint64_t size = 0;
-    if (AudioFileSizeOnDisc(sourcePath, size) != ErrNone)
-        return ErrInvalidFileFormat;
-    size = std::max(size, kMinTrackBytes);
-
-    struct stat status {};
-    FileSys::FileTimes times;
-    times.SetNow();
-    std::uint32_t mode = 0;
-    if (::stat(sourcePath.Utf8Str(), &status) == 0) {
-        times = FileSys::FileTimes(status.st_ctime, status.st_mtime, status.st_atime);
-        mode = status.st_mode;
-    }
-    auto file = FileSys::NewFile(sourcePath, times, 0, size);
-    AudioAttribs& attribs = GetAudioAttribs(*file);
-    attribs.pause = 2;
-    attribs.pauseInFrames = false;
-    const KString name = TrackName(m_tracks.size() + 1);
-    FileSys::File* added = FileSys::AdoptChild(*root, name, std::move(file));
-    if (!added)
-        return ErrGeneral;
-    m_tracks.push_back(added);
-    m_ready = false;
-    if (CallBacks* callbacks = GetCallBacks())
-        callbacks->OnAddFile(sourcePath, name, KString(), KString(), times.modification, mode,
-                             static_cast<std::int64_t>(size));
-    return ErrNone;
+    const int result = m_tracks.Add(*GetRoot(), sourcePath, kMaxTracks, GetCallBacks());
+    if (result == ErrNone)
+        m_ready = false;
+    return result;
 }
 
 int AudioProject::OnRemoveFile(FileSys::Directory* parent, FileSys::Directory::iterator child)
 {
-    FileSys::File* removed = (*child)->AsFile();
-    const auto position = std::find(m_tracks.begin(), m_tracks.end(), removed);
-    if (position == m_tracks.end())
-        return ErrNotAllowedForBurner;
-    const auto at = static_cast<std::size_t>(position - m_tracks.begin());
-    parent->RemoveChild(child);
-    m_tracks.erase(position);
-    m_ready = false;
-    // Later tracks move up one number so the names stay dense.
-    for (std::size_t n = at + 1; n <= m_tracks.size(); ++n) {
-        auto later = parent->Find(TrackName(n + 1));
-        if (later == parent->end())
-            continue;
-        std::unique_ptr<FileSys::FSObject> moved = parent->RemoveChild(later);
-        parent->AddChild(TrackName(n), std::move(moved));
-    }
-    return ErrNone;
+    const int result = m_tracks.Remove(*parent, child);
+    if (result == ErrNone)
+        m_ready = false;
+    return result;
 }
 
 int AudioProject::SetDefaultOptions()
@@ -136,32 +81,27 @@ int AudioProject::SetDefaultOptions()
         return ErrNotAllowed;
     m_defaultsApplied = true;
     m_ready = true;
-    m_options.VolumeLabel[0] = 0;
-    m_options.WriteMethod = Projects::WriteMethodDAO;
-    m_options.Finalize = 1;
-    m_options.TestBurn = 0;
-    m_options.PerformOPC = 1;
-    m_options.CacheSize = 8388608;
-    m_options.UnderrunProtection = 1;
-    m_options.EjectAfterBurn = 1;
-    m_options.AutoErase = 0;
-    m_options.NCopies = 1;
+    ApplyCdDiscAtOnceDefaults(m_options);
     return ErrNone;
+}
+
+void ApplyCdDiscAtOnceDefaults(Projects::ProjectOptions& options)
+{
+    options.VolumeLabel[0] = 0;
+    options.WriteMethod = Projects::WriteMethodDAO;
+    options.Finalize = 1;
+    options.TestBurn = 0;
+    options.PerformOPC = 1;
+    options.CacheSize = 8388608;
+    options.UnderrunProtection = 1;
+    options.EjectAfterBurn = 1;
+    options.AutoErase = 0;
+    options.NCopies = 1;
 }
 
 std::uint64_t AudioProject::GetImageSize()
 {
     return std::uint64_t(m_totalSectors) * kCdAudioSectorBytes;
-}
-
-std::uint32_t AudioProject::SectorsOf(const FileSys::File& track)
-{
-    return static_cast<std::uint32_t>((track.GetSize() + kCdAudioSectorBytes - 1) / kCdAudioSectorBytes);
-}
-
-std::uint32_t AudioProject::PregapOf(std::size_t position)
-{
-    return position == 0 ? kFirstTrackPregap : GetAudioAttribs(*m_tracks[position]).PauseFrames();
 }
 
 bool AudioProject::DiscAtOnce()
@@ -175,7 +115,7 @@ int AudioProject::Prepare(DrvLib::MMDevice* device)
 {
     m_items.Clear();
     m_ready = false;
-    if (m_tracks.empty())
+    if (m_tracks.Empty())
         return ErrNotAllowed;
     if (!device)
         return ErrBadParameter;
@@ -186,18 +126,11 @@ int AudioProject::Prepare(DrvLib::MMDevice* device)
     if (DrvLib::GetSessionCount(*device) != 0 && options.AutoErase != 1)
         return ErrEraseBeforeWriting;
     const bool discAtOnce = DiscAtOnce();
-    std::uint64_t total = 0;
     if (discAtOnce)
         m_items.Add(CreateCDTextItem(*GetRoot(), 1, m_cdTextInUnicode));
-    for (std::size_t i = 0; i < m_tracks.size(); ++i) {
-        const std::uint32_t pregap = PregapOf(i);
-        if (discAtOnce && pregap != 0) {
-            m_items.Add(Projects::CreatePregapItem(pregap, kCdAudioSectorBytes));
-            total += pregap;
-        }
-        m_items.Add(CreateAudioTrackItem(m_tracks[i], GetCallBacks()));
-        total += SectorsOf(*m_tracks[i]);
-    }
+    const std::uint64_t total =
+        m_tracks.AppendItems([this](std::unique_ptr<Projects::IBurnItem> item) { m_items.Add(std::move(item)); },
+                             discAtOnce, true, GetCallBacks());
     if (DrvLib::GetMediumCapacity(*device) < total)
         return ErrTooMuchData;
     m_totalSectors = static_cast<std::uint32_t>(total);
@@ -241,24 +174,9 @@ int AudioProject::CreateDAOTasks(TaskList& list, const Projects::BurnParameters&
 {
     DrvLib::CueSheet sheet;
     sheet.SetCatalog(GetAudioAttribs(*GetRoot()).code);
-    sheet.AddEntry(Position(kAudioControl, 0, 0, kLeadInCdTextForm, 0));
-    std::uint32_t at = 0;
-    for (std::size_t i = 0; i < m_tracks.size(); ++i) {
-        const auto number = static_cast<std::uint8_t>(i + 1);
-        const AudioAttribs& attribs = GetAudioAttribs(*m_tracks[i]);
-        sheet.AddISRC(kAudioControl, number, attribs.code);
-        const std::uint32_t pregap = PregapOf(i);
-        if (pregap != 0) {
-            sheet.AddEntry(Position(kAudioControl, number, 0, kAudioForm, at));
-            at += pregap;
-        }
-        sheet.AddEntry(Position(kAudioControl, number, 1, kAudioForm, at));
-        for (std::size_t k = 0; k < attribs.indexes.size(); ++k)
-            sheet.AddEntry(Position(kAudioControl, number, static_cast<std::uint8_t>(k + 2), kAudioForm,
-                                    at + static_cast<std::uint32_t>(attribs.indexes[k])));
-        at += SectorsOf(*m_tracks[i]);
-    }
-    sheet.AddEntry(Position(0, kLeadOutTrack, 1, kLeadOutForm, at));
+    sheet.AddEntry(DrvLib::PositionEntry(kAudioControl, 0, 0, kLeadInCdTextForm, 0));
+    const std::uint32_t at = m_tracks.AddCueEntries(sheet, 1, 0, true);
+    sheet.AddEntry(DrvLib::PositionEntry(0, kLeadOutTrack, 1, kLeadOutForm, at));
     m_totalSectors = at;
 
     Projects::ProjectOptions options;
@@ -272,14 +190,7 @@ int AudioProject::CreateDAOTasks(TaskList& list, const Projects::BurnParameters&
 int AudioProject::CreateTAOTasks(TaskList& list, const Projects::BurnParameters& parameters)
 {
     std::vector<Projects::TAOTrack> tracks;
-    for (std::size_t i = 0; i < m_tracks.size(); ++i) {
-        Projects::TAOTrack track;
-        track.sectorCount = SectorsOf(*m_tracks[i]);
-        track.secondCount = PregapOf(i);
-        track.dataType = 0; // raw 2352-byte audio
-        track.isrc = GetAudioAttribs(*m_tracks[i]).code;
-        tracks.push_back(track);
-    }
+    m_tracks.AppendTAOTracks(tracks, true);
     Projects::ProjectOptions options;
     GetOptions(options);
     auto cacher = Projects::CreateDataProjectCacher(static_cast<std::uint32_t>(options.CacheSize), GetImageSize(),
@@ -296,10 +207,7 @@ int AudioProject::SetAudioFileProperty(const Projects::AudioFileProperty& proper
     const KString path = TextOrEmpty(property.SourceFilePath);
     // A track is named by its source file as added, or by its path in the
     // project ("\\01").
-    FileSys::FSObject* target = nullptr;
-    for (FileSys::File* track : m_tracks)
-        if (track->GetSourcePath() == path)
-            target = track;
+    FileSys::FSObject* target = m_tracks.FindBySource(path);
     if (!target && path.GetLength() > 1 && path.GetAt(0) == u'\\')
         if (FileSys::FSObject* named = GetRoot()->FindByPath(path); named && named->AsFile())
             target = named;
@@ -308,28 +216,10 @@ int AudioProject::SetAudioFileProperty(const Projects::AudioFileProperty& proper
         target = GetRoot();
     if (!target)
         return ErrInvalidDestinationPath;
-    const KString code = TextOrEmpty(property.MCN_ISRC);
-    if (const int refused = ValidateMCNOrISRC(code, disc))
-        return refused;
-    const int indexCount = property.Indexes ? property.IndexCount : 0;
-    if (indexCount > 0) {
-        const std::uint32_t sectors = disc ? 0 : SectorsOf(*target->AsFile());
-        if (const int refused = ValidateTrackIndexes(property.Indexes, indexCount, sectors))
-            return refused;
-    }
-    AudioAttribs& attribs = GetAudioAttribs(*target);
-    attribs.texts[kTagArranger] = TextOrEmpty(property.Arranger);
-    attribs.texts[kTagComposer] = TextOrEmpty(property.Composer);
-    attribs.texts[kTagTitle] = TextOrEmpty(property.Title);
-    attribs.texts[kTagMessage] = TextOrEmpty(property.Message);
-    attribs.texts[kTagPerformer] = TextOrEmpty(property.Performer);
-    attribs.texts[kTagSongwriter] = TextOrEmpty(property.SongWriter);
-    attribs.code = code;
-    attribs.pause = property.Pause;
-    attribs.pauseInFrames = property.PauseInFrames != 0;
-    attribs.indexes.assign(property.Indexes, property.Indexes + std::max(indexCount, 0));
-    m_ready = false;
-    return ErrNone;
+    const int result = StoreAudioProperty(*target, disc, property);
+    if (result == ErrNone)
+        m_ready = false;
+    return result;
 }
 
 void RegisterAudioProject()

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/filesys/FileSysImage.h"
+#include "engine/media/project/AudioTrackList.h"
 #include "engine/projects/BurnParameters.h"
 #include "engine/projects/IProject.h"
 #include "engine/projects/ISupportAudioProperties.h"
@@ -18,9 +19,6 @@ namespace Media {
 class AudioProject : public Projects::IProject, public Projects::ISupportAudioProperties {
 public:
     static constexpr int kMaxTracks = 99;
-    // Shortest track: four seconds.
-    static constexpr std::uint64_t kMinTrackBytes = 705600;
-    static constexpr std::uint32_t kFirstTrackPregap = 150;
 
     explicit AudioProject(CallBacks* callbacks) : IProject(callbacks) {}
     ~AudioProject() override;
@@ -43,13 +41,9 @@ public:
     void SetWriteCDTextInUnicode(bool unicode) override { m_cdTextInUnicode = unicode; }
     bool GetWriteCDTextInUnicode() override { return m_cdTextInUnicode; }
 
-    const std::vector<FileSys::File*>& Tracks() const { return m_tracks; }
+    const std::vector<FileSys::File*>& Tracks() const { return m_tracks.Files(); }
 
 private:
-    // The pregap before the track at the position: 150 for the first, the
-    // track's pause for the others.
-    std::uint32_t PregapOf(std::size_t position);
-    static std::uint32_t SectorsOf(const FileSys::File& track);
     bool DiscAtOnce();
     int CreateDAOTasks(TaskList& list, const Projects::BurnParameters& parameters);
     int CreateTAOTasks(TaskList& list, const Projects::BurnParameters& parameters);
@@ -58,9 +52,13 @@ private:
     bool m_ready = false;
     std::uint32_t m_totalSectors = 0;
     FileSys::BurnItemList m_items;
-    std::vector<FileSys::File*> m_tracks; // in the tree, in track order
+    AudioTrackList m_tracks;
     bool m_cdTextInUnicode = false;
 };
+
+// The options an audio or CUE sheet CD starts with: disc-at-once, closed,
+// ejected, with the drive's power calibration and underrun protection.
+void ApplyCdDiscAtOnceDefaults(Projects::ProjectOptions& options);
 
 // Installs the audio project in the project factory.
 void RegisterAudioProject();

@@ -293,12 +293,17 @@ int KString::CompareNoCase(const char16_t* text) const
     const char16_t* a = WideStr();
     const char16_t* b = text != nullptr ? text : u"";
     for (int i = 0;; ++i) {
+        // Equal units need no case table: names in one folder mostly share
+        // their start.
+        if (a[i] == b[i]) {
+            if (a[i] == 0)
+                return 0;
+            continue;
+        }
         const int ua = UpperCaseUnit(a[i]);
         const int ub = UpperCaseUnit(b[i]);
         if (ua != ub)
             return ua - ub;
-        if (a[i] == 0)
-            return 0;
     }
 }
 

@@ -3,6 +3,7 @@
 // the imported-session queue and the size against the medium.
 #include <gtest/gtest.h>
 
+#include "tests/testkit/TempDir.h"
 #include "tests/tools/forms/FormFakes.h"
 #include "tools/data/compilation/CompilationEditor.h"
 #include "tools/framework/QuorvexSDK.h"
@@ -24,6 +25,7 @@ public:
         path = selected;
     }
     void SetSortArrow(int, bool) override {}
+    void SetDiscName(const std::string& text) override { discName = text; }
     void SetSummary(const std::string& text) override { summary = text; }
     void SetRemoveEnabled(bool enabled) override { removeEnabled = enabled; }
     void SetPropertiesEnabled(bool enabled) override { propertiesEnabled = enabled; }
@@ -62,7 +64,7 @@ public:
     std::vector<int> selection;
     int path = -1, percent = -1;
     std::uint32_t color = 0;
-    std::string summary, hint, total, free;
+    std::string summary, hint, total, free, discName;
     bool removeEnabled = false, propertiesEnabled = false, note = false;
 };
 
@@ -414,4 +416,28 @@ TEST_F(CompilationEditorTest, SizeAgainstTheMedium)
     EXPECT_TRUE(m_added.empty());
     m_fakes.timers.Fire(100);
     EXPECT_EQ(m_added, (std::vector<std::string>{"/a", "/b"}));
+}
+
+TEST_F(CompilationEditorTest, LoadAndSaveThroughTheEditor)
+{
+    TempDir dir;
+    const std::string path = dir.File("list.vxcl");
+    m_editor.DiscNameEdited("Backup 2026");
+    m_editor.SaveCompilation(path);
+    m_editor.NewCompilation();
+    EXPECT_EQ(m_view.discName, "MyISO");
+    EXPECT_TRUE(m_view.rows.empty());
+    EXPECT_TRUE(m_view.note);
+    m_editor.LoadCompilation(path);
+    EXPECT_EQ(m_view.discName, "Backup 2026");
+    EXPECT_EQ(m_view.rows.size(), 5u);
+    EXPECT_EQ(m_compilation.Totals().files, 5);
+
+    dir.Write("bad.vxcl", "<compilation");
+    m_editor.LoadCompilation(dir.File("bad.vxcl"));
+    ASSERT_EQ(m_fakes.messages.shown.size(), 1u);
+    EXPECT_NE(m_fakes.messages.shown[0].find("bad.vxcl"), std::string::npos);
+    EXPECT_EQ(m_view.rows.size(), 5u);
+    m_editor.LoadCompilation(dir.File("missing.vxcl"));
+    EXPECT_EQ(m_fakes.messages.shown.size(), 1u);
 }

@@ -133,30 +133,40 @@ std::unique_ptr<CompilationElement> CompilationElement::Remove(const Compilation
     return nullptr;
 }
 
-std::unique_ptr<CompilationElement> NewFolderElement(const std::string& name, const std::string& date, bool hidden)
-{
-    auto element = std::make_unique<CompilationElement>(CompilationXml::kFolder);
-    element->SetAttribute(CompilationXml::kName, name);
-    element->SetAttribute(CompilationXml::kDate, date);
-    element->SetAttribute(CompilationXml::kParameter, "");
-    element->SetAttribute(CompilationXml::kPriority, "0");
-    element->SetAttribute(CompilationXml::kHidden, hidden ? "1" : "0");
-    element->SetAttribute(CompilationXml::kSize, "0");
-    return element;
-}
+namespace {
 
-std::unique_ptr<CompilationElement> NewFileElement(const std::string& name, const std::string& date, bool hidden,
-                                                   std::int64_t size, const std::string& source)
+std::unique_ptr<CompilationElement> NewEntry(const char* tag, const std::string& name, const std::string& date,
+                                             bool hidden, std::int64_t size)
 {
-    auto element = std::make_unique<CompilationElement>(CompilationXml::kFile);
+    auto element = std::make_unique<CompilationElement>(tag);
     element->SetAttribute(CompilationXml::kName, name);
     element->SetAttribute(CompilationXml::kDate, date);
     element->SetAttribute(CompilationXml::kParameter, "");
     element->SetAttribute(CompilationXml::kPriority, "0");
     element->SetAttribute(CompilationXml::kHidden, hidden ? "1" : "0");
     element->SetAttribute(CompilationXml::kSize, std::to_string(size));
+    return element;
+}
+
+} // namespace
+
+std::unique_ptr<CompilationElement> NewFolderElement(const std::string& name, const std::string& date, bool hidden)
+{
+    return NewEntry(CompilationXml::kFolder, name, date, hidden, 0);
+}
+
+std::unique_ptr<CompilationElement> NewFileElement(const std::string& name, const std::string& date, bool hidden,
+                                                   std::int64_t size, const std::string& source)
+{
+    auto element = NewEntry(CompilationXml::kFile, name, date, hidden, size);
     element->SetAttribute(CompilationXml::kSource, source);
     return element;
+}
+
+std::int64_t EntryCostOnDisc(int fileSystem)
+{
+    static constexpr std::int64_t kCost[] = {3247, 1073, 4330};
+    return kCost[fileSystem < 0 || fileSystem > 2 ? 0 : fileSystem];
 }
 
 CompilationDocument::CompilationDocument() : m_root(std::make_unique<CompilationElement>(CompilationXml::kRoot))

@@ -106,6 +106,10 @@ private:
     std::unique_ptr<CompilationElement> m_root;
 };
 
+// Bytes each entry costs on the disc beside its data, by the file system
+// of the disc box (0 UDF, 1 ISO, 2 ISO+UDF).
+std::int64_t EntryCostOnDisc(int fileSystem);
+
 // Totals of the compilation: bytes still to be written (entries whose
 // "parameter" is empty), every "file" and every "dir" element.
 struct CompilationTotals {

@@ -14,8 +14,6 @@ namespace Quorvex {
 
 namespace {
 
-// Bytes each entry costs on the disc beside its data, by file system.
-constexpr std::int64_t kEntryCost[] = {3247, 1073, 4330};
 constexpr double kKB = 1024.0, kMB = 1048576.0, kGB = 1073741824.0;
 
 // A number with at most maxDecimals decimals (at least minDecimals),
@@ -143,6 +141,33 @@ void CompilationEditor::FillList(const std::string& path)
     m_view->Select({}, -1);
     m_view->SetPathItems(paths, static_cast<int>(known - paths.begin()));
     m_view->SetSummary("");
+}
+
+void CompilationEditor::LoadCompilation(const std::string& path)
+{
+    std::string error;
+    if (!m_compilation.Load(path, error)) {
+        m_main.Services().messages.Show(error, MessageKind::Error, MessageButtons::Ok);
+        return;
+    }
+    m_view->SetDiscName(m_compilation.DiscName());
+    FillList("\\");
+    ShowCompilationSize();
+}
+
+void CompilationEditor::SaveCompilation(const std::string& path)
+{
+    std::string error;
+    if (!m_compilation.Save(path, error))
+        m_main.Services().messages.Show(error, MessageKind::Error, MessageButtons::Ok);
+}
+
+void CompilationEditor::NewCompilation()
+{
+    m_compilation.New();
+    m_view->SetDiscName(m_compilation.DiscName());
+    FillList("\\");
+    ShowCompilationSize();
 }
 
 void CompilationEditor::ShowRows()
@@ -579,7 +604,7 @@ void CompilationEditor::ShowCompilationSize()
         return;
     m_view->ShowNote(m_rows.empty());
     const CompilationTotals& totals = m_compilation.Totals();
-    const std::int64_t size = totals.size + (totals.files + totals.folders) * kEntryCost[m_fileSystem];
+    const std::int64_t size = totals.size + (totals.files + totals.folders) * EntryCostOnDisc(m_fileSystem);
     const std::int64_t capacity = kMediumCapacity[m_disc];
     const std::int64_t free = capacity - size - m_usedOnDisc;
     const std::string freeText = m_main.Services().Translate("Captions3", "Free", "Free space:") + " ";

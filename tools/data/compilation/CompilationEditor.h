@@ -45,6 +45,7 @@ public:
     virtual std::vector<int> Selection() const = 0;
     virtual void Select(const std::vector<int>& rows, int focused) = 0;
     virtual void SetPathItems(const std::vector<std::string>& items, int selected) = 0;
+    virtual void SetDiscName(const std::string& text) = 0;
     virtual void SetSortArrow(int column, bool ascending) = 0;
     virtual void SetSummary(const std::string& text) = 0;
     virtual void SetRemoveEnabled(bool enabled) = 0;
@@ -69,6 +70,15 @@ public:
     void Attach(IEditorView& view);
 
     void FillList(const std::string& path);
+
+    // The compilation file: a missing file changes nothing; one that does
+    // not load or save is reported in an error box and nothing changes.
+    void LoadCompilation(const std::string& path);
+    void SaveCompilation(const std::string& path);
+    // A new compilation ("MyISO").
+    void NewCompilation();
+    // The disc-name box as typed.
+    void DiscNameEdited(const std::string& text) { m_compilation.DiscName() = text; }
     const std::vector<EditorRow>& Rows() const { return m_rows; }
 
     // Navigation.

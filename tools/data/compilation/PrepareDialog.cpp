@@ -12,14 +12,6 @@ namespace Quorvex {
 
 namespace {
 
-// Bytes each entry costs on the disc beside its data, by file system.
-constexpr std::int64_t kEntryCost[] = {3247, 1073, 4330};
-
-std::int64_t EntryCost(int fileSystem)
-{
-    return kEntryCost[std::clamp(fileSystem, 0, 2)];
-}
-
 std::u16string ReplaceSeparators(std::u16string text)
 {
     std::replace_if(
@@ -281,7 +273,7 @@ void Tfrm_Prepare::AddFile(const CompilationElement& file, const std::u16string&
                 names.FileName(name);
             return;
         }
-        const std::int64_t cost = file.Size() + EntryCost(m_settings.fileSystem);
+        const std::int64_t cost = file.Size() + EntryCostOnDisc(m_settings.fileSystem);
         if (m_span->currentSize + cost >= m_span->dataSize) {
             discFull = true;
             m_span->spanNode = ordinal;

@@ -1,6 +1,8 @@
 #include "tools/data/compilation/qt/QtCompilationEditor.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -190,6 +192,16 @@ QtCompilationEditor::QtCompilationEditor(QWidget* parent, CompilationEditor& pre
     layout->addLayout(sizes);
 
     connect(add, &QPushButton::clicked, this, [this] { m_presenter.AddClicked(); });
+    connect(paste, &QPushButton::clicked, this, [this] {
+        std::vector<std::string> paths;
+        if (const QMimeData* data = QGuiApplication::clipboard()->mimeData())
+            for (const QUrl& url : data->urls())
+                if (url.isLocalFile())
+                    paths.push_back(url.toLocalFile().toStdString());
+        m_presenter.Paste(paths);
+    });
+    connect(m_discName, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_presenter.DiscNameEdited(text.toStdString()); });
     connect(newFolder, &QPushButton::clicked, this, [this] { m_presenter.NewFolderClicked(); });
     connect(m_properties, &QPushButton::clicked, this, [this] { m_presenter.PropertiesClicked(); });
     connect(m_remove, &QPushButton::clicked, this, [this] { m_presenter.RemoveClicked(); });
@@ -281,6 +293,12 @@ void QtCompilationEditor::SetPathItems(const std::vector<std::string>& items, in
     for (const std::string& item : items)
         m_path->addItem(Q(item));
     m_path->setCurrentIndex(selected);
+}
+
+void QtCompilationEditor::SetDiscName(const std::string& text)
+{
+    const QSignalBlocker block(m_discName);
+    m_discName->setText(Q(text));
 }
 
 void QtCompilationEditor::SetSortArrow(int column, bool ascending)

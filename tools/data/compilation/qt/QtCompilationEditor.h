@@ -26,6 +26,7 @@ public:
     std::vector<int> Selection() const override;
     void Select(const std::vector<int>& rows, int focused) override;
     void SetPathItems(const std::vector<std::string>& items, int selected) override;
+    void SetDiscName(const std::string& text) override;
     void SetSortArrow(int column, bool ascending) override;
     void SetSummary(const std::string& text) override;
     void SetRemoveEnabled(bool enabled) override;

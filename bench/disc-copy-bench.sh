@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# A disc copy through the library (a C host) against cp of the source's
+# backing file, everything on tmpfs: a full emulated DVD+R (2,295,104
+# sectors; SECTORS to change it) copied by DACopyDisk onto a blank DVD+R in
+# a second drive, track by track, without the verification pass. Each runs
+# ROUNDS times (default 3); the table gives the median wall time, the
+# highest peak memory and the ratio of our time to cp's (at most 1.5 is the
+# aim).
+#
+#   bench/disc-copy-bench.sh [build folder]     (default: build)
+# BENCH_DIR (default /dev/shm/korvane-copy-bench) holds the source disc,
+# kept for the next run; the copies are removed after each round.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath "${1:-build}")
+dir=${BENCH_DIR:-/dev/shm/korvane-copy-bench}
+sectors=${SECTORS:-2295104}
+rounds=${ROUNDS:-3}
+library="$build/engine/libKestrom.so"
+host="$build/bench/bench_disc_copy_host"
+for f in "$library" "$host"; do
+  [[ -f "$f" ]] || { echo "missing $f: build first" >&2; exit 1; }
+done
+mkdir -p "$dir"
+
+source_disc="$dir/source-$sectors.img"
+if [[ ! -f "$source_disc" ]]; then
+  dd if=/dev/urandom of="$source_disc.part" bs=2048 count="$sectors" status=none
+  mv "$source_disc.part" "$source_disc"
+fi
+target_disc="$dir/target.img"
+export KORVANE_DRIVES="$dir/drives.txt"
+
+# One timed run of a command: "seconds peak-KiB"; stops the script when the
+# command fails.
+timed() {
+  /usr/bin/time -f "%e %M" -o "$dir/time" "$@" >/dev/null || { echo "$1 failed" >&2; kill $$; }
+  cat "$dir/time"
+}
+
+# Median seconds and peak MiB over ROUNDS runs of a step function.
+measure() {
+  local times=() peak=0 secs kb out
+  for ((i = 0; i < rounds; i++)); do
+    out=$("$@") # waits for the whole round, clean-up included
+    read -r secs kb <<<"$out"
+    times+=("$secs")
+    ((kb > peak)) && peak=$kb
+  done
+  local median
+  median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((rounds + 1) / 2))p")
+  echo "$median $((peak / 1024))"
+}
+
+copy_round() {
+  rm -f "$target_disc" "$target_disc".*
+  printf '[E:]\nmedium = DVD+R\nstate = closed\nbacking = %s\n[F:]\nwrites = DVD+R\nmedium = DVD+R\ncapacity = %s\nbacking = %s\n' \
+    "$source_disc" "$sectors" "$target_disc" >"$KORVANE_DRIVES"
+  timed "$host" "$library" E: F:
+  cmp -s "$source_disc" <(head -c "$((sectors * 2048))" "$target_disc") ||
+    { echo "the copy differs from the source" >&2; kill $$; }
+  rm -f "$target_disc" "$target_disc".*
+}
+
+cp_round() {
+  rm -f "$dir/cp.img"
+  timed cp "$source_disc" "$dir/cp.img"
+  rm -f "$dir/cp.img"
+}
+
+result=$(measure copy_round)
+read -r ours oursMem <<<"$result"
+result=$(measure cp_round)
+read -r tool toolMem <<<"$result"
+printf '%-10s ours %7.2f s %6d MiB | cp %7.2f s %6d MiB | ours/cp %.2f\n' dvd+r-copy "$ours" "$oursMem" "$tool" \
+  "$toolMem" "$(echo "$ours / $tool" | bc -l)"

@@ -1,0 +1,170 @@
+#include "engine/projects/ImageProject.h"
+
+#include <sys/stat.h>
+
+#include "engine/drive/DiscQueries.h"
+#include "engine/drive/MMDevice.h"
+#include "engine/drive/TaskList.h"
+#include "engine/projects/BurnItemFactory.h"
+#include "engine/projects/BurnParameters.h"
+#include "engine/projects/DataProjectCacher.h"
+#include "engine/projects/ProjectTaskList.h"
+#include "engine/projects/tao/TAOTask.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
+#include "engine/support/files/KFile.h"
+#include "engine/support/files/KStat.h"
+#include "engine/support/host/CallBacks.h"
+#include "engine/support/host/EngineText.h"
+#include "engine/support/logging/KLogger.h"
+
+namespace Projects {
+
+namespace {
+
+constexpr std::uint32_t kSectorBytes = 2048;
+
+std::uint8_t FlagOf(std::uint8_t value)
+{
+    return value != 0 && value != 255 ? 1 : 0;
+}
+
+ILogger* LoggerOf(CallBacks* callbacks)
+{
+    return callbacks ? callbacks->GetLogger() : nullptr;
+}
+
+} // namespace
+
+ImageProject::ImageProject(CallBacks* callbacks) : IProject(callbacks) {}
+
+ImageProject::~ImageProject() = default;
+
+int ImageProject::Clear()
+{
+    m_prepared = false;
+    m_image.Reset();
+    m_imageFile = nullptr;
+    return IProject::Clear();
+}
+
+int ImageProject::RefuseSource(const KString& sourcePath, const char16_t* reason)
+{
+    return ReportFailure(GetCallBacks(),
+                         KException(ErrInvalidSourcePath, KString(u"Cannot burn the image \"") + sourcePath +
+                                                              KString(u"\": ") + KString(reason)));
+}
+
+int ImageProject::OnAddFile(FileSys::Directory*, const KString& sourcePath, const KString&, int)
+{
+    Clear();
+    struct stat status {};
+    if (KStat(sourcePath, &status) != 0)
+        return RefuseSource(sourcePath, u"it cannot be found");
+    // A folder has no bytes to burn, and a FIFO or device would make the
+    // burn wait for a peer or read something else than a fixed image.
+    if (!S_ISREG(status.st_mode))
+        return RefuseSource(sourcePath, u"it is not a regular file");
+    KFile probe;
+    if (!probe.OpenRegularForReading(sourcePath))
+        return RefuseSource(sourcePath, u"it cannot be read");
+    const FileSys::FileTimes times(status.st_ctime, status.st_mtime, status.st_atime);
+    auto file = FileSys::NewFile(sourcePath, times, 0, static_cast<std::uint64_t>(status.st_size));
+    m_imageFile = FileSys::AdoptChild(*GetRoot(), KString(u"Image"), std::move(file));
+    return m_imageFile ? ErrNone : ErrGeneral;
+}
+
+int ImageProject::SetDefaultOptions()
+{
+    m_options.WriteMethod = 0;
+    m_options.Finalize = 1;
+    m_options.PerformOPC = 0;
+    m_options.CacheSize = 8388608;
+    m_options.EjectAfterBurn = 1;
+    return ErrNone;
+}
+
+int ImageProject::SetIgnoreFileExist(bool)
+{
+    return ErrNotForProjectType;
+}
+
+bool ImageProject::IsMediumSupported(DrvLib::MediumType medium)
+{
+    if (medium.value == DrvLib::MediumType::BDRRRM)
+        return false;
+    return medium.IsCD() || medium.IsDVD() || medium.IsBD();
+}
+
+std::uint64_t ImageProject::GetImageSize()
+{
+    return m_imageFile ? m_imageFile->GetSize() : 0;
+}
+
+int ImageProject::Prepare(DrvLib::MMDevice* device)
+{
+    m_prepared = false;
+    m_image.Reset();
+    if (!m_imageFile)
+        return ErrNotReady;
+    if (!device)
+        return ErrBadParameter;
+    ProjectOptions options;
+    GetOptions(options);
+    if (options.WriteMethod != 0 && !device->GetMediumType().IsCD())
+        return ErrNotWritableWithMethod;
+    if (options.AutoErase != 1) {
+        std::int32_t next = 0;
+        const int result = DrvLib::GetNextWritableAddress(*device, next, LoggerOf(GetCallBacks()));
+        if (result != ErrNone)
+            return result;
+        if (next != 0)
+            return ErrSenseCurrentProgramAreaIsNotEmpty;
+    }
+    m_imageFile->SetStartAddress(0);
+    m_image.AddItem(CreateWholeFileItem(m_imageFile, GetCallBacks()));
+    const std::uint64_t size = GetImageSize();
+    if (size != 0 && DrvLib::GetMediumCapacity(*device) < (size + kSectorBytes - 1) / kSectorBytes)
+        return ErrTooMuchData;
+    m_prepared = true;
+    return ErrNone;
+}
+
+int ImageProject::CreateBurnTasks(DrvLib::MMDevice* device, std::unique_ptr<TaskList>& taskList)
+{
+    if (!m_prepared || !device)
+        return ErrNotAllowed;
+    ProjectOptions options;
+    GetOptions(options);
+    const DrvLib::MediumType medium = device->GetMediumType();
+    if (options.WriteMethod != 0 && !medium.IsCD())
+        return ErrNotWritableWithMethod;
+    auto cacher = CreateDataProjectCacher(static_cast<std::uint32_t>(options.CacheSize), GetImageSize(),
+                                          m_image.GetItems(), GetCallBacks());
+    std::unique_ptr<TaskList> list = CreateTaskList(*this, GetCallBacks());
+    BurnParameters parameters;
+    parameters.TestWrite = FlagOf(options.TestBurn);
+    parameters.Finalize = FlagOf(options.Finalize);
+    parameters.UnderrunProtection = FlagOf(options.UnderrunProtection);
+    parameters.PerformOPC = FlagOf(options.PerformOPC);
+    std::uint32_t speed = 0;
+    if (!device->GetCurrentWriteSpeed(speed))
+        speed = 0;
+    parameters.WriteSpeed = static_cast<std::int32_t>(speed);
+    parameters.StartAddress = 0;
+    parameters.LastTask = 1;
+    parameters.LastAddress = -1;
+    auto task = CreateTAOTask(medium, std::move(cacher), parameters, GetCallBacks(), nullptr);
+    if (!task)
+        return ErrMediumNotSupported;
+    list->AddTask(std::move(task));
+    taskList = std::move(list);
+    return ErrNone;
+}
+
+std::unique_ptr<IProject> CreateImageProject(CallBacks* callbacks)
+{
+    return std::make_unique<ImageProject>(callbacks);
+}
+
+} // namespace Projects
