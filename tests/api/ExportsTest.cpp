@@ -47,9 +47,8 @@ std::u16string Slot(const std::vector<char16_t>& slots, int index)
     return std::u16string(slots.data() + index * KESTROM_DEVICE_NAME_CHARS);
 }
 
-} // namespace
-
-TEST(ExportsWithoutEngineTest, EveryCallAnswersNotAllowed)
+// What a host gets from each kind of export before any engine exists.
+void CallEveryKindWithoutEngine()
 {
     int32_t count = 5;
     uint8_t ready = 0;
@@ -71,6 +70,22 @@ TEST(ExportsWithoutEngineTest, EveryCallAnswersNotAllowed)
     EXPECT_EQ(GetText(ErrBusy, buffer, &length), ErrNotAllowed);
     EXPECT_EQ(buffer[0], u'\0');
     EXPECT_EQ(length, 0);
+}
+
+} // namespace
+
+// The dialog exports stay "not allowed" only until the process's first
+// Initialize, so the calls run in a fresh copy of this program: tests
+// before this one in the same process may have started an engine.
+TEST(ExportsWithoutEngineTest, EveryCallAnswersNotAllowed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CallEveryKindWithoutEngine();
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ExportsTest, InitializeAndDeInitializeOnlyOnce)
