@@ -41,8 +41,10 @@ struct CharTables {
 
 const CharTables& Tables()
 {
-    static const CharTables* tables = new CharTables();
-    return *tables;
+    // Plain arrays in the library's storage: nothing to free when it is
+    // unloaded.
+    static const CharTables tables;
+    return tables;
 }
 
 } // namespace

@@ -161,6 +161,9 @@ int main(int argc, char** argv)
     if (pCloseDiskSession(handle) != 0)
         ++failures;
     pDeInitialize();
-    dlclose(library);
+    /* The library stays loaded until the process ends, as in the other
+     * hosts: some libraries it brings in keep start-up allocations that the
+     * leak checker reports once they are unmapped. */
+    (void)library;
     return failures == 0 ? 0 : 1;
 }
