@@ -13,12 +13,15 @@ namespace DrvLib {
 
 namespace {
 
-// Copies text into a record field, cut to fit with its terminator.
-void PutText(char16_t (&field)[DeviceInformation::kTextUnits], const KString& text)
+// Copies text into a record field of kTextUnits units, cut to fit with its
+// terminator. The record is packed, so the field is written as bytes: it
+// may sit where no char16_t reference may point.
+void PutText(void* field, const KString& text)
 {
     const int n = std::min(text.GetLength(), DeviceInformation::kTextUnits - 1);
-    std::memcpy(field, text.WideStr(), n * sizeof(char16_t));
-    field[n] = 0;
+    auto* bytes = static_cast<unsigned char*>(field);
+    std::memcpy(bytes, text.WideStr(), n * sizeof(char16_t));
+    std::memset(bytes + n * sizeof(char16_t), 0, sizeof(char16_t));
 }
 
 // Drive identification bytes are ASCII; each byte becomes one code unit so

@@ -322,7 +322,8 @@ private:
             ReadMedium();
         const bool raw = m_parameters.ImageFormat == kBinFormat && m_medium.IsCD();
         const std::uint32_t sectorBytes = raw ? kRawSectorBytes : kUserSectorBytes;
-        const std::uint32_t perRead = static_cast<std::uint32_t>(std::clamp(m_parameters.SectorsPerRead, 1, 27));
+        const int asked = m_parameters.SectorsPerRead; // a copy: the record is packed
+        const std::uint32_t perRead = static_cast<std::uint32_t>(std::clamp(asked, 1, 27));
         const std::uint32_t sectors = (!m_parameters.FullCapacity && m_medium.IsRewritable()) ? UsedSize() : Capacity();
         std::vector<std::uint8_t> disc(std::size_t(perRead) * sectorBytes);
         std::vector<std::uint8_t> file(disc.size());

@@ -189,7 +189,8 @@ TEST_F(Bluray, OptionsAndNameRules)
     EXPECT_EQ(project->AddFile(KString(second.c_str()), KString(), KString(u"a.bin"), 0), ErrFileExists);
     FileSys::FileEntry entry{};
     ASSERT_EQ(project->GetFileEntry(KString(u"\\a.bin"), entry), 0);
-    EXPECT_EQ(entry.FileSize, 5u);
+    const std::uint64_t size = entry.FileSize; // a copy: EXPECT_EQ binds references, the record is packed
+    EXPECT_EQ(size, 5u);
     ASSERT_EQ(project->CreateDir(KString(u"b.bin"), KString()), 0);
     EXPECT_EQ(project->CreateDir(KString(u"b.bin"), KString()), 0) << "an existing folder is kept";
     EXPECT_EQ(project->AddFile(KString(second.c_str()), KString(), KString(u"b.bin"), 0), 0);

@@ -1,5 +1,6 @@
 // Drive lists and selection, readiness, tray, lock, device information and
 // capabilities.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -317,26 +318,27 @@ void PutDescriptorText(const char* text, std::size_t length, char16_t* buffer, s
     buffer[i] = u'\0';
 }
 
-template <std::size_t N>
-void CopyUnits(const char16_t (&from)[N], char16_t (&to)[N])
+// Text fields are copied as bytes: both records are packed, so a field may
+// sit where no char16_t reference may point.
+void CopyUnits(const void* from, std::size_t fromBytes, void* to, std::size_t toBytes)
 {
-    std::memcpy(to, from, sizeof to);
+    std::memcpy(to, from, std::min(fromBytes, toBytes));
 }
 
 // The drive's record as hosts get it: the same fields, reserved bytes zero.
 void ToExportRecord(const DrvLib::DeviceInformation& from, DeviceInformation& to)
 {
     std::memset(&to, 0, sizeof to);
-    CopyUnits(from.name, to.Name);
-    CopyUnits(from.revision, to.Revision);
+    CopyUnits(from.name, sizeof from.name, to.Name, sizeof to.Name);
+    CopyUnits(from.revision, sizeof from.revision, to.Revision, sizeof to.Revision);
     to.RegionCode = from.regionCode;
     to.RegionChangesLeft = from.regionChangesLeft;
-    CopyUnits(from.loaderType, to.LoaderType);
-    CopyUnits(from.connectionInterface, to.ConnectionInterface);
-    CopyUnits(from.physicalInterface, to.PhysicalInterface);
+    CopyUnits(from.loaderType, sizeof from.loaderType, to.LoaderType, sizeof to.LoaderType);
+    CopyUnits(from.connectionInterface, sizeof from.connectionInterface, to.ConnectionInterface, sizeof to.ConnectionInterface);
+    CopyUnits(from.physicalInterface, sizeof from.physicalInterface, to.PhysicalInterface, sizeof to.PhysicalInterface);
     to.VolumeLevels = from.volumeLevels;
     to.BufferSizeKB = from.bufferSizeKB;
-    CopyUnits(from.serialNumber, to.SerialNumber);
+    CopyUnits(from.serialNumber, sizeof from.serialNumber, to.SerialNumber, sizeof to.SerialNumber);
     to.ReadRetryCount = from.readRetryCount;
     to.VendorResetsLeft = from.vendorResetsLeft;
     to.FirmwareDate = from.firmwareDate;

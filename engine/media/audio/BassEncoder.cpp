@@ -212,8 +212,10 @@ struct BassEncoder::Session {
     void ApplySettings(const AudioGrabParameters& p, EncoderKind kind)
     {
         const std::int64_t kbit = 1000;
+        // A copy: the packed record's field cannot be bound to std::clamp's reference.
+        const int quality = p.Quality;
         switch (kind) {
-        case EncoderKind::Flac: codec->compression_level = std::clamp(p.Quality, 0, 12); break;
+        case EncoderKind::Flac: codec->compression_level = std::clamp(quality, 0, 12); break;
         case EncoderKind::Mp3:
             if (p.BitrateType == kConstant) {
                 codec->bit_rate = p.BitRate * kbit;
@@ -233,7 +235,7 @@ struct BassEncoder::Session {
             } else if (p.BitrateType == kVariable) {
                 // Variable modes 1-5 as the encoder's quality scale (0.4-2).
                 codec->flags |= AV_CODEC_FLAG_QSCALE;
-                codec->global_quality = static_cast<int>(std::clamp(p.Quality, 1, 5) * 0.4 * FF_QP2LAMBDA);
+                codec->global_quality = static_cast<int>(std::clamp(quality, 1, 5) * 0.4 * FF_QP2LAMBDA);
             }
             break;
         case EncoderKind::OggVorbis:
@@ -247,7 +249,7 @@ struct BassEncoder::Session {
         case EncoderKind::Opus:
             if (p.BitrateType == kVariable || p.BitrateType == kConstant) {
                 codec->bit_rate = p.BitRate * kbit;
-                codec->compression_level = std::clamp(p.Quality, 0, 10);
+                codec->compression_level = std::clamp(quality, 0, 10);
                 av_opt_set(codec->priv_data, "vbr", "constrained", 0);
             }
             break;
