@@ -17,7 +17,7 @@ packages=(
   clang libclang-rt-14-dev
   # programs nobody here wrote, used by the tests to check our output
   xorriso genisoimage udftools udfclient libcdio-utils p7zip-full bchunk cdrdao
-  crudini dbus-daemon libxml2-utils openssl libc-bin vcdimager ffmpeg python3-pycdlib python3-pycryptodome dvdauthor lsdvd
+  crudini dbus-daemon libxml2-utils xmlstarlet openssl libc-bin vcdimager ffmpeg python3-pycdlib python3-pycryptodome dvdauthor lsdvd
   python3-libdiscid
   cuetools nrg2iso ccd2iso mdf2iso iat dmg2img
   flac vorbis-tools opus-tools mp3val

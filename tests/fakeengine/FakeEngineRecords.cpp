@@ -152,3 +152,32 @@ FAKE_EXPORT int32_t AddFile(AddFileRecord r)
     return Log("AddFile", Fields({Narrow(r.SourceFilePath), Narrow(r.DestinationPath), Narrow(r.FileName),
                                   to_string(r.SavePath)}));
 }
+
+FAKE_EXPORT int32_t CreateDir(CreateDirRecord r)
+{
+    return Log("CreateDir", Fields({Narrow(r.Name), Narrow(r.DestinationPath)}));
+}
+
+FAKE_EXPORT int32_t SetFileUserParam(const char16_t* path, int32_t value)
+{
+    return Log("SetFileUserParam", Fields({Narrow(path), to_string(value)}));
+}
+
+namespace {
+
+std::string DateFields(const PackedDate* date)
+{
+    if (!date)
+        return "null";
+    return to_string(1900 + date->year) + "-" + to_string(date->month) + "-" + to_string(date->day) + " " +
+           to_string(date->hour) + ":" + to_string(date->minute) + ":" + to_string(date->second);
+}
+
+} // namespace
+
+FAKE_EXPORT int32_t SetFileTimes(const char16_t* path, const PackedDate* creation, const PackedDate* modification,
+                                 const PackedDate* access)
+{
+    return Log("SetFileTimes",
+               Fields({Narrow(path), DateFields(creation), DateFields(modification), DateFields(access)}));
+}

@@ -50,12 +50,30 @@ int DaysInMonth(int year, int month)
     return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
+} // namespace
+
 TDateTime Encode(int year, int month, int day, int hour, int minute, int second)
 {
     return static_cast<double>(DaysFromCivil(year, month, day)) + (hour * 3600 + minute * 60 + second) / 86400.0;
 }
 
-} // namespace
+bool Decode(TDateTime value, CivilTime& time)
+{
+    if (!std::isfinite(value) || value < -693593.0 || value > 2958466.0)
+        return false;
+    const double days = std::floor(value);
+    long long seconds = std::llround((value - days) * 86400.0);
+    long long wholeDays = static_cast<long long>(days);
+    if (seconds >= 86400) {
+        seconds -= 86400;
+        ++wholeDays;
+    }
+    CivilFromDays(wholeDays, time.year, time.month, time.day);
+    time.hour = static_cast<int>(seconds / 3600);
+    time.minute = static_cast<int>(seconds / 60 % 60);
+    time.second = static_cast<int>(seconds % 60);
+    return true;
+}
 
 std::int32_t AttributesToEngine(TFileAttributes attributes)
 {
@@ -78,28 +96,20 @@ TFileAttributes AttributesFromEngine(std::uint32_t bits)
 PackedDate DateTimeToEngine(TDateTime value)
 {
     PackedDate date{};
-    if (!(value > 0) || !std::isfinite(value))
+    CivilTime time;
+    if (!(value > 0) || !Decode(value, time))
         return date;
-    const double days = std::floor(value);
-    long long seconds = std::llround((value - days) * 86400.0);
-    long long wholeDays = static_cast<long long>(days);
-    if (seconds >= 86400) {
-        seconds -= 86400;
-        ++wholeDays;
-    }
-    int year = 0, month = 0, day = 0;
-    CivilFromDays(wholeDays, year, month, day);
     // 4501 is the far-future date some programs put in place of "none".
-    if (year == 4501)
-        year = 2024;
-    if (year < 1900 || year > 1900 + 255)
+    if (time.year == 4501)
+        time.year = 2024;
+    if (time.year < 1900 || time.year > 1900 + 255)
         return date;
-    date.year = static_cast<std::uint8_t>(year - 1900);
-    date.month = static_cast<std::uint8_t>(month);
-    date.day = static_cast<std::uint8_t>(day);
-    date.hour = static_cast<std::uint8_t>(seconds / 3600);
-    date.minute = static_cast<std::uint8_t>(seconds / 60 % 60);
-    date.second = static_cast<std::uint8_t>(seconds % 60);
+    date.year = static_cast<std::uint8_t>(time.year - 1900);
+    date.month = static_cast<std::uint8_t>(time.month);
+    date.day = static_cast<std::uint8_t>(time.day);
+    date.hour = static_cast<std::uint8_t>(time.hour);
+    date.minute = static_cast<std::uint8_t>(time.minute);
+    date.second = static_cast<std::uint8_t>(time.second);
     return date;
 }
 

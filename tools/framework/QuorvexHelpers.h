@@ -51,6 +51,14 @@ TDateTime DateTimeFromEngine(const PackedDate& date);
 // The local date and time now.
 TDateTime Now();
 
+// A date-time by its civil parts (no range check), and its parts back to
+// the second; false for a value outside the years 1..9999.
+struct CivilTime {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+TDateTime Encode(int year, int month, int day, int hour, int minute, int second);
+bool Decode(TDateTime value, CivilTime& time);
+
 TFileEntry FileEntryFromEngine(const FileEntryRecord& entry);
 
 } // namespace Quorvex

@@ -31,6 +31,23 @@ char16_t LowerCasedLetter(char16_t c)
     return c;
 }
 
+// The inverse of LowerCasedLetter over the same letters.
+char16_t UpperCasedLetter(char16_t c)
+{
+    if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) ||
+        (c >= 0x430 && c <= 0x44F))
+        return static_cast<char16_t>(c - 32);
+    if (c >= 0x450 && c <= 0x45F)
+        return static_cast<char16_t>(c - 80);
+    if (c == 0xFF)
+        return 0x178;
+    const bool evenPairs = (c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177);
+    const bool oddPairs = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if ((evenPairs && c % 2 == 1) || (oddPairs && c % 2 == 0))
+        return static_cast<char16_t>(c - 1);
+    return c;
+}
+
 bool NameOrder(const BrowserEntry& a, const BrowserEntry& b)
 {
     const std::string left = LowerCased(a.name), right = LowerCased(b.name);
@@ -51,6 +68,18 @@ std::string LowerCased(const std::string& text)
     for (char16_t& c : wide)
         c = LowerCasedLetter(c);
     return Utf16ToUtf8(wide);
+}
+
+std::u16string UpperCased(std::u16string text)
+{
+    for (char16_t& c : text)
+        c = UpperCasedLetter(c);
+    return text;
+}
+
+std::string UpperCased(const std::string& text)
+{
+    return Utf16ToUtf8(UpperCased(Utf8ToUtf16(text)));
 }
 
 std::vector<BrowserEntry> ListFolder(const std::string& folder)

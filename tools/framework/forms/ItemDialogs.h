@@ -118,6 +118,9 @@ ICompilationNode* FindChildNode(const std::string& name, ICompilationNode& paren
 
 // Letters of Latin, Greek and Cyrillic lower-cased; other text unchanged.
 std::string LowerCased(const std::string& text);
+// The same letters upper-cased.
+std::string UpperCased(const std::string& text);
+std::u16string UpperCased(std::u16string text);
 
 class Tfrm_Properties {
 public:

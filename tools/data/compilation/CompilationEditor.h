@@ -1,0 +1,132 @@
+// The compilation editor: a file list over one folder of the compilation,
+// the path box, the commands that change the document (add, paste, drop,
+// new folder, rename, remove, properties, moving by dragging) and the size
+// of the compilation against the chosen medium.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/data/compilation/CompilationState.h"
+#include "tools/framework/forms/FormRunner.h"
+#include "tools/framework/forms/MainFormContract.h"
+
+namespace Quorvex {
+
+// A row of the list: the caption and nine sub-items, of which the view
+// shows the first three (size, type, date). Sub-items: 3 size in bytes,
+// 4 source or folder path, 5 "1" file / "0" folder, 6 folder count,
+// 7 file count, 8 parameter.
+struct EditorRow {
+    std::string caption;
+    std::array<std::string, 9> sub;
+    bool folderIcon = false;
+    // The ".." row; it has no element.
+    bool parent = false;
+    CompilationElement* element = nullptr;
+    bool IsFile() const { return sub[5] == "1"; }
+};
+
+// Capacities of the medium sizes (disc box index) in bytes.
+inline constexpr std::int64_t kMediumCapacity[] = {737277952LL,    4706074624LL,  8547991552LL,   25025314816LL,
+                                                   50050629632LL, 100103356416LL, 128001769472LL};
+
+class IEditorView {
+public:
+    virtual ~IEditorView() = default;
+    virtual void SetColumnCaptions(const std::vector<std::string>& captions) = 0;
+    virtual void SetRows(const std::vector<EditorRow>& rows) = 0;
+    // Indexes of the selected rows, top to bottom.
+    virtual std::vector<int> Selection() const = 0;
+    virtual void Select(const std::vector<int>& rows, int focused) = 0;
+    virtual void SetPathItems(const std::vector<std::string>& items, int selected) = 0;
+    virtual void SetSortArrow(int column, bool ascending) = 0;
+    virtual void SetSummary(const std::string& text) = 0;
+    virtual void SetRemoveEnabled(bool enabled) = 0;
+    virtual void SetPropertiesEnabled(bool enabled) = 0;
+    virtual void ShowNote(bool shown) = 0;
+    // The size panel: wheel percentage and colour, its hint, the two texts.
+    virtual void SetSizeDisplay(int percent, std::uint32_t color, const std::string& hint, const std::string& total,
+                                const std::string& free) = 0;
+    // The desktop's type name of a file name's extension, or of a folder.
+    virtual std::string TypeName(const std::string& fileName, bool folder) const = 0;
+};
+
+// Red of the wheel when the compilation does not fit.
+inline constexpr std::uint32_t kOverfullColor = Rgb(220, 73, 63);
+
+class CompilationEditor {
+public:
+    // addFiles runs the adding dialog over paths into the shown folder.
+    CompilationEditor(TMainFormContract& main, CompilationState& compilation, IFormRunner& forms,
+                      std::function<void(const std::vector<std::string>&)> addFiles);
+
+    void Attach(IEditorView& view);
+
+    void FillList(const std::string& path);
+    const std::vector<EditorRow>& Rows() const { return m_rows; }
+
+    // Navigation.
+    void RowActivated();
+    void ParentClicked();
+    void PathChosen(int index);
+
+    void ColumnClicked(int column);
+    void SelectionChanged();
+
+    // Commands.
+    void AddClicked();
+    // Dropped from outside: added on the next tick of the 100 ms timer.
+    void FilesDropped(const std::vector<std::string>& paths);
+    void Paste(const std::vector<std::string>& clipboardFiles);
+    // After the adding dialog: the list and the size again.
+    void FilesAdded();
+    void NewFolderClicked();
+    void RenameClicked();
+    void RemoveClicked();
+    void PropertiesClicked();
+    // Dragging inside the list onto a row.
+    bool DragAccepted(int targetRow) const;
+    void DragDropped(int targetRow);
+
+    // Size against the medium; used = space taken on a continued disc.
+    void SetMedium(int discIndex, int fileSystemIndex, std::int64_t usedOnDisc = 0);
+    void ShowCompilationSize();
+    void SetDoneColor(std::uint32_t color) { m_doneColor = color; }
+
+private:
+    EditorRow RowOf(CompilationElement& element) const;
+    void Sort();
+    int CompareRows(const EditorRow& a, const EditorRow& b) const;
+    void ShowRows();
+    void GoToParent(bool reselect);
+    std::vector<int> SelectedRows() const;
+    std::string AskName(const std::string& caption, const std::string& prompt, const std::string& preset);
+    bool HasInvalidCharacters(const std::string& name) const;
+    void Warn(const char* key, const char* text);
+    int FindRow(const std::string& caption) const;
+    std::string Text(const char* target) const;
+
+    TMainFormContract& m_main;
+    CompilationState& m_compilation;
+    IFormRunner& m_forms;
+    std::function<void(const std::vector<std::string>&)> m_addFiles;
+    IEditorView* m_view = nullptr;
+    std::map<std::string, std::string> m_texts;
+    std::vector<EditorRow> m_rows;
+    int m_sortColumn = 0;
+    bool m_ascending = true;
+    int m_disc = 1;
+    int m_fileSystem = 0;
+    std::int64_t m_usedOnDisc = 0;
+    std::uint32_t m_doneColor = Rgb(0, 120, 215);
+    std::vector<std::string> m_dropped;
+    std::unique_ptr<ITimer> m_addTimer;
+};
+
+} // namespace Quorvex
