@@ -334,7 +334,8 @@ void ToExportRecord(const DrvLib::DeviceInformation& from, DeviceInformation& to
     to.RegionCode = from.regionCode;
     to.RegionChangesLeft = from.regionChangesLeft;
     CopyUnits(from.loaderType, sizeof from.loaderType, to.LoaderType, sizeof to.LoaderType);
-    CopyUnits(from.connectionInterface, sizeof from.connectionInterface, to.ConnectionInterface, sizeof to.ConnectionInterface);
+    CopyUnits(from.connectionInterface, sizeof from.connectionInterface, to.ConnectionInterface,
+              sizeof to.ConnectionInterface);
     CopyUnits(from.physicalInterface, sizeof from.physicalInterface, to.PhysicalInterface, sizeof to.PhysicalInterface);
     to.VolumeLevels = from.volumeLevels;
     to.BufferSizeKB = from.bufferSizeKB;

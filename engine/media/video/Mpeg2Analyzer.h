@@ -48,8 +48,8 @@ public:
     // opened, else 1 (also after a stop during the scan). A scan-point
     // list switches the full scan on (picture counts, map and points);
     // without one the scan ends at the first sequence header.
-    int Analyze(const KString& path, MPEGStreamInfo* result, const std::atomic<char>* stopFlag, IAnalyzerCallback* callback,
-                MpegScanPoints* scanPoints, MpegSectorMap* sectorMap);
+    int Analyze(const KString& path, MPEGStreamInfo* result, const std::atomic<char>* stopFlag,
+                IAnalyzerCallback* callback, MpegScanPoints* scanPoints, MpegSectorMap* sectorMap);
 
     // The frame rate of a sequence header's code; 0 for 0 and the
     // reserved codes 9 to 15.

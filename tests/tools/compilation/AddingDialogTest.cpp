@@ -136,9 +136,9 @@ TEST_F(AddingDialogTest, DuplicateAnswersDecideWhatIsReplaced)
         std::size_t questions;
         std::int64_t files;
     } cases[] = {
-        {{raNoToAll}, 1, 4},        // one skipped, two and three skipped silently, new added
+        {{raNoToAll}, 1, 4},                // one skipped, two and three skipped silently, new added
         {{raYes, raNo, raYes, raNo}, 4, 4}, // asked each time ("new" is there now)
-        {{raYesToAll}, 1, 4},       // every later duplicate replaced unasked
+        {{raYesToAll}, 1, 4},               // every later duplicate replaced unasked
     };
     for (const Case& c : cases) {
         m_view.questions.clear();
@@ -213,8 +213,9 @@ TEST_F(AddingDialogTest, CancelKeepsWhatWasAddedSoFar)
 {
     for (int i = 0; i < 3; ++i)
         Write(m_dir.Path() / ("f" + std::to_string(i)), 1);
-    Tfrm_Adding dialog(*m_main, m_compilation,
-                       {(m_dir.Path() / "f0").string(), (m_dir.Path() / "f1").string(), (m_dir.Path() / "f2").string()});
+    Tfrm_Adding dialog(
+        *m_main, m_compilation,
+        {(m_dir.Path() / "f0").string(), (m_dir.Path() / "f1").string(), (m_dir.Path() / "f2").string()});
     dialog.Attach(m_view);
     int events = 0;
     m_view.onEvents = [&] {

@@ -229,7 +229,8 @@ TEST(CompilationDocument, TempListGivesEveryLineThenGoes)
 
 TEST(CompilationDates, TextReadsBackToTheSecondAndMidnightHasNoTime)
 {
-    const TDateTime cases[] = {Encode(2026, 12, 17, 13, 45, 7), Encode(1999, 1, 2, 0, 0, 0), Encode(2080, 6, 30, 23, 59, 59)};
+    const TDateTime cases[] = {Encode(2026, 12, 17, 13, 45, 7), Encode(1999, 1, 2, 0, 0, 0),
+                               Encode(2080, 6, 30, 23, 59, 59)};
     for (TDateTime value : cases) {
         const std::string text = DateTimeText(value);
         TDateTime back = 0;

@@ -244,8 +244,9 @@ TEST_F(PrepareDialogTest, FailuresAreCountedAndLoggedAndStopThePrepare)
         AddFile(root, "f" + std::to_string(i));
     calls = Run();
     EXPECT_EQ(m_errors, 101);
-    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("AddFile", 0) == 0; }),
-              100);
+    EXPECT_EQ(
+        std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("AddFile", 0) == 0; }),
+        100);
 
     SetResult("AddFile", 0);
     SetResult("CreateDir", 0);

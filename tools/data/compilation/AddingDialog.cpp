@@ -123,7 +123,8 @@ bool Tfrm_Adding::ReplaceExisting(CompilationElement& existing, const std::strin
             totals.size -= existing.Size();
         totals.files -= 1;
     }
-    if (m_variant == AddingVariant::DataDisc && existing.Attribute(CompilationXml::kParameter) == CompilationXml::kImported)
+    if (m_variant == AddingVariant::DataDisc &&
+        existing.Attribute(CompilationXml::kParameter) == CompilationXml::kImported)
         m_compilation.Changes().push_back(
             {existing.IsFolder() ? NodePath(existing) : existing.Attribute(CompilationXml::kSource),
              existing.IsFolder() ? SessionChangeKind::kRemoveFolder : SessionChangeKind::kRemoveFile, name});

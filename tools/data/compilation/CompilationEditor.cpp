@@ -75,8 +75,8 @@ std::string CompilationEditor::Text(const char* target) const
 void CompilationEditor::Attach(IEditorView& view)
 {
     m_view = &view;
-    view.SetColumnCaptions({Text("lw_Files.Column0"), Text("lw_Files.Column1"), Text("lw_Files.Column2"),
-                            Text("lw_Files.Column3")});
+    view.SetColumnCaptions(
+        {Text("lw_Files.Column0"), Text("lw_Files.Column1"), Text("lw_Files.Column2"), Text("lw_Files.Column3")});
     view.SetRemoveEnabled(false);
     view.SetPropertiesEnabled(false);
     m_addTimer = m_main.Services().timers.Create(100, true, [this] {
@@ -255,8 +255,8 @@ void CompilationEditor::ParentClicked()
 void CompilationEditor::PathChosen(int index)
 {
     std::vector<std::string>& paths = m_compilation.Paths();
-    if (index < 0 || index >= static_cast<int>(paths.size()) || paths[static_cast<std::size_t>(index)] ==
-                                                                     m_compilation.GlobalPath())
+    if (index < 0 || index >= static_cast<int>(paths.size()) ||
+        paths[static_cast<std::size_t>(index)] == m_compilation.GlobalPath())
         return;
     const std::string path = paths[static_cast<std::size_t>(index)];
     if (path != "\\" && !FindGlobalNode(m_compilation.Root(), path)) {
@@ -327,8 +327,7 @@ void CompilationEditor::FilesAdded()
     ShowCompilationSize();
 }
 
-std::string CompilationEditor::AskName(const std::string& caption, const std::string& prompt,
-                                       const std::string& preset)
+std::string CompilationEditor::AskName(const std::string& caption, const std::string& prompt, const std::string& preset)
 {
     Tfrm_Input input(m_main.Services());
     input.Caption = caption;
@@ -395,11 +394,10 @@ void CompilationEditor::RenameClicked()
     EditorRow& row = m_rows[static_cast<std::size_t>(selected[0])];
     const bool file = row.IsFile();
     const FormServices& services = m_main.Services();
-    const std::string name =
-        AskName(services.Translate("Captions", "Rename", "Rename"),
-                file ? services.Translate("Captions", "FileName", "Type a name for the file:")
-                     : services.Translate("Captions", "FolderName", "Type a name for the folder:"),
-                row.caption);
+    const std::string name = AskName(services.Translate("Captions", "Rename", "Rename"),
+                                     file ? services.Translate("Captions", "FileName", "Type a name for the file:")
+                                          : services.Translate("Captions", "FolderName", "Type a name for the folder:"),
+                                     row.caption);
     if (Trimmed(name).empty())
         return;
     if (HasInvalidCharacters(name)) {
@@ -429,9 +427,8 @@ void CompilationEditor::RenameClicked()
     row.caption = name;
     row.sub[4] = file ? row.sub[4] : NodePath(*node);
     if (imported)
-        m_compilation.Changes().push_back({oldPath,
-                                           file ? SessionChangeKind::kRenameFile : SessionChangeKind::kRenameFolder,
-                                           NodePath(*node)});
+        m_compilation.Changes().push_back(
+            {oldPath, file ? SessionChangeKind::kRenameFile : SessionChangeKind::kRenameFolder, NodePath(*node)});
     Sort();
     ShowRows();
     const int index = FindRow(name);
@@ -511,8 +508,8 @@ void CompilationEditor::PropertiesClicked()
         folders += std::atoll(row.sub[6].c_str());
         bytes += std::atoll(row.sub[3].c_str());
     }
-    properties.Name = m_main.Services().Translate("Strings", "Selected", "Selected:") + " " +
-                      std::to_string(selected.size());
+    properties.Name =
+        m_main.Services().Translate("Strings", "Selected", "Selected:") + " " + std::to_string(selected.size());
     properties.Files = std::to_string(files);
     properties.Folders = std::to_string(folders);
     properties.Size = GroupThousands(bytes / 1048576) + " " + Text("str_MB");

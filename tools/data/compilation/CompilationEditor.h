@@ -33,7 +33,7 @@ struct EditorRow {
 };
 
 // Capacities of the medium sizes (disc box index) in bytes.
-inline constexpr std::int64_t kMediumCapacity[] = {737277952LL,    4706074624LL,  8547991552LL,   25025314816LL,
+inline constexpr std::int64_t kMediumCapacity[] = {737277952LL,   4706074624LL,   8547991552LL,  25025314816LL,
                                                    50050629632LL, 100103356416LL, 128001769472LL};
 
 class IEditorView {

@@ -22,7 +22,8 @@ std::int64_t EntryCost(int fileSystem)
 
 std::u16string ReplaceSeparators(std::u16string text)
 {
-    std::replace_if(text.begin(), text.end(), [](char16_t c) { return c == u' ' || c == u'.' || c == u'-'; }, u'_');
+    std::replace_if(
+        text.begin(), text.end(), [](char16_t c) { return c == u' ' || c == u'.' || c == u'-'; }, u'_');
     return text;
 }
 
@@ -319,8 +320,8 @@ void Tfrm_Prepare::AddFile(const CompilationElement& file, const std::u16string&
     ApplySettings(file, path, false);
 }
 
-void Tfrm_Prepare::AddFolder(const CompilationElement& folder, const std::u16string& destination,
-                             DiscNameMaker& names, bool& discFull)
+void Tfrm_Prepare::AddFolder(const CompilationElement& folder, const std::u16string& destination, DiscNameMaker& names,
+                             bool& discFull)
 {
     const std::u16string given = Utf8ToUtf16(folder.Attribute(CompilationXml::kName));
     std::u16string discName = given;
