@@ -394,5 +394,6 @@ TEST_F(ExportsTest, TrayOpensAndClosesAgain)
     EXPECT_EQ(ready, 1);
     EXPECT_EQ(GetMediumInformation(1, &medium), ErrNone);
     EXPECT_EQ(std::u16string(medium.MediumName), u"DVD+RW");
-    EXPECT_EQ(medium.MediumType, 10);
+    const int type = medium.MediumType; // a copy: EXPECT_EQ binds references, the record is packed
+    EXPECT_EQ(type, 10);
 }

@@ -1,6 +1,7 @@
 #include "engine/projects/bluray/BlurayProject.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/SenseCode.h"
@@ -191,8 +192,11 @@ int BlurayProject::ImportSession(const FileSys::Directory& sessionRoot)
     if (const int result = DataProject::ImportSession(sessionRoot))
         return result;
     const KString label = info->volumeLabel.Left(128);
-    std::fill(std::begin(m_options.VolumeLabel), std::end(m_options.VolumeLabel), u'\0');
-    std::copy_n(label.WideStr(), label.GetLength(), m_options.VolumeLabel);
+    // As bytes: the options record is packed, so the field may sit where
+    // no char16_t pointer may point.
+    std::memset(m_options.VolumeLabel, 0, sizeof m_options.VolumeLabel);
+    std::memcpy(m_options.VolumeLabel, label.WideStr(),
+                std::min(sizeof m_options.VolumeLabel - sizeof(char16_t), label.GetLength() * sizeof(char16_t)));
     m_imported = std::make_unique<FileSys::UDFLib::UDFSessionInfo>(*info);
     m_newSession.~UDFSessionInfo();
     new (&m_newSession) FileSys::UDFLib::UDFSessionInfo(*info);
