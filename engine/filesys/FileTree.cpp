@@ -37,6 +37,17 @@ void SplitAtLastBackslash(const KString& path, KString& folder, KString& name)
 
 } // namespace
 
+class FileTree::TreeGuard {
+public:
+    explicit TreeGuard(const FileTree& tree) : m_tree(tree) { m_tree.LockTree(); }
+    ~TreeGuard() { m_tree.UnlockTree(); }
+    TreeGuard(const TreeGuard&) = delete;
+    TreeGuard& operator=(const TreeGuard&) = delete;
+
+private:
+    const FileTree& m_tree;
+};
+
 FileTree::FileTree(CallBacks* owner) : m_owner(owner), m_root(NewDirectory(TimesNow(), kAttributeDirectory)) {}
 
 FileTree::~FileTree() = default;
@@ -117,6 +128,7 @@ FSObject* FileTree::Resolve(const KString& path) const
 
 Directory* FileTree::GetParentDirectory(const KString& path) const
 {
+    TreeGuard guard(*this);
     FSObject* object = Resolve(path);
     return object ? object->AsDirectory() : nullptr;
 }
@@ -124,6 +136,7 @@ Directory* FileTree::GetParentDirectory(const KString& path) const
 int FileTree::AddDir(const KString& sourceFolder, const KString& destinationPath, const KString& mask,
                      std::uint32_t attributeFilter, bool recursive, int savePathMode)
 {
+    TreeGuard guard(*this);
     Directory* destination = GetParentDirectory(destinationPath);
     if (!destination)
         return kTreeBadDestinationPath;
@@ -146,6 +159,7 @@ int FileTree::CheckAddedFile(const KString& sourcePath, const KString& destinati
 
 int FileTree::AddFile(const KString& sourcePath, const KString& destinationPath, const KString& name, int savePathMode)
 {
+    TreeGuard guard(*this);
     Directory* destination = nullptr;
     KString discName;
     const int result = CheckAddedFile(sourcePath, destinationPath, name, destination, discName);
@@ -155,6 +169,7 @@ int FileTree::AddFile(const KString& sourcePath, const KString& destinationPath,
 int FileTree::AddFileEx(const KString& sourcePath, const KString& destinationPath, const KString& name,
                         int savePathMode, std::int64_t offset, std::int64_t length)
 {
+    TreeGuard guard(*this);
     Directory* destination = nullptr;
     KString discName;
     const int result = CheckAddedFile(sourcePath, destinationPath, name, destination, discName);
@@ -163,6 +178,7 @@ int FileTree::AddFileEx(const KString& sourcePath, const KString& destinationPat
 
 int FileTree::CreateDir(const KString& name, const KString& parentPath)
 {
+    TreeGuard guard(*this);
     if (IsDotName(name))
         return kTreeBadFileName;
     Directory* parent = GetParentDirectory(parentPath);
@@ -180,6 +196,7 @@ int FileTree::DirExists(const KString& path) const
 
 int FileTree::GetFileEntry(const KString& path, FileEntry& entry) const
 {
+    TreeGuard guard(*this);
     const FSObject* object = Resolve(KPath(path));
     if (!object)
         return kTreeBadSourcePath;
@@ -189,6 +206,7 @@ int FileTree::GetFileEntry(const KString& path, FileEntry& entry) const
 
 int FileTree::RemoveDir(const KString& path)
 {
+    TreeGuard guard(*this);
     KString folderPath, name;
     SplitAtLastBackslash(path, folderPath, name);
     Directory* folder = GetParentDirectory(folderPath);
@@ -202,14 +220,20 @@ int FileTree::RemoveDir(const KString& path)
 
 int FileTree::RemoveFile(const KString& folderPath, const KString& name)
 {
-    Directory* folder = GetParentDirectory(folderPath);
-    if (!folder)
-        return kTreeBadDestinationPath;
-    auto child = folder->Find(name);
-    if (child == folder->end() || (*child)->IsFile() != 1)
-        return kTreeBadFileName;
-    const KString sourcePath = (*child)->AsFile()->GetSourcePath();
-    const int result = OnRemoveFile(folder, child);
+    KString sourcePath;
+    int result = kTreeOk;
+    {
+        TreeGuard guard(*this);
+        Directory* folder = GetParentDirectory(folderPath);
+        if (!folder)
+            return kTreeBadDestinationPath;
+        auto child = folder->Find(name);
+        if (child == folder->end() || (*child)->IsFile() != 1)
+            return kTreeBadFileName;
+        sourcePath = (*child)->AsFile()->GetSourcePath();
+        result = OnRemoveFile(folder, child);
+    }
+    // The host hears of it after the tree is let go.
     if (result == kTreeOk && m_owner) {
         KString fullPath = folderPath;
         if (fullPath.GetAtFromEnd(0) != u'\\')
@@ -232,6 +256,7 @@ int FileTree::RenameDir(const KString& oldPath, const KString& newPath)
 
 int FileTree::Rename(const KString& oldPath, const KString& newPath, int kind)
 {
+    TreeGuard guard(*this);
     KString oldFolderPath, oldName;
     SplitAtLastBackslash(oldPath, oldFolderPath, oldName);
     KString newFolderPath, newName;
@@ -276,6 +301,7 @@ int FileTree::Rename(const KString& oldPath, const KString& newPath, int kind)
 
 int FileTree::SetFileAttr(const KString& path, std::uint32_t attributes)
 {
+    TreeGuard guard(*this);
     FSObject* object = Resolve(KPath(path));
     if (!object)
         return kTreeBadSourcePath;
@@ -284,6 +310,7 @@ int FileTree::SetFileAttr(const KString& path, std::uint32_t attributes)
 
 int FileTree::SetFileTimes(const KString& path, const FileTimes& times)
 {
+    TreeGuard guard(*this);
     FSObject* object = Resolve(KPath(path));
     if (!object)
         return kTreeBadSourcePath;
@@ -292,6 +319,7 @@ int FileTree::SetFileTimes(const KString& path, const FileTimes& times)
 
 int FileTree::SetFileUserParam(const KString& path, std::uint32_t value)
 {
+    TreeGuard guard(*this);
     FSObject* object = Resolve(KPath(path));
     if (!object)
         return kTreeBadSourcePath;

@@ -84,8 +84,15 @@ public:
 
 protected:
     CallBacks* GetOwner() const { return m_owner; }
+    // Held around each path operation above, from resolving the path to
+    // the change: a project whose tree a thread of its own fills takes its
+    // lock here. Must allow the same thread to take it again.
+    virtual void LockTree() const {}
+    virtual void UnlockTree() const {}
 
 private:
+    class TreeGuard;
+
     FSObject* Resolve(const KString& path) const;
     // The common checks of AddFile and AddFileEx: destination folder, source
     // file and the name on disc.

@@ -189,6 +189,34 @@ TEST(VCDProject, ScannedFilesEnterUnderTheirNumbers)
     EXPECT_FALSE(GetVCDAttributes(*svcd->GetMpegItem(0)).scanPoints.empty());
 }
 
+// The host may look into the tree while a scan inserts its file: each
+// path operation waits for the insert (without that, ThreadSanitizer
+// reports the lookups racing with it).
+TEST(VCDProject, PathLookupsDuringAScanWaitForItsInsert)
+{
+    REQUIRE_TOOLS("ffmpeg");
+    TempDir dir;
+    const std::string clip = MakeVideoCdClip(dir, "pal-vcd", 1);
+    ASSERT_FALSE(clip.empty());
+    ScanCallBacks events;
+    auto project = NewProject(&events, false);
+    const KString track(u"\\MPEGAV\\AVSEQ01.DAT");
+    ASSERT_EQ(project->AddFile(KString(clip.c_str()), KString(), KString(u"a"), 0), ErrNone);
+    int lookups = 0;
+    while (events.DoneCount() == 0) {
+        FileSys::FileEntry entry{};
+        const int found = project->GetFileEntry(track, entry);
+        EXPECT_TRUE(found == ErrNone || found == FileSys::kTreeBadSourcePath) << found;
+        EXPECT_EQ(project->DirExists(KString(u"\\MPEGAV")), FileSys::kTreePathExists);
+        EXPECT_EQ(project->RemoveFile(KString(u"\\MPEGAV"), KString(u"NONE.DAT")), FileSys::kTreeBadFileName);
+        ++lookups;
+    }
+    EXPECT_GT(lookups, 0);
+    EXPECT_EQ(events.WaitForScan(1).code, ErrNone);
+    FileSys::FileEntry entry{};
+    EXPECT_EQ(project->GetFileEntry(track, entry), ErrNone);
+}
+
 TEST(VCDProject, RefusedAdditions)
 {
     TempDir dir;

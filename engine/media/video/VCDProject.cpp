@@ -200,39 +200,55 @@ void VCDProjectBase::OnAnalyserDone(const std::shared_ptr<VCDScanState>& scan)
         m_scan.reset();
 }
 
-void VCDProjectBase::AddNumbered(FileSys::Directory& folder, std::unique_ptr<FileSys::File> file, bool segment,
-                                 bool notify)
+KString VCDProjectBase::AddNumbered(FileSys::Directory& folder, std::unique_ptr<FileSys::File> file, bool segment)
 {
     const int number = CountFiles(&folder) + 1;
     const KString name = segment ? VCDSegmentName(number, IsVCD()) : VCDSequenceName(number, IsVCD());
-    const KString source = file->GetSourcePath();
-    const auto size = static_cast<std::int64_t>(file->GetSize());
     SetPrepared(false);
-    if (!folder.AddChild(name, std::move(file)))
-        return;
-    if (notify && GetCallBacks())
+    return folder.AddChild(name, std::move(file)) ? name : KString();
+}
+
+// Outside the project lock: a host handling the event on another thread
+// may look into the tree meanwhile.
+void VCDProjectBase::NotifyAdded(const KString& source, const KString& name, std::int64_t size)
+{
+    if (!name.IsEmpty() && GetCallBacks())
         GetCallBacks()->OnAddFile(source, name, name, KString(), 0, 0, size);
 }
 
 void VCDProjectBase::AddSequenceTrack(std::unique_ptr<FileSys::File> file, bool notify)
 {
-    KLockGuard guard(m_lock);
-    if (FileSys::Directory* folder = SequenceFolder())
-        AddNumbered(*folder, std::move(file), false, notify);
+    const KString source = file->GetSourcePath();
+    const auto size = static_cast<std::int64_t>(file->GetSize());
+    KString name;
+    {
+        KLockGuard guard(m_lock);
+        if (FileSys::Directory* folder = SequenceFolder())
+            name = AddNumbered(*folder, std::move(file), false);
+    }
+    if (notify)
+        NotifyAdded(source, name, size);
 }
 
 void VCDProjectBase::AddSegmentItem(std::unique_ptr<FileSys::File> file, bool notify)
 {
-    KLockGuard guard(m_lock);
-    FileSys::Directory* folder = SegmentFolder();
-    if (!folder) {
-        FileSys::FileTimes now;
-        now.SetNow();
-        folder = FileSys::AdoptChild(*GetRoot(), KString(VcdName::Segment),
-                                     FileSys::NewDirectory(now, FileSys::kAttributeDirectory));
+    const KString source = file->GetSourcePath();
+    const auto size = static_cast<std::int64_t>(file->GetSize());
+    KString name;
+    {
+        KLockGuard guard(m_lock);
+        FileSys::Directory* folder = SegmentFolder();
+        if (!folder) {
+            FileSys::FileTimes now;
+            now.SetNow();
+            folder = FileSys::AdoptChild(*GetRoot(), KString(VcdName::Segment),
+                                         FileSys::NewDirectory(now, FileSys::kAttributeDirectory));
+        }
+        if (folder)
+            name = AddNumbered(*folder, std::move(file), true);
     }
-    if (folder)
-        AddNumbered(*folder, std::move(file), true, notify);
+    if (notify)
+        NotifyAdded(source, name, size);
 }
 
 int VCDProjectBase::OnRemoveFile(FileSys::Directory* parent, FileSys::Directory::iterator child)

@@ -92,14 +92,19 @@ protected:
     // 1 for a medium that is not a CD, 326 for one that holds data (unless
     // AutoErase is set), or the drive's error.
     int CheckMedium(DrvLib::MMDevice& device);
+    // The host's path operations wait while a scan inserts into the tree.
+    void LockTree() const override { m_lock.Lock(); }
+    void UnlockTree() const override { m_lock.Unlock(); }
 
 private:
     FileSys::Directory* SequenceFolder();
     FileSys::Directory* SegmentFolder();
     void StopScanAndWait();
-    void AddNumbered(FileSys::Directory& folder, std::unique_ptr<FileSys::File> file, bool segment, bool notify);
+    // The new item's name, or empty when it could not be added.
+    KString AddNumbered(FileSys::Directory& folder, std::unique_ptr<FileSys::File> file, bool segment);
+    void NotifyAdded(const KString& source, const KString& name, std::int64_t size);
 
-    KCriticalSection m_lock{KCriticalSection::Recursive};
+    mutable KCriticalSection m_lock{KCriticalSection::Recursive};
     std::uint32_t m_discLength = 0;
     std::shared_ptr<VCDScanState> m_scan; // null when no scan runs
     std::vector<TAOTrack> m_tracks;

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <ctime>
+#include <new>
 
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/files/KFile.h"
@@ -81,6 +82,13 @@ void KLogger::Clear()
 {
     Acquire();
     m_text.SetSize(0);
+    Release();
+}
+
+void KLogger::FreeText()
+{
+    Acquire();
+    m_text.Close();
     Release();
 }
 
@@ -182,10 +190,33 @@ void KLogger::SetLevel(int level)
     m_threshold.store(level, std::memory_order_relaxed);
 }
 
+namespace {
+
+// The log lives in the library's own storage rather than on the heap, so
+// nothing of it is left behind once the library is unloaded.
+alignas(KLogger) unsigned char g_loggerStorage[sizeof(KLogger)];
+std::atomic<KLogger*> g_logger{nullptr};
+
+// Made when the library is loaded, so it is destroyed after everything
+// made later (the engine left running included): no engine thread logs by
+// then. A thread that still does only grows a new text.
+struct FreeLogTextAtUnload {
+    ~FreeLogTextAtUnload()
+    {
+        if (KLogger* logger = g_logger.load())
+            logger->FreeText();
+    }
+} g_freeLogTextAtUnload;
+
+} // namespace
+
 KLogger* GetLogger()
 {
-    // Never destroyed: threads may still log while the process ends.
-    static KLogger* const logger = new KLogger();
+    static KLogger* const logger = [] {
+        auto* made = new (g_loggerStorage) KLogger();
+        g_logger.store(made);
+        return made;
+    }();
     return logger;
 }
 

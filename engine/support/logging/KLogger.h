@@ -17,6 +17,8 @@ public:
     ~KLogger() override;
 
     void Clear() override;
+    // Empties the log and gives its memory back; the log stays usable.
+    void FreeText();
     int SaveToFile(const KString& path) override;
     void BeginBlock(int level, const KString& text) override;
     // Without a matching BeginBlock on this thread it does nothing.
@@ -51,8 +53,9 @@ private:
     int m_holds = 0;
 };
 
-// The process's one log, made on the first call; it lives until the
-// process ends.
+// The process's one log, made on the first call. The object is never
+// destroyed (threads may still log while the process ends); its text is
+// freed when the library is unloaded.
 KLogger* GetLogger();
 // One formatted line at the given level on the process log.
 void KLog(int level, const char* format, ...);
