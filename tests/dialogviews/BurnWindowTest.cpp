@@ -57,6 +57,6 @@ TEST(BurnWindow, ShowsThePagesAndBurnsFromTheButton)
     KestromDialogs_Run(presenter);
     EXPECT_EQ(presenter.Result(), 0);
     ASSERT_FALSE(engine.optionsSet.empty());
-    EXPECT_EQ(engine.optionsSet.front().EjectAfterBurn, 0) << "the page's choice went to the project";
+    EXPECT_EQ(+engine.optionsSet.front().EjectAfterBurn, 0) << "the page's choice went to the project";
     EXPECT_EQ(std::u16string(engine.optionsSet.front().VolumeLabel), u"MYDISC");
 }

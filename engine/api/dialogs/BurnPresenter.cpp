@@ -282,8 +282,10 @@ void BurnPresenter::JobEnded(bool failed)
         m_copies = kNoMoreCopies;
     }
     ProjectOptions options = Projects::NotSetOptions();
-    const int wanted = m_engine.GetOptions(options) == ErrNone && options.NCopies > 0 ? options.NCopies
-                                                                                      : std::max(m_options.NCopies, 1);
+    // Read into locals: the record is packed.
+    const int32_t projectCopies = m_engine.GetOptions(options) == ErrNone ? options.NCopies : -1;
+    const int32_t dialogCopies = m_options.NCopies;
+    const int wanted = projectCopies > 0 ? projectCopies : std::max(dialogCopies, int32_t{1});
     if (m_copies < wanted) {
         m_timing.waitMs(kWaitBetweenCopiesMs);
         view.SetText(kStatus, m_engine.Text(701));

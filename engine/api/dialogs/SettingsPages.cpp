@@ -221,7 +221,7 @@ void CompressionSettings::Init(IDialogView& view)
     const bool encrypt = read && IsOn(info.Encryption);
     view.SetChecked(kCompression, compress);
     view.SetEnabled(kLevel, compress);
-    view.SetValue(kLevel, compress ? std::clamp(info.CompressionLevel, 0, 9) : 0);
+    view.SetValue(kLevel, compress ? std::clamp(int32_t{info.CompressionLevel}, int32_t{0}, int32_t{9}) : 0);
     view.SetChecked(kEncryption, encrypt);
     view.SetEnabled(kPassword, encrypt);
     view.SetEnabled(kConfirmation, encrypt);

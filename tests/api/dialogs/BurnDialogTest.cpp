@@ -96,14 +96,14 @@ TEST_F(BurnDialogTest, ASimulationAsksBeforeTheRealBurn)
     Page(kMediumPage)[MediumSettings::kCopies].value = 3;
     Burn();
     ASSERT_EQ(m_engine.optionsSet.size(), 1u);
-    EXPECT_EQ(m_engine.optionsSet[0].TestBurn, 1);
-    EXPECT_EQ(m_engine.optionsSet[0].EjectAfterBurn, 0) << "the simulated disc stays in";
+    EXPECT_EQ(+m_engine.optionsSet[0].TestBurn, 1);
+    EXPECT_EQ(+m_engine.optionsSet[0].EjectAfterBurn, 0) << "the simulated disc stays in";
 
     m_view.yesNoAnswers = {true};
     JobDone();
     ASSERT_TRUE(DeliverUntil(*m_dialog, [&] { return Count("Burn") == 2; }));
     EXPECT_EQ(m_view.questions, std::vector<std::u16string>{u"Simulation was successful.\nBurn the medium now?"});
-    EXPECT_EQ(m_engine.optionsSet.back().TestBurn, 0) << "the real burn";
+    EXPECT_EQ(+m_engine.optionsSet.back().TestBurn, 0) << "the real burn";
     EXPECT_TRUE(m_dialog->Running());
 
     // No to the real burn: no further copies are asked for.
@@ -128,7 +128,7 @@ TEST_F(BurnDialogTest, AsksForEachFurtherCopyAndAgainWithoutADisc)
     Open();
     Page(kMediumPage)[MediumSettings::kCopies].value = 3;
     Burn();
-    EXPECT_EQ(m_engine.optionsSet.back().NCopies, 3);
+    EXPECT_EQ(+m_engine.optionsSet.back().NCopies, 3);
     m_engine.results["Burn"] = {ErrNoMedium, ErrNone};
     m_view.okCancelAnswers = {true, true};
     JobDone(); // first copy made; the second needs two tries
@@ -252,8 +252,8 @@ TEST(SettingsPagesTest, MediumPageLeavesAMissingLabelAlone)
     ProjectOptions written = Projects::NotSetOptions();
     page.ApplyToOptions(written);
     EXPECT_EQ(std::u16string(written.VolumeLabel), u"BS_NDEF");
-    EXPECT_EQ(written.Bootable, 1);
-    EXPECT_EQ(written.NCopies, 99);
+    EXPECT_EQ(+written.Bootable, 1);
+    EXPECT_EQ(+written.NCopies, 99);
 
     std::u16string label(200, u'L');
     std::copy_n(u"DISC", 5, engine.options.VolumeLabel);
@@ -280,9 +280,9 @@ TEST(SettingsPagesTest, GeneralPageCacheSliderInHalfMegabytes)
     view[GeneralSettings::kJoliet].checked = false;
     ProjectOptions written = Projects::NotSetOptions();
     page.ApplyToOptions(written);
-    EXPECT_EQ(written.CacheSize, 3 * 524288);
-    EXPECT_EQ(written.JolietFileSystem, 0);
-    EXPECT_EQ(written.RockRidgeFileSystem, 255);
+    EXPECT_EQ(+written.CacheSize, 3 * 524288);
+    EXPECT_EQ(+written.JolietFileSystem, 0);
+    EXPECT_EQ(+written.RockRidgeFileSystem, 255);
 }
 
 TEST(SettingsPagesTest, SpeedListFromTheDriveFastestLast)
@@ -331,8 +331,8 @@ TEST(SettingsPagesTest, CompressionPageChecksThePassword)
     view[CompressionSettings::kConfirmation].text = u"geheim";
     EXPECT_EQ(page.ApplyToOptions(), 0);
     ASSERT_TRUE(engine.compressSet);
-    EXPECT_EQ(engine.compressSet->Encryption, 1);
-    EXPECT_EQ(engine.compressSet->CompressionLevel, 6);
+    EXPECT_EQ(+engine.compressSet->Encryption, 1);
+    EXPECT_EQ(+engine.compressSet->CompressionLevel, 6);
     EXPECT_EQ(engine.passwordSet, "geheim");
 }
 
@@ -371,14 +371,14 @@ TEST(SettingsPagesTest, UdfPageSendsOnlyTheChangedFields)
             page.Clicked(step.control);
         }
         ASSERT_FALSE(engine.udfChanges.empty());
-        EXPECT_EQ(engine.udfChanges.back().Mask, step.mask);
-        EXPECT_EQ(engine.udfChanges.back().Size, 41u);
-        EXPECT_EQ(engine.udf.Version, step.revision);
-        EXPECT_EQ(engine.udf.PartitionType, step.partition);
+        EXPECT_EQ(+engine.udfChanges.back().Mask, step.mask);
+        EXPECT_EQ(+engine.udfChanges.back().Size, 41u);
+        EXPECT_EQ(+engine.udf.Version, step.revision);
+        EXPECT_EQ(+engine.udf.PartitionType, step.partition);
         EXPECT_EQ(view[UdfSettings::kPartition].enabled, step.partitionEnabled);
         EXPECT_EQ(view[UdfSettings::kFileStreams].enabled, step.streamsEnabled);
     }
-    EXPECT_EQ(engine.udf.WriteFileStreams, 1);
+    EXPECT_EQ(+engine.udf.WriteFileStreams, 1);
 
     engine.projectType = 8;
     page.Init(view);
@@ -399,7 +399,7 @@ TEST_F(BurnDialogTest, ImageDeviceAsksForTheImageFileByProjectType)
         Burn();
         EXPECT_EQ(m_view.saveFilters, std::vector<std::u16string>{filter});
         EXPECT_EQ(m_engine.imagePaths, std::vector<std::u16string>{path});
-        EXPECT_EQ(m_engine.optionsSet.back().NCopies, 1);
+        EXPECT_EQ(+m_engine.optionsSet.back().NCopies, 1);
         JobDone();
         ASSERT_FALSE(m_dialog->Running());
     }
