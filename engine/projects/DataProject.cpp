@@ -461,7 +461,7 @@ int DataProject::ImportSession(const FileSys::Directory& sessionRoot)
     FileSys::Directory* directory = copy ? copy->AsDirectory() : nullptr;
     if (!directory)
         return ErrBadParameter;
-    copy.release();
+    (void)copy.release(); // the new root below owns it
     m_prepared = false;
     SetRoot(std::unique_ptr<FileSys::Directory>(directory));
     return ErrNone;

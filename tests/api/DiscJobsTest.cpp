@@ -110,7 +110,7 @@ protected:
     // An ISO image of the source tree with Rock Ridge and Joliet names.
     std::string MakeIso(const std::string& name)
     {
-        const std::string image = m_work.File(name);
+        std::string image = m_work.File(name);
         const CommandResult made = RunCommand("genisoimage -quiet -R -J -o " + ShellQuote(image) + " " +
                                               ShellQuote(m_source.Path().string()) + " 2>&1");
         EXPECT_EQ(made.exitCode, 0) << made.output;

@@ -79,7 +79,7 @@ protected:
 
     std::string XorrisoExtract(const std::string& image)
     {
-        const std::string out = m_work.File("xorriso-" + std::to_string(m_extracts++));
+        std::string out = m_work.File("xorriso-" + std::to_string(m_extracts++));
         const CommandResult extract =
             RunCommand("xorriso -osirrox on -indev " + ShellQuote(image) + " -extract / " + ShellQuote(out) + " 2>&1");
         EXPECT_EQ(extract.exitCode, 0) << extract.output;

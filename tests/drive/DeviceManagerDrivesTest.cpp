@@ -91,7 +91,7 @@ protected:
         std::memcpy(&image[std::size_t(kMarkedBlock) * 2048], "LOGICAL ZERO", 12);
         std::memcpy(&image[std::size_t(kDiscBlocks - 32) * 2048], "SIP", 3);
         std::memcpy(&image[std::size_t(kDiscBlocks - 288) * 2048], "SDT", 3);
-        const std::string path = m_dir.File("mrw.img");
+        std::string path = m_dir.File("mrw.img");
         std::ofstream(path, std::ios::binary) << image;
         return path;
     }

@@ -50,7 +50,7 @@ std::string MakeSourceIso(const TempDir& dir)
     for (int i = 0; i < 70000; ++i)
         big += char('a' + i % 26);
     dir.Write("tree/sub/big.dat", big);
-    const std::string iso = dir.File("source.iso");
+    std::string iso = dir.File("source.iso");
     RunChecked("xorriso -as mkisofs -quiet -V SOURCE -o " + ShellQuote(iso) + " " + ShellQuote(dir.File("tree")));
     return iso;
 }

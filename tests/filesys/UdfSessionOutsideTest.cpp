@@ -180,7 +180,7 @@ TEST_F(UdfSessionOutside, GenisoimageAndPycdlibFilesEqualWhat7zExtracts)
     fs::create_directories(source.Path() / "Folder" / "Inner");
     std::ofstream(source.Path() / "a.txt", std::ios::binary) << "alpha\n";
     std::ofstream(source.Path() / "Folder" / "Inner" / "data.bin", std::ios::binary) << std::string(70000, 'z');
-    std::ofstream(source.Path() / "Folder" / "empty", std::ios::binary);
+    std::ofstream(source.Path() / "Folder" / "empty", std::ios::binary).close();
     const std::string bridge = m_work.File("bridge.iso");
     Run("genisoimage -quiet -udf -R -J -o " + ShellQuote(bridge) + " " + ShellQuote(source.Path().string()));
     ExpectTreeEqualsExtraction(bridge);
@@ -250,7 +250,7 @@ TEST(UdfSessionRoundTrip, EveryRevisionAndPartitionKindReadsBackToItsSource)
     fs::create_directories(src / "empty folder");
     std::ofstream(src / "small.txt", std::ios::binary) << "small";
     std::ofstream(src / "Folder" / "Inner" / "data.bin", std::ios::binary) << std::string(70000, 'd');
-    std::ofstream(src / "Folder" / "empty", std::ios::binary);
+    std::ofstream(src / "Folder" / "empty", std::ios::binary).close();
     std::ofstream(src / (std::string(120, 'n') + ".txt"), std::ios::binary) << "long name"; // 124 of the 127 UDF allows
     const Shape expected = ShapeOfFolder(src);
     const std::uint32_t revisions[] = {0x102, 0x150, 0x200, 0x201, 0x250, 0x260};

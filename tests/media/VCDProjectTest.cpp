@@ -48,7 +48,7 @@ std::string LongStream(const TempDir& dir)
 {
     MpegStreamWriter s;
     s.SequenceHeader(352, 288, 8, 3, 2875, 20);
-    const std::string path = dir.Write("long.mpg", s.Text());
+    std::string path = dir.Write("long.mpg", s.Text());
     std::filesystem::resize_file(path, std::uintmax_t(1) << 30);
     return path;
 }

@@ -54,7 +54,7 @@ protected:
         EXPECT_NE(bluray, nullptr);
         if (!bluray)
             return nullptr;
-        made.release();
+        (void)made.release();
         std::unique_ptr<Projects::BlurayProject> project(bluray);
         EXPECT_EQ(project->SetDefaultOptions(), 0);
         Projects::ProjectOptions options;

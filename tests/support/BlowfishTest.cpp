@@ -118,7 +118,7 @@ TEST(BlowfishTest, EmptyKeyIsUsable)
 TEST(BlowfishTest, PublishedCfb64Vector)
 {
     const auto keyBytes = FromHex("0123456789ABCDEFF0E1D2C3B4A59687");
-    const std::string plain("7654321 Now is the time for ", 29); // with its trailing 0
+    const std::string plain = std::string("7654321 Now is the time for ") + '\0'; // with its trailing 0
     BlowfishKey key;
     BlowfishSetKey(key, 16, keyBytes.data());
 

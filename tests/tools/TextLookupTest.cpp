@@ -109,7 +109,7 @@ protected:
     std::string WriteInCodePage(const std::string& name, const std::string& utf8, const std::string& charset)
     {
         const std::string source = m_dir.Write(name + ".utf8", utf8);
-        const std::string target = m_dir.File(name);
+        std::string target = m_dir.File(name);
         const CommandResult converted =
             RunCommand("iconv -f UTF-8 -t " + charset + " " + ShellQuote(source) + " > " + ShellQuote(target));
         EXPECT_EQ(converted.exitCode, 0);

@@ -348,6 +348,7 @@ std::int64_t RecordDateToTime(const std::uint8_t date[7])
         return kInvalidDateTime; // 31 February and the like
     const std::int64_t utc = MakeGmTime(&fields);
     // The zone byte counts quarter hours east of Greenwich.
+    // NOLINTNEXTLINE(bugprone-signed-char-misuse): the byte is a signed count
     const int offsetQuarters = static_cast<std::int8_t>(date[6]);
     if (offsetQuarters < -48 || offsetQuarters > 52)
         return utc;
@@ -660,6 +661,7 @@ std::unique_ptr<Directory> ISOSessionReader::OpenBoot()
     info->descriptorAddress = lba;
     info->bootIndicator = initial[0] == 0x88 ? 1 : 0;
     info->loadSegment = Bytes::GetLE16(initial + 2);
+    // NOLINTNEXTLINE(bugprone-signed-char-misuse): the platform byte is widened with its sign
     info->platformId = static_cast<std::int8_t>(catalog[1]);
     info->emulation = initial[1];
     info->sectorCount = sectorCount;

@@ -189,6 +189,8 @@ int BlurayProject::ImportSession(const FileSys::Directory& sessionRoot)
                                info ? info->revision & 0xFF : 0));
         return ErrImportProjectType;
     }
+    // The Blu-ray layout replaces the UDF project's import and preparation.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call)
     if (const int result = DataProject::ImportSession(sessionRoot))
         return result;
     const KString label = info->volumeLabel.Left(128);
@@ -299,6 +301,7 @@ void BlurayProject::UpdateSessionRecord()
 int BlurayProject::Prepare(DrvLib::MMDevice* device)
 {
     SetPrepared(false);
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): see ImportSession
     if (const int result = DataProject::Prepare(device))
         return result;
     if (!device)

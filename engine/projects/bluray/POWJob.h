@@ -8,8 +8,6 @@
 #include "engine/projects/WriteTaskBase.h"
 #include "engine/projects/bluray/POWTrack.h"
 
-class ITask;
-
 namespace FileSys {
 class FileSysImage2;
 }

@@ -34,7 +34,7 @@ struct FakeControl {
     int low = 0, high = 100, value = 0;
 };
 
-class FakeDialogView : public IDialogView {
+class FakeDialogView final : public IDialogView {
 public:
     std::u16string caption;
     std::map<int, FakeControl> controls;

@@ -119,8 +119,8 @@ TEST(CompilationDocument, ByteOrderMarksAndDeclaredEncodingsLoad)
         "\xEF\xBB\xBF" + plain,
         utf16(true),
         utf16(false),
-        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><compilation name=\"\xE9\"><file name=\"x\" "
-        "size=\"5\"/></compilation>",
+        std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><compilation name=\"\xE9\"><file name=\"x\" "
+                    "size=\"5\"/></compilation>"),
     };
     for (const std::string& bytes : cases) {
         CompilationDocument document;

@@ -28,7 +28,7 @@ std::string MakeIso(const TempDir& dir, const std::string& name)
     std::filesystem::create_directories(tree + "/docs");
     std::ofstream(tree + "/readme.txt") << "disc information\n";
     std::ofstream(tree + "/docs/data.bin") << std::string(3 << 20, 'x');
-    const std::string iso = dir.File(name + ".iso");
+    std::string iso = dir.File(name + ".iso");
     const CommandResult made = RunCommand("xorriso -as mkisofs -quiet -J -R -V FORMS -o " + ShellQuote(iso) + " " +
                                           ShellQuote(tree) + " 2>&1");
     EXPECT_EQ(made.exitCode, 0) << made.output;
