@@ -14,6 +14,8 @@ function(korvane_layer target dir)
   endif()
 endfunction()
 
+set(KORVANE_TEST_DEBUG_INFO "" CACHE STRING "Debug-info option of the test programs (CI: -g1, line tables only)")
+
 # One test executable per layer, from tests/<layer>/*.cpp, every test
 # labelled with the layer so `ctest -L <layer>` runs one layer.
 function(korvane_layer_tests layer)
@@ -29,7 +31,8 @@ function(korvane_layer_tests layer)
   # GCC 12 at -O1 reports bounds it cannot prove inside std::string's
   # inlined copies (false array-bounds and stringop warnings); the sanitizer
   # builds check the bounds for real.
-  target_compile_options(${_exe} PRIVATE -O1 $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds -Wno-stringop-overflow>)
+  target_compile_options(${_exe} PRIVATE -O1 ${KORVANE_TEST_DEBUG_INFO}
+                                        $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds -Wno-stringop-overflow>)
   gtest_discover_tests(${_exe}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -47,11 +47,11 @@ case "$sanitize" in
     ;;
 esac
 # CI builds no benchmarks: they are run by hand and no test runs them.
-# Its reports need file and line only: line tables (-g1) instead of full
-# debug info take about a quarter off compiling a test source.
+# Test programs need file and line only in its reports: line tables (-g1)
+# instead of full debug info take about a quarter off compiling a test
+# source. The engine keeps full debug info: the ABI tests read its types.
 if [[ -n "${CI:-}" ]]; then
-  configure+=(-DKORVANE_BUILD_BENCH=OFF)
-  for lang in C CXX; do configure+=("-DCMAKE_${lang}_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"); done
+  configure+=(-DKORVANE_BUILD_BENCH=OFF -DKORVANE_TEST_DEBUG_INFO=-g1)
 fi
 cmake -S . -B "$build" -G Ninja "${configure[@]}" >/dev/null
 cmake --build "$build" -j "$jobs" "${targets[@]}"
