@@ -26,7 +26,8 @@ protected:
     std::u16string Status() { return m_view[BurnPresenter::kStatus].text; }
     int Count(const std::string& call)
     {
-        return static_cast<int>(std::count(m_engine.calls.begin(), m_engine.calls.end(), call));
+        const std::vector<std::string> calls = m_engine.Calls();
+        return static_cast<int>(std::count(calls.begin(), calls.end(), call));
     }
     // Clicks Burn and waits until the worker has started the job.
     void Burn()
@@ -80,7 +81,7 @@ TEST_F(BurnDialogTest, AutoRunBurnsWithoutAClick)
 {
     Open({.autoRun = true});
     ASSERT_TRUE(DeliverUntil(*m_dialog, [&] { return Count("Burn") == 1; }));
-    EXPECT_EQ(m_engine.calls.front(), "GetOptions");
+    EXPECT_EQ(m_engine.Calls().front(), "GetOptions");
     EXPECT_EQ(Count("Prepare"), 1);
     EXPECT_TRUE(m_dialog->Running());
     EXPECT_TRUE(m_view[BurnPresenter::kAbort].visible);

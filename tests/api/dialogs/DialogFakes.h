@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -155,7 +156,6 @@ public:
     std::map<int, std::u16string> texts;
     std::vector<std::u16string> writers{u"E: E RECORDER", u"F: F RECORDER"};
     std::vector<std::u16string> burners{u"E: E RECORDER"};
-    std::vector<std::string> calls;
     std::map<std::string, std::deque<int>> results; // scripted codes per call, then 0
     ProjectOptions options{};
     int32_t projectType = 0;
@@ -177,9 +177,21 @@ public:
 
     FakeDialogEngine() { options.NCopies = 1; }
 
+    // The calls so far: the burn worker adds to them while a test reads.
+    std::vector<std::string> Calls() const
+    {
+        std::lock_guard<std::mutex> guard(m_callsLock);
+        return m_calls;
+    }
+    void Record(const std::string& call)
+    {
+        std::lock_guard<std::mutex> guard(m_callsLock);
+        m_calls.push_back(call);
+    }
     int Next(const std::string& call)
     {
-        calls.push_back(call);
+        std::lock_guard<std::mutex> guard(m_callsLock);
+        m_calls.push_back(call);
         auto& queue = results[call];
         if (queue.empty())
             return ErrNone;
@@ -203,13 +215,13 @@ public:
     }
     int AddBurnDevice(const std::u16string& name) override
     {
-        calls.push_back("Add " + std::string(name.begin(), name.begin() + 2));
+        Record("Add " + std::string(name.begin(), name.begin() + 2));
         burners.push_back(name);
         return ErrNone;
     }
     int RemoveBurnDevice(const std::u16string& name) override
     {
-        calls.push_back("Remove " + std::string(name.begin(), name.begin() + 2));
+        Record("Remove " + std::string(name.begin(), name.begin() + 2));
         std::erase_if(burners, [&](const auto& b) { return b.compare(0, 2, name, 0, 2) == 0; });
         return ErrNone;
     }
@@ -227,7 +239,7 @@ public:
     int SetBurnSpeed(int32_t kbPerSec) override
     {
         burnSpeed = kbPerSec;
-        calls.push_back("SetBurnSpeed " + std::to_string(kbPerSec));
+        Record("SetBurnSpeed " + std::to_string(kbPerSec));
         return ErrNone;
     }
     int ProjectType(int32_t& type) override
@@ -311,8 +323,12 @@ public:
         kept.push_back(std::move(entry));
         return static_cast<int32_t>(kept.size());
     }
-    void Log(const std::u16string&) override { calls.push_back("Log"); }
+    void Log(const std::u16string&) override { Record("Log"); }
     void HookEvents(IDialogEvents* dialog) override { events = dialog; }
+
+private:
+    mutable std::mutex m_callsLock;
+    std::vector<std::string> m_calls;
 };
 
 } // namespace DialogTests

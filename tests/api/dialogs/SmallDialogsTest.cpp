@@ -82,7 +82,7 @@ TEST(MultiDevicePresenterTest, ShowsTheBurnersChosenAndAddsBeforeItRemoves)
     view[MultiDevicePresenter::kList].selectedRows = {1};
     dialog.SelectionChanged(MultiDevicePresenter::kList);
     dialog.Clicked(kIdOk);
-    EXPECT_EQ(engine.calls, (std::vector<std::string>{"Add F:", "Remove E:"}));
+    EXPECT_EQ(engine.Calls(), (std::vector<std::string>{"Add F:", "Remove E:"}));
     EXPECT_EQ(view.closedWith, 0);
 
     MultiDevicePresenter cancelled(engine);
@@ -109,7 +109,7 @@ TEST(ErasePresenterTest, ErasesOnAWorkerAndCannotBeClosedWhileRunning)
     view[ErasePresenter::kEject].checked = true;
     dialog.Clicked(ErasePresenter::kFast);
     ASSERT_TRUE(DeliverUntil(dialog, [&] { return view[ErasePresenter::kStatus].text == u"Erasing CD/DVD ..."; }));
-    EXPECT_EQ(engine.calls.back(), "Erase fast eject");
+    EXPECT_EQ(engine.Calls().back(), "Erase fast eject");
     EXPECT_FALSE(view[ErasePresenter::kComplete].enabled);
     EXPECT_FALSE(view[kIdCancel].enabled);
 
