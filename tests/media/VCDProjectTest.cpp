@@ -53,6 +53,14 @@ std::string LongStream(const TempDir& dir)
     return path;
 }
 
+// Packed record fields are read by value: EXPECT_EQ binds references, and
+// a field of a packed record may sit at a misaligned address.
+template <class T>
+T ByValue(T field)
+{
+    return field;
+}
+
 } // namespace
 
 TEST(VCDProject, FormatCheckOfBothDiscTypes)
@@ -143,11 +151,11 @@ TEST(VCDProject, ScannedFilesEnterUnderTheirNumbers)
         EXPECT_EQ(prepare, ErrNotAllowed);
     }
     EXPECT_EQ(first.code, ErrNone);
-    EXPECT_EQ(first.format.Refused, 0);
-    EXPECT_EQ(first.format.Width, 352);
-    EXPECT_EQ(first.format.Height, 288);
-    EXPECT_EQ(first.format.PlayTime, 3);
-    EXPECT_EQ(first.format.AspectRatio, 4); // MPEG-1 code 8 is none of the four
+    EXPECT_EQ(ByValue(first.format.Refused), 0);
+    EXPECT_EQ(ByValue(first.format.Width), 352);
+    EXPECT_EQ(ByValue(first.format.Height), 288);
+    EXPECT_EQ(ByValue(first.format.PlayTime), 3);
+    EXPECT_EQ(ByValue(first.format.AspectRatio), 4); // MPEG-1 code 8 is none of the four
     if (second == ErrNone)
         events.WaitForScan(2);
 
@@ -156,9 +164,9 @@ TEST(VCDProject, ScannedFilesEnterUnderTheirNumbers)
     // A Super Video CD stream is refused, with what was read.
     ScanCallBacks::ScanDone refused = AddAndScan(*project, events, svcdClip);
     EXPECT_EQ(refused.code, ErrInvalidFileFormat);
-    EXPECT_EQ(refused.format.Refused, 1);
-    EXPECT_EQ(refused.format.Width, 480);
-    EXPECT_EQ(refused.format.AspectRatio, 1);
+    EXPECT_EQ(ByValue(refused.format.Refused), 1);
+    EXPECT_EQ(ByValue(refused.format.Width), 480);
+    EXPECT_EQ(ByValue(refused.format.AspectRatio), 1);
 
     FileSys::Directory* sequences = project->GetRoot()->GetDirectory(KString(u"MPEGAV"));
     const auto names = FileNames(sequences);
@@ -230,7 +238,7 @@ TEST(VCDProject, RefusedAdditions)
     // Read, but no video: refused without a record of a format.
     ScanCallBacks::ScanDone done = AddAndScan(*project, events, path);
     EXPECT_EQ(done.code, ErrInvalidFileFormat);
-    EXPECT_EQ(done.format.Refused, 1);
+    EXPECT_EQ(ByValue(done.format.Refused), 1);
     EXPECT_EQ(project->GetMpegCount(), 0);
     EXPECT_EQ(project->StopMpegAction(), ErrNotAllowed);
 }
