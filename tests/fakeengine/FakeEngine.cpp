@@ -115,13 +115,16 @@ std::int32_t Record(const std::string& call, const char* name)
 
 FAKE_EXPORT void FakeEngine_Reset()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
-    g_results.clear();
-    g_log.clear();
-    g_devices.clear();
-    g_burnDevice.clear();
-    g_readDevice.clear();
-    g_callbacks = Callbacks();
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        g_results.clear();
+        g_log.clear();
+        g_devices.clear();
+        g_burnDevice.clear();
+        g_readDevice.clear();
+        g_callbacks = Callbacks();
+    }
+    // Outside the log's lock: disc calls take the disc lock and then log.
     FakeEngine::ResetDisc();
 }
 
