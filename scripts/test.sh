@@ -18,6 +18,17 @@ for arg in "$@"; do
   esac
 done
 
+# True when ctest's arguments pick tests by label, name or number.
+chooses_tests() {
+  local arg
+  for arg in "$@"; do
+    case "$arg" in
+      -L | -LE | -R | -E | -I | -L* | -R* | -E* | -I* | --label-* | --tests-* | --exclude-regex*) return 0 ;;
+    esac
+  done
+  return 1
+}
+
 scripts/setup.sh
 
 build="build${sanitize:+-$sanitize}"
@@ -26,14 +37,18 @@ configure=(-DKORVANE_SANITIZE="$sanitize")
 targets=()
 case "$sanitize" in
   thread)
-    # ThreadSanitizer runs the tests of the layers that start threads: the
-    # job, cacher and event threads of projects and api included.
-    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
-    ctest_args+=(-L "support|drive|platform|projects|media|api")
+    # Qt is not instrumented: its own hand-offs between threads are
+    # suppressed, each with its reason, in the file named here.
+    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/qt-uninstrumented.tsan.supp"
     configure+=(-DKORVANE_BUILD_BENCH=OFF)
-    # Only the test programs of those layers (and what they start) are built.
-    targets=(--target kestrom_support_tests kestrom_drive_tests kestrom_platform_tests kestrom_projects_tests
-      kestrom_media_tests kestrom_api_tests)
+    # Unless the arguments choose tests, ThreadSanitizer runs the tests of
+    # the layers that start threads (the job, cacher and event threads of
+    # projects and api included), and only their test programs are built.
+    if ! chooses_tests "${ctest_args[@]}"; then
+      ctest_args+=(-L "support|drive|platform|projects|media|api")
+      targets=(--target kestrom_support_tests kestrom_drive_tests kestrom_platform_tests kestrom_projects_tests
+        kestrom_media_tests kestrom_api_tests)
+    fi
     ;;
   fuzzer)
     # No new inputs: every target runs once over its seed corpus.
