@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds what is missing and burns a folder with the console burner Tarnix.
 #   scripts/burn-example.sh [folder] [disc label]
+# KORVANE_BUILD_DIR picks the build folder (default build/).
 # Without KORVANE_DRIVES the disc is the emulated DVD+R of
 # scripts/example-drives.txt, started blank on every run, and the script says
 # where its image is. With KORVANE_DRIVES set (or KORVANE_DRIVES= empty for
@@ -20,10 +21,16 @@ build=${KORVANE_BUILD_DIR:-$root/build}
 folder=${1:-$root/tools}
 label=${2:-}
 
-if [[ ! -f "$build/build.ninja" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja >/dev/null
+# KORVANE_TARNIX names a console burner already built (the tests' own);
+# otherwise the build folder's is brought up to date first.
+tarnix=${KORVANE_TARNIX:-}
+if [[ -z "$tarnix" ]]; then
+  if [[ ! -f "$build/build.ninja" ]]; then
+    cmake -S "$root" -B "$build" -G Ninja >/dev/null
+  fi
+  nice cmake --build "$build" -j4 --target Tarnix
+  tarnix=$(find "$build" -name Tarnix -type f -perm -u+x | head -n 1)
 fi
-nice cmake --build "$build" -j4 --target Tarnix
 
 image=""
 if [[ -z "${KORVANE_DRIVES+set}" ]]; then
@@ -35,7 +42,6 @@ elif [[ -z "$KORVANE_DRIVES" ]]; then
   unset KORVANE_DRIVES
 fi
 
-tarnix=$(find "$build" -name Tarnix -type f -perm -u+x | head -n 1)
 args=("$folder")
 [[ -z "$label" ]] || args+=("$label")
 # Tarnix ends with exit code 0 whatever happened; its last words tell.

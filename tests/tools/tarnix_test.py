@@ -289,7 +289,9 @@ class TarnixBurns(unittest.TestCase):
         source = make_source(self.dir)
         env = dict(os.environ)
         env.pop("KORVANE_DRIVES", None)
-        env["KORVANE_BUILD_DIR"] = os.path.dirname(os.path.dirname(TARNIX))
+        # The program under test: a build inside a test would take minutes
+        # in a sanitizer build and race the build that runs the tests.
+        env["KORVANE_TARNIX"] = TARNIX
         done = subprocess.run([os.path.join(root, "scripts", "burn-example.sh"), source + "/*", "README"],
                               stdin=subprocess.DEVNULL, capture_output=True, text=True, env=env, timeout=600)
         self.assertEqual(done.returncode, 0, done.stdout[-2000:] + done.stderr)
