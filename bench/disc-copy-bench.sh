@@ -16,11 +16,8 @@ build=$(realpath "${1:-build}")
 dir=${BENCH_DIR:-/dev/shm/korvane-copy-bench}
 sectors=${SECTORS:-2295104}
 rounds=${ROUNDS:-3}
-library="$build/engine/libKestrom.so"
-host="$build/bench/bench_disc_copy_host"
-for f in "$library" "$host"; do
-  [[ -f "$f" ]] || { echo "missing $f: build first" >&2; exit 1; }
-done
+host_name=bench_disc_copy_host
+source bench/host-bench-common.sh
 mkdir -p "$dir"
 
 source_disc="$dir/source-$sectors.img"
@@ -30,27 +27,6 @@ if [[ ! -f "$source_disc" ]]; then
 fi
 target_disc="$dir/target.img"
 export KORVANE_DRIVES="$dir/drives.txt"
-
-# One timed run of a command: "seconds peak-KiB"; stops the script when the
-# command fails.
-timed() {
-  /usr/bin/time -f "%e %M" -o "$dir/time" "$@" >/dev/null || { echo "$1 failed" >&2; kill $$; }
-  cat "$dir/time"
-}
-
-# Median seconds and peak MiB over ROUNDS runs of a step function.
-measure() {
-  local times=() peak=0 secs kb out
-  for ((i = 0; i < rounds; i++)); do
-    out=$("$@") # waits for the whole round, clean-up included
-    read -r secs kb <<<"$out"
-    times+=("$secs")
-    ((kb > peak)) && peak=$kb
-  done
-  local median
-  median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((rounds + 1) / 2))p")
-  echo "$median $((peak / 1024))"
-}
 
 copy_round() {
   rm -f "$target_disc" "$target_disc".*

@@ -20,11 +20,8 @@ build=$(realpath "${1:-build}")
 dir=${BENCH_DIR:-/dev/shm/korvane-read-bench}
 size=${SIZE_MIB:-4096}
 rounds=${ROUNDS:-3}
-library="$build/engine/libKestrom.so"
-host="$build/bench/bench_disc_read_host"
-for f in "$library" "$host"; do
-  [[ -f "$f" ]] || { echo "missing $f: build first" >&2; exit 1; }
-done
+host_name=bench_disc_read_host
+source bench/host-bench-common.sh
 for tool in genisoimage isoinfo dd; do
   command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 1; }
 done
@@ -63,20 +60,6 @@ drives() { # medium backing -> drive-set file
   echo "$file"
 }
 
-# Runs a command ROUNDS times: "median-seconds peak-MiB".
-measure() {
-  local times=() peak=0
-  for ((i = 0; i < rounds; i++)); do
-    /usr/bin/time -f "%e %M" -o "$dir/time" "$@" >/dev/null
-    read -r secs kb <"$dir/time"
-    times+=("$secs")
-    ((kb > peak)) && peak=$kb
-  done
-  local median
-  median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((rounds + 1) / 2))p")
-  echo "$median $((peak / 1024))"
-}
-
 row() { # name ours-seconds ours-MiB tool tool-seconds tool-MiB
   printf '%-8s ours %7.2f s %6d MiB | %-8s %7.2f s %6d MiB | ratio %.2f\n' "$1" "$2" "$3" "$4" "$5" "$6" \
     "$(echo "$5 / $2" | bc -l)"
@@ -84,22 +67,22 @@ row() { # name ours-seconds ours-MiB tool tool-seconds tool-MiB
 
 export KORVANE_DRIVES
 KORVANE_DRIVES=$(drives DVD+R "$dvd")
-read -r ours oursMem < <(measure "$host" "$library" image E: "$dir/out.iso")
+read -r ours oursMem < <(measure timed "$host" "$library" image E: "$dir/out.iso")
 cmp -s "$dvd" "$dir/out.iso" || { echo "dvd-iso: the image differs from the disc" >&2; exit 1; }
 rm -f "$dir/out.iso"
-read -r tool toolMem < <(measure dd if="$dvd" of="$dir/dd.iso" bs=1M status=none)
+read -r tool toolMem < <(measure timed dd if="$dvd" of="$dir/dd.iso" bs=1M status=none)
 rm -f "$dir/dd.iso"
 row dvd-iso "$ours" "$oursMem" dd "$tool" "$toolMem"
 
 KORVANE_DRIVES=$(drives CD-R "$cd_backing")
-read -r ours oursMem < <(measure "$host" "$library" image E: "$dir/out.bin" bin)
-read -r tool toolMem < <(measure dd if="$cd_backing" of="$dir/dd.bin" bs=1M status=none)
+read -r ours oursMem < <(measure timed "$host" "$library" image E: "$dir/out.bin" bin)
+read -r tool toolMem < <(measure timed dd if="$cd_backing" of="$dir/dd.bin" bs=1M status=none)
 rm -f "$dir/out.bin" "$dir/out.cue" "$dir/dd.bin"
 row cd-bin "$ours" "$oursMem" dd "$tool" "$toolMem"
 
 KORVANE_DRIVES=$(drives DVD+R "$listing")
 entries=$("$host" "$library" list E:)
 [[ "$entries" == "100000 entries" ]] || { echo "list: $entries, not 100000" >&2; exit 1; }
-read -r ours oursMem < <(measure "$host" "$library" list E:)
-read -r tool toolMem < <(measure isoinfo -l -R -i "$listing")
+read -r ours oursMem < <(measure timed "$host" "$library" list E:)
+read -r tool toolMem < <(measure timed isoinfo -l -R -i "$listing")
 row list "$ours" "$oursMem" isoinfo "$tool" "$toolMem"

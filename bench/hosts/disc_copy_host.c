@@ -6,11 +6,10 @@
  *       target drive with DACopyDisk, track by track, without verifying.
  * Exit 0 when the copy finished without an error. */
 #define _POSIX_C_SOURCE 200809L
-#include <stdatomic.h>
 #include <stdio.h>
 #include <string.h>
-#include <time.h>
 
+#include "host_job.h"
 #include "host_library.h"
 
 #define HOST_FUNCTIONS(X)                                                                                              \
@@ -22,22 +21,6 @@
     X(DACopyDisk)
 HOST_FUNCTIONS(HOST_DECLARE_POINTER)
 static const HostExport exports[] = {HOST_FUNCTIONS(HOST_EXPORT_ENTRY)};
-
-static atomic_int jobDone;
-static atomic_int jobFailed;
-
-static void OnJobDone(void* userData)
-{
-    (void)userData;
-    atomic_store(&jobDone, 1);
-}
-
-static void OnBurnDone(const char16_t* errorText, void* userData)
-{
-    (void)userData;
-    if (errorText && errorText[0])
-        atomic_store(&jobFailed, 1);
-}
 
 int main(int argc, char** argv)
 {
@@ -51,8 +34,8 @@ int main(int argc, char** argv)
     static char16_t source[16], target[16];
     HostWiden(argv[2], source, sizeof source / sizeof source[0]);
     HostWiden(argv[3], target, sizeof target / sizeof target[0]);
-    if (pInitialize(0, 0) != 0 || pSetBurnDevice(target) != 0 || pSetJobDoneEventCallback(OnJobDone, NULL) != 0 ||
-        pSetBurnDoneEventCallback(OnBurnDone, NULL) != 0)
+    if (pInitialize(0, 0) != 0 || pSetBurnDevice(target) != 0 ||
+        HostWatchJob(pSetJobDoneEventCallback, pSetBurnDoneEventCallback) != 0)
         return 1;
     DiscCopyParameters copy;
     memset(&copy, 0, sizeof copy);
@@ -62,9 +45,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "disc_copy_host: the copy did not start\n");
         return 1;
     }
-    const struct timespec pause = {0, 2000000};
-    while (!atomic_load(&jobDone))
-        nanosleep(&pause, NULL);
+    const int failed = HostWaitForJob();
     pDeInitialize();
-    return atomic_load(&jobFailed);
+    return failed;
 }

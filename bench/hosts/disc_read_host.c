@@ -8,12 +8,11 @@
  *       folder, printing the number of entries.
  * Exit 0 when every call succeeded. */
 #define _POSIX_C_SOURCE 200809L
-#include <stdatomic.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 
+#include "host_job.h"
 #include "host_library.h"
 
 #define HOST_FUNCTIONS(X)                                                                                              \
@@ -32,22 +31,6 @@
 HOST_FUNCTIONS(HOST_DECLARE_POINTER)
 static const HostExport exports[] = {HOST_FUNCTIONS(HOST_EXPORT_ENTRY)};
 
-static atomic_int jobDone;
-static atomic_int jobFailed;
-
-static void OnJobDone(void* userData)
-{
-    (void)userData;
-    atomic_store(&jobDone, 1);
-}
-
-static void OnBurnDone(const char16_t* errorText, void* userData)
-{
-    (void)userData;
-    if (errorText && errorText[0])
-        atomic_store(&jobFailed, 1);
-}
-
 static int CopyImage(const char16_t* drive, const char* path, int bin)
 {
     static ImageCreateParameters request;
@@ -55,14 +38,10 @@ static int CopyImage(const char16_t* drive, const char* path, int bin)
     HostWiden(path, request.ImagePath, sizeof request.ImagePath / sizeof request.ImagePath[0]);
     request.ImageFormat = bin ? 2 : 1;
     request.SectorsPerRead = 27;
-    if (pSetJobDoneEventCallback(OnJobDone, NULL) != 0 || pSetBurnDoneEventCallback(OnBurnDone, NULL) != 0)
+    if (HostWatchJob(pSetJobDoneEventCallback, pSetBurnDoneEventCallback) != 0 ||
+        pDACreateImage(drive, request, KESTROM_IMAGE_JOB_CREATE) != 0)
         return 1;
-    if (pDACreateImage(drive, request, KESTROM_IMAGE_JOB_CREATE) != 0)
-        return 1;
-    const struct timespec pause = {0, 2000000};
-    while (!atomic_load(&jobDone))
-        nanosleep(&pause, NULL);
-    return atomic_load(&jobFailed);
+    return HostWaitForJob();
 }
 
 /* Entries below a folder of the session; -1 when a call failed. */

@@ -6,11 +6,11 @@
  * <device> is a drive name ("E:") or "#" for the image device, which then
  * writes <image file>. Exit 0 when the burn succeeded. */
 #define _POSIX_C_SOURCE 200809L
-#include <stdatomic.h>
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
 
+#include "host_job.h"
 #include "host_library.h"
 
 #define HOST_FUNCTIONS(X)                                                                                              \
@@ -29,26 +29,11 @@
 HOST_FUNCTIONS(HOST_DECLARE_POINTER)
 static const HostExport exports[] = {HOST_FUNCTIONS(HOST_EXPORT_ENTRY)};
 
-static atomic_int jobDone;
-static atomic_int burnSucceeded;
-
 static double Now(void)
 {
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
-}
-
-static void OnBurnDone(const char16_t* errorText, void* userData)
-{
-    (void)userData;
-    atomic_store(&burnSucceeded, errorText == NULL);
-}
-
-static void OnJobDone(void* userData)
-{
-    (void)userData;
-    atomic_store(&jobDone, 1);
 }
 
 int main(int argc, char** argv)
@@ -68,8 +53,7 @@ int main(int argc, char** argv)
     const double start = Now();
     if (pInitialize(0, imageDevice) != 0)
         return 1;
-    pSetBurnDoneEventCallback(OnBurnDone, NULL);
-    pSetJobDoneEventCallback(OnJobDone, NULL);
+    HostWatchJob(pSetJobDoneEventCallback, pSetBurnDoneEventCallback);
     if (argc > 4) {
         HostWiden(argv[4], image, sizeof image / sizeof image[0]);
         pSetImageFilePath(image);
@@ -98,14 +82,10 @@ int main(int argc, char** argv)
     const int32_t prepared = added ? added : pDAPrepare(device);
     const double preparedAt = Now();
     const int32_t started = prepared ? prepared : pDABurn(device);
-    while (started == 0 && !atomic_load(&jobDone)) {
-        struct timespec pause = {0, 2000000L};
-        nanosleep(&pause, NULL);
-    }
+    const int failed = started != 0 || HostWaitForJob() != 0;
     const double doneAt = Now();
     fprintf(stderr, "udf_burn_host: add %.2f s, prepare %.2f s, burn %.2f s, results %d/%d/%d/%s\n", addedAt - start,
-            preparedAt - addedAt, doneAt - preparedAt, added, prepared, started,
-            atomic_load(&burnSucceeded) ? "ok" : "failed");
+            preparedAt - addedAt, doneAt - preparedAt, added, prepared, started, failed ? "failed" : "ok");
     pDeInitialize();
-    return started == 0 && atomic_load(&burnSucceeded) ? 0 : 1;
+    return failed;
 }
