@@ -20,4 +20,11 @@ std::unique_ptr<IProject> CreateProjectByType(int type, CallBacks* callbacks, in
 // outside 0..10.
 bool RegisterProjectMaker(int type, ProjectMaker maker);
 
+// The maker of a project class built from the callbacks alone.
+template <class Project>
+std::unique_ptr<IProject> MakeProject(CallBacks* callbacks)
+{
+    return std::make_unique<Project>(callbacks);
+}
+
 } // namespace Projects

@@ -117,6 +117,16 @@ protected:
         return image;
     }
 
+    // The same tree as an image by genisoimage and one by xorriso.
+    std::vector<std::string> ImagesByOtherPrograms()
+    {
+        const std::string byXorriso = m_work.File("xorriso.iso");
+        const CommandResult made = RunCommand("xorriso -outdev " + ShellQuote(byXorriso) + " -map " +
+                                              ShellQuote(m_source.Path().string()) + " / 2>&1");
+        EXPECT_EQ(made.exitCode, 0) << made.output;
+        return {MakeIso("genisoimage.iso"), byXorriso};
+    }
+
     // Runs until the job started by `start` ends; its start code.
     template <class Start>
     int32_t RunJob(Start start)
@@ -315,13 +325,9 @@ TEST_F(DiscJobs, EachSessionOfAMultisessionDiscReadsAsXorrisoReadsIt)
 TEST_F(DiscJobs, IsoImageOfADvdEqualsTheBurnedImageAndVerifies)
 {
     REQUIRE_TOOLS("genisoimage", "xorriso", "cmp");
-    const std::string byGenisoimage = MakeIso("genisoimage.iso");
-    const std::string byXorriso = m_work.File("xorriso.iso");
-    ASSERT_EQ(RunCommand("xorriso -outdev " + ShellQuote(byXorriso) + " -map " + ShellQuote(m_source.Path().string()) +
-                         " / 2>&1")
-                  .exitCode,
-              0);
-    for (const std::string& source : {byGenisoimage, byXorriso}) {
+    const std::vector<std::string> images = ImagesByOtherPrograms();
+    ASSERT_FALSE(HasFailure()) << "the other programs' images";
+    for (const std::string& source : images) {
         const std::string backing = source + ".disc";
         fs::copy_file(source, backing, fs::copy_options::overwrite_existing);
         Load(MediumKind::DvdPlusR, backing);
@@ -521,15 +527,11 @@ ProjectOptions ImageBurnOptions()
 TEST_F(DiscJobs, BurnIsoWritesImagesOfOtherProgramsSectorForSector)
 {
     REQUIRE_TOOLS("genisoimage", "xorriso", "cmp");
-    const std::string byGenisoimage = MakeIso("genisoimage.iso");
-    const std::string byXorriso = m_work.File("xorriso.iso");
-    ASSERT_EQ(RunCommand("xorriso -outdev " + ShellQuote(byXorriso) + " -map " + ShellQuote(m_source.Path().string()) +
-                         " / 2>&1")
-                  .exitCode,
-              0);
+    const std::vector<std::string> images = ImagesByOtherPrograms();
+    ASSERT_FALSE(HasFailure()) << "the other programs' images";
     int disc = 0;
     for (const MediumKind kind : {MediumKind::DvdPlusR, MediumKind::BdR}) {
-        for (const std::string& source : {byGenisoimage, byXorriso}) {
+        for (const std::string& source : images) {
             SCOPED_TRACE(source + (kind == MediumKind::BdR ? " on BD-R" : " on DVD+R"));
             const std::string backing = m_work.File("blank" + std::to_string(++disc) + ".disc");
             Load(kind, backing, Platform::MediumState::Blank, 20000);

@@ -19,7 +19,7 @@
 #include "engine/projects/ProjectOptions.h"
 #include "engine/projects/dao/SAOJob.h"
 #include "engine/support/errors/EngineErrors.h"
-#include "tests/media/AudioFixtures.h"
+#include "tests/media/AudioBurnKit.h"
 #include "tests/media/CDTextDiscKit.h"
 #include "tests/projects/BurnSessionKit.h"
 #include "tests/testkit/FakeCallBacks.h"
@@ -35,12 +35,6 @@ AudioFileProperty Property(const char16_t* source)
     AudioFileProperty p{};
     p.SourceFilePath = source;
     return p;
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class AudioProjectTest : public ::testing::Test {
@@ -205,17 +199,7 @@ TEST_F(AudioProjectTest, PropertiesAreCheckedAndStoredOnTheTrackOrTheDisc)
 
 namespace {
 
-struct BurnCase {
-    const char* name;
-    int writeMethod;
-};
-
-void PrintTo(const BurnCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class AudioCdBurn : public AudioProjectTest, public ::testing::WithParamInterface<BurnCase> {};
+class AudioCdBurn : public AudioProjectTest, public ::testing::WithParamInterface<CdWriteMethod> {};
 
 } // namespace
 
@@ -278,21 +262,9 @@ TEST_P(AudioCdBurn, TracksPausesCodesAndCdTextReadBackByCdInfo)
     }
 
     const std::string cue = m_dir.File("disc.cue");
-    Platform::ExportRequest request;
-    request.format = Platform::ExportFormat::BinCue;
-    request.path = cue;
-    std::string error;
-    ASSERT_TRUE(drive.recorder->Export(request, error)) << error;
-    const std::string bin = m_dir.File("disc.bin");
-    const std::string image = ReadAll(bin);
-    // Each track's sectors are its source as we decode it, padded with
-    // silence to whole sectors.
-    for (std::size_t i = 0; i < 3; ++i) {
-        const std::uint64_t bytes = std::uint64_t(sizes[i]) * kSector;
-        const std::uint64_t at = std::uint64_t(state.tracks[i].start) * kSector;
-        ASSERT_GE(image.size(), at + bytes);
-        EXPECT_TRUE(image.compare(at, bytes, DecodedPadded(sources[i], bytes)) == 0) << "track " << i + 1;
-    }
+    ASSERT_TRUE(drive.Export(cue, Platform::ExportFormat::BinCue));
+    const std::string image = ReadFileText(m_dir.File("disc.bin"));
+    ExpectTracksHoldDecodedSources(image, state, 0, sources);
 
     // A CD-format source is taken sample for sample, as ffmpeg decodes it.
     const std::vector<std::uint8_t> ffmpeg = FfmpegPcm(m_dir, sources[2]);
@@ -302,7 +274,7 @@ TEST_P(AudioCdBurn, TracksPausesCodesAndCdTextReadBackByCdInfo)
 
     // cd-info reads the exported sheet, with the lead-in's packs as its
     // CD-Text file.
-    std::string sheet = ReadAll(cue);
+    std::string sheet = ReadFileText(cue);
     if (discAtOnce) {
         ASSERT_FALSE(state.cdText.empty());
         std::ofstream(m_dir.File("disc.cdt"), std::ios::binary)
@@ -335,18 +307,14 @@ TEST_P(AudioCdBurn, TracksPausesCodesAndCdTextReadBackByCdInfo)
     EXPECT_EQ(texts, expected) << info.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(WriteMethods, AudioCdBurn,
-                         ::testing::Values(BurnCase{"TrackAtOnce", Projects::WriteMethodTAO},
-                                           BurnCase{"SessionAtOnce", Projects::WriteMethodDAO},
-                                           BurnCase{"RawDiscAtOnce", Projects::WriteMethodDAO96}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(WriteMethods, AudioCdBurn, ::testing::ValuesIn(kCdWriteMethods), CdWriteMethodName);
 
 TEST_F(AudioProjectTest, ASourceThatStopsDecodingFailsTheBurnNamingIt)
 {
     const std::string good = Fixture("good.flac", "", 6.0);
     ASSERT_EQ(Add(good), ErrNone);
     // The file is cut after it was measured: its decoder fails midway.
-    const std::string bytes = ReadAll(good);
+    const std::string bytes = ReadFileText(good);
     std::ofstream(good, std::ios::binary | std::ios::trunc)
         << bytes.substr(0, bytes.size() / 2) << std::string(4096, 'x');
 

@@ -13,7 +13,7 @@
 #include "engine/projects/ProjectOptions.h"
 #include "engine/projects/dao/SAOJob.h"
 #include "engine/support/errors/EngineErrors.h"
-#include "tests/media/AudioFixtures.h"
+#include "tests/media/AudioBurnKit.h"
 #include "tests/projects/BurnSessionKit.h"
 #include "tests/testkit/FakeCallBacks.h"
 #include "tests/testkit/RandomBytes.h"
@@ -27,12 +27,6 @@ constexpr std::uint32_t kAudioSector = 2352;
 KString Wide(const std::string& text)
 {
     return KString::FromUtf8(text.c_str());
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class MixedModeTest : public ::testing::Test {
@@ -143,17 +137,7 @@ TEST_F(MixedModeTest, TheFixedFoldersKeepTheirRulesAndTrackNamesFollowTheirPosit
 
 namespace {
 
-struct MixedBurnCase {
-    const char* name;
-    int writeMethod;
-};
-
-void PrintTo(const MixedBurnCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class MixedModeBurn : public MixedModeTest, public ::testing::WithParamInterface<MixedBurnCase> {};
+class MixedModeBurn : public MixedModeTest, public ::testing::WithParamInterface<CdWriteMethod> {};
 
 } // namespace
 
@@ -214,18 +198,9 @@ TEST_P(MixedModeBurn, DataTrackThenAudioTracksReadBackByCdInfoAndIsoinfo)
 
     // The audio: each track's sectors are its decoded source, padded.
     const std::string cue = m_dir.File("disc.cue");
-    Platform::ExportRequest request;
-    request.format = Platform::ExportFormat::BinCue;
-    request.path = cue;
-    std::string error;
-    ASSERT_TRUE(drive.recorder->Export(request, error)) << error;
-    const std::string bin = ReadAll(m_dir.File("disc.bin"));
-    for (std::size_t i = 0; i < 2; ++i) {
-        const std::uint64_t bytes = std::uint64_t(sizes[i]) * kAudioSector;
-        const std::uint64_t at = std::uint64_t(state.tracks[i + 1].start) * kAudioSector;
-        ASSERT_GE(bin.size(), at + bytes);
-        EXPECT_TRUE(bin.compare(at, bytes, DecodedPadded(sources[i], bytes)) == 0) << "track " << i + 2;
-    }
+    ASSERT_TRUE(drive.Export(cue, Platform::ExportFormat::BinCue));
+    const std::string bin = ReadFileText(m_dir.File("disc.bin"));
+    ExpectTracksHoldDecodedSources(bin, state, 1, sources);
     const CommandResult info =
         RunCommand("cd-info --no-device-info --no-disc-mode --no-cddb --cue-file " + ShellQuote(cue) + " 2>&1");
     ASSERT_EQ(info.exitCode, 0) << info.output;
@@ -236,7 +211,7 @@ TEST_P(MixedModeBurn, DataTrackThenAudioTracksReadBackByCdInfoAndIsoinfo)
 
     // The data track: its user data out of the raw sheet's sectors, which
     // isoinfo lists and extracts.
-    EXPECT_NE(ReadAll(cue).find("TRACK 01 MODE1/2352"), std::string::npos) << ReadAll(cue);
+    EXPECT_NE(ReadFileText(cue).find("TRACK 01 MODE1/2352"), std::string::npos) << ReadFileText(cue);
     std::string userData;
     for (std::uint32_t lba = 0; lba < dataSectors; ++lba)
         userData.append(bin, std::size_t(lba) * kAudioSector + 16, 2048);
@@ -249,8 +224,4 @@ TEST_P(MixedModeBurn, DataTrackThenAudioTracksReadBackByCdInfoAndIsoinfo)
     EXPECT_TRUE(extracted.output == payload) << "payload differs, " << extracted.output.size() << " bytes";
 }
 
-INSTANTIATE_TEST_SUITE_P(WriteMethods, MixedModeBurn,
-                         ::testing::Values(MixedBurnCase{"TrackAtOnce", Projects::WriteMethodTAO},
-                                           MixedBurnCase{"SessionAtOnce", Projects::WriteMethodDAO},
-                                           MixedBurnCase{"RawDiscAtOnce", Projects::WriteMethodDAO96}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(WriteMethods, MixedModeBurn, ::testing::ValuesIn(kCdWriteMethods), CdWriteMethodName);

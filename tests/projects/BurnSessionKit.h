@@ -179,10 +179,11 @@ public:
         return disc;
     }
 
-    bool Export(const std::string& path)
+    bool Export(const std::string& path, Platform::ExportFormat format = Platform::ExportFormat::UserData)
     {
         Platform::ExportRequest request;
         request.path = path;
+        request.format = format;
         std::string error;
         const bool ok = recorder->Export(request, error);
         EXPECT_TRUE(ok) << error;
@@ -220,10 +221,11 @@ public:
     }
 
     // The user data from LBA 0 to the end of the last session.
-    bool Export(const std::string& path)
+    bool Export(const std::string& path, Platform::ExportFormat format = Platform::ExportFormat::UserData)
     {
         Platform::ExportRequest request;
         request.path = path;
+        request.format = format;
         std::string error;
         const bool ok = recorder->Export(request, error);
         EXPECT_TRUE(ok) << error;

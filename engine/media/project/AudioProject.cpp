@@ -224,10 +224,7 @@ int AudioProject::SetAudioFileProperty(const Projects::AudioFileProperty& proper
 
 void RegisterAudioProject()
 {
-    Projects::RegisterProjectMaker(Projects::kProjectAudio,
-                                   [](CallBacks* callbacks) -> std::unique_ptr<Projects::IProject> {
-                                       return std::make_unique<AudioProject>(callbacks);
-                                   });
+    Projects::RegisterProjectMaker(Projects::kProjectAudio, &Projects::MakeProject<AudioProject>);
 }
 
 } // namespace Media

@@ -268,10 +268,7 @@ int CUEProject::CreateBurnTasks(DrvLib::MMDevice*, std::unique_ptr<TaskList>& ta
 
 void RegisterCUEProject()
 {
-    Projects::RegisterProjectMaker(Projects::kProjectCue,
-                                   [](CallBacks* callbacks) -> std::unique_ptr<Projects::IProject> {
-                                       return std::make_unique<CUEProject>(callbacks);
-                                   });
+    Projects::RegisterProjectMaker(Projects::kProjectCue, &Projects::MakeProject<CUEProject>);
 }
 
 } // namespace Media

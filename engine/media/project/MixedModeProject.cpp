@@ -293,10 +293,7 @@ int MixedModeProject::SetAudioFileProperty(const Projects::AudioFileProperty& pr
 
 void RegisterMixedModeProject()
 {
-    Projects::RegisterProjectMaker(Projects::kProjectMixedMode,
-                                   [](CallBacks* callbacks) -> std::unique_ptr<Projects::IProject> {
-                                       return std::make_unique<MixedModeProject>(callbacks);
-                                   });
+    Projects::RegisterProjectMaker(Projects::kProjectMixedMode, &Projects::MakeProject<MixedModeProject>);
 }
 
 } // namespace Media

@@ -405,30 +405,34 @@ int VCDProjectBase::CheckMedium(DrvLib::MMDevice& device)
     return ErrNone;
 }
 
+std::unique_ptr<ICacher> VCDProjectBase::CreateBurnCacher(DrvLib::MMDevice* device, ProjectOptions& options, int& error)
+{
+    error = !device ? ErrBadParameter : CheckMedium(*device);
+    if (error != ErrNone)
+        return nullptr;
+    GetOptions(options);
+    return CreateDataProjectCacher(static_cast<std::uint32_t>(options.CacheSize), GetImageSize(), GetImage().GetItems(),
+                                   GetCallBacks());
+}
+
 int VCDProjectBase::CreateTAOTasks(DrvLib::MMDevice* device, TaskList& taskList, const BurnParameters& parameters)
 {
-    if (!device)
-        return ErrBadParameter;
-    if (const int refused = CheckMedium(*device))
-        return refused;
     ProjectOptions options;
-    GetOptions(options);
-    auto cacher = CreateDataProjectCacher(static_cast<std::uint32_t>(options.CacheSize), GetImageSize(),
-                                          GetImage().GetItems(), GetCallBacks());
+    int error = ErrNone;
+    auto cacher = CreateBurnCacher(device, options, error);
+    if (!cacher)
+        return error;
     taskList.AddTask(CreateMultiTAOTask(std::move(cacher), parameters, GetCallBacks(), KString(), m_tracks));
     return ErrNone;
 }
 
 int VCDProjectBase::CreateDAOTasks(DrvLib::MMDevice* device, TaskList& taskList, const BurnParameters& parameters)
 {
-    if (!device)
-        return ErrBadParameter;
-    if (const int refused = CheckMedium(*device))
-        return refused;
     ProjectOptions options;
-    GetOptions(options);
-    auto cacher = CreateDataProjectCacher(static_cast<std::uint32_t>(options.CacheSize), GetImageSize(),
-                                          GetImage().GetItems(), GetCallBacks());
+    int error = ErrNone;
+    auto cacher = CreateBurnCacher(device, options, error);
+    if (!cacher)
+        return error;
     taskList.AddTask(
         CreateDAOJob(CreateVCDCueSheet(m_tracks), std::move(cacher), parameters, GetCallBacks(), options.WriteMethod));
     return ErrNone;
@@ -460,12 +464,8 @@ std::unique_ptr<VCDProjectBase> CreateVCDProject(CallBacks* callbacks, bool isSV
 
 void RegisterVCDProjectTypes()
 {
-    RegisterProjectMaker(kProjectVCD, [](CallBacks* callbacks) -> std::unique_ptr<IProject> {
-        return CreateVCDProject(callbacks, false);
-    });
-    RegisterProjectMaker(kProjectSVCD, [](CallBacks* callbacks) -> std::unique_ptr<IProject> {
-        return CreateVCDProject(callbacks, true);
-    });
+    RegisterProjectMaker(kProjectVCD, &MakeProject<VCDProject>);
+    RegisterProjectMaker(kProjectSVCD, &MakeProject<SVCDProject>);
 }
 
 } // namespace Projects

@@ -92,6 +92,9 @@ protected:
     // 1 for a medium that is not a CD, 326 for one that holds data (unless
     // AutoErase is set), or the drive's error.
     int CheckMedium(DrvLib::MMDevice& device);
+    // What both burn methods start from: the medium's checks, then the cacher
+    // the image's items are read through (null with error set to why).
+    std::unique_ptr<ICacher> CreateBurnCacher(DrvLib::MMDevice* device, ProjectOptions& options, int& error);
     // The host's path operations wait while a scan inserts into the tree.
     void LockTree() const override { m_lock.Lock(); }
     void UnlockTree() const override { m_lock.Unlock(); }
