@@ -11,8 +11,8 @@ void MediumWatch::Start(Probe probe, Changed changed, Pace pace)
     }
     // What the drives hold when the watch begins is not a change.
     std::optional<std::vector<bool>> present = probe();
-    m_thread = std::thread([this, present = std::move(present), probe = std::move(probe),
-                            changed = std::move(changed), pace]() mutable { Run(present, probe, changed, pace); });
+    m_thread = std::thread([this, present = std::move(present), probe = std::move(probe), changed = std::move(changed),
+                            pace]() mutable { Run(present, probe, changed, pace); });
 }
 
 void MediumWatch::Stop()
