@@ -48,7 +48,7 @@ private:
     std::condition_variable m_finished;
     uint64_t m_generation = 0; // one step per job, under m_mutex
     bool m_stopping = false;
-    bool m_running = false; // a job started and not yet waited for
+    bool m_running = false;     // a job started and not yet waited for
     unsigned m_busyHelpers = 0; // helpers inside the current job
 
     Work m_work; // the current job; empty between jobs
