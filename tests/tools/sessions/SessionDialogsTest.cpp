@@ -258,8 +258,8 @@ TEST_F(ImportDialogTest, ImportOnlyRecreatesTheProjectAndLeavesTheDocument)
 TEST_F(ImportDialogTest, NamesThatLeaveTheirFolderOrNoDiscHoldsStayOut)
 {
     constexpr std::uint32_t kFolder = 0x10;
-    for (const std::u16string& name : {std::u16string(u".."), std::u16string(u"../etc"), std::u16string(u"a\\b"),
-                                       std::u16string(256, u'n')})
+    for (const std::u16string& name :
+         {std::u16string(u".."), std::u16string(u"../etc"), std::u16string(u"a\\b"), std::u16string(256, u'n')})
         AddEntry(u"\\", name, 1, 0);
     AddEntry(u"\\", u"..", 0, kFolder);
     AddEntry(u"\\", std::u16string(255, u'k'), 7, 0);
