@@ -8,6 +8,7 @@
 #include "engine/support/public/kestrom.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "tests/testkit/TempDir.h"
+#include "tests/testkit/PackedField.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ TEST_F(OptionExportsTest, OptionRecordsReachTheProjectsThatHonourThem)
     EXPECT_EQ(SetUDFOptions(udf), ErrNone);
     UDFOptions udfBack{};
     EXPECT_EQ(GetUDFOptions(&udfBack), ErrNone);
-    EXPECT_EQ(udfBack.Version, 0x250);
+    EXPECT_EQ(FieldValue(udfBack.Version), 0x250);
     UDFOptionsEx shortRecord{};
     shortRecord.Size = 40;
     EXPECT_EQ(SetUDFOptionsEx(&shortRecord), ErrBadParameter);

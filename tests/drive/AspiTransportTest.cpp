@@ -10,6 +10,7 @@
 #include "tests/aspilayer/TestAspiLayerSetup.h"
 #include "tests/drive/DriveTestLog.h"
 #include "tests/drive/SptiStorageFixture.h"
+#include "tests/testkit/PackedField.h"
 
 #include <algorithm>
 #include <atomic>
@@ -199,7 +200,7 @@ TEST_F(AspiTransportTest, CommandsAnswerAsThroughPassThrough)
         EXPECT_TRUE(s->GetDeviceInformation(*infoS));
         EXPECT_EQ(
             std::memcmp(infoA->connectionInterface, infoS->connectionInterface, sizeof infoA->connectionInterface), 0);
-        EXPECT_EQ(infoA->ataTransferMode, infoS->ataTransferMode);
+        EXPECT_EQ(FieldValue(infoA->ataTransferMode), FieldValue(infoS->ataTransferMode));
         EXPECT_TRUE(a->SetMediaChangeNotification(false));
     }
 }

@@ -5,6 +5,7 @@
 
 #include "engine/drive/CueSheet.h"
 #include "tests/drive/ScriptedDeviceFixture.h"
+#include "tests/testkit/PackedField.h"
 
 using namespace DrvLib;
 using Platform::DataDirection;
@@ -294,7 +295,7 @@ TEST_F(ScriptedDeviceTest, ParameterListsGoOutBigEndian)
     EXPECT_TRUE(m_device.FormatUnit(list));
     EXPECT_EQ(m_channel.Command(0).sent,
               (std::vector<uint8_t>{0x00, 0x82, 0x00, 0x08, 0x01, 0x02, 0x03, 0x04, 0x98, 0x07, 0x05, 0x06}));
-    EXPECT_EQ(list.blocks, 0x01020304u) << "the caller's list stays in host order";
+    EXPECT_EQ(FieldValue(list.blocks), 0x01020304u) << "the caller's list stays in host order";
 
     StreamingDescriptor s;
     s.startLba = 1;

@@ -2,6 +2,7 @@
 #include "engine/drive/SenseCode.h"
 #include "tests/drive/ImageTestKit.h"
 #include "tests/testkit/TempDir.h"
+#include "tests/testkit/PackedField.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ TEST(ImageDeviceBase, FixedAnswersOfAnAlwaysReadyRecorder)
     DeviceInformation info;
     ASSERT_TRUE(device.GetDeviceInformation(info));
     EXPECT_EQ(KString(info.name), KString("Qrx SDK Image Device"));
-    EXPECT_EQ(info.bufferSizeKB, 1024);
+    EXPECT_EQ(FieldValue(info.bufferSizeKB), 1024);
 
     uint32_t blocks = 0, length = 0, speed = 0;
     EXPECT_TRUE(device.GetFormatCapacity(blocks, &length, nullptr));

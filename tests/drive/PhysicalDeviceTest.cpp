@@ -8,6 +8,7 @@
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/time/Timestamp.h"
 #include "tests/drive/ScriptedDeviceFixture.h"
+#include "tests/testkit/PackedField.h"
 
 using namespace DrvLib;
 
@@ -245,13 +246,13 @@ TEST_F(ScriptedDeviceTest, DeviceInformationRecord)
     EXPECT_EQ(Wide(info.physicalInterface), u"ATAPI");
     EXPECT_EQ(Wide(info.serialNumber).size(), 126u) << "127 bytes taken, the leading blank trimmed";
     EXPECT_EQ(Wide(info.loaderType), u"Tray");
-    EXPECT_EQ(info.volumeLevels, 256);
-    EXPECT_EQ(info.bufferSizeKB, 2048);
-    EXPECT_EQ(info.regionChangesLeft, 5);
-    EXPECT_EQ(info.vendorResetsLeft, 4);
-    EXPECT_EQ(info.regionCode, 2);
-    EXPECT_EQ(info.firmwareDate, Timestamp(2024, 3, 15, 12, 34, 56, -1, false).Value());
-    EXPECT_EQ(info.readRetryCount, 5);
+    EXPECT_EQ(FieldValue(info.volumeLevels), 256);
+    EXPECT_EQ(FieldValue(info.bufferSizeKB), 2048);
+    EXPECT_EQ(FieldValue(info.regionChangesLeft), 5);
+    EXPECT_EQ(FieldValue(info.vendorResetsLeft), 4);
+    EXPECT_EQ(FieldValue(info.regionCode), 2);
+    EXPECT_EQ(FieldValue(info.firmwareDate), Timestamp(2024, 3, 15, 12, 34, 56, -1, false).Value());
+    EXPECT_EQ(FieldValue(info.readRetryCount), 5);
     EXPECT_TRUE(EngineLogLines().empty());
 }
 
@@ -270,9 +271,9 @@ TEST_F(ScriptedDeviceTest, DeviceInformationWithoutRegionOrRecoveryPage)
     std::memcpy(info.physicalInterface, before, sizeof before);
     EXPECT_FALSE(m_device.GetDeviceInformation(info)) << "no error-recovery page";
     EXPECT_EQ(Wide(info.physicalInterface), u"kept") << "standard 9 has no name";
-    EXPECT_EQ(info.regionCode, 0) << "byte 4 bits 6-7 clear: no region set";
-    EXPECT_EQ(info.regionChangesLeft, 5);
-    EXPECT_EQ(info.vendorResetsLeft, 4);
+    EXPECT_EQ(FieldValue(info.regionCode), 0) << "byte 4 bits 6-7 clear: no region set";
+    EXPECT_EQ(FieldValue(info.regionChangesLeft), 5);
+    EXPECT_EQ(FieldValue(info.vendorResetsLeft), 4);
 }
 
 namespace {

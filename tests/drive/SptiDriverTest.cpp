@@ -6,6 +6,7 @@
 #include "engine/drive/TaskList.h"
 #include "tests/drive/SptiStorageFixture.h"
 #include "tests/testkit/ScriptedCommandChannel.h"
+#include "tests/testkit/PackedField.h"
 
 #include <cstring>
 #include <memory>
@@ -199,7 +200,7 @@ TEST_F(SptiDriverTest, DeviceInformationNamesTheBusAndTransferMode)
         EXPECT_TRUE(device->GetDeviceInformation(*info));
         SCOPED_TRACE(c.index);
         EXPECT_EQ(Narrow(info->connectionInterface), c.bus);
-        EXPECT_EQ(info->ataTransferMode, c.mode);
+        EXPECT_EQ(FieldValue(info->ataTransferMode), c.mode);
     }
 
     // Without a volume behind the letter: no bus name, mode unknown.

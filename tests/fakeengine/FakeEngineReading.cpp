@@ -5,6 +5,7 @@
 //   \sub\b.bin (20 bytes)
 //   \sub\deeper\c (30 bytes)
 //   \. (a folder entry named ".", as a crafted disc may hold)
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -62,10 +63,13 @@ std::int32_t Log(const std::string& call, const char* name)
 }
 
 template <std::size_t N>
-void Put(char16_t (&field)[N], std::u16string_view text)
+void Put(char16_t (*field)[N], std::u16string_view text)
 {
-    std::memset(field, 0, sizeof field);
-    std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(std::min(text.size(), N - 1)), field);
+    // The records are packed: the field is written as bytes, not through a
+    // char16_t reference that may be misaligned.
+    char16_t units[N] = {};
+    std::copy_n(text.begin(), std::min(text.size(), N - 1), units);
+    std::memcpy(static_cast<void*>(field), units, sizeof units);
 }
 
 std::u16string CDText(int32_t track, int32_t tag)
@@ -149,7 +153,7 @@ FAKE_EXPORT int32_t ReadDirectory(int32_t directory, int32_t index, FileEntryRec
         return 168;
     const Entry& e = (*folder)[static_cast<std::size_t>(index)];
     std::memset(entry, 0, sizeof *entry);
-    Put(entry->FileName, e.name);
+    Put(&entry->FileName, e.name);
     entry->Address = 1000 + static_cast<uint32_t>(index);
     entry->FileSize = e.size;
     entry->Attrib = e.attributes;
@@ -168,15 +172,15 @@ FAKE_EXPORT int32_t CloseDirectory(int32_t directory)
 FAKE_EXPORT int32_t GetISOVolumeInformation(int32_t session, ISOVolumeInformation* info)
 {
     std::memset(info, 0, sizeof *info);
-    Put(info->VolumeLabel, u"FAKE_VOLUME");
+    Put(&info->VolumeLabel, u"FAKE_VOLUME");
     info->DescriptorAddress = 16;
     info->VolumeSize = 1000;
     info->RootAddress = 20;
     info->PathTableAddress = 18;
     info->PathTableSize = 10;
     ISOInfoEx iso{};
-    Put(iso.ApplicationIdentifier, u"FAKE APPLICATION");
-    Put(iso.SystemIdentifier, u"LINUX");
+    Put(&iso.ApplicationIdentifier, u"FAKE APPLICATION");
+    Put(&iso.SystemIdentifier, u"LINUX");
     iso.AddSuffix = 1;
     iso.Level = 3;
     iso.AllowManyDirectories = 1;
@@ -187,8 +191,8 @@ FAKE_EXPORT int32_t GetISOVolumeInformation(int32_t session, ISOVolumeInformatio
 FAKE_EXPORT int32_t GetUDFVolumeInformation(int32_t session, UDFVolumeInformation* info)
 {
     std::memset(info, 0, sizeof *info);
-    Put(info->VolumeLabel, u"FAKE_UDF");
-    Put(info->Preparer, u"PREPARER");
+    Put(&info->VolumeLabel, u"FAKE_UDF");
+    Put(&info->Preparer, u"PREPARER");
     info->Revision = 0x250;
     info->PartitionKind = 2;
     info->MainSequenceAddress = 32;

@@ -11,6 +11,7 @@
 #include "engine/support/errors/EngineErrors.h"
 #include "tests/filesys/IsoDiscBuilder.h"
 #include "tests/testkit/MemoryDiscDevice.h"
+#include "tests/testkit/PackedField.h"
 
 using namespace FileSys;
 
@@ -137,14 +138,14 @@ TEST(SessionTable, FileContentsAndExtentTables)
     std::memcpy(&extent, extents.data() + sizeof header, sizeof extent);
     const std::uint32_t extentCount = header.ExtentCount; // a packed field: copied before comparing
     EXPECT_EQ(extentCount, 1u);
-    EXPECT_EQ(extent.Lba, 41u);
-    EXPECT_EQ(extent.Length, 5u);
+    EXPECT_EQ(FieldValue(extent.Lba), 41u);
+    EXPECT_EQ(FieldValue(extent.Length), 5u);
 
     FileSys::ISOVolumeInformation iso{};
     FileSys::BootVolumeInformation boot{};
     EXPECT_EQ(table.GetISOVolumeInformation(session, iso), 0);
     EXPECT_EQ(std::u16string(iso.VolumeLabel), u"TEST VOLUME");
-    EXPECT_EQ(iso.RootAddress, IsoDiscBuilder::kRootSector);
+    EXPECT_EQ(FieldValue(iso.RootAddress), IsoDiscBuilder::kRootSector);
     EXPECT_EQ(table.GetBootVolumeInformation(session, boot), ErrNotAllowed);
     EXPECT_EQ(table.GetISOVolumeInformation(session + 77, iso), ErrBadParameter);
 }

@@ -20,6 +20,7 @@
 #include "engine/support/errors/KException.h"
 #include "tests/testkit/IsoImageKit.h"
 #include "tests/testkit/WideText.h"
+#include "tests/testkit/PackedField.h"
 
 using namespace FileSys;
 using namespace FileSys::UDFLib;
@@ -138,20 +139,20 @@ TEST(UdfPartitions, SparingTablesAndSpareAreaLieOnPacketBoundaries)
     for (std::uint32_t table : {table1, partition.SparingTable2()}) {
         ExpectValidTag(image, table);
         const auto header = Record<SparingTableHeader>(image, table);
-        EXPECT_EQ(header.tag.descriptorCRCLength, 296);
-        EXPECT_EQ(header.reallocationTableLength, 32);
+        EXPECT_EQ(FieldValue(header.tag.descriptorCRCLength), 296);
+        EXPECT_EQ(FieldValue(header.reallocationTableLength), 32);
         EXPECT_EQ(std::string(header.sparingIdentifier.identifier), "*UDF Sparing Table");
         const auto entry5 = Record<SparingMapEntry>(image, table, sizeof(SparingTableHeader) + 5 * 8);
-        EXPECT_EQ(entry5.originalLocation, 0xFFFFFFFFu);
-        EXPECT_EQ(entry5.mappedLocation, table1 + 32 + 160);
+        EXPECT_EQ(FieldValue(entry5.originalLocation), 0xFFFFFFFFu);
+        EXPECT_EQ(FieldValue(entry5.mappedLocation), table1 + 32 + 160);
     }
     ASSERT_EQ(partition.WritePartitionMap(map, sizeof map), 64u);
     Type2PartitionMap written;
     std::memcpy(&written, map, sizeof written);
     SparablePartitionFields fields;
     std::memcpy(&fields, written.kindSpecific, sizeof fields);
-    EXPECT_EQ(fields.packetLength, 32);
-    EXPECT_EQ(fields.sizeOfEachSparingTable, 312u);
+    EXPECT_EQ(FieldValue(fields.packetLength), 32);
+    EXPECT_EQ(FieldValue(fields.sizeOfEachSparingTable), 312u);
     EXPECT_EQ(fields.sparingTableLocations[1], partition.SparingTable2());
     EXPECT_EQ(partition.GetInfo().length, table1 - 288);
 }
@@ -182,17 +183,17 @@ TEST(UdfPartitions, VirtualBlocksGoThroughTheTableWrittenLast)
     EXPECT_EQ(partition.VATFileEntrySector(), 527u);
     EXPECT_EQ(image.GetSize(), 528);
     const auto header = Record<VATHeader>(image, 262);
-    EXPECT_EQ(header.lengthOfHeader, 152);
-    EXPECT_EQ(header.numberOfFiles, 3u);
-    EXPECT_EQ(header.numberOfDirectories, 2u);
-    EXPECT_EQ(header.previousVATICBLocation, 0xFFFFFFFFu);
+    EXPECT_EQ(FieldValue(header.lengthOfHeader), 152);
+    EXPECT_EQ(FieldValue(header.numberOfFiles), 3u);
+    EXPECT_EQ(FieldValue(header.numberOfDirectories), 2u);
+    EXPECT_EQ(FieldValue(header.previousVATICBLocation), 0xFFFFFFFFu);
     EXPECT_EQ(Record<std::uint32_t>(image, 262, 152 + 4 * 4), 4u);
     const auto entry = Record<ExtendedFileEntryRecord>(image, 527);
-    EXPECT_EQ(entry.tag.tagIdentifier, kTagExtendedFileEntry);
-    EXPECT_EQ(entry.tag.tagLocation, 527u - 257);
+    EXPECT_EQ(FieldValue(entry.tag.tagIdentifier), kTagExtendedFileEntry);
+    EXPECT_EQ(FieldValue(entry.tag.tagLocation), 527u - 257);
     EXPECT_EQ(entry.icbTag.fileType, kFileTypeVAT20);
-    EXPECT_EQ(entry.uniqueId, 77u);
-    EXPECT_EQ(entry.informationLength, 172u);
+    EXPECT_EQ(FieldValue(entry.uniqueId), 77u);
+    EXPECT_EQ(FieldValue(entry.informationLength), 172u);
 }
 
 TEST(UdfPartitions, MetadataFileGrowsByUnitsAndIsMirrored)
@@ -222,7 +223,7 @@ TEST(UdfPartitions, MetadataFileGrowsByUnitsAndIsMirrored)
     EXPECT_EQ(image.Read(mirrorBlock3)[100], 0x5A);
     const auto fileEntry = Record<ExtendedFileEntryRecord>(image, 288);
     EXPECT_EQ(fileEntry.icbTag.fileType, kFileTypeMetadata);
-    EXPECT_EQ(fileEntry.informationLength, 64u * 2048);
+    EXPECT_EQ(FieldValue(fileEntry.informationLength), 64u * 2048);
     const auto mirrorEntry = Record<ExtendedFileEntryRecord>(image, main.ToSector(partition.MirrorEntryAddress()));
     EXPECT_EQ(mirrorEntry.icbTag.fileType, kFileTypeMetadataMirror);
 
@@ -232,9 +233,9 @@ TEST(UdfPartitions, MetadataFileGrowsByUnitsAndIsMirrored)
     std::memcpy(&written, map, sizeof written);
     MetadataPartitionFields fields;
     std::memcpy(&fields, written.kindSpecific, sizeof fields);
-    EXPECT_EQ(fields.metadataFileLocation, 0u);
-    EXPECT_EQ(fields.metadataMirrorFileLocation, partition.MirrorEntryAddress().block);
-    EXPECT_EQ(fields.metadataBitmapFileLocation, 0xFFFFFFFFu);
+    EXPECT_EQ(FieldValue(fields.metadataFileLocation), 0u);
+    EXPECT_EQ(FieldValue(fields.metadataMirrorFileLocation), partition.MirrorEntryAddress().block);
+    EXPECT_EQ(FieldValue(fields.metadataBitmapFileLocation), 0xFFFFFFFFu);
     EXPECT_EQ(fields.flags, 1);
 }
 
@@ -256,13 +257,13 @@ TEST(UdfEntries, IdentifierDescriptorsFollowFilesThenFoldersWithTheirBits)
         const std::uint8_t bits[] = {0x0A, 0x00, 0x01, 0x03};
         for (int i = 0; i < 4; ++i) {
             const auto fid = Record<FileIdentifierDescriptor>(image, sector, offsets[i]);
-            EXPECT_EQ(fid.tag.tagIdentifier, kTagFileIdentifier) << i;
+            EXPECT_EQ(FieldValue(fid.tag.tagIdentifier), kTagFileIdentifier) << i;
             EXPECT_EQ(fid.fileCharacteristics, bits[i]) << i;
-            EXPECT_EQ(fid.tag.tagLocation, attributes.extents.extents[0].lba);
+            EXPECT_EQ(FieldValue(fid.tag.tagLocation), attributes.extents.extents[0].lba);
         }
         const auto c = Record<FileIdentifierDescriptor>(image, sector, offsets[3]);
         EXPECT_EQ(c.lengthOfFileIdentifier, sixteen ? 3 : 2);
-        EXPECT_EQ(c.icb.implementationUse.uniqueIdLow, 55u);
+        EXPECT_EQ(FieldValue(c.icb.implementationUse.uniqueIdLow), 55u);
     }
     Directory* c = root->GetDirectory(KString(u"c"));
     FileSysImage image;
@@ -287,11 +288,11 @@ TEST(UdfEntries, LargeFilesGetSplitExtentsShortOrLongByPartition)
         EXPECT_EQ(attributes.extents.extents[5].length, 10240u);
         if (revision == 0x201) {
             const auto entry = Record<ExtendedFileEntryRecord>(image, 257 + attributes.icbAddress.block);
-            EXPECT_EQ(entry.informationLength, 5ull << 30);
-            EXPECT_EQ(entry.logicalBlocksRecorded, 5ull << 19);
-            EXPECT_EQ(entry.lengthOfAllocationDescriptors, 6u * 8);
+            EXPECT_EQ(FieldValue(entry.informationLength), 5ull << 30);
+            EXPECT_EQ(FieldValue(entry.logicalBlocksRecorded), 5ull << 19);
+            EXPECT_EQ(FieldValue(entry.lengthOfAllocationDescriptors), 6u * 8);
             EXPECT_EQ(entry.icbTag.flags & 7, 0);
-            EXPECT_EQ(entry.lengthOfExtendedAttributes, 132u);
+            EXPECT_EQ(FieldValue(entry.lengthOfExtendedAttributes), 132u);
         } else {
             // Entry in the metadata partition, data in the physical one.
             EXPECT_EQ(attributes.icbAddress.partition, 1);
@@ -301,11 +302,11 @@ TEST(UdfEntries, LargeFilesGetSplitExtentsShortOrLongByPartition)
             SectorBlock block = NewSector();
             builder->Serialize(attributes.icbAddress.block, block.get(), 2048);
             const auto entry = At<ExtendedFileEntryRecord>(block.get());
-            EXPECT_EQ(entry.lengthOfAllocationDescriptors, 6u * 16);
+            EXPECT_EQ(FieldValue(entry.lengthOfAllocationDescriptors), 6u * 16);
             EXPECT_EQ(entry.icbTag.flags & 7, 1);
             const auto first = At<LongAd>(block.get(), 216 + 132);
-            EXPECT_EQ(first.extentLength, kMaxExtentLength);
-            EXPECT_EQ(first.extentLocation.partitionReferenceNumber, 0);
+            EXPECT_EQ(FieldValue(first.extentLength), kMaxExtentLength);
+            EXPECT_EQ(FieldValue(first.extentLocation.partitionReferenceNumber), 0);
         }
         const UDFBuildAttribs& zero = GetBuildAttribs(*root->GetFile(KString(u"empty")));
         EXPECT_TRUE(zero.extents.Empty());
@@ -350,16 +351,17 @@ TEST(UdfEntries, ExtendedAttributeSpaceByRevision)
         builder->FillForFile(*file);
         SectorBlock block = NewSector();
         EXPECT_EQ(builder->Serialize(9, block.get(), 2048), c.fixed + 132);
-        EXPECT_EQ(At<DescriptorTag>(block.get()).tagIdentifier, c.fixed == 176 ? kTagFileEntry : kTagExtendedFileEntry);
+        EXPECT_EQ(FieldValue(At<DescriptorTag>(block.get()).tagIdentifier),
+                  c.fixed == 176 ? kTagFileEntry : kTagExtendedFileEntry);
         const auto header = At<ExtendedAttributeHeaderDescriptor>(block.get(), c.fixed);
-        EXPECT_EQ(header.tag.tagIdentifier, kTagExtendedAttributeHeader);
-        EXPECT_EQ(header.tag.tagLocation, 9u);
-        EXPECT_EQ(header.implementationAttributesLocation, 24u);
-        EXPECT_EQ(header.applicationAttributesLocation, c.applicationLocation);
+        EXPECT_EQ(FieldValue(header.tag.tagIdentifier), kTagExtendedAttributeHeader);
+        EXPECT_EQ(FieldValue(header.tag.tagLocation), 9u);
+        EXPECT_EQ(FieldValue(header.implementationAttributesLocation), 24u);
+        EXPECT_EQ(FieldValue(header.applicationAttributesLocation), c.applicationLocation);
         const auto cgms = At<CGMSInfoAttribute>(block.get(), c.fixed + 76);
-        EXPECT_EQ(cgms.header.attributeLength, 56u);
+        EXPECT_EQ(FieldValue(cgms.header.attributeLength), 56u);
         EXPECT_EQ(std::string(cgms.header.implementationIdentifier.identifier), "*UDF DVD CGMS Info");
-        EXPECT_EQ(cgms.headerChecksum, EAHeaderChecksum(&cgms.header));
+        EXPECT_EQ(FieldValue(cgms.headerChecksum), EAHeaderChecksum(&cgms.header));
         // A zero-length file records nothing.
         EXPECT_EQ(At<std::uint64_t>(block.get(), 56), 0u);
         EXPECT_EQ(At<std::uint32_t>(block.get(), c.fixed - 4), 0u);
@@ -430,27 +432,27 @@ TEST(UdfBuilder, SessionLayoutByRevisionAndPartition)
         for (std::uint32_t i = 0; i < 6; ++i) {
             for (std::uint32_t base : {32u, 48u}) {
                 EXPECT_EQ(TagAt(image, base + i), sequence[i]);
-                EXPECT_EQ(Record<DescriptorTag>(image, base + i).descriptorVersion, c.tagVersion);
-                EXPECT_EQ(Record<DescriptorTag>(image, base + i).tagLocation, base + i);
+                EXPECT_EQ(FieldValue(Record<DescriptorTag>(image, base + i).descriptorVersion), c.tagVersion);
+                EXPECT_EQ(FieldValue(Record<DescriptorTag>(image, base + i).tagLocation), base + i);
                 ExpectValidTag(image, base + i);
             }
         }
         const auto lvd = Record<LogicalVolumeDescriptor>(image, 35);
-        EXPECT_EQ(lvd.numberOfPartitionMaps, c.maps);
-        EXPECT_EQ(lvd.tag.descriptorCRCLength, 440 + lvd.mapTableLength - 16);
+        EXPECT_EQ(FieldValue(lvd.numberOfPartitionMaps), c.maps);
+        EXPECT_EQ(FieldValue(lvd.tag.descriptorCRCLength), 440 + lvd.mapTableLength - 16);
         LVIDImplementationUse use{};
         std::vector<std::uint32_t> tables;
         const auto lvid = Integrity(image, use, tables);
-        EXPECT_EQ(lvid.integrityType, c.integrityType);
+        EXPECT_EQ(FieldValue(lvid.integrityType), c.integrityType);
         EXPECT_EQ(TagAt(image, 65), kTagTerminating);
         EXPECT_EQ(TagAt(image, 256), kTagAnchor);
         const std::uint32_t last = built->sectors - 1;
         const std::uint32_t secondAnchor = c.partition == 1 ? last - 256 : last;
         EXPECT_EQ(TagAt(image, secondAnchor), kTagAnchor);
         const auto anchor = Record<AnchorVolumeDescriptorPointer>(image, secondAnchor);
-        EXPECT_EQ(anchor.mainVolumeDescriptorSequence.location, 32u);
-        EXPECT_EQ(anchor.reserveVolumeDescriptorSequence.location, 48u);
-        EXPECT_EQ(anchor.mainVolumeDescriptorSequence.length, 32768u);
+        EXPECT_EQ(FieldValue(anchor.mainVolumeDescriptorSequence.location), 32u);
+        EXPECT_EQ(FieldValue(anchor.reserveVolumeDescriptorSequence.location), 48u);
+        EXPECT_EQ(FieldValue(anchor.mainVolumeDescriptorSequence.length), 32768u);
         if (c.partition == 1) {
             EXPECT_EQ(tables[3], 0xFFFFFFFFu); // size of the virtual partition
             EXPECT_EQ(Record<ExtendedFileEntryRecord>(image, last).icbTag.fileType,
@@ -467,7 +469,7 @@ TEST(UdfBuilder, SessionLayoutByRevisionAndPartition)
         EXPECT_EQ(fsd.partition, c.maps == 2 ? 1 : 0);
         const std::uint32_t fsdSector = entries->ToSector(fsd);
         EXPECT_EQ(TagAt(image, fsdSector), kTagFileSet);
-        EXPECT_EQ(Record<DescriptorTag>(image, fsdSector).tagLocation, fsd.block);
+        EXPECT_EQ(FieldValue(Record<DescriptorTag>(image, fsdSector).tagLocation), fsd.block);
         if (c.revision == 0x102) {
             EXPECT_EQ(TagAt(image, fsdSector + 1), kTagTerminating);
         }
@@ -492,9 +494,9 @@ TEST(UdfBuilder, UniqueIdsCountsAndIntegrity)
         LVIDImplementationUse use{};
         std::vector<std::uint32_t> tables;
         const auto lvid = Integrity(built->image, use, tables);
-        EXPECT_EQ(use.numberOfFiles, 3u);
-        EXPECT_EQ(use.numberOfDirectories, 2u);
-        EXPECT_EQ(lvid.uniqueId, partition == 1 ? 58u : 57u);
+        EXPECT_EQ(FieldValue(use.numberOfFiles), 3u);
+        EXPECT_EQ(FieldValue(use.numberOfDirectories), 2u);
+        EXPECT_EQ(FieldValue(lvid.uniqueId), partition == 1 ? 58u : 57u);
         EXPECT_EQ(std::string(use.implementationId.identifier), "*Korvane  ");
     }
     auto root = SmallTree();
@@ -505,9 +507,9 @@ TEST(UdfBuilder, UniqueIdsCountsAndIntegrity)
     std::vector<std::uint32_t> tables;
     Integrity(built->image, use, tables);
     EXPECT_EQ(std::string(use.implementationId.identifier), "*ABC");
-    EXPECT_EQ(use.minimumUDFReadRevision, 0x250);
-    EXPECT_EQ(use.minimumUDFWriteRevision, 0x260);
-    EXPECT_EQ(use.maximumUDFWriteRevision, 0x260);
+    EXPECT_EQ(FieldValue(use.minimumUDFReadRevision), 0x250);
+    EXPECT_EQ(FieldValue(use.minimumUDFWriteRevision), 0x260);
+    EXPECT_EQ(FieldValue(use.maximumUDFWriteRevision), 0x260);
 }
 
 TEST(UdfBuilder, EightBitNamesAndBadPartitionType)
@@ -548,21 +550,21 @@ TEST(UdfBuilder, NamedStreamsGetAStreamDirectoryWhenAsked)
         const UDFBuildAttribs& dir = GetBuildAttribs(*directory);
         EXPECT_EQ(dir.uniqueId, own.uniqueId);
         const auto entry = Record<ExtendedFileEntryRecord>(built->image, 257 + own.icbAddress.block);
-        EXPECT_EQ(entry.objectSize, 5100u);
-        EXPECT_EQ(entry.fileLinkCount, 2);
-        EXPECT_EQ(entry.streamDirectoryICB.extentLocation.logicalBlockNumber, dir.icbAddress.block);
+        EXPECT_EQ(FieldValue(entry.objectSize), 5100u);
+        EXPECT_EQ(FieldValue(entry.fileLinkCount), 2);
+        EXPECT_EQ(FieldValue(entry.streamDirectoryICB.extentLocation.logicalBlockNumber), dir.icbAddress.block);
         const auto dirEntry = Record<ExtendedFileEntryRecord>(built->image, 257 + dir.icbAddress.block);
         EXPECT_EQ(dirEntry.icbTag.fileType, kFileTypeStreamDirectory);
-        EXPECT_EQ(dirEntry.fileLinkCount, 0);
-        EXPECT_EQ(dirEntry.lengthOfExtendedAttributes, 0u);
+        EXPECT_EQ(FieldValue(dirEntry.fileLinkCount), 0);
+        EXPECT_EQ(FieldValue(dirEntry.lengthOfExtendedAttributes), 0u);
         const auto parent = Record<FileIdentifierDescriptor>(built->image, 257 + dir.extents.extents[0].lba);
         EXPECT_EQ(parent.fileCharacteristics, kFidParent);
-        EXPECT_EQ(parent.icb.extentLocation.logicalBlockNumber, own.icbAddress.block);
+        EXPECT_EQ(FieldValue(parent.icb.extentLocation.logicalBlockNumber), own.icbAddress.block);
         File* stream = (*directory->begin())->AsFile();
         const UDFBuildAttribs& streamAttributes = GetBuildAttribs(*stream);
         const auto streamEntry = Record<ExtendedFileEntryRecord>(built->image, 257 + streamAttributes.icbAddress.block);
         EXPECT_EQ(streamEntry.icbTag.flags & kICBStream, kICBStream);
-        EXPECT_EQ(streamEntry.informationLength, 5000u);
+        EXPECT_EQ(FieldValue(streamEntry.informationLength), 5000u);
         EXPECT_NE(stream->GetStartAddress(), 0u);
     }
 }

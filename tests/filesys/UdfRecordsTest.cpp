@@ -9,6 +9,7 @@
 #include "engine/filesys/udf/UdfTime.h"
 #include "engine/support/time/Timestamp.h"
 #include "tests/testkit/ZoneGuard.h"
+#include "tests/testkit/PackedField.h"
 
 using namespace FileSys::UDFLib;
 
@@ -16,9 +17,9 @@ TEST(UdfTags, TerminatingDescriptorOfZerosHasZeroCrcAndSummedTag)
 {
     TerminatingDescriptor td{};
     StampDescriptor(&td, kTagTerminating, 3, 37, sizeof td);
-    EXPECT_EQ(td.tag.descriptorCRC, 0);
-    EXPECT_EQ(td.tag.descriptorCRCLength, 496);
-    EXPECT_EQ(td.tag.tagSerialNumber, 1);
+    EXPECT_EQ(FieldValue(td.tag.descriptorCRC), 0);
+    EXPECT_EQ(FieldValue(td.tag.descriptorCRCLength), 496);
+    EXPECT_EQ(FieldValue(td.tag.tagSerialNumber), 1);
     EXPECT_EQ(td.tag.tagChecksum, 34); // 8 + 3 + 1 + 240 + 1 + 37
 }
 
@@ -29,8 +30,8 @@ TEST(UdfTags, CrcIsTheItuT16OfTheBytesAfterTheTagAndChecksumCoversIt)
     DescriptorTag::SetCRC(descriptor, sizeof descriptor);
     DescriptorTag::UpdateChecksum(descriptor);
     const auto* tag = reinterpret_cast<const DescriptorTag*>(descriptor);
-    EXPECT_EQ(tag->descriptorCRC, 0x9DD6);
-    EXPECT_EQ(tag->descriptorCRCLength, 3);
+    EXPECT_EQ(FieldValue(tag->descriptorCRC), 0x9DD6);
+    EXPECT_EQ(FieldValue(tag->descriptorCRCLength), 3);
     EXPECT_EQ(tag->tagChecksum, static_cast<std::uint8_t>(0xD6 + 0x9D + 3));
     EXPECT_EQ(DescriptorTag::Checksum(descriptor), tag->tagChecksum);
 }
@@ -48,8 +49,8 @@ TEST(UdfTags, ExtendedAttributeHeaderChecksumSumsTheFirst48Bytes)
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(&ea);
     for (int i = 0; i < 48; ++i)
         sum += bytes[i];
-    EXPECT_EQ(ea.headerChecksum, static_cast<std::uint16_t>(sum));
-    EXPECT_EQ(ea.freeEASpace, 0);
+    EXPECT_EQ(FieldValue(ea.headerChecksum), static_cast<std::uint16_t>(sum));
+    EXPECT_EQ(FieldValue(ea.freeEASpace), 0);
 }
 
 TEST(UdfTime, LocalTimeCarriesItsZoneOffset)
@@ -67,14 +68,14 @@ TEST(UdfTime, LocalTimeCarriesItsZoneOffset)
     for (const auto& c : cases) {
         ZoneGuard zone(c.zone);
         const UDFTimestamp stamp = TimeToUDFTimestamp(noon);
-        EXPECT_EQ(stamp.typeAndTimezone, c.field) << c.zone;
+        EXPECT_EQ(FieldValue(stamp.typeAndTimezone), c.field) << c.zone;
         if (std::string(c.zone) != "FAR-26") {
             EXPECT_EQ(UDFTimestampToTime(stamp), noon) << c.zone;
         }
     }
     ZoneGuard zone("XST-2");
     const UDFTimestamp stamp = TimeToUDFTimestamp(noon);
-    EXPECT_EQ(stamp.year, 2023);
+    EXPECT_EQ(FieldValue(stamp.year), 2023);
     EXPECT_EQ(stamp.month, 11);
     EXPECT_EQ(stamp.day, 15);
     EXPECT_EQ(stamp.hour, 14);

@@ -17,6 +17,7 @@
 #include "tests/testkit/IsoImageKit.h"
 #include "tests/testkit/MemoryDiscDevice.h"
 #include "tests/testkit/TempDir.h"
+#include "tests/testkit/PackedField.h"
 
 using namespace FileSys;
 namespace fs = std::filesystem;
@@ -142,14 +143,14 @@ TEST_F(UdfSessionOutside, EmptyVolumesOfEveryRevisionAndPartitionKind)
         ASSERT_EQ(table.GetUDFVolumeInformation(session, info), 0);
         EXPECT_EQ(RevisionText(info.Revision), facts["udfrev"]) << c.options;
         EXPECT_EQ(std::u16string(info.VolumeLabel), u"Volume" + std::u16string(1, char16_t('0' + n))) << c.options;
-        EXPECT_EQ(info.PartitionKind, c.partitionKind) << c.options;
+        EXPECT_EQ(FieldValue(info.PartitionKind), c.partitionKind) << c.options;
         EXPECT_EQ(std::to_string(info.FileCount), facts["numfiles"]) << c.options;
         EXPECT_EQ(std::to_string(info.DirectoryCount), facts["numdirs"]) << c.options;
         if (c.partitionKind == 1) {
             EXPECT_EQ(std::to_string(info.VatAddress), facts["vatblock"]);
         }
         if (c.partitionKind == 2) {
-            EXPECT_NE(info.SparingAddress, 0u);
+            EXPECT_NE(FieldValue(info.SparingAddress), 0u);
         }
         EXPECT_EQ(info.MetadataAddress != 0, c.metadata) << c.options;
         EXPECT_EQ(table.SessionRoot(session)->GetSize(), 0u);

@@ -20,6 +20,7 @@
 #include "tests/projects/BurnSessionKit.h"
 #include "tests/testkit/FakeCallBacks.h"
 #include "tests/testkit/RandomBytes.h"
+#include "tests/testkit/PackedField.h"
 
 namespace fs = std::filesystem;
 using FileSys::UDFLib::AllocationDescriptors;
@@ -176,7 +177,7 @@ TEST_F(Bluray, OptionsAndNameRules)
     Projects::UDFOptionsEx back{};
     back.Mask = 0x0B;
     project->GetUDFOptions(back);
-    EXPECT_EQ(back.Version, 0x250) << "an AVCHD disc is UDF 2.50";
+    EXPECT_EQ(FieldValue(back.Version), 0x250) << "an AVCHD disc is UDF 2.50";
     EXPECT_TRUE(project->IsMediumSupported(DrvLib::MediumType::DVDPlusR));
     ASSERT_EQ(project->SetUDFOptions(Revision(0x260, 0)), 0);
     EXPECT_FALSE(project->IsMediumSupported(DrvLib::MediumType::DVDPlusR));

@@ -22,6 +22,7 @@
 #include "tests/projects/BurnSessionKit.h"
 #include "tests/testkit/FakeCallBacks.h"
 #include "tests/testkit/RandomBytes.h"
+#include "tests/testkit/PackedField.h"
 
 namespace fs = std::filesystem;
 using Platform::MediumKind;
@@ -412,7 +413,7 @@ TEST_F(UdfProjects, OptionsAreValidatedBeforeTheyAreKept)
     UDFOptionsEx kept{};
     kept.Mask = 0x07;
     project->GetUDFOptions(kept);
-    EXPECT_EQ(kept.Version, 0x201);
+    EXPECT_EQ(FieldValue(kept.Version), 0x201);
     EXPECT_EQ(kept.WriteFileStreams, 1);
 
     // A disc continued with a physical partition takes neither sparable

@@ -38,16 +38,16 @@ bool TQuorvexSDK::ReadDeviceInfo(std::int32_t index)
         entry.VendorID = Trimmed(vendor);
         entry.ProductID = Trimmed(product);
         entry.ProductRevision = Trimmed(revision);
-        entry.Name = FixedText(info.Name);
-        entry.Revision = FixedText(info.Revision);
+        entry.Name = FixedText(&info.Name);
+        entry.Revision = FixedText(&info.Revision);
         entry.RegionCode = static_cast<std::uint32_t>(info.RegionCode);
         entry.RegionCodeChangesLeft = static_cast<std::uint32_t>(info.RegionChangesLeft);
-        entry.LoaderType = FixedText(info.LoaderType);
-        entry.ConnectionInterface = FixedText(info.ConnectionInterface);
-        entry.PhysicalInterface = FixedText(info.PhysicalInterface);
+        entry.LoaderType = FixedText(&info.LoaderType);
+        entry.ConnectionInterface = FixedText(&info.ConnectionInterface);
+        entry.PhysicalInterface = FixedText(&info.PhysicalInterface);
         entry.NumberOfVolumeLevels = static_cast<std::uint32_t>(info.VolumeLevels);
         entry.BufferSize = static_cast<std::uint32_t>(info.BufferSizeKB);
-        entry.SerialNumber = FixedText(info.SerialNumber);
+        entry.SerialNumber = FixedText(&info.SerialNumber);
         entry.ReadRetryCount = static_cast<std::uint32_t>(info.ReadRetryCount);
         if (CheckResult(fn.GetDeviceCapabilitiesHandle(KESTROM_READ_DEVICE, &handle))) {
             for (int i = 0; i < kCapabilityCount; ++i) {
@@ -72,7 +72,7 @@ bool TQuorvexSDK::GetMediumInformation(std::int32_t index)
     if (!CheckResult(m_library.Fn().GetMediumInformation(index, &info)))
         return false;
     TMediumInfo& medium = m_mediumInformation;
-    medium.MediumType = FixedText(info.MediumName);
+    medium.MediumType = FixedText(&info.MediumName);
     medium.MediumStatus = static_cast<TMediumStatus>(info.DiscStatus & 0xFF);
     medium.MediumSize = info.MediumSize;
     medium.MediumUsedSize = info.UsedSize;
@@ -84,7 +84,7 @@ bool TQuorvexSDK::GetMediumInformation(std::int32_t index)
     medium.LastSessionStatus = static_cast<TSessionStatus>(info.LastSessionStatus & 0xFF);
     medium.MediumTypeCode = static_cast<TMediumTypeCode>(info.MediumType & 0xFF);
     medium.ExtendedMediumType = static_cast<TExtendedMediumType>(info.ExtendedMediumType & 0xFF);
-    medium.UPCEANCode = FixedText(info.CatalogNumber);
+    medium.UPCEANCode = FixedText(&info.CatalogNumber);
     return true;
 }
 

@@ -133,9 +133,9 @@ TDateTime DateTimeFromEngine(const PackedDate& date)
 TFileEntry FileEntryFromEngine(const FileEntryRecord& entry)
 {
     TFileEntry result;
-    result.FileName = FixedText(entry.FileName);
-    result.FilePath = FixedText(entry.FilePath);
-    result.FileOrigin = FixedText(entry.FileOrigin);
+    result.FileName = FixedText(&entry.FileName);
+    result.FilePath = FixedText(&entry.FilePath);
+    result.FileOrigin = FixedText(&entry.FileOrigin);
     result.Address = static_cast<std::int32_t>(entry.Address);
     const std::uint64_t size = entry.FileSize;
     result.FileSize = static_cast<std::int64_t>(size);

@@ -37,8 +37,8 @@ bool TQuorvexSDK::CreateImage(const SdkString& imagePath, const SdkString& secon
                               TImageTypes imageTypes, std::int32_t verifySectorBuffer, bool fullCapacity)
 {
     ImageCreateParameters record{};
-    PutText(record.ImagePath, imagePath);
-    PutText(record.BadSectorLogPath, secondPath);
+    PutText(&record.ImagePath, imagePath);
+    PutText(&record.BadSectorLogPath, secondPath);
     record.ImageFormat = static_cast<std::uint16_t>(imageKind);
     record.SectorsPerRead = verifySectorBuffer;
     record.FullCapacity = static_cast<std::uint8_t>(fullCapacity);

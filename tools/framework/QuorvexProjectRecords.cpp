@@ -14,7 +14,7 @@ namespace {
 
 // Cuts a text to its field's maximum, as the engine's record allows.
 template <std::size_t N>
-void PutCutText(char16_t (&field)[N], const SdkString& text, std::size_t maximum)
+void PutCutText(char16_t (*field)[N], const SdkString& text, std::size_t maximum)
 {
     PutText(field, text.substr(0, std::min(maximum, N - 1)));
 }
@@ -35,12 +35,12 @@ void TQuorvexSDK::PushBurningOptions()
     fn.GetOptions(&record);
     const TBurningOptions& o = m_options;
     const TBurningOptionSwitches s = o.Switches();
-    PutText(record.VolumeLabel, o.VolumeLabel());
+    PutText(&record.VolumeLabel, o.VolumeLabel());
     if (o.WriteMethod() != wmDefault)
         record.WriteMethod = o.WriteMethod();
     record.JolietFileSystem = Flag(s.Contains(osJolietFileSystem));
     record.Bootable = Flag(s.Contains(osBootable));
-    PutText(record.BootImage, o.BootImage());
+    PutText(&record.BootImage, o.BootImage());
     record.Finalize = Flag(s.Contains(osFinalize));
     record.TestBurn = Flag(s.Contains(osTestBurn));
     record.PerformOPC = Flag(s.Contains(osPerformOPC));
@@ -64,14 +64,14 @@ void TQuorvexSDK::PushISOInfo()
     ISOInfoEx record{};
     fn.GetISOInfoEx(&record);
     const TISOInfo& i = m_isoInfo;
-    PutCutText(record.AbstractFileIdentifier, i.GetIdentifier(TISOInfo::AbstractFileIdentifier), 35);
-    PutCutText(record.ApplicationIdentifier, i.GetIdentifier(TISOInfo::ApplicationIdentifier), 127);
-    PutCutText(record.BiblioIdentifier, i.GetIdentifier(TISOInfo::BiblioIdentifier), 35);
-    PutCutText(record.CopyrightFileIdentifier, i.GetIdentifier(TISOInfo::CopyrightFileIdentifier), 35);
-    PutCutText(record.DataPreparerIdentifier, i.GetIdentifier(TISOInfo::DataPreparerIdentifier), 127);
-    PutCutText(record.PublisherIdentifier, i.GetIdentifier(TISOInfo::PublisherIdentifier), 127);
-    PutCutText(record.SetIdentifier, i.GetIdentifier(TISOInfo::SetIdentifier), 127);
-    PutCutText(record.SystemIdentifier, i.GetIdentifier(TISOInfo::SystemIdentifier), 30);
+    PutCutText(&record.AbstractFileIdentifier, i.GetIdentifier(TISOInfo::AbstractFileIdentifier), 35);
+    PutCutText(&record.ApplicationIdentifier, i.GetIdentifier(TISOInfo::ApplicationIdentifier), 127);
+    PutCutText(&record.BiblioIdentifier, i.GetIdentifier(TISOInfo::BiblioIdentifier), 35);
+    PutCutText(&record.CopyrightFileIdentifier, i.GetIdentifier(TISOInfo::CopyrightFileIdentifier), 35);
+    PutCutText(&record.DataPreparerIdentifier, i.GetIdentifier(TISOInfo::DataPreparerIdentifier), 127);
+    PutCutText(&record.PublisherIdentifier, i.GetIdentifier(TISOInfo::PublisherIdentifier), 127);
+    PutCutText(&record.SetIdentifier, i.GetIdentifier(TISOInfo::SetIdentifier), 127);
+    PutCutText(&record.SystemIdentifier, i.GetIdentifier(TISOInfo::SystemIdentifier), 30);
     record.AddSuffix = Flag(i.GetFlag(TISOInfo::AddSuffix));
     record.Level = i.Level() + 1;
     record.AllowManyDirectories = Flag(i.GetFlag(TISOInfo::AllowManyDirectories));
@@ -95,7 +95,7 @@ void TQuorvexSDK::PushBootInfo()
     BootInfoEx record{};
     fn.GetBootInfoEx(&record);
     const TBootInfo& b = m_bootInfo;
-    PutText(record.DeveloperID, b.DeveloperID());
+    PutText(&record.DeveloperID, b.DeveloperID());
     record.BootIndicator = Flag(b.BootIndicator());
     record.LoadSegment = b.LoadSegment();
     record.PlatformID = b.PlatformID();

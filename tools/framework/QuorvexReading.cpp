@@ -158,7 +158,7 @@ bool TQuorvexSDK::GetISOVolumeInformation()
     if (!CheckResult(m_library.Fn().GetISOVolumeInformation(m_sessionHandle, &record)))
         return false;
     TISOVolumeInfo& volume = m_isoVolumeInformation;
-    volume.VolumeLabel = FixedText(record.VolumeLabel);
+    volume.VolumeLabel = FixedText(&record.VolumeLabel);
     volume.VolumeDescriptorAddress = static_cast<std::int32_t>(record.DescriptorAddress);
     volume.VolumeSize = static_cast<std::int32_t>(record.VolumeSize);
     volume.RootAddress = static_cast<std::int32_t>(record.RootAddress);
@@ -173,10 +173,10 @@ bool TQuorvexSDK::GetISOVolumeInformation()
         TISOInfo::AbstractFileIdentifier,  TISOInfo::ApplicationIdentifier,  TISOInfo::BiblioIdentifier,
         TISOInfo::CopyrightFileIdentifier, TISOInfo::DataPreparerIdentifier, TISOInfo::PublisherIdentifier,
         TISOInfo::SetIdentifier,           TISOInfo::SystemIdentifier};
-    const SdkString texts[] = {FixedText(info.AbstractFileIdentifier), FixedText(info.ApplicationIdentifier),
-                               FixedText(info.BiblioIdentifier),       FixedText(info.CopyrightFileIdentifier),
-                               FixedText(info.DataPreparerIdentifier), FixedText(info.PublisherIdentifier),
-                               FixedText(info.SetIdentifier),          FixedText(info.SystemIdentifier)};
+    const SdkString texts[] = {FixedText(&info.AbstractFileIdentifier), FixedText(&info.ApplicationIdentifier),
+                               FixedText(&info.BiblioIdentifier),       FixedText(&info.CopyrightFileIdentifier),
+                               FixedText(&info.DataPreparerIdentifier), FixedText(&info.PublisherIdentifier),
+                               FixedText(&info.SetIdentifier),          FixedText(&info.SystemIdentifier)};
     for (std::size_t i = 0; i < std::size(kIdentifiers); ++i)
         m_isoInfo.SetIdentifierText(kIdentifiers[i], texts[i]);
     m_isoInfo.SetFlag(TISOInfo::AddSuffix, info.AddSuffix == 1);
@@ -197,8 +197,8 @@ bool TQuorvexSDK::GetUDFVolumeInformation()
     if (!CheckResult(m_library.Fn().GetUDFVolumeInformation(m_sessionHandle, &record)))
         return false;
     TUDFVolumeInfo& volume = m_udfVolumeInformation;
-    volume.VolumeLabel = FixedText(record.VolumeLabel);
-    volume.Preparer = FixedText(record.Preparer);
+    volume.VolumeLabel = FixedText(&record.VolumeLabel);
+    volume.Preparer = FixedText(&record.Preparer);
     volume.Version = static_cast<std::uint8_t>(record.Revision);
     volume.PartitionType = static_cast<std::uint8_t>(record.PartitionKind);
     const std::uint32_t numbers[] = {record.MainSequenceAddress, record.ReserveSequenceAddress,
