@@ -1,0 +1,30 @@
+// How Brasko continues a disc: the multisession dialog picks a session of
+// the disc, the import dialog reads it into the compilation (its entries
+// marked as imported) or, just before a burn, into the engine's project.
+#pragma once
+
+#include <string>
+
+namespace Quorvex {
+
+class TMainFormContract;
+class CompilationState;
+
+struct SessionImport {
+    bool succeeded = false;
+    // The imported session's volume label; empty when it has none.
+    std::string label;
+};
+
+class ISessionImporter {
+public:
+    virtual ~ISessionImporter() = default;
+    // The session the user picks among several (from 1); 0 when declined.
+    virtual int ChooseSession(TMainFormContract& main) = 0;
+    // importOnly: load the session into the engine's project only (the
+    // burn); else also into the compilation.
+    virtual SessionImport Import(TMainFormContract& main, CompilationState& compilation, int session,
+                                 bool importOnly) = 0;
+};
+
+} // namespace Quorvex

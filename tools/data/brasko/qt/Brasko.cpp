@@ -1,0 +1,62 @@
+// Brasko: the data and boot disc burner. Arguments: type, path, drive,
+// burn flag, disc name, exit flag (see BraskoCommandLine.h).
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+
+#include <memory>
+
+#include "tools/data/brasko/qt/QtBraskoWindow.h"
+#include "tools/framework/QuorvexSDK.h"
+#include "tools/framework/TextLookup.h"
+#include "tools/framework/qt/QtEventDispatcher.h"
+#include "tools/framework/qt/forms/QtFormRunner.h"
+#include "tools/framework/qt/forms/QtFormServices.h"
+
+using namespace Quorvex;
+
+namespace {
+
+// Sessions of a disc are not continued yet: every import reports failure,
+// so the burn adds a new session after the disc's data.
+class NoSessionImporter : public ISessionImporter {
+public:
+    int ChooseSession(TMainFormContract&) override { return 0; }
+    SessionImport Import(TMainFormContract&, CompilationState&, int, bool) override { return {}; }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    std::vector<std::string> words;
+    for (int i = 1; i < argc; ++i)
+        words.emplace_back(argv[i]);
+    const std::string programFolder = QCoreApplication::applicationDirPath().toStdString();
+    ProgramTexts().GetTranslation(programFolder);
+
+    auto dispatcher = std::make_shared<QtEventDispatcher>();
+    TQuorvexSDK sdk(dispatcher);
+    sdk.SetBurningDevicesOnly(true);
+    QtFormServiceSet set;
+    FormServices services{set.messages, set.timers, set.workers, set.system, ProgramTexts(), {}};
+    QtFormRunner forms;
+    QtBraskoDialogs dialogs;
+    NoSessionImporter sessions;
+    int result = 0;
+    {
+        Tfrm_Main presenter(sdk, services, forms, dialogs, sessions, ParseBraskoArguments(words), programFolder);
+        presenter.SetProgramStarter(
+            [](const std::string& path) { return QProcess::startDetached(QString::fromStdString(path), {}); });
+        QtBraskoWindow window(presenter);
+        dialogs.SetParent(&window);
+        forms = QtFormRunner(&window);
+        window.show();
+        result = QApplication::exec();
+    }
+    if (sdk.Active())
+        sdk.SetActive(false);
+    dispatcher->Close();
+    return result;
+}
