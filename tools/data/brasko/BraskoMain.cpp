@@ -76,13 +76,8 @@ bool FileExists(const std::string& path)
 
 Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IBraskoDialogs& dialogs,
                      ISessionImporter& sessions, BraskoArguments arguments, std::string programFolder)
-    : TMainFormContract(burner, services),
-      m_forms(forms),
-      m_dialogs(dialogs),
-      m_sessions(sessions),
-      m_arguments(std::move(arguments)),
-      m_programFolder(std::move(programFolder)),
-      m_now(LocalNow)
+    : TMainFormContract(burner, services), m_forms(forms), m_dialogs(dialogs), m_sessions(sessions),
+      m_arguments(std::move(arguments)), m_programFolder(std::move(programFolder)), m_now(LocalNow)
 {
     m_editor = std::make_unique<CompilationEditor>(*this, m_compilation, forms,
                                                    [this](const std::vector<std::string>& paths) { AddFiles(paths); });
@@ -175,8 +170,7 @@ void Tfrm_Main::Shown()
     const bool boot = m_arguments.BootDisc();
     if (m_view)
         m_view->SetBootTool(boot);
-    SetCaption((boot ? T("v3.0", "BootDisc2", "Boot Disc") : T("v3.0", "Brasko", "Data Disc")) + " - " +
-               kProductTitle);
+    SetCaption((boot ? T("v3.0", "BootDisc2", "Boot Disc") : T("v3.0", "Brasko", "Data Disc")) + " - " + kProductTitle);
     ShowMedium(boot ? bdCD : bdDVD, m_window.fileSystem);
     m_startTimer->Start();
 }
@@ -247,19 +241,11 @@ void Tfrm_Main::StartUp()
     std::vector<std::string> dropped;
     const std::string& path = m_arguments.path;
     switch (ClassifyCommandPath(path)) {
-    case CommandPathKind::FolderContents:
-        dropped = FolderEntries(path);
-        break;
-    case CommandPathKind::TempList:
-        dropped = LoadTempList(SettingsFolder());
-        break;
+    case CommandPathKind::FolderContents: dropped = FolderEntries(path); break;
+    case CommandPathKind::TempList: dropped = LoadTempList(SettingsFolder()); break;
     case CommandPathKind::Folder:
-    case CommandPathKind::File:
-        dropped.push_back(path);
-        break;
-    case CommandPathKind::CompilationFile:
-        m_editor->LoadCompilation(path);
-        break;
+    case CommandPathKind::File: dropped.push_back(path); break;
+    case CommandPathKind::CompilationFile: m_editor->LoadCompilation(path); break;
     }
     if (!dropped.empty())
         AddFiles(dropped);
@@ -368,10 +354,10 @@ void Tfrm_Main::ApplySettings()
         iso.SetFlag(TISOInfo::AddSuffix, o.ext);
     }
     const std::pair<TISOInfo::Identifier, const std::string*> texts[] = {
-        {TISOInfo::AbstractFileIdentifier, &o.abstr},   {TISOInfo::ApplicationIdentifier, &o.app},
-        {TISOInfo::BiblioIdentifier, &o.bibl},          {TISOInfo::CopyrightFileIdentifier, &o.copyr},
+        {TISOInfo::AbstractFileIdentifier, &o.abstr},    {TISOInfo::ApplicationIdentifier, &o.app},
+        {TISOInfo::BiblioIdentifier, &o.bibl},           {TISOInfo::CopyrightFileIdentifier, &o.copyr},
         {TISOInfo::DataPreparerIdentifier, &o.dataPrep}, {TISOInfo::PublisherIdentifier, &o.publisher},
-        {TISOInfo::SetIdentifier, &o.volumeSet},        {TISOInfo::SystemIdentifier, &o.systemId}};
+        {TISOInfo::SetIdentifier, &o.volumeSet},         {TISOInfo::SystemIdentifier, &o.systemId}};
     for (const auto& [key, text] : texts)
         if (!text->empty())
             iso.SetIdentifierText(key, Utf8ToUtf16(*text));
@@ -457,7 +443,8 @@ void Tfrm_Main::ResetCompilation()
         bool answerYes = false;
         bool asked = false;
         const std::string question = T("v4.1", "Data", "The inserted disc contains data, which can be updated.") +
-                                     "\r\r" + T("v4.1", "Update", "Would you like to update existing data on the disc?");
+                                     "\r\r" +
+                                     T("v4.1", "Update", "Would you like to update existing data on the disc?");
         if (IsSessionMedium(code)) {
             sdk.GetSessionInformation(0, medium.LastSession);
             sdk.GetTrackInformation(0, medium.LastTrack);
@@ -482,8 +469,8 @@ void Tfrm_Main::ResetCompilation()
             if (medium.MediumUsedSize > 0 &&
                 (fs.Contains(fstISO9660) || fs.Contains(fstJoliet) || fs.Contains(fstUDF))) {
                 asked = true;
-                answerYes =
-                    Services().messages.Show(question, MessageKind::Question, MessageButtons::YesNo) == MessageAnswer::Yes;
+                answerYes = Services().messages.Show(question, MessageKind::Question, MessageButtons::YesNo) ==
+                            MessageAnswer::Yes;
                 m_sessionToImport = 0;
             }
         }
@@ -562,8 +549,8 @@ void Tfrm_Main::BeforeBurn()
         const TFileSystemTypes fs = sdk.TrackInformation().FileSystem;
         return fs.Contains(fstISO9660) || fs.Contains(fstJoliet) || fs.Contains(fstUDF);
     }();
-    const bool empty = IsOverwriteMedium(code) ? !firstTrackHasData
-                                                : medium.MediumStatus == mtEmptyDisk || medium.MediumUsedSize == 0;
+    const bool empty =
+        IsOverwriteMedium(code) ? !firstTrackHasData : medium.MediumStatus == mtEmptyDisk || medium.MediumUsedSize == 0;
     if (m_arguments.BootDisc()) {
         if (m_options.bootImage.empty() || !FileExists(m_options.bootImage)) {
             Services().messages.Show(T("v3.0", "NoBoot", "Please specify boot image file in Options > Boot."),
@@ -661,9 +648,9 @@ void Tfrm_Main::StartBurn()
     TQuorvexSDK& sdk = Burner();
     const int fileSystem = m_editor->FileSystemIndex();
     sdk.SetProjectType(m_arguments.BootDisc() ? ptData
-                       : fileSystem == cfsUDF  ? ptUDFDVD
-                       : fileSystem == cfsISO  ? ptData
-                                               : ptISOUDF);
+                       : fileSystem == cfsUDF ? ptUDFDVD
+                       : fileSystem == cfsISO ? ptData
+                                              : ptISOUDF);
     m_run.prepareCancelled = false;
     m_run.failed = false;
     ApplySettings();
@@ -1074,8 +1061,8 @@ void Tfrm_Main::CheckFile(const std::string& path, std::int64_t size)
 
 bool Tfrm_Main::AskToSave()
 {
-    const MessageAnswer answer = Services().messages.Show(
-        T("v9.4", "Confirm", "Do you want to save your compilation?"), MessageKind::Question, MessageButtons::YesNoCancel);
+    const MessageAnswer answer = Services().messages.Show(T("v9.4", "Confirm", "Do you want to save your compilation?"),
+                                                          MessageKind::Question, MessageButtons::YesNoCancel);
     if (answer == MessageAnswer::Cancel)
         return false;
     if (answer == MessageAnswer::Yes)
@@ -1137,10 +1124,10 @@ void Tfrm_Main::HelpClicked()
 {
     const std::string help = m_programFolder + "/korvane.chm";
     if (!FileExists(help) || !Services().system.OpenWithDesktop(help))
-        Services().messages.Show(T("Messages", "Chm", "The compiled help (.chm) file could not be found.") + "\r" +
-                                     T("Messages", "Reinstalled",
-                                       "The program must be reinstalled in order to access the help."),
-                                 MessageKind::Warning, MessageButtons::Ok);
+        Services().messages.Show(
+            T("Messages", "Chm", "The compiled help (.chm) file could not be found.") + "\r" +
+                T("Messages", "Reinstalled", "The program must be reinstalled in order to access the help."),
+            MessageKind::Warning, MessageButtons::Ok);
 }
 
 void Tfrm_Main::AboutClicked()
@@ -1181,11 +1168,10 @@ void Tfrm_Main::EraseClicked()
         return;
     }
     const std::string letter(1, SelectedDriveLetter());
-    const std::string question =
-        T("Messages", "InDrive", "The disc in the drive") + " \"" + letter + ":\" " +
-        T("Messages", "WillErase", "will be erased.") + "\r" +
-        T("Messages", "EraseNote", "Erasing the disc will cause all data on it to be lost.") + "\r\r" +
-        T("Messages", "OkErase", "Click OK to erase the disc, or Cancel to return.");
+    const std::string question = T("Messages", "InDrive", "The disc in the drive") + " \"" + letter + ":\" " +
+                                 T("Messages", "WillErase", "will be erased.") + "\r" +
+                                 T("Messages", "EraseNote", "Erasing the disc will cause all data on it to be lost.") +
+                                 "\r\r" + T("Messages", "OkErase", "Click OK to erase the disc, or Cancel to return.");
     if (Services().messages.Show(question, MessageKind::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok)
         return;
     if (RunErase())
@@ -1208,8 +1194,8 @@ void Tfrm_Main::CloseSessionClicked()
     if (Services().messages.Show(question, MessageKind::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok)
         return;
     if (Burner().CloseSession(Burner().BurnDevice()))
-        Services().messages.Show(T("v14.1", "SessionClosed", "Session closed successfully."),
-                                 MessageKind::Information, MessageButtons::Ok);
+        Services().messages.Show(T("v14.1", "SessionClosed", "Session closed successfully."), MessageKind::Information,
+                                 MessageButtons::Ok);
     else
         Services().messages.Show(T("v14.1", "NoClose", "Cannot close last session.") + "\r" +
                                      Utf16ToUtf8(Burner().LastErrorText()),

@@ -1,6 +1,5 @@
 #include "tools/data/brasko/BraskoMedia.h"
 
-
 #include <cstdlib>
 #include <initializer_list>
 

@@ -146,7 +146,8 @@ void QtBraskoWindow::BuildMenus()
         [&editor] { editor.NewFolderClicked(); });
     add(edit, "Rename1", QStringLiteral("Rename"), QKeySequence(Qt::Key_F2), [&editor] { editor.RenameClicked(); });
     add(edit, "Remove1", QStringLiteral("Remove"), QKeySequence(), [&editor] { editor.RemoveClicked(); });
-    add(edit, "Properties1", QStringLiteral("Properties..."), QKeySequence(), [&editor] { editor.PropertiesClicked(); });
+    add(edit, "Properties1", QStringLiteral("Properties..."), QKeySequence(),
+        [&editor] { editor.PropertiesClicked(); });
 
     QMenu* recorder = menuBar()->addMenu(QStringLiteral("&Recorder"));
     recorder->setObjectName(QStringLiteral("Recorder1"));
@@ -156,8 +157,9 @@ void QtBraskoWindow::BuildMenus()
     add(recorder, "Refresh1", QStringLiteral("Refresh"), QKeySequence(), [&p] { p.RefreshClicked(); });
     add(recorder, "EraseDisc1", QStringLiteral("Erase Disc"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
         [&p] { p.EraseClicked(); });
-    add(recorder, "Closesession1", QString::fromStdString(p.Services().Translate("v14.1", "CloseSession", "Close session")),
-        QKeySequence(), [&p] { p.CloseSessionClicked(); });
+    add(recorder, "Closesession1",
+        QString::fromStdString(p.Services().Translate("v14.1", "CloseSession", "Close session")), QKeySequence(),
+        [&p] { p.CloseSessionClicked(); });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("Help1"));
