@@ -22,7 +22,8 @@ TEST(BraskoCommandLine, WordsBecomeTheSixFields)
         {{}, {"DATA", "", "", "", "", ""}},
         // The launcher's call: the type alone.
         {{"iso"}, {"ISO", "", "", "", "", ""}},
-        {{"udf", "/home/u/Photos/*", "e", "-b", "Holiday", "-x"}, {"UDF", "/home/u/Photos/*", "E", "-B", "Holiday", "-X"}},
+        {{"udf", "/home/u/Photos/*", "e", "-b", "Holiday", "-x"},
+         {"UDF", "/home/u/Photos/*", "E", "-B", "Holiday", "-X"}},
         {{"Boot", "/srv/disc/", "f", "-bm"}, {"BOOT", "/srv/disc", "F", "-BM", "", ""}},
         {{"DATA", "/"}, {"DATA", "/", "", "", "", ""}},
         {{"data", "/a", "E:", "-m", "Name kept As Given"}, {"DATA", "/a", "E:", "-M", "Name kept As Given", ""}},
@@ -191,4 +192,52 @@ TEST(BraskoMedia, DiscBoxAndFixedLists)
     EXPECT_FALSE(IsRewritableMedium(11));
     EXPECT_TRUE(IsErasableMedium(10));
     EXPECT_FALSE(IsErasableMedium(6));
+}
+
+TEST(BraskoMedia, DiscCheckBeforeABurn)
+{
+    // Codes: 2 CD-R, 3 CD-RW, 10 DVD+RW, 11 DVD+R.
+    struct Case {
+        const char* what;
+        DiscFacts disc;
+        bool boot, continued;
+        DiscVerdict verdict;
+    };
+    const Case cases[] = {
+        {"blank DVD+R", {11, 0, 0, 4.7e9}, false, false, DiscVerdict::Burn},
+        {"open session with data", {11, 1, 1e6, 4e9, true}, false, false, DiscVerdict::Burn},
+        {"same disc closed", {11, 2, 1e6, 0, true}, false, false, DiscVerdict::InsertAnother},
+        {"closed CD-RW", {3, 2, 7e8, 0, true}, false, false, DiscVerdict::AskErase},
+        {"DVD+RW holding UDF", {10, 1, 1e6, 4e9, false, false, true}, false, false, DiscVerdict::AskErase},
+        {"DVD+RW continued in place", {10, 1, 1e6, 4e9, false, false, true}, false, true, DiscVerdict::Burn},
+        {"DVD+RW without a file system", {10, 1, 1e6, 4e9}, false, false, DiscVerdict::Burn},
+        {"boot onto blank CD-R", {2, 0, 0, 7e8}, true, false, DiscVerdict::Burn},
+        {"boot onto used CD-R", {2, 1, 1e6, 6e8, true}, true, false, DiscVerdict::InsertEmpty},
+        {"boot onto used CD-RW", {3, 1, 1e6, 6e8, true}, true, false, DiscVerdict::AskErase},
+        {"boot onto DVD+RW with Joliet only", {10, 1, 1e6, 4e9, false, true}, true, false, DiscVerdict::AskErase},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckDiscForBurn(c.disc, c.boot, c.continued), c.verdict) << c.what;
+}
+
+TEST(BraskoMedia, WhenANewCompilationOffersToContinueTheDisc)
+{
+    struct Case {
+        const char* what;
+        DiscFacts disc;
+        int sessions;
+        bool boot;
+        ContinueOffer offer;
+    };
+    const Case cases[] = {
+        {"CD-R, one open session", {2, 1, 1e6, 6e8, true}, 1, false, ContinueOffer::Ask},
+        {"DVD+R, three sessions", {11, 1, 1e6, 4e9, true}, 3, false, ContinueOffer::ChooseSession},
+        {"closed CD-R", {2, 2, 7e8, 0, true}, 1, false, ContinueOffer::None},
+        {"blank DVD+R", {11, 0, 0, 4.7e9}, 0, false, ContinueOffer::None},
+        {"boot compilation", {2, 1, 1e6, 6e8, true}, 1, true, ContinueOffer::None},
+        {"DVD+RW holding ISO", {10, 1, 1e6, 4e9, true}, 1, false, ContinueOffer::Ask},
+        {"DVD+RW without a file system", {10, 1, 1e6, 4e9}, 1, false, ContinueOffer::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OfferToContinue(c.disc, c.sessions, c.boot), c.offer) << c.what;
 }

@@ -76,8 +76,7 @@ public:
 class BraskoProgram {
 public:
     BraskoProgram(const std::vector<std::string>& words, const std::string& folder)
-        : m_sdk(m_dispatcher),
-          m_services{messages, m_set.timers, m_set.workers, m_set.system, ProgramTexts(), {}}
+        : m_sdk(m_dispatcher), m_services{messages, m_set.timers, m_set.workers, m_set.system, ProgramTexts(), {}}
     {
         m_sdk.SetDLLName(KESTROM_LIBRARY);
         m_sdk.SetBurningDevicesOnly(true);
@@ -194,6 +193,7 @@ TEST_F(BraskoTest, BurnsTheCompilationWithProgressAndShowsEachStage)
     EXPECT_EQ(brasko.Child<QComboBox>("cb_Drive")->currentText().left(3), QStringLiteral("E: "));
     EXPECT_EQ(brasko.Child<QComboBox>("cb_FS")->currentIndex(), 2) << "a DATA path burns ISO+UDF";
     EXPECT_EQ(brasko.Child<QComboBox>("cb_Disc")->currentIndex(), 1) << "the DVD+R chose the DVD size";
+    EXPECT_EQ(brasko.Child<QComboBox>("cb_Disc")->currentText(), QStringLiteral("DVD 4.7GB"));
     EXPECT_EQ(brasko.presenter->Compilation().Totals().files, 4);
     Snap(*brasko.window, "brasko-before");
 
@@ -215,9 +215,9 @@ TEST_F(BraskoTest, BurnsTheCompilationWithProgressAndShowsEachStage)
     EXPECT_FALSE(brasko.ShowsRun());
 
     const std::string log = ReadFile(LogFile());
-    for (const char* line : {"E: ACME DVD WRITER", "DVD+R, ISO Level 2 + UDF 2.01", "Disc #1 of 1", "4 files",
-                             "Burn process started", "Closing track", "Burn process completed successfully",
-                             "Total time:", "Average write speed:"})
+    for (const char* line :
+         {"E: ACME DVD WRITER", "DVD+R, ISO Level 2 + UDF 2.01", "Disc #1 of 1", "4 files", "Burn process started",
+          "Closing track", "Burn process completed successfully", "Total time:", "Average write speed:"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 
     const CommandResult iso = RunCommand("isoinfo -d -i " + ShellQuote(Image()));
@@ -227,15 +227,16 @@ TEST_F(BraskoTest, BurnsTheCompilationWithProgressAndShowsEachStage)
     const CommandResult extract7z =
         RunCommand("7z x -y -o" + ShellQuote(m_dir.File("out7z")) + " " + ShellQuote(Image()) + " 2>&1");
     ASSERT_EQ(extract7z.exitCode, 0) << extract7z.output;
-    const CommandResult same = RunCommand("diff -r " + ShellQuote(m_dir.File("src")) + " " +
-                                          ShellQuote(m_dir.File("out7z/src")) + " 2>&1");
+    const CommandResult same =
+        RunCommand("diff -r " + ShellQuote(m_dir.File("src")) + " " + ShellQuote(m_dir.File("out7z/src")) + " 2>&1");
     EXPECT_EQ(same.exitCode, 0) << same.output;
     // The ISO tree holds the same files under level-2 names.
     const CommandResult listing = RunCommand("xorriso -indev " + ShellQuote(Image()) + " -find / -type f 2>/dev/null");
     for (const char* path : {"'/SRC/README.TXT'", "'/SRC/PHOTOS/DAY_ONE.JPG'", "'/SRC/PHOTOS/EMPTY.DAT'"})
         EXPECT_NE(listing.output.find(path), std::string::npos) << path << "\n" << listing.output;
-    const CommandResult extractIso = RunCommand("xorriso -osirrox on -indev " + ShellQuote(Image()) + " -extract " +
-                                                "/SRC/PHOTOS/DAY_ONE.JPG " + ShellQuote(m_dir.File("day.jpg")) + " 2>&1");
+    const CommandResult extractIso =
+        RunCommand("xorriso -osirrox on -indev " + ShellQuote(Image()) + " -extract " + "/SRC/PHOTOS/DAY_ONE.JPG " +
+                   ShellQuote(m_dir.File("day.jpg")) + " 2>&1");
     ASSERT_EQ(extractIso.exitCode, 0) << extractIso.output;
     EXPECT_EQ(ReadFile(m_dir.File("day.jpg")), std::string(300000, 'j'));
 }
@@ -244,6 +245,8 @@ TEST_F(BraskoTest, CommandLineBurnsFolderContentsAndClosesByItself)
 {
     REQUIRE_TOOLS("udfinfo", "7z");
     Drive("DVD+R");
+    // The disc is read back through the drive after the burn.
+    Setting("Verify", "1");
     ASSERT_TRUE(RunProgram({"udf", m_dir.File("src") + "/*", "e", "-b", "Trip", "-x"}));
     const CommandResult udf = RunCommand("udfinfo " + ShellQuote(Image()) + " 2>&1");
     EXPECT_NE(udf.output.find("label=Trip"), std::string::npos) << udf.output;
@@ -256,6 +259,8 @@ TEST_F(BraskoTest, CommandLineBurnsFolderContentsAndClosesByItself)
     const std::string log = ReadFile(LogFile());
     EXPECT_NE(log.find("DVD+R, UDF 2.01"), std::string::npos) << log;
     EXPECT_NE(log.find("Burn process completed successfully"), std::string::npos) << log;
+    EXPECT_NE(log.find("Verify process started"), std::string::npos) << log;
+    EXPECT_NE(log.find("Verify process completed successfully (3 files checked)"), std::string::npos) << log;
     TSettingsFile settings;
     settings.Load();
     EXPECT_EQ(settings.ReadString("Korvane", "DiscColor", ""), "$00ABA601") << "window settings saved at exit";
@@ -272,9 +277,9 @@ TEST_F(BraskoTest, BootDiscCarriesTheFloppyImage)
     Write(m_dir.Path() / "boot.img", floppy);
     Setting("BootImage", m_dir.File("boot.img"));
     ASSERT_TRUE(RunProgram({"BOOT", m_dir.File("src"), "E", "-B", "BOOTDISC", "-X"}));
-    const CommandResult report =
-        RunCommand("xorriso -indev " + ShellQuote(Image()) + " -report_el_torito plain 2>&1");
-    EXPECT_NE(report.output.find("El Torito boot img :   1  BIOS  y  fd1.4  0x07c0"), std::string::npos) << report.output;
+    const CommandResult report = RunCommand("xorriso -indev " + ShellQuote(Image()) + " -report_el_torito plain 2>&1");
+    EXPECT_NE(report.output.find("El Torito boot img :   1  BIOS  y  fd1.4  0x07c0"), std::string::npos)
+        << report.output;
     EXPECT_NE(ReadFile(LogFile()).find("DVD+R, ISO Level 2"), std::string::npos);
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -113,6 +114,12 @@ Tfrm_Main::~Tfrm_Main()
     events.OnCompareFilesForArrangement.Set(nullptr);
 }
 
+void Tfrm_Main::SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_ptr<IKeepAwake> keepAwake)
+{
+    m_taskbar = std::make_unique<TWin7TaskProgressBar>(1, std::move(taskbar));
+    m_awake = std::make_unique<TSystemCritical>(std::move(keepAwake));
+}
+
 std::string Tfrm_Main::T(const char* section, const char* key, const char* text) const
 {
     return const_cast<Tfrm_Main*>(this)->Services().Translate(section, key, text);
@@ -168,8 +175,13 @@ void Tfrm_Main::Shown()
 {
     LoadSettings();
     const bool boot = m_arguments.BootDisc();
-    if (m_view)
+    if (m_view) {
         m_view->SetBootTool(boot);
+        const std::string mb = T("Strings2", "MB", "MB");
+        const std::string gb = T("Strings2", "GB", "GB");
+        m_view->SetDiscItems({"CD 700" + mb, "DVD 4.7" + gb, "DVD DL 8.5" + gb, "Blu-ray 25" + gb, "Blu-ray DL 50" + gb,
+                              "Blu-ray XL 100" + gb, "Blu-ray XL 128" + gb});
+    }
     SetCaption((boot ? T("v3.0", "BootDisc2", "Boot Disc") : T("v3.0", "Brasko", "Data Disc")) + " - " + kProductTitle);
     ShowMedium(boot ? bdCD : bdDVD, m_window.fileSystem);
     m_startTimer->Start();
@@ -438,48 +450,46 @@ void Tfrm_Main::ResetCompilation()
     else
         DriveChanged(SelectedDrive());
     const TMediumInfo medium = sdk.MediumInformation();
-    if (!NoDisc() && !m_arguments.BootDisc()) {
+    if (!NoDisc()) {
         const int code = medium.MediumTypeCode;
-        bool answerYes = false;
-        bool asked = false;
+        // Session media: the last session and track; overwrite media: the first.
+        const bool sessionMedium = IsSessionMedium(code);
+        sdk.GetSessionInformation(0, sessionMedium ? medium.LastSession : 1);
+        sdk.GetTrackInformation(0, sessionMedium ? medium.LastTrack : 1);
+        const TFileSystemTypes fs = sdk.TrackInformation().FileSystem;
+        DiscFacts disc;
+        disc.code = code;
+        disc.status = medium.MediumStatus == mtEmptyDisk ? 0 : medium.MediumStatus == mtCompleteDisk ? 2 : 1;
+        disc.usedSize = medium.MediumUsedSize;
+        disc.freeSize = medium.MediumFreeSize;
+        disc.iso9660 = fs.Contains(fstISO9660);
+        disc.joliet = fs.Contains(fstJoliet);
+        disc.udf = fs.Contains(fstUDF);
         const std::string question = T("v4.1", "Data", "The inserted disc contains data, which can be updated.") +
                                      "\r\r" +
                                      T("v4.1", "Update", "Would you like to update existing data on the disc?");
-        if (IsSessionMedium(code)) {
-            sdk.GetSessionInformation(0, medium.LastSession);
-            sdk.GetTrackInformation(0, medium.LastTrack);
-            if (medium.MediumUsedSize > 0 && medium.MediumStatus == mtIncompleteDisk) {
-                asked = true;
-                if (medium.LastSession <= 1) {
-                    answerYes = Services().messages.Show(question, MessageKind::Question, MessageButtons::YesNo) ==
-                                MessageAnswer::Yes;
-                    m_sessionToImport = 0;
-                } else {
-                    const int session = m_sessions.ChooseSession(*this);
-                    answerYes = session > 0;
-                    m_sessionToImport = session;
-                }
-                if (!answerYes)
-                    m_newSession = true;
-            }
-        } else if (IsOverwriteMedium(code)) {
-            sdk.GetSessionInformation(0, 1);
-            sdk.GetTrackInformation(0, 1);
-            const TFileSystemTypes fs = sdk.TrackInformation().FileSystem;
-            if (medium.MediumUsedSize > 0 &&
-                (fs.Contains(fstISO9660) || fs.Contains(fstJoliet) || fs.Contains(fstUDF))) {
-                asked = true;
-                answerYes = Services().messages.Show(question, MessageKind::Question, MessageButtons::YesNo) ==
-                            MessageAnswer::Yes;
-                m_sessionToImport = 0;
-            }
+        bool answerYes = false;
+        switch (OfferToContinue(disc, medium.LastSession, m_arguments.BootDisc())) {
+        case ContinueOffer::None: break;
+        case ContinueOffer::Ask:
+            answerYes =
+                Services().messages.Show(question, MessageKind::Question, MessageButtons::YesNo) == MessageAnswer::Yes;
+            m_sessionToImport = 0;
+            // Declined on a session medium, the burn adds a session after the data.
+            m_newSession = !answerYes && sessionMedium;
+            break;
+        case ContinueOffer::ChooseSession:
+            m_sessionToImport = m_sessions.ChooseSession(*this);
+            answerYes = m_sessionToImport > 0;
+            m_newSession = !answerYes;
+            break;
         }
-        if (asked && answerYes) {
+        if (answerYes) {
             const SessionImport imported = m_sessions.Import(*this, m_compilation, m_sessionToImport, false);
             m_successImport = imported.succeeded;
             m_multiLabel = imported.label;
             m_multisession = imported.succeeded;
-            m_multiDVD = imported.succeeded && IsOverwriteMedium(code);
+            m_multiDVD = imported.succeeded && !sessionMedium;
             if (!imported.succeeded) {
                 Services().messages.Show(
                     T("v4.1", "Session", "The file system of the disc is not compatible with current compilation."),
@@ -540,51 +550,36 @@ void Tfrm_Main::BeforeBurn()
     if (NoDisc())
         return InsertDisc("NoDisc", "There is no disc in the drive.", "InsertDisc",
                           "Please insert a writable disc to continue.");
+    if (m_arguments.BootDisc() && (m_options.bootImage.empty() || !FileExists(m_options.bootImage))) {
+        Services().messages.Show(T("v3.0", "NoBoot", "Please specify boot image file in Options > Boot."),
+                                 MessageKind::Warning, MessageButtons::Ok);
+        return;
+    }
     const TMediumInfo medium = sdk.MediumInformation();
-    const int code = medium.MediumTypeCode;
-    const bool rewritable = IsRewritableMedium(code);
-    m_run.oneTimesSpeed = OneTimesSpeedOf(code);
-    const bool firstTrackHasData = [&] {
-        sdk.GetTrackInformation(0, 1);
-        const TFileSystemTypes fs = sdk.TrackInformation().FileSystem;
-        return fs.Contains(fstISO9660) || fs.Contains(fstJoliet) || fs.Contains(fstUDF);
-    }();
-    const bool empty =
-        IsOverwriteMedium(code) ? !firstTrackHasData : medium.MediumStatus == mtEmptyDisk || medium.MediumUsedSize == 0;
-    if (m_arguments.BootDisc()) {
-        if (m_options.bootImage.empty() || !FileExists(m_options.bootImage)) {
-            Services().messages.Show(T("v3.0", "NoBoot", "Please specify boot image file in Options > Boot."),
-                                     MessageKind::Warning, MessageButtons::Ok);
-            return;
-        }
-        if (!empty) {
-            if (rewritable) {
-                if (!EraseQuestion() && m_run.burning == false && m_view && m_copy > 0)
-                    FinishBurn();
-                return;
-            }
-            return InsertDisc("NotEmpty", "The disc is not empty.", "InsertEmpty",
-                              "Please insert an empty disc to continue.");
-        }
-    } else {
-        bool writable;
-        if (IsOverwriteMedium(code)) {
-            const bool withoutData = [&] {
-                const TFileSystemTypes fs = sdk.TrackInformation().FileSystem;
-                return !fs.Contains(fstISO9660) && !fs.Contains(fstUDF);
-            }();
-            writable = m_multiDVD ? medium.MediumFreeSize != 0 : withoutData;
-        } else {
-            writable = medium.MediumFreeSize != 0 && medium.MediumStatus != mtCompleteDisk;
-        }
-        if (!writable) {
-            if (rewritable) {
-                EraseQuestion();
-                return;
-            }
-            return InsertDisc("NotWritable", "The disc is not writable.", "InsertAnother",
-                              "Please insert another disc to continue.");
-        }
+    m_run.oneTimesSpeed = OneTimesSpeedOf(medium.MediumTypeCode);
+    sdk.GetTrackInformation(0, 1);
+    const TFileSystemTypes fs = sdk.TrackInformation().FileSystem;
+    DiscFacts disc;
+    disc.code = medium.MediumTypeCode;
+    disc.status = medium.MediumStatus == mtEmptyDisk ? 0 : medium.MediumStatus == mtCompleteDisk ? 2 : 1;
+    disc.usedSize = medium.MediumUsedSize;
+    disc.freeSize = medium.MediumFreeSize;
+    disc.iso9660 = fs.Contains(fstISO9660);
+    disc.joliet = fs.Contains(fstJoliet);
+    disc.udf = fs.Contains(fstUDF);
+    switch (CheckDiscForBurn(disc, m_arguments.BootDisc(), m_multiDVD)) {
+    case DiscVerdict::Burn: break;
+    case DiscVerdict::AskErase:
+        // A boot disc's later copy whose erase is declined is skipped.
+        if (!EraseQuestion() && m_arguments.BootDisc() && m_copy > 0)
+            FinishBurn();
+        return;
+    case DiscVerdict::InsertEmpty:
+        return InsertDisc("NotEmpty", "The disc is not empty.", "InsertEmpty",
+                          "Please insert an empty disc to continue.");
+    case DiscVerdict::InsertAnother:
+        return InsertDisc("NotWritable", "The disc is not writable.", "InsertAnother",
+                          "Please insert another disc to continue.");
     }
     m_writing = T("Strings", "Writing", "Writing to disc") + "...";
     ResetProgressPanel();
@@ -653,6 +648,8 @@ void Tfrm_Main::StartBurn()
                                               : ptISOUDF);
     m_run.prepareCancelled = false;
     m_run.failed = false;
+    m_taskbar->SetProgress(0);
+    m_taskbar->SetVisible(false);
     ApplySettings();
     if (m_view->Log().PlainText().empty()) {
         AddToLog(m_caption);
@@ -661,6 +658,8 @@ void Tfrm_Main::StartBurn()
                  T("Strings", "KBs", "KB/s"));
     }
     m_run.averageSpeed = Utf16ToUtf8(sdk.SpeedToText(sdk.BurnSpeed()));
+    m_taskbar->SetStyle(tbpsNormal);
+    m_taskbar->SetVisible(true);
     m_run.elapsedSeconds = 0;
     m_elapsedTimer->Start();
     AddToLog("");
@@ -720,8 +719,10 @@ void Tfrm_Main::StartBurn()
     }
     m_run.discPercent = m_run.bufferPercent = m_run.bytesWritten = m_run.imageSize = 0;
     m_progressTimer->Start();
-    if (m_window.sleep)
+    if (m_window.sleep) {
         TimedLine(T("v10.5", "NoSleep", "Anti-sleep mode activated"));
+        m_awake->SetIsCritical(true);
+    }
     if (m_options.opc)
         TimedLine(T("v17.7", "OPCActive", "OPC activated"));
     TimedLine(T("Captions4", "Preparing", "Preparing recorder..."));
@@ -791,6 +792,7 @@ void Tfrm_Main::DrawProgress()
         m_view->SetCaption("100% " + m_run.caption);
     else
         m_view->SetCaption(std::to_string(std::max(disc, 0)) + "% " + m_run.caption);
+    m_taskbar->SetProgress(std::clamp(disc, 0, 100));
     if (m_run.bytesWritten <= m_run.imageSize)
         m_view->SetWritten(Grouped(m_run.bytesWritten / kMB) + " " + T("Strings", "of", "of") + " " +
                            Grouped(m_run.imageSize / kMB) + " " + T("Strings", "MBWritten", "MB written"));
@@ -834,10 +836,12 @@ void Tfrm_Main::BurnDone(const std::string& error)
         return;
     m_run.burning = false;
     m_hundredTimer->Start();
+    m_taskbar->SetProgress(100);
     const bool verify = m_view && m_view->VerifyChecked();
     if (!error.empty()) {
         m_run.failed = true;
         m_copy = m_copies;
+        m_taskbar->SetStyle(tbpsError);
         TimedLine(T("Messages", "BurnFailed", "Burn process failed") + " (" + error + ")", LogColor::Red);
         if (m_view)
             m_view->SetAction(T("Messages", "Failed", "Process failed"));
@@ -942,6 +946,8 @@ void Tfrm_Main::FinishBurn()
         if (m_options.eject)
             sdk.EjectDevice(SelectedDrive() + 1);
     }
+    if (m_window.sleep)
+        m_awake->SetIsCritical(false);
     SaveLogFile();
     m_view->SetOptionsVisible(false);
     m_view->SetCancel(false, false);
@@ -979,6 +985,8 @@ void Tfrm_Main::ShowProject()
 {
     m_view->ShowProcessPanel(false);
     SetCaption(m_run.caption.empty() ? m_caption : m_run.caption);
+    m_taskbar->SetProgress(0);
+    m_taskbar->SetVisible(false);
     m_view->ClearLog();
 }
 

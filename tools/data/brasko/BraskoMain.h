@@ -17,6 +17,7 @@
 #include "tools/data/compilation/CompilationEditor.h"
 #include "tools/data/compilation/CompilationState.h"
 #include "tools/data/compilation/OptionsDialog.h"
+#include "tools/framework/TaskbarProgress.h"
 #include "tools/framework/forms/FormRunner.h"
 #include "tools/framework/forms/MainFormContract.h"
 
@@ -50,6 +51,8 @@ public:
     // The progress panel instead of the editor; menus off, toolbar hidden.
     virtual void ShowProcessPanel(bool shown) = 0;
     virtual void SetBootTool(bool boot) = 0;
+    // The disc box's sizes with their units.
+    virtual void SetDiscItems(const std::vector<std::string>& items) = 0;
     virtual void SetAction(const std::string& text) = 0;
     virtual void SetDiscProgress(int value, int maximum) = 0;
     virtual void SetBufferProgress(int value, int maximum) = 0;
@@ -148,6 +151,8 @@ public:
     const std::string& Caption() const { return m_caption; }
 
     void SetProgramStarter(ProgramStarter starter) { m_startProgram = std::move(starter); }
+    // The desktop's progress entry and keep-awake; without them both do nothing.
+    void SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_ptr<IKeepAwake> keepAwake);
     void SetClock(std::function<std::tm()> now) { m_now = std::move(now); }
 
     // Exposed for the events and timers.
@@ -212,6 +217,8 @@ private:
         m_writeDoneTimer, m_startTimer;
     std::unique_ptr<IWorker> m_burnWorker;
     ProgramStarter m_startProgram;
+    std::unique_ptr<TWin7TaskProgressBar> m_taskbar = std::make_unique<TWin7TaskProgressBar>(0, nullptr);
+    std::unique_ptr<TSystemCritical> m_awake = std::make_unique<TSystemCritical>(nullptr);
     std::function<std::tm()> m_now;
 };
 

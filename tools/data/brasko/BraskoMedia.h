@@ -26,6 +26,36 @@ int DiscSizeFor(int code, double mediumSize, int current);
 // "CD-R/RW", "DVD±R/RW", ... by disc box index.
 std::string RequiredMediumName(int discIndex);
 
+// What the disc check before a burn knows of the disc.
+struct DiscFacts {
+    int code = 0;
+    // 0 empty, 1 appendable, 2 closed.
+    int status = 0;
+    double usedSize = 0, freeSize = 0;
+    // File systems of the first track.
+    bool iso9660 = false, joliet = false, udf = false;
+};
+
+enum class DiscVerdict : unsigned char {
+    Burn,
+    AskErase,      // a rewritable disc holding data
+    InsertEmpty,   // a boot disc needs an empty one
+    InsertAnother, // full, closed, or holding data it cannot take more of
+};
+
+// continuedInPlace: the compilation continues this rewritable disc's data.
+DiscVerdict CheckDiscForBurn(const DiscFacts& disc, bool bootDisc, bool continuedInPlace);
+
+// What a new compilation offers for a disc that holds data.
+enum class ContinueOffer : unsigned char {
+    None,
+    Ask,           // continue its one session (or its data in place)?
+    ChooseSession, // the multisession dialog picks one of several
+};
+
+// sessions: the medium's last session number.
+ContinueOffer OfferToContinue(const DiscFacts& disc, int sessions, bool bootDisc);
+
 struct SpeedList {
     int oneTimes = 0; // KB/s
     std::vector<std::string> entries;

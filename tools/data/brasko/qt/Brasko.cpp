@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "tools/data/brasko/qt/QtBraskoWindow.h"
+#include "tools/framework/DesktopServices.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextLookup.h"
 #include "tools/framework/qt/QtEventDispatcher.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv)
         Tfrm_Main presenter(sdk, services, forms, dialogs, sessions, ParseBraskoArguments(words), programFolder);
         presenter.SetProgramStarter(
             [](const std::string& path) { return QProcess::startDetached(QString::fromStdString(path), {}); });
+        presenter.SetDesktop(CreateLauncherEntry("Brasko"), CreateLogindKeepAwake("Brasko", "Burning a disc"));
         QtBraskoWindow window(presenter);
         dialogs.SetParent(&window);
         forms = QtFormRunner(&window);

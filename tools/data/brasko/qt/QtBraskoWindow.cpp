@@ -307,6 +307,16 @@ void QtBraskoWindow::SetBootTool(bool boot)
         fileSystem->setVisible(!boot);
 }
 
+void QtBraskoWindow::SetDiscItems(const std::vector<std::string>& items)
+{
+    auto* disc = m_editor->findChild<QComboBox*>(QStringLiteral("cb_Disc"));
+    if (!disc)
+        return;
+    const QSignalBlocker block(disc);
+    for (int i = 0; i < disc->count() && i < static_cast<int>(items.size()); ++i)
+        disc->setItemText(i, Q(items[static_cast<std::size_t>(i)]));
+}
+
 void QtBraskoWindow::SetAction(const std::string& text)
 {
     if (m_action->text() != Q(text))

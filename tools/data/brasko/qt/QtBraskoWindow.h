@@ -43,6 +43,7 @@ public:
     int SelectedSpeed() const override;
     void ShowProcessPanel(bool shown) override;
     void SetBootTool(bool boot) override;
+    void SetDiscItems(const std::vector<std::string>& items) override;
     void SetAction(const std::string& text) override;
     void SetDiscProgress(int value, int maximum) override;
     void SetBufferProgress(int value, int maximum) override;
