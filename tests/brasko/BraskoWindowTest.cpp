@@ -163,6 +163,20 @@ protected:
     }
 
     std::string Image() { return m_dir.File("disc.img"); }
+
+    // The disc's UDF volume has the label, and 7z gives back the source
+    // folder at that place of its extraction.
+    void ExpectUdfTree(const std::string& label, const std::string& place)
+    {
+        const CommandResult udf = RunCommand("udfinfo " + ShellQuote(Image()) + " 2>&1");
+        EXPECT_NE(udf.output.find("label=" + label), std::string::npos) << udf.output;
+        const CommandResult extract =
+            RunCommand("7z x -y -o" + ShellQuote(m_dir.File("out7z")) + " " + ShellQuote(Image()) + " 2>&1");
+        ASSERT_EQ(extract.exitCode, 0) << extract.output;
+        const CommandResult same =
+            RunCommand("diff -r " + ShellQuote(m_dir.File("src")) + " " + ShellQuote(m_dir.File(place)) + " 2>&1");
+        EXPECT_EQ(same.exitCode, 0) << same.output;
+    }
     std::string LogFile() { return m_dir.File("config/Korvane/Korvane/log.txt"); }
 
     // Runs the program itself; true when it ended by itself in time.
@@ -222,14 +236,7 @@ TEST_F(BraskoTest, BurnsTheCompilationWithProgressAndShowsEachStage)
 
     const CommandResult iso = RunCommand("isoinfo -d -i " + ShellQuote(Image()));
     EXPECT_NE(iso.output.find("Volume id: HOLIDAY"), std::string::npos) << iso.output;
-    const CommandResult udf = RunCommand("udfinfo " + ShellQuote(Image()) + " 2>&1");
-    EXPECT_NE(udf.output.find("label=Holiday"), std::string::npos) << udf.output;
-    const CommandResult extract7z =
-        RunCommand("7z x -y -o" + ShellQuote(m_dir.File("out7z")) + " " + ShellQuote(Image()) + " 2>&1");
-    ASSERT_EQ(extract7z.exitCode, 0) << extract7z.output;
-    const CommandResult same =
-        RunCommand("diff -r " + ShellQuote(m_dir.File("src")) + " " + ShellQuote(m_dir.File("out7z/src")) + " 2>&1");
-    EXPECT_EQ(same.exitCode, 0) << same.output;
+    ExpectUdfTree("Holiday", "out7z/src");
     // The ISO tree holds the same files under level-2 names.
     const CommandResult listing = RunCommand("xorriso -indev " + ShellQuote(Image()) + " -find / -type f 2>/dev/null");
     for (const char* path : {"'/SRC/README.TXT'", "'/SRC/PHOTOS/DAY_ONE.JPG'", "'/SRC/PHOTOS/EMPTY.DAT'"})
@@ -248,14 +255,7 @@ TEST_F(BraskoTest, CommandLineBurnsFolderContentsAndClosesByItself)
     // The disc is read back through the drive after the burn.
     Setting("Verify", "1");
     ASSERT_TRUE(RunProgram({"udf", m_dir.File("src") + "/*", "e", "-b", "Trip", "-x"}));
-    const CommandResult udf = RunCommand("udfinfo " + ShellQuote(Image()) + " 2>&1");
-    EXPECT_NE(udf.output.find("label=Trip"), std::string::npos) << udf.output;
-    const CommandResult extract =
-        RunCommand("7z x -y -o" + ShellQuote(m_dir.File("out")) + " " + ShellQuote(Image()) + " 2>&1");
-    ASSERT_EQ(extract.exitCode, 0) << extract.output;
-    const CommandResult same =
-        RunCommand("diff -r " + ShellQuote(m_dir.File("src")) + " " + ShellQuote(m_dir.File("out")) + " 2>&1");
-    EXPECT_EQ(same.exitCode, 0) << same.output;
+    ExpectUdfTree("Trip", "out7z");
     const std::string log = ReadFile(LogFile());
     EXPECT_NE(log.find("DVD+R, UDF 2.01"), std::string::npos) << log;
     EXPECT_NE(log.find("Burn process completed successfully"), std::string::npos) << log;

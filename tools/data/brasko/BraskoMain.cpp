@@ -73,6 +73,19 @@ bool FileExists(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+DiscFacts FactsOf(const TMediumInfo& medium, const TTrackInfo& track)
+{
+    DiscFacts disc;
+    disc.code = medium.MediumTypeCode;
+    disc.status = medium.MediumStatus == mtEmptyDisk ? 0 : medium.MediumStatus == mtCompleteDisk ? 2 : 1;
+    disc.usedSize = medium.MediumUsedSize;
+    disc.freeSize = medium.MediumFreeSize;
+    disc.iso9660 = track.FileSystem.Contains(fstISO9660);
+    disc.joliet = track.FileSystem.Contains(fstJoliet);
+    disc.udf = track.FileSystem.Contains(fstUDF);
+    return disc;
+}
+
 } // namespace
 
 Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IBraskoDialogs& dialogs,
@@ -456,15 +469,7 @@ void Tfrm_Main::ResetCompilation()
         const bool sessionMedium = IsSessionMedium(code);
         sdk.GetSessionInformation(0, sessionMedium ? medium.LastSession : 1);
         sdk.GetTrackInformation(0, sessionMedium ? medium.LastTrack : 1);
-        const TFileSystemTypes fs = sdk.TrackInformation().FileSystem;
-        DiscFacts disc;
-        disc.code = code;
-        disc.status = medium.MediumStatus == mtEmptyDisk ? 0 : medium.MediumStatus == mtCompleteDisk ? 2 : 1;
-        disc.usedSize = medium.MediumUsedSize;
-        disc.freeSize = medium.MediumFreeSize;
-        disc.iso9660 = fs.Contains(fstISO9660);
-        disc.joliet = fs.Contains(fstJoliet);
-        disc.udf = fs.Contains(fstUDF);
+        const DiscFacts disc = FactsOf(medium, sdk.TrackInformation());
         const std::string question = T("v4.1", "Data", "The inserted disc contains data, which can be updated.") +
                                      "\r\r" +
                                      T("v4.1", "Update", "Would you like to update existing data on the disc?");
@@ -558,16 +563,7 @@ void Tfrm_Main::BeforeBurn()
     const TMediumInfo medium = sdk.MediumInformation();
     m_run.oneTimesSpeed = OneTimesSpeedOf(medium.MediumTypeCode);
     sdk.GetTrackInformation(0, 1);
-    const TFileSystemTypes fs = sdk.TrackInformation().FileSystem;
-    DiscFacts disc;
-    disc.code = medium.MediumTypeCode;
-    disc.status = medium.MediumStatus == mtEmptyDisk ? 0 : medium.MediumStatus == mtCompleteDisk ? 2 : 1;
-    disc.usedSize = medium.MediumUsedSize;
-    disc.freeSize = medium.MediumFreeSize;
-    disc.iso9660 = fs.Contains(fstISO9660);
-    disc.joliet = fs.Contains(fstJoliet);
-    disc.udf = fs.Contains(fstUDF);
-    switch (CheckDiscForBurn(disc, m_arguments.BootDisc(), m_multiDVD)) {
+    switch (CheckDiscForBurn(FactsOf(medium, sdk.TrackInformation()), m_arguments.BootDisc(), m_multiDVD)) {
     case DiscVerdict::Burn: break;
     case DiscVerdict::AskErase:
         // A boot disc's later copy whose erase is declined is skipped.
