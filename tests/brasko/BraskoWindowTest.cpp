@@ -19,10 +19,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/TempDir.h"
 #include "tools/data/brasko/qt/QtBraskoWindow.h"
+#include "tools/data/sessions/qt/QtSessionDialogs.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextLookup.h"
 #include "tools/framework/qt/QtEventDispatcher.h"
@@ -65,13 +67,6 @@ public:
     MessageAnswer answer = MessageAnswer::Yes;
 };
 
-// Continuing a disc is not offered by these tests.
-class NoImports : public ISessionImporter {
-public:
-    int ChooseSession(TMainFormContract&) override { return 0; }
-    SessionImport Import(TMainFormContract&, CompilationState&, int, bool) override { return {}; }
-};
-
 // Brasko's window as its program builds it, over the engine library.
 class BraskoProgram {
 public:
@@ -80,11 +75,12 @@ public:
     {
         m_sdk.SetDLLName(KESTROM_LIBRARY);
         m_sdk.SetBurningDevicesOnly(true);
-        presenter = std::make_unique<Tfrm_Main>(m_sdk, m_services, m_forms, m_dialogs, m_imports,
+        presenter = std::make_unique<Tfrm_Main>(m_sdk, m_services, m_forms, m_dialogs, m_sessions,
                                                 ParseBraskoArguments(words), folder);
         window = std::make_unique<QtBraskoWindow>(*presenter);
         m_dialogs.SetParent(window.get());
         m_forms = QtFormRunner(window.get());
+        m_sessionDialogs = QtSessionDialogRunner(window.get());
     }
 
     ~BraskoProgram()
@@ -132,7 +128,8 @@ private:
     FormServices m_services;
     QtFormRunner m_forms;
     QtBraskoDialogs m_dialogs;
-    NoImports m_imports;
+    QtSessionDialogRunner m_sessionDialogs;
+    SessionDialogImporter m_sessions{m_sessionDialogs};
 };
 
 class BraskoTest : public testing::Test {
@@ -319,4 +316,41 @@ TEST_F(BraskoTest, RecorderThatCannotHoldTheDataIsReportedInRed)
     const std::string log = ReadFile(LogFile());
     EXPECT_EQ(log.find("completed successfully"), std::string::npos) << log;
     EXPECT_EQ(brasko.LineColor("Prepare process failed"), QColor(255, 0, 0)) << log;
+}
+
+TEST_F(BraskoTest, SecondRunContinuesTheDiscWithASessionOfItsOwn)
+{
+    REQUIRE_TOOLS("xorriso");
+    Drive("DVD+R");
+    // The disc stays in the drive between the runs.
+    Setting("Eject", "0");
+    Write(m_dir.Path() / "more" / "later.txt", "added in the second session\n");
+    ASSERT_TRUE(RunProgram({"ISO", m_dir.File("src"), "E", "-B", "ONE", "-X"}));
+    ASSERT_TRUE(RunProgram({"ISO", m_dir.File("more"), "E", "-BM", "TWO", "-X"}));
+    const std::string log = ReadFile(LogFile());
+    EXPECT_NE(log.find("Loading session"), std::string::npos) << log;
+    EXPECT_NE(log.find("Burn process completed successfully"), std::string::npos) << log;
+
+    // The recorder's state file lists the two sessions' tracks; the image
+    // alone keeps no table of contents, so the second session is loaded at
+    // its start.
+    std::istringstream state(ReadFile(Image() + ".state"));
+    std::vector<long> starts;
+    for (std::string line; std::getline(state, line);) {
+        std::istringstream fields(line);
+        std::string word;
+        long number = 0, session = 0, start = 0;
+        if (fields >> word >> number >> session >> start && word == "track")
+            starts.push_back(start);
+    }
+    ASSERT_EQ(starts.size(), 2u) << ReadFile(Image() + ".state");
+    const std::string second = " -load sbsector " + std::to_string(starts[1]);
+    const CommandResult toc = RunCommand("xorriso -indev " + ShellQuote(Image()) + second + " -toc 2>&1");
+    EXPECT_NE(toc.output.find("Volume id    : 'TWO'"), std::string::npos) << toc.output;
+    // The second session's tree holds both runs' folders.
+    const CommandResult listing = RunCommand("xorriso -indev " + ShellQuote(Image()) + second + " -find / 2>/dev/null");
+    for (const char* path : {"'/SRC/README.TXT'", "'/SRC/PHOTOS/DAY_ONE.JPG'", "'/MORE/LATER.TXT'"})
+        EXPECT_NE(listing.output.find(path), std::string::npos) << path << "\n" << listing.output;
+    const CommandResult first = RunCommand("xorriso -indev " + ShellQuote(Image()) + " -find / 2>/dev/null");
+    EXPECT_EQ(first.output.find("MORE"), std::string::npos) << "session 1 stays as it was\n" << first.output;
 }

@@ -255,13 +255,14 @@ void Tfrm_Main::StartUp()
     ApplySettings();
     if (m_arguments.ContinueDisc()) {
         m_sessionToImport = Burner().MediumInformation().LastSession;
-        const SessionImport imported = m_sessions.Import(*this, m_compilation, m_sessionToImport, false);
+        const SessionImport imported = m_sessions.Import(*this, m_compilation, m_sessionToImport, fileSystem, false);
         m_successImport = imported.succeeded;
         m_multiLabel = imported.label;
         m_multisession = imported.succeeded;
         if (!imported.succeeded)
             Burner().SetSessionToContinue(-1);
-        ShowMedium(m_editor->DiscIndex(), fileSystem);
+        ShowMedium(m_editor->DiscIndex(), imported.succeeded ? imported.fileSystem : fileSystem);
+        m_editor->FillList("\\");
     }
     std::vector<std::string> dropped;
     const std::string& path = m_arguments.path;
@@ -490,11 +491,14 @@ void Tfrm_Main::ResetCompilation()
             break;
         }
         if (answerYes) {
-            const SessionImport imported = m_sessions.Import(*this, m_compilation, m_sessionToImport, false);
+            const SessionImport imported =
+                m_sessions.Import(*this, m_compilation, m_sessionToImport, m_editor->FileSystemIndex(), false);
             m_successImport = imported.succeeded;
             m_multiLabel = imported.label;
             m_multisession = imported.succeeded;
             m_multiDVD = imported.succeeded && !sessionMedium;
+            if (imported.succeeded)
+                ShowMedium(m_editor->DiscIndex(), imported.fileSystem);
             if (!imported.succeeded) {
                 Services().messages.Show(
                     T("v4.1", "Session", "The file system of the disc is not compatible with current compilation."),
@@ -667,7 +671,7 @@ void Tfrm_Main::StartBurn()
     sdk.ClearAll();
     if (m_successImport) {
         TimedLine(T("Captions2", "LoadSession", "Loading session"));
-        m_sessions.Import(*this, m_compilation, m_sessionToImport, true);
+        m_sessions.Import(*this, m_compilation, m_sessionToImport, fileSystem, true);
         ReplaySessionChanges();
     }
     PrepareSettings settings;

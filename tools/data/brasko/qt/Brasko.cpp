@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "tools/data/brasko/qt/QtBraskoWindow.h"
+#include "tools/data/sessions/qt/QtSessionDialogs.h"
 #include "tools/framework/DesktopServices.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextLookup.h"
@@ -15,18 +16,6 @@
 #include "tools/framework/qt/forms/QtFormServices.h"
 
 using namespace Quorvex;
-
-namespace {
-
-// Sessions of a disc are not continued yet: every import reports failure,
-// so the burn adds a new session after the disc's data.
-class NoSessionImporter : public ISessionImporter {
-public:
-    int ChooseSession(TMainFormContract&) override { return 0; }
-    SessionImport Import(TMainFormContract&, CompilationState&, int, bool) override { return {}; }
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -44,7 +33,8 @@ int main(int argc, char** argv)
     FormServices services{set.messages, set.timers, set.workers, set.system, ProgramTexts(), {}};
     QtFormRunner forms;
     QtBraskoDialogs dialogs;
-    NoSessionImporter sessions;
+    QtSessionDialogRunner sessionDialogs;
+    SessionDialogImporter sessions(sessionDialogs);
     int result = 0;
     {
         Tfrm_Main presenter(sdk, services, forms, dialogs, sessions, ParseBraskoArguments(words), programFolder);
@@ -54,6 +44,7 @@ int main(int argc, char** argv)
         QtBraskoWindow window(presenter);
         dialogs.SetParent(&window);
         forms = QtFormRunner(&window);
+        sessionDialogs = QtSessionDialogRunner(&window);
         window.show();
         result = QApplication::exec();
     }
