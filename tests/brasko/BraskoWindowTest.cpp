@@ -354,3 +354,34 @@ TEST_F(BraskoTest, SecondRunContinuesTheDiscWithASessionOfItsOwn)
     const CommandResult first = RunCommand("xorriso -indev " + ShellQuote(Image()) + " -find / 2>/dev/null");
     EXPECT_EQ(first.output.find("MORE"), std::string::npos) << "session 1 stays as it was\n" << first.output;
 }
+
+TEST_F(BraskoTest, ClosingAsksToSaveOnlyAFilledCompilationWithoutExitRequest)
+{
+    Drive("DVD+R");
+    Setting("FS", "0");
+    const std::string question = "Do you want to save your compilation?";
+    {
+        // The launcher's call: the type alone leaves the file system to the settings.
+        BraskoProgram brasko({"ISO"}, m_dir.Path());
+        brasko.window->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return brasko.Child<QComboBox>("cb_WriteSpeed")->count() > 0; }, 20000));
+        EXPECT_EQ(brasko.Child<QComboBox>("cb_FS")->currentIndex(), 0);
+        brasko.Child<QComboBox>("cb_FS")->setCurrentIndex(1);
+        brasko.window->close();
+        EXPECT_FALSE(brasko.window->isVisible());
+        EXPECT_TRUE(brasko.messages.shown.empty());
+    }
+    TSettingsFile settings;
+    settings.Load();
+    EXPECT_EQ(settings.ReadInteger("Korvane", "FS", -1), 1) << "the file system box is saved at exit";
+    for (const char* exitWord : {"", "-X"}) {
+        BraskoProgram brasko({"DATA", m_dir.File("src"), "E", "", "", exitWord}, m_dir.Path());
+        brasko.window->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return brasko.Child<QComboBox>("cb_WriteSpeed")->count() > 0; }, 20000));
+        brasko.messages.answer = MessageAnswer::Cancel;
+        brasko.window->close();
+        const bool asked = !brasko.messages.shown.empty() && brasko.messages.shown.back() == question;
+        EXPECT_EQ(asked, std::string(exitWord).empty()) << exitWord;
+        EXPECT_EQ(brasko.window->isVisible(), asked) << "Cancel keeps the window open";
+    }
+}

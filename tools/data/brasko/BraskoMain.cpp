@@ -241,6 +241,7 @@ void Tfrm_Main::StartUp()
     m_usedOnDisc = 0;
     m_compilation.New();
     m_editor->FillList("\\");
+    PrepareDiscLabel();
     for (int i = 0; i < count; ++i)
         if (!m_arguments.drive.empty() && !DriveItems()[static_cast<std::size_t>(i)].empty() &&
             DriveItems()[static_cast<std::size_t>(i)][0] == m_arguments.drive[0] && m_arguments.drive.size() == 1)
@@ -459,6 +460,8 @@ void Tfrm_Main::ResetCompilation()
     m_multiDVD = m_multisession = m_successImport = m_newSession = false;
     m_usedOnDisc = 0;
     m_editor->NewCompilation();
+    // A new compilation keeps the label the template gives, not "MyISO".
+    PrepareDiscLabel();
     if (m_driveJustRead)
         m_driveJustRead = false;
     else
