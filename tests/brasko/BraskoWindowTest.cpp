@@ -3,6 +3,7 @@
 // read back with outside tools; screenshots go to the build folder.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -383,5 +384,33 @@ TEST_F(BraskoTest, ClosingAsksToSaveOnlyAFilledCompilationWithoutExitRequest)
         const bool asked = !brasko.messages.shown.empty() && brasko.messages.shown.back() == question;
         EXPECT_EQ(asked, std::string(exitWord).empty()) << exitWord;
         EXPECT_EQ(brasko.window->isVisible(), asked) << "Cancel keeps the window open";
+    }
+}
+
+TEST_F(BraskoTest, ReturnToWelcomeStartsTheLauncherOrSaysItCannot)
+{
+    Drive("DVD+R");
+    for (const bool installed : {false, true}) {
+        if (installed) {
+            Write(m_dir.Path() / "Korvane", "#!/bin/sh\n");
+            fs::permissions(m_dir.Path() / "Korvane", fs::perms::owner_all);
+        }
+        BraskoProgram brasko({}, m_dir.Path());
+        std::vector<std::string> started;
+        brasko.presenter->SetProgramStarter([&](const std::string& path) {
+            started.push_back(path);
+            return true;
+        });
+        brasko.window->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return brasko.Child<QComboBox>("cb_WriteSpeed")->count() > 0; }, 20000));
+        brasko.Child<QAction>("ReturnToWelcome1")->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !brasko.window->isVisible(); }, 5000)) << installed;
+        if (installed) {
+            EXPECT_EQ(started, std::vector<std::string>{m_dir.File("Korvane")});
+            EXPECT_TRUE(brasko.messages.shown.empty());
+        } else {
+            EXPECT_TRUE(started.empty());
+            EXPECT_EQ(brasko.messages.shown, std::vector<std::string>{"Unable to launch the Welcome Screen."});
+        }
     }
 }
