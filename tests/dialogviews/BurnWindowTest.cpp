@@ -28,6 +28,7 @@ TEST(BurnWindow, ShowsThePagesAndBurnsFromTheButton)
     RavIZA::Dialogs::BurnPresenter presenter(engine, {.openSettings = true, .viewSettings = true});
     WhenOpen([&](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("CD/DVD Burner"));
+        EXPECT_FALSE(dialog.windowIcon().isNull());
         QTabWidget* sheet = Control<QTabWidget>(dialog, 1008);
         ASSERT_NE(sheet, nullptr);
         EXPECT_EQ(sheet->count(), 5);

@@ -109,6 +109,13 @@ std::int32_t Record(const std::string& call, const char* name)
     return found == g_results.end() ? 0 : found->second;
 }
 
+std::int32_t ResultOf(const std::string& name)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    const auto found = g_results.find(name);
+    return found == g_results.end() ? 0 : found->second;
+}
+
 } // namespace FakeEngine
 
 // ---- Control
@@ -126,6 +133,7 @@ FAKE_EXPORT void FakeEngine_Reset()
     }
     // Outside the log's lock: disc calls take the disc lock and then log.
     FakeEngine::ResetDisc();
+    FakeEngine::ResetSessionTree();
 }
 
 FAKE_EXPORT void FakeEngine_SetResult(const char* name, std::int32_t code)
@@ -396,7 +404,8 @@ FAKE_EXPORT int32_t SetReadSpeed(int32_t device, int32_t kbPerSec)
 
 FAKE_EXPORT int32_t CreateProject(int32_t projectType, int32_t session)
 {
-    return Log("CreateProject", projectType, session);
+    const int32_t code = Log("CreateProject", projectType, session);
+    return code != 0 ? code : FakeEngine::ResultOf("CreateProject:" + std::to_string(projectType));
 }
 
 FAKE_EXPORT int32_t DeleteProject(void)

@@ -25,4 +25,10 @@ typedef void (*FakeEngine_FireDetached_t)(const char* event, const char16_t* tex
 typedef void (*FakeEngine_SetDisc_t)(const struct MediumInformation* medium, const struct SessionInformation* sessions,
                                      std::int32_t sessionCount, const struct TrackInformation* tracks,
                                      std::int32_t trackCount);
+// Adds an entry to a folder of the fake's session ("\\" the root, folders
+// with a trailing '\\'); a folder's own listing appears once entries are
+// added under its path. Reset brings back the fixed tree.
+typedef void (*FakeEngine_AddSessionEntry_t)(const char16_t* folder, const char16_t* name, std::uint64_t size,
+                                             std::uint32_t attributes);
 }
+// SetResult with "CreateProject:<type>" refuses that project type alone.

@@ -23,18 +23,26 @@ constexpr int32_t kSessionHandle = 7;
 constexpr int32_t kCDTextHandle = 5;
 
 struct Entry {
-    const char16_t* name;
+    std::u16string name;
     uint64_t size;
     uint32_t attributes;
 };
 
-const std::map<std::u16string, std::vector<Entry>>& Tree()
+using SessionTree = std::map<std::u16string, std::vector<Entry>>;
+
+SessionTree FixedTree()
 {
-    static const std::map<std::u16string, std::vector<Entry>> tree = {
+    return {
         {u"\\", {{u"a.txt", 10, 0x20}, {u"sub", 0, 0x10}, {u".", 0, 0x10}}},
         {u"\\sub\\", {{u"b.bin", 20, 0}, {u"deeper", 0, 0x10}}},
         {u"\\sub\\deeper\\", {{u"c", 30, 0}}},
     };
+}
+
+// Tests add entries before the code under test reads the tree.
+SessionTree& Tree()
+{
+    static SessionTree tree = FixedTree();
     return tree;
 }
 
@@ -57,7 +65,7 @@ template <std::size_t N>
 void Put(char16_t (&field)[N], std::u16string_view text)
 {
     std::memset(field, 0, sizeof field);
-    std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(std::min(text.size(), N)), field);
+    std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(std::min(text.size(), N - 1)), field);
 }
 
 std::u16string CDText(int32_t track, int32_t tag)
@@ -82,6 +90,17 @@ int32_t GiveText(const std::u16string& text, char16_t* buffer, int32_t* length)
 }
 
 } // namespace
+
+void FakeEngine::ResetSessionTree()
+{
+    Tree() = FixedTree();
+}
+
+FAKE_EXPORT void FakeEngine_AddSessionEntry(const char16_t* folder, const char16_t* name, uint64_t size,
+                                            uint32_t attributes)
+{
+    Tree()[folder].push_back({name, size, attributes});
+}
 
 FAKE_EXPORT int32_t OpenDiskSession(int32_t device, int32_t session, int32_t* handle, int32_t fileSystem)
 {

@@ -149,4 +149,10 @@ TFileEntry FileEntryFromEngine(const FileEntryRecord& entry)
     return result;
 }
 
+bool IsWalkableName(const SdkString& name)
+{
+    return !name.empty() && name != u"." && name != u".." && name.find(u'\\') == SdkString::npos &&
+           name.find(u'/') == SdkString::npos;
+}
+
 } // namespace Quorvex

@@ -61,4 +61,11 @@ bool Decode(TDateTime value, CivilTime& time);
 
 TFileEntry FileEntryFromEngine(const FileEntryRecord& entry);
 
+// Folders of real discs nest a few dozen levels at most; a walk of a
+// crafted session stops here rather than run out of stack.
+inline constexpr int kMaxSessionFolderDepth = 256;
+// A session entry's name that a walk may follow or list: not empty, not
+// "." or "..", no path separator (a crafted disc may hold any of them).
+bool IsWalkableName(const SdkString& name);
+
 } // namespace Quorvex

@@ -12,20 +12,10 @@ namespace {
 
 // No engine code means "no session open"; the Part's choice of 3.
 constexpr std::int32_t kNoSession = 3;
-// Folders of real discs nest a few dozen levels at most; a crafted disc
-// must not run the totals out of stack.
-constexpr int kMaxFolderDepth = 256;
 // A CD has at most 99 tracks.
 constexpr int kMaxCDTextEntries = 100;
 // CD-Text holds at most a few kilobytes per text.
 constexpr std::int32_t kMaxCDTextChars = 1 << 16;
-
-// A name that could lead the totals back up or into the same folder.
-bool IsWalkableName(const SdkString& name)
-{
-    return !name.empty() && name != u"." && name != u".." && name.find(u'\\') == SdkString::npos &&
-           name.find(u'/') == SdkString::npos;
-}
 
 // The engine picks a session's reader by flag bits (0: the first it finds).
 std::int32_t FileSystemFlag(TFileSystemType type)
@@ -127,7 +117,7 @@ template <class Total, class Add>
 Total TQuorvexSDK::DirectoryTotal(const SdkString& dir, int depth, Add add)
 {
     TFileEntryArray entries;
-    if (depth > kMaxFolderDepth || !LoadDirectory(dir, entries))
+    if (depth > kMaxSessionFolderDepth || !LoadDirectory(dir, entries))
         return 0;
     Total total = 0;
     for (const TFileEntry& entry : entries) {

@@ -62,6 +62,7 @@ BurnPresenter::BurnPresenter(IDialogEngine& engine, Settings settings, Timing ti
 
 BurnPresenter::~BurnPresenter()
 {
+    m_mediumWatch.Stop();
     if (m_worker.joinable())
         m_worker.join();
     m_engine.HookEvents(nullptr);
@@ -94,8 +95,47 @@ void BurnPresenter::Shown()
     view.SetChecked(kShowSettings, settingsShown);
     view.ShowPages(settingsShown);
     m_devices.Fill(view);
+    WatchMedium();
     if (m_settings.autoRun)
         Post([this] { StartBurn(); });
+}
+
+void BurnPresenter::WatchDevices(std::vector<std::u16string> devices)
+{
+    std::lock_guard<std::mutex> guard(m_watchedLock);
+    m_watched = std::move(devices);
+}
+
+void BurnPresenter::WatchMedium()
+{
+    WatchDevices(m_engine.BurnDevices());
+    // The burn devices of the moment; while a job holds them the engine
+    // cannot tell, and nothing changes.
+    auto probe = [this]() -> std::optional<std::vector<bool>> {
+        std::vector<std::u16string> devices;
+        {
+            std::lock_guard<std::mutex> guard(m_watchedLock);
+            devices = m_watched;
+        }
+        std::vector<bool> present;
+        for (const std::u16string& device : devices) {
+            const std::optional<bool> ready = m_engine.MediumReady(device);
+            if (!ready)
+                return std::nullopt;
+            present.push_back(*ready);
+        }
+        return present;
+    };
+    m_mediumWatch.Start(
+        probe, [this](bool) { Post([this] { MediumChanged(); }); }, m_timing.mediumWatch);
+}
+
+void BurnPresenter::MediumChanged()
+{
+    if (m_running)
+        return;
+    if (IDialogView* page = View()->Page(kMediumPage))
+        m_medium.Init(*page);
 }
 
 void BurnPresenter::InitPages()
@@ -124,6 +164,7 @@ void BurnPresenter::Clicked(int id)
         if (const int code = m_engine.RescanDevices())
             view.SetText(kStatus, m_engine.Text(code));
         m_devices.Fill(view);
+        WatchDevices(m_engine.BurnDevices());
         return;
     case kSaveLog:
         if (const auto path = view.AskSaveFile(u"Log Files (*.log)"))
@@ -139,6 +180,7 @@ void BurnPresenter::SelectionChanged(int id)
     if (id != DeviceChoice::kBox || m_running)
         return;
     View()->SetText(kStatus, m_devices.Choose(*View()));
+    WatchDevices(m_engine.BurnDevices());
     InitPages();
 }
 

@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "engine/api/dialogs/DeviceChoice.h"
 #include "engine/api/dialogs/DialogEngine.h"
 #include "engine/api/dialogs/DialogView.h"
+#include "engine/api/dialogs/MediumWatch.h"
 #include "engine/api/dialogs/RemainingTime.h"
 #include "engine/api/dialogs/SettingsPages.h"
 
@@ -43,11 +45,12 @@ public:
         std::u16string caption{};
         std::u16string imagePath{}; // empty: burn the current project
     };
-    // A clock in milliseconds and the short waits between copies; tests
-    // replace both.
+    // A clock in milliseconds, the short waits between copies and the pace
+    // at which the burn devices are watched for a disc; tests replace them.
     struct Timing {
         std::function<std::int64_t()> nowMs;
         std::function<void(int)> waitMs;
+        MediumWatch::Pace mediumWatch;
     };
 
     BurnPresenter(IDialogEngine& engine, Settings settings, Timing timing = {});
@@ -78,6 +81,11 @@ private:
     void EnableControls(bool enabled);
     void ShowAbort(bool shown, bool enabled);
     void Abort();
+    void WatchMedium();
+    void WatchDevices(std::vector<std::u16string> devices);
+    // A disc arrived in or left a burn device: the medium page reads the
+    // project's settings again.
+    void MediumChanged();
 
     void OnProgress(float percent, float deviceBuffer, double bytesWritten, double bytesTotal) override;
     void OnFinalize() override;
@@ -111,6 +119,10 @@ private:
     std::int64_t m_startMs = 0;
     RemainingTime m_remaining;
     std::thread m_worker;
+    std::mutex m_watchedLock;
+    std::vector<std::u16string> m_watched;
+    // Last: it calls back into the members above until it stops.
+    MediumWatch m_mediumWatch;
 };
 
 } // namespace RavIZA::Dialogs

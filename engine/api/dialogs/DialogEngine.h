@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,9 @@ public:
     virtual int AddBurnDevice(const std::u16string& name) = 0;
     virtual int RemoveBurnDevice(const std::u16string& name) = 0;
     virtual int RescanDevices() = 0;
+    // Whether a disc is ready in the device; nothing while that cannot be
+    // told (a job holds the device, the device is gone).
+    virtual std::optional<bool> MediumReady(const std::u16string& device) = 0;
     virtual int PossibleBurnSpeeds(std::vector<SpeedEntry>& speeds) = 0;
     virtual int GetBurnSpeed(int32_t& kbPerSec) = 0;
     virtual int SetBurnSpeed(int32_t kbPerSec) = 0;

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <mutex>
+#include <optional>
 
 #include "engine/api/CddbOperations.h"
+#include "engine/drive/MMDevice.h"
 #include "engine/support/errors/EngineErrors.h"
 
 namespace RavIZA::Dialogs {
@@ -165,6 +167,22 @@ const std::array<Takeover, 10> kTakenEvents = {{
     {Event::VerifyError, reinterpret_cast<EventDispatcher::AnyCallback>(&OnVerifyError)},
 }};
 
+// Whether the drive reports a disc in its media event status; nothing when
+// it does not answer the media class.
+std::optional<bool> MediumPresent(DrvLib::MMDevice& drive)
+{
+    constexpr uint8_t kMediaClass = 0x10;
+    constexpr uint8_t kNoEventAvailable = 0x80;
+    constexpr uint8_t kMediaPresent = 0x02;
+    DrvLib::ScsiBuffer status(8);
+    if (!drive.GetEventStatusNotification(kMediaClass, status))
+        return std::nullopt;
+    const uint8_t* reply = status.Data();
+    if ((reply[2] & kNoEventAvailable) || (reply[2] & 0x07) != 4)
+        return std::nullopt;
+    return (reply[5] & kMediaPresent) != 0;
+}
+
 } // namespace
 
 ExportDialogEngine::~ExportDialogEngine()
@@ -200,6 +218,18 @@ int ExportDialogEngine::AddBurnDevice(const std::u16string& name)
 int ExportDialogEngine::RemoveBurnDevice(const std::u16string& name)
 {
     return ::RemoveBurnDevice(name.c_str());
+}
+
+std::optional<bool> ExportDialogEngine::MediumReady(const std::u16string& device)
+{
+    // The drive's media event status tells without a failing command (and a
+    // line in the log) for every look at an empty drive.
+    std::optional<bool> present;
+    m_engine.WithNamedDevice(KString(device.c_str()), false, [&](DrvLib::MMDevice& drive) {
+        present = MediumPresent(drive);
+        return static_cast<int>(ErrNone);
+    });
+    return present;
 }
 
 int ExportDialogEngine::RescanDevices()

@@ -19,6 +19,7 @@ public:
     int AddBurnDevice(const std::u16string& name) override;
     int RemoveBurnDevice(const std::u16string& name) override;
     int RescanDevices() override;
+    std::optional<bool> MediumReady(const std::u16string& device) override;
     int PossibleBurnSpeeds(std::vector<SpeedEntry>& speeds) override;
     int GetBurnSpeed(int32_t& kbPerSec) override;
     int SetBurnSpeed(int32_t kbPerSec) override;

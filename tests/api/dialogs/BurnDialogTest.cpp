@@ -15,10 +15,10 @@ class BurnDialogTest : public ::testing::Test {
 protected:
     void SetUp() override { m_engine.options = Projects::NotSetOptions(); }
 
-    void Open(BurnPresenter::Settings settings = {})
+    void Open(BurnPresenter::Settings settings = {}, MediumWatch::Pace watch = {})
     {
-        m_dialog = std::make_unique<BurnPresenter>(m_engine, settings,
-                                                   BurnPresenter::Timing{[this] { return m_nowMs; }, [](int) {}});
+        m_dialog = std::make_unique<BurnPresenter>(
+            m_engine, settings, BurnPresenter::Timing{[this] { return m_nowMs; }, [](int) {}, watch});
         m_dialog->Attach(&m_view);
         m_dialog->Shown();
     }
@@ -109,7 +109,7 @@ TEST_F(BurnDialogTest, ASimulationAsksBeforeTheRealBurn)
 
     // No to the real burn: no further copies are asked for.
     m_engine.options.TestBurn = 1;
-    BurnPresenter declined(m_engine, {}, {[this] { return m_nowMs; }, [](int) {}});
+    BurnPresenter declined(m_engine, {}, {[this] { return m_nowMs; }, [](int) {}, {}});
     FakeDialogView view;
     declined.Attach(&view);
     declined.Shown();
@@ -411,4 +411,29 @@ TEST_F(BurnDialogTest, ImageDeviceAsksForTheImageFileByProjectType)
     m_dialog->DeliverEvents();
     EXPECT_FALSE(m_dialog->Running());
     EXPECT_EQ(Status(), u"Waiting for user interaction.");
+}
+
+TEST_F(BurnDialogTest, ADiscArrivingOrLeavingRefreshesTheMediumPage)
+{
+    using std::chrono::milliseconds;
+    Open({}, {.poll = milliseconds(2), .settle = milliseconds(2)});
+    const auto label = [&] { return Page(kMediumPage)[MediumSettings::kLabel].text; };
+    ASSERT_EQ(label(), u"");
+
+    // The disc's project now has a label: the page shows it once the disc is in.
+    std::u16string name = u"NEWDISC";
+    std::copy(name.begin(), name.end() + 1, m_engine.options.VolumeLabel);
+    m_engine.PutDisc(true);
+    EXPECT_TRUE(DeliverUntil(*m_dialog, [&] { return label() == u"NEWDISC"; }));
+
+    // While the engine cannot tell (a job holds the drive) nothing changes.
+    name = u"OTHER";
+    std::copy(name.begin(), name.end() + 1, m_engine.options.VolumeLabel);
+    m_engine.PutDisc(std::nullopt);
+    std::this_thread::sleep_for(milliseconds(30));
+    m_dialog->DeliverEvents();
+    EXPECT_EQ(label(), u"NEWDISC");
+
+    m_engine.PutDisc(false);
+    EXPECT_TRUE(DeliverUntil(*m_dialog, [&] { return label() == u"OTHER"; }));
 }

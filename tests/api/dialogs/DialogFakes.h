@@ -226,6 +226,17 @@ public:
         return ErrNone;
     }
     int RescanDevices() override { return Next("RescanDevices"); }
+    // Asked by the burn dialog's medium watch from its own thread.
+    std::optional<bool> MediumReady(const std::u16string&) override
+    {
+        std::lock_guard<std::mutex> guard(m_callsLock);
+        return m_discIn;
+    }
+    void PutDisc(std::optional<bool> in)
+    {
+        std::lock_guard<std::mutex> guard(m_callsLock);
+        m_discIn = in;
+    }
     int PossibleBurnSpeeds(std::vector<SpeedEntry>& out) override
     {
         out = speeds;
@@ -328,6 +339,7 @@ public:
 
 private:
     mutable std::mutex m_callsLock;
+    std::optional<bool> m_discIn = false;
     std::vector<std::string> m_calls;
 };
 

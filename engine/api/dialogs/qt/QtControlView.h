@@ -63,7 +63,7 @@ private:
 
 // A page of the settings sheet as the presenter sees it: its controls; the
 // window-wide requests go to the dialog window.
-class QtPageView : public RavIZA::Dialogs::IDialogView {
+class QtPageView final : public RavIZA::Dialogs::IDialogView {
 public:
     QtPageView(QtControlView& controls, RavIZA::Dialogs::IDialogView& window) : m_controls(controls), m_window(window)
     {

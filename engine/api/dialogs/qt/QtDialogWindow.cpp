@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QThread>
 #include <QVBoxLayout>
@@ -30,6 +31,8 @@ class QtDialogWindow : public QDialog, public IDialogView {
 public:
     explicit QtDialogWindow(DialogPresenter& dialog) : m_dialog(dialog)
     {
+        // The engine ships no icon files: its windows show the style's disc.
+        setWindowIcon(style()->standardIcon(QStyle::SP_DriveCDIcon));
         auto* layout = new QVBoxLayout(this);
         if (const DialogTemplate* own = FindTemplate(dialog.Template())) {
             m_controls = new QtControlView(*own,

@@ -1,0 +1,128 @@
+#include "tools/data/sessions/qt/QtSessionDialogs.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "tools/framework/qt/forms/QtWaitPanel.h"
+
+namespace Quorvex {
+
+namespace {
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+QtMultisessionDialog::QtMultisessionDialog(QWidget* parent, Tfrm_Multisession& presenter)
+    : QtModalForm(parent), m_presenter(presenter)
+{
+    setFixedSize(385, 275);
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("lbl_Message"));
+    QFont bold = m_message->font();
+    bold.setBold(true);
+    m_message->setFont(bold);
+    auto* picture = new QLabel(this);
+    picture->setPixmap(style()->standardIcon(QStyle::SP_DriveCDIcon).pixmap(32, 32));
+    m_sessions = new QListWidget(this);
+    m_sessions->setObjectName(QStringLiteral("lb_Sessions"));
+    m_media = new QLabel(this);
+    m_media->setObjectName(QStringLiteral("lbl_Media"));
+    m_media->setWordWrap(true);
+    m_ok = new QPushButton(this);
+    m_ok->setObjectName(QStringLiteral("btn_OK"));
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(this);
+    m_cancel->setObjectName(QStringLiteral("btn_Cancel"));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(picture);
+    top->addWidget(m_message, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_sessions, 1);
+    layout->addWidget(m_media);
+    layout->addLayout(buttons);
+
+    connect(m_ok, &QPushButton::clicked, this, [this] { m_presenter.OkClicked(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_presenter.CancelClicked(); });
+    connect(m_sessions, &QListWidget::itemDoubleClicked, this, [this] { m_presenter.OkClicked(); });
+    SetShownHandler([this] { m_presenter.Shown(); });
+    presenter.Attach(*this);
+}
+
+void QtMultisessionDialog::SetCaption(const std::string& text)
+{
+    setWindowTitle(Q(text));
+}
+
+void QtMultisessionDialog::SetTexts(const std::string& message, const std::string& media, const std::string& ok,
+                                    const std::string& cancel)
+{
+    m_message->setText(Q(message));
+    QString lines = Q(media);
+    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    m_media->setText(lines);
+    m_ok->setText(Q(ok));
+    m_cancel->setText(Q(cancel));
+}
+
+void QtMultisessionDialog::AddSession(const std::string& line)
+{
+    m_sessions->addItem(Q(line));
+}
+
+void QtMultisessionDialog::SelectSession(int index)
+{
+    m_sessions->setCurrentRow(index);
+}
+
+int QtMultisessionDialog::SelectedSession() const
+{
+    const QList<QListWidgetItem*> selected = m_sessions->selectedItems();
+    return selected.isEmpty() ? -1 : m_sessions->row(selected.first());
+}
+
+void QtMultisessionDialog::ProcessEvents()
+{
+    QApplication::processEvents();
+}
+
+void QtMultisessionDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        m_presenter.CancelClicked();
+        return;
+    }
+    QtModalForm::keyPressEvent(event);
+}
+
+void QtSessionDialogRunner::Run(Tfrm_Multisession& form)
+{
+    // The close box ends the loop without an answer: both fields stay.
+    QtMultisessionDialog dialog(m_mainWindow, form);
+    dialog.exec();
+}
+
+void QtSessionDialogRunner::Run(Tfrm_Import& form)
+{
+    QtWaitPanel panel(m_mainWindow, QStringLiteral("pnl_Scan"));
+    form.Attach(panel);
+    panel.SetShownHandler([&form] { form.Shown(); });
+    panel.exec();
+}
+
+} // namespace Quorvex
