@@ -25,8 +25,7 @@ constexpr std::size_t kRaw = 2352;
 constexpr std::size_t kUserData = 2048;
 constexpr std::size_t kXa = 2336;
 
-RAWTrack Track(int number, int index, int format, int mask, int ignore, int start, int length,
-               std::int64_t offset = 0)
+RAWTrack Track(int number, int index, int format, int mask, int ignore, int start, int length, std::int64_t offset = 0)
 {
     RAWTrack track{};
     track.Number = number;
@@ -61,7 +60,8 @@ std::string Pattern(std::size_t bytes, unsigned seed)
 void FillFromLba(std::int32_t lba, std::uint8_t* out, std::size_t bytes, std::size_t sectorSize)
 {
     for (std::size_t i = 0; i < bytes; ++i)
-        out[i] = static_cast<std::uint8_t>((lba + static_cast<std::int32_t>(i / sectorSize)) * 13 + (i % sectorSize) * 7);
+        out[i] =
+            static_cast<std::uint8_t>((lba + static_cast<std::int32_t>(i / sectorSize)) * 13 + (i % sectorSize) * 7);
 }
 
 std::string ExpectedFromLba(std::int32_t lba, std::size_t sectors, std::size_t sectorSize)
@@ -165,8 +165,8 @@ TEST_F(RAWProjectTest, LayoutsOutOfTheRulesAreRefusedAndTheOldOneStays)
         {"index skipped", {Track(1, 1, 1, 0x04, 0, 0, 300), Track(1, 3, 1, 0x04, 0, 300, 300)}},
         {"track skipped", {Track(1, 1, 1, 0x04, 0, 0, 300), Track(3, 1, 1, 0x04, 0, 300, 300)}},
         {"track number 100", {Track(1, 1, 1, 0x04, 0, 0, 300), Track(100, 1, 1, 0x04, 0, 300, 300)}},
-        {"track after the lead-out", {Track(1, 1, 1, 0x04, 0, 0, 300), Track(170, 0, 1, 0, 0, 300, 0),
-                                      Track(2, 1, 1, 0x04, 0, 300, 300)}},
+        {"track after the lead-out",
+         {Track(1, 1, 1, 0x04, 0, 0, 300), Track(170, 0, 1, 0, 0, 300, 0), Track(2, 1, 1, 0x04, 0, 300, 300)}},
         {"gap between records", {Track(1, 1, 1, 0x04, 0, 0, 300), Track(2, 1, 1, 0x04, 0, 310, 300)}},
         {"overlapping records", {Track(1, 1, 1, 0x04, 0, 0, 300), Track(2, 1, 1, 0x04, 0, 200, 300)}},
         {"negative length", {Track(1, 1, 1, 0x04, 0, 0, 300), Track(1, 2, 1, 0x04, 0, 300, -5)}},
@@ -262,16 +262,17 @@ TEST_F(RAWProjectTest, ModeTwoTracksKeepTheirFormAndUserData)
         std::size_t supplied, userOffset, userBytes;
         std::uint8_t subMode;
     } cases[] = {
-        {2, 0x04, kXa, 16, kXa, 0},           // formless: 2336 bytes after the header
+        {2, 0x04, kXa, 16, kXa, 0},                    // formless: 2336 bytes after the header
         {3, 0x06, 8 + kUserData, 24, kUserData, 0x08}, // form 1 with the host's sub-headers
-        {4, 0x04, 2324, 24, 2324, 0x20},      // form 2, sub-headers made here
+        {4, 0x04, 2324, 24, 2324, 0x20},               // form 2, sub-headers made here
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
         std::string host = Pattern(300 * c.supplied, static_cast<unsigned>(c.format));
         if (c.mask & 0x02)
             for (std::size_t i = 0; i < 300; ++i) {
-                const char subHeader[8] = {0, 0, static_cast<char>(c.subMode), 0, 0, 0, static_cast<char>(c.subMode), 0};
+                const char subHeader[8] = {0, 0, static_cast<char>(c.subMode), 0,
+                                           0, 0, static_cast<char>(c.subMode), 0};
                 std::memcpy(host.data() + i * c.supplied, subHeader, 8);
             }
         TempDir dir;

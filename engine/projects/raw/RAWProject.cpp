@@ -1,7 +1,5 @@
 #include "engine/projects/raw/RAWProject.h"
 
-#include <sys/stat.h>
-
 #include <climits>
 
 #include "engine/drive/CueSheet.h"
@@ -12,14 +10,13 @@
 #include "engine/projects/BurnParameters.h"
 #include "engine/projects/DataProjectCacher.h"
 #include "engine/projects/ProjectTaskList.h"
+#include "engine/projects/SourceFile.h"
 #include "engine/projects/dao/RAWDAOTask.h"
 #include "engine/projects/dao/SAOJob.h"
 #include "engine/projects/raw/RAWItems.h"
 #include "engine/projects/tao/TAOTask.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
-#include "engine/support/files/KFile.h"
-#include "engine/support/files/KStat.h"
 #include "engine/support/host/CallBacks.h"
 #include "engine/support/host/EngineText.h"
 
@@ -125,8 +122,7 @@ bool StartIsValid(const RAWTrack& first)
            (first.Number == 1 && (first.Index == 0 || first.Index == 1));
 }
 
-RAWTrack Record(std::int32_t number, std::int32_t index, std::int32_t format, std::int32_t start,
-                std::int32_t length)
+RAWTrack Record(std::int32_t number, std::int32_t index, std::int32_t format, std::int32_t start, std::int32_t length)
 {
     RAWTrack track{};
     track.Number = number;
@@ -140,10 +136,10 @@ RAWTrack Record(std::int32_t number, std::int32_t index, std::int32_t format, st
 KString RecordText(std::size_t position, const RAWTrack& track)
 {
     return KString::Formatted("record %d (track %d, index %d, format %d, masks %02X/%02X, start %d, length %d)",
-                              static_cast<int>(position), static_cast<int>(track.Number),
-                              static_cast<int>(track.Index), static_cast<int>(track.Format),
-                              static_cast<unsigned>(track.DataTypeMask), static_cast<unsigned>(track.IgnoreDataMask),
-                              static_cast<int>(track.StartAddress), static_cast<int>(track.Length));
+                              static_cast<int>(position), static_cast<int>(track.Number), static_cast<int>(track.Index),
+                              static_cast<int>(track.Format), static_cast<unsigned>(track.DataTypeMask),
+                              static_cast<unsigned>(track.IgnoreDataMask), static_cast<int>(track.StartAddress),
+                              static_cast<int>(track.Length));
 }
 
 } // namespace
@@ -182,8 +178,7 @@ int RAWProject::SetRAWStructure(const RAWTrack* tracks, std::int32_t count)
     }
     if (list.size() > 2 && list[1].Index != 0) {
         const RAWTrack& first = list[1];
-        list.insert(list.begin() + 1,
-                    Record(1, 0, first.Format, -kFirstPause, first.StartAddress + kFirstPause));
+        list.insert(list.begin() + 1, Record(1, 0, first.Format, -kFirstPause, first.StartAddress + kFirstPause));
     }
     m_tracks = std::move(list);
     return ErrNone;
@@ -197,31 +192,12 @@ int RAWProject::Clear()
     return IProject::Clear();
 }
 
-int RAWProject::RefuseSource(const KString& sourcePath, const char16_t* reason)
-{
-    return ReportFailure(GetCallBacks(),
-                         KException(ErrInvalidSourcePath, KString(u"Cannot use the RAW data file \"") + sourcePath +
-                                                              KString(u"\": ") + KString(reason)));
-}
-
 int RAWProject::OnAddFile(FileSys::Directory* destination, const KString& sourcePath, const KString& name, int)
 {
     Clear();
-    struct stat status {};
-    if (KStat(sourcePath, &status) != 0)
-        return RefuseSource(sourcePath, u"it cannot be found");
-    // A FIFO or device would be read as something else than fixed sectors.
-    if (!S_ISREG(status.st_mode))
-        return RefuseSource(sourcePath, u"it is not a regular file");
-    KFile probe;
-    if (!probe.OpenRegularForReading(sourcePath))
-        return RefuseSource(sourcePath, u"it cannot be read");
-    const FileSys::FileTimes times(status.st_ctime, status.st_mtime, status.st_atime);
-    auto file = FileSys::NewFile(sourcePath, times, 0, static_cast<std::uint64_t>(status.st_size));
-    FileSys::Directory* parent = destination ? destination : GetRoot();
-    const KString fileName = name.IsEmpty() ? KString(u"RAW data") : name;
-    m_dataFile = FileSys::AdoptChild(*parent, fileName, std::move(file));
-    return m_dataFile ? ErrNone : ErrGeneral;
+    return AdoptSourceFile(GetCallBacks(), destination ? *destination : *GetRoot(),
+                           name.IsEmpty() ? KString(u"RAW data") : name, sourcePath, u"Cannot use the RAW data file",
+                           m_dataFile);
 }
 
 int RAWProject::SetDefaultOptions()
@@ -357,9 +333,10 @@ std::unique_ptr<WriteTaskBase> RAWProject::CreateDiscAtOnceTask(std::unique_ptr<
         session.push_back(DrvLib::CueSheetItem::FromEntry(DrvLib::PositionEntry(control, 0, 0, kGeneratedForm, 0)));
         for (std::size_t i = 1; i + 1 < m_tracks.size(); ++i) {
             const RAWTrack& track = m_tracks[i];
-            DrvLib::CueSheetItem item = DrvLib::CueSheetItem::FromEntry(DrvLib::PositionEntry(
-                ControlOf(track.Format), static_cast<std::uint8_t>(track.Number), static_cast<std::uint8_t>(track.Index),
-                kDataForms[track.Format], static_cast<std::uint32_t>(track.StartAddress + kFirstPause)));
+            DrvLib::CueSheetItem item = DrvLib::CueSheetItem::FromEntry(
+                DrvLib::PositionEntry(ControlOf(track.Format), static_cast<std::uint8_t>(track.Number),
+                                      static_cast<std::uint8_t>(track.Index), kDataForms[track.Format],
+                                      static_cast<std::uint32_t>(track.StartAddress + kFirstPause)));
             // The sectors come as the items build them; what the host did
             // not supply (or asked to ignore) is built by the writer.
             const std::uint32_t layout = LayoutOf(track, true);

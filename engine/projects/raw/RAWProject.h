@@ -50,7 +50,6 @@ public:
     std::uint32_t TotalSectors() const { return m_totalSectors; }
 
 private:
-    int RefuseSource(const KString& sourcePath, const char16_t* reason);
     // The source of a record's sectors: the data file at its offset, or
     // the host's callback.
     std::unique_ptr<IBurnItem> SourceItem(const RAWTrack& track, std::uint32_t sectorSize);

@@ -109,8 +109,9 @@ TEST(RealEngineImport, ContinuedSessionLoadsTheTreeXorrisoFinds)
     // The first session: the folder's contents at the root, left open.
     CompilationState first;
     NullAddingView addingView;
-    Tfrm_Adding adding(main, first, {(tree / "top.txt").string(), (tree / "docs").string(),
-                                     (tree / "\xC3\xA9t\xC3\xA9.txt").string(), (tree / "empty").string()});
+    Tfrm_Adding adding(main, first,
+                       {(tree / "top.txt").string(), (tree / "docs").string(),
+                        (tree / "\xC3\xA9t\xC3\xA9.txt").string(), (tree / "empty").string()});
     adding.Attach(addingView);
     adding.Shown();
     fakes.timers.Fire(10);
