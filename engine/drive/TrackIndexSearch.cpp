@@ -156,6 +156,8 @@ public:
                 return NothingFound;
             if (r != Found || p.track >= m_track.number)
                 continue;
+            // The pause starts after the last sector of the earlier track.
+            int32_t lastEarlier = p.sector;
             for (int32_t sector = p.sector + 1; sector < windowEnd; ++sector) {
                 QPosition q;
                 const int rr = m_reader.Read(sector, windowEnd, q);
@@ -167,9 +169,9 @@ public:
                     m_starts[0] = q.sector;
                     return Found;
                 }
-                sector = q.sector;
+                sector = lastEarlier = q.sector;
             }
-            m_starts[0] = p.sector + 1;
+            m_starts[0] = lastEarlier + 1;
             return Found;
         }
         return Found;

@@ -220,6 +220,12 @@ private:
         DrvLib::MediumInformation info;
         if (DrvLib::QueryMediumInformation(*m_device, info) != ErrNone)
             ThrowDeviceError(*m_device);
+        // The used size counts the last track's blocks only: on a disc of
+        // several tracks the image would stop short of the last one. On
+        // media written once READ CAPACITY gives the recorded end.
+        std::uint32_t lastLba = 0;
+        if (!m_medium.IsOverwritable() && m_device->ReadCapacity(&lastLba, nullptr) && lastLba < 0x7F000000u)
+            return std::max(info.used, lastLba + 1);
         return info.used;
     }
 
@@ -310,6 +316,15 @@ private:
                 mode = DrvLib::CueTrack::Mode2_2352;
             DrvLib::CueTrack track(mode);
             track.indexes[1] = MSF::FromFrames(static_cast<std::uint32_t>(std::max(info.start, 0)), 0);
+            // An audio track's pause and later indexes come from the Q
+            // sub-channel; without them the pause would count as the end of
+            // the track before.
+            std::vector<std::int32_t> indexes;
+            if (info.dataForm == 0 && number > 1 && DrvLib::QueryTrackIndexes(*m_device, info, indexes) == ErrNone &&
+                indexes.size() >= 2 && indexes[1] == info.start)
+                for (std::size_t k = 0; k < indexes.size(); ++k)
+                    if (indexes[k] >= 0 && (k == 0 || indexes[k] >= indexes[k - 1]))
+                        track.indexes[int(k)] = MSF::FromFrames(static_cast<std::uint32_t>(indexes[k]), 0);
             file.tracks.push_back(track);
         }
         document.files.push_back(file);

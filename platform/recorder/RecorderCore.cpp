@@ -7,6 +7,7 @@
 #include "platform/recorder/SoftwareRecorder.h"
 
 #include <algorithm>
+#include <thread>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -16,6 +17,13 @@ namespace Platform {
 using namespace Sense;
 
 namespace {
+
+// Helper threads that build raw CD sectors beside the command's own thread.
+unsigned SectorBuilderHelpers()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 1 ? std::min(cores - 1, 3u) : 0;
+}
 
 uint8_t CdbLengthOf(uint8_t op)
 {
@@ -76,7 +84,8 @@ void CommandContext::Fail(SenseTriple sense)
 }
 
 RecorderCore::RecorderCore(const RecorderConfig& config, FaultScript& faults)
-    : m_config(config), m_faults(faults), m_buffer(config.bufferBytes, 176, config.paceWrites)
+    : m_config(config), m_faults(faults), m_sectorBuilders(SectorBuilderHelpers()),
+      m_buffer(config.bufferBytes, 176, config.paceWrites)
 {
     m_page01 = {0x01, 0x0A, 0x00, 0x10, 0, 0, 0, 0, 0x01, 0, 0, 0};
     ResetWriteParameters();
@@ -109,6 +118,7 @@ bool RecorderCore::LoadMedium(MediumKind kind, const std::string& backingFile, M
                               uint32_t capacityBlocks, std::string& error)
 {
     PersistQuietly();
+    ForgetRawRuns();
     m_store.Close();
     m_disc = Disc();
     m_backingFile.clear();
@@ -353,6 +363,8 @@ PassThroughResult RecorderCore::Execute(const PassThroughRequest& request)
 
 void RecorderCore::Dispatch(CommandContext& c)
 {
+    if (c.Op() != Mmc::ReadCd)
+        ForgetRawRuns(); // anything else may change what the sectors hold
     switch (c.Op()) {
     case Mmc::TestUnitReady: TestUnitReady(c); break;
     case Mmc::Rewind: break; // nothing to move

@@ -11,6 +11,7 @@
 #include "platform/recorder/FaultScript.h"
 #include "platform/recorder/RecorderConfig.h"
 #include "platform/recorder/SectorStore.h"
+#include "platform/recorder/SliceWorkers.h"
 
 #include <array>
 #include <optional>
@@ -147,6 +148,14 @@ private:
     std::vector<uint8_t> FeatureDescriptor(uint16_t code, bool& known) const;
     std::vector<uint16_t> SupportedProfiles() const;
     bool DriveWrites(MediumKind kind) const;
+    // A run of raw CD sectors from `start` on.
+    struct RawRun {
+        std::vector<uint8_t> raw;
+        std::vector<uint8_t> user; // what built sectors are built from
+        uint32_t start = 0;
+        uint32_t count = 0;
+        bool Holds(uint32_t lba) const { return count != 0 && lba >= start && lba - start < count; }
+    };
     bool FamilySupported(MediumFamily family) const;
     MediumFamily SpeedFamily() const;
     std::vector<uint32_t> WriteSpeeds() const;
@@ -158,8 +167,14 @@ private:
     void ResetWriteParameters();
     uint32_t CdBlockLength(uint8_t dataBlockType) const;
     void EncodeCdBlock(uint8_t blockType, int32_t lba, const uint8_t* in, uint8_t* raw) const;
-    // `count` raw sectors of one track from `lba` on; `out` holds them all.
-    bool ReadRawBlocks(int32_t lba, uint32_t count, uint8_t* out, const TrackRecord& track);
+    // Raw sectors of one track from `lba` on, at least one and at most
+    // `count` (`got` says how many), valid until the next call; null when
+    // the store cannot give them.
+    const uint8_t* RawSectors(uint32_t lba, uint32_t count, const TrackRecord& track, uint32_t& got);
+    // Builds `run` (its user data read) from `lba` on, now or, when
+    // `ahead`, on the helper threads.
+    bool FillRawRun(RawRun& run, uint32_t lba, uint32_t count, bool ahead);
+    void ForgetRawRuns();
     // The first block past the readable part of a track.
     uint64_t ReadableTrackEnd(const TrackRecord& t) const;
     std::optional<TrackRecord> ReadableTrack(uint32_t lba) const;
@@ -174,7 +189,11 @@ private:
 
     Disc m_disc;
     SectorStore m_store;
-    std::vector<uint8_t> m_rawRun; // READ CD's scratch run of raw sectors
+    // READ CD's raw sectors, kept (and the next run read ahead) only while
+    // nothing but READ CD comes in.
+    RawRun m_rawRun;
+    RawRun m_nextRun; // being built by m_sectorBuilders when its count is not 0
+    SliceWorkers m_sectorBuilders;
     std::string m_backingFile;
     bool m_trayOpen = false;
     bool m_locked = false;

@@ -16,6 +16,11 @@ using namespace Sense;
 
 namespace {
 
+// About a megabyte of raw sectors per read-ahead, in slices large enough to
+// outweigh handing them over.
+constexpr uint32_t kReadAheadSectors = 448;
+constexpr uint32_t kSectorsPerBuildSlice = 16;
+
 } // namespace
 
 std::optional<TrackRecord> RecorderCore::ReadableTrack(uint32_t lba) const
@@ -48,22 +53,71 @@ uint64_t RecorderCore::ReadableTrackEnd(const TrackRecord& t) const
     return uint64_t(t.start) + (t.closed ? t.size : t.recorded);
 }
 
-bool RecorderCore::ReadRawBlocks(int32_t lba, uint32_t count, uint8_t* raw, const TrackRecord& track)
+void RecorderCore::ForgetRawRuns()
 {
-    if (m_store.Stride() == CdSector::kRawBytes)
-        return m_store.Read(static_cast<uint32_t>(lba), count, raw);
-    if (!track.IsData())
-        return false;
-    // The user data of the run in one read, spread out back to front so
-    // that no sector overwrites one not yet moved.
-    if (!m_store.Read(static_cast<uint32_t>(lba), count, raw))
-        return false;
-    for (uint32_t i = count; i-- > 0;) {
-        uint8_t* sector = raw + uint64_t(i) * CdSector::kRawBytes;
-        std::memmove(sector + 16, raw + uint64_t(i) * CdSector::kUserBytes, CdSector::kUserBytes);
-        CdSector::BuildMode1InPlace(lba + static_cast<int32_t>(i), sector);
+    m_sectorBuilders.Wait();
+    m_rawRun.count = 0;
+    m_nextRun.count = 0;
+}
+
+bool RecorderCore::FillRawRun(RawRun& run, uint32_t lba, uint32_t count, bool ahead)
+{
+    run.count = 0;
+    const bool built = m_store.Stride() != CdSector::kRawBytes;
+    run.raw.resize(uint64_t(count) * CdSector::kRawBytes);
+    if (!built) {
+        if (!m_store.Read(lba, count, run.raw.data()))
+            return false;
+    } else {
+        run.user.resize(uint64_t(count) * CdSector::kUserBytes);
+        if (!m_store.Read(lba, count, run.user.data()))
+            return false;
+        auto build = [&run, lba](uint32_t first, uint32_t last) {
+            for (uint32_t i = first; i < last; ++i)
+                CdSector::BuildMode1(static_cast<int32_t>(lba + i),
+                                     run.user.data() + uint64_t(i) * CdSector::kUserBytes,
+                                     run.raw.data() + uint64_t(i) * CdSector::kRawBytes);
+        };
+        if (ahead)
+            m_sectorBuilders.Start(count, kSectorsPerBuildSlice, build);
+        else
+            m_sectorBuilders.Run(count, kSectorsPerBuildSlice, build);
     }
+    run.start = lba;
+    run.count = count;
     return true;
+}
+
+const uint8_t* RecorderCore::RawSectors(uint32_t lba, uint32_t count, const TrackRecord& track, uint32_t& got)
+{
+    const bool built = m_store.Stride() != CdSector::kRawBytes;
+    if (built && !track.IsData())
+        return nullptr;
+    const uint64_t trackEnd = ReadableTrackEnd(track);
+    if (!m_rawRun.Holds(lba)) {
+        m_sectorBuilders.Wait();
+        if (m_nextRun.Holds(lba)) {
+            std::swap(m_rawRun, m_nextRun);
+            m_nextRun.count = 0;
+        } else {
+            m_nextRun.count = 0;
+            // Built sectors are read ahead like a drive's cache: a run of a
+            // megabyte or so serves many commands.
+            uint32_t n = count;
+            if (built)
+                n = static_cast<uint32_t>(std::min<uint64_t>(trackEnd - lba, std::max(count, kReadAheadSectors)));
+            // What was asked for decides the answer, not the read-ahead.
+            if (!FillRawRun(m_rawRun, lba, n, false) && (n == count || !FillRawRun(m_rawRun, lba, count, false)))
+                return nullptr;
+        }
+        // The run after this one is built while the host reads this one.
+        const uint64_t next = uint64_t(m_rawRun.start) + m_rawRun.count;
+        if (built && next < trackEnd)
+            FillRawRun(m_nextRun, static_cast<uint32_t>(next),
+                       static_cast<uint32_t>(std::min<uint64_t>(trackEnd - next, kReadAheadSectors)), true);
+    }
+    got = std::min(count, m_rawRun.start + m_rawRun.count - lba);
+    return m_rawRun.raw.data() + uint64_t(lba - m_rawRun.start) * CdSector::kRawBytes;
 }
 
 void RecorderCore::Read(CommandContext& c)
@@ -168,12 +222,10 @@ void RecorderCore::ReadCd(CommandContext& c)
         return;
     }
     uint64_t written = 0;
-    // Sectors come from the store a run at a time: the run stays inside
-    // one track and the scratch buffer.
+    // Sectors come a run at a time: the run stays inside one track.
     constexpr uint32_t kRunSectors = 64;
-    if (m_rawRun.size() < kRunSectors * CdSector::kRawBytes)
-        m_rawRun.resize(kRunSectors * CdSector::kRawBytes);
     std::optional<TrackRecord> t;
+    const uint8_t* run = nullptr;
     uint32_t runStart = 0;
     uint32_t runLength = 0;
     for (uint32_t i = 0; i < count; ++i) {
@@ -186,13 +238,13 @@ void RecorderCore::ReadCd(CommandContext& c)
             }
             const uint64_t left = std::min<uint64_t>(count - i, ReadableTrackEnd(*t) - at);
             runStart = at;
-            runLength = static_cast<uint32_t>(std::clamp<uint64_t>(left, 1, kRunSectors));
-            if (!ReadRawBlocks(static_cast<int32_t>(at), runLength, m_rawRun.data(), *t)) {
+            run = RawSectors(at, static_cast<uint32_t>(std::clamp<uint64_t>(left, 1, kRunSectors)), *t, runLength);
+            if (!run) {
                 c.Fail(kUnrecovered);
                 return;
             }
         }
-        const uint8_t* raw = m_rawRun.data() + uint64_t(at - runStart) * CdSector::kRawBytes;
+        const uint8_t* raw = run + uint64_t(at - runStart) * CdSector::kRawBytes;
         // Sector type: 1 audio, 2 Mode 1, 3 Mode 2 formless, 4 form 1, 5 form 2.
         uint8_t type = 1;
         if (t->IsData()) {
@@ -207,10 +259,14 @@ void RecorderCore::ReadCd(CommandContext& c)
             c.Fail(kIllegalMode);
             return;
         }
+        // The parts go straight to the host buffer when the largest answer
+        // fits there, else through `part` and the length check below.
         uint8_t part[CdSector::kRawBytes + 296 + 96];
+        const bool direct = c.direction == DataDirection::In && written + sizeof part <= c.dataLength;
+        uint8_t* out = direct ? c.data + written : part;
         size_t n = 0;
         auto take = [&](size_t from, size_t to) {
-            std::memcpy(part + n, raw + from, to - from);
+            std::memcpy(out + n, raw + from, to - from);
             n += to - from;
         };
         if (type == 1) {
@@ -246,7 +302,7 @@ void RecorderCore::ReadCd(CommandContext& c)
         const uint8_t c2 = (flags >> 1) & 3;
         if (c2 == 1 || c2 == 2) {
             const size_t z = c2 == 1 ? 294 : 296;
-            std::memset(part + n, 0, z);
+            std::memset(out + n, 0, z);
             n += z;
         }
         if (sub == 1 || sub == 2 || sub == 4) {
@@ -256,14 +312,14 @@ void RecorderCore::ReadCd(CommandContext& c)
             else
                 BuildQ(at, *t, q);
             if (sub == 2) {
-                std::memcpy(part + n, q, 12);
-                std::memset(part + n + 12, 0, 4);
+                std::memcpy(out + n, q, 12);
+                std::memset(out + n + 12, 0, 4);
                 n += 16;
             } else {
                 if (sub == 1)
-                    SubChannel::QToPw(q, part + n);
+                    SubChannel::QToPw(q, out + n);
                 else
-                    std::memset(part + n, 0, 96);
+                    std::memset(out + n, 0, 96);
                 n += 96;
             }
         }
@@ -271,7 +327,8 @@ void RecorderCore::ReadCd(CommandContext& c)
             c.Fail(kInvalidField);
             return;
         }
-        std::memcpy(c.data + written, part, n);
+        if (!direct)
+            std::memcpy(c.data + written, part, n);
         written += n;
     }
     c.result.transferred = static_cast<uint32_t>(written);

@@ -153,6 +153,27 @@ TEST(CddbEntry, SmallCasesOfTheReaders)
     EXPECT_EQ(Parse(".\r\n").error, kFdbOk);
 }
 
+TEST(CddbEntry, IndexedEntryKeepsItsOwnCopy)
+{
+    EXPECT_EQ(IndexedDatabaseEntry().Number(), 0);
+    EXPECT_TRUE(IndexedDatabaseEntry().Empty());
+
+    Parsed p = Parse("210 rock 7a0b8b0a x\n# Track frame offsets:\n#  150\nDTITLE=A / B\nTTITLE0=One\n.\n");
+    IndexedDatabaseEntry indexed(2, p.entry);
+    p.entry.tracks.clear();
+    p.entry.title = KString("changed");
+    DatabaseEntry out;
+    indexed.GetEntry(out);
+    EXPECT_EQ(indexed.Number(), 2);
+    EXPECT_EQ(Utf8(out.title), "B");
+    ASSERT_EQ(out.tracks.size(), 1u);
+    EXPECT_EQ(Utf8(out.tracks[0].title), "One");
+    out.title = KString("mine");
+    DatabaseEntry again;
+    indexed.GetEntry(again);
+    EXPECT_EQ(Utf8(again.title), "B");
+}
+
 TEST(CddbText, SplitsLinesUnescapesAndSplitsArtistAndTitle)
 {
     const std::u16string text = u"a\r\nb\n\nc\r\n\r\nd\re";

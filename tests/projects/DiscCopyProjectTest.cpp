@@ -2,10 +2,12 @@
 // and raw onto a blank CD-R, a two-session DVD+R and a BD-R copied track by
 // track; the copy reads the same sectors (and cd-info the same TOC), the
 // media pairs a copy refuses, and a source read error that stops the copy
-// with the drive's sense instead of writing zeros.
+// with the drive's sense instead of writing zeros. The mixed CD also goes
+// into a BIN image that bchunk splits back into its data and audio.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <regex>
 
 #include "engine/drive/CueSheet.h"
@@ -13,6 +15,7 @@
 #include "engine/projects/BurnItemFactory.h"
 #include "engine/projects/DataProjectCacher.h"
 #include "engine/projects/IReader.h"
+#include "engine/projects/ImageCreateTask.h"
 #include "engine/projects/copy/DiscCopyProject.h"
 #include "engine/projects/dao/SAOJob.h"
 #include "engine/projects/tao/TAOTask.h"
@@ -36,6 +39,16 @@ std::string Bytes(std::size_t count, unsigned seed)
         c = static_cast<char>(state >> 24);
     }
     return bytes;
+}
+
+// The two tracks of the mixed CD below.
+std::string MixedCdData()
+{
+    return Bytes(300 * 2048, 1);
+}
+std::string MixedCdAudio()
+{
+    return Bytes(400 * kRaw, 2);
 }
 
 DiscCopyParameters Parameters(int writeMethod, int readMode)
@@ -107,9 +120,9 @@ protected:
     {
         FileSys::BurnItemList items;
         items.Add(CreatePregapItem(150, 2048));
-        items.Add(CreateWholeFileItem(SourceFile("data.bin", Bytes(300 * 2048, 1)), &m_events));
+        items.Add(CreateWholeFileItem(SourceFile("data.bin", MixedCdData()), &m_events));
         items.Add(CreatePregapItem(150, kRaw));
-        items.Add(std::make_unique<MemoryItem>(Bytes(400 * kRaw, 2), kRaw));
+        items.Add(std::make_unique<MemoryItem>(MixedCdAudio(), kRaw));
         DrvLib::CueSheet sheet;
         sheet.AddEntry(DrvLib::PositionEntry(4, 0, 0, 0x01, 0));
         sheet.AddEntry(DrvLib::PositionEntry(4, 1, 0, 0x10, 0));
@@ -225,6 +238,36 @@ TEST_P(CdCopy, MixedCdCopyReadsTheSameSectorsAndTableOfContents)
     EXPECT_EQ(tracks, TrackList(sourceDir.File("disc.cue")));
     EXPECT_TRUE(std::regex_search(tracks, std::regex(" 1: [0-9:]+ +000000 data"))) << tracks;
     EXPECT_TRUE(std::regex_search(tracks, std::regex(" 2: [0-9:]+ +000450 audio"))) << tracks;
+}
+
+TEST_F(DiscCopyTest, MixedCdBinImageSplitsBackIntoItsDataAndAudio)
+{
+    REQUIRE_TOOLS("bchunk", "cd-info");
+    HurryingClock clock;
+    KClockScope scope(clock);
+    TempDir discDir;
+    RecorderUnderTest drive(discDir, Platform::MediumKind::CdR);
+    BurnMixedCd(drive);
+    ImageCreateParameters request{};
+    const std::u16string path = std::filesystem::path(m_work.File("mixed.bin")).u16string();
+    std::memcpy(request.ImagePath, path.c_str(), (path.size() + 1) * sizeof(char16_t));
+    request.ImageFormat = 2;
+    request.SectorsPerRead = 27;
+    ASSERT_EQ(CreateImageCreateTask(request, &m_events, kImageJobCreate)->Run(drive.device.get()), ErrNone);
+
+    const std::string cue = m_work.File("mixed.cue");
+    const std::string tracks = TrackList(cue);
+    EXPECT_TRUE(std::regex_search(tracks, std::regex(" 1: [0-9:]+ +000000 data"))) << tracks;
+    EXPECT_TRUE(std::regex_search(tracks, std::regex(" 2: [0-9:]+ +000450 audio"))) << tracks;
+    EXPECT_NE(TempDir::Read(cue).find("INDEX 00 00:04:00"), std::string::npos) << "track 2's pause";
+    const CommandResult split = RunCommand("cd " + ShellQuote(m_work.Path().string()) + " && bchunk " +
+                                           ShellQuote(m_work.File("mixed.bin")) + " " + ShellQuote(cue) + " back 2>&1");
+    ASSERT_EQ(split.exitCode, 0) << split.output;
+    // Each track from its index 1 to the next track's pause.
+    EXPECT_TRUE(TempDir::Read(m_work.File("back01.iso")) == MixedCdData()) << "the data track differs";
+    const std::string audio = TempDir::Read(m_work.File("back02.cdr"));
+    EXPECT_EQ(audio.size(), MixedCdAudio().size()) << split.output;
+    EXPECT_EQ(FirstDifference(audio, MixedCdAudio(), kRaw), -1) << "the audio track differs";
 }
 
 INSTANTIATE_TEST_SUITE_P(WriteMethods, CdCopy,

@@ -3,9 +3,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 
 #include "tests/toolviews/ViewTestKit.h"
 #include "tools/data/sessions/qt/QtSessionDialogs.h"
+#include "tools/framework/TextLookup.h"
+#include "tools/framework/qt/forms/QtFormServices.h"
 #include "tools/framework/qt/forms/QtWaitPanel.h"
 
 using namespace Quorvex;
@@ -75,4 +78,44 @@ TEST_F(ImportWindowTest, ImportPanelShowsTheSessionAndClosesWhenLoaded)
     EXPECT_FALSE(panel.isVisible());
     EXPECT_TRUE(fields.successImport);
     EXPECT_EQ(compilation.Root().ChildCount(), 2);
+}
+
+// What a main window does: the runner shows each dialog modally, with the
+// Qt timers and a worker thread for the import.
+TEST_F(ImportWindowTest, RunnerShowsBothDialogsOverQtTimersAndWorkers)
+{
+    Activate();
+    QtTimers timers;
+    QtWorkers workers;
+    FormFakes::Messages messages;
+    FormFakes::System system;
+    TextLookup texts;
+    FormServices services{messages, timers, workers, system, texts, ""};
+    TMainFormContract main(*m_sdk, services);
+    QtSessionDialogRunner runner;
+
+    SetDisc(Medium(u"DVD+R", 5, 1, 1, 2), {}, {});
+    ASSERT_TRUE(m_sdk->GetMediumInformation(0));
+    MultisessionChoice choice;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        auto* list = dialog ? dialog->findChild<QListWidget*>(QStringLiteral("lb_Sessions")) : nullptr;
+        if (list && list->count() == 2) {
+            list->setCurrentRow(0);
+            dialog->findChild<QPushButton*>(QStringLiteral("btn_OK"))->click();
+        }
+    });
+    clicker.start(20);
+    ChooseSession(runner, main, choice);
+    clicker.stop();
+    EXPECT_TRUE(choice.sessionYes);
+    EXPECT_EQ(choice.sessionToImport, 1);
+
+    CompilationState compilation;
+    SessionImportFields fields;
+    EXPECT_TRUE(ImportLastSession(runner, main, compilation, fields));
+    EXPECT_TRUE(fields.successImport);
+    EXPECT_EQ(compilation.Root().ChildCount(), 2);
+    EXPECT_EQ(compilation.Totals().files, 3);
 }

@@ -145,16 +145,26 @@ void NetworkTagsPresenter::Fetch()
         return;
     }
     View()->SetText(kStatus, m_engine.Text(725));
-    auto entry = std::make_unique<Media::DatabaseEntry>();
+    Media::DatabaseEntry entry;
     Media::ITagProvider& provider = *m_lookup->provider;
-    if (provider.Read(*m_lookup->matches[static_cast<std::size_t>(row)], *entry)) {
-        m_entry = std::move(entry);
+    if (provider.Read(*m_lookup->matches[static_cast<std::size_t>(row)], entry)) {
+        m_chosen = Media::IndexedDatabaseEntry(row + 1, entry);
         CloseWith(TagErrorCode(provider.GetLastError().GetKind()));
         return;
     }
     const std::u16string text = ErrorText(provider.GetLastError());
     m_engine.Log(text);
     View()->SetText(kStatus, FillText(m_engine.Text(726), text));
+}
+
+std::unique_ptr<Media::DatabaseEntry> NetworkTagsPresenter::TakeEntry()
+{
+    if (m_chosen.Empty())
+        return nullptr;
+    auto entry = std::make_unique<Media::DatabaseEntry>();
+    m_chosen.GetEntry(*entry);
+    m_chosen = {};
+    return entry;
 }
 
 void NetworkTagsPresenter::CloseRequested()

@@ -35,8 +35,10 @@ public:
     void CloseRequested() override;
     std::u16string Localized(const std::u16string& caption) override;
 
-    // The entry chosen with OK; null otherwise.
-    std::unique_ptr<Media::DatabaseEntry> TakeEntry() { return std::move(m_entry); }
+    // The entry chosen with OK (once); null otherwise.
+    std::unique_ptr<Media::DatabaseEntry> TakeEntry();
+    // The chosen entry with its row's number from 1; empty before OK.
+    const Media::IndexedDatabaseEntry& Chosen() const { return m_chosen; }
     int CurrentStage() const;
 
 private:
@@ -63,7 +65,7 @@ private:
     int m_device;
     std::shared_ptr<Lookup> m_lookup;
     std::thread m_worker;
-    std::unique_ptr<Media::DatabaseEntry> m_entry;
+    Media::IndexedDatabaseEntry m_chosen;
 };
 
 } // namespace RavIZA::Dialogs

@@ -35,4 +35,21 @@ struct DatabaseEntry : DatabaseEntryHead {
     std::vector<DatabaseTrackEntry> tracks;
 };
 
+// An entry read for one of a query's matches, with that match's number
+// (from 1). The empty one, number 0, stands for no entry chosen.
+class IndexedDatabaseEntry {
+public:
+    IndexedDatabaseEntry() = default;
+    IndexedDatabaseEntry(int number, const DatabaseEntry& entry) : m_number(number), m_entry(entry) {}
+
+    int Number() const { return m_number; }
+    bool Empty() const { return m_number == 0; }
+    // A copy of the entry; later changes of either side stay apart.
+    void GetEntry(DatabaseEntry& entry) const { entry = m_entry; }
+
+private:
+    int m_number = 0;
+    DatabaseEntry m_entry;
+};
+
 } // namespace Media

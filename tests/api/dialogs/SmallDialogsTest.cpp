@@ -207,9 +207,11 @@ TEST_F(TagsDialogTest, ChoosesAnEntryFromTheMatchesOfAServer)
     m_view[NetworkTagsPresenter::kList].selected = 0;
     m_dialog->Clicked(NetworkTagsPresenter::kOk);
     EXPECT_EQ(m_view.closedWith, 0);
+    EXPECT_EQ(m_dialog->Chosen().Number(), 1);
     const auto entry = m_dialog->TakeEntry();
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->title, KString("Album"));
+    EXPECT_FALSE(m_dialog->TakeEntry()) << "the chosen entry is handed out once";
     EXPECT_NE(server.Received().find("cddb read rock 7a0b8b0a"), std::string::npos);
 }
 
@@ -221,6 +223,7 @@ TEST_F(TagsDialogTest, ExitAfterTheMatchesIsACancelWithoutAnEntry)
     ASSERT_TRUE(DeliverUntil(*m_dialog, [&] { return Status() == u"Single match."; }));
     m_dialog->CloseRequested();
     EXPECT_EQ(m_view.closedWith, ErrAbortedByUser);
+    EXPECT_TRUE(m_dialog->Chosen().Empty());
     EXPECT_FALSE(m_dialog->TakeEntry());
 }
 

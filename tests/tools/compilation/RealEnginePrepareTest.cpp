@@ -11,44 +11,14 @@
 
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/TempDir.h"
-#include "tests/tools/forms/FormFakes.h"
-#include "tools/data/compilation/AddingDialog.h"
-#include "tools/data/compilation/PrepareDialog.h"
-#include "tools/framework/EventDispatcher.h"
-#include "tools/framework/QuorvexSDK.h"
-#include "tools/framework/TextConvert.h"
+#include "tests/tools/compilation/RealEngineBurnKit.h"
 
 using namespace Quorvex;
 namespace fs = std::filesystem;
 
+using namespace RealEngineBurnKit;
+
 namespace {
-
-class NullAddingView : public IAddingView {
-public:
-    void SetCaption(const std::string&) override {}
-    void SetTexts(const std::vector<std::string>&, const std::string&) override {}
-    void SetName(const std::string&) override {}
-    void SetPath(const std::string&) override {}
-    void SetFileCount(const std::string&) override {}
-    void SetWarningCount(const std::string&) override {}
-    ReplaceAnswer AskReplace(const std::string&) override { return raNo; }
-    void ProcessEvents() override {}
-    void Close() override {}
-};
-
-class NullPrepareView : public IPrepareView {
-public:
-    void SetCancelText(const std::string&) override {}
-    void SetStatus(const std::string&) override {}
-    void SetCancelEnabled(bool) override {}
-    void Close() override {}
-};
-
-void Write(const fs::path& path, const std::string& content)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
 
 // Every path below a folder with its size (-1 for folders), relative.
 std::map<std::string, std::int64_t> Listing(const fs::path& root)
@@ -76,28 +46,14 @@ TEST(RealEnginePrepare, AwkwardTreeBurnsUnderTheNamesOfItsIsoLevel)
     Write(tree / "my-dir" / "inner file.txt", "inner");
     Write(tree / "my dir" / "inner file.txt", "other");
 
-    std::ofstream(dir.File("drives.txt")) << "[E:]\nvendor = ACME\nproduct = DVD WRITER\nwrites = DVD+R\n"
-                                             "medium = DVD+R\nstate = blank\nbacking = disc.img\n";
-    setenv("KORVANE_DRIVES", dir.File("drives.txt").c_str(), 1);
-
-    FormFakes::Services fakes;
-    auto dispatcher = std::make_shared<OwnerThreadDispatcher>();
-    TQuorvexSDK sdk(dispatcher);
-    sdk.SetDLLName(KESTROM_LIBRARY);
-    sdk.SetActive(true);
-    ASSERT_TRUE(sdk.Active()) << sdk.LastError();
-    ASSERT_TRUE(sdk.GetDevices()) << sdk.LastError();
-    ASSERT_EQ(sdk.DeviceCount(), 1);
-    sdk.SetBurnDevice(1);
-    TMainFormContract main(sdk, fakes.services);
+    BlankDvdBurner burner(dir.Path());
+    ASSERT_FALSE(HasFailure());
+    TQuorvexSDK& sdk = burner.sdk;
+    TMainFormContract& main = burner.main;
+    FormFakes::Timers& timers = burner.fakes.timers;
 
     CompilationState compilation;
-    NullAddingView addingView;
-    Tfrm_Adding adding(main, compilation, {(tree / ".").lexically_normal().string()});
-    adding.Attach(addingView);
-    adding.Shown();
-    fakes.timers.Fire(10);
-    ASSERT_TRUE(adding.Warnings().empty());
+    ASSERT_TRUE(AddPaths(main, timers, compilation, {(tree / ".").lexically_normal().string()}).empty());
     ASSERT_EQ(compilation.Root().ChildCount(), 1);
 
     sdk.SetProjectType(ptData);
@@ -114,25 +70,7 @@ TEST(RealEnginePrepare, AwkwardTreeBurnsUnderTheNamesOfItsIsoLevel)
     PrepareSettings settings;
     settings.maxChars = 31;
     settings.fileSystem = cfsISO;
-    settings.totalFiles = compilation.Totals().files;
-    NullPrepareView prepareView;
-    Tfrm_Prepare prepare(main, compilation.Root(), settings);
-    prepare.AddData = true;
-    prepare.Attach(prepareView);
-    prepare.Shown();
-    for (int ticks = 0; ticks < 10 && fakes.timers.Fire(100) > 0; ++ticks) {
-    }
-    ASSERT_EQ(prepare.PrepareErrors(), 0);
-
-    bool done = false;
-    std::string failure;
-    sdk.Events().OnBurnDone.Set([&](TQuorvexSDK&, const SdkString& error) {
-        failure = Utf16ToUtf8(error);
-        done = true;
-    });
-    ASSERT_TRUE(sdk.Burn()) << sdk.LastError();
-    dispatcher->PumpUntil([&] { return done; });
-    ASSERT_EQ(failure, "");
+    ASSERT_TRUE(PrepareAndBurn(main, timers, *burner.dispatcher, compilation, settings));
     sdk.SetActive(false);
 
     const std::string image = dir.File("disc.img");

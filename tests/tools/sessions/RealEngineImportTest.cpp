@@ -10,45 +10,14 @@
 
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/TempDir.h"
-#include "tests/tools/forms/FormFakes.h"
-#include "tools/data/compilation/AddingDialog.h"
-#include "tools/data/compilation/PrepareDialog.h"
+#include "tests/tools/compilation/RealEngineBurnKit.h"
 #include "tools/data/sessions/SessionDialogs.h"
-#include "tools/framework/EventDispatcher.h"
-#include "tools/framework/QuorvexSDK.h"
-#include "tools/framework/TextConvert.h"
 
 using namespace Quorvex;
+using namespace RealEngineBurnKit;
 namespace fs = std::filesystem;
 
 namespace {
-
-class NullAddingView : public IAddingView {
-public:
-    void SetCaption(const std::string&) override {}
-    void SetTexts(const std::vector<std::string>&, const std::string&) override {}
-    void SetName(const std::string&) override {}
-    void SetPath(const std::string&) override {}
-    void SetFileCount(const std::string&) override {}
-    void SetWarningCount(const std::string&) override {}
-    ReplaceAnswer AskReplace(const std::string&) override { return raNo; }
-    void ProcessEvents() override {}
-    void Close() override {}
-};
-
-class NullPrepareView : public IPrepareView {
-public:
-    void SetCancelText(const std::string&) override {}
-    void SetStatus(const std::string&) override {}
-    void SetCancelEnabled(bool) override {}
-    void Close() override {}
-};
-
-void Write(const fs::path& path, const std::string& content)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
 
 // "/path" of every entry below the node, folders with a trailing '/', and
 // whether every one is marked as imported.
@@ -92,29 +61,18 @@ TEST(RealEngineImport, ContinuedSessionLoadsTheTreeXorrisoFinds)
     Write(tree / "\xC3\xA9t\xC3\xA9.txt", "summer");
     fs::create_directories(tree / "empty");
 
-    std::ofstream(dir.File("drives.txt")) << "[E:]\nvendor = ACME\nproduct = DVD WRITER\nwrites = DVD+R\n"
-                                             "medium = DVD+R\nstate = blank\nbacking = disc.img\n";
-    setenv("KORVANE_DRIVES", dir.File("drives.txt").c_str(), 1);
-
-    FormFakes::Services fakes;
-    auto dispatcher = std::make_shared<OwnerThreadDispatcher>();
-    TQuorvexSDK sdk(dispatcher);
-    sdk.SetDLLName(KESTROM_LIBRARY);
-    sdk.SetActive(true);
-    ASSERT_TRUE(sdk.Active()) << sdk.LastError();
-    ASSERT_TRUE(sdk.GetDevices()) << sdk.LastError();
-    sdk.SetBurnDevice(1);
-    TMainFormContract main(sdk, fakes.services);
+    BlankDvdBurner burner(dir.Path());
+    ASSERT_FALSE(HasFailure());
+    TQuorvexSDK& sdk = burner.sdk;
+    TMainFormContract& main = burner.main;
+    FormFakes::Timers& timers = burner.fakes.timers;
 
     // The first session: the folder's contents at the root, left open.
     CompilationState first;
-    NullAddingView addingView;
-    Tfrm_Adding adding(main, first,
-                       {(tree / "top.txt").string(), (tree / "docs").string(),
-                        (tree / "\xC3\xA9t\xC3\xA9.txt").string(), (tree / "empty").string()});
-    adding.Attach(addingView);
-    adding.Shown();
-    fakes.timers.Fire(10);
+    ASSERT_TRUE(AddPaths(main, timers, first,
+                         {(tree / "top.txt").string(), (tree / "docs").string(),
+                          (tree / "\xC3\xA9t\xC3\xA9.txt").string(), (tree / "empty").string()})
+                    .empty());
     sdk.SetProjectType(ptData);
     sdk.ClearAll();
     sdk.Options().SetVolumeLabel(u"FIRST");
@@ -126,24 +84,7 @@ TEST(RealEngineImport, ContinuedSessionLoadsTheTreeXorrisoFinds)
     sdk.Options().SetSwitches(switches);
     PrepareSettings settings;
     settings.fileSystem = cfsISO;
-    settings.totalFiles = first.Totals().files;
-    NullPrepareView prepareView;
-    Tfrm_Prepare prepare(main, first.Root(), settings);
-    prepare.AddData = true;
-    prepare.Attach(prepareView);
-    prepare.Shown();
-    for (int ticks = 0; ticks < 10 && fakes.timers.Fire(100) > 0; ++ticks) {
-    }
-    ASSERT_EQ(prepare.PrepareErrors(), 0);
-    bool done = false;
-    std::string failure;
-    sdk.Events().OnBurnDone.Set([&](TQuorvexSDK&, const SdkString& error) {
-        failure = Utf16ToUtf8(error);
-        done = true;
-    });
-    ASSERT_TRUE(sdk.Burn()) << sdk.LastError();
-    dispatcher->PumpUntil([&] { return done; });
-    ASSERT_EQ(failure, "");
+    ASSERT_TRUE(PrepareAndBurn(main, timers, *burner.dispatcher, first, settings));
 
     // The disc check, then the import of its last session.
     ASSERT_TRUE(sdk.GetMediumInformation(-1)) << sdk.LastError();
@@ -155,7 +96,7 @@ TEST(RealEngineImport, ContinuedSessionLoadsTheTreeXorrisoFinds)
     import.SessionNumber = sdk.MediumInformation().LastSession;
     import.Attach(panel);
     import.Shown();
-    fakes.timers.Fire(10);
+    timers.Fire(10);
     ASSERT_TRUE(fields.successImport) << sdk.LastError();
     EXPECT_EQ(fields.fileSystem, cfsISO);
     EXPECT_EQ(fields.multiLabel, "FIRST");
