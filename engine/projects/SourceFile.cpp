@@ -15,9 +15,9 @@ int AdoptSourceFile(CallBacks* callbacks, FileSys::Directory& parent, const KStr
 {
     added = nullptr;
     auto refuse = [&](const char16_t* reason) {
-        return ReportFailure(callbacks, KException(ErrInvalidSourcePath, KString(refusal) + KString(u" \"") +
-                                                                             sourcePath + KString(u"\": ") +
-                                                                             KString(reason)));
+        return ReportFailure(callbacks,
+                             KException(ErrInvalidSourcePath, KString(refusal) + KString(u" \"") + sourcePath +
+                                                                  KString(u"\": ") + KString(reason)));
     };
     struct stat status {};
     if (KStat(sourcePath, &status) != 0)
