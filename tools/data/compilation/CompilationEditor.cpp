@@ -598,6 +598,21 @@ void CompilationEditor::SetMedium(int discIndex, int fileSystemIndex, std::int64
     ShowCompilationSize();
 }
 
+void CompilationEditor::ChooseMedium(int discIndex, int fileSystemIndex, std::int64_t usedOnDisc,
+                                     bool fileSystemEnabled)
+{
+    SetMedium(discIndex, fileSystemIndex, usedOnDisc);
+    if (m_view)
+        m_view->ShowMediumChoice(m_disc, m_fileSystem, fileSystemEnabled);
+}
+
+void CompilationEditor::ShowDiscName(const std::string& text)
+{
+    m_compilation.DiscName() = text;
+    if (m_view)
+        m_view->SetDiscName(text);
+}
+
 void CompilationEditor::ShowCompilationSize()
 {
     if (!m_view)

@@ -56,6 +56,9 @@ public:
                                 const std::string& free) = 0;
     // The desktop's type name of a file name's extension, or of a folder.
     virtual std::string TypeName(const std::string& fileName, bool folder) const = 0;
+    // The disc and file system boxes as the main window chose them; the
+    // file system box is locked while a disc's session is continued.
+    virtual void ShowMediumChoice(int /*discIndex*/, int /*fileSystemIndex*/, bool /*fileSystemEnabled*/) {}
 };
 
 // Red of the wheel when the compilation does not fit.
@@ -106,6 +109,14 @@ public:
 
     // Size against the medium; used = space taken on a continued disc.
     void SetMedium(int discIndex, int fileSystemIndex, std::int64_t usedOnDisc = 0);
+    // The user chose a disc size or file system: the used space stays.
+    void MediumChosen(int discIndex, int fileSystemIndex) { SetMedium(discIndex, fileSystemIndex, m_usedOnDisc); }
+    // The main window's choice, shown in the boxes too.
+    void ChooseMedium(int discIndex, int fileSystemIndex, std::int64_t usedOnDisc, bool fileSystemEnabled);
+    int DiscIndex() const { return m_disc; }
+    int FileSystemIndex() const { return m_fileSystem; }
+    // The disc-name box set by the window (the expanded label template).
+    void ShowDiscName(const std::string& text);
     void ShowCompilationSize();
     void SetDoneColor(std::uint32_t color) { m_doneColor = color; }
 

@@ -17,7 +17,7 @@ class TextLookup;
 inline constexpr const char* kMessageCaption = "Korvane";
 
 enum class MessageKind : std::uint8_t { Information, Warning, Error, Question };
-enum class MessageButtons : std::uint8_t { Ok, OkCancel, YesNo };
+enum class MessageButtons : std::uint8_t { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MessageAnswer : std::uint8_t { Ok, Cancel, Yes, No };
 
 class IMessageBoxes {

@@ -213,7 +213,10 @@ QtCompilationEditor::QtCompilationEditor(QWidget* parent, CompilationEditor& pre
     connect(m_list->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { m_presenter.ColumnClicked(column); });
     connect(m_path, &QComboBox::activated, this, [this](int index) { m_presenter.PathChosen(index); });
-    auto medium = [this] { m_presenter.SetMedium(m_disc->currentIndex(), m_fileSystem->currentIndex()); };
+    auto medium = [this] {
+        if (!m_filling)
+            m_presenter.MediumChosen(m_disc->currentIndex(), m_fileSystem->currentIndex());
+    };
     connect(m_disc, &QComboBox::currentIndexChanged, this, medium);
     connect(m_fileSystem, &QComboBox::currentIndexChanged, this, medium);
     presenter.Attach(*this);
@@ -349,6 +352,15 @@ std::string QtCompilationEditor::TypeName(const std::string& fileName, bool fold
     const QMimeType type = folder ? types.mimeTypeForName(QStringLiteral("inode/directory"))
                                   : types.mimeTypeForFile(Q(fileName), QMimeDatabase::MatchExtension);
     return type.comment().toStdString();
+}
+
+void QtCompilationEditor::ShowMediumChoice(int discIndex, int fileSystemIndex, bool fileSystemEnabled)
+{
+    const QSignalBlocker blockDisc(m_disc);
+    const QSignalBlocker blockFileSystem(m_fileSystem);
+    m_disc->setCurrentIndex(discIndex);
+    m_fileSystem->setCurrentIndex(fileSystemIndex);
+    m_fileSystem->setEnabled(fileSystemEnabled);
 }
 
 } // namespace Quorvex

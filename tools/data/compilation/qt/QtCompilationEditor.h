@@ -35,6 +35,7 @@ public:
     void SetSizeDisplay(int percent, std::uint32_t color, const std::string& hint, const std::string& total,
                         const std::string& free) override;
     std::string TypeName(const std::string& fileName, bool folder) const override;
+    void ShowMediumChoice(int discIndex, int fileSystemIndex, bool fileSystemEnabled) override;
 
     // Texts of the toolbar hints and the note (from the window's table).
     void SetTexts(const std::map<std::string, std::string>& texts);

@@ -43,4 +43,10 @@ std::string QtLogView::PlainText() const
     return toPlainText().toStdString();
 }
 
+void QtLogView::Clear()
+{
+    clear();
+    m_hasLines = false;
+}
+
 } // namespace Quorvex

@@ -18,6 +18,8 @@ public:
     bool Styled() const override;
     std::uint32_t StyleTextColor() const override;
     std::string PlainText() const override;
+    // Empties the log; the next line is its first.
+    void Clear();
 
 private:
     QWidget* m_styleSource;

@@ -1,0 +1,1252 @@
+#include "tools/data/brasko/BraskoMain.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+#include "tools/data/compilation/AddingDialog.h"
+#include "tools/data/compilation/PrepareDialog.h"
+#include "tools/framework/ProductInfo.h"
+#include "tools/framework/QuorvexSDK.h"
+#include "tools/framework/TextConvert.h"
+#include "tools/framework/forms/DiscForms.h"
+#include "tools/framework/forms/DiscInfoForms.h"
+
+namespace Quorvex {
+
+namespace {
+
+constexpr const char* kBoot = "BOOT";
+constexpr double kMB = 1048576.0;
+constexpr double kGB = 1073741824.0;
+// Speed and remaining time are estimated only past this many bytes.
+constexpr double kEstimateStart = 10000000.0;
+
+std::tm LocalNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+std::string Clock(int seconds)
+{
+    if (seconds < 0)
+        seconds = 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return text;
+}
+
+// "#,0": whole number with thousands separators.
+std::string Grouped(double value)
+{
+    std::string digits = std::to_string(static_cast<long long>(std::floor(value + 0.5)));
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0 && digits[static_cast<std::size_t>(at - 1)] != '-';
+         at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ",");
+    return digits;
+}
+
+std::string Fixed(double value, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+// Rounds halves to even, as the progress bars do.
+int RoundEven(double value)
+{
+    return static_cast<int>(std::nearbyint(value));
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+DiscFacts FactsOf(const TMediumInfo& medium, const TTrackInfo& track)
+{
+    DiscFacts disc;
+    disc.code = medium.MediumTypeCode;
+    disc.status = medium.MediumStatus == mtEmptyDisk ? 0 : medium.MediumStatus == mtCompleteDisk ? 2 : 1;
+    disc.usedSize = medium.MediumUsedSize;
+    disc.freeSize = medium.MediumFreeSize;
+    disc.iso9660 = track.FileSystem.Contains(fstISO9660);
+    disc.joliet = track.FileSystem.Contains(fstJoliet);
+    disc.udf = track.FileSystem.Contains(fstUDF);
+    return disc;
+}
+
+} // namespace
+
+Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IBraskoDialogs& dialogs,
+                     ISessionImporter& sessions, BraskoArguments arguments, std::string programFolder)
+    : TMainFormContract(burner, services), m_forms(forms), m_dialogs(dialogs), m_sessions(sessions),
+      m_arguments(std::move(arguments)), m_programFolder(std::move(programFolder)), m_now(LocalNow)
+{
+    m_editor = std::make_unique<CompilationEditor>(*this, m_compilation, forms,
+                                                   [this](const std::vector<std::string>& paths) { AddFiles(paths); });
+    TSettingsFile settings(services.settingsPath);
+    settings.Load();
+    m_window = ReadBraskoWindowSettings(settings);
+    m_editor->SetDoneColor(m_window.discColor);
+    ITimers& timers = services.timers;
+    m_progressTimer = timers.Create(100, false, [this] { DrawProgress(); });
+    m_mainTimer = timers.Create(1000, false, [this] { EstimateSpeed(); });
+    m_elapsedTimer = timers.Create(1000, false, [this] {
+        ++m_run.elapsedSeconds;
+        if (m_view)
+            m_view->SetElapsed(Clock(m_run.elapsedSeconds));
+    });
+    m_hundredTimer = timers.Create(100, true, [this] {
+        if (m_view)
+            m_view->SetCaption("100% " + m_run.caption);
+    });
+    m_verifyTimer = timers.Create(100, true, [this] { VerifyDisc(); });
+    m_writeDoneTimer = timers.Create(100, true, [this] { FinishBurn(); });
+    m_startTimer = timers.Create(10, true, [this] { StartUp(); });
+}
+
+Tfrm_Main::~Tfrm_Main()
+{
+    m_burnWorker.reset();
+    TQuorvexEvents& events = Burner().Events();
+    events.OnProcess.Set(nullptr);
+    events.OnFinalize.Set(nullptr);
+    events.OnBurnDone.Set(nullptr);
+    events.OnEraseDone.Set(nullptr);
+    events.OnCompareFilesForArrangement.Set(nullptr);
+}
+
+void Tfrm_Main::SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_ptr<IKeepAwake> keepAwake)
+{
+    m_taskbar = std::make_unique<TWin7TaskProgressBar>(1, std::move(taskbar));
+    m_awake = std::make_unique<TSystemCritical>(std::move(keepAwake));
+}
+
+std::string Tfrm_Main::T(const char* section, const char* key, const char* text) const
+{
+    return const_cast<Tfrm_Main*>(this)->Services().Translate(section, key, text);
+}
+
+void Tfrm_Main::TimedLine(const std::string& text, std::uint32_t color)
+{
+    const std::tm now = m_now();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d] ", now.tm_hour, now.tm_min, now.tm_sec);
+    AddToLog(stamp + text, color);
+}
+
+void Tfrm_Main::Attach(IBraskoView& view)
+{
+    m_view = &view;
+    AttachLog(&view.Log());
+    ConnectEvents();
+}
+
+void Tfrm_Main::ConnectEvents()
+{
+    TQuorvexEvents& events = Burner().Events();
+    events.OnProcess.Set([this](TQuorvexSDK&, float percent, float buffer, float, double written, double size) {
+        m_run.bytesWritten = written;
+        m_run.imageSize = size;
+        if (m_run.burning && !m_run.firstProgressSeen) {
+            m_run.firstProgressSeen = true;
+            const std::string files = T("v8.0", "files", "files");
+            const std::string sizeText = size <= kGB ? Grouped(size / kMB) + " " + T("Strings2", "MB", "MB")
+                                                     : Fixed(size / kGB, 2) + " " + T("Strings2", "GB", "GB");
+            TimedLine(std::to_string(m_compilation.Totals().files) + " " + files + " (" + sizeText + ")");
+            m_run.discPercent = m_run.bufferPercent = m_run.bytesWritten = m_run.imageSize = 0;
+            m_run.ticks = 0;
+            m_mainTimer->Start();
+            TimedLine(T("Strings", "BurnStart", "Burn process started"));
+        }
+        if (m_run.burning && !m_run.finalizing) {
+            m_run.discPercent = percent;
+            m_run.bufferPercent = buffer;
+        }
+    });
+    events.OnFinalize.Set([this](TQuorvexSDK&) { Finalized(); });
+    events.OnBurnDone.Set([this](TQuorvexSDK&, const SdkString& error) { BurnDone(Utf16ToUtf8(error)); });
+    events.OnEraseDone.Set([this](TQuorvexSDK&, const SdkString& error) { m_run.eraseError = Utf16ToUtf8(error); });
+    events.OnCompareFilesForArrangement.Set(
+        [](TQuorvexSDK&, const TFileEntry& a, const TFileEntry& b, bool& first) { first = a.UserParam > b.UserParam; });
+}
+
+// ---- Start-up
+
+void Tfrm_Main::Shown()
+{
+    LoadSettings();
+    const bool boot = m_arguments.BootDisc();
+    if (m_view) {
+        m_view->SetBootTool(boot);
+        const std::string mb = T("Strings2", "MB", "MB");
+        const std::string gb = T("Strings2", "GB", "GB");
+        m_view->SetDiscItems({"CD 700" + mb, "DVD 4.7" + gb, "DVD DL 8.5" + gb, "Blu-ray 25" + gb, "Blu-ray DL 50" + gb,
+                              "Blu-ray XL 100" + gb, "Blu-ray XL 128" + gb});
+    }
+    SetCaption((boot ? T("v3.0", "BootDisc2", "Boot Disc") : T("v3.0", "Brasko", "Data Disc")) + " - " + kProductTitle);
+    ShowMedium(boot ? bdCD : bdDVD, m_window.fileSystem);
+    m_startTimer->Start();
+}
+
+void Tfrm_Main::LoadSettings()
+{
+    const std::string settingsFolder = SettingsFolder();
+    MakeFolder(settingsFolder);
+    MakeFolder(Services().system.AppDataFolder() + "/Korvane/Temp");
+    Burner().SetTempPath(Utf8ToUtf16(settingsFolder));
+    m_copies = 1;
+    TSettingsFile settings(Services().settingsPath);
+    settings.Load();
+    m_options = ReadDataToolOptions(settings, DataTool::Brasko, m_programFolder);
+    m_discTitle = m_options.discTitle;
+    PrepareDiscLabel();
+}
+
+void Tfrm_Main::StartUp()
+{
+    if (!RunStartup(m_forms)) {
+        if (m_view)
+            m_view->Close();
+        return;
+    }
+    m_driveJustRead = true;
+    const int count = static_cast<int>(DriveItems().size());
+    int device = m_window.device;
+    if (device < 0 || device >= count)
+        device = 0;
+    if (m_view)
+        m_view->SetDriveItems(DriveItems(), count > 0 ? device : -1);
+    if (m_arguments.path.empty()) {
+        DriveChanged(count > 0 ? device : -1);
+        ResetCompilation();
+        return;
+    }
+    const int fileSystem = m_arguments.compilationType == "UDF"   ? cfsUDF
+                           : m_arguments.compilationType == "ISO" ? cfsISO
+                                                                  : cfsISOUDF;
+    ShowMedium(m_editor->DiscIndex(), fileSystem);
+    m_compilation.Changes().clear();
+    m_usedOnDisc = 0;
+    m_compilation.New();
+    m_editor->FillList("\\");
+    PrepareDiscLabel();
+    for (int i = 0; i < count; ++i)
+        if (!m_arguments.drive.empty() && !DriveItems()[static_cast<std::size_t>(i)].empty() &&
+            DriveItems()[static_cast<std::size_t>(i)][0] == m_arguments.drive[0] && m_arguments.drive.size() == 1)
+            device = i;
+    if (m_view)
+        m_view->SetDriveItems(DriveItems(), count > 0 ? device : -1);
+    DriveChanged(count > 0 ? device : -1);
+    if (!NoDisc())
+        ShowMedium(DiscSizeFor(Burner().MediumInformation().MediumTypeCode, Burner().MediumInformation().MediumSize,
+                               m_editor->DiscIndex()),
+                   fileSystem);
+    ApplySettings();
+    if (m_arguments.ContinueDisc()) {
+        m_sessionToImport = Burner().MediumInformation().LastSession;
+        const SessionImport imported = m_sessions.Import(*this, m_compilation, m_sessionToImport, fileSystem, false);
+        m_successImport = imported.succeeded;
+        m_multiLabel = imported.label;
+        m_multisession = imported.succeeded;
+        if (!imported.succeeded)
+            Burner().SetSessionToContinue(-1);
+        ShowMedium(m_editor->DiscIndex(), imported.succeeded ? imported.fileSystem : fileSystem);
+        m_editor->FillList("\\");
+    }
+    std::vector<std::string> dropped;
+    const std::string& path = m_arguments.path;
+    switch (ClassifyCommandPath(path)) {
+    case CommandPathKind::FolderContents: dropped = FolderEntries(path); break;
+    case CommandPathKind::TempList: dropped = LoadTempList(SettingsFolder()); break;
+    case CommandPathKind::Folder:
+    case CommandPathKind::File: dropped.push_back(path); break;
+    case CommandPathKind::CompilationFile: m_editor->LoadCompilation(path); break;
+    }
+    if (!dropped.empty())
+        AddFiles(dropped);
+    if (!m_arguments.name.empty()) {
+        m_discTitle = m_arguments.name;
+        PrepareDiscLabel();
+    }
+    if (m_arguments.BurnAtOnce()) {
+        m_copy = 0;
+        m_run.caption = m_caption;
+        ApplySettings();
+        BeforeBurn();
+    }
+}
+
+void Tfrm_Main::SetCaption(const std::string& text)
+{
+    m_caption = text;
+    if (m_view)
+        m_view->SetCaption(text);
+}
+
+void Tfrm_Main::ShowMedium(int disc, int fileSystem)
+{
+    m_editor->ChooseMedium(disc, fileSystem, m_usedOnDisc, !m_multisession);
+}
+
+// ---- Label and settings
+
+void Tfrm_Main::PrepareDiscLabel()
+{
+    m_lastLabel = ExpandDiscLabel(m_discTitle, m_now(), m_copy + 1);
+    m_editor->ShowDiscName(m_lastLabel);
+}
+
+void Tfrm_Main::DiscNameEdited(const std::string& text)
+{
+    m_editor->DiscNameEdited(text);
+    if (text != m_lastLabel)
+        m_discTitle = text;
+}
+
+void Tfrm_Main::ApplySettings()
+{
+    TQuorvexSDK& sdk = Burner();
+    const DataToolOptions& o = m_options;
+    sdk.Options().SetCacheSize(o.buffer * 1048576);
+    const bool boot = m_arguments.BootDisc();
+    const int fileSystem = m_editor->FileSystemIndex();
+    if (o.autoUDF) {
+        sdk.UDFOptions().SetVersion(uv201);
+        sdk.UDFOptions().SetPartitionType(upPhysical);
+    } else {
+        if (o.udfVersion >= 0 && o.udfVersion <= 5)
+            sdk.UDFOptions().SetVersion(static_cast<TUDFVersion>(o.udfVersion));
+        if (o.udfPartition >= 0 && o.udfPartition <= 2)
+            sdk.UDFOptions().SetPartitionType(static_cast<TUDFPartition>(o.udfPartition));
+    }
+    TBurningOptionSwitches switches = sdk.Options().Switches();
+    auto set = [&switches](TBurningOptionSwitch which, bool on) {
+        if (on)
+            switches.Include(which);
+        else
+            switches.Exclude(which);
+    };
+    const bool joliet = !o.autoISO && o.isoFileSystem == 1;
+    set(osJolietFileSystem, joliet);
+    set(osRockRidgeFileSystem, !o.autoISO && o.isoFileSystem == 2);
+    if (boot) {
+        TBootInfo& bootInfo = sdk.BootInfo();
+        bootInfo.SetBootIndicator(true);
+        if (o.autoBoot) {
+            bootInfo.SetDeveloperID(u"Korvane Boot Loader");
+            bootInfo.SetLoadSegment(1984);
+            bootInfo.SetPlatformID(bp80x86);
+            bootInfo.SetSectorCount(1);
+            bootInfo.SetEmulation(be144MB);
+        } else {
+            bootInfo.SetDeveloperID(Utf8ToUtf16(o.bootMessage));
+            bootInfo.SetLoadSegment(std::atoi(o.segment.c_str()));
+            bootInfo.SetSectorCount(std::atoi(o.sectors.c_str()));
+            if (o.bootPlatform >= 0 && o.bootPlatform <= 2)
+                bootInfo.SetPlatformID(static_cast<TBootPlatformID>(o.bootPlatform));
+            if (o.emulation >= 0 && o.emulation <= 4)
+                bootInfo.SetEmulation(static_cast<TBootEmulation>(o.emulation));
+        }
+    }
+    set(osFinalize, o.finalize);
+    set(osUnderrunProtection, o.burnProof);
+    set(osPerformOPC, o.opc);
+    // The run ejects by itself at its end when asked to.
+    set(osEjectAfterBurn, false);
+    if (boot) {
+        sdk.Options().SetBootImage(Utf8ToUtf16(o.bootImage));
+        set(osBootable, true);
+    }
+    sdk.Options().SetSwitches(switches);
+    TISOInfo& iso = sdk.ISOInfo();
+    if (o.autoISO) {
+        iso.SetLevel(ilLevel2);
+        iso.SetFlag(TISOInfo::AllowManyDirectories, true);
+    } else {
+        if (o.fileLength >= 0 && o.fileLength <= 3)
+            iso.SetLevel(static_cast<TISOLevel>(o.fileLength));
+        iso.SetFlag(TISOInfo::AllowManyDirectories, o.depth);
+        iso.SetFlag(TISOInfo::AddSuffix, o.ext);
+    }
+    const std::pair<TISOInfo::Identifier, const std::string*> texts[] = {
+        {TISOInfo::AbstractFileIdentifier, &o.abstr},    {TISOInfo::ApplicationIdentifier, &o.app},
+        {TISOInfo::BiblioIdentifier, &o.bibl},           {TISOInfo::CopyrightFileIdentifier, &o.copyr},
+        {TISOInfo::DataPreparerIdentifier, &o.dataPrep}, {TISOInfo::PublisherIdentifier, &o.publisher},
+        {TISOInfo::SetIdentifier, &o.volumeSet},         {TISOInfo::SystemIdentifier, &o.systemId}};
+    for (const auto& [key, text] : texts)
+        if (!text->empty())
+            iso.SetIdentifierText(key, Utf8ToUtf16(*text));
+    if (fileSystem != cfsISO || boot)
+        m_maxChars = fileSystem == cfsISO ? m_maxChars : 127;
+    if (fileSystem == cfsISO || boot) {
+        if (joliet)
+            m_maxChars = 64;
+        else if (iso.Level() == ilLevel1)
+            m_maxChars = 12;
+        else if (iso.Level() == ilLevel2)
+            m_maxChars = 31;
+        else
+            // Romeo names are long; the level-3 limit keeps them within it.
+            m_maxChars = 127;
+    }
+}
+
+std::string Tfrm_Main::FileSystemText()
+{
+    TQuorvexSDK& sdk = Burner();
+    static const char* const udf[] = {"UDF 1.02", "UDF 1.50", "UDF 2.0", "UDF 2.01", "UDF 2.50", "UDF 2.60"};
+    const std::string udfText = udf[std::min<int>(sdk.UDFOptions().Version(), 5)];
+    const TISOLevel level = sdk.ISOInfo().Level();
+    std::string isoText = level == ilLevel1 ? "ISO Level 1" : level == ilLevel2 ? "ISO Level 2" : "ISO Level 3";
+    if (sdk.Options().Switches().Contains(osJolietFileSystem))
+        isoText += " + Joliet";
+    const int fileSystem = m_arguments.BootDisc() ? cfsISO : m_editor->FileSystemIndex();
+    if (fileSystem == cfsUDF)
+        return udfText;
+    if (fileSystem == cfsISO)
+        return isoText;
+    return isoText + " + " + udfText;
+}
+
+// ---- Drives and speeds
+
+bool Tfrm_Main::ReadDisc()
+{
+    Tfrm_ReadDisc read(*this);
+    m_forms.Run(read);
+    return !NoDisc();
+}
+
+void Tfrm_Main::DriveChanged(int index)
+{
+    SelectDrive(index);
+    ReadDisc();
+    TQuorvexSDK& sdk = Burner();
+    if (NoDisc()) {
+        m_speeds = FixedSpeedList(m_editor->DiscIndex());
+    } else {
+        SpeedProbe probe{[&sdk](int speed) { sdk.SetBurnSpeed(speed); }, [&sdk] { return sdk.BurnSpeed(); },
+                         [&sdk](int speed) { return Utf16ToUtf8(sdk.SpeedToText(speed)); }};
+        m_speeds = DriveSpeedList(probe);
+    }
+    if (m_view)
+        m_view->SetSpeedItems(m_speeds.entries, ChosenSpeedIndex(m_speeds, m_options.lowSpeed, m_window.optimal));
+}
+
+void Tfrm_Main::SpeedChanged()
+{
+    const int index = m_view ? m_view->SelectedSpeed() : 0;
+    Burner().SetBurnSpeed(SpeedForEntry(m_speeds, index, m_options.lowSpeed || m_window.lowSpeed));
+}
+
+void Tfrm_Main::ResetCompilation()
+{
+    TQuorvexSDK& sdk = Burner();
+    sdk.ClearAll();
+    m_compilation.Changes().clear();
+    m_multiLabel.clear();
+    m_multiDVD = m_multisession = m_successImport = m_newSession = false;
+    m_usedOnDisc = 0;
+    m_editor->NewCompilation();
+    // A new compilation keeps the label the template gives, not "MyISO".
+    PrepareDiscLabel();
+    if (m_driveJustRead)
+        m_driveJustRead = false;
+    else
+        DriveChanged(SelectedDrive());
+    const TMediumInfo medium = sdk.MediumInformation();
+    if (!NoDisc()) {
+        const int code = medium.MediumTypeCode;
+        // Session media: the last session and track; overwrite media: the first.
+        const bool sessionMedium = IsSessionMedium(code);
+        sdk.GetSessionInformation(0, sessionMedium ? medium.LastSession : 1);
+        sdk.GetTrackInformation(0, sessionMedium ? medium.LastTrack : 1);
+        const DiscFacts disc = FactsOf(medium, sdk.TrackInformation());
+        const std::string question = T("v4.1", "Data", "The inserted disc contains data, which can be updated.") +
+                                     "\r\r" +
+                                     T("v4.1", "Update", "Would you like to update existing data on the disc?");
+        bool answerYes = false;
+        switch (OfferToContinue(disc, medium.LastSession, m_arguments.BootDisc())) {
+        case ContinueOffer::None: break;
+        case ContinueOffer::Ask:
+            answerYes =
+                Services().messages.Show(question, MessageKind::Question, MessageButtons::YesNo) == MessageAnswer::Yes;
+            m_sessionToImport = 0;
+            // Declined on a session medium, the burn adds a session after the data.
+            m_newSession = !answerYes && sessionMedium;
+            break;
+        case ContinueOffer::ChooseSession:
+            m_sessionToImport = m_sessions.ChooseSession(*this);
+            answerYes = m_sessionToImport > 0;
+            m_newSession = !answerYes;
+            break;
+        }
+        if (answerYes) {
+            const SessionImport imported =
+                m_sessions.Import(*this, m_compilation, m_sessionToImport, m_editor->FileSystemIndex(), false);
+            m_successImport = imported.succeeded;
+            m_multiLabel = imported.label;
+            m_multisession = imported.succeeded;
+            m_multiDVD = imported.succeeded && !sessionMedium;
+            if (imported.succeeded)
+                ShowMedium(m_editor->DiscIndex(), imported.fileSystem);
+            if (!imported.succeeded) {
+                Services().messages.Show(
+                    T("v4.1", "Session", "The file system of the disc is not compatible with current compilation."),
+                    MessageKind::Warning, MessageButtons::Ok);
+                sdk.SetSessionToContinue(-1);
+            }
+        }
+    }
+    sdk.ClearAll();
+    m_editor->FillList("\\");
+    int disc = m_editor->DiscIndex();
+    if (!NoDisc()) {
+        if (m_successImport || m_newSession)
+            m_usedOnDisc = static_cast<std::int64_t>(medium.MediumSize - medium.MediumFreeSize);
+        disc = DiscSizeFor(medium.MediumTypeCode, medium.MediumSize, disc);
+    }
+    ShowMedium(disc, m_editor->FileSystemIndex());
+    ApplySettings();
+}
+
+// ---- Burn flow
+
+void Tfrm_Main::BurnClicked()
+{
+    if (m_editor->Rows().empty() &&
+        Services().messages.Show(T("v14.0", "EmptyProject", "Are you sure you want to burn an empty session?"),
+                                 MessageKind::Question, MessageButtons::YesNo) == MessageAnswer::No)
+        return;
+    m_copy = 0;
+    m_run.caption = m_caption;
+    ApplySettings();
+    BeforeBurn();
+}
+
+void Tfrm_Main::InsertDisc(const char* messageKey, const char* message, const char* mediaKey, const char* media)
+{
+    const std::string required = T("Messages", "Required", "Disc required for the compilation:") + " " +
+                                 RequiredMediumName(m_editor->DiscIndex());
+    Tfrm_Insert insert(*this);
+    insert.SetMessage(T("Messages", messageKey, message));
+    insert.SetMedia(T("v5.2", mediaKey, media) + "\r\r" + required);
+    m_forms.Run(insert);
+    if (ModalOK())
+        BeforeBurn();
+}
+
+void Tfrm_Main::BeforeBurn()
+{
+    TQuorvexSDK& sdk = Burner();
+    if (m_options.multiLabel && !m_multiLabel.empty()) {
+        sdk.Options().SetVolumeLabel(Utf8ToUtf16(m_multiLabel));
+    } else {
+        PrepareDiscLabel();
+        sdk.Options().SetVolumeLabel(Utf8ToUtf16(m_compilation.DiscName()));
+    }
+    ReadDisc();
+    SetModalOK(false);
+    if (NoDisc())
+        return InsertDisc("NoDisc", "There is no disc in the drive.", "InsertDisc",
+                          "Please insert a writable disc to continue.");
+    if (m_arguments.BootDisc() && (m_options.bootImage.empty() || !FileExists(m_options.bootImage))) {
+        Services().messages.Show(T("v3.0", "NoBoot", "Please specify boot image file in Options > Boot."),
+                                 MessageKind::Warning, MessageButtons::Ok);
+        return;
+    }
+    const TMediumInfo medium = sdk.MediumInformation();
+    m_run.oneTimesSpeed = OneTimesSpeedOf(medium.MediumTypeCode);
+    sdk.GetTrackInformation(0, 1);
+    switch (CheckDiscForBurn(FactsOf(medium, sdk.TrackInformation()), m_arguments.BootDisc(), m_multiDVD)) {
+    case DiscVerdict::Burn: break;
+    case DiscVerdict::AskErase:
+        // A boot disc's later copy whose erase is declined is skipped.
+        if (!EraseQuestion() && m_arguments.BootDisc() && m_copy > 0)
+            FinishBurn();
+        return;
+    case DiscVerdict::InsertEmpty:
+        return InsertDisc("NotEmpty", "The disc is not empty.", "InsertEmpty",
+                          "Please insert an empty disc to continue.");
+    case DiscVerdict::InsertAnother:
+        return InsertDisc("NotWritable", "The disc is not writable.", "InsertAnother",
+                          "Please insert another disc to continue.");
+    }
+    m_writing = T("Strings", "Writing", "Writing to disc") + "...";
+    ResetProgressPanel();
+    m_run.firstProgressSeen = false;
+    ShowProcessPanel();
+}
+
+// The erase question before a burn: true when the disc was erased and the
+// run went on.
+bool Tfrm_Main::EraseQuestion()
+{
+    const std::string text = T("Messages", "RWErase", "The rewritable disc you inserted is not empty.") + "\r" +
+                             T("v4.1", "EraseBefore", "All data on the disc will be erased.") + "\r\r" +
+                             T("v4.1", "ClickOK", "Click OK, to erase the disc and continue recording.");
+    if (Services().messages.Show(text, MessageKind::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok)
+        return false;
+    if (!RunErase())
+        return true;
+    ReadDisc();
+    m_writing = T("Strings", "Writing", "Writing to disc") + "...";
+    ResetProgressPanel();
+    m_run.firstProgressSeen = false;
+    ShowProcessPanel();
+    return true;
+}
+
+// A quick erase; false (after its error box) when it failed.
+bool Tfrm_Main::RunErase()
+{
+    m_run.eraseError.clear();
+    {
+        Tfrm_Erase erase(*this);
+        erase.SetQuickErase(true);
+        m_forms.Run(erase);
+    }
+    DismountVolume(SelectedDriveLetter(), false);
+    if (!m_run.eraseError.empty()) {
+        Services().messages.Show(m_run.eraseError, MessageKind::Error, MessageButtons::Ok);
+        return false;
+    }
+    return true;
+}
+
+void Tfrm_Main::ShowProcessPanel()
+{
+    if (!m_view)
+        return;
+    m_view->SetWritten("");
+    m_view->SetAdvanceVisible(false);
+    m_view->SetOptionsVisible(true);
+    m_view->SetCancel(true, true);
+    m_view->ShowProcessPanel(true);
+    m_view->SetAction(T("Messages", "Prepare", "Preparing compilation") + "...");
+    m_view->SetRemaining(T("v3.0", "Calculation", "calculation") + "...");
+    SpeedChanged();
+    StartBurn();
+}
+
+void Tfrm_Main::StartBurn()
+{
+    TQuorvexSDK& sdk = Burner();
+    const int fileSystem = m_editor->FileSystemIndex();
+    sdk.SetProjectType(m_arguments.BootDisc() ? ptData
+                       : fileSystem == cfsUDF ? ptUDFDVD
+                       : fileSystem == cfsISO ? ptData
+                                              : ptISOUDF);
+    m_run.prepareCancelled = false;
+    m_run.failed = false;
+    m_taskbar->SetProgress(0);
+    m_taskbar->SetVisible(false);
+    ApplySettings();
+    if (m_view->Log().PlainText().empty()) {
+        AddToLog(m_caption);
+        AddToLog(SelectedDrive() >= 0 ? DriveItems()[static_cast<std::size_t>(SelectedDrive())] : std::string());
+        AddToLog(DiscType() + ", " + FileSystemText() + ", " + std::to_string(sdk.BurnSpeed()) + " " +
+                 T("Strings", "KBs", "KB/s"));
+    }
+    m_run.averageSpeed = Utf16ToUtf8(sdk.SpeedToText(sdk.BurnSpeed()));
+    m_taskbar->SetStyle(tbpsNormal);
+    m_taskbar->SetVisible(true);
+    m_run.elapsedSeconds = 0;
+    m_elapsedTimer->Start();
+    AddToLog("");
+    AddToLog(T("Captions", "Disc", "Disc") + " #" + std::to_string(m_copy + 1) + " " + T("Strings", "of", "of") + " " +
+             std::to_string(m_copies));
+    TimedLine(T("v8.0", "ApplySettings", "Applying settings"));
+    m_run.burning = true;
+    m_run.finalizing = false;
+    sdk.ClearAll();
+    if (m_successImport) {
+        TimedLine(T("Captions2", "LoadSession", "Loading session"));
+        m_sessions.Import(*this, m_compilation, m_sessionToImport, fileSystem, true);
+        ReplaySessionChanges();
+    }
+    PrepareSettings settings;
+    settings.maxChars = m_maxChars;
+    settings.dates = m_options.dates;
+    settings.customCreated = m_options.created;
+    settings.customModified = m_options.modified;
+    settings.customAccessed = m_options.accessed;
+    settings.fileSystem = fileSystem;
+    settings.totalFiles = m_compilation.Totals().files;
+    int errors = 0;
+    {
+        Tfrm_Prepare prepare(*this, m_compilation.Root(), settings);
+        prepare.AddData = true;
+        m_dialogs.Run(prepare);
+        m_run.prepareCancelled = prepare.CancelPrepare();
+        errors = prepare.PrepareErrors();
+    }
+    if (m_run.prepareCancelled) {
+        StopRunTimers();
+        const std::string text = T("Captions4", "Cancelled", "Operation cancelled by user");
+        TimedLine(text, LogColor::Red);
+        return EndRun(text);
+    }
+    const std::string failed = T("v3.0", "PrepareFailed", "Prepare process failed");
+    if (errors >= 1) {
+        StopRunTimers();
+        TimedLine(failed, LogColor::Red);
+        return EndRun(failed);
+    }
+    if (sdk.LastError() != 0) {
+        m_run.failed = true;
+        StopRunTimers();
+        std::string detail;
+        if (sdk.LastError() == 175)
+            detail = T("v17.7", "BigSize",
+                       "ISO file system cannot handle any file with size more than 2GB. Switch to UDF only (without "
+                       "ISO9660).");
+        else if (sdk.LastError() == 145)
+            detail = T("Messages", "NotEnough", "There is not enough space on the disc");
+        else
+            detail = std::to_string(sdk.LastError()) + " " + Utf16ToUtf8(sdk.LastErrorText());
+        TimedLine(failed + " (" + detail + ")", LogColor::Red);
+        return EndRun(failed);
+    }
+    m_run.discPercent = m_run.bufferPercent = m_run.bytesWritten = m_run.imageSize = 0;
+    m_progressTimer->Start();
+    if (m_window.sleep) {
+        TimedLine(T("v10.5", "NoSleep", "Anti-sleep mode activated"));
+        m_awake->SetIsCritical(true);
+    }
+    if (m_options.opc)
+        TimedLine(T("v17.7", "OPCActive", "OPC activated"));
+    TimedLine(T("Captions4", "Preparing", "Preparing recorder..."));
+    m_view->SetVerifyChecked(m_options.verify);
+    StartBurnThread();
+}
+
+void Tfrm_Main::StartBurnThread()
+{
+    auto started = std::make_shared<bool>(false);
+    m_burnWorker = Services().workers.Start([this, started] { *started = Burner().Burn(); },
+                                            [this, started] {
+                                                // A job that never started reports no end of its own.
+                                                if (!*started && m_run.burning)
+                                                    BurnDone(Utf16ToUtf8(Burner().LastErrorText()));
+                                            });
+}
+
+void Tfrm_Main::ReplaySessionChanges()
+{
+    TQuorvexSDK& sdk = Burner();
+    for (const SessionChange& change : m_compilation.Changes()) {
+        if (change.kind == SessionChangeKind::kRemoveFile) {
+            const std::string file = change.value.substr(change.value.rfind('\\') + 1);
+            sdk.RemoveFile(Utf8ToUtf16(file), Utf8ToUtf16(change.path.substr(0, change.path.rfind('\\') + 1)));
+        } else if (change.kind == SessionChangeKind::kRemoveFolder) {
+            sdk.RemoveDir(Utf8ToUtf16(change.path));
+        } else if (change.kind == SessionChangeKind::kRenameFile) {
+            sdk.RenameFile(Utf8ToUtf16(change.path), Utf8ToUtf16(change.value));
+        } else if (change.kind == SessionChangeKind::kRenameFolder) {
+            sdk.RenameDir(Utf8ToUtf16(change.path), Utf8ToUtf16(change.value));
+        }
+    }
+}
+
+void Tfrm_Main::StopRunTimers()
+{
+    m_elapsedTimer->Stop();
+    m_mainTimer->Stop();
+    m_progressTimer->Stop();
+}
+
+void Tfrm_Main::EndRun(const std::string& action)
+{
+    m_view->SetAction(action);
+    m_copy = m_copies;
+    FinishBurn();
+}
+
+// ---- Run progress
+
+void Tfrm_Main::DrawProgress()
+{
+    if (!m_view)
+        return;
+    const int buffer = RoundEven(m_run.bufferPercent);
+    if (buffer >= 0 && buffer <= 100) {
+        m_view->SetBufferProgress(buffer, 100);
+        m_view->SetUsage(std::to_string(buffer) + "%");
+    }
+    const int disc = RoundEven(m_run.discPercent);
+    if (disc >= 0 && disc <= 100) {
+        m_view->SetDiscProgress(disc, 100);
+        m_view->SetAction(m_writing + " " + std::to_string(disc) + "%");
+    }
+    if (m_run.finalizing || disc >= 100)
+        m_view->SetCaption("100% " + m_run.caption);
+    else
+        m_view->SetCaption(std::to_string(std::max(disc, 0)) + "% " + m_run.caption);
+    m_taskbar->SetProgress(std::clamp(disc, 0, 100));
+    if (m_run.bytesWritten <= m_run.imageSize)
+        m_view->SetWritten(Grouped(m_run.bytesWritten / kMB) + " " + T("Strings", "of", "of") + " " +
+                           Grouped(m_run.imageSize / kMB) + " " + T("Strings", "MBWritten", "MB written"));
+}
+
+void Tfrm_Main::EstimateSpeed()
+{
+    if (m_run.bytesWritten < kEstimateStart || !m_view)
+        return;
+    ++m_run.ticks;
+    const double written = m_run.bytesWritten - kEstimateStart;
+    const double perTick = written / m_run.ticks / 1024;
+    if (m_run.oneTimesSpeed > 0)
+        m_run.averageSpeed = Fixed(perTick / m_run.oneTimesSpeed, 1) + "x (" + Fixed(perTick, 0) + " " +
+                             T("Strings", "KBs", "KB/s") + ")";
+    if (written > 0)
+        m_view->SetRemaining(Clock(static_cast<int>(m_run.imageSize / written * m_run.ticks - m_run.ticks)));
+}
+
+void Tfrm_Main::Finalized()
+{
+    m_run.discPercent = 100;
+    m_run.finalizing = true;
+    m_mainTimer->Stop();
+    m_progressTimer->Stop();
+    m_hundredTimer->Start();
+    TimedLine(T("Strings", "ClosingTrack", "Closing track"));
+    if (!m_view)
+        return;
+    m_view->SetAction(T("Strings", "Closing", "Closing track") + "...");
+    m_view->SetDiscProgress(100, 100);
+    m_view->SetBufferProgress(0, 100);
+    m_view->SetUsage("0%");
+    m_view->SetRemaining("...");
+    m_view->SetWritten("");
+}
+
+void Tfrm_Main::BurnDone(const std::string& error)
+{
+    if (!m_run.burning)
+        return;
+    m_run.burning = false;
+    m_hundredTimer->Start();
+    m_taskbar->SetProgress(100);
+    const bool verify = m_view && m_view->VerifyChecked();
+    if (!error.empty()) {
+        m_run.failed = true;
+        m_copy = m_copies;
+        m_taskbar->SetStyle(tbpsError);
+        TimedLine(T("Messages", "BurnFailed", "Burn process failed") + " (" + error + ")", LogColor::Red);
+        if (m_view)
+            m_view->SetAction(T("Messages", "Failed", "Process failed"));
+    } else {
+        if (m_view)
+            m_view->SetAction(T("Messages", "Success", "Process completed successfully"));
+        TimedLine(T("Messages", "BurnSuccess", "Burn process completed successfully"), LogColor::Green);
+    }
+    if (verify && !m_run.failed)
+        m_verifyTimer->Start();
+    else
+        m_writeDoneTimer->Start();
+}
+
+void Tfrm_Main::CancelClicked()
+{
+    if (m_run.verifying) {
+        m_run.stopVerify = true;
+        TimedLine(T("Captions4", "Cancelled", "Operation cancelled by user"), LogColor::Red);
+        return;
+    }
+    const std::string question =
+        T("v2.1.5", "Cancel1", "If you stop this disc burn now, your disc will not be readable.") + "\r\r" +
+        T("v2.1.5", "Cancel2", "Are you sure you want to cancel?") + "\r";
+    if (Services().messages.Show(question, MessageKind::Warning, MessageButtons::YesNo) == MessageAnswer::No)
+        return;
+    m_view->SetCancel(true, false);
+    TimedLine(T("Strings", "Cancelling", "Cancelling"), LogColor::Red);
+    m_view->SetAction(T("Strings", "Cancelling", "Cancelling") + "...");
+    m_mainTimer->Stop();
+    m_progressTimer->Stop();
+    m_view->SetRemaining("...");
+    m_view->SetDiscProgress(100, 100);
+    m_view->SetWritten("");
+    m_view->SetAction(m_writing + " 100%");
+    Burner().Abort();
+}
+
+// ---- Read-back
+
+void Tfrm_Main::VerifyDisc()
+{
+    DismountVolume(SelectedDriveLetter(), false);
+    m_hundredTimer->Start();
+    Burner().ClearAll();
+    TimedLine(T("Strings2", "VerifyStart", "Verify process started"));
+    const std::int64_t total = m_compilation.Totals().files;
+    const std::string of = T("Strings", "of", "of");
+    const std::string checkedText = T("Strings2", "Checked", "files checked");
+    m_view->SetDiscProgressLabel(T("Captions2", "VerifyProgress", "Verify progress:"));
+    m_view->SetDiscProgress(0, static_cast<int>(total));
+    m_view->SetWritten("0 " + of + " " + std::to_string(total) + " " + checkedText);
+    m_run.checked = m_run.errors = 0;
+    m_run.stopVerify = false;
+    m_run.verifying = true;
+    VerifyFolder("\\", total);
+    m_view->SetBufferLabel(T("v3.0", "Buffer", "Buffer") + ":");
+    if (m_run.errors > 0 || m_run.checked == 0)
+        TimedLine(T("Messages2", "VerifyFailed", "Verify process failed"), LogColor::Red);
+    else
+        TimedLine(T("Messages2", "VerifySuccess", "Verify process completed successfully") + " (" +
+                      std::to_string(m_run.checked) + " " + checkedText + ")",
+                  LogColor::Green);
+    m_run.verifying = false;
+    m_writeDoneTimer->Start();
+}
+
+// ---- End of a copy
+
+void Tfrm_Main::ResetProgressPanel()
+{
+    if (!m_view)
+        return;
+    m_view->SetElapsed("...");
+    m_view->SetRemaining("...");
+    m_view->SetWritten("");
+    m_view->SetUsage("0%");
+    m_view->SetDiscProgress(0, 100);
+    m_view->SetBufferProgress(0, 100);
+    m_view->SetDiscProgressLabel(T("Captions", "DiscProgress", "Disc progress:"));
+    Burner().ClearAll();
+}
+
+void Tfrm_Main::FinishBurn()
+{
+    TQuorvexSDK& sdk = Burner();
+    sdk.ClearAll();
+    DismountVolume(SelectedDriveLetter(), false);
+    m_elapsedTimer->Stop();
+    const std::string log = m_view->Log().PlainText();
+    if (std::count(log.begin(), log.end(), '\n') + 1 > 7) {
+        AddToLog("");
+        AddToLog(T("Strings", "TotalTime", "Total time:") + " " + Clock(m_run.elapsedSeconds), LogColor::Blue);
+        AddToLog(T("Strings", "AvSpeed", "Average write speed:") + " " + m_run.averageSpeed, LogColor::Blue);
+        AddToLog("");
+    }
+    m_view->SetCancel(true, false);
+    m_run.burning = m_run.firstProgressSeen = false;
+    ResetProgressPanel();
+    if (!m_run.prepareCancelled) {
+        sdk.UnlockDevice(SelectedDrive() + 1);
+        if (m_options.eject)
+            sdk.EjectDevice(SelectedDrive() + 1);
+    }
+    if (m_window.sleep)
+        m_awake->SetIsCritical(false);
+    SaveLogFile();
+    m_view->SetOptionsVisible(false);
+    m_view->SetCancel(false, false);
+    m_view->SetAdvanceVisible(true);
+    ++m_copy;
+    if (m_copy < m_copies) {
+        BeforeBurn();
+        return;
+    }
+    if (m_view->ShutDownChecked()) {
+        WriteLogFile();
+        ShutDownWindows();
+        m_view->Close();
+    } else if (m_arguments.ExitAfterBurn()) {
+        WriteLogFile();
+        m_view->Close();
+    }
+}
+
+void Tfrm_Main::WriteLogFile()
+{
+    const std::string path = LogFilePath();
+    MakeFolder(path.substr(0, path.rfind('/')));
+    WriteFileAtomically(path, m_view->Log().PlainText());
+}
+
+void Tfrm_Main::AdvanceClicked()
+{
+    m_view->SetAdvanceVisible(false);
+    m_view->SetOptionsVisible(true);
+    ShowProject();
+}
+
+void Tfrm_Main::ShowProject()
+{
+    m_view->ShowProcessPanel(false);
+    SetCaption(m_run.caption.empty() ? m_caption : m_run.caption);
+    m_taskbar->SetProgress(0);
+    m_taskbar->SetVisible(false);
+    m_view->ClearLog();
+}
+
+// The files of the disc's last session, read back in full through the
+// drive: each one is copied out by the engine into the temporary folder
+// and its size compared, then the copy is removed.
+void Tfrm_Main::VerifyFolder(const std::string& folder, std::int64_t total)
+{
+    TQuorvexSDK& sdk = Burner();
+    TFileEntryArray entries;
+    if (folder == "\\") {
+        sdk.SetReadDevice(SelectedDrive() + 1);
+        sdk.GetMediumInformation(0);
+        sdk.SetDiskSession(std::max(1, static_cast<int>(sdk.MediumInformation().LastSession)));
+    }
+    if (!sdk.LoadDirectory(Utf8ToUtf16(folder), entries))
+        return;
+    const std::string of = T("Strings", "of", "of");
+    const std::string checkedText = T("Strings2", "Checked", "files checked");
+    for (const TFileEntry& entry : entries) {
+        if (m_run.stopVerify)
+            return;
+        m_view->ProcessEvents();
+        const std::string name = Utf16ToUtf8(entry.FileName);
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = (folder == "\\" ? std::string("\\") : folder + "\\") + name;
+        if (entry.Attrib.Contains(ftDirectory)) {
+            VerifyFolder(path, total);
+            continue;
+        }
+        m_view->SetBufferLabel(T("Strings2", "VerifyingFile", "Verifying file:") + " " + name);
+        CheckFile(path, entry.FileSize);
+        ++m_run.checked;
+        m_view->SetWritten(std::to_string(m_run.checked) + " " + of + " " + std::to_string(total) + " " + checkedText);
+        if (m_run.checked < total)
+            m_view->SetDiscProgress(static_cast<int>(m_run.checked), static_cast<int>(total));
+    }
+}
+
+void Tfrm_Main::CheckFile(const std::string& path, std::int64_t size)
+{
+    const std::string name = path.substr(path.rfind('\\') + 1);
+    m_view->SetBufferLabel(name);
+    m_view->SetBufferProgress(0, 100);
+    if (size <= 0)
+        return;
+    TQuorvexSDK& sdk = Burner();
+    const std::string folder = Services().system.AppDataFolder() + "/Korvane/Temp/verify";
+    std::filesystem::remove_all(folder);
+    MakeFolder(folder);
+    bool done = false;
+    sdk.Events().OnJobDone.Set([&done](TQuorvexSDK&) { done = true; });
+    std::int64_t read = 0;
+    if (sdk.ImportFile(Utf8ToUtf16(path), Utf8ToUtf16(folder))) {
+        while (!done && !m_run.stopVerify)
+            m_view->ProcessEvents();
+        if (!done) {
+            sdk.Abort();
+            while (!done)
+                m_view->ProcessEvents();
+        }
+        std::error_code error;
+        const auto copied = std::filesystem::file_size(folder + "/" + name, error);
+        if (!error)
+            read = static_cast<std::int64_t>(copied);
+    }
+    sdk.Events().OnJobDone.Set(nullptr);
+    std::filesystem::remove_all(folder);
+    const int percent = static_cast<int>(static_cast<double>(read) / static_cast<double>(size) * 100);
+    m_view->SetBufferProgress(std::min(percent, 100), 100);
+    m_view->SetUsage(std::to_string(std::min(percent, 100)) + "%");
+    if (read < size && !m_run.stopVerify) {
+        AddToLog(T("v7.7", "UnableRead", "Unable to read file") + " " + path, LogColor::Red);
+        ++m_run.errors;
+    }
+}
+
+// ---- Menus
+
+bool Tfrm_Main::AskToSave()
+{
+    const MessageAnswer answer = Services().messages.Show(T("v9.4", "Confirm", "Do you want to save your compilation?"),
+                                                          MessageKind::Question, MessageButtons::YesNoCancel);
+    if (answer == MessageAnswer::Cancel)
+        return false;
+    if (answer == MessageAnswer::Yes)
+        SaveClicked();
+    return true;
+}
+
+void Tfrm_Main::NewClicked()
+{
+    if (!m_editor->Rows().empty() && !AskToSave())
+        return;
+    ResetCompilation();
+}
+
+void Tfrm_Main::OpenClicked()
+{
+    const std::string path = m_dialogs.ChooseCompilationFile(false);
+    if (!path.empty())
+        m_editor->LoadCompilation(path);
+}
+
+void Tfrm_Main::SaveClicked()
+{
+    const std::string path = m_dialogs.ChooseCompilationFile(true);
+    if (!path.empty())
+        m_editor->SaveCompilation(path);
+}
+
+void Tfrm_Main::OptionsClicked()
+{
+    Tfrm_Options options(Services(), DataTool::Brasko, m_options, m_editor->FileSystemIndex(),
+                         m_arguments.compilationType, [this] {
+                             m_discTitle = m_options.discTitle;
+                             PrepareDiscLabel();
+                         });
+    m_copies = std::max(1, m_options.copies);
+    m_dialogs.Run(options);
+    m_copies = std::max(1, m_options.copies);
+    ApplySettings();
+}
+
+void Tfrm_Main::ReturnToWelcomeClicked()
+{
+    const std::string launcher = m_programFolder + "/Korvane";
+    if (access(launcher.c_str(), X_OK) != 0 || !m_startProgram || !m_startProgram(launcher))
+        Services().messages.Show(T("Messages", "Welcome", "Unable to launch the Welcome Screen."), MessageKind::Warning,
+                                 MessageButtons::Ok);
+    if (m_view)
+        m_view->Close();
+}
+
+void Tfrm_Main::ExitClicked()
+{
+    if (m_view)
+        m_view->Close();
+}
+
+void Tfrm_Main::HelpClicked()
+{
+    const std::string help = m_programFolder + "/korvane.chm";
+    if (!FileExists(help) || !Services().system.OpenWithDesktop(help))
+        Services().messages.Show(
+            T("Messages", "Chm", "The compiled help (.chm) file could not be found.") + "\r" +
+                T("Messages", "Reinstalled", "The program must be reinstalled in order to access the help."),
+            MessageKind::Warning, MessageButtons::Ok);
+}
+
+void Tfrm_Main::AboutClicked()
+{
+    Tfrm_About about(Services());
+    m_forms.Run(about);
+}
+
+void Tfrm_Main::DiscInfoClicked()
+{
+    ReadDisc();
+    Tfrm_Lorvico info(*this);
+    m_forms.Run(info);
+}
+
+void Tfrm_Main::EjectClicked()
+{
+    Burner().UnlockDevice(SelectedDrive() + 1);
+    Burner().EjectDevice(SelectedDrive() + 1);
+    DriveChanged(SelectedDrive());
+}
+
+void Tfrm_Main::RefreshClicked()
+{
+    DriveChanged(SelectedDrive());
+}
+
+void Tfrm_Main::EraseClicked()
+{
+    if (!ReadDisc()) {
+        Services().messages.Show(T("Messages", "NoDisc", "There is no disc in the drive."), MessageKind::Error,
+                                 MessageButtons::Ok);
+        return;
+    }
+    if (!IsErasableMedium(Burner().MediumInformation().MediumTypeCode)) {
+        Services().messages.Show(T("Messages", "NoErase", "The disc is not erasable."), MessageKind::Error,
+                                 MessageButtons::Ok);
+        return;
+    }
+    const std::string letter(1, SelectedDriveLetter());
+    const std::string question = T("Messages", "InDrive", "The disc in the drive") + " \"" + letter + ":\" " +
+                                 T("Messages", "WillErase", "will be erased.") + "\r" +
+                                 T("Messages", "EraseNote", "Erasing the disc will cause all data on it to be lost.") +
+                                 "\r\r" + T("Messages", "OkErase", "Click OK to erase the disc, or Cancel to return.");
+    if (Services().messages.Show(question, MessageKind::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok)
+        return;
+    if (RunErase())
+        Services().messages.Show(T("Messages", "EraseSuccess", "Disc erased successfully."), MessageKind::Information,
+                                 MessageButtons::Ok);
+    if (m_newSession) {
+        m_multiDVD = m_multisession = m_successImport = m_newSession = false;
+        m_usedOnDisc = 0;
+        ShowMedium(m_editor->DiscIndex(), m_editor->FileSystemIndex());
+    } else if (m_multisession) {
+        ResetCompilation();
+    }
+}
+
+void Tfrm_Main::CloseSessionClicked()
+{
+    ReadDisc();
+    const std::string question = T("v14.1", "CloseTip", "Last session will be finalized.") + "\r\r" +
+                                 T("v14.1", "OkClose", "Click OK to continue, or Cancel to return.");
+    if (Services().messages.Show(question, MessageKind::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok)
+        return;
+    if (Burner().CloseSession(Burner().BurnDevice()))
+        Services().messages.Show(T("v14.1", "SessionClosed", "Session closed successfully."), MessageKind::Information,
+                                 MessageButtons::Ok);
+    else
+        Services().messages.Show(T("v14.1", "NoClose", "Cannot close last session.") + "\r" +
+                                     Utf16ToUtf8(Burner().LastErrorText()),
+                                 MessageKind::Error, MessageButtons::Ok);
+}
+
+void Tfrm_Main::AddFiles(const std::vector<std::string>& paths)
+{
+    {
+        Tfrm_Adding adding(*this, m_compilation, paths);
+        m_dialogs.Run(adding);
+    }
+    m_editor->FilesAdded();
+}
+
+// ---- Closing
+
+bool Tfrm_Main::CloseQuery()
+{
+    if (m_run.burning && m_view && m_view->CancelEnabled()) {
+        CancelClicked();
+        return false;
+    }
+    if (!m_arguments.ExitAfterBurn() && m_window.confirm && !m_editor->Rows().empty() && !AskToSave())
+        return false;
+    return true;
+}
+
+void Tfrm_Main::Closing(const BraskoWindowState& state)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(Services().system.AppDataFolder() + "/Korvane/Temp", ignored);
+    TSettingsFile settings(Services().settingsPath);
+    settings.Load();
+    BraskoWindowState saved = state;
+    saved.device = std::max(0, SelectedDrive());
+    saved.fileSystem = m_editor->FileSystemIndex();
+    saved.discColor = m_window.discColor;
+    WriteBraskoWindowState(settings, saved);
+    settings.Save();
+}
+
+} // namespace Quorvex

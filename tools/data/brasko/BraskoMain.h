@@ -1,0 +1,225 @@
+// Brasko's main window: the data and boot disc burner. The presenter
+// holds the start-up, the command line, the menus, the burn run with its
+// progress panel, the drives and speeds and the Recorder menu; the window
+// is a thin view over it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/data/brasko/BraskoCommandLine.h"
+#include "tools/data/brasko/BraskoMedia.h"
+#include "tools/data/brasko/BraskoSettings.h"
+#include "tools/data/brasko/SessionImporter.h"
+#include "tools/data/compilation/CompilationEditor.h"
+#include "tools/data/compilation/CompilationState.h"
+#include "tools/data/compilation/OptionsDialog.h"
+#include "tools/framework/TaskbarProgress.h"
+#include "tools/framework/forms/FormRunner.h"
+#include "tools/framework/forms/MainFormContract.h"
+
+namespace Quorvex {
+
+class Tfrm_Adding;
+class Tfrm_Prepare;
+class Tfrm_Options;
+
+// The compilation tools' own dialogs, shown modally.
+class IBraskoDialogs {
+public:
+    virtual ~IBraskoDialogs() = default;
+    virtual void Run(Tfrm_Adding& form) = 0;
+    virtual void Run(Tfrm_Prepare& form) = 0;
+    virtual void Run(Tfrm_Options& form) = 0;
+    // The compilation file to open or save; empty when cancelled.
+    virtual std::string ChooseCompilationFile(bool save) = 0;
+};
+
+// Starts another program of the suite; false when it could not be started.
+using ProgramStarter = std::function<bool(const std::string& path)>;
+
+class IBraskoView {
+public:
+    virtual ~IBraskoView() = default;
+    virtual void SetCaption(const std::string& text) = 0;
+    virtual void SetDriveItems(const std::vector<std::string>& items, int selected) = 0;
+    virtual void SetSpeedItems(const std::vector<std::string>& items, int selected) = 0;
+    virtual int SelectedSpeed() const = 0;
+    // The progress panel instead of the editor; menus off, toolbar hidden.
+    virtual void ShowProcessPanel(bool shown) = 0;
+    virtual void SetBootTool(bool boot) = 0;
+    // The disc box's sizes with their units.
+    virtual void SetDiscItems(const std::vector<std::string>& items) = 0;
+    virtual void SetAction(const std::string& text) = 0;
+    virtual void SetDiscProgress(int value, int maximum) = 0;
+    virtual void SetBufferProgress(int value, int maximum) = 0;
+    virtual void SetDiscProgressLabel(const std::string& text) = 0;
+    virtual void SetBufferLabel(const std::string& text) = 0;
+    virtual void SetUsage(const std::string& text) = 0;
+    virtual void SetWritten(const std::string& text) = 0;
+    virtual void SetElapsed(const std::string& text) = 0;
+    virtual void SetRemaining(const std::string& text) = 0;
+    virtual void SetCancel(bool visible, bool enabled) = 0;
+    virtual bool CancelEnabled() const = 0;
+    virtual void SetAdvanceVisible(bool visible) = 0;
+    virtual void SetOptionsVisible(bool visible) = 0;
+    virtual bool VerifyChecked() const = 0;
+    virtual void SetVerifyChecked(bool checked) = 0;
+    virtual bool ShutDownChecked() const = 0;
+    virtual ILogView& Log() = 0;
+    virtual void ClearLog() = 0;
+    // Lets pending window events run (the read-back keeps the window alive).
+    virtual void ProcessEvents() = 0;
+    // Closes the window; the presenter's CloseQuery and Closing follow.
+    virtual void Close() = 0;
+};
+
+// The state of a burn run.
+struct BraskoRun {
+    bool burning = false, firstProgressSeen = false, finalizing = false, failed = false;
+    bool verifying = false, stopVerify = false, prepareCancelled = false;
+    int oneTimesSpeed = 1385;
+    int elapsedSeconds = 0;
+    int ticks = 0;
+    double discPercent = 0, bufferPercent = 0, bytesWritten = 0, imageSize = 0;
+    std::string averageSpeed;
+    std::string eraseError;
+    std::int64_t checked = 0, errors = 0;
+    std::string caption;
+};
+
+class Tfrm_Main : public TMainFormContract {
+public:
+    Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IBraskoDialogs& dialogs,
+              ISessionImporter& sessions, BraskoArguments arguments, std::string programFolder);
+    ~Tfrm_Main() override;
+
+    // The editor panel's presenter; the window attaches its view.
+    CompilationEditor& Editor() { return *m_editor; }
+    CompilationState& Compilation() { return m_compilation; }
+    const BraskoArguments& Arguments() const { return m_arguments; }
+    const BraskoWindowSettings& WindowSettings() const { return m_window; }
+    DataToolOptions& Options() { return m_options; }
+    const BraskoRun& Run() const { return m_run; }
+    int Copies() const { return m_copies; }
+    void SetCopies(int copies) { m_copies = copies; }
+
+    // Creation (the window settings), first showing, then the start timer.
+    void Attach(IBraskoView& view);
+    void Shown();
+    void StartUp();
+
+    // Menus and toolbar.
+    void BurnClicked();
+    void NewClicked();
+    void OpenClicked();
+    void SaveClicked();
+    void OptionsClicked();
+    void ReturnToWelcomeClicked();
+    void ExitClicked();
+    void HelpClicked();
+    void AboutClicked();
+    void DiscInfoClicked();
+    void EjectClicked();
+    void RefreshClicked();
+    void EraseClicked();
+    void CloseSessionClicked();
+
+    // Drive and speed boxes, the disc-name box.
+    void DriveChanged(int index);
+    void SpeedChanged();
+    void DiscNameEdited(const std::string& text);
+
+    // The progress panel's buttons.
+    void CancelClicked();
+    void AdvanceClicked();
+
+    // Closing: false refuses. Closing runs the closing steps after that
+    // with the window's state to save.
+    bool CloseQuery();
+    void Closing(const BraskoWindowState& state);
+
+    // Main form contract: the adding dialog over the shown folder.
+    void AddFiles(const std::vector<std::string>& paths) override;
+    ICompilationNode* GlobalNode() override { return &m_compilation.GlobalNode(); }
+
+    // The compilation continues the disc: its file system stays the disc's.
+    bool FileSystemLocked() const { return m_multisession; }
+    const std::string& Caption() const { return m_caption; }
+
+    void SetProgramStarter(ProgramStarter starter) { m_startProgram = std::move(starter); }
+    // The desktop's progress entry and keep-awake; without them both do nothing.
+    void SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_ptr<IKeepAwake> keepAwake);
+    void SetClock(std::function<std::tm()> now) { m_now = std::move(now); }
+
+    // Exposed for the events and timers.
+    void BeforeBurn();
+    void FinishBurn();
+
+private:
+    std::string T(const char* section, const char* key, const char* text) const;
+    void TimedLine(const std::string& text, std::uint32_t color = LogColor::Default);
+    bool ReadDisc();
+    void LoadSettings();
+    void PrepareDiscLabel();
+    void ApplySettings();
+    void ShowProcessPanel();
+    void StartBurn();
+    void StartBurnThread();
+    void EndRun(const std::string& action);
+    bool EraseQuestion();
+    bool RunErase();
+    void ResetProgressPanel();
+    void ResetCompilation();
+    void SetCaption(const std::string& text);
+    void ShowMedium(int disc, int fileSystem);
+    void WriteLogFile();
+    void ConnectEvents();
+    void StopRunTimers();
+    std::string FileSystemText();
+    void DrawProgress();
+    void EstimateSpeed();
+    void Finalized();
+    void BurnDone(const std::string& error);
+    void VerifyDisc();
+    void VerifyFolder(const std::string& folder, std::int64_t total);
+    void CheckFile(const std::string& path, std::int64_t size);
+    void ShowProject();
+    void ReplaySessionChanges();
+    bool AskToSave();
+    void InsertDisc(const char* messageKey, const char* message, const char* mediaKey, const char* media);
+
+    CompilationState m_compilation;
+    std::unique_ptr<CompilationEditor> m_editor;
+    IFormRunner& m_forms;
+    IBraskoDialogs& m_dialogs;
+    ISessionImporter& m_sessions;
+    BraskoArguments m_arguments;
+    std::string m_programFolder;
+    IBraskoView* m_view = nullptr;
+    BraskoWindowSettings m_window;
+    DataToolOptions m_options;
+    int m_copies = 1, m_copy = 0;
+    std::string m_caption;
+    SpeedList m_speeds;
+    std::string m_discTitle, m_lastLabel, m_multiLabel;
+    int m_maxChars = 0;
+    bool m_multisession = false, m_multiDVD = false, m_successImport = false, m_newSession = false;
+    int m_sessionToImport = 0;
+    std::int64_t m_usedOnDisc = 0;
+    bool m_driveJustRead = false;
+    std::string m_writing;
+    BraskoRun m_run;
+    std::unique_ptr<ITimer> m_progressTimer, m_mainTimer, m_elapsedTimer, m_hundredTimer, m_verifyTimer,
+        m_writeDoneTimer, m_startTimer;
+    std::unique_ptr<IWorker> m_burnWorker;
+    ProgramStarter m_startProgram;
+    std::unique_ptr<TWin7TaskProgressBar> m_taskbar = std::make_unique<TWin7TaskProgressBar>(0, nullptr);
+    std::unique_ptr<TSystemCritical> m_awake = std::make_unique<TSystemCritical>(nullptr);
+    std::function<std::tm()> m_now;
+};
+
+} // namespace Quorvex

@@ -1,0 +1,169 @@
+#include "tools/data/brasko/BraskoMedia.h"
+
+#include <cstdlib>
+#include <initializer_list>
+
+namespace Quorvex {
+
+namespace {
+
+bool OneOf(int code, std::initializer_list<int> codes)
+{
+    for (int c : codes)
+        if (c == code)
+            return true;
+    return false;
+}
+
+// "16x" -> 16; 0 when the text holds no number.
+int Factor(const std::string& text)
+{
+    if (text.size() < 2)
+        return 0;
+    return std::atoi(text.substr(0, text.size() - 1).c_str());
+}
+
+} // namespace
+
+bool IsRewritableMedium(int code)
+{
+    return OneOf(code, {3, 7, 8, 9, 10, 16, 19});
+}
+
+bool IsSessionMedium(int code)
+{
+    return OneOf(code, {2, 3, 5, 6, 11, 15, 17, 18, 21});
+}
+
+bool IsOverwriteMedium(int code)
+{
+    return OneOf(code, {7, 8, 9, 10, 16, 19});
+}
+
+bool IsErasableMedium(int code)
+{
+    return code == 3 || IsOverwriteMedium(code);
+}
+
+int OneTimesSpeedOf(int code)
+{
+    if (code >= 1 && code <= 3)
+        return 150;
+    if (code == 18 || code == 19)
+        return 4495;
+    return 1385;
+}
+
+int DiscSizeFor(int code, double mediumSize, int current)
+{
+    if (code >= 1 && code <= 3)
+        return bdCD;
+    if (code >= 15 && code <= 17)
+        return bdDVDDL;
+    if (code >= 4 && code <= 11)
+        return bdDVD;
+    if (code >= 18 && code <= 21) {
+        if (mediumSize >= 128001769472.0)
+            return bdBD128;
+        if (mediumSize >= 100103356416.0)
+            return bdBD100;
+        if (mediumSize >= 50050629632.0)
+            return bdBD50;
+        return bdBD25;
+    }
+    return current;
+}
+
+std::string RequiredMediumName(int discIndex)
+{
+    static const char* const names[] = {"CD-R/RW",    "DVD\xC2\xB1R/RW", "DVD\xC2\xB1R/RW DL", "BD-R/RE",
+                                        "BD-R/RE DL", "BD-R/RE XL",      "BD-R/RE XL"};
+    if (discIndex < 0 || discIndex > 6)
+        return {};
+    return names[discIndex];
+}
+
+DiscVerdict CheckDiscForBurn(const DiscFacts& disc, bool bootDisc, bool continuedInPlace)
+{
+    const bool overwrite = IsOverwriteMedium(disc.code);
+    const bool rewritable = IsRewritableMedium(disc.code);
+    if (bootDisc) {
+        const bool empty =
+            overwrite ? !disc.iso9660 && !disc.joliet && !disc.udf : disc.status == 0 || disc.usedSize == 0;
+        if (empty)
+            return DiscVerdict::Burn;
+        return rewritable ? DiscVerdict::AskErase : DiscVerdict::InsertEmpty;
+    }
+    bool writable;
+    if (overwrite)
+        writable = continuedInPlace ? disc.freeSize != 0 : !disc.iso9660 && !disc.udf;
+    else
+        writable = disc.freeSize != 0 && disc.status != 2;
+    if (writable)
+        return DiscVerdict::Burn;
+    return rewritable ? DiscVerdict::AskErase : DiscVerdict::InsertAnother;
+}
+
+ContinueOffer OfferToContinue(const DiscFacts& disc, int sessions, bool bootDisc)
+{
+    if (bootDisc || disc.usedSize <= 0)
+        return ContinueOffer::None;
+    if (IsSessionMedium(disc.code))
+        return disc.status != 1 ? ContinueOffer::None
+               : sessions <= 1  ? ContinueOffer::Ask
+                                : ContinueOffer::ChooseSession;
+    if (IsOverwriteMedium(disc.code) && (disc.iso9660 || disc.joliet || disc.udf))
+        return ContinueOffer::Ask;
+    return ContinueOffer::None;
+}
+
+SpeedList FixedSpeedList(int discIndex)
+{
+    if (discIndex <= bdCD)
+        return {150, {"52x", "32x", "24x", "16x", "8x", "4x"}};
+    if (discIndex <= bdDVDDL)
+        return {1385, {"16x", "12x", "8x", "6x", "4x", "2x"}};
+    return {4495, {"6x", "4x", "2x", "1x"}};
+}
+
+SpeedList DriveSpeedList(const SpeedProbe& drive)
+{
+    SpeedList list;
+    drive.setSpeed(-1);
+    const int maximum = drive.speed();
+    list.entries.push_back(drive.text(maximum));
+    const int factor = Factor(list.entries.front());
+    list.oneTimes = factor > 0 ? (maximum + factor - 1) / factor : 0;
+    if (list.oneTimes <= 0)
+        return list;
+    for (int current = maximum; list.oneTimes < current;) {
+        current -= list.oneTimes;
+        drive.setSpeed(current);
+        const std::string text = drive.text(drive.speed());
+        if (text != list.entries.back())
+            list.entries.push_back(text);
+    }
+    return list;
+}
+
+int ChosenSpeedIndex(const SpeedList& list, bool lowSpeed, bool optimal)
+{
+    if (list.entries.empty())
+        return -1;
+    if (lowSpeed)
+        return static_cast<int>(list.entries.size()) - 1;
+    if (optimal && list.entries.size() >= 2)
+        return 1;
+    return 0;
+}
+
+int SpeedForEntry(const SpeedList& list, int index, bool lowSpeed)
+{
+    if (lowSpeed)
+        return 1;
+    if (list.entries.size() <= 1 || index <= 0 || index >= static_cast<int>(list.entries.size()))
+        return -1;
+    return Factor(list.entries[static_cast<std::size_t>(index)]) * list.oneTimes;
+}
+
+} // namespace Quorvex

@@ -1,0 +1,88 @@
+// Brasko's rules about media: which codes are rewritable, session or
+// overwrite media, a medium's one-times speed, the disc box entry that
+// fits a medium, and the speed list of the speed box.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Quorvex {
+
+// The disc box (cb_Disc) by index.
+enum BraskoDiscSize : int { bdCD = 0, bdDVD, bdDVDDL, bdBD25, bdBD50, bdBD100, bdBD128 };
+
+bool IsRewritableMedium(int code);
+// Write-once CD, DVD and Blu-ray types, CD-RW and DVD-RAM.
+bool IsSessionMedium(int code);
+// DVD-RW, DVD+RW, DVD+RW DL, BD-RE: rewritten in place.
+bool IsOverwriteMedium(int code);
+bool IsErasableMedium(int code);
+// KB/s of 1x for the disc check: CD 150, Blu-ray 4495, else 1385.
+int OneTimesSpeedOf(int code);
+// The disc box entry for a medium; the current one when the code says nothing.
+int DiscSizeFor(int code, double mediumSize, int current);
+// "CD-R/RW", "DVD±R/RW", ... by disc box index.
+std::string RequiredMediumName(int discIndex);
+
+// What the disc check before a burn knows of the disc.
+struct DiscFacts {
+    int code = 0;
+    // 0 empty, 1 appendable, 2 closed.
+    int status = 0;
+    double usedSize = 0, freeSize = 0;
+    // File systems of the first track.
+    bool iso9660 = false, joliet = false, udf = false;
+};
+
+enum class DiscVerdict : unsigned char {
+    Burn,
+    AskErase,      // a rewritable disc holding data
+    InsertEmpty,   // a boot disc needs an empty one
+    InsertAnother, // full, closed, or holding data it cannot take more of
+};
+
+// continuedInPlace: the compilation continues this rewritable disc's data.
+DiscVerdict CheckDiscForBurn(const DiscFacts& disc, bool bootDisc, bool continuedInPlace);
+
+// What a new compilation offers for a disc that holds data.
+enum class ContinueOffer : unsigned char {
+    None,
+    Ask,           // continue its one session (or its data in place)?
+    ChooseSession, // the multisession dialog picks one of several
+};
+
+// sessions: the medium's last session number.
+ContinueOffer OfferToContinue(const DiscFacts& disc, int sessions, bool bootDisc);
+
+struct SpeedList {
+    int oneTimes = 0; // KB/s
+    std::vector<std::string> entries;
+};
+
+// The fixed list when the drive holds no disc, by disc box index.
+SpeedList FixedSpeedList(int discIndex);
+
+// What the speed list asks of the drive: set a speed (KB/s, -1 maximum),
+// read back the speed in force, and its text ("16x", empty when unknown).
+struct SpeedProbe {
+    std::function<void(int)> setSpeed;
+    std::function<int()> speed;
+    std::function<std::string(int)> text;
+};
+
+// The drive's speeds below its maximum, fastest first, stepping down by the
+// one-times speed. A maximum whose factor is unknown or 0 gives the one
+// entry of the maximum, so the steps always end.
+SpeedList DriveSpeedList(const SpeedProbe& drive);
+
+// The index the speed box selects: the last with lowSpeed, the second with
+// optimal when there are two, else the first.
+int ChosenSpeedIndex(const SpeedList& list, bool lowSpeed, bool optimal);
+
+// The KB/s a chosen entry asks for: 1 (lowest) with lowSpeed, -1 (maximum)
+// for the first or only entry, else its factor times the one-times speed.
+int SpeedForEntry(const SpeedList& list, int index, bool lowSpeed);
+
+} // namespace Quorvex

@@ -1,0 +1,61 @@
+// What Brasko's main window keeps in korvane.ini beside the options of the
+// options dialog: the window's size and columns, the drive, the file
+// system, the size wheel's colour and the window-level switches.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "tools/framework/SettingsFile.h"
+
+namespace Quorvex {
+
+inline constexpr const char* kWindowSection = "DataCD";
+inline constexpr std::uint32_t kDefaultDiscColor = 0x00ABA601;
+
+struct BraskoWindowSettings {
+    // Applied only when present.
+    std::array<std::optional<int>, 4> columns;
+    std::optional<int> height, width;
+    bool maximized = false;
+    int device = 0;
+    bool lowSpeed = false;
+    int fileSystem = 0;
+    std::uint32_t discColor = kDefaultDiscColor;
+    std::string theme;
+    int icons = 0;
+    bool optimal = false;
+    bool sleep = true;
+    bool saveLog = true;
+    bool confirm = true;
+};
+
+BraskoWindowSettings ReadBraskoWindowSettings(const TSettingsFile& settings);
+
+// What the window writes when it closes: its size only when not maximized.
+struct BraskoWindowState {
+    bool maximized = false;
+    int height = 0, width = 0;
+    std::array<int, 4> columns{};
+    int device = 0;
+    int fileSystem = 0;
+    std::uint32_t discColor = kDefaultDiscColor;
+};
+
+void WriteBraskoWindowState(TSettingsFile& settings, const BraskoWindowState& state);
+
+// A colour in the settings' integer syntax: "$" and hexadecimal digits, or
+// a decimal number. Nothing for text that is not a number.
+std::optional<std::uint32_t> ParseSettingsColor(const std::string& text);
+// "$" and eight upper-case hexadecimal digits.
+std::string FormatSettingsColor(std::uint32_t color);
+
+// The disc label template with its placeholders filled in (any case):
+// %yyyy%, %yy%, %mm%, %dd%, %time% (hhmm) from the local time, then %disc%
+// with the copy number from 1.
+std::string ExpandDiscLabel(const std::string& labelTemplate, const std::tm& now, int copyNumber);
+
+} // namespace Quorvex

@@ -1,0 +1,55 @@
+// Brasko: the data and boot disc burner. Arguments: type, path, drive,
+// burn flag, disc name, exit flag (see BraskoCommandLine.h).
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+
+#include <memory>
+
+#include "tools/data/brasko/qt/QtBraskoWindow.h"
+#include "tools/data/sessions/qt/QtSessionDialogs.h"
+#include "tools/framework/DesktopServices.h"
+#include "tools/framework/QuorvexSDK.h"
+#include "tools/framework/TextLookup.h"
+#include "tools/framework/qt/QtEventDispatcher.h"
+#include "tools/framework/qt/forms/QtFormRunner.h"
+#include "tools/framework/qt/forms/QtFormServices.h"
+
+using namespace Quorvex;
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    std::vector<std::string> words;
+    for (int i = 1; i < argc; ++i)
+        words.emplace_back(argv[i]);
+    const std::string programFolder = QCoreApplication::applicationDirPath().toStdString();
+    ProgramTexts().GetTranslation(programFolder);
+
+    auto dispatcher = std::make_shared<QtEventDispatcher>();
+    TQuorvexSDK sdk(dispatcher);
+    sdk.SetBurningDevicesOnly(true);
+    QtFormServiceSet set;
+    FormServices services{set.messages, set.timers, set.workers, set.system, ProgramTexts(), {}};
+    QtFormRunner forms;
+    QtBraskoDialogs dialogs;
+    QtSessionDialogRunner sessionDialogs;
+    SessionDialogImporter sessions(sessionDialogs);
+    int result = 0;
+    {
+        Tfrm_Main presenter(sdk, services, forms, dialogs, sessions, ParseBraskoArguments(words), programFolder);
+        presenter.SetProgramStarter(
+            [](const std::string& path) { return QProcess::startDetached(QString::fromStdString(path), {}); });
+        presenter.SetDesktop(CreateLauncherEntry("Brasko"), CreateLogindKeepAwake("Brasko", "Burning a disc"));
+        QtBraskoWindow window(presenter);
+        dialogs.SetParent(&window);
+        forms = QtFormRunner(&window);
+        sessionDialogs = QtSessionDialogRunner(&window);
+        window.show();
+        result = QApplication::exec();
+    }
+    if (sdk.Active())
+        sdk.SetActive(false);
+    dispatcher->Close();
+    return result;
+}
