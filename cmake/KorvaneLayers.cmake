@@ -15,6 +15,22 @@ function(korvane_layer target dir)
 endfunction()
 
 set(KORVANE_TEST_DEBUG_INFO "" CACHE STRING "Debug-info option of the test programs (CI: -g1, line tables only)")
+option(KORVANE_TEST_PCH "Precompile the headers every test source parses (CI)" OFF)
+
+# Compile options of every test program.
+function(korvane_test_options target)
+  # Test sources are large and run briefly: -O1 compiles them in about
+  # two thirds of the time of -O2 (the engine they test keeps its level).
+  # GCC 12 at -O1 reports bounds it cannot prove inside std::string's
+  # inlined copies (false array-bounds and stringop warnings); the sanitizer
+  # builds check the bounds for real.
+  target_compile_options(${target} PRIVATE -O1 ${KORVANE_TEST_DEBUG_INFO}
+                                        $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds -Wno-stringop-overflow>)
+  # GoogleTest and the common standard headers, compiled once per program.
+  if(KORVANE_TEST_PCH)
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/testkit/Precompiled.h)
+  endif()
+endfunction()
 
 # One test executable per layer, from tests/<layer>/*.cpp, every test
 # labelled with the layer so `ctest -L <layer>` runs one layer.
@@ -26,13 +42,7 @@ function(korvane_layer_tests layer)
   set(_exe kestrom_${layer}_tests)
   add_executable(${_exe} ${_src})
   target_link_libraries(${_exe} PRIVATE ${ARGN} korvane_testkit GTest::gtest GTest::gmock GTest::gtest_main)
-  # Test sources are large and run briefly: -O1 compiles them in about
-  # two thirds of the time of -O2 (the engine they test keeps its level).
-  # GCC 12 at -O1 reports bounds it cannot prove inside std::string's
-  # inlined copies (false array-bounds and stringop warnings); the sanitizer
-  # builds check the bounds for real.
-  target_compile_options(${_exe} PRIVATE -O1 ${KORVANE_TEST_DEBUG_INFO}
-                                        $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds -Wno-stringop-overflow>)
+  korvane_test_options(${_exe})
   gtest_discover_tests(${_exe}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

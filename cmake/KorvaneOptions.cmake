@@ -38,9 +38,10 @@ find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   # -Werror changes no object: it stays out of the cache key, so switching
   # it reuses what is cached (an object cached without it replays its
-  # warnings without failing; CI starts from an empty cache).
+  # warnings without failing; CI starts from an empty cache). ccache only
+  # caches sources built with a precompiled header under this sloppiness.
   set(_ccache ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_IGNOREOPTIONS=-Werror
-              ${CCACHE_PROGRAM})
+              CCACHE_SLOPPINESS=pch_defines,time_macros ${CCACHE_PROGRAM})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_ccache})
   set(CMAKE_C_COMPILER_LAUNCHER ${_ccache})
 endif()

@@ -50,8 +50,10 @@ esac
 # Test programs need file and line only in its reports: line tables (-g1)
 # instead of full debug info take about a quarter off compiling a test
 # source. The engine keeps full debug info: the ABI tests read its types.
+# Each test program precompiles GoogleTest and the common standard headers
+# once; local builds leave that off, so they still catch a missing include.
 if [[ -n "${CI:-}" ]]; then
-  configure+=(-DKORVANE_BUILD_BENCH=OFF -DKORVANE_TEST_DEBUG_INFO=-g1)
+  configure+=(-DKORVANE_BUILD_BENCH=OFF -DKORVANE_TEST_DEBUG_INFO=-g1 -DKORVANE_TEST_PCH=ON)
 fi
 cmake -S . -B "$build" -G Ninja "${configure[@]}" >/dev/null
 cmake --build "$build" -j "$jobs" "${targets[@]}"

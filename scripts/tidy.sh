@@ -55,9 +55,14 @@ fi
 jobs=${KORVANE_JOBS:-$(nproc)}
 echo "clang-tidy: ${#files[@]} files"
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+# The compile commands without the test programs' precompiled header (CI
+# builds): clang cannot read the compiler's .gch beside it, and every source
+# includes what it uses without it.
+commands=$(mktemp -d)
+trap 'rm -rf "$log" "$commands"' EXIT
+sed -E 's# -Winvalid-pch -include [^ ]*/cmake_pch\.hxx##' "$db" >"$commands/compile_commands.json"
 status=0
-printf '%s\0' "${files[@]}" | xargs -0 -n 1 -P "$jobs" clang-tidy -p build --quiet --extra-arg=-Wno-unknown-warning-option >"$log" 2>&1 || status=1
+printf '%s\0' "${files[@]}" | xargs -0 -n 1 -P "$jobs" clang-tidy -p "$commands" --quiet --extra-arg=-Wno-unknown-warning-option >"$log" 2>&1 || status=1
 # clang-tidy prints its count of suppressed warnings on stderr even when
 # there is nothing to say; only findings are shown.
 grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter|^Use -system-headers' "$log" || true

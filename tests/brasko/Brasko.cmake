@@ -6,6 +6,7 @@ if(TARGET Brasko)
   add_executable(kestrom_brasko_tests ${_brasko_src})
   target_link_libraries(kestrom_brasko_tests PRIVATE korvane_brasko_widgets Qt6::Test korvane_testkit GTest::gtest)
   add_dependencies(kestrom_brasko_tests Brasko Kestrom)
+  korvane_test_options(kestrom_brasko_tests)
   target_compile_definitions(kestrom_brasko_tests PRIVATE KESTROM_LIBRARY="$<TARGET_FILE:Kestrom>"
     BRASKO_PROGRAM="$<TARGET_FILE:Brasko>" KORVANE_SCREENSHOTS="${CMAKE_BINARY_DIR}/screenshots")
   gtest_discover_tests(kestrom_brasko_tests

@@ -6,7 +6,7 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 add_executable(kestrom_dialog_views_tests ${_dialog_views_src})
 target_link_libraries(kestrom_dialog_views_tests PRIVATE kestrom_api korvane_platform korvane_testkit KestromDialogs
                       Qt6::Widgets Qt6::Test GTest::gtest GTest::gmock)
-target_compile_options(kestrom_dialog_views_tests PRIVATE -O1)
+korvane_test_options(kestrom_dialog_views_tests)
 target_compile_definitions(kestrom_dialog_views_tests PRIVATE KORVANE_SCREENSHOTS="${CMAKE_BINARY_DIR}/screenshots")
 gtest_discover_tests(kestrom_dialog_views_tests
   DISCOVERY_MODE PRE_TEST

@@ -7,6 +7,7 @@ add_executable(kestrom_tools_views_tests ${_views_src} ${CMAKE_CURRENT_LIST_DIR}
 target_link_libraries(kestrom_tools_views_tests PRIVATE korvane_tools_widgets korvane_compilation_widgets korvane_sessions_widgets Qt6::Test korvane_testkit GTest::gtest
                       GTest::gmock)
 add_dependencies(kestrom_tools_views_tests fake_kestrom_full)
+korvane_test_options(kestrom_tools_views_tests)
 set(_screenshots ${CMAKE_BINARY_DIR}/screenshots)
 target_compile_definitions(kestrom_tools_views_tests PRIVATE
   FAKE_KESTROM="$<TARGET_FILE:fake_kestrom_full>" KORVANE_SCREENSHOTS="${_screenshots}")

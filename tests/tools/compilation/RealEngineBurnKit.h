@@ -107,16 +107,20 @@ inline bool PrepareAndBurn(TMainFormContract& main, FormFakes::Timers& timers, O
     if (prepare.PrepareErrors() != 0)
         return false;
     bool done = false;
+    bool jobDone = false;
     std::string failure;
     sdk.Events().OnBurnDone.Set([&](TQuorvexSDK&, const SdkString& error) {
         failure = Utf16ToUtf8(error);
         done = true;
     });
+    // The engine takes new calls only once the job has ended, which JobDone
+    // (after BurnDone) says.
+    sdk.Events().OnJobDone.Set([&](TQuorvexSDK&) { jobDone = true; });
     if (!sdk.Burn()) {
         ADD_FAILURE() << "burn refused: " << sdk.LastError();
         return false;
     }
-    dispatcher.PumpUntil([&] { return done; });
+    dispatcher.PumpUntil([&] { return done && jobDone; });
     EXPECT_EQ(failure, "");
     return failure.empty();
 }
