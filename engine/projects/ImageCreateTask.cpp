@@ -30,8 +30,9 @@ constexpr std::uint32_t kReadyTimeoutMs = 5000;
 constexpr std::uint32_t kRingBytes = 8 * 1024 * 1024;
 constexpr std::uint32_t kReadBlockBytes = 65536;
 // The image file takes the ring's bytes in pieces of this many read blocks:
-// one write call (and one progress report) each.
-constexpr std::uint32_t kBlocksPerImageWrite = 16;
+// one write call (and one progress report) each. Small enough that the
+// piece copied out of the ring is still in cache when the file takes it.
+constexpr std::uint32_t kBlocksPerImageWrite = 2;
 constexpr std::uint32_t kUserSectorBytes = 2048;
 constexpr std::uint32_t kRawSectorBytes = 2352;
 constexpr std::uint16_t kBinFormat = 2;

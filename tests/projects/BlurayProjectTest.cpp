@@ -210,11 +210,35 @@ TEST_F(Bluray, Udf250DiscOnBdReReadsAsTheSource)
     Put(*project, "BDMV/STREAM/00001.m2ts", Bytes(500000));
     Put(*project, "BDMV/CLIPINF/00001.clpi", Bytes(100));
     Put(*project, "notes.txt", "notes");
+    Put(*project, "AAA/first.txt", "first");
+    Put(*project, "BDAV/info.bdav", Bytes(50));
     RecorderUnderTest drive(m_work, MediumKind::BdRe, 40000, true, std::make_shared<StillRecorderClock>());
     ASSERT_EQ(BurnProject(*project, *drive.device), 0);
     const std::string image = m_work.File("bdre.img");
     ASSERT_TRUE(drive.Export(image));
     ExpectDiscIsTheSource(image, "2.50");
+
+    // The disc's root lists BDMV and BDAV first; the project keeps its order.
+    const CommandResult root = RunCommand("printf 'ls\\n' | udfclient -b 2048 " + ShellQuote(image) + " 2>&1");
+    std::smatch volume;
+    ASSERT_TRUE(std::regex_search(root.output, volume, std::regex("drwx\\S*\\s+\\S+\\s+\\S+\\s+\\d+\\s+(\\S+)")));
+    const CommandResult listing =
+        RunCommand("printf 'cd " + volume[1].str() + "\\nls\\n' | udfclient -b 2048 " + ShellQuote(image) + " 2>&1");
+    std::vector<std::string> onDisc;
+    const std::regex entry("\\n[-d][-rwx]{9}\\s+\\S+\\s+\\S+\\s+\\d+\\s+(\\S+)");
+    for (auto it = std::sregex_iterator(listing.output.begin(), listing.output.end(), entry);
+         it != std::sregex_iterator(); ++it)
+        onDisc.push_back((*it)[1].str());
+    // After the volume, "." and "..": the root's files come before its
+    // folders, and of the folders BDMV and BDAV lead.
+    const std::vector<std::string> expected = {".", "..", "notes.txt", "BDMV", "BDAV", "AAA"};
+    ASSERT_GE(onDisc.size(), expected.size()) << listing.output;
+    EXPECT_EQ(std::vector<std::string>(onDisc.end() - std::ptrdiff_t(expected.size()), onDisc.end()), expected)
+        << listing.output;
+    std::vector<std::string> inProject;
+    for (const FileSys::FSObject* child : *project->GetRoot())
+        inProject.push_back(child->GetName().Utf8Str());
+    EXPECT_EQ(inProject, (std::vector<std::string>{"AAA", "BDAV", "BDMV", "notes.txt"}));
 }
 
 TEST(BDRPOWAllocator, BlankDiscLayoutAndSplits)

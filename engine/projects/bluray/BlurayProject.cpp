@@ -65,6 +65,18 @@ bool OrdinalLess(const KString& a, const KString& b)
     return x < y;
 }
 
+// Where an entry of the root goes on the disc: the folders BDMV, then BDAV,
+// then the rest.
+int BlurayRootRank(const FileSys::FSObject& object)
+{
+    if (!object.AsDirectory())
+        return 2;
+    const KString& name = object.GetName();
+    if (name.CompareNoCase(KString(u"BDMV")) == 0)
+        return 0;
+    return name.CompareNoCase(KString(u"BDAV")) == 0 ? 1 : 2;
+}
+
 KString FolderOf(const FileSys::File& file)
 {
     const FileSys::Directory* parent = file.GetParent();
@@ -343,9 +355,19 @@ int BlurayProject::LayoutUDF250(DrvLib::MMDevice& device)
 {
     if (device.GetMediumType().IsRewritable() && StoredUDFOptions().PartitionType == 1)
         return ErrImportProjectType;
+    // The layout runs over a copy whose root lists BDMV and BDAV first;
+    // the project's own tree keeps its order.
+    m_layoutRoot = GetRoot()->Clone();
+    m_layoutRoot->AsDirectory()->Sort(
+        [](const FileSys::FSObject* a, const FileSys::FSObject* b) { return BlurayRootRank(*a) < BlurayRootRank(*b); });
     if (StoredUDFOptions().Version != kUDF250)
         throw KException(ErrGeneral, KString("UDF 2.50 layout of another revision"));
     return LayOut(device, false);
+}
+
+FileSys::Directory& BlurayProject::LayoutRoot()
+{
+    return m_layoutRoot ? *m_layoutRoot->AsDirectory() : *GetRoot();
 }
 
 int BlurayProject::LayoutPOW(DrvLib::MMDevice& device)

@@ -55,6 +55,7 @@ public:
 protected:
     virtual int LayoutPOW(DrvLib::MMDevice& device);
     virtual int LayoutUDF250(DrvLib::MMDevice& device);
+    FileSys::Directory& LayoutRoot() override;
 
 private:
     void StartNewSession();
@@ -70,6 +71,9 @@ private:
     POWTrackLayout m_tracks;
     std::unique_ptr<FileSys::FileSysImage2> m_sessionImage;
     std::uint32_t m_powSectors = 0;
+    // The copy of the tree the last UDF 2.50 layout ran over; its files
+    // are the ones the burn reads.
+    std::unique_ptr<FileSys::FSObject> m_layoutRoot;
 };
 
 // Whether file a goes before file b on a Blu-ray disc: the files directly

@@ -164,7 +164,7 @@ FileSys::UDFLib::UDFBuildParams UDFProject::UDFParams(std::uint32_t reservedSect
 std::unique_ptr<FileSys::UDFLib::UDFBuilder> UDFProject::NewUDFBuilder(DrvLib::MediumType,
                                                                        std::uint32_t reservedSectors)
 {
-    return FileSys::UDFLib::CreateUDFBuilder(*GetRoot(), Image(), UDFParams(reservedSectors));
+    return FileSys::UDFLib::CreateUDFBuilder(LayoutRoot(), Image(), UDFParams(reservedSectors));
 }
 
 std::uint32_t UDFProject::LayOutPass(DrvLib::MediumType medium, std::int32_t start, std::uint32_t pad, bool bridge,
@@ -187,7 +187,7 @@ std::uint32_t UDFProject::LayOutPass(DrvLib::MediumType medium, std::int32_t sta
     // The UDF recognition sequence follows the ISO volume descriptors.
     udf->SetRecognitionSequenceLocation(s + 16 + descriptors);
     FileList files;
-    CollectFiles(files, *GetRoot());
+    CollectFiles(files, LayoutRoot());
     udf->CollectStreamFiles(files);
     udf->PlaceFileData(files);
     const std::uint32_t dataEnd = udf->GetNextFreeSector();

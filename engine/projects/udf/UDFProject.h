@@ -47,6 +47,9 @@ protected:
     // Lays the session out from the start address; `bridge` adds the ISO
     // 9660 file system in front of the UDF one. 0 or an engine code.
     int LayOut(DrvLib::MMDevice& device, bool bridge);
+    // The tree the layout runs over: the project's own unless a project
+    // lays out a reordered copy.
+    virtual FileSys::Directory& LayoutRoot() { return *GetRoot(); }
     virtual std::unique_ptr<FileSys::ISOLib::ISOBuilder> NewISOBuilder() { return nullptr; }
     // What the data projects give the UDF builder.
     FileSys::UDFLib::UDFBuildParams UDFParams(std::uint32_t reservedSectors) const;
