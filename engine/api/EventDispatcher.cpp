@@ -186,6 +186,17 @@ RAWDataEventCallback EventDispatcher::GetRAWDataEventCallback(void** userData)
     return Get<RAWDataEventCallback>(Event::RAWData, userData);
 }
 
+std::int32_t EventDispatcher::ReadRawData(std::int32_t lba, void* buffer, std::int32_t bytes, std::int32_t& read)
+{
+    void* user = nullptr;
+    const auto callback = Get<RAWDataEventCallback>(Event::RAWData, &user);
+    if (!callback) {
+        read = 0;
+        return ErrNotAllowed;
+    }
+    return callback(lba, buffer, bytes, &read, user);
+}
+
 // ---- Stored for the event thread ----------------------------------------
 
 void EventDispatcher::SetProgress(float done, float deviceBuffer, float cache, double bytesDone, double bytesTotal)

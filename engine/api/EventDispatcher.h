@@ -94,6 +94,8 @@ public:
         return CompareFilesForArrangement(&first, &second);
     }
     RAWDataEventCallback GetRAWDataEventCallback(void** userData);
+    bool HasRawDataSource() override { return GetRAWDataEventCallback(nullptr) != nullptr; }
+    std::int32_t ReadRawData(std::int32_t lba, void* buffer, std::int32_t bytes, std::int32_t& read) override;
 
     // Stored for the event thread.
     void OnAudioDecoderProgress(float done, const KString& fileName, int fileType) override;

@@ -15,6 +15,9 @@ constexpr uint16_t kPartSizes[kSectorFormatCount][kSectorPartCount] = {
 };
 
 constexpr uint8_t kForm1SubHeaders[8] = {0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x80, 0x00};
+// The sub-mode's form bit is what marks a form 2 sector: without it the
+// sector would be read back as form 1 with a broken EDC.
+constexpr uint8_t kForm2SubHeaders[8] = {0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0x20, 0x00};
 
 bool KnownFormat(int32_t format)
 {
@@ -59,6 +62,8 @@ void SectorLayout::Convert(uint32_t sourceMask, uint32_t regenerateMask, const u
                 std::memcpy(destination, source, n);
             else if (part == SectorPartSubHeaders && m_format == SectorFormatMode2Form1)
                 std::memcpy(destination, kForm1SubHeaders, sizeof kForm1SubHeaders);
+            else if (part == SectorPartSubHeaders && m_format == SectorFormatMode2Form2)
+                std::memcpy(destination, kForm2SubHeaders, sizeof kForm2SubHeaders);
             else
                 std::memset(destination, 0, n);
             destination += n;

@@ -47,7 +47,7 @@ public:
     // Fills `destination` with this layout's parts, taken from a source that
     // holds the parts of `sourceMask` one after another. Parts missing from
     // the source or named in `regenerateMask` are left for the builders:
-    // zeros, except the fixed sub-headers of a Mode 2 form 1 sector.
+    // zeros, except the fixed sub-headers of Mode 2 form 1 and form 2 sectors.
     void Convert(uint32_t sourceMask, uint32_t regenerateMask, const uint8_t* source, uint8_t* destination) const;
 
 private:

@@ -1,7 +1,5 @@
 #include "engine/projects/ImageProject.h"
 
-#include <sys/stat.h>
-
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/TaskList.h"
@@ -9,11 +7,10 @@
 #include "engine/projects/BurnParameters.h"
 #include "engine/projects/DataProjectCacher.h"
 #include "engine/projects/ProjectTaskList.h"
+#include "engine/projects/SourceFile.h"
 #include "engine/projects/tao/TAOTask.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
-#include "engine/support/files/KFile.h"
-#include "engine/support/files/KStat.h"
 #include "engine/support/host/CallBacks.h"
 #include "engine/support/host/EngineText.h"
 #include "engine/support/logging/KLogger.h"
@@ -48,30 +45,11 @@ int ImageProject::Clear()
     return IProject::Clear();
 }
 
-int ImageProject::RefuseSource(const KString& sourcePath, const char16_t* reason)
-{
-    return ReportFailure(GetCallBacks(),
-                         KException(ErrInvalidSourcePath, KString(u"Cannot burn the image \"") + sourcePath +
-                                                              KString(u"\": ") + KString(reason)));
-}
-
 int ImageProject::OnAddFile(FileSys::Directory*, const KString& sourcePath, const KString&, int)
 {
     Clear();
-    struct stat status {};
-    if (KStat(sourcePath, &status) != 0)
-        return RefuseSource(sourcePath, u"it cannot be found");
-    // A folder has no bytes to burn, and a FIFO or device would make the
-    // burn wait for a peer or read something else than a fixed image.
-    if (!S_ISREG(status.st_mode))
-        return RefuseSource(sourcePath, u"it is not a regular file");
-    KFile probe;
-    if (!probe.OpenRegularForReading(sourcePath))
-        return RefuseSource(sourcePath, u"it cannot be read");
-    const FileSys::FileTimes times(status.st_ctime, status.st_mtime, status.st_atime);
-    auto file = FileSys::NewFile(sourcePath, times, 0, static_cast<std::uint64_t>(status.st_size));
-    m_imageFile = FileSys::AdoptChild(*GetRoot(), KString(u"Image"), std::move(file));
-    return m_imageFile ? ErrNone : ErrGeneral;
+    return AdoptSourceFile(GetCallBacks(), *GetRoot(), KString(u"Image"), sourcePath, u"Cannot burn the image",
+                           m_imageFile);
 }
 
 int ImageProject::SetDefaultOptions()

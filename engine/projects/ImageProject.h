@@ -36,8 +36,6 @@ public:
     FileSys::File* GetImageFile() const { return m_imageFile; }
 
 private:
-    int RefuseSource(const KString& sourcePath, const char16_t* reason);
-
     bool m_prepared = false;
     FileSys::FileSysImage m_image;
     FileSys::File* m_imageFile = nullptr;

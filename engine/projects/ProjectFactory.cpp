@@ -7,6 +7,7 @@
 #include "engine/projects/ISOProject.h"
 #include "engine/projects/bluray/BlurayProject.h"
 #include "engine/projects/dvd/DVDVideoProject.h"
+#include "engine/projects/raw/RAWProject.h"
 #include "engine/projects/udf/UDFProject.h"
 #include "engine/support/errors/EngineErrors.h"
 
@@ -34,7 +35,7 @@ constexpr std::array<ProjectMaker, kProjectTypeCount> kBuiltInMakers = {
     Make<ISOUDFProject>,   // ISO+UDF
     Make<BlurayProject>,   // Blu-ray
     nullptr,               // mixed mode: registered by the audio layer
-    nullptr,               // RAW
+    Make<RAWProject>,      // RAW
 };
 
 std::array<std::atomic<ProjectMaker>, kProjectTypeCount>& RegisteredMakers()

@@ -33,4 +33,14 @@ void BuildMode2Formless(int32_t lba, const uint8_t* data2336, uint8_t* raw)
     DiscFormat::SetMode2Header(raw, MSF::FromLba(lba), true);
 }
 
+void BuildMode2Xa(int32_t lba, const uint8_t* data2336, uint8_t* raw)
+{
+    constexpr uint8_t kForm2Bit = 0x20;
+    std::memcpy(raw + 16, data2336, kMode2Bytes);
+    if (data2336[2] & kForm2Bit)
+        DiscFormat::BuildMode2Form2Sector(raw, MSF::FromLba(lba), true, true);
+    else
+        DiscFormat::BuildMode2Form1Sector(raw, MSF::FromLba(lba), true, true);
+}
+
 } // namespace Platform::CdSector

@@ -19,6 +19,9 @@ void BuildMode2Form1(int32_t lba, const uint8_t* subHeader, const uint8_t* user,
 // Sync and header around 2336 bytes as given (formless or form 2 data
 // that already carries its sub-header).
 void BuildMode2Formless(int32_t lba, const uint8_t* data2336, uint8_t* raw);
+// CD-ROM XA: sub-header and data as given, EDC/ECC of the form the
+// sub-mode byte names.
+void BuildMode2Xa(int32_t lba, const uint8_t* data2336, uint8_t* raw);
 
 // Offset of the user data in a raw sector of the given mode byte (1 or 2).
 inline uint32_t UserDataOffset(uint8_t mode)

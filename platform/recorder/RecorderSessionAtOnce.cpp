@@ -35,11 +35,11 @@ uint32_t MainBytes(uint8_t form)
     case 0x23:
     case 0x31:
     case 0x33: return 2352;
-    case 0x10:
-    case 0x20:
-    case 0x30: return 2048;
+    case 0x10: return 2048;
     case 0x12:
+    case 0x20:
     case 0x22:
+    case 0x30:
     case 0x32: return 2336;
     case 0x01:
     case 0x14:
@@ -75,9 +75,9 @@ void Encode(uint8_t form, int32_t lba, const uint8_t* in, uint8_t* raw)
     case 0x14: CdSector::BuildMode1(lba, kZero, raw); break;
     case 0x12:
     case 0x22:
+    case 0x30:
     case 0x32: CdSector::BuildMode2Formless(lba, in, raw); break;
-    case 0x20:
-    case 0x30: CdSector::BuildMode2Form1(lba, nullptr, in, raw); break;
+    case 0x20: CdSector::BuildMode2Xa(lba, in, raw); break;
     case 0x24:
     case 0x34: {
         uint8_t form2[CdSector::kMode2Bytes] = {0, 0, 0x20, 0, 0, 0, 0x20, 0};

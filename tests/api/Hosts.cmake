@@ -56,3 +56,13 @@ if(TARGET kestrom_api_tests)
   add_dependencies(kestrom_api_tests kestrom_c_read_host)
   target_compile_definitions(kestrom_api_tests PRIVATE KESTROM_C_READ_HOST="$<TARGET_FILE:kestrom_c_read_host>")
 endif()
+
+# A host that burns a RAW project from its RAW-data callback.
+add_executable(kestrom_c_raw_host ${CMAKE_CURRENT_LIST_DIR}/hosts/c_raw_host.c)
+set_target_properties(kestrom_c_raw_host PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
+target_include_directories(kestrom_c_raw_host PRIVATE ${PROJECT_SOURCE_DIR}/engine/support/public)
+target_link_libraries(kestrom_c_raw_host PRIVATE korvane_options ${CMAKE_DL_LIBS})
+if(TARGET kestrom_api_tests)
+  add_dependencies(kestrom_api_tests kestrom_c_raw_host)
+  target_compile_definitions(kestrom_api_tests PRIVATE KESTROM_C_RAW_HOST="$<TARGET_FILE:kestrom_c_raw_host>")
+endif()

@@ -5,8 +5,10 @@
 // length.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 
+#include "discformat/CdSectorCoder.h"
 #include "engine/drive/CueSheet.h"
 #include "engine/drive/DiscQueries.h"
 #include "engine/media/audio/AudioFileFunctions.h"
@@ -177,6 +179,8 @@ TEST_F(CUEProjectTest, SheetsItCannotBurnAreRefusedAndNothingIsWritten)
         {"pre-emphasis", file + "TRACK 01 AUDIO\nFLAGS PRE\nINDEX 01 00:00:00\n", ErrCueFileCorrupt, 0},
         {"index 00 alone", file + "TRACK 01 AUDIO\nINDEX 00 00:00:00\n", ErrCueFileCorrupt, 0},
         {"missing bin", "FILE \"gone.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", ErrBinFileNotFound, 0},
+        // AIFF and MOTOROLA files are only ever written, never read.
+        {"AIFF file", "FILE \"a.aiff\" AIFF\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", ErrCueInvalidCommand, 0},
         {"last index at the file's end",
          file + "TRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:05:25\n", ErrNone, ErrCueFileCorrupt},
         {"index beyond the file's end", file + "TRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:09:00\n",
@@ -272,6 +276,50 @@ INSTANTIATE_TEST_SUITE_P(WriteMethods, CUEBurn,
                          ::testing::Values(SheetCase{"SessionAtOnce", Projects::WriteMethodDAO},
                                            SheetCase{"RawDiscAtOnce", Projects::WriteMethodDAO96}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// 2336-byte tracks: MODE2/2336 goes as formless Mode 2, CDI/2336 as XA
+// whose form each sector's sub-mode names (form 1 and form 2 alternate).
+TEST_P(CUEBurn, TracksOf2336ByteSectorsReadBackAsTheirBin)
+{
+    constexpr std::size_t kSectors = 400, kMode2 = 2336;
+    for (const char* mode : {"MODE2/2336", "CDI/2336"}) {
+        SCOPED_TRACE(mode);
+        std::string bin = Sectors(kSectors * kMode2 / kRaw + 1, 9).substr(0, kSectors * kMode2);
+        if (std::string(mode) == "CDI/2336") {
+            for (std::size_t i = 0; i < kSectors; ++i) {
+                std::uint8_t raw[kRaw] = {};
+                std::memcpy(raw + 16, bin.data() + i * kMode2, kMode2);
+                const std::uint8_t subMode = i % 2 ? 0x20 : 0x08;
+                const std::uint8_t subHeader[8] = {1, 1, subMode, 0, 1, 1, subMode, 0};
+                std::memcpy(raw + 16, subHeader, 8);
+                const MSF at = MSF::FromLba(static_cast<std::int32_t>(i));
+                if (i % 2)
+                    DiscFormat::BuildMode2Form2Sector(raw, at, true, true);
+                else
+                    DiscFormat::BuildMode2Form1Sector(raw, at, true, true);
+                std::memcpy(bin.data() + i * kMode2, raw + 16, kMode2);
+            }
+        }
+        TempDir discDir;
+        discDir.Write("m2.bin", bin);
+        const std::string cue = discDir.Write("m2.cue", "FILE \"m2.bin\" BINARY\n  TRACK 01 " + std::string(mode) +
+                                                            "\n    INDEX 01 00:00:00\n");
+        m_project = std::make_unique<CUEProject>(&m_events);
+        ASSERT_EQ(m_project->SetDefaultOptions(), ErrNone);
+        UseWriteMethod(GetParam().writeMethod);
+        ASSERT_EQ(Load(cue), ErrNone);
+        HurryingClock clock;
+        KClockScope scope(clock);
+        RecorderUnderTest drive(discDir, Platform::MediumKind::CdR);
+        ASSERT_EQ(Burn(drive), ErrNone);
+        const std::string back = ReadBack(drive);
+        ASSERT_GE(back.size(), kSectors * kRaw);
+        for (std::size_t i = 0; i < kSectors; ++i) {
+            ASSERT_EQ(back[i * kRaw + 15], 2) << "mode byte, sector " << i;
+            ASSERT_EQ(back.compare(i * kRaw + 16, kMode2, bin, i * kMode2, kMode2), 0) << "sector " << i;
+        }
+    }
+}
 
 TEST_F(CUEProjectTest, AudioFilesTakeTheirExactLengthAndBurnAsDecoded)
 {

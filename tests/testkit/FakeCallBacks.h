@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -104,10 +105,17 @@ public:
             debugLines.push_back({text, level});
     }
     KLogger* GetLogger() override { return logger; }
+    bool HasRawDataSource() override { return static_cast<bool>(rawData); }
+    std::int32_t ReadRawData(std::int32_t lba, void* buffer, std::int32_t bytes, std::int32_t& read) override
+    {
+        return rawData(lba, buffer, bytes, read);
+    }
 
     // Filled by the test; read after the code under test has finished.
     std::map<int, KString> texts;
     KLogger* logger = nullptr;
+    // The host's RAW-data source; empty for none.
+    std::function<std::int32_t(std::int32_t lba, void* buffer, std::int32_t bytes, std::int32_t& read)> rawData;
     std::vector<Progress> progress;
     std::vector<KString> burnDone;
     int finalizeCount = 0;

@@ -8,6 +8,7 @@
 #include "engine/projects/ISupportDVDVideoOptions.h"
 #include "engine/projects/ISupportUDFOptions.h"
 #include "engine/projects/SupportISOInfo.h"
+#include "engine/projects/raw/RAWProject.h"
 
 using namespace RavIZA;
 
@@ -186,12 +187,13 @@ KESTROM_API int32_t GetDVDVideoOptions(DVDVideoOptions* options)
         options, [&](Projects::ISupportDVDVideoOptions& dvd) { return dvd.GetDVDVideoOptions(*options); });
 }
 
-KESTROM_API int32_t SetRAWStructure(const RAWTrack* tracks, int32_t)
+KESTROM_API int32_t SetRAWStructure(const RAWTrack* tracks, int32_t count)
 {
     return Export([&](Orbisk& engine) {
-        if (!tracks)
-            return static_cast<int>(ErrBadParameter);
-        return engine.WithProject([](Projects::IProject&) { return static_cast<int>(ErrNotAllowedForBurner); });
+        return engine.WithProject([&](Projects::IProject& project) {
+            auto* raw = dynamic_cast<Projects::RAWProject*>(&project);
+            return raw ? raw->SetRAWStructure(tracks, count) : static_cast<int>(ErrNotAllowedForBurner);
+        });
     });
 }
 

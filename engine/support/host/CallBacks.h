@@ -79,6 +79,17 @@ public:
         (void)first, (void)second;
         return false;
     }
+    // The host's RAW-data callback, called at once on the calling (job)
+    // thread: it fills `buffer` with sectors from `lba` on and sets `read`
+    // to the bytes it delivered; its answer is 0 to go on. Without one set
+    // HasRawDataSource is false and a call answers 1.
+    virtual bool HasRawDataSource() { return false; }
+    virtual std::int32_t ReadRawData(std::int32_t lba, void* buffer, std::int32_t bytes, std::int32_t& read)
+    {
+        (void)lba, (void)buffer, (void)bytes;
+        read = 0;
+        return 1;
+    }
 };
 
 // Debug line through a dispatcher that may be absent.
