@@ -74,8 +74,8 @@ public:
     ImageCreateProducer(DrvLib::MMDevice* device, std::uint32_t sectors, std::uint32_t sectorBytes,
                         const ImageCreateParameters& parameters, KCircularBuffer& ring,
                         std::atomic<std::uint32_t>& unreadable)
-        : m_device(device), m_sectors(sectors), m_sectorBytes(sectorBytes), m_parameters(parameters), m_ring(ring),
-          m_unreadable(unreadable), m_logPath(TextOf(parameters.BadSectorLogPath, 260))
+        : m_device(device), m_sectors(sectors), m_sectorBytes(sectorBytes), m_ring(ring), m_unreadable(unreadable),
+          m_logPath(TextOf(parameters.BadSectorLogPath, 260))
     {
         const ::ReadErrorCorrectionParams& given = parameters.ReadErrorCorrection;
         m_correction = {given.ErrorCorrection, given.BlankBadSectors, given.HardwareRetryCount,
@@ -142,7 +142,6 @@ private:
     DrvLib::MMDevice* m_device;
     std::uint32_t m_sectors;
     std::uint32_t m_sectorBytes;
-    ImageCreateParameters m_parameters;
     KCircularBuffer& m_ring;
     std::atomic<std::uint32_t>& m_unreadable;
     KString m_logPath;
@@ -274,7 +273,9 @@ private:
             }
             image.Flush();
             bytes += std::uint32_t(got);
-            const double done = double(bytes / sectorBytes);
+            // Progress counts whole sectors.
+            const std::uint32_t doneSectors = bytes / sectorBytes;
+            const double done = doneSectors;
             Progress(done / sectors, unreadable.load(), done, sectors);
         }
         producer.Join();

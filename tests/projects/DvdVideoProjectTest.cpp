@@ -34,7 +34,8 @@ protected:
         EXPECT_NE(dvd, nullptr);
         if (!dvd)
             return nullptr;
-        made.release();
+        // The project now belongs to the typed pointer below.
+        static_cast<void>(made.release());
         std::unique_ptr<Projects::DVDVideoProject> project(dvd);
         EXPECT_EQ(project->SetDefaultOptions(), 0);
         Projects::ProjectOptions options;

@@ -437,7 +437,8 @@ TEST_F(TrackAtOnce, JobRunnerReportsProgressAndSuccess)
     JobEnd end;
     auto job = ThreadedJob::Create(&end, std::move(drive->device), std::move(tasks), &m_events);
     ASSERT_EQ(job->Start(), 0);
-    job.release();
+    // A started job deletes itself when it ends.
+    static_cast<void>(job.release());
     ASSERT_TRUE(end.Wait());
     ASSERT_EQ(m_events.burnDone.size(), 1u);
     EXPECT_TRUE(m_events.burnDone[0].IsEmpty()) << m_events.burnDone[0].Utf8Str();

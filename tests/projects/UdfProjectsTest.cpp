@@ -79,7 +79,8 @@ protected:
         EXPECT_NE(udf, nullptr);
         if (!udf)
             return nullptr;
-        made.release();
+        // The project now belongs to the typed pointer below.
+        static_cast<void>(made.release());
         std::unique_ptr<Projects::UDFProject> project(udf);
         EXPECT_EQ(project->SetDefaultOptions(), 0);
         Projects::ProjectOptions options;

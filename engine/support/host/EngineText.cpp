@@ -29,7 +29,7 @@ KString KeepFilled(CallBacks* callbacks, int code, const std::vector<KString>& v
     // An earlier report's text has no placeholder left to fill.
     if (callbacks)
         callbacks->KeepFilledText(code, KString());
-    const KString text = FilledEngineText(callbacks, code, values);
+    KString text = FilledEngineText(callbacks, code, values);
     if (callbacks)
         callbacks->KeepFilledText(code, text);
     return text;
@@ -39,7 +39,7 @@ KString KeepFilled(CallBacks* callbacks, int code, const std::vector<KString>& v
 
 KString ReportFilledText(CallBacks* callbacks, int code, const std::vector<KString>& values)
 {
-    const KString text = KeepFilled(callbacks, code, values);
+    KString text = KeepFilled(callbacks, code, values);
     SendInfoText(callbacks, text, 0);
     return text;
 }
