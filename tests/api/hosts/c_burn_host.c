@@ -22,17 +22,8 @@
 #include <string.h>
 #include <time.h>
 
+#define HOST_NAME "c_burn_host"
 #include "host_library.h"
-
-static int failures = 0;
-
-#define CHECK(cond)                                                                                                    \
-    do {                                                                                                               \
-        if (!(cond)) {                                                                                                 \
-            fprintf(stderr, "c_burn_host: check failed: %s (line %d)\n", #cond, __LINE__);                             \
-            ++failures;                                                                                                \
-        }                                                                                                              \
-    } while (0)
 
 #define HOST_FUNCTIONS(X)                                                                                              \
     X(Initialize)                                                                                                      \

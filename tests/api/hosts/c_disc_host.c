@@ -21,17 +21,8 @@
 #include <string.h>
 #include <time.h>
 
+#define HOST_NAME "c_disc_host"
 #include "host_library.h"
-
-static int failures = 0;
-
-#define EXPECT(cond)                                                                                                   \
-    do {                                                                                                               \
-        if (!(cond)) {                                                                                                 \
-            fprintf(stderr, "c_disc_host: check failed: %s (line %d)\n", #cond, __LINE__);                             \
-            ++failures;                                                                                                \
-        }                                                                                                              \
-    } while (0)
 
 #define HOST_FUNCTIONS(X)                                                                                              \
     X(Initialize)                                                                                                      \
@@ -204,7 +195,7 @@ static int WaitForJobs(int n)
 static void ConfigureSession(const Settings* settings, int leaveOpen)
 {
     ProjectOptions options;
-    EXPECT(pGetOptions(&options) == 0);
+    CHECK(pGetOptions(&options) == 0);
     options.RockRidgeFileSystem = 1;
     options.JolietFileSystem = 1;
     options.EjectAfterBurn = 0;
@@ -212,24 +203,24 @@ static void ConfigureSession(const Settings* settings, int leaveOpen)
     options.VerifyAfterBurn = settings->verify ? 1 : 0;
     if (settings->boot) {
         options.Bootable = 1;
-        EXPECT(ToUtf16(settings->boot, options.BootImage, sizeof options.BootImage / sizeof options.BootImage[0]));
+        CHECK(ToUtf16(settings->boot, options.BootImage, sizeof options.BootImage / sizeof options.BootImage[0]));
     }
-    EXPECT(pSetOptions(options) == 0);
+    CHECK(pSetOptions(options) == 0);
 
     ISOInfoEx info;
-    EXPECT(pGetISOInfoEx(&info) == 0);
+    CHECK(pGetISOInfoEx(&info) == 0);
     if (settings->level3)
         info.Level = 3;
     info.AllowLongJolietNames = 1;
-    EXPECT(pSetISOInfoEx(info) == 0);
+    CHECK(pSetISOInfoEx(info) == 0);
 
     if (settings->boot) {
         /* A no-emulation image loaded as four 512-byte sectors. */
         BootInfoEx boot;
-        EXPECT(pGetBootInfoEx(&boot) == 0);
+        CHECK(pGetBootInfoEx(&boot) == 0);
         boot.Emulation = 0;
         boot.SectorCount = 4;
-        EXPECT(pSetBootInfoEx(boot) == 0);
+        CHECK(pSetBootInfoEx(boot) == 0);
     }
     if (settings->password) {
         CompressEncryptInfo packing;
@@ -238,7 +229,7 @@ static void ConfigureSession(const Settings* settings, int leaveOpen)
         packing.CompressionLevel = 6;
         packing.Encryption = 1;
         packing.Password = settings->password;
-        EXPECT(pSetCompressEncrypt(packing) == 0);
+        CHECK(pSetCompressEncrypt(packing) == 0);
     }
 }
 
@@ -246,7 +237,7 @@ static void ConfigureSession(const Settings* settings, int leaveOpen)
 static void AddFolder(const char* folder)
 {
     static char16_t path[4096];
-    EXPECT(ToUtf16(folder, path, sizeof path / sizeof path[0]));
+    CHECK(ToUtf16(folder, path, sizeof path / sizeof path[0]));
     AddDirRecord record;
     memset(&record, 0, sizeof record);
     record.SourceDirPath = path;
@@ -256,7 +247,7 @@ static void AddFolder(const char* folder)
     record.Recursive = 1;
     const int32_t added = pAddDir(record);
     printf("add folder: %d\n", added);
-    EXPECT(added == 0);
+    CHECK(added == 0);
 }
 
 /* Prepares and burns the current project and waits for the job's end. */
@@ -264,15 +255,15 @@ static void BurnSession(const char16_t* device, int* jobs)
 {
     const int32_t prepared = pDAPrepare(device);
     printf("prepare: %d\n", prepared);
-    EXPECT(prepared == 0);
+    CHECK(prepared == 0);
     if (prepared != 0)
         return;
     const int32_t burn = pDABurn(device);
     printf("burn: %d\n", burn);
-    EXPECT(burn == 0);
+    CHECK(burn == 0);
     if (burn == 0) {
         ++*jobs;
-        EXPECT(WaitForJobs(*jobs));
+        CHECK(WaitForJobs(*jobs));
     }
 }
 
@@ -314,16 +305,16 @@ int main(int argc, char** argv)
         return 1;
 
     static char16_t device[64], image[4096];
-    EXPECT(ToUtf16(argv[2], device, sizeof device / sizeof device[0]));
+    CHECK(ToUtf16(argv[2], device, sizeof device / sizeof device[0]));
     /* With its flag set the engine lists the image device alone. */
-    EXPECT(pInitialize(0, strcmp(argv[2], "#") == 0) == 0);
-    EXPECT(pSetBurnDoneEventCallback(OnBurnDone, NULL) == 0);
-    EXPECT(pSetJobDoneEventCallback(OnJobDone, NULL) == 0);
-    EXPECT(pSetVerifyErrorEventCallback(OnVerifyError, NULL) == 0);
-    EXPECT(pSetVerifyDoneEventCallback(OnVerifyDone, NULL) == 0);
+    CHECK(pInitialize(0, strcmp(argv[2], "#") == 0) == 0);
+    CHECK(pSetBurnDoneEventCallback(OnBurnDone, NULL) == 0);
+    CHECK(pSetJobDoneEventCallback(OnJobDone, NULL) == 0);
+    CHECK(pSetVerifyErrorEventCallback(OnVerifyError, NULL) == 0);
+    CHECK(pSetVerifyDoneEventCallback(OnVerifyDone, NULL) == 0);
     if (settings.image) {
-        EXPECT(ToUtf16(settings.image, image, sizeof image / sizeof image[0]));
-        EXPECT(pSetImageFilePath(image) == 0);
+        CHECK(ToUtf16(settings.image, image, sizeof image / sizeof image[0]));
+        CHECK(pSetImageFilePath(image) == 0);
     }
 
     const int32_t created = pCreateProject(2, -1);
@@ -341,7 +332,7 @@ int main(int argc, char** argv)
         /* The last session of the disc is imported first. */
         const int32_t continued = pCreateProject(2, 0);
         printf("continue disc: %d\n", continued);
-        EXPECT(continued == 0);
+        CHECK(continued == 0);
         Settings second = settings;
         second.password = NULL;
         second.boot = NULL;
@@ -349,14 +340,14 @@ int main(int argc, char** argv)
         AddFolder(settings.appended);
         BurnSession(device, &jobs);
     }
-    EXPECT(atomic_load(&burnsSucceeded) == jobs);
+    CHECK(atomic_load(&burnsSucceeded) == jobs);
     if (settings.log) {
         static char16_t logPath[4096];
-        EXPECT(ToUtf16(settings.log, logPath, sizeof logPath / sizeof logPath[0]));
-        EXPECT(pSaveLogToFile(logPath) == 0);
+        CHECK(ToUtf16(settings.log, logPath, sizeof logPath / sizeof logPath[0]));
+        CHECK(pSaveLogToFile(logPath) == 0);
     }
 
-    EXPECT(pDeInitialize() == 0);
+    CHECK(pDeInitialize() == 0);
     printf("c_disc_host: %s\n", failures ? "FAILED" : "ok");
     return failures ? 1 : 0;
 }

@@ -7,17 +7,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#define HOST_NAME "c_host"
 #include "host_library.h"
-
-static int failures = 0;
-
-#define CHECK(cond)                                                                                                    \
-    do {                                                                                                               \
-        if (!(cond)) {                                                                                                 \
-            fprintf(stderr, "c_host: check failed: %s (line %d)\n", #cond, __LINE__);                                  \
-            ++failures;                                                                                                \
-        }                                                                                                              \
-    } while (0)
 
 /* One pointer per export the host uses, looked up by name. */
 #define HOST_FUNCTIONS(X)                                                                                              \

@@ -1,7 +1,8 @@
 /* What every C host does first: open libKestrom.so and find the exports it
  * calls. A host lists them as HOST_FUNCTIONS(X), declares a pointer p<name>
  * for each with HOST_FUNCTIONS(HOST_DECLARE_POINTER) and loads them through
- * a table of HOST_FUNCTIONS(HOST_EXPORT_ENTRY). */
+ * a table of HOST_FUNCTIONS(HOST_EXPORT_ENTRY). A host that defines HOST_NAME
+ * before including this file also gets CHECK. */
 #ifndef KORVANE_HOST_LIBRARY_H
 #define KORVANE_HOST_LIBRARY_H
 
@@ -38,6 +39,20 @@ static inline void* HostLoadLibrary(const char* program, const char* path, const
     }
     return library;
 }
+
+#ifdef HOST_NAME
+/* A host's checks: each failed one is reported with the host's name and
+ * line, and counted for its exit status. */
+static int failures = 0;
+
+#define CHECK(cond)                                                                                                    \
+    do {                                                                                                               \
+        if (!(cond)) {                                                                                                 \
+            fprintf(stderr, "%s: check failed: %s (line %d)\n", HOST_NAME, #cond, __LINE__);                           \
+            ++failures;                                                                                                \
+        }                                                                                                              \
+    } while (0)
+#endif
 
 /* ASCII (command-line drive names and paths) as the engine's UTF-16. */
 static inline void HostWiden(const char* text, char16_t* out, size_t capacity)
