@@ -69,14 +69,13 @@ bool RecorderCore::FillRawRun(RawRun& run, uint32_t lba, uint32_t count, bool ah
         if (!m_store.Read(lba, count, run.raw.data()))
             return false;
     } else {
-        run.user.resize(uint64_t(count) * CdSector::kUserBytes);
-        if (!m_store.Read(lba, count, run.user.data()))
+        // User data straight into its place in each raw sector.
+        if (!m_store.ReadSpaced(lba, count, run.raw.data() + CdSector::UserDataOffset(1), CdSector::kRawBytes))
             return false;
         auto build = [&run, lba](uint32_t first, uint32_t last) {
             for (uint32_t i = first; i < last; ++i)
-                CdSector::BuildMode1(static_cast<int32_t>(lba + i),
-                                     run.user.data() + uint64_t(i) * CdSector::kUserBytes,
-                                     run.raw.data() + uint64_t(i) * CdSector::kRawBytes);
+                CdSector::BuildMode1InPlace(static_cast<int32_t>(lba + i),
+                                            run.raw.data() + uint64_t(i) * CdSector::kRawBytes);
         };
         if (ahead)
             m_sectorBuilders.Start(count, kSectorsPerBuildSlice, build);
