@@ -103,16 +103,28 @@ template <int Bytes>
     x = (x + x) ^ (reinterpret_cast<Lanes>(reinterpret_cast<Signed>(x) < 0) & 0x1D);
 }
 
-// a and b are the two running sums of a column codeword: b the plain sum,
-// a weighted by alpha to the power of the place from the end. The parity
-// pair follows from them.
-void StoreParity(const uint8_t* a, const uint8_t* b, int codewords, uint8_t* parity)
+// kEccBack[y] = y / (1 + alpha): a product by this constant.
+constexpr uint8_t kOverOnePlusAlpha = kEccBack[1];
+
+// a and b are the two running sums of each lane's codeword: b the plain
+// sum, a weighted by alpha to the power of the place from the end. The
+// parity pair follows from them: (alpha * a + b) / (1 + alpha) into a,
+// and that plus b into b.
+template <int Bytes>
+[[gnu::always_inline]] inline void ParityPair(typename LaneTypes<Bytes>::Unsigned& a,
+                                              typename LaneTypes<Bytes>::Unsigned& b)
 {
-    for (int i = 0; i < codewords; ++i) {
-        const uint8_t first = kEccBack[uint8_t(TimesAlpha(a[i]) ^ b[i])];
-        parity[i] = first;
-        parity[i + codewords] = uint8_t(first ^ b[i]);
+    using Lanes = typename LaneTypes<Bytes>::Unsigned;
+    MultiplyByAlpha<Bytes>(a);
+    const Lanes sum = a ^ b;
+    a = Lanes{};
+#pragma GCC unroll 8
+    for (int bit = 7; bit >= 0; --bit) {
+        MultiplyByAlpha<Bytes>(a);
+        if ((kOverOnePlusAlpha >> bit) & 1)
+            a ^= sum;
     }
+    b ^= a;
 }
 
 constexpr auto kGfPowers = [] {
@@ -281,10 +293,13 @@ template <int Bytes>
             MultiplyByAlpha<Bytes>(a[v]);
             b[v] ^= x;
         }
-    uint8_t sa[sizeof a], sb[sizeof b];
-    std::memcpy(sa, a, sizeof sa);
-    std::memcpy(sb, b, sizeof sb);
-    StoreParity(sa, sb, 86, header + 2064);
+    for (int v = 0; v < kVectors; ++v)
+        ParityPair<Bytes>(a[v], b[v]);
+    uint8_t first[sizeof a], second[sizeof b];
+    std::memcpy(first, a, sizeof first);
+    std::memcpy(second, b, sizeof second);
+    std::memcpy(header + 2064, first, 86);
+    std::memcpy(header + 2064 + 86, second, 86);
 }
 
 template <int Bytes>
@@ -328,16 +343,30 @@ template <int Bytes>
         std::memcpy(sa + Bytes * v, &weighed, Bytes);
         std::memcpy(sb + Bytes * v, &b[v], Bytes);
     }
-    uint8_t a52[52], b52[52];
+    constexpr int kFoldVectors = 64 / Bytes;
+    Lanes foldedA[kFoldVectors], foldedB[kFoldVectors];
+    for (int v = 0; v < kFoldVectors; ++v) {
+        Lanes x;
+        LoadLanes(foldedA[v], sa + Bytes * v);
+        LoadLanes(x, sa + 52 + Bytes * v);
+        foldedA[v] ^= x;
+        LoadLanes(x, sa + 104 + Bytes * v);
+        foldedA[v] ^= x;
+        LoadLanes(foldedB[v], sb + Bytes * v);
+        LoadLanes(x, sb + 52 + Bytes * v);
+        foldedB[v] ^= x;
+        LoadLanes(x, sb + 104 + Bytes * v);
+        foldedB[v] ^= x;
+        ParityPair<Bytes>(foldedA[v], foldedB[v]);
+    }
+    uint8_t first[sizeof foldedA], second[sizeof foldedB];
+    std::memcpy(first, foldedA, sizeof first);
+    std::memcpy(second, foldedB, sizeof second);
     for (int q = 0; q < kQRows; ++q) {
         const int diagonal = (kQRows - q) % kQRows;
-        for (int byte = 0; byte < 2; ++byte) {
-            const int at = 2 * q + byte;
-            a52[2 * diagonal + byte] = uint8_t(sa[at] ^ sa[at + 52] ^ sa[at + 104]);
-            b52[2 * diagonal + byte] = uint8_t(sb[at] ^ sb[at + 52] ^ sb[at + 104]);
-        }
+        std::memcpy(header + 2236 + 2 * diagonal, first + 2 * q, 2);
+        std::memcpy(header + 2236 + 52 + 2 * diagonal, second + 2 * q, 2);
     }
-    StoreParity(a52, b52, 52, header + 2236);
 }
 
 struct ParityFunctions {
