@@ -20,7 +20,7 @@ KCircularBuffer::~KCircularBuffer() = default;
 
 void KCircularBuffer::Allocate(std::uint32_t size)
 {
-    auto storage = std::make_unique<std::uint8_t[]>(size);
+    auto storage = std::make_unique_for_overwrite<std::uint8_t[]>(size);
     Lock();
     m_storage = std::move(storage);
     m_capacity = size;
