@@ -94,17 +94,27 @@ public:
             std::unique_ptr<DrvLib::DiscReader> reader = ReaderFrom(0);
             while (done < m_sectors) {
                 const std::uint32_t n = std::min(perRead, m_sectors - done);
+                const std::uint32_t bytes = n * m_sectorBytes;
+                // The drive's answer goes straight into the ring, or through
+                // the block where the ring's storage ends first.
+                std::uint8_t* room = nullptr;
+                const int free = m_ring.Reserve(room, bytes);
+                if (free <= 0)
+                    break;
+                std::uint8_t* target = std::uint32_t(free) >= bytes ? room : block.data();
                 std::uint32_t read = 0;
-                if (!reader->Read(block.data(), std::uint32_t(block.size()), n, read)) {
+                if (!reader->Read(target, bytes, n, read)) {
                     // A block that failed whole stays zeros; reading goes on
                     // after it.
-                    std::memset(block.data(), 0, std::size_t(n) * m_sectorBytes);
+                    std::memset(target, 0, bytes);
                     read = 0;
                     if (done + n < m_sectors)
                         reader = ReaderFrom(done + n);
                 }
                 m_unreadable += n - std::min(read, n);
-                if (!m_ring.Write(block.data(), n * m_sectorBytes))
+                if (target == room)
+                    m_ring.Commit(bytes);
+                else if (!m_ring.Write(block.data(), bytes))
                     break;
                 done += n;
             }

@@ -94,6 +94,48 @@ TEST(KCircularBufferTest, PeekGivesHeldBytesInPlaceUpToTheWrapAndReleaseFreesThe
     EXPECT_EQ(ring.Peek(data, 100), -1);
 }
 
+TEST(KCircularBufferTest, ReserveGivesFreeRoomInOnePieceAndCommitMakesItReadable)
+{
+    KCircularBuffer ring;
+    ring.Allocate(8);
+    std::uint8_t* room = nullptr;
+    auto fill = [&](std::uint8_t first, std::uint32_t asked) {
+        const int got = ring.Reserve(room, asked);
+        for (int i = 0; i < got; ++i)
+            room[i] = std::uint8_t(first + i);
+        ring.Commit(std::uint32_t(got));
+        return got;
+    };
+    // An empty ring has the room asked for, up to the byte that stays free.
+    EXPECT_EQ(fill(10, 100), 7);
+    std::vector<std::uint8_t> out(8);
+    ASSERT_EQ(ring.Read(out.data(), 7, true), 7);
+    EXPECT_EQ(out[0], 10);
+    EXPECT_EQ(out[6], 16);
+    // Write position 7: one byte to the storage's end, then from 0.
+    EXPECT_EQ(fill(20, 5), 1);
+    EXPECT_EQ(fill(30, 5), 5);
+    ASSERT_EQ(ring.Read(out.data(), 6, true), 6);
+    EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + 6),
+              (std::vector<std::uint8_t>{20, 30, 31, 32, 33, 34}));
+
+    // A writer waiting for room goes on when the reader frees enough.
+    EXPECT_EQ(fill(40, 2), 2); // positions 5 and 6; read position 5
+    EXPECT_EQ(fill(42, 1), 1); // position 7: the storage's end
+    EXPECT_EQ(fill(43, 4), 4); // 0..3; only byte 4 stays free
+    std::atomic<int> reserved{-2};
+    LambdaThread writer([&](LambdaThread&) { reserved = ring.Reserve(room, 3); });
+    ASSERT_TRUE(writer.Start());
+    ASSERT_EQ(ring.Read(out.data(), 3, true), 3);
+    writer.Join();
+    EXPECT_EQ(reserved.load(), 3);
+
+    ring.Abort();
+    ring.Commit(3); // nothing after an abort
+    EXPECT_EQ(ring.UsedSpace(), 0u);
+    EXPECT_EQ(ring.Reserve(room, 3), -1);
+}
+
 TEST(KCircularBufferTest, ReadAtTheEndOfTheStream)
 {
     struct Case {

@@ -85,6 +85,54 @@ bool KCircularBuffer::Write(const void* source, std::uint32_t n)
     return true;
 }
 
+int KCircularBuffer::Reserve(std::uint8_t*& room, std::uint32_t n)
+{
+    room = nullptr;
+    Lock();
+    const bool usable = m_capacity >= 2;
+    Unlock();
+    if (n == 0 || !usable)
+        return usable ? 0 : -1;
+    n = std::min<std::uint32_t>(n, INT_MAX);
+    KEvent* const events[] = {&m_abort, &m_space, &m_end};
+    for (;;) {
+        const int which = KWaitForAnyEvent(events, m_condition);
+        if (which == 2)
+            return 0;
+        if (which != 1)
+            return -1;
+        Lock();
+        // At most to the storage's end, and never the byte that stays free:
+        // an empty ring always has the room asked for.
+        const std::uint32_t toEnd = m_capacity - m_write;
+        const std::uint32_t wanted = std::min({n, toEnd, m_capacity - 1});
+        if (std::min(Free(), toEnd) < wanted) {
+            // Only a reader freeing bytes sets the event again.
+            m_space.Reset();
+            Unlock();
+            continue;
+        }
+        room = m_storage.get() + m_write;
+        Unlock();
+        return static_cast<int>(wanted);
+    }
+}
+
+void KCircularBuffer::Commit(std::uint32_t n)
+{
+    // After an abort the positions start again from 0: nothing to add.
+    if (m_abort.TryWait())
+        return;
+    Lock();
+    if (n <= Free()) {
+        m_write = (m_write + n) % m_capacity;
+        if (Free() == 0)
+            m_space.Reset();
+        m_data.Set();
+    }
+    Unlock();
+}
+
 int KCircularBuffer::Read(void* destination, std::uint32_t n, bool waitForAll)
 {
     if (n == 0)

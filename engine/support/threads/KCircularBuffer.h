@@ -23,6 +23,12 @@ public:
     // Blocks until all n bytes are in the ring. False on abort (or without
     // storage); true when all were written or the end was set.
     bool Write(const void* source, std::uint32_t n);
+    // Writing in place: waits until n bytes in one piece of the storage are
+    // free (fewer where the storage ends first), points `room` at them and
+    // returns how many; 0 when the end is set, -1 on abort. Commit then
+    // makes the first n of them readable.
+    int Reserve(std::uint8_t*& room, std::uint32_t n);
+    void Commit(std::uint32_t n);
     // waitForAll false: returns after the first chunk (1..n bytes).
     // waitForAll true: blocks until n bytes were copied and returns n; when
     // the end comes first, returns the bytes copied so far.
