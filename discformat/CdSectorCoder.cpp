@@ -5,6 +5,13 @@
 
 #include "discformat/ByteFields.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KORVANE_CD_X86_PATHS 1
+#include <immintrin.h>
+#else
+#define KORVANE_CD_X86_PATHS 0
+#endif
+
 namespace DiscFormat {
 namespace {
 
@@ -66,41 +73,317 @@ uint64_t Load64(const uint8_t* p)
     return v;
 }
 
-// Eight GF(2^8) lanes at once: a = alpha * (a ^ x), b ^= x.
-inline void AccumulateLanes(uint64_t& a, uint64_t& b, uint64_t x)
+// GF(2^8) lanes of one vector width, in the compiler's portable vectors.
+// Helpers take vectors by reference: passed by value, a vector wider than
+// the baseline's would change the calling convention.
+template <int Bytes>
+struct LaneTypes;
+template <>
+struct LaneTypes<16> {
+    using Unsigned = uint8_t __attribute__((vector_size(16)));
+    using Signed = int8_t __attribute__((vector_size(16)));
+};
+template <>
+struct LaneTypes<32> {
+    using Unsigned = uint8_t __attribute__((vector_size(32)));
+    using Signed = int8_t __attribute__((vector_size(32)));
+};
+
+template <class Lanes>
+[[gnu::always_inline]] inline void LoadLanes(Lanes& v, const uint8_t* p)
 {
-    const uint64_t t = a ^ x;
-    const uint64_t high = t & 0x8080808080808080ULL;
-    a = ((t & 0x7F7F7F7F7F7F7F7FULL) << 1) ^ ((high >> 7) * 0x1D);
-    b ^= x;
+    std::memcpy(&v, p, sizeof v);
 }
 
-// Every codeword of P (a column) and of Q (a diagonal) is accumulated in a
-// byte lane; `Words` lanes of 8 bytes hold all codewords of one kind.
-template <int Codewords>
-struct ParityAccumulator {
-    static constexpr int kWords = (Codewords + 7) / 8;
-    uint64_t a[kWords] = {};
-    uint64_t b[kWords] = {};
+template <int Bytes>
+[[gnu::always_inline]] inline void MultiplyByAlpha(typename LaneTypes<Bytes>::Unsigned& x)
+{
+    using Lanes = typename LaneTypes<Bytes>::Unsigned;
+    using Signed = typename LaneTypes<Bytes>::Signed;
+    x = (x + x) ^ (reinterpret_cast<Lanes>(reinterpret_cast<Signed>(x) < 0) & 0x1D);
+}
 
-    void Add(const uint8_t* bytes)
-    { // reads kWords * 8 bytes
-        for (int w = 0; w < kWords; ++w)
-            AccumulateLanes(a[w], b[w], Load64(bytes + 8 * w));
+// a and b are the two running sums of a column codeword: b the plain sum,
+// a weighted by alpha to the power of the place from the end. The parity
+// pair follows from them.
+void StoreParity(const uint8_t* a, const uint8_t* b, int codewords, uint8_t* parity)
+{
+    for (int i = 0; i < codewords; ++i) {
+        const uint8_t first = kEccBack[uint8_t(TimesAlpha(a[i]) ^ b[i])];
+        parity[i] = first;
+        parity[i + codewords] = uint8_t(first ^ b[i]);
     }
+}
 
-    void Store(uint8_t* parity) const
-    {
-        uint8_t sa[kWords * 8], sb[kWords * 8];
-        std::memcpy(sa, a, sizeof sa);
-        std::memcpy(sb, b, sizeof sb);
-        for (int i = 0; i < Codewords; ++i) {
-            const uint8_t first = kEccBack[uint8_t(TimesAlpha(sa[i]) ^ sb[i])];
-            parity[i] = first;
-            parity[i + Codewords] = uint8_t(first ^ sb[i]);
+constexpr auto kGfPowers = [] {
+    std::array<uint8_t, 255> t{};
+    uint8_t x = 1;
+    for (auto& power : t) {
+        power = x;
+        x = TimesAlpha(x);
+    }
+    return t;
+}();
+
+// Q runs over the 26 rows of 86 bytes (header to P parity) as 43 words of
+// two bytes. Word c of row r is step c of diagonal (r - c) mod 26, so row
+// r laid at word s_r = (26 - r) mod 26 of a 68-word strip puts every word
+// at a strip place q = s_r + c whose diagonal is fixed by q mod 26. A row
+// is read whole (masked to its 86 bytes) instead of gathered word by word;
+// the step weight alpha^(43 - c) splits into alpha^s_r, applied row by row,
+// and alpha^(43 - q), applied once per strip place.
+constexpr int kQRows = 26;
+constexpr int kQStripBytes = 136;
+constexpr int kQStripPadded = 160; // whole vectors of either width
+constexpr int kRowMaskOrigin = 64;
+
+// 0xFF where a lane falls on the row: at kRowMaskOrigin .. +86.
+constexpr auto kRowMask = [] {
+    std::array<uint8_t, kRowMaskOrigin + kQStripPadded> t{};
+    for (int i = kRowMaskOrigin; i < kRowMaskOrigin + 86; ++i)
+        t[i] = 0xFF;
+    return t;
+}();
+
+// Bit j of the weight alpha^(43 - q) of each strip lane, as a lane mask.
+constexpr auto kStripWeightBits = [] {
+    std::array<std::array<uint8_t, kQStripPadded>, 8> t{};
+    for (int lane = 0; lane < kQStripBytes; ++lane) {
+        const uint8_t weight = kGfPowers[((43 - lane / 2) % 255 + 255) % 255];
+        for (int bit = 0; bit < 8; ++bit)
+            t[bit][lane] = (weight >> bit) & 1 ? 0xFF : 0;
+    }
+    return t;
+}();
+
+// The EDC register run over n bytes, sixteen at a step.
+uint32_t TableEdc(uint32_t edc, const uint8_t* p, size_t n)
+{
+    // Word w of the step goes through slices 15 - 4w down to 12 - 4w.
+    auto fold = [](uint32_t word, int top) {
+        const auto& t = kEdcTables;
+        return t[top][word & 0xFF] ^ t[top - 1][(word >> 8) & 0xFF] ^ t[top - 2][(word >> 16) & 0xFF] ^
+               t[top - 3][word >> 24];
+    };
+    for (; n >= 16; n -= 16, p += 16)
+        edc = fold(Bytes::GetLE32(p) ^ edc, 15) ^ fold(Bytes::GetLE32(p + 4), 11) ^ fold(Bytes::GetLE32(p + 8), 7) ^
+              fold(Bytes::GetLE32(p + 12), 3);
+    for (; n > 0; --n, ++p)
+        edc = (edc >> 8) ^ kEdcTables[0][(edc ^ *p) & 0xFF];
+    return edc;
+}
+
+#if KORVANE_CD_X86_PATHS
+// Where the processor multiplies without carries, 128-bit blocks of the
+// message fold forward by a multiple of 128 bits at a time (x^k mod the
+// polynomial), four streams side by side; the 16 bytes left over then run
+// through the table with the tail. The register starts at zero, so folding
+// needs no seed.
+constexpr size_t kFoldMinimum = 32;
+constexpr uint32_t kEdcPolynomialNormal = 0x8001801B; // kEdcPolynomial bit-reversed
+
+// x^e mod the polynomial, bit d the coefficient of x^d.
+constexpr uint32_t PowerOfX(int e)
+{
+    uint32_t r = 1;
+    for (int i = 0; i < e; ++i)
+        r = (r << 1) ^ ((r & 0x80000000u) ? kEdcPolynomialNormal : 0);
+    return r;
+}
+
+// The 64-bit operand of a carry-less product in the message's bit order.
+constexpr uint64_t Reflected64(uint32_t v)
+{
+    uint64_t r = 0;
+    for (int d = 0; d < 32; ++d)
+        if ((v >> d) & 1)
+            r |= uint64_t(1) << (63 - d);
+    return r;
+}
+
+// Moving a block `Bits` further: its first eight bytes by x^(Bits+63), its
+// last eight by x^(Bits-1) (the product of two reflected operands comes
+// one place short).
+template <int Bits>
+struct FoldDistance {
+    static constexpr uint64_t kFirst = Reflected64(PowerOfX(Bits + 63));
+    static constexpr uint64_t kLast = Reflected64(PowerOfX(Bits - 1));
+};
+
+template <int Bits>
+__attribute__((target("pclmul,sse2"))) inline __m128i FoldConstants()
+{
+    return _mm_set_epi64x(static_cast<long long>(FoldDistance<Bits>::kLast),
+                          static_cast<long long>(FoldDistance<Bits>::kFirst));
+}
+
+__attribute__((target("pclmul,sse2"))) inline __m128i FoldBlock(__m128i block, __m128i constants, __m128i next)
+{
+    return _mm_xor_si128(
+        _mm_xor_si128(_mm_clmulepi64_si128(block, constants, 0x00), _mm_clmulepi64_si128(block, constants, 0x11)),
+        next);
+}
+
+__attribute__((target("pclmul,sse2"))) inline __m128i LoadBlock(const uint8_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+__attribute__((target("pclmul,sse2"))) uint32_t FoldedEdc(const uint8_t* p, size_t n)
+{
+    const __m128i kBy512 = FoldConstants<512>();
+    const __m128i kBy128 = FoldConstants<128>();
+    __m128i x = LoadBlock(p);
+    p += 16;
+    n -= 16;
+    if (n >= 112) {
+        __m128i x1 = LoadBlock(p), x2 = LoadBlock(p + 16), x3 = LoadBlock(p + 32);
+        p += 48;
+        n -= 48;
+        for (; n >= 64; p += 64, n -= 64) {
+            x = FoldBlock(x, kBy512, LoadBlock(p));
+            x1 = FoldBlock(x1, kBy512, LoadBlock(p + 16));
+            x2 = FoldBlock(x2, kBy512, LoadBlock(p + 32));
+            x3 = FoldBlock(x3, kBy512, LoadBlock(p + 48));
+        }
+        x = FoldBlock(FoldBlock(FoldBlock(x, kBy128, x1), kBy128, x2), kBy128, x3);
+    }
+    for (; n >= 16; p += 16, n -= 16)
+        x = FoldBlock(x, kBy128, LoadBlock(p));
+    uint8_t rest[16];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rest), x);
+    return TableEdc(TableEdc(0, rest, sizeof rest), p, n);
+}
+
+bool CarrylessAvailable()
+{
+    static const bool available = __builtin_cpu_supports("pclmul");
+    return available;
+}
+#endif
+
+template <int Bytes>
+[[gnu::always_inline]] inline void ParityP(uint8_t* header)
+{
+    using Lanes = typename LaneTypes<Bytes>::Unsigned;
+    // 24 rows of 86 bytes; column c is the codeword. A row is read as
+    // whole vectors, past its end: those lanes are never stored, and the
+    // last row's read stays inside the sector.
+    constexpr int kVectors = (86 + Bytes - 1) / Bytes;
+    Lanes a[kVectors] = {};
+    Lanes b[kVectors] = {};
+    for (int row = 0; row < 24; ++row)
+#pragma GCC unroll 8
+        for (int v = 0; v < kVectors; ++v) {
+            Lanes x;
+            LoadLanes(x, header + 86 * row + Bytes * v);
+            a[v] ^= x;
+            MultiplyByAlpha<Bytes>(a[v]);
+            b[v] ^= x;
+        }
+    uint8_t sa[sizeof a], sb[sizeof b];
+    std::memcpy(sa, a, sizeof sa);
+    std::memcpy(sb, b, sizeof sb);
+    StoreParity(sa, sb, 86, header + 2064);
+}
+
+template <int Bytes>
+[[gnu::always_inline]] inline void ParityQ(uint8_t* header)
+{
+    using Lanes = typename LaneTypes<Bytes>::Unsigned;
+    constexpr int kVectors = (kQStripBytes + Bytes - 1) / Bytes;
+    Lanes a[kVectors] = {};
+    Lanes b[kVectors] = {};
+    // Rows by falling s_r (rows 1..25, then row 0), so that Horner's rule
+    // leaves alpha^s_r on each.
+    for (int step = 0; step < kQRows; ++step) {
+        const int row = (step + 1) % kQRows;
+        const int place = (kQRows - row) % kQRows;
+        const uint8_t* strip = header + 86 * row - 2 * place;
+        const uint8_t* mask = kRowMask.data() + kRowMaskOrigin - 2 * place;
+#pragma GCC unroll 9
+        for (int v = 0; v < kVectors; ++v) {
+            Lanes x, m;
+            LoadLanes(x, strip + Bytes * v);
+            LoadLanes(m, mask + Bytes * v);
+            x &= m;
+            MultiplyByAlpha<Bytes>(a[v]);
+            a[v] ^= x;
+            b[v] ^= x;
         }
     }
+    // Weigh each strip place (a product bit by bit, each lane with its own
+    // factor), then fold places q, q + 26 and q + 52 onto diagonal -q mod 26.
+    uint8_t sa[kQStripPadded + 52] = {};
+    uint8_t sb[kQStripPadded + 52] = {};
+#pragma GCC unroll 9
+    for (int v = 0; v < kVectors; ++v) {
+        Lanes weighed = {};
+        for (int bit = 7; bit >= 0; --bit) {
+            Lanes m;
+            LoadLanes(m, kStripWeightBits[bit].data() + Bytes * v);
+            MultiplyByAlpha<Bytes>(weighed);
+            weighed ^= a[v] & m;
+        }
+        std::memcpy(sa + Bytes * v, &weighed, Bytes);
+        std::memcpy(sb + Bytes * v, &b[v], Bytes);
+    }
+    uint8_t a52[52], b52[52];
+    for (int q = 0; q < kQRows; ++q) {
+        const int diagonal = (kQRows - q) % kQRows;
+        for (int byte = 0; byte < 2; ++byte) {
+            const int at = 2 * q + byte;
+            a52[2 * diagonal + byte] = uint8_t(sa[at] ^ sa[at + 52] ^ sa[at + 104]);
+            b52[2 * diagonal + byte] = uint8_t(sb[at] ^ sb[at + 52] ^ sb[at + 104]);
+        }
+    }
+    StoreParity(a52, b52, 52, header + 2236);
+}
+
+struct ParityFunctions {
+    void (*p)(uint8_t* header);
+    void (*q)(uint8_t* header);
 };
+
+void ParityP16(uint8_t* header)
+{
+    ParityP<16>(header);
+}
+void ParityQ16(uint8_t* header)
+{
+    ParityQ<16>(header);
+}
+constexpr ParityFunctions kParity16 = {ParityP16, ParityQ16};
+
+#if KORVANE_CD_X86_PATHS
+__attribute__((target("avx2"))) void ParityP32(uint8_t* header)
+{
+    ParityP<32>(header);
+}
+__attribute__((target("avx2"))) void ParityQ32(uint8_t* header)
+{
+    ParityQ<32>(header);
+}
+constexpr ParityFunctions kParity32 = {ParityP32, ParityQ32};
+#endif
+
+// Null when the processor cannot run the width.
+const ParityFunctions* ParityOfWidth(int vectorBytes)
+{
+    if (vectorBytes == 16)
+        return &kParity16;
+#if KORVANE_CD_X86_PATHS
+    if (vectorBytes == 32 && __builtin_cpu_supports("avx2"))
+        return &kParity32;
+#endif
+    return nullptr;
+}
+
+const ParityFunctions& ChosenParity()
+{
+    static const ParityFunctions* const chosen = ParityOfWidth(32) ? ParityOfWidth(32) : ParityOfWidth(16);
+    return *chosen;
+}
 
 void WriteHeader(uint8_t* sector, const MSF& address, uint8_t mode)
 {
@@ -117,54 +400,33 @@ uint32_t ComputeEDC(const uint8_t* buffer, int32_t first, int32_t last)
 {
     if (last < first)
         return 0;
-    const auto& t = kEdcTables;
     const uint8_t* p = buffer + first;
-    size_t n = size_t(last - first) + 1;
-    uint32_t edc = 0;
-    // Word w of the step goes through slices 15 - 4w down to 12 - 4w.
-    auto fold = [&t](uint32_t word, int top) {
-        return t[top][word & 0xFF] ^ t[top - 1][(word >> 8) & 0xFF] ^ t[top - 2][(word >> 16) & 0xFF] ^
-               t[top - 3][word >> 24];
-    };
-    for (; n >= 16; n -= 16, p += 16)
-        edc = fold(Bytes::GetLE32(p) ^ edc, 15) ^ fold(Bytes::GetLE32(p + 4), 11) ^ fold(Bytes::GetLE32(p + 8), 7) ^
-              fold(Bytes::GetLE32(p + 12), 3);
-    for (; n > 0; --n, ++p)
-        edc = (edc >> 8) ^ t[0][(edc ^ *p) & 0xFF];
-    return edc;
+    const size_t n = size_t(last - first) + 1;
+#if KORVANE_CD_X86_PATHS
+    if (n >= kFoldMinimum && CarrylessAvailable())
+        return FoldedEdc(p, n);
+#endif
+    return TableEdc(0, p, n);
 }
 
 void ComputeECCP(uint8_t* header)
 {
-    // 24 rows of 86 bytes; column c is the codeword. The last row's read
-    // runs two bytes into the parity area: those lanes are never stored.
-    ParityAccumulator<86> acc;
-    for (int row = 0; row < 24; ++row)
-        acc.Add(header + 86 * row);
-    acc.Store(header + 2064);
+    ChosenParity().p(header);
 }
-
-// Where step i of Q diagonal k takes its byte pair: (86k + 88i) mod 2236.
-constexpr auto kQPairOffsets = [] {
-    std::array<std::array<uint16_t, 26>, 43> t{};
-    for (int i = 0; i < 43; ++i)
-        for (int k = 0; k < 26; ++k)
-            t[i][k] = uint16_t((86 * k + 88 * i) % 2236);
-    return t;
-}();
 
 void ComputeECCQ(uint8_t* header)
 {
-    // Gather one step i of all 26 diagonals, then advance every codeword
-    // at once.
-    ParityAccumulator<52> acc;
-    uint8_t step[ParityAccumulator<52>::kWords * 8] = {};
-    for (const auto& offsets : kQPairOffsets) {
-        for (int k = 0; k < 26; ++k)
-            std::memcpy(step + 2 * k, header + offsets[k], 2);
-        acc.Add(step);
-    }
-    acc.Store(header + 2236);
+    ChosenParity().q(header);
+}
+
+bool ComputeEccAtWidth(uint8_t* header, int vectorBytes)
+{
+    const ParityFunctions* width = ParityOfWidth(vectorBytes);
+    if (!width)
+        return false;
+    width->p(header);
+    width->q(header);
+    return true;
 }
 
 void BuildMode1Sector(uint8_t* sector, const MSF& address, bool setHeader, bool computeEdcEcc)

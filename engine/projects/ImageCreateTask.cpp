@@ -15,7 +15,6 @@
 #include "engine/support/host/CallBacks.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/threads/KCircularBuffer.h"
-#include "engine/support/time/KClock.h"
 #include "engine/support/errors/KException.h"
 #include "engine/support/files/KFile.h"
 #include "engine/support/files/KStat.h"
@@ -29,14 +28,13 @@ namespace {
 constexpr std::uint32_t kReadyTimeoutMs = 5000;
 constexpr std::uint32_t kRingBytes = 8 * 1024 * 1024;
 constexpr std::uint32_t kReadBlockBytes = 65536;
-// The image file takes the ring's bytes in pieces of this many read blocks:
-// one write call (and one progress report) each. Small enough that the
-// piece copied out of the ring is still in cache when the file takes it.
-constexpr std::uint32_t kBlocksPerImageWrite = 2;
+// The image file takes the ring's bytes in place, as much as is there (to
+// the ring's wrap) up to this many: one write call and one progress report
+// each.
+constexpr std::uint32_t kImageWriteBytes = 1024 * 1024;
 constexpr std::uint32_t kUserSectorBytes = 2048;
 constexpr std::uint32_t kRawSectorBytes = 2352;
 constexpr std::uint16_t kBinFormat = 2;
-constexpr std::uint32_t kPollMs = 10;
 
 KString TextOf(const char16_t* field, int units)
 {
@@ -236,7 +234,6 @@ private:
         if (m_parameters.SectorsPerRead < 1 || m_parameters.SectorsPerRead > 27)
             throw KException(ErrGeneral);
         const std::uint32_t sectorBytes = m_parameters.ImageFormat == kBinFormat ? kRawSectorBytes : kUserSectorBytes;
-        const std::uint32_t perChunk = kReadBlockBytes / sectorBytes;
         const std::uint32_t sectors = m_parameters.FullCapacity ? Capacity() : UsedSize();
         KeepSpeeds();
 
@@ -253,25 +250,24 @@ private:
             throw KException(ErrGeneral);
         }
         m_createdImage = true;
-        std::vector<std::uint8_t> chunk(std::size_t(perChunk) * kBlocksPerImageWrite * sectorBytes);
+        // Each piece goes from the ring to the file in one write call, so
+        // the stream keeps no buffer of its own.
+        std::setvbuf(image.GetHandle(), nullptr, _IONBF, 0);
         std::uint64_t bytes = 0;
         for (;;) {
             if (m_abort) {
                 ring.Abort();
                 throw KException(ErrAbortedByUser);
             }
-            const int got = ring.Read(chunk.data(), std::uint32_t(chunk.size()), false);
-            if (got < 0)
+            const std::uint8_t* piece = nullptr;
+            const int got = ring.Peek(piece, kImageWriteBytes);
+            if (got <= 0)
                 break;
-            if (got == 0) {
-                KClock::Sleep(kPollMs);
-                continue;
-            }
-            if (image.Write(chunk.data(), unsigned(got)) != got) {
+            if (image.Write(piece, unsigned(got)) != got) {
                 ring.Abort();
                 throw KException(ErrGeneral);
             }
-            image.Flush();
+            ring.Release(std::uint32_t(got));
             bytes += std::uint32_t(got);
             // Progress counts whole sectors.
             const std::uint32_t doneSectors = bytes / sectorBytes;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <cerrno>
 #include <cstring>
+#include <sched.h>
 #include <sys/stat.h>
 
 namespace Platform {
@@ -18,10 +19,15 @@ using namespace Sense;
 
 namespace {
 
-// Helper threads that build raw CD sectors beside the command's own thread.
+// Helper threads that build raw CD sectors beside the command's own thread:
+// one fewer than the cores this process may run on (not the machine's), or
+// the helpers only take turns with the threads that wait for them.
 unsigned SectorBuilderHelpers()
 {
-    const unsigned cores = std::thread::hardware_concurrency();
+    unsigned cores = std::thread::hardware_concurrency();
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        cores = static_cast<unsigned>(CPU_COUNT(&allowed));
     return cores > 1 ? std::min(cores - 1, 3u) : 0;
 }
 

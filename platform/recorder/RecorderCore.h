@@ -151,7 +151,6 @@ private:
     // A run of raw CD sectors from `start` on.
     struct RawRun {
         std::vector<uint8_t> raw;
-        std::vector<uint8_t> user; // what built sectors are built from
         uint32_t start = 0;
         uint32_t count = 0;
         bool Holds(uint32_t lba) const { return count != 0 && lba >= start && lba - start < count; }
@@ -171,7 +170,7 @@ private:
     // `count` (`got` says how many), valid until the next call; null when
     // the store cannot give them.
     const uint8_t* RawSectors(uint32_t lba, uint32_t count, const TrackRecord& track, uint32_t& got);
-    // Builds `run` (its user data read) from `lba` on, now or, when
+    // Builds `run` (its user data read into place) from `lba` on, now or, when
     // `ahead`, on the helper threads.
     bool FillRawRun(RawRun& run, uint32_t lba, uint32_t count, bool ahead);
     void ForgetRawRuns();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -69,11 +70,14 @@ uint64_t SectorStore::StoredBlocks() const
 
 bool SectorStore::Read(uint64_t block, uint32_t count, uint8_t* out) const
 {
-    const uint64_t offset = block * m_stride;
-    const uint64_t length = uint64_t(count) * m_stride;
+    return ReadSpaced(block, count, out, m_stride);
+}
+
+bool SectorStore::ReadSpaced(uint64_t block, uint32_t count, uint8_t* out, uint64_t outStride) const
+{
     if (m_fd < 0) {
         for (uint32_t i = 0; i < count; ++i) {
-            uint8_t* to = out + uint64_t(i) * m_stride;
+            uint8_t* to = out + uint64_t(i) * outStride;
             auto it = m_chunks.find((block + i) / kChunkBlocks);
             if (it == m_chunks.end())
                 std::memset(to, 0, m_stride);
@@ -82,6 +86,35 @@ bool SectorStore::Read(uint64_t block, uint32_t count, uint8_t* out) const
         }
         return true;
     }
+    if (outStride == m_stride)
+        return ReadFile(block * m_stride, uint64_t(count) * m_stride, out);
+    // Each block straight into its slot: one call per batch of blocks.
+    constexpr uint32_t kBatch = 256;
+    iovec slots[kBatch];
+    for (uint32_t i = 0; i < count;) {
+        const uint32_t n = std::min(kBatch, count - i);
+        for (uint32_t k = 0; k < n; ++k)
+            slots[k] = {out + uint64_t(i + k) * outStride, m_stride};
+        const ssize_t got = ::preadv(m_fd, slots, static_cast<int>(n), static_cast<off_t>((block + i) * m_stride));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        const uint32_t whole = static_cast<uint32_t>(uint64_t(got) / m_stride);
+        if (whole < n) {
+            // Short (the file's end): the rest block by block, zeros past the end.
+            for (uint32_t k = i + whole; k < count; ++k)
+                if (!ReadFile((block + k) * m_stride, m_stride, out + uint64_t(k) * outStride))
+                    return false;
+            return true;
+        }
+        i += n;
+    }
+    return true;
+}
+
+bool SectorStore::ReadFile(uint64_t offset, uint64_t length, uint8_t* out) const
+{
     uint64_t done = 0;
     while (done < length) {
         const ssize_t n = ::pread(m_fd, out + done, length - done, static_cast<off_t>(offset + done));

@@ -31,11 +31,16 @@ public:
     bool Flush();
 
     bool Read(uint64_t block, uint32_t count, uint8_t* out) const;
+    // The same with block i at out + i * outStride (outStride >= Stride()),
+    // so that blocks land straight in larger slots.
+    bool ReadSpaced(uint64_t block, uint32_t count, uint8_t* out, uint64_t outStride) const;
     bool Write(uint64_t block, uint32_t count, const uint8_t* in);
     bool Clear(); // every block reads as zeroes again
 
 private:
     static bool IsZero(const uint8_t* data, uint64_t bytes);
+    // Bytes of the host file; zeros past its end.
+    bool ReadFile(uint64_t offset, uint64_t length, uint8_t* out) const;
 
     std::string m_path;
     uint32_t m_stride = 2048;

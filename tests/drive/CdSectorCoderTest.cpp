@@ -102,6 +102,65 @@ TEST(CdSectorCoder, Mode2FormsMatchAVideoCdMadeElsewhere)
     EXPECT_GT(form2, 0);
 }
 
+// The EDC takes blocks of 16 and 64 bytes at a time where it can; every
+// length around those steps, at odd offsets, must give what the register
+// gives bit by bit.
+TEST(CdSectorCoder, EdcOfEveryLengthMatchesTheRegisterBitByBit)
+{
+    std::vector<uint8_t> data(2400);
+    uint32_t seed = 12345;
+    for (auto& byte : data) {
+        seed = seed * 1103515245u + 12345u;
+        byte = uint8_t(seed >> 16);
+    }
+    auto bitwise = [&data](size_t first, size_t count) {
+        uint32_t edc = 0;
+        for (size_t i = first; i < first + count; ++i) {
+            edc ^= data[i];
+            for (int bit = 0; bit < 8; ++bit)
+                edc = (edc >> 1) ^ ((edc & 1) ? 0xD8018001u : 0);
+        }
+        return edc;
+    };
+    const size_t offsets[] = {0, 1, 3, 16};
+    const size_t lengths[] = {1, 15, 16, 31, 32, 33, 63, 64, 127, 128, 129, 143, 144, 191, 2056, 2064, 2332, 2333};
+    for (size_t first : offsets)
+        for (size_t count : lengths)
+            ASSERT_EQ(ComputeEDC(data.data(), int32_t(first), int32_t(first + count - 1)), bitwise(first, count))
+                << first << " + " << count;
+}
+
+// The parity is built in vectors as wide as the processor allows; every
+// width must give the bytes the builders give, over sectors of all zeros,
+// all ones and random contents.
+TEST(CdSectorCoder, ParityOfEveryVectorWidthMatchesTheBuilders)
+{
+    std::vector<std::vector<uint8_t>> sectors = {std::vector<uint8_t>(2352, 0), std::vector<uint8_t>(2352, 0xFF)};
+    uint32_t seed = 777;
+    for (int k = 0; k < 6; ++k) {
+        std::vector<uint8_t> sector(2352);
+        for (auto& byte : sector) {
+            seed = seed * 1103515245u + 12345u;
+            byte = uint8_t(seed >> 16);
+        }
+        sectors.push_back(sector);
+    }
+    int widthsRun = 0;
+    for (const int width : {16, 32}) {
+        for (size_t k = 0; k < sectors.size(); ++k) {
+            std::vector<uint8_t> expected = sectors[k];
+            ComputeECCP(expected.data() + 12);
+            ComputeECCQ(expected.data() + 12);
+            std::vector<uint8_t> built = sectors[k];
+            if (!ComputeEccAtWidth(built.data() + 12, width))
+                break;
+            ++widthsRun;
+            ASSERT_EQ(built, expected) << width << "-byte vectors, sector " << k;
+        }
+    }
+    EXPECT_GE(widthsRun, int(sectors.size())); // the 16-byte width runs everywhere
+}
+
 TEST(CdSectorCoder, HeadersAndEdgeCases)
 {
     std::vector<uint8_t> sector(2352, 0);

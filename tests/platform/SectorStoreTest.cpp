@@ -61,3 +61,36 @@ TEST(SectorStore, ZerosPastTheEndStayHolesAndZerosInsideOverwrite)
     ASSERT_TRUE(store.Read(5000, 3, tail.data()));
     EXPECT_EQ(tail, mixed);
 }
+
+// Spaced reads put block i at i * stride of the output, leave the bytes
+// between alone, and give zeros past the file's end, more blocks than one
+// system call takes included.
+TEST(SectorStore, SpacedReadsFillEachSlotAndZerosPastTheEnd)
+{
+    constexpr uint32_t kStored = 300;
+    constexpr uint32_t kAsked = 310;
+    constexpr uint32_t kSlot = 2352;
+    constexpr uint32_t kAt = 16;
+    std::vector<uint8_t> stored(kStored * 2048u);
+    for (size_t i = 0; i < stored.size(); ++i)
+        stored[i] = uint8_t(i / 2048 + 1);
+    TempDir dir;
+    for (const bool inMemory : {false, true}) {
+        SCOPED_TRACE(inMemory ? "memory" : "file");
+        Platform::SectorStore store;
+        std::string error;
+        ASSERT_TRUE(store.Open(inMemory ? std::string() : dir.File("spaced.img"), 2048, true, false, error)) << error;
+        ASSERT_TRUE(store.Write(0, kStored, stored.data()));
+
+        std::vector<uint8_t> slots(kAsked * kSlot, 0xEE);
+        ASSERT_TRUE(store.ReadSpaced(2, kAsked - 2, slots.data() + kAt, kSlot));
+        for (uint32_t i = 0; i < kAsked - 2; ++i) {
+            const uint8_t* slot = slots.data() + size_t(i) * kSlot;
+            const uint8_t want = i + 2 < kStored ? uint8_t(i + 3) : 0;
+            ASSERT_EQ(slot[kAt - 1], 0xEE) << i;
+            ASSERT_EQ(slot[kAt], want) << i;
+            ASSERT_EQ(slot[kAt + 2047], want) << i;
+            ASSERT_EQ(slot[kAt + 2048], 0xEE) << i;
+        }
+    }
+}

@@ -3,12 +3,14 @@
 // sessions on one BD-R, read back by programs nobody here wrote.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <regex>
 
 #include "engine/filesys/read/DirectoryHandleTable.h"
+#include "engine/filesys/udf/UDFBuilder2.h"
 #include "engine/filesys/udf/UDFOptions.h"
 #include "engine/projects/ProjectFactory.h"
 #include "engine/projects/bluray/BDRPOWImageAllocator.h"
@@ -242,6 +244,86 @@ TEST_F(Bluray, Udf250DiscOnBdReReadsAsTheSource)
     EXPECT_EQ(inProject, (std::vector<std::string>{"AAA", "BDAV", "BDMV", "notes.txt"}));
 }
 
+// A recorded object whose entry lies at the sector.
+template <class Object>
+std::unique_ptr<Object> Recorded(std::unique_ptr<Object> object, std::uint32_t entrySector)
+{
+    auto allocation = std::make_unique<FileSys::UDFLib::AllocAttributes>();
+    allocation->MarkRecorded();
+    allocation->icbAddress = entrySector;
+    object->SetAttribute(&FileSys::UDFLib::kAllocAttributesKey, std::move(allocation));
+    return object;
+}
+
+// Removing recorded objects gives their entries' blocks back in the new
+// session's bitmap. The imported metadata file lies in two extents of 64
+// blocks, at sectors 1000 and 5000.
+TEST_F(Bluray, RemovalFreesTheRecordedEntryBlock)
+{
+    using Words = std::vector<std::uint32_t>;
+    struct Case {
+        const char* what;
+        bool imported;
+        std::uint32_t entry;
+        Words before;
+        Words after;
+    };
+    const Case cases[] = {
+        {"first extent", true, 1003, {0, 0}, {0x8, 0}},
+        {"second extent", true, 5001, {0, 0, 0}, {0, 0, 0x2}},
+        {"bitmap too short", true, 5040, {0}, {0, ~0u, ~0u, ~0u}},
+        {"outside the extents", true, 3000, {0}, {0}},
+        {"no imported session", false, 1003, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto project = NewProject(0x260);
+        ASSERT_TRUE(project);
+        if (c.imported) {
+            auto session = Recorded(FileSys::NewDirectory(FileSys::FileTimes(), 0), 1000);
+            auto info = std::make_unique<FileSys::UDFLib::UDFSessionInfo>();
+            info->revision = 0x260;
+            info->mapKind = 3;
+            info->metadataBitmap = c.before;
+            info->metadataFile = std::make_unique<FileSys::UDFLib::AllocAttributes>();
+            info->metadataFile->extents.Append(64 * 2048, 1000);
+            info->metadataFile->extents.Append(64 * 2048, 5000);
+            session->SetAttribute(&FileSys::UDFLib::kSessionInfoKey, std::move(info));
+            session->AddChild(KString(u"f"),
+                              Recorded(FileSys::NewFile(KString(), FileSys::FileTimes(), 0, 10), c.entry));
+            ASSERT_EQ(project->ImportSession(*session), 0);
+        } else {
+            Put(*project, "f", "x");
+            auto& allocation = FileSys::UDFLib::GetAllocAttributes(**project->GetRoot()->Find(KString(u"f")));
+            allocation.MarkRecorded();
+            allocation.icbAddress = c.entry;
+        }
+        ASSERT_EQ(project->RemoveFile(KString(), KString(u"f")), 0);
+        EXPECT_EQ(project->GetNewSessionInfo().metadataBitmap, c.after);
+    }
+
+    // A folder gives back its own entry and those of everything below it.
+    auto project = NewProject(0x260);
+    ASSERT_TRUE(project);
+    auto session = Recorded(FileSys::NewDirectory(FileSys::FileTimes(), 0), 1000);
+    auto info = std::make_unique<FileSys::UDFLib::UDFSessionInfo>();
+    info->revision = 0x260;
+    info->metadataBitmap = {0};
+    info->metadataFile = std::make_unique<FileSys::UDFLib::AllocAttributes>();
+    info->metadataFile->extents.Append(64 * 2048, 1000);
+    session->SetAttribute(&FileSys::UDFLib::kSessionInfoKey, std::move(info));
+    auto* folder =
+        FileSys::AdoptChild(*session, KString(u"d"), Recorded(FileSys::NewDirectory(FileSys::FileTimes(), 0), 1010));
+    auto* inner =
+        FileSys::AdoptChild(*folder, KString(u"e"), Recorded(FileSys::NewDirectory(FileSys::FileTimes(), 0), 1011));
+    inner->AddChild(KString(u"g"), Recorded(FileSys::NewFile(KString(), FileSys::FileTimes(), 0, 10), 1012));
+    folder->AddChild(KString(u"h"), Recorded(FileSys::NewFile(KString(), FileSys::FileTimes(), 0, 10), 1013));
+    ASSERT_EQ(project->ImportSession(*session), 0);
+    ASSERT_EQ(project->RemoveDir(KString(u"\\d")), 0);
+    EXPECT_EQ(project->GetNewSessionInfo().metadataBitmap, Words{0xFu << 10});
+    EXPECT_EQ(project->GetRoot()->begin(), project->GetRoot()->end());
+}
+
 TEST(BDRPOWAllocator, BlankDiscLayoutAndSplits)
 {
     POWTrackLayout tracks = BlankDisc(12000000);
@@ -323,4 +405,50 @@ TEST_F(Bluray, PseudoOverwriteSessionsEachReadAsTheLatestTree)
         ASSERT_TRUE(drive.Export(image));
         ExpectDiscIsTheSource(image, "2.60");
     }
+}
+
+// A second pseudo-overwrite session after removals: the new session's
+// bitmap gives back exactly the removed entries' blocks, and the disc reads
+// as the remaining tree with the counts of what remains.
+TEST_F(Bluray, SessionAfterRemovalsReadsAsTheRemainingTree)
+{
+    REQUIRE_TOOLS("udfinfo", "7z");
+    RecorderUnderTest drive(m_work, MediumKind::BdR, 40000, true, std::make_shared<StillRecorderClock>());
+    const std::string image = m_work.File("pow.img");
+    auto first = NewProject(0x260);
+    ASSERT_TRUE(first);
+    for (const char* path : {"keep/a.bin", "gone/b.bin", "gone/sub/c.bin", "x.bin"})
+        Put(*first, path, Bytes(5000));
+    ASSERT_EQ(BurnProject(*first, *drive.device), 0);
+    ASSERT_TRUE(drive.Export(image));
+    const CommandResult before = RunCommand("udfinfo " + ShellQuote(image) + " 2>&1");
+    EXPECT_NE(before.output.find("numfiles=4\nnumdirs=4\n"), std::string::npos) << before.output;
+
+    auto second = NewProject(0x260);
+    ASSERT_TRUE(second);
+    FileSys::DirectoryHandleTable table;
+    FileSys::TreeHandle handle = FileSys::kNoHandle;
+    ASSERT_EQ(table.OpenSession(drive.device.get(), 1, FileSys::SessionFileSystemKind::UDF, handle), 0);
+    ASSERT_TRUE(table.SessionRoot(handle));
+    // The disc has no bitmap file; every block starts out used, so the
+    // bits set afterwards are the ones the removals gave back.
+    std::unique_ptr<FileSys::FSObject> session = table.SessionRoot(handle)->Clone();
+    auto* info =
+        dynamic_cast<FileSys::UDFLib::UDFSessionInfo*>(session->GetAttribute(&FileSys::UDFLib::kSessionInfoKey));
+    ASSERT_TRUE(info);
+    info->metadataBitmap.assign(8, 0);
+    ASSERT_EQ(second->ImportSession(*session->AsDirectory()), 0);
+    ASSERT_EQ(second->RemoveDir(KString(u"\\gone")), 0);
+    Drop(*second, "x.bin");
+    fs::remove_all(m_source.Path() / "gone");
+    ASSERT_EQ(BurnProject(*second, *drive.device), 0);
+    int freed = 0;
+    for (std::uint32_t word : second->GetNewSessionInfo().metadataBitmap)
+        freed += std::popcount(word);
+    EXPECT_EQ(freed, 5) << "gone, gone/sub, gone/b.bin, gone/sub/c.bin and x.bin";
+    ASSERT_TRUE(drive.Export(image));
+    const CommandResult after = RunCommand("udfinfo " + ShellQuote(image) + " 2>&1");
+    EXPECT_EQ(after.exitCode, 0) << after.output;
+    EXPECT_NE(after.output.find("numfiles=1\nnumdirs=2\n"), std::string::npos) << after.output;
+    ExpectSameTree(image, "7z x -y -o{out} " + ShellQuote(image));
 }

@@ -67,6 +67,33 @@ TEST(KCircularBufferTest, WritesAndReadsWrapAtTheEndOfTheStorage)
     EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + 7), expected);
 }
 
+TEST(KCircularBufferTest, PeekGivesHeldBytesInPlaceUpToTheWrapAndReleaseFreesThem)
+{
+    KCircularBuffer ring;
+    ring.Allocate(8);
+    const auto a = Sequence(6, 10);
+    ASSERT_TRUE(ring.Write(a.data(), 6));
+    std::vector<std::uint8_t> out(8);
+    ASSERT_EQ(ring.Read(out.data(), 5, true), 5);
+    // Held: 15 at position 5, then 20..24 across the wrap.
+    const auto b = Sequence(5, 20);
+    ASSERT_TRUE(ring.Write(b.data(), 5));
+
+    const std::uint8_t* data = nullptr;
+    ASSERT_EQ(ring.Peek(data, 2), 2); // the limit
+    EXPECT_EQ(data[0], 15);
+    EXPECT_EQ(data[1], 20);
+    EXPECT_EQ(ring.UsedSpace(), 6u);    // peeking takes nothing
+    ASSERT_EQ(ring.Peek(data, 100), 3); // the storage's end
+    ring.Release(3);
+    EXPECT_EQ(ring.FreeSpace(), 4u);
+    ASSERT_EQ(ring.Peek(data, 100), 3);
+    EXPECT_EQ(std::vector<std::uint8_t>(data, data + 3), (std::vector<std::uint8_t>{22, 23, 24}));
+    ring.Release(3);
+    ring.SetEnd();
+    EXPECT_EQ(ring.Peek(data, 100), -1);
+}
+
 TEST(KCircularBufferTest, ReadAtTheEndOfTheStream)
 {
     struct Case {

@@ -473,12 +473,8 @@ bool TUDFParser::ReadICB(UDFNode& node, std::uint32_t block, std::uint16_t refer
     std::uint32_t lba = 0, count = 0;
     if (!Resolve(reference, block, lba, count) || lba == kNotRecorded)
         return false;
-    if (reference == m_metadataMap && reference != kPhysicalReference && m_metadataUsable[2]) {
-        const std::size_t word = block / 32;
-        if (m_metadataBitmap.size() <= word)
-            m_metadataBitmap.resize(word + 1, 0xFFFFFFFF);
-        m_metadataBitmap[word] &= ~(1u << (block % 32));
-    }
+    if (reference == m_metadataMap && reference != kPhysicalReference && m_metadataUsable[2])
+        MarkBitmapBlock(m_metadataBitmap, block, false);
     std::uint8_t sector[kBlock];
     if (ReadBlocks(sector, reference, block, 1) != 1)
         return false;

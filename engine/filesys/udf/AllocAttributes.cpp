@@ -29,6 +29,15 @@ void AllocAttributes::SetUniqueId(std::uint32_t low, std::uint32_t high)
     uniqueId = (static_cast<std::uint64_t>(high) << 32) | low;
 }
 
+void MarkBitmapBlock(std::vector<std::uint32_t>& bitmap, std::uint32_t block, bool free)
+{
+    const std::size_t word = block / 32;
+    if (bitmap.size() <= word)
+        bitmap.resize(word + 1, 0xFFFFFFFF);
+    const std::uint32_t bit = 1u << (block % 32);
+    bitmap[word] = free ? bitmap[word] | bit : bitmap[word] & ~bit;
+}
+
 UDFSessionInfo::UDFSessionInfo() : recordingDate(PackedDateNow()) {}
 
 UDFSessionInfo::UDFSessionInfo(const UDFSessionInfo& other)

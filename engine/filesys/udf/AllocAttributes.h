@@ -87,4 +87,9 @@ public:
     PackedDate recordingDate;
 };
 
+// Marks a block free (bit set) or used in a free-block bitmap of 32-bit
+// words; a bitmap too short for the block grows by whole words of free
+// blocks.
+void MarkBitmapBlock(std::vector<std::uint32_t>& bitmap, std::uint32_t block, bool free);
+
 } // namespace FileSys::UDFLib

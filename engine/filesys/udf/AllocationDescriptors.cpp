@@ -17,6 +17,18 @@ AllocationDescriptors AllocationDescriptors::FromSize(std::uint32_t start, std::
     return list;
 }
 
+std::optional<std::uint32_t> AllocationDescriptors::BlockWithin(std::uint32_t block) const
+{
+    std::uint32_t before = 0;
+    for (const Extent& extent : extents) {
+        const std::uint32_t blocks = ((extent.length & kExtentLengthMask) + kUDFBlockSize - 1) / kUDFBlockSize;
+        if (block >= extent.lba && block - extent.lba < blocks)
+            return before + (block - extent.lba);
+        before += blocks;
+    }
+    return std::nullopt;
+}
+
 void AllocationDescriptors::AppendMerged(const AllocationDescriptors& other)
 {
     for (const Extent& extent : other.extents) {

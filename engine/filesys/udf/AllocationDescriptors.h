@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,10 @@ public:
     // Block of the first extent (0 when empty) and the partition.
     std::pair<std::uint32_t, std::uint16_t> FirstLocation() const;
     bool Empty() const { return extents.empty(); }
+    // The block's number counted from the start of the extents: its offset
+    // in the extent holding it plus the whole blocks of the extents before;
+    // none when no extent holds it.
+    std::optional<std::uint32_t> BlockWithin(std::uint32_t block) const;
 
     std::vector<Extent> extents;
     std::uint16_t partition = 0;

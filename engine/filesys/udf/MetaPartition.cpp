@@ -90,16 +90,10 @@ AllocationDescriptors MetaPartition::Allocate(AllocationKind, std::uint64_t byte
 
 PartitionAddress MetaPartition::ToPartitionAddress(std::uint32_t sector)
 {
-    const std::uint32_t block = m_main->ToPartitionAddress(sector).block;
-    std::uint32_t before = 0;
     // Only recorded addresses are asked for; a continued file has moved.
     const AllocationDescriptors& extents = m_recordedExtents.Empty() ? m_fileExtents : m_recordedExtents;
-    for (const Extent& extent : extents.extents) {
-        const std::uint32_t blocks = ((extent.length & kExtentLengthMask) + kUDFBlockSize - 1) / kUDFBlockSize;
-        if (block >= extent.lba && block - extent.lba < blocks)
-            return {before + (block - extent.lba), 1};
-        before += blocks;
-    }
+    if (const auto block = extents.BlockWithin(m_main->ToPartitionAddress(sector).block))
+        return {*block, 1};
     FailLayout("lba out of metadata partition");
 }
 

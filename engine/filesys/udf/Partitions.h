@@ -203,7 +203,7 @@ private:
     void CopyRecorded(IImage& image);
 
     std::uint16_t m_revision;
-    std::uint32_t m_firstSector;
+    [[maybe_unused]] std::uint32_t m_firstSector;
     PhysicalPartition* m_main;
     PartitionAddress m_fileEntry;
     PartitionAddress m_mirrorEntry;

@@ -44,6 +44,21 @@ void MarkModified(FileSys::FSObject& object)
     allocation.writeData = true;
 }
 
+// A removed object's entry, when the imported session recorded it in its
+// metadata file, becomes a free block of the new session.
+void FreeFirstBlock(const FileSys::UDFLib::UDFSessionInfo* imported, FileSys::UDFLib::UDFSessionInfo& next,
+                    const FileSys::FSObject& object)
+{
+    if (!imported || !imported->metadataFile)
+        return;
+    const auto* allocation = dynamic_cast<const FileSys::UDFLib::AllocAttributes*>(
+        object.GetAttribute(&FileSys::UDFLib::kAllocAttributesKey));
+    if (!allocation || !allocation->entryOnDisc)
+        return;
+    if (const auto block = imported->metadataFile->extents.BlockWithin(allocation->icbAddress))
+        FileSys::UDFLib::MarkBitmapBlock(next.metadataBitmap, *block, true);
+}
+
 // Where a file lies for the Blu-ray order.
 enum class BlurayPlace { Index, Clip, Other, Backup };
 
@@ -238,7 +253,17 @@ int BlurayProject::OnCreateDir(FileSys::Directory* parent, const KString& name)
 
 int BlurayProject::OnRemoveDir(FileSys::Directory* parent, FileSys::Directory::iterator child)
 {
+    // The contents go one by one, so every recorded entry below gives its
+    // block back.
+    if (FileSys::Directory* folder = (*child)->AsDirectory())
+        while (folder->begin() != folder->end()) {
+            const auto last = folder->end() - 1;
+            const int removed = (*last)->AsDirectory() ? OnRemoveDir(folder, last) : OnRemoveFile(folder, last);
+            if (removed)
+                return removed;
+        }
     MarkModified(*parent);
+    FreeFirstBlock(m_imported.get(), m_newSession, **child);
     return UDFProject::OnRemoveDir(parent, child);
 }
 
@@ -263,6 +288,7 @@ int BlurayProject::OnAddFile(FileSys::Directory* destination, const KString& sou
 int BlurayProject::OnRemoveFile(FileSys::Directory* parent, FileSys::Directory::iterator child)
 {
     MarkModified(*parent);
+    FreeFirstBlock(m_imported.get(), m_newSession, **child);
     return UDFProject::OnRemoveFile(parent, child);
 }
 

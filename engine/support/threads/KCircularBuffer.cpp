@@ -123,6 +123,45 @@ int KCircularBuffer::Read(void* destination, std::uint32_t n, bool waitForAll)
     return static_cast<int>(copied);
 }
 
+int KCircularBuffer::Peek(const std::uint8_t*& data, std::uint32_t n)
+{
+    data = nullptr;
+    if (n == 0)
+        return 0;
+    n = std::min<std::uint32_t>(n, INT_MAX);
+    KEvent* const events[] = {&m_abort, &m_data, &m_end};
+    for (;;) {
+        const int which = KWaitForAnyEvent(events, m_condition);
+        if (which != 1)
+            return -1;
+        Lock();
+        const std::uint32_t k = std::min({Used(), n, m_capacity - m_read});
+        if (k == 0) {
+            m_data.Reset();
+            Unlock();
+            continue;
+        }
+        data = m_storage.get() + m_read;
+        Unlock();
+        return static_cast<int>(k);
+    }
+}
+
+void KCircularBuffer::Release(std::uint32_t n)
+{
+    // After an abort the positions start again from 0: nothing to free.
+    if (m_abort.TryWait())
+        return;
+    Lock();
+    if (n <= Used()) {
+        m_read = (m_read + n) % m_capacity;
+        if (Used() == 0)
+            m_data.Reset();
+        m_space.Set();
+    }
+    Unlock();
+}
+
 void KCircularBuffer::SetEnd()
 {
     m_end.Set();

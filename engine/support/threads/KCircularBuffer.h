@@ -28,6 +28,13 @@ public:
     // the end comes first, returns the bytes copied so far.
     // -1 on abort, or when the end is set and nothing was copied.
     int Read(void* destination, std::uint32_t n, bool waitForAll);
+    // Reading in place: waits like Read(..., false), then points `data` at
+    // the held bytes that lie in one piece of the storage, at most n, and
+    // returns how many (-1 as Read). They stay in the ring, and the producer
+    // cannot overwrite them, until Release.
+    int Peek(const std::uint8_t*& data, std::uint32_t n);
+    // Frees the first n bytes of those Peek gave.
+    void Release(std::uint32_t n);
 
     void SetEnd();
     bool IsEnd();
