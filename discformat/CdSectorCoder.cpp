@@ -6,10 +6,10 @@
 #include "discformat/ByteFields.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define KORVANE_EDC_CARRYLESS 1
+#define KORVANE_CD_X86_PATHS 1
 #include <immintrin.h>
 #else
-#define KORVANE_EDC_CARRYLESS 0
+#define KORVANE_CD_X86_PATHS 0
 #endif
 
 namespace DiscFormat {
@@ -73,21 +73,34 @@ uint64_t Load64(const uint8_t* p)
     return v;
 }
 
-// Sixteen GF(2^8) lanes at once, in the compiler's portable vectors.
-using Lanes = uint8_t __attribute__((vector_size(16)));
-using SignedLanes = int8_t __attribute__((vector_size(16)));
-constexpr int kLaneBytes = sizeof(Lanes);
+// GF(2^8) lanes of one vector width, in the compiler's portable vectors.
+// Helpers take vectors by reference: passed by value, a vector wider than
+// the baseline's would change the calling convention.
+template <int Bytes>
+struct LaneTypes;
+template <>
+struct LaneTypes<16> {
+    using Unsigned = uint8_t __attribute__((vector_size(16)));
+    using Signed = int8_t __attribute__((vector_size(16)));
+};
+template <>
+struct LaneTypes<32> {
+    using Unsigned = uint8_t __attribute__((vector_size(32)));
+    using Signed = int8_t __attribute__((vector_size(32)));
+};
 
-inline Lanes LoadLanes(const uint8_t* p)
+template <class Lanes>
+[[gnu::always_inline]] inline void LoadLanes(Lanes& v, const uint8_t* p)
 {
-    Lanes v;
     std::memcpy(&v, p, sizeof v);
-    return v;
 }
 
-inline Lanes TimesAlpha(Lanes x)
+template <int Bytes>
+[[gnu::always_inline]] inline void MultiplyByAlpha(typename LaneTypes<Bytes>::Unsigned& x)
 {
-    return (x + x) ^ (reinterpret_cast<Lanes>(reinterpret_cast<SignedLanes>(x) < 0) & 0x1D);
+    using Lanes = typename LaneTypes<Bytes>::Unsigned;
+    using Signed = typename LaneTypes<Bytes>::Signed;
+    x = (x + x) ^ (reinterpret_cast<Lanes>(reinterpret_cast<Signed>(x) < 0) & 0x1D);
 }
 
 // a and b are the two running sums of a column codeword: b the plain sum,
@@ -121,12 +134,12 @@ constexpr auto kGfPowers = [] {
 // and alpha^(43 - q), applied once per strip place.
 constexpr int kQRows = 26;
 constexpr int kQStripBytes = 136;
-constexpr int kQStripLanes = (kQStripBytes + kLaneBytes - 1) / kLaneBytes;
+constexpr int kQStripPadded = 160; // whole vectors of either width
 constexpr int kRowMaskOrigin = 64;
 
 // 0xFF where a lane falls on the row: at kRowMaskOrigin .. +86.
 constexpr auto kRowMask = [] {
-    std::array<uint8_t, 256> t{};
+    std::array<uint8_t, kRowMaskOrigin + kQStripPadded> t{};
     for (int i = kRowMaskOrigin; i < kRowMaskOrigin + 86; ++i)
         t[i] = 0xFF;
     return t;
@@ -134,7 +147,7 @@ constexpr auto kRowMask = [] {
 
 // Bit j of the weight alpha^(43 - q) of each strip lane, as a lane mask.
 constexpr auto kStripWeightBits = [] {
-    std::array<std::array<uint8_t, kQStripLanes * kLaneBytes>, 8> t{};
+    std::array<std::array<uint8_t, kQStripPadded>, 8> t{};
     for (int lane = 0; lane < kQStripBytes; ++lane) {
         const uint8_t weight = kGfPowers[((43 - lane / 2) % 255 + 255) % 255];
         for (int bit = 0; bit < 8; ++bit)
@@ -160,7 +173,7 @@ uint32_t TableEdc(uint32_t edc, const uint8_t* p, size_t n)
     return edc;
 }
 
-#if KORVANE_EDC_CARRYLESS
+#if KORVANE_CD_X86_PATHS
 // Where the processor multiplies without carries, 128-bit blocks of the
 // message fold forward by a multiple of 128 bits at a time (x^k mod the
 // polynomial), four streams side by side; the 16 bytes left over then run
@@ -249,6 +262,129 @@ bool CarrylessAvailable()
 }
 #endif
 
+template <int Bytes>
+[[gnu::always_inline]] inline void ParityP(uint8_t* header)
+{
+    using Lanes = typename LaneTypes<Bytes>::Unsigned;
+    // 24 rows of 86 bytes; column c is the codeword. A row is read as
+    // whole vectors, past its end: those lanes are never stored, and the
+    // last row's read stays inside the sector.
+    constexpr int kVectors = (86 + Bytes - 1) / Bytes;
+    Lanes a[kVectors] = {};
+    Lanes b[kVectors] = {};
+    for (int row = 0; row < 24; ++row)
+#pragma GCC unroll 8
+        for (int v = 0; v < kVectors; ++v) {
+            Lanes x;
+            LoadLanes(x, header + 86 * row + Bytes * v);
+            a[v] ^= x;
+            MultiplyByAlpha<Bytes>(a[v]);
+            b[v] ^= x;
+        }
+    uint8_t sa[sizeof a], sb[sizeof b];
+    std::memcpy(sa, a, sizeof sa);
+    std::memcpy(sb, b, sizeof sb);
+    StoreParity(sa, sb, 86, header + 2064);
+}
+
+template <int Bytes>
+[[gnu::always_inline]] inline void ParityQ(uint8_t* header)
+{
+    using Lanes = typename LaneTypes<Bytes>::Unsigned;
+    constexpr int kVectors = (kQStripBytes + Bytes - 1) / Bytes;
+    Lanes a[kVectors] = {};
+    Lanes b[kVectors] = {};
+    // Rows by falling s_r (rows 1..25, then row 0), so that Horner's rule
+    // leaves alpha^s_r on each.
+    for (int step = 0; step < kQRows; ++step) {
+        const int row = (step + 1) % kQRows;
+        const int place = (kQRows - row) % kQRows;
+        const uint8_t* strip = header + 86 * row - 2 * place;
+        const uint8_t* mask = kRowMask.data() + kRowMaskOrigin - 2 * place;
+#pragma GCC unroll 9
+        for (int v = 0; v < kVectors; ++v) {
+            Lanes x, m;
+            LoadLanes(x, strip + Bytes * v);
+            LoadLanes(m, mask + Bytes * v);
+            x &= m;
+            MultiplyByAlpha<Bytes>(a[v]);
+            a[v] ^= x;
+            b[v] ^= x;
+        }
+    }
+    // Weigh each strip place (a product bit by bit, each lane with its own
+    // factor), then fold places q, q + 26 and q + 52 onto diagonal -q mod 26.
+    uint8_t sa[kQStripPadded + 52] = {};
+    uint8_t sb[kQStripPadded + 52] = {};
+#pragma GCC unroll 9
+    for (int v = 0; v < kVectors; ++v) {
+        Lanes weighed = {};
+        for (int bit = 7; bit >= 0; --bit) {
+            Lanes m;
+            LoadLanes(m, kStripWeightBits[bit].data() + Bytes * v);
+            MultiplyByAlpha<Bytes>(weighed);
+            weighed ^= a[v] & m;
+        }
+        std::memcpy(sa + Bytes * v, &weighed, Bytes);
+        std::memcpy(sb + Bytes * v, &b[v], Bytes);
+    }
+    uint8_t a52[52], b52[52];
+    for (int q = 0; q < kQRows; ++q) {
+        const int diagonal = (kQRows - q) % kQRows;
+        for (int byte = 0; byte < 2; ++byte) {
+            const int at = 2 * q + byte;
+            a52[2 * diagonal + byte] = uint8_t(sa[at] ^ sa[at + 52] ^ sa[at + 104]);
+            b52[2 * diagonal + byte] = uint8_t(sb[at] ^ sb[at + 52] ^ sb[at + 104]);
+        }
+    }
+    StoreParity(a52, b52, 52, header + 2236);
+}
+
+struct ParityFunctions {
+    void (*p)(uint8_t* header);
+    void (*q)(uint8_t* header);
+};
+
+void ParityP16(uint8_t* header)
+{
+    ParityP<16>(header);
+}
+void ParityQ16(uint8_t* header)
+{
+    ParityQ<16>(header);
+}
+constexpr ParityFunctions kParity16 = {ParityP16, ParityQ16};
+
+#if KORVANE_CD_X86_PATHS
+__attribute__((target("avx2"))) void ParityP32(uint8_t* header)
+{
+    ParityP<32>(header);
+}
+__attribute__((target("avx2"))) void ParityQ32(uint8_t* header)
+{
+    ParityQ<32>(header);
+}
+constexpr ParityFunctions kParity32 = {ParityP32, ParityQ32};
+#endif
+
+// Null when the processor cannot run the width.
+const ParityFunctions* ParityOfWidth(int vectorBytes)
+{
+    if (vectorBytes == 16)
+        return &kParity16;
+#if KORVANE_CD_X86_PATHS
+    if (vectorBytes == 32 && __builtin_cpu_supports("avx2"))
+        return &kParity32;
+#endif
+    return nullptr;
+}
+
+const ParityFunctions& ChosenParity()
+{
+    static const ParityFunctions* const chosen = ParityOfWidth(32) ? ParityOfWidth(32) : ParityOfWidth(16);
+    return *chosen;
+}
+
 void WriteHeader(uint8_t* sector, const MSF& address, uint8_t mode)
 {
     std::memcpy(sector, kSync, sizeof kSync);
@@ -266,7 +402,7 @@ uint32_t ComputeEDC(const uint8_t* buffer, int32_t first, int32_t last)
         return 0;
     const uint8_t* p = buffer + first;
     const size_t n = size_t(last - first) + 1;
-#if KORVANE_EDC_CARRYLESS
+#if KORVANE_CD_X86_PATHS
     if (n >= kFoldMinimum && CarrylessAvailable())
         return FoldedEdc(p, n);
 #endif
@@ -275,72 +411,22 @@ uint32_t ComputeEDC(const uint8_t* buffer, int32_t first, int32_t last)
 
 void ComputeECCP(uint8_t* header)
 {
-    // 24 rows of 86 bytes; column c is the codeword. A row is read as six
-    // vectors, ten bytes past its end: those lanes are never stored, and
-    // the last row's read stays inside the sector.
-    constexpr int kVectors = (86 + kLaneBytes - 1) / kLaneBytes;
-    Lanes a[kVectors] = {};
-    Lanes b[kVectors] = {};
-    for (int row = 0; row < 24; ++row)
-        for (int v = 0; v < kVectors; ++v) {
-            const Lanes x = LoadLanes(header + 86 * row + kLaneBytes * v);
-            a[v] = TimesAlpha(a[v] ^ x);
-            b[v] ^= x;
-        }
-    uint8_t sa[sizeof a], sb[sizeof b];
-    std::memcpy(sa, a, sizeof sa);
-    std::memcpy(sb, b, sizeof sb);
-    StoreParity(sa, sb, 86, header + 2064);
+    ChosenParity().p(header);
 }
 
 void ComputeECCQ(uint8_t* header)
 {
-    Lanes a[kQStripLanes] = {};
-    Lanes b[kQStripLanes] = {};
-    // Rows by falling s_r (rows 1..25, then row 0), so that Horner's rule
-    // leaves alpha^s_r on each.
-    for (int step = 0; step < kQRows; ++step) {
-        const int row = (step + 1) % kQRows;
-        const int place = (kQRows - row) % kQRows;
-        const uint8_t* strip = header + 86 * row - 2 * place;
-        const uint8_t* mask = kRowMask.data() + kRowMaskOrigin - 2 * place;
-#pragma GCC unroll 9
-        for (int v = 0; v < kQStripLanes; ++v) {
-            const Lanes x = LoadLanes(strip + kLaneBytes * v) & LoadLanes(mask + kLaneBytes * v);
-            a[v] = TimesAlpha(a[v]) ^ x;
-            b[v] ^= x;
-        }
-    }
-    // Weigh each strip place (a product bit by bit, each lane with its own
-    // factor), then fold places q, q + 26 and q + 52 onto diagonal -q mod 26.
-    constexpr int kFoldBytes = 4 * kLaneBytes;
-    uint8_t sa[kQStripBytes + kFoldBytes] = {};
-    uint8_t sb[kQStripBytes + kFoldBytes] = {};
-#pragma GCC unroll 9
-    for (int v = 0; v < kQStripLanes; ++v) {
-        Lanes weighed = {};
-        for (int bit = 7; bit >= 0; --bit)
-            weighed = TimesAlpha(weighed) ^ (a[v] & LoadLanes(kStripWeightBits[bit].data() + kLaneBytes * v));
-        std::memcpy(sa + kLaneBytes * v, &weighed, kLaneBytes);
-        std::memcpy(sb + kLaneBytes * v, &b[v], kLaneBytes);
-    }
-    uint8_t foldedA[kFoldBytes], foldedB[kFoldBytes];
-    for (int v = 0; v < kFoldBytes / kLaneBytes; ++v) {
-        const int at = kLaneBytes * v;
-        const Lanes fa = LoadLanes(sa + at) ^ LoadLanes(sa + 52 + at) ^ LoadLanes(sa + 104 + at);
-        const Lanes fb = LoadLanes(sb + at) ^ LoadLanes(sb + 52 + at) ^ LoadLanes(sb + 104 + at);
-        std::memcpy(foldedA + at, &fa, kLaneBytes);
-        std::memcpy(foldedB + at, &fb, kLaneBytes);
-    }
-    uint8_t a52[52], b52[52];
-    for (int q = 0; q < kQRows; ++q) {
-        const int diagonal = (kQRows - q) % kQRows;
-        for (int byte = 0; byte < 2; ++byte) {
-            a52[2 * diagonal + byte] = foldedA[2 * q + byte];
-            b52[2 * diagonal + byte] = foldedB[2 * q + byte];
-        }
-    }
-    StoreParity(a52, b52, 52, header + 2236);
+    ChosenParity().q(header);
+}
+
+bool ComputeEccAtWidth(uint8_t* header, int vectorBytes)
+{
+    const ParityFunctions* width = ParityOfWidth(vectorBytes);
+    if (!width)
+        return false;
+    width->p(header);
+    width->q(header);
+    return true;
 }
 
 void BuildMode1Sector(uint8_t* sector, const MSF& address, bool setHeader, bool computeEdcEcc)

@@ -18,6 +18,11 @@ uint32_t ComputeEDC(const uint8_t* buffer, int32_t first, int32_t last);
 // parity after the bytes they cover: P after 2064 bytes, Q after 2236.
 void ComputeECCP(uint8_t* header);
 void ComputeECCQ(uint8_t* header);
+// P then Q in vectors of the given width in bytes (16 everywhere, 32 on
+// processors with AVX2); false when this processor cannot run it. The
+// builders take the widest; this lets the widths be checked against each
+// other.
+bool ComputeEccAtWidth(uint8_t* header, int vectorBytes);
 
 // `address` is the absolute address in binary; the header gets it in BCD.
 void BuildMode1Sector(uint8_t* sector, const MSF& address, bool setHeader, bool computeEdcEcc);

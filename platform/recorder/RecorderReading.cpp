@@ -264,9 +264,21 @@ void RecorderCore::ReadCd(CommandContext& c)
         const bool direct = c.direction == DataDirection::In && written + sizeof part <= c.dataLength;
         uint8_t* out = direct ? c.data + written : part;
         size_t n = 0;
+        // Parts that follow each other in the sector (all of them, for a
+        // whole raw sector) go out in one copy.
+        size_t pendingFrom = 0;
+        size_t pendingTo = 0;
+        auto flush = [&] {
+            std::memcpy(out + n, raw + pendingFrom, pendingTo - pendingFrom);
+            n += pendingTo - pendingFrom;
+            pendingFrom = pendingTo = 0;
+        };
         auto take = [&](size_t from, size_t to) {
-            std::memcpy(out + n, raw + from, to - from);
-            n += to - from;
+            if (from != pendingTo)
+                flush();
+            if (pendingFrom == pendingTo)
+                pendingFrom = from;
+            pendingTo = to;
         };
         if (type == 1) {
             if (flags & 0x10)
@@ -298,6 +310,7 @@ void RecorderCore::ReadCd(CommandContext& c)
                     take(2348, CdSector::kRawBytes);
             }
         }
+        flush();
         const uint8_t c2 = (flags >> 1) & 3;
         if (c2 == 1 || c2 == 2) {
             const size_t z = c2 == 1 ? 294 : 296;

@@ -62,9 +62,15 @@ void SliceWorkers::Start(uint32_t items, uint32_t sliceItems, Work work)
 
 void SliceWorkers::Wait()
 {
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_running)
+            return;
+    }
+    // Rather than sleep, the waiting thread takes the slices no helper has
+    // taken yet (only this thread starts jobs, so the job stays this one).
+    TakeSlices();
     std::unique_lock lock(m_mutex);
-    if (!m_running)
-        return;
     // Every slice is taken once the counter passes the end; helpers that
     // took one may still be inside it.
     m_finished.wait(lock, [this] { return m_busyHelpers == 0 && SlicesTaken(); });

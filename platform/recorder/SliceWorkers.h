@@ -29,9 +29,10 @@ public:
     // `sliceItems` items that cover [0, items), and returns when all are
     // done.
     void Run(uint32_t items, uint32_t sliceItems, Work work);
-    // The same on the helpers alone, returning at once; Wait() ends it.
+    // The same on the helpers, returning at once; Wait() ends it.
     void Start(uint32_t items, uint32_t sliceItems, Work work);
-    // Returns when the started job, if any, is done.
+    // Takes the started job's slices that are left on the calling thread,
+    // then returns when the job, if any, is done.
     void Wait();
 
 private:

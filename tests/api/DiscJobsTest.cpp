@@ -127,14 +127,18 @@ protected:
         return {MakeIso("genisoimage.iso"), byXorriso};
     }
 
-    // Runs until the job started by `start` ends; its start code.
+    // Runs until the job started by `start` ends; its start code, or
+    // kJobDidNotEnd, so that the caller's check stops the test before it
+    // reads the events of a job still running.
+    static constexpr int32_t kJobDidNotEnd = -1;
     template <class Start>
     int32_t RunJob(Start start)
     {
         const int before = m_events.jobsDone.load();
         const int32_t result = start();
-        if (result == ErrNone) {
-            EXPECT_TRUE(WaitFor([&] { return m_events.jobsDone.load() > before; }));
+        if (result == ErrNone && !WaitFor([&] { return m_events.jobsDone.load() > before; })) {
+            ADD_FAILURE() << "the job did not end";
+            return kJobDidNotEnd;
         }
         return result;
     }

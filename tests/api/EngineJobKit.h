@@ -77,11 +77,12 @@ inline std::unique_ptr<IThreadedJob> MakeEngineJob(RavIZA::Orbisk& engine, std::
     return ThreadedJob::Create(&engine, std::make_unique<FakeDevice>("E:"), std::move(tasks), &engine.Events());
 }
 
-// Polls for up to ten seconds.
+// Polls for up to a minute: a job that takes two seconds alone can take
+// ten under ThreadSanitizer on a busy machine.
 template <class Predicate>
 bool WaitFor(Predicate done)
 {
-    for (int i = 0; i < 2000 && !done(); ++i)
+    for (int i = 0; i < 12000 && !done(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return done();
 }

@@ -130,6 +130,37 @@ TEST(CdSectorCoder, EdcOfEveryLengthMatchesTheRegisterBitByBit)
                 << first << " + " << count;
 }
 
+// The parity is built in vectors as wide as the processor allows; every
+// width must give the bytes the builders give, over sectors of all zeros,
+// all ones and random contents.
+TEST(CdSectorCoder, ParityOfEveryVectorWidthMatchesTheBuilders)
+{
+    std::vector<std::vector<uint8_t>> sectors = {std::vector<uint8_t>(2352, 0), std::vector<uint8_t>(2352, 0xFF)};
+    uint32_t seed = 777;
+    for (int k = 0; k < 6; ++k) {
+        std::vector<uint8_t> sector(2352);
+        for (auto& byte : sector) {
+            seed = seed * 1103515245u + 12345u;
+            byte = uint8_t(seed >> 16);
+        }
+        sectors.push_back(sector);
+    }
+    int widthsRun = 0;
+    for (const int width : {16, 32}) {
+        for (size_t k = 0; k < sectors.size(); ++k) {
+            std::vector<uint8_t> expected = sectors[k];
+            ComputeECCP(expected.data() + 12);
+            ComputeECCQ(expected.data() + 12);
+            std::vector<uint8_t> built = sectors[k];
+            if (!ComputeEccAtWidth(built.data() + 12, width))
+                break;
+            ++widthsRun;
+            ASSERT_EQ(built, expected) << width << "-byte vectors, sector " << k;
+        }
+    }
+    EXPECT_GE(widthsRun, int(sectors.size())); // the 16-byte width runs everywhere
+}
+
 TEST(CdSectorCoder, HeadersAndEdgeCases)
 {
     std::vector<uint8_t> sector(2352, 0);

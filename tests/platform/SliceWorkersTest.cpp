@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 using Platform::SliceWorkers;
@@ -66,4 +68,25 @@ TEST(SliceWorkers, ANewJobOrTheEndWaitsForTheStartedOne)
     }
     for (const auto& c : first.counts)
         ASSERT_EQ(c.load(), 2);
+}
+
+// Waiting for a started job, the caller takes the slices left instead of
+// sleeping: here the helper holds its slice until the caller has run one.
+TEST(SliceWorkers, WaitTakesTheSlicesNoHelperHasTakenYet)
+{
+    SliceWorkers workers(1);
+    std::atomic<bool> callerRanOne{false};
+    std::atomic<int> onCaller{0};
+    const auto caller = std::this_thread::get_id();
+    workers.Start(2, 1, [&](uint32_t, uint32_t) {
+        if (std::this_thread::get_id() == caller) {
+            ++onCaller;
+            callerRanOne = true;
+            return;
+        }
+        for (int i = 0; i < 5000 && !callerRanOne; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    workers.Wait();
+    EXPECT_GE(onCaller.load(), 1);
 }
