@@ -93,7 +93,8 @@ void CacheRing::Commit(std::uint32_t sectors)
         // The sectors ran over into the next block of the span.
         m_blocks[m_write].sectorSize = block.sectorSize;
     }
-    WakeWaitersLocked();
+    if (m_waiting > m_waitingForData || (m_waitingForData != 0 && UsedBytesLocked() >= m_dataWanted))
+        m_changed.notify_all();
 }
 
 void CacheRing::WakeWaitersLocked()
@@ -170,10 +171,26 @@ namespace Projects {
 
 bool CacheRing::WaitFor(std::uint32_t ms, const std::function<bool()>& ready)
 {
+    return Wait(ms, ready, false, 0);
+}
+
+bool CacheRing::WaitForData(std::uint32_t ms, std::uint64_t bytes, const std::function<bool()>& ready)
+{
+    return Wait(ms, ready, true, bytes);
+}
+
+bool CacheRing::Wait(std::uint32_t ms, const std::function<bool()>& ready, bool forData, std::uint64_t bytes)
+{
     return KClock::WaitUntil(KClock::Now() + ms, [&](std::int64_t realMs) {
         std::unique_lock<std::mutex> lock(m_lock);
         ++m_waiting;
+        if (forData) {
+            ++m_waitingForData;
+            m_dataWanted = bytes;
+        }
         const bool met = m_changed.wait_for(lock, std::chrono::milliseconds(realMs), ready);
+        if (forData)
+            --m_waitingForData;
         --m_waiting;
         return met;
     });

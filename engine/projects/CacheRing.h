@@ -53,6 +53,10 @@ public:
     // checked under the ring lock whenever either side moves. Wakes every
     // waiter: a side that moved calls Notify.
     bool WaitFor(std::uint32_t ms, const std::function<bool()>& ready);
+    // WaitFor for the consumer of an empty ring: the producer's commits
+    // wake it only once `bytes` are in the ring, so a fast producer does
+    // not pay a wake-up per block; Release and Notify wake it as always.
+    bool WaitForData(std::uint32_t ms, std::uint64_t bytes, const std::function<bool()>& ready);
     void Notify();
     // UsedBytes for callers that already hold the lock (inside WaitFor).
     std::uint64_t UsedBytesLocked() const;
@@ -72,6 +76,7 @@ private:
     // block and the end of the allocation.
     std::uint32_t EmptyBlocksAfterWrite(std::uint32_t most) const;
     void WakeWaitersLocked();
+    bool Wait(std::uint32_t ms, const std::function<bool()>& ready, bool forData, std::uint64_t bytes);
 
     std::mutex m_lock;
     std::condition_variable m_changed;
@@ -80,9 +85,12 @@ private:
     std::vector<Block> m_blocks;
     std::uint32_t m_write = 0;
     std::uint32_t m_read = 0;
-    // Threads inside WaitFor: a side that moves wakes the other only when
-    // it waits, which saves a system call per block.
+    // Threads inside WaitFor and WaitForData: a side that moves wakes the
+    // other only when it waits, which saves a system call per block.
     std::uint32_t m_waiting = 0;
+    // Of those, the consumer in WaitForData, and the fill it waits for.
+    std::uint32_t m_waitingForData = 0;
+    std::uint64_t m_dataWanted = 0;
 };
 
 } // namespace Projects

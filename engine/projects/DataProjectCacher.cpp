@@ -82,8 +82,11 @@ void DataProjectCacher::ReleasePacket(const CachePacket& packet)
 
 void DataProjectCacher::WaitForPacket(int ms)
 {
-    m_ring.WaitFor(static_cast<std::uint32_t>(ms),
-                   [this] { return m_ring.ReadBlockCompleteLocked() || m_finished.load(std::memory_order_acquire); });
+    // A quarter of the ring: the writer then takes several blocks per
+    // wake-up, and the timeout still bounds the wait for a slow source.
+    m_ring.WaitForData(static_cast<std::uint32_t>(ms), m_ring.CapacityBytes() / 4, [this] {
+        return m_ring.ReadBlockCompleteLocked() || m_finished.load(std::memory_order_acquire);
+    });
 }
 
 void DataProjectCacher::MarkFinished()

@@ -8,9 +8,11 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "tests/tools/FakeEngineKit.h"
 #include "tools/framework/qt/QtEventDispatcher.h"
+#include "tools/framework/qt/QtHandOff.h"
 
 using namespace Quorvex;
 
@@ -68,6 +70,41 @@ TEST(QtEventDispatcherTest, CloseReleasesWaitingSendersAndRefusesLaterCalls)
     QCoreApplication::processEvents();
     EXPECT_FALSE(ran) << "a dropped call must never run later";
     EXPECT_FALSE(dispatcher.Send([] {}));
+}
+
+// The GUI thread is kept busy instead of sleeping in its loop, as a window
+// is while it verifies a disc: nothing but the hand-off itself orders what
+// the senders wrote before the calls that read it (a race detector checks).
+TEST(QtHandOffTest, CallsRunOnTheOwnerThreadInOrderAndSeeWhatTheirSenderWrote)
+{
+    Application();
+    QtHandOff handOff;
+    const QThread* owner = QThread::currentThread();
+    constexpr int kCalls = 50;
+    std::vector<int> written(kCalls, 0);
+    std::vector<int> seen;
+    bool allOnOwner = true;
+    std::atomic<bool> sent{false};
+
+    std::thread sender([&] {
+        for (int i = 0; i < kCalls; ++i) {
+            written[i] = i + 1;
+            handOff.Post([&, i] {
+                allOnOwner = allOnOwner && QThread::currentThread() == owner;
+                seen.push_back(written[i]);
+            });
+        }
+        sent = true;
+    });
+    while (!sent || static_cast<int>(seen.size()) < kCalls)
+        QCoreApplication::processEvents();
+    sender.join();
+
+    std::vector<int> expected(kCalls);
+    for (int i = 0; i < kCalls; ++i)
+        expected[i] = i + 1;
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(allOnOwner);
 }
 
 class WrapperOnQtTest : public FakeEngineTest {};

@@ -1,7 +1,6 @@
 #include "tools/framework/qt/QtEventDispatcher.h"
 
 #include <QEventLoop>
-#include <QMetaObject>
 #include <QThread>
 
 #include <algorithm>
@@ -17,7 +16,7 @@ struct QtEventDispatcher::Pending {
     State state = State::Queued;
 };
 
-QtEventDispatcher::QtEventDispatcher() : m_context(std::make_unique<QObject>()) {}
+QtEventDispatcher::QtEventDispatcher() : m_handOff(std::make_unique<QtHandOff>()) {}
 
 QtEventDispatcher::~QtEventDispatcher()
 {
@@ -26,7 +25,7 @@ QtEventDispatcher::~QtEventDispatcher()
 
 bool QtEventDispatcher::IsOwnerThread() const
 {
-    return QThread::currentThread() == m_context->thread();
+    return QThread::currentThread() == m_handOff->thread();
 }
 
 bool QtEventDispatcher::Send(const std::function<void()>& call)
@@ -47,22 +46,19 @@ bool QtEventDispatcher::Send(const std::function<void()>& call)
     if (m_closed)
         return false;
     m_queued.push_back(pending);
-    QMetaObject::invokeMethod(
-        m_context.get(),
-        [this, pending] {
-            {
-                std::lock_guard<std::mutex> runGuard(m_lock);
-                if (pending->state != Pending::State::Queued)
-                    return;
-                pending->state = Pending::State::Running;
-                m_queued.erase(std::remove(m_queued.begin(), m_queued.end(), pending), m_queued.end());
-            }
-            (*pending->call)();
+    m_handOff->Post([this, pending] {
+        {
             std::lock_guard<std::mutex> runGuard(m_lock);
-            pending->state = Pending::State::Ran;
-            m_changed.notify_all();
-        },
-        Qt::QueuedConnection);
+            if (pending->state != Pending::State::Queued)
+                return;
+            pending->state = Pending::State::Running;
+            m_queued.erase(std::remove(m_queued.begin(), m_queued.end(), pending), m_queued.end());
+        }
+        (*pending->call)();
+        std::lock_guard<std::mutex> runGuard(m_lock);
+        pending->state = Pending::State::Ran;
+        m_changed.notify_all();
+    });
     m_changed.wait(guard,
                    [&] { return pending->state == Pending::State::Ran || pending->state == Pending::State::Dropped; });
     return pending->state == Pending::State::Ran;
@@ -83,7 +79,7 @@ void QtEventDispatcher::RunWhilePumping(const std::function<void()>& work)
     QEventLoop loop;
     std::thread worker([&] {
         work();
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        m_handOff->Post([&loop] { loop.quit(); });
     });
     loop.exec();
     worker.join();

@@ -4,15 +4,13 @@
 // from the GUI thread itself runs at once.
 #pragma once
 
-#include <QObject>
-#include <QPointer>
-
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "tools/framework/EventDispatcher.h"
+#include "tools/framework/qt/QtHandOff.h"
 
 namespace Quorvex {
 
@@ -34,7 +32,7 @@ public:
 private:
     struct Pending;
 
-    std::unique_ptr<QObject> m_context; // lives on the owner thread
+    std::unique_ptr<QtHandOff> m_handOff; // lives on the owner thread
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::vector<std::shared_ptr<Pending>> m_queued;

@@ -65,30 +65,29 @@ private:
 
 class QtWorker : public IWorker {
 public:
-    QtWorker(QObject* context, std::function<void()> work, std::function<void()> finished)
-        : m_alive(std::make_shared<bool>(true))
+    QtWorker(QtHandOff& handOff, std::function<void()> work, std::function<void()> finished)
+        : m_finished(std::make_shared<std::function<void()>>(std::move(finished)))
     {
-        std::weak_ptr<bool> alive = m_alive;
-        m_thread = std::thread([context, alive, work = std::move(work), finished = std::move(finished)] {
+        std::weak_ptr<std::function<void()>> finishedWhileAlive = m_finished;
+        m_thread = std::thread([&handOff, finishedWhileAlive, work = std::move(work)]() mutable {
             work();
-            QMetaObject::invokeMethod(
-                context,
-                [alive, finished] {
-                    if (alive.lock())
-                        finished();
-                },
-                Qt::QueuedConnection);
+            // The work's captures are let go before the hand-off, so the
+            // end handler on the GUI thread comes after them.
+            work = nullptr;
+            handOff.Post([finishedWhileAlive] {
+                if (const auto finished = finishedWhileAlive.lock())
+                    (*finished)();
+            });
         });
     }
     ~QtWorker() override
     {
         if (m_thread.joinable())
             m_thread.join();
-        m_alive.reset();
     }
 
 private:
-    std::shared_ptr<bool> m_alive;
+    std::shared_ptr<std::function<void()>> m_finished;
     std::thread m_thread;
 };
 
@@ -99,12 +98,12 @@ std::unique_ptr<ITimer> QtTimers::Create(int intervalMs, bool singleShot, std::f
     return std::make_unique<QtTimer>(intervalMs, singleShot, std::move(onTick));
 }
 
-QtWorkers::QtWorkers() : m_context(std::make_unique<QObject>()) {}
+QtWorkers::QtWorkers() : m_handOff(std::make_unique<QtHandOff>()) {}
 QtWorkers::~QtWorkers() = default;
 
 std::unique_ptr<IWorker> QtWorkers::Start(std::function<void()> work, std::function<void()> finished)
 {
-    return std::make_unique<QtWorker>(m_context.get(), std::move(work), std::move(finished));
+    return std::make_unique<QtWorker>(*m_handOff, std::move(work), std::move(finished));
 }
 
 bool QtSystem::OpenWithDesktop(const std::string& target)

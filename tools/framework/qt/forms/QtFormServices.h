@@ -2,12 +2,13 @@
 // thread, and the system with the desktop's own opener.
 #pragma once
 
-#include <QObject>
+#include <QString>
 
 #include <memory>
 
 #include "tools/framework/forms/FormServices.h"
 #include "tools/framework/forms/SystemServices.h"
+#include "tools/framework/qt/QtHandOff.h"
 
 class QWidget;
 
@@ -39,7 +40,7 @@ public:
     std::unique_ptr<IWorker> Start(std::function<void()> work, std::function<void()> finished) override;
 
 private:
-    std::unique_ptr<QObject> m_context;
+    std::unique_ptr<QtHandOff> m_handOff;
 };
 
 class QtSystem : public LinuxSystem {
