@@ -168,6 +168,10 @@ constexpr auto kStripWeightBits = [] {
     return t;
 }();
 
+// Below this many bytes the EDC goes through the table alone; folding
+// starts from two 128-bit blocks.
+constexpr size_t kFoldMinimum = 32;
+
 // The EDC register run over n bytes, sixteen at a step.
 uint32_t TableEdc(uint32_t edc, const uint8_t* p, size_t n)
 {
@@ -191,7 +195,6 @@ uint32_t TableEdc(uint32_t edc, const uint8_t* p, size_t n)
 // polynomial), four streams side by side; the 16 bytes left over then run
 // through the table with the tail. The register starts at zero, so folding
 // needs no seed.
-constexpr size_t kFoldMinimum = 32;
 constexpr uint32_t kEdcPolynomialNormal = 0x8001801B; // kEdcPolynomial bit-reversed
 
 // x^e mod the polynomial, bit d the coefficient of x^d.
@@ -241,7 +244,19 @@ __attribute__((target("pclmul,sse2"))) inline __m128i LoadBlock(const uint8_t* p
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-__attribute__((target("pclmul,sse2"))) uint32_t FoldedEdc(const uint8_t* p, size_t n)
+// The last 128-bit block carried over what is left in whole blocks, then
+// the table.
+__attribute__((target("pclmul,sse2"))) uint32_t FinishFoldedEdc(__m128i x, const uint8_t* p, size_t n)
+{
+    const __m128i kBy128 = FoldConstants<128>();
+    for (; n >= 16; p += 16, n -= 16)
+        x = FoldBlock(x, kBy128, LoadBlock(p));
+    uint8_t rest[16];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rest), x);
+    return TableEdc(TableEdc(0, rest, sizeof rest), p, n);
+}
+
+__attribute__((target("pclmul,sse2"))) uint32_t FoldedEdc16(const uint8_t* p, size_t n)
 {
     const __m128i kBy512 = FoldConstants<512>();
     const __m128i kBy128 = FoldConstants<128>();
@@ -260,19 +275,67 @@ __attribute__((target("pclmul,sse2"))) uint32_t FoldedEdc(const uint8_t* p, size
         }
         x = FoldBlock(FoldBlock(FoldBlock(x, kBy128, x1), kBy128, x2), kBy128, x3);
     }
-    for (; n >= 16; p += 16, n -= 16)
-        x = FoldBlock(x, kBy128, LoadBlock(p));
-    uint8_t rest[16];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(rest), x);
-    return TableEdc(TableEdc(0, rest, sizeof rest), p, n);
+    return FinishFoldedEdc(x, p, n);
 }
 
-bool CarrylessAvailable()
+// The four streams in the four 128-bit lanes of one 512-bit register.
+__attribute__((target("avx512f,vpclmulqdq,pclmul"))) uint32_t FoldedEdc64(const uint8_t* p, size_t n)
 {
-    static const bool available = __builtin_cpu_supports("pclmul");
-    return available;
+    if (n < 128)
+        return FoldedEdc16(p, n);
+    const auto first = static_cast<long long>(FoldDistance<512>::kFirst);
+    const auto last = static_cast<long long>(FoldDistance<512>::kLast);
+    const __m512i kBy512 = _mm512_set_epi64(last, first, last, first, last, first, last, first);
+    const __m128i kBy128 = FoldConstants<128>();
+    __m512i streams = _mm512_loadu_si512(p);
+    p += 64;
+    n -= 64;
+    constexpr int kXorOfThree = 0x96;
+    for (; n >= 64; p += 64, n -= 64)
+        streams = _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(streams, kBy512, 0x00),
+                                            _mm512_clmulepi64_epi128(streams, kBy512, 0x11), _mm512_loadu_si512(p),
+                                            kXorOfThree);
+    uint8_t lanes[64];
+    _mm512_storeu_si512(lanes, streams);
+    __m128i x = LoadBlock(lanes);
+    for (int lane = 1; lane < 4; ++lane)
+        x = FoldBlock(x, kBy128, LoadBlock(lanes + 16 * lane));
+    return FinishFoldedEdc(x, p, n);
 }
 #endif
+
+uint32_t EdcByTable(const uint8_t* p, size_t n)
+{
+    return TableEdc(0, p, n);
+}
+
+using EdcFunction = uint32_t (*)(const uint8_t* p, size_t n);
+
+// Null when the processor cannot run the width (0: the table alone).
+EdcFunction EdcOfWidth(int vectorBytes)
+{
+    if (vectorBytes == 0)
+        return EdcByTable;
+#if KORVANE_CD_X86_PATHS
+    if (vectorBytes == 16 && __builtin_cpu_supports("pclmul"))
+        return FoldedEdc16;
+    if (vectorBytes == 64 && __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("avx512f") &&
+        __builtin_cpu_supports("vpclmulqdq"))
+        return FoldedEdc64;
+#endif
+    return nullptr;
+}
+
+EdcFunction ChosenEdc()
+{
+    static const EdcFunction chosen = [] {
+        for (const int width : {64, 16})
+            if (EdcFunction f = EdcOfWidth(width))
+                return f;
+        return EdcOfWidth(0);
+    }();
+    return chosen;
+}
 
 template <int Bytes>
 [[gnu::always_inline]] inline void ParityP(uint8_t* header)
@@ -431,11 +494,17 @@ uint32_t ComputeEDC(const uint8_t* buffer, int32_t first, int32_t last)
         return 0;
     const uint8_t* p = buffer + first;
     const size_t n = size_t(last - first) + 1;
-#if KORVANE_CD_X86_PATHS
-    if (n >= kFoldMinimum && CarrylessAvailable())
-        return FoldedEdc(p, n);
-#endif
-    return TableEdc(0, p, n);
+    return n >= kFoldMinimum ? ChosenEdc()(p, n) : TableEdc(0, p, n);
+}
+
+bool ComputeEdcAtWidth(const uint8_t* buffer, int32_t first, int32_t last, int vectorBytes, uint32_t& edc)
+{
+    const EdcFunction width = EdcOfWidth(vectorBytes);
+    if (!width)
+        return false;
+    const size_t n = last < first ? 0 : size_t(last - first) + 1;
+    edc = n >= kFoldMinimum ? width(buffer + first, n) : TableEdc(0, buffer + first, n);
+    return true;
 }
 
 void ComputeECCP(uint8_t* header)

@@ -13,6 +13,11 @@ constexpr uint32_t kRawSectorSize = 2352;
 
 // EDC over bytes first..last of `buffer` (inclusive); 0 when last < first.
 uint32_t ComputeEDC(const uint8_t* buffer, int32_t first, int32_t last);
+// The same in carry-less vectors of the given width in bytes (16 or 64,
+// where the processor has them) or 0 for the table alone; false when this
+// processor cannot run it. ComputeEDC takes the widest; this lets the
+// widths be checked against each other.
+bool ComputeEdcAtWidth(const uint8_t* buffer, int32_t first, int32_t last, int vectorBytes, uint32_t& edc);
 
 // Both take a pointer to byte 12 of a sector (the header) and write the
 // parity after the bytes they cover: P after 2064 bytes, Q after 2236.

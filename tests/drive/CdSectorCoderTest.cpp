@@ -102,9 +102,10 @@ TEST(CdSectorCoder, Mode2FormsMatchAVideoCdMadeElsewhere)
     EXPECT_GT(form2, 0);
 }
 
-// The EDC takes blocks of 16 and 64 bytes at a time where it can; every
-// length around those steps, at odd offsets, must give what the register
-// gives bit by bit.
+// The EDC takes blocks of 16 and 64 bytes at a time where it can, in
+// vectors as wide as the processor has; every length around those steps,
+// at odd offsets and in every width that runs here, must give what the
+// register gives bit by bit.
 TEST(CdSectorCoder, EdcOfEveryLengthMatchesTheRegisterBitByBit)
 {
     std::vector<uint8_t> data(2400);
@@ -125,9 +126,18 @@ TEST(CdSectorCoder, EdcOfEveryLengthMatchesTheRegisterBitByBit)
     const size_t offsets[] = {0, 1, 3, 16};
     const size_t lengths[] = {1, 15, 16, 31, 32, 33, 63, 64, 127, 128, 129, 143, 144, 191, 2056, 2064, 2332, 2333};
     for (size_t first : offsets)
-        for (size_t count : lengths)
-            ASSERT_EQ(ComputeEDC(data.data(), int32_t(first), int32_t(first + count - 1)), bitwise(first, count))
-                << first << " + " << count;
+        for (size_t count : lengths) {
+            const int32_t last = int32_t(first + count - 1);
+            const uint32_t expected = bitwise(first, count);
+            ASSERT_EQ(ComputeEDC(data.data(), int32_t(first), last), expected) << first << " + " << count;
+            for (const int width : {0, 16, 64}) {
+                uint32_t edc = 0;
+                if (ComputeEdcAtWidth(data.data(), int32_t(first), last, width, edc))
+                    ASSERT_EQ(edc, expected) << width << "-byte vectors, " << first << " + " << count;
+                else
+                    EXPECT_NE(width, 0) << "the table runs everywhere";
+            }
+        }
 }
 
 // The parity is built in vectors as wide as the processor allows; every
