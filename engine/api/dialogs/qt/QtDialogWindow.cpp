@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -27,6 +28,27 @@ QString Q(const std::u16string& text)
     return QString::fromStdU16String(text);
 }
 
+// Wakes the GUI thread for the presenter's queued events. A queued Qt call
+// would hand its functor over under Qt's own locks, which a race detector
+// cannot see; here only an empty event crosses, and the events themselves
+// pass through the presenter's locked queue.
+class EventWaker : public QObject {
+public:
+    EventWaker(DialogPresenter& dialog, QObject* parent) : QObject(parent), m_dialog(dialog) {}
+    void Wake() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        // The event is not read: its fields were written inside Qt.
+        m_dialog.DeliverEvents();
+        return QObject::event(event);
+    }
+
+private:
+    DialogPresenter& m_dialog;
+};
+
 class QtDialogWindow : public QDialog, public IDialogView {
 public:
     explicit QtDialogWindow(DialogPresenter& dialog) : m_dialog(dialog)
@@ -45,10 +67,8 @@ public:
             m_controls->Localize([this](const std::u16string& caption) { return m_dialog.Localized(caption); });
         }
         // Events from other threads reach the presenter on this thread.
-        m_dialog.SetWaker([this] {
-            QMetaObject::invokeMethod(
-                this, [this] { m_dialog.DeliverEvents(); }, Qt::QueuedConnection);
-        });
+        auto* waker = new EventWaker(m_dialog, this);
+        m_dialog.SetWaker([waker] { waker->Wake(); });
         m_dialog.Attach(this);
     }
     ~QtDialogWindow() override
