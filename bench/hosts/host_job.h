@@ -5,7 +5,6 @@
 #define KORVANE_BENCH_HOST_JOB_H
 
 #include <stdatomic.h>
-#include <time.h>
 
 #include "host_library.h"
 
@@ -37,9 +36,8 @@ static inline int HostWatchJob(KestromFn_SetJobDoneEventCallback setJobDone,
 /* Waits until the job has ended: 0 when it ended without an error text. */
 static inline int HostWaitForJob(void)
 {
-    const struct timespec pause = {0, 2000000L};
     while (!atomic_load(&hostJobDone))
-        nanosleep(&pause, NULL);
+        HostSleep(2);
     return atomic_load(&hostJobFailed);
 }
 

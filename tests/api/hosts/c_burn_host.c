@@ -54,25 +54,11 @@ static atomic_int jobsDone;
 static atomic_int burnSucceeded;
 static atomic_int progressSeen;
 
-static void Sleep(long milliseconds)
-{
-    struct timespec pause = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-    nanosleep(&pause, NULL);
-}
-
-/* The host's texts are UTF-16; these are plain ASCII paths and names. */
-static void PrintText(const char16_t* text)
-{
-    for (; *text; ++text)
-        putchar(*text < 128 ? (char)*text : '?');
-    putchar('\n');
-}
-
 static void OnInfoText(const char16_t* text, int32_t level, void* userData)
 {
     (void)userData;
     printf("event: InfoText %d ", level);
-    PrintText(text);
+    HostPrintLine(text);
     fflush(stdout);
 }
 
@@ -87,7 +73,7 @@ static void OnBurnDone(const char16_t* errorText, void* userData)
         printf("ok\n");
         atomic_store(&burnSucceeded, 1);
     } else {
-        PrintText(errorText);
+        HostPrintLine(errorText);
         atomic_store(&burnSucceeded, 0);
     }
     fflush(stdout);
@@ -112,7 +98,7 @@ static void OnProcess(float percent, float deviceBuffer, float cache, double wri
 static int WaitForJobs(int n)
 {
     for (int i = 0; i < 30000 && atomic_load(&jobsDone) < n; ++i)
-        Sleep(10);
+        HostSleep(10);
     return atomic_load(&jobsDone) >= n;
 }
 
@@ -173,7 +159,7 @@ static uint8_t OnCompareFiles(const FileEntryRecord* first, const FileEntryRecor
         atomic_store(&abortOverlappedPrepare, 1);
     if (abortPrepare && !aborterStarted) {
         aborterStarted = pthread_create(&aborter, NULL, AbortWhilePreparing, NULL) == 0;
-        Sleep(200);
+        HostSleep(200);
     }
     atomic_store(&comparing, 0);
     return 0; /* no preference: the engine's own order stays */
@@ -233,7 +219,7 @@ static int32_t SetUpProject(const char16_t* folderPath, int leaveOpen)
         int32_t length = (int32_t)(sizeof text / sizeof text[0]);
         if (pGetText(added, text, &length) == 0) {
             printf("add folder text: ");
-            PrintText(text);
+            HostPrintLine(text);
         }
     }
     return added;
@@ -296,7 +282,7 @@ int main(int argc, char** argv)
     if (SetUpProject(source, appended != NULL) != 0) {
         /* Nothing is burned from a folder the engine refused; its texts
          * are queued, delivered within a few ticks. */
-        Sleep(500);
+        HostSleep(500);
         CHECK(pDeInitialize() == 0);
         return 4;
     }

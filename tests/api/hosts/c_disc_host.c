@@ -182,9 +182,8 @@ static void OnVerifyDone(int32_t errors, void* userData)
 /* Waits up to five minutes for the n-th JobDone. */
 static int WaitForJobs(int n)
 {
-    const struct timespec tick = {0, 10 * 1000000L};
     for (int i = 0; i < 30000 && atomic_load(&jobsDone) < n; ++i)
-        nanosleep(&tick, NULL);
+        HostSleep(10);
     return atomic_load(&jobsDone) >= n;
 }
 

@@ -4,6 +4,7 @@
  * compare with what it declared) and shuts down.
  * Usage: c_host <path of libKestrom.so>. Prints what it saw; exit 0 when
  * every check held. */
+#define _POSIX_C_SOURCE 200809L
 #include <stdio.h>
 #include <string.h>
 

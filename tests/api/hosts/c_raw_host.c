@@ -40,19 +40,6 @@ static int32_t firstLba = -1, lastLba = -1;
 static int calls = 0;
 static int userDataSeen = 1;
 
-static void Sleep(long milliseconds)
-{
-    struct timespec pause = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-    nanosleep(&pause, NULL);
-}
-
-static void PrintText(const char16_t* text)
-{
-    for (; *text; ++text)
-        putchar(*text < 128 ? (char)*text : '?');
-    putchar('\n');
-}
-
 static void OnBurnDone(const char16_t* errorText, void* userData)
 {
     (void)userData;
@@ -61,7 +48,7 @@ static void OnBurnDone(const char16_t* errorText, void* userData)
         printf("ok\n");
         atomic_store(&burnSucceeded, 1);
     } else {
-        PrintText(errorText);
+        HostPrintLine(errorText);
     }
     fflush(stdout);
 }
@@ -155,7 +142,7 @@ int main(int argc, char** argv)
     printf("burn: %d\n", burn);
     CHECK(burn == 0);
     for (int i = 0; burn == 0 && i < 30000 && atomic_load(&jobsDone) < 1; ++i)
-        Sleep(10);
+        HostSleep(10);
     CHECK(burn != 0 || atomic_load(&jobsDone) == 1);
     CHECK(userDataSeen);
     printf("callback: first %d last %d calls %d\n", firstLba, lastLba, calls);

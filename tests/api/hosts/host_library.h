@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #include <stddef.h>
 #include <stdio.h>
+#include <time.h>
 
 #include "kestrom.h"
 
@@ -69,6 +70,22 @@ static inline size_t HostLength16(const char16_t* text)
     while (text[n])
         ++n;
     return n;
+}
+
+/* The pause of the hosts' polling loops. */
+static inline void HostSleep(long milliseconds)
+{
+    struct timespec pause = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    nanosleep(&pause, NULL);
+}
+
+/* The engine's texts are UTF-16; the hosts print plain ASCII paths and
+   names, one per line. */
+static inline void HostPrintLine(const char16_t* text)
+{
+    for (; *text; ++text)
+        putchar(*text < 128 ? (char)*text : '?');
+    putchar('\n');
 }
 
 #endif
