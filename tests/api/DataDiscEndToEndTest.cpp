@@ -54,11 +54,27 @@ protected:
     CommandResult Burn(const std::string& drives, const std::string& device, const std::string& extra,
                        bool asUser = false)
     {
-        const std::string user =
-            asUser && geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all " : "";
+        std::string user, host = KESTROM_C_BURN_HOST, library = KESTROM_LIBRARY;
+        if (asUser && geteuid() == 0) {
+            user = "setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all ";
+            StageForOtherUser(host, library);
+        }
         return RunCommand(user + (drives.empty() ? "" : "KORVANE_DRIVES=" + ShellQuote(drives) + " ") +
-                          ShellQuote(KESTROM_C_BURN_HOST) + " " + ShellQuote(KESTROM_LIBRARY) + " " +
-                          ShellQuote(m_source.Path().string()) + " " + ShellQuote(device) + " " + extra + " 2>&1");
+                          ShellQuote(host) + " " + ShellQuote(library) + " " + ShellQuote(m_source.Path().string()) +
+                          " " + ShellQuote(device) + " " + extra + " 2>&1");
+    }
+
+    // The build folder may be closed to other users: the host and the
+    // library are copied where the other user reaches them.
+    void StageForOtherUser(std::string& host, std::string& library)
+    {
+        const fs::path programs = m_work.Path() / "programs";
+        fs::create_directories(programs);
+        fs::copy_file(host, programs / "burn-host", fs::copy_options::overwrite_existing);
+        fs::copy_file(library, programs / "libKestrom.so", fs::copy_options::overwrite_existing);
+        RunCommand("chmod -R a+rX " + ShellQuote(programs.string()));
+        host = (programs / "burn-host").string();
+        library = (programs / "libKestrom.so").string();
     }
 
     // BurnDone (a success) came, then JobDone, once per job.
@@ -89,8 +105,10 @@ protected:
         EXPECT_EQ(diff.exitCode, 0) << diff.output;
     }
 
-    TempDir m_source;
-    TempDir m_work;
+    // One test runs the host as another user: the folders are made where
+    // every user reaches them, whatever TMPDIR names.
+    TempDir m_source{"/tmp"};
+    TempDir m_work{"/tmp"};
 };
 
 } // namespace

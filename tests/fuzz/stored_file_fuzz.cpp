@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (data[0] & 2) ? std::vector<unsigned char>{'f', 'u', 'z', 'z'} : std::vector<unsigned char>{};
     Readers::StoredFileDecoder decoder(stored, (data[0] & 1) != 0, key);
     std::vector<std::uint8_t> out(32768);
-    std::uint64_t total = 0;
-    for (std::int64_t n; (n = decoder.Read(out.data(), static_cast<std::uint32_t>(out.size()))) > 0;)
-        total += static_cast<std::uint64_t>(n);
+    // Reads to the end or the first error; only a crash or a hang is a finding.
+    while (decoder.Read(out.data(), static_cast<std::uint32_t>(out.size())) > 0) {
+    }
     return 0;
 }

@@ -12,9 +12,9 @@
 // everything in it when the object goes.
 class TempDir {
 public:
-    TempDir()
+    explicit TempDir(const std::filesystem::path& parent = std::filesystem::temp_directory_path())
     {
-        std::string templ = (std::filesystem::temp_directory_path() / "korvane-XXXXXX").string();
+        std::string templ = (parent / "korvane-XXXXXX").string();
         if (mkdtemp(templ.data()))
             m_path = templ;
         EXPECT_FALSE(m_path.empty()) << "no temporary folder";

@@ -6,19 +6,6 @@ using namespace RavIZA;
 
 namespace {
 
-// A job whose steps the engine does not have yet: refused while another
-// job runs, else 19.
-int32_t JobStillToCome(Orbisk& engine)
-{
-    return engine.CallWhenIdle([] { return static_cast<int>(ErrNotImplemented); });
-}
-
-template <class Check>
-int32_t JobStillToCome(Check argumentsMissing)
-{
-    return Export([&](Orbisk& engine) { return argumentsMissing() ? ErrBadParameter : JobStillToCome(engine); });
-}
-
 int32_t SignatureOf(DrvLib::MMDevice& device)
 {
     return device.CheckSignature();
