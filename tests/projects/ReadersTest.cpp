@@ -124,6 +124,49 @@ TEST(PlainReaders, FileRangesAndInMemoryContent)
     }
 }
 
+// Holes read as zeros however the reads fall on them, and a sparse source
+// that shrinks while its hole is being handed out is still a read error.
+TEST(PlainReaders, SparseFilesReadAsTheirBytes)
+{
+    TempDir dir;
+    const std::string path = dir.File("sparse.bin");
+    // Data between holes, at the very end, and a hole to close the file.
+    const struct {
+        std::uint64_t at;
+        std::string bytes;
+    } pieces[] = {{200000, RandomBytes(70000, 2)}, {1048575, "x"}, {1500000, RandomBytes(5000, 3)}};
+    const std::uint64_t size = 2000000;
+    std::string expected(size, '\0');
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        for (const auto& piece : pieces) {
+            ASSERT_EQ(::pwrite(fd, piece.bytes.data(), piece.bytes.size(), off_t(piece.at)),
+                      ssize_t(piece.bytes.size()));
+            expected.replace(piece.at, piece.bytes.size(), piece.bytes);
+        }
+        ASSERT_EQ(::ftruncate(fd, off_t(size)), 0);
+        ::close(fd);
+    }
+    auto file = HostFile(path);
+    const struct {
+        std::int64_t offset, length;
+        std::uint32_t step;
+    } reads[] = {{0, -1, 65536}, {0, -1, 524288}, {150000, 130000, 4096}, {1048570, 10, 3}, {270000, 1730000, 65536}};
+    for (const auto& r : reads) {
+        auto reader = CreateFileReader(*file, nullptr, r.offset, r.length);
+        const auto length = r.length < 0 ? size - std::uint64_t(r.offset) : std::uint64_t(r.length);
+        EXPECT_TRUE(Drain(*reader, r.step) == expected.substr(std::size_t(r.offset), length))
+            << "from " << r.offset << " in steps of " << r.step;
+    }
+
+    auto shrinking = CreateFileReader(*file, nullptr, 1600000, 400000);
+    char buffer[4096];
+    ASSERT_EQ(shrinking->Read(buffer, sizeof buffer), 4096);
+    std::filesystem::resize_file(path, 1700000);
+    EXPECT_EQ(Drain(*shrinking), "!");
+}
+
 // A source that cannot be opened fails the burn and names the file; one
 // that shrank since it was added is a read error, not a shorter item.
 TEST(PlainReaders, MissingOrShrunkenSourceIsAnError)

@@ -1,7 +1,11 @@
 #include "engine/projects/readers/PlainReaders.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/filesys/FSObject.h"
 #include "engine/filesys/IImage.h"
@@ -14,14 +18,41 @@ namespace Readers {
 
 std::int32_t KFileReader::Read(void* buffer, std::uint32_t length)
 {
-    const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(m_left, length));
+    const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>({m_left, length, INT32_MAX}));
     if (n == 0)
         return 0;
-    const int got = m_file->Read(buffer, n);
-    if (got < 0 || static_cast<std::uint32_t>(got) != n)
-        return -1;
+    const int fd = fileno(m_file->GetHandle());
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::uint32_t done = 0;
+    while (done < n) {
+        if (m_position >= m_extent.end)
+            m_extent = FileExtentAt(fd, m_position);
+        auto part = static_cast<std::uint32_t>(std::min<std::uint64_t>(n - done, m_extent.end - m_position));
+        if (m_extent.hole) {
+            std::memset(out + done, 0, part);
+            m_servedHole = true;
+        } else {
+            const ssize_t got = ::pread(fd, out + done, part, static_cast<off_t>(m_position));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return -1;
+            part = static_cast<std::uint32_t>(got);
+        }
+        done += part;
+        m_position += part;
+    }
     m_left -= n;
-    return got;
+    if (m_left == 0 && m_servedHole && !StillReachesPosition())
+        return -1;
+    return static_cast<std::int32_t>(n);
+}
+
+bool KFileReader::StillReachesPosition() const
+{
+    struct stat status {};
+    return ::fstat(fileno(m_file->GetHandle()), &status) == 0 &&
+           static_cast<std::uint64_t>(status.st_size) >= m_position;
 }
 
 std::int32_t KMemReader::Read(void* buffer, std::uint32_t length)
@@ -113,7 +144,8 @@ std::unique_ptr<Projects::IReader> CreateFileReader(FileSys::File& file, CallBac
     auto source = std::make_unique<KFile>();
     if (!source->OpenRegularForReading(file.GetSourcePath()) || (offset != 0 && source->Seek(offset, 0) != 0))
         CannotOpen(file, callbacks);
-    return std::make_unique<KFileReader>(std::move(source), static_cast<std::uint64_t>(length));
+    return std::make_unique<KFileReader>(std::move(source), static_cast<std::uint64_t>(offset),
+                                         static_cast<std::uint64_t>(length));
 }
 
 } // namespace Readers

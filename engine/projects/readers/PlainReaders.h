@@ -8,6 +8,7 @@
 
 #include "engine/drive/DiscReader.h"
 #include "engine/projects/IReader.h"
+#include "engine/projects/readers/FileExtents.h"
 #include "engine/support/files/KFile.h"
 
 class CallBacks;
@@ -21,19 +22,31 @@ namespace Readers {
 
 inline constexpr std::uint32_t kDataSectorBytes = 2048;
 
-// `length` bytes of an open host file from its current position. A file
-// that ends before them (it shrank since it was added) is a read error:
-// delivering fewer bytes would move every later item on the disc.
+// `length` bytes of an open host file from `offset`. A file that ends
+// before them (it shrank since it was added) is a read error: delivering
+// fewer bytes would move every later item on the disc. The bytes come
+// straight from the system into the caller's buffer; the zeros of a hole
+// are written here, which spares the system copying them.
 class KFileReader : public Projects::IReader {
 public:
-    KFileReader(std::unique_ptr<KFile> file, std::uint64_t length) : m_file(std::move(file)), m_left(length) {}
+    KFileReader(std::unique_ptr<KFile> file, std::uint64_t offset, std::uint64_t length)
+        : m_file(std::move(file)), m_position(offset), m_left(length)
+    {
+    }
 
     std::int32_t Read(void* buffer, std::uint32_t length) override;
     std::uint32_t GetSectorSize() override { return kDataSectorBytes; }
 
 private:
+    // Whether the file still reaches the position, after zeros of a hole
+    // were handed out up to it.
+    bool StillReachesPosition() const;
+
     std::unique_ptr<KFile> m_file;
+    std::uint64_t m_position;
     std::uint64_t m_left;
+    FileExtent m_extent{0, false};
+    bool m_servedHole = false;
 };
 
 // Bytes held in memory (not owned; the caller keeps them alive).
