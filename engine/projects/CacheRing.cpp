@@ -134,7 +134,8 @@ void CacheRing::Release(std::uint32_t sectors)
         std::memmove(block.data, block.data + sectors * block.sectorSize,
                      std::size_t(block.sectors) * block.sectorSize);
     }
-    WakeWaitersLocked();
+    if (m_waiting > m_waitingForRoom || (m_waitingForRoom != 0 && UsedBytesLocked() <= m_roomWanted))
+        m_changed.notify_all();
 }
 
 std::uint64_t CacheRing::UsedBytes()
@@ -171,26 +172,32 @@ namespace Projects {
 
 bool CacheRing::WaitFor(std::uint32_t ms, const std::function<bool()>& ready)
 {
-    return Wait(ms, ready, false, 0);
+    return Wait(ms, ready, Waiting::Any, 0);
 }
 
 bool CacheRing::WaitForData(std::uint32_t ms, std::uint64_t bytes, const std::function<bool()>& ready)
 {
-    return Wait(ms, ready, true, bytes);
+    return Wait(ms, ready, Waiting::ForData, bytes);
 }
 
-bool CacheRing::Wait(std::uint32_t ms, const std::function<bool()>& ready, bool forData, std::uint64_t bytes)
+bool CacheRing::WaitForRoom(std::uint32_t ms, std::uint64_t bytes, const std::function<bool()>& ready)
+{
+    return Wait(ms, ready, Waiting::ForRoom, bytes);
+}
+
+bool CacheRing::Wait(std::uint32_t ms, const std::function<bool()>& ready, Waiting kind, std::uint64_t bytes)
 {
     return KClock::WaitUntil(KClock::Now() + ms, [&](std::int64_t realMs) {
         std::unique_lock<std::mutex> lock(m_lock);
+        std::uint32_t& waitingKind = kind == Waiting::ForData ? m_waitingForData : m_waitingForRoom;
         ++m_waiting;
-        if (forData) {
-            ++m_waitingForData;
-            m_dataWanted = bytes;
+        if (kind != Waiting::Any) {
+            ++waitingKind;
+            (kind == Waiting::ForData ? m_dataWanted : m_roomWanted) = bytes;
         }
         const bool met = m_changed.wait_for(lock, std::chrono::milliseconds(realMs), ready);
-        if (forData)
-            --m_waitingForData;
+        if (kind != Waiting::Any)
+            --waitingKind;
         --m_waiting;
         return met;
     });

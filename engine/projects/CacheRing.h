@@ -57,6 +57,10 @@ public:
     // wake it only once `bytes` are in the ring, so a fast producer does
     // not pay a wake-up per block; Release and Notify wake it as always.
     bool WaitForData(std::uint32_t ms, std::uint64_t bytes, const std::function<bool()>& ready);
+    // WaitFor for the producer of a busy ring: the consumer's releases wake
+    // it only once at most `bytes` are left in the ring, so it is not woken
+    // for every block taken; Notify wakes it as always.
+    bool WaitForRoom(std::uint32_t ms, std::uint64_t bytes, const std::function<bool()>& ready);
     void Notify();
     // UsedBytes for callers that already hold the lock (inside WaitFor).
     std::uint64_t UsedBytesLocked() const;
@@ -76,7 +80,8 @@ private:
     // block and the end of the allocation.
     std::uint32_t EmptyBlocksAfterWrite(std::uint32_t most) const;
     void WakeWaitersLocked();
-    bool Wait(std::uint32_t ms, const std::function<bool()>& ready, bool forData, std::uint64_t bytes);
+    enum class Waiting { Any, ForData, ForRoom };
+    bool Wait(std::uint32_t ms, const std::function<bool()>& ready, Waiting kind, std::uint64_t bytes);
 
     std::mutex m_lock;
     std::condition_variable m_changed;
@@ -91,6 +96,9 @@ private:
     // Of those, the consumer in WaitForData, and the fill it waits for.
     std::uint32_t m_waitingForData = 0;
     std::uint64_t m_dataWanted = 0;
+    // The producer in WaitForRoom, and the fill it waits to drop to.
+    std::uint32_t m_waitingForRoom = 0;
+    std::uint64_t m_roomWanted = 0;
 };
 
 } // namespace Projects

@@ -153,7 +153,7 @@ bool DataProjectCacher::CacheItem(IBurnItem& item)
         }
         if (m_idleWait.load() > kDefaultIdleWaitMs && GetFillLevel() > kBusyFill) {
             const std::uint64_t busy = static_cast<std::uint64_t>(kBusyFill * m_ring.CapacityBytes());
-            m_ring.WaitFor(5, [&] { return m_stop.load() || m_ring.UsedBytesLocked() <= busy; });
+            m_ring.WaitForRoom(5, busy, [&] { return m_stop.load() || m_ring.UsedBytesLocked() <= busy; });
         }
         std::int32_t n = 0;
         try {
