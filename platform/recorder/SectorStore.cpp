@@ -8,6 +8,8 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include "discformat/ZeroBytes.h"
+
 namespace Platform {
 
 SectorStore::~SectorStore()
@@ -149,8 +151,8 @@ bool SectorStore::Write(uint64_t block, uint32_t count, const uint8_t* in)
     // file is only lengthened, once the recorder flushes: a disc of mostly
     // zeros (a sparse file burned) costs neither the time nor the space to
     // write them, nor a system call per write.
-    uint32_t toWrite = IsZero(in, length) ? 0 : count;
-    while (toWrite > 0 && IsZero(in + uint64_t(toWrite - 1) * m_stride, m_stride))
+    uint32_t toWrite = Bytes::AreZero(in, length) ? 0 : count;
+    while (toWrite > 0 && Bytes::AreZero(in + uint64_t(toWrite - 1) * m_stride, m_stride))
         --toWrite;
     if (toWrite < count) {
         const uint64_t firstHole = std::max<uint64_t>(block + toWrite, (m_fileEnd + m_stride - 1) / m_stride);
@@ -171,19 +173,6 @@ bool SectorStore::Write(uint64_t block, uint32_t count, const uint8_t* in)
         m_fileEnd = std::max(m_fileEnd, offset + writeLength);
     m_wantedEnd = std::max(m_wantedEnd, offset + length);
     return true;
-}
-
-bool SectorStore::IsZero(const uint8_t* data, uint64_t bytes)
-{
-    // Zero in the first 16 bytes, and every byte equal to the one 16
-    // before it: the library's compare runs at memory speed, and every
-    // block of a sparse burn passes here.
-    constexpr uint64_t kHead = 16;
-    const uint64_t head = std::min(bytes, kHead);
-    for (uint64_t i = 0; i < head; ++i)
-        if (data[i] != 0)
-            return false;
-    return bytes <= kHead || std::memcmp(data, data + kHead, bytes - kHead) == 0;
 }
 
 bool SectorStore::Clear()

@@ -38,7 +38,6 @@ public:
     bool Clear(); // every block reads as zeroes again
 
 private:
-    static bool IsZero(const uint8_t* data, uint64_t bytes);
     // Bytes of the host file; zeros past its end.
     bool ReadFile(uint64_t offset, uint64_t length, uint8_t* out) const;
 

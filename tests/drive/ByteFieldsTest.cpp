@@ -1,9 +1,14 @@
 #include "discformat/ByteFields.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
+
+#include "discformat/ZeroBytes.h"
 
 namespace {
 
@@ -46,6 +51,37 @@ TEST(ByteFields, TopBitSetSurvivesEveryWidth)
     EXPECT_EQ(0xFEDCBA98u, Bytes::GetBE32(b));
     Bytes::PutLE64(b, 0xFEDCBA9876543210ull);
     EXPECT_EQ(0xFEDCBA9876543210ull, Bytes::GetLE64(b));
+}
+
+// One non-zero byte anywhere, the 16-byte head included, makes a run
+// non-zero.
+TEST(ZeroBytes, AnyNonZeroByteCounts)
+{
+    std::vector<std::uint8_t> bytes(5000, 0);
+    for (std::uint64_t count : {0u, 1u, 16u, 17u, 5000u})
+        EXPECT_TRUE(Bytes::AreZero(bytes.data(), count)) << count;
+    for (std::size_t at : {0u, 15u, 16u, 4999u}) {
+        bytes[at] = 0x80;
+        EXPECT_FALSE(Bytes::AreZero(bytes.data(), bytes.size())) << at;
+        bytes[at] = 0;
+    }
+}
+
+// Zeros land on every page that held something, and a page already zero is
+// not written at all: here it cannot be.
+TEST(ZeroBytes, FillWritesOnlyPagesThatAreNotZero)
+{
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t size = 4 * page;
+    auto* memory =
+        static_cast<std::uint8_t*>(::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(memory, MAP_FAILED);
+    std::memset(memory + page + 100, 0x5A, page);
+    memory[size - 1] = 1;
+    ASSERT_EQ(::mprotect(memory, page, PROT_READ), 0);
+    Bytes::FillZeros(memory + 10, size - 10);
+    EXPECT_TRUE(Bytes::AreZero(memory, size));
+    ::munmap(memory, size);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "discformat/ZeroBytes.h"
 #include "engine/filesys/FSObject.h"
 #include "engine/filesys/IImage.h"
 #include "engine/projects/CachedAttr.h"
@@ -29,7 +30,7 @@ std::int32_t KFileReader::Read(void* buffer, std::uint32_t length)
             m_extent = FileExtentAt(fd, m_position);
         auto part = static_cast<std::uint32_t>(std::min<std::uint64_t>(n - done, m_extent.end - m_position));
         if (m_extent.hole) {
-            std::memset(out + done, 0, part);
+            Bytes::FillZeros(out + done, part);
             m_servedHole = true;
         } else {
             const ssize_t got = ::pread(fd, out + done, part, static_cast<off_t>(m_position));
