@@ -7,6 +7,35 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
+
+// Removes a folder with everything in it, read-only folders included:
+// trees copied off a disc keep its read-only folder modes, and only root
+// may empty such a folder without first giving its owner write access.
+inline void RemoveTree(const std::filesystem::path& root)
+{
+    namespace fs = std::filesystem;
+    const auto isFolder = [](const fs::path& path) {
+        std::error_code ignored;
+        return fs::symlink_status(path, ignored).type() == fs::file_type::directory;
+    };
+    const auto letOwnerWrite = [](const fs::path& path) {
+        std::error_code ignored; // what stays read-only fails the removal below
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
+    };
+    std::error_code error;
+    if (isFolder(root)) {
+        letOwnerWrite(root);
+        // The walk opens a folder after its entry was seen here; it follows
+        // no links.
+        for (fs::recursive_directory_iterator walk(root, error), end; !error && walk != end; walk.increment(error))
+            if (isFolder(walk->path()))
+                letOwnerWrite(walk->path());
+    }
+    error.clear();
+    fs::remove_all(root, error);
+    EXPECT_FALSE(error) << "cannot remove " << root << ": " << error.message();
+}
 
 // A fresh folder below the system's temporary folder, removed with
 // everything in it when the object goes.
@@ -21,9 +50,8 @@ public:
     }
     ~TempDir()
     {
-        std::error_code ignored;
         if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ignored);
+            RemoveTree(m_path);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
