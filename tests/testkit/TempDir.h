@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +13,8 @@
 // Removes a folder with everything in it, read-only folders included:
 // trees copied off a disc keep its read-only folder modes, and only root
 // may empty such a folder without first giving its owner write access.
-inline void RemoveTree(const std::filesystem::path& root)
+// Says why the removal failed; empty when it succeeded.
+inline std::string RemoveTreeReporting(const std::filesystem::path& root)
 {
     namespace fs = std::filesystem;
     const auto isFolder = [](const fs::path& path) {
@@ -34,7 +36,14 @@ inline void RemoveTree(const std::filesystem::path& root)
     }
     error.clear();
     fs::remove_all(root, error);
-    EXPECT_FALSE(error) << "cannot remove " << root << ": " << error.message();
+    return error ? "cannot remove " + root.string() + ": " + error.message() : std::string();
+}
+
+// The same inside a test, where a tree that stays is the test's failure.
+inline void RemoveTree(const std::filesystem::path& root)
+{
+    const std::string failed = RemoveTreeReporting(root);
+    EXPECT_TRUE(failed.empty()) << failed;
 }
 
 // A fresh folder below the system's temporary folder, removed with
@@ -50,8 +59,11 @@ public:
     }
     ~TempDir()
     {
+        // A folder left behind is worth a line, not the test's result: the
+        // test has said what it checks by now.
         if (!m_path.empty())
-            RemoveTree(m_path);
+            if (const std::string failed = RemoveTreeReporting(m_path); !failed.empty())
+                std::fprintf(stderr, "warning: %s\n", failed.c_str());
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
