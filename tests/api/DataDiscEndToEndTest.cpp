@@ -99,7 +99,6 @@ protected:
         const CommandResult extract =
             RunCommand("xorriso -osirrox on -indev " + ShellQuote(image) + " -extract / " + ShellQuote(out) + " 2>&1");
         ASSERT_EQ(extract.exitCode, 0) << extract.output;
-        RunCommand("chmod -R u+w " + ShellQuote(out));
         const CommandResult diff =
             RunCommand("diff -r " + ShellQuote(m_source.Path().string()) + " " + ShellQuote(out) + " 2>&1");
         EXPECT_EQ(diff.exitCode, 0) << diff.output;

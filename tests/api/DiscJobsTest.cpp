@@ -310,7 +310,6 @@ TEST_F(DiscJobs, EachSessionOfAMultisessionDiscReadsAsXorrisoReadsIt)
             RunCommand("xorriso -indev " + ShellQuote(backing) + " -load sbsector " + std::to_string(start) +
                        " -osirrox on -extract / " + ShellQuote(byXorriso) + " 2>&1");
         ASSERT_EQ(extract.exitCode, 0) << extract.output;
-        RunCommand("chmod -R u+w " + ShellQuote(byXorriso));
         const std::string byHost = m_work.File("host-" + std::to_string(number));
         const CommandResult read = RunCommand("KORVANE_DRIVES=" + ShellQuote(drives) + " " +
                                               ShellQuote(KESTROM_C_READ_HOST) + " " + ShellQuote(KESTROM_LIBRARY) +

@@ -83,7 +83,6 @@ protected:
         const CommandResult extract =
             RunCommand("xorriso -osirrox on -indev " + ShellQuote(image) + " -extract / " + ShellQuote(out) + " 2>&1");
         EXPECT_EQ(extract.exitCode, 0) << extract.output;
-        RunCommand("chmod -R u+w " + ShellQuote(out));
         return out;
     }
 

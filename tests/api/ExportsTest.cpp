@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,16 +24,20 @@ class EmulatedDrives : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        const std::string file = m_dir.Write("drives.txt", "[E:]\nproduct = E RECORDER\nwrites = CD-R DVD+R\n"
-                                                           "medium = DVD+R\n[F:]\nproduct = F RECORDER\n"
-                                                           "writes = CD-R CD-RW DVD-R DVD-RW DVD-RW-RO DVD+R "
-                                                           "DVD+R-DL DVD+RW DVD-RAM BD-R BD-RE\n"
-                                                           "medium = DVD+RW\n");
+        m_dir.emplace();
+        const std::string file = m_dir->Write("drives.txt", "[E:]\nproduct = E RECORDER\nwrites = CD-R DVD+R\n"
+                                                            "medium = DVD+R\n[F:]\nproduct = F RECORDER\n"
+                                                            "writes = CD-R CD-RW DVD-R DVD-RW DVD-RW-RO DVD+R "
+                                                            "DVD+R-DL DVD+RW DVD-RAM BD-R BD-RE\n"
+                                                            "medium = DVD+RW\n");
         setenv("KORVANE_DRIVES", file.c_str(), 1);
     }
+    // Here and not in a destructor: the test program never deletes its
+    // environments.
+    void TearDown() override { m_dir.reset(); }
 
 private:
-    TempDir m_dir;
+    std::optional<TempDir> m_dir;
 };
 const auto* const g_drives = ::testing::AddGlobalTestEnvironment(new EmulatedDrives);
 

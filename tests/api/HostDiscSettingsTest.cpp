@@ -162,7 +162,6 @@ TEST_F(HostDiscSettings, SecondSessionCarriesTheFirstSessionsFiles)
     const CommandResult extract = Shell("xorriso -osirrox on -rom_toc_scan on:emul_wide -indev " +
                                         ShellQuote(Backing()) + " -load session 2 -extract / " + ShellQuote(out));
     ASSERT_EQ(extract.exitCode, 0) << extract.output;
-    RunCommand("chmod -R u+w " + ShellQuote(out));
     const CommandResult diff = Shell("diff -r " + ShellQuote(both.string()) + " " + ShellQuote(out));
     EXPECT_EQ(diff.exitCode, 0) << diff.output;
 }

@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <optional>
 
 #include "engine/api/dialogs/NetworkTagsPresenter.h"
 #include "engine/support/errors/EngineErrors.h"
@@ -35,15 +36,19 @@ class EmulatedDrives : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        const std::string file = m_dir.Write("drives.txt", "[E:]\nproduct = E RECORDER\nwrites = CD-R DVD+R\n"
-                                                           "medium = DVD+R\n[F:]\nproduct = F RECORDER\n"
-                                                           "writes = CD-R CD-RW DVD+R DVD+RW\nmedium = CD-RW\n");
+        m_dir.emplace();
+        const std::string file = m_dir->Write("drives.txt", "[E:]\nproduct = E RECORDER\nwrites = CD-R DVD+R\n"
+                                                            "medium = DVD+R\n[F:]\nproduct = F RECORDER\n"
+                                                            "writes = CD-R CD-RW DVD+R DVD+RW\nmedium = CD-RW\n");
         setenv("KORVANE_DRIVES", file.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", m_dir.Path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", m_dir->Path().c_str(), 1);
     }
+    // Here and not in a destructor: the test program never deletes its
+    // environments.
+    void TearDown() override { m_dir.reset(); }
 
 private:
-    TempDir m_dir;
+    std::optional<TempDir> m_dir;
 };
 const auto* const g_drives = ::testing::AddGlobalTestEnvironment(new EmulatedDrives);
 

@@ -179,7 +179,7 @@ protected:
     void ExpectExtractionEqualsSource(bool joliet)
     {
         const std::string out = m_work.File(joliet ? "joliet-out" : "rr-out");
-        fs::remove_all(out);
+        RemoveTree(out);
         const std::string names = joliet ? "-read_fs norock -joliet on " : "";
         const CommandResult x = RunCommand("xorriso -osirrox on " + names + "-indev " + ShellQuote(Image()) +
                                            " -extract / " + ShellQuote(out) + " 2>&1");

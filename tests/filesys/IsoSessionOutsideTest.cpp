@@ -185,6 +185,23 @@ protected:
     DirectoryHandleTable m_table;
 };
 
+// isoinfo prints owner and group in narrow columns: those of a user with
+// a large id (nobody, 65534) run together, those of root do not.
+TEST(IsoinfoListingText, OwnerAndGroupColumnsMayRunTogether)
+{
+    const std::string output = "Directory listing of /\n"
+                               "drwxrwxrwx   2 17777177776          2048 Dec 17 2026 [     24 02]  sub \n"
+                               "-rw-r--r--   1    0    0               3 Mar  4 2021 [     26 00]  a \n"
+                               "\nDirectory listing of /sub/\n"
+                               "-rw-rw-rw-   1 17777177776         70000 Dec 17 2026 [     27 00]  b \n";
+    const auto listing = ParseIsoinfoListing(output);
+    ASSERT_EQ(listing.size(), 3U) << output;
+    EXPECT_EQ(listing.at("/sub").kind, 'd');
+    EXPECT_EQ(listing.at("/a").size, 3U);
+    EXPECT_EQ(listing.at("/a").day, "Mar 04 2021");
+    EXPECT_EQ(listing.at("/sub/b").size, 70000U);
+}
+
 TEST_F(IsoSessionOutside, GenisoimageLevelsJolietAndRockRidgeMatchIsoinfo)
 {
     REQUIRE_TOOLS("genisoimage", "isoinfo");

@@ -23,6 +23,7 @@
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/IsoImageKit.h"
 #include "tests/testkit/TempDir.h"
+#include "tests/testkit/Udfclient.h"
 
 using namespace FileSys;
 using namespace FileSys::UDFLib;
@@ -223,12 +224,10 @@ TEST_P(UdfOutsideReaders, UdfinfoReportsTheVolume)
 TEST_P(UdfOutsideReaders, UdfclientListsAndCopiesEveryFile)
 {
     REQUIRE_TOOLS("udfclient");
-    const std::string quoted = ShellQuote(m_image);
-    const CommandResult root = RunCommand("printf 'ls\\n' | udfclient -b 2048 " + quoted + " 2>&1");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(root.output, match, std::regex("drwx\\S*\\s+\\S+\\s+\\S+\\s+\\d+\\s+(\\S+)")))
-        << root.output;
-    const std::string volume = match[1].str();
+    if (const std::string refusal = UdfclientCopyRefusal(); !refusal.empty())
+        KORVANE_SKIP_UNLESS_CI(refusal);
+    const std::string volume = UdfclientVolume(m_image);
+    ASSERT_FALSE(volume.empty());
     const fs::path out = m_work.Path() / "udfclient";
     fs::create_directories(out);
     // Every top-level object but the huge folder, whose size the listing
@@ -239,7 +238,7 @@ TEST_P(UdfOutsideReaders, UdfclientListsAndCopiesEveryFile)
             script += "mget " + path + "\n";
     script += "cd " + std::string(kHugeFolder) + "\nls\n";
     const std::string scriptFile = m_work.Write("script", script);
-    const CommandResult copy = RunCommand("udfclient -b 2048 " + quoted + " < " + ShellQuote(scriptFile) + " 2>&1");
+    const CommandResult copy = RunCommand(UdfclientCommand(m_image) + " < " + ShellQuote(scriptFile) + " 2>&1");
     ASSERT_EQ(copy.exitCode, 0) << copy.output;
     EXPECT_NE(copy.output.find(std::to_string(kSparseSize) + "  " + kSparseName), std::string::npos);
     CompareExtracted(out, m_expected, true);

@@ -23,6 +23,7 @@
 #include "tests/testkit/FakeCallBacks.h"
 #include "tests/testkit/RandomBytes.h"
 #include "tests/testkit/PackedField.h"
+#include "tests/testkit/Udfclient.h"
 
 namespace fs = std::filesystem;
 using FileSys::UDFLib::AllocationDescriptors;
@@ -102,14 +103,14 @@ protected:
         EXPECT_NE(info.output.find(std::string("udfwriterev=") + revision), std::string::npos) << info.output;
         EXPECT_NE(info.output.find("integrity=closed"), std::string::npos) << info.output;
         ExpectSameTree(image, "7z x -y -o{out} " + ShellQuote(image));
-        const CommandResult root = RunCommand("printf 'ls\\n' | udfclient -b 2048 " + ShellQuote(image) + " 2>&1");
-        std::smatch volume;
-        ASSERT_TRUE(std::regex_search(root.output, volume, std::regex("drwx\\S*\\s+\\S+\\s+\\S+\\s+\\d+\\s+(\\S+)")))
-            << root.output;
-        std::string script = "lcd {out}\ncd " + volume[1].str() + "\n";
+        if (!CheckCanRun(UdfclientCopyRefusal()))
+            return;
+        const std::string volume = UdfclientVolume(image);
+        ASSERT_FALSE(volume.empty());
+        std::string script = "lcd {out}\ncd " + volume + "\n";
         for (const auto& top : fs::directory_iterator(m_source.Path()))
             script += "mget " + top.path().filename().string() + "\n";
-        ExpectSameTree(image, "udfclient -b 2048 " + ShellQuote(image) + " <<'EOF'\n" + script + "EOF\n");
+        ExpectSameTree(image, UdfclientCommand(image) + " <<'EOF'\n" + script + "EOF\n");
     }
 
     // Runs the command with {out} standing for a fresh folder (a temporary
@@ -117,7 +118,7 @@ protected:
     void ExpectSameTree(const std::string& image, std::string command)
     {
         const fs::path out = m_work.Path() / "out";
-        fs::remove_all(out);
+        RemoveTree(out);
         fs::create_directories(out);
         for (std::size_t at; (at = command.find("{out}")) != std::string::npos;)
             command.replace(at, 5, out.string());
@@ -222,11 +223,10 @@ TEST_F(Bluray, Udf250DiscOnBdReReadsAsTheSource)
     ExpectDiscIsTheSource(image, "2.50");
 
     // The disc's root lists BDMV and BDAV first; the project keeps its order.
-    const CommandResult root = RunCommand("printf 'ls\\n' | udfclient -b 2048 " + ShellQuote(image) + " 2>&1");
-    std::smatch volume;
-    ASSERT_TRUE(std::regex_search(root.output, volume, std::regex("drwx\\S*\\s+\\S+\\s+\\S+\\s+\\d+\\s+(\\S+)")));
+    const std::string volume = UdfclientVolume(image);
+    ASSERT_FALSE(volume.empty());
     const CommandResult listing =
-        RunCommand("printf 'cd " + volume[1].str() + "\\nls\\n' | udfclient -b 2048 " + ShellQuote(image) + " 2>&1");
+        RunCommand("printf 'cd " + volume + "\\nls\\n' | udfclient -b 2048 " + ShellQuote(image) + " 2>&1");
     std::vector<std::string> onDisc;
     const std::regex entry("\\n[-d][-rwx]{9}\\s+\\S+\\s+\\S+\\s+\\d+\\s+(\\S+)");
     for (auto it = std::sregex_iterator(listing.output.begin(), listing.output.end(), entry);

@@ -98,17 +98,16 @@ protected:
     void ExpectImageHoldsSource(const std::string& image, const fs::path& expected, const std::string& load = "")
     {
         const std::string out = m_work.File("xorriso-out");
-        fs::remove_all(out);
+        RemoveTree(out);
         const CommandResult x =
             Shell("xorriso -osirrox on -indev " + ShellQuote(image) + load + " -extract / " + ShellQuote(out));
         ASSERT_EQ(x.exitCode, 0) << x.output;
-        RunCommand("chmod -R u+w " + ShellQuote(out));
         const CommandResult d = Shell("diff -r " + ShellQuote(expected.string()) + " " + ShellQuote(out));
         EXPECT_EQ(d.exitCode, 0) << d.output;
         if (!load.empty())
             return;
         const std::string sevenOut = m_work.File("7z-out");
-        fs::remove_all(sevenOut);
+        RemoveTree(sevenOut);
         const CommandResult z = Shell("7z x -y -o" + ShellQuote(sevenOut) + " " + ShellQuote(image));
         ASSERT_EQ(z.exitCode, 0) << z.output;
         // 7z shows the boot entry (its loaded 512-byte sectors) as a

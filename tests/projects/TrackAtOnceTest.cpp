@@ -119,8 +119,6 @@ protected:
         const CommandResult d =
             RunCommand("diff -r " + ShellQuote(Source().string()) + " " + ShellQuote(out) + " 2>&1");
         EXPECT_EQ(d.exitCode, 0) << d.output;
-        // Rock Ridge folders come out read-only.
-        RunCommand("chmod -R u+w " + ShellQuote(out));
 
         if (HavePycdlib()) {
             EXPECT_EQ(PycdlibListing(image), expected);

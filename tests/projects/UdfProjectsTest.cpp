@@ -8,7 +8,6 @@
 #include <map>
 #include <random>
 #include <sstream>
-#include <regex>
 
 #include "engine/drive/TaskList.h"
 #include "engine/drive/image/ImageDeviceBase.h"
@@ -23,6 +22,7 @@
 #include "tests/testkit/FakeCallBacks.h"
 #include "tests/testkit/RandomBytes.h"
 #include "tests/testkit/PackedField.h"
+#include "tests/testkit/Udfclient.h"
 
 namespace fs = std::filesystem;
 using Platform::MediumKind;
@@ -105,24 +105,7 @@ protected:
         EXPECT_NE(info.output.find("numfiles=5"), std::string::npos) << info.output;
         EXPECT_NE(info.output.find("numdirs=4"), std::string::npos) << info.output;
 
-        const fs::path copied = m_work.Path() / "udfclient";
-        fs::create_directories(copied);
-        // udfclient names the volume's folder after the volume set.
-        const CommandResult root = RunCommand("printf 'ls\\n' | udfclient -b 2048 " + ShellQuote(image) + " 2>&1");
-        std::smatch volume;
-        ASSERT_TRUE(std::regex_search(root.output, volume, std::regex("drwx\\S*\\s+\\S+\\s+\\S+\\s+\\d+\\s+(\\S+)")))
-            << root.output;
-        std::string script = "lcd " + copied.string() + "\ncd " + volume[1].str() + "\n";
-        for (const char* top : {"readme.txt", "empty.bin", "odd.bin", "big", "vacant"})
-            script += std::string("mget ") + top + "\n";
-        const std::string scriptFile = m_work.Write("script", script);
-        const CommandResult copy =
-            RunCommand("udfclient -b 2048 " + ShellQuote(image) + " < " + ShellQuote(scriptFile) + " 2>&1");
-        EXPECT_EQ(copy.exitCode, 0) << copy.output;
-        const CommandResult same =
-            RunCommand("diff -r " + ShellQuote(Source().string()) + " " + ShellQuote(copied.string()) + " 2>&1");
-        EXPECT_EQ(same.exitCode, 0) << same.output << copy.output;
-        fs::remove_all(copied);
+        ExpectUdfclientCopiesSource(image);
 
         if (!physical)
             return; // 7z reads neither virtual nor sparable partitions
@@ -133,7 +116,28 @@ protected:
         const CommandResult diff =
             RunCommand("diff -r " + ShellQuote(Source().string()) + " " + ShellQuote(extracted.string()) + " 2>&1");
         EXPECT_EQ(diff.exitCode, 0) << diff.output;
-        fs::remove_all(extracted);
+        RemoveTree(extracted);
+    }
+
+    // udfclient copies every top-level object, and the copy is the source.
+    void ExpectUdfclientCopiesSource(const std::string& image)
+    {
+        if (!CheckCanRun(UdfclientCopyRefusal()))
+            return;
+        const std::string volume = UdfclientVolume(image);
+        ASSERT_FALSE(volume.empty());
+        const fs::path copied = m_work.Path() / "udfclient";
+        fs::create_directories(copied);
+        std::string script = "lcd " + copied.string() + "\ncd " + volume + "\n";
+        for (const char* top : {"readme.txt", "empty.bin", "odd.bin", "big", "vacant"})
+            script += std::string("mget ") + top + "\n";
+        const std::string scriptFile = m_work.Write("script", script);
+        const CommandResult copy = RunCommand(UdfclientCommand(image) + " < " + ShellQuote(scriptFile) + " 2>&1");
+        EXPECT_EQ(copy.exitCode, 0) << copy.output;
+        const CommandResult same =
+            RunCommand("diff -r " + ShellQuote(Source().string()) + " " + ShellQuote(copied.string()) + " 2>&1");
+        EXPECT_EQ(same.exitCode, 0) << same.output << copy.output;
+        RemoveTree(copied);
     }
 
     // The project boots from the image file.

@@ -78,17 +78,25 @@ inline std::string FirstMissingTool(std::initializer_list<const char*> names)
             KORVANE_SKIP_UNLESS_CI(m_missingTool + " is not installed");                                               \
     } while (0)
 
+// For one check inside a larger test: true when nothing stands in its way
+// (no reason is given); otherwise a failure under CI, elsewhere a note with
+// the reason, and false.
+inline bool CheckCanRun(const std::string& reasonNot)
+{
+    if (reasonNot.empty())
+        return true;
+    if (UnderCi())
+        ADD_FAILURE() << reasonNot << " (required when CI is set)";
+    else
+        std::printf("[  NOTE    ] check skipped: %s\n", reasonNot.c_str());
+    return false;
+}
+
 // For one check inside a larger test: true when the tool is installed;
 // otherwise a failure under CI, elsewhere a note naming the tool, and false.
 inline bool ToolForCheck(const std::string& name)
 {
-    if (HaveTool(name))
-        return true;
-    if (UnderCi())
-        ADD_FAILURE() << name << " is not installed (required when CI is set)";
-    else
-        std::printf("[  NOTE    ] check skipped: %s is not installed\n", name.c_str());
-    return false;
+    return CheckCanRun(HaveTool(name) ? std::string() : name + " is not installed");
 }
 
 // Quotes a host path for the shell.

@@ -6,8 +6,11 @@
 std::map<std::string, IsoinfoEntry> ParseIsoinfoListing(const std::string& output)
 {
     static const std::regex header("^Directory listing of (/.*)$");
+    // Links, owner and group, then the size. Owner and group are octal in
+    // narrow columns: a large id (65534 is 177776) fills its column, and
+    // the two then run together as one number.
     static const std::regex line(
-        R"(^([-dl][-rwxsStT]{9})\s+\d+\s+\d+\s+\d+\s+(\d+)\s+(\w{3})\s+(\d{1,2}) (\d{4})\s+\[\s*\d+ [0-9A-F]+\]?\s+(.*?)\s*$)");
+        R"(^([-dl][-rwxsStT]{9})\s+\d+\s+\d+(?:\s+\d+)?\s+(\d+)\s+(\w{3})\s+(\d{1,2}) (\d{4})\s+\[\s*\d+ [0-9A-F]+\]?\s+(.*?)\s*$)");
     std::map<std::string, IsoinfoEntry> listing;
     std::istringstream in(output);
     std::string text, folder;

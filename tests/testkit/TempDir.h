@@ -2,11 +2,49 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
+
+// Removes a folder with everything in it, read-only folders included:
+// trees copied off a disc keep its read-only folder modes, and only root
+// may empty such a folder without first giving its owner write access.
+// Says why the removal failed; empty when it succeeded.
+inline std::string RemoveTreeReporting(const std::filesystem::path& root)
+{
+    namespace fs = std::filesystem;
+    const auto isFolder = [](const fs::path& path) {
+        std::error_code ignored;
+        return fs::symlink_status(path, ignored).type() == fs::file_type::directory;
+    };
+    const auto letOwnerWrite = [](const fs::path& path) {
+        std::error_code ignored; // what stays read-only fails the removal below
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
+    };
+    std::error_code error;
+    if (isFolder(root)) {
+        letOwnerWrite(root);
+        // The walk opens a folder after its entry was seen here; it follows
+        // no links.
+        for (fs::recursive_directory_iterator walk(root, error), end; !error && walk != end; walk.increment(error))
+            if (isFolder(walk->path()))
+                letOwnerWrite(walk->path());
+    }
+    error.clear();
+    fs::remove_all(root, error);
+    return error ? "cannot remove " + root.string() + ": " + error.message() : std::string();
+}
+
+// The same inside a test, where a tree that stays is the test's failure.
+inline void RemoveTree(const std::filesystem::path& root)
+{
+    const std::string failed = RemoveTreeReporting(root);
+    EXPECT_TRUE(failed.empty()) << failed;
+}
 
 // A fresh folder below the system's temporary folder, removed with
 // everything in it when the object goes.
@@ -21,9 +59,11 @@ public:
     }
     ~TempDir()
     {
-        std::error_code ignored;
+        // A folder left behind is worth a line, not the test's result: the
+        // test has said what it checks by now.
         if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ignored);
+            if (const std::string failed = RemoveTreeReporting(m_path); !failed.empty())
+                std::fprintf(stderr, "warning: %s\n", failed.c_str());
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

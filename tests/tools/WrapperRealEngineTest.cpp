@@ -149,7 +149,6 @@ TEST_F(WrapperOnRealEngine, SessionWrittenByXorrisoListsAndImportsAsXorrisoReads
     const CommandResult extract = RunCommand("xorriso -osirrox on -indev " + ShellQuote(image) + " -extract / " +
                                              ShellQuote(extracted) + " 2>&1");
     ASSERT_EQ(extract.exitCode, 0) << extract.output;
-    RunCommand("chmod -R u+w " + ShellQuote(extracted));
     const CommandResult diff = RunCommand("diff -r " + ShellQuote(extracted) + " " + ShellQuote(imported) + " 2>&1");
     EXPECT_EQ(diff.exitCode, 0) << diff.output;
     sdk.SetDiskSession(-1);
