@@ -4,6 +4,7 @@
 #include "engine/support/time/KManualClock.h"
 #include "engine/support/threads/KThread.h"
 #include "engine/support/threads/KWaitForAnyEvent.h"
+#include "engine/support/time/WaitTime.h"
 #include "tests/testkit/LambdaThread.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,23 @@ TEST(KClockTest, TimedWaitReturnsTheEventSetBeforeTheDeadline)
     second.Set();
     waiter.Join();
     EXPECT_EQ(result, 1);
+}
+
+// A poll or timed wait given the time left must not end before the
+// deadline: a part of a millisecond left is a whole one to wait.
+TEST(KClockTest, TimeLeftToADeadlineIsRoundedUpToWholeMilliseconds)
+{
+    using namespace std::chrono;
+    const steady_clock::time_point now{seconds(1000)};
+    const struct {
+        steady_clock::duration left;
+        std::int64_t ms;
+    } cases[] = {
+        {microseconds(399'900), 400}, {nanoseconds(1), 1}, {milliseconds(400), 400},
+        {microseconds(400'001), 401}, {nanoseconds(0), 0}, {milliseconds(-5), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MillisecondsUntil(now + c.left, now), c.ms) << duration_cast<nanoseconds>(c.left).count() << " ns";
 }
 
 } // namespace

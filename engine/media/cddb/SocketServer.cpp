@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "engine/media/cddb/FreeDBError.h"
+#include "engine/support/time/WaitTime.h"
 
 namespace Media {
 
@@ -54,12 +55,11 @@ void SocketServer::CloseSocket()
 void SocketServer::WaitFor(short events, Deadline deadline) const
 {
     for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
+        const std::int64_t left = MillisecondsUntil(deadline);
+        if (left <= 0)
             Fail(kFdbTimeout);
         pollfd entry{m_socket, events, 0};
-        const int ready = poll(&entry, 1, static_cast<int>(std::min<long long>(left.count(), INT32_MAX)));
+        const int ready = poll(&entry, 1, static_cast<int>(std::min<std::int64_t>(left, INT32_MAX)));
         if (ready > 0)
             return;
         if (ready < 0 && errno != EINTR)
