@@ -88,12 +88,23 @@ public:
             offset += PutRecord(Sector(kJolietRootSector) + offset, name, extent, length, 0, "");
     }
 
-    // An SP entry in the root's "." record, as Rock Ridge discs carry.
-    void EnableRockRidge()
+    // The SP and ER entries in the root's "." record, as Rock Ridge discs
+    // carry them; other marks for the tests of what shows Rock Ridge.
+    void EnableRockRidge() { SetRootSystemUse(SharingEntry() + ExtensionEntry("RRIP_1991A")); }
+    void SetRootSystemUse(const std::string& entries)
     {
         std::memset(Sector(kRootSector), 0, 2048);
-        const std::string sp("SP\x07\x01\xBE\xEF\x00", 7);
-        m_rootOffset = AddSelfAndParent(Sector(kRootSector), kRootSector, sp);
+        m_rootOffset = AddSelfAndParent(Sector(kRootSector), kRootSector, entries);
+    }
+    static std::string SharingEntry() { return std::string("SP\x07\x01\xBE\xEF\x00", 7); }
+    static std::string ExtensionEntry(const std::string& id)
+    {
+        std::string entry("ER");
+        entry += char(8 + id.size());
+        entry += '\x01';
+        entry += char(id.size());
+        entry += std::string(3, '\0'); // no descriptor or source text, extension version 0
+        return entry + id;
     }
 
     static std::string NameEntry(const std::string& name, bool continues = false)

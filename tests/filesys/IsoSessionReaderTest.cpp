@@ -13,8 +13,10 @@
 #include "engine/filesys/read/SessionAttributes.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
+#include "engine/drive/image/VDImageDevice.h"
 #include "tests/filesys/IsoDiscBuilder.h"
 #include "tests/testkit/MemoryDiscDevice.h"
+#include "tests/testkit/TestData.h"
 
 using namespace FileSys;
 
@@ -98,18 +100,75 @@ TEST(IsoSessionReader, JolietNamesAreBigEndianUnits)
     EXPECT_EQ(DecodeIdentifierText(reinterpret_cast<const std::uint8_t*>("\xE9 "), 2, false), KString(u"\u00E9"));
 }
 
-TEST(IsoSessionReader, RockRidgeWalkKeepsFilesAfterARecordWithoutSystemUse)
+TEST(IsoSessionReader, RockRidgeRecordsWithoutANameKeepTheirIsoName)
 {
     IsoDiscBuilder disc;
     disc.EnableRockRidge();
     disc.AddRootRecord("A;1", 100, 1, 0, IsoDiscBuilder::NameEntry("first"));
     disc.AddRootRecord("B;1", 101, 2, 0); // no System Use area at all
     disc.AddRootRecord("C;1", 102, 3, 0, IsoDiscBuilder::NameEntry("third"));
+    disc.AddRootRecord("COPYING.;1", 103, 4, 0, std::string("PX\x04\x01", 4)); // entries, but no NM
+    disc.AddRootRecord("DIR", 0, 0, 0x02, std::string("PX\x04\x01", 4));
     MemoryDiscDevice device(disc.Bytes());
     ISOSessionReader reader(device, 1);
     auto root = reader.OpenRockRidge();
     ASSERT_TRUE(root);
-    EXPECT_EQ(Names(*root), (std::vector<std::string>{"first", "third"}));
+    EXPECT_EQ(Names(*root), (std::vector<std::string>{"B", "COPYING", "DIR", "first", "third"}));
+    ASSERT_TRUE(Child(*root, "B") && Child(*root, "DIR"));
+    EXPECT_EQ(Child(*root, "B")->GetSize(), 2u);
+    EXPECT_TRUE(Child(*root, "DIR")->AsDirectory());
+}
+
+TEST(IsoSessionReader, ARockRidgeViewOnlyWhereTheRootShowsRockRidge)
+{
+    // A CD-XA record: owner, attributes, "XA", file number, reserved.
+    const std::string xa("\0\0\0\0\x0D\x55XA\x01\0\0\0\0\0", 14);
+    const struct {
+        const char* name;
+        std::string rootEntries;
+        std::string recordEntries;
+        bool rockRidge;
+    } cases[] = {
+        {"SP and ER", IsoDiscBuilder::SharingEntry() + IsoDiscBuilder::ExtensionEntry("RRIP_1991A"), "", true},
+        {"ER of the standard", IsoDiscBuilder::ExtensionEntry("IEEE_P1282"), "", true},
+        {"RR of the older revision", IsoDiscBuilder::SharingEntry() + std::string("RR\x05\x01\x89", 5), "", true},
+        {"PX without ER", std::string("PX\x04\x01", 4), "", true},
+        {"CD-XA records", xa, xa, false},
+        {"SP alone", IsoDiscBuilder::SharingEntry(), "", false},
+        {"ER of another extension", IsoDiscBuilder::SharingEntry() + IsoDiscBuilder::ExtensionEntry("AAIP_0200"), "",
+         false},
+        {"no System Use", "", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IsoDiscBuilder disc;
+        disc.SetRootSystemUse(c.rootEntries);
+        disc.AddRootRecord("MPEGAV", 0, 0, 0x02, c.recordEntries);
+        disc.AddRootRecord("INFO.VCD;1", 100, 2048, 0, c.recordEntries);
+        MemoryDiscDevice device(disc.Bytes());
+        ISOSessionReader reader(device, 1);
+        auto rr = reader.OpenRockRidge();
+        EXPECT_EQ(bool(rr), c.rockRidge);
+        if (rr) {
+            EXPECT_EQ(Names(*rr), (std::vector<std::string>{"INFO.VCD", "MPEGAV"}));
+        }
+        auto iso = reader.OpenPrimary();
+        ASSERT_TRUE(iso);
+        EXPECT_EQ(Names(*iso), (std::vector<std::string>{"INFO.VCD", "MPEGAV"}));
+    }
+}
+
+// The Super Video CD libcdio ships: every record has a CD-XA System Use area
+// and none has Rock Ridge, so there is no Rock Ridge view of it.
+TEST(IsoSessionReader, AVideoCdMadeElsewhereHasNoRockRidgeView)
+{
+    REQUIRE_TEST_DATA();
+    DrvLib::VDImageDevice player(KString(TestDataPath("cd/videocd.nrg").c_str()), true);
+    ISOSessionReader reader(player, 1);
+    EXPECT_FALSE(reader.OpenRockRidge());
+    auto iso = reader.OpenPrimary();
+    ASSERT_TRUE(iso);
+    EXPECT_EQ(Names(*iso), (std::vector<std::string>{"EXT", "MPEG2", "SEGMENT", "SVCD"}));
 }
 
 TEST(IsoSessionReader, RockRidgeLinksAndDevicesAreLeftOut)
@@ -277,8 +336,8 @@ TEST(IsoSessionReader, ThousandsOfEqualNamesGetCountedPrefixes)
     ASSERT_TRUE(rr);
     const Directory* unnamedDir = Child(*rr, "unnamed")->AsDirectory();
     ASSERT_EQ(unnamedDir->GetSize(), std::uint64_t(kRepeats));
-    EXPECT_TRUE(Child(*unnamedDir, "New_"));
-    EXPECT_TRUE(Child(*unnamedDir, "New_2999_"));
+    EXPECT_TRUE(Child(*unnamedDir, "New_B"));
+    EXPECT_TRUE(Child(*unnamedDir, "New_2999_B"));
 }
 
 TEST(IsoSessionReader, ContinuationSectorsAreReadOncePerTree)

@@ -170,6 +170,20 @@ private:
     std::uint32_t m_offset = 0;
 };
 
+// Identifier lengths from which a record carries no usable name.
+constexpr std::uint8_t kIsoNameLimit = 240;
+constexpr std::uint8_t kJolietNameLimit = 215;
+
+// The 8-bit name of a record without its version.
+KString IsoName(const Record& record)
+{
+    KString name = WithoutVersion(NarrowName(record.name, record.nameLength));
+    // "COPYING." is how the 8.3 form writes a name without an extension.
+    if (name.GetLength() > 1 && name.GetAt(name.GetLength() - 1) == u'.')
+        name.Truncate(name.GetLength() - 1);
+    return name;
+}
+
 // Rock Ridge data of one record.
 struct RockRidgeEntry {
     KString name;
@@ -421,6 +435,24 @@ std::unique_ptr<Directory> ISOSessionReader::OpenRockRidge()
     return root;
 }
 
+bool ISOSessionReader::RootShowsRockRidge(std::uint32_t rootExtent, std::uint32_t rootLength)
+{
+    if (rootLength == 0)
+        return false;
+    std::uint8_t sector[kIsoSectorBytes];
+    ReadSector(rootExtent, sector);
+    RecordCursor cursor(sector);
+    Record self;
+    std::vector<std::uint8_t> area;
+    if (!cursor.Next(self) || self.offset != 0 || !self.IsSelfOrParent() ||
+        !ReadSystemUseArea(sector, self.offset, area))
+        return false;
+    // The SP entry, when there, says how many bytes of every area to skip.
+    const int sp = FindSUSPEntry(SUSPEntryKind::SP, area.data(), area.size());
+    m_skipLength = (sp >= 0 && std::size_t(sp) + 7 <= area.size()) ? area[sp + 6] : 0;
+    return AreaShowsRockRidge(area.data(), area.size());
+}
+
 std::unique_ptr<Directory> ISOSessionReader::OpenTree(int descriptorType, View view)
 {
     std::uint8_t descriptor[kIsoSectorBytes];
@@ -431,7 +463,13 @@ std::unique_ptr<Directory> ISOSessionReader::OpenTree(int descriptorType, View v
     m_walkedExtents.clear();
     m_continuationSectors.clear();
     m_skipLength = -1;
-    WalkDirectory(*root, Bytes::GetLE32(descriptor + 158), Bytes::GetLE32(descriptor + 166), view, 0);
+    const std::uint32_t rootExtent = Bytes::GetLE32(descriptor + 158);
+    const std::uint32_t rootLength = Bytes::GetLE32(descriptor + 166);
+    // Any System Use area is not Rock Ridge: a CD-XA disc has one in every
+    // record, and its entries name nothing.
+    if (view == View::RockRidge && !RootShowsRockRidge(rootExtent, rootLength))
+        return nullptr;
+    WalkDirectory(*root, rootExtent, rootLength, view, 0);
     AttachISOSessionInfo(*root, descriptor, lba);
     return root;
 }
@@ -480,10 +518,7 @@ void ISOSessionReader::WalkDirectory(Directory& directory, std::uint32_t extent,
         ReadSector(extent + i, sector);
         RecordCursor cursor(sector);
         Record record;
-        bool firstRecord = i == 0;
         while (cursor.Next(record)) {
-            const bool isRootSelf = firstRecord && depth == 0;
-            firstRecord = false;
             // The further sections of a file in several extents, in both views.
             const std::string rawName(reinterpret_cast<const char*>(record.name), record.nameLength);
             if (openMultiExtent && !(record.flags & kFlagDirectory) && rawName == openMultiExtentName) {
@@ -493,22 +528,20 @@ void ISOSessionReader::WalkDirectory(Directory& directory, std::uint32_t extent,
                 continue;
             }
             if (view == View::RockRidge) {
-                if (record.IsSelfOrParent() && !(isRootSelf && m_skipLength < 0))
+                if (record.IsSelfOrParent())
                     continue;
                 area.clear();
-                const bool hasArea = ReadSystemUseArea(sector, record.offset, area);
-                if (isRootSelf && m_skipLength < 0) {
-                    const int sp = hasArea ? FindSUSPEntry(SUSPEntryKind::SP, area.data(), area.size()) : -1;
-                    m_skipLength = (sp >= 0 && std::size_t(sp) + 7 <= area.size()) ? area[sp + 6] : 0;
-                }
-                if (record.IsSelfOrParent() || !hasArea)
-                    continue; // a record without an area names nothing; the next one may
+                ReadSystemUseArea(sector, record.offset, area);
                 const std::size_t skip = std::size_t(std::max(m_skipLength, 0));
-                if (skip >= area.size())
-                    continue;
-                const RockRidgeEntry rr = ReadRockRidgeEntry(area, skip);
+                RockRidgeEntry rr = skip < area.size() ? ReadRockRidgeEntry(area, skip) : RockRidgeEntry{};
                 if (rr.relocated)
                     continue;
+                // A record without a Rock Ridge name keeps its ISO 9660 name.
+                if (rr.name.IsEmpty()) {
+                    if (record.nameLength >= kIsoNameLimit)
+                        continue; // no usable name
+                    rr.name = IsoName(record);
+                }
                 const std::uint32_t bits = AttributesFromFlags(record.flags);
                 if (rr.hasChildLink || (record.flags & kFlagDirectory)) {
                     openMultiExtent = nullptr;
@@ -529,14 +562,11 @@ void ISOSessionReader::WalkDirectory(Directory& directory, std::uint32_t extent,
             }
             if (record.IsSelfOrParent())
                 continue;
-            const std::uint8_t nameLimit = view == View::Joliet ? 215 : 240;
+            const std::uint8_t nameLimit = view == View::Joliet ? kJolietNameLimit : kIsoNameLimit;
             if (record.nameLength >= nameLimit)
                 continue; // no usable name
-            KString name = WithoutVersion(view == View::Joliet ? WideName(record.name, record.nameLength)
-                                                               : NarrowName(record.name, record.nameLength));
-            // "COPYING." is how the 8.3 form writes a name without an extension.
-            if (view == View::Iso && name.GetLength() > 1 && name.GetAt(name.GetLength() - 1) == u'.')
-                name.Truncate(name.GetLength() - 1);
+            const KString name =
+                view == View::Joliet ? WithoutVersion(WideName(record.name, record.nameLength)) : IsoName(record);
             const std::int64_t when = RecordDateToTime(record.date);
             const FileTimes times(when, when, when);
             const std::uint32_t bits = AttributesFromFlags(record.flags);

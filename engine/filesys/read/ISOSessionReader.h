@@ -70,6 +70,9 @@ private:
     enum class View { Iso, Joliet, RockRidge };
 
     std::unique_ptr<Directory> OpenTree(int descriptorType, View view);
+    // Reads the root's "." record: whether it shows Rock Ridge, and the
+    // skip length its SP entry gives (0 without one).
+    bool RootShowsRockRidge(std::uint32_t rootExtent, std::uint32_t rootLength);
     void WalkDirectory(Directory& directory, std::uint32_t extent, std::uint32_t length, View view, int depth);
     std::uint32_t RelocatedDirectoryLength(std::uint32_t extent);
     // What the continuation areas of one directory's records may still
@@ -92,7 +95,7 @@ private:
 
     DrvLib::MMDevice& m_device;
     std::uint32_t m_sessionStart = 0;
-    int m_skipLength = -1; // Rock Ridge LEN_SKP; -1 until the root's SP was seen
+    int m_skipLength = -1; // Rock Ridge LEN_SKP; -1 until the root's "." record was read
     std::set<std::uint32_t> m_walkedExtents;
     std::map<std::uint32_t, std::vector<std::uint8_t>> m_continuationSectors; // empty: unreadable
     ContinuationBudget* m_budget = nullptr;                                   // of the directory being walked

@@ -132,20 +132,8 @@ bool SessionProbe::HasRockRidge(std::uint32_t sessionStart)
     std::vector<std::uint8_t> area;
     while (offset < kIsoSectorBytes - 33 && root[offset] != 0 && offset + root[offset] <= kIsoSectorBytes) {
         area.clear();
-        if (reader.ReadSystemUseArea(root, offset, area)) {
-            int at = FindSUSPEntry(SUSPEntryKind::ER, area.data(), area.size());
-            while (at >= 0) {
-                if (std::size_t(at) + 18 <= area.size()) {
-                    const std::uint8_t idLength = area[at + 4];
-                    const char* id = reinterpret_cast<const char*>(area.data() + at + 8);
-                    if (idLength >= 10 && std::size_t(at) + 8 + idLength <= area.size() &&
-                        (std::memcmp(id, "RRIP_1991A", 10) == 0 || std::memcmp(id, "IEEE_P1282", 10) == 0))
-                        return true;
-                }
-                at =
-                    FindSUSPEntryFrom(SUSPEntryKind::ER, area.data(), area.size(), at + std::max(4, int(area[at + 2])));
-            }
-        }
+        if (reader.ReadSystemUseArea(root, offset, area) && NamesRockRidgeExtension(area.data(), area.size()))
+            return true;
         offset += root[offset];
     }
     return false;

@@ -24,6 +24,7 @@ enum class SUSPEntryKind : int {
     ST = 13,
     ER = 14,
     ES = 15,
+    RR = 16, // the entry list of Rock Ridge 1.09, before ER named the extension
 };
 
 // Offset of the first entry of the kind in the bytes, or -1. The walk
@@ -33,5 +34,14 @@ int FindSUSPEntry(SUSPEntryKind kind, const std::uint8_t* bytes, std::size_t len
 
 // Offset of the next entry of the kind at or after `from`, or -1.
 int FindSUSPEntryFrom(SUSPEntryKind kind, const std::uint8_t* bytes, std::size_t length, std::size_t from);
+
+// True when an ER entry among the bytes names the Rock Ridge extension.
+bool NamesRockRidgeExtension(const std::uint8_t* bytes, std::size_t length);
+
+// True when the System Use area of the root's "." record shows Rock Ridge:
+// an ER entry naming it, or the RR or PX entries Rock Ridge writes there
+// (discs of the older revision carry no ER). Other users of the System
+// Use area, such as the CD-XA record, show nothing.
+bool AreaShowsRockRidge(const std::uint8_t* bytes, std::size_t length);
 
 } // namespace FileSys
