@@ -270,6 +270,30 @@ TEST(ImagePlayer, FixturesFromOtherTools)
     EXPECT_EQ(Read10(*vcd, 16, 1).substr(1, 5), "CD001");
 }
 
+TEST(ImagePlayer, APregapStoredInTheFileIsReadBeforeItsTrack)
+{
+    // Track 1's INDEX 00 lies in the BIN: the 150 sectors before its
+    // INDEX 01 are the disc's LBAs 0-149, and a read runs on into the track.
+    TempDir dir;
+    const std::string data = AudioSectors(150, '\x33') + AudioSectors(50, '\x44');
+    dir.Write("gap.cue", "FILE \"gap.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 00 00:00:00\n    INDEX 01 00:02:00\n");
+    auto device = Open(dir.Write("gap.bin", data));
+    ASSERT_EQ(device->Layout().tracks[0].start, 150);
+    EXPECT_TRUE(SameBytes(ReadCD(*device, 0, 150, 0xF8, 2352), data.substr(0, 150 * 2352)));
+    EXPECT_TRUE(SameBytes(ReadCD(*device, 148, 4, 0xF8, 2352), data.substr(148 * 2352, 4 * 2352)));
+
+    // libcdio's two-track disc: track 1's index 0 is in the BIN before
+    // LBA 75 and in the NRG before LBA 150; both read what the BIN holds.
+    REQUIRE_TEST_DATA();
+    // (Its sheet names BOING.BIN.)
+    const std::string bin = TempDir::Read(TestDataPath("cd/p1.bin"));
+    dir.Write("boing.cue", TempDir::Read(TestDataPath("cd/p1.cue")));
+    auto binDisc = Open(dir.Write("boing.bin", bin));
+    EXPECT_TRUE(SameBytes(ReadCD(*binDisc, 0, 75, 0xF8, 2352), bin.substr(0, 75 * 2352)));
+    auto nrgDisc = Open(TestDataPath("cd/p1.nrg"));
+    EXPECT_TRUE(SameBytes(ReadCD(*nrgDisc, 0, 150, 0xF8, 2352), bin.substr(0, 150 * 2352)));
+}
+
 TEST(ImagePlayer, WholeSectorsOfEveryStoredLayout)
 {
     TempDir dir;

@@ -197,11 +197,21 @@ bool VDImageDevice::Blank(uint8_t)
     return Fail(SenseInvalidCommand);
 }
 
+int32_t VDImageDevice::StoredPregapSectors(size_t place) const
+{
+    const LayoutTrack& track = m_layout.tracks[place];
+    if (track.storedSectorSize == 0)
+        return 0;
+    const LayoutTrack* previous = place > 0 ? &m_layout.tracks[place - 1] : nullptr;
+    const int64_t free = int64_t(track.start) - (previous ? int64_t(previous->start) + previous->length : 0);
+    return int32_t(std::clamp<int64_t>(free, 0, track.gapBytes / track.storedSectorSize));
+}
+
 int VDImageDevice::FindTrack(uint32_t lba) const
 {
     for (size_t i = m_layout.tracks.size(); i-- > 0;) {
         const LayoutTrack& track = m_layout.tracks[i];
-        if (int64_t(track.start) <= int64_t(lba))
+        if (int64_t(track.start) - StoredPregapSectors(i) <= int64_t(lba))
             return int64_t(lba) < int64_t(track.start) + track.length ? int(i) : -1;
     }
     return -1;
@@ -217,9 +227,11 @@ bool VDImageDevice::ReadStored(const LayoutTrack& track, uint32_t lba, uint32_t 
 {
     if (GetOpenMode() == Closed && !OpenFile(ForReading))
         return Fail(SenseMediumNotPresent);
-    const uint64_t offset = track.fileOffset + uint64_t(lba - uint32_t(track.start)) * track.storedSectorSize;
+    // A sector of the stored pregap lies before the track's first sector.
+    const int64_t from = int64_t(lba) - track.start;
+    const int64_t offset = int64_t(track.fileOffset) + from * int64_t(track.storedSectorSize);
     const uint64_t bytes = uint64_t(count) * track.storedSectorSize;
-    if (offset > uint64_t(INT64_MAX))
+    if (offset < 0)
         return Fail(SenseLbaOutOfRange);
     // Positioned reads straight from the file: one system call per run of
     // sectors, and the stream's position is left alone.

@@ -46,7 +46,12 @@ private:
     uint8_t NumberOf(uint32_t place) const;
     bool ParseImage();
     bool CompleteLayout();
-    // Index of the track holding lba, or -1.
+    // Sectors of the track's pregap that the file holds just before the
+    // track's first sector (an INDEX 00 kept in a BIN file, an NRG's index
+    // 0): they are read as the disc's sectors before the track's start, as
+    // far as the previous track leaves room.
+    int32_t StoredPregapSectors(size_t place) const;
+    // Index of the track holding lba (or its stored pregap), or -1.
     // Beyond the end of the disc (not in a gap between tracks).
     bool PastLastTrack(uint32_t lba) const;
     int FindTrack(uint32_t lba) const;
