@@ -89,6 +89,43 @@ TEST(IniDocumentTest, EditsKeepEverythingElse)
     EXPECT_EQ(ini.Value("Korvane", "Key"), std::nullopt);
 }
 
+TEST(IniDocumentTest, EveryLineEndStyleSurvivesReadingAndSaving)
+{
+    // Each text holds [S] with k=v; saving it unchanged gives it back byte
+    // for byte, and changing k touches that value alone.
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"LF", "[S]\nk=v\n"},
+        {"CR LF", "[S]\r\nk=v\r\n"},
+        {"CR CR LF", "; saved twice\r\r\n[S]\r\r\nk=v\r\r\n"},
+        {"mixed", "[S]\r\nk=v\n\r\r\n; end\r\r\n"},
+        {"no final line end", "[S]\r\nk=v"},
+        {"byte-order mark", "\xEF\xBB\xBF[S]\nk=v\n"},
+        {"carriage return inside a line", "; a\rb\n[S]\nk=v\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniDocument ini = IniDocument::Parse(c.text);
+        EXPECT_EQ(ini.Text(), c.text);
+        EXPECT_EQ(ini.Value("S", "k"), "v");
+        ASSERT_TRUE(ini.SetValue("S", "k", "w"));
+        std::string changed = c.text;
+        changed.replace(changed.find("k=v"), 3, "k=w");
+        EXPECT_EQ(ini.Text(), changed);
+        EXPECT_EQ(IniDocument::Parse(ini.Text()).Text(), changed);
+    }
+
+    // Added lines take the first line's end; a text without a final line
+    // end stays so when a key is added at its end.
+    IniDocument twice = IniDocument::Parse("[S]\r\r\nk=v");
+    ASSERT_TRUE(twice.SetValue("S", "n", "1"));
+    EXPECT_EQ(twice.Text(), "[S]\r\r\nk=v\r\r\nn=1");
+    ASSERT_TRUE(twice.SetValue("T", "m", "2"));
+    EXPECT_EQ(twice.Text(), "[S]\r\r\nk=v\r\r\nn=1\r\r\n\r\r\n[T]\r\r\nm=2\r\r\n");
+}
+
 TEST(TextDecodingTest, ByteOrderMarksCodePagesAndBadBytes)
 {
     const std::string utf16le("\xFF\xFE\x22\x04\x38\x04\x3F\x04", 8);

@@ -37,9 +37,10 @@ bool EqualNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
-IniDocument::Line IniDocument::ParseLine(std::string text)
+IniDocument::Line IniDocument::ParseLine(std::string text, std::string end)
 {
     Line line;
+    line.end = std::move(end);
     const std::string_view trimmed = Trim(text);
     if (!trimmed.empty() && trimmed.front() == '[') {
         const auto close = trimmed.find(']');
@@ -62,25 +63,47 @@ IniDocument::Line IniDocument::ParseLine(std::string text)
 IniDocument IniDocument::Parse(std::string_view text)
 {
     IniDocument document;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+        document.m_byteOrderMark = text.substr(0, 3);
         text.remove_prefix(3);
-    const auto firstBreak = text.find('\n');
-    if (firstBreak != std::string_view::npos && firstBreak > 0 && text[firstBreak - 1] == '\r')
-        document.m_lineEnd = "\r\n";
-    document.m_endsWithLineEnd = text.empty() || text.back() == '\n';
-
+    }
     std::size_t start = 0;
     while (start < text.size()) {
         auto end = text.find('\n', start);
-        if (end == std::string_view::npos)
+        const bool broken = end != std::string_view::npos;
+        if (!broken)
             end = text.size();
-        std::string_view raw = text.substr(start, end - start);
-        if (!raw.empty() && raw.back() == '\r')
-            raw.remove_suffix(1);
-        document.m_lines.push_back(ParseLine(std::string(raw)));
+        // Every carriage return before the line feed belongs to the line
+        // end ("\r\n", or "\r\r\n" from a text converted twice), not to the
+        // value.
+        auto textEnd = end;
+        while (textEnd > start && text[textEnd - 1] == '\r')
+            --textEnd;
+        const std::string_view lineEnd = text.substr(textEnd, (broken ? end + 1 : end) - textEnd);
+        if (document.m_lines.empty() && broken)
+            document.m_lineEnd = lineEnd;
+        document.m_lines.push_back(ParseLine(std::string(text.substr(start, textEnd - start)), std::string(lineEnd)));
         start = end + 1;
     }
     return document;
+}
+
+bool IniDocument::CompleteLastLine()
+{
+    if (m_lines.empty() || m_lines.back().end.find('\n') != std::string::npos)
+        return false;
+    std::string& end = m_lines.back().end;
+    end = end.empty() ? m_lineEnd : end + "\n";
+    return true;
+}
+
+void IniDocument::InsertLine(std::size_t at, std::string text)
+{
+    // Added after a last line without a line end, the new line is the one
+    // without it.
+    const bool last = at == m_lines.size() && CompleteLastLine();
+    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at),
+                   ParseLine(std::move(text), last ? std::string() : m_lineEnd));
 }
 
 long IniDocument::FindKey(std::string_view section, std::string_view key) const
@@ -125,7 +148,7 @@ bool IniDocument::SetValue(std::string_view section, std::string_view key, std::
     const long existing = FindKey(section, key);
     if (existing >= 0) {
         Line& line = m_lines[static_cast<std::size_t>(existing)];
-        line = ParseLine(line.name + "=" + std::string(value));
+        line = ParseLine(line.name + "=" + std::string(value), line.end);
         return true;
     }
 
@@ -145,27 +168,25 @@ bool IniDocument::SetValue(std::string_view section, std::string_view key, std::
             insertAt = static_cast<long>(i) + 1;
         }
     }
-    Line added = ParseLine(std::string(key) + "=" + std::string(value));
+    std::string added = std::string(key) + "=" + std::string(value);
     if (insertAt >= 0) {
-        m_lines.insert(m_lines.begin() + insertAt, std::move(added));
+        InsertLine(static_cast<std::size_t>(insertAt), std::move(added));
         return true;
     }
+    // A new section ends with a line end, whatever the text did before.
+    CompleteLastLine();
     if (!m_lines.empty() && !Trim(m_lines.back().text).empty())
-        m_lines.push_back(ParseLine(""));
-    m_lines.push_back(ParseLine("[" + std::string(section) + "]"));
-    m_lines.push_back(std::move(added));
-    m_endsWithLineEnd = true;
+        m_lines.push_back(ParseLine("", m_lineEnd));
+    m_lines.push_back(ParseLine("[" + std::string(section) + "]", m_lineEnd));
+    m_lines.push_back(ParseLine(std::move(added), m_lineEnd));
     return true;
 }
 
 std::string IniDocument::Text() const
 {
-    std::string text;
-    for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        text += m_lines[i].text;
-        if (i + 1 < m_lines.size() || m_endsWithLineEnd)
-            text += m_lineEnd;
-    }
+    std::string text = m_byteOrderMark;
+    for (const Line& line : m_lines)
+        text += line.text + line.end;
     return text;
 }
 

@@ -12,7 +12,7 @@ namespace Quorvex {
 
 class IniDocument {
 public:
-    // UTF-8 text; a leading byte-order mark is dropped. A line "[name]"
+    // UTF-8 text; a leading byte-order mark is kept aside. A line "[name]"
     // opens a section, "key=value" gives the value after the first '=';
     // names and values are trimmed of blanks; lines starting with ';' and
     // lines of any other form are kept but never match.
@@ -29,25 +29,32 @@ public:
     // '=' or a leading '[' or ';' in a key, ']' in a section name).
     bool SetValue(std::string_view section, std::string_view key, std::string_view value);
 
-    // The text again, with the line ends the parsed text used.
+    // The text again: every line that was not changed comes back byte for
+    // byte with its own line end; added lines take the first line's end.
     std::string Text() const;
 
 private:
     enum class Kind { Other, Section, Key };
     struct Line {
         std::string text;
+        std::string end; // the line's own break ("\n", "\r\n", ...); empty for a last line without one
         Kind kind = Kind::Other;
         std::string name; // the section's or the key's name
         std::string value;
     };
 
-    static Line ParseLine(std::string text);
+    static Line ParseLine(std::string text, std::string end);
+    // Inserts a line with the document's line end; at the end of a text
+    // that has no final line end, the line takes over that state.
+    void InsertLine(std::size_t at, std::string text);
+    // Gives a last line without a line end one; false when it had one.
+    bool CompleteLastLine();
     // Index of the key's line in the first section that holds it, or -1.
     long FindKey(std::string_view section, std::string_view key) const;
 
     std::vector<Line> m_lines;
-    std::string m_lineEnd = "\n";
-    bool m_endsWithLineEnd = true;
+    std::string m_byteOrderMark;
+    std::string m_lineEnd = "\n"; // for added lines
 };
 
 // ASCII letters compared without case; other bytes as they are.
