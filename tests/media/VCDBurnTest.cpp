@@ -107,6 +107,56 @@ INSTANTIATE_TEST_SUITE_P(Discs, VCDBurn,
                                            Target{"SvcdDiscAtOnce", true, "ntsc-svcd", "pal-svcd", 1}),
                          [](const ::testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
 
+// Streams whose size is not whole packs: ffmpeg's stream with a program
+// end code after its last pack, and one cut off inside a pack. Both burn;
+// the last pack of each is padded with zeros, and vcdxrip takes every
+// byte back.
+TEST(VCDBurnOdd, StreamsThatAreNotWholePacksBurnWithTheirLastPackPadded)
+{
+    REQUIRE_TOOLS("ffmpeg", "vcd-info", "vcdxrip");
+    HurryingClock clock;
+    KClockScope clockScope(clock);
+    TempDir dir;
+    const std::string ended = MakeVideoCdClip(dir, "pal-vcd", 2);
+    const std::string cut = MakeVideoCdClip(dir, "ntsc-vcd", 2);
+    ASSERT_FALSE(ended.empty());
+    ASSERT_FALSE(cut.empty());
+    const std::string endedBytes = TempDir::Read(ended) + std::string("\x00\x00\x01\xB9", 4);
+    const std::string cutBytes = TempDir::Read(cut).substr(0, TempDir::Read(cut).size() - 1000);
+    dir.Write("pal-vcd.mpg", endedBytes);
+    dir.Write("ntsc-vcd.mpg", cutBytes);
+
+    ScanCallBacks events;
+    auto project = CreateVCDProject(&events, false);
+    ASSERT_EQ(project->SetDefaultOptions(), ErrNone);
+    ASSERT_EQ(AddAndScan(*project, events, ended).code, ErrNone);
+    ASSERT_EQ(AddAndScan(*project, events, cut).code, ErrNone);
+    RecorderUnderTest drive(dir, Platform::MediumKind::CdR, 40000);
+    ASSERT_TRUE(drive.device);
+    ASSERT_EQ(BurnProject(*project, *drive.device), ErrNone);
+    Platform::ExportRequest request;
+    request.format = Platform::ExportFormat::BinCue;
+    request.path = dir.File("disc.cue");
+    std::string error;
+    ASSERT_TRUE(drive.recorder->Export(request, error)) << error;
+    const std::string bin = dir.File("disc.bin");
+
+    const CommandResult info = RunCommand("vcd-info --no-banner --bin-file " + ShellQuote(bin) + " 2>&1");
+    EXPECT_EQ(info.exitCode, 0) << info.output;
+    EXPECT_NE(info.output.find("entries: 2"), std::string::npos) << info.output;
+    const std::string out = dir.File("rip");
+    std::filesystem::create_directories(out);
+    const CommandResult rip =
+        RunCommand("cd " + ShellQuote(out) + " && vcdxrip --bin-file " + ShellQuote(bin) + " 2>&1");
+    EXPECT_EQ(rip.exitCode, 0) << rip.output;
+    for (const auto& [name, source] : {std::pair{"/avseq01.mpg", endedBytes}, std::pair{"/avseq02.mpg", cutBytes}}) {
+        SCOPED_TRACE(name);
+        const std::string padded = source + std::string((2324 - source.size() % 2324) % 2324, '\0');
+        EXPECT_TRUE(TempDir::Read(out + name) == padded)
+            << TempDir::Read(out + name).size() << " bytes ripped, " << padded.size() << " expected";
+    }
+}
+
 // The Super Video CD image libcdio ships, read through the image player:
 // each MPEG track's form 2 sectors carry the stream vcdxrip takes out, and
 // the analyser reads its format and pictures as ffprobe does.

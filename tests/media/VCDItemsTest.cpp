@@ -158,6 +158,16 @@ TEST(VCDItems, AStreamThatCannotBeReadFailsTheBurn)
     ASSERT_FALSE(events.infoTexts.empty());
     EXPECT_NE(std::string(events.infoTexts.back().text.Utf8Str()).find("gone.mpg"), std::string::npos);
 
+    // A stream whose last pack is short (an end code after the last whole
+    // pack): sized as the builder leaves it, its last sector is padded.
+    const std::string tail = std::string(2324, 'p') + std::string("\x00\x00\x01\xB9", 4);
+    auto ended = HostFile(dir.Write("ended.mpg", tail), 2 * 2324, 500);
+    auto padded = VideoItem(true, ended.get(), &events, 30).CreateReader(0);
+    std::vector<std::uint8_t> two(2 * 2332, 0xEE);
+    ASSERT_EQ(padded->Read(two.data(), static_cast<std::uint32_t>(two.size())), 2 * 2332);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&two[2332 + 8]), 2324),
+              tail.substr(2324) + std::string(2320, '\0'));
+
     // Shorter than scanned by a sector: a read error, not a shorter track.
     auto shrunk = HostFile(dir.Write("short.mpg", std::string(2324, 'a')), 3 * 2324, 500);
     auto reader = VideoItem(true, shrunk.get(), &events, 30).CreateReader(0);

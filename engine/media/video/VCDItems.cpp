@@ -209,9 +209,14 @@ bool VideoReader::ReadSector(std::uint8_t* sector)
     if (m_left == 0)
         return false;
     const auto want = static_cast<unsigned>(std::min<std::uint64_t>(m_left, kForm2DataBytes));
-    // A stream that ends before its scanned length changed since it was
-    // added: a read error, not a shorter track that would move the rest.
-    if (m_source->Read(sector + kDataOffset, want) != static_cast<int>(want)) {
+    const int got = m_source->Read(sector + kDataOffset, want);
+    // The stream's length was rounded up to whole packs: its last pack may
+    // be short (an end code after the last whole pack, a stream cut off)
+    // and is padded with zeros. A stream that ends before its last pack
+    // changed since it was added: a read error, not a shorter track that
+    // would move the rest.
+    const bool lastPack = m_left <= kForm2DataBytes;
+    if (got != static_cast<int>(want) && !(lastPack && got > 0)) {
         Fail();
         return false;
     }
