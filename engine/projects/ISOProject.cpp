@@ -418,13 +418,13 @@ std::unique_ptr<IBurnItem> ISOProject::CreateFileItem(FileSys::File* file)
 int ISOProject::SetCompressEncrypt(const CompressEncryptInfo& info)
 {
     SetPrepared(false);
-    if (info.Compression != 255) {
+    if (IsSet(info.Compression)) {
         m_compress = info.Compression != 0;
         // A copy: the packed field may sit at an odd address.
         const std::int32_t level = info.CompressionLevel;
         m_compressionLevel = std::clamp<std::int32_t>(level, 0, 9);
     }
-    if (info.Encryption != 255) {
+    if (IsSet(info.Encryption)) {
         m_encrypt = info.Encryption != 0;
         m_password = KString(info.Password ? info.Password : "");
     }
