@@ -42,7 +42,7 @@ int Orbisk::BurnImage(const KString* deviceName, const KString& imagePath, const
         if (const int added = project.AddFile(imagePath, KString(), KString(), 0))
             return added;
         project.ApplyOptions(options);
-        if (const int prepared = PrepareProject(project, open()))
+        if (const int prepared = PrepareProject(project, open().get()))
             return prepared;
         return BurnProject(project, open(), std::move(image));
     });
@@ -72,6 +72,15 @@ int Orbisk::BurnProject(Projects::IProject& project, std::unique_ptr<DrvLib::MMD
     if (writable && autoErase) {
         if (const int conflict = CheckMultisession(project, device.get(), -1, true))
             return conflict;
+    }
+    // A layout made for another device (GetImageSize lays the project out
+    // for the image device) would be written at that device's addresses.
+    if (&project == m_laidOutProject && &project == m_project.get()) {
+        KString name;
+        if (device->GetName(name) != m_laidOutFor) {
+            if (const int prepared = PrepareProject(project, device.get()))
+                return prepared;
+        }
     }
     std::uint32_t speed = 0;
     if (!TakeWriteSpeed(*device, speed))
@@ -104,7 +113,7 @@ int Orbisk::CopyDisk(const KString* sourceName, const DiscCopyParameters& parame
             m_project->GetOptions(options);
             copy->ApplyOptions(options);
         }
-        if (const int prepared = PrepareProject(*copy, m_devices.OpenBurnDevice()))
+        if (const int prepared = PrepareProject(*copy, m_devices.OpenBurnDevice().get()))
             return prepared;
         Projects::IProject& project = *copy;
         return BurnProject(project, m_devices.OpenBurnDevice(), std::move(copy));

@@ -59,12 +59,22 @@ void EventDispatcher::Stop()
         m_stopping = true;
     }
     m_wake.notify_all();
+    m_delivered.notify_all();
     Cancel();
     Join();
     std::deque<std::function<void()>> dropped;
     std::lock_guard<std::mutex> guard(m_lock);
     dropped.swap(m_queue);
     m_pending = 0;
+}
+
+void EventDispatcher::Flush()
+{
+    if (OnEventThread())
+        return;
+    std::unique_lock<std::mutex> guard(m_lock);
+    const std::uint64_t target = m_queuedCount;
+    m_delivered.wait(guard, [&] { return m_deliveredCount >= target || !m_running; });
 }
 
 void EventDispatcher::Run()
@@ -267,6 +277,7 @@ void EventDispatcher::Queue(std::function<void()> delivery)
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_queue.push_back(std::move(delivery));
+        ++m_queuedCount;
     }
     m_wake.notify_one();
 }
@@ -417,8 +428,10 @@ void EventDispatcher::DeliverPending()
     double bytesDone, bytesTotal;
     KString decoderFile, scanFile;
     std::deque<std::function<void()>> events;
+    std::uint64_t taken = 0;
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        taken = m_queuedCount;
         pending = std::exchange(m_pending, 0u);
         done = m_done;
         deviceBuffer = m_deviceBuffer;
@@ -463,8 +476,14 @@ void EventDispatcher::DeliverPending()
         if (events.empty()) {
             std::lock_guard<std::mutex> guard(m_lock);
             events.swap(m_queue);
+            taken = m_queuedCount;
         }
     }
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_deliveredCount = std::max(m_deliveredCount, taken);
+    }
+    m_delivered.notify_all();
 }
 
 } // namespace RavIZA

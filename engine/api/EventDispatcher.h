@@ -60,6 +60,9 @@ public:
     // before the engine goes. Events still queued at the stop are dropped.
     bool Start();
     void Stop();
+    // Waits until the event thread has delivered every event queued before
+    // the call (at once when it does not run or when called from it).
+    void Flush();
     // True on the event thread itself (inside a queued or progress callback).
     bool OnEventThread() const { return KThread::Current() == static_cast<const KThread*>(this); }
 
@@ -142,6 +145,10 @@ private:
     std::condition_variable m_wake;
     bool m_stopping = false;
     std::deque<std::function<void()>> m_queue;
+    // Events queued and events delivered since the start, for Flush.
+    std::uint64_t m_queuedCount = 0;
+    std::uint64_t m_deliveredCount = 0;
+    std::condition_variable m_delivered;
     enum Pending : unsigned { kProcess = 1, kAudioDecoder = 2, kVideoScanner = 4 };
     unsigned m_pending = 0;
     float m_done = 0, m_deviceBuffer = 0, m_cache = 0;

@@ -243,7 +243,10 @@ private:
     std::unique_ptr<DrvLib::MMDevice> OpenNamedDevice(const KString& name);
     // Keeps the device's name for GetErrorDeviceName; returns the code.
     int FailOn(DrvLib::MMDevice& device, int code);
-    int PrepareProject(Projects::IProject& project, std::unique_ptr<DrvLib::MMDevice> device);
+    // Null prepares nothing (0).
+    int PrepareProject(Projects::IProject& project, DrvLib::MMDevice* device);
+    // Lays the project out for the device and notes which device that was.
+    int LayOut(Projects::IProject& project, DrvLib::MMDevice& device);
     // Whether the project may be written to the disc in the device (null:
     // it may) given the session already there.
     int CheckMultisession(Projects::IProject& project, DrvLib::MMDevice* device, int session, bool skipSessionCheck);
@@ -268,6 +271,10 @@ private:
     IThreadedJob* m_job = nullptr;
     DeviceManager m_devices;
     KString m_errorDeviceName;
+    // The project last laid out and the device it was laid out for: a burn
+    // on another device lays it out again first.
+    const Projects::IProject* m_laidOutProject = nullptr;
+    KString m_laidOutFor;
     HandleRegistry<DrvLib::DeviceCapabilities> m_capabilities;
     HandleRegistry<Media::DatabaseEntry> m_networkTags;
     FileSys::DirectoryHandleTable m_sessions;

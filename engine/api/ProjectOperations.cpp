@@ -79,6 +79,7 @@ int Orbisk::CreateProject(int type, int session)
             return static_cast<int>(ErrInternal1);
         }
         m_sessions.ForgetProject(m_project.get());
+        m_laidOutProject = nullptr;
         m_project = std::move(project);
         return static_cast<int>(ErrNone);
     });
@@ -88,6 +89,7 @@ int Orbisk::DeleteProject()
 {
     return CallWhenIdle([&] {
         m_sessions.ForgetProject(m_project.get());
+        m_laidOutProject = nullptr;
         m_project.reset();
         return static_cast<int>(ErrNone);
     });
@@ -111,7 +113,7 @@ int Orbisk::ClearAll()
 int Orbisk::Prepare()
 {
     return WithProject(
-        [&](Projects::IProject& project) { return PrepareProject(project, m_devices.OpenBurnDevice()); });
+        [&](Projects::IProject& project) { return PrepareProject(project, m_devices.OpenBurnDevice().get()); });
 }
 
 int Orbisk::PrepareOn(const KString& name)
@@ -121,7 +123,7 @@ int Orbisk::PrepareOn(const KString& name)
         // A name that matches no drive prepares nothing: say so.
         if (!device)
             return static_cast<int>(ErrNotAllowed);
-        return PrepareProject(project, std::move(device));
+        return PrepareProject(project, device.get());
     });
 }
 
@@ -130,7 +132,7 @@ int Orbisk::GetImageSize(double& bytes)
     return WithProject([&](Projects::IProject& project) {
         std::unique_ptr<DrvLib::MMDevice> image = m_devices.OpenDeviceByIndex(DeviceManager::kImageDevice);
         if (image) {
-            if (const int prepared = project.Prepare(image.get()))
+            if (const int prepared = LayOut(project, *image))
                 return prepared;
         }
         bytes = static_cast<double>(project.GetImageSize());
@@ -151,7 +153,18 @@ int Orbisk::FailOn(DrvLib::MMDevice& device, int code)
     return code;
 }
 
-int Orbisk::PrepareProject(Projects::IProject& project, std::unique_ptr<DrvLib::MMDevice> device)
+int Orbisk::LayOut(Projects::IProject& project, DrvLib::MMDevice& device)
+{
+    m_laidOutProject = nullptr;
+    const int result = project.Prepare(&device);
+    if (result == ErrNone) {
+        m_laidOutProject = &project;
+        device.GetName(m_laidOutFor);
+    }
+    return result;
+}
+
+int Orbisk::PrepareProject(Projects::IProject& project, DrvLib::MMDevice* device)
 {
     if (!device)
         return ErrNone;
@@ -174,7 +187,7 @@ int Orbisk::PrepareProject(Projects::IProject& project, std::unique_ptr<DrvLib::
     }
     if (!project.IsMediumSupported(medium))
         return ErrWrongMedium;
-    return project.Prepare(device.get());
+    return LayOut(project, *device);
 }
 
 int Orbisk::CheckMultisession(Projects::IProject& project, DrvLib::MMDevice* device, int session, bool skipSessionCheck)

@@ -4,6 +4,10 @@
 
 namespace Projects {
 
+// The speed asked for when the drive cannot say its current one: on every
+// medium the drive takes it as its fastest.
+inline constexpr std::int32_t kFastestWriteSpeed = 0xFFFF;
+
 // The write settings a project hands, unchanged, to every write task.
 struct BurnParameters {
     std::uint8_t TestWrite = 0;

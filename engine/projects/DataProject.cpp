@@ -537,12 +537,11 @@ FileSys::ISOLib::ISOBuildSettings DataProject::ISOSettings(const FileSys::ISOVol
 {
     ProjectOptions options;
     GetOptions(options);
-    auto flag = [](std::uint8_t value) { return value != 0 && value != 255; };
     const char16_t* label = options.VolumeLabel;
     FileSys::ISOLib::ISOBuildSettings settings;
     settings.volumeName = KString(std::u16string(label, std::find(label, label + 128, u'\0')).c_str());
-    settings.joliet = flag(options.JolietFileSystem);
-    settings.rockRidge = flag(options.RockRidgeFileSystem);
+    settings.joliet = IsOn(options.JolietFileSystem);
+    settings.rockRidge = IsOn(options.RockRidgeFileSystem);
     settings.isoInfo = isoInfo;
     settings.dates.use = m_fileTimes.Enabled != 0;
     settings.dates.creationSet = m_fileTimes.UseCreationTime != 0;
@@ -593,19 +592,8 @@ int DataProject::CreateBurnTasks(DrvLib::MMDevice* device, std::unique_ptr<TaskL
     }
     ProjectOptions options;
     GetOptions(options);
-    auto flag = [](std::uint8_t value) -> std::uint8_t { return value != 0 && value != 255 ? 1 : 0; };
-    BurnParameters parameters;
-    parameters.TestWrite = flag(options.TestBurn);
-    parameters.Finalize = flag(options.Finalize);
-    parameters.UnderrunProtection = flag(options.UnderrunProtection);
-    parameters.PerformOPC = flag(options.PerformOPC);
-    std::uint32_t speed = 0;
-    if (device && !device->GetCurrentWriteSpeed(speed))
-        speed = 0;
-    parameters.WriteSpeed = static_cast<std::int32_t>(speed);
+    BurnParameters parameters = MakeBurnParameters(device);
     parameters.StartAddress = static_cast<std::int32_t>(m_image.GetFirstLBA());
-    parameters.LastTask = 1;
-    parameters.LastAddress = -1;
 
     std::unique_ptr<TaskList> list = CreateTaskList(*this, GetCallBacks());
     int result = ErrNone;

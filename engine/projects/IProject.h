@@ -5,6 +5,7 @@
 
 #include "engine/drive/MediumType.h"
 #include "engine/filesys/FileTree.h"
+#include "engine/projects/BurnParameters.h"
 #include "engine/projects/FileTimeEx.h"
 #include "engine/projects/ProjectOptions.h"
 #include "engine/projects/ProjectType.h"
@@ -68,6 +69,12 @@ public:
     CallBacks* GetCallBacks() const { return GetOwner(); }
 
 protected:
+    // The write settings of a whole-disc write from address 0, at the
+    // drive's current speed. The switches are the project's own values, not
+    // GetOptions': a type that hides Finalize from hosts still closes the
+    // disc as its defaults say.
+    BurnParameters MakeBurnParameters(DrvLib::MMDevice* device) const;
+
     ProjectOptions m_options = NotSetOptions();
     FileTimeEx m_fileTimes{};
 };

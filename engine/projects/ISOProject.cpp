@@ -40,11 +40,6 @@ constexpr std::uint32_t kCompressedDataHead = 32;
 constexpr std::uint32_t kCDSessionOverhead = 13652;
 constexpr std::uint32_t kDVDSessionOverhead = 64;
 
-bool FlagOn(std::uint8_t flag)
-{
-    return flag != 0 && flag != 255;
-}
-
 KString Text(const char16_t* field, std::size_t units)
 {
     return KString(std::u16string(field, std::find(field, field + units, u'\0')).c_str());
@@ -181,7 +176,7 @@ FileSys::ISOLib::ISOBuildSettings ISOProject::BuildSettings()
     ProjectOptions options;
     GetOptions(options);
     FileSys::ISOLib::ISOBuildSettings settings = ISOSettings(m_isoInfo);
-    settings.bootable = FlagOn(options.Bootable);
+    settings.bootable = IsOn(options.Bootable);
     settings.bootImagePath = Text(options.BootImage, 260);
     settings.boot = m_bootInfo;
     return settings;
@@ -408,7 +403,7 @@ std::unique_ptr<IVerifier> ISOProject::CreateVerifier()
 {
     ProjectOptions options;
     GetOptions(options);
-    const int naming = FlagOn(options.JolietFileSystem) ? kVerifyJolietNames : kVerifyISONames;
+    const int naming = IsOn(options.JolietFileSystem) ? kVerifyJolietNames : kVerifyISONames;
     return CreateDataVerifier(GetRoot(), naming, GetCallBacks(), m_compress, m_encrypt ? m_password : KString());
 }
 
@@ -423,13 +418,13 @@ std::unique_ptr<IBurnItem> ISOProject::CreateFileItem(FileSys::File* file)
 int ISOProject::SetCompressEncrypt(const CompressEncryptInfo& info)
 {
     SetPrepared(false);
-    if (info.Compression != 255) {
+    if (IsSet(info.Compression)) {
         m_compress = info.Compression != 0;
         // A copy: the packed field may sit at an odd address.
         const std::int32_t level = info.CompressionLevel;
         m_compressionLevel = std::clamp<std::int32_t>(level, 0, 9);
     }
-    if (info.Encryption != 255) {
+    if (IsSet(info.Encryption)) {
         m_encrypt = info.Encryption != 0;
         m_password = KString(info.Password ? info.Password : "");
     }

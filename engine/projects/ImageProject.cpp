@@ -21,11 +21,6 @@ namespace {
 
 constexpr std::uint32_t kSectorBytes = 2048;
 
-std::uint8_t FlagOf(std::uint8_t value)
-{
-    return value != 0 && value != 255 ? 1 : 0;
-}
-
 ILogger* LoggerOf(CallBacks* callbacks)
 {
     return callbacks ? callbacks->GetLogger() : nullptr;
@@ -120,18 +115,7 @@ int ImageProject::CreateBurnTasks(DrvLib::MMDevice* device, std::unique_ptr<Task
     auto cacher = CreateDataProjectCacher(static_cast<std::uint32_t>(options.CacheSize), GetImageSize(),
                                           m_image.GetItems(), GetCallBacks());
     std::unique_ptr<TaskList> list = CreateTaskList(*this, GetCallBacks());
-    BurnParameters parameters;
-    parameters.TestWrite = FlagOf(options.TestBurn);
-    parameters.Finalize = FlagOf(options.Finalize);
-    parameters.UnderrunProtection = FlagOf(options.UnderrunProtection);
-    parameters.PerformOPC = FlagOf(options.PerformOPC);
-    std::uint32_t speed = 0;
-    if (!device->GetCurrentWriteSpeed(speed))
-        speed = 0;
-    parameters.WriteSpeed = static_cast<std::int32_t>(speed);
-    parameters.StartAddress = 0;
-    parameters.LastTask = 1;
-    parameters.LastAddress = -1;
+    const BurnParameters parameters = MakeBurnParameters(device);
     auto task = CreateTAOTask(medium, std::move(cacher), parameters, GetCallBacks(), nullptr);
     if (!task)
         return ErrMediumNotSupported;

@@ -23,9 +23,6 @@ namespace {
 
 constexpr std::uint32_t kPacketSectors = 32;
 constexpr std::uint32_t kPacketBytes = 65536;
-constexpr int kBusyAttempts = 10000;
-constexpr int kWriteAttempts = 100;
-constexpr std::uint32_t kRetryPauseMs = 10;
 constexpr std::uint32_t kReadyPollMs = 500;
 constexpr float kPrefillLevel = 0.9f;
 constexpr float kDriveBufferHigh = 0.75f;

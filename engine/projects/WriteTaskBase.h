@@ -41,6 +41,14 @@ public:
     int GetResult() const { return m_result; }
 
 protected:
+    // Retries of the write path: a busy drive is asked again this many
+    // times, a failed write repeated, with a pause between attempts.
+    static constexpr int kBusyAttempts = 10000;
+    static constexpr int kWriteAttempts = 100;
+    static constexpr std::uint32_t kRetryPauseMs = 10;
+    // Closing a track, session or disc may take this long.
+    static constexpr std::uint32_t kClosingWaitMs = 1800000;
+
     // A step without a session to write (the cacher may be null).
     WriteTaskBase();
     WriteTaskBase(std::unique_ptr<ICacher> cacher, const BurnParameters& parameters, CallBacks* callbacks);

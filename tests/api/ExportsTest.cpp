@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ public:
         m_dir.emplace();
         const std::string file = m_dir->Write("drives.txt", "[E:]\nproduct = E RECORDER\nwrites = CD-R DVD+R\n"
                                                             "medium = DVD+R\n[F:]\nproduct = F RECORDER\n"
+                                                            "read-speed = 5540\n"
                                                             "writes = CD-R CD-RW DVD-R DVD-RW DVD-RW-RO DVD+R "
                                                             "DVD+R-DL DVD+RW DVD-RAM BD-R BD-RE\n"
                                                             "medium = DVD+RW\n");
@@ -77,7 +79,80 @@ void CallEveryKindWithoutEngine()
     EXPECT_EQ(length, 0);
 }
 
+// Exports called with the arguments they check missing (a null drive name
+// of a DA twin, a null path or out-pointer, handle 0).
+struct MissingArgumentCall {
+    const char* name;
+    std::function<int32_t()> call;
+};
+
+std::vector<MissingArgumentCall> MissingArgumentCalls()
+{
+    static const ProjectOptions options{};
+    static const DiscCopyParameters copy{};
+    static const ImageCreateParameters image{};
+    static const AudioGrabParameters grab{};
+    static char16_t text[64];
+    static int32_t number;
+    static FileEntryRecord entry;
+    static uint8_t bytes[2048];
+    return {
+        {"DABurnISOImage", [] { return DABurnISOImage(nullptr, u"/tmp/disc.iso", options); }},
+        {"DACopyDisk", [] { return DACopyDisk(nullptr, copy); }},
+        {"DACreateImage", [] { return DACreateImage(nullptr, image, 1); }},
+        {"DAErase", [] { return DAErase(nullptr, 1, 0); }},
+        {"DAGrabAudioTrack", [] { return DAGrabAudioTrack(nullptr, grab, 1, u"/tmp/track.mp3"); }},
+        {"DASaveTrackToFile", [] { return DASaveTrackToFile(nullptr, 1, u"/tmp/track.wav", 0); }},
+        {"DAPlayAudioTrack", [] { return DAPlayAudioTrack(nullptr, 1); }},
+        {"DAImportFile", [] { return DAImportFile(nullptr, 1, u"\\a.txt", u"/tmp"); }},
+        {"DAImportFileEx", [] { return DAImportFileEx(nullptr, 1, u"\\a.txt", u"/tmp", u"secret"); }},
+        {"DAVerifyFile", [] { return DAVerifyFile(nullptr, 1, u"\\a.txt"); }},
+        {"DAGetMediumFreedbId", [] { return DAGetMediumFreedbId(nullptr, text); }},
+        {"DAReadCDText", [] { return DAReadCDText(nullptr, &number); }},
+        {"ImportFile", [] { return ImportFile(1, nullptr, u"/tmp"); }},
+        {"ImportFileEx", [] { return ImportFileEx(1, u"\\a.txt", nullptr, u""); }},
+        {"OpenDiskSession", [] { return OpenDiskSession(-2, 1, nullptr, 0); }},
+        {"DAOpenDiskSession", [] { return DAOpenDiskSession(nullptr, 1, &number, 0); }},
+        {"CloseDiskSession", [] { return CloseDiskSession(0); }},
+        {"OpenDirectory", [] { return OpenDirectory(1, u"\\", nullptr); }},
+        {"ReadDirectory", [] { return ReadDirectory(0, 0, &entry); }},
+        {"GetFileEntry", [] { return GetFileEntry(nullptr, &entry); }},
+        {"DAReadFileContents",
+         [] { return DAReadFileContents(nullptr, 1, u"\\a.txt", 0, 0, bytes, sizeof bytes, &number); }},
+        {"GetFileAllocationTable", [] { return GetFileAllocationTable(1, u"\\a.txt", nullptr, nullptr); }},
+        {"DAGetMaxReadSpeed", [] { return DAGetMaxReadSpeed(nullptr, &number); }},
+    };
+}
+
 } // namespace
+
+// A missing argument is looked at only once an engine exists: without one
+// every export answers 1 first.
+TEST_F(ExportsTest, MissingArgumentsGiveTwoAndNoEngineGivesOneFirst)
+{
+    for (const MissingArgumentCall& c : MissingArgumentCalls())
+        EXPECT_EQ(c.call(), ErrBadParameter) << c.name;
+    ASSERT_EQ(DeInitialize(), ErrNone);
+    for (const MissingArgumentCall& c : MissingArgumentCalls())
+        EXPECT_EQ(c.call(), ErrNotAllowed) << c.name;
+    int32_t handle = -1;
+    EXPECT_EQ(TagsFromNetworkDialog(0, &handle), ErrNotAllowed);
+    EXPECT_EQ(handle, -1);
+}
+
+// The fastest read and write speeds are each the drive's own: F: reads at
+// most at 4x DVD and writes at 16x.
+TEST_F(ExportsTest, FastestReadAndWriteSpeedsAreEachTheirOwn)
+{
+    int32_t read = 0, write = 0;
+    ASSERT_EQ(DAGetMaxReadSpeed(u"F:", &read), ErrNone);
+    ASSERT_EQ(DAGetMaxBurnSpeed(u"F:", &write), ErrNone);
+    EXPECT_EQ(read, 5540);
+    EXPECT_GT(write, read);
+    ASSERT_EQ(SetReadDevice(u"F:"), ErrNone);
+    EXPECT_EQ(GetMaxReadSpeed(-2, &read), ErrNone);
+    EXPECT_EQ(read, 5540);
+}
 
 // The dialog exports stay "not allowed" only until the process's first
 // Initialize, so the calls run in a fresh copy of this program: tests

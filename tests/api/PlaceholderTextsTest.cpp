@@ -3,6 +3,7 @@
 // with it. Layout refusals tell the host why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -248,6 +249,37 @@ TEST_F(PlaceholderTextsTest, LayoutRefusalsSendTheirReason)
         EXPECT_EQ(reported.text, std::u16string(BuiltInErrorText(c.code)));
         ASSERT_EQ(reported.infoTexts.size(), 1u);
         EXPECT_TRUE(Contains(reported.infoTexts[0], c.reason)) << Narrow(reported.infoTexts[0]);
+    }
+}
+
+// A host that ends the engine right after a refused Prepare still has the
+// reason: it is delivered before DeInitialize returns. Repeated, as the
+// event thread may or may not have run before the shutdown.
+TEST_F(PlaceholderTextsTest, ARefusedPrepareTellsItsReasonBeforeTheEngineGoes)
+{
+    for (int run = 0; run < 12; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        if (run > 0) {
+            ASSERT_EQ(Initialize(0, 0), ErrNone);
+            ASSERT_EQ(SetInfoTextEventCallback(KeepInfoText, 3, nullptr), ErrNone);
+        }
+        ASSERT_EQ(CreateProject(2, -1), ErrNone);
+        SetLevel(2);
+        std::u16string parent = u"\\";
+        for (int i = 0; i < 9; ++i) {
+            ASSERT_EQ(MakeFolder(parent, u"n"), ErrNone);
+            parent += parent.size() == 1 ? u"n" : u"\\n";
+        }
+        {
+            std::lock_guard<std::mutex> guard(g_infoTexts.lock);
+            g_infoTexts.texts.clear();
+        }
+        ASSERT_EQ(DAPrepare(u"E:"), ErrNestingTooDeep);
+        ASSERT_EQ(DeInitialize(), ErrNone);
+        std::lock_guard<std::mutex> guard(g_infoTexts.lock);
+        EXPECT_TRUE(std::any_of(g_infoTexts.texts.begin(), g_infoTexts.texts.end(), [](const std::u16string& text) {
+            return Contains(text, "ISO 9660 allows 8 folder levels");
+        }));
     }
 }
 

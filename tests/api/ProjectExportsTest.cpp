@@ -230,3 +230,40 @@ TEST_F(ProjectExportsTest, ContinuingADiscImportsItsSessionAndKeepsToThatDisc)
     EXPECT_EQ(ClearAll(), ErrNone);
     EXPECT_EQ(RootEntries(), 0);
 }
+
+// Measuring the image between Prepare and Burn lays the project out for the
+// image device; the burn lays it out again for the drive it writes to, so
+// the continued session still follows the first one.
+TEST_F(ProjectExportsTest, ABurnAfterMeasuringTheImageIsLaidOutForItsOwnDrive)
+{
+    TempDir files;
+    const std::string source = files.Write("first.txt", "first session\n");
+    ASSERT_EQ(SetJobDoneEventCallback(CountJobDone, nullptr), ErrNone);
+    const int jobsBefore = g_jobsDone.load();
+    ASSERT_EQ(CreateProject(Projects::kProjectISO, -1), ErrNone);
+    ASSERT_EQ(AddOpenSessionFile(source, u"first.txt"), ErrNone);
+    ASSERT_EQ(Prepare(), ErrNone);
+    ASSERT_EQ(Burn(), ErrNone);
+    ASSERT_TRUE(WaitFor([&] { return g_jobsDone.load() == jobsBefore + 1; }));
+
+    const std::string measured = files.File("measured.iso");
+    const std::u16string imagePath(measured.begin(), measured.end());
+    ASSERT_EQ(EnableImageDevice(1), ErrNone);
+    ASSERT_EQ(SetImageFilePath(imagePath.c_str()), ErrNone);
+    ASSERT_EQ(SetBurnDevice(u"E:"), ErrNone);
+    ASSERT_EQ(CreateProject(Projects::kProjectISO, 0), ErrNone);
+    const std::string more = files.Write("second.txt", "second session\n");
+    ASSERT_EQ(AddOpenSessionFile(more, u"second.txt"), ErrNone);
+    ASSERT_EQ(Prepare(), ErrNone);
+    double bytes = 0;
+    ASSERT_EQ(GetImageSize(&bytes), ErrNone);
+    EXPECT_GT(bytes, 0);
+    ASSERT_EQ(Burn(), ErrNone);
+    ASSERT_TRUE(WaitFor([&] { return g_jobsDone.load() == jobsBefore + 2; }));
+
+    // The second session holds both files and the first is still readable.
+    ASSERT_EQ(CreateProject(Projects::kProjectISO, 0), ErrNone);
+    EXPECT_EQ(RootEntries(), 2);
+    ASSERT_EQ(CreateProject(Projects::kProjectISO, 1), ErrNone);
+    EXPECT_EQ(RootEntries(), 1);
+}

@@ -246,6 +246,7 @@ TEST_P(AudioCdBurn, TracksPausesCodesAndCdTextReadBackByCdInfo)
     RecorderUnderTest drive(m_dir, Platform::MediumKind::CdR);
     ASSERT_EQ(Burn(drive), ErrNone);
 
+    ExpectFinalized(drive);
     const Platform::Disc state = drive.State();
     ASSERT_EQ(state.tracks.size(), 3u);
     const std::uint32_t sizes[] = {338, 300, 390}; // 4.5 s; 2 s raised to 4 s; 5.2 s

@@ -264,6 +264,7 @@ TEST_P(CUEBurn, SheetsOtherProgramsWroteBurnAndReadBackAsTheirBin)
         KClockScope scope(clock);
         RecorderUnderTest drive(discDir, Platform::MediumKind::CdR);
         ASSERT_EQ(Burn(drive), ErrNone);
+        ExpectFinalized(drive);
         const std::string bin = TempDir::Read(source.bin);
         const std::string back = ReadBack(drive);
         const std::size_t from = source.firstSector * kRaw;

@@ -175,6 +175,7 @@ TEST_P(MixedModeBurn, DataTrackThenAudioTracksReadBackByCdInfoAndIsoinfo)
     KClockScope scope(clock);
     RecorderUnderTest drive(m_dir, Platform::MediumKind::CdR);
     ASSERT_EQ(BurnProject(*m_project, *drive.device), ErrNone);
+    ExpectFinalized(drive);
     const std::uint32_t dataSectors = m_project->DataSectors();
     EXPECT_GE(dataSectors, 300u);
 

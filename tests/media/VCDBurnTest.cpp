@@ -72,6 +72,7 @@ TEST_P(VCDBurn, OutsideReadersSeeTheDiscAndItsStreams)
     RecorderUnderTest drive(dir, Platform::MediumKind::CdR, 40000);
     ASSERT_TRUE(drive.device);
     ASSERT_EQ(BurnProject(*project, *drive.device), ErrNone);
+    ExpectFinalized(drive);
     const std::string cue = dir.File("disc.cue");
     Platform::ExportRequest request;
     request.format = Platform::ExportFormat::BinCue;
@@ -235,8 +236,8 @@ TEST_F(VCDMedia, OnlyBlankCompactDiscsAreWritten)
     TempDir second;
     RecorderUnderTest cd(second, Platform::MediumKind::CdR, 40000);
     ASSERT_EQ(BurnProject(*project, *cd.device), ErrNone);
-    // The disc holds data now: a second burn needs AutoErase.
-    EXPECT_EQ(BurnProject(*project, *cd.device), ErrSenseCurrentProgramAreaIsNotEmpty);
+    // The disc is closed now: it has no address left to write at.
+    EXPECT_EQ(BurnProject(*project, *cd.device), ErrNextWritableAddress);
 }
 
 TEST_F(VCDMedia, AStreamGoneSinceItWasScannedFailsTheBurn)

@@ -244,6 +244,18 @@ TEST_F(Bluray, Udf250DiscOnBdReReadsAsTheSource)
     EXPECT_EQ(inProject, (std::vector<std::string>{"AAA", "BDAV", "BDMV", "notes.txt"}));
 }
 
+// UDF 2.50 on a BD-R is one sequential session, and the disc is closed as
+// the type's defaults say (hosts cannot reach Finalize for this type).
+TEST_F(Bluray, Udf250OnBdRClosesTheDisc)
+{
+    auto project = NewProject(0x250);
+    ASSERT_TRUE(project);
+    Put(*project, "BDMV/index.bdmv", Bytes(300));
+    RecorderUnderTest drive(m_work, MediumKind::BdR, 40000, true, std::make_shared<StillRecorderClock>());
+    ASSERT_EQ(BurnProject(*project, *drive.device), 0);
+    ExpectFinalized(drive);
+}
+
 // A recorded object whose entry lies at the sector.
 template <class Object>
 std::unique_ptr<Object> Recorded(std::unique_ptr<Object> object, std::uint32_t entrySector)

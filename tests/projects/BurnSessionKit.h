@@ -238,6 +238,15 @@ public:
 
 // Prepares the project and runs its write tasks on the device, as a job
 // would; 0 or the first engine code.
+// A closed disc as the recorder sees it: finalized, and complete in its
+// disc information, so nothing can be appended.
+inline void ExpectFinalized(RecorderUnderTest& drive)
+{
+    const Platform::Disc disc = drive.State();
+    EXPECT_TRUE(disc.finalized);
+    EXPECT_EQ(disc.DiscStatus(), 2) << "the disc information says the disc is not complete";
+}
+
 inline int BurnProject(Projects::IProject& project, DrvLib::MMDevice& device)
 {
     if (const int prepared = project.Prepare(&device))

@@ -218,12 +218,15 @@ TEST_F(DvdVideo, VideoTsFilesLieInPlayerOrder)
     EXPECT_EQ(starts["VIDEO_TS/VIDEO_TS.BUP"], starts["VIDEO_TS/VIDEO_TS.IFO"] + 2 + 16);
 }
 
+// A video DVD closes its disc, so the open session here is a data one.
 TEST_F(DvdVideo, DiscWithASessionMustBeErasedFirst)
 {
     RecorderUnderTest drive(m_work, MediumKind::DvdPlusR, 40000, true, std::make_shared<StillRecorderClock>());
-    auto first = NewProject();
+    int error = 0;
+    std::unique_ptr<Projects::IProject> first = Projects::CreateProjectByType(Projects::kProjectISO, &m_events, &error);
     ASSERT_TRUE(first);
-    ASSERT_EQ(AddToVideoTs(*first, "VIDEO_TS.IFO", 2), 0);
+    ASSERT_EQ(first->SetDefaultOptions(), 0);
+    ASSERT_EQ(first->AddFile(KString(Source("notes.txt", 1).c_str()), KString(), KString(u"notes.txt"), 0), 0);
     Projects::ProjectOptions options;
     first->GetOptions(options);
     options.Finalize = 0;
@@ -262,6 +265,7 @@ TEST_F(DvdVideo, AuthoredTitleReadsBackWithOutsidePrograms)
                   0);
     RecorderUnderTest drive(m_work, MediumKind::DvdPlusR, 40000, true, std::make_shared<StillRecorderClock>());
     ASSERT_EQ(BurnProject(*project, *drive.device), 0);
+    ExpectFinalized(drive);
     const std::string image = m_work.File("dvd.img");
     ASSERT_TRUE(drive.Export(image));
 

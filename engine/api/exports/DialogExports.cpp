@@ -66,7 +66,8 @@ KESTROM_API int32_t MultiDeviceDialog(void)
 
 KESTROM_API int32_t TagsFromNetworkDialog(int32_t device, int32_t* handle)
 {
-    if (!handle)
+    // Unlike the other dialogs it needs an engine object: 1 without one.
+    if (!handle || !EngineCall())
         return ErrNotAllowed;
     return WithDialogs([&](Dialogs::IDialogEngine& engine, const Dialogs::DialogViews& views) {
         Dialogs::NetworkTagsPresenter dialog(engine, device);

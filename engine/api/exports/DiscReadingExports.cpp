@@ -42,9 +42,7 @@ TreeHandle Handle(int32_t value)
 // caller's handle stays as it was.
 int32_t OpenSession(const DeviceTarget& target, int32_t session, int32_t* handle, int32_t flags)
 {
-    if (!handle || target.Missing())
-        return ErrBadParameter;
-    return Export([&](Orbisk& engine) {
+    return ExportChecked(!handle || target.Missing(), [&](Orbisk& engine) {
         if (session == 0) {
             return engine.WithProject([&](Projects::IProject& project) {
                 TreeHandle opened = FileSys::kNoHandle;
@@ -68,9 +66,7 @@ int32_t OpenSession(const DeviceTarget& target, int32_t session, int32_t* handle
 int32_t ReadContents(const DeviceTarget& target, int32_t session, const char16_t* path, uint32_t offsetLow,
                      uint32_t offsetHigh, void* buffer, uint32_t length, int32_t* bytesRead)
 {
-    if (target.Missing() || session == 0 || !path || !buffer || length == 0)
-        return ErrBadParameter;
-    return Export([&](Orbisk& engine) {
+    return ExportChecked(target.Missing() || session == 0 || !path || !buffer || length == 0, [&](Orbisk& engine) {
         return engine.CallWhenIdle([&] {
             std::unique_ptr<DrvLib::MMDevice> device = target.OpenUnframed(engine);
             if (!device)
@@ -91,9 +87,7 @@ int32_t ReadContents(const DeviceTarget& target, int32_t session, const char16_t
 int32_t ReadSectorsOn(const DeviceTarget& target, int32_t lba, int32_t count, int32_t mode, void* buffer,
                       int32_t bufferSize)
 {
-    if (target.Missing())
-        return ErrBadParameter;
-    return Export([&](Orbisk& engine) {
+    return ExportChecked(target.Missing(), [&](Orbisk& engine) {
         return engine.CallWhenIdle([&] {
             std::unique_ptr<DrvLib::MMDevice> device = target.OpenUnframed(engine);
             if (!device)
@@ -107,9 +101,10 @@ int32_t ReadSectorsOn(const DeviceTarget& target, int32_t lba, int32_t count, in
 
 // The operations on an open handle that a running job refuses.
 template <class Body>
-int32_t OnIdleTable(Body&& body)
+int32_t OnIdleTable(bool argumentMissing, Body&& body)
 {
-    return Export([&](Orbisk& engine) { return engine.CallWhenIdle([&] { return body(engine.Sessions()); }); });
+    return ExportChecked(argumentMissing,
+                         [&](Orbisk& engine) { return engine.CallWhenIdle([&] { return body(engine.Sessions()); }); });
 }
 
 } // namespace
@@ -126,9 +121,7 @@ KESTROM_API int32_t DAOpenDiskSession(const char16_t* name, int32_t session, int
 
 KESTROM_API int32_t CloseDiskSession(int32_t session)
 {
-    if (session == 0)
-        return ErrBadParameter;
-    return Export([&](Orbisk& engine) {
+    return ExportChecked(session == 0, [&](Orbisk& engine) {
         return engine.Call([&] {
             engine.Sessions().CloseSession(Handle(session));
             return static_cast<int>(ErrNone);
@@ -138,9 +131,7 @@ KESTROM_API int32_t CloseDiskSession(int32_t session)
 
 KESTROM_API int32_t OpenDirectory(int32_t session, const char16_t* path, int32_t* directory)
 {
-    if (!directory)
-        return ErrBadParameter;
-    return OnIdleTable([&](DirectoryHandleTable& table) {
+    return OnIdleTable(!directory, [&](DirectoryHandleTable& table) {
         const TreeHandle opened = table.OpenDirectory(Handle(session), KPath(Wide(path)));
         if (opened == FileSys::kNoHandle)
             return static_cast<int>(ErrBadParameter);
@@ -151,9 +142,7 @@ KESTROM_API int32_t OpenDirectory(int32_t session, const char16_t* path, int32_t
 
 KESTROM_API int32_t CloseDirectory(int32_t directory)
 {
-    if (directory == 0)
-        return ErrBadParameter;
-    return Export([&](Orbisk& engine) {
+    return ExportChecked(directory == 0, [&](Orbisk& engine) {
         return engine.Call([&] {
             engine.Sessions().CloseDirectory(Handle(directory));
             return static_cast<int>(ErrNone);
@@ -163,9 +152,7 @@ KESTROM_API int32_t CloseDirectory(int32_t directory)
 
 KESTROM_API int32_t GetNumberOfFiles(int32_t directory, int32_t* count)
 {
-    if (directory == 0 || !count)
-        return ErrBadParameter;
-    return Export([&](Orbisk& engine) {
+    return ExportChecked(directory == 0 || !count, [&](Orbisk& engine) {
         return engine.Call([&] {
             std::uint32_t files = 0;
             const int result = engine.Sessions().GetNumberOfFiles(Handle(directory), files);
@@ -178,17 +165,14 @@ KESTROM_API int32_t GetNumberOfFiles(int32_t directory, int32_t* count)
 
 KESTROM_API int32_t ReadDirectory(int32_t directory, int32_t index, FileEntryRecord* entry)
 {
-    if (directory == 0 || !entry)
-        return ErrBadParameter;
-    return OnIdleTable(
-        [&](DirectoryHandleTable& table) { return table.ReadDirectory(Handle(directory), index, *entry); });
+    return OnIdleTable(directory == 0 || !entry, [&](DirectoryHandleTable& table) {
+        return table.ReadDirectory(Handle(directory), index, *entry);
+    });
 }
 
 KESTROM_API int32_t GetFileEntry(const char16_t* path, FileEntryRecord* entry)
 {
-    if (!path || !entry)
-        return ErrBadParameter;
-    return Export([&](Orbisk& engine) {
+    return ExportChecked(!path || !entry, [&](Orbisk& engine) {
         return engine.WithProject(
             [&](Projects::IProject& project) { return project.GetFileEntry(Wide(path), *entry); });
     });
@@ -196,9 +180,7 @@ KESTROM_API int32_t GetFileEntry(const char16_t* path, FileEntryRecord* entry)
 
 KESTROM_API int32_t DirExists(const char16_t* path)
 {
-    if (!path)
-        return ErrBadParameter;
-    return Export([&](Orbisk& engine) {
+    return ExportChecked(!path, [&](Orbisk& engine) {
         return engine.WithProject([&](Projects::IProject& project) {
             KPath folder(Wide(path));
             folder.Normalize();
@@ -224,9 +206,7 @@ KESTROM_API int32_t DAReadFileContents(const char16_t* name, int32_t session, co
 
 KESTROM_API int32_t GetFileAllocationTable(int32_t session, const char16_t* path, FileExtent* extents, int32_t* count)
 {
-    if (session == 0 || !path || !count)
-        return ErrBadParameter;
-    return OnIdleTable([&](DirectoryHandleTable& table) {
+    return OnIdleTable(session == 0 || !path || !count, [&](DirectoryHandleTable& table) {
         std::uint32_t size = *count > 0 ? static_cast<std::uint32_t>(*count) : 0;
         const int result = table.GetFileAllocationTable(Handle(session), KPath(Wide(path)),
                                                         reinterpret_cast<std::uint8_t*>(extents), size);
@@ -237,26 +217,23 @@ KESTROM_API int32_t GetFileAllocationTable(int32_t session, const char16_t* path
 
 KESTROM_API int32_t GetISOVolumeInformation(int32_t session, ISOVolumeInformation* info)
 {
-    if (session == 0 || !info)
-        return ErrBadParameter;
-    return OnIdleTable(
-        [&](DirectoryHandleTable& table) { return table.GetISOVolumeInformation(Handle(session), *info); });
+    return OnIdleTable(session == 0 || !info, [&](DirectoryHandleTable& table) {
+        return table.GetISOVolumeInformation(Handle(session), *info);
+    });
 }
 
 KESTROM_API int32_t GetUDFVolumeInformation(int32_t session, UDFVolumeInformation* info)
 {
-    if (session == 0 || !info)
-        return ErrBadParameter;
-    return OnIdleTable(
-        [&](DirectoryHandleTable& table) { return table.GetUDFVolumeInformation(Handle(session), *info); });
+    return OnIdleTable(session == 0 || !info, [&](DirectoryHandleTable& table) {
+        return table.GetUDFVolumeInformation(Handle(session), *info);
+    });
 }
 
 KESTROM_API int32_t GetBootVolumeInformation(int32_t session, BootVolumeInformation* info)
 {
-    if (session == 0 || !info)
-        return ErrBadParameter;
-    return OnIdleTable(
-        [&](DirectoryHandleTable& table) { return table.GetBootVolumeInformation(Handle(session), *info); });
+    return OnIdleTable(session == 0 || !info, [&](DirectoryHandleTable& table) {
+        return table.GetBootVolumeInformation(Handle(session), *info);
+    });
 }
 
 KESTROM_API int32_t ReadSectors(int32_t device, int32_t lba, int32_t count, int32_t mode, void* buffer,

@@ -58,6 +58,18 @@ std::int32_t Export(Body&& body)
     }
 }
 
+// The same for an export with checked arguments: a missing one gives 2,
+// looked at only once the engine exists (without one every export gives 1).
+template <class Body>
+std::int32_t ExportChecked(bool argumentMissing, Body&& body)
+{
+    return Export([&](Orbisk& engine) -> std::int32_t {
+        if (argumentMissing)
+            return ErrBadParameter;
+        return body(engine);
+    });
+}
+
 // Flag arguments are true when their low byte is not 0.
 inline bool Flag(std::int32_t value)
 {

@@ -76,6 +76,9 @@ KESTROM_API int32_t DeInitialize(void)
         // call that is running it.
         if (!engine || EngineCall::InsideCall() || engine->OnEngineThread())
             return ErrNotAllowed;
+        // What the host's last calls reported (a refused Prepare's reason)
+        // reaches it before the engine goes.
+        engine->Events().Flush();
         const int result = engine->ShutDown();
         DestroyEngine(engine);
         return result;

@@ -57,9 +57,7 @@ KESTROM_API int32_t BurnISO(const char16_t* imagePath, ProjectOptions options)
 
 KESTROM_API int32_t DABurnISOImage(const char16_t* name, const char16_t* imagePath, ProjectOptions options)
 {
-    return Export([&](Orbisk& engine) {
-        if (!imagePath)
-            return static_cast<int>(ErrBadParameter);
+    return ExportChecked(!name || !imagePath, [&](Orbisk& engine) {
         const KString device = Wide(name);
         return engine.BurnImage(&device, Wide(imagePath), options);
     });
@@ -72,7 +70,7 @@ KESTROM_API int32_t CopyDisk(DiscCopyParameters parameters)
 
 KESTROM_API int32_t DACopyDisk(const char16_t* name, DiscCopyParameters parameters)
 {
-    return Export([&](Orbisk& engine) {
+    return ExportChecked(!name, [&](Orbisk& engine) {
         const KString source = Wide(name);
         return engine.CopyDisk(&source, parameters);
     });
@@ -85,7 +83,7 @@ KESTROM_API int32_t CreateImage(ImageCreateParameters parameters, int32_t jobFla
 
 KESTROM_API int32_t DACreateImage(const char16_t* name, ImageCreateParameters parameters, int32_t jobFlags)
 {
-    return Export([&](Orbisk& engine) {
+    return ExportChecked(!name, [&](Orbisk& engine) {
         const KString device = Wide(name);
         return engine.CreateImage(&device, parameters, jobFlags);
     });
@@ -98,7 +96,7 @@ KESTROM_API int32_t Erase(int32_t fast, int32_t eject)
 
 KESTROM_API int32_t DAErase(const char16_t* name, int32_t fast, int32_t eject)
 {
-    return Export([&](Orbisk& engine) { return engine.EraseOn(Wide(name), Flag(fast), Flag(eject)); });
+    return ExportChecked(!name, [&](Orbisk& engine) { return engine.EraseOn(Wide(name), Flag(fast), Flag(eject)); });
 }
 
 KESTROM_API int32_t GrabAudioTrack(AudioGrabParameters parameters, int32_t track, const char16_t* outputPath)
@@ -113,9 +111,7 @@ KESTROM_API int32_t GrabAudioTrack(AudioGrabParameters parameters, int32_t track
 KESTROM_API int32_t DAGrabAudioTrack(const char16_t* name, AudioGrabParameters parameters, int32_t track,
                                      const char16_t* outputPath)
 {
-    return Export([&](Orbisk& engine) {
-        if (!outputPath)
-            return static_cast<int>(ErrBadParameter);
+    return ExportChecked(!name || !outputPath, [&](Orbisk& engine) {
         const KString device = Wide(name);
         return engine.GrabAudioTrack(&device, parameters, static_cast<std::uint16_t>(track), Wide(outputPath));
     });
@@ -132,9 +128,7 @@ KESTROM_API int32_t SaveTrackToFile(int32_t device, int32_t track, const char16_
 
 KESTROM_API int32_t DASaveTrackToFile(const char16_t* name, int32_t track, const char16_t* path, int32_t format)
 {
-    return Export([&](Orbisk& engine) {
-        if (!path)
-            return static_cast<int>(ErrBadParameter);
+    return ExportChecked(!name || !path, [&](Orbisk& engine) {
         const KString device = Wide(name);
         return engine.SaveTrackToFile(&device, 0, static_cast<std::uint16_t>(track), Wide(path), format);
     });
@@ -147,7 +141,7 @@ KESTROM_API int32_t PlayAudioTrack(int32_t track)
 
 KESTROM_API int32_t DAPlayAudioTrack(const char16_t* name, int32_t track)
 {
-    return Export([&](Orbisk& engine) {
+    return ExportChecked(!name, [&](Orbisk& engine) {
         const KString device = Wide(name);
         return engine.PlayAudioTrack(&device, static_cast<std::uint16_t>(track));
     });
@@ -158,9 +152,7 @@ namespace {
 int32_t Import(const char16_t* device, bool named, int32_t session, const char16_t* source, const char16_t* destination,
                const char16_t* password)
 {
-    if (!source || !destination)
-        return ErrBadParameter;
-    return Export([&](Orbisk& engine) {
+    return ExportChecked((named && !device) || !source || !destination, [&](Orbisk& engine) {
         const KString name = Wide(device);
         return engine.ImportFile(named ? &name : nullptr, session, Wide(source), Wide(destination), Wide(password));
     });
@@ -168,7 +160,8 @@ int32_t Import(const char16_t* device, bool named, int32_t session, const char16
 
 int32_t Verify(const char16_t* device, bool named, int32_t session, const char16_t* path)
 {
-    return Export([&](Orbisk& engine) {
+    // Only the named form checks its path.
+    return ExportChecked(named && (!device || !path), [&](Orbisk& engine) {
         const KString name = Wide(device);
         return engine.VerifyFile(named ? &name : nullptr, session, Wide(path));
     });

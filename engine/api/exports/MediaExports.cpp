@@ -134,11 +134,8 @@ KESTROM_API int32_t ReadCDText(int32_t device, int32_t* handle)
 
 KESTROM_API int32_t DAReadCDText(const char16_t* name, int32_t* handle)
 {
-    return Export([&](Orbisk& engine) {
-        if (!handle)
-            return static_cast<int>(ErrBadParameter);
-        return HandleAnswer(engine.CDText().ReadByName(Wide(name)), handle);
-    });
+    return ExportChecked(!name || !handle,
+                         [&](Orbisk& engine) { return HandleAnswer(engine.CDText().ReadByName(Wide(name)), handle); });
 }
 
 KESTROM_API int32_t GetCDTextDiskTagString(int32_t handle, int32_t tag, char16_t* buffer, int32_t* length)

@@ -135,9 +135,7 @@ KESTROM_API int32_t GetMediumFreedbId(int32_t device, char16_t* buffer)
 
 KESTROM_API int32_t DAGetMediumFreedbId(const char16_t* name, char16_t* buffer)
 {
-    return Export([&](Orbisk& engine) {
-        if (!buffer)
-            return static_cast<int>(ErrBadParameter);
+    return ExportChecked(!name || !buffer, [&](Orbisk& engine) {
         return engine.WithNamedDevice(Wide(name), true, [&](DrvLib::MMDevice& d) { return FreedbIdAnswer(d, buffer); });
     });
 }

@@ -37,11 +37,6 @@ KString TextOrEmpty(const char16_t* text)
     return text ? KString(text) : KString();
 }
 
-std::uint8_t IsOn(std::uint8_t value)
-{
-    return value != 0 && value != 255 ? 1 : 0;
-}
-
 } // namespace
 
 AudioProject::~AudioProject() = default;
@@ -142,22 +137,7 @@ int AudioProject::CreateBurnTasks(DrvLib::MMDevice* device, std::unique_ptr<Task
 {
     if (!m_ready || m_items.Count() == 0)
         return ErrNotAllowed;
-    Projects::ProjectOptions options;
-    GetOptions(options);
-    Projects::BurnParameters parameters;
-    parameters.TestWrite = IsOn(options.TestBurn);
-    parameters.Finalize = IsOn(options.Finalize);
-    parameters.UnderrunProtection = IsOn(options.UnderrunProtection);
-    parameters.PerformOPC = IsOn(options.PerformOPC);
-    std::uint32_t speed = 0xFFFF;
-    if (device && device->GetCurrentWriteSpeed(speed))
-        parameters.WriteSpeed = static_cast<std::int32_t>(speed);
-    else
-        parameters.WriteSpeed = 0xFFFF;
-    parameters.StartAddress = 0;
-    parameters.LastTask = 1;
-    parameters.LastAddress = -1;
-
+    const Projects::BurnParameters parameters = MakeBurnParameters(device);
     std::unique_ptr<TaskList> list = Projects::CreateTaskList(*this, GetCallBacks());
     try {
         const int result = DiscAtOnce() ? CreateDAOTasks(*list, parameters) : CreateTAOTasks(*list, parameters);

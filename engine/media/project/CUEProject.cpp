@@ -238,22 +238,14 @@ void CUEProject::BuildFile(const CueFile& file, std::uint32_t& address, std::uin
     m_items.Add(std::make_unique<CUEFileItem>(file.name, IsDecoded(file), sectorSize, std::move(plan), GetCallBacks()));
 }
 
-int CUEProject::CreateBurnTasks(DrvLib::MMDevice*, std::unique_ptr<TaskList>& taskList)
+int CUEProject::CreateBurnTasks(DrvLib::MMDevice* device, std::unique_ptr<TaskList>& taskList)
 {
     Projects::ProjectOptions options;
     GetOptions(options);
     if (!m_prepared || options.WriteMethod == Projects::WriteMethodTAO)
         return ErrNotAllowed;
     std::unique_ptr<TaskList> list = Projects::CreateTaskList(*this, GetCallBacks());
-    Projects::BurnParameters parameters;
-    parameters.TestWrite = Projects::IsOn(options.TestBurn);
-    parameters.Finalize = Projects::IsOn(options.Finalize);
-    parameters.UnderrunProtection = Projects::IsOn(options.UnderrunProtection);
-    parameters.PerformOPC = Projects::IsOn(options.PerformOPC);
-    parameters.WriteSpeed = 0xFFFF; // the drive's fastest
-    parameters.StartAddress = 0;
-    parameters.LastTask = 1;
-    parameters.LastAddress = -1;
+    const Projects::BurnParameters parameters = MakeBurnParameters(device);
     try {
         auto cacher = Projects::CreateDataProjectCacher(static_cast<std::uint32_t>(options.CacheSize), m_imageBytes,
                                                         m_items, GetCallBacks());

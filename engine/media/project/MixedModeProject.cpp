@@ -263,7 +263,7 @@ std::unique_ptr<Projects::IVerifier> MixedModeProject::CreateVerifier()
 {
     Projects::ProjectOptions options;
     GetOptions(options);
-    const bool joliet = options.JolietFileSystem != 0 && options.JolietFileSystem != 255;
+    const bool joliet = Projects::IsOn(options.JolietFileSystem);
     return Projects::CreateDataVerifier(m_data, joliet ? Projects::kVerifyJolietNames : Projects::kVerifyISONames,
                                         GetCallBacks(), false, KString());
 }

@@ -149,9 +149,9 @@ int VCDProjectBase::SetDefaultOptions()
     const int result = DataProject::SetDefaultOptions();
     if (result != ErrNone)
         return result;
-    m_options.JolietFileSystem = 255;
-    m_options.Bootable = 255;
-    m_options.VerifyAfterBurn = 255;
+    m_options.JolietFileSystem = KESTROM_NOT_SET_FLAG;
+    m_options.Bootable = KESTROM_NOT_SET_FLAG;
+    m_options.VerifyAfterBurn = KESTROM_NOT_SET_FLAG;
     return CreateDiscStructure();
 }
 

@@ -20,9 +20,6 @@ namespace Projects {
 
 namespace {
 
-constexpr int kBusyAttempts = 10000;
-constexpr std::uint32_t kRetryPauseMs = 10;
-constexpr std::uint32_t kClosingWaitMs = 1800000;
 constexpr std::uint32_t kReadyWaitMs = 240000;
 constexpr std::uint32_t kReadyPollMs = 5000;
 

@@ -20,7 +20,6 @@ constexpr char16_t kAudioTs[] = u"AUDIO_TS";
 // backup IFO.
 constexpr std::uint64_t kBackupGap = 16;
 constexpr std::uint64_t kSector = 2048;
-constexpr std::uint8_t kNotSet = 255;
 
 bool IsDigit(char16_t c)
 {
@@ -288,9 +287,9 @@ int DVDVideoProject::SetBootInfoEx(const BootInfo&)
 
 int DVDVideoProject::SetDVDVideoOptions(const DVDVideoOptions& options)
 {
-    if (options.Padding != kNotSet)
+    if (IsSet(options.Padding))
         m_padding = options.Padding;
-    if (options.ForceUppercase != kNotSet)
+    if (IsSet(options.ForceUppercase))
         m_forceUpperCase = options.ForceUppercase;
     SetPrepared(false);
     return ErrNone;

@@ -371,18 +371,7 @@ int RAWProject::CreateBurnTasks(DrvLib::MMDevice* device, std::unique_ptr<TaskLi
     ProjectOptions options;
     GetOptions(options);
     std::unique_ptr<TaskList> list = CreateTaskList(*this, GetCallBacks());
-    BurnParameters parameters;
-    parameters.TestWrite = IsOn(options.TestBurn) ? 1 : 0;
-    parameters.Finalize = IsOn(options.Finalize) ? 1 : 0;
-    parameters.UnderrunProtection = IsOn(options.UnderrunProtection) ? 1 : 0;
-    parameters.PerformOPC = IsOn(options.PerformOPC) ? 1 : 0;
-    std::uint32_t speed = 0;
-    if (!device->GetCurrentWriteSpeed(speed))
-        speed = 0;
-    parameters.WriteSpeed = static_cast<std::int32_t>(speed);
-    parameters.StartAddress = 0;
-    parameters.LastTask = 1;
-    parameters.LastAddress = -1;
+    const BurnParameters parameters = MakeBurnParameters(device);
     try {
         auto cacher = CreateDataProjectCacher(static_cast<std::uint32_t>(options.CacheSize), m_totalBytes,
                                               m_image.GetItems(), GetCallBacks());

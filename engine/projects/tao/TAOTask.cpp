@@ -23,7 +23,6 @@ namespace {
 
 constexpr std::uint32_t kReadyWaitMs = 10000;
 constexpr std::uint32_t kReadyPollMs = 1000;
-constexpr std::uint32_t kClosingWaitMs = 1800000;
 constexpr std::uint32_t kSessionFlushMs = 300000;
 
 KString Trimmed(const char* text)

@@ -21,7 +21,6 @@ using namespace WriteParamsPage;
 constexpr int kCapabilityTestWrite = 36;
 constexpr int kCapabilityUnderrunFree = 37;
 constexpr int kCapabilityLayerJump = 47;
-constexpr std::uint32_t kClosingWaitMs = 1800000;
 
 // CLOSE TRACK/SESSION close functions.
 enum : std::uint8_t {
