@@ -47,7 +47,7 @@ int AudioTrackList::Add(FileSys::Directory& folder, const KString& sourcePath, s
     if (!gBassLib::IsLoaded())
         return ErrBassNotFound;
     std::uint64_t size = 0;
-    if (AudioFileSizeOnDisc(sourcePath, size) != ErrNone)
+    if (AudioFileSizeOnDisc(sourcePath, size, callbacks) != ErrNone)
         return ErrInvalidFileFormat;
     size = std::max(size, kMinTrackBytes);
 
