@@ -436,6 +436,43 @@ TEST_F(AudioProjectTest, AFifoIsRefusedByNameWithoutWaitingForAWriter)
     EXPECT_TRUE(named);
 }
 
+TEST_F(AudioProjectTest, ASourceShorterThanWhenAddedFailsTheBurnNamingIt)
+{
+    // A WAVE file cut after whole samples decodes to its end without an error.
+    const struct {
+        const char* change;
+        std::function<void(const std::string&)> shorten;
+    } changes[] = {
+        {"cut",
+         [](const std::string& path) {
+             const auto data = ReadFileText(path).find("data");
+             ASSERT_NE(data, std::string::npos);
+             ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(data + 8 + 176400)), 0);
+         }},
+        {"replaced",
+         [this](const std::string& path) {
+             const std::string shorter = Fixture("shorter.wav", "", 2.0);
+             ASSERT_EQ(::rename(shorter.c_str(), path.c_str()), 0);
+         }},
+    };
+    for (const auto& c : changes) {
+        ASSERT_EQ(m_project->Clear(), ErrNone);
+        const std::string track = Fixture("track.wav", "-c:a pcm_s16le", 6.0);
+        ASSERT_EQ(Add(track), ErrNone);
+        c.shorten(track);
+        m_events.infoTexts.clear();
+        HurryingClock clock;
+        KClockScope scope(clock);
+        TempDir disc;
+        RecorderUnderTest drive(disc, Platform::MediumKind::CdR);
+        EXPECT_EQ(Burn(drive), ErrUnrecoveredRead) << c.change;
+        bool named = false;
+        for (const auto& line : m_events.infoTexts)
+            named = named || std::string(line.text.Utf8Str()).find(track) != std::string::npos;
+        EXPECT_TRUE(named) << c.change;
+    }
+}
+
 TEST_F(AudioProjectTest, PrepareRefusesNoTracksOtherMediaAndUsedDiscs)
 {
     HurryingClock clock;

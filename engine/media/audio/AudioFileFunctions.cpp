@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/media/audio/AudioDecoder.h"
+#include "engine/media/audio/PcmSource.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
 #include "engine/support/host/EngineText.h"
@@ -40,7 +41,7 @@ int AudioFilePlayTime(const KString& path, int& seconds, CallBacks* callbacks)
     return gBassLib::GetPlayTime(path, &seconds, &refusal) ? ErrNone : NotDecodable(callbacks, refusal);
 }
 
-int AudioFileSizeOnDisc(const KString& path, std::uint64_t& bytes, CallBacks* callbacks)
+int AudioFileSizeOnDisc(const KString& path, std::uint64_t& bytes, CallBacks* callbacks, std::uint64_t* pcmBytes)
 {
     double seconds = 0;
     if (const int code = AudioFilePrecisePlayTime(path, seconds, callbacks))
@@ -48,6 +49,8 @@ int AudioFileSizeOnDisc(const KString& path, std::uint64_t& bytes, CallBacks* ca
     const auto frames = static_cast<std::uint64_t>(std::ceil(seconds * kFramesPerSecond));
     const std::uint64_t sectors = std::max<std::uint64_t>(1, (frames * kSectorBytes + kSectorBytes - 1) / kSectorBytes);
     bytes = sectors * kSectorBytes;
+    if (pcmBytes)
+        *pcmBytes = static_cast<std::uint64_t>(std::llround(seconds * kCdBytesPerSecond));
     return ErrNone;
 }
 

@@ -12,8 +12,10 @@ class CallBacks;
 
 namespace Media {
 
-// Size of the file as CD audio: whole frames, at least one sector.
-int AudioFileSizeOnDisc(const KString& path, std::uint64_t& bytes, CallBacks* callbacks = nullptr);
+// Size of the file as CD audio: whole frames, at least one sector;
+// `pcmBytes`, when given, gets the bytes of CD audio the file decodes to.
+int AudioFileSizeOnDisc(const KString& path, std::uint64_t& bytes, CallBacks* callbacks = nullptr,
+                        std::uint64_t* pcmBytes = nullptr);
 int AudioFilePlayTime(const KString& path, int& seconds, CallBacks* callbacks = nullptr);
 int AudioFilePrecisePlayTime(const KString& path, double& seconds, CallBacks* callbacks = nullptr);
 int AudioFilePlay(const KString& path, CallBacks* callbacks = nullptr);
