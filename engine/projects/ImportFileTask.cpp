@@ -7,8 +7,10 @@
 #include "engine/filesys/udf/UDFFileReader.h"
 #include "engine/projects/SessionFileSelection.h"
 #include "engine/projects/SessionFileTasks.h"
+#include "discformat/ByteFields.h"
 #include "engine/projects/readers/StoredFileDecoder.h"
 #include "engine/projects/readers/StoredFileFormat.h"
+#include "engine/support/coding/Blowfish.h"
 #include "engine/support/host/CallBacks.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/files/FileTimes.h"
@@ -16,6 +18,7 @@
 #include "engine/support/threads/KCircularBuffer.h"
 #include "engine/support/errors/KException.h"
 #include "engine/support/files/KFile.h"
+#include "engine/support/files/KMemFile.h"
 #include "engine/support/logging/KLogger.h"
 #include "engine/support/files/KStat.h"
 #include "engine/support/threads/KThread.h"
@@ -30,6 +33,7 @@ constexpr std::uint32_t kWriteChunkBytes = 65536;
 // Reads from the disc in large steps: each one sets the drive's error
 // recovery up once.
 constexpr std::uint32_t kProducerReadBytes = 1024 * 1024;
+constexpr std::uint64_t kSectorBytes = 2048;
 constexpr int kSignatureEncrypted = 1;
 constexpr int kSignatureCompressed = 2;
 
@@ -62,11 +66,13 @@ void SetTimesFromTree(const KString& path, const FileSys::FSObject& object)
 }
 
 // Reads a session file's bytes (its recorded extents, unreadable sectors
-// zero-filled) into the ring, then marks its end.
+// zero-filled) into the ring, then marks its end. With a key the bytes are
+// deciphered on the way; each block read starts at a cipher chunk, as every
+// read but a short last one is a whole number of chunks.
 class FileProducer : public KThread {
 public:
-    FileProducer(DrvLib::MMDevice* device, FileSys::File& file, KCircularBuffer& ring)
-        : m_device(device), m_file(file), m_ring(ring)
+    FileProducer(DrvLib::MMDevice* device, FileSys::File& file, KCircularBuffer& ring, const BlowfishKey* key)
+        : m_device(device), m_file(file), m_ring(ring), m_key(key)
     {
     }
     ~FileProducer() override
@@ -80,7 +86,11 @@ public:
         std::vector<std::uint8_t> block(kProducerReadBytes);
         for (;;) {
             const std::int64_t got = reader.Read(block.data(), kProducerReadBytes);
-            if (got <= 0 || !m_ring.Write(block.data(), static_cast<std::uint32_t>(got)))
+            if (got <= 0)
+                break;
+            if (m_key)
+                Readers::DecryptChunks(block.data(), static_cast<std::size_t>(got), *m_key);
+            if (!m_ring.Write(block.data(), static_cast<std::uint32_t>(got)) || got < kProducerReadBytes)
                 break;
         }
         m_ring.SetEnd();
@@ -90,23 +100,92 @@ private:
     DrvLib::MMDevice* m_device;
     FileSys::File& m_file;
     KCircularBuffer& m_ring;
+    const BlowfishKey* m_key;
 };
 
-// Stored bytes of a session file for the decoder, read on demand.
-class RecordedBytes : public Readers::IStoredBytes {
-public:
-    RecordedBytes(DrvLib::MMDevice* device, FileSys::File& file) : m_reader(device, &file, nullptr), m_file(file) {}
-    std::uint64_t Size() override { return m_file.GetSize(); }
-    bool ReadAt(std::uint64_t offset, std::uint8_t* out, std::uint32_t n) override
-    {
-        m_reader.Seek(static_cast<std::int64_t>(offset));
-        return m_reader.Read(out, n) == std::int64_t(n);
+// The index of a compressed file: its blocks in order and the size of the
+// source they give back.
+struct StoredIndex {
+    std::vector<Readers::StoredBlock> blocks;
+    std::uint64_t sourceBytes = 0;
+    std::uint64_t indexStart = 0; // where the index lies in the stored file
+};
+
+// Reads the tail of a compressed file as the disc holds it, from a whole
+// sector on, into the memory file (emptied first); with a key the sectors
+// are deciphered. False when the disc does not deliver them.
+bool ReadTail(DrvLib::MMDevice* device, FileSys::File& file, std::uint64_t fromSector, const BlowfishKey* key,
+              KMemFile& tail)
+{
+    const std::uint64_t size = file.GetSize();
+    const std::uint64_t from = std::min(fromSector * kSectorBytes, size);
+    if (size - from > UINT32_MAX)
+        return false;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size - from));
+    FileSys::UDFLib::UDFFileReader reader(device, &file, nullptr);
+    reader.Seek(static_cast<std::int64_t>(from));
+    if (!bytes.empty() &&
+        reader.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size())) != static_cast<std::int64_t>(bytes.size()))
+        return false;
+    if (key)
+        Readers::DecryptChunks(bytes.data(), bytes.size(), *key);
+    tail.SetSize(0);
+    tail.Seek(0, 0);
+    return bytes.empty() || tail.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size())) == bytes.size();
+}
+
+// The trailer and block index at the end of a compressed file: 0, or 492
+// when the disc does not deliver them, 493 without the trailer's signature,
+// 494 when the file is too short for what the trailer says, 495 when the
+// memory file gives less than it holds, 496 when there is no index.
+int ReadStoredIndex(DrvLib::MMDevice* device, FileSys::File& file, const BlowfishKey* key, StoredIndex& index)
+{
+    constexpr std::uint64_t kTrailerSectors = 12;
+    const std::uint64_t size = file.GetSize();
+    const std::uint64_t lastSector = size / kSectorBytes;
+    KMemFile tail(1024);
+    if (!ReadTail(device, file, lastSector - std::min(lastSector, kTrailerSectors), nullptr, tail))
+        return ErrRead10;
+    std::uint8_t trailer[Readers::kTrailerBytes];
+    if (tail.Seek(-std::int64_t(Readers::kTrailerBytes), 2) != 0)
+        return ErrMemFileSeek;
+    if (tail.Read(trailer, Readers::kTrailerBytes) != Readers::kTrailerBytes)
+        return ErrMemFileRead;
+    if (std::memcmp(trailer + 12, Readers::kTrailerMagic, 4) != 0)
+        return ErrNoCompressionSignature;
+    index.sourceBytes = Bytes::GetLE64(trailer);
+    const std::uint32_t indexAndTrailer = Bytes::GetLE32(trailer + 8);
+    // An index larger than the file would be read from before the file.
+    if (indexAndTrailer > size)
+        return ErrMemFileSeek;
+    index.indexStart = size - indexAndTrailer;
+
+    const std::uint64_t indexSectors = (indexAndTrailer + kSectorBytes - 1) / kSectorBytes;
+    if (!ReadTail(device, file, lastSector - std::min(lastSector, indexSectors), key, tail))
+        return ErrRead10;
+    if (tail.Seek(-std::int64_t(indexAndTrailer), 2) != 0)
+        return ErrMemFileSeek;
+    std::uint8_t entry[Readers::kIndexEntryBytes];
+    while (tail.GetSize() - tail.Tell() >= Readers::kIndexEntryBytes + Readers::kTrailerBytes) {
+        if (tail.Read(entry, Readers::kIndexEntryBytes) != Readers::kIndexEntryBytes)
+            return ErrMemFileRead;
+        index.blocks.push_back(Readers::ReadIndexEntry(entry));
     }
-
-private:
-    FileSys::UDFLib::UDFFileReader m_reader;
-    FileSys::File& m_file;
-};
+    // An empty source is stored as a trailer alone. Otherwise the index
+    // must describe the blocks as they lie, one after the other up to it
+    // (a wrong password deciphers it into something else).
+    if (index.blocks.empty() && index.sourceBytes != 0)
+        return ErrNoIndexTable;
+    if (index.blocks.size() != Readers::BlocksFor(index.sourceBytes))
+        return ErrNoIndexTable;
+    std::uint64_t at = 0;
+    for (const Readers::StoredBlock& block : index.blocks) {
+        if (block.offset != at || !Readers::IsBlockBeforeIndex(block, index.indexStart))
+            return ErrNoIndexTable;
+        at += block.storedBytes;
+    }
+    return at == index.indexStart ? ErrNone : static_cast<int>(ErrNoIndexTable);
+}
 
 class ImportFileTask : public SessionSelectionTask {
 public:
@@ -175,30 +254,29 @@ private:
         if (m_callbacks)
             m_callbacks->OnBurnFile(file.GetPath());
         KeepReadSpeed(*device);
-        const int result = (IsCompressed() || IsEncrypted()) ? ImportStoredFile(device, file, path)
-                                                             : ImportPlainFile(device, file, path);
+        const int result =
+            IsCompressed() ? ImportCompressedFile(device, file, path) : ImportPlainFile(device, file, path);
         if (result == ErrNone)
             SetTimesFromTree(path, file);
         return result;
     }
 
+    // Plain or only encrypted data (which keeps its size): the file's bytes
+    // as the producer reads and deciphers them.
     int ImportPlainFile(DrvLib::MMDevice* device, FileSys::File& file, const KString& path)
     {
         KFile out(path, "wb");
         if (!out.IsOpen())
             return ErrInvalidPath;
-        KCircularBuffer ring;
-        ring.Allocate(kRingBytes);
-        FileProducer producer(device, file, ring);
-        KThreadAttributes attributes;
-        if (!producer.Start(attributes))
-            return ErrGeneral;
+        return RunProducer(device, file, out, [&](KCircularBuffer& ring) { return CopyBytes(ring, out, file); });
+    }
+
+    int CopyBytes(KCircularBuffer& ring, KFile& out, FileSys::File& file)
+    {
         const std::uint64_t size = file.GetSize();
         std::uint64_t written = 0;
         std::vector<std::uint8_t> chunk(kWriteChunkBytes);
-        while (written < size) {
-            if (m_abort)
-                break;
+        while (written < size && !m_abort) {
             const int got = ring.Read(chunk.data(), kWriteChunkBytes, false);
             if (got <= 0)
                 break;
@@ -207,40 +285,77 @@ private:
                 break;
             written += take;
         }
-        ring.Abort();
-        producer.Join();
-        out.Close();
-        if (m_abort)
-            return ErrAbortedByUser;
         return written == size ? ErrNone : static_cast<int>(ErrGeneral);
     }
 
-    // Compressed and/or encrypted data: decoded block by block; the output
-    // is made only once the stored layout checked out, and the import
-    // succeeds only when every source byte the layout promises came back.
-    int ImportStoredFile(DrvLib::MMDevice* device, FileSys::File& file, const KString& path)
+    // Compressed data: the output is made only once the index was read; the
+    // blocks come through the ring in their stored order and the import
+    // succeeds only when every source byte the index promises came back.
+    int ImportCompressedFile(DrvLib::MMDevice* device, FileSys::File& file, const KString& path)
     {
-        RecordedBytes stored(device, file);
-        const char* key = m_request.password.Utf8Str();
-        const std::vector<unsigned char> keyBytes(key, key + std::strlen(key));
-        Readers::StoredFileDecoder decoder(stored, IsCompressed(),
-                                           IsEncrypted() ? keyBytes : std::vector<unsigned char>());
-        std::vector<std::uint8_t> chunk(Readers::kCompressBlockBytes * 8);
-        std::int64_t got = decoder.Read(chunk.data(), std::uint32_t(chunk.size()));
-        if (got < 0)
-            return IsCompressed() ? ErrNoCompressionSignature : ErrRead10;
+        StoredIndex index;
+        if (const int refused = ReadStoredIndex(device, file, Key(), index))
+            return refused;
         KFile out(path, "wb");
         if (!out.IsOpen())
             return ErrInvalidPath;
-        while (got > 0) {
+        return RunProducer(device, file, out, [&](KCircularBuffer& ring) { return InflateBlocks(ring, out, index); });
+    }
+
+    int InflateBlocks(KCircularBuffer& ring, KFile& out, const StoredIndex& index)
+    {
+        std::vector<std::uint8_t> stored;
+        std::vector<std::uint8_t> plain;
+        std::uint64_t written = 0;
+        // The index was checked: the blocks follow each other from the start.
+        for (const Readers::StoredBlock& block : index.blocks) {
             if (m_abort)
-                return ErrAbortedByUser;
-            if (!WriteOut(out, chunk.data(), static_cast<std::uint32_t>(got)))
-                return ErrGeneral;
-            got = decoder.Read(chunk.data(), std::uint32_t(chunk.size()));
+                break;
+            stored.resize(block.storedBytes);
+            if (ring.Read(stored.data(), block.storedBytes, true) != static_cast<int>(block.storedBytes))
+                break;
+            const auto expected = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(Readers::kCompressBlockBytes, index.sourceBytes - written));
+            if (!Readers::InflateBlock(stored.data(), block.storedBytes, expected, plain) ||
+                !WriteOut(out, plain.data(), expected))
+                break;
+            written += expected;
         }
+        return written == index.sourceBytes ? ErrNone : static_cast<int>(ErrGeneral);
+    }
+
+    // Reads the file on a producer thread into a ring the consumer takes
+    // from; the consumer's result, 138 after an abort.
+    template <class Consume>
+    int RunProducer(DrvLib::MMDevice* device, FileSys::File& file, KFile& out, Consume consume)
+    {
+        KCircularBuffer ring;
+        ring.Allocate(kRingBytes);
+        FileProducer producer(device, file, ring, Key());
+        KThreadAttributes attributes;
+        attributes.SetPriority(KThreadAttributes::MaxPriority - 5);
+        if (!producer.Start(attributes))
+            return ErrGeneral;
+        const int result = consume(ring);
+        ring.Abort();
+        producer.Join();
         out.Close();
-        return got == 0 ? ErrNone : static_cast<int>(ErrGeneral);
+        return m_abort ? static_cast<int>(ErrAbortedByUser) : result;
+    }
+
+    // The key of an encrypted disc, null for a plain one.
+    const BlowfishKey* Key()
+    {
+        if (!IsEncrypted())
+            return nullptr;
+        if (!m_keyReady) {
+            // The key is the password's bytes as the writer took them.
+            const char* password = m_request.password.Utf8Str();
+            BlowfishSetKey(m_key, static_cast<int>(std::strlen(password)),
+                           reinterpret_cast<const unsigned char*>(password));
+            m_keyReady = true;
+        }
+        return &m_key;
     }
 
     bool WriteOut(KFile& out, const std::uint8_t* bytes, std::uint32_t n)
@@ -264,6 +379,8 @@ private:
     CallBacks* m_callbacks;
     int m_signature = 0;
     double m_written = 0;
+    BlowfishKey m_key{};
+    bool m_keyReady = false;
 };
 
 } // namespace

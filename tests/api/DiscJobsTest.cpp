@@ -514,6 +514,55 @@ TEST_F(DiscJobs, CompressedAndEncryptedFilesComeBackAsTheirSources)
     }
 }
 
+TEST_F(DiscJobs, AStoredFileWhoseTrailerOrIndexIsDamagedIsRefusedByItsCode)
+{
+    // Room for the second session behind the first one's border.
+    const std::string disc = m_work.File("damaged.disc");
+    Load(MediumKind::DvdPlusR, disc, Platform::MediumState::Blank, 40000);
+    BurnSource(0, true);
+    const std::string burned = TempDir::Read(disc);
+    // top.bin's trailer stays plain: its 5000 source bytes, then the index
+    // size and the signature.
+    const std::string trailerStart("\x88\x13\0\0\0\0\0\0", 8);
+    std::size_t trailer = std::string::npos;
+    for (std::size_t at = burned.find("QrxC"); at != std::string::npos; at = burned.find("QrxC", at + 1))
+        if (at >= 12 && burned.compare(at - 12, 8, trailerStart) == 0)
+            trailer = at - 12;
+    ASSERT_NE(trailer, std::string::npos);
+
+    const struct {
+        const char* damage;
+        std::uint32_t indexSize;
+        const char16_t* text;
+    } cases[] = {
+        {"an index larger than the file", 0x7FFFFFF0u, u"Error while seek inside MemFile. Maybe no data."},
+        {"a trailer without index", 16, u"No Indexies table found."},
+        {"an index of the wrong size", 48, u"No Indexies table found."},
+    };
+    for (const auto& c : cases) {
+        std::string damaged = burned;
+        for (int i = 0; i < 4; ++i)
+            damaged[trailer + 8 + i] = static_cast<char>(c.indexSize >> (8 * i));
+        m_work.Write("damaged.disc", damaged);
+        Load(MediumKind::DvdPlusR, disc);
+        const int32_t session = LastSession();
+        ASSERT_NE(session, 0) << c.damage;
+        const std::string out = m_work.File("out");
+        fs::remove_all(out);
+        fs::create_directories(out);
+        const std::u16string destination = fs::path(out).u16string();
+        ASSERT_EQ(RunJob([&] { return DAImportFileEx(u"F:", session, u"\\top.bin", destination.c_str(), u"secret"); }),
+                  ErrNone)
+            << c.damage;
+        {
+            std::lock_guard<std::mutex> lock(m_events.mutex);
+            EXPECT_EQ(m_events.burnDone.back(), c.text) << c.damage;
+        }
+        EXPECT_FALSE(fs::exists(fs::path(out) / "top.bin")) << c.damage << ": no output before the index was read";
+        EXPECT_EQ(CloseDiskSession(session), ErrNone);
+    }
+}
+
 namespace {
 
 // Options for BurnISO: all not set but for no ejecting and no verifying.

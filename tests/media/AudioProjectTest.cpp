@@ -4,8 +4,17 @@
 // every track is the decoded source padded to whole sectors.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <regex>
 #include <sstream>
 
@@ -327,6 +336,142 @@ TEST_F(AudioProjectTest, ASourceThatStopsDecodingFailsTheBurnNamingIt)
     for (const auto& line : m_events.infoTexts)
         named = named || std::string(line.text.Utf8Str()).find(good) != std::string::npos;
     EXPECT_TRUE(named);
+}
+
+namespace {
+
+// Opens the writing end of a FIFO should a call still wait on it for its
+// reading end after half a minute: the call then returns, and the test
+// fails instead of hanging.
+class FifoRescue {
+public:
+    explicit FifoRescue(const std::string& path)
+        : m_thread([this, path] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (m_ended.wait_for(lock, std::chrono::seconds(30), [this] { return m_finished; }))
+                  return;
+              m_rescued = true;
+              lock.unlock();
+              const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+              if (fd >= 0)
+                  ::close(fd);
+          })
+    {
+    }
+    // True when the call ended without help.
+    bool Finish()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_finished = true;
+        }
+        m_ended.notify_all();
+        m_thread.join();
+        return !m_rescued;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_finished = false;
+    bool m_rescued = false;
+    std::thread m_thread;
+};
+
+} // namespace
+
+TEST_F(AudioProjectTest, AFifoIsRefusedByNameWithoutWaitingForAWriter)
+{
+    const std::string fifo = m_dir.File("pipe.wav");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const KString path = KString::FromUtf8(fifo.c_str());
+    const struct {
+        const char* name;
+        std::function<int()> call;
+    } calls[] = {
+        {"play time",
+         [&] {
+             int seconds = 0;
+             return AudioFilePlayTime(path, seconds, &m_events);
+         }},
+        {"precise play time",
+         [&] {
+             double seconds = 0;
+             return AudioFilePrecisePlayTime(path, seconds, &m_events);
+         }},
+        {"size on disc",
+         [&] {
+             std::uint64_t bytes = 0;
+             return AudioFileSizeOnDisc(path, bytes, &m_events);
+         }},
+        {"preview", [&] { return AudioFilePlay(path, &m_events); }},
+        {"add to the project", [&] { return Add(fifo); }},
+    };
+    for (const auto& c : calls) {
+        m_events.infoTexts.clear();
+        FifoRescue rescue(fifo);
+        const int result = c.call();
+        EXPECT_TRUE(rescue.Finish()) << c.name << " waited for a writer";
+        EXPECT_EQ(result, ErrInvalidFileFormat) << c.name;
+        ASSERT_EQ(m_events.infoTexts.size(), 1u) << c.name;
+        EXPECT_EQ(m_events.infoTexts[0].text, KString(u"\"") + path + KString(u"\": it is not a regular file"))
+            << c.name;
+    }
+    EXPECT_EQ(m_project->GetRoot()->GetSize(), 0u) << "no track was added";
+
+    // A track whose file became a FIFO after it was added fails the burn by name.
+    const std::string track = Fixture("track.wav", "", 1.0);
+    ASSERT_EQ(Add(track), ErrNone);
+    ASSERT_EQ(::unlink(track.c_str()), 0);
+    ASSERT_EQ(::mkfifo(track.c_str(), 0600), 0);
+    HurryingClock clock;
+    KClockScope scope(clock);
+    RecorderUnderTest drive(m_dir, Platform::MediumKind::CdR);
+    m_events.infoTexts.clear();
+    FifoRescue rescue(track);
+    EXPECT_EQ(Burn(drive), ErrCannotOpenFile);
+    EXPECT_TRUE(rescue.Finish()) << "the burn waited for a writer";
+    bool named = false;
+    for (const auto& line : m_events.infoTexts)
+        named = named || std::string(line.text.Utf8Str()).find(track) != std::string::npos;
+    EXPECT_TRUE(named);
+}
+
+TEST_F(AudioProjectTest, ASourceShorterThanWhenAddedFailsTheBurnNamingIt)
+{
+    // A WAVE file cut after whole samples decodes to its end without an error.
+    const struct {
+        const char* change;
+        std::function<void(const std::string&)> shorten;
+    } changes[] = {
+        {"cut",
+         [](const std::string& path) {
+             const auto data = ReadFileText(path).find("data");
+             ASSERT_NE(data, std::string::npos);
+             ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(data + 8 + 176400)), 0);
+         }},
+        {"replaced",
+         [this](const std::string& path) {
+             const std::string shorter = Fixture("shorter.wav", "", 2.0);
+             ASSERT_EQ(::rename(shorter.c_str(), path.c_str()), 0);
+         }},
+    };
+    for (const auto& c : changes) {
+        ASSERT_EQ(m_project->Clear(), ErrNone);
+        const std::string track = Fixture("track.wav", "-c:a pcm_s16le", 6.0);
+        ASSERT_EQ(Add(track), ErrNone);
+        c.shorten(track);
+        m_events.infoTexts.clear();
+        HurryingClock clock;
+        KClockScope scope(clock);
+        TempDir disc;
+        RecorderUnderTest drive(disc, Platform::MediumKind::CdR);
+        EXPECT_EQ(Burn(drive), ErrUnrecoveredRead) << c.change;
+        bool named = false;
+        for (const auto& line : m_events.infoTexts)
+            named = named || std::string(line.text.Utf8Str()).find(track) != std::string::npos;
+        EXPECT_TRUE(named) << c.change;
+    }
 }
 
 TEST_F(AudioProjectTest, PrepareRefusesNoTracksOtherMediaAndUsedDiscs)

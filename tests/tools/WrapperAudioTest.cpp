@@ -63,12 +63,39 @@ TEST_F(FakeEngineTest, RippingKeepsTheTitlesUntilTheJobEnds)
     ClearLog();
     SetResult("GrabAudioTrack", 0);
     EXPECT_TRUE(m_sdk->GrabAudioTrack(1, 128, 0, 0, 0, u"/out/01.mp3", btConstant, etAAC, teCDText));
-    EXPECT_EQ(Calls(), Strings{"GrabAudioTrack(128,0,0,0,1,2,1,-1,1,/out/01.mp3)"}) << "no lookup for CD-Text";
+    EXPECT_EQ(Calls(), Strings{"GrabAudioTrack(128,0,0,0,1,1,1,-1,1,/out/01.mp3)"}) << "no lookup for CD-Text";
 
     ClearLog();
     SetResult("TagsFromNetworkDialog", 1);
     EXPECT_TRUE(m_sdk->GrabAudioTrack(1, 128, 0, 0, 0, u"/out/01.mp3", btConstant, etAAC, teNetworkCDText));
-    EXPECT_EQ(Calls().back(), "GrabAudioTrack(128,0,0,0,1,2,4,-1,1,/out/01.mp3)") << "a cancelled lookup";
+    EXPECT_EQ(Calls().back(), "GrabAudioTrack(128,0,0,0,1,1,4,-1,1,/out/01.mp3)") << "a cancelled lookup";
+}
+
+TEST_F(FakeEngineTest, EncoderAndBitRateTypesReachTheEngineInItsNumbers)
+{
+    Activate();
+    // The engine's numbers: MP3 0, AAC 1, Ogg Vorbis 2, Opus 3, FLAC 4;
+    // variable 0, constant 1, average 2.
+    const struct {
+        TEncoderType encoder;
+        TBitrateType bitrate;
+        const char* engine; // "bit-rate type,encoder"
+    } cases[] = {
+        {etMP3, btAverage, "2,0"},  {etAAC, btConstant, "1,1"},  {etMP4, btVariable, "0,1"},
+        {etOGG, btVariable, "0,2"}, {etOPUS, btConstant, "1,3"}, {etFLAC, btVariable, "0,4"},
+    };
+    for (const auto& c : cases) {
+        ClearLog();
+        EXPECT_TRUE(m_sdk->GrabAudioTrack(2, 160, 0, 0, 5, u"/out/02", c.bitrate, c.encoder, teNone));
+        EXPECT_EQ(Calls(), Strings{"GrabAudioTrack(160,0,0,5," + std::string(c.engine) + ",0,-1,2,/out/02)"});
+    }
+
+    // No engine encoder makes WMA: refused before anything is asked.
+    ClearLog();
+    EXPECT_FALSE(m_sdk->GrabAudioTrack(2, 160, 0, 0, 5, u"/out/02.wma", btConstant, etWMA, teNetwork));
+    EXPECT_EQ(Calls(), Strings{});
+    EXPECT_EQ(m_sdk->LastError(), kErrSdkEncoderNotSupported);
+    EXPECT_EQ(m_sdk->LastErrorText(), u"The SDK DLL has no encoder for this format");
 }
 
 TEST_F(FakeEngineTest, SavedTracksAndRawTrackLists)

@@ -1,8 +1,47 @@
 // Audio properties of tracks, play times and previews, saving and ripping
 // tracks, and the raw project's track layout.
+#include <cstddef>
+
 #include "tools/framework/QuorvexSDK.h"
 
 namespace Quorvex {
+
+namespace {
+
+constexpr int kNotInEngine = -1;
+
+// The wrapper's encoder and bit-rate numbers differ from the engine's, whose
+// numbers are the library's contract: each is turned into the engine's here.
+template <class Wrapper>
+struct EngineNumberOf {
+    Wrapper wrapper;
+    int engine;
+};
+
+// MP4 is the engine's AAC encoder, which writes an MP4 file for a name
+// ending in .m4a or .mp4; there is no WMA encoder.
+constexpr EngineNumberOf<TEncoderType> kEncoders[] = {
+    {etMP3, KESTROM_ENCODER_MP3},        {etWMA, kNotInEngine},        {etAAC, KESTROM_ENCODER_AAC},
+    {etOGG, KESTROM_ENCODER_OGG_VORBIS}, {etMP4, KESTROM_ENCODER_AAC}, {etOPUS, KESTROM_ENCODER_OPUS},
+    {etFLAC, KESTROM_ENCODER_FLAC},
+};
+
+constexpr EngineNumberOf<TBitrateType> kBitrates[] = {
+    {btVariable, KESTROM_BITRATE_VARIABLE},
+    {btConstant, KESTROM_BITRATE_CONSTANT},
+    {btAverage, KESTROM_BITRATE_AVERAGE},
+};
+
+template <class Wrapper, std::size_t N>
+int EngineNumber(const EngineNumberOf<Wrapper> (&table)[N], Wrapper value)
+{
+    for (const auto& entry : table)
+        if (entry.wrapper == value)
+            return entry.engine;
+    return kNotInEngine;
+}
+
+} // namespace
 
 bool TQuorvexSDK::SetAudioFileProperty(const SdkString& sourceFilePath, const SdkString& title,
                                        const SdkString& performer, const SdkString& songWriter,
@@ -69,6 +108,10 @@ bool TQuorvexSDK::GrabAudioTrack(std::int32_t trackNumber, std::int32_t bitRate,
                                  TBitrateType bitrateType, TEncoderType encoderType, TTagExtraction tagExtraction)
 {
     CheckActive();
+    const int encoder = EngineNumber(kEncoders, encoderType);
+    const int bitrate = EngineNumber(kBitrates, bitrateType);
+    if (encoder == kNotInEngine || bitrate == kNotInEngine)
+        return CheckResult(kErrSdkEncoderNotSupported);
     const EngineEntryPoints& fn = m_library.Fn();
     std::int32_t tags = -1;
     if (tagExtraction == teNetwork || tagExtraction == teCDTextNetwork || tagExtraction == teNetworkCDText) {
@@ -82,8 +125,8 @@ bool TQuorvexSDK::GrabAudioTrack(std::int32_t trackNumber, std::int32_t bitRate,
     record.MinBitRate = minBitRate;
     record.MaxBitRate = maxBitRate;
     record.Quality = quality;
-    record.BitrateType = bitrateType;
-    record.EncoderType = encoderType;
+    record.BitrateType = static_cast<std::uint8_t>(bitrate);
+    record.EncoderType = static_cast<std::uint8_t>(encoder);
     record.TagExtraction = tagExtraction;
     record.NetworkTagsHandle = tags;
     // The job reads the titles while it runs: the handle is closed when it

@@ -6,8 +6,10 @@
 
 namespace Quorvex {
 
-enum TBitrateType : std::uint8_t { btVariable = 0, btConstant = 1 };
-enum TEncoderType : std::uint8_t { etMP3 = 0, etWMA = 1, etAAC = 2, etOGG = 3, etMP4 = 4 };
+// The wrapper's own numbering; GrabAudioTrack turns both into the engine's.
+enum TBitrateType : std::uint8_t { btVariable = 0, btConstant = 1, btAverage = 2 };
+// etMP4 is AAC in an MP4 file; the engine has no WMA encoder.
+enum TEncoderType : std::uint8_t { etMP3 = 0, etWMA = 1, etAAC = 2, etOGG = 3, etMP4 = 4, etOPUS = 5, etFLAC = 6 };
 enum TTagExtraction : std::uint8_t {
     teNone = 0,
     teCDText = 1,

@@ -121,6 +121,7 @@ SdkString TQuorvexSDK::LastErrorText()
     case kErrSdkNotInitialized: return Latin(kTextNotInitialized);
     case kErrSdkLibraryNotFound: return Latin(kTextLibraryNotFound);
     case kErrSdkExportsMissing: return Latin(kTextExportsMissing);
+    case kErrSdkEncoderNotSupported: return Latin(kTextEncoderNotSupported);
     default: break;
     }
     if (!m_active)

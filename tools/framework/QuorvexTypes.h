@@ -20,10 +20,12 @@ public:
 inline constexpr std::int32_t kErrSdkNotInitialized = 4096;
 inline constexpr std::int32_t kErrSdkLibraryNotFound = 4097;
 inline constexpr std::int32_t kErrSdkExportsMissing = 4098;
+inline constexpr std::int32_t kErrSdkEncoderNotSupported = 4099;
 
 inline constexpr const char* kTextNotInitialized = "SDK DLL is not initialized";
 inline constexpr const char* kTextLibraryNotFound = "SDK DLL file not found";
 inline constexpr const char* kTextExportsMissing = "Structure error in SDK DLL: functions not found";
+inline constexpr const char* kTextEncoderNotSupported = "The SDK DLL has no encoder for this format";
 inline constexpr const char* kTextOnlyOneInstance = "Only one instance of internal module can be active at a time";
 inline constexpr const char* kTextMustBeActive = "internal module must be active for this function";
 

@@ -74,7 +74,7 @@ KESTROM_API int32_t GetAudioFileSize(const char16_t* path, double* bytes)
             return static_cast<int>(ErrBadParameter);
         return engine.CallWhenIdle([&] {
             std::uint64_t size = 0;
-            const int code = Media::AudioFileSizeOnDisc(Wide(path), size);
+            const int code = Media::AudioFileSizeOnDisc(Wide(path), size, &engine.Events());
             if (code == ErrNone)
                 *bytes = static_cast<double>(size);
             return code;
@@ -89,7 +89,7 @@ KESTROM_API int32_t GetPlayTime(const char16_t* path, int32_t* seconds)
             return static_cast<int>(ErrBadParameter);
         return engine.Call([&] {
             int whole = 0;
-            const int code = Media::AudioFilePlayTime(Wide(path), whole);
+            const int code = Media::AudioFilePlayTime(Wide(path), whole, &engine.Events());
             if (code == ErrNone)
                 *seconds = whole;
             return code;
@@ -102,14 +102,15 @@ KESTROM_API int32_t GetPrecisePlayTime(const char16_t* path, double* seconds)
     return Export([&](Orbisk& engine) {
         if (!seconds)
             return static_cast<int>(ErrBadParameter);
-        return engine.Call([&] { return Media::AudioFilePrecisePlayTime(Wide(path), *seconds); });
+        return engine.Call([&] { return Media::AudioFilePrecisePlayTime(Wide(path), *seconds, &engine.Events()); });
     });
 }
 
 KESTROM_API int32_t PlayAudioFile(const char16_t* path)
 {
-    return Export(
-        [&](Orbisk& engine) { return engine.CallWhenIdle([&] { return Media::AudioFilePlay(Wide(path)); }); });
+    return Export([&](Orbisk& engine) {
+        return engine.CallWhenIdle([&] { return Media::AudioFilePlay(Wide(path), &engine.Events()); });
+    });
 }
 
 KESTROM_API int32_t AudioFileStop(void)

@@ -27,10 +27,13 @@ public:
         Join();
     }
 
-    bool Begin()
+    bool Begin(KString* refusal)
     {
-        if (!m_source.Open(m_path))
+        if (!m_source.Open(m_path)) {
+            if (refusal)
+                *refusal = m_source.Refusal();
             return false;
+        }
         return Start();
     }
 
@@ -85,36 +88,36 @@ void SetUnavailableForTesting(bool unavailable)
     g_unavailable = unavailable;
 }
 
-bool GetPrecisePlayTime(const KString& path, double* seconds)
+bool GetPrecisePlayTime(const KString& path, double* seconds, KString* refusal)
 {
     if (!IsLoaded())
         return false;
     EndPreview();
     double counted = 0;
-    if (!Media::CountPlayTime(path, counted))
+    if (!Media::CountPlayTime(path, counted, refusal))
         return false;
     if (seconds)
         *seconds = counted;
     return true;
 }
 
-bool GetPlayTime(const KString& path, int* seconds)
+bool GetPlayTime(const KString& path, int* seconds, KString* refusal)
 {
     double precise = 0;
-    if (!GetPrecisePlayTime(path, &precise))
+    if (!GetPrecisePlayTime(path, &precise, refusal))
         return false;
     if (seconds)
         *seconds = static_cast<int>(precise);
     return true;
 }
 
-bool PlayFile(const KString& path)
+bool PlayFile(const KString& path, KString* refusal)
 {
     if (!IsLoaded())
         return false;
     EndPreview();
     auto preview = std::make_unique<Preview>(path);
-    if (!preview->Begin())
+    if (!preview->Begin(refusal))
         return false;
     std::lock_guard<std::mutex> guard(g_previewLock);
     g_preview = std::move(preview);

@@ -69,12 +69,14 @@ private:
 bool IsLoaded();
 void SetUnavailableForTesting(bool unavailable);
 
-// Length of the file as CD audio; the whole-second form truncates.
-bool GetPlayTime(const KString& path, int* seconds);
-bool GetPrecisePlayTime(const KString& path, double* seconds);
+// Length of the file as CD audio; the whole-second form truncates. A
+// path the source refuses before decoding (not a regular file) gives
+// false with the refusal, naming the path, in `refusal`.
+bool GetPlayTime(const KString& path, int* seconds, KString* refusal = nullptr);
+bool GetPrecisePlayTime(const KString& path, double* seconds, KString* refusal = nullptr);
 // Preview on the default sound device, looping until stopped, replaced by
 // the next preview or by a play-time query.
-bool PlayFile(const KString& path);
+bool PlayFile(const KString& path, KString* refusal = nullptr);
 void StopPlayback();
 // A decoder plug-in: a shared library loaded and kept for the process.
 bool LoadPlugin(const KString& path);

@@ -3,7 +3,10 @@
 #include <cmath>
 
 #include "engine/media/audio/AudioDecoder.h"
+#include "engine/media/audio/PcmSource.h"
 #include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
+#include "engine/support/host/EngineText.h"
 
 namespace Media {
 
@@ -12,38 +15,51 @@ namespace {
 constexpr std::uint64_t kSectorBytes = 2352;
 constexpr int kFramesPerSecond = 75;
 
+// 15 for a file that does not decode; a refused path also goes to the host.
+int NotDecodable(CallBacks* callbacks, const KString& refusal)
+{
+    if (refusal.IsEmpty())
+        return ErrInvalidFileFormat;
+    return ReportFailure(callbacks, KException(ErrInvalidFileFormat, refusal));
+}
+
 } // namespace
 
-int AudioFilePrecisePlayTime(const KString& path, double& seconds)
+int AudioFilePrecisePlayTime(const KString& path, double& seconds, CallBacks* callbacks)
 {
     if (!gBassLib::IsLoaded())
         return ErrBassNotFound;
-    return gBassLib::GetPrecisePlayTime(path, &seconds) ? ErrNone : ErrInvalidFileFormat;
+    KString refusal;
+    return gBassLib::GetPrecisePlayTime(path, &seconds, &refusal) ? ErrNone : NotDecodable(callbacks, refusal);
 }
 
-int AudioFilePlayTime(const KString& path, int& seconds)
+int AudioFilePlayTime(const KString& path, int& seconds, CallBacks* callbacks)
 {
     if (!gBassLib::IsLoaded())
         return ErrBassNotFound;
-    return gBassLib::GetPlayTime(path, &seconds) ? ErrNone : ErrInvalidFileFormat;
+    KString refusal;
+    return gBassLib::GetPlayTime(path, &seconds, &refusal) ? ErrNone : NotDecodable(callbacks, refusal);
 }
 
-int AudioFileSizeOnDisc(const KString& path, std::uint64_t& bytes)
+int AudioFileSizeOnDisc(const KString& path, std::uint64_t& bytes, CallBacks* callbacks, std::uint64_t* pcmBytes)
 {
     double seconds = 0;
-    if (const int code = AudioFilePrecisePlayTime(path, seconds))
+    if (const int code = AudioFilePrecisePlayTime(path, seconds, callbacks))
         return code;
     const auto frames = static_cast<std::uint64_t>(std::ceil(seconds * kFramesPerSecond));
     const std::uint64_t sectors = std::max<std::uint64_t>(1, (frames * kSectorBytes + kSectorBytes - 1) / kSectorBytes);
     bytes = sectors * kSectorBytes;
+    if (pcmBytes)
+        *pcmBytes = static_cast<std::uint64_t>(std::llround(seconds * kCdBytesPerSecond));
     return ErrNone;
 }
 
-int AudioFilePlay(const KString& path)
+int AudioFilePlay(const KString& path, CallBacks* callbacks)
 {
     if (!gBassLib::IsLoaded())
         return ErrBassNotFound;
-    return gBassLib::PlayFile(path) ? ErrNone : ErrInvalidFileFormat;
+    KString refusal;
+    return gBassLib::PlayFile(path, &refusal) ? ErrNone : NotDecodable(callbacks, refusal);
 }
 
 int AudioFileStopPlayback()

@@ -16,7 +16,11 @@ namespace {
 
 std::atomic<bool> g_unavailable{false};
 
-enum BitrateType : std::uint8_t { kVariable = 0, kConstant = 1, kAverage = 2 };
+enum BitrateType : std::uint8_t {
+    kVariable = KESTROM_BITRATE_VARIABLE,
+    kConstant = KESTROM_BITRATE_CONSTANT,
+    kAverage = KESTROM_BITRATE_AVERAGE,
+};
 
 // What each kind is made with: FFmpeg's encoder and the container.
 struct KindTraits {

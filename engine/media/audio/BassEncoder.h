@@ -13,7 +13,13 @@
 
 namespace Media {
 
-enum class EncoderKind : std::uint8_t { Mp3 = 0, Aac = 1, OggVorbis = 2, Opus = 3, Flac = 4 };
+enum class EncoderKind : std::uint8_t {
+    Mp3 = KESTROM_ENCODER_MP3,
+    Aac = KESTROM_ENCODER_AAC,
+    OggVorbis = KESTROM_ENCODER_OGG_VORBIS,
+    Opus = KESTROM_ENCODER_OPUS,
+    Flac = KESTROM_ENCODER_FLAC,
+};
 
 struct EncoderTags {
     KString artist;

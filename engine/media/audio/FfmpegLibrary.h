@@ -35,6 +35,7 @@ namespace Media {
     X(av_interleaved_write_frame)                                                                                      \
     X(av_log_get_level)                                                                                                \
     X(av_log_set_level)                                                                                                \
+    X(av_malloc)                                                                                                       \
     X(av_opt_set)                                                                                                      \
     X(av_opt_set_int)                                                                                                  \
     X(av_packet_alloc)                                                                                                 \
@@ -54,6 +55,7 @@ namespace Media {
     X(avcodec_receive_packet)                                                                                          \
     X(avcodec_send_frame)                                                                                              \
     X(avcodec_send_packet)                                                                                             \
+    X(avformat_alloc_context)                                                                                          \
     X(avformat_alloc_output_context2)                                                                                  \
     X(avformat_close_input)                                                                                            \
     X(avformat_find_stream_info)                                                                                       \
@@ -61,7 +63,9 @@ namespace Media {
     X(avformat_new_stream)                                                                                             \
     X(avformat_open_input)                                                                                             \
     X(avformat_write_header)                                                                                           \
+    X(avio_alloc_context)                                                                                              \
     X(avio_closep)                                                                                                     \
+    X(avio_context_free)                                                                                               \
     X(avio_open)                                                                                                       \
     X(swr_alloc_set_opts2)                                                                                             \
     X(swr_convert)                                                                                                     \

@@ -4,7 +4,11 @@
 #include <cstring>
 #include <mutex>
 
+#include <sys/stat.h>
+
 #include "engine/media/audio/FfmpegLibrary.h"
+#include "engine/support/files/KFile.h"
+#include "engine/support/files/KStat.h"
 
 namespace Media {
 
@@ -34,9 +38,35 @@ void QuietLibraryMessages()
     });
 }
 
+constexpr int kIoBufferBytes = 65536;
+
+// FFmpeg reads the file the engine opened, never a path of its own: what it
+// decodes is the regular file that was checked.
+int ReadFromFile(void* opaque, std::uint8_t* buffer, int size)
+{
+    const int n = static_cast<KFile*>(opaque)->Read(buffer, static_cast<unsigned>(size));
+    if (n < 0)
+        return AVERROR(EIO);
+    return n == 0 ? AVERROR_EOF : n;
+}
+
+std::int64_t SeekInFile(void* opaque, std::int64_t offset, int whence)
+{
+    auto* file = static_cast<KFile*>(opaque);
+    if (whence & AVSEEK_SIZE)
+        return static_cast<std::int64_t>(file->GetSize());
+    whence &= ~AVSEEK_FORCE;
+    const int origin = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? 1 : whence == SEEK_END ? 2 : -1;
+    if (origin < 0 || file->Seek(offset, origin) != 0)
+        return AVERROR(EINVAL);
+    return file->Tell();
+}
+
 } // namespace
 
 struct PcmSource::State {
+    KFile file;
+    AVIOContext* io = nullptr;
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     SwrContext* resampler = nullptr;
@@ -57,11 +87,28 @@ struct PcmSource::State {
         Ffmpeg().av_packet_free(&packet);
         Ffmpeg().avcodec_free_context(&codec);
         Ffmpeg().avformat_close_input(&format);
+        if (io) {
+            Ffmpeg().av_freep(&io->buffer);
+            Ffmpeg().avio_context_free(&io);
+        }
         Ffmpeg().av_channel_layout_uninit(&shape.layout);
     }
 
+    // The file is open; the path only names it (its extension helps probing).
     bool Open(const char* path)
     {
+        auto* buffer = static_cast<std::uint8_t*>(Ffmpeg().av_malloc(kIoBufferBytes));
+        if (!buffer)
+            return false;
+        io = Ffmpeg().avio_alloc_context(buffer, kIoBufferBytes, 0, &file, &ReadFromFile, nullptr, &SeekInFile);
+        if (!io) {
+            Ffmpeg().av_freep(&buffer);
+            return false;
+        }
+        format = Ffmpeg().avformat_alloc_context();
+        if (!format)
+            return false;
+        format->pb = io;
         if (Ffmpeg().avformat_open_input(&format, path, nullptr, nullptr) < 0)
             return false;
         if (Ffmpeg().avformat_find_stream_info(format, nullptr) < 0)
@@ -189,10 +236,17 @@ PcmSource::~PcmSource() = default;
 bool PcmSource::Open(const KString& path)
 {
     Close();
+    m_refusal = KString();
     if (!LoadFfmpeg())
         return false;
     QuietLibraryMessages();
     auto state = std::make_unique<State>();
+    if (!state->file.OpenRegularForReading(path)) {
+        struct stat status {};
+        if (KStat(path, &status) == 0 && !S_ISREG(status.st_mode))
+            m_refusal = KString(u"\"") + path + KString(u"\": it is not a regular file");
+        return false;
+    }
     if (!state->Open(path.Utf8Str()))
         return false;
     m_state = std::move(state);
@@ -245,11 +299,14 @@ bool PcmSource::Failed() const
     return m_state && m_state->failed;
 }
 
-bool CountPlayTime(const KString& path, double& seconds)
+bool CountPlayTime(const KString& path, double& seconds, KString* refusal)
 {
     PcmSource source;
-    if (!source.Open(path))
+    if (!source.Open(path)) {
+        if (refusal)
+            *refusal = source.Refusal();
         return false;
+    }
     std::vector<std::uint8_t> scratch(1 << 16);
     std::uint64_t bytes = 0;
     while (const std::size_t n = source.Read(scratch.data(), scratch.size()))

@@ -26,9 +26,14 @@ public:
     PcmSource& operator=(const PcmSource&) = delete;
 
     // False when the file cannot be opened or holds no decodable audio.
+    // Every audio file is opened here, and only as a regular file: a FIFO
+    // or a device is refused at once instead of waiting for a writer.
     bool Open(const KString& path);
     void Close();
     bool IsOpen() const;
+    // Why the last Open refused the path before decoding, naming it; empty
+    // when it opened or failed for another reason.
+    const KString& Refusal() const { return m_refusal; }
 
     // Up to `length` bytes (whole stereo samples); fewer only at the end.
     // 0 at the end of the stream or after a failure.
@@ -42,11 +47,13 @@ public:
 private:
     struct State;
     std::unique_ptr<State> m_state;
+    KString m_refusal;
 };
 
 // Seconds of CD audio the file decodes to, counted sample by sample (a
 // container's duration is only an estimate for variable-rate MP3); false
-// when the file cannot be opened or fails to decode to its end.
-bool CountPlayTime(const KString& path, double& seconds);
+// when the file cannot be opened or fails to decode to its end, with the
+// source's refusal in `refusal` when there is one.
+bool CountPlayTime(const KString& path, double& seconds, KString* refusal = nullptr);
 
 } // namespace Media

@@ -38,6 +38,9 @@ public:
     std::array<KString, kCDTextTagCount> texts;
     KString code; // MCN on the root, ISRC on a track
     std::vector<std::int32_t> indexes;
+    // The bytes of CD audio the track's file decoded to when it was added
+    // (0 when not known): a burn that decodes fewer has lost audio.
+    std::uint64_t sourceBytes = 0;
 };
 
 // The object's attribute, attached empty when it has none.

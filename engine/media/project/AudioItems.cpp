@@ -68,18 +68,20 @@ std::int32_t AudioReader::Read(void* buffer, std::uint32_t length)
     length = static_cast<std::uint32_t>(std::min<std::uint64_t>(length, m_left));
     auto* out = static_cast<std::uint8_t*>(buffer);
     std::uint32_t done = 0;
+    bool ended = false;
     while (done < length) {
         int got = 0;
-        if (!m_decoder->Read(out + done, length - done, &got))
+        if (!m_decoder->Read(out + done, length - done, &got)) {
+            ended = true;
             break;
+        }
         done += static_cast<std::uint32_t>(got);
     }
-    if (m_decoder->Failed()) {
-        m_failed = true;
-        const KString text = m_track->GetSourcePath() + u": " + EngineText(m_callbacks, ErrInvalidFileFormat);
-        SendInfoText(m_callbacks, text, 0);
-        throw KException(ErrInvalidFileFormat, text);
-    }
+    m_decoded += done;
+    if (m_decoder->Failed())
+        Fail(ErrInvalidFileFormat);
+    if (ended && m_decoded < GetAudioAttribs(*m_track).sourceBytes)
+        Fail(ErrUnrecoveredRead);
     // The source ended: the rest of the track is silence.
     std::memset(out + done, 0, length - done);
     m_left -= length;
@@ -89,6 +91,14 @@ std::int32_t AudioReader::Read(void* buffer, std::uint32_t length)
         m_callbacks->OnAudioDecoderProgress(fraction, m_track->GetSourcePath(), 0);
     }
     return static_cast<std::int32_t>(length);
+}
+
+void AudioReader::Fail(int code)
+{
+    m_failed = true;
+    const KString text = m_track->GetSourcePath() + u": " + EngineText(m_callbacks, code);
+    SendInfoText(m_callbacks, text, 0);
+    throw KException(code, text);
 }
 
 CDTextItem::CDTextItem(FileSys::Directory& root, std::uint8_t firstTrack, bool unicode)

@@ -47,7 +47,8 @@ int AudioTrackList::Add(FileSys::Directory& folder, const KString& sourcePath, s
     if (!gBassLib::IsLoaded())
         return ErrBassNotFound;
     std::uint64_t size = 0;
-    if (AudioFileSizeOnDisc(sourcePath, size) != ErrNone)
+    std::uint64_t sourceBytes = 0;
+    if (AudioFileSizeOnDisc(sourcePath, size, callbacks, &sourceBytes) != ErrNone)
         return ErrInvalidFileFormat;
     size = std::max(size, kMinTrackBytes);
 
@@ -63,6 +64,7 @@ int AudioTrackList::Add(FileSys::Directory& folder, const KString& sourcePath, s
     AudioAttribs& attribs = GetAudioAttribs(*file);
     attribs.pause = 2;
     attribs.pauseInFrames = false;
+    attribs.sourceBytes = sourceBytes;
     const KString name = NameOf(m_tracks.size() + 1);
     FileSys::File* added = FileSys::AdoptChild(folder, name, std::move(file));
     if (!added)

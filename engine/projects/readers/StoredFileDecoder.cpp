@@ -17,6 +17,43 @@ constexpr std::uint32_t kMaxStoredBlockBytes = 2 * kCompressBlockBytes;
 
 } // namespace
 
+void DecryptChunks(std::uint8_t* data, std::size_t length, const BlowfishKey& key)
+{
+    for (std::size_t at = 0; at < length; at += kEncryptChunkBytes) {
+        unsigned char feedback[8] = {};
+        int position = 0;
+        BlowfishCfb64(data + at, data + at, std::min<std::size_t>(kEncryptChunkBytes, length - at), key, feedback,
+                      position, kBlowfishDecrypt);
+    }
+}
+
+StoredBlock ReadIndexEntry(const std::uint8_t* entry)
+{
+    return StoredBlock{Bytes::GetLE64(entry), Bytes::GetLE32(entry + 8)};
+}
+
+std::uint64_t BlocksFor(std::uint64_t sourceBytes)
+{
+    return sourceBytes / kCompressBlockBytes + (sourceBytes % kCompressBlockBytes != 0 ? 1 : 0);
+}
+
+bool IsBlockBeforeIndex(const StoredBlock& block, std::uint64_t indexStart)
+{
+    return block.storedBytes != 0 && block.storedBytes <= kMaxStoredBlockBytes && block.offset <= indexStart &&
+           block.storedBytes <= indexStart - block.offset;
+}
+
+bool InflateBlock(const std::uint8_t* stored, std::uint32_t storedBytes, std::uint32_t expected,
+                  std::vector<std::uint8_t>& out)
+{
+    out.resize(kCompressBlockBytes);
+    uLongf decoded = kCompressBlockBytes;
+    if (uncompress(out.data(), &decoded, stored, storedBytes) != Z_OK || decoded != expected)
+        return false;
+    out.resize(decoded);
+    return true;
+}
+
 StoredFileDecoder::StoredFileDecoder(IStoredBytes& stored, bool compressed, const std::vector<unsigned char>& key)
     : m_stored(stored), m_compressed(compressed), m_encrypted(!key.empty())
 {
@@ -40,9 +77,7 @@ bool StoredFileDecoder::ReadPlain(std::uint64_t offset, std::uint8_t* out, std::
         m_chunk.resize(chunkBytes);
         if (!m_stored.ReadAt(chunkStart, m_chunk.data(), chunkBytes))
             return false;
-        unsigned char feedback[8] = {};
-        int position = 0;
-        BlowfishCfb64(m_chunk.data(), m_chunk.data(), chunkBytes, m_key, feedback, position, kBlowfishDecrypt);
+        DecryptChunks(m_chunk.data(), chunkBytes, m_key);
         const auto from = static_cast<std::uint32_t>(offset - chunkStart);
         if (from >= chunkBytes)
             return false;
@@ -72,7 +107,7 @@ bool StoredFileDecoder::Open()
     if (indexAndTrailer < kTrailerBytes || indexAndTrailer % kIndexEntryBytes != 0 || indexAndTrailer > m_size)
         return false;
     m_blockCount = indexAndTrailer / kIndexEntryBytes - 1;
-    if (m_blockCount != (m_sourceBytes + kCompressBlockBytes - 1) / kCompressBlockBytes)
+    if (m_blockCount != BlocksFor(m_sourceBytes))
         return false;
     m_index.resize(std::size_t(m_blockCount) * kIndexEntryBytes);
     return m_index.empty() ||
@@ -83,23 +118,17 @@ bool StoredFileDecoder::NextBlock()
 {
     if (m_nextBlock >= m_blockCount)
         return false;
-    const std::uint8_t* entry = m_index.data() + m_nextBlock * kIndexEntryBytes;
-    const std::uint64_t offset = Bytes::GetLE64(entry);
-    const std::uint32_t storedBytes = Bytes::GetLE32(entry + 8);
+    const StoredBlock block = ReadIndexEntry(m_index.data() + m_nextBlock * kIndexEntryBytes);
     const std::uint64_t indexStart = m_size - (m_blockCount + 1) * kIndexEntryBytes;
-    if (storedBytes == 0 || storedBytes > kMaxStoredBlockBytes || offset > indexStart ||
-        storedBytes > indexStart - offset)
+    if (!IsBlockBeforeIndex(block, indexStart))
         return false;
-    std::vector<std::uint8_t> stored(storedBytes);
-    if (!ReadPlain(offset, stored.data(), storedBytes))
+    std::vector<std::uint8_t> stored(block.storedBytes);
+    if (!ReadPlain(block.offset, stored.data(), block.storedBytes))
         return false;
-    const auto expected = static_cast<uLongf>(
+    const auto expected = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(kCompressBlockBytes, m_sourceBytes - m_nextBlock * kCompressBlockBytes));
-    m_block.resize(kCompressBlockBytes);
-    uLongf decoded = kCompressBlockBytes;
-    if (uncompress(m_block.data(), &decoded, stored.data(), storedBytes) != Z_OK || decoded != expected)
+    if (!InflateBlock(stored.data(), block.storedBytes, expected, m_block))
         return false;
-    m_block.resize(decoded);
     m_blockPos = 0;
     ++m_nextBlock;
     return true;

@@ -19,6 +19,26 @@ public:
     virtual bool ReadAt(std::uint64_t offset, std::uint8_t* out, std::uint32_t n) = 0;
 };
 
+// Deciphers stored bytes in place: `data` starts at a 2048-byte chunk of
+// the encrypted stream and each chunk starts from a zero feedback block.
+void DecryptChunks(std::uint8_t* data, std::size_t length, const BlowfishKey& key);
+
+// One entry of the block index: where a block's zlib stream lies.
+struct StoredBlock {
+    std::uint64_t offset = 0;
+    std::uint32_t storedBytes = 0;
+};
+StoredBlock ReadIndexEntry(const std::uint8_t* entry);
+// Blocks of a source of that many bytes.
+std::uint64_t BlocksFor(std::uint64_t sourceBytes);
+// Whether the entry can be a block of a stored file whose index starts at
+// `indexStart`: inside the file before it, of a size a block can have.
+bool IsBlockBeforeIndex(const StoredBlock& block, std::uint64_t indexStart);
+// Inflates one block's zlib stream into `out`; false unless exactly
+// `expected` bytes come out.
+bool InflateBlock(const std::uint8_t* stored, std::uint32_t storedBytes, std::uint32_t expected,
+                  std::vector<std::uint8_t>& out);
+
 class StoredFileDecoder {
 public:
     // An empty key means the file is not encrypted.

@@ -669,14 +669,25 @@ typedef struct ImageCreateParameters {
     uint8_t Reserved[1083];
 } ImageCreateParameters;
 
+/* AudioGrabParameters.EncoderType */
+#define KESTROM_ENCODER_MP3 0
+#define KESTROM_ENCODER_AAC 1 /* an MP4 file for a name ending in .m4a or .mp4, else a raw AAC stream */
+#define KESTROM_ENCODER_OGG_VORBIS 2
+#define KESTROM_ENCODER_OPUS 3
+#define KESTROM_ENCODER_FLAC 4
+/* AudioGrabParameters.BitrateType */
+#define KESTROM_BITRATE_VARIABLE 0
+#define KESTROM_BITRATE_CONSTANT 1
+#define KESTROM_BITRATE_AVERAGE 2
+
 /* GrabAudioTrack and DAGrabAudioTrack (103 bytes, by value). */
 typedef struct AudioGrabParameters {
     int32_t BitRate; /* kbit/s */
     int32_t MinBitRate;
     int32_t MaxBitRate;
     int32_t Quality;
-    uint8_t BitrateType;
-    uint8_t EncoderType;
+    uint8_t BitrateType; /* KESTROM_BITRATE_... */
+    uint8_t EncoderType; /* KESTROM_ENCODER_... */
     uint8_t TagExtraction;
     int32_t NetworkTagsHandle; /* the title lookup's handle, -1 none */
     uint8_t Reserved[80];
