@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "tools/data/compilation/AddingDialog.h"
+#include "tools/data/compilation/DataToolTexts.h"
 #include "tools/data/compilation/PrepareDialog.h"
 #include "tools/framework/ProductInfo.h"
 #include "tools/framework/QuorvexSDK.h"
@@ -90,9 +91,10 @@ DiscFacts FactsOf(const TMediumInfo& medium, const TTrackInfo& track)
 
 Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IBraskoDialogs& dialogs,
                      ISessionImporter& sessions, BraskoArguments arguments, std::string programFolder)
-    : TMainFormContract(burner, services), m_forms(forms), m_dialogs(dialogs), m_sessions(sessions),
-      m_arguments(std::move(arguments)), m_programFolder(std::move(programFolder)), m_now(LocalNow)
+    : TToolMainForm(burner, services, forms, std::move(programFolder)), m_forms(forms), m_dialogs(dialogs),
+      m_sessions(sessions), m_arguments(std::move(arguments)), m_now(LocalNow)
 {
+    BuildActionTable();
     m_editor = std::make_unique<CompilationEditor>(*this, m_compilation, forms,
                                                    [this](const std::vector<std::string>& paths) { AddFiles(paths); });
     TSettingsFile settings(services.settingsPath);
@@ -133,11 +135,6 @@ void Tfrm_Main::SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_pt
     m_awake = std::make_unique<TSystemCritical>(std::move(keepAwake));
 }
 
-std::string Tfrm_Main::T(const char* section, const char* key, const char* text) const
-{
-    return const_cast<Tfrm_Main*>(this)->Services().Translate(section, key, text);
-}
-
 void Tfrm_Main::TimedLine(const std::string& text, std::uint32_t color)
 {
     const std::tm now = m_now();
@@ -149,8 +146,82 @@ void Tfrm_Main::TimedLine(const std::string& text, std::uint32_t color)
 void Tfrm_Main::Attach(IBraskoView& view)
 {
     m_view = &view;
+    AttachMainView(view);
     AttachLog(&view.Log());
     ConnectEvents();
+    LoadSettings();
+}
+
+// The menus, toolbar and pop-up menu: the data tools' commands with the
+// skeleton's shared ones between them.
+void Tfrm_Main::BuildActionTable()
+{
+    using namespace SharedActions;
+    ActionTable& table = Actions();
+    auto text = [](const char* target) { return DataToolText(target); };
+    table.AddMenu({kFileMenu, text(kFileMenu)});
+    table.Add({"Burn1", kFileMenu, text("Burn1"), "Ctrl+B", "media-optical-burn", ActionPlace::ToolbarWithText,
+               [this] { BurnClicked(); }, "btn_Burn", text("btn_Burn.Hint")});
+    table.Add(
+        {"New1", kFileMenu, text("New1"), "Ctrl+N", "document-new", ActionPlace::MenuOnly, [this] { NewClicked(); }});
+    table.Add({"Open1", kFileMenu, text("Open1"), "Ctrl+O", "document-open", ActionPlace::MenuOnly,
+               [this] { OpenClicked(); }});
+    table.Add({"Save1", kFileMenu, text("Save1"), "Ctrl+S", "document-save", ActionPlace::MenuOnly,
+               [this] { SaveClicked(); }});
+    table.Add({"Options1", kFileMenu, text("Options1"), "F10", "preferences-system", ActionPlace::Toolbar,
+               [this] { OptionsClicked(); }, "btn_options", text("btn_options.Hint")});
+    AddFileMenuEnd();
+
+    CompilationEditor& editor = *m_editor;
+    table.AddMenu({"Edit1", text("Edit1")});
+    table.Add({"AddFiles2", "Edit1", text("AddFiles2"), "Ctrl+D", "list-add", ActionPlace::MenuOnly,
+               [&editor] { editor.AddClicked(); }});
+    table.Add({"Paste1", "Edit1", text("Paste1"), "Ctrl+V", "edit-paste", ActionPlace::MenuOnly,
+               [&editor] { editor.PasteClicked(); }});
+    table.Add({"SelectAll1", "Edit1", text("SelectAll1"), "Ctrl+A", "edit-select-all", ActionPlace::MenuOnly,
+               [&editor] { editor.SelectAllClicked(); }});
+    table.Add({"NewFolder1", "Edit1", text("NewFolder1"), "Ins", "folder-new", ActionPlace::MenuOnly,
+               [&editor] { editor.NewFolderClicked(); }});
+    table.Add({"Rename1", "Edit1", text("Rename1"), "F2", "edit-rename", ActionPlace::MenuOnly,
+               [&editor] { editor.RenameClicked(); }});
+    table.Add({"Properties1", "Edit1", text("Properties1"), "F4", "document-properties", ActionPlace::MenuOnly,
+               [&editor] { editor.PropertiesClicked(); }});
+    table.Add({"Remove1", "Edit1", text("Remove1"), "Del", "edit-delete", ActionPlace::MenuOnly,
+               [&editor] { editor.RemoveClicked(); }});
+
+    AddRecorderMenu();
+    if (ToolAction* info = table.Row(kDiscInfo)) {
+        info->place = ActionPlace::Toolbar;
+        info->button = "btn_Info";
+        info->hint = text("btn_Info.Hint");
+    }
+    table.Add({kErase, kRecorderMenu, text(kErase), "Ctrl+Del", "edit-clear", ActionPlace::Toolbar,
+               [this] { EraseClicked(); }, "btn_Erase", text("btn_Erase.Hint")});
+    table.Add({"Closesession1",
+               kRecorderMenu,
+               {"v14.1", "CloseSession", "Close session"},
+               "",
+               "",
+               ActionPlace::MenuOnly,
+               [this] { CloseSessionClicked(); }});
+    AddHelpMenu();
+
+    // The pop-up menu repeats the Edit commands; the keys stay with the menu bar.
+    table.AddMenu({kBraskoPopupMenu, {}, true});
+    table.Add({"AddFiles1", kBraskoPopupMenu, text("AddFiles1"), "", "list-add", ActionPlace::MenuOnly,
+               [&editor] { editor.AddClicked(); }});
+    table.Add({"Paste2", kBraskoPopupMenu, text("Paste2"), "", "edit-paste", ActionPlace::MenuOnly,
+               [&editor] { editor.PasteClicked(); }});
+    table.Add({"SelectAll2", kBraskoPopupMenu, text("SelectAll2"), "", "edit-select-all", ActionPlace::MenuOnly,
+               [&editor] { editor.SelectAllClicked(); }});
+    table.Add({"NewFolder2", kBraskoPopupMenu, text("NewFolder2"), "", "folder-new", ActionPlace::MenuOnly,
+               [&editor] { editor.NewFolderClicked(); }});
+    table.Add({"Rename2", kBraskoPopupMenu, text("Rename2"), "", "edit-rename", ActionPlace::MenuOnly,
+               [&editor] { editor.RenameClicked(); }});
+    table.Add({"Remove2", kBraskoPopupMenu, text("Remove2"), "", "edit-delete", ActionPlace::MenuOnly,
+               [&editor] { editor.RemoveClicked(); }});
+    table.Add({"Properties2", kBraskoPopupMenu, text("Properties2"), "", "document-properties", ActionPlace::MenuOnly,
+               [&editor] { editor.PropertiesClicked(); }});
 }
 
 void Tfrm_Main::ConnectEvents()
@@ -186,7 +257,7 @@ void Tfrm_Main::ConnectEvents()
 
 void Tfrm_Main::Shown()
 {
-    LoadSettings();
+    LoadOptions();
     const bool boot = m_arguments.BootDisc();
     if (m_view) {
         m_view->SetBootTool(boot);
@@ -200,7 +271,7 @@ void Tfrm_Main::Shown()
     m_startTimer->Start();
 }
 
-void Tfrm_Main::LoadSettings()
+void Tfrm_Main::LoadOptions()
 {
     const std::string settingsFolder = SettingsFolder();
     MakeFolder(settingsFolder);
@@ -209,18 +280,15 @@ void Tfrm_Main::LoadSettings()
     m_copies = 1;
     TSettingsFile settings(Services().settingsPath);
     settings.Load();
-    m_options = ReadDataToolOptions(settings, DataTool::Brasko, m_programFolder);
+    m_options = ReadDataToolOptions(settings, DataTool::Brasko, Places().programFolder);
     m_discTitle = m_options.discTitle;
     PrepareDiscLabel();
 }
 
 void Tfrm_Main::StartUp()
 {
-    if (!RunStartup(m_forms)) {
-        if (m_view)
-            m_view->Close();
+    if (!TToolMainForm::StartUp())
         return;
-    }
     m_driveJustRead = true;
     const int count = static_cast<int>(DriveItems().size());
     int device = m_window.device;
@@ -272,7 +340,17 @@ void Tfrm_Main::StartUp()
     case CommandPathKind::TempList: dropped = LoadTempList(SettingsFolder()); break;
     case CommandPathKind::Folder:
     case CommandPathKind::File: dropped.push_back(path); break;
-    case CommandPathKind::CompilationFile: m_editor->LoadCompilation(path); break;
+    case CommandPathKind::CompilationFile:
+        if (!m_editor->LoadCompilation(path)) {
+            // Burning what did not load would close an empty session on the disc.
+            if (m_arguments.BurnAtOnce()) {
+                SetExitCode(1);
+                if (m_arguments.ExitAfterBurn() && m_view)
+                    m_view->Close();
+                return;
+            }
+        }
+        break;
     }
     if (!dropped.empty())
         AddFiles(dropped);
@@ -422,33 +500,19 @@ std::string Tfrm_Main::FileSystemText()
 
 // ---- Drives and speeds
 
-bool Tfrm_Main::ReadDisc()
+SpeedList Tfrm_Main::SpeedsWithoutDisc()
 {
-    Tfrm_ReadDisc read(*this);
-    m_forms.Run(read);
-    return !NoDisc();
+    return FixedSpeedList(m_editor->DiscIndex());
 }
 
-void Tfrm_Main::DriveChanged(int index)
+int Tfrm_Main::ChosenSpeedEntry(const SpeedList& list)
 {
-    SelectDrive(index);
-    ReadDisc();
-    TQuorvexSDK& sdk = Burner();
-    if (NoDisc()) {
-        m_speeds = FixedSpeedList(m_editor->DiscIndex());
-    } else {
-        SpeedProbe probe{[&sdk](int speed) { sdk.SetBurnSpeed(speed); }, [&sdk] { return sdk.BurnSpeed(); },
-                         [&sdk](int speed) { return Utf16ToUtf8(sdk.SpeedToText(speed)); }};
-        m_speeds = DriveSpeedList(probe);
-    }
-    if (m_view)
-        m_view->SetSpeedItems(m_speeds.entries, ChosenSpeedIndex(m_speeds, m_options.lowSpeed, m_window.optimal));
+    return ChosenSpeedIndex(list, m_options.lowSpeed, m_window.optimal);
 }
 
-void Tfrm_Main::SpeedChanged()
+bool Tfrm_Main::AlwaysLowestSpeed() const
 {
-    const int index = m_view ? m_view->SelectedSpeed() : 0;
-    Burner().SetBurnSpeed(SpeedForEntry(m_speeds, index, m_options.lowSpeed || m_window.lowSpeed));
+    return m_options.lowSpeed || m_window.lowSpeed;
 }
 
 void Tfrm_Main::ResetCompilation()
@@ -637,7 +701,7 @@ void Tfrm_Main::ShowProcessPanel()
     m_view->ShowProcessPanel(true);
     m_view->SetAction(T("Messages", "Prepare", "Preparing compilation") + "...");
     m_view->SetRemaining(T("v3.0", "Calculation", "calculation") + "...");
-    SpeedChanged();
+    WriteSpeedChosen();
     StartBurn();
 }
 
@@ -770,6 +834,7 @@ void Tfrm_Main::StopRunTimers()
 
 void Tfrm_Main::EndRun(const std::string& action)
 {
+    m_run.failed = true;
     m_view->SetAction(action);
     m_copy = m_copies;
     FinishBurn();
@@ -902,12 +967,14 @@ void Tfrm_Main::VerifyDisc()
     m_run.verifying = true;
     VerifyFolder("\\", total);
     m_view->SetBufferLabel(T("v3.0", "Buffer", "Buffer") + ":");
-    if (m_run.errors > 0 || m_run.checked == 0)
+    if (m_run.errors > 0 || m_run.checked == 0) {
+        m_run.failed = true;
         TimedLine(T("Messages2", "VerifyFailed", "Verify process failed"), LogColor::Red);
-    else
+    } else {
         TimedLine(T("Messages2", "VerifySuccess", "Verify process completed successfully") + " (" +
                       std::to_string(m_run.checked) + " " + checkedText + ")",
                   LogColor::Green);
+    }
     m_run.verifying = false;
     m_writeDoneTimer->Start();
 }
@@ -960,6 +1027,7 @@ void Tfrm_Main::FinishBurn()
         BeforeBurn();
         return;
     }
+    SetExitCode(m_run.failed ? 1 : 0);
     if (m_view->ShutDownChecked()) {
         WriteLogFile();
         ShutDownWindows();
@@ -1115,57 +1183,6 @@ void Tfrm_Main::OptionsClicked()
     ApplySettings();
 }
 
-void Tfrm_Main::ReturnToWelcomeClicked()
-{
-    const std::string launcher = m_programFolder + "/Korvane";
-    if (access(launcher.c_str(), X_OK) != 0 || !m_startProgram || !m_startProgram(launcher))
-        Services().messages.Show(T("Messages", "Welcome", "Unable to launch the Welcome Screen."), MessageKind::Warning,
-                                 MessageButtons::Ok);
-    if (m_view)
-        m_view->Close();
-}
-
-void Tfrm_Main::ExitClicked()
-{
-    if (m_view)
-        m_view->Close();
-}
-
-void Tfrm_Main::HelpClicked()
-{
-    const std::string help = m_programFolder + "/korvane.chm";
-    if (!FileExists(help) || !Services().system.OpenWithDesktop(help))
-        Services().messages.Show(
-            T("Messages", "Chm", "The compiled help (.chm) file could not be found.") + "\r" +
-                T("Messages", "Reinstalled", "The program must be reinstalled in order to access the help."),
-            MessageKind::Warning, MessageButtons::Ok);
-}
-
-void Tfrm_Main::AboutClicked()
-{
-    Tfrm_About about(Services());
-    m_forms.Run(about);
-}
-
-void Tfrm_Main::DiscInfoClicked()
-{
-    ReadDisc();
-    Tfrm_Lorvico info(*this);
-    m_forms.Run(info);
-}
-
-void Tfrm_Main::EjectClicked()
-{
-    Burner().UnlockDevice(SelectedDrive() + 1);
-    Burner().EjectDevice(SelectedDrive() + 1);
-    DriveChanged(SelectedDrive());
-}
-
-void Tfrm_Main::RefreshClicked()
-{
-    DriveChanged(SelectedDrive());
-}
-
 void Tfrm_Main::EraseClicked()
 {
     if (!ReadDisc()) {
@@ -1244,7 +1261,7 @@ void Tfrm_Main::Closing(const BraskoWindowState& state)
     BraskoWindowState saved = state;
     saved.device = std::max(0, SelectedDrive());
     saved.fileSystem = m_editor->FileSystemIndex();
-    saved.discColor = m_window.discColor;
+    saved.discColor = m_editor->DoneColor();
     WriteBraskoWindowState(settings, saved);
     settings.Save();
 }

@@ -47,6 +47,8 @@ int main(int argc, char** argv)
         sessionDialogs = QtSessionDialogRunner(&window);
         window.show();
         result = QApplication::exec();
+        if (result == 0)
+            result = presenter.ExitCode();
     }
     if (sdk.Active())
         sdk.SetActive(false);

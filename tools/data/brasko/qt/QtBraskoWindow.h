@@ -63,6 +63,7 @@ public:
     ILogView& Log() override;
     void ClearLog() override;
     void ProcessEvents() override;
+    void ApplyTheme(const std::string& styleSheetFile) override;
     void Close() override;
 
 protected:
@@ -70,7 +71,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void BuildMenus();
+    void BuildToolbar();
     QWidget* BuildProcessPanel();
 
     Tfrm_Main& m_presenter;
