@@ -83,10 +83,10 @@ TEST_F(ToolMainFormTest, SharedCommandsCarryTheirKeysAndRunTheirHandlers)
         const char* menu;
         const char* shortcut;
     };
-    for (const Row& row : {Row{"ReturntoWelcomeScreen1", "Compilation1", "Alt+Backspace"},
-                           Row{"Exit1", "Compilation1", ""}, Row{"Lorvico1", "Recorder1", "F5"},
-                           Row{"EjectDisc1", "Recorder1", "Ctrl+E"}, Row{"Refresh1", "Recorder1", ""},
-                           Row{"Help2", "Help1", "F1"}, Row{"About1", "Help1", ""}}) {
+    for (const Row& row :
+         {Row{"ReturntoWelcomeScreen1", "Compilation1", "Alt+Backspace"}, Row{"Exit1", "Compilation1", ""},
+          Row{"Lorvico1", "Recorder1", "F5"}, Row{"EjectDisc1", "Recorder1", "Ctrl+E"},
+          Row{"Refresh1", "Recorder1", ""}, Row{"Help2", "Help1", "F1"}, Row{"About1", "Help1", ""}}) {
         const ToolAction* action = m_tool->Actions().Find(row.name);
         ASSERT_NE(action, nullptr) << row.name;
         EXPECT_EQ(action->menu, row.menu) << row.name;
@@ -102,8 +102,7 @@ TEST_F(ToolMainFormTest, SharedCommandsCarryTheirKeysAndRunTheirHandlers)
 
 TEST_F(ToolMainFormTest, LanguageFileGivesEveryMenuAndCommandItsText)
 {
-    m_dir.Write("deutsch.lng",
-                   "[Language]\nCodepage=0\n[Menus]\nExit=Beenden\nRecorder=Brenner\nHelp=Hilfe\n");
+    m_dir.Write("deutsch.lng", "[Language]\nCodepage=0\n[Menus]\nExit=Beenden\nRecorder=Brenner\nHelp=Hilfe\n");
     m_fakes.texts.GetTranslation(m_dir.Path().string());
     const auto texts = m_tool->Actions().Texts(m_fakes.services);
     EXPECT_EQ(texts.at("Exit1"), "Beenden");

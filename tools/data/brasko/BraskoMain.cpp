@@ -17,6 +17,7 @@
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/DiscForms.h"
 #include "tools/framework/forms/DiscInfoForms.h"
+#include "tools/framework/forms/ReadBackVerifier.h"
 
 namespace Quorvex {
 
@@ -927,8 +928,8 @@ void Tfrm_Main::BurnDone(const std::string& error)
 void Tfrm_Main::CancelClicked()
 {
     if (m_run.verifying) {
-        m_run.stopVerify = true;
         TimedLine(T("Captions4", "Cancelled", "Operation cancelled by user"), LogColor::Red);
+        m_verifier->Stop();
         return;
     }
     const std::string question =
@@ -963,20 +964,44 @@ void Tfrm_Main::VerifyDisc()
     m_view->SetDiscProgress(0, static_cast<int>(total));
     m_view->SetWritten("0 " + of + " " + std::to_string(total) + " " + checkedText);
     m_run.checked = m_run.errors = 0;
-    m_run.stopVerify = false;
     m_run.verifying = true;
-    VerifyFolder("\\", total);
-    m_view->SetBufferLabel(T("v3.0", "Buffer", "Buffer") + ":");
-    if (m_run.errors > 0 || m_run.checked == 0) {
-        m_run.failed = true;
-        TimedLine(T("Messages2", "VerifyFailed", "Verify process failed"), LogColor::Red);
-    } else {
-        TimedLine(T("Messages2", "VerifySuccess", "Verify process completed successfully") + " (" +
-                      std::to_string(m_run.checked) + " " + checkedText + ")",
-                  LogColor::Green);
-    }
-    m_run.verifying = false;
-    m_writeDoneTimer->Start();
+    ReadBackVerifier::Handlers handlers;
+    handlers.started = [this](const ReadBackVerifier::File& file) {
+        const std::string name = file.path.substr(file.path.rfind('\\') + 1);
+        m_view->SetBufferLabel(name);
+        m_view->SetBufferProgress(0, 100);
+    };
+    handlers.checked = [this, total, of, checkedText](const ReadBackVerifier::File& file, std::int64_t read) {
+        if (file.size > 0) {
+            const int percent =
+                std::min(static_cast<int>(static_cast<double>(read) / static_cast<double>(file.size) * 100), 100);
+            m_view->SetBufferProgress(percent, 100);
+            m_view->SetUsage(std::to_string(percent) + "%");
+            if (read < file.size) {
+                AddToLog(T("v7.7", "UnableRead", "Unable to read file") + " " + file.path, LogColor::Red);
+                ++m_run.errors;
+            }
+        }
+        ++m_run.checked;
+        m_view->SetWritten(std::to_string(m_run.checked) + " " + of + " " + std::to_string(total) + " " + checkedText);
+        if (m_run.checked < total)
+            m_view->SetDiscProgress(static_cast<int>(m_run.checked), static_cast<int>(total));
+    };
+    handlers.finished = [this, checkedText] {
+        m_view->SetBufferLabel(T("v3.0", "Buffer", "Buffer") + ":");
+        if (m_run.errors > 0 || m_run.checked == 0) {
+            m_run.failed = true;
+            TimedLine(T("Messages2", "VerifyFailed", "Verify process failed"), LogColor::Red);
+        } else {
+            TimedLine(T("Messages2", "VerifySuccess", "Verify process completed successfully") + " (" +
+                          std::to_string(m_run.checked) + " " + checkedText + ")",
+                      LogColor::Green);
+        }
+        m_run.verifying = false;
+        m_writeDoneTimer->Start();
+    };
+    m_verifier = std::make_unique<ReadBackVerifier>(Burner(), Places().TempFolder() + "/verify", std::move(handlers));
+    m_verifier->Start(ReadBackVerifier::ListLastSession(Burner(), SelectedDrive() + 1));
 }
 
 // ---- End of a copy
@@ -1059,81 +1084,6 @@ void Tfrm_Main::ShowProject()
     m_taskbar->SetProgress(0);
     m_taskbar->SetVisible(false);
     m_view->ClearLog();
-}
-
-// The files of the disc's last session, read back in full through the
-// drive: each one is copied out by the engine into the temporary folder
-// and its size compared, then the copy is removed.
-void Tfrm_Main::VerifyFolder(const std::string& folder, std::int64_t total)
-{
-    TQuorvexSDK& sdk = Burner();
-    TFileEntryArray entries;
-    if (folder == "\\") {
-        sdk.SetReadDevice(SelectedDrive() + 1);
-        sdk.GetMediumInformation(0);
-        sdk.SetDiskSession(std::max(1, static_cast<int>(sdk.MediumInformation().LastSession)));
-    }
-    if (!sdk.LoadDirectory(Utf8ToUtf16(folder), entries))
-        return;
-    const std::string of = T("Strings", "of", "of");
-    const std::string checkedText = T("Strings2", "Checked", "files checked");
-    for (const TFileEntry& entry : entries) {
-        if (m_run.stopVerify)
-            return;
-        m_view->ProcessEvents();
-        const std::string name = Utf16ToUtf8(entry.FileName);
-        if (name == "." || name == "..")
-            continue;
-        const std::string path = (folder == "\\" ? std::string("\\") : folder + "\\") + name;
-        if (entry.Attrib.Contains(ftDirectory)) {
-            VerifyFolder(path, total);
-            continue;
-        }
-        m_view->SetBufferLabel(T("Strings2", "VerifyingFile", "Verifying file:") + " " + name);
-        CheckFile(path, entry.FileSize);
-        ++m_run.checked;
-        m_view->SetWritten(std::to_string(m_run.checked) + " " + of + " " + std::to_string(total) + " " + checkedText);
-        if (m_run.checked < total)
-            m_view->SetDiscProgress(static_cast<int>(m_run.checked), static_cast<int>(total));
-    }
-}
-
-void Tfrm_Main::CheckFile(const std::string& path, std::int64_t size)
-{
-    const std::string name = path.substr(path.rfind('\\') + 1);
-    m_view->SetBufferLabel(name);
-    m_view->SetBufferProgress(0, 100);
-    if (size <= 0)
-        return;
-    TQuorvexSDK& sdk = Burner();
-    const std::string folder = Services().system.AppDataFolder() + "/Korvane/Temp/verify";
-    std::filesystem::remove_all(folder);
-    MakeFolder(folder);
-    bool done = false;
-    sdk.Events().OnJobDone.Set([&done](TQuorvexSDK&) { done = true; });
-    std::int64_t read = 0;
-    if (sdk.ImportFile(Utf8ToUtf16(path), Utf8ToUtf16(folder))) {
-        while (!done && !m_run.stopVerify)
-            m_view->ProcessEvents();
-        if (!done) {
-            sdk.Abort();
-            while (!done)
-                m_view->ProcessEvents();
-        }
-        std::error_code error;
-        const auto copied = std::filesystem::file_size(folder + "/" + name, error);
-        if (!error)
-            read = static_cast<std::int64_t>(copied);
-    }
-    sdk.Events().OnJobDone.Set(nullptr);
-    std::filesystem::remove_all(folder);
-    const int percent = static_cast<int>(static_cast<double>(read) / static_cast<double>(size) * 100);
-    m_view->SetBufferProgress(std::min(percent, 100), 100);
-    m_view->SetUsage(std::to_string(std::min(percent, 100)) + "%");
-    if (read < size && !m_run.stopVerify) {
-        AddToLog(T("v7.7", "UnableRead", "Unable to read file") + " " + path, LogColor::Red);
-        ++m_run.errors;
-    }
 }
 
 // ---- Menus

@@ -26,6 +26,7 @@ namespace Quorvex {
 class Tfrm_Adding;
 class Tfrm_Prepare;
 class Tfrm_Options;
+class ReadBackVerifier;
 
 // The compilation tools' own dialogs, shown modally.
 class IBraskoDialogs {
@@ -66,14 +67,12 @@ public:
     virtual bool ShutDownChecked() const = 0;
     virtual ILogView& Log() = 0;
     virtual void ClearLog() = 0;
-    // Lets pending window events run (the read-back keeps the window alive).
-    virtual void ProcessEvents() = 0;
 };
 
 // The state of a burn run.
 struct BraskoRun {
     bool burning = false, firstProgressSeen = false, finalizing = false, failed = false;
-    bool verifying = false, stopVerify = false, prepareCancelled = false;
+    bool verifying = false, prepareCancelled = false;
     int oneTimesSpeed = 1385;
     int elapsedSeconds = 0;
     int ticks = 0;
@@ -172,8 +171,6 @@ private:
     void Finalized();
     void BurnDone(const std::string& error);
     void VerifyDisc();
-    void VerifyFolder(const std::string& folder, std::int64_t total);
-    void CheckFile(const std::string& path, std::int64_t size);
     void ShowProject();
     void ReplaySessionChanges();
     bool AskToSave();
@@ -201,6 +198,7 @@ private:
     std::unique_ptr<ITimer> m_progressTimer, m_mainTimer, m_elapsedTimer, m_hundredTimer, m_verifyTimer,
         m_writeDoneTimer, m_startTimer;
     std::unique_ptr<IWorker> m_burnWorker;
+    std::unique_ptr<ReadBackVerifier> m_verifier;
     std::unique_ptr<TWin7TaskProgressBar> m_taskbar = std::make_unique<TWin7TaskProgressBar>(0, nullptr);
     std::unique_ptr<TSystemCritical> m_awake = std::make_unique<TSystemCritical>(nullptr);
     std::function<std::tm()> m_now;

@@ -21,10 +21,9 @@ bool IsFile(const std::string& path)
 
 } // namespace
 
-TToolMainForm::TToolMainForm(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms,
-                             std::string programFolder)
-    : TMainFormContract(burner, services), m_forms(forms),
-      m_places{std::move(programFolder), services.system.AppDataFolder()}
+TToolMainForm::TToolMainForm(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, std::string programFolder)
+    : TMainFormContract(burner, services),
+      m_forms(forms), m_places{std::move(programFolder), services.system.AppDataFolder()}
 {
 }
 
@@ -148,32 +147,56 @@ void TToolMainForm::ExitClicked()
 void TToolMainForm::AddFileMenuEnd()
 {
     using namespace SharedActions;
-    m_actions.Add({kReturn, kFileMenu, {"Menus", "WelcomeScreen", "Return to Welcome Screen"}, "Alt+Backspace",
-                   "go-home", ActionPlace::MenuOnly, [this] { ReturnToLauncherClicked(); }});
-    m_actions.Add({kExit, kFileMenu, {"Menus", "Exit", "Exit"}, "", "application-exit", ActionPlace::MenuOnly,
-                   [this] { ExitClicked(); }});
+    m_actions.Add({kReturn,
+                   kFileMenu,
+                   {"Menus", "WelcomeScreen", "Return to Welcome Screen"},
+                   "Alt+Backspace",
+                   "go-home",
+                   ActionPlace::MenuOnly,
+                   [this] { ReturnToLauncherClicked(); }});
+    m_actions.Add({kExit, kFileMenu, {"Menus", "Exit", "Exit"}, "", "application-exit", ActionPlace::MenuOnly, [this] {
+                       ExitClicked();
+                   }});
 }
 
 void TToolMainForm::AddRecorderMenu()
 {
     using namespace SharedActions;
     m_actions.AddMenu({kRecorderMenu, {"Menus", "Recorder", "Recorder"}});
-    m_actions.Add({kDiscInfo, kRecorderMenu, {"v2.3.0", "Lorvico", "Disc information"}, "F5", "media-optical",
-                   ActionPlace::MenuOnly, [this] { DiscInfoClicked(); }});
-    m_actions.Add({kEject, kRecorderMenu, {"Menus", "Eject", "Eject disc"}, "Ctrl+E", "media-eject",
-                   ActionPlace::MenuOnly, [this] { EjectClicked(); }});
-    m_actions.Add({kRefresh, kRecorderMenu, {"Captions3", "Refresh", "Refresh"}, "", "view-refresh",
-                   ActionPlace::MenuOnly, [this] { RefreshClicked(); }});
+    m_actions.Add({kDiscInfo,
+                   kRecorderMenu,
+                   {"v2.3.0", "Lorvico", "Disc information"},
+                   "F5",
+                   "media-optical",
+                   ActionPlace::MenuOnly,
+                   [this] { DiscInfoClicked(); }});
+    m_actions.Add({kEject,
+                   kRecorderMenu,
+                   {"Menus", "Eject", "Eject disc"},
+                   "Ctrl+E",
+                   "media-eject",
+                   ActionPlace::MenuOnly,
+                   [this] { EjectClicked(); }});
+    m_actions.Add({kRefresh,
+                   kRecorderMenu,
+                   {"Captions3", "Refresh", "Refresh"},
+                   "",
+                   "view-refresh",
+                   ActionPlace::MenuOnly,
+                   [this] { RefreshClicked(); }});
 }
 
 void TToolMainForm::AddHelpMenu()
 {
     using namespace SharedActions;
     m_actions.AddMenu({kHelpMenu, {"Menus", "Help", "Help"}});
-    m_actions.Add({kHelp, kHelpMenu, {"Menus", "Help", "Help"}, "F1", "help-contents", ActionPlace::MenuOnly,
-                   [this] { HelpClicked(); }});
-    m_actions.Add({kAbout, kHelpMenu, {"Welcome Hints", "About", "About"}, "", "help-about", ActionPlace::MenuOnly,
-                   [this] { AboutClicked(); }});
+    m_actions.Add({kHelp, kHelpMenu, {"Menus", "Help", "Help"}, "F1", "help-contents", ActionPlace::MenuOnly, [this] {
+                       HelpClicked();
+                   }});
+    m_actions.Add(
+        {kAbout, kHelpMenu, {"Welcome Hints", "About", "About"}, "", "help-about", ActionPlace::MenuOnly, [this] {
+             AboutClicked();
+         }});
 }
 
 } // namespace Quorvex

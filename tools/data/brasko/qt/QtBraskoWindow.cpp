@@ -387,11 +387,6 @@ void QtBraskoWindow::ClearLog()
     m_log->Clear();
 }
 
-void QtBraskoWindow::ProcessEvents()
-{
-    QApplication::processEvents();
-}
-
 void QtBraskoWindow::ApplyTheme(const std::string& styleSheetFile)
 {
     ApplyStyleSheetFile(*this, styleSheetFile);

@@ -62,7 +62,6 @@ public:
     bool ShutDownChecked() const override;
     ILogView& Log() override;
     void ClearLog() override;
-    void ProcessEvents() override;
     void ApplyTheme(const std::string& styleSheetFile) override;
     void Close() override;
 

@@ -26,15 +26,24 @@ QString Q(const std::string& text)
 QStyle::StandardPixmap FallbackIcon(const std::string& name, bool& found)
 {
     static const std::map<std::string, QStyle::StandardPixmap> fallbacks = {
-        {"media-optical-burn", QStyle::SP_DriveCDIcon},  {"media-optical", QStyle::SP_DriveCDIcon},
-        {"media-eject", QStyle::SP_ArrowUp},             {"view-refresh", QStyle::SP_BrowserReload},
-        {"edit-clear", QStyle::SP_DialogResetButton},    {"document-new", QStyle::SP_FileIcon},
-        {"document-open", QStyle::SP_DialogOpenButton},  {"document-save", QStyle::SP_DialogSaveButton},
-        {"preferences-system", QStyle::SP_ComputerIcon}, {"go-home", QStyle::SP_DirHomeIcon},
-        {"application-exit", QStyle::SP_DialogCloseButton}, {"help-contents", QStyle::SP_DialogHelpButton},
-        {"help-about", QStyle::SP_MessageBoxInformation}, {"list-add", QStyle::SP_DialogOpenButton},
-        {"edit-paste", QStyle::SP_DialogApplyButton},    {"folder-new", QStyle::SP_FileDialogNewFolder},
-        {"document-properties", QStyle::SP_FileDialogInfoView}, {"edit-delete", QStyle::SP_TrashIcon},
+        {"media-optical-burn", QStyle::SP_DriveCDIcon},
+        {"media-optical", QStyle::SP_DriveCDIcon},
+        {"media-eject", QStyle::SP_ArrowUp},
+        {"view-refresh", QStyle::SP_BrowserReload},
+        {"edit-clear", QStyle::SP_DialogResetButton},
+        {"document-new", QStyle::SP_FileIcon},
+        {"document-open", QStyle::SP_DialogOpenButton},
+        {"document-save", QStyle::SP_DialogSaveButton},
+        {"preferences-system", QStyle::SP_ComputerIcon},
+        {"go-home", QStyle::SP_DirHomeIcon},
+        {"application-exit", QStyle::SP_DialogCloseButton},
+        {"help-contents", QStyle::SP_DialogHelpButton},
+        {"help-about", QStyle::SP_MessageBoxInformation},
+        {"list-add", QStyle::SP_DialogOpenButton},
+        {"edit-paste", QStyle::SP_DialogApplyButton},
+        {"folder-new", QStyle::SP_FileDialogNewFolder},
+        {"document-properties", QStyle::SP_FileDialogInfoView},
+        {"edit-delete", QStyle::SP_TrashIcon},
     };
     const auto it = fallbacks.find(name);
     found = it != fallbacks.end();
@@ -81,7 +90,7 @@ void BuildActions(QMainWindow& window, QToolBar* toolbar, const ActionTable& tab
             button->setObjectName(Q(row.button));
             button->setIcon(action->icon());
             button->setToolButtonStyle(row.place == ActionPlace::ToolbarWithText ? Qt::ToolButtonTextBesideIcon
-                                                                                : Qt::ToolButtonIconOnly);
+                                                                                 : Qt::ToolButtonIconOnly);
             // An icon-only button keeps its text for the desktop's accessibility.
             button->setText(Q(row.text.defaultText));
             button->setToolTip(Q(std::string(row.hint.defaultText) + row.hint.suffix));
