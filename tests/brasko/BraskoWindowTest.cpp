@@ -256,6 +256,8 @@ TEST_F(BraskoTest, BurnsTheCompilationWithProgressAndShowsEachStage)
     ASSERT_TRUE(QTest::qWaitFor([&] { return brasko.RunEnded(); }, 60000));
     Snap(*brasko.window, "brasko-after");
     EXPECT_EQ(brasko.Action(), "Process completed successfully");
+    EXPECT_EQ(brasko.Child<QProgressBar>("prg_Disc")->value(), 100) << "the finished disc stays at 100%";
+    EXPECT_NE(brasko.Child<QLabel>("lbl_TimeElapsedValue")->text(), QStringLiteral("...")) << "the time it took stays";
     EXPECT_EQ(brasko.LineColor("Burn process completed successfully"), QColor(0, 128, 0));
     EXPECT_TRUE(brasko.window->isVisible()) << "without -X the window stays";
     QTest::mouseClick(brasko.Child<QPushButton>("btn_Advance"), Qt::LeftButton);
@@ -331,7 +333,10 @@ TEST_F(BraskoTest, CancelDuringAPacedBurnEndsTheRunAsFailed)
     ASSERT_FALSE(brasko.messages.shown.empty());
     EXPECT_NE(brasko.messages.shown.back().find("your disc will not be readable"), std::string::npos);
     EXPECT_FALSE(brasko.Child<QPushButton>("btn_Cancel")->isEnabled());
+    EXPECT_LT(brasko.Child<QProgressBar>("prg_Disc")->value(), 100) << "a cancelled disc is not shown as written";
+    EXPECT_EQ(brasko.Action(), "Cancelling...");
     ASSERT_TRUE(QTest::qWaitFor([&] { return brasko.RunEnded(); }, 30000));
+    EXPECT_LT(brasko.Child<QProgressBar>("prg_Disc")->value(), 100);
     EXPECT_EQ(brasko.Action(), "Process failed");
     EXPECT_EQ(brasko.LineColor("Cancelling"), QColor(255, 0, 0));
     EXPECT_EQ(brasko.LineColor("Burn process failed"), QColor(255, 0, 0));
@@ -584,4 +589,16 @@ TEST_F(BraskoTest, RunThatDidNotCompleteEndsTheProgramWithAFailure)
     Drive("DVD+R", "capacity = 100\n");
     EXPECT_TRUE(RunProgram({"DATA", m_dir.File("src"), "E", "-B", "Small", "-X"}, 1));
     EXPECT_NE(ReadFile(LogFile()).find("Prepare process failed"), std::string::npos);
+}
+
+TEST_F(BraskoTest, CompilationTooBigForTheDiscSaysSo)
+{
+    Drive("CD-R");
+    // 800 MB, sparse: laying the project out reads no file data.
+    fs::create_directories(m_dir.Path() / "big");
+    std::filesystem::resize_file(m_dir.Write("big/video.bin", ""), 800LL << 20);
+    EXPECT_TRUE(RunProgram({"DATA", m_dir.File("big"), "E", "-B", "Big", "-X"}, 1));
+    const std::string log = ReadFile(LogFile());
+    EXPECT_NE(log.find("Prepare process failed (There is not enough space on the disc)"), std::string::npos) << log;
+    EXPECT_EQ(RecordedTracks(), 0);
 }

@@ -765,7 +765,11 @@ void Tfrm_Main::StartBurn()
         return EndRun(text);
     }
     const std::string failed = T("v3.0", "PrepareFailed", "Prepare process failed");
-    if (errors >= 1) {
+    // The prepare dialog counts the engine's layout failure as one of its
+    // errors too; a compilation too big for the disc, or a file too big for
+    // ISO 9660, still gets its explanation.
+    const bool explained = sdk.LastError() == 145 || sdk.LastError() == 175;
+    if (errors >= 1 && !explained) {
         StopRunTimers();
         TimedLine(failed, LogColor::Red);
         return EndRun(failed);
@@ -943,9 +947,8 @@ void Tfrm_Main::CancelClicked()
     m_mainTimer->Stop();
     m_progressTimer->Stop();
     m_view->SetRemaining("...");
-    m_view->SetDiscProgress(100, 100);
     m_view->SetWritten("");
-    m_view->SetAction(m_writing + " 100%");
+    // The bar stays where the burn stopped: the disc was not written in full.
     Burner().Abort();
 }
 
@@ -1035,7 +1038,14 @@ void Tfrm_Main::FinishBurn()
     }
     m_view->SetCancel(true, false);
     m_run.burning = m_run.firstProgressSeen = false;
-    ResetProgressPanel();
+    // The disc bar and the elapsed time stay as the run left them; the next
+    // copy starts from a reset panel.
+    m_view->SetRemaining("...");
+    m_view->SetWritten("");
+    m_view->SetUsage("0%");
+    m_view->SetBufferProgress(0, 100);
+    m_view->SetDiscProgressLabel(T("Captions", "DiscProgress", "Disc progress:"));
+    sdk.ClearAll();
     if (!m_run.prepareCancelled) {
         sdk.UnlockDevice(SelectedDrive() + 1);
         if (m_options.eject)
