@@ -15,6 +15,10 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QColorDialog>
+#include <QMenu>
 #include <QToolBar>
 
 #include <filesystem>
@@ -25,12 +29,14 @@
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/TempDir.h"
 #include "tools/data/brasko/qt/QtBraskoWindow.h"
+#include "tools/data/compilation/DataToolTexts.h"
 #include "tools/data/sessions/qt/QtSessionDialogs.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextLookup.h"
 #include "tools/framework/qt/QtEventDispatcher.h"
 #include "tools/framework/qt/forms/QtFormRunner.h"
 #include "tools/framework/qt/forms/QtFormServices.h"
+#include "tools/framework/qt/forms/QtToolWindow.h"
 
 using namespace Quorvex;
 namespace fs = std::filesystem;
@@ -47,6 +53,24 @@ std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs the action; the first modal window it opens is handed to answer,
+// which must close it. The class name of that window, empty when none came.
+std::string ModalOpenedBy(const std::function<void()>& action, std::function<void(QWidget*)> answer)
+{
+    auto seen = std::make_shared<std::string>();
+    auto fired = std::make_shared<bool>(false);
+    QTimer::singleShot(300, [seen, fired, answer = std::move(answer)] {
+        *fired = true;
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            *seen = modal->metaObject()->className();
+            answer(modal);
+        }
+    });
+    action();
+    EXPECT_TRUE(QTest::qWaitFor([fired] { return *fired; }, 5000));
+    return *seen;
 }
 
 void Snap(QWidget& window, const char* name)
@@ -177,15 +201,26 @@ protected:
     }
     std::string LogFile() { return m_dir.File("config/Korvane/Korvane/log.txt"); }
 
-    // Runs the program itself; true when it ended by itself in time.
-    bool RunProgram(const std::vector<std::string>& words)
+    // Runs the program itself; true when it ended by itself in time with
+    // the exit code expected.
+    bool RunProgram(const std::vector<std::string>& words, int expectedExit = 0)
     {
         std::string command = "QT_QPA_PLATFORM=offscreen timeout 120 " + ShellQuote(BRASKO_PROGRAM);
         for (const std::string& word : words)
             command += " " + ShellQuote(word);
         const CommandResult result = RunCommand(command + " 2>&1");
-        EXPECT_EQ(result.exitCode, 0) << result.output;
-        return result.exitCode == 0;
+        EXPECT_EQ(result.exitCode, expectedExit) << result.output;
+        return result.exitCode == expectedExit;
+    }
+
+    // The tracks the recorder's state file lists.
+    int RecordedTracks()
+    {
+        std::istringstream state(ReadFile(Image() + ".state"));
+        int tracks = 0;
+        for (std::string line; std::getline(state, line);)
+            tracks += line.rfind("track ", 0) == 0 ? 1 : 0;
+        return tracks;
     }
 
     TempDir m_dir;
@@ -209,7 +244,7 @@ TEST_F(BraskoTest, BurnsTheCompilationWithProgressAndShowsEachStage)
     EXPECT_EQ(brasko.presenter->Compilation().Totals().files, 4);
     Snap(*brasko.window, "brasko-before");
 
-    QTest::mouseClick(brasko.Child<QPushButton>("btn_Burn"), Qt::LeftButton);
+    QTest::mouseClick(brasko.Child<QAbstractButton>("btn_Burn"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return brasko.Child<QProgressBar>("prg_Disc")->value() > 0 && brasko.Action().starts_with("Writing"); },
         30000));
@@ -221,6 +256,8 @@ TEST_F(BraskoTest, BurnsTheCompilationWithProgressAndShowsEachStage)
     ASSERT_TRUE(QTest::qWaitFor([&] { return brasko.RunEnded(); }, 60000));
     Snap(*brasko.window, "brasko-after");
     EXPECT_EQ(brasko.Action(), "Process completed successfully");
+    EXPECT_EQ(brasko.Child<QProgressBar>("prg_Disc")->value(), 100) << "the finished disc stays at 100%";
+    EXPECT_NE(brasko.Child<QLabel>("lbl_TimeElapsedValue")->text(), QStringLiteral("...")) << "the time it took stays";
     EXPECT_EQ(brasko.LineColor("Burn process completed successfully"), QColor(0, 128, 0));
     EXPECT_TRUE(brasko.window->isVisible()) << "without -X the window stays";
     QTest::mouseClick(brasko.Child<QPushButton>("btn_Advance"), Qt::LeftButton);
@@ -296,7 +333,10 @@ TEST_F(BraskoTest, CancelDuringAPacedBurnEndsTheRunAsFailed)
     ASSERT_FALSE(brasko.messages.shown.empty());
     EXPECT_NE(brasko.messages.shown.back().find("your disc will not be readable"), std::string::npos);
     EXPECT_FALSE(brasko.Child<QPushButton>("btn_Cancel")->isEnabled());
+    EXPECT_LT(brasko.Child<QProgressBar>("prg_Disc")->value(), 100) << "a cancelled disc is not shown as written";
+    EXPECT_EQ(brasko.Action(), "Cancelling...");
     ASSERT_TRUE(QTest::qWaitFor([&] { return brasko.RunEnded(); }, 30000));
+    EXPECT_LT(brasko.Child<QProgressBar>("prg_Disc")->value(), 100);
     EXPECT_EQ(brasko.Action(), "Process failed");
     EXPECT_EQ(brasko.LineColor("Cancelling"), QColor(255, 0, 0));
     EXPECT_EQ(brasko.LineColor("Burn process failed"), QColor(255, 0, 0));
@@ -403,7 +443,7 @@ TEST_F(BraskoTest, ReturnToWelcomeStartsTheLauncherOrSaysItCannot)
         });
         brasko.window->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return brasko.Child<QComboBox>("cb_WriteSpeed")->count() > 0; }, 20000));
-        brasko.Child<QAction>("ReturnToWelcome1")->trigger();
+        brasko.Child<QAction>("ReturntoWelcomeScreen1")->trigger();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !brasko.window->isVisible(); }, 5000)) << installed;
         if (installed) {
             EXPECT_EQ(started, std::vector<std::string>{m_dir.File("Korvane")});
@@ -413,4 +453,152 @@ TEST_F(BraskoTest, ReturnToWelcomeStartsTheLauncherOrSaysItCannot)
             EXPECT_EQ(brasko.messages.shown, std::vector<std::string>{"Unable to launch the Welcome Screen."});
         }
     }
+}
+
+TEST_F(BraskoTest, CommandsHaveTheirKeysAndTheEditorItsPopupNoteAndColourDialog)
+{
+    Drive("DVD+R");
+    BraskoProgram brasko({}, m_dir.Path());
+    std::map<QString, QString> byKey;
+    for (QAction* action : brasko.window->findChildren<QAction*>())
+        if (!action->shortcut().isEmpty())
+            byKey[action->shortcut().toString(QKeySequence::PortableText)] = action->objectName();
+    const std::map<QString, QString> expected = {
+        {"Ctrl+B", "Burn1"},      {"Ctrl+N", "New1"},   {"Ctrl+O", "Open1"},
+        {"Ctrl+S", "Save1"},      {"F10", "Options1"},  {"Alt+Backspace", "ReturntoWelcomeScreen1"},
+        {"Ctrl+D", "AddFiles2"},  {"Ctrl+V", "Paste1"}, {"Ctrl+A", "SelectAll1"},
+        {"Ins", "NewFolder1"},    {"F2", "Rename1"},    {"F4", "Properties1"},
+        {"Del", "Remove1"},       {"F5", "Lorvico1"},   {"Ctrl+E", "EjectDisc1"},
+        {"Ctrl+Del", "Ustavel1"}, {"F1", "Help2"}};
+    EXPECT_EQ(byKey, expected);
+
+    auto* list = brasko.Child<QTreeWidget>("lw_Files");
+    EXPECT_EQ(list->contextMenuPolicy(), Qt::CustomContextMenu);
+    QMenu* popup = PopupMenu(*brasko.window, kBraskoPopupMenu);
+    ASSERT_NE(popup, nullptr);
+    QStringList entries;
+    for (QAction* action : popup->actions())
+        entries << action->text();
+    EXPECT_EQ(entries,
+              (QStringList{"Add files...", "Paste", "Select all", "New folder", "Rename", "Remove", "Properties"}));
+
+    // The note over the empty list runs Add.
+    auto* note = brasko.Child<QLabel>("lbl_Note");
+    const std::string added =
+        ModalOpenedBy([&] { QTest::mouseClick(note, Qt::LeftButton); }, [](QWidget* dialog) { dialog->close(); });
+    EXPECT_FALSE(added.empty()) << "the add dialog opens";
+    // The size wheel takes its colour from the colour dialog.
+    auto* wheel = brasko.Child<QProgressBar>("prg_Data");
+    const std::string chooser = ModalOpenedBy([&] { QTest::mouseClick(wheel, Qt::LeftButton); },
+                                              [](QWidget* modal) {
+                                                  auto* dialog = qobject_cast<QColorDialog*>(modal);
+                                                  ASSERT_NE(dialog, nullptr);
+                                                  dialog->setCurrentColor(QColor(255, 0, 0));
+                                                  dialog->accept();
+                                              });
+    EXPECT_EQ(chooser, "QColorDialog");
+    EXPECT_EQ(brasko.presenter->Editor().DoneColor(), Rgb(255, 0, 0));
+}
+
+TEST_F(BraskoTest, LanguageFileReachesEveryMenuButtonLabelAndCheckBox)
+{
+    Drive("DVD+R");
+    // A language file with every text of the window's tables, each marked.
+    std::map<std::string, std::map<std::string, std::string>> sections;
+    std::set<std::string> english;
+    auto translate = [&](const TextKey& text) {
+        if (!*text.key)
+            return;
+        sections[text.section][text.key] = std::string("DE ") + text.defaultText;
+        english.insert(std::string(text.defaultText) + text.suffix);
+    };
+    {
+        BraskoProgram brasko({}, m_dir.Path());
+        for (const ToolMenu& menu : brasko.presenter->Actions().Menus())
+            translate(menu.text);
+        for (const ToolAction& action : brasko.presenter->Actions().Actions()) {
+            translate(action.text);
+            translate(action.hint);
+        }
+    }
+    for (const WindowText& text : DataToolWindowTexts())
+        translate({text.section, text.key, text.defaultText, text.suffix});
+    std::string file = "[Language]\nCodepage=0\n";
+    for (const auto& [section, keys] : sections) {
+        file += "[" + section + "]\n";
+        for (const auto& [key, value] : keys)
+            file += key + "=" + value + "\n";
+    }
+    Write(m_dir.Path() / "deutsch.lng", file);
+    ProgramTexts().GetTranslation(m_dir.Path());
+    BraskoProgram brasko({}, m_dir.Path());
+    ProgramTexts().GetTranslation(m_dir.File("src"));
+
+    std::vector<std::string> untranslated;
+    auto check = [&](const QObject* object, const QString& text) {
+        QString plain = text;
+        plain.remove(QLatin1Char('&'));
+        if (english.count(plain.toStdString()))
+            untranslated.push_back(object->objectName().toStdString() + ": " + plain.toStdString());
+    };
+    for (QAction* action : brasko.window->findChildren<QAction*>())
+        check(action, action->text());
+    for (QMenu* menu : brasko.window->findChildren<QMenu*>())
+        check(menu, menu->title());
+    for (QLabel* label : brasko.window->findChildren<QLabel*>())
+        check(label, label->text());
+    for (QAbstractButton* button : brasko.window->findChildren<QAbstractButton*>()) {
+        check(button, button->text());
+        check(button, button->toolTip());
+    }
+    EXPECT_TRUE(untranslated.empty()) << testing::PrintToString(untranslated);
+    EXPECT_EQ(brasko.Child<QMenu>("Recorder1")->title(), QStringLiteral("DE Recorder"));
+    EXPECT_EQ(brasko.Child<QAbstractButton>("btn_Remove")->toolTip(), QStringLiteral("DE Remove (Del)"));
+}
+
+TEST_F(BraskoTest, EveryNameInTheWindowTablesIsAnObjectOfTheWindow)
+{
+    Drive("DVD+R");
+    BraskoProgram brasko({}, m_dir.Path());
+    const FormServices& services = brasko.presenter->Services();
+    std::vector<std::string> missing = ApplyTexts(*brasko.window, brasko.presenter->Actions().Texts(services));
+    const std::vector<std::string> fields = ApplyTexts(*brasko.window, ApplyTranslation(services));
+    missing.insert(missing.end(), fields.begin(), fields.end());
+    // Text fields and list columns are no objects: the presenter builds messages and headers from them.
+    std::erase_if(missing, [](const std::string& name) {
+        return name.rfind("str_", 0) == 0 || name.rfind("lw_Files.Column", 0) == 0;
+    });
+    EXPECT_TRUE(missing.empty()) << testing::PrintToString(missing);
+}
+
+TEST_F(BraskoTest, CompilationFileThatDoesNotLoadIsNotBurned)
+{
+    Drive("DVD+R");
+    Write(m_dir.Path() / "broken.vxcl", "<compilation name=\"X\"><file name=");
+    BraskoProgram brasko({"DATA", m_dir.File("broken.vxcl"), "E", "-B", "Broken", "-X"}, m_dir.Path());
+    brasko.window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !brasko.window->isVisible(); }, 20000)) << "-X ends the run";
+    EXPECT_EQ(brasko.presenter->ExitCode(), 1);
+    EXPECT_EQ(brasko.messages.shown.size(), 1u) << "the file's error, and no question about an empty session";
+    EXPECT_EQ(RecordedTracks(), 0) << "no session was written";
+}
+
+TEST_F(BraskoTest, RunThatDidNotCompleteEndsTheProgramWithAFailure)
+{
+    // A disc of 100 blocks: the engine refuses the project.
+    Drive("DVD+R", "capacity = 100\n");
+    EXPECT_TRUE(RunProgram({"DATA", m_dir.File("src"), "E", "-B", "Small", "-X"}, 1));
+    EXPECT_NE(ReadFile(LogFile()).find("Prepare process failed"), std::string::npos);
+}
+
+TEST_F(BraskoTest, CompilationTooBigForTheDiscSaysSo)
+{
+    Drive("CD-R");
+    // 800 MB, sparse: laying the project out reads no file data.
+    fs::create_directories(m_dir.Path() / "big");
+    std::filesystem::resize_file(m_dir.Write("big/video.bin", ""), 800LL << 20);
+    EXPECT_TRUE(RunProgram({"DATA", m_dir.File("big"), "E", "-B", "Big", "-X"}, 1));
+    const std::string log = ReadFile(LogFile());
+    EXPECT_NE(log.find("Prepare process failed (There is not enough space on the disc)"), std::string::npos) << log;
+    EXPECT_EQ(RecordedTracks(), 0);
 }

@@ -2,6 +2,7 @@
 // layer or of layers below it. Read from the include lines of the tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +91,44 @@ TEST(LayerOrder, NoSourceIncludesAHeaderOfALayerAboveIt)
     }
     EXPECT_GT(sources, 100u);
     for (const std::string& finding : upward)
+        ADD_FAILURE() << finding;
+}
+
+// The tool programs see the engine only through its public header and
+// share only the tool framework. The one explicit exception: the system
+// services reach the storage layer's volumes (lock, dismount, eject by the
+// drive letters the engine shows), which the engine's header does not offer.
+TEST(LayerOrder, ToolsIncludeOnlyThePublicHeaderAndTheFramework)
+{
+    const std::filesystem::path root = KORVANE_SOURCE_DIR;
+    const std::regex includeLine(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    const std::vector<std::pair<std::string, std::string>> allowed = {
+        {"tools/framework/forms/SystemServices.cpp", "platform/StorageLayer.h"},
+    };
+    std::vector<std::string> findings;
+    std::size_t sources = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "tools")) {
+        const std::string extension = entry.path().extension().string();
+        if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp"))
+            continue;
+        ++sources;
+        const std::string source = std::filesystem::relative(entry.path(), root).generic_string();
+        std::ifstream in(entry.path());
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            std::smatch match;
+            if (!std::regex_search(line, match, includeLine))
+                continue;
+            const std::string included = match[1].str();
+            if (included.starts_with("tools/") || included == "engine/support/public/kestrom.h")
+                continue;
+            if (std::find(allowed.begin(), allowed.end(), std::make_pair(source, included)) != allowed.end())
+                continue;
+            findings.push_back(source + ":" + std::to_string(number) + " includes " + included);
+        }
+    }
+    EXPECT_GT(sources, 50u);
+    for (const std::string& finding : findings)
         ADD_FAILURE() << finding;
 }
 

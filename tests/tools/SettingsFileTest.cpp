@@ -127,3 +127,23 @@ TEST(SettingsFileTest, OutsideProgramsReadOursAndWeReadTheirs)
     EXPECT_EQ(python.exitCode, 0) << python.output;
     EXPECT_EQ(python.output, "Carbon Grey 480 640\n");
 }
+
+TEST(SettingsFileTest, IntegersAreDecimalOrHexadecimalAndAnythingElseIsTheDefault)
+{
+    TempDir dir;
+    TSettingsFile settings(dir.File("korvane.ini"));
+    struct Case {
+        const char* text;
+        int value;
+    };
+    for (const Case& c : {Case{"2", 2}, Case{" -12 ", -12}, Case{"0x0", 0}, Case{"0x1F", 31}, Case{"$10", 16},
+                          Case{"$00ABA601", 0x00ABA601}, Case{"yes", 7}, Case{"0x", 7}, Case{"$", 7}, Case{"1.5", 7},
+                          Case{"0xZZ", 7}, Case{"", 7}}) {
+        ASSERT_TRUE(settings.WriteString("Korvane", "Value", c.text));
+        EXPECT_EQ(settings.ReadInteger("Korvane", "Value", 7), c.value) << c.text;
+    }
+    ASSERT_TRUE(settings.WriteString("Korvane", "Sleep", "0x0"));
+    EXPECT_FALSE(settings.ReadBool("Korvane", "Sleep", true));
+    ASSERT_TRUE(settings.WriteString("Korvane", "Sleep", "yes"));
+    EXPECT_TRUE(settings.ReadBool("Korvane", "Sleep", true));
+}

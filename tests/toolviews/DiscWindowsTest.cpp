@@ -195,3 +195,35 @@ TEST_F(DiscWindowsTest, MessageBoxesCarryTheSuitesCaptionAndQtLineBreaks)
 }
 
 } // namespace
+
+namespace {
+
+// Under a dark palette a default-coloured log line and the wait panel's
+// text take the palette's text colour, so neither is dark on dark or light
+// on light.
+TEST(DarkPaletteTest, DefaultLogLinesAndPanelsFollowThePalette)
+{
+    QPalette dark;
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Window, QColor(45, 45, 45));
+    dark.setColor(QPalette::WindowText, QColor(220, 220, 220));
+    QtLogView log(nullptr);
+    log.setPalette(dark);
+    log.AppendLine("plain", LogColor::Default);
+    log.AppendLine("error", LogColor::Red);
+    const QTextBlock first = log.document()->begin();
+    EXPECT_EQ(first.begin().fragment().charFormat().foreground().color(), QColor(230, 230, 230));
+    EXPECT_EQ(first.next().begin().fragment().charFormat().foreground().color(), QColor(255, 0, 0));
+
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(dark);
+    QtWaitPanel panel(nullptr, QStringLiteral("pnl_Wait"));
+    auto* area = panel.findChild<QWidget*>(QStringLiteral("pnl_Wait"));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->palette().color(QPalette::Window), QColor(30, 30, 30));
+    EXPECT_EQ(area->palette().color(QPalette::WindowText), QColor(230, 230, 230));
+    QApplication::setPalette(before);
+}
+
+} // namespace

@@ -10,7 +10,7 @@ namespace Quorvex {
 
 namespace {
 
-// No engine code means "no session open"; the Part's choice of 3.
+// No engine code means "no session open"; the wrapper reports it as 3.
 constexpr std::int32_t kNoSession = 3;
 // A CD has at most 99 tracks.
 constexpr int kMaxCDTextEntries = 100;

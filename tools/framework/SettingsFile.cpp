@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -123,7 +124,27 @@ std::string TSettingsFile::ReadString(std::string_view section, std::string_view
 int TSettingsFile::ReadInteger(std::string_view section, std::string_view key, int fallback) const
 {
     const auto value = m_document.Value(section, key);
-    return value ? ParseIniInteger(*value, fallback) : fallback;
+    if (!value)
+        return fallback;
+    std::string_view text = *value;
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    std::size_t digits = 0;
+    if (text.starts_with('$'))
+        digits = 1;
+    else if (text.starts_with("0x") || text.starts_with("0X"))
+        digits = 2;
+    if (digits == 0)
+        return ParseIniInteger(text, fallback);
+    text.remove_prefix(digits);
+    unsigned int number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number, 16);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return fallback;
+    // Eight digits may set the sign bit, as a colour does.
+    return static_cast<int>(number);
 }
 
 bool TSettingsFile::ReadBool(std::string_view section, std::string_view key, bool fallback) const

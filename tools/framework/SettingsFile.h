@@ -19,6 +19,8 @@ inline constexpr const char* kConfirm = "Confirm";
 inline constexpr const char* kOptimal = "Optimal";
 inline constexpr const char* kDevice = "Device";
 inline constexpr const char* kDiscColor = "DiscColor";
+inline constexpr const char* kTheme = "Theme"; // base name of a file in the themes folder
+inline constexpr const char* kIcons = "Icons"; // icon set: 0 default, 1 classic, 2 alternative
 } // namespace SettingsKeys
 
 // The user's home folder ($HOME, else the password entry's, else "/").
@@ -47,6 +49,7 @@ public:
     bool Save() const;
 
     std::string ReadString(std::string_view section, std::string_view key, std::string_view fallback) const;
+    // Decimal, or hexadecimal after "0x" or "$"; anything else is the fallback.
     int ReadInteger(std::string_view section, std::string_view key, int fallback) const;
     // Any integer but 0 is true, as the programs store 0 and 1.
     bool ReadBool(std::string_view section, std::string_view key, bool fallback) const;

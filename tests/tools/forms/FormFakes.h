@@ -235,12 +235,12 @@ public:
     void Run(Tfrm_ReadDisc& form) override;
     void Run(Tfrm_Insert&) override {}
     void Run(Tfrm_Erase&) override {}
-    void Run(Tfrm_Lorvico&) override {}
-    void Run(Tfrm_About&) override {}
-    void Run(Tfrm_Add&) override {}
+    void Run(Tfrm_Lorvico&) override { ran.push_back("Lorvico"); }
+    void Run(Tfrm_About&) override { ran.push_back("About"); }
+    void Run(Tfrm_Add&) override { ran.push_back("Add"); }
     void Run(Tfrm_Properties&) override {}
     void Run(Tfrm_MultiProperties&) override {}
-    void Run(Tfrm_Input&) override {}
+    void Run(Tfrm_Input&) override { ran.push_back("Input"); }
 
     std::vector<std::string> ran; // form names in order
     std::string initFixCaption;

@@ -10,12 +10,14 @@
 #include <filesystem>
 
 #include "tools/data/compilation/AddingDialog.h"
+#include "tools/data/compilation/DataToolTexts.h"
 #include "tools/data/compilation/PrepareDialog.h"
 #include "tools/framework/ProductInfo.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/DiscForms.h"
 #include "tools/framework/forms/DiscInfoForms.h"
+#include "tools/framework/forms/ReadBackVerifier.h"
 
 namespace Quorvex {
 
@@ -90,9 +92,10 @@ DiscFacts FactsOf(const TMediumInfo& medium, const TTrackInfo& track)
 
 Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IBraskoDialogs& dialogs,
                      ISessionImporter& sessions, BraskoArguments arguments, std::string programFolder)
-    : TMainFormContract(burner, services), m_forms(forms), m_dialogs(dialogs), m_sessions(sessions),
-      m_arguments(std::move(arguments)), m_programFolder(std::move(programFolder)), m_now(LocalNow)
+    : TToolMainForm(burner, services, forms, std::move(programFolder)), m_forms(forms), m_dialogs(dialogs),
+      m_sessions(sessions), m_arguments(std::move(arguments)), m_now(LocalNow)
 {
+    BuildActionTable();
     m_editor = std::make_unique<CompilationEditor>(*this, m_compilation, forms,
                                                    [this](const std::vector<std::string>& paths) { AddFiles(paths); });
     TSettingsFile settings(services.settingsPath);
@@ -133,11 +136,6 @@ void Tfrm_Main::SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_pt
     m_awake = std::make_unique<TSystemCritical>(std::move(keepAwake));
 }
 
-std::string Tfrm_Main::T(const char* section, const char* key, const char* text) const
-{
-    return const_cast<Tfrm_Main*>(this)->Services().Translate(section, key, text);
-}
-
 void Tfrm_Main::TimedLine(const std::string& text, std::uint32_t color)
 {
     const std::tm now = m_now();
@@ -149,8 +147,82 @@ void Tfrm_Main::TimedLine(const std::string& text, std::uint32_t color)
 void Tfrm_Main::Attach(IBraskoView& view)
 {
     m_view = &view;
+    AttachMainView(view);
     AttachLog(&view.Log());
     ConnectEvents();
+    LoadSettings();
+}
+
+// The menus, toolbar and pop-up menu: the data tools' commands with the
+// skeleton's shared ones between them.
+void Tfrm_Main::BuildActionTable()
+{
+    using namespace SharedActions;
+    ActionTable& table = Actions();
+    auto text = [](const char* target) { return DataToolText(target); };
+    table.AddMenu({kFileMenu, text(kFileMenu)});
+    table.Add({"Burn1", kFileMenu, text("Burn1"), "Ctrl+B", "media-optical-burn", ActionPlace::ToolbarWithText,
+               [this] { BurnClicked(); }, "btn_Burn", text("btn_Burn.Hint")});
+    table.Add(
+        {"New1", kFileMenu, text("New1"), "Ctrl+N", "document-new", ActionPlace::MenuOnly, [this] { NewClicked(); }});
+    table.Add({"Open1", kFileMenu, text("Open1"), "Ctrl+O", "document-open", ActionPlace::MenuOnly,
+               [this] { OpenClicked(); }});
+    table.Add({"Save1", kFileMenu, text("Save1"), "Ctrl+S", "document-save", ActionPlace::MenuOnly,
+               [this] { SaveClicked(); }});
+    table.Add({"Options1", kFileMenu, text("Options1"), "F10", "preferences-system", ActionPlace::Toolbar,
+               [this] { OptionsClicked(); }, "btn_options", text("btn_options.Hint")});
+    AddFileMenuEnd();
+
+    CompilationEditor& editor = *m_editor;
+    table.AddMenu({"Edit1", text("Edit1")});
+    table.Add({"AddFiles2", "Edit1", text("AddFiles2"), "Ctrl+D", "list-add", ActionPlace::MenuOnly,
+               [&editor] { editor.AddClicked(); }});
+    table.Add({"Paste1", "Edit1", text("Paste1"), "Ctrl+V", "edit-paste", ActionPlace::MenuOnly,
+               [&editor] { editor.PasteClicked(); }});
+    table.Add({"SelectAll1", "Edit1", text("SelectAll1"), "Ctrl+A", "edit-select-all", ActionPlace::MenuOnly,
+               [&editor] { editor.SelectAllClicked(); }});
+    table.Add({"NewFolder1", "Edit1", text("NewFolder1"), "Ins", "folder-new", ActionPlace::MenuOnly,
+               [&editor] { editor.NewFolderClicked(); }});
+    table.Add({"Rename1", "Edit1", text("Rename1"), "F2", "edit-rename", ActionPlace::MenuOnly,
+               [&editor] { editor.RenameClicked(); }});
+    table.Add({"Properties1", "Edit1", text("Properties1"), "F4", "document-properties", ActionPlace::MenuOnly,
+               [&editor] { editor.PropertiesClicked(); }});
+    table.Add({"Remove1", "Edit1", text("Remove1"), "Del", "edit-delete", ActionPlace::MenuOnly,
+               [&editor] { editor.RemoveClicked(); }});
+
+    AddRecorderMenu();
+    if (ToolAction* info = table.Row(kDiscInfo)) {
+        info->place = ActionPlace::Toolbar;
+        info->button = "btn_Info";
+        info->hint = text("btn_Info.Hint");
+    }
+    table.Add({kErase, kRecorderMenu, text(kErase), "Ctrl+Del", "edit-clear", ActionPlace::Toolbar,
+               [this] { EraseClicked(); }, "btn_Erase", text("btn_Erase.Hint")});
+    table.Add({"Closesession1",
+               kRecorderMenu,
+               {"v14.1", "CloseSession", "Close session"},
+               "",
+               "",
+               ActionPlace::MenuOnly,
+               [this] { CloseSessionClicked(); }});
+    AddHelpMenu();
+
+    // The pop-up menu repeats the Edit commands; the keys stay with the menu bar.
+    table.AddMenu({kBraskoPopupMenu, {}, true});
+    table.Add({"AddFiles1", kBraskoPopupMenu, text("AddFiles1"), "", "list-add", ActionPlace::MenuOnly,
+               [&editor] { editor.AddClicked(); }});
+    table.Add({"Paste2", kBraskoPopupMenu, text("Paste2"), "", "edit-paste", ActionPlace::MenuOnly,
+               [&editor] { editor.PasteClicked(); }});
+    table.Add({"SelectAll2", kBraskoPopupMenu, text("SelectAll2"), "", "edit-select-all", ActionPlace::MenuOnly,
+               [&editor] { editor.SelectAllClicked(); }});
+    table.Add({"NewFolder2", kBraskoPopupMenu, text("NewFolder2"), "", "folder-new", ActionPlace::MenuOnly,
+               [&editor] { editor.NewFolderClicked(); }});
+    table.Add({"Rename2", kBraskoPopupMenu, text("Rename2"), "", "edit-rename", ActionPlace::MenuOnly,
+               [&editor] { editor.RenameClicked(); }});
+    table.Add({"Remove2", kBraskoPopupMenu, text("Remove2"), "", "edit-delete", ActionPlace::MenuOnly,
+               [&editor] { editor.RemoveClicked(); }});
+    table.Add({"Properties2", kBraskoPopupMenu, text("Properties2"), "", "document-properties", ActionPlace::MenuOnly,
+               [&editor] { editor.PropertiesClicked(); }});
 }
 
 void Tfrm_Main::ConnectEvents()
@@ -186,7 +258,7 @@ void Tfrm_Main::ConnectEvents()
 
 void Tfrm_Main::Shown()
 {
-    LoadSettings();
+    LoadOptions();
     const bool boot = m_arguments.BootDisc();
     if (m_view) {
         m_view->SetBootTool(boot);
@@ -200,7 +272,7 @@ void Tfrm_Main::Shown()
     m_startTimer->Start();
 }
 
-void Tfrm_Main::LoadSettings()
+void Tfrm_Main::LoadOptions()
 {
     const std::string settingsFolder = SettingsFolder();
     MakeFolder(settingsFolder);
@@ -209,18 +281,15 @@ void Tfrm_Main::LoadSettings()
     m_copies = 1;
     TSettingsFile settings(Services().settingsPath);
     settings.Load();
-    m_options = ReadDataToolOptions(settings, DataTool::Brasko, m_programFolder);
+    m_options = ReadDataToolOptions(settings, DataTool::Brasko, Places().programFolder);
     m_discTitle = m_options.discTitle;
     PrepareDiscLabel();
 }
 
 void Tfrm_Main::StartUp()
 {
-    if (!RunStartup(m_forms)) {
-        if (m_view)
-            m_view->Close();
+    if (!TToolMainForm::StartUp())
         return;
-    }
     m_driveJustRead = true;
     const int count = static_cast<int>(DriveItems().size());
     int device = m_window.device;
@@ -272,7 +341,17 @@ void Tfrm_Main::StartUp()
     case CommandPathKind::TempList: dropped = LoadTempList(SettingsFolder()); break;
     case CommandPathKind::Folder:
     case CommandPathKind::File: dropped.push_back(path); break;
-    case CommandPathKind::CompilationFile: m_editor->LoadCompilation(path); break;
+    case CommandPathKind::CompilationFile:
+        if (!m_editor->LoadCompilation(path)) {
+            // Burning what did not load would close an empty session on the disc.
+            if (m_arguments.BurnAtOnce()) {
+                SetExitCode(1);
+                if (m_arguments.ExitAfterBurn() && m_view)
+                    m_view->Close();
+                return;
+            }
+        }
+        break;
     }
     if (!dropped.empty())
         AddFiles(dropped);
@@ -422,33 +501,19 @@ std::string Tfrm_Main::FileSystemText()
 
 // ---- Drives and speeds
 
-bool Tfrm_Main::ReadDisc()
+SpeedList Tfrm_Main::SpeedsWithoutDisc()
 {
-    Tfrm_ReadDisc read(*this);
-    m_forms.Run(read);
-    return !NoDisc();
+    return FixedSpeedList(m_editor->DiscIndex());
 }
 
-void Tfrm_Main::DriveChanged(int index)
+int Tfrm_Main::ChosenSpeedEntry(const SpeedList& list)
 {
-    SelectDrive(index);
-    ReadDisc();
-    TQuorvexSDK& sdk = Burner();
-    if (NoDisc()) {
-        m_speeds = FixedSpeedList(m_editor->DiscIndex());
-    } else {
-        SpeedProbe probe{[&sdk](int speed) { sdk.SetBurnSpeed(speed); }, [&sdk] { return sdk.BurnSpeed(); },
-                         [&sdk](int speed) { return Utf16ToUtf8(sdk.SpeedToText(speed)); }};
-        m_speeds = DriveSpeedList(probe);
-    }
-    if (m_view)
-        m_view->SetSpeedItems(m_speeds.entries, ChosenSpeedIndex(m_speeds, m_options.lowSpeed, m_window.optimal));
+    return ChosenSpeedIndex(list, m_options.lowSpeed, m_window.optimal);
 }
 
-void Tfrm_Main::SpeedChanged()
+bool Tfrm_Main::AlwaysLowestSpeed() const
 {
-    const int index = m_view ? m_view->SelectedSpeed() : 0;
-    Burner().SetBurnSpeed(SpeedForEntry(m_speeds, index, m_options.lowSpeed || m_window.lowSpeed));
+    return m_options.lowSpeed || m_window.lowSpeed;
 }
 
 void Tfrm_Main::ResetCompilation()
@@ -637,7 +702,7 @@ void Tfrm_Main::ShowProcessPanel()
     m_view->ShowProcessPanel(true);
     m_view->SetAction(T("Messages", "Prepare", "Preparing compilation") + "...");
     m_view->SetRemaining(T("v3.0", "Calculation", "calculation") + "...");
-    SpeedChanged();
+    WriteSpeedChosen();
     StartBurn();
 }
 
@@ -700,7 +765,11 @@ void Tfrm_Main::StartBurn()
         return EndRun(text);
     }
     const std::string failed = T("v3.0", "PrepareFailed", "Prepare process failed");
-    if (errors >= 1) {
+    // The prepare dialog counts the engine's layout failure as one of its
+    // errors too; a compilation too big for the disc, or a file too big for
+    // ISO 9660, still gets its explanation.
+    const bool explained = sdk.LastError() == 145 || sdk.LastError() == 175;
+    if (errors >= 1 && !explained) {
         StopRunTimers();
         TimedLine(failed, LogColor::Red);
         return EndRun(failed);
@@ -770,6 +839,7 @@ void Tfrm_Main::StopRunTimers()
 
 void Tfrm_Main::EndRun(const std::string& action)
 {
+    m_run.failed = true;
     m_view->SetAction(action);
     m_copy = m_copies;
     FinishBurn();
@@ -862,8 +932,8 @@ void Tfrm_Main::BurnDone(const std::string& error)
 void Tfrm_Main::CancelClicked()
 {
     if (m_run.verifying) {
-        m_run.stopVerify = true;
         TimedLine(T("Captions4", "Cancelled", "Operation cancelled by user"), LogColor::Red);
+        m_verifier->Stop();
         return;
     }
     const std::string question =
@@ -877,9 +947,8 @@ void Tfrm_Main::CancelClicked()
     m_mainTimer->Stop();
     m_progressTimer->Stop();
     m_view->SetRemaining("...");
-    m_view->SetDiscProgress(100, 100);
     m_view->SetWritten("");
-    m_view->SetAction(m_writing + " 100%");
+    // The bar stays where the burn stopped: the disc was not written in full.
     Burner().Abort();
 }
 
@@ -898,18 +967,44 @@ void Tfrm_Main::VerifyDisc()
     m_view->SetDiscProgress(0, static_cast<int>(total));
     m_view->SetWritten("0 " + of + " " + std::to_string(total) + " " + checkedText);
     m_run.checked = m_run.errors = 0;
-    m_run.stopVerify = false;
     m_run.verifying = true;
-    VerifyFolder("\\", total);
-    m_view->SetBufferLabel(T("v3.0", "Buffer", "Buffer") + ":");
-    if (m_run.errors > 0 || m_run.checked == 0)
-        TimedLine(T("Messages2", "VerifyFailed", "Verify process failed"), LogColor::Red);
-    else
-        TimedLine(T("Messages2", "VerifySuccess", "Verify process completed successfully") + " (" +
-                      std::to_string(m_run.checked) + " " + checkedText + ")",
-                  LogColor::Green);
-    m_run.verifying = false;
-    m_writeDoneTimer->Start();
+    ReadBackVerifier::Handlers handlers;
+    handlers.started = [this](const ReadBackVerifier::File& file) {
+        const std::string name = file.path.substr(file.path.rfind('\\') + 1);
+        m_view->SetBufferLabel(name);
+        m_view->SetBufferProgress(0, 100);
+    };
+    handlers.checked = [this, total, of, checkedText](const ReadBackVerifier::File& file, std::int64_t read) {
+        if (file.size > 0) {
+            const int percent =
+                std::min(static_cast<int>(static_cast<double>(read) / static_cast<double>(file.size) * 100), 100);
+            m_view->SetBufferProgress(percent, 100);
+            m_view->SetUsage(std::to_string(percent) + "%");
+            if (read < file.size) {
+                AddToLog(T("v7.7", "UnableRead", "Unable to read file") + " " + file.path, LogColor::Red);
+                ++m_run.errors;
+            }
+        }
+        ++m_run.checked;
+        m_view->SetWritten(std::to_string(m_run.checked) + " " + of + " " + std::to_string(total) + " " + checkedText);
+        if (m_run.checked < total)
+            m_view->SetDiscProgress(static_cast<int>(m_run.checked), static_cast<int>(total));
+    };
+    handlers.finished = [this, checkedText] {
+        m_view->SetBufferLabel(T("v3.0", "Buffer", "Buffer") + ":");
+        if (m_run.errors > 0 || m_run.checked == 0) {
+            m_run.failed = true;
+            TimedLine(T("Messages2", "VerifyFailed", "Verify process failed"), LogColor::Red);
+        } else {
+            TimedLine(T("Messages2", "VerifySuccess", "Verify process completed successfully") + " (" +
+                          std::to_string(m_run.checked) + " " + checkedText + ")",
+                      LogColor::Green);
+        }
+        m_run.verifying = false;
+        m_writeDoneTimer->Start();
+    };
+    m_verifier = std::make_unique<ReadBackVerifier>(Burner(), Places().TempFolder() + "/verify", std::move(handlers));
+    m_verifier->Start(ReadBackVerifier::ListLastSession(Burner(), SelectedDrive() + 1));
 }
 
 // ---- End of a copy
@@ -943,7 +1038,14 @@ void Tfrm_Main::FinishBurn()
     }
     m_view->SetCancel(true, false);
     m_run.burning = m_run.firstProgressSeen = false;
-    ResetProgressPanel();
+    // The disc bar and the elapsed time stay as the run left them; the next
+    // copy starts from a reset panel.
+    m_view->SetRemaining("...");
+    m_view->SetWritten("");
+    m_view->SetUsage("0%");
+    m_view->SetBufferProgress(0, 100);
+    m_view->SetDiscProgressLabel(T("Captions", "DiscProgress", "Disc progress:"));
+    sdk.ClearAll();
     if (!m_run.prepareCancelled) {
         sdk.UnlockDevice(SelectedDrive() + 1);
         if (m_options.eject)
@@ -960,6 +1062,7 @@ void Tfrm_Main::FinishBurn()
         BeforeBurn();
         return;
     }
+    SetExitCode(m_run.failed ? 1 : 0);
     if (m_view->ShutDownChecked()) {
         WriteLogFile();
         ShutDownWindows();
@@ -991,81 +1094,6 @@ void Tfrm_Main::ShowProject()
     m_taskbar->SetProgress(0);
     m_taskbar->SetVisible(false);
     m_view->ClearLog();
-}
-
-// The files of the disc's last session, read back in full through the
-// drive: each one is copied out by the engine into the temporary folder
-// and its size compared, then the copy is removed.
-void Tfrm_Main::VerifyFolder(const std::string& folder, std::int64_t total)
-{
-    TQuorvexSDK& sdk = Burner();
-    TFileEntryArray entries;
-    if (folder == "\\") {
-        sdk.SetReadDevice(SelectedDrive() + 1);
-        sdk.GetMediumInformation(0);
-        sdk.SetDiskSession(std::max(1, static_cast<int>(sdk.MediumInformation().LastSession)));
-    }
-    if (!sdk.LoadDirectory(Utf8ToUtf16(folder), entries))
-        return;
-    const std::string of = T("Strings", "of", "of");
-    const std::string checkedText = T("Strings2", "Checked", "files checked");
-    for (const TFileEntry& entry : entries) {
-        if (m_run.stopVerify)
-            return;
-        m_view->ProcessEvents();
-        const std::string name = Utf16ToUtf8(entry.FileName);
-        if (name == "." || name == "..")
-            continue;
-        const std::string path = (folder == "\\" ? std::string("\\") : folder + "\\") + name;
-        if (entry.Attrib.Contains(ftDirectory)) {
-            VerifyFolder(path, total);
-            continue;
-        }
-        m_view->SetBufferLabel(T("Strings2", "VerifyingFile", "Verifying file:") + " " + name);
-        CheckFile(path, entry.FileSize);
-        ++m_run.checked;
-        m_view->SetWritten(std::to_string(m_run.checked) + " " + of + " " + std::to_string(total) + " " + checkedText);
-        if (m_run.checked < total)
-            m_view->SetDiscProgress(static_cast<int>(m_run.checked), static_cast<int>(total));
-    }
-}
-
-void Tfrm_Main::CheckFile(const std::string& path, std::int64_t size)
-{
-    const std::string name = path.substr(path.rfind('\\') + 1);
-    m_view->SetBufferLabel(name);
-    m_view->SetBufferProgress(0, 100);
-    if (size <= 0)
-        return;
-    TQuorvexSDK& sdk = Burner();
-    const std::string folder = Services().system.AppDataFolder() + "/Korvane/Temp/verify";
-    std::filesystem::remove_all(folder);
-    MakeFolder(folder);
-    bool done = false;
-    sdk.Events().OnJobDone.Set([&done](TQuorvexSDK&) { done = true; });
-    std::int64_t read = 0;
-    if (sdk.ImportFile(Utf8ToUtf16(path), Utf8ToUtf16(folder))) {
-        while (!done && !m_run.stopVerify)
-            m_view->ProcessEvents();
-        if (!done) {
-            sdk.Abort();
-            while (!done)
-                m_view->ProcessEvents();
-        }
-        std::error_code error;
-        const auto copied = std::filesystem::file_size(folder + "/" + name, error);
-        if (!error)
-            read = static_cast<std::int64_t>(copied);
-    }
-    sdk.Events().OnJobDone.Set(nullptr);
-    std::filesystem::remove_all(folder);
-    const int percent = static_cast<int>(static_cast<double>(read) / static_cast<double>(size) * 100);
-    m_view->SetBufferProgress(std::min(percent, 100), 100);
-    m_view->SetUsage(std::to_string(std::min(percent, 100)) + "%");
-    if (read < size && !m_run.stopVerify) {
-        AddToLog(T("v7.7", "UnableRead", "Unable to read file") + " " + path, LogColor::Red);
-        ++m_run.errors;
-    }
 }
 
 // ---- Menus
@@ -1113,57 +1141,6 @@ void Tfrm_Main::OptionsClicked()
     m_dialogs.Run(options);
     m_copies = std::max(1, m_options.copies);
     ApplySettings();
-}
-
-void Tfrm_Main::ReturnToWelcomeClicked()
-{
-    const std::string launcher = m_programFolder + "/Korvane";
-    if (access(launcher.c_str(), X_OK) != 0 || !m_startProgram || !m_startProgram(launcher))
-        Services().messages.Show(T("Messages", "Welcome", "Unable to launch the Welcome Screen."), MessageKind::Warning,
-                                 MessageButtons::Ok);
-    if (m_view)
-        m_view->Close();
-}
-
-void Tfrm_Main::ExitClicked()
-{
-    if (m_view)
-        m_view->Close();
-}
-
-void Tfrm_Main::HelpClicked()
-{
-    const std::string help = m_programFolder + "/korvane.chm";
-    if (!FileExists(help) || !Services().system.OpenWithDesktop(help))
-        Services().messages.Show(
-            T("Messages", "Chm", "The compiled help (.chm) file could not be found.") + "\r" +
-                T("Messages", "Reinstalled", "The program must be reinstalled in order to access the help."),
-            MessageKind::Warning, MessageButtons::Ok);
-}
-
-void Tfrm_Main::AboutClicked()
-{
-    Tfrm_About about(Services());
-    m_forms.Run(about);
-}
-
-void Tfrm_Main::DiscInfoClicked()
-{
-    ReadDisc();
-    Tfrm_Lorvico info(*this);
-    m_forms.Run(info);
-}
-
-void Tfrm_Main::EjectClicked()
-{
-    Burner().UnlockDevice(SelectedDrive() + 1);
-    Burner().EjectDevice(SelectedDrive() + 1);
-    DriveChanged(SelectedDrive());
-}
-
-void Tfrm_Main::RefreshClicked()
-{
-    DriveChanged(SelectedDrive());
 }
 
 void Tfrm_Main::EraseClicked()
@@ -1244,7 +1221,7 @@ void Tfrm_Main::Closing(const BraskoWindowState& state)
     BraskoWindowState saved = state;
     saved.device = std::max(0, SelectedDrive());
     saved.fileSystem = m_editor->FileSystemIndex();
-    saved.discColor = m_window.discColor;
+    saved.discColor = m_editor->DoneColor();
     WriteBraskoWindowState(settings, saved);
     settings.Save();
 }

@@ -19,13 +19,14 @@
 #include "tools/data/compilation/OptionsDialog.h"
 #include "tools/framework/TaskbarProgress.h"
 #include "tools/framework/forms/FormRunner.h"
-#include "tools/framework/forms/MainFormContract.h"
+#include "tools/framework/forms/ToolMainForm.h"
 
 namespace Quorvex {
 
 class Tfrm_Adding;
 class Tfrm_Prepare;
 class Tfrm_Options;
+class ReadBackVerifier;
 
 // The compilation tools' own dialogs, shown modally.
 class IBraskoDialogs {
@@ -38,16 +39,11 @@ public:
     virtual std::string ChooseCompilationFile(bool save) = 0;
 };
 
-// Starts another program of the suite; false when it could not be started.
-using ProgramStarter = std::function<bool(const std::string& path)>;
+// The object name of the file list's pop-up menu.
+inline constexpr const char* kBraskoPopupMenu = "mnu_Popup";
 
-class IBraskoView {
+class IBraskoView : public IToolMainView {
 public:
-    virtual ~IBraskoView() = default;
-    virtual void SetCaption(const std::string& text) = 0;
-    virtual void SetDriveItems(const std::vector<std::string>& items, int selected) = 0;
-    virtual void SetSpeedItems(const std::vector<std::string>& items, int selected) = 0;
-    virtual int SelectedSpeed() const = 0;
     // The progress panel instead of the editor; menus off, toolbar hidden.
     virtual void ShowProcessPanel(bool shown) = 0;
     virtual void SetBootTool(bool boot) = 0;
@@ -71,16 +67,12 @@ public:
     virtual bool ShutDownChecked() const = 0;
     virtual ILogView& Log() = 0;
     virtual void ClearLog() = 0;
-    // Lets pending window events run (the read-back keeps the window alive).
-    virtual void ProcessEvents() = 0;
-    // Closes the window; the presenter's CloseQuery and Closing follow.
-    virtual void Close() = 0;
 };
 
 // The state of a burn run.
 struct BraskoRun {
     bool burning = false, firstProgressSeen = false, finalizing = false, failed = false;
-    bool verifying = false, stopVerify = false, prepareCancelled = false;
+    bool verifying = false, prepareCancelled = false;
     int oneTimesSpeed = 1385;
     int elapsedSeconds = 0;
     int ticks = 0;
@@ -91,7 +83,7 @@ struct BraskoRun {
     std::string caption;
 };
 
-class Tfrm_Main : public TMainFormContract {
+class Tfrm_Main : public TToolMainForm {
 public:
     Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IBraskoDialogs& dialogs,
               ISessionImporter& sessions, BraskoArguments arguments, std::string programFolder);
@@ -112,25 +104,16 @@ public:
     void Shown();
     void StartUp();
 
-    // Menus and toolbar.
+    // Menus and toolbar (the shared commands are the skeleton's).
     void BurnClicked();
     void NewClicked();
     void OpenClicked();
     void SaveClicked();
     void OptionsClicked();
-    void ReturnToWelcomeClicked();
-    void ExitClicked();
-    void HelpClicked();
-    void AboutClicked();
-    void DiscInfoClicked();
-    void EjectClicked();
-    void RefreshClicked();
     void EraseClicked();
     void CloseSessionClicked();
 
-    // Drive and speed boxes, the disc-name box.
-    void DriveChanged(int index);
-    void SpeedChanged();
+    // The disc-name box.
     void DiscNameEdited(const std::string& text);
 
     // The progress panel's buttons.
@@ -150,7 +133,6 @@ public:
     bool FileSystemLocked() const { return m_multisession; }
     const std::string& Caption() const { return m_caption; }
 
-    void SetProgramStarter(ProgramStarter starter) { m_startProgram = std::move(starter); }
     // The desktop's progress entry and keep-awake; without them both do nothing.
     void SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_ptr<IKeepAwake> keepAwake);
     void SetClock(std::function<std::tm()> now) { m_now = std::move(now); }
@@ -159,11 +141,15 @@ public:
     void BeforeBurn();
     void FinishBurn();
 
+protected:
+    SpeedList SpeedsWithoutDisc() override;
+    int ChosenSpeedEntry(const SpeedList& list) override;
+    bool AlwaysLowestSpeed() const override;
+
 private:
-    std::string T(const char* section, const char* key, const char* text) const;
+    void BuildActionTable();
     void TimedLine(const std::string& text, std::uint32_t color = LogColor::Default);
-    bool ReadDisc();
-    void LoadSettings();
+    void LoadOptions();
     void PrepareDiscLabel();
     void ApplySettings();
     void ShowProcessPanel();
@@ -185,8 +171,6 @@ private:
     void Finalized();
     void BurnDone(const std::string& error);
     void VerifyDisc();
-    void VerifyFolder(const std::string& folder, std::int64_t total);
-    void CheckFile(const std::string& path, std::int64_t size);
     void ShowProject();
     void ReplaySessionChanges();
     bool AskToSave();
@@ -198,13 +182,11 @@ private:
     IBraskoDialogs& m_dialogs;
     ISessionImporter& m_sessions;
     BraskoArguments m_arguments;
-    std::string m_programFolder;
     IBraskoView* m_view = nullptr;
     BraskoWindowSettings m_window;
     DataToolOptions m_options;
     int m_copies = 1, m_copy = 0;
     std::string m_caption;
-    SpeedList m_speeds;
     std::string m_discTitle, m_lastLabel, m_multiLabel;
     int m_maxChars = 0;
     bool m_multisession = false, m_multiDVD = false, m_successImport = false, m_newSession = false;
@@ -216,7 +198,7 @@ private:
     std::unique_ptr<ITimer> m_progressTimer, m_mainTimer, m_elapsedTimer, m_hundredTimer, m_verifyTimer,
         m_writeDoneTimer, m_startTimer;
     std::unique_ptr<IWorker> m_burnWorker;
-    ProgramStarter m_startProgram;
+    std::unique_ptr<ReadBackVerifier> m_verifier;
     std::unique_ptr<TWin7TaskProgressBar> m_taskbar = std::make_unique<TWin7TaskProgressBar>(0, nullptr);
     std::unique_ptr<TSystemCritical> m_awake = std::make_unique<TSystemCritical>(nullptr);
     std::function<std::tm()> m_now;

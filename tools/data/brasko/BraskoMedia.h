@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/framework/forms/WriteSpeedList.h"
+
 namespace Quorvex {
 
 // The disc box (cb_Disc) by index.
@@ -56,33 +58,7 @@ enum class ContinueOffer : unsigned char {
 // sessions: the medium's last session number.
 ContinueOffer OfferToContinue(const DiscFacts& disc, int sessions, bool bootDisc);
 
-struct SpeedList {
-    int oneTimes = 0; // KB/s
-    std::vector<std::string> entries;
-};
-
 // The fixed list when the drive holds no disc, by disc box index.
 SpeedList FixedSpeedList(int discIndex);
-
-// What the speed list asks of the drive: set a speed (KB/s, -1 maximum),
-// read back the speed in force, and its text ("16x", empty when unknown).
-struct SpeedProbe {
-    std::function<void(int)> setSpeed;
-    std::function<int()> speed;
-    std::function<std::string(int)> text;
-};
-
-// The drive's speeds below its maximum, fastest first, stepping down by the
-// one-times speed. A maximum whose factor is unknown or 0 gives the one
-// entry of the maximum, so the steps always end.
-SpeedList DriveSpeedList(const SpeedProbe& drive);
-
-// The index the speed box selects: the last with lowSpeed, the second with
-// optimal when there are two, else the first.
-int ChosenSpeedIndex(const SpeedList& list, bool lowSpeed, bool optimal);
-
-// The KB/s a chosen entry asks for: 1 (lowest) with lowSpeed, -1 (maximum)
-// for the first or only entry, else its factor times the one-times speed.
-int SpeedForEntry(const SpeedList& list, int index, bool lowSpeed);
 
 } // namespace Quorvex

@@ -143,16 +143,17 @@ void CompilationEditor::FillList(const std::string& path)
     m_view->SetSummary("");
 }
 
-void CompilationEditor::LoadCompilation(const std::string& path)
+bool CompilationEditor::LoadCompilation(const std::string& path)
 {
     std::string error;
     if (!m_compilation.Load(path, error)) {
         m_main.Services().messages.Show(error, MessageKind::Error, MessageButtons::Ok);
-        return;
+        return false;
     }
     m_view->SetDiscName(m_compilation.DiscName());
     FillList("\\");
     ShowCompilationSize();
+    return true;
 }
 
 void CompilationEditor::SaveCompilation(const std::string& path)
@@ -348,6 +349,37 @@ void CompilationEditor::FilesDropped(const std::vector<std::string>& paths)
 void CompilationEditor::Paste(const std::vector<std::string>& clipboardFiles)
 {
     m_addFiles(clipboardFiles);
+}
+
+void CompilationEditor::PasteClicked()
+{
+    if (m_view->DiscNameFocused())
+        m_view->PasteIntoDiscName();
+    else
+        Paste(m_view->ClipboardFiles());
+}
+
+void CompilationEditor::SelectAllClicked()
+{
+    if (m_view->DiscNameFocused()) {
+        m_view->SelectDiscNameText();
+        return;
+    }
+    if (m_rows.empty())
+        return;
+    std::vector<int> all(m_rows.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = static_cast<int>(i);
+    m_view->Select(all, 0);
+    SelectionChanged();
+}
+
+void CompilationEditor::DiscColorClicked()
+{
+    if (const auto chosen = m_view->ChooseColor(m_doneColor)) {
+        m_doneColor = *chosen;
+        ShowCompilationSize();
+    }
 }
 
 void CompilationEditor::FilesAdded()

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,14 @@ public:
     // The disc and file system boxes as the main window chose them; the
     // file system box is locked while a disc's session is continued.
     virtual void ShowMediumChoice(int /*discIndex*/, int /*fileSystemIndex*/, bool /*fileSystemEnabled*/) {}
+    // The disc-name box has the keyboard: Paste and Select All act on it.
+    virtual bool DiscNameFocused() const { return false; }
+    virtual void PasteIntoDiscName() {}
+    virtual void SelectDiscNameText() {}
+    // The files the clipboard holds, none when it holds no file list.
+    virtual std::vector<std::string> ClipboardFiles() const { return {}; }
+    // The colour dialog over the current colour; none when cancelled.
+    virtual std::optional<std::uint32_t> ChooseColor(std::uint32_t /*current*/) { return std::nullopt; }
 };
 
 // Red of the wheel when the compilation does not fit.
@@ -76,7 +85,8 @@ public:
 
     // The compilation file: a missing file changes nothing; one that does
     // not load or save is reported in an error box and nothing changes.
-    void LoadCompilation(const std::string& path);
+    // False, after an error box, when the file did not load.
+    bool LoadCompilation(const std::string& path);
     void SaveCompilation(const std::string& path);
     // A new compilation ("MyISO").
     void NewCompilation();
@@ -97,6 +107,12 @@ public:
     // Dropped from outside: added on the next tick of the 100 ms timer.
     void FilesDropped(const std::vector<std::string>& paths);
     void Paste(const std::vector<std::string>& clipboardFiles);
+    // The Paste and Select All commands: the disc-name box when it has the
+    // keyboard, else the clipboard's files and every row.
+    void PasteClicked();
+    void SelectAllClicked();
+    // A click on the size wheel: its colour from the colour dialog.
+    void DiscColorClicked();
     // After the adding dialog: the list and the size again.
     void FilesAdded();
     void NewFolderClicked();
@@ -119,6 +135,7 @@ public:
     void ShowDiscName(const std::string& text);
     void ShowCompilationSize();
     void SetDoneColor(std::uint32_t color) { m_doneColor = color; }
+    std::uint32_t DoneColor() const { return m_doneColor; }
 
 private:
     EditorRow RowOf(CompilationElement& element) const;

@@ -26,15 +26,13 @@ const std::vector<WindowText>& DataToolWindowTexts()
         {"btn_Remove.Hint", "Buttons", "Remove", "Remove", " (Del)"},
         {"btn_Properties.Hint", "v2.1.2", "Properties2", "Properties", " (F4)"},
         {"btn_Add.Hint", "v3.0", "AddFiles", "Add files", " (Ctrl+D)"},
-        // Main menu
+        // Main menu (the shared commands' texts are the skeleton's)
         {"Compilation1", "Menus", "Compilation", "Compilation"},
         {"New1", "Menus", "NewCompilation", "New compilation"},
         {"Open1", "v2.2", "Load", "Load file list..."},
         {"Save1", "v2.2", "Save", "Save file list..."},
         {"Burn1", "v2.3.0", "Burn", "Burn"},
         {"Options1", "v2.3.3", "Options", "Options"},
-        {"ReturntoWelcomeScreen1", "Menus", "WelcomeScreen", "Return to Welcome Screen"},
-        {"Exit1", "Menus", "Exit", "Exit"},
         {"Edit1", "v3.0", "Edit", "Edit"},
         {"AddFiles2", "v3.0", "AddFiles", "Add files"},
         {"Paste1", "Menus", "Paste", "Paste"},
@@ -43,14 +41,7 @@ const std::vector<WindowText>& DataToolWindowTexts()
         {"Rename1", "Captions", "Rename", "Rename"},
         {"Remove1", "Buttons", "Remove", "Remove"},
         {"Properties1", "v2.1.2", "Properties2", "Properties"},
-        {"Recorder1", "Menus", "Recorder", "Recorder"},
-        {"Lorvico1", "v2.3.0", "Lorvico", "Disc information"},
         {"Ustavel1", "v3.0", "Erase", "Erase disc"},
-        {"EjectDisc1", "Menus", "Eject", "Eject disc"},
-        {"Refresh1", "Captions3", "Refresh", "Refresh"},
-        {"Help1", "Menus", "Help", "Help"},
-        {"Help2", "Menus", "Help", "Help"},
-        {"About1", "Welcome Hints", "About", "About"},
         // Pop-up menu of the file list
         {"AddFiles1", "v3.0", "AddFiles", "Add files", "..."},
         {"Paste2", "Menus", "Paste", "Paste"},
@@ -86,6 +77,14 @@ const std::vector<WindowText>& DataToolWindowTexts()
         {"str_Cancelling", "Strings", "Cancelling", "Cancelling"},
     };
     return texts;
+}
+
+TextKey DataToolText(std::string_view target)
+{
+    for (const WindowText& text : DataToolWindowTexts())
+        if (target == text.target)
+            return {text.section, text.key, text.defaultText, text.suffix};
+    return {};
 }
 
 std::map<std::string, std::string> ApplyTranslation(const FormServices& services)

@@ -4,9 +4,11 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/framework/forms/FormServices.h"
+#include "tools/framework/forms/ToolActions.h"
 
 namespace Quorvex {
 
@@ -23,6 +25,9 @@ struct WindowText {
 
 // Every entry, in the order they are applied.
 const std::vector<WindowText>& DataToolWindowTexts();
+
+// The language-file entry of one target; empty when the table has none.
+TextKey DataToolText(std::string_view target);
 
 // The translated texts by target ("btn_Remove.Hint", "lw_Files.Column0",
 // "str_MB", ...), each with its suffix; str_Max is the fixed "max.".

@@ -16,7 +16,10 @@ struct QtEventDispatcher::Pending {
     State state = State::Queued;
 };
 
-QtEventDispatcher::QtEventDispatcher() : m_handOff(std::make_unique<QtHandOff>()) {}
+QtEventDispatcher::QtEventDispatcher(std::shared_ptr<QtHandOff> handOff)
+    : m_handOff(handOff ? std::move(handOff) : std::make_shared<QtHandOff>())
+{
+}
 
 QtEventDispatcher::~QtEventDispatcher()
 {
@@ -32,8 +35,8 @@ bool QtEventDispatcher::Send(const std::function<void()>& call)
 {
     if (IsOwnerThread()) {
         {
-            std::lock_guard<std::mutex> guard(m_lock);
-            if (m_closed)
+            std::lock_guard<std::mutex> guard(m_queue->lock);
+            if (m_queue->closed)
                 return false;
         }
         call();
@@ -42,36 +45,37 @@ bool QtEventDispatcher::Send(const std::function<void()>& call)
 
     auto pending = std::make_shared<Pending>();
     pending->call = &call;
-    std::unique_lock<std::mutex> guard(m_lock);
-    if (m_closed)
+    const std::shared_ptr<Queue> queue = m_queue;
+    std::unique_lock<std::mutex> guard(queue->lock);
+    if (queue->closed)
         return false;
-    m_queued.push_back(pending);
-    m_handOff->Post([this, pending] {
+    queue->queued.push_back(pending);
+    m_handOff->Post([queue, pending] {
         {
-            std::lock_guard<std::mutex> runGuard(m_lock);
+            std::lock_guard<std::mutex> runGuard(queue->lock);
             if (pending->state != Pending::State::Queued)
                 return;
             pending->state = Pending::State::Running;
-            m_queued.erase(std::remove(m_queued.begin(), m_queued.end(), pending), m_queued.end());
+            queue->queued.erase(std::remove(queue->queued.begin(), queue->queued.end(), pending), queue->queued.end());
         }
         (*pending->call)();
-        std::lock_guard<std::mutex> runGuard(m_lock);
+        std::lock_guard<std::mutex> runGuard(queue->lock);
         pending->state = Pending::State::Ran;
-        m_changed.notify_all();
+        queue->changed.notify_all();
     });
-    m_changed.wait(guard,
-                   [&] { return pending->state == Pending::State::Ran || pending->state == Pending::State::Dropped; });
+    queue->changed.wait(
+        guard, [&] { return pending->state == Pending::State::Ran || pending->state == Pending::State::Dropped; });
     return pending->state == Pending::State::Ran;
 }
 
 void QtEventDispatcher::Close()
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_closed = true;
-    for (const auto& pending : m_queued)
+    std::lock_guard<std::mutex> guard(m_queue->lock);
+    m_queue->closed = true;
+    for (const auto& pending : m_queue->queued)
         pending->state = Pending::State::Dropped;
-    m_queued.clear();
-    m_changed.notify_all();
+    m_queue->queued.clear();
+    m_queue->changed.notify_all();
 }
 
 void QtEventDispatcher::RunWhilePumping(const std::function<void()>& work)

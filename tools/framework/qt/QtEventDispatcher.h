@@ -16,9 +16,11 @@ namespace Quorvex {
 
 class QtEventDispatcher : public IEventDispatcher {
 public:
-    // The owner is the thread that creates it (normally the GUI thread);
-    // a QCoreApplication must exist while calls are sent.
-    QtEventDispatcher();
+    // The owner is the thread that made the hand-off (normally the GUI
+    // thread; the program's one hand-off, shared with its workers), or the
+    // thread that creates the dispatcher when none is given. A
+    // QCoreApplication must exist while calls are sent.
+    explicit QtEventDispatcher(std::shared_ptr<QtHandOff> handOff = nullptr);
     ~QtEventDispatcher() override;
 
     bool Send(const std::function<void()>& call) override;
@@ -31,12 +33,17 @@ public:
 
 private:
     struct Pending;
+    // What a queued call needs, kept alive by the call itself: the hand-off
+    // may outlive the dispatcher.
+    struct Queue {
+        std::mutex lock;
+        std::condition_variable changed;
+        std::vector<std::shared_ptr<Pending>> queued;
+        bool closed = false;
+    };
 
-    std::unique_ptr<QtHandOff> m_handOff; // lives on the owner thread
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::vector<std::shared_ptr<Pending>> m_queued;
-    bool m_closed = false;
+    std::shared_ptr<QtHandOff> m_handOff; // lives on the owner thread
+    std::shared_ptr<Queue> m_queue = std::make_shared<Queue>();
 };
 
 } // namespace Quorvex

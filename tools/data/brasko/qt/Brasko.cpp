@@ -26,10 +26,10 @@ int main(int argc, char** argv)
     const std::string programFolder = QCoreApplication::applicationDirPath().toStdString();
     ProgramTexts().GetTranslation(programFolder);
 
-    auto dispatcher = std::make_shared<QtEventDispatcher>();
+    QtFormServiceSet set;
+    auto dispatcher = std::make_shared<QtEventDispatcher>(set.handOff);
     TQuorvexSDK sdk(dispatcher);
     sdk.SetBurningDevicesOnly(true);
-    QtFormServiceSet set;
     FormServices services{set.messages, set.timers, set.workers, set.system, ProgramTexts(), {}};
     QtFormRunner forms;
     QtBraskoDialogs dialogs;
@@ -43,10 +43,13 @@ int main(int argc, char** argv)
         presenter.SetDesktop(CreateLauncherEntry("Brasko"), CreateLogindKeepAwake("Brasko", "Burning a disc"));
         QtBraskoWindow window(presenter);
         dialogs.SetParent(&window);
+        set.messages.SetParent(&window);
         forms = QtFormRunner(&window);
         sessionDialogs = QtSessionDialogRunner(&window);
         window.show();
         result = QApplication::exec();
+        if (result == 0)
+            result = presenter.ExitCode();
     }
     if (sdk.Active())
         sdk.SetActive(false);

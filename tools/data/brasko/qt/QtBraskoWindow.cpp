@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include "tools/data/compilation/qt/QtCompilationDialogs.h"
 #include "tools/data/compilation/qt/QtCompilationEditor.h"
 #include "tools/framework/qt/forms/QtLogView.h"
+#include "tools/framework/qt/forms/QtToolWindow.h"
 
 namespace Quorvex {
 
@@ -68,13 +70,46 @@ std::string QtBraskoDialogs::ChooseCompilationFile(bool save)
 QtBraskoWindow::QtBraskoWindow(Tfrm_Main& presenter) : m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
+    m_pages = new QStackedWidget(this);
+    m_editor = new QtCompilationEditor(m_pages, presenter.Editor());
+    m_pages->addWidget(m_editor);
+    m_pages->addWidget(BuildProcessPanel());
+    setCentralWidget(m_pages);
+    if (auto* name = m_editor->findChild<QLineEdit*>(QStringLiteral("txt_DiscName")))
+        connect(name, &QLineEdit::textEdited, this,
+                [this](const QString& text) { m_presenter.DiscNameEdited(text.toStdString()); });
+    BuildToolbar();
+    if (auto* list = m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files"))) {
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
+            if (QMenu* popup = PopupMenu(*this, kBraskoPopupMenu))
+                popup->exec(list->viewport()->mapToGlobal(at));
+        });
+    }
+    const FormServices& services = presenter.Services();
+    ApplyTexts(*this, presenter.Actions().Texts(services));
+    ApplyTexts(*this, ApplyTranslation(services));
+    m_editor->SetTexts(ApplyTranslation(services));
+
+    const BraskoWindowSettings& settings = presenter.WindowSettings();
+    ResizeWithinScreen(*this, settings.width.value_or(880), settings.height.value_or(680));
+    if (auto* list = m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files")))
+        for (int i = 0; i < 4; ++i)
+            if (settings.columns[static_cast<std::size_t>(i)])
+                list->setColumnWidth(i, *settings.columns[static_cast<std::size_t>(i)]);
+    if (settings.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    presenter.Attach(*this);
+}
+
+// The menus and the toolbar's buttons come from the presenter's action
+// table; the drive and speed boxes follow the buttons.
+void QtBraskoWindow::BuildToolbar()
+{
     m_toolbar = addToolBar(QStringLiteral("Main"));
     m_toolbar->setObjectName(QStringLiteral("tb_Main"));
     m_toolbar->setMovable(false);
-    auto* burn = new QPushButton(QStringLiteral("Burn"), m_toolbar);
-    burn->setObjectName(QStringLiteral("btn_Burn"));
-    connect(burn, &QPushButton::clicked, this, [this] { m_presenter.BurnClicked(); });
-    m_toolbar->addWidget(burn);
+    BuildActions(*this, m_toolbar, m_presenter.Actions());
     m_drive = new QComboBox(m_toolbar);
     m_drive->setObjectName(QStringLiteral("cb_Drive"));
     m_drive->setMinimumWidth(220);
@@ -88,83 +123,8 @@ QtBraskoWindow::QtBraskoWindow(Tfrm_Main& presenter) : m_presenter(presenter)
     });
     connect(m_speed, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_filling)
-            m_presenter.SpeedChanged();
+            m_presenter.WriteSpeedChosen();
     });
-
-    m_pages = new QStackedWidget(this);
-    m_editor = new QtCompilationEditor(m_pages, presenter.Editor());
-    m_editor->SetTexts(ApplyTranslation(presenter.Services()));
-    m_pages->addWidget(m_editor);
-    m_pages->addWidget(BuildProcessPanel());
-    setCentralWidget(m_pages);
-    if (auto* name = m_editor->findChild<QLineEdit*>(QStringLiteral("txt_DiscName")))
-        connect(name, &QLineEdit::textEdited, this,
-                [this](const QString& text) { m_presenter.DiscNameEdited(text.toStdString()); });
-    BuildMenus();
-
-    const BraskoWindowSettings& settings = presenter.WindowSettings();
-    resize(settings.width.value_or(880), settings.height.value_or(680));
-    if (auto* list = m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files")))
-        for (int i = 0; i < 4; ++i)
-            if (settings.columns[static_cast<std::size_t>(i)])
-                list->setColumnWidth(i, *settings.columns[static_cast<std::size_t>(i)]);
-    if (settings.maximized)
-        setWindowState(windowState() | Qt::WindowMaximized);
-    presenter.Attach(*this);
-}
-
-void QtBraskoWindow::BuildMenus()
-{
-    auto add = [this](QMenu* menu, const char* name, const QString& text, const QKeySequence& keys, auto handler) {
-        QAction* action = menu->addAction(text);
-        action->setObjectName(QString::fromLatin1(name));
-        if (!keys.isEmpty())
-            action->setShortcut(keys);
-        connect(action, &QAction::triggered, this, handler);
-        return action;
-    };
-    Tfrm_Main& p = m_presenter;
-    QMenu* compilation = menuBar()->addMenu(QStringLiteral("&Compilation"));
-    compilation->setObjectName(QStringLiteral("Compilation1"));
-    add(compilation, "Burn1", QStringLiteral("Burn"), QKeySequence(Qt::CTRL | Qt::Key_B), [&p] { p.BurnClicked(); });
-    add(compilation, "NewCompilation1", QStringLiteral("New"), QKeySequence(Qt::CTRL | Qt::Key_N),
-        [&p] { p.NewClicked(); });
-    add(compilation, "Open1", QStringLiteral("Open..."), QKeySequence(Qt::CTRL | Qt::Key_O), [&p] { p.OpenClicked(); });
-    add(compilation, "Save1", QStringLiteral("Save..."), QKeySequence(Qt::CTRL | Qt::Key_S), [&p] { p.SaveClicked(); });
-    compilation->addSeparator();
-    add(compilation, "Options1", QStringLiteral("Options..."), QKeySequence(Qt::Key_F10), [&p] { p.OptionsClicked(); });
-    compilation->addSeparator();
-    add(compilation, "ReturnToWelcome1", QStringLiteral("Return to Welcome Screen"),
-        QKeySequence(Qt::ALT | Qt::Key_Backspace), [&p] { p.ReturnToWelcomeClicked(); });
-    add(compilation, "Exit1", QStringLiteral("Exit"), QKeySequence(), [&p] { p.ExitClicked(); });
-
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    edit->setObjectName(QStringLiteral("Edit1"));
-    CompilationEditor& editor = p.Editor();
-    add(edit, "AddFiles1", QStringLiteral("Add..."), QKeySequence(Qt::Key_Insert), [&editor] { editor.AddClicked(); });
-    add(edit, "NewFolder1", QStringLiteral("New Folder"), QKeySequence(Qt::CTRL | Qt::Key_F),
-        [&editor] { editor.NewFolderClicked(); });
-    add(edit, "Rename1", QStringLiteral("Rename"), QKeySequence(Qt::Key_F2), [&editor] { editor.RenameClicked(); });
-    add(edit, "Remove1", QStringLiteral("Remove"), QKeySequence(), [&editor] { editor.RemoveClicked(); });
-    add(edit, "Properties1", QStringLiteral("Properties..."), QKeySequence(),
-        [&editor] { editor.PropertiesClicked(); });
-
-    QMenu* recorder = menuBar()->addMenu(QStringLiteral("&Recorder"));
-    recorder->setObjectName(QStringLiteral("Recorder1"));
-    add(recorder, "DiscInfo1", QStringLiteral("Disc Info"), QKeySequence(Qt::Key_F5), [&p] { p.DiscInfoClicked(); });
-    add(recorder, "EjectDisc1", QStringLiteral("Eject Disc"), QKeySequence(Qt::CTRL | Qt::Key_E),
-        [&p] { p.EjectClicked(); });
-    add(recorder, "Refresh1", QStringLiteral("Refresh"), QKeySequence(), [&p] { p.RefreshClicked(); });
-    add(recorder, "EraseDisc1", QStringLiteral("Erase Disc"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
-        [&p] { p.EraseClicked(); });
-    add(recorder, "Closesession1",
-        QString::fromStdString(p.Services().Translate("v14.1", "CloseSession", "Close session")), QKeySequence(),
-        [&p] { p.CloseSessionClicked(); });
-
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    help->setObjectName(QStringLiteral("Help1"));
-    add(help, "Help2", QStringLiteral("Help"), QKeySequence(Qt::Key_F1), [&p] { p.HelpClicked(); });
-    add(help, "About1", QStringLiteral("About"), QKeySequence(), [&p] { p.AboutClicked(); });
 }
 
 QWidget* QtBraskoWindow::BuildProcessPanel()
@@ -216,17 +176,27 @@ QWidget* QtBraskoWindow::BuildProcessPanel()
     m_options->setObjectName(QStringLiteral("pnl_Options"));
     auto* options = new QHBoxLayout(m_options);
     options->setContentsMargins(0, 0, 0, 0);
-    m_verify = new QCheckBox(QStringLiteral("Verify disc"), m_options);
+    // Each check box with its text beside it, as the window's texts name them.
+    m_verify = new QCheckBox(m_options);
     m_verify->setObjectName(QStringLiteral("chk_Verify"));
-    m_shutDown = new QCheckBox(QStringLiteral("Shut down PC after burn"), m_options);
+    auto* verifyText = new QLabel(QStringLiteral("Verify disc"), m_options);
+    verifyText->setObjectName(QStringLiteral("lbl_Verify"));
+    verifyText->setBuddy(m_verify);
+    m_shutDown = new QCheckBox(m_options);
     m_shutDown->setObjectName(QStringLiteral("chk_ShutDown"));
+    auto* shutDownText = new QLabel(QStringLiteral("Shutdown when done"), m_options);
+    shutDownText->setObjectName(QStringLiteral("lbl_Shutdown"));
+    shutDownText->setBuddy(m_shutDown);
     options->addWidget(m_verify);
+    options->addWidget(verifyText);
+    options->addSpacing(12);
     options->addWidget(m_shutDown);
+    options->addWidget(shutDownText);
     buttons->addWidget(m_options);
     buttons->addStretch();
     m_cancel = new QPushButton(QStringLiteral("Cancel"), panel);
     m_cancel->setObjectName(QStringLiteral("btn_Cancel"));
-    m_advance = new QPushButton(QStringLiteral("OK"), panel);
+    m_advance = new QPushButton(QStringLiteral("Advance"), panel);
     m_advance->setObjectName(QStringLiteral("btn_Advance"));
     m_advance->hide();
     buttons->addWidget(m_cancel);
@@ -296,8 +266,11 @@ int QtBraskoWindow::SelectedSpeed() const
 void QtBraskoWindow::ShowProcessPanel(bool shown)
 {
     m_pages->setCurrentIndex(shown ? 1 : 0);
+    // Every command and its key is off while a run shows.
     for (QAction* menu : menuBar()->actions())
         menu->setEnabled(!shown);
+    for (QAction* action : findChildren<QAction*>(Qt::FindDirectChildrenOnly))
+        action->setEnabled(!shown);
     m_toolbar->setVisible(!shown);
 }
 
@@ -414,9 +387,9 @@ void QtBraskoWindow::ClearLog()
     m_log->Clear();
 }
 
-void QtBraskoWindow::ProcessEvents()
+void QtBraskoWindow::ApplyTheme(const std::string& styleSheetFile)
 {
-    QApplication::processEvents();
+    ApplyStyleSheetFile(*this, styleSheetFile);
 }
 
 void QtBraskoWindow::Close()

@@ -62,7 +62,7 @@ public:
     bool ShutDownChecked() const override;
     ILogView& Log() override;
     void ClearLog() override;
-    void ProcessEvents() override;
+    void ApplyTheme(const std::string& styleSheetFile) override;
     void Close() override;
 
 protected:
@@ -70,7 +70,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void BuildMenus();
+    void BuildToolbar();
     QWidget* BuildProcessPanel();
 
     Tfrm_Main& m_presenter;

@@ -161,9 +161,10 @@ QtPrepareDialog::QtPrepareDialog(QWidget* parent, Tfrm_Prepare& presenter) : QtM
     setFixedSize(350, 108);
     auto* scan = Named<QWidget>(this, "pnl_Scan");
     scan->setAutoFillBackground(true);
-    QPalette white = scan->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    scan->setPalette(white);
+    QPalette light = scan->palette();
+    light.setColor(QPalette::Window, light.color(QPalette::Base));
+    light.setColor(QPalette::WindowText, light.color(QPalette::Text));
+    scan->setPalette(light);
     m_status = Named<QLabel>(scan, "lbl_Status");
     auto* scanLayout = new QHBoxLayout(scan);
     scanLayout->addWidget(m_status, 1);

@@ -1,6 +1,8 @@
 #include "tools/data/compilation/qt/QtCompilationEditor.h"
 
 #include <QClipboard>
+#include <QColorDialog>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QDragEnterEvent>
@@ -192,14 +194,9 @@ QtCompilationEditor::QtCompilationEditor(QWidget* parent, CompilationEditor& pre
     layout->addLayout(sizes);
 
     connect(add, &QPushButton::clicked, this, [this] { m_presenter.AddClicked(); });
-    connect(paste, &QPushButton::clicked, this, [this] {
-        std::vector<std::string> paths;
-        if (const QMimeData* data = QGuiApplication::clipboard()->mimeData())
-            for (const QUrl& url : data->urls())
-                if (url.isLocalFile())
-                    paths.push_back(url.toLocalFile().toStdString());
-        m_presenter.Paste(paths);
-    });
+    connect(paste, &QPushButton::clicked, this, [this] { m_presenter.Paste(ClipboardFiles()); });
+    m_note->installEventFilter(this);
+    m_wheel->installEventFilter(this);
     connect(m_discName, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_presenter.DiscNameEdited(text.toStdString()); });
     connect(newFolder, &QPushButton::clicked, this, [this] { m_presenter.NewFolderClicked(); });
@@ -220,6 +217,57 @@ QtCompilationEditor::QtCompilationEditor(QWidget* parent, CompilationEditor& pre
     connect(m_disc, &QComboBox::currentIndexChanged, this, medium);
     connect(m_fileSystem, &QComboBox::currentIndexChanged, this, medium);
     presenter.Attach(*this);
+}
+
+bool QtCompilationEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (watched == m_note) {
+            m_presenter.AddClicked();
+            return true;
+        }
+        if (watched == m_wheel) {
+            m_presenter.DiscColorClicked();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool QtCompilationEditor::DiscNameFocused() const
+{
+    return m_discName->hasFocus();
+}
+
+void QtCompilationEditor::PasteIntoDiscName()
+{
+    m_discName->paste();
+}
+
+void QtCompilationEditor::SelectDiscNameText()
+{
+    m_discName->selectAll();
+}
+
+std::vector<std::string> QtCompilationEditor::ClipboardFiles() const
+{
+    std::vector<std::string> paths;
+    if (const QMimeData* data = QGuiApplication::clipboard()->mimeData())
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile())
+                paths.push_back(url.toLocalFile().toStdString());
+    return paths;
+}
+
+std::optional<std::uint32_t> QtCompilationEditor::ChooseColor(std::uint32_t current)
+{
+    const QColor initial(static_cast<int>(current & 0xFF), static_cast<int>((current >> 8) & 0xFF),
+                         static_cast<int>((current >> 16) & 0xFF));
+    const QColor chosen = QColorDialog::getColor(initial, this);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return Rgb(static_cast<std::uint8_t>(chosen.red()), static_cast<std::uint8_t>(chosen.green()),
+               static_cast<std::uint8_t>(chosen.blue()));
 }
 
 void QtCompilationEditor::SetTexts(const std::map<std::string, std::string>& texts)

@@ -36,9 +36,18 @@ public:
                         const std::string& free) override;
     std::string TypeName(const std::string& fileName, bool folder) const override;
     void ShowMediumChoice(int discIndex, int fileSystemIndex, bool fileSystemEnabled) override;
+    bool DiscNameFocused() const override;
+    void PasteIntoDiscName() override;
+    void SelectDiscNameText() override;
+    std::vector<std::string> ClipboardFiles() const override;
+    std::optional<std::uint32_t> ChooseColor(std::uint32_t current) override;
 
     // Texts of the toolbar hints and the note (from the window's table).
     void SetTexts(const std::map<std::string, std::string>& texts);
+
+protected:
+    // Clicks on the add-files note and on the size wheel.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     CompilationEditor& m_presenter;

@@ -1,5 +1,6 @@
 #include "tools/framework/qt/forms/QtFormServices.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QTimer>
@@ -20,7 +21,8 @@ QString DisplayText(const std::string& text)
 
 MessageAnswer QtMessageBoxes::Show(const std::string& text, MessageKind kind, MessageButtons buttons)
 {
-    QMessageBox box(m_parent);
+    QWidget* modal = QApplication::activeModalWidget();
+    QMessageBox box(modal ? modal : m_parent.data());
     box.setWindowTitle(QString::fromUtf8(kMessageCaption));
     box.setText(DisplayText(text));
     switch (kind) {
@@ -65,16 +67,16 @@ private:
 
 class QtWorker : public IWorker {
 public:
-    QtWorker(QtHandOff& handOff, std::function<void()> work, std::function<void()> finished)
+    QtWorker(std::shared_ptr<QtHandOff> handOff, std::function<void()> work, std::function<void()> finished)
         : m_finished(std::make_shared<std::function<void()>>(std::move(finished)))
     {
         std::weak_ptr<std::function<void()>> finishedWhileAlive = m_finished;
-        m_thread = std::thread([&handOff, finishedWhileAlive, work = std::move(work)]() mutable {
+        m_thread = std::thread([handOff = std::move(handOff), finishedWhileAlive, work = std::move(work)]() mutable {
             work();
             // The work's captures are let go before the hand-off, so the
             // end handler on the GUI thread comes after them.
             work = nullptr;
-            handOff.Post([finishedWhileAlive] {
+            handOff->Post([finishedWhileAlive] {
                 if (const auto finished = finishedWhileAlive.lock())
                     (*finished)();
             });
@@ -98,12 +100,15 @@ std::unique_ptr<ITimer> QtTimers::Create(int intervalMs, bool singleShot, std::f
     return std::make_unique<QtTimer>(intervalMs, singleShot, std::move(onTick));
 }
 
-QtWorkers::QtWorkers() : m_handOff(std::make_unique<QtHandOff>()) {}
+QtWorkers::QtWorkers(std::shared_ptr<QtHandOff> handOff)
+    : m_handOff(handOff ? std::move(handOff) : std::make_shared<QtHandOff>())
+{
+}
 QtWorkers::~QtWorkers() = default;
 
 std::unique_ptr<IWorker> QtWorkers::Start(std::function<void()> work, std::function<void()> finished)
 {
-    return std::make_unique<QtWorker>(*m_handOff, std::move(work), std::move(finished));
+    return std::make_unique<QtWorker>(m_handOff, std::move(work), std::move(finished));
 }
 
 bool QtSystem::OpenWithDesktop(const std::string& target)

@@ -2,15 +2,15 @@
 // thread, and the system with the desktop's own opener.
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <memory>
 
 #include "tools/framework/forms/FormServices.h"
 #include "tools/framework/forms/SystemServices.h"
 #include "tools/framework/qt/QtHandOff.h"
-
-class QWidget;
 
 namespace Quorvex {
 
@@ -20,10 +20,12 @@ QString DisplayText(const std::string& text);
 class QtMessageBoxes : public IMessageBoxes {
 public:
     explicit QtMessageBoxes(QWidget* parent = nullptr) : m_parent(parent) {}
+    // The main window: a box belongs to the dialog showing, else to it.
+    void SetParent(QWidget* parent) { m_parent = parent; }
     MessageAnswer Show(const std::string& text, MessageKind kind, MessageButtons buttons) override;
 
 private:
-    QWidget* m_parent;
+    QPointer<QWidget> m_parent;
 };
 
 class QtTimers : public ITimers {
@@ -35,12 +37,14 @@ public:
 // started it (the GUI thread) and dropped when the worker is gone by then.
 class QtWorkers : public IWorkers {
 public:
-    QtWorkers();
+    // The hand-off to the GUI thread (the program's one); made on this
+    // thread when none is given.
+    explicit QtWorkers(std::shared_ptr<QtHandOff> handOff = nullptr);
     ~QtWorkers() override;
     std::unique_ptr<IWorker> Start(std::function<void()> work, std::function<void()> finished) override;
 
 private:
-    std::unique_ptr<QtHandOff> m_handOff;
+    std::shared_ptr<QtHandOff> m_handOff;
 };
 
 class QtSystem : public LinuxSystem {
@@ -48,11 +52,14 @@ public:
     bool OpenWithDesktop(const std::string& target) override;
 };
 
-// The set a window program passes to its forms.
+// The set a window program passes to its forms. Its hand-off is the
+// program's one way onto the GUI thread: the workers' end handlers and the
+// engine's events (QtEventDispatcher) both go through it.
 struct QtFormServiceSet {
+    std::shared_ptr<QtHandOff> handOff = std::make_shared<QtHandOff>();
     QtMessageBoxes messages;
     QtTimers timers;
-    QtWorkers workers;
+    QtWorkers workers{handOff};
     QtSystem system;
 };
 

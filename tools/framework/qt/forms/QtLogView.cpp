@@ -15,7 +15,11 @@ QtLogView::QtLogView(QWidget* parent, QWidget* styleSource) : QTextEdit(parent),
 void QtLogView::AppendLine(const std::string& line, std::uint32_t color)
 {
     QTextCharFormat format;
-    format.setForeground(QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF)));
+    // The default colour is the palette's text colour, so a dark desktop stays readable.
+    if (color == LogColor::Default)
+        format.setForeground(palette().color(QPalette::Text));
+    else
+        format.setForeground(QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF)));
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     if (m_hasLines)
@@ -23,7 +27,6 @@ void QtLogView::AppendLine(const std::string& line, std::uint32_t color)
     m_hasLines = true;
     cursor.insertText(QString::fromStdString(line), format);
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 bool QtLogView::Styled() const

@@ -15,10 +15,11 @@ QtWaitPanel::QtWaitPanel(QWidget* parent, const QString& panelName) : QtModalFor
     auto* panel = new QWidget(this);
     panel->setObjectName(panelName);
     panel->setAutoFillBackground(true);
-    QPalette white = panel->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::WindowText, Qt::black);
-    panel->setPalette(white);
+    // The light panel of the platform's look, in the desktop palette's roles.
+    QPalette light = panel->palette();
+    light.setColor(QPalette::Window, light.color(QPalette::Base));
+    light.setColor(QPalette::WindowText, light.color(QPalette::Text));
+    panel->setPalette(light);
     auto* picture = new QLabel(panel);
     picture->setPixmap(style()->standardIcon(QStyle::SP_DriveCDIcon).pixmap(32, 32));
     m_text = new QLabel(panel);

@@ -1,0 +1,154 @@
+#include "tools/framework/qt/forms/QtToolWindow.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace Quorvex {
+
+namespace {
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// Standard icons for the freedesktop names the tools use, for desktops
+// without an icon theme.
+QStyle::StandardPixmap FallbackIcon(const std::string& name, bool& found)
+{
+    static const std::map<std::string, QStyle::StandardPixmap> fallbacks = {
+        {"media-optical-burn", QStyle::SP_DriveCDIcon},
+        {"media-optical", QStyle::SP_DriveCDIcon},
+        {"media-eject", QStyle::SP_ArrowUp},
+        {"view-refresh", QStyle::SP_BrowserReload},
+        {"edit-clear", QStyle::SP_DialogResetButton},
+        {"document-new", QStyle::SP_FileIcon},
+        {"document-open", QStyle::SP_DialogOpenButton},
+        {"document-save", QStyle::SP_DialogSaveButton},
+        {"preferences-system", QStyle::SP_ComputerIcon},
+        {"go-home", QStyle::SP_DirHomeIcon},
+        {"application-exit", QStyle::SP_DialogCloseButton},
+        {"help-contents", QStyle::SP_DialogHelpButton},
+        {"help-about", QStyle::SP_MessageBoxInformation},
+        {"list-add", QStyle::SP_DialogOpenButton},
+        {"edit-paste", QStyle::SP_DialogApplyButton},
+        {"folder-new", QStyle::SP_FileDialogNewFolder},
+        {"document-properties", QStyle::SP_FileDialogInfoView},
+        {"edit-delete", QStyle::SP_TrashIcon},
+    };
+    const auto it = fallbacks.find(name);
+    found = it != fallbacks.end();
+    return found ? it->second : QStyle::SP_CustomBase;
+}
+
+} // namespace
+
+QIcon ToolIcon(const std::string& name)
+{
+    if (name.empty())
+        return {};
+    bool found = false;
+    const QStyle::StandardPixmap fallback = FallbackIcon(name, found);
+    const QIcon standard = found ? QApplication::style()->standardIcon(fallback) : QIcon();
+    return QIcon::fromTheme(Q(name), standard);
+}
+
+void BuildActions(QMainWindow& window, QToolBar* toolbar, const ActionTable& table)
+{
+    std::map<std::string, QMenu*> menus;
+    for (const ToolMenu& entry : table.Menus()) {
+        auto* menu = new QMenu(Q(entry.text.defaultText), &window);
+        menu->setObjectName(Q(entry.name));
+        if (!entry.popup)
+            window.menuBar()->addMenu(menu);
+        menus[entry.name] = menu;
+    }
+    const ActionTable* rows = &table;
+    for (const ToolAction& row : table.Actions()) {
+        auto* action = new QAction(ToolIcon(row.icon), Q(row.text.defaultText), &window);
+        action->setObjectName(Q(row.name));
+        if (!row.shortcut.empty())
+            action->setShortcut(QKeySequence::fromString(Q(row.shortcut), QKeySequence::PortableText));
+        const std::string name = row.name;
+        QObject::connect(action, &QAction::triggered, &window, [rows, name] { rows->Trigger(name); });
+        const auto menu = menus.find(row.menu);
+        if (menu != menus.end())
+            menu->second->addAction(action);
+        else
+            window.addAction(action);
+        if (toolbar && !row.button.empty() && row.place != ActionPlace::MenuOnly) {
+            auto* button = new QToolButton(toolbar);
+            button->setObjectName(Q(row.button));
+            button->setIcon(action->icon());
+            button->setToolButtonStyle(row.place == ActionPlace::ToolbarWithText ? Qt::ToolButtonTextBesideIcon
+                                                                                 : Qt::ToolButtonIconOnly);
+            // An icon-only button keeps its text for the desktop's accessibility.
+            button->setText(Q(row.text.defaultText));
+            button->setToolTip(Q(std::string(row.hint.defaultText) + row.hint.suffix));
+            QObject::connect(button, &QToolButton::clicked, &window, [rows, name] { rows->Trigger(name); });
+            toolbar->addWidget(button);
+        }
+    }
+}
+
+QMenu* PopupMenu(QMainWindow& window, const std::string& name)
+{
+    return window.findChild<QMenu*>(Q(name));
+}
+
+std::vector<std::string> ApplyTexts(QObject& root, const std::map<std::string, std::string>& texts)
+{
+    std::vector<std::string> missing;
+    for (const auto& [target, text] : texts) {
+        const std::size_t dot = target.find(".Hint");
+        const bool hint = dot != std::string::npos;
+        const QString name = Q(hint ? target.substr(0, dot) : target);
+        QObject* object = root.objectName() == name ? &root : root.findChild<QObject*>(name);
+        if (!object) {
+            missing.push_back(target);
+            continue;
+        }
+        if (auto* widget = qobject_cast<QWidget*>(object); widget && hint) {
+            widget->setToolTip(Q(text));
+        } else if (auto* menu = qobject_cast<QMenu*>(object)) {
+            menu->setTitle(Q(text));
+        } else if (auto* action = qobject_cast<QAction*>(object)) {
+            action->setText(Q(text));
+        } else if (auto* label = qobject_cast<QLabel*>(object)) {
+            label->setText(Q(text));
+        } else if (auto* button = qobject_cast<QAbstractButton*>(object)) {
+            button->setText(Q(text));
+        } else {
+            missing.push_back(target);
+        }
+    }
+    return missing;
+}
+
+bool ApplyStyleSheetFile(QWidget& window, const std::string& file)
+{
+    QFile sheet(Q(file));
+    if (!sheet.open(QIODevice::ReadOnly))
+        return false;
+    window.setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    return true;
+}
+
+void ResizeWithinScreen(QWidget& window, int width, int height)
+{
+    QSize size(width, height);
+    if (const QScreen* screen = window.screen() ? window.screen() : QApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    window.resize(size);
+}
+
+} // namespace Quorvex

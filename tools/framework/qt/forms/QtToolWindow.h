@@ -1,0 +1,46 @@
+// The Qt half of the main-window skeleton: menus, toolbar buttons, pop-up
+// menus and shortcuts built from a tool's action table, the translated
+// texts put on the window's objects by name, themes, and a window size
+// that fits the screen.
+#pragma once
+
+#include <QIcon>
+#include <QMenu>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/framework/forms/ToolActions.h"
+
+class QMainWindow;
+class QToolBar;
+class QWidget;
+
+namespace Quorvex {
+
+// The desktop theme's icon of that freedesktop name, else a Qt standard
+// icon of the same meaning, else none.
+QIcon ToolIcon(const std::string& name);
+
+// Adds the table's menus to the window's menu bar (pop-up menus are made
+// but not added: PopupMenu finds them), each command to its menu with its
+// shortcut, and its toolbar button to the toolbar. Every object carries
+// its table name; triggering one runs the table's handler.
+void BuildActions(QMainWindow& window, QToolBar* toolbar, const ActionTable& table);
+
+// A pop-up menu of the table, or none.
+QMenu* PopupMenu(QMainWindow& window, const std::string& name);
+
+// Sets each text on the object of that name below root: a menu's title,
+// an action's, a label's or a button's text; "name.Hint" sets its tool tip.
+// Gives back the names that no object carries.
+std::vector<std::string> ApplyTexts(QObject& root, const std::map<std::string, std::string>& texts);
+
+// Loads a Qt style sheet file onto the window; false when it cannot be read.
+bool ApplyStyleSheetFile(QWidget& window, const std::string& file);
+
+// Resizes the window, but never beyond the screen's free area.
+void ResizeWithinScreen(QWidget& window, int width, int height);
+
+} // namespace Quorvex
