@@ -8,7 +8,9 @@
 #include "engine/filesys/iso/PathHelpers.h"
 #include "engine/projects/CachedAttr.h"
 #include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
 #include "engine/support/files/KStat.h"
+#include "engine/support/host/EngineText.h"
 
 namespace Projects {
 
@@ -40,6 +42,37 @@ std::uint64_t SectorsOf(const FileSys::File& file)
     return (file.GetSize() + kSector - 1) / kSector;
 }
 
+// The title set of a DVD-Video file name in capitals; 0 for the VIDEO_TS
+// files and for VTS_00, which is no title set.
+int TitleSetOf(const KString& upperName)
+{
+    if (!TextAt(upperName, 0, u"VTS_"))
+        return 0;
+    return (upperName.GetAt(4) - u'0') * 10 + (upperName.GetAt(5) - u'0');
+}
+
+// Why a player could not play VIDEO_TS files of these names (capitals):
+// it starts from VIDEO_TS.IFO and finds each title set through its IFO.
+// Empty when nothing is missing.
+KString MissingInfoFile(const std::vector<KString>& upperNames)
+{
+    if (upperNames.empty())
+        return {};
+    auto holds = [&upperNames](const KString& name) {
+        return std::find(upperNames.begin(), upperNames.end(), name) != upperNames.end();
+    };
+    if (!holds(KString(u"VIDEO_TS.IFO")))
+        return KString(u"VIDEO_TS holds no VIDEO_TS.IFO: a DVD player cannot start the disc");
+    for (const KString& name : upperNames) {
+        const int set = TitleSetOf(name);
+        if (set == 0 || holds(KString::Formatted("VTS_%02d_0.IFO", set)))
+            continue;
+        return KString::Formatted(u"%ls: VIDEO_TS holds no VTS_%02d_0.IFO, so a DVD player cannot find title set %d",
+                                  name.WideStr(), set, set);
+    }
+    return {};
+}
+
 } // namespace
 
 bool IsDVDVideoFileName(const KString& name)
@@ -63,14 +96,18 @@ bool IsValidVideoTsFolder(const KString& folder)
     std::vector<KString> entries;
     if (FileSys::ListFolder(pattern, entries) != 0 || entries.empty())
         return false;
+    bool menu = false;
     for (const KString& entry : entries) {
         struct stat status {};
         if (KStat(entry, &status) != 0 || S_ISDIR(status.st_mode))
             return false;
-        if (!IsDVDVideoFileName(FileSys::ExtractFileName(entry)))
+        const KString name = FileSys::ExtractFileName(entry);
+        if (!IsDVDVideoFileName(name))
             return false;
+        menu = menu || name.Upper() == u"VIDEO_TS.IFO";
     }
-    return true;
+    // Without it a player finds nothing on the disc.
+    return menu;
 }
 
 DVDVideoProject::DVDVideoProject(CallBacks* callbacks) : ISOUDFProject(callbacks) {}
@@ -173,6 +210,8 @@ int DVDVideoProject::Prepare(DrvLib::MMDevice* device)
     SetPrepared(false);
     if (m_forceUpperCase == 1)
         UpperCaseVideoTsNames();
+    if (const int refused = CheckPlayable())
+        return refused;
     if (const int result = ISOUDFProject::Prepare(device))
         return result;
     if (SessionStart() != 0) {
@@ -180,6 +219,17 @@ int DVDVideoProject::Prepare(DrvLib::MMDevice* device)
         return ErrEraseBeforeWriting;
     }
     return ErrNone;
+}
+
+int DVDVideoProject::CheckPlayable()
+{
+    std::vector<KString> names;
+    if (FileSys::Directory* videoTs = FindRootFolder(kVideoTs))
+        for (FileSys::FSObject* child : *videoTs)
+            if (child->AsFile() && IsDVDVideoFileName(child->GetName()))
+                names.push_back(child->GetName().Upper());
+    const KString missing = MissingInfoFile(names);
+    return missing.IsEmpty() ? ErrNone : ReportFailure(GetCallBacks(), KException(ErrNotAllowed, missing));
 }
 
 void DVDVideoProject::AddPadding(FileList& files, std::uint64_t sectorsBefore)

@@ -52,6 +52,9 @@ private:
     bool IsSpecialFolder(const FileSys::Directory* directory) const;
     void CreateFolders();
     void UpperCaseVideoTsNames();
+    // A VIDEO_TS without VIDEO_TS.IFO, or a title set without its IFO,
+    // makes a disc no player can play: refused with the reason.
+    int CheckPlayable();
     // The VIDEO_TS files in player order with their padding files.
     void CollectVideoTs(FileList& files);
     void AddPadding(FileList& files, std::uint64_t sectorsBefore);
