@@ -271,22 +271,27 @@ TEST_F(DvdVideo, DiscWithASessionMustBeErasedFirst)
     EXPECT_EQ(second->Prepare(drive.device.get()), ErrEraseBeforeWriting);
 }
 
-// A title authored by dvdauthor from an ffmpeg clip, burned to DVD+R:
-// lsdvd finds the title and its length, udfinfo the UDF 1.02 volume, and
-// the ISO side lists the files in player order with the same bytes.
+// Two title sets authored by dvdauthor from ffmpeg clips, burned to DVD+R:
+// lsdvd finds the titles and their lengths, udfinfo the UDF 1.02 volume,
+// the ISO side lists the files in player order with the same bytes, and
+// every sector the IFO files give is where the disc holds that file.
 TEST_F(DvdVideo, AuthoredTitleReadsBackWithOutsidePrograms)
 {
-    REQUIRE_TOOLS("ffmpeg", "dvdauthor", "lsdvd", "udfinfo", "isoinfo");
-    const fs::path clip = m_work.Path() / "clip.mpg";
+    REQUIRE_TOOLS("ffmpeg", "dvdauthor", "lsdvd", "udfinfo", "isoinfo", "python3");
     const fs::path authored = m_work.Path() / "dvd";
-    const CommandResult encode =
-        RunCommand("ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i "
-                   "sine=frequency=440 -t 4 -target pal-dvd " +
-                   ShellQuote(clip.string()) + " 2>&1");
-    ASSERT_EQ(encode.exitCode, 0) << encode.output;
-    const CommandResult author = RunCommand("VIDEO_FORMAT=PAL dvdauthor -o " + ShellQuote(authored.string()) + " -t " +
-                                            ShellQuote(clip.string()) + " 2>&1 && VIDEO_FORMAT=PAL dvdauthor -o " +
-                                            ShellQuote(authored.string()) + " -T 2>&1");
+    for (const char* seconds : {"4", "2"}) {
+        const fs::path clip = m_work.Path() / (std::string("clip") + seconds + ".mpg");
+        const CommandResult encode =
+            RunCommand("ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i "
+                       "sine=frequency=440 -t " +
+                       std::string(seconds) + " -target pal-dvd " + ShellQuote(clip.string()) + " 2>&1");
+        ASSERT_EQ(encode.exitCode, 0) << encode.output;
+        const CommandResult author = RunCommand("VIDEO_FORMAT=PAL dvdauthor -o " + ShellQuote(authored.string()) +
+                                                " -t " + ShellQuote(clip.string()) + " 2>&1");
+        ASSERT_EQ(author.exitCode, 0) << author.output;
+    }
+    const CommandResult author =
+        RunCommand("VIDEO_FORMAT=PAL dvdauthor -o " + ShellQuote(authored.string()) + " -T 2>&1");
     ASSERT_EQ(author.exitCode, 0) << author.output;
     const fs::path videoTs = authored / "VIDEO_TS";
     ASSERT_TRUE(Projects::IsValidVideoTsFolder(KString(videoTs.c_str())));
@@ -304,6 +309,11 @@ TEST_F(DvdVideo, AuthoredTitleReadsBackWithOutsidePrograms)
 
     const CommandResult titles = RunCommand("lsdvd " + ShellQuote(image) + " 2>&1");
     EXPECT_NE(titles.output.find("Title: 01, Length: 00:00:04"), std::string::npos) << titles.output;
+    EXPECT_NE(titles.output.find("Title: 02, Length: 00:00:02"), std::string::npos) << titles.output;
+    const CommandResult pointers = RunCommand(
+        "/usr/bin/python3 " + ShellQuote(std::string(KORVANE_SOURCE_DIR) + "/tests/projects/dvd_ifo_check.py") + " " +
+        ShellQuote(image) + " 2>&1");
+    EXPECT_EQ(pointers.output, "same\n");
     const CommandResult udf = RunCommand("udfinfo " + ShellQuote(image) + " 2>&1");
     EXPECT_NE(udf.output.find("udfrev=1.02"), std::string::npos) << udf.output;
 
@@ -314,7 +324,7 @@ TEST_F(DvdVideo, AuthoredTitleReadsBackWithOutsidePrograms)
          it != std::sregex_iterator(); ++it)
         extents[(*it)[2].str()] = static_cast<std::uint32_t>(std::stoul((*it)[1].str()));
     const std::vector<std::string> order = {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_1.VOB",
-                                            "VTS_01_0.BUP"};
+                                            "VTS_01_0.BUP", "VTS_02_0.IFO", "VTS_02_1.VOB", "VTS_02_0.BUP"};
     for (std::size_t i = 0; i < order.size(); ++i) {
         ASSERT_TRUE(extents.count(order[i])) << order[i] << "\n" << listing.output;
         if (i > 0) {
