@@ -56,6 +56,13 @@ protected:
         return m_project->AddFile(KString::FromUtf8(path.c_str()), KString(), KString(), 0);
     }
 
+    void UseWriteMethod(int method)
+    {
+        Projects::ProjectOptions options = Projects::NotSetOptions();
+        options.WriteMethod = static_cast<std::uint8_t>(method);
+        ASSERT_EQ(m_project->ApplyOptions(options), ErrNone);
+    }
+
     // Prepares, builds the tasks and runs them: the first failing code.
     int Burn(RecorderUnderTest& drive)
     {
@@ -237,9 +244,7 @@ TEST_P(AudioCdBurn, TracksPausesCodesAndCdTextReadBackByCdInfo)
     three.Pause = 0;
     ASSERT_EQ(m_project->SetAudioFileProperty(three), ErrNone);
 
-    Projects::ProjectOptions options = Projects::NotSetOptions();
-    options.WriteMethod = GetParam().writeMethod;
-    ASSERT_EQ(m_project->ApplyOptions(options), ErrNone);
+    UseWriteMethod(GetParam().writeMethod);
 
     HurryingClock clock;
     KClockScope scope(clock);
@@ -334,9 +339,7 @@ TEST_F(AudioProjectTest, RawBoundariesOnCodeFramesReadBackInPlace)
             track.MCN_ISRC = isrcs[i];
         ASSERT_EQ(m_project->SetAudioFileProperty(track), ErrNone);
     }
-    Projects::ProjectOptions options = Projects::NotSetOptions();
-    options.WriteMethod = Projects::WriteMethodDAO96;
-    ASSERT_EQ(m_project->ApplyOptions(options), ErrNone);
+    UseWriteMethod(Projects::WriteMethodDAO96);
 
     HurryingClock clock;
     KClockScope scope(clock);

@@ -22,23 +22,27 @@ constexpr std::size_t kTitleSetNumber = 6;
 constexpr std::size_t kTitleSetSector = 8;
 constexpr int kMaxTitleSets = 99;
 
-bool HasHeader(const std::uint8_t* data, std::size_t size, const char* identifier)
+// The shared fields of an IFO of the kind the identifier names; false
+// when the bytes are not one.
+bool ReadSectors(const std::uint8_t* data, std::size_t size, const char* identifier, IfoSectors& sectors)
 {
-    return size >= kSecondPointer + 4 && std::memcmp(data, identifier, 12) == 0;
+    if (!data || size < kSecondPointer + 4 || std::memcmp(data, identifier, 12) != 0)
+        return false;
+    sectors.lastSector = Bytes::GetBE32(data + kLastSector);
+    sectors.ifoLastSector = Bytes::GetBE32(data + kIfoLastSector);
+    sectors.menuVobSector = Bytes::GetBE32(data + kMenuVobSector);
+    return sectors.ifoLastSector <= sectors.lastSector;
 }
 
 } // namespace
 
 std::optional<VideoManagerIfo> ParseVideoManagerIfo(const std::uint8_t* data, std::size_t size)
 {
-    if (!data || !HasHeader(data, size, "DVDVIDEO-VMG"))
-        return std::nullopt;
     VideoManagerIfo ifo;
-    ifo.lastSector = Bytes::GetBE32(data + kLastSector);
-    ifo.ifoLastSector = Bytes::GetBE32(data + kIfoLastSector);
-    ifo.menuVobSector = Bytes::GetBE32(data + kMenuVobSector);
+    if (!ReadSectors(data, size, "DVDVIDEO-VMG", ifo))
+        return std::nullopt;
     const std::uint64_t table = std::uint64_t(Bytes::GetBE32(data + kSecondPointer)) * kSector;
-    if (ifo.ifoLastSector > ifo.lastSector || table == 0 || table + kTitleEntries > size)
+    if (table == 0 || table + kTitleEntries > size)
         return std::nullopt;
     const std::size_t titles = Bytes::GetBE16(data + table);
     if (table + kTitleEntries + titles * kTitleEntryBytes > size)
@@ -59,15 +63,10 @@ std::optional<VideoManagerIfo> ParseVideoManagerIfo(const std::uint8_t* data, st
 
 std::optional<TitleSetIfo> ParseTitleSetIfo(const std::uint8_t* data, std::size_t size)
 {
-    if (!data || !HasHeader(data, size, "DVDVIDEO-VTS"))
-        return std::nullopt;
     TitleSetIfo ifo;
-    ifo.lastSector = Bytes::GetBE32(data + kLastSector);
-    ifo.ifoLastSector = Bytes::GetBE32(data + kIfoLastSector);
-    ifo.menuVobSector = Bytes::GetBE32(data + kMenuVobSector);
-    ifo.titleVobSector = Bytes::GetBE32(data + kSecondPointer);
-    if (ifo.ifoLastSector > ifo.lastSector)
+    if (!ReadSectors(data, size, "DVDVIDEO-VTS", ifo))
         return std::nullopt;
+    ifo.titleVobSector = Bytes::GetBE32(data + kSecondPointer);
     return ifo;
 }
 

@@ -10,20 +10,21 @@
 
 namespace Projects {
 
-// VIDEO_TS.IFO; sectors count from its first sector.
-struct VideoManagerIfo {
-    std::uint32_t lastSector = 0;    // of the manager: IFO, menu VOB and BUP
-    std::uint32_t ifoLastSector = 0; // of VIDEO_TS.IFO
-    std::uint32_t menuVobSector = 0; // VIDEO_TS.VOB; 0 when there is none
+// What both kinds give, in sectors from the IFO's first sector.
+struct IfoSectors {
+    std::uint32_t lastSector = 0;    // of the manager or the set: IFO, VOBs and BUP
+    std::uint32_t ifoLastSector = 0; // of the IFO
+    std::uint32_t menuVobSector = 0; // VIDEO_TS.VOB or VTS_nn_0.VOB; 0 when there is none
+};
+
+// VIDEO_TS.IFO.
+struct VideoManagerIfo : IfoSectors {
     // Title set number to the first sector of its IFO.
     std::map<int, std::uint32_t> titleSetSectors;
 };
 
-// VTS_nn_0.IFO; sectors count from its first sector.
-struct TitleSetIfo {
-    std::uint32_t lastSector = 0;    // of the set: IFO, VOBs and BUP
-    std::uint32_t ifoLastSector = 0; // of the IFO
-    std::uint32_t menuVobSector = 0; // VTS_nn_0.VOB; 0 when there is none
+// VTS_nn_0.IFO.
+struct TitleSetIfo : IfoSectors {
     std::uint32_t titleVobSector = 0; // VTS_nn_1.VOB, the others after it
 };
 
