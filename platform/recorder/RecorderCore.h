@@ -66,6 +66,11 @@ struct CuePlan {
     std::vector<uint8_t> cdText;
     // Lead-in TOC points of a raw write as their Q frames (10 bytes, BCD).
     std::vector<std::array<uint8_t, 10>> leadInToc;
+    // A raw write's catalogue and ISRC Q frames carry no position: the run
+    // of them since the last position frame, and the ISRCs they carried,
+    // wait for the next position frame to be placed.
+    std::optional<int32_t> unplacedFrom;
+    std::vector<std::pair<int32_t, std::string>> unplacedIsrc;
 };
 
 class RecorderCore {
@@ -141,6 +146,13 @@ private:
     // Takes what a raw write's Q frame tells: TOC points in the lead-in,
     // the catalogue number and ISRCs in the program area.
     void CollectRawQ(const uint8_t q[12], bool leadIn, int32_t lba);
+    // Where the index or lead-out that a raw write's position frame at `at`
+    // shows began, when frames without a position lie just before it.
+    int32_t RawIndexStart(const uint8_t q[12], int32_t at) const;
+    // Gives the ISRCs of the waiting frames to the track their sectors lie
+    // in: from `nextStart` on the next track, before it the current one.
+    void PlaceRawIsrcs(int32_t nextStart, uint8_t nextTrack);
+    void KeepIsrc(uint8_t track, const std::string& isrc);
     void CollectCdText(const uint8_t* packedRw);
     void SendDiscStructure(CommandContext& c);
 

@@ -327,7 +327,8 @@ void RecorderCore::WriteRaw(CommandContext& c, int32_t lba, uint32_t count)
             continue;
         const bool position = haveQ && (q[0] & 0x0F) == 1;
         if (position && q[1] == 0xAA) {
-            m_cue.leadOut = at;
+            m_cue.leadOut = RawIndexStart(q, at);
+            PlaceRawIsrcs(m_cue.leadOut, 0xAA);
             continue;
         }
         const uint8_t control = haveQ ? q[0] >> 4
@@ -339,9 +340,24 @@ void RecorderCore::WriteRaw(CommandContext& c, int32_t lba, uint32_t count)
         if (control & 4)
             DiscFormat::ApplyScrambler(sector);
         const uint8_t form = (control & 4) ? (sector[15] == 2 ? 0x13 : 0x11) : 0x00;
-        if (m_cue.segments.empty() ||
-            (position && (m_cue.segments.back().track != track || m_cue.segments.back().index != index)))
+        if (m_cue.segments.empty()) {
             m_cue.segments.push_back({at, track, index, control, form});
+        } else if (position && (m_cue.segments.back().track != track || m_cue.segments.back().index != index)) {
+            const int32_t start = RawIndexStart(q, at);
+            PlaceRawIsrcs(start, track);
+            // A run without positions that opened the write belongs wholly
+            // to the first index shown.
+            if (start == m_cue.segments.back().start)
+                m_cue.segments.back() = {start, track, index, control, form};
+            else
+                m_cue.segments.push_back({start, track, index, control, form});
+        } else if (position) {
+            PlaceRawIsrcs(at, track);
+        }
+        if (position)
+            m_cue.unplacedFrom.reset();
+        else if (haveQ && !m_cue.unplacedFrom)
+            m_cue.unplacedFrom = at;
         if (m_cue.simulated)
             continue;
         if (!m_store.Write(static_cast<uint32_t>(at), 1, sector)) {
@@ -379,9 +395,9 @@ void RecorderCore::CollectRawQ(const uint8_t q[12], bool leadIn, int32_t lba)
             isrc += static_cast<char>('0' + ((packed >> (26 - 6 * i)) & 0x3F));
         for (int i = 0; i < 7; ++i)
             isrc += static_cast<char>('0' + ((q[5 + i / 2] >> (i % 2 ? 0 : 4)) & 0x0F));
-        const uint8_t track = m_cue.segments.empty() ? 1 : m_cue.segments.back().track;
-        if (lba >= 0 && (m_cue.isrc.empty() || m_cue.isrc.back().first != track))
-            m_cue.isrc.push_back({track, isrc});
+        // The track is known once the next position frame is.
+        if (lba >= 0)
+            m_cue.unplacedIsrc.push_back({lba, isrc});
     } else if (leadIn && (adr == 1 || adr == 5) && q[1] == 0) {
         for (const auto& point : m_cue.leadInToc)
             if (point[0] == q[0] && point[2] == q[2])
@@ -397,8 +413,47 @@ void RecorderCore::CollectRawQ(const uint8_t q[12], bool leadIn, int32_t lba)
     }
 }
 
+int32_t RecorderCore::RawIndexStart(const uint8_t q[12], int32_t at) const
+{
+    if (!m_cue.unplacedFrom)
+        return at;
+    const int32_t earliest = *m_cue.unplacedFrom;
+    // Index 1 counts its relative time from 0 at its first sector; the
+    // lead-out's start is the lead-in's A2 point. A pause, later indexes
+    // and a lead-out without a TOC tell nothing: the first frame without
+    // a position opens them.
+    int32_t start = earliest;
+    if (q[1] == 0xAA) {
+        for (const auto& point : m_cue.leadInToc)
+            if ((point[0] & 0x0F) == 1 && point[2] == 0xA2)
+                start =
+                    MSF(DiscAddress::FromBcd(point[7]), DiscAddress::FromBcd(point[8]), DiscAddress::FromBcd(point[9]))
+                        .ToLba();
+    } else if (q[2] == 1) {
+        start = at - (DiscAddress::FromBcd(q[3]) * DiscAddress::kFramesPerMinute +
+                      DiscAddress::FromBcd(q[4]) * DiscAddress::kFramesPerSecond + DiscAddress::FromBcd(q[5]));
+    }
+    return std::clamp(start, earliest, at);
+}
+
+void RecorderCore::PlaceRawIsrcs(int32_t nextStart, uint8_t nextTrack)
+{
+    const uint8_t current = m_cue.segments.empty() ? nextTrack : m_cue.segments.back().track;
+    for (const auto& [lba, isrc] : m_cue.unplacedIsrc)
+        KeepIsrc(lba >= nextStart ? nextTrack : current, isrc);
+    m_cue.unplacedIsrc.clear();
+}
+
+void RecorderCore::KeepIsrc(uint8_t track, const std::string& isrc)
+{
+    if (track >= 1 && track <= 99 && (m_cue.isrc.empty() || m_cue.isrc.back().first != track))
+        m_cue.isrc.push_back({track, isrc});
+}
+
 bool RecorderCore::FinishCueSession(SenseTriple& error)
 {
+    if (m_cue.raw && !m_cue.segments.empty())
+        PlaceRawIsrcs(INT32_MAX, m_cue.segments.back().track);
     CuePlan plan = std::move(m_cue);
     m_cue = CuePlan();
     if (plan.raw && plan.leadOut == INT32_MAX)

@@ -83,17 +83,19 @@ TEST(CueBinRecorders, SessionAtOnceFromTheCueSheet)
 
     CueSheet sheet;
     sheet.SetCatalog(KString("0123456789012"));
-    auto position = [&](uint8_t ctl, uint8_t track, uint8_t index, MSF at) {
+    auto position = [&](uint8_t ctl, uint8_t track, uint8_t index, MSF at, uint8_t scms = 0) {
         CueSheetEntry entry(ctl, track, index, 0x00, 0);
+        entry.bytes[4] = scms;
         entry.SetMSF(at);
         sheet.AddEntry(entry);
     };
     position(0, 0, 0, MSF(0, 0, 0));
     position(0x2, 1, 0, MSF(0, 0, 0));
     position(0x2, 1, 1, MSF(0, 2, 0));
+    // The ISRC entries come first; the track's flags are on its positions.
     sheet.AddISRC(0, 2, KString("USABC1234567"));
-    position(0x2, 2, 0, MSF(0, 10, 0));
-    position(0x2, 2, 1, MSF(0, 12, 0));
+    position(0xB, 2, 0, MSF(0, 10, 0), 0x80);
+    position(0xB, 2, 1, MSF(0, 12, 0), 0x80);
     position(0, 0xAA, 1, MSF(0, 20, 0));
     ASSERT_TRUE(device.SendCueSheet(sheet));
     ASSERT_TRUE(Write(device, -150, AudioSectors(150 + 300, '\x05'), 2352));
@@ -106,10 +108,21 @@ TEST(CueBinRecorders, SessionAtOnceFromTheCueSheet)
                                                   "   FLAGS DCP\r\n"
                                                   "   INDEX 01 00:00:00\r\n"
                                                   "   TRACK 02 AUDIO\r\n"
+                                                  "   FLAGS DCP 4CH PRE SCMS\r\n"
                                                   "   ISRC USABC1234567\r\n"
                                                   "   INDEX 00 00:08:00\r\n"
                                                   "   INDEX 01 00:10:00\r\n");
     EXPECT_TRUE(SameBytes(TempDir::Read(dir.File("sao")), AudioSectors(300, '\x05')));
+    if (ToolForCheck("cd-info")) {
+        // cd-info looks for the data beside the sheet under the sheet's name.
+        std::filesystem::copy_file(dir.File("sao"), dir.File("sao.bin"));
+        const CommandResult info =
+            RunCommand("cd-info --no-device-info --no-cddb --cue-file " + ShellQuote(dir.File("sao.cue")) + " 2>&1");
+        EXPECT_NE(info.output.find("  1: 00:02:00  000000 audio  false  yes   2        no"), std::string::npos)
+            << info.output;
+        EXPECT_NE(info.output.find("  2: 00:12:00  000750 audio  false  yes   4        yes"), std::string::npos)
+            << info.output;
+    }
 
     // Aborted before the writing was complete: neither file is left.
     {

@@ -65,6 +65,13 @@ protected:
         return m_project->AddFile(KString::FromUtf8(path.c_str()), KString(), KString(), 0);
     }
 
+    void UseWriteMethod(int method)
+    {
+        Projects::ProjectOptions options = Projects::NotSetOptions();
+        options.WriteMethod = static_cast<std::uint8_t>(method);
+        ASSERT_EQ(m_project->ApplyOptions(options), ErrNone);
+    }
+
     // Prepares, builds the tasks and runs them: the first failing code.
     int Burn(RecorderUnderTest& drive)
     {
@@ -246,9 +253,7 @@ TEST_P(AudioCdBurn, TracksPausesCodesAndCdTextReadBackByCdInfo)
     three.Pause = 0;
     ASSERT_EQ(m_project->SetAudioFileProperty(three), ErrNone);
 
-    Projects::ProjectOptions options = Projects::NotSetOptions();
-    options.WriteMethod = GetParam().writeMethod;
-    ASSERT_EQ(m_project->ApplyOptions(options), ErrNone);
+    UseWriteMethod(GetParam().writeMethod);
 
     HurryingClock clock;
     KClockScope scope(clock);
@@ -318,6 +323,69 @@ TEST_P(AudioCdBurn, TracksPausesCodesAndCdTextReadBackByCdInfo)
 }
 
 INSTANTIATE_TEST_SUITE_P(WriteMethods, AudioCdBurn, ::testing::ValuesIn(kCdWriteMethods), CdWriteMethodName);
+
+// A raw write's catalogue and ISRC Q frames carry no position; here every
+// track start, the pause of track 4 and the lead-out fall on one of them.
+TEST_F(AudioProjectTest, RawBoundariesOnCodeFramesReadBackInPlace)
+{
+    REQUIRE_TOOLS("cd-info");
+    // 450 sectors, then three of 375: starts 0, 450, 825, 1200 (pause of
+    // 225) and 1425, lead-out 1800. Catalogue frames lie on multiples of
+    // 50, ISRC frames 25 past them.
+    const std::vector<std::string> sources = {Fixture("one.wav", "", 6.0), Fixture("two.wav", "", 5.0),
+                                              Fixture("three.wav", "", 5.0), Fixture("four.wav", "", 5.0)};
+    for (const std::string& path : sources)
+        ASSERT_EQ(Add(path), ErrNone);
+    AudioFileProperty disc = Property(u"");
+    disc.MCN_ISRC = u"0123456789012";
+    ASSERT_EQ(m_project->SetAudioFileProperty(disc), ErrNone);
+    const char16_t* isrcs[] = {nullptr, nullptr, u"USKV01234567", u"USKV07654321"};
+    const int pauses[] = {2, 0, 0, 3};
+    for (std::size_t i = 1; i < sources.size(); ++i) {
+        const KString source = KString::FromUtf8(sources[i].c_str());
+        AudioFileProperty track = Property(source.WideStr());
+        track.Pause = pauses[i];
+        if (isrcs[i])
+            track.MCN_ISRC = isrcs[i];
+        ASSERT_EQ(m_project->SetAudioFileProperty(track), ErrNone);
+    }
+    UseWriteMethod(Projects::WriteMethodDAO96);
+
+    HurryingClock clock;
+    KClockScope scope(clock);
+    RecorderUnderTest drive(m_dir, Platform::MediumKind::CdR);
+    ASSERT_EQ(Burn(drive), ErrNone);
+
+    const Platform::Disc state = drive.State();
+    ASSERT_EQ(state.tracks.size(), 4u);
+    const std::uint32_t starts[] = {0, 450, 825, 1425};
+    const std::uint32_t sizes[] = {450, 375, 375, 375};
+    const std::uint32_t pregaps[] = {0, 0, 0, 225};
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE("track " + std::to_string(i + 1));
+        EXPECT_EQ(state.tracks[i].start, starts[i]);
+        EXPECT_EQ(state.tracks[i].size, sizes[i]);
+        if (i > 0) {
+            EXPECT_EQ(state.tracks[i].pregap, pregaps[i]);
+        }
+        EXPECT_EQ(state.tracks[i].isrc, isrcs[i] ? KString(isrcs[i]).Utf8Str() : std::string());
+    }
+
+    // Each track holds its source sample for sample from its first sector.
+    const std::string cue = m_dir.File("disc.cue");
+    ASSERT_TRUE(drive.Export(cue, Platform::ExportFormat::BinCue));
+    ExpectTracksHoldDecodedSources(ReadFileText(m_dir.File("disc.bin")), state, 0, sources);
+    const CommandResult info =
+        RunCommand("cd-info --no-device-info --no-disc-mode --no-cddb --cue-file " + ShellQuote(cue) + " 2>&1");
+    ASSERT_EQ(info.exitCode, 0) << info.output;
+    for (const char* line : {"\n +2: [0-9:]+ +000450 audio", "\n +3: [0-9:]+ +000825 audio",
+                             "\n +4: [0-9:]+ +001425 audio", "\n170: [0-9:]+ +001800 leadout"})
+        EXPECT_TRUE(std::regex_search(info.output, std::regex(line))) << line << "\n" << info.output;
+    const std::string sheet = ReadFileText(cue);
+    EXPECT_NE(sheet.find("TRACK 04 AUDIO\r\n    ISRC USKV07654321\r\n    INDEX 00 00:16:00\r\n    INDEX 01 00:19:00"),
+              std::string::npos)
+        << sheet;
+}
 
 TEST_F(AudioProjectTest, ASourceThatStopsDecodingFailsTheBurnNamingIt)
 {

@@ -6,6 +6,7 @@
 #include <bit>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <regex>
 
@@ -169,6 +170,46 @@ TEST_F(Bluray, FilesFollowTheBlurayOrder)
     EXPECT_EQ(order, expected);
 }
 
+// The burned disc in both revisions: each file found by its bytes in the
+// disc's image, the disc read back whole by 7z.
+TEST_F(Bluray, FilesLieInTheBlurayOrderOnTheDisc)
+{
+    REQUIRE_TOOLS("7z");
+    // In the order the disc must hold them.
+    const std::vector<std::string> order = {"BDMV/MovieObject.bdmv",        "BDMV/index.bdmv",
+                                            "BDMV/CLIPINF/00001.clpi",      "BDMV/STREAM/00001.m2ts",
+                                            "BDMV/CLIPINF/00002.clpi",      "BDMV/STREAM/00002.m2ts",
+                                            "BDMV/PLAYLIST/00000.mpls",     "BDMV/BACKUP/CLIPINF/00001.clpi",
+                                            "BDMV/BACKUP/MovieObject.bdmv", "BDMV/BACKUP/index.bdmv"};
+    for (const auto& [revision, medium] : {std::pair{0x250, MediumKind::BdRe}, std::pair{0x260, MediumKind::BdR}}) {
+        SCOPED_TRACE(revision);
+        TempDir disc;
+        RemoveTree(m_source.Path());
+        fs::create_directories(m_source.Path());
+        auto project = NewProject(revision);
+        ASSERT_TRUE(project);
+        std::map<std::string, std::string> bytes;
+        for (auto it = order.rbegin(); it != order.rend(); ++it) // added backwards
+            Put(*project, *it, bytes[*it] = Bytes(3000));
+        RecorderUnderTest drive(disc, medium, 40000, true, std::make_shared<StillRecorderClock>());
+        ASSERT_EQ(BurnProject(*project, *drive.device), 0);
+        const std::string image = disc.File("bd.img");
+        ASSERT_TRUE(drive.Export(image));
+        ExpectSameTree(image, "7z x -y -o{out} " + ShellQuote(image));
+
+        std::ifstream in(image, std::ios::binary);
+        const std::string content{std::istreambuf_iterator<char>(in), {}};
+        std::size_t previous = 0;
+        for (const std::string& path : order) {
+            const std::size_t at = content.find(bytes[path]);
+            ASSERT_NE(at, std::string::npos) << path;
+            EXPECT_EQ(at % 2048, 0u) << path;
+            EXPECT_GT(at, previous) << path << " lies before the file listed ahead of it";
+            previous = at;
+        }
+    }
+}
+
 TEST_F(Bluray, OptionsAndNameRules)
 {
     auto project = NewProject();
@@ -232,9 +273,9 @@ TEST_F(Bluray, Udf250DiscOnBdReReadsAsTheSource)
     for (auto it = std::sregex_iterator(listing.output.begin(), listing.output.end(), entry);
          it != std::sregex_iterator(); ++it)
         onDisc.push_back((*it)[1].str());
-    // After the volume, "." and "..": the root's files come before its
-    // folders, and of the folders BDMV and BDAV lead.
-    const std::vector<std::string> expected = {".", "..", "notes.txt", "BDMV", "BDAV", "AAA"};
+    // After the volume, "." and "..": BDMV and BDAV lead, the rest keeps
+    // the project's order.
+    const std::vector<std::string> expected = {".", "..", "BDMV", "BDAV", "AAA", "notes.txt"};
     ASSERT_GE(onDisc.size(), expected.size()) << listing.output;
     EXPECT_EQ(std::vector<std::string>(onDisc.end() - std::ptrdiff_t(expected.size()), onDisc.end()), expected)
         << listing.output;

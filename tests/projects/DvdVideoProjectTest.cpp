@@ -110,6 +110,11 @@ TEST(DvdVideoNames, ValidVideoTsFolderHoldsOnlyDvdVideoFiles)
     fs::remove(folder.Path() / "SUB");
     folder.Write("VTS_1_1.VOB", "x");
     EXPECT_FALSE(Projects::IsValidVideoTsFolder(KString(folder.Path().c_str()))) << "one digit";
+
+    TempDir videoOnly;
+    videoOnly.Write("VIDEO_TS.VOB", "x");
+    videoOnly.Write("VTS_01_1.VOB", "x");
+    EXPECT_FALSE(Projects::IsValidVideoTsFolder(KString(videoOnly.Path().c_str()))) << "no VIDEO_TS.IFO";
 }
 
 TEST_F(DvdVideo, FoldersStayAndTakeNoSubfolders)
@@ -178,7 +183,6 @@ TEST_F(DvdVideo, VideoTsFilesLieInPlayerOrder)
                                                                             {"VIDEO_TS.BUP", 2},
                                                                             {"VTS_01_1.VOB", 30},
                                                                             {"VTS_01_0.IFO", 3},
-                                                                            {"VTS_02_1.VOB", 1},
                                                                             {"VTS_00_1.VOB", 1}})
         ASSERT_EQ(AddToVideoTs(*project, name, sectors), 0) << name;
     ASSERT_EQ(AddToVideoTs(*project, "extra/notes.txt", 1, 2), 0);
@@ -196,9 +200,9 @@ TEST_F(DvdVideo, VideoTsFilesLieInPlayerOrder)
     EXPECT_EQ(starts["VIDEO_TS/VTS_01_1.VOB"], title + 3);
     EXPECT_EQ(starts["VIDEO_TS/VTS_01_3.VOB"], title + 3 + 30) << "a missing part is skipped";
     EXPECT_EQ(starts["VIDEO_TS/VTS_01_0.BUP"], title + 3 + 30 + 4) << "no padding after 34 sectors";
-    // Title set 2 has no IFO and VTS_00 is no title set: laid out after
-    // the file set with the other files, never left without an address.
-    for (const char* other : {"VIDEO_TS/VTS_02_1.VOB", "VIDEO_TS/VTS_00_1.VOB", "VIDEO_TS/EXTRA/notes.txt", "root.txt"})
+    // VTS_00 is no title set: laid out after the file set with the other
+    // files, never left without an address.
+    for (const char* other : {"VIDEO_TS/VTS_00_1.VOB", "VIDEO_TS/EXTRA/notes.txt", "root.txt"})
         EXPECT_GT(starts[other], title + 3 + 30 + 4) << other;
     std::set<std::uint32_t> distinct;
     for (const auto& [name, start] : starts)
@@ -216,6 +220,39 @@ TEST_F(DvdVideo, VideoTsFilesLieInPlayerOrder)
     ASSERT_EQ(project->Prepare(drive.device.get()), 0);
     starts = Starts(*project->GetRoot());
     EXPECT_EQ(starts["VIDEO_TS/VIDEO_TS.BUP"], starts["VIDEO_TS/VIDEO_TS.IFO"] + 2 + 16);
+}
+
+// Video files whose IFO is missing would make a disc no player can play.
+TEST_F(DvdVideo, VideoWithoutItsIfoIsRefusedNamingWhatIsMissing)
+{
+    struct Case {
+        std::vector<std::string> files;
+        const char* named; // in the refusal's text; null: prepared
+    };
+    const Case cases[] = {
+        {{"VIDEO_TS.VOB", "VTS_01_1.VOB", "VTS_01_2.VOB"}, "VIDEO_TS.IFO"},
+        {{"VIDEO_TS.IFO", "VTS_01_0.IFO", "VTS_01_1.VOB", "VTS_02_1.VOB", "VTS_02_0.BUP"}, "VTS_02_0.IFO"},
+        {{"video_ts.ifo", "vts_01_0.ifo", "vts_01_1.vob"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named ? c.named : "complete");
+        auto project = NewProject();
+        ASSERT_TRUE(project);
+        for (const std::string& name : c.files)
+            ASSERT_EQ(AddToVideoTs(*project, name, 2), 0) << name;
+        m_events.infoTexts.clear();
+        TempDir disc;
+        RecorderUnderTest drive(disc, MediumKind::DvdPlusR, 40000, true, std::make_shared<StillRecorderClock>());
+        if (!c.named) {
+            EXPECT_EQ(project->Prepare(drive.device.get()), 0);
+            continue;
+        }
+        EXPECT_EQ(project->Prepare(drive.device.get()), ErrNotAllowed);
+        std::string texts;
+        for (const auto& line : m_events.infoTexts)
+            texts += std::string(line.text.Utf8Str()) + "\n";
+        EXPECT_NE(texts.find(c.named), std::string::npos) << texts;
+    }
 }
 
 // A video DVD closes its disc, so the open session here is a data one.
@@ -237,22 +274,27 @@ TEST_F(DvdVideo, DiscWithASessionMustBeErasedFirst)
     EXPECT_EQ(second->Prepare(drive.device.get()), ErrEraseBeforeWriting);
 }
 
-// A title authored by dvdauthor from an ffmpeg clip, burned to DVD+R:
-// lsdvd finds the title and its length, udfinfo the UDF 1.02 volume, and
-// the ISO side lists the files in player order with the same bytes.
+// Two title sets authored by dvdauthor from ffmpeg clips, burned to DVD+R:
+// lsdvd finds the titles and their lengths, udfinfo the UDF 1.02 volume,
+// the ISO side lists the files in player order with the same bytes, and
+// every sector the IFO files give is where the disc holds that file.
 TEST_F(DvdVideo, AuthoredTitleReadsBackWithOutsidePrograms)
 {
-    REQUIRE_TOOLS("ffmpeg", "dvdauthor", "lsdvd", "udfinfo", "isoinfo");
-    const fs::path clip = m_work.Path() / "clip.mpg";
+    REQUIRE_TOOLS("ffmpeg", "dvdauthor", "lsdvd", "udfinfo", "isoinfo", "python3");
     const fs::path authored = m_work.Path() / "dvd";
-    const CommandResult encode =
-        RunCommand("ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i "
-                   "sine=frequency=440 -t 4 -target pal-dvd " +
-                   ShellQuote(clip.string()) + " 2>&1");
-    ASSERT_EQ(encode.exitCode, 0) << encode.output;
-    const CommandResult author = RunCommand("VIDEO_FORMAT=PAL dvdauthor -o " + ShellQuote(authored.string()) + " -t " +
-                                            ShellQuote(clip.string()) + " 2>&1 && VIDEO_FORMAT=PAL dvdauthor -o " +
-                                            ShellQuote(authored.string()) + " -T 2>&1");
+    for (const char* seconds : {"4", "2"}) {
+        const fs::path clip = m_work.Path() / (std::string("clip") + seconds + ".mpg");
+        const CommandResult encode =
+            RunCommand("ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i "
+                       "sine=frequency=440 -t " +
+                       std::string(seconds) + " -target pal-dvd " + ShellQuote(clip.string()) + " 2>&1");
+        ASSERT_EQ(encode.exitCode, 0) << encode.output;
+        const CommandResult author = RunCommand("VIDEO_FORMAT=PAL dvdauthor -o " + ShellQuote(authored.string()) +
+                                                " -t " + ShellQuote(clip.string()) + " 2>&1");
+        ASSERT_EQ(author.exitCode, 0) << author.output;
+    }
+    const CommandResult author =
+        RunCommand("VIDEO_FORMAT=PAL dvdauthor -o " + ShellQuote(authored.string()) + " -T 2>&1");
     ASSERT_EQ(author.exitCode, 0) << author.output;
     const fs::path videoTs = authored / "VIDEO_TS";
     ASSERT_TRUE(Projects::IsValidVideoTsFolder(KString(videoTs.c_str())));
@@ -271,6 +313,11 @@ TEST_F(DvdVideo, AuthoredTitleReadsBackWithOutsidePrograms)
 
     const CommandResult titles = RunCommand("lsdvd " + ShellQuote(image) + " 2>&1");
     EXPECT_NE(titles.output.find("Title: 01, Length: 00:00:04"), std::string::npos) << titles.output;
+    EXPECT_NE(titles.output.find("Title: 02, Length: 00:00:02"), std::string::npos) << titles.output;
+    const CommandResult pointers = RunCommand(
+        "/usr/bin/python3 " + ShellQuote(std::string(KORVANE_SOURCE_DIR) + "/tests/projects/dvd_ifo_check.py") + " " +
+        ShellQuote(image) + " 2>&1");
+    EXPECT_EQ(pointers.output, "same\n");
     const CommandResult udf = RunCommand("udfinfo " + ShellQuote(image) + " 2>&1");
     EXPECT_NE(udf.output.find("udfrev=1.02"), std::string::npos) << udf.output;
 
@@ -281,7 +328,7 @@ TEST_F(DvdVideo, AuthoredTitleReadsBackWithOutsidePrograms)
          it != std::sregex_iterator(); ++it)
         extents[(*it)[2].str()] = static_cast<std::uint32_t>(std::stoul((*it)[1].str()));
     const std::vector<std::string> order = {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_1.VOB",
-                                            "VTS_01_0.BUP"};
+                                            "VTS_01_0.BUP", "VTS_02_0.IFO", "VTS_02_1.VOB", "VTS_02_0.BUP"};
     for (std::size_t i = 0; i < order.size(); ++i) {
         ASSERT_TRUE(extents.count(order[i])) << order[i] << "\n" << listing.output;
         if (i > 0) {

@@ -113,6 +113,7 @@ bool CueBinImageDevice::SendCueSheet(CueSheet& sheet)
 {
     KString mcn;
     int trackCount = 0;
+    bool positioned = false;
     for (int i = 0; i < sheet.GetEntryCount(); ++i) {
         const CueSheetEntry& entry = sheet.Entry(i);
         if (entry.IsCatalogEntry()) {
@@ -130,26 +131,33 @@ bool CueBinImageDevice::SendCueSheet(CueSheet& sheet)
             continue;
         if (entry.Track() == 0 || entry.Track() == 0xAA)
             continue;
+        // A track's ISRC entries come before its first position entry,
+        // which alone carries the control bits.
         if (entry.Track() > trackCount) {
             ++trackCount;
-            if (entry.IsISRCEntry()) {
-                CueTrack& track = AddCueTrack(CueTrack::Audio);
-                KString isrc = entry.GetISRCPart();
-                if (i + 1 < sheet.GetEntryCount())
-                    isrc += sheet.Entry(++i).GetISRCPart();
-                track.isrc = isrc;
-                continue;
-            }
-            const bool data = IsDataTrackEntry(entry);
-            CueTrack& track = AddCueTrack(data ? CueTrack::Mode1_2352 : CueTrack::Audio);
-            if (!data) {
+            AddCueTrack(CueTrack::Audio);
+            positioned = false;
+        }
+        CueTrack& track = m_document.files[0].tracks.back();
+        if (entry.IsISRCEntry()) {
+            KString isrc = entry.GetISRCPart();
+            if (i + 1 < sheet.GetEntryCount())
+                isrc += sheet.Entry(++i).GetISRCPart();
+            track.isrc = isrc;
+            continue;
+        }
+        if (!positioned) {
+            positioned = true;
+            if (IsDataTrackEntry(entry)) {
+                track.mode = CueTrack::Mode1_2352;
+            } else {
                 track.dcp = entry.CopyPermitted();
                 track.fourChannel = entry.IsFourChannel();
                 track.preEmphasis = entry.HasPreEmphasis();
                 track.scms = entry.HasSCMS();
             }
         }
-        if (!entry.IsPositionEntry() || (entry.Track() == 1 && entry.Index() == 0))
+        if (entry.Track() == 1 && entry.Index() == 0)
             continue;
         m_document.files[0].tracks.back().indexes[entry.Index()] = FilePosition(entry);
     }

@@ -47,8 +47,9 @@ Directory* StreamDirectoryWithAttributes(FSObject& object)
 
 } // namespace
 
-FileIdentifierWriter::FileIdentifierWriter(bool sixteenBitNames, std::uint16_t revision)
-    : m_sixteenBit(sixteenBitNames), m_revision(revision), m_tagVersion(TagVersionFor(revision))
+FileIdentifierWriter::FileIdentifierWriter(bool sixteenBitNames, std::uint16_t revision, bool rootInTreeOrder)
+    : m_sixteenBit(sixteenBitNames), m_rootInTreeOrder(rootInTreeOrder), m_revision(revision),
+      m_tagVersion(TagVersionFor(revision))
 {
 }
 
@@ -123,10 +124,11 @@ void FileIdentifierWriter::WriteDirectory(const Directory& directory, std::uint8
     put(EntryFor(*parent, parentBits, static_cast<std::uint32_t>(ownId ? own->uniqueId : parent->uniqueId)), KString());
 
     const bool childIds = m_revision >= 0x200;
-    for (int pass = 0; pass < 2; ++pass) {
+    const bool treeOrder = m_rootInTreeOrder && !streamDirectory && own->parent == &directory;
+    for (int pass = 0; pass < (treeOrder ? 1 : 2); ++pass) {
         for (const FSObject* child : directory) {
             const bool isDirectory = child->AsDirectory() != nullptr;
-            if (isDirectory != (pass == 1))
+            if (!treeOrder && isDirectory != (pass == 1))
                 continue;
             const UDFBuildAttribs* attributes = FindBuildAttribs(*child);
             if (!attributes)

@@ -14,7 +14,9 @@ class IPartition;
 // Writes the file identifier descriptors that make up directory data.
 class FileIdentifierWriter {
 public:
-    FileIdentifierWriter(bool sixteenBitNames, std::uint16_t revision);
+    // `rootInTreeOrder`: the root lists its entries in the tree's order;
+    // every other directory lists its files, then its folders.
+    FileIdentifierWriter(bool sixteenBitNames, std::uint16_t revision, bool rootInTreeOrder = false);
 
     // Bytes of the directory's identifiers: the parent entry and one entry
     // per child.
@@ -34,6 +36,7 @@ private:
     std::uint32_t NameBytes(const KString& name) const;
 
     bool m_sixteenBit;
+    bool m_rootInTreeOrder;
     std::uint16_t m_revision;
     std::uint16_t m_tagVersion;
 };

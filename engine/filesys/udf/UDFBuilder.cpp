@@ -87,8 +87,8 @@ UDFBuilder::UDFBuilder(Directory& root, IImage& image, const UDFBuildParams& par
       m_revision(static_cast<std::uint16_t>(params.udfOptions.Version & 0xFFFF)),
       m_tagVersion(TagVersionFor(m_revision)), m_creationTime(static_cast<std::int64_t>(std::time(nullptr))),
       m_implementationId(GetImplementationIdentifier(params.udfOptions)),
-      m_identifiers(params.sixteenBitNames != 0, m_revision), m_firstSector(image.GetFirstLBA()),
-      m_fileSetBlocks(m_revision == kUDF102 ? 2 : 1)
+      m_identifiers(params.sixteenBitNames != 0, m_revision, params.rootInTreeOrder != 0),
+      m_firstSector(image.GetFirstLBA()), m_fileSetBlocks(m_revision == kUDF102 ? 2 : 1)
 {
     CreatePartitions();
     // Outside a virtual partition's VAT the File Set Descriptor is followed

@@ -33,6 +33,9 @@ struct UDFBuildParams {
     std::uint32_t reservedSectors = 0;
     std::uint32_t accessType = kAccessReadOnly;
     std::uint8_t metadataBitmap = 0;
+    // 1: the root lists its entries in the tree's order; 0: its files, then
+    // its folders, as every other directory.
+    std::uint8_t rootInTreeOrder = 0;
 };
 
 // The implementation identifier of the options: "*" and the option text,

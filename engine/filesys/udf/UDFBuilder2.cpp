@@ -82,7 +82,10 @@ UDFBuilder2::UDFBuilder2(Directory& root, IImage& image, std::unique_ptr<IImageA
     AllocateFileSet();
     AllocateDirectory(m_root);
     m_metadata->AllocateMirror();
-    PlaceFileData(m_root);
+    const std::unordered_set<const File*> placed(m_params.dataOrder.begin(), m_params.dataOrder.end());
+    for (File* file : m_params.dataOrder)
+        PlaceFileWithStreams(*file);
+    PlaceFileData(m_root, placed);
 }
 
 UDFBuilder2::~UDFBuilder2() = default;
@@ -267,20 +270,23 @@ void UDFBuilder2::PlaceData(File& file)
     }
 }
 
-void UDFBuilder2::PlaceFileData(Directory& directory)
+void UDFBuilder2::PlaceFileData(Directory& directory, const std::unordered_set<const File*>& placed)
 {
     for (FSObject* child : directory) {
-        if (Directory* sub = child->AsDirectory()) {
-            PlaceFileData(*sub);
-            continue;
-        }
-        File& file = *child->AsFile();
-        PlaceData(file);
-        if (StreamDirectory* streams = m_params.writeNamedStreams ? StreamsOf(file) : nullptr)
-            for (FSObject* stream : *streams)
-                if (File* streamFile = stream->AsFile())
-                    PlaceData(*streamFile);
+        if (Directory* sub = child->AsDirectory())
+            PlaceFileData(*sub, placed);
+        else if (!placed.count(child->AsFile()))
+            PlaceFileWithStreams(*child->AsFile());
     }
+}
+
+void UDFBuilder2::PlaceFileWithStreams(File& file)
+{
+    PlaceData(file);
+    if (StreamDirectory* streams = m_params.writeNamedStreams ? StreamsOf(file) : nullptr)
+        for (FSObject* stream : *streams)
+            if (File* streamFile = stream->AsFile())
+                PlaceData(*streamFile);
 }
 
 void UDFBuilder2::RecordMetadataFiles()

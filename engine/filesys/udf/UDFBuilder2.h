@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/filesys/FSObject.h"
@@ -42,6 +43,9 @@ struct UDFBuild2Params {
     FileItemFactory createFileItem;
     // Reads the disc of the previous session: its metadata file moves.
     RecordedSectorReader readRecorded;
+    // Files whose data is placed first, in this order; the others follow
+    // in the tree's order.
+    std::vector<File*> dataOrder;
 };
 
 class IUDFBuilder2 {
@@ -81,7 +85,8 @@ private:
     void AllocateFileSet();
     void AllocateDirectory(Directory& directory);
     void AllocateStreamDirectory(File& file);
-    void PlaceFileData(Directory& directory);
+    void PlaceFileData(Directory& directory, const std::unordered_set<const File*>& placed);
+    void PlaceFileWithStreams(File& file);
     void PlaceData(File& file);
     PartitionAddress EntryOf(const AllocAttributes& previous);
     void RecordMetadataFiles();

@@ -391,6 +391,24 @@ int BlurayProject::LayoutUDF250(DrvLib::MMDevice& device)
     return LayOut(device, false);
 }
 
+void BlurayProject::CollectFiles(FileList& files, FileSys::Directory& directory)
+{
+    UDFProject::CollectFiles(files, directory);
+    // The base orders the files collected from the project's root; the
+    // UDF 2.50 layout collects from its copy.
+    if (m_layoutRoot && &directory == m_layoutRoot->AsDirectory())
+        SortFiles(files);
+}
+
+std::unique_ptr<FileSys::UDFLib::UDFBuilder> BlurayProject::NewUDFBuilder(DrvLib::MediumType,
+                                                                          std::uint32_t reservedSectors)
+{
+    FileSys::UDFLib::UDFBuildParams params = UDFParams(reservedSectors);
+    // The copy's root lists BDMV and BDAV first.
+    params.rootInTreeOrder = 1;
+    return FileSys::UDFLib::CreateUDFBuilder(LayoutRoot(), Image(), params);
+}
+
 FileSys::Directory& BlurayProject::LayoutRoot()
 {
     return m_layoutRoot ? *m_layoutRoot->AsDirectory() : *GetRoot();
@@ -416,6 +434,7 @@ int BlurayProject::LayoutPOW(DrvLib::MMDevice& device)
     params.writeNamedStreams = options.WriteFileStreams;
     params.previous = m_imported.get();
     params.next = &m_newSession;
+    CollectFiles(params.dataOrder, *GetRoot());
     CallBacks* callbacks = GetCallBacks();
     params.createFileItem = [callbacks](FileSys::File* file, std::int64_t offset, std::int64_t length) {
         return Projects::CreateFileItem(file, callbacks, offset, length);

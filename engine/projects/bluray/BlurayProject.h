@@ -44,6 +44,9 @@ public:
     int CreateDAOTasks(DrvLib::MMDevice* device, TaskList& taskList, const BurnParameters& parameters) override;
     std::unique_ptr<IVerifier> CreateVerifier() override;
     void SortFiles(FileList& files) override;
+    void CollectFiles(FileList& files, FileSys::Directory& directory) override;
+    std::unique_ptr<FileSys::UDFLib::UDFBuilder> NewUDFBuilder(DrvLib::MediumType medium,
+                                                               std::uint32_t reservedSectors) override;
 
     int SetUDFOptions(const UDFOptionsEx& options) override;
 

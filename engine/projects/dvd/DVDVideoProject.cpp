@@ -7,8 +7,12 @@
 #include "engine/filesys/iso/FolderList.h"
 #include "engine/filesys/iso/PathHelpers.h"
 #include "engine/projects/CachedAttr.h"
+#include "engine/projects/dvd/DvdVideoIfo.h"
 #include "engine/support/errors/EngineErrors.h"
+#include "engine/support/errors/KException.h"
+#include "engine/support/files/KFile.h"
 #include "engine/support/files/KStat.h"
+#include "engine/support/host/EngineText.h"
 
 namespace Projects {
 
@@ -20,6 +24,11 @@ constexpr char16_t kAudioTs[] = u"AUDIO_TS";
 // backup IFO.
 constexpr std::uint64_t kBackupGap = 16;
 constexpr std::uint64_t kSector = 2048;
+// An IFO is read up to this size; its tables lie at its start.
+constexpr unsigned kMaxIfoBytes = 1u << 20;
+// Zeros between two files the IFO files place: mastering leaves a few
+// sectors, a larger gap is taken for a damaged IFO.
+constexpr std::uint64_t kMaxIfoGap = 1024;
 
 bool IsDigit(char16_t c)
 {
@@ -37,6 +46,48 @@ bool TextAt(const KString& text, int at, const char16_t* wanted)
 std::uint64_t SectorsOf(const FileSys::File& file)
 {
     return (file.GetSize() + kSector - 1) / kSector;
+}
+
+// The title set of a DVD-Video file name in capitals; 0 for the VIDEO_TS
+// files and for VTS_00, which is no title set.
+int TitleSetOf(const KString& upperName)
+{
+    if (!TextAt(upperName, 0, u"VTS_"))
+        return 0;
+    return (upperName.GetAt(4) - u'0') * 10 + (upperName.GetAt(5) - u'0');
+}
+
+// Why a player could not play VIDEO_TS files of these names (capitals):
+// it starts from VIDEO_TS.IFO and finds each title set through its IFO.
+// Empty when nothing is missing.
+KString MissingInfoFile(const std::vector<KString>& upperNames)
+{
+    if (upperNames.empty())
+        return {};
+    auto holds = [&upperNames](const KString& name) {
+        return std::find(upperNames.begin(), upperNames.end(), name) != upperNames.end();
+    };
+    if (!holds(KString(u"VIDEO_TS.IFO")))
+        return KString(u"VIDEO_TS holds no VIDEO_TS.IFO: a DVD player cannot start the disc");
+    for (const KString& name : upperNames) {
+        const int set = TitleSetOf(name);
+        if (set == 0 || holds(KString::Formatted("VTS_%02d_0.IFO", set)))
+            continue;
+        return KString::Formatted(u"%ls: VIDEO_TS holds no VTS_%02d_0.IFO, so a DVD player cannot find title set %d",
+                                  name.WideStr(), set, set);
+    }
+    return {};
+}
+
+std::vector<std::uint8_t> ReadIfo(const FileSys::File& file)
+{
+    KFile source;
+    if (file.IsSourcePathEmpty() || !source.OpenRegularForReading(file.GetSourcePath()))
+        return {};
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uint64_t>(file.GetSize(), kMaxIfoBytes)));
+    const int read = source.Read(bytes.data(), static_cast<unsigned>(bytes.size()));
+    bytes.resize(read > 0 ? static_cast<std::size_t>(read) : 0);
+    return bytes;
 }
 
 } // namespace
@@ -62,14 +113,18 @@ bool IsValidVideoTsFolder(const KString& folder)
     std::vector<KString> entries;
     if (FileSys::ListFolder(pattern, entries) != 0 || entries.empty())
         return false;
+    bool menu = false;
     for (const KString& entry : entries) {
         struct stat status {};
         if (KStat(entry, &status) != 0 || S_ISDIR(status.st_mode))
             return false;
-        if (!IsDVDVideoFileName(FileSys::ExtractFileName(entry)))
+        const KString name = FileSys::ExtractFileName(entry);
+        if (!IsDVDVideoFileName(name))
             return false;
+        menu = menu || name.Upper() == u"VIDEO_TS.IFO";
     }
-    return true;
+    // Without it a player finds nothing on the disc.
+    return menu;
 }
 
 DVDVideoProject::DVDVideoProject(CallBacks* callbacks) : ISOUDFProject(callbacks) {}
@@ -172,6 +227,8 @@ int DVDVideoProject::Prepare(DrvLib::MMDevice* device)
     SetPrepared(false);
     if (m_forceUpperCase == 1)
         UpperCaseVideoTsNames();
+    if (const int refused = CheckPlayable())
+        return refused;
     if (const int result = ISOUDFProject::Prepare(device))
         return result;
     if (SessionStart() != 0) {
@@ -181,11 +238,26 @@ int DVDVideoProject::Prepare(DrvLib::MMDevice* device)
     return ErrNone;
 }
 
+int DVDVideoProject::CheckPlayable()
+{
+    std::vector<KString> names;
+    if (FileSys::Directory* videoTs = FindRootFolder(kVideoTs))
+        for (FileSys::FSObject* child : *videoTs)
+            if (child->AsFile() && IsDVDVideoFileName(child->GetName()))
+                names.push_back(child->GetName().Upper());
+    const KString missing = MissingInfoFile(names);
+    return missing.IsEmpty() ? ErrNone : ReportFailure(GetCallBacks(), KException(ErrNotAllowed, missing));
+}
+
 void DVDVideoProject::AddPadding(FileList& files, std::uint64_t sectorsBefore)
 {
-    if (m_padding != 1 || sectorsBefore >= kBackupGap)
-        return;
-    const std::uint64_t bytes = (kBackupGap - sectorsBefore) * kSector;
+    if (m_padding == 1 && sectorsBefore < kBackupGap)
+        AddZeroSectors(files, kBackupGap - sectorsBefore);
+}
+
+void DVDVideoProject::AddZeroSectors(FileList& files, std::uint64_t sectors)
+{
+    const std::uint64_t bytes = sectors * kSector;
     std::shared_ptr<std::uint8_t[]> zeros(new std::uint8_t[bytes]());
     FileSys::FileTimes now;
     now.SetNow();
@@ -195,16 +267,90 @@ void DVDVideoProject::AddPadding(FileList& files, std::uint64_t sectorsBefore)
     m_paddingFiles.push_back(std::move(padding));
 }
 
+FileSys::File* DVDVideoProject::FindVideoTsFile(const KString& name) const
+{
+    FileSys::Directory* videoTs = FindRootFolder(kVideoTs);
+    if (!videoTs)
+        return nullptr;
+    auto found = videoTs->Find(name);
+    return found == videoTs->end() ? nullptr : (*found)->AsFile();
+}
+
+bool DVDVideoProject::CollectAtIfoSectors(FileList& files)
+{
+    auto find = [this](const KString& name) { return FindVideoTsFile(name); };
+    FileSys::File* managerIfo = find(KString(u"VIDEO_TS.IFO"));
+    if (!managerIfo)
+        return false;
+    const std::vector<std::uint8_t> managerBytes = ReadIfo(*managerIfo);
+    const auto manager = ParseVideoManagerIfo(managerBytes.data(), managerBytes.size());
+    if (!manager)
+        return false;
+    // Each file with its first sector, counted from VIDEO_TS.IFO's.
+    std::vector<std::pair<FileSys::File*, std::uint64_t>> wanted{{managerIfo, 0}};
+    if (FileSys::File* menu = find(KString(u"VIDEO_TS.VOB"))) {
+        if (manager->menuVobSector == 0)
+            return false;
+        wanted.emplace_back(menu, manager->menuVobSector);
+    }
+    if (FileSys::File* backup = find(KString(u"VIDEO_TS.BUP")))
+        wanted.emplace_back(backup, manager->lastSector - manager->ifoLastSector);
+    for (int set = 1; set <= 99; ++set) {
+        FileSys::File* info = find(KString::Formatted("VTS_%02d_0.IFO", set));
+        if (!info)
+            continue;
+        const auto start = manager->titleSetSectors.find(set);
+        const std::vector<std::uint8_t> setBytes = ReadIfo(*info);
+        const auto titleSet = ParseTitleSetIfo(setBytes.data(), setBytes.size());
+        if (start == manager->titleSetSectors.end() || !titleSet)
+            return false;
+        const std::uint64_t first = start->second;
+        wanted.emplace_back(info, first);
+        if (FileSys::File* menu = find(KString::Formatted("VTS_%02d_0.VOB", set))) {
+            if (titleSet->menuVobSector == 0)
+                return false;
+            wanted.emplace_back(menu, first + titleSet->menuVobSector);
+        }
+        std::uint64_t next = first + titleSet->titleVobSector;
+        for (int part = 1; part <= 9; ++part) {
+            if (FileSys::File* video = find(KString::Formatted("VTS_%02d_%d.VOB", set, part))) {
+                if (titleSet->titleVobSector == 0)
+                    return false;
+                wanted.emplace_back(video, next);
+                next += SectorsOf(*video);
+            }
+        }
+        if (FileSys::File* backup = find(KString::Formatted("VTS_%02d_0.BUP", set)))
+            wanted.emplace_back(backup, first + titleSet->lastSector - titleSet->ifoLastSector);
+    }
+    // Zeros fill what lies between; a file that would overlap the one
+    // before it, or a gap too large, means the IFO files do not describe
+    // these files.
+    FileList placed;
+    std::uint64_t next = 0;
+    for (const auto& [file, sector] : wanted) {
+        if (sector < next || sector - next > kMaxIfoGap)
+            return false;
+        if (sector > next)
+            AddZeroSectors(placed, sector - next);
+        placed.push_back(file);
+        next = sector + SectorsOf(*file);
+    }
+    files.insert(files.end(), placed.begin(), placed.end());
+    return true;
+}
+
 void DVDVideoProject::CollectVideoTs(FileList& files)
 {
     m_paddingFiles.clear();
     FileSys::Directory* videoTs = FindRootFolder(kVideoTs);
     if (!videoTs)
         return;
-    auto find = [videoTs](const KString& name) -> FileSys::File* {
-        auto found = videoTs->Find(name);
-        return found == videoTs->end() ? nullptr : (*found)->AsFile();
-    };
+    if (CollectAtIfoSectors(files))
+        return;
+    // IFO files that say nothing usable: the files lie back to back.
+    m_paddingFiles.clear();
+    auto find = [this](const KString& name) { return FindVideoTsFile(name); };
     auto take = [&files](FileSys::File* file) {
         if (file)
             files.push_back(file);

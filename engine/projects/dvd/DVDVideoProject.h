@@ -52,9 +52,18 @@ private:
     bool IsSpecialFolder(const FileSys::Directory* directory) const;
     void CreateFolders();
     void UpperCaseVideoTsNames();
+    // A VIDEO_TS without VIDEO_TS.IFO, or a title set without its IFO,
+    // makes a disc no player can play: refused with the reason.
+    int CheckPlayable();
     // The VIDEO_TS files in player order with their padding files.
     void CollectVideoTs(FileList& files);
     void AddPadding(FileList& files, std::uint64_t sectorsBefore);
+    void AddZeroSectors(FileList& files, std::uint64_t sectors);
+    FileSys::File* FindVideoTsFile(const KString& name) const;
+    // Lays the VIDEO_TS files out where VIDEO_TS.IFO and the title sets'
+    // IFO files say, zeros between them; false (nothing added) when they
+    // say nothing usable.
+    bool CollectAtIfoSectors(FileList& files);
 
     std::uint8_t m_padding = 0;
     std::uint8_t m_forceUpperCase = 1;
