@@ -25,7 +25,6 @@ constexpr uint32_t kAdipBytes = 260;
 constexpr uint32_t kBdDiscInfoBytes = 4096;
 constexpr uint8_t kReadCdAllMainParts = 0xF8;
 constexpr uint32_t kSectorBytes = 2048;
-constexpr int kErrNoNextWritableAddress = 144;
 constexpr uint8_t kLeadOutTrack = 0xAA;
 
 SessionFileSystemDetector g_detector = nullptr;
@@ -730,13 +729,13 @@ int NextWritableAddressOfOneDrive(MMDevice& device, int32_t& address, ILogger* l
             logger->LogLine(1, KString(u"Unable to read last track information.") +
                                    KString::Formatted(u" Device reported error: %ls",
                                                       SenseCode(device.GetSenseData()).ToString().WideStr()));
-        return kErrNoNextWritableAddress;
+        return ErrNextWritableAddress;
     }
     if (!NextWritableValid(block)) {
         if (logger)
             logger->LogLine(
                 1, KString(u"Unable to get next writable address: NWA_V flag is not set in TDB for last track."));
-        return kErrNoNextWritableAddress;
+        return ErrNextWritableAddress;
     }
     address = int32_t(TrackNextWritable(block));
     return 0;

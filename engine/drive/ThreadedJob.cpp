@@ -12,9 +12,6 @@
 
 namespace {
 
-// "Operation aborted by user".
-constexpr int kAbortedByUser = 138;
-
 // A step or verifier that throws must not take the host process down with
 // the job's thread: the exception becomes the step's result.
 int RunStep(Projects::ITask& task, DrvLib::MMDevice* device, CallBacks* events)
@@ -119,7 +116,7 @@ KString ThreadedJob::RunSteps(bool& wroteMedium)
         ++index;
         if (m_abort.load()) {
             // Steps skipped by an abort are no success.
-            return index < count ? ErrorText(kAbortedByUser) : KString();
+            return index < count ? ErrorText(ErrAbortedByUser) : KString();
         }
         m_current.store(index);
     }

@@ -18,7 +18,6 @@ constexpr uint32_t kQBytes = 16;
 constexpr int kOutOfRangeLimit = 11;
 constexpr int32_t kSecond = 75;
 constexpr uint32_t kIsrcSearchSectors = 100;
-constexpr int kErrNotSupported = 143;
 // First LBA past the CD address range (MSF 100:00:00).
 constexpr int64_t kCdEndLba = 100 * 60 * kSecond - 150;
 // The count's backward search gives up after this many one-second steps
@@ -250,7 +249,7 @@ int MapSearchResult(int r)
     case TooManyOutOfRange:
     case NothingFound:
     case ReadFailed: return 1;
-    case OtherTrack: return kErrNotSupported;
+    case OtherTrack: return ErrNotSupported;
     default: return ErrGeneral;
     }
 }
@@ -311,7 +310,7 @@ int ReadTrackISRC(MMDevice& device, const TrackInformation& track, KString& isrc
     for (uint32_t i = 0; i < kIsrcSearchSectors; ++i) {
         ScsiBuffer q(kQBytes);
         if (!device.ReadCD(uint32_t(track.start) + i, 1, kReadCdNoMainData, kSubchannelFormattedQ, q))
-            return kErrNotSupported;
+            return ErrNotSupported;
         if ((q.Data()[0] & 0x0F) == 3) {
             isrc = ISRCFromQFrame(q.Data());
             return IsValidISRC(isrc) ? 0 : 1;
