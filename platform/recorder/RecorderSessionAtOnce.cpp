@@ -164,7 +164,7 @@ void RecorderCore::SendCueSheet(CommandContext& c)
             }
             if (e[1] == 0) {
                 plan.leadInForm = e[3];
-            } else if (e[1] == 0xAA) {
+            } else if (e[1] == DiscAddress::kLeadOutTrack) {
                 plan.leadOut = lba;
                 leadOut = true;
             } else if (e[1] >= 1 && e[1] <= 99) {
@@ -326,7 +326,7 @@ void RecorderCore::WriteRaw(CommandContext& c, int32_t lba, uint32_t count)
         if (at >= m_cue.leadOut)
             continue;
         const bool position = haveQ && (q[0] & 0x0F) == 1;
-        if (position && q[1] == 0xAA) {
+        if (position && q[1] == DiscAddress::kLeadOutTrack) {
             m_cue.leadOut = at;
             continue;
         }

@@ -128,7 +128,7 @@ bool CueBinImageDevice::SendCueSheet(CueSheet& sheet)
         }
         if (!entry.IsPositionEntry() && !entry.IsISRCEntry())
             continue;
-        if (entry.Track() == 0 || entry.Track() == 0xAA)
+        if (entry.Track() == 0 || entry.Track() == DiscAddress::kLeadOutTrack)
             continue;
         if (entry.Track() > trackCount) {
             ++trackCount;

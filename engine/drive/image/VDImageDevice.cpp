@@ -354,7 +354,7 @@ bool VDImageDevice::ReadTOC(uint8_t format, ScsiBuffer& buffer, uint8_t, bool ms
         toc[3] = NumberOf(uint32_t(tracks.size()));
         for (size_t i = 0; i < tracks.size(); ++i)
             descriptor(&tracks[i], NumberOf(uint32_t(i + 1)), tracks[i].start);
-        descriptor(&tracks.back(), 0xAA, tracks.back().start + tracks.back().length);
+        descriptor(&tracks.back(), DiscAddress::kLeadOutTrack, tracks.back().start + tracks.back().length);
     } else {
         const SessionRange& last = m_layout.sessions.back();
         toc[2] = 1;

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <vector>
 
+#include "discformat/SectorSizes.h"
 #include "engine/filesys/SectorWriter.h"
 #include "engine/filesys/iso/BootCatalog.h"
 #include "engine/filesys/iso/EcmaFields.h"
@@ -24,8 +25,6 @@
 namespace FileSys::ISOLib {
 
 namespace {
-
-constexpr std::uint32_t kSector = 2048;
 constexpr std::uint64_t kExtentBytes = 0x7FFFF800;     // largest extent, whole sectors
 constexpr std::uint32_t kExtentSectors = 0xFFFFF;      // kExtentBytes / 2048
 constexpr std::uint64_t kMultiExtentSize = 0x80000000; // files from 2^31 bytes on are split
@@ -51,14 +50,14 @@ std::uint32_t CountExtents(std::uint64_t size)
 
 std::uint32_t SectorsFor(std::uint64_t bytes)
 {
-    return static_cast<std::uint32_t>((bytes + kSector - 1) / kSector);
+    return static_cast<std::uint32_t>((bytes + DiscFormat::kDataSectorSize - 1) / DiscFormat::kDataSectorSize);
 }
 
 // Adds a record to a running byte count without crossing a sector boundary.
 void AddWhole(std::uint64_t& running, std::size_t length)
 {
-    if (running % kSector + length > kSector)
-        running = (running / kSector + 1) * kSector;
+    if (running % DiscFormat::kDataSectorSize + length > DiscFormat::kDataSectorSize)
+        running = (running / DiscFormat::kDataSectorSize + 1) * DiscFormat::kDataSectorSize;
     running += length;
 }
 
@@ -317,11 +316,12 @@ void DirectoryAreas::WriteDirectory(IImage& image, Directory& directory, bool jo
 
     const std::uint8_t dot = 0;
     const std::uint8_t dotDot = 1;
-    emit(extent, own.extentLength * kSector, dotTime, 2, &dot, 1, directory, rockRidge ? DotList(directory) : nullptr);
+    emit(extent, own.extentLength * DiscFormat::kDataSectorSize, dotTime, 2, &dot, 1, directory,
+         rockRidge ? DotList(directory) : nullptr);
     Directory& parent = &directory == &m_root ? m_root : *directory.GetParent();
     const ISOJolAttribs& parentAttribs = Attribs(parent, joliet);
-    emit(areaBase + parentAttribs.extentStart, parentAttribs.extentLength * kSector, dotTime, 2, &dotDot, 1, parent,
-         rockRidge ? DotDotList(directory, m_root) : nullptr);
+    emit(areaBase + parentAttribs.extentStart, parentAttribs.extentLength * DiscFormat::kDataSectorSize, dotTime, 2,
+         &dotDot, 1, parent, rockRidge ? DotDotList(directory, m_root) : nullptr);
 
     std::uint8_t id[256];
     for (FSObject* child : directory) {
@@ -346,8 +346,8 @@ void DirectoryAreas::WriteDirectory(IImage& image, Directory& directory, bool jo
         const std::int64_t time = child->GetTimes().modification;
         if (Directory* sub = child->AsDirectory()) {
             const ISOJolAttribs& subAttribs = Attribs(*sub, joliet);
-            emit(areaBase + subAttribs.extentStart, subAttribs.extentLength * kSector, time, flags | 0x02, id, idLength,
-                 *child, entries);
+            emit(areaBase + subAttribs.extentStart, subAttribs.extentLength * DiscFormat::kDataSectorSize, time,
+                 flags | 0x02, id, idLength, *child, entries);
             continue;
         }
         const File* file = child->AsFile();
@@ -474,7 +474,7 @@ void ISOBuilder::FillPrimaryDescriptor()
     // descriptor only.
     PutBoth16(p + 120, 1);
     PutBoth16(p + 124, 1);
-    PutBoth16(p + 128, kSector);
+    PutBoth16(p + 128, DiscFormat::kDataSectorSize);
     FillRootRecord(p + 156, DirectoryRecordTime(m_constructionTime));
     WriteAnsiField(info.volumeSetId.Upper(), p + 190, 128);
     WriteAnsiField(info.publisherId.Upper(), p + 318, 128);
@@ -496,7 +496,7 @@ void ISOBuilder::FillPrimaryDescriptor()
 void ISOBuilder::FillJolietDescriptor()
 {
     std::uint8_t* p = m_joliet.bytes;
-    std::memcpy(p, m_primary.bytes, kSector);
+    std::memcpy(p, m_primary.bytes, DiscFormat::kDataSectorSize);
     p[0] = 2;
     const ISOVolumeInfo& info = m_settings.isoInfo;
     struct Field {
@@ -710,16 +710,16 @@ std::int64_t ISOBuilder::DirectoryRecordTime(std::int64_t now) const
 
 void ISOBuilder::WriteTo(IImage& image)
 {
-    PutBoth32(m_primary.bytes + 156 + 10, Attribs(m_root, false).extentLength * kSector);
+    PutBoth32(m_primary.bytes + 156 + 10, Attribs(m_root, false).extentLength * DiscFormat::kDataSectorSize);
     if (m_settings.joliet)
-        PutBoth32(m_joliet.bytes + 156 + 10, Attribs(m_root, true).extentLength * kSector);
+        PutBoth32(m_joliet.bytes + 156 + 10, Attribs(m_root, true).extentLength * DiscFormat::kDataSectorSize);
 
     std::uint32_t lba = m_descriptorStart != 0xFFFFFFFFu
                             ? m_descriptorStart
                             : m_pathTableStart - static_cast<std::uint32_t>(GetVolumeDescriptorCount());
     auto put = [&](const VolumeDescriptorBuffer& descriptor) {
         SectorBlock block = NewSector();
-        std::memcpy(block.get(), descriptor.bytes, kSector);
+        std::memcpy(block.get(), descriptor.bytes, DiscFormat::kDataSectorSize);
         image.Write(lba++, std::move(block), false);
     };
     put(m_primary);
@@ -821,9 +821,9 @@ void ISOBuilder::WriteBootCatalog(IImage& image)
         SectorBlock piece = NewSector();
         if (readable) {
             // A read error leaves the rest of the image zero-filled.
-            const int n = m_bootImage.Read(piece.get(), kSector);
+            const int n = m_bootImage.Read(piece.get(), DiscFormat::kDataSectorSize);
             if (n < 0) {
-                std::memset(piece.get(), 0, kSector);
+                std::memset(piece.get(), 0, DiscFormat::kDataSectorSize);
                 readable = false;
             }
         }

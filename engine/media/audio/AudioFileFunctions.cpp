@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "discformat/DiscAddress.h"
+#include "discformat/SectorSizes.h"
 #include "engine/media/audio/AudioDecoder.h"
 #include "engine/support/errors/EngineErrors.h"
 
@@ -9,8 +11,7 @@ namespace Media {
 
 namespace {
 
-constexpr std::uint64_t kSectorBytes = 2352;
-constexpr int kFramesPerSecond = 75;
+constexpr std::uint64_t kSectorBytes = DiscFormat::kRawSectorSize;
 
 } // namespace
 
@@ -33,7 +34,7 @@ int AudioFileSizeOnDisc(const KString& path, std::uint64_t& bytes)
     double seconds = 0;
     if (const int code = AudioFilePrecisePlayTime(path, seconds))
         return code;
-    const auto frames = static_cast<std::uint64_t>(std::ceil(seconds * kFramesPerSecond));
+    const auto frames = static_cast<std::uint64_t>(std::ceil(seconds * DiscAddress::kFramesPerSecond));
     const std::uint64_t sectors = std::max<std::uint64_t>(1, (frames * kSectorBytes + kSectorBytes - 1) / kSectorBytes);
     bytes = sectors * kSectorBytes;
     return ErrNone;

@@ -1,5 +1,6 @@
 #include "engine/media/cddb/TagProviders.h"
 
+#include "discformat/DiscAddress.h"
 #include "engine/media/cddb/SocketServer.h"
 
 namespace Media {
@@ -10,9 +11,9 @@ std::unique_ptr<CDTOCMatchParam> CDTOCMatchParam::FromTrackStarts(const std::vec
         return nullptr;
     auto param = std::make_unique<CDTOCMatchParam>();
     for (std::size_t i = 0; i + 1 < starts.size(); ++i)
-        param->frameOffsets.push_back(starts[i] + 150);
-    param->leadOutOffset = starts.back() + 150;
-    param->discSeconds = param->leadOutOffset / 75;
+        param->frameOffsets.push_back(starts[i] + DiscAddress::kLbaZeroFrames);
+    param->leadOutOffset = starts.back() + DiscAddress::kLbaZeroFrames;
+    param->discSeconds = param->leadOutOffset / DiscAddress::kFramesPerSecond;
     return param;
 }
 

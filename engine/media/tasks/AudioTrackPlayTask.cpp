@@ -3,6 +3,7 @@
 #include <atomic>
 #include <vector>
 
+#include "discformat/DiscAddress.h"
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/DiscReader.h"
 #include "engine/drive/MMDevice.h"
@@ -19,7 +20,6 @@ namespace Media {
 namespace {
 
 constexpr int kPlayerBuffers = 5;
-constexpr std::uint32_t kFramesPerSecond = 75;
 // Playback is followed until about a second before its end; the flush
 // waits for the rest.
 constexpr std::uint32_t kFollowedUntilEnd = 76;
@@ -75,14 +75,15 @@ private:
                 CheckAbort(player);
                 const unsigned played = player.GetPosition();
                 Report(played, info.size);
-                if (played * kFramesPerSecond >= info.size - kFollowedUntilEnd)
+                if (played * DiscAddress::kFramesPerSecond >= info.size - kFollowedUntilEnd)
                     break;
                 KThread::Sleep(kFollowPollMs);
             }
         }
         player.Flush();
         if (m_callbacks)
-            m_callbacks->SetProgress(1.0f, 0, 0, double(player.GetPosition()) * kFramesPerSecond * kCdSectorBytes,
+            m_callbacks->SetProgress(1.0f, 0, 0,
+                                     double(player.GetPosition()) * DiscAddress::kFramesPerSecond * kCdSectorBytes,
                                      double(m_trackBytes));
     }
 
@@ -98,7 +99,7 @@ private:
     {
         if (!m_callbacks)
             return;
-        const double frames = double(played) * kFramesPerSecond;
+        const double frames = double(played) * DiscAddress::kFramesPerSecond;
         m_callbacks->SetProgress(static_cast<float>(frames / sectors), 0, 0, frames * kCdSectorBytes,
                                  double(m_trackBytes));
     }

@@ -1,5 +1,6 @@
 #include "engine/projects/copy/DiscCopyProject.h"
 
+#include "discformat/DiscAddress.h"
 #include "engine/drive/CueSheet.h"
 #include "engine/drive/DiscLayout.h"
 #include "engine/drive/DiscQueries.h"
@@ -24,11 +25,10 @@ namespace {
 using DrvLib::MediumType;
 
 constexpr std::uint32_t kCopyCacheBytes = 8388608;
-constexpr std::uint32_t kLeadInFrames = 4500;       // 01:00:00 before every later session
-constexpr std::uint32_t kFirstLeadOutFrames = 6750; // 01:30:00
-constexpr std::uint32_t kLaterLeadOutFrames = 2250; // 00:30:00
-constexpr std::uint32_t kKindChangePause = 150;     // between audio and data tracks
-constexpr std::uint8_t kLeadOutTrack = 0xAA;
+constexpr std::uint32_t kLeadInFrames = 4500;                           // 01:00:00 before every later session
+constexpr std::uint32_t kFirstLeadOutFrames = 6750;                     // 01:30:00
+constexpr std::uint32_t kLaterLeadOutFrames = 2250;                     // 00:30:00
+constexpr std::uint32_t kKindChangePause = DiscAddress::kPregapSectors; // between audio and data tracks
 constexpr std::uint8_t kGeneratedForm = 0x01;
 constexpr int kReadUserData = 0, kReadRaw = 1, kReadRawSubchannel = 2;
 constexpr int kSmallestVerifyBlock = 1, kLargestVerifyBlock = 27;
@@ -221,7 +221,8 @@ protected:
             AddTrackItem(items, number, track.start, static_cast<std::uint32_t>(track.length), values.size);
             sizes.push_back(values.size);
         }
-        plan.entries.push_back(DrvLib::PositionEntry(firstValues.control, kLeadOutTrack, 1, kGeneratedForm, m_address));
+        plan.entries.push_back(
+            DrvLib::PositionEntry(firstValues.control, DiscAddress::kLeadOutTrack, 1, kGeneratedForm, m_address));
         plan.dataMasks.push_back(0);
         m_address += m_sessionsPlanned == 0 ? kFirstLeadOutFrames : kLaterLeadOutFrames;
         ++m_sessionsPlanned;

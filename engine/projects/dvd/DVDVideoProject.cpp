@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <sys/stat.h>
 
+#include "discformat/SectorSizes.h"
 #include "engine/filesys/iso/FolderList.h"
 #include "engine/filesys/iso/PathHelpers.h"
 #include "engine/projects/CachedAttr.h"
@@ -19,7 +20,7 @@ constexpr char16_t kAudioTs[] = u"AUDIO_TS";
 // Players expect at least this many sectors between a VOB set and its
 // backup IFO.
 constexpr std::uint64_t kBackupGap = 16;
-constexpr std::uint64_t kSector = 2048;
+constexpr std::uint64_t kSector = DiscFormat::kDataSectorSize;
 constexpr std::uint8_t kNotSet = 255;
 
 bool IsDigit(char16_t c)
