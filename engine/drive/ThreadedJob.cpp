@@ -1,5 +1,6 @@
 #include "engine/drive/ThreadedJob.h"
 
+#include "engine/support/errors/CaughtException.h"
 #include "engine/support/host/CallBacks.h"
 #include "engine/support/host/EngineText.h"
 #include "engine/drive/IThreadedJobCallback.h"
@@ -21,7 +22,7 @@ int RunStep(Projects::ITask& task, DrvLib::MMDevice* device, CallBacks* events)
     } catch (const KException& error) {
         return error.code != ErrNone ? ReportFailureWithValues(events, error) : ErrGeneral;
     } catch (...) {
-        return ErrGeneral;
+        return CodeOfCaughtException("job step", ErrGeneral);
     }
 }
 
@@ -30,6 +31,9 @@ bool RunVerifier(Projects::IVerifier& verifier, DrvLib::MMDevice* device)
     try {
         return verifier.Verify(device);
     } catch (...) {
+        // A failing verifier fails the verification; its code has no place
+        // to go but the log.
+        CodeOfCaughtException("verifying", ErrGeneral);
         return false;
     }
 }

@@ -6,6 +6,7 @@
 #include "engine/filesys/FileSysImage.h"
 #include "engine/filesys/IBurnItem.h"
 #include "engine/projects/IReader.h"
+#include "engine/support/errors/CaughtException.h"
 #include "engine/support/host/CallBacks.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
@@ -130,8 +131,8 @@ bool DataProjectCacher::CacheItem(IBurnItem& item)
     } catch (const KException& e) {
         Fail(e.code);
         return false;
-    } catch (const std::exception&) {
-        Fail(ErrGeneral);
+    } catch (...) {
+        Fail(CodeOfCaughtException("opening a source file", ErrGeneral));
         return false;
     }
     if (!reader)

@@ -10,6 +10,7 @@
 #include "engine/drive/MediumFormatter.h"
 #include "engine/drive/SenseCode.h"
 #include "engine/drive/WriteParameters.h"
+#include "engine/support/errors/CaughtException.h"
 #include "engine/support/host/CallBacks.h"
 #include "engine/support/host/EngineText.h"
 #include "engine/support/errors/EngineErrors.h"
@@ -61,7 +62,7 @@ int EraseTask::Run(DrvLib::MMDevice* device)
     } catch (const KException& failure) {
         code = failure.code != ErrNone ? failure.code : ErrGeneral;
     } catch (...) {
-        code = ErrUnknown;
+        code = CodeOfCaughtException("erasing", ErrUnknown);
     }
     // An erase cut short left the disc neither erased nor as it was.
     if (m_abort && code == ErrNone)

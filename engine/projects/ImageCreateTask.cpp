@@ -13,6 +13,7 @@
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/SenseCode.h"
 #include "engine/drive/image/CueDocument.h"
+#include "engine/support/errors/CaughtException.h"
 #include "engine/support/host/CallBacks.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/threads/KCircularBuffer.h"
@@ -180,7 +181,7 @@ public:
         } catch (const KException& failure) {
             code = failure.code != ErrNone ? failure.code : ErrGeneral;
         } catch (...) {
-            code = ErrUnknown;
+            code = CodeOfCaughtException("creating the image", ErrUnknown);
         }
         // An image cut short is no image: it goes, with its CUE sheet.
         if (m_createdImage && !verifying && code != ErrNone) {

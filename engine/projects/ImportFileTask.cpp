@@ -9,6 +9,7 @@
 #include "engine/projects/SessionFileTasks.h"
 #include "engine/projects/readers/StoredFileDecoder.h"
 #include "engine/projects/readers/StoredFileFormat.h"
+#include "engine/support/errors/CaughtException.h"
 #include "engine/support/host/CallBacks.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/files/FileTimes.h"
@@ -129,7 +130,7 @@ public:
         } catch (const KException& failure) {
             return failure.code;
         } catch (...) {
-            return ErrUnknown;
+            return CodeOfCaughtException("importing files", ErrUnknown);
         }
     }
 

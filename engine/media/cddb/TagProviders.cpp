@@ -2,6 +2,8 @@
 
 #include "discformat/DiscAddress.h"
 #include "engine/media/cddb/SocketServer.h"
+#include "engine/support/errors/CaughtException.h"
+#include "engine/support/errors/EngineErrors.h"
 
 namespace Media {
 
@@ -36,6 +38,7 @@ int NetworkTagProvider::RunSession(int failCode, Command&& command)
     } catch (const FDBException& error) {
         return error.code;
     } catch (...) {
+        CodeOfCaughtException("CDDB session", ErrGeneral);
         return kFdbInternal;
     }
 }
@@ -95,6 +98,7 @@ std::unique_ptr<ITagProvider> CreateFreeDBTagProvider(const CddbSettings& settin
     } catch (const IDBError& error) {
         StoreLastDatabaseError(error);
     } catch (...) {
+        CodeOfCaughtException("creating the CDDB title provider", ErrGeneral);
     }
     return nullptr;
 }

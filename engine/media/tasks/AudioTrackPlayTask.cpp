@@ -10,6 +10,7 @@
 #include "engine/media/audio/WavePlayer.h"
 #include "engine/media/tasks/DiscTrackTasks.h"
 #include "engine/media/tasks/TrackReading.h"
+#include "engine/support/errors/CaughtException.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
 #include "engine/support/host/CallBacks.h"
@@ -40,7 +41,7 @@ public:
         } catch (const KException& e) {
             return e.code != ErrNone ? e.code : ErrGeneral;
         } catch (...) {
-            return ErrUnknown;
+            return CodeOfCaughtException("playing the track", ErrUnknown);
         }
     }
     bool HasWrittenToMedium() override { return false; }

@@ -17,6 +17,7 @@
 #include "engine/media/tasks/DiscTrackTasks.h"
 #include "engine/media/tasks/TrackReading.h"
 #include "engine/projects/ImageCreateTask.h"
+#include "engine/support/errors/CaughtException.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
 #include "engine/support/files/KFile.h"
@@ -112,7 +113,7 @@ public:
         } catch (const KException& e) {
             code = e.code != ErrNone ? e.code : ErrGeneral;
         } catch (...) {
-            code = ErrUnknown;
+            code = CodeOfCaughtException("saving the track", ErrUnknown);
         }
         if (code != ErrNone && m_created) {
             std::remove(m_path.Utf8Str());
