@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 
+#include "discformat/SectorSizes.h"
 #include "engine/filesys/FileSysImage.h"
 #include "engine/filesys/IBurnItem.h"
 #include "engine/projects/IReader.h"
@@ -71,7 +72,7 @@ CachePacket DataProjectCacher::GetPacket()
     bool complete = false;
     const CacheRing::Block block = m_ring.ReadBlock(complete);
     if (!complete && !finished)
-        return CachePacket{nullptr, 0, 2048};
+        return CachePacket{nullptr, 0, DiscFormat::kDataSectorSize};
     return CachePacket{block.data, block.sectors, block.sectorSize};
 }
 

@@ -1,6 +1,7 @@
 #include "engine/media/video/VCDProject.h"
 
 #include "discformat/DiscAddress.h"
+#include "discformat/SectorSizes.h"
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/TaskList.h"
@@ -162,7 +163,7 @@ bool VCDProjectBase::IsMediumSupported(DrvLib::MediumType medium)
 
 std::uint64_t VCDProjectBase::GetImageSize()
 {
-    return std::uint64_t(m_discLength) * 2352;
+    return std::uint64_t(m_discLength) * DiscFormat::kRawSectorSize;
 }
 
 int VCDProjectBase::OnAddFile(FileSys::Directory* destination, const KString& sourcePath, const KString&, int)
