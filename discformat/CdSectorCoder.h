@@ -6,10 +6,9 @@
 #include <cstdint>
 
 #include "discformat/DiscAddress.h"
+#include "discformat/SectorSizes.h"
 
 namespace DiscFormat {
-
-constexpr uint32_t kRawSectorSize = 2352;
 
 // EDC over bytes first..last of `buffer` (inclusive); 0 when last < first.
 uint32_t ComputeEDC(const uint8_t* buffer, int32_t first, int32_t last);

@@ -20,6 +20,9 @@ inline constexpr std::int32_t kLbaZeroFrames = kPregapSectors;
 // which lies before block 0.
 inline constexpr std::int32_t kWrapFrames = 100 * kFramesPerMinute;
 inline constexpr std::uint8_t kFirstLeadInMinute = 90;
+// The track number the TOC, the cue sheet and the Q sub-channel give the
+// lead-out.
+inline constexpr std::uint8_t kLeadOutTrack = 0xAA;
 
 // Two decimal digits in one byte (values of 100 and up keep their last two
 // digits).

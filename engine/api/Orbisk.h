@@ -25,6 +25,7 @@
 #include "engine/media/cddb/DatabaseEntry.h"
 #include "engine/media/cdtext/CDTextReaderImpl.h"
 #include "engine/projects/IProject.h"
+#include "engine/support/errors/CaughtException.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/host/EngineInstance.h"
 #include "engine/support/host/EngineText.h"
@@ -218,7 +219,7 @@ private:
         } catch (const KException& error) {
             return ReportFailureWithValues(&m_events, error);
         } catch (...) {
-            return ErrGeneral;
+            return CodeOfCaughtException("engine call", ErrGeneral);
         }
     }
     template <class Body>

@@ -10,6 +10,7 @@
 #include "engine/projects/ISupportMultisession.h"
 #include "engine/projects/ISupportUDFOptions.h"
 #include "engine/projects/ProjectFactory.h"
+#include "engine/support/errors/CaughtException.h"
 #include "engine/support/logging/KLogger.h"
 
 namespace RavIZA {
@@ -76,7 +77,7 @@ int Orbisk::CreateProject(int type, int session)
         } catch (const KException& failure) {
             return failure.code;
         } catch (...) {
-            return static_cast<int>(ErrInternal1);
+            return CodeOfCaughtException("creating a project", ErrInternal1);
         }
         m_sessions.ForgetProject(m_project.get());
         m_laidOutProject = nullptr;

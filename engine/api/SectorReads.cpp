@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "discformat/SectorSizes.h"
 #include "engine/drive/CommandBlock.h"
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/SenseCode.h"
@@ -12,9 +13,6 @@
 namespace RavIZA {
 
 namespace {
-
-constexpr std::uint32_t kRawSectorBytes = 2352;
-constexpr std::uint32_t kUserSectorBytes = 2048;
 // About 64 KB a command either way.
 constexpr std::uint32_t kRawSectorsPerCommand = 27;
 constexpr std::uint32_t kUserSectorsPerCommand = 31;
@@ -33,7 +31,7 @@ int ReadSectorsInto(DrvLib::MMDevice& device, std::int32_t lba, std::int32_t cou
     if (!buffer || bufferSize <= 0)
         return ErrNotAllowed;
     const bool raw = mode == 2 && medium.IsCD();
-    const std::uint32_t sectorBytes = raw ? kRawSectorBytes : kUserSectorBytes;
+    const std::uint32_t sectorBytes = raw ? DiscFormat::kRawSectorSize : DiscFormat::kDataSectorSize;
     const std::uint32_t perCommand = raw ? kRawSectorsPerCommand : kUserSectorsPerCommand;
     std::uint32_t lastLba = 0;
     if (!device.ReadCapacity(&lastLba, nullptr))

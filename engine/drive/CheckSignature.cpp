@@ -1,3 +1,4 @@
+#include "discformat/SectorSizes.h"
 #include "engine/drive/MMDevice.h"
 
 #include "engine/drive/DiscSignature.h"
@@ -10,7 +11,7 @@ namespace DrvLib {
 int MMDevice::CheckSignature()
 {
     using namespace Projects;
-    ScsiBuffer sector(2048);
+    ScsiBuffer sector(DiscFormat::kDataSectorSize);
     if (!Read10(kDiscSignatureLBA, 1, sector))
         return ErrNoSignature;
     const uint8_t* p = sector.Data();

@@ -1,6 +1,8 @@
 #include "engine/drive/DiscQueries.h"
 
 #include "discformat/ByteFields.h"
+#include "discformat/DiscAddress.h"
+#include "discformat/SectorSizes.h"
 #include "engine/drive/MmcRecords.h"
 #include "engine/drive/SenseCode.h"
 #include "engine/support/errors/EngineErrors.h"
@@ -19,14 +21,10 @@ constexpr uint32_t kSessionTocBytes = 12;
 constexpr uint32_t kAtipBytes = 32;
 constexpr uint32_t kCapacityAtipBytes = 26;
 constexpr uint32_t kSubChannelBytes = 24;
-constexpr uint32_t kRawSectorBytes = 2352;
 constexpr uint32_t kPreRecordedBytes = 36;
 constexpr uint32_t kAdipBytes = 260;
 constexpr uint32_t kBdDiscInfoBytes = 4096;
 constexpr uint8_t kReadCdAllMainParts = 0xF8;
-constexpr uint32_t kSectorBytes = 2048;
-constexpr int kErrNoNextWritableAddress = 144;
-constexpr uint8_t kLeadOutTrack = 0xAA;
 
 SessionFileSystemDetector g_detector = nullptr;
 
@@ -188,7 +186,7 @@ uint32_t RecordedBlocks(MMDevice& device)
     const uint32_t count = TocDescriptorCount(toc.Data());
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* d = TocDescriptor(toc.Data(), i);
-        if (d[2] == kLeadOutTrack)
+        if (d[2] == DiscAddress::kLeadOutTrack)
             return Bytes::GetBE32(d + 4);
     }
     return 0;
@@ -202,7 +200,7 @@ bool ReadDataForm(MMDevice& device, const uint8_t* block, MediumType type, uint8
     }
     form = 1;
     if (type.IsCD()) {
-        ScsiBuffer sector(kRawSectorBytes);
+        ScsiBuffer sector(DiscFormat::kRawSectorSize);
         if (device.ReadCD(uint32_t(TrackStart(block)), 1, kReadCdAllMainParts, 0, sector) && sector.Data()[15] != 1)
             form = 2;
     }
@@ -289,7 +287,7 @@ int QueryMediumInformation(MMDevice& device, MediumInformation& info)
     info.capacity = GetMediumCapacity(device);
     info.used = GetUsedBlocks(device);
     info.freeBlocks = GetFreeBlocks(device);
-    info.blockSize = kSectorBytes;
+    info.blockSize = DiscFormat::kDataSectorSize;
     if (type.IsCD()) {
         ScsiBuffer mcn(kSubChannelBytes);
         if (device.ReadSubChannel(2, 0, mcn) && (mcn.Data()[8] & 0x80))
@@ -482,7 +480,7 @@ int GetTrackDataMode(MMDevice& device, uint16_t track, uint8_t& mode)
     mode = 1;
     if (!device.GetMediumType().IsCD())
         return 0;
-    ScsiBuffer sector(kRawSectorBytes);
+    ScsiBuffer sector(DiscFormat::kRawSectorSize);
     if (!device.ReadCD(uint32_t(TrackStart(block)), 1, kReadCdAllMainParts, 0, sector) || sector.Data()[15] == 1)
         return 0;
     const uint8_t* s = sector.Data();
@@ -540,7 +538,7 @@ int ComputeFreedbDiscId(MMDevice& device, KString& id)
 
 int ReadISOVolumeSize(MMDevice& device, uint32_t& blocks)
 {
-    ScsiBuffer sector(kSectorBytes);
+    ScsiBuffer sector(DiscFormat::kDataSectorSize);
     for (uint32_t lba = 16; lba <= 32; ++lba) {
         if (!device.Read10(lba, 1, sector))
             return ErrorCodeFromDeviceSense(device);
@@ -563,7 +561,7 @@ int GetRecordedSize(MMDevice& device, uint32_t& blocks)
     if (type != MediumType::DVDRAM && type != MediumType::DVDPlusRW && type != MediumType::BDRE)
         return 0;
     // A UDF-only disc: the anchor at 256 leads to the partition descriptor.
-    ScsiBuffer sector(kSectorBytes);
+    ScsiBuffer sector(DiscFormat::kDataSectorSize);
     if (!device.Read10(256, 1, sector))
         return ErrorCodeFromDeviceSense(device);
     if (Bytes::GetLE16(sector.Data()) != 2)
@@ -730,13 +728,13 @@ int NextWritableAddressOfOneDrive(MMDevice& device, int32_t& address, ILogger* l
             logger->LogLine(1, KString(u"Unable to read last track information.") +
                                    KString::Formatted(u" Device reported error: %ls",
                                                       SenseCode(device.GetSenseData()).ToString().WideStr()));
-        return kErrNoNextWritableAddress;
+        return ErrNextWritableAddress;
     }
     if (!NextWritableValid(block)) {
         if (logger)
             logger->LogLine(
                 1, KString(u"Unable to get next writable address: NWA_V flag is not set in TDB for last track."));
-        return kErrNoNextWritableAddress;
+        return ErrNextWritableAddress;
     }
     address = int32_t(TrackNextWritable(block));
     return 0;

@@ -1,5 +1,6 @@
 #include "engine/drive/DiscReader.h"
 
+#include "discformat/SectorSizes.h"
 #include "engine/drive/SenseCode.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
@@ -70,9 +71,11 @@ bool DiscReader::ReadSectors(int32_t lba, uint32_t count, uint8_t* buffer)
 {
     ScsiBuffer block(buffer, count * m_sectorSize);
     switch (m_sectorSize) {
-    case 2048: return m_device->Read10(uint32_t(lba), uint16_t(count), block);
-    case 2352: return m_device->ReadCD(uint32_t(lba), uint16_t(count), kReadCdAllMainParts, 0, block);
-    case 2448: return m_device->ReadCD(uint32_t(lba), uint16_t(count), kReadCdAllMainParts, kSubchannelRawPW, block);
+    case DiscFormat::kDataSectorSize: return m_device->Read10(uint32_t(lba), uint16_t(count), block);
+    case DiscFormat::kRawSectorSize:
+        return m_device->ReadCD(uint32_t(lba), uint16_t(count), kReadCdAllMainParts, 0, block);
+    case DiscFormat::kRawWithSubchannelSize:
+        return m_device->ReadCD(uint32_t(lba), uint16_t(count), kReadCdAllMainParts, kSubchannelRawPW, block);
     default: return false;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include "discformat/SectorSizes.h"
 
 namespace Projects {
 
@@ -15,7 +16,7 @@ inline constexpr std::uint32_t kDiscSignatureCompressedOffset = 7;
 inline constexpr char kDiscSignatureEncrypted = 'e';
 inline constexpr char kDiscSignatureCompressed = 'c';
 inline constexpr std::uint32_t kDiscSignatureLBA = 0;
-inline constexpr std::uint32_t kDiscSignatureSectorBytes = 2048;
+inline constexpr std::uint32_t kDiscSignatureSectorBytes = DiscFormat::kDataSectorSize;
 
 // Fills a whole signature sector.
 inline void FillSignatureSector(std::uint8_t* sector, bool encrypted, bool compressed)

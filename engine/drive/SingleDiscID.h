@@ -6,13 +6,14 @@
 #include <array>
 #include <cstdint>
 
+#include "discformat/SectorSizes.h"
 #include "engine/drive/DiscID.h"
 
 namespace DrvLib {
 
 class SingleDiscID : public IDiscID {
 public:
-    static constexpr int kBlockBytes = 2048;
+    static constexpr int kBlockBytes = DiscFormat::kDataSectorSize;
     static constexpr uint32_t kBlockAddresses[3] = {16, 32, 128};
 
     SingleDiscID(uint32_t mediumType, uint32_t firstSession) : m_mediumType(mediumType), m_firstSession(firstSession) {}

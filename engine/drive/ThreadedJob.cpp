@@ -1,5 +1,6 @@
 #include "engine/drive/ThreadedJob.h"
 
+#include "engine/support/errors/CaughtException.h"
 #include "engine/support/host/CallBacks.h"
 #include "engine/support/host/EngineText.h"
 #include "engine/drive/IThreadedJobCallback.h"
@@ -12,9 +13,6 @@
 
 namespace {
 
-// "Operation aborted by user".
-constexpr int kAbortedByUser = 138;
-
 // A step or verifier that throws must not take the host process down with
 // the job's thread: the exception becomes the step's result.
 int RunStep(Projects::ITask& task, DrvLib::MMDevice* device, CallBacks* events)
@@ -24,7 +22,7 @@ int RunStep(Projects::ITask& task, DrvLib::MMDevice* device, CallBacks* events)
     } catch (const KException& error) {
         return error.code != ErrNone ? ReportFailureWithValues(events, error) : ErrGeneral;
     } catch (...) {
-        return ErrGeneral;
+        return CodeOfCaughtException("job step", ErrGeneral);
     }
 }
 
@@ -33,6 +31,9 @@ bool RunVerifier(Projects::IVerifier& verifier, DrvLib::MMDevice* device)
     try {
         return verifier.Verify(device);
     } catch (...) {
+        // A failing verifier fails the verification; its code has no place
+        // to go but the log.
+        CodeOfCaughtException("verifying", ErrGeneral);
         return false;
     }
 }
@@ -119,7 +120,7 @@ KString ThreadedJob::RunSteps(bool& wroteMedium)
         ++index;
         if (m_abort.load()) {
             // Steps skipped by an abort are no success.
-            return index < count ? ErrorText(kAbortedByUser) : KString();
+            return index < count ? ErrorText(ErrAbortedByUser) : KString();
         }
         m_current.store(index);
     }

@@ -1,6 +1,7 @@
 // Where the indexes of an audio track start, and its ISRC, found from the
 // Q sub-channel one sector at a time. The searches step back in seconds
 // and bisect, so a track costs a few dozen reads, not a scan.
+#include "discformat/DiscAddress.h"
 #include "engine/drive/DiscQueries.h"
 
 #include "engine/drive/CueSheet.h"
@@ -16,11 +17,9 @@ constexpr uint8_t kReadCdNoMainData = 0x40;
 constexpr uint8_t kSubchannelFormattedQ = 2;
 constexpr uint32_t kQBytes = 16;
 constexpr int kOutOfRangeLimit = 11;
-constexpr int32_t kSecond = 75;
 constexpr uint32_t kIsrcSearchSectors = 100;
-constexpr int kErrNotSupported = 143;
 // First LBA past the CD address range (MSF 100:00:00).
-constexpr int64_t kCdEndLba = 100 * 60 * kSecond - 150;
+constexpr int64_t kCdEndLba = DiscAddress::kWrapFrames - DiscAddress::kLbaZeroFrames;
 // The count's backward search gives up after this many one-second steps
 // (ten minutes: far longer than any pregap) or this many steps that met
 // only out-of-range failures, so a drive that answers nonsense or fails
@@ -106,12 +105,12 @@ int CountIndexes(QReader& reader, const TrackRange& track, int& count)
         if (steps >= kMaxStepsBack || (r == TooManyOutOfRange && ++outOfRangeSteps > kMaxOutOfRangeSteps))
             return ReadFailed;
         end = from;
-        from -= kSecond;
+        from -= DiscAddress::kFramesPerSecond;
         if (from < track.start)
             return ReadFailed;
     }
     const int32_t windowStart = std::max(found.sector - 1, track.start);
-    const int32_t windowEnd = std::min(windowStart + kSecond, track.last);
+    const int32_t windowEnd = std::min(windowStart + DiscAddress::kFramesPerSecond, track.last);
     int lastIndex = -1;
     for (int32_t sector = windowStart; sector <= windowEnd; ++sector) {
         QPosition p;
@@ -250,7 +249,7 @@ int MapSearchResult(int r)
     case TooManyOutOfRange:
     case NothingFound:
     case ReadFailed: return 1;
-    case OtherTrack: return kErrNotSupported;
+    case OtherTrack: return ErrNotSupported;
     default: return ErrGeneral;
     }
 }
@@ -311,7 +310,7 @@ int ReadTrackISRC(MMDevice& device, const TrackInformation& track, KString& isrc
     for (uint32_t i = 0; i < kIsrcSearchSectors; ++i) {
         ScsiBuffer q(kQBytes);
         if (!device.ReadCD(uint32_t(track.start) + i, 1, kReadCdNoMainData, kSubchannelFormattedQ, q))
-            return kErrNotSupported;
+            return ErrNotSupported;
         if ((q.Data()[0] & 0x0F) == 3) {
             isrc = ISRCFromQFrame(q.Data());
             return IsValidISRC(isrc) ? 0 : 1;

@@ -1,5 +1,6 @@
 #include "engine/filesys/FileTree.h"
 
+#include "discformat/SectorSizes.h"
 #include "engine/support/host/CallBacks.h"
 #include "engine/filesys/iso/FolderList.h"
 #include "engine/filesys/iso/PathHelpers.h"
@@ -335,7 +336,9 @@ std::uint32_t CountFileSectors(const Directory& directory)
             if (file->IsSourcePathEmpty())
                 continue;
             const std::uint64_t size = file->GetSize();
-            sectors += size == 0 ? 1 : static_cast<std::uint32_t>((size + 2047) / 2048);
+            sectors += size == 0 ? 1
+                                 : static_cast<std::uint32_t>((size + DiscFormat::kDataSectorSize - 1) /
+                                                              DiscFormat::kDataSectorSize);
         } else if (const Directory* sub = child->AsDirectory()) {
             sectors += CountFileSectors(*sub);
         }

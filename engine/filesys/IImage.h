@@ -3,10 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include "discformat/SectorSizes.h"
 
 namespace FileSys {
 
-inline constexpr std::size_t kImageSectorSize = 2048;
+inline constexpr std::size_t kImageSectorSize = DiscFormat::kDataSectorSize;
 
 // One 2048-byte sector of a session being built; whoever holds the pointer
 // owns the block.

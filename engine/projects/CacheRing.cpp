@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "discformat/SectorSizes.h"
 #include "engine/support/time/KClock.h"
 
 namespace Projects {
@@ -114,7 +115,7 @@ CacheRing::Block CacheRing::ReadBlock(bool& complete)
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_blocks.empty()) {
         complete = false;
-        return Block{nullptr, 0, 2048};
+        return Block{nullptr, 0, DiscFormat::kDataSectorSize};
     }
     // While the producer still fills the read block it may append to it,
     // so only a block it has left is complete.

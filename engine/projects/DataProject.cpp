@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "discformat/SectorSizes.h"
 #include "engine/drive/IVerifier.h"
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/TaskList.h"
@@ -510,7 +511,10 @@ std::uint32_t DataProject::AssignAddresses(const FileList& files, std::uint32_t 
             continue;
         file->SetStartAddress(address);
         const std::uint64_t size = file->GetSize();
-        address += size == 0 ? 1 : static_cast<std::uint32_t>((size + 2047) / 2048);
+        address +=
+            size == 0
+                ? 1
+                : static_cast<std::uint32_t>((size + DiscFormat::kDataSectorSize - 1) / DiscFormat::kDataSectorSize);
     }
     return address - firstLBA;
 }
@@ -529,7 +533,7 @@ void DataProject::BuildItemList(FileSys::FileSysImage& image, const FileList& fi
     for (FileSys::File* file : files)
         image.AddItem(CreateFileItem(file));
     if (padSectors != 0)
-        image.AddItem(CreatePregapItem(padSectors, 2048));
+        image.AddItem(CreatePregapItem(padSectors, DiscFormat::kDataSectorSize));
     image.AddItem(std::make_unique<FileSysItem>(image, 1));
 }
 

@@ -3,9 +3,11 @@
 #include <cstring>
 #include <exception>
 
+#include "discformat/SectorSizes.h"
 #include "engine/filesys/FileSysImage.h"
 #include "engine/filesys/IBurnItem.h"
 #include "engine/projects/IReader.h"
+#include "engine/support/errors/CaughtException.h"
 #include "engine/support/host/CallBacks.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
@@ -70,7 +72,7 @@ CachePacket DataProjectCacher::GetPacket()
     bool complete = false;
     const CacheRing::Block block = m_ring.ReadBlock(complete);
     if (!complete && !finished)
-        return CachePacket{nullptr, 0, 2048};
+        return CachePacket{nullptr, 0, DiscFormat::kDataSectorSize};
     return CachePacket{block.data, block.sectors, block.sectorSize};
 }
 
@@ -130,8 +132,8 @@ bool DataProjectCacher::CacheItem(IBurnItem& item)
     } catch (const KException& e) {
         Fail(e.code);
         return false;
-    } catch (const std::exception&) {
-        Fail(ErrGeneral);
+    } catch (...) {
+        Fail(CodeOfCaughtException("opening a source file", ErrGeneral));
         return false;
     }
     if (!reader)

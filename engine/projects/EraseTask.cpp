@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "discformat/SectorSizes.h"
 #include "engine/drive/CommandBlock.h"
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/MediumFormatter.h"
 #include "engine/drive/SenseCode.h"
 #include "engine/drive/WriteParameters.h"
+#include "engine/support/errors/CaughtException.h"
 #include "engine/support/host/CallBacks.h"
 #include "engine/support/host/EngineText.h"
 #include "engine/support/errors/EngineErrors.h"
@@ -34,7 +36,6 @@ constexpr std::uint32_t kPauseAfterWriteMs = 10;
 constexpr std::uint8_t kBlankWholeDisc = 0;
 constexpr std::uint8_t kBlankMinimal = 1;
 constexpr std::uint8_t kDataBlockMode1 = 8;
-constexpr std::uint32_t kSectorBytes = 2048;
 // The head of the disc a quick overwrite clears: the file-system
 // descriptors of every format the engine writes.
 constexpr std::uint32_t kHeadBlocks = 544;
@@ -61,7 +62,7 @@ int EraseTask::Run(DrvLib::MMDevice* device)
     } catch (const KException& failure) {
         code = failure.code != ErrNone ? failure.code : ErrGeneral;
     } catch (...) {
-        code = ErrUnknown;
+        code = CodeOfCaughtException("erasing", ErrUnknown);
     }
     // An erase cut short left the disc neither erased nor as it was.
     if (m_abort && code == ErrNone)
@@ -164,12 +165,12 @@ bool EraseTask::EraseDVDPlusRW()
 bool EraseTask::WriteZeros(std::uint32_t count, std::uint32_t first, bool withProgress)
 {
     const std::uint32_t chunk = count < 32 ? 16 : 32;
-    std::vector<std::uint8_t> zeros(std::size_t(chunk) * kSectorBytes, 0);
+    std::vector<std::uint8_t> zeros(std::size_t(chunk) * DiscFormat::kDataSectorSize, 0);
     for (std::uint32_t done = 0; done < count;) {
         if (m_abort)
             return false;
         const std::uint32_t n = std::min(chunk, count - done);
-        DrvLib::ScsiBuffer data(zeros.data(), n * kSectorBytes);
+        DrvLib::ScsiBuffer data(zeros.data(), n * DiscFormat::kDataSectorSize);
         if (!m_device->Write10(first + done, static_cast<std::uint16_t>(n), data)) {
             RememberFailure();
             return false;

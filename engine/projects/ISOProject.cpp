@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "discformat/DiscAddress.h"
+#include "discformat/SectorSizes.h"
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/DiscSignature.h"
 #include "engine/drive/MMDevice.h"
@@ -87,7 +88,7 @@ std::uint32_t SwapSizesOnDisc(FileSys::Directory& directory, bool back)
         const std::uint64_t onDisc = stored.size;
         stored.size = file->GetSize();
         file->SetSize(onDisc);
-        sectors += static_cast<std::uint32_t>((onDisc + 2047) / 2048);
+        sectors += static_cast<std::uint32_t>((onDisc + DiscFormat::kDataSectorSize - 1) / DiscFormat::kDataSectorSize);
     }
     return sectors;
 }
@@ -163,7 +164,7 @@ bool ISOProject::IsMediumSupported(DrvLib::MediumType medium)
 
 std::uint64_t ISOProject::GetImageSize()
 {
-    return IsPrepared() ? std::uint64_t(m_sessionSectors) * 2048 : 0;
+    return IsPrepared() ? std::uint64_t(m_sessionSectors) * DiscFormat::kDataSectorSize : 0;
 }
 
 std::uint8_t ISOProject::GetImageTargetKinds()
@@ -225,7 +226,7 @@ int ISOProject::Prepare(DrvLib::MMDevice* device)
             BuildISO(Image(), first, true);
             if (options.WriteMethod != 0) {
                 // Disc-at-once: the data track's pregap leads the stream.
-                Image().InsertItemFront(CreatePregapItem(kDAOPregapSectors, 2048));
+                Image().InsertItemFront(CreatePregapItem(kDAOPregapSectors, DiscFormat::kDataSectorSize));
             }
             if (m_sessionSectors < kMinimumTrackSectors && options.PadDataTracks == 1) {
                 Image().ExtendDiscPart(kMinimumTrackSectors - m_sessionSectors);
@@ -371,7 +372,8 @@ int ISOProject::CreateCompressedTAOTasks(DrvLib::MMDevice& device, TaskList& tas
     // The session map is made by the step before and read when this task
     // starts; its size is the directory's structures or the data
     // session's head, whichever is larger.
-    const std::uint64_t directoryBytes = std::uint64_t(std::max(directorySectors, m_dataImage.HeadSectors())) * 2048;
+    const std::uint64_t directoryBytes =
+        std::uint64_t(std::max(directorySectors, m_dataImage.HeadSectors())) * DiscFormat::kDataSectorSize;
     auto directoryTask =
         CreateTAOTask(medium, CreateDataProjectCacher(cacheSize, directoryBytes, Image().GetItems(), GetCallBacks()),
                       directoryParameters, GetCallBacks(), std::move(postBurn));
@@ -392,7 +394,7 @@ int ISOProject::CreateDAOTasks(DrvLib::MMDevice* device, TaskList& taskList, con
     GetOptions(options);
     DataSessionStream session;
     session.items = &Image().GetItems();
-    session.totalBytes = GetImageSize() + std::uint64_t(kDAOPregapSectors) * 2048;
+    session.totalBytes = GetImageSize() + std::uint64_t(kDAOPregapSectors) * DiscFormat::kDataSectorSize;
     session.cacheSize = static_cast<std::uint32_t>(options.CacheSize);
     session.start = static_cast<std::int32_t>(Image().GetFirstLBA());
     session.sectors = m_sessionSectors;

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "discformat/SectorSizes.h"
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/DiscReader.h"
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/SenseCode.h"
 #include "engine/drive/image/CueDocument.h"
+#include "engine/support/errors/CaughtException.h"
 #include "engine/support/host/CallBacks.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/threads/KCircularBuffer.h"
@@ -32,8 +34,6 @@ constexpr std::uint32_t kReadBlockBytes = 65536;
 // the ring's wrap) up to this many: one write call and one progress report
 // each.
 constexpr std::uint32_t kImageWriteBytes = 1024 * 1024;
-constexpr std::uint32_t kUserSectorBytes = 2048;
-constexpr std::uint32_t kRawSectorBytes = 2352;
 constexpr std::uint16_t kBinFormat = 2;
 
 KString TextOf(const char16_t* field, int units)
@@ -181,7 +181,7 @@ public:
         } catch (const KException& failure) {
             code = failure.code != ErrNone ? failure.code : ErrGeneral;
         } catch (...) {
-            code = ErrUnknown;
+            code = CodeOfCaughtException("creating the image", ErrUnknown);
         }
         // An image cut short is no image: it goes, with its CUE sheet.
         if (m_createdImage && !verifying && code != ErrNone) {
@@ -243,7 +243,8 @@ private:
         ReadMedium();
         if (m_parameters.SectorsPerRead < 1 || m_parameters.SectorsPerRead > 27)
             throw KException(ErrGeneral);
-        const std::uint32_t sectorBytes = m_parameters.ImageFormat == kBinFormat ? kRawSectorBytes : kUserSectorBytes;
+        const std::uint32_t sectorBytes =
+            m_parameters.ImageFormat == kBinFormat ? DiscFormat::kRawSectorSize : DiscFormat::kDataSectorSize;
         const std::uint32_t sectors = m_parameters.FullCapacity ? Capacity() : UsedSize();
         KeepSpeeds();
 
@@ -347,7 +348,7 @@ private:
         if (m_medium == DrvLib::MediumType::Unknown)
             ReadMedium();
         const bool raw = m_parameters.ImageFormat == kBinFormat && m_medium.IsCD();
-        const std::uint32_t sectorBytes = raw ? kRawSectorBytes : kUserSectorBytes;
+        const std::uint32_t sectorBytes = raw ? DiscFormat::kRawSectorSize : DiscFormat::kDataSectorSize;
         const int asked = m_parameters.SectorsPerRead; // a copy: the record is packed
         const std::uint32_t perRead = static_cast<std::uint32_t>(std::clamp(asked, 1, 27));
         const std::uint32_t sectors = (!m_parameters.FullCapacity && m_medium.IsRewritable()) ? UsedSize() : Capacity();

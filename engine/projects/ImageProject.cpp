@@ -1,5 +1,6 @@
 #include "engine/projects/ImageProject.h"
 
+#include "discformat/SectorSizes.h"
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/TaskList.h"
@@ -19,7 +20,6 @@ namespace Projects {
 
 namespace {
 
-constexpr std::uint32_t kSectorBytes = 2048;
 
 ILogger* LoggerOf(CallBacks* callbacks)
 {
@@ -97,7 +97,8 @@ int ImageProject::Prepare(DrvLib::MMDevice* device)
     m_imageFile->SetStartAddress(0);
     m_image.AddItem(CreateWholeFileItem(m_imageFile, GetCallBacks()));
     const std::uint64_t size = GetImageSize();
-    if (size != 0 && DrvLib::GetMediumCapacity(*device) < (size + kSectorBytes - 1) / kSectorBytes)
+    if (size != 0 &&
+        DrvLib::GetMediumCapacity(*device) < (size + DiscFormat::kDataSectorSize - 1) / DiscFormat::kDataSectorSize)
         return ErrTooMuchData;
     m_prepared = true;
     return ErrNone;

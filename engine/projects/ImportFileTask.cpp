@@ -11,6 +11,7 @@
 #include "engine/projects/readers/StoredFileDecoder.h"
 #include "engine/projects/readers/StoredFileFormat.h"
 #include "engine/support/coding/Blowfish.h"
+#include "engine/support/errors/CaughtException.h"
 #include "engine/support/host/CallBacks.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/files/FileTimes.h"
@@ -208,7 +209,7 @@ public:
         } catch (const KException& failure) {
             return failure.code;
         } catch (...) {
-            return ErrUnknown;
+            return CodeOfCaughtException("importing files", ErrUnknown);
         }
     }
 

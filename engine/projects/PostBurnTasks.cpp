@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "discformat/SectorSizes.h"
 #include "engine/drive/CommandBlock.h"
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/SenseCode.h"
@@ -12,8 +13,6 @@
 namespace Projects {
 
 namespace {
-
-constexpr std::uint32_t kBlockBytes = 2048;
 constexpr std::uint32_t kRewriteBlocks = 32;
 constexpr std::uint32_t kAnchorLBA = 256;
 constexpr std::uint16_t kAnchorTagIdentifier = FileSys::UDFLib::kTagAnchor;
@@ -63,7 +62,7 @@ int Rewrite32Task::Run(DrvLib::MMDevice* device)
 {
     if (!TakesPostBurnSteps(device->GetMediumType()))
         return 0;
-    DrvLib::ScsiBuffer blocks(kRewriteBlocks * kBlockBytes);
+    DrvLib::ScsiBuffer blocks(kRewriteBlocks * DiscFormat::kDataSectorSize);
     const auto start = static_cast<std::uint32_t>(m_sessionStart);
     // Zeros written over the disc's first blocks would destroy the volume
     // it holds, so a failed read stops here.
@@ -89,12 +88,12 @@ WriteAVDPs::WriteAVDPs(bool startsAboveZero, std::int32_t lastLBA, const std::ui
 int WriteAVDPs::WriteAnchor(DrvLib::MMDevice* device, std::uint32_t lba, std::uint32_t blocking)
 {
     const std::uint32_t group = lba - lba % blocking;
-    DrvLib::ScsiBuffer blocks(blocking * kBlockBytes);
+    DrvLib::ScsiBuffer blocks(blocking * DiscFormat::kDataSectorSize);
     if (!device->Read10(group, static_cast<std::uint16_t>(blocking), blocks))
         return Failure(*device, "Reading the anchor's blocking group", group);
     FinishAnchorTag(m_anchor, lba);
-    std::uint8_t* block = blocks.Data() + std::size_t(lba - group) * kBlockBytes;
-    std::memset(block, 0, kBlockBytes);
+    std::uint8_t* block = blocks.Data() + std::size_t(lba - group) * DiscFormat::kDataSectorSize;
+    std::memset(block, 0, DiscFormat::kDataSectorSize);
     std::memcpy(block, m_anchor, sizeof(m_anchor));
     if (!device->Write10(group, static_cast<std::uint16_t>(blocking), blocks))
         return Failure(*device, "Writing the anchor's blocking group", group);
@@ -124,7 +123,7 @@ int WriteAVDPs::Run(DrvLib::MMDevice* device)
     if (!medium.IsBD()) {
         // On DVD an anchor at N - 257 is only replaced where one is; a
         // block that cannot be read holds none.
-        DrvLib::ScsiBuffer block(kBlockBytes);
+        DrvLib::ScsiBuffer block(DiscFormat::kDataSectorSize);
         if (!device->Read10(reserveAnchor, 1, block))
             return 0;
         const std::uint8_t* p = block.Data();

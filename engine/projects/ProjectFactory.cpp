@@ -9,6 +9,7 @@
 #include "engine/projects/dvd/DVDVideoProject.h"
 #include "engine/projects/raw/RAWProject.h"
 #include "engine/projects/udf/UDFProject.h"
+#include "engine/support/errors/CaughtException.h"
 #include "engine/support/errors/EngineErrors.h"
 
 namespace Projects {
@@ -64,6 +65,7 @@ std::unique_ptr<IProject> CreateProjectByType(int type, CallBacks* callbacks, in
                 result = project ? ErrNone : ErrBadParameter;
             } catch (...) {
                 // No memory (or a failing constructor): no project.
+                CodeOfCaughtException("creating a project", ErrBadParameter);
                 result = ErrBadParameter;
             }
         } else {

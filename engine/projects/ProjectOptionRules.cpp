@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "discformat/SectorSizes.h"
 #include "engine/projects/IProject.h"
 #include "engine/projects/ISupportMultisession.h"
 #include "engine/projects/ProjectOptionFields.h"
@@ -14,7 +15,7 @@ namespace Projects {
 namespace {
 
 constexpr std::int32_t kMinCacheSize = 512 * 1024;
-constexpr std::int32_t kSectorBytes = 2048;
+constexpr std::int32_t kSectorBytes = DiscFormat::kDataSectorSize;
 
 bool Honoured(const OptionField& field, std::uint32_t supported)
 {

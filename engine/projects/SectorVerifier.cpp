@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "discformat/SectorSizes.h"
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/SenseCode.h"
@@ -63,9 +64,9 @@ private:
     std::uint32_t SectorBytes() const
     {
         switch (m_readMode) {
-        case kVerifyRawSectors: return 2352;
-        case kVerifyRawWithSubchannel: return 2448;
-        default: return 2048;
+        case kVerifyRawSectors: return DiscFormat::kRawSectorSize;
+        case kVerifyRawWithSubchannel: return DiscFormat::kRawWithSubchannelSize;
+        default: return DiscFormat::kDataSectorSize;
         }
     }
 

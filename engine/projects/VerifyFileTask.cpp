@@ -8,6 +8,7 @@
 #include "engine/filesys/udf/UDFFileReader.h"
 #include "engine/projects/SessionFileSelection.h"
 #include "engine/projects/SessionFileTasks.h"
+#include "engine/support/errors/CaughtException.h"
 #include "engine/support/host/CallBacks.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
@@ -56,7 +57,7 @@ public:
         } catch (const KException& failure) {
             result = failure.code;
         } catch (...) {
-            result = ErrUnknown;
+            result = CodeOfCaughtException("verifying files", ErrUnknown);
         }
         if (m_callbacks)
             m_callbacks->OnVerifyDone(m_errors);

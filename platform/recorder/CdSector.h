@@ -5,12 +5,13 @@
 #include <cstdint>
 
 #include "discformat/DiscAddress.h"
+#include "discformat/SectorSizes.h"
 
 namespace Platform::CdSector {
 
-constexpr uint32_t kRawBytes = 2352;
-constexpr uint32_t kUserBytes = 2048;
-constexpr uint32_t kMode2Bytes = 2336;
+constexpr uint32_t kRawBytes = DiscFormat::kRawSectorSize;
+constexpr uint32_t kUserBytes = DiscFormat::kDataSectorSize;
+constexpr uint32_t kMode2Bytes = DiscFormat::kMode2SectorSize;
 void BuildMode1(int32_t lba, const uint8_t* user, uint8_t* raw);
 // The same around user data already at byte 16 of `raw`.
 void BuildMode1InPlace(int32_t lba, uint8_t* raw);

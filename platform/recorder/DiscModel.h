@@ -3,6 +3,7 @@
 // No SCSI here: the command handlers translate to and from these calls.
 #pragma once
 
+#include "discformat/DiscAddress.h"
 #include "platform/recorder/FaultScript.h"
 #include "platform/recorder/MediumModel.h"
 
@@ -18,7 +19,7 @@ namespace Platform {
 
 // Blocks a Q frame can address: 100 minutes of CD frames. Raw Q is kept
 // below this only.
-constexpr uint32_t kMaxRawQBlocks = 100 * 60 * 75;
+constexpr uint32_t kMaxRawQBlocks = DiscAddress::kWrapFrames;
 // Lead-in TOC points kept per session: 99 tracks and the few others.
 constexpr size_t kMaxLeadInPoints = 128;
 

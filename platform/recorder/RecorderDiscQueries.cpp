@@ -1,6 +1,7 @@
 // Disc queries: READ DISC INFORMATION, READ TRACK INFORMATION, READ
 // TOC/PMA/ATIP, READ CAPACITY, READ FORMAT CAPACITIES, READ DISC STRUCTURE
 // and READ SUB-CHANNEL.
+#include "discformat/DiscAddress.h"
 #include "platform/recorder/CdSector.h"
 #include "platform/recorder/RecorderCore.h"
 #include "platform/recorder/RecorderSense.h"
@@ -215,7 +216,7 @@ void RecorderCore::ReadToc(CommandContext& c)
         const TrackRecord& lastTrack = sessions.back().tracks.back();
         out[2] = firstTrack;
         out[3] = static_cast<uint8_t>(lastTrack.number);
-        if (number != 0xAA && number > lastTrack.number)
+        if (number != DiscAddress::kLeadOutTrack && number > lastTrack.number)
             break;
         for (const auto& s : sessions)
             for (const auto& t : s.tracks) {
@@ -225,7 +226,7 @@ void RecorderCore::ReadToc(CommandContext& c)
                 PutAddress(e + 4, static_cast<int32_t>(t.start), msf);
                 out.insert(out.end(), e, e + 8);
             }
-        uint8_t e[8] = {0, static_cast<uint8_t>(0x10 | (lastTrack.control & 0x0F)), 0xAA};
+        uint8_t e[8] = {0, static_cast<uint8_t>(0x10 | (lastTrack.control & 0x0F)), DiscAddress::kLeadOutTrack};
         PutAddress(e + 4, static_cast<int32_t>(sessions.back().leadOut), msf);
         out.insert(out.end(), e, e + 8);
         finish();

@@ -164,7 +164,7 @@ void RecorderCore::SendCueSheet(CommandContext& c)
             }
             if (e[1] == 0) {
                 plan.leadInForm = e[3];
-            } else if (e[1] == 0xAA) {
+            } else if (e[1] == DiscAddress::kLeadOutTrack) {
                 plan.leadOut = lba;
                 leadOut = true;
             } else if (e[1] >= 1 && e[1] <= 99) {
@@ -326,9 +326,9 @@ void RecorderCore::WriteRaw(CommandContext& c, int32_t lba, uint32_t count)
         if (at >= m_cue.leadOut)
             continue;
         const bool position = haveQ && (q[0] & 0x0F) == 1;
-        if (position && q[1] == 0xAA) {
+        if (position && q[1] == DiscAddress::kLeadOutTrack) {
             m_cue.leadOut = RawIndexStart(q, at);
-            PlaceRawIsrcs(m_cue.leadOut, 0xAA);
+            PlaceRawIsrcs(m_cue.leadOut, DiscAddress::kLeadOutTrack);
             continue;
         }
         const uint8_t control = haveQ ? q[0] >> 4
@@ -423,7 +423,7 @@ int32_t RecorderCore::RawIndexStart(const uint8_t q[12], int32_t at) const
     // and a lead-out without a TOC tell nothing: the first frame without
     // a position opens them.
     int32_t start = earliest;
-    if (q[1] == 0xAA) {
+    if (q[1] == DiscAddress::kLeadOutTrack) {
         for (const auto& point : m_cue.leadInToc)
             if ((point[0] & 0x0F) == 1 && point[2] == 0xA2)
                 start =

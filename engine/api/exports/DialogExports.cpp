@@ -9,6 +9,7 @@
 #include "engine/api/dialogs/NetworkTagsPresenter.h"
 #include "engine/api/exports/ExportFrame.h"
 #include "engine/api/exports/DialogsAllowed.h"
+#include "engine/support/errors/CaughtException.h"
 #include "engine/support/files/HostPath.h"
 #include "engine/support/public/kestrom.h"
 
@@ -40,7 +41,7 @@ int32_t WithDialogs(Body&& body)
     } catch (const KException& error) {
         return ReportFailureWithValues(&call->Events(), error);
     } catch (...) {
-        return ErrGeneral;
+        return CodeOfCaughtException("dialog call", ErrGeneral);
     }
 }
 

@@ -1,6 +1,7 @@
 // Registration and queries of the host's event callbacks. They take no
 // engine lock: a registration is one guarded store in the dispatcher.
 #include "engine/api/exports/ExportFrame.h"
+#include "engine/support/errors/CaughtException.h"
 #include "engine/support/public/kestrom.h"
 
 using namespace RavIZA;
@@ -26,6 +27,7 @@ Callback Query(Event event, void** userData)
             return nullptr;
         return reinterpret_cast<Callback>(call->Events().Registered(event, userData));
     } catch (...) {
+        CodeOfCaughtException("asking for a callback", ErrGeneral);
         return nullptr;
     }
 }

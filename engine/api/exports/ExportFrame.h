@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/api/Orbisk.h"
+#include "engine/support/errors/CaughtException.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/host/EngineText.h"
 #include "engine/support/text/KString.h"
@@ -54,7 +55,7 @@ std::int32_t Export(Body&& body)
     } catch (const KException& error) {
         return ReportFailureWithValues(&call->Events(), error);
     } catch (...) {
-        return ErrGeneral;
+        return CodeOfCaughtException("exported call", ErrGeneral);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "engine/api/TextOut.h"
 #include "engine/api/exports/ExportFrame.h"
+#include "engine/support/errors/CaughtException.h"
 #include "engine/support/public/kestrom.h"
 #include "engine/support/files/EngineTempFolder.h"
 #include "engine/support/files/HostPath.h"
@@ -63,7 +64,7 @@ KESTROM_API int32_t Initialize(int32_t interfaceMode, int32_t imageDevice)
         static EngineAtUnload atUnload;
         return result;
     } catch (...) {
-        return ErrGeneral;
+        return CodeOfCaughtException("exported call", ErrGeneral);
     }
 }
 
@@ -83,7 +84,7 @@ KESTROM_API int32_t DeInitialize(void)
         DestroyEngine(engine);
         return result;
     } catch (...) {
-        return ErrGeneral;
+        return CodeOfCaughtException("exported call", ErrGeneral);
     }
 }
 
@@ -167,7 +168,7 @@ KESTROM_API int32_t GetText(int32_t code, char16_t* buffer, int32_t* length)
             return ErrBadParameter;
         return call->Events().Texts().GetText(code, buffer, length);
     } catch (...) {
-        return ErrGeneral;
+        return CodeOfCaughtException("exported call", ErrGeneral);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "discformat/SectorSizes.h"
 #include "engine/api/exports/DeviceTarget.h"
 #include "engine/api/exports/ExportFrame.h"
 #include "engine/support/public/kestrom.h"
@@ -31,7 +32,7 @@ uint16_t DiscNumber(int32_t number)
 
 void ToExportRecord(const DrvLib::MediumInformation& from, MediumInformation& to)
 {
-    constexpr double kBlockBytes = 2048;
+    constexpr double kBlockBytes = DiscFormat::kDataSectorSize;
     std::memset(&to, 0, sizeof to);
     PutUnits(DrvLib::MediumType(from.mediumType).GetName(), to.MediumName, KESTROM_MEDIUM_NAME_CHARS);
     to.DiscStatus = from.discStatus;

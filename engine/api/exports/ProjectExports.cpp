@@ -3,6 +3,7 @@
 #include "engine/api/TextOut.h"
 #include "engine/api/exports/ExportFrame.h"
 #include "engine/projects/dvd/DVDVideoProject.h"
+#include "engine/support/errors/CaughtException.h"
 #include "engine/support/public/kestrom.h"
 
 using namespace RavIZA;
@@ -134,6 +135,7 @@ KESTROM_API uint8_t IsValidVideoTsFolder(const char16_t* folder)
     try {
         return Projects::IsValidVideoTsFolder(KString(folder)) ? 1 : 0;
     } catch (...) {
+        CodeOfCaughtException("checking a VIDEO_TS folder", ErrGeneral);
         return 0;
     }
 }

@@ -1,16 +1,16 @@
 #include "engine/drive/group/MRWDeviceDecorator.h"
 
+#include "discformat/SectorSizes.h"
+
 #include <cstring>
 
 namespace DrvLib {
 
 namespace {
 
-constexpr uint32_t kBlockBytes = 2048;
-
 bool BlockBeginsWith(MMDevice& device, uint32_t lba, const char* signature)
 {
-    ScsiBuffer block(kBlockBytes);
+    ScsiBuffer block(DiscFormat::kDataSectorSize);
     return device.Read10(lba, 1, block) && std::memcmp(block.Data(), signature, 3) == 0;
 }
 
@@ -18,14 +18,15 @@ bool BlockBeginsWith(MMDevice& device, uint32_t lba, const char* signature)
 
 bool MRWDeviceDecorator::Read10(uint32_t lba, uint16_t blockCount, ScsiBuffer& buffer)
 {
-    if (uint64_t(blockCount) * kBlockBytes > buffer.Length())
+    if (uint64_t(blockCount) * DiscFormat::kDataSectorSize > buffer.Length())
         return false;
     // The caller's buffer gets only whole blocks that were read.
-    ScsiBuffer scratch(kBlockBytes);
+    ScsiBuffer scratch(DiscFormat::kDataSectorSize);
     for (uint32_t i = 0; i < blockCount; ++i) {
         if (!Wrapped().Read10(PhysicalAddress(lba + i), 1, scratch))
             return false;
-        std::memcpy(buffer.Data() + std::size_t(i) * kBlockBytes, scratch.Data(), kBlockBytes);
+        std::memcpy(buffer.Data() + std::size_t(i) * DiscFormat::kDataSectorSize, scratch.Data(),
+                    DiscFormat::kDataSectorSize);
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "discformat/ByteFields.h"
+#include "discformat/DiscAddress.h"
 #include "engine/drive/image/ImageRecorders.h"
 #include "engine/support/files/KFile.h"
 
@@ -298,7 +299,7 @@ bool BDRImageDevice::ReadTOC(uint8_t format, ScsiBuffer& buffer, uint8_t, bool, 
     if (format == 0) {
         Bytes::PutBE16(toc, 18);
         toc[13] = 0x14;
-        toc[14] = 0xAA;
+        toc[14] = DiscAddress::kLeadOutTrack;
         Bytes::PutBE32(toc + 16, kLastLba + 1);
     } else {
         Bytes::PutBE16(toc, 10);

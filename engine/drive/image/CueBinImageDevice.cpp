@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "discformat/DiscAddress.h"
+#include "discformat/SectorSizes.h"
 #include "discformat/WriteParametersPage.h"
 #include "discformat/CdSectorCoder.h"
 #include "engine/drive/CueSheet.h"
@@ -129,7 +130,7 @@ bool CueBinImageDevice::SendCueSheet(CueSheet& sheet)
         }
         if (!entry.IsPositionEntry() && !entry.IsISRCEntry())
             continue;
-        if (entry.Track() == 0 || entry.Track() == 0xAA)
+        if (entry.Track() == 0 || entry.Track() == DiscAddress::kLeadOutTrack)
             continue;
         // A track's ISRC entries come before its first position entry,
         // which alone carries the control bits.
@@ -184,8 +185,8 @@ bool CDAudioImageDevice::CloseCueTrack()
 
 bool CDMixedModeImageDevice::WriteTAOBlocks(int32_t lba, uint16_t count, const uint8_t* data, uint32_t length)
 {
-    if (count != 0 && length == uint32_t(count) * 2332)
-        return WriteWithEdc(lba, count, data, 2332);
+    if (count != 0 && length == uint32_t(count) * DiscFormat::kForm2WithSubHeaderSize)
+        return WriteWithEdc(lba, count, data, DiscFormat::kForm2WithSubHeaderSize);
     return WriteSAOBlocks(lba, count, data, length);
 }
 
@@ -212,8 +213,8 @@ bool CDMixedModeImageDevice::CloseCueTrack()
     if (m_firstTrack) {
         // The pause after the data track belongs to that track in the
         // sheet, so it takes the data track's sector size in the file.
-        const bool mode2 = m_lastStoredBlockBytes == 2336;
-        if (!WriteZeroSectors(mode2 ? 2336 : kRawSectorSize, AudioPauseLength()))
+        const bool mode2 = m_lastStoredBlockBytes == DiscFormat::kMode2SectorSize;
+        if (!WriteZeroSectors(mode2 ? DiscFormat::kMode2SectorSize : kRawSectorSize, AudioPauseLength()))
             return false;
         AddCueTrack(mode2 ? CueTrack::Mode2_2336 : CueTrack::Mode1_2352).indexes[1] = MSF();
         m_firstTrack = false;
@@ -240,7 +241,7 @@ bool CDVCDImageDevice::WriteTAOBlocks(int32_t lba, uint16_t count, const uint8_t
 bool CDVCDImageDevice::CloseCueTrack()
 {
     CloseLayoutTrack();
-    if (!WriteZeroSectors(2336, kVcdCloseSectors))
+    if (!WriteZeroSectors(DiscFormat::kMode2SectorSize, kVcdCloseSectors))
         return false;
     AddCueTrack(CueTrack::Mode2_2336).indexes[1] = FramesAsMsf(m_nextTrackStart);
     m_nextTrackStart = m_writePosition;

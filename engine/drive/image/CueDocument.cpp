@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "discformat/SectorSizes.h"
 #include "engine/drive/CueSheet.h"
 #include "engine/support/tables/CueKeywords.h"
 #include "engine/support/errors/EngineErrors.h"
@@ -430,11 +431,11 @@ uint32_t CueTrack::GetSectorSize(int mode)
     case Audio:
     case Mode1_2352:
     case Mode2_2352:
-    case Cdi_2352: return 2352;
-    case Cdg: return 2448;
+    case Cdi_2352: return DiscFormat::kRawSectorSize;
+    case Cdg: return DiscFormat::kRawWithSubchannelSize;
     case Mode2_2336:
-    case Cdi_2336: return 2336;
-    default: return 2048;
+    case Cdi_2336: return DiscFormat::kMode2SectorSize;
+    default: return DiscFormat::kDataSectorSize;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "discformat/SectorSizes.h"
 #include "engine/drive/MMDevice.h"
 #include "engine/support/files/KStdioFile.h"
 #include "engine/support/text/KString.h"
@@ -27,7 +28,7 @@ enum ImageSense : uint16_t {
     SenseWriteError = 0x0C00,
 };
 
-constexpr uint32_t kImageBlockBytes = 2048;
+constexpr uint32_t kImageBlockBytes = DiscFormat::kDataSectorSize;
 
 // Fields of the 56-byte disc information and 38-byte track information
 // blocks the image devices fill (multi-byte fields in host order).

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "discformat/CdSectorCoder.h"
+#include "discformat/SectorSizes.h"
 #include "engine/drive/image/ImageFormats.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
@@ -39,7 +40,7 @@ uint32_t BlockBytes(const LayoutTrack& track, Selection selection)
 
 bool IsAudio(const LayoutTrack& track)
 {
-    return track.headBytes == 0 && track.storedSectorSize >= 2352 && track.dataForm == 0;
+    return track.headBytes == 0 && track.storedSectorSize >= DiscFormat::kRawSectorSize && track.dataForm == 0;
 }
 
 // Everything later reads relies on these: user data inside each stored
@@ -47,8 +48,8 @@ bool IsAudio(const LayoutTrack& track)
 bool IsSound(const LayoutTrack& track)
 {
     const uint32_t size = track.storedSectorSize;
-    if (size < kImageBlockBytes || size > 2448 || track.headBytes + kImageBlockBytes > size ||
-        track.headBytes + track.tailBytes > size)
+    if (size < kImageBlockBytes || size > DiscFormat::kRawWithSubchannelSize ||
+        track.headBytes + kImageBlockBytes > size || track.headBytes + track.tailBytes > size)
         return false;
     return track.length > 0 && track.start >= 0 && track.gapBytes >= 0;
 }
@@ -92,11 +93,11 @@ bool VDImageDevice::CompleteLayout()
             if (track.storedSectorSize != 0) {
                 ProbeSectorMode(track, first);
             } else {
-                track.storedSectorSize = 2352;
+                track.storedSectorSize = DiscFormat::kRawSectorSize;
                 if (!ProbeSectorMode(track, first)) {
-                    track.storedSectorSize = 2048;
+                    track.storedSectorSize = DiscFormat::kDataSectorSize;
                     if (!ProbeSectorMode(track, first)) {
-                        track.storedSectorSize = 2048;
+                        track.storedSectorSize = DiscFormat::kDataSectorSize;
                         track.headBytes = track.tailBytes = 0;
                         track.dataForm = 1;
                     }
@@ -261,9 +262,9 @@ void VDImageDevice::BuildRawSector(const LayoutTrack& track, uint32_t lba, const
     std::memset(sector, 0, kRawSectorSize);
     std::memcpy(sector + 16, stored, size);
     switch (size) {
-    case 2048: BuildMode1Sector(sector, address, true, true); break;
-    case 2056: BuildMode2Form1Sector(sector, address, true, true); break;
-    case 2332: BuildMode2Form2Sector(sector, address, true, true); break;
+    case DiscFormat::kDataSectorSize: BuildMode1Sector(sector, address, true, true); break;
+    case DiscFormat::kForm1WithSubHeaderSize: BuildMode2Form1Sector(sector, address, true, true); break;
+    case DiscFormat::kForm2WithSubHeaderSize: BuildMode2Form2Sector(sector, address, true, true); break;
     default:
         // Everything after the header is stored, parity included.
         SetMode2Header(sector, address, true);
@@ -366,7 +367,7 @@ bool VDImageDevice::ReadTOC(uint8_t format, ScsiBuffer& buffer, uint8_t, bool ms
         toc[3] = NumberOf(uint32_t(tracks.size()));
         for (size_t i = 0; i < tracks.size(); ++i)
             descriptor(&tracks[i], NumberOf(uint32_t(i + 1)), tracks[i].start);
-        descriptor(&tracks.back(), 0xAA, tracks.back().start + tracks.back().length);
+        descriptor(&tracks.back(), DiscAddress::kLeadOutTrack, tracks.back().start + tracks.back().length);
     } else {
         const SessionRange& last = m_layout.sessions.back();
         toc[2] = 1;

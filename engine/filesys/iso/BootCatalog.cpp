@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "discformat/SectorSizes.h"
 #include "engine/filesys/iso/EcmaFields.h"
 
 namespace FileSys::ISOLib {
@@ -19,7 +20,7 @@ std::uint64_t FloppyImageBytes(std::uint32_t emulation)
 void FillBootRecord(std::uint8_t* sector)
 {
     static const char kSystemId[] = "EL TORITO SPECIFICATION";
-    std::memset(sector, 0, 2048);
+    std::memset(sector, 0, DiscFormat::kDataSectorSize);
     sector[0] = 0;
     std::memcpy(sector + 1, "CD001", 5);
     sector[6] = 1;
@@ -33,7 +34,7 @@ void SetBootCatalogSector(std::uint8_t* bootRecord, std::uint32_t catalogSector)
 
 void FillBootCatalog(std::uint8_t* sector, const BootSettings& boot, std::uint32_t loadSector)
 {
-    std::memset(sector, 0, 2048);
+    std::memset(sector, 0, DiscFormat::kDataSectorSize);
     sector[0] = 1;
     sector[1] = static_cast<std::uint8_t>(boot.platform);
     if (boot.developerId != kBootIdNotSet) {

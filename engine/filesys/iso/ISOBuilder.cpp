@@ -6,11 +6,13 @@
 #include <ctime>
 #include <vector>
 
+#include "discformat/SectorSizes.h"
 #include "engine/filesys/SectorWriter.h"
 #include "engine/filesys/iso/BootCatalog.h"
 #include "engine/filesys/iso/EcmaFields.h"
 #include "engine/filesys/iso/FieldWriters.h"
 #include "engine/filesys/iso/ISOJolAttribs.h"
+#include "engine/filesys/iso/ISORecordFields.h"
 #include "engine/filesys/iso/ISOSystemUseAttrib.h"
 #include "engine/filesys/iso/NameFilters.h"
 #include "engine/filesys/iso/NameLimits.h"
@@ -24,8 +26,6 @@
 namespace FileSys::ISOLib {
 
 namespace {
-
-constexpr std::uint32_t kSector = 2048;
 constexpr std::uint64_t kExtentBytes = 0x7FFFF800;     // largest extent, whole sectors
 constexpr std::uint32_t kExtentSectors = 0xFFFFF;      // kExtentBytes / 2048
 constexpr std::uint64_t kMultiExtentSize = 0x80000000; // files from 2^31 bytes on are split
@@ -51,14 +51,14 @@ std::uint32_t CountExtents(std::uint64_t size)
 
 std::uint32_t SectorsFor(std::uint64_t bytes)
 {
-    return static_cast<std::uint32_t>((bytes + kSector - 1) / kSector);
+    return static_cast<std::uint32_t>((bytes + DiscFormat::kDataSectorSize - 1) / DiscFormat::kDataSectorSize);
 }
 
 // Adds a record to a running byte count without crossing a sector boundary.
 void AddWhole(std::uint64_t& running, std::size_t length)
 {
-    if (running % kSector + length > kSector)
-        running = (running / kSector + 1) * kSector;
+    if (running % DiscFormat::kDataSectorSize + length > DiscFormat::kDataSectorSize)
+        running = (running / DiscFormat::kDataSectorSize + 1) * DiscFormat::kDataSectorSize;
     running += length;
 }
 
@@ -79,10 +79,11 @@ constexpr std::uint32_t kMostParentNumber = 0xFFFF;
 // there before they follow any continuation.
 std::size_t LongestIdentifierWithRockRidge(std::size_t fixed)
 {
-    // 33 bytes before the identifier, at most one pad byte after it; the
+    // The fixed part before the identifier, at most one pad byte after it; the
     // split keeps entries only while they and the continuation entry stay
     // below the space, hence one byte more.
-    return kMaxRecord - kModeEntryLength - kContinuationEntryLength - 33 - 1 - 1 - fixed;
+    return kMaxRecord - kModeEntryLength - kContinuationEntryLength - DirectoryRecordField::kHeaderBytes - 1 - 1 -
+           fixed;
 }
 
 NameLimits CappedLimits(NameLimits limits, int most)
@@ -109,7 +110,7 @@ NameLimits CappedLimits(NameLimits limits, int most)
 // Length of a record before its system use area, pad byte included.
 std::size_t RecordBase(std::size_t identifierBytes, std::size_t fixed)
 {
-    return 33 + identifierBytes + (identifierBytes % 2 == 0 ? 1 : 0) + fixed;
+    return DirectoryRecordField::kHeaderBytes + identifierBytes + (identifierBytes % 2 == 0 ? 1 : 0) + fixed;
 }
 
 std::size_t RockRidgeSpace(std::size_t base)
@@ -187,12 +188,13 @@ void PutDescriptorDate(std::uint8_t* field, bool use, const PackedDate& date, bo
 
 void FillRootRecord(std::uint8_t* p, std::int64_t time)
 {
-    std::memset(p, 0, 34);
-    p[0] = 34;
-    PutRecordDate(p + 18, time);
-    p[25] = 2;
-    PutBoth16(p + 28, 1);
-    p[32] = 1;
+    using namespace DirectoryRecordField;
+    std::memset(p, 0, kRootRecordBytes);
+    p[kLength] = kRootRecordBytes;
+    PutRecordDate(p + kDate, time);
+    p[kFlags] = 2;
+    PutBoth16(p + kVolumeSequenceNumber, 1);
+    p[kNameLength] = 1;
 }
 
 // Children that are directories, in child order.
@@ -290,14 +292,15 @@ void DirectoryAreas::WriteDirectory(IImage& image, Directory& directory, bool jo
     auto emit = [&](std::uint32_t location, std::uint32_t length, std::int64_t time, std::uint8_t flags,
                     const std::uint8_t* id, std::size_t idLength, const FSObject& systemUseOwner,
                     const RREntryList* entries) {
+        using namespace DirectoryRecordField;
         std::memset(record, 0, sizeof record);
-        PutBoth32(record + 2, location);
-        PutBoth32(record + 10, length);
-        PutRecordDate(record + 18, time);
-        record[25] = flags;
-        PutBoth16(record + 28, 1);
-        record[32] = static_cast<std::uint8_t>(idLength);
-        std::memcpy(record + 33, id, idLength);
+        PutBoth32(record + kExtent, location);
+        PutBoth32(record + kDataLength, length);
+        PutRecordDate(record + kDate, time);
+        record[kFlags] = flags;
+        PutBoth16(record + kVolumeSequenceNumber, 1);
+        record[kNameLength] = static_cast<std::uint8_t>(idLength);
+        std::memcpy(record + kName, id, idLength);
         std::size_t at = RecordBase(idLength, 0);
         if (fixed) {
             if (const std::vector<std::uint8_t>* bytes = FixedBytes(systemUseOwner))
@@ -311,17 +314,18 @@ void DirectoryAreas::WriteDirectory(IImage& image, Directory& directory, bool jo
             continued = continued || continuation.GetNextLBA() != before || continuation.GetFill() != fill;
         }
         at = EvenLength(at);
-        record[0] = static_cast<std::uint8_t>(at);
+        record[DirectoryRecordField::kLength] = static_cast<std::uint8_t>(at);
         records.Append(record, at);
     };
 
     const std::uint8_t dot = 0;
     const std::uint8_t dotDot = 1;
-    emit(extent, own.extentLength * kSector, dotTime, 2, &dot, 1, directory, rockRidge ? DotList(directory) : nullptr);
+    emit(extent, own.extentLength * DiscFormat::kDataSectorSize, dotTime, 2, &dot, 1, directory,
+         rockRidge ? DotList(directory) : nullptr);
     Directory& parent = &directory == &m_root ? m_root : *directory.GetParent();
     const ISOJolAttribs& parentAttribs = Attribs(parent, joliet);
-    emit(areaBase + parentAttribs.extentStart, parentAttribs.extentLength * kSector, dotTime, 2, &dotDot, 1, parent,
-         rockRidge ? DotDotList(directory, m_root) : nullptr);
+    emit(areaBase + parentAttribs.extentStart, parentAttribs.extentLength * DiscFormat::kDataSectorSize, dotTime, 2,
+         &dotDot, 1, parent, rockRidge ? DotDotList(directory, m_root) : nullptr);
 
     std::uint8_t id[256];
     for (FSObject* child : directory) {
@@ -346,8 +350,8 @@ void DirectoryAreas::WriteDirectory(IImage& image, Directory& directory, bool jo
         const std::int64_t time = child->GetTimes().modification;
         if (Directory* sub = child->AsDirectory()) {
             const ISOJolAttribs& subAttribs = Attribs(*sub, joliet);
-            emit(areaBase + subAttribs.extentStart, subAttribs.extentLength * kSector, time, flags | 0x02, id, idLength,
-                 *child, entries);
+            emit(areaBase + subAttribs.extentStart, subAttribs.extentLength * DiscFormat::kDataSectorSize, time,
+                 flags | 0x02, id, idLength, *child, entries);
             continue;
         }
         const File* file = child->AsFile();
@@ -463,41 +467,43 @@ void ISOBuilder::CheckPathTableNumbers() const
 
 void ISOBuilder::FillPrimaryDescriptor()
 {
+    using namespace VolumeDescriptorField;
     std::uint8_t* p = m_primary.bytes;
     const ISOVolumeInfo& info = m_settings.isoInfo;
-    p[0] = 1;
-    std::memcpy(p + 1, "CD001", 5);
-    p[6] = 1;
-    WriteAnsiField(info.systemId.Upper(), p + 8, 32);
-    WriteAnsiField(ISONameFilter(m_settings.volumeName, false), p + 40, 32);
-    // Bytes 88-119 stay zero: escape sequences belong to the Joliet
-    // descriptor only.
-    PutBoth16(p + 120, 1);
-    PutBoth16(p + 124, 1);
-    PutBoth16(p + 128, kSector);
-    FillRootRecord(p + 156, DirectoryRecordTime(m_constructionTime));
-    WriteAnsiField(info.volumeSetId.Upper(), p + 190, 128);
-    WriteAnsiField(info.publisherId.Upper(), p + 318, 128);
-    WriteAnsiField(info.dataPreparerId.Upper(), p + 446, 128);
-    WriteAnsiField(info.applicationId.Upper(), p + 574, 128);
-    WriteAnsiField(info.copyrightFileId.Upper(), p + 702, 37);
-    WriteAnsiField(info.abstractFileId.Upper(), p + 739, 37);
-    WriteAnsiField(info.biblioId.Upper(), p + 776, 37);
+    p[kType] = 1;
+    std::memcpy(p + kStandardIdentifier, "CD001", 5);
+    p[kVersion] = 1;
+    WriteAnsiField(info.systemId.Upper(), p + kSystemId, 32);
+    WriteAnsiField(ISONameFilter(m_settings.volumeName, false), p + kVolumeId, 32);
+    // The escape sequences stay zero: they belong to the Joliet descriptor
+    // only.
+    PutBoth16(p + kVolumeSetSize, 1);
+    PutBoth16(p + kVolumeSequenceNumber, 1);
+    PutBoth16(p + kLogicalBlockSize, DiscFormat::kDataSectorSize);
+    FillRootRecord(p + kRootDirectoryRecord, DirectoryRecordTime(m_constructionTime));
+    WriteAnsiField(info.volumeSetId.Upper(), p + kVolumeSetId, 128);
+    WriteAnsiField(info.publisherId.Upper(), p + kPublisherId, 128);
+    WriteAnsiField(info.dataPreparerId.Upper(), p + kDataPreparerId, 128);
+    WriteAnsiField(info.applicationId.Upper(), p + kApplicationId, 128);
+    WriteAnsiField(info.copyrightFileId.Upper(), p + kCopyrightFileId, 37);
+    WriteAnsiField(info.abstractFileId.Upper(), p + kAbstractFileId, 37);
+    WriteAnsiField(info.biblioId.Upper(), p + kBibliographicFileId, 37);
     PackedDate now{};
     now = PackedDateFromTime(m_constructionTime);
-    PutDescriptorDate(p + 813, info.useCreationDate, info.creationDate, true, now);
-    PutDescriptorDate(p + 830, info.useModificationDate, info.modificationDate, true, now);
-    PutDescriptorDate(p + 847, info.useExpirationDate, info.expirationDate, false, now);
-    PutDescriptorDate(p + 864, info.useEffectiveDate, info.effectiveDate, false, now);
-    p[881] = 1;
-    std::memcpy(p + 883, m_settings.applicationUse, sizeof m_settings.applicationUse);
+    PutDescriptorDate(p + kCreationDate, info.useCreationDate, info.creationDate, true, now);
+    PutDescriptorDate(p + kModificationDate, info.useModificationDate, info.modificationDate, true, now);
+    PutDescriptorDate(p + kExpirationDate, info.useExpirationDate, info.expirationDate, false, now);
+    PutDescriptorDate(p + kEffectiveDate, info.useEffectiveDate, info.effectiveDate, false, now);
+    p[kFileStructureVersion] = 1;
+    std::memcpy(p + kApplicationUse, m_settings.applicationUse, sizeof m_settings.applicationUse);
 }
 
 void ISOBuilder::FillJolietDescriptor()
 {
+    using namespace VolumeDescriptorField;
     std::uint8_t* p = m_joliet.bytes;
-    std::memcpy(p, m_primary.bytes, kSector);
-    p[0] = 2;
+    std::memcpy(p, m_primary.bytes, DiscFormat::kDataSectorSize);
+    p[kType] = 2;
     const ISOVolumeInfo& info = m_settings.isoInfo;
     struct Field {
         const KString* text;
@@ -506,20 +512,24 @@ void ISOBuilder::FillJolietDescriptor()
         std::size_t written;
     };
     const Field fields[] = {
-        {&info.systemId, 8, 32, 32},           {&m_settings.volumeName, 40, 32, 32},
-        {&info.volumeSetId, 190, 128, 128},    {&info.publisherId, 318, 128, 128},
-        {&info.dataPreparerId, 446, 128, 128}, {&info.applicationId, 574, 128, 128},
-        {&info.copyrightFileId, 702, 37, 36},  {&info.abstractFileId, 739, 37, 36},
-        {&info.biblioId, 776, 37, 36},
+        {&info.systemId, kSystemId, 32, 32},
+        {&m_settings.volumeName, kVolumeId, 32, 32},
+        {&info.volumeSetId, kVolumeSetId, 128, 128},
+        {&info.publisherId, kPublisherId, 128, 128},
+        {&info.dataPreparerId, kDataPreparerId, 128, 128},
+        {&info.applicationId, kApplicationId, 128, 128},
+        {&info.copyrightFileId, kCopyrightFileId, 37, 36},
+        {&info.abstractFileId, kAbstractFileId, 37, 36},
+        {&info.biblioId, kBibliographicFileId, 37, 36},
     };
     for (const Field& f : fields) {
         std::memset(p + f.offset, 0, f.size);
         WriteUcs2BEField(*f.text, p + f.offset, f.written);
     }
-    p[88] = 0x25;
-    p[89] = 0x2F;
-    p[90] = 0x40;
-    std::memset(p + 883, 0, 512);
+    p[kEscapeSequences] = 0x25;
+    p[kEscapeSequences + 1] = 0x2F;
+    p[kEscapeSequences + 2] = 0x40;
+    std::memset(p + kApplicationUse, 0, 512);
 }
 
 void ISOBuilder::AssignNames()
@@ -669,31 +679,33 @@ void ISOBuilder::SetPathTableStart(std::uint32_t sector)
     m_pathTableStart = sector;
     const std::uint32_t c = SectorsFor(m_isoPathTableSize);
     const std::uint32_t j = SectorsFor(m_jolietPathTableSize);
-    PutBoth32(m_primary.bytes + 132, m_isoPathTableSize);
-    Bytes::PutLE32(m_primary.bytes + 140, sector);
-    Bytes::PutBE32(m_primary.bytes + 148, sector + c);
+    using namespace VolumeDescriptorField;
+    PutBoth32(m_primary.bytes + kPathTableSize, m_isoPathTableSize);
+    Bytes::PutLE32(m_primary.bytes + kTypeLPathTable, sector);
+    Bytes::PutBE32(m_primary.bytes + kTypeMPathTable, sector + c);
     if (m_settings.joliet) {
-        PutBoth32(m_joliet.bytes + 132, m_jolietPathTableSize);
-        Bytes::PutLE32(m_joliet.bytes + 140, sector + 2 * c);
-        Bytes::PutBE32(m_joliet.bytes + 148, sector + 2 * c + j);
+        PutBoth32(m_joliet.bytes + kPathTableSize, m_jolietPathTableSize);
+        Bytes::PutLE32(m_joliet.bytes + kTypeLPathTable, sector + 2 * c);
+        Bytes::PutBE32(m_joliet.bytes + kTypeMPathTable, sector + 2 * c + j);
     }
 }
 
 void ISOBuilder::SetDirectoryStart(std::uint32_t sector)
 {
     m_directoryStart = sector;
-    PutBoth32(m_primary.bytes + 156 + 2, sector);
+    constexpr std::size_t kRootExtent = VolumeDescriptorField::kRootDirectoryRecord + DirectoryRecordField::kExtent;
+    PutBoth32(m_primary.bytes + kRootExtent, sector);
     if (m_settings.joliet)
-        PutBoth32(m_joliet.bytes + 156 + 2, sector + m_isoDirectorySectors);
+        PutBoth32(m_joliet.bytes + kRootExtent, sector + m_isoDirectorySectors);
     if (m_bootImage.IsOpen())
         SetBootCatalogSector(m_bootRecord.bytes, sector + m_isoDirectorySectors + m_jolietDirectorySectors);
 }
 
 void ISOBuilder::SetVolumeSpace(std::uint32_t sectors)
 {
-    PutBoth32(m_primary.bytes + 80, sectors);
+    PutBoth32(m_primary.bytes + VolumeDescriptorField::kVolumeSpaceSize, sectors);
     if (m_settings.joliet)
-        PutBoth32(m_joliet.bytes + 80, sectors);
+        PutBoth32(m_joliet.bytes + VolumeDescriptorField::kVolumeSpaceSize, sectors);
 }
 
 std::int64_t ISOBuilder::DirectoryRecordTime(std::int64_t now) const
@@ -710,16 +722,17 @@ std::int64_t ISOBuilder::DirectoryRecordTime(std::int64_t now) const
 
 void ISOBuilder::WriteTo(IImage& image)
 {
-    PutBoth32(m_primary.bytes + 156 + 10, Attribs(m_root, false).extentLength * kSector);
+    constexpr std::size_t kRootLength = VolumeDescriptorField::kRootDirectoryRecord + DirectoryRecordField::kDataLength;
+    PutBoth32(m_primary.bytes + kRootLength, Attribs(m_root, false).extentLength * DiscFormat::kDataSectorSize);
     if (m_settings.joliet)
-        PutBoth32(m_joliet.bytes + 156 + 10, Attribs(m_root, true).extentLength * kSector);
+        PutBoth32(m_joliet.bytes + kRootLength, Attribs(m_root, true).extentLength * DiscFormat::kDataSectorSize);
 
     std::uint32_t lba = m_descriptorStart != 0xFFFFFFFFu
                             ? m_descriptorStart
                             : m_pathTableStart - static_cast<std::uint32_t>(GetVolumeDescriptorCount());
     auto put = [&](const VolumeDescriptorBuffer& descriptor) {
         SectorBlock block = NewSector();
-        std::memcpy(block.get(), descriptor.bytes, kSector);
+        std::memcpy(block.get(), descriptor.bytes, DiscFormat::kDataSectorSize);
         image.Write(lba++, std::move(block), false);
     };
     put(m_primary);
@@ -821,9 +834,9 @@ void ISOBuilder::WriteBootCatalog(IImage& image)
         SectorBlock piece = NewSector();
         if (readable) {
             // A read error leaves the rest of the image zero-filled.
-            const int n = m_bootImage.Read(piece.get(), kSector);
+            const int n = m_bootImage.Read(piece.get(), DiscFormat::kDataSectorSize);
             if (n < 0) {
-                std::memset(piece.get(), 0, kSector);
+                std::memset(piece.get(), 0, DiscFormat::kDataSectorSize);
                 readable = false;
             }
         }

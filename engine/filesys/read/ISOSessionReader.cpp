@@ -10,6 +10,7 @@
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/SenseCode.h"
 #include "engine/filesys/DirectoryAllocAttr.h"
+#include "engine/filesys/iso/ISORecordFields.h"
 #include "engine/filesys/read/SessionAttributes.h"
 #include "engine/filesys/read/SystemUseArea.h"
 #include "engine/filesys/read/TreeBuilding.h"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr std::uint32_t kFirstDescriptor = 16;
 constexpr std::uint32_t kLastDescriptor = 36;
-constexpr std::uint32_t kRecordHeaderBytes = 33;
+constexpr std::uint32_t kRecordHeaderBytes = ISOLib::DirectoryRecordField::kHeaderBytes;
 constexpr std::uint8_t kFlagHidden = 0x01;
 constexpr std::uint8_t kFlagDirectory = 0x02;
 constexpr std::uint8_t kFlagAssociated = 0x04;
@@ -151,12 +152,13 @@ public:
             const std::uint8_t* r = m_sector + m_offset;
             record.offset = m_offset;
             record.length = length;
-            record.extent = Bytes::GetLE32(r + 2);
-            record.dataLength = Bytes::GetLE32(r + 10);
-            record.date = r + 18;
-            record.flags = r[25];
-            record.nameLength = r[32];
-            record.name = r + 33;
+            using namespace ISOLib::DirectoryRecordField;
+            record.extent = Bytes::GetLE32(r + kExtent);
+            record.dataLength = Bytes::GetLE32(r + kDataLength);
+            record.date = r + kDate;
+            record.flags = r[kFlags];
+            record.nameLength = r[kNameLength];
+            record.name = r + kName;
             m_offset += length;
             if (length < kRecordHeaderBytes || kRecordHeaderBytes + record.nameLength > length)
                 continue; // too short for its own name: not a usable record
@@ -269,30 +271,32 @@ RockRidgeEntry ReadRockRidgeEntry(const std::vector<std::uint8_t>& area, std::si
 
 void AttachISOSessionInfo(Directory& root, const std::uint8_t* descriptor, std::uint32_t lba)
 {
-    const bool wide = descriptor[0] == kSupplementaryDescriptor;
+    using namespace ISOLib::VolumeDescriptorField;
+    const std::uint8_t* rootRecord = descriptor + kRootDirectoryRecord;
+    const bool wide = descriptor[kType] == kSupplementaryDescriptor;
     auto info = std::make_unique<ISOSessionInfoAttr>();
-    info->volumeLabel = DecodeIdentifierText(descriptor + 40, 32, wide);
+    info->volumeLabel = DecodeIdentifierText(descriptor + kVolumeId, 32, wide);
     info->descriptorAddress = lba;
-    info->volumeSize = Bytes::GetLE32(descriptor + 80);
-    info->rootAddress = Bytes::GetLE32(descriptor + 158);
-    info->pathTableAddress = Bytes::GetLE32(descriptor + 140);
-    info->pathTableSize = Bytes::GetLE32(descriptor + 132);
+    info->volumeSize = Bytes::GetLE32(descriptor + kVolumeSpaceSize);
+    info->rootAddress = Bytes::GetLE32(rootRecord + ISOLib::DirectoryRecordField::kExtent);
+    info->pathTableAddress = Bytes::GetLE32(descriptor + kTypeLPathTable);
+    info->pathTableSize = Bytes::GetLE32(descriptor + kPathTableSize);
     Timestamp rootDate;
-    ISODateToTime(rootDate, descriptor + 174);
+    ISODateToTime(rootDate, rootRecord + ISOLib::DirectoryRecordField::kDate);
     info->rootDate = rootDate.Value();
     ISOVolumeInfo& v = info->volumeInfo;
-    v.abstractFileId = DecodeIdentifierText(descriptor + 739, 37, wide);
-    v.applicationId = DecodeIdentifierText(descriptor + 574, 128, wide);
-    v.biblioId = DecodeIdentifierText(descriptor + 776, 37, wide);
-    v.copyrightFileId = DecodeIdentifierText(descriptor + 702, 37, wide);
-    v.dataPreparerId = DecodeIdentifierText(descriptor + 446, 128, wide);
-    v.publisherId = DecodeIdentifierText(descriptor + 318, 128, wide);
-    v.volumeSetId = DecodeIdentifierText(descriptor + 190, 128, wide);
-    v.systemId = DecodeIdentifierText(descriptor + 8, 32, wide);
-    v.creationDate = ParseVolumeDateText(DecodeIdentifierText(descriptor + 813, 17, false));
-    v.modificationDate = ParseVolumeDateText(DecodeIdentifierText(descriptor + 830, 17, false));
-    v.expirationDate = ParseVolumeDateText(DecodeIdentifierText(descriptor + 847, 17, false));
-    v.effectiveDate = ParseVolumeDateText(DecodeIdentifierText(descriptor + 864, 17, false));
+    v.abstractFileId = DecodeIdentifierText(descriptor + kAbstractFileId, 37, wide);
+    v.applicationId = DecodeIdentifierText(descriptor + kApplicationId, 128, wide);
+    v.biblioId = DecodeIdentifierText(descriptor + kBibliographicFileId, 37, wide);
+    v.copyrightFileId = DecodeIdentifierText(descriptor + kCopyrightFileId, 37, wide);
+    v.dataPreparerId = DecodeIdentifierText(descriptor + kDataPreparerId, 128, wide);
+    v.publisherId = DecodeIdentifierText(descriptor + kPublisherId, 128, wide);
+    v.volumeSetId = DecodeIdentifierText(descriptor + kVolumeSetId, 128, wide);
+    v.systemId = DecodeIdentifierText(descriptor + kSystemId, 32, wide);
+    v.creationDate = ParseVolumeDateText(DecodeIdentifierText(descriptor + kCreationDate, 17, false));
+    v.modificationDate = ParseVolumeDateText(DecodeIdentifierText(descriptor + kModificationDate, 17, false));
+    v.expirationDate = ParseVolumeDateText(DecodeIdentifierText(descriptor + kExpirationDate, 17, false));
+    v.effectiveDate = ParseVolumeDateText(DecodeIdentifierText(descriptor + kEffectiveDate, 17, false));
     ReplaceAttribute(root, &kISOSessionInfoAttrKey, std::move(info));
 }
 
@@ -463,8 +467,9 @@ std::unique_ptr<Directory> ISOSessionReader::OpenTree(int descriptorType, View v
     m_walkedExtents.clear();
     m_continuationSectors.clear();
     m_skipLength = -1;
-    const std::uint32_t rootExtent = Bytes::GetLE32(descriptor + 158);
-    const std::uint32_t rootLength = Bytes::GetLE32(descriptor + 166);
+    const std::uint8_t* rootRecord = descriptor + ISOLib::VolumeDescriptorField::kRootDirectoryRecord;
+    const std::uint32_t rootExtent = Bytes::GetLE32(rootRecord + ISOLib::DirectoryRecordField::kExtent);
+    const std::uint32_t rootLength = Bytes::GetLE32(rootRecord + ISOLib::DirectoryRecordField::kDataLength);
     // Any System Use area is not Rock Ridge: a CD-XA disc has one in every
     // record, and its entries name nothing.
     if (view == View::RockRidge && !RootShowsRockRidge(rootExtent, rootLength))
@@ -599,8 +604,8 @@ bool ISOSessionReader::ReadSystemUseArea(const std::uint8_t* sector, std::uint32
     if (offset + kRecordHeaderBytes > kIsoSectorBytes)
         return false;
     const std::uint8_t* record = sector + offset;
-    const std::uint32_t recordLength = record[0];
-    const std::uint32_t nameLength = record[32];
+    const std::uint32_t recordLength = record[ISOLib::DirectoryRecordField::kLength];
+    const std::uint32_t nameLength = record[ISOLib::DirectoryRecordField::kNameLength];
     const std::uint32_t start = kRecordHeaderBytes + nameLength + (nameLength % 2 == 0 ? 1 : 0);
     if (recordLength <= start || offset + recordLength > kIsoSectorBytes)
         return false;

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "discformat/SectorSizes.h"
 #include "engine/filesys/FSObject.h"
 #include "engine/support/text/KString.h"
 
@@ -30,7 +31,7 @@ inline constexpr int kBootRecordDescriptor = 0;
 inline constexpr int kPrimaryDescriptor = 1;
 inline constexpr int kSupplementaryDescriptor = 2;
 
-inline constexpr std::uint32_t kIsoSectorBytes = 2048;
+inline constexpr std::uint32_t kIsoSectorBytes = DiscFormat::kDataSectorSize;
 
 class ISOSessionReader {
 public:

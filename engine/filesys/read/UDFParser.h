@@ -7,7 +7,9 @@
 // read, and no buffer is sized from a length the disc merely claims.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -28,6 +30,23 @@ namespace FileSys {
 
 inline constexpr std::uint16_t kPhysicalReference = 0xFFFF;
 inline constexpr std::uint32_t kNotRecorded = 0xFFFFFFFF;
+
+// Recorded bytes read into the record the builder writes them from (both
+// little-endian); bytes missing past `available` read as zeros.
+template <class Record>
+Record RecordAt(const std::uint8_t* bytes, std::size_t available)
+{
+    Record record{};
+    if (available != 0)
+        std::memcpy(&record, bytes, std::min(available, sizeof record));
+    return record;
+}
+
+template <class Record>
+Record RecordOf(const std::vector<std::uint8_t>& bytes)
+{
+    return RecordAt<Record>(bytes.data(), bytes.size());
+}
 
 // Bytes a descriptor occupies by its tag, from the fields of its first
 // block; 0 for a tag whose length is unknown (the descriptor is refused).

@@ -20,8 +20,10 @@ constexpr std::uint32_t kMaxRunBlocks = 32;
 
 bool IdentifierIs(const std::uint8_t* map, const char* text)
 {
-    return std::memcmp(map + 5, text, std::min<std::size_t>(23, std::strlen(text) + 1)) == 0 ||
-           (std::strlen(text) == 23 && std::memcmp(map + 5, text, 23) == 0);
+    const std::uint8_t* identifier =
+        map + offsetof(Type2PartitionMap, partitionTypeIdentifier) + offsetof(EntityId, identifier);
+    return std::memcmp(identifier, text, std::min<std::size_t>(23, std::strlen(text) + 1)) == 0 ||
+           (std::strlen(text) == 23 && std::memcmp(identifier, text, 23) == 0);
 }
 
 std::uint32_t BlocksOf(std::uint64_t bytes)
@@ -36,7 +38,7 @@ bool TUDFParser::PreparePartitions()
     const std::vector<std::uint8_t>& lvd = m_set.lvd;
     if (lvd.size() < kMapTableStart)
         return false;
-    const std::uint32_t mapCount = Bytes::GetLE32(lvd.data() + 268);
+    const std::uint32_t mapCount = RecordOf<LogicalVolumeDescriptor>(lvd).numberOfPartitionMaps;
     if (mapCount == 0 || mapCount > 64)
         return false;
     m_partitions.clear();
@@ -54,10 +56,11 @@ bool TUDFParser::PreparePartitions()
         std::uint16_t number = 0;
         if (type == 1 && length == 6) {
             record.kind = PartitionRecord::Physical;
-            number = Bytes::GetLE16(record.map.data() + 4);
+            number = RecordOf<Type1PartitionMap>(record.map).partitionNumber;
         } else if (type == 2 && length == 64) {
             const std::uint8_t* map = record.map.data();
-            number = Bytes::GetLE16(map + 38);
+            const auto type2 = RecordOf<Type2PartitionMap>(record.map);
+            number = type2.partitionNumber;
             if (IdentifierIs(map, kVirtualPartitionIdentifier)) {
                 if (m_virtualMap != 0xFFFF || m_metadataMap != 0xFFFF)
                     return false;
@@ -68,10 +71,11 @@ bool TUDFParser::PreparePartitions()
                     return false;
                 record.kind = PartitionRecord::Sparable;
                 // The map records its packet length; a zero one cannot address anything.
-                record.packetLength = Bytes::GetLE16(map + 40);
-                if (record.packetLength == 0 || map[42] == 0)
+                const auto sparable = RecordAt<SparablePartitionFields>(type2.kindSpecific, sizeof type2.kindSpecific);
+                record.packetLength = sparable.packetLength;
+                if (record.packetLength == 0 || sparable.numberOfSparingTables == 0)
                     return false;
-                record.sparingLocation = Bytes::GetLE32(map + 48);
+                record.sparingLocation = sparable.sparingTableLocations[0];
             } else if (IdentifierIs(map, kMetadataPartitionIdentifier)) {
                 if (m_metadataMap != 0xFFFF || m_virtualMap != 0xFFFF)
                     return false;
@@ -86,7 +90,7 @@ bool TUDFParser::PreparePartitions()
         // The partition descriptor of the map's number, or the only one.
         const std::vector<std::uint8_t>* descriptor = nullptr;
         for (const auto& pd : m_set.partitions)
-            if (Bytes::GetLE16(pd.data() + 22) == number)
+            if (RecordOf<PartitionDescriptor>(pd).partitionNumber == number)
                 descriptor = &pd;
         if (!descriptor && m_set.partitions.size() == 1)
             descriptor = &m_set.partitions.front();
@@ -101,15 +105,21 @@ bool TUDFParser::PreparePartitions()
     for (PartitionRecord& record : m_partitions) {
         if (record.kind != PartitionRecord::Sparable)
             continue;
-        const std::vector<std::uint8_t> table = ReadDescriptor(record.sparingLocation, kPhysicalReference,
-                                                               BlocksOf(Bytes::GetLE32(record.map.data() + 44)) + 1);
-        if (table.size() < sizeof(SparingTableHeader) || Bytes::GetLE16(table.data()) != kTagSparingTable ||
-            std::memcmp(table.data() + 17, kSparingTableIdentifier, std::strlen(kSparingTableIdentifier)) != 0)
+        const auto sparable = RecordAt<SparablePartitionFields>(
+            record.map.data() + offsetof(Type2PartitionMap, kindSpecific), sizeof(SparablePartitionFields));
+        const std::vector<std::uint8_t> table =
+            ReadDescriptor(record.sparingLocation, kPhysicalReference, BlocksOf(sparable.sizeOfEachSparingTable) + 1);
+        if (table.size() < sizeof(SparingTableHeader) || Bytes::GetLE16(table.data()) != kTagSparingTable)
             return false;
-        const std::uint16_t entries = Bytes::GetLE16(table.data() + 48);
-        for (std::uint32_t e = 0; e < entries && 56 + (e + 1) * 8 <= table.size(); ++e) {
+        const auto header = RecordOf<SparingTableHeader>(table);
+        if (std::memcmp(header.sparingIdentifier.identifier, kSparingTableIdentifier,
+                        std::strlen(kSparingTableIdentifier)) != 0)
+            return false;
+        const std::uint16_t entries = header.reallocationTableLength;
+        constexpr std::size_t kFirstEntry = sizeof(SparingTableHeader);
+        for (std::uint32_t e = 0; e < entries && kFirstEntry + (e + 1) * sizeof(SparingMapEntry) <= table.size(); ++e) {
             SparingMapEntry entry;
-            std::memcpy(&entry, table.data() + 56 + e * 8, sizeof entry);
+            std::memcpy(&entry, table.data() + kFirstEntry + e * sizeof(SparingMapEntry), sizeof entry);
             if (entry.originalLocation >= kSparingEnd)
                 break;
             record.sparing.push_back(entry);
@@ -170,7 +180,7 @@ bool TUDFParser::ReadVAT()
     } else {
         if (bytes.size() < sizeof(VATHeader))
             return false;
-        const std::uint16_t implementationUse = Bytes::GetLE16(bytes.data() + 2);
+        const std::uint16_t implementationUse = RecordOf<VATHeader>(bytes).lengthOfImplementationUse;
         if (implementationUse % 4 != 0 || bytes.size() < sizeof(VATHeader) + implementationUse)
             return false;
         first = sizeof(VATHeader) + implementationUse;
@@ -189,8 +199,10 @@ bool TUDFParser::ReadVAT()
 bool TUDFParser::ReadMetadataFiles()
 {
     PartitionRecord& record = m_partitions[m_metadataMap];
-    const std::uint8_t* map = record.map.data();
-    const std::uint32_t locations[3] = {Bytes::GetLE32(map + 40), Bytes::GetLE32(map + 44), Bytes::GetLE32(map + 48)};
+    const auto fields = RecordAt<MetadataPartitionFields>(record.map.data() + offsetof(Type2PartitionMap, kindSpecific),
+                                                          sizeof(MetadataPartitionFields));
+    const std::uint32_t locations[3] = {fields.metadataFileLocation, fields.metadataMirrorFileLocation,
+                                        fields.metadataBitmapFileLocation};
     for (int i = 0; i < 3; ++i) {
         UDFNode& node = m_metadataFiles[i];
         node = UDFNode();

@@ -87,7 +87,7 @@ bool SameDescriptor(const std::vector<std::uint8_t>& a, const std::vector<std::u
 
 std::uint32_t SequenceNumber(const std::vector<std::uint8_t>& d)
 {
-    return Bytes::GetLE32(d.data() + 16);
+    return Bytes::GetLE32(d.data() + offsetof(PrimaryVolumeDescriptor, volumeDescriptorSequenceNumber));
 }
 
 } // namespace
@@ -99,7 +99,11 @@ std::uint32_t UDFDescriptorLength(const std::uint8_t* d, std::size_t available)
     auto field32 = [&](std::size_t at) -> std::uint64_t { return at + 4 <= available ? Bytes::GetLE32(d + at) : 0; };
     std::uint64_t length = 0;
     switch (Bytes::GetLE16(d)) {
-    case kTagSparingTable: length = 56 + 8ull * Bytes::GetLE16(d + 48); break;
+    case kTagSparingTable:
+        length = sizeof(SparingTableHeader) +
+                 sizeof(SparingMapEntry) *
+                     std::uint64_t(Bytes::GetLE16(d + offsetof(SparingTableHeader, reallocationTableLength)));
+        break;
     case kTagPrimaryVolume:
     case kTagAnchor:
     case 3:
@@ -107,22 +111,41 @@ std::uint32_t UDFDescriptorLength(const std::uint8_t* d, std::size_t available)
     case kTagPartition:
     case kTagTerminating:
     case kTagFileSet: length = 512; break;
-    case kTagLogicalVolume: length = 440 + field32(264); break;
-    case kTagUnallocatedSpace: length = 24 + 8 * field32(20); break;
-    case kTagLogicalVolumeIntegrity: length = 80 + 8 * field32(72) + field32(76); break;
+    case kTagLogicalVolume:
+        length = sizeof(LogicalVolumeDescriptor) + field32(offsetof(LogicalVolumeDescriptor, mapTableLength));
+        break;
+    case kTagUnallocatedSpace:
+        length = sizeof(UnallocatedSpaceDescriptor) +
+                 sizeof(ExtentAd) * field32(offsetof(UnallocatedSpaceDescriptor, numberOfAllocationDescriptors));
+        break;
+    case kTagLogicalVolumeIntegrity:
+        length = sizeof(LogicalVolumeIntegrityDescriptor) +
+                 8 * field32(offsetof(LogicalVolumeIntegrityDescriptor, numberOfPartitions)) +
+                 field32(offsetof(LogicalVolumeIntegrityDescriptor, lengthOfImplementationUse));
+        break;
     case kTagFileIdentifier:
-        if (available < 38)
+        if (available < sizeof(FileIdentifierDescriptor))
             return 0;
-        length = (38 + Bytes::GetLE16(d + 36) + d[19] + 3) & ~std::uint64_t(3);
+        length = (sizeof(FileIdentifierDescriptor) +
+                  Bytes::GetLE16(d + offsetof(FileIdentifierDescriptor, lengthOfImplementationUse)) +
+                  d[offsetof(FileIdentifierDescriptor, lengthOfFileIdentifier)] + 3) &
+                 ~std::uint64_t(3);
         break;
     case kTagAllocationExtent:
     case kTagSpaceBitmap: length = 24 + field32(20); break;
     case kTagIndirectEntry: length = 52; break;
     case kTagTerminalEntry: length = 36; break;
-    case kTagFileEntry: length = 176 + field32(168) + field32(172); break;
+    case kTagFileEntry:
+        length = sizeof(FileEntryRecord) + field32(offsetof(FileEntryRecord, lengthOfExtendedAttributes)) +
+                 field32(offsetof(FileEntryRecord, lengthOfAllocationDescriptors));
+        break;
     case kTagExtendedAttributeHeader: length = 24; break;
     case kTagUnallocatedSpaceEntry: length = 40 + field32(36); break;
-    case kTagExtendedFileEntry: length = 216 + field32(208) + field32(212); break;
+    case kTagExtendedFileEntry:
+        length = sizeof(ExtendedFileEntryRecord) +
+                 field32(offsetof(ExtendedFileEntryRecord, lengthOfExtendedAttributes)) +
+                 field32(offsetof(ExtendedFileEntryRecord, lengthOfAllocationDescriptors));
+        break;
     default: return 0;
     }
     return length > kMaxDescriptorBytes ? 0 : static_cast<std::uint32_t>(length);
@@ -146,9 +169,11 @@ KString DecodeCS0(const std::uint8_t* bytes, std::size_t length)
 
 std::uint32_t UDFNode::EmbeddedDataOffset() const
 {
-    if (entry.size() < 216)
-        return entry.size() >= 176 ? 176 + Bytes::GetLE32(entry.data() + 168) : 0;
-    return IsExtended() ? 216 + Bytes::GetLE32(entry.data() + 208) : 176 + Bytes::GetLE32(entry.data() + 168);
+    if (IsExtended() && entry.size() >= sizeof(ExtendedFileEntryRecord))
+        return sizeof(ExtendedFileEntryRecord) + RecordOf<ExtendedFileEntryRecord>(entry).lengthOfExtendedAttributes;
+    if (entry.size() >= sizeof(FileEntryRecord))
+        return sizeof(FileEntryRecord) + RecordOf<FileEntryRecord>(entry).lengthOfExtendedAttributes;
+    return 0;
 }
 
 TUDFParser::TUDFParser(DrvLib::MMDevice& device, int session) : m_device(device), m_session(session) {}
@@ -285,10 +310,12 @@ bool TUDFParser::ReadVolume()
     if (!FindAnchors())
         return false;
     DescriptorSet main, reserve;
-    const bool mainRead =
-        ReadDescriptorSequence(main, Bytes::GetLE32(m_anchor.data() + 20), Bytes::GetLE32(m_anchor.data() + 16));
-    const bool reserveRead = !mainRead && ReadDescriptorSequence(reserve, Bytes::GetLE32(m_anchor.data() + 28),
-                                                                 Bytes::GetLE32(m_anchor.data() + 24));
+    const auto anchor = RecordOf<AnchorVolumeDescriptorPointer>(m_anchor);
+    const bool mainRead = ReadDescriptorSequence(main, anchor.mainVolumeDescriptorSequence.location,
+                                                 anchor.mainVolumeDescriptorSequence.length);
+    const bool reserveRead =
+        !mainRead && ReadDescriptorSequence(reserve, anchor.reserveVolumeDescriptorSequence.location,
+                                            anchor.reserveVolumeDescriptorSequence.length);
     if (!mainRead && !reserveRead)
         return false;
     m_set = mainRead ? std::move(main) : std::move(reserve);
@@ -348,7 +375,7 @@ bool TUDFParser::AddToDescriptorSet(DescriptorSet& set, std::vector<std::uint8_t
         return false;
     switch (Bytes::GetLE16(d.data())) {
     case kTagPrimaryVolume:
-        if (d.size() < 512)
+        if (d.size() < sizeof(PrimaryVolumeDescriptor))
             return false;
         if (set.pvd.empty()) {
             set.pvd = std::move(d);
@@ -360,7 +387,7 @@ bool TUDFParser::AddToDescriptorSet(DescriptorSet& set, std::vector<std::uint8_t
         }
         return true;
     case kTagLogicalVolume:
-        if (d.size() < 440)
+        if (d.size() < sizeof(LogicalVolumeDescriptor))
             return false;
         if (set.lvd.empty() || !SameBytes(set.lvd, d, 20, 212)) {
             set.lvd = std::move(d);
@@ -375,11 +402,11 @@ bool TUDFParser::AddToDescriptorSet(DescriptorSet& set, std::vector<std::uint8_t
             set.usd = std::move(d);
         return true;
     case kTagPartition: {
-        if (d.size() < 512)
+        if (d.size() < sizeof(PartitionDescriptor))
             return false;
-        const std::uint16_t number = Bytes::GetLE16(d.data() + 22);
+        const std::uint16_t number = RecordOf<PartitionDescriptor>(d).partitionNumber;
         for (auto& kept : set.partitions) {
-            if (Bytes::GetLE16(kept.data() + 22) != number)
+            if (RecordOf<PartitionDescriptor>(kept).partitionNumber != number)
                 continue;
             if (SequenceNumber(d) != SequenceNumber(kept) ||
                 (!SameDescriptor(d, kept) && SequenceNumber(d) >= SequenceNumber(kept)))
@@ -405,18 +432,20 @@ bool TUDFParser::AddToDescriptorSet(DescriptorSet& set, std::vector<std::uint8_t
 
 void TUDFParser::ReadIntegritySequence()
 {
-    std::uint32_t length = Bytes::GetLE32(m_set.lvd.data() + 432);
-    std::uint32_t location = Bytes::GetLE32(m_set.lvd.data() + 436);
+    const ExtentAd sequence = RecordOf<LogicalVolumeDescriptor>(m_set.lvd).integritySequenceExtent;
+    std::uint32_t length = sequence.length;
+    std::uint32_t location = sequence.location;
     std::set<std::uint32_t> seen;
     for (int budget = kMaxSequenceDescriptors; length > 0 && budget > 0; --budget) {
         if (!seen.insert(location).second)
             return;
         std::vector<std::uint8_t> lvid = ReadDescriptor(location, kPhysicalReference, BlocksOf(length));
-        if (lvid.size() < 80 || Bytes::GetLE16(lvid.data()) != kTagLogicalVolumeIntegrity)
+        if (lvid.size() < sizeof(LogicalVolumeIntegrityDescriptor) ||
+            Bytes::GetLE16(lvid.data()) != kTagLogicalVolumeIntegrity)
             return;
         const std::uint32_t blocks = BlocksOf(lvid.size());
-        const std::uint32_t nextLength = Bytes::GetLE32(lvid.data() + 32),
-                            nextLocation = Bytes::GetLE32(lvid.data() + 36);
+        const ExtentAd next = RecordOf<LogicalVolumeIntegrityDescriptor>(lvid).nextIntegrityExtent;
+        const std::uint32_t nextLength = next.length, nextLocation = next.location;
         m_integrity = std::move(lvid);
         if (nextLength != 0) {
             if (!FollowExtent(nextLocation, nextLength))
@@ -432,9 +461,10 @@ void TUDFParser::ReadIntegritySequence()
 
 bool TUDFParser::ReadFileSet()
 {
-    std::uint32_t length = Bytes::GetLE32(m_set.lvd.data() + 248) & kExtentLengthMask;
-    std::uint32_t block = Bytes::GetLE32(m_set.lvd.data() + 252);
-    std::uint16_t reference = Bytes::GetLE16(m_set.lvd.data() + 256);
+    const LongAd fileSet = RecordOf<LogicalVolumeDescriptor>(m_set.lvd).logicalVolumeContentsUse;
+    std::uint32_t length = fileSet.extentLength & kExtentLengthMask;
+    std::uint32_t block = fileSet.extentLocation.logicalBlockNumber;
+    std::uint16_t reference = fileSet.extentLocation.partitionReferenceNumber;
     if (length == 0)
         return false;
     std::set<std::pair<std::uint16_t, std::uint32_t>> seen;
@@ -442,15 +472,16 @@ bool TUDFParser::ReadFileSet()
         if (!seen.insert({reference, block}).second)
             break;
         std::vector<std::uint8_t> fsd = ReadDescriptor(block, reference, BlocksOf(length));
-        if (fsd.size() < 512 || Bytes::GetLE16(fsd.data()) != kTagFileSet)
+        if (fsd.size() < sizeof(FileSetDescriptor) || Bytes::GetLE16(fsd.data()) != kTagFileSet)
             break;
-        const bool better = m_fileSet.empty() ||
-                            Bytes::GetLE32(fsd.data() + 40) > Bytes::GetLE32(m_fileSet.data() + 40) ||
-                            (Bytes::GetLE32(fsd.data() + 40) == Bytes::GetLE32(m_fileSet.data() + 40) &&
-                             Bytes::GetLE32(fsd.data() + 44) > Bytes::GetLE32(m_fileSet.data() + 44));
-        const std::uint32_t nextLength = Bytes::GetLE32(fsd.data() + 448) & kExtentLengthMask;
-        const std::uint32_t nextBlock = Bytes::GetLE32(fsd.data() + 452);
-        const std::uint16_t nextReference = Bytes::GetLE16(fsd.data() + 456);
+        const auto found = RecordOf<FileSetDescriptor>(fsd);
+        const auto kept = RecordOf<FileSetDescriptor>(m_fileSet);
+        const bool better =
+            m_fileSet.empty() || found.fileSetNumber > kept.fileSetNumber ||
+            (found.fileSetNumber == kept.fileSetNumber && found.fileSetDescriptorNumber > kept.fileSetDescriptorNumber);
+        const std::uint32_t nextLength = found.nextExtent.extentLength & kExtentLengthMask;
+        const std::uint32_t nextBlock = found.nextExtent.extentLocation.logicalBlockNumber;
+        const std::uint16_t nextReference = found.nextExtent.extentLocation.partitionReferenceNumber;
         if (better)
             m_fileSet = std::move(fsd);
         if (nextLength != 0) {
@@ -481,7 +512,8 @@ bool TUDFParser::ReadICB(UDFNode& node, std::uint32_t block, std::uint16_t refer
     if (!CheckDescriptorTag(sector, kBlock,
                             {kTagTerminalEntry, kTagFileEntry, kTagUnallocatedSpaceEntry, kTagExtendedFileEntry}))
         return false;
-    const std::uint16_t strategy = Bytes::GetLE16(sector + 20);
+    const std::uint16_t strategy =
+        Bytes::GetLE16(sector + offsetof(FileEntryRecord, icbTag) + offsetof(ICBTag, strategyType));
     if (strategy != 4 && strategy != 4096)
         return false;
     const std::uint32_t length = UDFDescriptorLength(sector, kBlock);
@@ -491,12 +523,17 @@ bool TUDFParser::ReadICB(UDFNode& node, std::uint32_t block, std::uint16_t refer
     if (tag != kTagFileEntry && tag != kTagExtendedFileEntry)
         return true; // a terminal or unallocated space entry: no file entry
     node.entry.assign(sector, sector + length);
-    node.kind = static_cast<UDFAllocationKind>(sector[34] & 7);
-    node.informationLength = Bytes::GetLE64(sector + 56);
+    node.kind = static_cast<UDFAllocationKind>(
+        Bytes::GetLE16(sector + offsetof(FileEntryRecord, icbTag) + offsetof(ICBTag, flags)) & 7);
+    node.informationLength = Bytes::GetLE64(sector + offsetof(FileEntryRecord, informationLength));
     const bool extended = tag == kTagExtendedFileEntry;
-    const std::uint32_t eaLength = Bytes::GetLE32(sector + (extended ? 208 : 168));
-    const std::uint32_t adLength = Bytes::GetLE32(sector + (extended ? 212 : 172));
-    const std::uint32_t adStart = (extended ? 216 : 176) + eaLength;
+    const std::uint32_t eaLength =
+        Bytes::GetLE32(sector + (extended ? offsetof(ExtendedFileEntryRecord, lengthOfExtendedAttributes)
+                                          : offsetof(FileEntryRecord, lengthOfExtendedAttributes)));
+    const std::uint32_t adLength =
+        Bytes::GetLE32(sector + (extended ? offsetof(ExtendedFileEntryRecord, lengthOfAllocationDescriptors)
+                                          : offsetof(FileEntryRecord, lengthOfAllocationDescriptors)));
+    const std::uint32_t adStart = (extended ? sizeof(ExtendedFileEntryRecord) : sizeof(FileEntryRecord)) + eaLength;
     switch (node.kind) {
     case UDFAllocationKind::Embedded:
         node.informationLength = std::min<std::uint64_t>(node.informationLength, adLength);
@@ -560,20 +597,21 @@ void TUDFParser::ReadDirectoryEntries(const UDFNode& directory, std::vector<UDFN
         if (!CheckDescriptorTag(fid, done - at, {kTagFileIdentifier}))
             break;
         const std::uint32_t length = UDFDescriptorLength(fid, done - at);
-        if (length < 38 || length > done - at)
+        if (length < sizeof(FileIdentifierDescriptor) || length > done - at)
             break;
-        const std::uint16_t implementationUse = Bytes::GetLE16(fid + 36);
-        const std::uint8_t nameLength = fid[19];
-        if (38u + implementationUse + nameLength > length)
+        const auto record = RecordAt<FileIdentifierDescriptor>(fid, length);
+        const std::uint16_t implementationUse = record.lengthOfImplementationUse;
+        const std::uint8_t nameLength = record.lengthOfFileIdentifier;
+        if (sizeof(FileIdentifierDescriptor) + implementationUse + nameLength > length)
             break;
         UDFNode child;
-        child.characteristics = fid[18];
-        child.flags = (fid[18] & kFidParent) ? 1 : 0;
-        child.name = DecodeCS0(fid + 38 + implementationUse, nameLength);
+        child.characteristics = record.fileCharacteristics;
+        child.flags = (record.fileCharacteristics & kFidParent) ? 1 : 0;
+        child.name = DecodeCS0(fid + sizeof(FileIdentifierDescriptor) + implementationUse, nameLength);
         // The child's ICB: length, block, partition.
-        child.icbBlock = Bytes::GetLE32(fid + 24);
-        child.icbPartition = Bytes::GetLE16(fid + 28);
-        child.informationLength = Bytes::GetLE32(fid + 20) & kExtentLengthMask; // ICB length until the entry is read
+        child.icbBlock = record.icb.extentLocation.logicalBlockNumber;
+        child.icbPartition = record.icb.extentLocation.partitionReferenceNumber;
+        child.informationLength = record.icb.extentLength & kExtentLengthMask; // ICB length until the entry is read
         children.push_back(std::move(child));
         ++m_nodesRead;
         at += length;
@@ -583,8 +621,9 @@ void TUDFParser::ReadDirectoryEntries(const UDFNode& directory, std::vector<UDFN
 bool TUDFParser::ReadRoot(Directory& root)
 {
     UDFNode node;
-    const std::uint32_t block = Bytes::GetLE32(m_fileSet.data() + 404);
-    const std::uint16_t reference = Bytes::GetLE16(m_fileSet.data() + 408);
+    const LogicalBlockAddress rootICB = RecordOf<FileSetDescriptor>(m_fileSet).rootDirectoryICB.extentLocation;
+    const std::uint32_t block = rootICB.logicalBlockNumber;
+    const std::uint16_t reference = rootICB.partitionReferenceNumber;
     if (!ReadICB(node, block, reference) || node.entry.empty() || node.FileType() != kFileTypeDirectory)
         return false;
     ReplaceAttribute(root, &kAllocAttributesKey, MakeAllocAttributes(node));
@@ -725,46 +764,57 @@ void TUDFParser::BuildSessionInfo(Directory& root, const UDFNode& rootNode)
         if (known && std::find(revisions.begin(), revisions.end(), value) == revisions.end())
             revisions.push_back(value);
     };
+    constexpr std::size_t kRevision = offsetof(EntityId, identifierSuffix);
     if (!m_set.partitions.empty())
-        consider(m_set.partitions.front(), 48);
-    consider(lvd, 240);
-    consider(lvd, 296);
+        consider(m_set.partitions.front(), offsetof(PartitionDescriptor, partitionContents) + kRevision);
+    consider(lvd, offsetof(LogicalVolumeDescriptor, domainIdentifier) + kRevision);
+    consider(lvd, offsetof(LogicalVolumeDescriptor, implementationIdentifier) + kRevision);
     if (!m_set.implementationUse.empty())
-        consider(m_set.implementationUse.front(), 44);
+        consider(m_set.implementationUse.front(),
+                 offsetof(ImplementationUseVolumeDescriptor, implementationIdentifier) + kRevision);
     info->revision = revisions.size() == 1 ? revisions.front() : 0;
     for (const PartitionRecord& record : m_partitions) {
         info->mapKind = record.kind;
         if (record.kind != PartitionRecord::Metadata)
             info->partitionKind = record.kind;
     }
-    if (m_integrity.size() >= 80) {
-        const std::uint32_t partitions = Bytes::GetLE32(m_integrity.data() + 72);
-        const std::uint64_t use = 80 + 8ull * partitions;
-        if (use + 40 <= m_integrity.size()) {
-            info->fileCount = Bytes::GetLE32(m_integrity.data() + use + 32);
-            info->directoryCount = Bytes::GetLE32(m_integrity.data() + use + 36);
+    if (m_integrity.size() >= sizeof(LogicalVolumeIntegrityDescriptor)) {
+        const auto integrity = RecordOf<LogicalVolumeIntegrityDescriptor>(m_integrity);
+        // The implementation use follows the free space and size tables.
+        const std::uint64_t use = sizeof(LogicalVolumeIntegrityDescriptor) + 8ull * integrity.numberOfPartitions;
+        if (use + sizeof(LVIDImplementationUse) <= m_integrity.size()) {
+            const auto counts =
+                RecordAt<LVIDImplementationUse>(m_integrity.data() + use, sizeof(LVIDImplementationUse));
+            info->fileCount = counts.numberOfFiles;
+            info->directoryCount = counts.numberOfDirectories;
         }
-        info->nextUniqueId = Bytes::GetLE64(m_integrity.data() + 40);
+        info->nextUniqueId = integrity.uniqueId;
     }
-    info->volumeLabel = DecodeCS0(lvd.data() + 84, std::min<std::size_t>(lvd[211], 127));
-    if (m_set.pvd.size() >= 512) {
-        const std::uint8_t* id = m_set.pvd.data() + 389;
+    const auto volume = RecordOf<LogicalVolumeDescriptor>(lvd);
+    // A d-string: its last byte holds the length of the text.
+    info->volumeLabel =
+        DecodeCS0(volume.logicalVolumeIdentifier, std::min<std::size_t>(volume.logicalVolumeIdentifier[127], 127));
+    if (m_set.pvd.size() >= sizeof(PrimaryVolumeDescriptor)) {
+        const auto primary = RecordOf<PrimaryVolumeDescriptor>(m_set.pvd);
+        const char* id = primary.implementationIdentifier.identifier;
         for (int i = 0; i < 23 && id[i] != 0; ++i)
-            info->preparer += char16_t(id[i]);
-        UDFTimestamp stamp;
-        std::memcpy(&stamp, m_set.pvd.data() + 376, sizeof stamp);
-        info->recordingDate = PackedDateFromTime(UDFTimestampToTime(stamp));
-        info->pvdAddress = Bytes::GetLE32(m_set.pvd.data() + 12);
+            info->preparer += char16_t(std::uint8_t(id[i]));
+        info->recordingDate = PackedDateFromTime(UDFTimestampToTime(primary.recordingDateAndTime));
+        info->pvdAddress = primary.tag.tagLocation;
     }
-    info->mainSequence = {Bytes::GetLE32(m_anchor.data() + 16), Bytes::GetLE32(m_anchor.data() + 20)};
-    info->reserveSequence = {Bytes::GetLE32(m_anchor.data() + 24), Bytes::GetLE32(m_anchor.data() + 28)};
-    info->integritySequence = {Bytes::GetLE32(lvd.data() + 432), Bytes::GetLE32(lvd.data() + 436)};
+    const auto anchor = RecordOf<AnchorVolumeDescriptorPointer>(m_anchor);
+    info->mainSequence = {anchor.mainVolumeDescriptorSequence.length, anchor.mainVolumeDescriptorSequence.location};
+    info->reserveSequence = {anchor.reserveVolumeDescriptorSequence.length,
+                             anchor.reserveVolumeDescriptorSequence.location};
+    info->integritySequence = {volume.integritySequenceExtent.length, volume.integritySequenceExtent.location};
     if (!m_set.partitions.empty()) {
-        info->partitionAddress = Bytes::GetLE32(m_set.partitions.front().data() + 188);
-        info->partitionLength = Bytes::GetLE32(m_set.partitions.front().data() + 192);
+        const auto partition = RecordOf<PartitionDescriptor>(m_set.partitions.front());
+        info->partitionAddress = partition.partitionStartingLocation;
+        info->partitionLength = partition.partitionLength;
     }
-    info->lvdAddress = Bytes::GetLE32(lvd.data() + 12);
-    info->fsdAddress = PhysicalOf(Bytes::GetLE32(lvd.data() + 252), Bytes::GetLE16(lvd.data() + 256));
+    info->lvdAddress = volume.tag.tagLocation;
+    info->fsdAddress = PhysicalOf(volume.logicalVolumeContentsUse.extentLocation.logicalBlockNumber,
+                                  volume.logicalVolumeContentsUse.extentLocation.partitionReferenceNumber);
     if (m_vatRead)
         info->vatAddress = PhysicalOf(m_vatBlock, m_partitions[m_virtualMap].partner);
     if (info->partitionKind == PartitionRecord::Sparable && !m_partitions.empty() &&

@@ -8,6 +8,7 @@
 #include "engine/filesys/FSObject.h"
 #include "engine/filesys/udf/AllocAttributes.h"
 #include "engine/filesys/udf/UdfRecords.h"
+#include "engine/support/errors/CaughtException.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
 
@@ -77,6 +78,8 @@ std::int64_t UDFFileReader::Read(std::uint8_t* buffer, std::uint32_t length)
                 m_refusal = e.code;
                 reader.reset();
             } catch (...) {
+                // Read as a failed read below.
+                CodeOfCaughtException("reading a UDF file", ErrGeneral);
                 reader.reset();
             }
             std::uint64_t done = 0;

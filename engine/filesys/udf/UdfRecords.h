@@ -8,12 +8,13 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include "discformat/SectorSizes.h"
 
 namespace FileSys::UDFLib {
 
 static_assert(std::endian::native == std::endian::little, "UDF records are read and written in place");
 
-inline constexpr std::uint32_t kUDFBlockSize = 2048;
+inline constexpr std::uint32_t kUDFBlockSize = DiscFormat::kDataSectorSize;
 // Longest extent an allocation descriptor records: the last whole block
 // below 2^30 bytes.
 inline constexpr std::uint32_t kMaxExtentLength = 0x3FFFF800;

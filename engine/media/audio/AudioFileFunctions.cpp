@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "discformat/DiscAddress.h"
+#include "discformat/SectorSizes.h"
 #include "engine/media/audio/AudioDecoder.h"
 #include "engine/media/audio/PcmSource.h"
 #include "engine/support/errors/EngineErrors.h"
@@ -12,8 +14,7 @@ namespace Media {
 
 namespace {
 
-constexpr std::uint64_t kSectorBytes = 2352;
-constexpr int kFramesPerSecond = 75;
+constexpr std::uint64_t kSectorBytes = DiscFormat::kRawSectorSize;
 
 // 15 for a file that does not decode; a refused path also goes to the host.
 int NotDecodable(CallBacks* callbacks, const KString& refusal)
@@ -46,7 +47,7 @@ int AudioFileSizeOnDisc(const KString& path, std::uint64_t& bytes, CallBacks* ca
     double seconds = 0;
     if (const int code = AudioFilePrecisePlayTime(path, seconds, callbacks))
         return code;
-    const auto frames = static_cast<std::uint64_t>(std::ceil(seconds * kFramesPerSecond));
+    const auto frames = static_cast<std::uint64_t>(std::ceil(seconds * DiscAddress::kFramesPerSecond));
     const std::uint64_t sectors = std::max<std::uint64_t>(1, (frames * kSectorBytes + kSectorBytes - 1) / kSectorBytes);
     bytes = sectors * kSectorBytes;
     if (pcmBytes)

@@ -1,6 +1,9 @@
 #include "engine/media/cddb/TagProviders.h"
 
+#include "discformat/DiscAddress.h"
 #include "engine/media/cddb/SocketServer.h"
+#include "engine/support/errors/CaughtException.h"
+#include "engine/support/errors/EngineErrors.h"
 
 namespace Media {
 
@@ -10,9 +13,9 @@ std::unique_ptr<CDTOCMatchParam> CDTOCMatchParam::FromTrackStarts(const std::vec
         return nullptr;
     auto param = std::make_unique<CDTOCMatchParam>();
     for (std::size_t i = 0; i + 1 < starts.size(); ++i)
-        param->frameOffsets.push_back(starts[i] + 150);
-    param->leadOutOffset = starts.back() + 150;
-    param->discSeconds = param->leadOutOffset / 75;
+        param->frameOffsets.push_back(starts[i] + DiscAddress::kLbaZeroFrames);
+    param->leadOutOffset = starts.back() + DiscAddress::kLbaZeroFrames;
+    param->discSeconds = param->leadOutOffset / DiscAddress::kFramesPerSecond;
     return param;
 }
 
@@ -35,6 +38,7 @@ int NetworkTagProvider::RunSession(int failCode, Command&& command)
     } catch (const FDBException& error) {
         return error.code;
     } catch (...) {
+        CodeOfCaughtException("CDDB session", ErrGeneral);
         return kFdbInternal;
     }
 }
@@ -94,6 +98,7 @@ std::unique_ptr<ITagProvider> CreateFreeDBTagProvider(const CddbSettings& settin
     } catch (const IDBError& error) {
         StoreLastDatabaseError(error);
     } catch (...) {
+        CodeOfCaughtException("creating the CDDB title provider", ErrGeneral);
     }
     return nullptr;
 }

@@ -1,5 +1,6 @@
 #include "engine/media/project/AudioAttribs.h"
 
+#include "discformat/DiscAddress.h"
 #include "engine/drive/CueSheet.h"
 #include "engine/filesys/FSObject.h"
 #include "engine/support/errors/EngineErrors.h"
@@ -15,7 +16,7 @@ constexpr int kMaxTrackIndexes = 98;
 std::uint32_t AudioAttribs::PauseFrames() const
 {
     const auto value = static_cast<std::uint32_t>(pause < 0 ? 0 : pause);
-    return pauseInFrames ? value : value * kCdFramesPerSecond;
+    return pauseInFrames ? value : value * DiscAddress::kFramesPerSecond;
 }
 
 AudioAttribs& GetAudioAttribs(FileSys::FSObject& object)

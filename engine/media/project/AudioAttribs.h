@@ -22,7 +22,6 @@ namespace Media {
 inline constexpr FileSys::AttributeKey kAudioAttribsKey{"AudioAttribs"};
 
 constexpr std::uint32_t kCdAudioSectorBytes = DiscFormat::kRawSectorSize;
-constexpr int kCdFramesPerSecond = 75;
 
 class AudioAttribs : public FileSys::IAttribute {
 public:

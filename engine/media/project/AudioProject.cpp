@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "discformat/DiscAddress.h"
 #include "engine/drive/CueSheet.h"
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/MMDevice.h"
@@ -27,8 +28,7 @@ namespace Media {
 
 namespace {
 
-constexpr std::uint8_t kAudioControl = 2; // two-channel audio, copy permitted
-constexpr std::uint8_t kLeadOutTrack = 0xAA;
+constexpr std::uint8_t kAudioControl = 2;        // two-channel audio, copy permitted
 constexpr std::uint8_t kLeadInCdTextForm = 0x41; // generated lead-in with CD-Text packs in R-W
 constexpr std::uint8_t kLeadOutForm = 0x01;
 
@@ -156,7 +156,7 @@ int AudioProject::CreateDAOTasks(TaskList& list, const Projects::BurnParameters&
     sheet.SetCatalog(GetAudioAttribs(*GetRoot()).code);
     sheet.AddEntry(DrvLib::PositionEntry(kAudioControl, 0, 0, kLeadInCdTextForm, 0));
     const std::uint32_t at = m_tracks.AddCueEntries(sheet, 1, 0, true);
-    sheet.AddEntry(DrvLib::PositionEntry(0, kLeadOutTrack, 1, kLeadOutForm, at));
+    sheet.AddEntry(DrvLib::PositionEntry(0, DiscAddress::kLeadOutTrack, 1, kLeadOutForm, at));
     m_totalSectors = at;
 
     Projects::ProjectOptions options;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "discformat/DiscAddress.h"
 #include "engine/drive/CueSheet.h"
 #include "engine/media/audio/AudioDecoder.h"
 #include "engine/media/audio/AudioFileFunctions.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr std::uint8_t kAudioControl = 2; // two-channel audio, copy permitted
 constexpr std::uint8_t kAudioForm = 0x00;
-constexpr std::uint32_t kFirstTrackPregap = 150;
+constexpr std::uint32_t kFirstTrackPregap = DiscAddress::kPregapSectors;
 
 DrvLib::CueSheetEntry AudioPosition(std::uint8_t track, std::uint8_t index, std::uint32_t frames)
 {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "discformat/DiscAddress.h"
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/TaskList.h"
@@ -28,13 +29,12 @@ namespace {
 using DrvLib::CueFile;
 using DrvLib::CueTrack;
 
-constexpr std::uint8_t kLeadOutTrack = 0xAA;
 constexpr std::uint8_t kGeneratedForm = 0x01;
 constexpr std::uint8_t kDataControl = 4;
 constexpr std::uint8_t kCopyPermitted = 2;
 constexpr std::uint8_t kScmsByte = 0x80;
-constexpr std::uint32_t kFirstPause = 150;    // 00:02:00 before track 1
-constexpr std::uint32_t kShortestTrack = 300; // 00:04:00
+constexpr std::uint32_t kFirstPause = DiscAddress::kPregapSectors; // 00:02:00 before track 1
+constexpr std::uint32_t kShortestTrack = 300;                      // 00:04:00
 constexpr int kLastIndex = 99;
 
 // MMC main data form of each sheet mode, sub-channel bits included (CDG).
@@ -160,7 +160,7 @@ void CUEProject::BuildSheet()
     std::uint8_t track = 1;
     for (const CueFile& file : m_document->files)
         BuildFile(file, address, track);
-    m_sheet.AddEntry(DrvLib::PositionEntry(0, kLeadOutTrack, 1, kGeneratedForm, address));
+    m_sheet.AddEntry(DrvLib::PositionEntry(0, DiscAddress::kLeadOutTrack, 1, kGeneratedForm, address));
 }
 
 void CUEProject::BuildFile(const CueFile& file, std::uint32_t& address, std::uint8_t& track)

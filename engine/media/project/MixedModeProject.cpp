@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "discformat/DiscAddress.h"
+#include "discformat/SectorSizes.h"
 #include "engine/drive/CueSheet.h"
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/MMDevice.h"
@@ -32,11 +33,9 @@ constexpr char16_t kDiscPath[] = u"\\audio";
 constexpr std::uint64_t kLargestFileBelowLevel3 = 2147483648ull;
 constexpr std::uint32_t kDataPregap = DiscAddress::kPregapSectors;
 constexpr std::uint32_t kMinimumTrackSectors = 300;
-constexpr std::uint32_t kDataSectorBytes = 2048;
 constexpr std::uint8_t kDataControl = 4;         // data track, copy prohibited
 constexpr std::uint8_t kDataForm = 0x10;         // Mode 1, 2048 bytes of user data
 constexpr std::uint8_t kLeadInCdTextForm = 0x41; // generated lead-in with CD-Text packs in R-W
-constexpr std::uint8_t kLeadOutTrack = 0xAA;
 constexpr std::uint8_t kLeadOutForm = 0x01;
 constexpr std::uint8_t kModeOneBlockType = 8;
 
@@ -165,7 +164,8 @@ std::uint64_t MixedModeProject::GetImageSize()
 {
     if (!IsPrepared())
         return 0;
-    return std::uint64_t(m_audioSectors) * kCdAudioSectorBytes + std::uint64_t(m_dataSectors) * kDataSectorBytes;
+    return std::uint64_t(m_audioSectors) * kCdAudioSectorBytes +
+           std::uint64_t(m_dataSectors) * DiscFormat::kDataSectorSize;
 }
 
 bool MixedModeProject::DiscAtOnce()
@@ -200,7 +200,7 @@ int MixedModeProject::Prepare(DrvLib::MMDevice* device)
         if (discAtOnce) {
             image.AddItem(CreateCDTextItem(*m_audio, 2, m_cdTextInUnicode));
             // Fills the data track's index 0, ahead of its file system.
-            image.AddItem(Projects::CreatePregapItem(kDataPregap, kDataSectorBytes));
+            image.AddItem(Projects::CreatePregapItem(kDataPregap, DiscFormat::kDataSectorSize));
         }
         m_dataSectors = LayOutISOTrack(image, *m_data, ISOSettings(m_isoInfo), 0, true).sectors;
         if (m_dataSectors < kMinimumTrackSectors && options.PadDataTracks == 1) {
@@ -236,11 +236,11 @@ int MixedModeProject::CreateDAOTasks(DrvLib::MMDevice*, TaskList& taskList, cons
     sheet.AddEntry(DrvLib::PositionEntry(kDataControl, 1, 0, kDataForm, 0));
     sheet.AddEntry(DrvLib::PositionEntry(kDataControl, 1, 1, kDataForm, kDataPregap));
     const std::uint32_t end = m_tracks.AddCueEntries(sheet, 2, kDataPregap + m_dataSectors, false);
-    sheet.AddEntry(DrvLib::PositionEntry(0, kLeadOutTrack, 1, kLeadOutForm, end));
+    sheet.AddEntry(DrvLib::PositionEntry(0, DiscAddress::kLeadOutTrack, 1, kLeadOutForm, end));
 
     Projects::ProjectOptions options;
     GetOptions(options);
-    const std::uint64_t bytes = GetImageSize() + std::uint64_t(kDataPregap) * kDataSectorBytes;
+    const std::uint64_t bytes = GetImageSize() + std::uint64_t(kDataPregap) * DiscFormat::kDataSectorSize;
     taskList.AddTask(Projects::CreateDAOJob(sheet, MakeCacher(bytes), parameters, GetCallBacks(), options.WriteMethod));
     return ErrNone;
 }

@@ -14,6 +14,7 @@
 #include "engine/media/cdtext/ReadDiscCDText.h"
 #include "engine/media/tasks/DiscTrackTasks.h"
 #include "engine/media/tasks/TrackReading.h"
+#include "engine/support/errors/CaughtException.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
 #include "engine/support/host/CallBacks.h"
@@ -94,7 +95,7 @@ public:
             return e.code != ErrNone ? e.code : ErrGeneral;
         } catch (...) {
             Discard();
-            return ErrUnknown;
+            return CodeOfCaughtException("grabbing audio", ErrUnknown);
         }
     }
     bool HasWrittenToMedium() override { return false; }

@@ -3,12 +3,14 @@
 #include <atomic>
 #include <vector>
 
+#include "discformat/DiscAddress.h"
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/DiscReader.h"
 #include "engine/drive/MMDevice.h"
 #include "engine/media/audio/WavePlayer.h"
 #include "engine/media/tasks/DiscTrackTasks.h"
 #include "engine/media/tasks/TrackReading.h"
+#include "engine/support/errors/CaughtException.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
 #include "engine/support/host/CallBacks.h"
@@ -19,7 +21,6 @@ namespace Media {
 namespace {
 
 constexpr int kPlayerBuffers = 5;
-constexpr std::uint32_t kFramesPerSecond = 75;
 // Playback is followed until about a second before its end; the flush
 // waits for the rest.
 constexpr std::uint32_t kFollowedUntilEnd = 76;
@@ -40,7 +41,7 @@ public:
         } catch (const KException& e) {
             return e.code != ErrNone ? e.code : ErrGeneral;
         } catch (...) {
-            return ErrUnknown;
+            return CodeOfCaughtException("playing the track", ErrUnknown);
         }
     }
     bool HasWrittenToMedium() override { return false; }
@@ -75,14 +76,15 @@ private:
                 CheckAbort(player);
                 const unsigned played = player.GetPosition();
                 Report(played, info.size);
-                if (played * kFramesPerSecond >= info.size - kFollowedUntilEnd)
+                if (played * DiscAddress::kFramesPerSecond >= info.size - kFollowedUntilEnd)
                     break;
                 KThread::Sleep(kFollowPollMs);
             }
         }
         player.Flush();
         if (m_callbacks)
-            m_callbacks->SetProgress(1.0f, 0, 0, double(player.GetPosition()) * kFramesPerSecond * kCdSectorBytes,
+            m_callbacks->SetProgress(1.0f, 0, 0,
+                                     double(player.GetPosition()) * DiscAddress::kFramesPerSecond * kCdSectorBytes,
                                      double(m_trackBytes));
     }
 
@@ -98,7 +100,7 @@ private:
     {
         if (!m_callbacks)
             return;
-        const double frames = double(played) * kFramesPerSecond;
+        const double frames = double(played) * DiscAddress::kFramesPerSecond;
         m_callbacks->SetProgress(static_cast<float>(frames / sectors), 0, 0, frames * kCdSectorBytes,
                                  double(m_trackBytes));
     }

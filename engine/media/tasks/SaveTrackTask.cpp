@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "discformat/SectorSizes.h"
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/DiscReader.h"
 #include "engine/drive/MMDevice.h"
@@ -16,6 +17,7 @@
 #include "engine/media/tasks/DiscTrackTasks.h"
 #include "engine/media/tasks/TrackReading.h"
 #include "engine/projects/ImageCreateTask.h"
+#include "engine/support/errors/CaughtException.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
 #include "engine/support/files/KFile.h"
@@ -31,10 +33,8 @@ namespace {
 constexpr std::uint32_t kReadyTimeoutMs = 5000;
 constexpr std::uint32_t kRingBytes = 20 * 1024 * 1024;
 constexpr std::uint32_t kBlockBytes = 65536;
-constexpr std::uint32_t kUserSectorBytes = 2048;
 // A Mode 2 sector whose user data starts an MPEG pack.
 constexpr std::uint32_t kUserDataOffset = 24;
-constexpr std::uint32_t kMpegPayloadBytes = 2324;
 constexpr std::uint8_t kPackStart[4] = {0x00, 0x00, 0x01, 0xBA};
 
 bool FormatFitsTrack(int format, const DrvLib::TrackInformation& info, bool cd)
@@ -96,7 +96,7 @@ class SaveTrackTask : public Projects::ITask {
 public:
     SaveTrackTask(std::uint16_t track, int format, const KString& path, CallBacks* callbacks)
         : m_track(track), m_format(format), m_path(path), m_callbacks(callbacks),
-          m_sectorBytes(format == kTrackIso ? kUserSectorBytes : kCdSectorBytes)
+          m_sectorBytes(format == kTrackIso ? DiscFormat::kDataSectorSize : kCdSectorBytes)
     {
     }
 
@@ -113,7 +113,7 @@ public:
         } catch (const KException& e) {
             code = e.code != ErrNone ? e.code : ErrGeneral;
         } catch (...) {
-            code = ErrUnknown;
+            code = CodeOfCaughtException("saving the track", ErrUnknown);
         }
         if (code != ErrNone && m_created) {
             std::remove(m_path.Utf8Str());
@@ -201,9 +201,9 @@ private:
             const std::uint8_t* payload = data + at + kUserDataOffset;
             if (std::memcmp(payload, kPackStart, sizeof kPackStart) != 0)
                 continue;
-            if (file.Write(payload, kMpegPayloadBytes) != static_cast<int>(kMpegPayloadBytes))
+            if (file.Write(payload, DiscFormat::kForm2DataSize) != static_cast<int>(DiscFormat::kForm2DataSize))
                 throw KException(ErrWriteFailed);
-            written += kMpegPayloadBytes;
+            written += DiscFormat::kForm2DataSize;
         }
         return written;
     }

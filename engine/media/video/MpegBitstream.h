@@ -11,11 +11,12 @@
 
 #include <cstdint>
 
+#include "discformat/SectorSizes.h"
 #include "engine/support/files/KFile.h"
 
 class CMPEGBitstream {
 public:
-    static constexpr unsigned kBlockSize = 2324;
+    static constexpr unsigned kBlockSize = DiscFormat::kForm2DataSize;
     // Reached once no byte of video is left; every scanning loop stops at
     // kStopLevel or above.
     static constexpr int kEndOfFile = 101;

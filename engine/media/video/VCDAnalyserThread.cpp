@@ -6,6 +6,7 @@
 #include "engine/filesys/FSObject.h"
 #include "engine/media/video/VCDAttributes.h"
 #include "engine/media/video/VCDProject.h"
+#include "engine/support/errors/CaughtException.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/host/CallBacks.h"
 
@@ -93,7 +94,7 @@ void AnalyserThread::Run()
     try {
         code = Scan(format);
     } catch (...) {
-        code = ErrGeneral;
+        code = CodeOfCaughtException("analysing the video file", ErrGeneral);
     }
     ReportDone(code, format);
 }

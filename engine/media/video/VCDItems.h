@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "discformat/DiscAddress.h"
+#include "discformat/SectorSizes.h"
 #include "engine/filesys/IBurnItem.h"
 #include "engine/projects/IReader.h"
 #include "engine/support/files/KFile.h"
@@ -26,12 +28,12 @@ class FileSysImage;
 
 namespace Projects {
 
-inline constexpr std::uint32_t kVCDRawSectorBytes = 2352;
-inline constexpr std::uint32_t kVCDTrackAtOnceSectorBytes = 2332;
-inline constexpr std::uint32_t kForm2DataBytes = 2324;
-inline constexpr std::uint32_t kForm1DataBytes = 2048;
+inline constexpr std::uint32_t kVCDRawSectorBytes = DiscFormat::kRawSectorSize;
+inline constexpr std::uint32_t kVCDTrackAtOnceSectorBytes = DiscFormat::kForm2WithSubHeaderSize;
+inline constexpr std::uint32_t kForm2DataBytes = DiscFormat::kForm2DataSize;
+inline constexpr std::uint32_t kForm1DataBytes = DiscFormat::kDataSectorSize;
 // Blank sectors ahead of every MPEG track written disc at once.
-inline constexpr std::uint32_t kVCDPauseSectors = 150;
+inline constexpr std::uint32_t kVCDPauseSectors = DiscAddress::kPregapSectors;
 
 class VCDReaderBase : public IReader {
 public:

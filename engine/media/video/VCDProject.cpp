@@ -1,5 +1,7 @@
 #include "engine/media/video/VCDProject.h"
 
+#include "discformat/DiscAddress.h"
+#include "discformat/SectorSizes.h"
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/TaskList.h"
@@ -34,7 +36,6 @@ constexpr int kNoTimeOut = 0xFFFF;
 constexpr std::uint8_t kDataControl = 4;
 constexpr std::uint8_t kLeadInOutForm = 0x34;
 constexpr std::uint8_t kTrackForm = 0x21;
-constexpr std::uint8_t kLeadOutTrack = 0xAA;
 
 bool IsCDMedium(DrvLib::MediumType medium)
 {
@@ -162,7 +163,7 @@ bool VCDProjectBase::IsMediumSupported(DrvLib::MediumType medium)
 
 std::uint64_t VCDProjectBase::GetImageSize()
 {
-    return std::uint64_t(m_discLength) * 2352;
+    return std::uint64_t(m_discLength) * DiscFormat::kRawSectorSize;
 }
 
 int VCDProjectBase::OnAddFile(FileSys::Directory* destination, const KString& sourcePath, const KString&, int)
@@ -451,7 +452,7 @@ DrvLib::CueSheet CreateVCDCueSheet(const std::vector<TAOTrack>& tracks)
         sheet.AddEntry(CueEntry(number, 1, kTrackForm, running));
         running += track.sectorCount;
     }
-    sheet.AddEntry(CueEntry(kLeadOutTrack, 1, kLeadInOutForm, running));
+    sheet.AddEntry(CueEntry(DiscAddress::kLeadOutTrack, 1, kLeadInOutForm, running));
     return sheet;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "discformat/SectorSizes.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
 
@@ -15,7 +16,7 @@ using FileSys::UDFLib::AllocationKind;
 constexpr std::int32_t kCluster = 32;
 constexpr std::int32_t kFirstTrackSplit = 320;
 constexpr std::uint64_t kLargestExtent = 0x3FFFF800;
-constexpr std::uint64_t kSectorBytes = 2048;
+constexpr std::uint64_t kSectorBytes = DiscFormat::kDataSectorSize;
 
 [[noreturn]] void Fail(const char* text)
 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "discformat/SectorSizes.h"
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/SenseCode.h"
 #include "engine/drive/TaskList.h"
@@ -180,7 +181,7 @@ std::uint64_t BlurayProject::GetImageSize()
 {
     if (!IsPrepared())
         return 0;
-    return IsPOW() ? std::uint64_t(m_powSectors) * 2048 : UDFProject::GetImageSize();
+    return IsPOW() ? std::uint64_t(m_powSectors) * DiscFormat::kDataSectorSize : UDFProject::GetImageSize();
 }
 
 std::uint8_t BlurayProject::GetImageTargetKinds()
@@ -442,7 +443,7 @@ int BlurayProject::LayoutPOW(DrvLib::MMDevice& device)
     // The previous session's metadata is read now, while the disc is the
     // one laid out over; a failed read ends the layout with the drive's code.
     params.readRecorded = [&device](std::uint32_t sector, std::uint32_t count, std::uint8_t* out) {
-        DrvLib::ScsiBuffer buffer(out, count * 2048);
+        DrvLib::ScsiBuffer buffer(out, count * DiscFormat::kDataSectorSize);
         if (!device.Read10(sector, static_cast<std::uint16_t>(count), buffer))
             throw KException(DrvLib::ErrorCodeFromDeviceSense(device),
                              KString::Formatted(u"Could not read sector %u of the previous session", sector));

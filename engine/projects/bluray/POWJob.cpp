@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "discformat/SectorSizes.h"
 #include "engine/drive/CommandBlock.h"
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/MMDevice.h"
@@ -20,7 +21,6 @@ namespace Projects {
 namespace {
 
 constexpr std::uint32_t kCluster = 32;
-constexpr std::uint32_t kSectorBytes = 2048;
 constexpr int kPacketWaitMs = 50;
 
 [[noreturn]] void Fail(const char* text)
@@ -170,13 +170,13 @@ void POWJob::AddRangeItems(const SectorRange& range)
         if (from >= to)
             continue;
         if (from > next)
-            m_items.Add(CreatePregapItem(from - next, kSectorBytes));
+            m_items.Add(CreatePregapItem(from - next, DiscFormat::kDataSectorSize));
         const std::size_t part = m_image.FindPart(from);
         m_items.Add(parts[part]->CreateItem(from, to - from));
         next = to;
     }
     if (end > next)
-        m_items.Add(CreatePregapItem(end - next, kSectorBytes));
+        m_items.Add(CreatePregapItem(end - next, DiscFormat::kDataSectorSize));
 }
 
 void POWJob::BuildItems()
@@ -187,7 +187,7 @@ void POWJob::BuildItems()
     for (const auto* ranges : {&m_appends, &m_overwrites})
         for (const SectorRange& range : *ranges) {
             AddRangeItems(range);
-            m_totalBytes += std::uint64_t(range.count) * kSectorBytes;
+            m_totalBytes += std::uint64_t(range.count) * DiscFormat::kDataSectorSize;
         }
 }
 
@@ -226,7 +226,7 @@ bool POWJob::WriteAppends(std::uint64_t& bytes)
             if (!WriteSectors(packet, sectors, true))
                 return false;
             m_writtenToMedium = true;
-            bytes += std::uint64_t(sectors) * kSectorBytes;
+            bytes += std::uint64_t(sectors) * DiscFormat::kDataSectorSize;
             m_cacher->ReleasePacket(CachePacket{packet.data, sectors, packet.sectorSize});
             left -= sectors;
             UpdateProgress(bytes);
@@ -237,7 +237,7 @@ bool POWJob::WriteAppends(std::uint64_t& bytes)
 
 bool POWJob::WriteOverwrites(std::uint64_t& bytes)
 {
-    std::vector<std::uint8_t> cluster(kCluster * kSectorBytes);
+    std::vector<std::uint8_t> cluster(kCluster * DiscFormat::kDataSectorSize);
     for (const SectorRange& range : m_overwrites) {
         std::uint32_t a = range.start;
         const std::uint32_t end = range.start + range.count;
@@ -254,13 +254,14 @@ bool POWJob::WriteOverwrites(std::uint64_t& bytes)
                 return false;
             }
             const std::uint32_t d = std::min({g + kCluster - a, end - a, packet.sectorCount});
-            std::memcpy(cluster.data() + std::size_t(a - g) * kSectorBytes, packet.data, std::size_t(d) * kSectorBytes);
+            std::memcpy(cluster.data() + std::size_t(a - g) * DiscFormat::kDataSectorSize, packet.data,
+                        std::size_t(d) * DiscFormat::kDataSectorSize);
             m_currentAddress = g;
-            const CachePacket whole{cluster.data(), kCluster, kSectorBytes};
+            const CachePacket whole{cluster.data(), kCluster, DiscFormat::kDataSectorSize};
             if (!WriteSectors(whole, kCluster, true))
                 return false;
             m_writtenToMedium = true;
-            bytes += std::uint64_t(d) * kSectorBytes;
+            bytes += std::uint64_t(d) * DiscFormat::kDataSectorSize;
             m_cacher->ReleasePacket(CachePacket{packet.data, d, packet.sectorSize});
             a += d;
             UpdateProgress(bytes);

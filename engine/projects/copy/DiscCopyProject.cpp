@@ -1,5 +1,7 @@
 #include "engine/projects/copy/DiscCopyProject.h"
 
+#include "discformat/DiscAddress.h"
+#include "discformat/SectorSizes.h"
 #include "engine/drive/CueSheet.h"
 #include "engine/drive/DiscLayout.h"
 #include "engine/drive/DiscQueries.h"
@@ -24,11 +26,10 @@ namespace {
 using DrvLib::MediumType;
 
 constexpr std::uint32_t kCopyCacheBytes = 8388608;
-constexpr std::uint32_t kLeadInFrames = 4500;       // 01:00:00 before every later session
-constexpr std::uint32_t kFirstLeadOutFrames = 6750; // 01:30:00
-constexpr std::uint32_t kLaterLeadOutFrames = 2250; // 00:30:00
-constexpr std::uint32_t kKindChangePause = 150;     // between audio and data tracks
-constexpr std::uint8_t kLeadOutTrack = 0xAA;
+constexpr std::uint32_t kLeadInFrames = 4500;                           // 01:00:00 before every later session
+constexpr std::uint32_t kFirstLeadOutFrames = 6750;                     // 01:30:00
+constexpr std::uint32_t kLaterLeadOutFrames = 2250;                     // 00:30:00
+constexpr std::uint32_t kKindChangePause = DiscAddress::kPregapSectors; // between audio and data tracks
 constexpr std::uint8_t kGeneratedForm = 0x01;
 constexpr int kReadUserData = 0, kReadRaw = 1, kReadRawSubchannel = 2;
 constexpr int kSmallestVerifyBlock = 1, kLargestVerifyBlock = 27;
@@ -52,7 +53,7 @@ SectorValues ValuesFor(std::uint8_t kind, int readMode)
     case kAudio: return {0, 0x00, subchannel ? 2448u : 2352u, subchannel ? 0x24 : 0x04};
     case kDataMode1:
         if (readMode == kReadUserData)
-            return {4, 0x10, 2048, 0x04};
+            return {4, 0x10, DiscFormat::kDataSectorSize, 0x04};
         return {4, 0x11, subchannel ? 2448u : 2352u, subchannel ? 0x2F : 0x0F};
     case kDataMode2: return {4, 0x31, subchannel ? 2448u : 2352u, subchannel ? 0x2F : 0x0F};
     default: throw KException(ErrGeneral);
@@ -221,7 +222,8 @@ protected:
             AddTrackItem(items, number, track.start, static_cast<std::uint32_t>(track.length), values.size);
             sizes.push_back(values.size);
         }
-        plan.entries.push_back(DrvLib::PositionEntry(firstValues.control, kLeadOutTrack, 1, kGeneratedForm, m_address));
+        plan.entries.push_back(
+            DrvLib::PositionEntry(firstValues.control, DiscAddress::kLeadOutTrack, 1, kGeneratedForm, m_address));
         plan.dataMasks.push_back(0);
         m_address += m_sessionsPlanned == 0 ? kFirstLeadOutFrames : kLaterLeadOutFrames;
         ++m_sessionsPlanned;
@@ -322,13 +324,14 @@ protected:
         for (std::uint16_t t = first; t <= last; ++t) {
             const DrvLib::LayoutTrack& track = m_layout.tracks[t - 1];
             AddTrackItem(items, static_cast<std::uint16_t>(m_layout.firstTrackNumber + t - 1), track.start,
-                         static_cast<std::uint32_t>(track.length), 2048);
+                         static_cast<std::uint32_t>(track.length), DiscFormat::kDataSectorSize);
             sectors += static_cast<std::uint32_t>(track.length);
         }
         BurnParameters parameters = m_burn;
         parameters.StartAddress = m_layout.tracks[first - 1].start;
         parameters.Finalize = lastSession && m_sourceClosed ? 1 : 0;
-        auto cacher = CreateDataProjectCacher(kCopyCacheBytes, sectors * 2048, items, m_callbacks);
+        auto cacher =
+            CreateDataProjectCacher(kCopyCacheBytes, sectors * DiscFormat::kDataSectorSize, items, m_callbacks);
         auto task = CreateTAOTask(m_target->GetMediumType(), std::move(cacher), parameters, m_callbacks, nullptr);
         if (!task)
             throw KException(ErrMediumNotSupported);

@@ -30,7 +30,7 @@ DrvLib::CueSheet MakeDataTrackCueSheet(std::int32_t start, std::uint32_t sectors
     sheet.AddEntry(Entry(0, 0, 0x01, 0));
     sheet.AddEntry(Entry(track, 0, 0x10, s));
     sheet.AddEntry(Entry(track, 1, 0x10, s + kPregapSectors));
-    sheet.AddEntry(Entry(0xAA, 1, 0x14, s + sectors + kPregapSectors));
+    sheet.AddEntry(Entry(DiscAddress::kLeadOutTrack, 1, 0x14, s + sectors + kPregapSectors));
     return sheet;
 }
 

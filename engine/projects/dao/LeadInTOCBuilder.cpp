@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "discformat/DiscAddress.h"
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/SenseCode.h"
@@ -15,7 +16,6 @@ namespace {
 
 using DiscAddress::ToBcd;
 
-constexpr std::uint8_t kLeadOutTrack = 0xAA;
 constexpr std::uint8_t kEndMarkerTrack = 0xAB;
 constexpr std::int32_t kShortLeadIn = 4500;
 
@@ -38,7 +38,9 @@ std::uint8_t WithAdr(std::uint8_t ctlAdr, std::uint8_t mask, std::uint8_t adr)
 
 MSF Plus(const MSF& address, std::uint8_t m, std::uint8_t s, std::uint8_t f)
 {
-    return MSF::FromFrames(static_cast<std::uint32_t>(MSFToFrames(address) + m * 4500 + s * 75 + f), 0);
+    return MSF::FromFrames(static_cast<std::uint32_t>(MSFToFrames(address) + m * DiscAddress::kFramesPerMinute +
+                                                      s * DiscAddress::kFramesPerSecond + f),
+                           0);
 }
 
 } // namespace
@@ -95,7 +97,7 @@ int LeadInTOCBuilder::BuildWith(const MSF& leadInStart, const MSF& lastPossibleL
             points.push_back(e);
     }
     // At least one track and the lead-out.
-    if (points.size() < 2 || points.back().Track() != kLeadOutTrack)
+    if (points.size() < 2 || points.back().Track() != DiscAddress::kLeadOutTrack)
         throw KException(ErrGeneral, KString("Cue sheet without tracks or lead-out"));
     m_tocPoints.clear();
     m_mode5Points.clear();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "discformat/CdSectorCoder.h"
+#include "discformat/SectorSizes.h"
 #include "engine/drive/SectorLayout.h"
 #include "engine/support/coding/Crc16.h"
 #include "engine/support/errors/EngineErrors.h"
@@ -17,9 +18,7 @@ using DiscAddress::ToBcd;
 using DrvLib::CueSheetEntry;
 using DrvLib::CueSheetItem;
 
-constexpr std::uint8_t kLeadOutTrack = 0xAA;
 constexpr std::uint8_t kEndMarkerTrack = 0xAB;
-constexpr std::uint32_t kMainBytes = 2352;
 
 // Catalogue and ISRC entries keep their characters from byte `first` on;
 // a zero byte ends the text early.
@@ -136,7 +135,8 @@ void RawSectorStream::PrepareSessions()
                 ++i;
             }
         }
-        if (kept.size() < 2 || kept.front().entry.Track() != 0 || kept.back().entry.Track() != kLeadOutTrack)
+        if (kept.size() < 2 || kept.front().entry.Track() != 0 ||
+            kept.back().entry.Track() != DiscAddress::kLeadOutTrack)
             throw KException(ErrGeneral, KString("A session needs a lead-in, a track and a lead-out"));
         // Session 0's lead-out lasts 01:30:00, every later one 00:30:00.
         CueSheetItem end(0, kEndMarkerTrack, 1, 0x01, 0, 0, 0);
@@ -183,7 +183,7 @@ void RawSectorStream::UpdateISRC()
 {
     m_isrcFrame[0] = 0;
     const CueSheetEntry& e = Current().entry;
-    if (e.Track() == 0 || e.Track() == kEndMarkerTrack || e.Track() == kLeadOutTrack)
+    if (e.Track() == 0 || e.Track() == kEndMarkerTrack || e.Track() == DiscAddress::kLeadOutTrack)
         return;
     const auto& list = m_codes[m_session].isrc;
     const KString isrc = e.Track() < list.size() ? list[e.Track()] : KString();
@@ -211,7 +211,7 @@ void RawSectorStream::UpdateISRC()
 bool RawSectorStream::AtFinalLeadOut() const
 {
     const std::uint8_t track = Current().entry.Track();
-    return IsLastSession() && (track == kLeadOutTrack || track == kEndMarkerTrack);
+    return IsLastSession() && (track == DiscAddress::kLeadOutTrack || track == kEndMarkerTrack);
 }
 
 bool RawSectorStream::CurrentConsumesHostData() const
@@ -219,7 +219,7 @@ bool RawSectorStream::CurrentConsumesHostData() const
     const CueSheetEntry& e = Current().entry;
     if (e.Track() == 0)
         return e.CarriesData();
-    return e.Track() != kLeadOutTrack && e.Track() != kEndMarkerTrack;
+    return e.Track() != DiscAddress::kLeadOutTrack && e.Track() != kEndMarkerTrack;
 }
 
 std::int32_t RawSectorStream::LeadOutLength() const
@@ -325,7 +325,7 @@ bool RawSectorStream::BuildSector(const std::uint8_t* source, std::uint8_t* sect
         break;
     }
 
-    std::uint8_t* sub = sector + kMainBytes;
+    std::uint8_t* sub = sector + DiscFormat::kRawSectorSize;
     const std::uint32_t m = effective & 0x70;
     if (m == DrvLib::SectorPartSubchannelPQ) {
         std::uint8_t q[16];
@@ -367,13 +367,13 @@ void RawSectorStream::BuildQSubchannel(std::uint8_t* sector, bool pBit, bool cle
         q[0] = static_cast<std::uint8_t>((e.bytes[0] & 0xF1) | 0x01);
         q[1] = TrackByte(e.Track());
         q[2] = ToBcd(e.Index());
-        const bool leadOut = e.Track() == kLeadOutTrack;
+        const bool leadOut = e.Track() == DiscAddress::kLeadOutTrack;
         PutBcd(q + 3, leadOut ? m_absolute : MSF::FromFrames(static_cast<std::uint32_t>(std::max(0, m_relative)), 0));
         q[6] = 0;
         PutBcd(q + 7, m_absolute);
     }
     SealQFrame(q, q);
-    std::uint8_t* sub = sector + kMainBytes;
+    std::uint8_t* sub = sector + DiscFormat::kRawSectorSize;
     if (clearRW)
         std::memset(sub, 0, 96);
     const std::uint8_t p = pBit ? 0x80 : 0x00;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "discformat/SectorSizes.h"
 #include "engine/drive/CueSheet.h"
 #include "engine/projects/dao/LeadInTOCBuilder.h"
 #include "engine/support/text/MSF.h"
@@ -25,7 +26,7 @@ DrvLib::CueSheetItem ItemFromCueEntry(const DrvLib::CueSheetEntry& entry);
 
 class RawSectorStream {
 public:
-    static constexpr std::uint32_t kSectorBytes = 2448;
+    static constexpr std::uint32_t kSectorBytes = DiscFormat::kRawWithSubchannelSize;
 
     explicit RawSectorStream(std::vector<CueSession> sessions);
 

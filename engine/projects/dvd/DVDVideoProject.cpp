@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <sys/stat.h>
 
+#include "discformat/SectorSizes.h"
 #include "engine/filesys/iso/FolderList.h"
 #include "engine/filesys/iso/PathHelpers.h"
 #include "engine/projects/CachedAttr.h"
@@ -23,7 +24,7 @@ constexpr char16_t kAudioTs[] = u"AUDIO_TS";
 // Players expect at least this many sectors between a VOB set and its
 // backup IFO.
 constexpr std::uint64_t kBackupGap = 16;
-constexpr std::uint64_t kSector = 2048;
+constexpr std::uint64_t kSector = DiscFormat::kDataSectorSize;
 // An IFO is read up to this size; its tables lie at its start.
 constexpr unsigned kMaxIfoBytes = 1u << 20;
 // Zeros between two files the IFO files place: mastering leaves a few

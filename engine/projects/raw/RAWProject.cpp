@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "discformat/DiscAddress.h"
+#include "discformat/SectorSizes.h"
 #include "engine/drive/CueSheet.h"
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/SectorLayout.h"
@@ -29,12 +31,10 @@ using DrvLib::SectorLayout;
 constexpr std::int32_t kLeadIn = KESTROM_RAW_LEAD_IN;
 constexpr std::int32_t kLeadOut = KESTROM_RAW_LEAD_OUT;
 constexpr std::int32_t kLastTrack = 99;
-constexpr std::int32_t kFirstPause = 150;
+constexpr std::int32_t kFirstPause = DiscAddress::kPregapSectors;
 constexpr std::int32_t kShortestIndexOne = 300;
-constexpr std::uint32_t kDataSectorBytes = 2048;
 constexpr std::uint8_t kDataControl = 4;
 constexpr std::uint8_t kGeneratedForm = 0x01;
-constexpr std::uint8_t kLeadOutTrackByte = 0xAA;
 
 // Sector parts a host may supply, by format.
 constexpr std::uint32_t kAllowedParts[DrvLib::kSectorFormatCount] = {0x04, 0x0D, 0x0D, 0x0F, 0x0F};
@@ -222,7 +222,7 @@ bool RAWProject::IsMediumSupported(DrvLib::MediumType medium)
 
 std::uint64_t RAWProject::GetImageSize()
 {
-    return m_prepared ? std::uint64_t(m_totalSectors) * kDataSectorBytes : 0;
+    return m_prepared ? std::uint64_t(m_totalSectors) * DiscFormat::kDataSectorSize : 0;
 }
 
 std::unique_ptr<IBurnItem> RAWProject::SourceItem(const RAWTrack& track, std::uint32_t sectorSize)
@@ -277,7 +277,7 @@ int RAWProject::PrepareSingleDataTrack()
                                                                u"track-at-once or on a DVD or BD")));
     const RAWTrack& track = m_tracks[2];
     const std::uint32_t inputSize = SectorLayout::GetSize(track.Format, Supplied(track));
-    m_totalBytes = std::uint64_t(track.Length) * kDataSectorBytes;
+    m_totalBytes = std::uint64_t(track.Length) * DiscFormat::kDataSectorSize;
     m_image.AddItem(std::make_unique<RAWItem>(SourceItem(track, inputSize), track, DrvLib::SectorPartUserData));
     return ErrNone;
 }
@@ -347,7 +347,7 @@ std::unique_ptr<WriteTaskBase> RAWProject::CreateDiscAtOnceTask(std::unique_ptr<
             session.push_back(item);
         }
         session.push_back(DrvLib::CueSheetItem::FromEntry(
-            DrvLib::PositionEntry(control, kLeadOutTrackByte, 1, kGeneratedForm, leadOutFrames)));
+            DrvLib::PositionEntry(control, DiscAddress::kLeadOutTrack, 1, kGeneratedForm, leadOutFrames)));
         std::vector<CueSession> sessions;
         sessions.push_back(std::move(session));
         return CreateRAWDAOTaskForSessions(std::move(sessions), std::move(cacher), parameters, GetCallBacks());
@@ -360,7 +360,7 @@ std::unique_ptr<WriteTaskBase> RAWProject::CreateDiscAtOnceTask(std::unique_ptr<
                                              static_cast<std::uint8_t>(track.Index), kDataForms[track.Format],
                                              static_cast<std::uint32_t>(track.StartAddress + kFirstPause)));
     }
-    sheet.AddEntry(DrvLib::PositionEntry(control, kLeadOutTrackByte, 1, kGeneratedForm, leadOutFrames));
+    sheet.AddEntry(DrvLib::PositionEntry(control, DiscAddress::kLeadOutTrack, 1, kGeneratedForm, leadOutFrames));
     return CreateDAOJob(sheet, std::move(cacher), parameters, GetCallBacks(), writeMethod);
 }
 

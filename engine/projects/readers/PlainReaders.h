@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "discformat/SectorSizes.h"
 #include "engine/drive/DiscReader.h"
 #include "engine/projects/IReader.h"
 #include "engine/projects/readers/FileExtents.h"
@@ -20,7 +21,7 @@ class IImage;
 
 namespace Readers {
 
-inline constexpr std::uint32_t kDataSectorBytes = 2048;
+inline constexpr std::uint32_t kDataSectorBytes = DiscFormat::kDataSectorSize;
 
 // `length` bytes of an open host file from `offset`. A file that ends
 // before them (it shrank since it was added) is a read error: delivering

@@ -1,6 +1,7 @@
 // What each medium family does differently when written track-at-once.
 #include <cstring>
 
+#include "discformat/SectorSizes.h"
 #include "discformat/WriteParametersPage.h"
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/MediumFormatter.h"
@@ -45,7 +46,7 @@ bool HasCapability(DrvLib::MMDevice& device, int bit)
 
 std::uint32_t SessionSectors(std::uint64_t totalBytes)
 {
-    return static_cast<std::uint32_t>((totalBytes + 2047) / 2048);
+    return static_cast<std::uint32_t>((totalBytes + DiscFormat::kDataSectorSize - 1) / DiscFormat::kDataSectorSize);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "discformat/DiscAddress.h"
+#include "discformat/SectorSizes.h"
 #include "engine/drive/DiscQueries.h"
 #include "engine/drive/MMDevice.h"
 #include "engine/drive/TaskList.h"
@@ -49,7 +50,7 @@ KString TextOf(const char16_t* text, std::size_t capacity)
 
 std::uint32_t SectorsOf(std::uint64_t bytes)
 {
-    return static_cast<std::uint32_t>((bytes + 2047) / 2048);
+    return static_cast<std::uint32_t>((bytes + DiscFormat::kDataSectorSize - 1) / DiscFormat::kDataSectorSize);
 }
 
 } // namespace
@@ -83,7 +84,7 @@ bool UDFProject::IsMediumSupported(DrvLib::MediumType medium)
 
 std::uint64_t UDFProject::GetImageSize()
 {
-    return IsPrepared() ? std::uint64_t(m_imageSectors) * 2048 : 0;
+    return IsPrepared() ? std::uint64_t(m_imageSectors) * DiscFormat::kDataSectorSize : 0;
 }
 
 int UDFProject::ImportSession(const FileSys::Directory& sessionRoot)
@@ -219,21 +220,21 @@ std::uint32_t UDFProject::LayOutPass(DrvLib::MediumType medium, std::int32_t sta
     }
 
     if (discAtOnce)
-        image.AddItem(CreatePregapItem(kDAOPregap, 2048));
+        image.AddItem(CreatePregapItem(kDAOPregap, DiscFormat::kDataSectorSize));
     image.AddItem(std::make_unique<FileSysItem>(image, 0));
     std::uint32_t next = firstData;
     for (FileSys::File* file : data) {
         // Any sectors the allocator skipped are written blank.
         if (file->GetStartAddress() > next)
-            image.AddItem(CreatePregapItem(file->GetStartAddress() - next, 2048));
+            image.AddItem(CreatePregapItem(file->GetStartAddress() - next, DiscFormat::kDataSectorSize));
         image.AddItem(CreateFileItem(file));
         next = std::max(next, file->GetStartAddress() + SectorsOf(file->GetSize()));
     }
     if (dataEnd > next)
-        image.AddItem(CreatePregapItem(dataEnd - next, 2048));
+        image.AddItem(CreatePregapItem(dataEnd - next, DiscFormat::kDataSectorSize));
     image.AddItem(std::make_unique<FileSysItem>(image, 1));
     if (pad && !padBeforeAnchor)
-        image.AddItem(CreatePregapItem(pad, 2048));
+        image.AddItem(CreatePregapItem(pad, DiscFormat::kDataSectorSize));
     return count;
 }
 
