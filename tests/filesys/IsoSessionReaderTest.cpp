@@ -20,7 +20,7 @@ using namespace FileSys;
 
 namespace {
 
-std::vector<std::string> Names(const Directory& directory)
+std::vector<std::string> ChildNames(const Directory& directory)
 {
     std::vector<std::string> names;
     for (const FSObject* child : directory)
@@ -50,7 +50,7 @@ TEST(IsoSessionReader, NamesLoseTheirVersionAndMultiExtentSectionsJoin)
     ISOSessionReader reader(device, 1);
     auto root = reader.OpenPrimary();
     ASSERT_TRUE(root);
-    EXPECT_EQ(Names(*root), (std::vector<std::string>{"A;B", "BIG.BIN", "COPYING", "FILE.TXT", "HIDDEN"}));
+    EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"A;B", "BIG.BIN", "COPYING", "FILE.TXT", "HIDDEN"}));
     const File* big = Child(*root, "BIG.BIN")->AsFile();
     EXPECT_EQ(big->GetSize(), 3030u);
     EXPECT_EQ(big->GetStartAddress(), 200u);
@@ -94,7 +94,7 @@ TEST(IsoSessionReader, JolietNamesAreBigEndianUnits)
     ISOSessionReader reader(device, 1);
     auto root = reader.OpenJoliet();
     ASSERT_TRUE(root);
-    EXPECT_EQ(Names(*root), (std::vector<std::string>{"AB", "\xC3\xA9"}));
+    EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"AB", "\xC3\xA9"}));
     EXPECT_EQ(DecodeIdentifierText(reinterpret_cast<const std::uint8_t*>("\xE9 "), 2, false), KString(u"\u00E9"));
 }
 
@@ -109,7 +109,7 @@ TEST(IsoSessionReader, RockRidgeWalkKeepsFilesAfterARecordWithoutSystemUse)
     ISOSessionReader reader(device, 1);
     auto root = reader.OpenRockRidge();
     ASSERT_TRUE(root);
-    EXPECT_EQ(Names(*root), (std::vector<std::string>{"first", "third"}));
+    EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"first", "third"}));
 }
 
 TEST(IsoSessionReader, RockRidgeLinksAndDevicesAreLeftOut)
@@ -136,7 +136,7 @@ TEST(IsoSessionReader, RockRidgeLinksAndDevicesAreLeftOut)
     ISOSessionReader reader(device, 1);
     auto root = reader.OpenRockRidge();
     ASSERT_TRUE(root);
-    EXPECT_EQ(Names(*root), (std::vector<std::string>{"file"}));
+    EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"file"}));
 }
 
 TEST(IsoSessionReader, ContinuationAreasAreReadFromTheirOffsetAndChainsEnd)
@@ -159,7 +159,7 @@ TEST(IsoSessionReader, ContinuationAreasAreReadFromTheirOffsetAndChainsEnd)
     ISOSessionReader reader(device, 1);
     auto root = reader.OpenRockRidge();
     ASSERT_TRUE(root);
-    EXPECT_EQ(Names(*root), (std::vector<std::string>{"loop", longName}));
+    EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"loop", longName}));
 }
 
 TEST(IsoSessionReader, BootImageSizeFollowsTheEmulation)
@@ -238,11 +238,11 @@ TEST(IsoSessionReader, AnUnreadableSubdirectoryIsLeftOutAndTheRestKept)
     ISOSessionReader reader(device, 1);
     auto iso = reader.OpenPrimary();
     ASSERT_TRUE(iso);
-    EXPECT_EQ(Names(*iso), (std::vector<std::string>{"GOOD.TXT", "MOVED", "SUB"}));
+    EXPECT_EQ(ChildNames(*iso), (std::vector<std::string>{"GOOD.TXT", "MOVED", "SUB"}));
     EXPECT_EQ(Child(*iso, "SUB")->AsDirectory()->GetSize(), 1u);
     auto rr = reader.OpenRockRidge();
     ASSERT_TRUE(rr);
-    EXPECT_EQ(Names(*rr), (std::vector<std::string>{"good.txt", "sub"}));
+    EXPECT_EQ(ChildNames(*rr), (std::vector<std::string>{"good.txt", "sub"}));
 }
 
 TEST(IsoSessionReader, ThousandsOfEqualNamesGetCountedPrefixes)
