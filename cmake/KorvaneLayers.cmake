@@ -16,6 +16,7 @@ endfunction()
 
 set(KORVANE_TEST_DEBUG_INFO "" CACHE STRING "Debug-info option of the test programs (CI: -g1, line tables only)")
 option(KORVANE_TEST_PCH "Precompile the headers every test source parses (CI)" OFF)
+set(KORVANE_TEST_UNITY_BATCH "" CACHE STRING "Compile the sources of each test program this many at a time in one unit (CI; 0: all)")
 
 # Compile options of every test program.
 function(korvane_test_options target)
@@ -26,8 +27,22 @@ function(korvane_test_options target)
   # builds check the bounds for real.
   target_compile_options(${target} PRIVATE -O1 ${KORVANE_TEST_DEBUG_INFO}
                                         $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds -Wno-stringop-overflow>)
-  # GoogleTest and the common standard headers, compiled once per program.
-  if(KORVANE_TEST_PCH)
+  # The engine's headers, parsed once per unit of sources instead of once
+  # per source. Sources of a unit are included into one file, so GCC would
+  # take each fixture in an anonymous namespace for one declared in a header.
+  set(_several_units ON)
+  if(NOT KORVANE_TEST_UNITY_BATCH STREQUAL "")
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KORVANE_TEST_UNITY_BATCH})
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    get_target_property(_sources ${target} SOURCES)
+    list(LENGTH _sources _count)
+    if(KORVANE_TEST_UNITY_BATCH EQUAL 0 OR _count LESS_EQUAL KORVANE_TEST_UNITY_BATCH)
+      set(_several_units OFF)
+    endif()
+  endif()
+  # GoogleTest and the common standard headers, compiled once per program:
+  # not worth it for a program compiled as a single unit.
+  if(KORVANE_TEST_PCH AND _several_units)
     target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/testkit/Precompiled.h)
   endif()
 endfunction()

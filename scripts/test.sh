@@ -66,9 +66,17 @@ esac
 # instead of full debug info take about a quarter off compiling a test
 # source. The engine keeps full debug info: the ABI tests read its types.
 # Each test program precompiles GoogleTest and the common standard headers
-# once; local builds leave that off, so they still catch a missing include.
+# once and compiles its sources eight to a unit, which parses the engine's
+# headers once per unit; local builds leave both off, so they still catch a
+# missing include.
 if [[ -n "${CI:-}" ]]; then
-  configure+=(-DKORVANE_BUILD_BENCH=OFF -DKORVANE_TEST_DEBUG_INFO=-g1 -DKORVANE_TEST_PCH=ON)
+  configure+=(-DKORVANE_BUILD_BENCH=OFF -DKORVANE_TEST_DEBUG_INFO=-g1 -DKORVANE_TEST_PCH=ON -DKORVANE_TEST_UNITY_BATCH=8)
+  # The sanitizer builds compile the engine at -O1 as well: a quarter less
+  # compile time, and the races and bad accesses they look for are there at
+  # any level. The plain build keeps the release level.
+  if [[ -n "$sanitize" ]]; then
+    configure+=("-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG")
+  fi
 fi
 cmake -S . -B "$build" -G Ninja "${configure[@]}" >/dev/null
 cmake --build "$build" -j "$jobs" "${targets[@]}"

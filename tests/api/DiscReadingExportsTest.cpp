@@ -25,7 +25,7 @@ namespace {
 
 // A source tree with folders, long and non-ASCII names, an empty file and
 // sizes around the sector size and several sectors long.
-void WriteSourceTree(const fs::path& root)
+void WriteReadingSourceTree(const fs::path& root)
 {
     WriteRandomFile(root / "top.bin", 5000, 1);
     WriteRandomFile(root / "Folder" / "Inner" / "data.bin", 3 * 2048 + 17, 2);
@@ -38,7 +38,7 @@ void WriteSourceTree(const fs::path& root)
     fs::create_directories(root / "Folder" / "Empty Folder");
 }
 
-std::string DriveSet(const std::string& medium, const std::string& backing)
+std::string ReaderDriveSet(const std::string& medium, const std::string& backing)
 {
     return "[E:]\nproduct = READER\nwrites = CD-R DVD+R\nmedium = " + medium +
            "\nstate = closed\nbacking = " + backing + "\n";
@@ -51,7 +51,7 @@ protected:
 #ifndef KESTROM_C_READ_HOST
         GTEST_SKIP() << "the reading host is not built";
 #endif
-        WriteSourceTree(m_source.Path());
+        WriteReadingSourceTree(m_source.Path());
     }
 
     // Runs the reading host over an image declared as a recorded DVD;
@@ -59,7 +59,7 @@ protected:
     CommandResult Read(const std::string& image, int flags, const std::string& out)
     {
 #ifdef KESTROM_C_READ_HOST
-        const std::string drives = m_work.Write("drives.txt", DriveSet("DVD+R", image));
+        const std::string drives = m_work.Write("drives.txt", ReaderDriveSet("DVD+R", image));
         return RunCommand("KORVANE_DRIVES=" + ShellQuote(drives) + " " + ShellQuote(KESTROM_C_READ_HOST) + " " +
                           ShellQuote(KESTROM_LIBRARY) + " E: -1 " + std::to_string(flags) + " " + ShellQuote(out) +
                           " 2>&1");

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char16_t* kBusy = u"Not allowed while burning.";
+constexpr const char16_t* kBusyText = u"Not allowed while burning.";
 
 // Two software recorders for every test of this file; the storage layer
 // reads the setting once per process.
@@ -184,7 +184,7 @@ TEST_F(ExportsTest, GetTextByTheTextConvention)
     EXPECT_EQ(length, 26);
     length = 27;
     EXPECT_EQ(GetText(ErrBusy, buffer, &length), ErrNone);
-    EXPECT_EQ(std::u16string(buffer), kBusy);
+    EXPECT_EQ(std::u16string(buffer), kBusyText);
     EXPECT_EQ(GetText(ErrBusy, buffer, nullptr), ErrBadParameter);
 }
 
@@ -217,10 +217,10 @@ TEST(TextOutTest, FourConventions)
         char16_t buffer[40];
         std::fill(std::begin(buffer), std::end(buffer), u'x');
         int32_t length = c.capacity;
-        EXPECT_EQ(RavIZA::PutText(c.convention, kBusy, c.buffer ? buffer : nullptr, &length), c.result)
+        EXPECT_EQ(RavIZA::PutText(c.convention, kBusyText, c.buffer ? buffer : nullptr, &length), c.result)
             << static_cast<int>(c.convention) << " capacity " << c.capacity;
         EXPECT_EQ(length, c.lengthAfter) << static_cast<int>(c.convention) << " capacity " << c.capacity;
-        EXPECT_EQ(std::u16string(buffer, 26) == kBusy && buffer[26] == 0, c.copied);
+        EXPECT_EQ(std::u16string(buffer, 26) == kBusyText && buffer[26] == 0, c.copied);
     }
 }
 

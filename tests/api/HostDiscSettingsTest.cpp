@@ -78,7 +78,7 @@ std::string BytesAt(const std::string& file, long sector, std::size_t count)
     return bytes.substr(0, static_cast<std::size_t>(in.gcount()));
 }
 
-CommandResult Shell(const std::string& command)
+CommandResult RunShell(const std::string& command)
 {
     return RunCommand(command + " 2>&1");
 }
@@ -96,15 +96,15 @@ protected:
     // Burns the folder onto drive E: of the drive-set file.
     CommandResult BurnOnE(const std::string& drives, const fs::path& folder, const std::string& settings)
     {
-        return Shell("KORVANE_DRIVES=" + ShellQuote(drives) + " " + ShellQuote(KESTROM_C_DISC_HOST) + " " +
-                     ShellQuote(KESTROM_LIBRARY) + " E: " + ShellQuote(folder.string()) + " " + settings);
+        return RunShell("KORVANE_DRIVES=" + ShellQuote(drives) + " " + ShellQuote(KESTROM_C_DISC_HOST) + " " +
+                        ShellQuote(KESTROM_LIBRARY) + " E: " + ShellQuote(folder.string()) + " " + settings);
     }
 
     // The files xorriso finds in the session it loads.
     static std::string ListingOf(const std::string& image, const std::string& load)
     {
-        return XorrisoListing(Shell("xorriso -rom_toc_scan on:emul_wide -indev " + ShellQuote(image) + load +
-                                    " -find / -type f -exec lsdl")
+        return XorrisoListing(RunShell("xorriso -rom_toc_scan on:emul_wide -indev " + ShellQuote(image) + load +
+                                       " -find / -type f -exec lsdl")
                                   .output);
     }
 
@@ -145,7 +145,7 @@ TEST_F(HostDiscSettings, SecondSessionCarriesTheFirstSessionsFiles)
     ASSERT_EQ(starts.size(), 2u);
     EXPECT_EQ(starts[0], 0);
     const std::string toc =
-        Shell("xorriso -rom_toc_scan on:emul_wide -indev " + ShellQuote(Backing()) + " -toc").output;
+        RunShell("xorriso -rom_toc_scan on:emul_wide -indev " + ShellQuote(Backing()) + " -toc").output;
     static const std::regex sessionLine(R"(ISO session\s*:\s*(\d+)\s*,\s*(\d+)\s*,)");
     std::vector<long> tocStarts;
     for (std::sregex_iterator m(toc.begin(), toc.end(), sessionLine), end; m != end; ++m)
@@ -159,10 +159,10 @@ TEST_F(HostDiscSettings, SecondSessionCarriesTheFirstSessionsFiles)
     fs::copy(m_source.Path(), both, fs::copy_options::recursive);
     fs::copy(more.Path(), both, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     const std::string out = m_work.File("extracted");
-    const CommandResult extract = Shell("xorriso -osirrox on -rom_toc_scan on:emul_wide -indev " +
-                                        ShellQuote(Backing()) + " -load session 2 -extract / " + ShellQuote(out));
+    const CommandResult extract = RunShell("xorriso -osirrox on -rom_toc_scan on:emul_wide -indev " +
+                                           ShellQuote(Backing()) + " -load session 2 -extract / " + ShellQuote(out));
     ASSERT_EQ(extract.exitCode, 0) << extract.output;
-    const CommandResult diff = Shell("diff -r " + ShellQuote(both.string()) + " " + ShellQuote(out));
+    const CommandResult diff = RunShell("diff -r " + ShellQuote(both.string()) + " " + ShellQuote(out));
     EXPECT_EQ(diff.exitCode, 0) << diff.output;
 }
 
@@ -201,8 +201,8 @@ TEST_F(HostDiscSettings, CompressedEncryptedDiscDecodesToTheSource)
     EXPECT_EQ(BytesAt(Backing(), starts[1], 8), signature);
 
     const std::string out = m_work.File("stored");
-    const CommandResult extract = Shell("xorriso -osirrox on -indev " + ShellQuote(Backing()) + " -load sbsector " +
-                                        std::to_string(starts[1]) + " -extract / " + ShellQuote(out));
+    const CommandResult extract = RunShell("xorriso -osirrox on -indev " + ShellQuote(Backing()) + " -load sbsector " +
+                                           std::to_string(starts[1]) + " -extract / " + ShellQuote(out));
     ASSERT_EQ(extract.exitCode, 0) << extract.output;
     int files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(m_source.Path())) {
@@ -210,11 +210,11 @@ TEST_F(HostDiscSettings, CompressedEncryptedDiscDecodesToTheSource)
             continue;
         const fs::path relative = fs::relative(entry.path(), m_source.Path());
         const std::string decoded = m_work.File("decoded.bin");
-        const CommandResult decode = Shell("/usr/bin/python3 " + ShellQuote(KESTROM_PACKED_FILE_DECODER) + " " +
-                                           ShellQuote((fs::path(out) / relative).string()) + " " + ShellQuote(decoded) +
-                                           " ce " + ShellQuote(password));
+        const CommandResult decode = RunShell("/usr/bin/python3 " + ShellQuote(KESTROM_PACKED_FILE_DECODER) + " " +
+                                              ShellQuote((fs::path(out) / relative).string()) + " " +
+                                              ShellQuote(decoded) + " ce " + ShellQuote(password));
         ASSERT_EQ(decode.exitCode, 0) << relative << ": " << decode.output;
-        const CommandResult same = Shell("cmp " + ShellQuote(entry.path().string()) + " " + ShellQuote(decoded));
+        const CommandResult same = RunShell("cmp " + ShellQuote(entry.path().string()) + " " + ShellQuote(decoded));
         EXPECT_EQ(same.exitCode, 0) << relative << ": " << same.output;
         ++files;
     }
@@ -241,26 +241,27 @@ TEST_F(HostDiscSettings, FileOverFourGigabytesBesideABootImage)
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     EXPECT_EQ(ListingOf(Backing(), ""), SourceListing({m_source.Path()}));
-    const std::string sevenList = Shell("7z l " + ShellQuote(Backing())).output;
+    const std::string sevenList = RunShell("7z l " + ShellQuote(Backing())).output;
     EXPECT_NE(sevenList.find(std::to_string(hugeSize) + "  huge.bin"), std::string::npos) << sevenList;
 
     // The boot record: no emulation, four 512-byte sectors at segment 07C0.
-    const std::string torito = Shell("xorriso -indev " + ShellQuote(Backing()) + " -report_el_torito plain").output;
+    const std::string torito = RunShell("xorriso -indev " + ShellQuote(Backing()) + " -report_el_torito plain").output;
     EXPECT_TRUE(
         std::regex_search(torito, std::regex(R"(El Torito boot img\s*:\s*1\s+BIOS\s+y\s+none\s+0x07c0\s+0x00\s+4\s)")))
         << torito;
-    const std::string info = Shell("isoinfo -d -i " + ShellQuote(Backing())).output;
+    const std::string info = RunShell("isoinfo -d -i " + ShellQuote(Backing())).output;
     EXPECT_NE(info.find("No Emulation Boot"), std::string::npos) << info;
 
     // The boot image and the small file come out whole.
     const std::string out = m_work.File("7z-out");
     const CommandResult extract =
-        Shell("7z x -y -o" + ShellQuote(out) + " " + ShellQuote(Backing()) + " after.txt '[BOOT]/Boot-NoEmul.img'");
+        RunShell("7z x -y -o" + ShellQuote(out) + " " + ShellQuote(Backing()) + " after.txt '[BOOT]/Boot-NoEmul.img'");
     ASSERT_EQ(extract.exitCode, 0) << extract.output;
     EXPECT_EQ(
-        Shell("cmp " + ShellQuote(bootImage.string()) + " " + ShellQuote(out + "/[BOOT]/Boot-NoEmul.img")).exitCode, 0);
+        RunShell("cmp " + ShellQuote(bootImage.string()) + " " + ShellQuote(out + "/[BOOT]/Boot-NoEmul.img")).exitCode,
+        0);
     EXPECT_EQ(
-        Shell("cmp " + ShellQuote((m_source.Path() / "after.txt").string()) + " " + ShellQuote(out + "/after.txt"))
+        RunShell("cmp " + ShellQuote((m_source.Path() / "after.txt").string()) + " " + ShellQuote(out + "/after.txt"))
             .exitCode,
         0);
 }

@@ -25,12 +25,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::u16string Wide(const std::string& text)
+std::u16string WideAscii(const std::string& text)
 {
     return std::u16string(text.begin(), text.end());
 }
 
-std::string Narrow(const std::u16string& text)
+std::string NarrowAscii(const std::u16string& text)
 {
     return KString(text.c_str()).Utf8Str();
 }
@@ -98,7 +98,7 @@ protected:
 
     static int AddOne(const std::string& source)
     {
-        const std::u16string path = Wide(source);
+        const std::u16string path = WideAscii(source);
         AddFileRecord record{};
         record.SourceFilePath = path.c_str();
         record.DestinationPath = u"\\";
@@ -123,7 +123,7 @@ int OpenCueImage(const TempDir& dir, const std::string& name, const std::string&
 {
     dir.Write(name + ".bin", std::string(2352 * 300, '\0'));
     dir.Write(name + ".cue", "FILE \"" + name + ".bin\" BINARY\n" + sheet);
-    const std::u16string bin = Wide((dir.Path() / (name + ".bin")).string());
+    const std::u16string bin = WideAscii((dir.Path() / (name + ".bin")).string());
     if (const int code = EnableImageDevice(1))
         return code;
     if (const int code = SetImageFilePath(bin.c_str()))
@@ -134,7 +134,7 @@ int OpenCueImage(const TempDir& dir, const std::string& name, const std::string&
 
 bool Contains(const std::u16string& text, const std::string& part)
 {
-    return Narrow(text).find(part) != std::string::npos;
+    return NarrowAscii(text).find(part) != std::string::npos;
 }
 
 } // namespace
@@ -151,12 +151,12 @@ TEST_F(PlaceholderTextsTest, FailureTextsAreFilledWithTheirValues)
         std::function<int()> raise;
         std::string value; // what the filled text names
     } const cases[] = {
-        {ErrCannotOpenFile, "options file that is not there", [&] { return SetOptionsFromFile(Wide(missing).c_str()); },
-         missing},
-        {ErrCannotOpenFile, "log saved into a missing folder", [&] { return SaveLogToFile(Wide(missing).c_str()); },
-         missing},
-        {ErrCreateFile, "options saved into a missing folder", [&] { return SaveOptionsToFile(Wide(missing).c_str()); },
-         missing},
+        {ErrCannotOpenFile, "options file that is not there",
+         [&] { return SetOptionsFromFile(WideAscii(missing).c_str()); }, missing},
+        {ErrCannotOpenFile, "log saved into a missing folder",
+         [&] { return SaveLogToFile(WideAscii(missing).c_str()); }, missing},
+        {ErrCreateFile, "options saved into a missing folder",
+         [&] { return SaveOptionsToFile(WideAscii(missing).c_str()); }, missing},
         {ErrCueInvalidField, "CUE sheet skipping a track number",
          [&] {
              return OpenCueImage(m_dir, "skip",
@@ -174,7 +174,7 @@ TEST_F(PlaceholderTextsTest, FailureTextsAreFilledWithTheirValues)
              // is 1, "zz" after 65,536 others is 65,538.
              SetLevel(2);
              for (int i = 0; i < 65536; ++i)
-                 EXPECT_EQ(MakeFolder(u"\\", Wide("d" + std::to_string(i))), ErrNone);
+                 EXPECT_EQ(MakeFolder(u"\\", WideAscii("d" + std::to_string(i))), ErrNone);
              EXPECT_EQ(MakeFolder(u"\\", u"zz"), ErrNone);
              EXPECT_EQ(MakeFolder(u"\\zz", u"inner"), ErrNone);
              return Prepare();
@@ -188,15 +188,15 @@ TEST_F(PlaceholderTextsTest, FailureTextsAreFilledWithTheirValues)
         ASSERT_EQ(CreateProject(2, -1), ErrNone);
         const Reported reported = Report(c.raise);
         ASSERT_EQ(reported.code, c.code);
-        EXPECT_FALSE(HasPlaceholder(reported.text.c_str())) << Narrow(reported.text);
-        EXPECT_TRUE(Contains(reported.text, c.value)) << Narrow(reported.text);
+        EXPECT_FALSE(HasPlaceholder(reported.text.c_str())) << NarrowAscii(reported.text);
+        EXPECT_TRUE(Contains(reported.text, c.value)) << NarrowAscii(reported.text);
         ASSERT_FALSE(reported.infoTexts.empty());
         bool named = false;
         for (const std::u16string& info : reported.infoTexts) {
-            EXPECT_FALSE(HasPlaceholder(info.c_str())) << Narrow(info);
+            EXPECT_FALSE(HasPlaceholder(info.c_str())) << NarrowAscii(info);
             named = named || Contains(info, c.value);
         }
-        EXPECT_TRUE(named) << Narrow(reported.infoTexts.front());
+        EXPECT_TRUE(named) << NarrowAscii(reported.infoTexts.front());
     }
 }
 
@@ -248,7 +248,7 @@ TEST_F(PlaceholderTextsTest, LayoutRefusalsSendTheirReason)
         ASSERT_EQ(reported.code, c.code);
         EXPECT_EQ(reported.text, std::u16string(BuiltInErrorText(c.code)));
         ASSERT_EQ(reported.infoTexts.size(), 1u);
-        EXPECT_TRUE(Contains(reported.infoTexts[0], c.reason)) << Narrow(reported.infoTexts[0]);
+        EXPECT_TRUE(Contains(reported.infoTexts[0], c.reason)) << NarrowAscii(reported.infoTexts[0]);
     }
 }
 

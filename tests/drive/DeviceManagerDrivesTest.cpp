@@ -20,6 +20,7 @@
 #include "platform/recorder/SoftwareRecorder.h"
 #include "tests/testkit/FakeCallBacks.h"
 #include "tests/testkit/TempDir.h"
+#include "tests/testkit/WideText.h"
 
 using RavIZA::DeviceManager;
 
@@ -50,11 +51,6 @@ backing = g.img
 
 constexpr uint32_t kDiscBlocks = 2048;
 constexpr uint32_t kMarkedBlock = 1280; // where logical block 0 of a Mount Rainier disc lies
-
-std::string Text(const KString& text)
-{
-    return text.Utf8Str();
-}
 
 bool IsMountRainier(DrvLib::MMDevice* device)
 {

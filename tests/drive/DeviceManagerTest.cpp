@@ -15,15 +15,11 @@
 #include "tests/drive/DeviceManagerFakes.h"
 #include "tests/drive/DriveTestLog.h"
 #include "tests/testkit/FakeCallBacks.h"
+#include "tests/testkit/WideText.h"
 
 using RavIZA::DeviceManager;
 
 namespace {
-
-std::string Text(const KString& text)
-{
-    return text.Utf8Str();
-}
 
 std::vector<std::string> Texts(const std::vector<KString>& list)
 {
@@ -33,7 +29,7 @@ std::vector<std::string> Texts(const std::vector<KString>& list)
     return out;
 }
 
-bool IsMountRainier(DrvLib::MMDevice* device)
+bool IsMrwDecorated(DrvLib::MMDevice* device)
 {
     return dynamic_cast<DrvLib::MRWDeviceDecorator*>(device) != nullptr;
 }
@@ -349,32 +345,32 @@ TEST_F(DeviceManagerTest, PollingWrapsDrivesHoldingAMountRainierCD)
     // The device-list thread may poll before this line on a slow run, so only
     // the state after an explicit poll is checked.
     manager->PollDrives();
-    EXPECT_TRUE(IsMountRainier(manager->OpenDeviceByIndex(1).get()));
-    EXPECT_TRUE(IsMountRainier(manager->OpenDevice(0).get()));
-    EXPECT_FALSE(IsMountRainier(manager->OpenDeviceByIndex(2).get()));
+    EXPECT_TRUE(IsMrwDecorated(manager->OpenDeviceByIndex(1).get()));
+    EXPECT_TRUE(IsMrwDecorated(manager->OpenDevice(0).get()));
+    EXPECT_FALSE(IsMrwDecorated(manager->OpenDeviceByIndex(2).get()));
     auto group = manager->OpenBurnDevice();
     auto* multi = dynamic_cast<DrvLib::MultiDevice*>(group.get());
     ASSERT_NE(multi, nullptr);
-    EXPECT_TRUE(IsMountRainier(&multi->GetMember(0)));
+    EXPECT_TRUE(IsMrwDecorated(&multi->GetMember(0)));
 
     // Another CD without a pass seeing anything else keeps the state.
     m_drives->Change(0, [](DriveSetup& d) { d.mountRainier = false; });
     manager->PollDrives();
-    EXPECT_TRUE(IsMountRainier(manager->OpenDeviceByIndex(1).get()));
+    EXPECT_TRUE(IsMrwDecorated(manager->OpenDeviceByIndex(1).get()));
 
     // A DVD in between clears it; the next CD is checked afresh.
     m_drives->Change(0, [](DriveSetup& d) { d.medium = DrvLib::MediumType::DVDPlusRW; });
     manager->PollDrives();
-    EXPECT_FALSE(IsMountRainier(manager->OpenDeviceByIndex(1).get()));
+    EXPECT_FALSE(IsMrwDecorated(manager->OpenDeviceByIndex(1).get()));
     m_drives->Change(0, mountRainier);
     manager->PollDrives();
-    EXPECT_TRUE(IsMountRainier(manager->OpenDeviceByIndex(1).get()));
+    EXPECT_TRUE(IsMrwDecorated(manager->OpenDeviceByIndex(1).get()));
 
     // The image device is checked each time it is opened.
     m_imageFactory.mountRainier = true;
-    EXPECT_TRUE(IsMountRainier(manager->OpenDeviceByIndex(0).get()));
+    EXPECT_TRUE(IsMrwDecorated(manager->OpenDeviceByIndex(0).get()));
     m_imageFactory.medium = DrvLib::MediumType::DVDPlusRW;
-    EXPECT_FALSE(IsMountRainier(manager->OpenDeviceByIndex(-2).get()));
+    EXPECT_FALSE(IsMrwDecorated(manager->OpenDeviceByIndex(-2).get()));
 }
 
 TEST_F(DeviceManagerTest, ListThreadPollsEverySecondAndPausesOutsideTheLock)
@@ -389,18 +385,18 @@ TEST_F(DeviceManagerTest, ListThreadPollsEverySecondAndPausesOutsideTheLock)
 
     // The first pass runs at once; then the thread pauses on the clock.
     ASSERT_TRUE(KManualClock::AwaitWaiters(1));
-    auto open = std::async(std::launch::async, [&] { return IsMountRainier(manager->OpenDeviceByIndex(1).get()); });
+    auto open = std::async(std::launch::async, [&] { return IsMrwDecorated(manager->OpenDeviceByIndex(1).get()); });
     ASSERT_EQ(open.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "lock held during the pause";
     EXPECT_TRUE(open.get());
 
     m_drives->Change(0, [](DriveSetup& d) { d.medium = DrvLib::MediumType::DVDPlusRW; });
     m_clock.Advance(DeviceManager::kPollIntervalMs - 1);
-    EXPECT_TRUE(IsMountRainier(manager->OpenDeviceByIndex(1).get()));
+    EXPECT_TRUE(IsMrwDecorated(manager->OpenDeviceByIndex(1).get()));
     m_clock.Advance(1);
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (IsMountRainier(manager->OpenDeviceByIndex(1).get()) && std::chrono::steady_clock::now() < giveUp)
+    while (IsMrwDecorated(manager->OpenDeviceByIndex(1).get()) && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_FALSE(IsMountRainier(manager->OpenDeviceByIndex(1).get()));
+    EXPECT_FALSE(IsMrwDecorated(manager->OpenDeviceByIndex(1).get()));
 
     // Ending the manager cuts the pause short.
     manager.reset();

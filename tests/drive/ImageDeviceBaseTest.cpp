@@ -13,7 +13,7 @@ using namespace DrvLib;
 
 namespace {
 
-std::string Text(const std::string& path)
+std::string FileText(const std::string& path)
 {
     return TempDir::Read(path);
 }
@@ -88,7 +88,7 @@ TEST(ImageDeviceBase, FreshImageReadsZerosAndReplacesTheOldFile)
     // image path looks like a finished image.
     EXPECT_FALSE(std::filesystem::exists(path));
     ASSERT_TRUE(device.FlushCache(0, false));
-    EXPECT_TRUE(SameBytes(Text(path), CookedSectors(0, 1)));
+    EXPECT_TRUE(SameBytes(FileText(path), CookedSectors(0, 1)));
 }
 
 TEST(ImageDeviceBase, AbortedBurnLeavesNoImage)

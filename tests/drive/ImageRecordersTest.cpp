@@ -18,7 +18,7 @@ using namespace DrvLib;
 
 namespace {
 
-bool Write(MMDevice& device, int32_t lba, const std::string& bytes, uint32_t blockBytes)
+bool WriteBlocks(MMDevice& device, int32_t lba, const std::string& bytes, uint32_t blockBytes)
 {
     std::string copy = bytes;
     ScsiBuffer buffer(copy.data(), uint32_t(copy.size()));
@@ -74,11 +74,11 @@ TEST(ImageRecorders, CdRecorderKeepsLayoutAndBlockPositions)
 
     // A pregap sent before LBA 0 is dropped; blocks written again or out of
     // order land at their own place.
-    ASSERT_TRUE(Write(device, -150, std::string(150 * 2048, 'p'), 2048));
-    ASSERT_TRUE(Write(device, 0, CookedSectors(0, 10), 2048));
-    ASSERT_TRUE(Write(device, 20, CookedSectors(20, 5), 2048));
-    ASSERT_TRUE(Write(device, 10, CookedSectors(10, 10), 2048));
-    ASSERT_TRUE(Write(device, 3, CookedSectors(3, 1), 2048));
+    ASSERT_TRUE(WriteBlocks(device, -150, std::string(150 * 2048, 'p'), 2048));
+    ASSERT_TRUE(WriteBlocks(device, 0, CookedSectors(0, 10), 2048));
+    ASSERT_TRUE(WriteBlocks(device, 20, CookedSectors(20, 5), 2048));
+    ASSERT_TRUE(WriteBlocks(device, 10, CookedSectors(10, 10), 2048));
+    ASSERT_TRUE(WriteBlocks(device, 3, CookedSectors(3, 1), 2048));
     ASSERT_TRUE(device.FlushCache(0, false));
     EXPECT_TRUE(SameBytes(TempDir::Read(path), CookedSectors(0, 25)));
 
@@ -101,8 +101,8 @@ TEST(ImageRecorders, DvdAndBdReRecordersWriteAtTheBlocksOwnOffsets)
     const std::string path = dir.File("dvd.iso");
     {
         DVDImageDevice dvd(KString(path.c_str()), true);
-        ASSERT_TRUE(Write(dvd, 100, UserData(100), 2048));
-        ASSERT_TRUE(Write(dvd, 10, UserData(10), 2048));
+        ASSERT_TRUE(WriteBlocks(dvd, 100, UserData(100), 2048));
+        ASSERT_TRUE(WriteBlocks(dvd, 10, UserData(10), 2048));
         // Answered as a recorder does, so write tasks that flush finish.
         EXPECT_TRUE(dvd.FlushCache(0, false));
         EXPECT_TRUE(dvd.CloseTrackDVD(2, 0));
@@ -120,7 +120,7 @@ TEST(ImageRecorders, DvdAndBdReRecordersWriteAtTheBlocksOwnOffsets)
     uint8_t info[kTrackInformationBytes];
     ASSERT_TRUE(bd.ReadTrackInformation(1, info, 1));
     EXPECT_EQ(LoadHost32(info + 24), BDREImageDevice::kEmptyTrackSize);
-    ASSERT_TRUE(Write(bd, 70, UserData(70), 2048));
+    ASSERT_TRUE(WriteBlocks(bd, 70, UserData(70), 2048));
     ASSERT_TRUE(bd.ReadTrackInformation(1, info, 1));
     EXPECT_EQ(LoadHost32(info + 24), 128u);
     EXPECT_EQ(LoadHost32(info + 28), 127u);
@@ -149,7 +149,7 @@ TEST(ImageRecorders, DeviceManagerBurnsIntoTheImageDevice)
         auto device = manager.OpenBurnDevice();
         ASSERT_NE(device, nullptr);
         EXPECT_EQ(device->GetMediumType(), MediumType::DVDPlusRW);
-        ASSERT_TRUE(Write(*device, 0, CookedSectors(0, 32), 2048));
+        ASSERT_TRUE(WriteBlocks(*device, 0, CookedSectors(0, 32), 2048));
         ASSERT_TRUE(device->FlushCache(0, false));
     }
     EXPECT_TRUE(SameBytes(TempDir::Read(path), CookedSectors(0, 32)));

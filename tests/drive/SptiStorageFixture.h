@@ -8,6 +8,7 @@
 #include "platform/emulated/EmulatedStorage.h"
 #include "tests/testkit/FakeCallBacks.h"
 #include "tests/testkit/TempDir.h"
+#include "tests/testkit/WideText.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,6 @@
 #include <vector>
 
 using DrvLib::DriverRef;
-
-inline std::string Text(const KString& s)
-{
-    return s.Utf8Str();
-}
 
 // D: ATAPI by PIO and E: SATA, neither with a readable address; F: on USB
 // at 1:0:2:0.

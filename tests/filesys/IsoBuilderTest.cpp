@@ -24,12 +24,12 @@ namespace {
 
 const FileTimes kTimes(1700000000, 1700000000, 1700000000);
 
-Directory* AddDir(Directory& parent, const char16_t* name)
+Directory* AddTreeDir(Directory& parent, const char16_t* name)
 {
     return AdoptChild(parent, KString(name), NewDirectory(kTimes, 0));
 }
 
-File* AddFile(Directory& parent, const KString& name, std::uint64_t size, std::uint32_t bits = 0)
+File* AddTreeFile(Directory& parent, const KString& name, std::uint64_t size, std::uint32_t bits = 0)
 {
     return AdoptChild(parent, name, NewFile(KString(), kTimes, bits, size));
 }
@@ -145,7 +145,7 @@ TEST(ISOBuilder, RecordsNeverCrossSectors)
 {
     Session s;
     for (int i = 0; i < 100; ++i)
-        AddFile(*s.root, KString::Formatted("FILE%04d.TXT", i), 10);
+        AddTreeFile(*s.root, KString::Formatted("FILE%04d.TXT", i), 10);
     s.Build(ISOBuildSettings());
     ASSERT_EQ(s.RootSectors(), 3u);
     const std::vector<Record> records = s.Root();
@@ -165,9 +165,9 @@ TEST(ISOBuilder, LargeFilesHiddenFilesAndLimits)
 {
     Session s;
     const std::uint64_t threeGiB = 3ull << 30;
-    File* big = AddFile(*s.root, KString("big.bin"), threeGiB);
-    AddFile(*s.root, KString("exact.bin"), 2ull * 0x7FFFF800);
-    AddFile(*s.root, KString("hidden.txt"), 1, 0x2);
+    File* big = AddTreeFile(*s.root, KString("big.bin"), threeGiB);
+    AddTreeFile(*s.root, KString("exact.bin"), 2ull * 0x7FFFF800);
+    AddTreeFile(*s.root, KString("hidden.txt"), 1, 0x2);
     ISOBuildSettings settings;
     settings.isoInfo.level = 3;
     s.Build(settings);
@@ -185,7 +185,7 @@ TEST(ISOBuilder, LargeFilesHiddenFilesAndLimits)
 
     for (int level : {1, 2, 4}) {
         std::unique_ptr<Directory> root = NewDirectory(kTimes, 0);
-        AddFile(*root, KString("a.bin"), 1ull << 31);
+        AddTreeFile(*root, KString("a.bin"), 1ull << 31);
         ISOBuildSettings limited;
         limited.isoInfo.level = level;
         try {
@@ -201,7 +201,7 @@ TEST(ISOBuilder, LargeFilesHiddenFilesAndLimits)
         std::unique_ptr<Directory> root = NewDirectory(kTimes, 0);
         Directory* d = root.get();
         for (int i = 0; i < 9; ++i)
-            d = AddDir(*d, u"D");
+            d = AddTreeDir(*d, u"D");
         ISOBuildSettings deep;
         deep.isoInfo.allowManyDirectories = allowMany;
         int code = 0;
@@ -217,9 +217,9 @@ TEST(ISOBuilder, LargeFilesHiddenFilesAndLimits)
 TEST(ISOBuilder, PathTableNumbersByLevelThenParent)
 {
     Session s;
-    Directory* a = AddDir(*s.root, u"A");
-    AddDir(*s.root, u"B");
-    AddDir(*a, u"C");
+    Directory* a = AddTreeDir(*s.root, u"A");
+    AddTreeDir(*s.root, u"B");
+    AddTreeDir(*a, u"C");
     s.Build(ISOBuildSettings());
     EXPECT_EQ(s.builder->GetISOPathTableSize(), 40u);
     const std::uint32_t table = Bytes::GetLE32(s.Sector(16) + 140);
@@ -252,11 +252,11 @@ TEST(ISOBuilder, RockRidgeEntriesContinuationAndEvenRecords)
     // the machine's zone.
     ZoneGuard zone("America/New_York");
     Session s;
-    File* readme = AddFile(*s.root, KString("readme.txt"), 5);
-    Directory* parent = AddDir(*s.root, u"three");
+    File* readme = AddTreeFile(*s.root, KString("readme.txt"), 5);
+    Directory* parent = AddTreeDir(*s.root, u"three");
     for (const char16_t* name : {u"x", u"y", u"z"})
-        AddDir(*parent, name);
-    AddFile(*s.root, KString(std::u16string(128, u'r').c_str()), 1);
+        AddTreeDir(*parent, name);
+    AddTreeFile(*s.root, KString(std::u16string(128, u'r').c_str()), 1);
     ISOBuildSettings settings;
     settings.rockRidge = true;
     s.Build(settings);
@@ -324,8 +324,8 @@ TEST(ISOBuilder, PathTableParentNumbersStopAt65535)
         Session s;
         Directory* last = nullptr;
         for (std::uint32_t i = 0; i < folders; ++i)
-            last = AddDir(*s.root, KString::Formatted("D%06u", i).WideStr());
-        AddDir(*last, u"CHILD");
+            last = AddTreeDir(*s.root, KString::Formatted("D%06u", i).WideStr());
+        AddTreeDir(*last, u"CHILD");
         // Root 1, its folders from 2: the last one is folders + 1.
         const bool fits = folders + 1 <= 65535;
         try {
@@ -357,9 +357,9 @@ TEST(ISOBuilder, DirectoryAreasMadeOnReadEqualAreasWrittenAtOnce)
 {
     Session s;
     for (int d = 0; d < 30; ++d) {
-        Directory* sub = AddDir(*s.root, KString::Formatted("folder %02d", d).WideStr());
+        Directory* sub = AddTreeDir(*s.root, KString::Formatted("folder %02d", d).WideStr());
         for (int f = 0; f < d * 3; ++f)
-            AddFile(*sub, KString::Formatted("%s file %03d.txt", std::string(150, 'n').c_str(), f), 10);
+            AddTreeFile(*sub, KString::Formatted("%s file %03d.txt", std::string(150, 'n').c_str(), f), 10);
     }
     ISOBuildSettings settings;
     settings.isoInfo.level = 3;

@@ -42,7 +42,7 @@ struct Listed {
         return directory == other.directory && size == other.size && (link || other.link || day == other.day);
     }
 };
-using Listing = std::map<std::string, Listed>;
+using TreeListing = std::map<std::string, Listed>;
 
 void PrintTo(const Listed& entry, std::ostream* out)
 {
@@ -59,7 +59,7 @@ std::string DayOf(std::int64_t t)
     return text;
 }
 
-void ListTree(const Directory& directory, const std::string& prefix, Listing& out)
+void ListTree(const Directory& directory, const std::string& prefix, TreeListing& out)
 {
     for (const FSObject* child : directory) {
         const std::string path = prefix + "/" + child->GetName().Utf8Str();
@@ -75,9 +75,9 @@ void ListTree(const Directory& directory, const std::string& prefix, Listing& ou
 // isoinfo lists what the reader does not keep: symbolic links (the tree
 // holds files and folders), and plain names with the dot of an empty
 // extension ("LONGLINK.", which the reader names as xorriso does).
-Listing FromIsoinfo(const std::string& output)
+TreeListing FromIsoinfo(const std::string& output)
 {
-    Listing listing;
+    TreeListing listing;
     for (const auto& [listedPath, listed] : ParseIsoinfoListing(output)) {
         std::string path = listedPath;
         if (listed.kind == 'l')
@@ -134,11 +134,11 @@ protected:
     }
 
     // The session's tree as the table reads it.
-    Listing Read(DrvLib::MMDevice& device, SessionFileSystemKind kind, TreeHandle* keep = nullptr)
+    TreeListing Read(DrvLib::MMDevice& device, SessionFileSystemKind kind, TreeHandle* keep = nullptr)
     {
         TreeHandle handle = kNoHandle;
         EXPECT_EQ(m_table.OpenSession(&device, -1, kind, handle), 0);
-        Listing listing;
+        TreeListing listing;
         if (Directory* root = m_table.SessionRoot(handle))
             ListTree(*root, "", listing);
         if (keep)
@@ -146,7 +146,7 @@ protected:
         return listing;
     }
 
-    Listing Isoinfo(const std::string& image, const std::string& options)
+    TreeListing Isoinfo(const std::string& image, const std::string& options)
     {
         const CommandResult r = RunCommand("TZ=UTC isoinfo -l " + options + " -i " + ShellQuote(image) + " 2>&1");
         EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -226,7 +226,7 @@ TEST_F(IsoSessionOutside, XorrisoRockRidgeWithLongLinksMatchesIsoinfo)
     Run("xorriso -outdev " + ShellQuote(Image()) + " -map " + ShellQuote(Source().string()) + " / -joliet on");
     MemoryDiscDevice device = MemoryDiscDevice::FromFile(Image());
     TreeHandle handle = kNoHandle;
-    const Listing ours = Read(device, SessionFileSystemKind::Automatic, &handle);
+    const TreeListing ours = Read(device, SessionFileSystemKind::Automatic, &handle);
     EXPECT_EQ(ours, Isoinfo(Image(), "-R"));
     EXPECT_FALSE(ours.count("/longlink")); // a symbolic link has no file data
     SessionFileSystemKind kind;
@@ -288,7 +288,7 @@ TEST_F(IsoSessionOutside, MultiExtentFileOverFourGigabytes)
         " / -joliet on | cp --sparse=always /dev/stdin " + ShellQuote(Image()));
     MemoryDiscDevice device = MemoryDiscDevice::FromFile(Image());
     for (SessionFileSystemKind kind : {SessionFileSystemKind::ISO9660, SessionFileSystemKind::Joliet}) {
-        const Listing ours = Read(device, kind);
+        const TreeListing ours = Read(device, kind);
         ASSERT_TRUE(ours.count("/huge.bin") || ours.count("/HUGE.BIN")) << int(kind);
     }
     TreeHandle session = kNoHandle;
@@ -313,7 +313,7 @@ TEST_F(IsoSessionOutside, SecondXorrisoSessionShowsTheNewTree)
     Write("added/second.txt", "second session\n");
     Run("xorriso -dev " + ShellQuote(Image()) + " -map " + ShellQuote((Source() / "added").string()) + " /second");
     MemoryDiscDevice device = MemoryDiscDevice::FromFile(Image());
-    const Listing ours = Read(device, SessionFileSystemKind::RockRidge);
+    const TreeListing ours = Read(device, SessionFileSystemKind::RockRidge);
     EXPECT_EQ(ours, Isoinfo(Image(), "-R"));
     EXPECT_TRUE(ours.count("/first/readme.txt"));
     EXPECT_TRUE(ours.count("/second/second.txt"));
@@ -352,7 +352,7 @@ TEST_F(IsoSessionRoundTrip, BuiltSessionsReadBackOnTheRecorder)
         TreeHandle session = kNoHandle;
         ASSERT_EQ(table.OpenSession(m_device.get(), 1, SessionFileSystemKind::RockRidge, session), 0);
         ASSERT_NE(session, kNoHandle);
-        Listing expected, ours;
+        TreeListing expected, ours;
         ListTree(*tree, "", expected);
         ListTree(*table.SessionRoot(session), "", ours);
         for (auto& [path, entry] : expected)
@@ -385,7 +385,7 @@ TEST_F(IsoSessionOutside, RelocatedDirectoriesAppearWhereXorrisoExtractsThem)
     const std::string out = m_work.File("extracted");
     Run("xorriso -osirrox on -indev " + ShellQuote(Image()) + " -extract / " + ShellQuote(out));
     MemoryDiscDevice device = MemoryDiscDevice::FromFile(Image());
-    Listing ours = Read(device, SessionFileSystemKind::RockRidge);
+    TreeListing ours = Read(device, SessionFileSystemKind::RockRidge);
     std::set<std::string> expected, got;
     for (const auto& e : fs::recursive_directory_iterator(out))
         expected.insert("/" + fs::relative(e.path(), out).string());

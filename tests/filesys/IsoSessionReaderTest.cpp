@@ -22,7 +22,7 @@ using namespace FileSys;
 
 namespace {
 
-std::vector<std::string> Names(const Directory& directory)
+std::vector<std::string> ChildNames(const Directory& directory)
 {
     std::vector<std::string> names;
     for (const FSObject* child : directory)
@@ -52,7 +52,7 @@ TEST(IsoSessionReader, NamesLoseTheirVersionAndMultiExtentSectionsJoin)
     ISOSessionReader reader(device, 1);
     auto root = reader.OpenPrimary();
     ASSERT_TRUE(root);
-    EXPECT_EQ(Names(*root), (std::vector<std::string>{"A;B", "BIG.BIN", "COPYING", "FILE.TXT", "HIDDEN"}));
+    EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"A;B", "BIG.BIN", "COPYING", "FILE.TXT", "HIDDEN"}));
     const File* big = Child(*root, "BIG.BIN")->AsFile();
     EXPECT_EQ(big->GetSize(), 3030u);
     EXPECT_EQ(big->GetStartAddress(), 200u);
@@ -96,7 +96,7 @@ TEST(IsoSessionReader, JolietNamesAreBigEndianUnits)
     ISOSessionReader reader(device, 1);
     auto root = reader.OpenJoliet();
     ASSERT_TRUE(root);
-    EXPECT_EQ(Names(*root), (std::vector<std::string>{"AB", "\xC3\xA9"}));
+    EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"AB", "\xC3\xA9"}));
     EXPECT_EQ(DecodeIdentifierText(reinterpret_cast<const std::uint8_t*>("\xE9 "), 2, false), KString(u"\u00E9"));
 }
 
@@ -113,7 +113,7 @@ TEST(IsoSessionReader, RockRidgeRecordsWithoutANameKeepTheirIsoName)
     ISOSessionReader reader(device, 1);
     auto root = reader.OpenRockRidge();
     ASSERT_TRUE(root);
-    EXPECT_EQ(Names(*root), (std::vector<std::string>{"B", "COPYING", "DIR", "first", "third"}));
+    EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"B", "COPYING", "DIR", "first", "third"}));
     ASSERT_TRUE(Child(*root, "B") && Child(*root, "DIR"));
     EXPECT_EQ(Child(*root, "B")->GetSize(), 2u);
     EXPECT_TRUE(Child(*root, "DIR")->AsDirectory());
@@ -150,11 +150,11 @@ TEST(IsoSessionReader, ARockRidgeViewOnlyWhereTheRootShowsRockRidge)
         auto rr = reader.OpenRockRidge();
         EXPECT_EQ(bool(rr), c.rockRidge);
         if (rr) {
-            EXPECT_EQ(Names(*rr), (std::vector<std::string>{"INFO.VCD", "MPEGAV"}));
+            EXPECT_EQ(ChildNames(*rr), (std::vector<std::string>{"INFO.VCD", "MPEGAV"}));
         }
         auto iso = reader.OpenPrimary();
         ASSERT_TRUE(iso);
-        EXPECT_EQ(Names(*iso), (std::vector<std::string>{"INFO.VCD", "MPEGAV"}));
+        EXPECT_EQ(ChildNames(*iso), (std::vector<std::string>{"INFO.VCD", "MPEGAV"}));
     }
 }
 
@@ -168,7 +168,7 @@ TEST(IsoSessionReader, AVideoCdMadeElsewhereHasNoRockRidgeView)
     EXPECT_FALSE(reader.OpenRockRidge());
     auto iso = reader.OpenPrimary();
     ASSERT_TRUE(iso);
-    EXPECT_EQ(Names(*iso), (std::vector<std::string>{"EXT", "MPEG2", "SEGMENT", "SVCD"}));
+    EXPECT_EQ(ChildNames(*iso), (std::vector<std::string>{"EXT", "MPEG2", "SEGMENT", "SVCD"}));
 }
 
 TEST(IsoSessionReader, RockRidgeLinksAndDevicesAreLeftOut)
@@ -195,7 +195,7 @@ TEST(IsoSessionReader, RockRidgeLinksAndDevicesAreLeftOut)
     ISOSessionReader reader(device, 1);
     auto root = reader.OpenRockRidge();
     ASSERT_TRUE(root);
-    EXPECT_EQ(Names(*root), (std::vector<std::string>{"file"}));
+    EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"file"}));
 }
 
 TEST(IsoSessionReader, ContinuationAreasAreReadFromTheirOffsetAndChainsEnd)
@@ -218,7 +218,7 @@ TEST(IsoSessionReader, ContinuationAreasAreReadFromTheirOffsetAndChainsEnd)
     ISOSessionReader reader(device, 1);
     auto root = reader.OpenRockRidge();
     ASSERT_TRUE(root);
-    EXPECT_EQ(Names(*root), (std::vector<std::string>{"loop", longName}));
+    EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"loop", longName}));
 }
 
 TEST(IsoSessionReader, BootImageSizeFollowsTheEmulation)
@@ -297,11 +297,11 @@ TEST(IsoSessionReader, AnUnreadableSubdirectoryIsLeftOutAndTheRestKept)
     ISOSessionReader reader(device, 1);
     auto iso = reader.OpenPrimary();
     ASSERT_TRUE(iso);
-    EXPECT_EQ(Names(*iso), (std::vector<std::string>{"GOOD.TXT", "MOVED", "SUB"}));
+    EXPECT_EQ(ChildNames(*iso), (std::vector<std::string>{"GOOD.TXT", "MOVED", "SUB"}));
     EXPECT_EQ(Child(*iso, "SUB")->AsDirectory()->GetSize(), 1u);
     auto rr = reader.OpenRockRidge();
     ASSERT_TRUE(rr);
-    EXPECT_EQ(Names(*rr), (std::vector<std::string>{"good.txt", "sub"}));
+    EXPECT_EQ(ChildNames(*rr), (std::vector<std::string>{"good.txt", "sub"}));
 }
 
 TEST(IsoSessionReader, ThousandsOfEqualNamesGetCountedPrefixes)

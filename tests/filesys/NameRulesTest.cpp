@@ -14,14 +14,14 @@ using namespace FileSys::ISOLib;
 
 namespace {
 
-std::u16string AddFile(NameMangler& mangler, const std::u16string& name)
+std::u16string MangleFileName(NameMangler& mangler, const std::u16string& name)
 {
     KString out;
     mangler.AddFileName(name.c_str(), out);
     return U(out);
 }
 
-std::u16string AddDir(NameMangler& mangler, const std::u16string& name)
+std::u16string MangleDirName(NameMangler& mangler, const std::u16string& name)
 {
     KString out;
     mangler.AddDirName(name.c_str(), out);
@@ -108,17 +108,17 @@ TEST(NameCheckerTest, SizesDepthAndLimits)
 TEST(NameManglerTest, Level1EightThreeNames)
 {
     NameMangler mangler = Level1();
-    EXPECT_EQ(AddFile(mangler, U(ISONameFilter(u"report.document", false))), u"REPORT.DOC");
-    EXPECT_EQ(AddFile(mangler, u"REPORT.DOCX"), u"REPORT0.DOC");
-    EXPECT_EQ(AddFile(mangler, u"REPORT.DOCY"), u"REPORT1.DOC");
-    EXPECT_EQ(AddFile(mangler, U(ISONameFilter(u"my.long.name.txt", false))), u"MY_LONG_.TXT");
-    EXPECT_EQ(AddFile(mangler, u"A.B.C.D"), u"A.B.C.D");
-    EXPECT_EQ(AddDir(mangler, u"MY.FOLDER"), u"MY");
+    EXPECT_EQ(MangleFileName(mangler, U(ISONameFilter(u"report.document", false))), u"REPORT.DOC");
+    EXPECT_EQ(MangleFileName(mangler, u"REPORT.DOCX"), u"REPORT0.DOC");
+    EXPECT_EQ(MangleFileName(mangler, u"REPORT.DOCY"), u"REPORT1.DOC");
+    EXPECT_EQ(MangleFileName(mangler, U(ISONameFilter(u"my.long.name.txt", false))), u"MY_LONG_.TXT");
+    EXPECT_EQ(MangleFileName(mangler, u"A.B.C.D"), u"A.B.C.D");
+    EXPECT_EQ(MangleDirName(mangler, u"MY.FOLDER"), u"MY");
     // Ten and more clashes keep the name within eight characters.
     NameMangler many = Level1();
     std::set<std::u16string> names;
     for (int i = 0; i < 120; ++i) {
-        const std::u16string name = AddFile(many, u"ABCDEFGHIJ.TXT");
+        const std::u16string name = MangleFileName(many, u"ABCDEFGHIJ.TXT");
         EXPECT_LE(name.size(), 12u);
         EXPECT_TRUE(names.insert(name).second) << KString(name.c_str()).Utf8Str();
     }
@@ -129,47 +129,47 @@ TEST(NameManglerTest, Level1EightThreeNames)
 TEST(NameManglerTest, Level1DotFoldersGetValidDistinctNames)
 {
     NameMangler mangler = Level1();
-    const std::u16string first = AddDir(mangler, U(ISONameFilter(u".cache", false)));
-    const std::u16string second = AddDir(mangler, U(ISONameFilter(u"_cache", false)));
+    const std::u16string first = MangleDirName(mangler, U(ISONameFilter(u".cache", false)));
+    const std::u16string second = MangleDirName(mangler, U(ISONameFilter(u"_cache", false)));
     EXPECT_EQ(first, u"_CACHE");
     EXPECT_FALSE(second.empty());
     EXPECT_NE(first, second);
     auto checker = CreateNameChecker(1, false);
     EXPECT_TRUE(checker->AcceptDirName(first.c_str()));
     EXPECT_TRUE(checker->AcceptDirName(second.c_str()));
-    EXPECT_EQ(AddDir(mangler, u".A.B"), u"_A");
+    EXPECT_EQ(MangleDirName(mangler, u".A.B"), u"_A");
 }
 
 TEST(NameManglerTest, LongLimitsCutBaseThenExtension)
 {
     NameMangler joliet(kJolietLimits, kJolietLimits);
-    const std::u16string longJoliet = AddFile(joliet, std::u16string(70, u'j') + u".txt");
+    const std::u16string longJoliet = MangleFileName(joliet, std::u16string(70, u'j') + u".txt");
     EXPECT_EQ(longJoliet, std::u16string(60, u'j') + u".txt");
 
     NameMangler level2(kISOLevel2FileLimits, kISOLevel2DirLimits);
-    EXPECT_EQ(AddFile(level2, std::u16string(40, u'B') + u".TXT"), std::u16string(26, u'B') + u".TXT");
-    EXPECT_EQ(AddFile(level2, u"ABC." + std::u16string(40, u'E')), u"ABC." + std::u16string(27, u'E'));
-    EXPECT_EQ(AddDir(level2, std::u16string(40, u'D')), std::u16string(31, u'D'));
+    EXPECT_EQ(MangleFileName(level2, std::u16string(40, u'B') + u".TXT"), std::u16string(26, u'B') + u".TXT");
+    EXPECT_EQ(MangleFileName(level2, u"ABC." + std::u16string(40, u'E')), u"ABC." + std::u16string(27, u'E'));
+    EXPECT_EQ(MangleDirName(level2, std::u16string(40, u'D')), std::u16string(31, u'D'));
 
     NameMangler wide(kJolietLongLimits, kJolietLongLimits);
-    EXPECT_EQ(AddFile(wide, std::u16string(120, u'w')).size(), 103u);
-    EXPECT_EQ(AddFile(joliet, std::u16string(70, u'v')).size(), 64u);
-    EXPECT_EQ(AddFile(joliet, U(JolietNameFilter(u"a:b?.txt"))), u"a_b_.txt");
+    EXPECT_EQ(MangleFileName(wide, std::u16string(120, u'w')).size(), 103u);
+    EXPECT_EQ(MangleFileName(joliet, std::u16string(70, u'v')).size(), 64u);
+    EXPECT_EQ(MangleFileName(joliet, U(JolietNameFilter(u"a:b?.txt"))), u"a_b_.txt");
 }
 
 TEST(NameManglerTest, LongLimitClashesAreMadeUnique)
 {
     NameMangler joliet(kJolietLimits, kJolietLimits);
-    EXPECT_EQ(AddFile(joliet, U(JolietNameFilter(u"a:b.txt"))), u"a_b.txt");
-    EXPECT_EQ(AddFile(joliet, U(JolietNameFilter(u"a?b.txt"))), u"a_b1.txt");
-    EXPECT_EQ(AddFile(joliet, U(JolietNameFilter(u"a*b.txt"))), u"a_b2.txt");
+    EXPECT_EQ(MangleFileName(joliet, U(JolietNameFilter(u"a:b.txt"))), u"a_b.txt");
+    EXPECT_EQ(MangleFileName(joliet, U(JolietNameFilter(u"a?b.txt"))), u"a_b1.txt");
+    EXPECT_EQ(MangleFileName(joliet, U(JolietNameFilter(u"a*b.txt"))), u"a_b2.txt");
 
     // Names cut to the limit clash too; the number replaces the last
     // characters so the result still fits.
     std::set<std::u16string> names;
     for (int i = 0; i < 30; ++i) {
         const std::u16string name =
-            AddFile(joliet, std::u16string(80, u'x') + std::u16string(1, char16_t(u'a' + i)) + u".dat");
+            MangleFileName(joliet, std::u16string(80, u'x') + std::u16string(1, char16_t(u'a' + i)) + u".dat");
         EXPECT_LE(name.size(), 64u);
         EXPECT_TRUE(names.insert(name).second);
     }
@@ -185,9 +185,9 @@ TEST(NameManglerTest, ManyClashingNamesStayDistinct)
     std::set<std::u16string> isoNames;
     for (int i = 0; i < 20000; ++i) {
         const std::u16string number = U(KString::Formatted("%05d", i));
-        ASSERT_TRUE(isoNames.insert(AddFile(iso, u"SHAREDPR_" + number + u".TXT")).second);
-        ASSERT_TRUE(isoNames.insert(AddFile(iso, u"U" + number + u".TXT")).second);
-        AddFile(joliet, std::u16string(70, u's') + number + u".txt");
+        ASSERT_TRUE(isoNames.insert(MangleFileName(iso, u"SHAREDPR_" + number + u".TXT")).second);
+        ASSERT_TRUE(isoNames.insert(MangleFileName(iso, u"U" + number + u".TXT")).second);
+        MangleFileName(joliet, std::u16string(70, u's') + number + u".txt");
     }
 }
 

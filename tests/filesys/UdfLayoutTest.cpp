@@ -27,10 +27,10 @@ using namespace FileSys::UDFLib;
 
 namespace {
 
-const FileTimes kTimes(1700000000, 1700000000, 1700000000);
+const FileTimes kUdfTimes(1700000000, 1700000000, 1700000000);
 
 template <class T>
-T Record(const IImage& image, std::uint32_t lba, std::size_t offset = 0)
+T ReadRecord(const IImage& image, std::uint32_t lba, std::size_t offset = 0)
 {
     const std::uint8_t* block = image.Read(lba);
     T value{};
@@ -49,20 +49,20 @@ T At(const std::uint8_t* block, std::size_t offset = 0)
 
 static std::uint16_t TagAt(const IImage& image, std::uint32_t lba)
 {
-    return Record<DescriptorTag>(image, lba).tagIdentifier;
+    return ReadRecord<DescriptorTag>(image, lba).tagIdentifier;
 }
 
-Directory* AddDir(Directory& parent, const KString& name, std::uint32_t bits = 0)
+Directory* AddUdfDir(Directory& parent, const KString& name, std::uint32_t bits = 0)
 {
-    return AdoptChild(parent, name, NewDirectory(kTimes, bits));
+    return AdoptChild(parent, name, NewDirectory(kUdfTimes, bits));
 }
 
-File* AddFile(Directory& parent, const KString& name, std::uint64_t size, std::uint32_t bits = 0)
+File* AddUdfFile(Directory& parent, const KString& name, std::uint64_t size, std::uint32_t bits = 0)
 {
-    return AdoptChild(parent, name, NewFile(KString(), kTimes, bits, size));
+    return AdoptChild(parent, name, NewFile(KString(), kUdfTimes, bits, size));
 }
 
-UDFBuildParams Params(std::uint16_t revision, std::int32_t partition)
+UDFBuildParams LayoutParams(std::uint16_t revision, std::int32_t partition)
 {
     UDFBuildParams params;
     params.udfOptions.Version = revision;
@@ -138,11 +138,11 @@ TEST(UdfPartitions, SparingTablesAndSpareAreaLieOnPacketBoundaries)
     EXPECT_EQ(partition.SparingTable2(), table1 + 1056);
     for (std::uint32_t table : {table1, partition.SparingTable2()}) {
         ExpectValidTag(image, table);
-        const auto header = Record<SparingTableHeader>(image, table);
+        const auto header = ReadRecord<SparingTableHeader>(image, table);
         EXPECT_EQ(FieldValue(header.tag.descriptorCRCLength), 296);
         EXPECT_EQ(FieldValue(header.reallocationTableLength), 32);
         EXPECT_EQ(std::string(header.sparingIdentifier.identifier), "*UDF Sparing Table");
-        const auto entry5 = Record<SparingMapEntry>(image, table, sizeof(SparingTableHeader) + 5 * 8);
+        const auto entry5 = ReadRecord<SparingMapEntry>(image, table, sizeof(SparingTableHeader) + 5 * 8);
         EXPECT_EQ(FieldValue(entry5.originalLocation), 0xFFFFFFFFu);
         EXPECT_EQ(FieldValue(entry5.mappedLocation), table1 + 32 + 160);
     }
@@ -182,13 +182,13 @@ TEST(UdfPartitions, VirtualBlocksGoThroughTheTableWrittenLast)
     // packet of 16.
     EXPECT_EQ(partition.VATFileEntrySector(), 527u);
     EXPECT_EQ(image.GetSize(), 528);
-    const auto header = Record<VATHeader>(image, 262);
+    const auto header = ReadRecord<VATHeader>(image, 262);
     EXPECT_EQ(FieldValue(header.lengthOfHeader), 152);
     EXPECT_EQ(FieldValue(header.numberOfFiles), 3u);
     EXPECT_EQ(FieldValue(header.numberOfDirectories), 2u);
     EXPECT_EQ(FieldValue(header.previousVATICBLocation), 0xFFFFFFFFu);
-    EXPECT_EQ(Record<std::uint32_t>(image, 262, 152 + 4 * 4), 4u);
-    const auto entry = Record<ExtendedFileEntryRecord>(image, 527);
+    EXPECT_EQ(ReadRecord<std::uint32_t>(image, 262, 152 + 4 * 4), 4u);
+    const auto entry = ReadRecord<ExtendedFileEntryRecord>(image, 527);
     EXPECT_EQ(FieldValue(entry.tag.tagIdentifier), kTagExtendedFileEntry);
     EXPECT_EQ(FieldValue(entry.tag.tagLocation), 527u - 257);
     EXPECT_EQ(entry.icbTag.fileType, kFileTypeVAT20);
@@ -221,10 +221,10 @@ TEST(UdfPartitions, MetadataFileGrowsByUnitsAndIsMirrored)
     const std::uint32_t mirrorBlock3 = main.ToSector({partition.MirrorExtents().extents[0].lba + 3, 0});
     ASSERT_NE(image.Read(mirrorBlock3), nullptr);
     EXPECT_EQ(image.Read(mirrorBlock3)[100], 0x5A);
-    const auto fileEntry = Record<ExtendedFileEntryRecord>(image, 288);
+    const auto fileEntry = ReadRecord<ExtendedFileEntryRecord>(image, 288);
     EXPECT_EQ(fileEntry.icbTag.fileType, kFileTypeMetadata);
     EXPECT_EQ(FieldValue(fileEntry.informationLength), 64u * 2048);
-    const auto mirrorEntry = Record<ExtendedFileEntryRecord>(image, main.ToSector(partition.MirrorEntryAddress()));
+    const auto mirrorEntry = ReadRecord<ExtendedFileEntryRecord>(image, main.ToSector(partition.MirrorEntryAddress()));
     EXPECT_EQ(mirrorEntry.icbTag.fileType, kFileTypeMetadataMirror);
 
     std::uint8_t map[64];
@@ -241,13 +241,13 @@ TEST(UdfPartitions, MetadataFileGrowsByUnitsAndIsMirrored)
 
 TEST(UdfEntries, IdentifierDescriptorsFollowFilesThenFoldersWithTheirBits)
 {
-    std::unique_ptr<Directory> root = NewDirectory(kTimes, 0);
-    AddFile(*root, KString(u"a"), 1);
-    AddFile(*root, KString(u"bb"), 1, kAttributeHidden);
-    AddDir(*root, KString(u"c"), kAttributeHidden);
+    std::unique_ptr<Directory> root = NewDirectory(kUdfTimes, 0);
+    AddUdfFile(*root, KString(u"a"), 1);
+    AddUdfFile(*root, KString(u"bb"), 1, kAttributeHidden);
+    AddUdfDir(*root, KString(u"c"), kAttributeHidden);
     for (const bool sixteen : {true, false}) {
         FileSysImage image;
-        UDFBuildParams params = Params(0x201, 0);
+        UDFBuildParams params = LayoutParams(0x201, 0);
         params.sixteenBitNames = sixteen;
         LayOutUdfSession(*root, image, params);
         const UDFBuildAttribs& attributes = GetBuildAttribs(*root);
@@ -256,38 +256,38 @@ TEST(UdfEntries, IdentifierDescriptorsFollowFilesThenFoldersWithTheirBits)
         const std::size_t offsets[] = {0, 40, sixteen ? 84u : 80u, sixteen ? 128u : 124u};
         const std::uint8_t bits[] = {0x0A, 0x00, 0x01, 0x03};
         for (int i = 0; i < 4; ++i) {
-            const auto fid = Record<FileIdentifierDescriptor>(image, sector, offsets[i]);
+            const auto fid = ReadRecord<FileIdentifierDescriptor>(image, sector, offsets[i]);
             EXPECT_EQ(FieldValue(fid.tag.tagIdentifier), kTagFileIdentifier) << i;
             EXPECT_EQ(fid.fileCharacteristics, bits[i]) << i;
             EXPECT_EQ(FieldValue(fid.tag.tagLocation), attributes.extents.extents[0].lba);
         }
-        const auto c = Record<FileIdentifierDescriptor>(image, sector, offsets[3]);
+        const auto c = ReadRecord<FileIdentifierDescriptor>(image, sector, offsets[3]);
         EXPECT_EQ(c.lengthOfFileIdentifier, sixteen ? 3 : 2);
         EXPECT_EQ(FieldValue(c.icb.implementationUse.uniqueIdLow), 55u);
     }
     Directory* c = root->GetDirectory(KString(u"c"));
     FileSysImage image;
-    LayOutUdfSession(*root, image, Params(0x201, 0));
+    LayOutUdfSession(*root, image, LayoutParams(0x201, 0));
     const UDFBuildAttribs& empty = GetBuildAttribs(*c);
     EXPECT_EQ(empty.extents.TotalLength(), 40u);
-    const auto parent = Record<FileIdentifierDescriptor>(image, 257 + empty.extents.extents[0].lba);
+    const auto parent = ReadRecord<FileIdentifierDescriptor>(image, 257 + empty.extents.extents[0].lba);
     EXPECT_EQ(parent.fileCharacteristics, 0x0B);
     EXPECT_EQ(parent.lengthOfFileIdentifier, 0);
 }
 
 TEST(UdfEntries, LargeFilesGetSplitExtentsShortOrLongByPartition)
 {
-    std::unique_ptr<Directory> root = NewDirectory(kTimes, 0);
-    File* big = AddFile(*root, KString(u"big"), 5ull << 30);
-    AddFile(*root, KString(u"empty"), 0);
+    std::unique_ptr<Directory> root = NewDirectory(kUdfTimes, 0);
+    File* big = AddUdfFile(*root, KString(u"big"), 5ull << 30);
+    AddUdfFile(*root, KString(u"empty"), 0);
     for (const std::uint16_t revision : {0x201, 0x250}) {
         FileSysImage image;
-        LayOutUdfSession(*root, image, Params(revision, 0));
+        LayOutUdfSession(*root, image, LayoutParams(revision, 0));
         const UDFBuildAttribs& attributes = GetBuildAttribs(*big);
         ASSERT_EQ(attributes.extents.extents.size(), 6u);
         EXPECT_EQ(attributes.extents.extents[5].length, 10240u);
         if (revision == 0x201) {
-            const auto entry = Record<ExtendedFileEntryRecord>(image, 257 + attributes.icbAddress.block);
+            const auto entry = ReadRecord<ExtendedFileEntryRecord>(image, 257 + attributes.icbAddress.block);
             EXPECT_EQ(FieldValue(entry.informationLength), 5ull << 30);
             EXPECT_EQ(FieldValue(entry.logicalBlocksRecorded), 5ull << 19);
             EXPECT_EQ(FieldValue(entry.lengthOfAllocationDescriptors), 6u * 8);
@@ -315,10 +315,10 @@ TEST(UdfEntries, LargeFilesGetSplitExtentsShortOrLongByPartition)
 
 TEST(UdfEntries, RealTimeFilesOnlyInTheStreamFolderFromRevision201)
 {
-    std::unique_ptr<Directory> root = NewDirectory(kTimes, 0);
-    Directory* stream = AddDir(*AddDir(*root, KString(u"BDMV")), KString(u"STREAM"));
-    File* clip = AddFile(*stream, KString(u"00000.m2ts"), 10);
-    File* nested = AddFile(*AddDir(*stream, KString(u"SUB")), KString(u"x"), 10);
+    std::unique_ptr<Directory> root = NewDirectory(kUdfTimes, 0);
+    Directory* stream = AddUdfDir(*AddUdfDir(*root, KString(u"BDMV")), KString(u"STREAM"));
+    File* clip = AddUdfFile(*stream, KString(u"00000.m2ts"), 10);
+    File* nested = AddUdfFile(*AddUdfDir(*stream, KString(u"SUB")), KString(u"x"), 10);
     const struct {
         std::uint16_t revision;
         File* file;
@@ -326,7 +326,7 @@ TEST(UdfEntries, RealTimeFilesOnlyInTheStreamFolderFromRevision201)
     } cases[] = {{0x250, clip, 249}, {0x200, clip, 5}, {0x250, nested, 5}};
     for (const auto& c : cases) {
         FileSysImage image;
-        LayOutUdfSession(*root, image, Params(c.revision, 0));
+        LayOutUdfSession(*root, image, LayoutParams(c.revision, 0));
         auto builder = CreateFileEntryBuilder(c.revision, 0, KString(u"*X"));
         builder->FillForFile(*c.file);
         SectorBlock block = NewSector();
@@ -337,10 +337,10 @@ TEST(UdfEntries, RealTimeFilesOnlyInTheStreamFolderFromRevision201)
 
 TEST(UdfEntries, ExtendedAttributeSpaceByRevision)
 {
-    std::unique_ptr<Directory> root = NewDirectory(kTimes, 0);
-    File* file = AddFile(*root, KString(u"f"), 0);
+    std::unique_ptr<Directory> root = NewDirectory(kUdfTimes, 0);
+    File* file = AddUdfFile(*root, KString(u"f"), 0);
     FileSysImage image;
-    LayOutUdfSession(*root, image, Params(0x150, 0));
+    LayOutUdfSession(*root, image, LayoutParams(0x150, 0));
     const struct {
         std::uint16_t revision;
         std::uint32_t fixed;
@@ -373,10 +373,10 @@ namespace {
 // Root with files a and b and folder c holding file d.
 std::unique_ptr<Directory> SmallTree()
 {
-    std::unique_ptr<Directory> root = NewDirectory(kTimes, 0);
-    AddFile(*root, KString(u"a"), 3000);
-    AddFile(*root, KString(u"b"), 0);
-    AddFile(*AddDir(*root, KString(u"c")), KString(u"d"), 10);
+    std::unique_ptr<Directory> root = NewDirectory(kUdfTimes, 0);
+    AddUdfFile(*root, KString(u"a"), 3000);
+    AddUdfFile(*root, KString(u"b"), 0);
+    AddUdfFile(*AddUdfDir(*root, KString(u"c")), KString(u"d"), 10);
     return root;
 }
 
@@ -395,11 +395,11 @@ std::unique_ptr<Built> Build(Directory& root, const UDFBuildParams& params)
 LogicalVolumeIntegrityDescriptor Integrity(const IImage& image, LVIDImplementationUse& use,
                                            std::vector<std::uint32_t>& tables)
 {
-    const auto lvid = Record<LogicalVolumeIntegrityDescriptor>(image, 64);
+    const auto lvid = ReadRecord<LogicalVolumeIntegrityDescriptor>(image, 64);
     tables.resize(2 * lvid.numberOfPartitions);
     for (std::size_t i = 0; i < tables.size(); ++i)
-        tables[i] = Record<std::uint32_t>(image, 64, sizeof lvid + 4 * i);
-    use = Record<LVIDImplementationUse>(image, 64, sizeof lvid + 4 * tables.size());
+        tables[i] = ReadRecord<std::uint32_t>(image, 64, sizeof lvid + 4 * i);
+    use = ReadRecord<LVIDImplementationUse>(image, 64, sizeof lvid + 4 * tables.size());
     return lvid;
 }
 
@@ -422,7 +422,7 @@ TEST(UdfBuilder, SessionLayoutByRevisionAndPartition)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.revision << " " << c.partition);
         auto root = SmallTree();
-        auto built = Build(*root, Params(c.revision, c.partition));
+        auto built = Build(*root, LayoutParams(c.revision, c.partition));
         const IImage& image = built->image;
         const char nsr[] = {'N', 'S', 'R', '0', static_cast<char>('0' + c.tagVersion)};
         EXPECT_EQ(std::memcmp(image.Read(17) + 1, nsr, 5), 0);
@@ -432,12 +432,12 @@ TEST(UdfBuilder, SessionLayoutByRevisionAndPartition)
         for (std::uint32_t i = 0; i < 6; ++i) {
             for (std::uint32_t base : {32u, 48u}) {
                 EXPECT_EQ(TagAt(image, base + i), sequence[i]);
-                EXPECT_EQ(FieldValue(Record<DescriptorTag>(image, base + i).descriptorVersion), c.tagVersion);
-                EXPECT_EQ(FieldValue(Record<DescriptorTag>(image, base + i).tagLocation), base + i);
+                EXPECT_EQ(FieldValue(ReadRecord<DescriptorTag>(image, base + i).descriptorVersion), c.tagVersion);
+                EXPECT_EQ(FieldValue(ReadRecord<DescriptorTag>(image, base + i).tagLocation), base + i);
                 ExpectValidTag(image, base + i);
             }
         }
-        const auto lvd = Record<LogicalVolumeDescriptor>(image, 35);
+        const auto lvd = ReadRecord<LogicalVolumeDescriptor>(image, 35);
         EXPECT_EQ(FieldValue(lvd.numberOfPartitionMaps), c.maps);
         EXPECT_EQ(FieldValue(lvd.tag.descriptorCRCLength), 440 + lvd.mapTableLength - 16);
         LVIDImplementationUse use{};
@@ -449,31 +449,31 @@ TEST(UdfBuilder, SessionLayoutByRevisionAndPartition)
         const std::uint32_t last = built->sectors - 1;
         const std::uint32_t secondAnchor = c.partition == 1 ? last - 256 : last;
         EXPECT_EQ(TagAt(image, secondAnchor), kTagAnchor);
-        const auto anchor = Record<AnchorVolumeDescriptorPointer>(image, secondAnchor);
+        const auto anchor = ReadRecord<AnchorVolumeDescriptorPointer>(image, secondAnchor);
         EXPECT_EQ(FieldValue(anchor.mainVolumeDescriptorSequence.location), 32u);
         EXPECT_EQ(FieldValue(anchor.reserveVolumeDescriptorSequence.location), 48u);
         EXPECT_EQ(FieldValue(anchor.mainVolumeDescriptorSequence.length), 32768u);
         if (c.partition == 1) {
             EXPECT_EQ(tables[3], 0xFFFFFFFFu); // size of the virtual partition
-            EXPECT_EQ(Record<ExtendedFileEntryRecord>(image, last).icbTag.fileType,
+            EXPECT_EQ(ReadRecord<ExtendedFileEntryRecord>(image, last).icbTag.fileType,
                       c.revision == 0x150 ? 0 : kFileTypeVAT20);
         }
 
         // A second builder of the same tree lays it out the same way: its
         // entry partition converts the addresses the descriptors hold.
         FileSysImage scratch;
-        auto builder = CreateUDFBuilder(*root, scratch, Params(c.revision, c.partition));
+        auto builder = CreateUDFBuilder(*root, scratch, LayoutParams(c.revision, c.partition));
         IPartition* entries = &builder->GetEntryPartition();
         const PartitionAddress fsd{lvd.logicalVolumeContentsUse.extentLocation.logicalBlockNumber,
                                    lvd.logicalVolumeContentsUse.extentLocation.partitionReferenceNumber};
         EXPECT_EQ(fsd.partition, c.maps == 2 ? 1 : 0);
         const std::uint32_t fsdSector = entries->ToSector(fsd);
         EXPECT_EQ(TagAt(image, fsdSector), kTagFileSet);
-        EXPECT_EQ(FieldValue(Record<DescriptorTag>(image, fsdSector).tagLocation), fsd.block);
+        EXPECT_EQ(FieldValue(ReadRecord<DescriptorTag>(image, fsdSector).tagLocation), fsd.block);
         if (c.revision == 0x102) {
             EXPECT_EQ(TagAt(image, fsdSector + 1), kTagTerminating);
         }
-        const auto fileSet = Record<FileSetDescriptor>(image, fsdSector);
+        const auto fileSet = ReadRecord<FileSetDescriptor>(image, fsdSector);
         const PartitionAddress rootICB{fileSet.rootDirectoryICB.extentLocation.logicalBlockNumber,
                                        fileSet.rootDirectoryICB.extentLocation.partitionReferenceNumber};
         EXPECT_EQ(TagAt(image, entries->ToSector(rootICB)), c.entryTag);
@@ -484,7 +484,7 @@ TEST(UdfBuilder, UniqueIdsCountsAndIntegrity)
 {
     for (const std::int32_t partition : {0, 1}) {
         auto root = SmallTree();
-        auto built = Build(*root, Params(0x201, partition));
+        auto built = Build(*root, LayoutParams(0x201, partition));
         EXPECT_EQ(GetBuildAttribs(*root).uniqueId, 0u);
         EXPECT_EQ(GetBuildAttribs(*root->GetFile(KString(u"a"))).uniqueId, 53u);
         EXPECT_EQ(GetBuildAttribs(*root->GetFile(KString(u"b"))).uniqueId, 54u);
@@ -500,7 +500,7 @@ TEST(UdfBuilder, UniqueIdsCountsAndIntegrity)
         EXPECT_EQ(std::string(use.implementationId.identifier), "*Korvane  ");
     }
     auto root = SmallTree();
-    UDFBuildParams params = Params(0x260, 0);
+    UDFBuildParams params = LayoutParams(0x260, 0);
     std::memcpy(params.udfOptions.ImplementationID, "ABC", 3);
     auto built = Build(*root, params);
     LVIDImplementationUse use{};
@@ -514,32 +514,32 @@ TEST(UdfBuilder, UniqueIdsCountsAndIntegrity)
 
 TEST(UdfBuilder, EightBitNamesAndBadPartitionType)
 {
-    std::unique_ptr<Directory> root = NewDirectory(kTimes, 0);
-    File* file = AddFile(*root, KString(u"\u00e9t\u00e9abcd"), 1);
-    UDFBuildParams params = Params(0x201, 0);
+    std::unique_ptr<Directory> root = NewDirectory(kUdfTimes, 0);
+    File* file = AddUdfFile(*root, KString(u"\u00e9t\u00e9abcd"), 1);
+    UDFBuildParams params = LayoutParams(0x201, 0);
     params.sixteenBitNames = 0;
     auto built = Build(*root, params);
     EXPECT_EQ(U(GetUDFName(*file)), u"_t_abcd");
     const std::uint32_t sector = 257 + GetBuildAttribs(*root).extents.extents[0].lba;
-    const auto fid = Record<FileIdentifierDescriptor>(built->image, sector, 40);
+    const auto fid = ReadRecord<FileIdentifierDescriptor>(built->image, sector, 40);
     EXPECT_EQ(fid.lengthOfFileIdentifier, 8);
     EXPECT_EQ(built->image.Read(sector)[40 + 38], 8);
     EXPECT_EQ(std::memcmp(built->image.Read(sector) + 40 + 39, "_t_abcd", 7), 0);
 
     FileSysImage image;
-    ExpectThrowsCode([&] { CreateUDFBuilder(*root, image, Params(0x201, 3)); }, 163);
+    ExpectThrowsCode([&] { CreateUDFBuilder(*root, image, LayoutParams(0x201, 3)); }, 163);
 }
 
 TEST(UdfBuilder, NamedStreamsGetAStreamDirectoryWhenAsked)
 {
     for (const bool streams : {true, false}) {
-        std::unique_ptr<Directory> root = NewDirectory(kTimes, 0);
-        File* file = AddFile(*root, KString(u"host"), 100);
+        std::unique_ptr<Directory> root = NewDirectory(kUdfTimes, 0);
+        File* file = AddUdfFile(*root, KString(u"host"), 100);
         auto owned = std::make_unique<StreamDirectory>();
         StreamDirectory* directory = owned.get();
-        directory->AddChild(KString(u"info"), NewFile(KString(), kTimes, 0, 5000));
+        directory->AddChild(KString(u"info"), NewFile(KString(), kUdfTimes, 0, 5000));
         file->SetAttribute(&kStreamDirectoryKey, std::move(owned));
-        UDFBuildParams params = Params(0x201, 0);
+        UDFBuildParams params = LayoutParams(0x201, 0);
         params.udfOptions.WriteFileStreams = streams;
         auto built = Build(*root, params);
         if (!streams) {
@@ -549,20 +549,21 @@ TEST(UdfBuilder, NamedStreamsGetAStreamDirectoryWhenAsked)
         const UDFBuildAttribs& own = GetBuildAttribs(*file);
         const UDFBuildAttribs& dir = GetBuildAttribs(*directory);
         EXPECT_EQ(dir.uniqueId, own.uniqueId);
-        const auto entry = Record<ExtendedFileEntryRecord>(built->image, 257 + own.icbAddress.block);
+        const auto entry = ReadRecord<ExtendedFileEntryRecord>(built->image, 257 + own.icbAddress.block);
         EXPECT_EQ(FieldValue(entry.objectSize), 5100u);
         EXPECT_EQ(FieldValue(entry.fileLinkCount), 2);
         EXPECT_EQ(FieldValue(entry.streamDirectoryICB.extentLocation.logicalBlockNumber), dir.icbAddress.block);
-        const auto dirEntry = Record<ExtendedFileEntryRecord>(built->image, 257 + dir.icbAddress.block);
+        const auto dirEntry = ReadRecord<ExtendedFileEntryRecord>(built->image, 257 + dir.icbAddress.block);
         EXPECT_EQ(dirEntry.icbTag.fileType, kFileTypeStreamDirectory);
         EXPECT_EQ(FieldValue(dirEntry.fileLinkCount), 0);
         EXPECT_EQ(FieldValue(dirEntry.lengthOfExtendedAttributes), 0u);
-        const auto parent = Record<FileIdentifierDescriptor>(built->image, 257 + dir.extents.extents[0].lba);
+        const auto parent = ReadRecord<FileIdentifierDescriptor>(built->image, 257 + dir.extents.extents[0].lba);
         EXPECT_EQ(parent.fileCharacteristics, kFidParent);
         EXPECT_EQ(FieldValue(parent.icb.extentLocation.logicalBlockNumber), own.icbAddress.block);
         File* stream = (*directory->begin())->AsFile();
         const UDFBuildAttribs& streamAttributes = GetBuildAttribs(*stream);
-        const auto streamEntry = Record<ExtendedFileEntryRecord>(built->image, 257 + streamAttributes.icbAddress.block);
+        const auto streamEntry =
+            ReadRecord<ExtendedFileEntryRecord>(built->image, 257 + streamAttributes.icbAddress.block);
         EXPECT_EQ(streamEntry.icbTag.flags & kICBStream, kICBStream);
         EXPECT_EQ(FieldValue(streamEntry.informationLength), 5000u);
         EXPECT_NE(stream->GetStartAddress(), 0u);

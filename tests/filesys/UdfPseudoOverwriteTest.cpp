@@ -21,7 +21,7 @@ using namespace FileSys::UDFLib;
 
 namespace {
 
-const FileTimes kTimes(1700000000, 1700000000, 1700000000);
+const FileTimes kFileTimes(1700000000, 1700000000, 1700000000);
 constexpr std::uint32_t kDiscSectors = 20000;
 
 // The map of a disc of known size.
@@ -48,18 +48,18 @@ const std::uint8_t* SectorAt(const FileSysImage2& image, std::uint32_t lba)
     return image.Contains(lba) ? image.Read(lba) : nullptr;
 }
 
-std::uint16_t TagAt(const FileSysImage2& image, std::uint32_t lba)
+std::uint16_t TagIdAt(const FileSysImage2& image, std::uint32_t lba)
 {
     const std::uint8_t* block = SectorAt(image, lba);
     return block ? static_cast<std::uint16_t>(block[0] | (block[1] << 8)) : 0xFFFF;
 }
 
-File* AddFile(Directory& parent, const KString& name, std::uint64_t size)
+File* AddSizedFile(Directory& parent, const KString& name, std::uint64_t size)
 {
-    return AdoptChild(parent, name, NewFile(KString(), kTimes, 0, size));
+    return AdoptChild(parent, name, NewFile(KString(), kFileTimes, 0, size));
 }
 
-UDFBuild2Params Params(const UDFSessionInfo* previous, UDFSessionInfo* next)
+UDFBuild2Params SecondSessionParams(const UDFSessionInfo* previous, UDFSessionInfo* next)
 {
     UDFBuild2Params params;
     params.volumeLabel = KString(u"BLURAY");
@@ -101,14 +101,14 @@ void MarkRecorded(Directory& directory, UDFBuilder2& builder)
 
 TEST(UdfPseudoOverwrite, NewDiscThenAnUpdateThatKeepsWhatIsRecorded)
 {
-    std::unique_ptr<Directory> root = NewDirectory(kTimes, 0);
-    File* a = AddFile(*root, KString(u"a"), 3000);
-    Directory* d = AdoptChild(*root, KString(u"d"), NewDirectory(kTimes, 0));
-    AddFile(*d, KString(u"b"), 10);
+    std::unique_ptr<Directory> root = NewDirectory(kFileTimes, 0);
+    File* a = AddSizedFile(*root, KString(u"a"), 3000);
+    Directory* d = AdoptChild(*root, KString(u"d"), NewDirectory(kFileTimes, 0));
+    AddSizedFile(*d, KString(u"b"), 10);
 
     UDFSessionInfo first;
     DiscMap disc;
-    auto builder = CreateUDFBuilder2(*root, disc, nullptr, Params(nullptr, &first));
+    auto builder = CreateUDFBuilder2(*root, disc, nullptr, SecondSessionParams(nullptr, &first));
     EXPECT_TRUE(builder->WritesFileSet() && builder->WritesSequences() && builder->WritesAnchors());
     builder->Build();
     const auto items = std::count_if(disc.GetParts().begin(), disc.GetParts().end(), [](const auto& part) {
@@ -116,15 +116,15 @@ TEST(UdfPseudoOverwrite, NewDiscThenAnUpdateThatKeepsWhatIsRecorded)
     });
     EXPECT_EQ(items, 2); // one extent each for a and b
     EXPECT_GT(disc.GetParts().size(), static_cast<std::size_t>(items));
-    EXPECT_EQ(TagAt(disc, 32), kTagPrimaryVolume);
-    EXPECT_EQ(TagAt(disc, kDiscSectors - 32), kTagPrimaryVolume);
+    EXPECT_EQ(TagIdAt(disc, 32), kTagPrimaryVolume);
+    EXPECT_EQ(TagIdAt(disc, kDiscSectors - 32), kTagPrimaryVolume);
     EXPECT_EQ(first.reserveSequence.location, kDiscSectors - 32);
-    EXPECT_EQ(TagAt(disc, 64), kTagLogicalVolumeIntegrity);
-    EXPECT_EQ(TagAt(disc, 256), kTagAnchor);
-    EXPECT_EQ(TagAt(disc, kDiscSectors - 1), kTagAnchor);
+    EXPECT_EQ(TagIdAt(disc, 64), kTagLogicalVolumeIntegrity);
+    EXPECT_EQ(TagIdAt(disc, 256), kTagAnchor);
+    EXPECT_EQ(TagIdAt(disc, kDiscSectors - 1), kTagAnchor);
     EXPECT_EQ(first.fsdLength, 2048u);
     MetaPartition& metadata = builder->GetMetadataPartition();
-    EXPECT_EQ(TagAt(disc, metadata.ToSector({0, 1})), kTagFileSet);
+    EXPECT_EQ(TagIdAt(disc, metadata.ToSector({0, 1})), kTagFileSet);
     ASSERT_TRUE(first.metadataFile && first.metadataMirror);
     const std::uint32_t metadataBlocks = metadata.FileBlocks();
     const UDFBuildAttribs aBuilt = GetBuildAttribs(*a);
@@ -139,9 +139,9 @@ TEST(UdfPseudoOverwrite, NewDiscThenAnUpdateThatKeepsWhatIsRecorded)
     const std::uint32_t aEntrySector = metadata.ToSector(aBuilt.icbAddress);
     const std::uint32_t fileSetSector = metadata.ToSector({0, 1});
     builder.reset();
-    File* c = AddFile(*d, KString(u"c"), 10);
+    File* c = AddSizedFile(*d, KString(u"c"), 10);
     for (int i = 0; i < 40; ++i)
-        AddFile(*root, KString::Formatted("a long file name that fills the root folder %02d", i), 1);
+        AddSizedFile(*root, KString::Formatted("a long file name that fills the root folder %02d", i), 1);
     for (AllocAttributes* changed : {&GetAllocAttributes(*d), &GetAllocAttributes(*root)}) {
         changed->writeEntry = true;
         changed->writeData = true;
@@ -149,7 +149,7 @@ TEST(UdfPseudoOverwrite, NewDiscThenAnUpdateThatKeepsWhatIsRecorded)
 
     UDFSessionInfo second;
     DiscMap update;
-    UDFBuild2Params params = Params(&first, &second);
+    UDFBuild2Params params = SecondSessionParams(&first, &second);
     params.readRecorded = [&disc](std::uint32_t sector, std::uint32_t count, std::uint8_t* out) {
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::uint8_t* recorded = SectorAt(disc, sector + i);
@@ -163,10 +163,10 @@ TEST(UdfPseudoOverwrite, NewDiscThenAnUpdateThatKeepsWhatIsRecorded)
     auto updater = CreateUDFBuilder2(*root, update, std::make_unique<StdImageAllocator>(nextFree), params);
     EXPECT_FALSE(updater->WritesFileSet() || updater->WritesSequences() || updater->WritesAnchors());
     updater->Build();
-    EXPECT_EQ(TagAt(update, 32), 0xFFFF);
-    EXPECT_EQ(TagAt(update, 256), 0xFFFF);
-    EXPECT_EQ(TagAt(update, kDiscSectors - 1), 0xFFFF);
-    EXPECT_EQ(TagAt(update, 64), kTagLogicalVolumeIntegrity);
+    EXPECT_EQ(TagIdAt(update, 32), 0xFFFF);
+    EXPECT_EQ(TagIdAt(update, 256), 0xFFFF);
+    EXPECT_EQ(TagIdAt(update, kDiscSectors - 1), 0xFFFF);
+    EXPECT_EQ(TagIdAt(update, 64), kTagLogicalVolumeIntegrity);
     // One unit more at once, another for the many new entries; the file
     // moves to new blocks in one piece and the mirror with it.
     MetaPartition& grown = updater->GetMetadataPartition();
@@ -201,18 +201,18 @@ TEST(UdfPseudoOverwrite, NewDiscThenAnUpdateThatKeepsWhatIsRecorded)
     EXPECT_GT(GetBuildAttribs(*root).extents.TotalLength(), 2048u);
     // New entries follow the old metadata.
     EXPECT_GE(GetBuildAttribs(*c).icbAddress.block, metadataBlocks);
-    EXPECT_EQ(TagAt(update, updater->GetMetadataPartition().ToSector(GetBuildAttribs(*c).icbAddress)),
+    EXPECT_EQ(TagIdAt(update, updater->GetMetadataPartition().ToSector(GetBuildAttribs(*c).icbAddress)),
               kTagExtendedFileEntry);
-    EXPECT_EQ(TagAt(update, updater->GetMetadataPartition().ToSector(dNow.icbAddress)), kTagExtendedFileEntry);
+    EXPECT_EQ(TagIdAt(update, updater->GetMetadataPartition().ToSector(dNow.icbAddress)), kTagExtendedFileEntry);
 }
 
 TEST(UdfPseudoOverwrite, AnUpdateWhoseRecordedMetadataCannotBeReadFails)
 {
-    std::unique_ptr<Directory> root = NewDirectory(kTimes, 0);
-    AddFile(*root, KString(u"a"), 10);
+    std::unique_ptr<Directory> root = NewDirectory(kFileTimes, 0);
+    AddSizedFile(*root, KString(u"a"), 10);
     UDFSessionInfo first;
     DiscMap disc;
-    auto builder = CreateUDFBuilder2(*root, disc, nullptr, Params(nullptr, &first));
+    auto builder = CreateUDFBuilder2(*root, disc, nullptr, SecondSessionParams(nullptr, &first));
     builder->Build();
     MarkRecorded(*root, *builder);
     builder.reset();
@@ -220,7 +220,7 @@ TEST(UdfPseudoOverwrite, AnUpdateWhoseRecordedMetadataCannotBeReadFails)
     DiscMap update;
     for (bool withReader : {false, true}) {
         SCOPED_TRACE(withReader);
-        UDFBuild2Params params = Params(&first, &second);
+        UDFBuild2Params params = SecondSessionParams(&first, &second);
         if (withReader)
             params.readRecorded = [](std::uint32_t, std::uint32_t, std::uint8_t*) { return false; };
         auto updater = CreateUDFBuilder2(*root, update, std::make_unique<StdImageAllocator>(1000), params);
@@ -236,12 +236,12 @@ TEST(UdfPseudoOverwrite, AnUpdateWhoseRecordedMetadataCannotBeReadFails)
 
 TEST(UdfPseudoOverwrite, AnUpdateWithoutRecordedMetadataFails)
 {
-    std::unique_ptr<Directory> root = NewDirectory(kTimes, 0);
+    std::unique_ptr<Directory> root = NewDirectory(kFileTimes, 0);
     UDFSessionInfo previous;
     UDFSessionInfo next;
     DiscMap disc;
     try {
-        CreateUDFBuilder2(*root, disc, nullptr, Params(&previous, &next));
+        CreateUDFBuilder2(*root, disc, nullptr, SecondSessionParams(&previous, &next));
         FAIL();
     } catch (const KException& e) {
         EXPECT_EQ(e.code, 4);

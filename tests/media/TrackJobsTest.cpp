@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "discformat/CdSectorCoder.h"
 #include "engine/drive/ITask.h"
 #include "engine/media/audio/SoundSink.h"
 #include "engine/media/project/AudioProject.h"
@@ -21,9 +22,7 @@ using namespace Media;
 
 namespace {
 
-constexpr std::uint32_t kSector = 2352;
-
-std::string ReadAll(const std::string& path)
+std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -70,9 +69,10 @@ protected:
         ASSERT_EQ(tasks->GetTask(0)->Run(m_drive->device.get()), ErrNone);
         const Platform::Disc disc = m_drive->State();
         ASSERT_EQ(disc.tracks.size(), 2u);
-        const std::string image = ReadAll(m_drive->recorder->Config().backingFile);
+        const std::string image = ReadFile(m_drive->recorder->Config().backingFile);
         for (const Platform::TrackRecord& track : disc.tracks)
-            m_trackPcm.push_back(image.substr(std::size_t(track.start) * kSector, std::size_t(track.size) * kSector));
+            m_trackPcm.push_back(image.substr(std::size_t(track.start) * DiscFormat::kRawSectorSize,
+                                              std::size_t(track.size) * DiscFormat::kRawSectorSize));
     }
 
     int Run(Projects::ITask& task) { return task.Run(m_drive->device.get()); }
@@ -146,7 +146,7 @@ TEST_F(BurnedAudioCd, SavedWaveAndBinGiveTheTrackBack)
     const std::string wave = m_dir.File("track.wav");
     ASSERT_EQ(CheckTrackForSave(kTrackWave, 1, *m_drive->device), ErrNone);
     ASSERT_EQ(Run(*CreateSaveTrackTask(1, kTrackWave, KString::FromUtf8(wave.c_str()), &m_events)), ErrNone);
-    const std::string saved = ReadAll(wave);
+    const std::string saved = ReadFile(wave);
     ASSERT_EQ(saved.size(), 44 + m_trackPcm[0].size());
     EXPECT_TRUE(saved.compare(44, std::string::npos, m_trackPcm[0]) == 0);
 
@@ -157,11 +157,11 @@ TEST_F(BurnedAudioCd, SavedWaveAndBinGiveTheTrackBack)
     ASSERT_EQ(Run(*CreateSaveTrackTask(2, kTrackBin, KString::FromUtf8(bin.c_str()), &m_events)), ErrNone);
     const std::string cue = m_dir.File("saved.tracks/second.cue");
     ASSERT_TRUE(std::filesystem::exists(cue));
-    EXPECT_NE(ReadAll(cue).find("FILE \"second\" BINARY"), std::string::npos) << ReadAll(cue);
+    EXPECT_NE(ReadFile(cue).find("FILE \"second\" BINARY"), std::string::npos) << ReadFile(cue);
     const CommandResult split =
         RunCommand("cd " + ShellQuote(m_dir.File("saved.tracks")) + " && bchunk -w second second.cue out 2>&1");
     ASSERT_EQ(split.exitCode, 0) << split.output;
-    const std::string back = ReadAll(m_dir.File("saved.tracks/out01.wav"));
+    const std::string back = ReadFile(m_dir.File("saved.tracks/out01.wav"));
     ASSERT_GE(back.size(), m_trackPcm[1].size());
     EXPECT_TRUE(back.compare(back.size() - m_trackPcm[1].size(), std::string::npos, m_trackPcm[1]) == 0);
 }
@@ -192,7 +192,7 @@ TEST_F(BurnedAudioCd, PlayingATrackSendsItsPcmToTheSoundDevice)
     SetPlaybackDevice(SoundDevice());
     ASSERT_EQ(result, ErrNone);
     EXPECT_EQ(task->GetTotalBytes(), m_trackPcm[0].size());
-    EXPECT_TRUE(ReadAll(captured) == m_trackPcm[0]);
+    EXPECT_TRUE(ReadFile(captured) == m_trackPcm[0]);
     EXPECT_FLOAT_EQ(m_events.progress.back().done, 1.0f);
 
     auto aborted = CreateAudioTrackPlayTask(1, &m_events);

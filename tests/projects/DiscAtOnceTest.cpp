@@ -35,7 +35,7 @@ constexpr std::uint32_t kAudioSectorBytes = 2352;
 const char* const kMcn = "0123456789012";
 const char* const kIsrc = "USKV01234567";
 
-void WriteFile(const fs::path& path, const std::string& bytes)
+void WriteSourceFile(const fs::path& path, const std::string& bytes)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
@@ -117,9 +117,9 @@ protected:
     {
         std::mt19937 random(11);
         auto bytes = [&](std::size_t n) { return RandomBytes(n, random); };
-        WriteFile(m_source.Path() / "readme.txt", "read me\n");
-        WriteFile(m_source.Path() / "odd.bin", bytes(2049));
-        WriteFile(m_source.Path() / "big" / "data.bin", bytes(200000));
+        WriteSourceFile(m_source.Path() / "readme.txt", "read me\n");
+        WriteSourceFile(m_source.Path() / "odd.bin", bytes(2049));
+        WriteSourceFile(m_source.Path() / "big" / "data.bin", bytes(200000));
         m_pcm = bytes(std::size_t(kAudioSectors) * kAudioSectorBytes);
     }
 
@@ -304,7 +304,7 @@ TEST_F(RawDiscAtOnce, RecorderKeepsTheLeadInTocAndQSubchannel)
     EXPECT_EQ(points.size(), 5u);
 
     const std::string sub = m_work.File("disc.sub");
-    WriteFile(sub, ReadSubchannel(drive, leadOut));
+    WriteSourceFile(sub, ReadSubchannel(drive, leadOut));
     const CommandResult check = RunCommand(
         "/usr/bin/python3 " + ShellQuote(std::string(KORVANE_SOURCE_DIR) + "/tests/projects/check_subchannel.py") +
         " " + ShellQuote(sub) + " 2>&1");

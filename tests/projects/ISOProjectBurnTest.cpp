@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-KString Host(const fs::path& path)
+KString HostPath(const fs::path& path)
 {
     return KString(path.c_str());
 }
@@ -89,7 +89,7 @@ protected:
         info.AllowLongJolietNames = 1;
         info.AllowManyDirectories = 1;
         project->SetISOInfoEx(info);
-        EXPECT_EQ(project->AddDir(Host(folder), KString(), KString(), 0x7F, true, 0), 0);
+        EXPECT_EQ(project->AddDir(HostPath(folder), KString(), KString(), 0x7F, true, 0), 0);
         return project;
     }
 
@@ -213,7 +213,7 @@ TEST_F(ISOProjectBurn, SecondSessionOnADeclaredDVDPlusRCarriesTheFirst)
     second.SetISOInfoEx(info);
     ASSERT_EQ(second.ImportSession(*sessions.SessionRoot(handle)), 0);
     sessions.CloseSession(handle);
-    ASSERT_EQ(second.AddDir(Host(added.Path()), KString(), KString(), 0x7F, true, 0), 0);
+    ASSERT_EQ(second.AddDir(HostPath(added.Path()), KString(), KString(), 0x7F, true, 0), 0);
     ASSERT_EQ(Burn(second, *drive->device), 0);
     const std::uint32_t secondStart = second.GetImage().GetFirstLBA();
     ASSERT_GT(secondStart, 0u);

@@ -13,7 +13,7 @@ using Projects::ProjectOptions;
 constexpr std::uint32_t kAudioMask = 0x42; // write method and eject only
 constexpr std::uint32_t kAllOptions = 0x1FF;
 
-std::u16string Text(const char16_t* field)
+std::u16string OptionText(const char16_t* field)
 {
     return std::u16string(field);
 }
@@ -36,8 +36,8 @@ ProjectOptions EveryFieldSet()
 TEST(ProjectOptionsTest, NotSetRecordHasEveryMarker)
 {
     const ProjectOptions options = NotSetOptions();
-    EXPECT_EQ(Text(options.VolumeLabel), u"BS_NDEF");
-    EXPECT_EQ(Text(options.BootImage), u"BS_NDEF");
+    EXPECT_EQ(OptionText(options.VolumeLabel), u"BS_NDEF");
+    EXPECT_EQ(OptionText(options.BootImage), u"BS_NDEF");
     EXPECT_EQ(+options.WriteMethod, -1);
     EXPECT_EQ(+options.CacheSize, -1);
     EXPECT_EQ(+options.NCopies, -1);
@@ -52,8 +52,8 @@ TEST(ProjectOptionsTest, UnsupportedFieldsReadAsNotSet)
 {
     ProjectOptions options = EveryFieldSet();
     Projects::HideUnsupportedOptions(options, kAudioMask, false);
-    EXPECT_EQ(Text(options.VolumeLabel), u"BS_NDEF");
-    EXPECT_EQ(Text(options.BootImage), u"BS_NDEF");
+    EXPECT_EQ(OptionText(options.VolumeLabel), u"BS_NDEF");
+    EXPECT_EQ(OptionText(options.BootImage), u"BS_NDEF");
     for (std::uint8_t flag : {options.JolietFileSystem, options.Bootable, options.Finalize, options.VerifyAfterBurn,
                               options.RockRidgeFileSystem, options.PadDataTracks})
         EXPECT_EQ(flag, 255);
@@ -86,7 +86,7 @@ TEST(ProjectOptionsTest, TakesOnlySetAndHonouredFields)
     incoming.NCopies = 0;
     current = before;
     Projects::TakeOptions(current, incoming, kAudioMask, false);
-    EXPECT_EQ(Text(current.VolumeLabel), u"DISC") << "label is not honoured by this type";
+    EXPECT_EQ(OptionText(current.VolumeLabel), u"DISC") << "label is not honoured by this type";
     EXPECT_EQ(current.JolietFileSystem, 1);
     EXPECT_EQ(current.TestBurn, 0);
     EXPECT_EQ(+current.NCopies, 0);
@@ -133,7 +133,7 @@ TEST(ProjectOptionsTest, LongTextsKeepTheirTerminator)
         unit = u'A'; // no terminator: outside the contract, still kept inside the array
     ProjectOptions current = EveryFieldSet();
     Projects::TakeOptions(current, incoming, kAllOptions, false);
-    EXPECT_EQ(Text(current.VolumeLabel), std::u16string(127, u'A'));
+    EXPECT_EQ(OptionText(current.VolumeLabel), std::u16string(127, u'A'));
     EXPECT_EQ(+current.WriteMethod, 1) << "the text spilled into the next field";
 }
 

@@ -21,7 +21,7 @@ using Projects::RAWProject;
 
 namespace {
 
-constexpr std::size_t kRaw = 2352;
+constexpr std::size_t kRawSector = 2352;
 constexpr std::size_t kUserData = 2048;
 constexpr std::size_t kXa = 2336;
 
@@ -204,7 +204,7 @@ class RAWCdBurn : public RAWProjectTest, public ::testing::WithParamInterface<in
 TEST_P(RAWCdBurn, TracksFromTheDataFileBurnAsTheirSectors)
 {
     UseWriteMethod(GetParam());
-    const std::string audio = Pattern(300 * kRaw, 1);
+    const std::string audio = Pattern(300 * kRawSector, 1);
     const std::string data = Pattern(400 * kUserData, 2);
     const std::string head = Pattern(512, 3); // bytes the records skip
     ASSERT_EQ(UseDataFile(head + audio + data), ErrNone);
@@ -217,12 +217,12 @@ TEST_P(RAWCdBurn, TracksFromTheDataFileBurnAsTheirSectors)
     EXPECT_EQ(m_project.TotalSectors(), 150u + 300 + 150 + 400);
 
     const std::string back = ReadBackCd(drive);
-    ASSERT_GE(back.size(), 850 * kRaw);
+    ASSERT_GE(back.size(), 850 * kRawSector);
     EXPECT_TRUE(back.compare(0, audio.size(), audio) == 0) << "audio track";
     for (std::size_t i = 0; i < 400; ++i)
-        ASSERT_EQ(back.compare((450 + i) * kRaw + 16, kUserData, data, i * kUserData, kUserData), 0)
+        ASSERT_EQ(back.compare((450 + i) * kRawSector + 16, kUserData, data, i * kUserData, kUserData), 0)
             << "data sector " << i;
-    EXPECT_EQ(back.compare(300 * kRaw + 16, kUserData, std::string(kUserData, '\0')), 0) << "pause";
+    EXPECT_EQ(back.compare(300 * kRawSector + 16, kUserData, std::string(kUserData, '\0')), 0) << "pause";
 }
 
 INSTANTIATE_TEST_SUITE_P(WriteMethods, RAWCdBurn,
@@ -233,14 +233,14 @@ TEST_F(RAWProjectTest, HostHeadersSwitchToRawWritingAndBurnAsGiven)
     // Whole Mode 1 sectors with their own sync and headers; the EDC/ECC
     // area is left zero and marked to be rebuilt.
     constexpr std::size_t kSectors = 300;
-    std::string host(kSectors * kRaw, '\0');
-    std::string expected(kSectors * kRaw, '\0');
+    std::string host(kSectors * kRawSector, '\0');
+    std::string expected(kSectors * kRawSector, '\0');
     const std::string user = Pattern(kSectors * kUserData, 4);
     for (std::size_t i = 0; i < kSectors; ++i) {
-        auto* sector = reinterpret_cast<std::uint8_t*>(expected.data() + i * kRaw);
+        auto* sector = reinterpret_cast<std::uint8_t*>(expected.data() + i * kRawSector);
         std::memcpy(sector + 16, user.data() + i * kUserData, kUserData);
         DiscFormat::BuildMode1Sector(sector, MSF::FromLba(static_cast<std::int32_t>(i)), true, true);
-        std::memcpy(host.data() + i * kRaw, sector, 16 + kUserData);
+        std::memcpy(host.data() + i * kRawSector, sector, 16 + kUserData);
     }
     ASSERT_EQ(UseDataFile(host), ErrNone);
     ASSERT_EQ(Structure({Track(1, 1, 1, 0x0D, 0x08, 0, kSectors)}), ErrNone);
@@ -250,7 +250,7 @@ TEST_F(RAWProjectTest, HostHeadersSwitchToRawWritingAndBurnAsGiven)
     const std::string back = ReadBackCd(drive);
     ASSERT_GE(back.size(), expected.size());
     for (std::size_t i = 0; i < kSectors; ++i)
-        ASSERT_EQ(back.compare(i * kRaw, kRaw, expected, i * kRaw, kRaw), 0) << "sector " << i;
+        ASSERT_EQ(back.compare(i * kRawSector, kRawSector, expected, i * kRawSector, kRawSector), 0) << "sector " << i;
 }
 
 // Mode 2 tracks through the cue sheet: the host's sub-headers stay, and
@@ -290,10 +290,10 @@ TEST_F(RAWProjectTest, ModeTwoTracksKeepTheirFormAndUserData)
         std::string error;
         ASSERT_TRUE(drive.recorder->Export(request, error)) << error;
         const std::string back = TempDir::Read(request.path);
-        ASSERT_GE(back.size(), 300 * kRaw);
+        ASSERT_GE(back.size(), 300 * kRawSector);
         const std::size_t hostUser = c.mask & 0x02 ? 8 : 0;
         for (std::size_t i = 0; i < 300; ++i) {
-            const std::string sector = back.substr(i * kRaw, kRaw);
+            const std::string sector = back.substr(i * kRawSector, kRawSector);
             ASSERT_EQ(sector[15], 2) << "mode byte, sector " << i;
             if (c.userOffset == 24) {
                 ASSERT_EQ(static_cast<std::uint8_t>(sector[18]) & 0x20, c.subMode & 0x20) << "form, sector " << i;
@@ -307,7 +307,7 @@ TEST_F(RAWProjectTest, ModeTwoTracksKeepTheirFormAndUserData)
 TEST_F(RAWProjectTest, CallbackSuppliesTheSectorsFromTheirAddress)
 {
     m_events.rawData = [](std::int32_t lba, void* buffer, std::int32_t bytes, std::int32_t& read) {
-        FillFromLba(lba, static_cast<std::uint8_t*>(buffer), static_cast<std::size_t>(bytes), kRaw);
+        FillFromLba(lba, static_cast<std::uint8_t*>(buffer), static_cast<std::size_t>(bytes), kRawSector);
         read = bytes;
         return 0;
     };
@@ -315,17 +315,17 @@ TEST_F(RAWProjectTest, CallbackSuppliesTheSectorsFromTheirAddress)
     RecorderUnderTest drive(m_dir, Platform::MediumKind::CdR);
     ASSERT_EQ(BurnProject(m_project, *drive.device), ErrNone);
     const std::string back = ReadBackCd(drive);
-    ASSERT_GE(back.size(), 600 * kRaw);
-    EXPECT_TRUE(back.compare(0, 600 * kRaw, ExpectedFromLba(0, 600, kRaw)) == 0);
+    ASSERT_GE(back.size(), 600 * kRawSector);
+    EXPECT_TRUE(back.compare(0, 600 * kRawSector, ExpectedFromLba(0, 600, kRawSector)) == 0);
 }
 
 TEST_F(RAWProjectTest, DvdTakesOneModeOneTrackOfUserData)
 {
     // Raw sectors in the file; only their user data goes onto the disc.
     const std::string user = Pattern(500 * kUserData, 5);
-    std::string host(500 * kRaw, '\x55');
+    std::string host(500 * kRawSector, '\x55');
     for (std::size_t i = 0; i < 500; ++i)
-        std::memcpy(host.data() + i * kRaw + 16, user.data() + i * kUserData, kUserData);
+        std::memcpy(host.data() + i * kRawSector + 16, user.data() + i * kUserData, kUserData);
     ASSERT_EQ(UseDataFile(host), ErrNone);
     RecorderUnderTest drive(m_dir, Platform::MediumKind::DvdPlusR, 400000);
 

@@ -31,7 +31,7 @@ using namespace Readers;
 
 namespace {
 
-std::unique_ptr<FileSys::File> HostFile(const std::string& path)
+std::unique_ptr<FileSys::File> OpenHostFile(const std::string& path)
 {
     const auto size = std::filesystem::file_size(path);
     return std::unique_ptr<FileSys::File>(
@@ -53,7 +53,7 @@ std::string Drain(Projects::IReader& reader, std::uint32_t step = 65536)
     }
 }
 
-std::string RandomBytes(std::size_t n, unsigned seed, int alphabet = 256)
+std::string RandomBytesOf(std::size_t n, unsigned seed, int alphabet = 256)
 {
     std::mt19937 random(seed);
     std::string bytes(n, '\0');
@@ -93,8 +93,8 @@ TEST(PlainReaders, DeliverWhatTheItemHolds)
 TEST(PlainReaders, FileRangesAndInMemoryContent)
 {
     TempDir dir;
-    const std::string content = RandomBytes(10000, 1);
-    auto file = HostFile(dir.Write("source.bin", content));
+    const std::string content = RandomBytesOf(10000, 1);
+    auto file = OpenHostFile(dir.Write("source.bin", content));
     FakeCallBacks events;
 
     auto whole = CreateFileReader(*file, &events, 0, -1);
@@ -134,7 +134,7 @@ TEST(PlainReaders, SparseFilesReadAsTheirBytes)
     const struct {
         std::uint64_t at;
         std::string bytes;
-    } pieces[] = {{200000, RandomBytes(70000, 2)}, {1048575, "x"}, {1500000, RandomBytes(5000, 3)}};
+    } pieces[] = {{200000, RandomBytesOf(70000, 2)}, {1048575, "x"}, {1500000, RandomBytesOf(5000, 3)}};
     const std::uint64_t size = 2000000;
     std::string expected(size, '\0');
     {
@@ -148,7 +148,7 @@ TEST(PlainReaders, SparseFilesReadAsTheirBytes)
         ASSERT_EQ(::ftruncate(fd, off_t(size)), 0);
         ::close(fd);
     }
-    auto file = HostFile(path);
+    auto file = OpenHostFile(path);
     const struct {
         std::int64_t offset, length;
         std::uint32_t step;
@@ -173,7 +173,7 @@ TEST(PlainReaders, MissingOrShrunkenSourceIsAnError)
 {
     TempDir dir;
     const std::string path = dir.Write("gone.bin", std::string(5000, 'g'));
-    auto file = HostFile(path);
+    auto file = OpenHostFile(path);
     FakeCallBacks events;
     events.texts[ErrCannotOpenFile] = KString(u"Could not open file \"%ls\" (file may be in use by other software.)");
 
@@ -264,8 +264,8 @@ protected:
 // a trailer recording 64; every mode decodes back to the source.
 TEST_F(StoredFormat, OutsideDecoderGetsTheSourceBack)
 {
-    const std::string content = RandomBytes(8192, 2, 4) + RandomBytes(8192, 3) + RandomBytes(3616, 4, 16);
-    auto file = HostFile(m_dir.Write("source.bin", content));
+    const std::string content = RandomBytesOf(8192, 2, 4) + RandomBytesOf(8192, 3) + RandomBytesOf(3616, 4, 16);
+    auto file = OpenHostFile(m_dir.Write("source.bin", content));
 
     const std::string compressed = Store(*file, Compress);
     ASSERT_GE(compressed.size(), 16u + 48u);
@@ -291,7 +291,7 @@ TEST_F(StoredFormat, OutsideDecoderGetsTheSourceBack)
 
 TEST_F(StoredFormat, EmptyFileIsTheTrailerAlone)
 {
-    auto file = HostFile(m_dir.Write("empty.bin", ""));
+    auto file = OpenHostFile(m_dir.Write("empty.bin", ""));
     const std::string stored = Store(*file, Compress);
     ASSERT_EQ(stored.size(), 16u);
     EXPECT_EQ(stored, std::string("\0\0\0\0\0\0\0\0\x10\0\0\0QrxC", 16));

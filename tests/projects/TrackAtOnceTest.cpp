@@ -39,7 +39,7 @@ private:
     mutable std::atomic<std::int64_t> m_calls{0};
 };
 
-void WriteFile(const fs::path& path, const std::string& bytes)
+void WriteTrackFile(const fs::path& path, const std::string& bytes)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
@@ -51,13 +51,13 @@ protected:
     {
         std::mt19937 random(7);
         auto bytes = [&](std::size_t n) { return RandomBytes(n, random); };
-        WriteFile(Source() / "readme.txt", "read me\n");
-        WriteFile(Source() / "empty.bin", "");
-        WriteFile(Source() / "odd.bin", bytes(2049));
-        WriteFile(Source() / "big" / "data.bin", bytes(300000));
-        WriteFile(Source() / "big" / "deeper" / "small.txt", "small");
+        WriteTrackFile(Source() / "readme.txt", "read me\n");
+        WriteTrackFile(Source() / "empty.bin", "");
+        WriteTrackFile(Source() / "odd.bin", bytes(2049));
+        WriteTrackFile(Source() / "big" / "data.bin", bytes(300000));
+        WriteTrackFile(Source() / "big" / "deeper" / "small.txt", "small");
         for (int i = 0; i < 40; ++i)
-            WriteFile(Source() / "many" / ("file " + std::to_string(i) + ".txt"), bytes(std::size_t(i) * 997));
+            WriteTrackFile(Source() / "many" / ("file " + std::to_string(i) + ".txt"), bytes(std::size_t(i) * 997));
     }
 
     fs::path Source() const { return m_source.Path(); }

@@ -30,7 +30,7 @@ using Projects::UDFOptionsEx;
 
 namespace {
 
-void WriteFile(const fs::path& path, const std::string& bytes)
+void WriteUdfSource(const fs::path& path, const std::string& bytes)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
@@ -60,11 +60,11 @@ protected:
     {
         std::mt19937 random(5);
         auto bytes = [&](std::size_t n) { return RandomBytes(n, random); };
-        WriteFile(Source() / "readme.txt", "read me\n");
-        WriteFile(Source() / "empty.bin", "");
-        WriteFile(Source() / "odd.bin", bytes(2049));
-        WriteFile(Source() / "big" / "data.bin", bytes(300000));
-        WriteFile(Source() / "big" / "deeper" / "small.txt", "small");
+        WriteUdfSource(Source() / "readme.txt", "read me\n");
+        WriteUdfSource(Source() / "empty.bin", "");
+        WriteUdfSource(Source() / "odd.bin", bytes(2049));
+        WriteUdfSource(Source() / "big" / "data.bin", bytes(300000));
+        WriteUdfSource(Source() / "big" / "deeper" / "small.txt", "small");
         fs::create_directories(Source() / "vacant");
     }
 
@@ -340,7 +340,7 @@ TEST_F(UdfProjects, NamesAreKeptExactly)
     const char* names[] = {"Case.txt", "case.txt", "Case/inner.txt", "case/inner.txt", "trail",
                            "trail.",   "trail..",  "trailing.",      "back\\slash.txt"};
     for (const char* name : names)
-        WriteFile(Source() / "awkward" / name, name);
+        WriteUdfSource(Source() / "awkward" / name, name);
     const std::string image = m_work.File("names.iso");
     auto project = NewProject(Projects::kProjectUDF);
     ASSERT_TRUE(project);

@@ -68,7 +68,7 @@ public:
     bool removeEnabled = false, propertiesEnabled = false, note = false;
 };
 
-class InputView : public IInputView {
+class EditorInputView : public IInputView {
 public:
     void SetCaption(const std::string& text) override { caption = text; }
     void SetLabel(const std::string& text) override { label = text; }
@@ -79,7 +79,7 @@ public:
     std::string caption, label, preset, answer;
 };
 
-class PropertiesView : public IPropertiesView {
+class EditorPropertiesView : public IPropertiesView {
 public:
     void SetCaption(const std::string&) override {}
     void SetTexts(const std::vector<std::string>&, const std::string&, const std::string&) override {}
@@ -100,7 +100,7 @@ public:
     bool hidden = false;
 };
 
-class MultiView : public IMultiPropertiesView {
+class EditorMultiView : public IMultiPropertiesView {
 public:
     void SetCaption(const std::string&) override {}
     void SetTexts(const std::vector<std::string>&, const std::string&, const std::string&, const std::string&) override
@@ -125,7 +125,7 @@ public:
     using FormFakes::Runner::Runner;
     void Run(Tfrm_Input& form) override
     {
-        InputView view;
+        EditorInputView view;
         form.Attach(view);
         prompts.push_back(view.label);
         view.answer = answer;
@@ -149,8 +149,8 @@ public:
     std::string answer;
     bool cancel = false, multiOk = true;
     std::vector<std::string> prompts;
-    PropertiesView properties;
-    MultiView multi;
+    EditorPropertiesView properties;
+    EditorMultiView multi;
 };
 
 // A compilation tool's main form over the editor's document.
