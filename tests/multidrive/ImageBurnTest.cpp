@@ -34,8 +34,8 @@ std::string MakeOddSizedImage(const TempDir& dir)
     std::ofstream(tree + "/docs/notes.txt") << text;
     std::ofstream(tree + "/readme.txt") << "burned on several recorders\n";
     const std::string iso = dir.File("image.iso");
-    const CommandResult made = RunCommand("genisoimage -quiet -J -r -V MULTI -o " + ShellQuote(iso) + " " +
-                                          ShellQuote(tree) + " 2>&1");
+    const CommandResult made =
+        RunCommand("genisoimage -quiet -J -r -V MULTI -o " + ShellQuote(iso) + " " + ShellQuote(tree) + " 2>&1");
     EXPECT_EQ(made.exitCode, 0) << made.output;
     std::ofstream(iso, std::ios::binary | std::ios::app) << "tail!";
     return iso;

@@ -121,8 +121,8 @@ public:
         const std::string file = m_dir.Write("drives.txt", driveSet);
         auto factory = Platform::EmulatedStorage::DefaultFactory();
         if (capture)
-            factory = [this](const Platform::RecorderConfig& config, std::string& error)
-                -> std::shared_ptr<Platform::IScsiTarget> {
+            factory = [this](const Platform::RecorderConfig& config,
+                             std::string& error) -> std::shared_ptr<Platform::IScsiTarget> {
                 auto recorder = Platform::SoftwareRecorder::Create(config, error);
                 if (!recorder)
                     return nullptr;
@@ -185,7 +185,7 @@ inline int EntryOf(const Multidrive::THavlockPro& component, char letter)
 
 // A component on the emulated drives with `letter` selected.
 inline std::unique_ptr<Multidrive::THavlockPro> SelectedComponent(Multidrive::IOwnerThread* owner, Drives& drives,
-                                                                   Multidrive::IWaits& waits, char letter)
+                                                                  Multidrive::IWaits& waits, char letter)
 {
     auto component = std::make_unique<Multidrive::THavlockPro>(owner, &drives.Storage(), &waits);
     EXPECT_TRUE(component->InitializeASPI(false, "", ""));

@@ -21,7 +21,8 @@ std::shared_ptr<AspiLibrary> AspiLibrary::Load(std::string_view nameOrPath)
         // The folder part stays; only the file name takes this system's form.
         const size_t slash = file.find_last_of("/\\");
         const std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash) + "/";
-        file = folder + Platform::Aspi::AspiLayerFileName(file.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
+        file =
+            folder + Platform::Aspi::AspiLayerFileName(file.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
     }
     void* library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library)

@@ -173,8 +173,8 @@ bool ReadTrackInformation(TSCSIDevice& d, uint8_t track)
     const uint16_t dataLength = Bytes::GetBE16(info);
     std::memcpy(info, &dataLength, sizeof dataLength);
     // The six addresses and sizes from byte 8 on.
-    for (size_t at = offsetof(TTrackInformation, TrackStartAddress); at <= offsetof(TTrackInformation, LastRecordedAddress);
-         at += 4) {
+    for (size_t at = offsetof(TTrackInformation, TrackStartAddress);
+         at <= offsetof(TTrackInformation, LastRecordedAddress); at += 4) {
         const uint32_t value = Bytes::GetBE32(info + at);
         std::memcpy(info + at, &value, sizeof value);
     }

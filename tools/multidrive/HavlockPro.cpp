@@ -116,7 +116,7 @@ bool THavlockPro::BurnISOImage(const std::string& fileName)
     m_files.BurnISOImage = true;
     m_files.TotalImageSize = 0;
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st{};
+    struct stat st {};
     // Only a file or a device holds an image: anything else would burn as
     // an empty disc.
     const bool image = fd >= 0 && ::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode));
@@ -163,7 +163,7 @@ void THavlockPro::SetBootImage(const std::string& path)
 {
     if (path.empty())
         return;
-    struct stat st{};
+    struct stat st {};
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return;

@@ -199,7 +199,7 @@ void RunCacheThread(TCDFiles& f, IWaits& waits)
         f.BytesAvailable = 0;
         f.Finished = false;
     }
-    struct stat st{};
+    struct stat st {};
     const uint64_t size = ::fstat(f.ISOImage, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
     f.TotalImageSize = SectorsOf(size);
     {

@@ -200,8 +200,7 @@ bool ReadCapabilities(TSCSIDevice& d)
     dc.Write_DVDR = writeInfo & 0x10;
     dc.Write_DVDRAM = writeInfo & 0x20;
     const bool underrunFree = d.ModePage2A.OtherInfo & 0x80;
-    dc.UnderRunProtection =
-        ModeSense10(d, d.tmpBuffer.data(), 128, true, kUnderrunFreePage) || underrunFree;
+    dc.UnderRunProtection = ModeSense10(d, d.tmpBuffer.data(), 128, true, kUnderrunFreePage) || underrunFree;
     ReadFeatures(d);
     return true;
 }
@@ -365,8 +364,8 @@ bool Writable(TSCSIDevice& d)
             return false;
     }
     SetWriteParameters(d, d.TestWrite, d.BurnProof, medium, false);
-    const bool read = ReadTrackInformation(d, 255) ||
-                      ReadTrackInformation(d, static_cast<uint8_t>(LastTrackOfLastSession(d) + 1));
+    const bool read =
+        ReadTrackInformation(d, 255) || ReadTrackInformation(d, static_cast<uint8_t>(LastTrackOfLastSession(d) + 1));
     return read && d.TrackInformation.FreeBlocks != 0;
 }
 
