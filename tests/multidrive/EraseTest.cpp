@@ -134,3 +134,39 @@ TEST(Erase, ABlankTheDriveRejectsIsReportedAsFailed)
     Drives drives(DriveSection('E', "DVD-R", "closed"), false, {{"E.img", SmallIsoImage()}});
     EXPECT_TRUE(EraseAll(drives, {{'E', true}}).at('E'));
 }
+
+TEST(Erase, AQuickEraseOfADvdPlusRwFormatsAndOverwritesTheFirstMegabyte)
+{
+    Drives drives(DriveSection('E', "DVD+RW", "closed"), true, {{"E.img", SmallIsoImage()}});
+    auto* capture = drives.Capture("E:");
+    {
+        QueueOwner owner;
+        FastWaits waits;
+        auto component = SelectedComponent(&owner, drives, waits, 'E');
+        capture->Clear();
+        std::optional<bool> failed;
+        component->OnEraseDone = [&failed](const void*, uint8_t, bool eraseFailed) { failed = eraseFailed; };
+        component->Ustavel(true);
+        ASSERT_TRUE(owner.RunMessages(1));
+        EXPECT_EQ(failed, std::optional<bool>(false));
+    }
+    std::vector<std::vector<uint8_t>> cdbs = capture->Cdbs();
+    const auto format = std::find_if(cdbs.begin(), cdbs.end(), [](const auto& c) { return c[0] == Mmc::FormatUnit; });
+    ASSERT_NE(format, cdbs.end());
+    EXPECT_EQ((*format)[1], 0x11);
+    std::vector<uint32_t> writes;
+    for (const auto& c : cdbs)
+        if (c[0] == Mmc::Write10) {
+            EXPECT_EQ(c[7] << 8 | c[8], 32);
+            writes.push_back(uint32_t(c[2]) << 24 | c[3] << 16 | c[4] << 8 | c[5]);
+        }
+    ASSERT_EQ(writes.size(), 16u);
+    for (uint32_t i = 0; i < writes.size(); ++i)
+        EXPECT_EQ(writes[i], 32 * i);
+    const auto last = std::find_if(cdbs.rbegin(), cdbs.rend(), [](const auto& c) { return c[0] == Mmc::Write10; });
+    const std::vector<std::vector<uint8_t>> after(last.base(), cdbs.end());
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0][0], Mmc::SynchronizeCache);
+    EXPECT_EQ(after[1][0], Mmc::CloseTrackSession);
+    EXPECT_EQ(after[1][2], 3);
+}

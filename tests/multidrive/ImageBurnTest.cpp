@@ -231,3 +231,31 @@ TEST(ImageBurn, WithoutAnOwnerTheEndIsReportedFromTheWriterThread)
     EXPECT_NE(*reportedOn, std::this_thread::get_id());
     EXPECT_FALSE(writeFailed);
 }
+
+TEST(ImageBurn, ACancelWhileWritingClosesTheDiscAndReportsFailure)
+{
+    // At 1x the image takes several seconds: the cancel comes while it is written.
+    Drives drives("[E:]\nwrites = DVD+R\nmedium = DVD+R\ncapacity = 20000\nwrite-speed = 1385\nbuffer-kb = 256\n");
+    const std::string iso = drives.Dir().Write("image.iso", std::string(8 * 1024 * 1024, 'c'));
+    QueueOwner owner;
+    FastWaits waits;
+    auto component = SelectedComponent(&owner, drives, waits, 'E');
+    std::optional<bool> failed;
+    component->OnWriteDone = [&failed](const void*, uint8_t, bool writeFailed) { failed = writeFailed; };
+    ASSERT_TRUE(component->BurnISOImage(iso));
+    while (component->BlocksWritten() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    component->AbortOperation();
+    ASSERT_TRUE(owner.RunMessages(1));
+    EXPECT_EQ(failed, std::optional<bool>(true));
+    EXPECT_LT(component->BlocksWritten(), component->ImageSize());
+
+    // The written part stands as a closed session.
+    auto handle = drives.Storage().Open("\\\\.\\E:");
+    uint8_t info[34] = {};
+    uint8_t cdb[10] = {0x51, 0, 0, 0, 0, 0, 0, 0, sizeof info, 0};
+    Platform::PassThroughRequest request{cdb, 10, Platform::DataDirection::In, info, sizeof info, 10};
+    ASSERT_TRUE(Platform::CommandSucceeded(handle->Execute(request)));
+    EXPECT_NE(info[2] & 3, 0);         // no longer empty
+    EXPECT_EQ((info[2] >> 2) & 3, 0u); // the last session is closed: a new, empty one follows
+}

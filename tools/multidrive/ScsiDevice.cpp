@@ -143,8 +143,10 @@ bool ScanPassThrough(TSCSIDevice& d)
     int cdRomLetters = 0;
     for (char letter = kFirstLetter; letter <= kLastLetter; ++letter) {
         const auto type = storage.GetDriveType(Platform::DriveStringOf(letter));
-        if (type != Platform::DriveType::CdRom)
+        if (type != Platform::DriveType::CdRom) {
+            Log(d, Format("%c: drive type %u\r\n", letter, unsigned(type)));
             continue;
+        }
         ++cdRomLetters;
         auto handle = storage.Open(VolumePath(letter));
         if (!handle) {
