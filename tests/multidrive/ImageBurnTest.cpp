@@ -33,7 +33,7 @@ std::string MakeOddSizedImage(const TempDir& dir)
         text += "line " + std::to_string(i) + " of a file on every disc\n";
     std::ofstream(tree + "/docs/notes.txt") << text;
     std::ofstream(tree + "/readme.txt") << "burned on several recorders\n";
-    const std::string iso = dir.File("image.iso");
+    std::string iso = dir.File("image.iso");
     const CommandResult made =
         RunCommand("genisoimage -quiet -J -r -V MULTI -o " + ShellQuote(iso) + " " + ShellQuote(tree) + " 2>&1");
     EXPECT_EQ(made.exitCode, 0) << made.output;
