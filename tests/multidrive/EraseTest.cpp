@@ -89,8 +89,9 @@ TEST(Erase, RewritableDiscsOfEveryKindEndBlank)
         bool quick;
         bool sequential; // read as an empty disc afterwards
     } cases[] = {
-        {'E', "CD-RW", true, true},  {'F', "DVD+RW", false, false}, {'G', "DVD-RW", false, true},
-        {'H', "BD-RE", true, false}, {'I', "DVD+RW", true, false},  {'J', "CD-RW", false, true},
+        {'E', "CD-RW", true, true},    {'F', "DVD+RW", false, false},  {'G', "DVD-RW", false, true},
+        {'H', "BD-RE", true, false},   {'I', "DVD+RW", true, false},   {'J', "CD-RW", false, true},
+        {'K', "DVD-RAM", true, false}, {'L', "DVD-RAM", false, false},
     };
     std::string set;
     std::vector<std::pair<std::string, std::string>> files;

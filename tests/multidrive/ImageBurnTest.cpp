@@ -2,6 +2,7 @@
 // its own component, as the multi-drive window does it.
 #include "tests/multidrive/MultidriveKit.h"
 
+#include "discformat/MmcOpcodes.h"
 #include "tests/testkit/ExternalTool.h"
 
 #include <atomic>
@@ -101,24 +102,31 @@ TEST(ImageBurn, OneImageOnFiveRecordersAtOnceLeavesEachDiscHoldingItPadded)
     }
 }
 
-TEST(ImageBurn, ARecorderFailingMidBurnFailsAloneWhileTheOtherFinishes)
+TEST(ImageBurn, ARecorderFailingMidBurnFailsAloneWhileTheOthersFinish)
 {
     Drives drives("[E:]\nwrites = DVD+R\nmedium = DVD+R\ncapacity = 4000\n"
-                  "[F:]\nwrites = DVD+R\nmedium = DVD+R\ncapacity = 4000\n");
+                  "[F:]\nwrites = DVD+R\nmedium = DVD+R\ncapacity = 4000\n"
+                  "[G:]\nwrites = DVD+R\nmedium = DVD+R\ncapacity = 4000\n");
     const std::string iso = drives.Dir().Write("image.iso", std::string(300 * 2048, 'x'));
     drives.Recorder("F:")->Faults().WriteErrorAt(100);
+    // G is not ready for 200 writes (20 s of retries) in the middle of the burn.
+    drives.Recorder("G:")->Faults().FailCommand(Mmc::Write10, {0x02, 0x04, 0x01}, 200, 3);
 
     QueueOwner owner;
     FastWaits waits;
     auto good = SelectedComponent(&owner, drives, waits, 'E');
     auto bad = SelectedComponent(&owner, drives, waits, 'F');
+    auto slow = SelectedComponent(&owner, drives, waits, 'G');
     std::map<const void*, bool> failed;
-    for (THavlockPro* c : {good.get(), bad.get()})
+    for (THavlockPro* c : {good.get(), bad.get(), slow.get()})
         c->OnWriteDone = [&failed](const void* sender, uint8_t, bool writeFailed) { failed[sender] = writeFailed; };
     ASSERT_TRUE(good->BurnISOImage(iso));
     ASSERT_TRUE(bad->BurnISOImage(iso));
-    ASSERT_TRUE(owner.RunMessages(2));
+    ASSERT_TRUE(slow->BurnISOImage(iso));
+    ASSERT_TRUE(owner.RunMessages(3));
 
+    EXPECT_FALSE(failed.at(slow.get()));
+    EXPECT_EQ(drives.DiscBytes("G:").substr(0, 300 * 2048), std::string(300 * 2048, 'x'));
     EXPECT_FALSE(failed.at(good.get()));
     EXPECT_TRUE(failed.at(bad.get()));
     EXPECT_LT(bad->BlocksWritten(), 100u);
