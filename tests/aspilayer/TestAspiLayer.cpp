@@ -1,7 +1,7 @@
 // A stand-in ASPI layer for tests: commands for the configured units are
 // completed on a worker thread of its own and reported through the
 // request's post-processing event, as a real layer would.
-#include "engine/drive/transport/AspiRecords.h"
+#include "platform/aspi/AspiRecords.h"
 #include "tests/aspilayer/TestAspiLayerSetup.h"
 
 #include <algorithm>
@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-using namespace DrvLib;
+using namespace Platform::Aspi;
 
 namespace {
 

@@ -94,6 +94,35 @@ TEST(LayerOrder, NoSourceIncludesAHeaderOfALayerAboveIt)
         ADD_FAILURE() << finding;
 }
 
+// The multi-drive burner drives recorders itself: below its own folder it
+// includes the storage layer and the disc formats, never the engine or the
+// tool framework.
+TEST(LayerOrder, TheMultiDriveBurnerIncludesOnlyThePlatformAndTheDiscFormats)
+{
+    const std::filesystem::path root = KORVANE_SOURCE_DIR;
+    const std::filesystem::path folder = root / "tools/multidrive";
+    ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    const std::regex includeLine(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    std::size_t includes = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path());
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            std::smatch match;
+            if (!std::regex_search(line, match, includeLine))
+                continue;
+            ++includes;
+            const std::string included = match[1].str();
+            const bool allowed = included.starts_with("discformat/") || included.starts_with("platform/") ||
+                                 included.starts_with("tools/multidrive/");
+            EXPECT_TRUE(allowed) << entry.path().filename().string() << ":" << number << " includes " << included;
+        }
+    }
+    EXPECT_GT(includes, 10u);
+}
+
 // The tool programs see the engine only through its public header and
 // share only the tool framework. The one explicit exception: the system
 // services reach the storage layer's volumes (lock, dismount, eject by the
@@ -111,8 +140,11 @@ TEST(LayerOrder, ToolsIncludeOnlyThePublicHeaderAndTheFramework)
         const std::string extension = entry.path().extension().string();
         if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp"))
             continue;
-        ++sources;
         const std::string source = std::filesystem::relative(entry.path(), root).generic_string();
+        // The multi-drive burner has a rule of its own, below.
+        if (source.starts_with("tools/multidrive/"))
+            continue;
+        ++sources;
         std::ifstream in(entry.path());
         std::string line;
         for (int number = 1; std::getline(in, line); ++number) {

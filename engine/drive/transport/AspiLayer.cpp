@@ -2,7 +2,6 @@
 
 #include "engine/drive/Driver.h"
 
-#include <cctype>
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -32,16 +31,6 @@ std::vector<AspiLayerRow> AspiLayersOfMode(int mode)
     if (mode == kInterfaceFrogAspi)
         return {kFrogAspi};
     return {kWnAspi, kAsApi};
-}
-
-std::string AspiLayerFileName(const char* name)
-{
-    std::string base(name);
-    if (const size_t dot = base.rfind('.'); dot != std::string::npos)
-        base.erase(dot);
-    for (char& c : base)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return "lib" + base + ".so";
 }
 
 bool AspiLayer::TryOpen(const std::string& path, const AspiLayerRow& row)

@@ -20,9 +20,6 @@ struct AspiLayerRow {
 // The layers of an interface mode in the order they are tried.
 std::vector<AspiLayerRow> AspiLayersOfMode(int mode);
 
-// "WNASPI32.DLL" -> "libwnaspi32.so".
-std::string AspiLayerFileName(const char* name);
-
 class AspiLayer {
 public:
     AspiLayer() = default;

@@ -1,0 +1,115 @@
+// The burning component: one instance drives one recorder. It lists the
+// machine's optical drives, selects one, ejects its tray, erases its disc
+// or writes an ISO image file to it on threads of its own, and reports the
+// end of an erase or a write as an event on its owner's thread.
+#pragma once
+
+#include "tools/multidrive/CDFiles.h"
+#include "tools/multidrive/ScsiDevice.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace Multidrive {
+
+// The thread that owns a component: events are handed to it and run there,
+// whenever it next processes its messages.
+class IOwnerThread {
+public:
+    virtual ~IOwnerThread() = default;
+    virtual void Post(std::function<void()> message) = 0;
+};
+
+// Sender: the component when the event came through its owner, the
+// thread's object otherwise.
+using TWriteDoneEvent = std::function<void(const void* sender, uint8_t deviceId, bool writeFailed)>;
+
+class THavlockPro {
+public:
+    // Without an owner the threads call the handlers themselves. Storage
+    // and waits default to the process's storage layer and real time.
+    explicit THavlockPro(IOwnerThread* owner, Platform::StorageLayer* storage = nullptr, IWaits* waits = nullptr);
+    ~THavlockPro();
+    THavlockPro(const THavlockPro&) = delete;
+    THavlockPro& operator=(const THavlockPro&) = delete;
+
+    // Operations.
+    bool InitializeASPI(bool noInternalAspi, const std::string& aspiLibraryPath, const std::string& logPath);
+    std::string GetDeviceName(uint8_t deviceIndex) const;
+    bool SelectDevice(uint8_t deviceIndex);
+    bool EjectMedium(bool immediate);
+    bool Ustavel(bool quick); // erase; the end comes through OnEraseDone
+    bool BurnISOImage(const std::string& fileName);
+    void AbortOperation();
+    void ClearAll();
+
+    // Events.
+    TWriteDoneEvent OnWriteDone;
+    TEraseDoneEvent OnEraseDone;
+
+    // Settings.
+    bool BurnProof() const { return m_device.BurnProof; }
+    void SetBurnProof(bool on) { m_device.BurnProof = on; }
+    bool TestWrite() const { return m_device.TestWrite; }
+    void SetTestWrite(bool on) { m_device.TestWrite = on; }
+    bool FinalizeDisc() const { return m_device.FinalizeDisc; }
+    void SetFinalizeDisc(bool on) { m_device.FinalizeDisc = on; }
+    uint32_t CacheSize() const { return m_files.CacheSize / (1024 * 1024); }
+    void SetCacheSize(uint32_t megabytes);
+    bool UDFBridge() const { return m_files.UDFBridge; }
+    void SetUDFBridge(bool on) { m_files.UDFBridge = on; }
+    // Kept for discs built from single files, which this program never makes.
+    bool ReplaceFile = false;
+    bool JolietFileSystem = true;
+    bool ISO9660v1999FS = false;
+    const std::string& VolumeID() const { return m_volumeId; }
+    void SetVolumeID(const std::string& label) { m_volumeId = label; }
+    const std::string& BootImage() const { return m_bootImage; }
+    void SetBootImage(const std::string& path);
+    static const char* Version();
+
+    // Read-only figures.
+    uint16_t DeviceMaxReadSpeed();
+    uint16_t DeviceMaxWriteSpeed();
+    uint16_t ReadSpeed();
+    uint16_t WriteSpeed();
+    uint16_t MaxWriteSpeed();
+    uint32_t DeviceBufferSize() const { return m_device.DeviceBufferSize; }
+    uint32_t DeviceBufferPosition() const;
+    uint32_t FreeBlocksOnDisc();
+    uint32_t TotalBlocksOnDisc();
+    uint32_t FileCount() const { return 0; }
+    uint32_t DirCount() const { return 0; }
+    uint32_t CachePosition();
+    uint16_t DeviceCount() const { return m_device.NoOfDevices; }
+    uint16_t ComponentStatus() const { return m_files.ComponentStatus; }
+    uint32_t ImageSize() const { return m_files.TotalImageSize; }
+    uint32_t BlocksWritten() const { return m_files.BlocksWritten; }
+
+    // Each read clears the number it gives.
+    uint32_t ErrorNumber();
+    std::string ErrorString();
+    std::wstring ErrorStringW();
+
+private:
+    void JoinThreads();
+    // Hands an end to the owner's thread, or calls the handler here.
+    void Report(bool write, bool failed, const void* threadSender);
+
+    struct Alive {
+        THavlockPro* component;
+    };
+
+    IOwnerThread* m_owner;
+    TSCSIDevice m_device;
+    TCDFiles m_files;
+    std::shared_ptr<Alive> m_alive;
+    std::thread m_reader, m_writer, m_eraser;
+    std::string m_volumeId;
+    std::string m_bootImage;
+};
+
+} // namespace Multidrive
