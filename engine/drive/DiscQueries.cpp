@@ -165,7 +165,9 @@ bool FormatCapacity(MMDevice& device, uint32_t& blocks)
 // field and send the plain TOC instead.
 bool IsAtipAnswer(const uint8_t* a)
 {
-    auto validTime = [](const uint8_t* msf) { return msf[1] < 60 && msf[2] < 75; };
+    auto validTime = [](const uint8_t* msf) {
+        return msf[1] < DiscAddress::kSecondsPerMinute && msf[2] < DiscAddress::kFramesPerSecond;
+    };
     return (a[4] & 0x80) && !(a[5] & 0x80) && (a[6] & 0x80) && validTime(a + 8) && validTime(a + 12);
 }
 

@@ -121,6 +121,26 @@ TEST(DataProjectCacher, UnreadableItemEndsTheStreamWithAnError)
     EXPECT_LT(stream.bytes.size(), 100000u);
 }
 
+// A source that fails with something other than an engine failure (a
+// library's own exception, say) ends the stream with an error instead of
+// escaping the cacher's thread and ending the process.
+TEST(DataProjectCacher, ForeignExceptionOfASourceEndsTheStreamWithAnError)
+{
+    struct ThrowingItem : Projects::IBurnItem {
+        std::unique_ptr<Projects::IReader> CreateReader(std::int32_t) override { throw 42; }
+        std::int32_t GetSectorCount() override { return 1; }
+        KString GetName() override { return KString(u"throws"); }
+    };
+    FileSys::FileSysImage image;
+    image.AddItem(Projects::CreatePregapItem(2, 2048));
+    image.AddItem(std::make_unique<ThrowingItem>());
+    auto cacher = Projects::CreateDataProjectCacher(512 << 10, 0, image.GetItems(), nullptr);
+    const Stream stream = Consume(*cacher);
+    EXPECT_TRUE(cacher->HasError());
+    EXPECT_EQ(cacher->GetErrorCode(), 4);
+    EXPECT_LE(stream.bytes.size(), 2u * 2048);
+}
+
 // One source read may fill several empty blocks; the sectors land block by
 // block in order, and a span never reaches the block being read.
 TEST(CacheRing, SpanOfEmptyBlocksFillsThemInOrder)

@@ -1,5 +1,7 @@
 // B5I and B6I images: user-data sectors, or raw ones with or without their
 // sub-channel behind a pregap.
+#include "discformat/DiscAddress.h"
+#include "discformat/SectorSizes.h"
 #include "engine/drive/image/ImageFormatParts.h"
 #include "engine/drive/image/ImageFormatReaders.h"
 
@@ -13,9 +15,10 @@ bool ReadB5i(const KString& path, uint64_t size, DiscLayout& layout)
         return true;
     }
     static const uint8_t kPregapMark[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x90, 0x00, 0x48, 0x00, 0xD8};
-    const uint32_t pregap = file.Matches(2336, kPregapMark, 16) ? 150 : 0;
+    const uint32_t pregap =
+        file.Matches(DiscFormat::kMode2SectorSize, kPregapMark, 16) ? DiscAddress::kPregapSectors : 0;
     uint8_t probe[16];
-    if (!file.ReadAt(2352, probe, 16))
+    if (!file.ReadAt(DiscFormat::kRawSectorSize, probe, 16))
         return false;
     static const uint8_t kSub96[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                        0xFF, 0xFF, 0xFF, 0xFF, 0x41, 0x01, 0x00, 0x00};

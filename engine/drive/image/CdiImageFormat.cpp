@@ -1,5 +1,6 @@
 // CDI images, described by the footer at their end.
 #include "discformat/ByteFields.h"
+#include "discformat/SectorSizes.h"
 #include "engine/drive/image/ImageFormatParts.h"
 #include "engine/drive/image/ImageFormatReaders.h"
 
@@ -79,11 +80,11 @@ bool ReadCdi(const KString& path, uint64_t size, DiscLayout& layout)
                 else if (mode == 2)
                     Apply(track, kRawMode2Form1);
                 else
-                    MarkUnknown(track, 2352);
+                    MarkUnknown(track, DiscFormat::kRawSectorSize);
                 break;
             case 3: Apply(track, kMode1Sub16); break;
             case 4: Apply(track, kMode1Sub96); break;
-            default: Apply(track, StoredLayout{2448, 0, 0, 0}); break;
+            default: Apply(track, StoredLayout{DiscFormat::kRawWithSubchannelSize, 0, 0, 0}); break;
             }
             if (uint64_t(pregap) * track.storedSectorSize > 0x7FFFFFFF)
                 return false;

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "discformat/DiscAddress.h"
 #include "discformat/SectorSizes.h"
 #include "engine/drive/CueSheet.h"
 #include "engine/support/tables/CueKeywords.h"
@@ -79,7 +80,7 @@ bool ParseTime(const KString& text, MSF& out)
             return false;
         values[part] = (hi - u'0') * 10 + (lo - u'0');
     }
-    if (values[1] >= 60 || values[2] >= 75)
+    if (values[1] >= DiscAddress::kSecondsPerMinute || values[2] >= DiscAddress::kFramesPerSecond)
         return false;
     out = MSF(uint8_t(values[0]), uint8_t(values[1]), uint8_t(values[2]));
     return true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "discformat/ByteFields.h"
+#include "discformat/SectorSizes.h"
 #include "engine/drive/DiscLayout.h"
 #include "engine/support/files/KFile.h"
 #include "engine/support/text/KString.h"
@@ -26,21 +27,21 @@ struct StoredLayout {
     uint8_t dataForm; // 0 audio, 1 Mode 1, 2 Mode 2
 };
 
-inline constexpr StoredLayout kCooked{2048, 0, 0, 1};
-inline constexpr StoredLayout kRawMode1{2352, 288, 16, 1};
-inline constexpr StoredLayout kRawMode2Form1{2352, 280, 24, 2};
-inline constexpr StoredLayout kRawMode2Form2{2352, 4, 24, 2};
-inline constexpr StoredLayout kRawMode2Formless{2352, 0, 16, 2};
-inline constexpr StoredLayout kAudio{2352, 0, 0, 0};
+inline constexpr StoredLayout kCooked{DiscFormat::kDataSectorSize, 0, 0, 1};
+inline constexpr StoredLayout kRawMode1{DiscFormat::kRawSectorSize, 288, 16, 1};
+inline constexpr StoredLayout kRawMode2Form1{DiscFormat::kRawSectorSize, 280, 24, 2};
+inline constexpr StoredLayout kRawMode2Form2{DiscFormat::kRawSectorSize, 4, 24, 2};
+inline constexpr StoredLayout kRawMode2Formless{DiscFormat::kRawSectorSize, 0, 16, 2};
+inline constexpr StoredLayout kAudio{DiscFormat::kRawSectorSize, 0, 0, 0};
 inline constexpr StoredLayout kMode1Sub16{2368, 304, 16, 1};
-inline constexpr StoredLayout kMode1Sub96{2448, 384, 16, 1};
-inline constexpr StoredLayout kSubHeader2056{2056, 0, 8, 2};
-inline constexpr StoredLayout kSubHeader2332{2332, 0, 8, 2};
+inline constexpr StoredLayout kMode1Sub96{DiscFormat::kRawWithSubchannelSize, 384, 16, 1};
+inline constexpr StoredLayout kSubHeader2056{DiscFormat::kForm1WithSubHeaderSize, 0, 8, 2};
+inline constexpr StoredLayout kSubHeader2332{DiscFormat::kForm2WithSubHeaderSize, 0, 8, 2};
 // Mode 2 sectors stored without sync and header (2336 bytes): sub-header,
 // then the user data of a form 1 sector.
-inline constexpr StoredLayout kMode2Stored2336{2336, 280, 8, 2};
+inline constexpr StoredLayout kMode2Stored2336{DiscFormat::kMode2SectorSize, 280, 8, 2};
 // Audio with its 96 bytes of sub-channel.
-inline constexpr StoredLayout kAudioSub96{2448, 96, 0, 0};
+inline constexpr StoredLayout kAudioSub96{DiscFormat::kRawWithSubchannelSize, 96, 0, 0};
 
 inline constexpr uint8_t kSync[12] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
 inline constexpr uint8_t kIsoDescriptor[8] = {0x01, 'C', 'D', '0', '0', '1', 0x01, 0x00};

@@ -1,5 +1,6 @@
 #include "engine/drive/image/ImageFormats.h"
 
+#include "discformat/SectorSizes.h"
 #include "engine/drive/image/ImageFormatParts.h"
 #include "engine/drive/image/ImageFormatReaders.h"
 
@@ -34,16 +35,18 @@ bool ReadProbed(DiscLayout& layout)
 bool ProbeSectorMode(LayoutTrack& track, const uint8_t first[20])
 {
     const uint16_t stored = track.storedSectorSize;
-    if (stored != 2048 && stored != 2352) {
+    if (stored != DiscFormat::kDataSectorSize && stored != DiscFormat::kRawSectorSize) {
         track.storedSectorSize = 0;
         return false;
     }
     if (first[15] == 1) {
-        Apply(track, stored == 2048 ? kCooked : kRawMode1);
+        Apply(track, stored == DiscFormat::kDataSectorSize ? kCooked : kRawMode1);
         return true;
     }
     if (first[15] == 2) {
-        Apply(track, stored == 2048 ? kCooked : (first[18] & 0x20) ? kRawMode2Form2 : kRawMode2Form1);
+        Apply(track, stored == DiscFormat::kDataSectorSize ? kCooked
+                     : (first[18] & 0x20)                  ? kRawMode2Form2
+                                                           : kRawMode2Form1);
         track.dataForm = 2;
         return true;
     }

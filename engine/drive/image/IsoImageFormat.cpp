@@ -1,5 +1,6 @@
 // Plain images: one track of sectors from the first byte, the sector size
 // told by the image size.
+#include "discformat/SectorSizes.h"
 #include "engine/drive/image/ImageFormatParts.h"
 #include "engine/drive/image/ImageFormatReaders.h"
 
@@ -7,11 +8,14 @@ namespace DrvLib::ImageFormat {
 
 bool ReadIso(const KString& path, uint64_t size, DiscLayout& layout)
 {
-    for (const uint16_t stored : {2048, 2352, 2056, 2332}) {
+    for (const uint16_t stored : {DiscFormat::kDataSectorSize, DiscFormat::kRawSectorSize,
+                                  DiscFormat::kForm1WithSubHeaderSize, DiscFormat::kForm2WithSubHeaderSize}) {
         if (size % stored != 0)
             continue;
-        StoredLayout chosen = stored == 2048 ? kCooked : stored == 2056 ? kSubHeader2056 : kSubHeader2332;
-        if (stored == 2352) {
+        StoredLayout chosen = stored == DiscFormat::kDataSectorSize           ? kCooked
+                              : stored == DiscFormat::kForm1WithSubHeaderSize ? kSubHeader2056
+                                                                              : kSubHeader2332;
+        if (stored == DiscFormat::kRawSectorSize) {
             // Raw sectors: the mode byte of the first one tells Mode 1 from Mode 2.
             InputFile file(path);
             uint8_t header[16];

@@ -180,7 +180,8 @@ bool ReadNrg(const KString& path, uint64_t size, DiscLayout& layout)
         for (uint32_t t = 0; t < count; ++t) {
             const uint8_t* cueEntry = source.data + 8 + size_t(t) * 16 + 8;
             const int32_t start = version2 ? int32_t(Bytes::GetBE32(cueEntry + 4))
-                                           : int32_t(cueEntry[5] * 4500 + cueEntry[6] * 75 + cueEntry[7]);
+                                           : int32_t(cueEntry[5] * DiscAddress::kFramesPerMinute +
+                                                     cueEntry[6] * DiscAddress::kFramesPerSecond + cueEntry[7]);
             // An entry: the ISRC (12 characters), the sector size (16 bits),
             // the mode, then the file offsets of index 0, index 1 and the end.
             const uint8_t* e = dao.data + 22 + size_t(t) * entryBytes;

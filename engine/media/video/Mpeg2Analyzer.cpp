@@ -1,5 +1,6 @@
 #include "engine/media/video/Mpeg2Analyzer.h"
 
+#include "discformat/DiscAddress.h"
 #include "engine/support/logging/KLogger.h"
 
 namespace {
@@ -14,8 +15,8 @@ constexpr std::uint32_t kExtensionStart = 0x000001B5;
 constexpr std::uint16_t kVideoPackPadding = 2291;
 constexpr std::uint16_t kAudioPackPadding = 2271;
 
-constexpr std::uint32_t kHalfSecondTicks = 45000; // at 90 kHz
-constexpr std::uint32_t kPacksPerMinute = 4500;   // one pack per sector, 75 a second
+constexpr std::uint32_t kHalfSecondTicks = 45000;                        // at 90 kHz
+constexpr std::uint32_t kPacksPerMinute = DiscAddress::kFramesPerMinute; // one pack per sector
 
 enum PictureType : unsigned { kIPicture = 1, kPPicture = 2, kBPicture = 3 };
 
@@ -259,8 +260,8 @@ void CMPEG2Analyzer::AddScanPoint(std::uint32_t pts)
         return;
     m_lastPointPts = sinceFirst;
     m_scanPoints.push_back(MSF(static_cast<std::uint8_t>(m_packs / kPacksPerMinute),
-                               static_cast<std::uint8_t>(m_packs % kPacksPerMinute / 75),
-                               static_cast<std::uint8_t>(m_packs % 75)));
+                               static_cast<std::uint8_t>(m_packs % kPacksPerMinute / DiscAddress::kFramesPerSecond),
+                               static_cast<std::uint8_t>(m_packs % DiscAddress::kFramesPerSecond)));
 }
 
 void CMPEG2Analyzer::MarkPack(bool video)

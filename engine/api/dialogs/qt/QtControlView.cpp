@@ -1,6 +1,7 @@
 #include "engine/api/dialogs/qt/QtControlView.h"
 
 #include <QAbstractButton>
+#include <QDebug>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -51,7 +52,7 @@ private:
 } // namespace
 
 QtControlView::QtControlView(const DialogTemplate& layout, Handlers handlers, QWidget* parent)
-    : QWidget(parent), m_handlers(std::move(handlers))
+    : QWidget(parent), m_handlers(std::move(handlers)), m_template(layout.number)
 {
     auto* grid = new QGridLayout(this);
     for (const ControlSpec& spec : layout.controls)
@@ -145,7 +146,12 @@ void QtControlView::Localize(const std::function<std::u16string(const std::u16st
 QWidget* QtControlView::Control(int id) const
 {
     const auto found = m_controls.find(id);
-    return found == m_controls.end() ? nullptr : found->second;
+    if (found != m_controls.end())
+        return found->second;
+    // A presenter asking for a control its template lacks would otherwise
+    // be skipped in silence; the window tests fail on this line.
+    qWarning("Kestrom dialog template %d has no control %d", m_template, id);
+    return nullptr;
 }
 
 void QtControlView::SetText(int id, const std::u16string& text)

@@ -55,6 +55,7 @@ private:
     void Add(const ControlSpec& spec, QGridLayout& grid);
 
     Handlers m_handlers;
+    int m_template;
     std::map<int, QWidget*> m_controls;
     QTabWidget* m_sheet = nullptr;
     // Programmatic changes raise no selection events.
