@@ -465,8 +465,8 @@ std::unique_ptr<Directory> ISOSessionReader::OpenTree(int descriptorType, View v
     m_skipLength = -1;
     const std::uint32_t rootExtent = Bytes::GetLE32(descriptor + 158);
     const std::uint32_t rootLength = Bytes::GetLE32(descriptor + 166);
-    // Any System Use area is not Rock Ridge: a CD-XA disc has one in every
-    // record, and its entries name nothing.
+    // A System Use area alone is no sign of Rock Ridge: a CD-XA disc has one
+    // in every record, and its entries name nothing.
     if (view == View::RockRidge && !RootShowsRockRidge(rootExtent, rootLength))
         return nullptr;
     WalkDirectory(*root, rootExtent, rootLength, view, 0);
