@@ -91,7 +91,11 @@ TEST(IsoSessionReader, RecordsPastTheSectorLimitAndEmptyDirectoriesReadNothing)
 TEST(IsoSessionReader, JolietNamesAreBigEndianUnits)
 {
     IsoDiscBuilder disc;
-    disc.AddJoliet({{std::string("\x00\x41\x00\x42", 4), 100, 5}, {std::string("\x00\xE9\x00;\x001", 6), 101, 6}});
+    disc.AddJoliet({{std::string("\x00\x41\x00\x42", 4), 100, 5},
+                    {std::string("\x00\xE9\x00;\x00"
+                                 "1",
+                                 6),
+                     101, 6}});
     MemoryDiscDevice device(disc.Bytes());
     ISOSessionReader reader(device, 1);
     auto root = reader.OpenJoliet();

@@ -2,25 +2,21 @@
 // writer, and the sheet laid out by the CUE project for a blank CD-R.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "engine/drive/image/CueDocument.h"
 #include "engine/media/project/CUEProject.h"
 #include "engine/support/errors/KException.h"
 #include "tests/testkit/FakeDevice.h"
+#include "tests/testkit/FuzzScratch.h"
 
 namespace {
 
 const std::string& Folder()
 {
-    static const std::string folder = [] {
-        char templ[] = "/tmp/korvane-fuzz-XXXXXX";
-        const char* made = mkdtemp(templ);
-        const std::string path(made ? made : "/tmp");
+    static const std::string& folder = []() -> const std::string& {
+        const std::string& path = FuzzScratchFolder();
         // A data file the sheets may name.
         std::ofstream(path + "/data.bin", std::ios::binary) << std::string(2352 * 20, '\0');
         return path;

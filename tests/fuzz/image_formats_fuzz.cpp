@@ -5,7 +5,6 @@
 // (after the first "\n--side--\n") the side file the format reads, if any.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 
 #include "engine/drive/image/VDImageDevice.h"
 #include "engine/support/errors/KException.h"
+#include "tests/testkit/FuzzScratch.h"
 
 namespace {
 
@@ -26,16 +26,6 @@ constexpr Format kFormats[] = {
     {"iso", nullptr}, {"nrg", nullptr}, {"cdi", nullptr}, {"gi", nullptr}, {"pdi", nullptr}, {"mdf", "mds"},
     {"img", "ccd"},   {"img", "cue"},   {"dmg", nullptr}, {"bin", "cue"},  {"b5i", nullptr}, {"b6i", nullptr},
 };
-
-const std::string& Folder()
-{
-    static const std::string folder = [] {
-        char templ[] = "/tmp/korvane-fuzz-XXXXXX";
-        const char* made = mkdtemp(templ);
-        return std::string(made ? made : "/tmp");
-    }();
-    return folder;
-}
 
 void WriteFile(const std::string& path, const uint8_t* data, size_t size)
 {
@@ -56,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string image = input.substr(0, split);
     const std::string side = split == std::string::npos ? std::string() : input.substr(split + marker.size());
 
-    const std::string base = Folder() + "/image.";
+    const std::string base = FuzzScratchFolder() + "/image.";
     for (const Format& f : kFormats)
         if (f.side)
             unlink((base + f.side).c_str());

@@ -2,8 +2,9 @@
 // picks the code page the rest is decoded with (0: this system's UTF-8);
 // the rest is the file.
 //
-// Lookups never fail; a value set is read back as set (trimmed), and the
-// written text parses to the same values.
+// Lookups never fail; a text read and written unchanged comes back byte
+// for byte; a value set is read back as set (trimmed), and the written
+// text parses to the same values.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -31,12 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         return 0;
     const int codePage = kCodePages[data[0] % (sizeof kCodePages / sizeof kCodePages[0])];
     const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-    Quorvex::IniDocument ini = Quorvex::IniDocument::Parse(Quorvex::DecodeToUtf8(bytes, codePage));
+    const std::string text = Quorvex::DecodeToUtf8(bytes, codePage);
+    Quorvex::IniDocument ini = Quorvex::IniDocument::Parse(text);
 
     (void)ini.Value("Language", "Codepage");
     (void)ini.Value("", "");
-    const std::string before = ini.Text();
-    Check(Quorvex::IniDocument::Parse(before).Text() == before, "text changes on a second parse");
+    Check(ini.Text() == text, "text changes on reading and writing");
 
     if (ini.SetValue("Korvane", "Sleep", " 1 ")) {
         Check(ini.Value("korvane", "SLEEP") == std::string("1"), "value set is not read back");

@@ -4,6 +4,7 @@
 // state file follows, the rest is a command stream (RecorderFuzz::CommandStream).
 // Whatever state the recorder saves, a recorder opening it again must load.
 #include "platform/recorder/DiscStateFile.h"
+#include "tests/testkit/FuzzScratch.h"
 #include "tests/testkit/RecorderFuzzHost.h"
 
 #include <cstdio>
@@ -13,21 +14,6 @@
 #include <string>
 
 namespace {
-
-// One folder per process, removed at exit.
-char g_folder[] = "/tmp/korvane-state-fuzz-XXXXXX";
-
-const char* Folder()
-{
-    static const bool made = [] {
-        if (!mkdtemp(g_folder))
-            std::abort();
-        std::atexit([] { std::filesystem::remove_all(g_folder); });
-        return true;
-    }();
-    (void)made;
-    return g_folder;
-}
 
 void WriteFile(const std::string& path, const char* data, std::size_t size)
 {
@@ -48,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::size_t stateBytes = std::min<std::size_t>((std::size_t(data[1]) << 8) | data[2], size - 3);
 
     // 32 blocks of either stride, written afresh for every input.
-    const std::string backing = std::string(Folder()) + "/disc.img";
+    const std::string backing = FuzzScratchFolder() + "/disc.img";
     static const std::string blocks(32 * 2352, '\0');
     WriteFile(backing, blocks.data(), blocks.size());
     WriteFile(Platform::DiscStateFile::PathFor(backing), reinterpret_cast<const char*>(data + 3), stateBytes);

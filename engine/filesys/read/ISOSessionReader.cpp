@@ -470,8 +470,8 @@ std::unique_ptr<Directory> ISOSessionReader::OpenTree(int descriptorType, View v
     const std::uint8_t* rootRecord = descriptor + ISOLib::VolumeDescriptorField::kRootDirectoryRecord;
     const std::uint32_t rootExtent = Bytes::GetLE32(rootRecord + ISOLib::DirectoryRecordField::kExtent);
     const std::uint32_t rootLength = Bytes::GetLE32(rootRecord + ISOLib::DirectoryRecordField::kDataLength);
-    // Any System Use area is not Rock Ridge: a CD-XA disc has one in every
-    // record, and its entries name nothing.
+    // A System Use area alone is no sign of Rock Ridge: a CD-XA disc has one
+    // in every record, and its entries name nothing.
     if (view == View::RockRidge && !RootShowsRockRidge(rootExtent, rootLength))
         return nullptr;
     WalkDirectory(*root, rootExtent, rootLength, view, 0);

@@ -23,7 +23,8 @@ int FindSUSPEntryFrom(SUSPEntryKind kind, const std::uint8_t* bytes, std::size_t
     const char* signature = kSignatures[index];
     std::size_t offset = from;
     while (offset + 2 < length) {
-        if (bytes[offset] == signature[0] && bytes[offset + 1] == signature[1])
+        if (bytes[offset] == static_cast<std::uint8_t>(signature[0]) &&
+            bytes[offset + 1] == static_cast<std::uint8_t>(signature[1]))
             return static_cast<int>(offset);
         const std::uint8_t entryLength = bytes[offset + 2];
         if (entryLength < 4)
