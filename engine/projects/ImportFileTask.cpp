@@ -7,8 +7,8 @@
 #include "engine/filesys/udf/UDFFileReader.h"
 #include "engine/projects/SessionFileSelection.h"
 #include "engine/projects/SessionFileTasks.h"
-#include "discformat/ByteFields.h"
 #include "engine/projects/readers/StoredFileDecoder.h"
+#include "engine/projects/readers/StoredFileIndex.h"
 #include "engine/projects/readers/StoredFileFormat.h"
 #include "engine/support/coding/Blowfish.h"
 #include "engine/support/errors/CaughtException.h"
@@ -19,7 +19,6 @@
 #include "engine/support/threads/KCircularBuffer.h"
 #include "engine/support/errors/KException.h"
 #include "engine/support/files/KFile.h"
-#include "engine/support/files/KMemFile.h"
 #include "engine/support/logging/KLogger.h"
 #include "engine/support/files/KStat.h"
 #include "engine/support/threads/KThread.h"
@@ -34,7 +33,6 @@ constexpr std::uint32_t kWriteChunkBytes = 65536;
 // Reads from the disc in large steps: each one sets the drive's error
 // recovery up once.
 constexpr std::uint32_t kProducerReadBytes = 1024 * 1024;
-constexpr std::uint64_t kSectorBytes = 2048;
 constexpr int kSignatureEncrypted = 1;
 constexpr int kSignatureCompressed = 2;
 
@@ -104,89 +102,21 @@ private:
     const BlowfishKey* m_key;
 };
 
-// The index of a compressed file: its blocks in order and the size of the
-// source they give back.
-struct StoredIndex {
-    std::vector<Readers::StoredBlock> blocks;
-    std::uint64_t sourceBytes = 0;
-    std::uint64_t indexStart = 0; // where the index lies in the stored file
+// Stored bytes of a session file, read where they are asked for.
+class RecordedBytes : public Readers::IStoredBytes {
+public:
+    RecordedBytes(DrvLib::MMDevice* device, FileSys::File& file) : m_reader(device, &file, nullptr), m_file(file) {}
+    std::uint64_t Size() override { return m_file.GetSize(); }
+    bool ReadAt(std::uint64_t offset, std::uint8_t* out, std::uint32_t n) override
+    {
+        m_reader.Seek(static_cast<std::int64_t>(offset));
+        return m_reader.Read(out, n) == std::int64_t(n);
+    }
+
+private:
+    FileSys::UDFLib::UDFFileReader m_reader;
+    FileSys::File& m_file;
 };
-
-// Reads the tail of a compressed file as the disc holds it, from a whole
-// sector on, into the memory file (emptied first); with a key the sectors
-// are deciphered. False when the disc does not deliver them.
-bool ReadTail(DrvLib::MMDevice* device, FileSys::File& file, std::uint64_t fromSector, const BlowfishKey* key,
-              KMemFile& tail)
-{
-    const std::uint64_t size = file.GetSize();
-    const std::uint64_t from = std::min(fromSector * kSectorBytes, size);
-    if (size - from > UINT32_MAX)
-        return false;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size - from));
-    FileSys::UDFLib::UDFFileReader reader(device, &file, nullptr);
-    reader.Seek(static_cast<std::int64_t>(from));
-    if (!bytes.empty() &&
-        reader.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size())) != static_cast<std::int64_t>(bytes.size()))
-        return false;
-    if (key)
-        Readers::DecryptChunks(bytes.data(), bytes.size(), *key);
-    tail.SetSize(0);
-    tail.Seek(0, 0);
-    return bytes.empty() || tail.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size())) == bytes.size();
-}
-
-// The trailer and block index at the end of a compressed file: 0, or 492
-// when the disc does not deliver them, 493 without the trailer's signature,
-// 494 when the file is too short for what the trailer says, 495 when the
-// memory file gives less than it holds, 496 when there is no index.
-int ReadStoredIndex(DrvLib::MMDevice* device, FileSys::File& file, const BlowfishKey* key, StoredIndex& index)
-{
-    constexpr std::uint64_t kTrailerSectors = 12;
-    const std::uint64_t size = file.GetSize();
-    const std::uint64_t lastSector = size / kSectorBytes;
-    KMemFile tail(1024);
-    if (!ReadTail(device, file, lastSector - std::min(lastSector, kTrailerSectors), nullptr, tail))
-        return ErrRead10;
-    std::uint8_t trailer[Readers::kTrailerBytes];
-    if (tail.Seek(-std::int64_t(Readers::kTrailerBytes), 2) != 0)
-        return ErrMemFileSeek;
-    if (tail.Read(trailer, Readers::kTrailerBytes) != Readers::kTrailerBytes)
-        return ErrMemFileRead;
-    if (std::memcmp(trailer + 12, Readers::kTrailerMagic, 4) != 0)
-        return ErrNoCompressionSignature;
-    index.sourceBytes = Bytes::GetLE64(trailer);
-    const std::uint32_t indexAndTrailer = Bytes::GetLE32(trailer + 8);
-    // An index larger than the file would be read from before the file.
-    if (indexAndTrailer > size)
-        return ErrMemFileSeek;
-    index.indexStart = size - indexAndTrailer;
-
-    const std::uint64_t indexSectors = (indexAndTrailer + kSectorBytes - 1) / kSectorBytes;
-    if (!ReadTail(device, file, lastSector - std::min(lastSector, indexSectors), key, tail))
-        return ErrRead10;
-    if (tail.Seek(-std::int64_t(indexAndTrailer), 2) != 0)
-        return ErrMemFileSeek;
-    std::uint8_t entry[Readers::kIndexEntryBytes];
-    while (tail.GetSize() - tail.Tell() >= Readers::kIndexEntryBytes + Readers::kTrailerBytes) {
-        if (tail.Read(entry, Readers::kIndexEntryBytes) != Readers::kIndexEntryBytes)
-            return ErrMemFileRead;
-        index.blocks.push_back(Readers::ReadIndexEntry(entry));
-    }
-    // An empty source is stored as a trailer alone. Otherwise the index
-    // must describe the blocks as they lie, one after the other up to it
-    // (a wrong password deciphers it into something else).
-    if (index.blocks.empty() && index.sourceBytes != 0)
-        return ErrNoIndexTable;
-    if (index.blocks.size() != Readers::BlocksFor(index.sourceBytes))
-        return ErrNoIndexTable;
-    std::uint64_t at = 0;
-    for (const Readers::StoredBlock& block : index.blocks) {
-        if (block.offset != at || !Readers::IsBlockBeforeIndex(block, index.indexStart))
-            return ErrNoIndexTable;
-        at += block.storedBytes;
-    }
-    return at == index.indexStart ? ErrNone : static_cast<int>(ErrNoIndexTable);
-}
 
 class ImportFileTask : public SessionSelectionTask {
 public:
@@ -294,8 +224,9 @@ private:
     // succeeds only when every source byte the index promises came back.
     int ImportCompressedFile(DrvLib::MMDevice* device, FileSys::File& file, const KString& path)
     {
-        StoredIndex index;
-        if (const int refused = ReadStoredIndex(device, file, Key(), index))
+        Readers::StoredIndex index;
+        RecordedBytes stored(device, file);
+        if (const int refused = Readers::ReadStoredIndex(stored, Key(), index))
             return refused;
         KFile out(path, "wb");
         if (!out.IsOpen())
@@ -303,7 +234,7 @@ private:
         return RunProducer(device, file, out, [&](KCircularBuffer& ring) { return InflateBlocks(ring, out, index); });
     }
 
-    int InflateBlocks(KCircularBuffer& ring, KFile& out, const StoredIndex& index)
+    int InflateBlocks(KCircularBuffer& ring, KFile& out, const Readers::StoredIndex& index)
     {
         std::vector<std::uint8_t> stored;
         std::vector<std::uint8_t> plain;

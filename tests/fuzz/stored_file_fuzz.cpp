@@ -1,7 +1,9 @@
-// The decoder of files stored compressed and/or encrypted, on arbitrary
-// stored bytes read from a disc. Byte 0: bit 0 compressed, bit 1 encrypted
-// (with a fixed key); the rest is the stored file.
+// The decoder of files stored compressed and/or encrypted, and the import's
+// reading of a compressed file's index, on arbitrary stored bytes read from
+// a disc. Byte 0: bit 0 compressed, bit 1 encrypted (with a fixed key); the
+// rest is the stored file.
 #include "engine/projects/readers/StoredFileDecoder.h"
+#include "engine/projects/readers/StoredFileIndex.h"
 
 #include <cstring>
 #include <vector>
@@ -39,5 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Reads to the end or the first error; only a crash or a hang is a finding.
     while (decoder.Read(out.data(), static_cast<std::uint32_t>(out.size())) > 0) {
     }
+
+    BlowfishKey schedule{};
+    if (!key.empty())
+        BlowfishSetKey(schedule, static_cast<int>(key.size()), key.data());
+    Readers::StoredIndex index;
+    Readers::ReadStoredIndex(stored, key.empty() ? nullptr : &schedule, index);
     return 0;
 }

@@ -108,10 +108,10 @@ TEST_F(FakeEngineTest, SavedTracksAndRawTrackLists)
     EXPECT_TRUE(m_sdk->ClearRawTracks());
     EXPECT_EQ(m_sdk->RawTrackCount(), 0);
     EXPECT_TRUE(m_sdk->SetRawDataFile(u"/images/disc.bin"));
+    const std::string third = "SetRAWStructure(3;1:0:1:4:0:0:150:0;1:1:1:12:8:150:1000:352800;"
+                              "170:1:0:4:0:1150:6750:2704800)";
     EXPECT_EQ(Calls(), (Strings{"SaveTrackToFile(-2,4,/out/track04.wav,0)", "SetRAWStructure(1;1:0:1:4:0:0:150:0)",
-                                "SetRAWStructure(2;1:0:1:4:0:0:150:0;1:1:1:12:8:150:1000:352800)",
-                                "SetRAWStructure(3;1:0:1:4:0:0:150:0;1:1:1:12:8:150:1000:352800;"
-                                "170:1:0:4:0:1150:6750:2704800)",
+                                "SetRAWStructure(2;1:0:1:4:0:0:150:0;1:1:1:12:8:150:1000:352800)", third,
                                 "AddFile(/images/disc.bin,null,null,0)"}));
 }
 

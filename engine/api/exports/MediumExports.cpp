@@ -45,8 +45,8 @@ void ToExportRecord(const DrvLib::MediumInformation& from, MediumInformation& to
     to.LastTrack = static_cast<int32_t>(from.lastTrack);
     to.LastSessionStatus = from.lastSessionState;
     to.MediumType = from.mediumType;
-    // A signed byte widened, so "no type" stays -1.
-    to.ExtendedMediumType = static_cast<int8_t>(from.extendedType);
+    // -1 when there is no extended type.
+    to.ExtendedMediumType = from.extendedType;
     PutUnits(from.catalogNumber, to.CatalogNumber, KESTROM_CATALOG_NUMBER_CHARS - 1);
     PutUnits(from.manufacturer, to.MediaId, KESTROM_MEDIA_ID_CHARS - 1);
     to.MaxWriteSpeed = from.maxSpeed;

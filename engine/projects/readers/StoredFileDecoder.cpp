@@ -7,6 +7,7 @@
 
 #include "discformat/ByteFields.h"
 #include "engine/projects/readers/StoredFileFormat.h"
+#include "engine/projects/readers/StoredFileIndex.h"
 
 namespace Readers {
 
@@ -98,30 +99,19 @@ bool StoredFileDecoder::Open()
         m_sourceBytes = m_size;
         return true;
     }
-    std::uint8_t trailer[kTrailerBytes];
-    if (m_size < kTrailerBytes || !m_stored.ReadAt(m_size - kTrailerBytes, trailer, kTrailerBytes) ||
-        std::memcmp(trailer + 12, kTrailerMagic, 4) != 0)
+    StoredIndex index;
+    if (ReadStoredIndex(m_stored, m_encrypted ? &m_key : nullptr, index) != 0)
         return false;
-    m_sourceBytes = Bytes::GetLE64(trailer);
-    const std::uint32_t indexAndTrailer = Bytes::GetLE32(trailer + 8);
-    if (indexAndTrailer < kTrailerBytes || indexAndTrailer % kIndexEntryBytes != 0 || indexAndTrailer > m_size)
-        return false;
-    m_blockCount = indexAndTrailer / kIndexEntryBytes - 1;
-    if (m_blockCount != BlocksFor(m_sourceBytes))
-        return false;
-    m_index.resize(std::size_t(m_blockCount) * kIndexEntryBytes);
-    return m_index.empty() ||
-           ReadPlain(m_size - indexAndTrailer, m_index.data(), static_cast<std::uint32_t>(m_index.size()));
+    m_sourceBytes = index.sourceBytes;
+    m_blocks = std::move(index.blocks);
+    return true;
 }
 
 bool StoredFileDecoder::NextBlock()
 {
-    if (m_nextBlock >= m_blockCount)
+    if (m_nextBlock >= m_blocks.size())
         return false;
-    const StoredBlock block = ReadIndexEntry(m_index.data() + m_nextBlock * kIndexEntryBytes);
-    const std::uint64_t indexStart = m_size - (m_blockCount + 1) * kIndexEntryBytes;
-    if (!IsBlockBeforeIndex(block, indexStart))
-        return false;
+    const StoredBlock& block = m_blocks[m_nextBlock];
     std::vector<std::uint8_t> stored(block.storedBytes);
     if (!ReadPlain(block.offset, stored.data(), block.storedBytes))
         return false;

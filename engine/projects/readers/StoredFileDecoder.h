@@ -63,9 +63,8 @@ private:
     std::uint64_t m_size = 0;        // stored bytes
     std::uint64_t m_sourceBytes = 0; // bytes to give back
     std::uint64_t m_delivered = 0;
-    std::vector<std::uint8_t> m_index;
+    std::vector<StoredBlock> m_blocks; // checked against the file when opened
     std::uint64_t m_nextBlock = 0;
-    std::uint64_t m_blockCount = 0;
     std::vector<std::uint8_t> m_block; // decoded bytes not yet delivered
     std::uint32_t m_blockPos = 0;
     std::vector<std::uint8_t> m_chunk;
