@@ -13,7 +13,7 @@
 #include <string>
 
 #include "bench/BenchTrees.h"
-#include "engine/drive/ITask.h"
+#include "engine/drive/jobs/ITask.h"
 #include "engine/media/tasks/DiscTrackTasks.h"
 #include "platform/recorder/DiscStateFile.h"
 #include "platform/recorder/SoftwareRecorder.h"

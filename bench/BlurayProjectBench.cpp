@@ -15,7 +15,7 @@
 #include <string>
 
 #include "bench/BenchTrees.h"
-#include "engine/drive/TaskList.h"
+#include "engine/drive/jobs/TaskList.h"
 #include "engine/projects/ProjectFactory.h"
 #include "engine/projects/bluray/BlurayProject.h"
 #include "platform/recorder/SoftwareRecorder.h"

@@ -23,9 +23,9 @@
 #include <string>
 
 #include "bench/BenchTrees.h"
-#include "engine/drive/TaskList.h"
+#include "engine/drive/jobs/TaskList.h"
 #include "engine/drive/image/ImageDeviceFactory.h"
-#include "engine/projects/ISOProject.h"
+#include "engine/projects/iso/ISOProject.h"
 
 using namespace bench;
 namespace fs = std::filesystem;

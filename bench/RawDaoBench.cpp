@@ -2,7 +2,7 @@
 // host's data, 96 bytes of P-W with the Q channel) built per second on one
 // core, 26 to a write as the raw writer sends them. A 52x CD needs about
 // 3,900 a second.
-#include "engine/drive/CueSheet.h"
+#include "engine/drive/disc/CueSheet.h"
 #include "engine/projects/dao/LeadInTOCBuilder.h"
 #include "engine/projects/dao/RawSectorStream.h"
 

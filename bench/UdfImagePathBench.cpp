@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/drive/TaskList.h"
+#include "engine/drive/jobs/TaskList.h"
 #include "engine/drive/image/ImageDeviceBase.h"
 #include "engine/drive/image/ImageDeviceFactory.h"
 #include "engine/projects/ProjectFactory.h"

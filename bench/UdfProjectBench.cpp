@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bench/BenchTrees.h"
-#include "engine/drive/TaskList.h"
+#include "engine/drive/jobs/TaskList.h"
 #include "engine/drive/image/ImageDeviceBase.h"
 #include "engine/drive/image/ImageDeviceFactory.h"
 #include "engine/projects/ProjectFactory.h"

@@ -18,9 +18,9 @@
 
 #include "engine/filesys/FSObject.h"
 #include "engine/filesys/FileSysImage.h"
-#include "engine/projects/BurnItemFactory.h"
-#include "engine/projects/DataProjectCacher.h"
-#include "engine/projects/WriteTaskBase.h"
+#include "engine/projects/items/BurnItemFactory.h"
+#include "engine/projects/cache/DataProjectCacher.h"
+#include "engine/projects/tasks/WriteTaskBase.h"
 #include "engine/projects/readers/PlainReaders.h"
 #include "engine/projects/readers/StoringReaders.h"
 #include "tests/testkit/FakeDevice.h"

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "engine/api/Orbisk.h"
-#include "engine/drive/DiscQueries.h"
-#include "engine/drive/TaskList.h"
-#include "engine/drive/ThreadedJob.h"
+#include "engine/drive/disc/DiscQueries.h"
+#include "engine/drive/jobs/TaskList.h"
+#include "engine/drive/jobs/ThreadedJob.h"
 #include "engine/media/tasks/DiscTrackTasks.h"
 #include "engine/support/public/kestrom.h"
 

@@ -2,12 +2,12 @@
 // job and its start.
 #include "engine/api/Orbisk.h"
 
-#include "engine/drive/DiscQueries.h"
-#include "engine/drive/SenseCode.h"
-#include "engine/drive/TaskList.h"
-#include "engine/drive/ThreadedJob.h"
-#include "engine/projects/EraseTask.h"
-#include "engine/projects/ImageProject.h"
+#include "engine/drive/disc/DiscQueries.h"
+#include "engine/drive/commands/SenseCode.h"
+#include "engine/drive/jobs/TaskList.h"
+#include "engine/drive/jobs/ThreadedJob.h"
+#include "engine/projects/tasks/EraseTask.h"
+#include "engine/projects/image/ImageProject.h"
 #include "engine/projects/ISupportMultisession.h"
 #include "engine/projects/copy/DiscCopyProject.h"
 #include "engine/support/logging/KLogger.h"

@@ -2,7 +2,7 @@
 // described by its table of contents.
 #include "engine/api/CddbOperations.h"
 
-#include "engine/drive/DiscQueries.h"
+#include "engine/drive/disc/DiscQueries.h"
 
 namespace RavIZA {
 

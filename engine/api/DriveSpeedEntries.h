@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/support/public/kestrom.h"
-#include "engine/drive/DriveSpeed.h"
-#include "engine/drive/MediumType.h"
+#include "engine/drive/device/DriveSpeed.h"
+#include "engine/drive/disc/MediumType.h"
 
 namespace RavIZA {
 

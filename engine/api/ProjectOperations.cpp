@@ -2,11 +2,11 @@
 // disc, and laying it out for a device.
 #include "engine/api/Orbisk.h"
 
-#include "engine/drive/DiscQueries.h"
-#include "engine/drive/SenseCode.h"
+#include "engine/drive/disc/DiscQueries.h"
+#include "engine/drive/commands/SenseCode.h"
 #include "engine/filesys/read/DirectoryHandleTable.h"
 #include "engine/filesys/read/SessionDetection.h"
-#include "engine/projects/CompressEncryptInfo.h"
+#include "engine/projects/options/CompressEncryptInfo.h"
 #include "engine/projects/ISupportMultisession.h"
 #include "engine/projects/ISupportUDFOptions.h"
 #include "engine/projects/ProjectFactory.h"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "discformat/SectorSizes.h"
-#include "engine/drive/CommandBlock.h"
-#include "engine/drive/MMDevice.h"
-#include "engine/drive/SenseCode.h"
+#include "engine/drive/commands/CommandBlock.h"
+#include "engine/drive/device/MMDevice.h"
+#include "engine/drive/commands/SenseCode.h"
 #include "engine/support/errors/EngineErrors.h"
 
 namespace RavIZA {

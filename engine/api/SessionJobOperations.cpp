@@ -2,10 +2,10 @@
 // file or folder of a session the host opened.
 #include "engine/api/Orbisk.h"
 
-#include "engine/drive/TaskList.h"
-#include "engine/drive/ThreadedJob.h"
-#include "engine/projects/ImageCreateTask.h"
-#include "engine/projects/SessionFileTasks.h"
+#include "engine/drive/jobs/TaskList.h"
+#include "engine/drive/jobs/ThreadedJob.h"
+#include "engine/projects/image/ImageCreateTask.h"
+#include "engine/projects/tasks/SessionFileTasks.h"
 #include "engine/support/files/HostPath.h"
 
 namespace RavIZA {

@@ -1,7 +1,7 @@
 #include "engine/projects/IProject.h"
 
-#include "engine/drive/MMDevice.h"
-#include "engine/drive/TaskList.h"
+#include "engine/drive/device/MMDevice.h"
+#include "engine/drive/jobs/TaskList.h"
 
 namespace Projects {
 

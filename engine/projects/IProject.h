@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/drive/MediumType.h"
+#include "engine/drive/disc/MediumType.h"
 #include "engine/filesys/FileTree.h"
-#include "engine/projects/BurnParameters.h"
-#include "engine/projects/FileTimeEx.h"
-#include "engine/projects/ProjectOptions.h"
+#include "engine/projects/options/BurnParameters.h"
+#include "engine/projects/items/FileTimeEx.h"
+#include "engine/projects/options/ProjectOptions.h"
 #include "engine/projects/ProjectType.h"
 
 class CallBacks;

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/drive/DiscID.h"
+#include "engine/drive/disc/DiscID.h"
 
 namespace FileSys {
 class Directory;

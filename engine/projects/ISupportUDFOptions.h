@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/projects/UDFOptionsEx.h"
+#include "engine/projects/options/UDFOptionsEx.h"
 
 namespace Projects {
 

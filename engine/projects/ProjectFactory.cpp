@@ -4,7 +4,7 @@
 #include <atomic>
 #include <new>
 
-#include "engine/projects/ISOProject.h"
+#include "engine/projects/iso/ISOProject.h"
 #include "engine/projects/bluray/BlurayProject.h"
 #include "engine/projects/dvd/DVDVideoProject.h"
 #include "engine/projects/raw/RAWProject.h"

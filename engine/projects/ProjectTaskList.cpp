@@ -1,7 +1,7 @@
 #include "engine/projects/ProjectTaskList.h"
 
 #include "engine/projects/IProject.h"
-#include "engine/projects/ProjectOptions.h"
+#include "engine/projects/options/ProjectOptions.h"
 
 namespace Projects {
 

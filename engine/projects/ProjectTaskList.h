@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/drive/TaskList.h"
+#include "engine/drive/jobs/TaskList.h"
 
 class CallBacks;
 

@@ -12,8 +12,8 @@
 
 #include <sys/stat.h>
 
-#include "engine/projects/ImageCreateTask.h"
-#include "engine/projects/ProjectOptions.h"
+#include "engine/projects/image/ImageCreateTask.h"
+#include "engine/projects/options/ProjectOptions.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/public/kestrom.h"
 #include "tests/api/EmulatedDrives.h"

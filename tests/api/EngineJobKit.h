@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "engine/api/Orbisk.h"
-#include "engine/drive/ThreadedJob.h"
-#include "engine/drive/TaskList.h"
+#include "engine/drive/jobs/ThreadedJob.h"
+#include "engine/drive/jobs/TaskList.h"
 #include "tests/testkit/FakeDevice.h"
 
 // A job step that runs until it is aborted.

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "engine/api/HandleRegistry.h"
-#include "engine/drive/DiscQueries.h"
+#include "engine/drive/disc/DiscQueries.h"
 #include "engine/filesys/read/SessionDetection.h"
 #include "tests/api/EngineJobKit.h"
 #include "tests/testkit/ExternalTool.h"

@@ -310,7 +310,7 @@ TEST(PlaceholderTextsSources, EveryPlaceholderCodeIsRaisedThroughTheFillingHelpe
     // The helpers that fill a code's text, and the statements that hand a
     // value to one (a project option file's code, filled by its caller).
     const std::regex filling(R"(ReportFilledText|FilledEngineText|KException::WithValues|Fail\(\w+, )");
-    const std::set<std::string> filledByCaller = {"engine/projects/ProjectOptionsFile.cpp",
+    const std::set<std::string> filledByCaller = {"engine/projects/options/ProjectOptionsFile.cpp",
                                                   "engine/support/logging/KLogger.cpp"};
     std::map<std::string, int> uses;
     for (const auto& entry : fs::recursive_directory_iterator(root + "/engine")) {

@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "engine/api/dialogs/BurnPresenter.h"
-#include "engine/projects/ProjectOptions.h"
+#include "engine/projects/options/ProjectOptions.h"
 #include "tests/api/dialogs/DialogFakes.h"
 #include "tests/dialogviews/DialogDriving.h"
 

@@ -1,5 +1,5 @@
 #include "engine/drive/image/BDRImageDevice.h"
-#include "engine/drive/MmcRecords.h"
+#include "engine/drive/commands/MmcRecords.h"
 #include "tests/drive/ImageTestKit.h"
 #include "tests/testkit/TempDir.h"
 

@@ -1,6 +1,6 @@
 #include "discformat/ByteFields.h"
 #include "discformat/CdSectorCoder.h"
-#include "engine/drive/SectorLayout.h"
+#include "engine/drive/disc/SectorLayout.h"
 #include "engine/support/text/MSF.h"
 #include "tests/testkit/TestData.h"
 

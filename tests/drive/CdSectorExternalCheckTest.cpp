@@ -1,6 +1,6 @@
 // Raw sectors built here, read back by programs nobody here wrote.
 #include "discformat/CdSectorCoder.h"
-#include "engine/drive/SectorLayout.h"
+#include "engine/drive/disc/SectorLayout.h"
 #include "engine/support/text/MSF.h"
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/TempDir.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <functional>
 
-#include "engine/drive/CueSheet.h"
+#include "engine/drive/disc/CueSheet.h"
 #include "tests/drive/ScriptedDeviceFixture.h"
 #include "tests/testkit/PackedField.h"
 

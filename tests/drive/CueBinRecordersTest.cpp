@@ -1,4 +1,4 @@
-#include "engine/drive/CueSheet.h"
+#include "engine/drive/disc/CueSheet.h"
 #include "engine/drive/image/CueBinImageDevice.h"
 #include "engine/drive/image/VDImageDevice.h"
 #include "tests/drive/ImageTestKit.h"

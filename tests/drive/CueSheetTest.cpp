@@ -1,5 +1,5 @@
-#include "engine/drive/CueSheet.h"
-#include "engine/drive/DiscLayout.h"
+#include "engine/drive/disc/CueSheet.h"
+#include "engine/drive/disc/DiscLayout.h"
 #include "engine/support/errors/KException.h"
 
 #include <gtest/gtest.h>

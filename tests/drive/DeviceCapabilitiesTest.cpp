@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/drive/DeviceCapabilities.h"
+#include "engine/drive/device/DeviceCapabilities.h"
 
 using namespace DrvLib;
 

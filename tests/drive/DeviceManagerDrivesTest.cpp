@@ -1,6 +1,6 @@
 // The device manager over software recorders reached through the
 // pass-through transport, as the engine runs it with emulated drives.
-#include "engine/drive/DeviceManager.h"
+#include "engine/drive/device/DeviceManager.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/drive/IImageDeviceFactory.h"
-#include "engine/drive/DeviceManager.h"
-#include "engine/drive/Driver.h"
+#include "engine/drive/device/IImageDeviceFactory.h"
+#include "engine/drive/device/DeviceManager.h"
+#include "engine/drive/device/Driver.h"
 #include "tests/testkit/FakeDevice.h"
 #include "tests/testkit/ScriptedCommandChannel.h"
 

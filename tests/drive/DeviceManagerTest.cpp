@@ -1,4 +1,4 @@
-#include "engine/drive/DeviceManager.h"
+#include "engine/drive/device/DeviceManager.h"
 
 #include <gtest/gtest.h>
 

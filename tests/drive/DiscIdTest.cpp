@@ -1,5 +1,5 @@
-#include "engine/drive/DiscQueries.h"
-#include "engine/drive/SingleDiscID.h"
+#include "engine/drive/disc/DiscQueries.h"
+#include "engine/drive/disc/SingleDiscID.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "tests/drive/RecorderDeviceFixture.h"
 

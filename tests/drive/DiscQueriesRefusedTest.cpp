@@ -2,9 +2,9 @@
 // a TOC where an ATIP was asked for, or hold no disc at all.
 #include <functional>
 
-#include "engine/drive/DiscLayout.h"
-#include "engine/drive/DiscQueries.h"
-#include "engine/drive/DiscReader.h"
+#include "engine/drive/disc/DiscLayout.h"
+#include "engine/drive/disc/DiscQueries.h"
+#include "engine/drive/disc/DiscReader.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
 #include "tests/drive/ScriptedDeviceFixture.h"

@@ -1,7 +1,7 @@
 // Disc and medium queries against discs a software recorder holds.
-#include "engine/drive/DiscLayout.h"
-#include "engine/drive/DiscQueries.h"
-#include "engine/drive/WriteParameters.h"
+#include "engine/drive/disc/DiscLayout.h"
+#include "engine/drive/disc/DiscQueries.h"
+#include "engine/drive/device/WriteParameters.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "tests/drive/RecorderDeviceFixture.h"
 

@@ -1,4 +1,4 @@
-#include "engine/drive/DiscReader.h"
+#include "engine/drive/disc/DiscReader.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
 #include "tests/drive/RecorderDeviceFixture.h"

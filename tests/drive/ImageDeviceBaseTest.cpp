@@ -1,5 +1,5 @@
 #include "engine/drive/image/ImageRecorders.h"
-#include "engine/drive/SenseCode.h"
+#include "engine/drive/commands/SenseCode.h"
 #include "tests/drive/ImageTestKit.h"
 #include "tests/testkit/TempDir.h"
 #include "tests/testkit/PackedField.h"

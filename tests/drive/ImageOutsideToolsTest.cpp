@@ -1,10 +1,10 @@
 // Images written and read by the image devices, checked against programs
 // nobody here wrote.
-#include "engine/drive/CommandBlock.h"
+#include "engine/drive/commands/CommandBlock.h"
 #include "engine/drive/image/BDRImageDevice.h"
 #include "engine/drive/image/ImageRecorders.h"
 #include "engine/drive/image/VDImageDevice.h"
-#include "engine/drive/MmcRecords.h"
+#include "engine/drive/commands/MmcRecords.h"
 #include "tests/drive/ImageFixtures.h"
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/TempDir.h"

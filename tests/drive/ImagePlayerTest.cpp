@@ -1,6 +1,6 @@
 #include "engine/drive/image/ImageFormats.h"
 #include "engine/drive/image/VDImageDevice.h"
-#include "engine/drive/SenseCode.h"
+#include "engine/drive/commands/SenseCode.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
 #include "tests/drive/ImageFixtures.h"

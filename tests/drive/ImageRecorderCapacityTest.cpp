@@ -2,7 +2,7 @@
 // image holds a 70-minute disc, and no image ever has a full drive buffer.
 #include <gtest/gtest.h>
 
-#include "engine/drive/DiscQueries.h"
+#include "engine/drive/disc/DiscQueries.h"
 #include "engine/drive/image/ImageDeviceFactory.h"
 #include "tests/testkit/TempDir.h"
 

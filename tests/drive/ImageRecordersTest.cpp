@@ -1,5 +1,5 @@
-#include "engine/drive/DeviceManager.h"
-#include "engine/drive/IImageDeviceFactory.h"
+#include "engine/drive/device/DeviceManager.h"
+#include "engine/drive/device/IImageDeviceFactory.h"
 #include "engine/drive/image/BDRImageDevice.h"
 #include "engine/drive/image/CueBinImageDevice.h"
 #include "engine/drive/image/ImageDeviceFactory.h"

@@ -1,7 +1,7 @@
-#include "engine/drive/ITask.h"
-#include "engine/drive/IThreadedJobCallback.h"
-#include "engine/drive/JobTimeEstimates.h"
-#include "engine/drive/ThreadedJob.h"
+#include "engine/drive/jobs/ITask.h"
+#include "engine/drive/jobs/IThreadedJobCallback.h"
+#include "engine/drive/jobs/JobTimeEstimates.h"
+#include "engine/drive/jobs/ThreadedJob.h"
 #include "tests/drive/RecorderDeviceFixture.h"
 #include "tests/testkit/FakeCallBacks.h"
 

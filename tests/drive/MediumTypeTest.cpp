@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/drive/DriveSpeed.h"
-#include "engine/drive/MediumType.h"
+#include "engine/drive/device/DriveSpeed.h"
+#include "engine/drive/disc/MediumType.h"
 #include "engine/support/errors/KException.h"
 
 using DrvLib::DriveSpeed;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "engine/drive/CommandBlock.h"
-#include "engine/drive/MmcRecords.h"
+#include "engine/drive/commands/CommandBlock.h"
+#include "engine/drive/commands/MmcRecords.h"
 #include "engine/support/errors/KException.h"
 
 using namespace DrvLib;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/drive/SenseCode.h"
+#include "engine/drive/commands/SenseCode.h"
 #include "engine/support/logging/KLogger.h"
 #include "platform/recorder/SoftwareRecorder.h"
 #include "tests/testkit/ScriptedCommandChannel.h"

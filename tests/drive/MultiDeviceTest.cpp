@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/drive/CueSheet.h"
-#include "engine/drive/SenseCode.h"
+#include "engine/drive/disc/CueSheet.h"
+#include "engine/drive/commands/SenseCode.h"
 #include "engine/support/logging/KLogger.h"
-#include "engine/drive/TaskList.h"
+#include "engine/drive/jobs/TaskList.h"
 #include "tests/testkit/FakeDevice.h"
 
 using namespace DrvLib;

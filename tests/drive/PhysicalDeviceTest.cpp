@@ -2,9 +2,9 @@
 // GET CONFIGURATION, the mode pages and the drive description.
 #include <cstring>
 
-#include "engine/drive/DriveShellService.h"
-#include "engine/drive/SenseCode.h"
-#include "engine/drive/TaskList.h"
+#include "engine/drive/device/DriveShellService.h"
+#include "engine/drive/commands/SenseCode.h"
+#include "engine/drive/jobs/TaskList.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/time/Timestamp.h"
 #include "tests/drive/ScriptedDeviceFixture.h"

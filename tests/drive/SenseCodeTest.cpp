@@ -1,7 +1,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include "engine/drive/SenseCode.h"
+#include "engine/drive/commands/SenseCode.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "tests/drive/ScriptedDeviceFixture.h"
 

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "engine/drive/SenseCode.h"
+#include "engine/drive/commands/SenseCode.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/text/KString.h"
 #include "tests/testkit/TempDir.h"

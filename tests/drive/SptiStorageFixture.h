@@ -4,7 +4,7 @@
 #pragma once
 
 #include "discformat/MmcOpcodes.h"
-#include "engine/drive/Driver.h"
+#include "engine/drive/device/Driver.h"
 #include "platform/emulated/EmulatedStorage.h"
 #include "tests/testkit/FakeCallBacks.h"
 #include "tests/testkit/TempDir.h"

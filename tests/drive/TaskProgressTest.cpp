@@ -1,5 +1,5 @@
-#include "engine/drive/TaskList.h"
-#include "engine/drive/TaskProgress.h"
+#include "engine/drive/jobs/TaskList.h"
+#include "engine/drive/jobs/TaskProgress.h"
 #include "tests/testkit/FakeCallBacks.h"
 #include "tests/testkit/FakeTasks.h"
 

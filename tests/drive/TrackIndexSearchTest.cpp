@@ -1,5 +1,5 @@
 // Index searches on drives that report impossible tracks or fail every read.
-#include "engine/drive/DiscQueries.h"
+#include "engine/drive/disc/DiscQueries.h"
 #include "engine/support/logging/KLogger.h"
 #include "tests/testkit/ScriptedCommandChannel.h"
 

@@ -1,5 +1,5 @@
-#include "engine/drive/MediumFormatter.h"
-#include "engine/drive/WriteParameters.h"
+#include "engine/drive/device/MediumFormatter.h"
+#include "engine/drive/device/WriteParameters.h"
 #include "engine/support/time/KClock.h"
 #include "engine/support/errors/KException.h"
 #include "tests/drive/RecorderDeviceFixture.h"

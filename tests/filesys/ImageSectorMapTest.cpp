@@ -8,7 +8,7 @@
 #include "engine/filesys/FileSysImage.h"
 #include "engine/filesys/FileSysImage2.h"
 #include "engine/filesys/SectorWriter.h"
-#include "engine/projects/IReader.h"
+#include "engine/projects/readers/IReader.h"
 #include "engine/support/errors/KException.h"
 
 using namespace FileSys;

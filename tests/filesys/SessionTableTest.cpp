@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/drive/DiscQueries.h"
+#include "engine/drive/disc/DiscQueries.h"
 #include "engine/filesys/read/DirectoryHandleTable.h"
 #include "engine/filesys/read/SessionDetection.h"
 #include "engine/support/errors/EngineErrors.h"

@@ -14,7 +14,7 @@
 #include "engine/filesys/udf/UDFBuildAttribs.h"
 #include "engine/filesys/udf/UDFBuilder2.h"
 #include "engine/filesys/udf/UdfRecords.h"
-#include "engine/projects/IReader.h"
+#include "engine/projects/readers/IReader.h"
 
 using namespace FileSys;
 using namespace FileSys::UDFLib;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/drive/image/CueDocument.h"
-#include "engine/media/project/CUEProject.h"
+#include "engine/media/audioprojects/CUEProject.h"
 #include "engine/support/errors/KException.h"
 #include "tests/testkit/FakeDevice.h"
 #include "tests/testkit/FuzzScratch.h"

@@ -1,8 +1,8 @@
 // The disc and capability queries of one drive answering every command with
 // arbitrary data. Byte 0 picks the query, byte 1 the track or session it
 // asks about; the rest is what the drive answers (see ArbitraryDriveChannel).
-#include "engine/drive/DiscQueries.h"
-#include "engine/drive/DriveSpeed.h"
+#include "engine/drive/disc/DiscQueries.h"
+#include "engine/drive/device/DriveSpeed.h"
 #include "engine/support/errors/KException.h"
 #include "engine/support/logging/KLogger.h"
 #include "tests/testkit/ArbitraryDriveChannel.h"

@@ -48,15 +48,15 @@ TEST(LayerOrder, RanksPathsByLayer)
         bool upward;
     } cases[] = {
         {"engine/support/TaskList.cpp", "engine/projects/IProject.h", true},
-        {"engine/filesys/FileSysImage2.cpp", "engine/projects/BurnItemFactory.h", true},
+        {"engine/filesys/FileSysImage2.cpp", "engine/projects/items/BurnItemFactory.h", true},
         {"platform/recorder/CdSector.cpp", "engine/drive/CdSectorCoder.h", true},
         {"discformat/DiscAddress.cpp", "platform/StorageLayer.h", true},
         {"engine/api/Exports.cpp", "tests/testkit/TempDir.h", true},
-        {"engine/drive/TaskList.h", "engine/drive/ITask.h", false},
+        {"engine/drive/jobs/TaskList.h", "engine/drive/jobs/ITask.h", false},
         {"engine/drive/group/MultiWriter.cpp", "engine/support/threads/KThread.h", false},
         {"platform/recorder/CdSector.cpp", "discformat/CdSectorCoder.h", false},
-        {"engine/projects/FileSysItem2.h", "engine/filesys/IBurnItem.h", false},
-        {"engine/drive/DeviceManager.cpp", "kestrom.h", false}, // not a layer's path
+        {"engine/projects/items/FileSysItem2.h", "engine/filesys/IBurnItem.h", false},
+        {"engine/drive/device/DeviceManager.cpp", "kestrom.h", false}, // not a layer's path
         // The library's public header (records and exported functions) is
         // declared in the lowest engine layer and implemented in engine/api.
         {"engine/filesys/FileTimeEx.h", "engine/support/public/kestrom.h", false},

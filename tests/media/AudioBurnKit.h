@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/projects/ProjectOptions.h"
+#include "engine/projects/options/ProjectOptions.h"
 #include "platform/recorder/DiscModel.h"
 #include "tests/media/AudioFixtures.h"
 

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "engine/drive/DeviceManager.h"
+#include "engine/drive/device/DeviceManager.h"
 #include "engine/drive/transport/SPTIDriver.h"
 #include "engine/media/cdtext/CDTextDecoder.h"
 #include "engine/media/cdtext/CDTextEncoder.h"

@@ -9,10 +9,10 @@
 #include <fstream>
 
 #include "discformat/CdSectorCoder.h"
-#include "engine/drive/CueSheet.h"
-#include "engine/drive/DiscQueries.h"
+#include "engine/drive/disc/CueSheet.h"
+#include "engine/drive/disc/DiscQueries.h"
 #include "engine/media/audio/AudioFileFunctions.h"
-#include "engine/media/project/CUEProject.h"
+#include "engine/media/audioprojects/CUEProject.h"
 #include "engine/projects/ProjectFactory.h"
 #include "engine/projects/dao/SAOJob.h"
 #include "engine/support/errors/EngineErrors.h"

@@ -2,7 +2,7 @@
 // recorder equals the FreeDB id libdiscid computes for the same TOC.
 #include <gtest/gtest.h>
 
-#include "engine/drive/DiscQueries.h"
+#include "engine/drive/disc/DiscQueries.h"
 #include "engine/media/cddb/TagProviders.h"
 #include "tests/media/CDTextDiscKit.h"
 

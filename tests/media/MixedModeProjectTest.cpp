@@ -7,10 +7,10 @@
 #include <fstream>
 #include <regex>
 
-#include "engine/media/project/AudioAttribs.h"
-#include "engine/media/project/MixedModeProject.h"
+#include "engine/media/audioprojects/AudioAttribs.h"
+#include "engine/media/audioprojects/MixedModeProject.h"
 #include "engine/projects/ProjectFactory.h"
-#include "engine/projects/ProjectOptions.h"
+#include "engine/projects/options/ProjectOptions.h"
 #include "engine/projects/dao/SAOJob.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "tests/media/AudioBurnKit.h"

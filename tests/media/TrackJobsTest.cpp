@@ -8,11 +8,11 @@
 #include <fstream>
 
 #include "discformat/CdSectorCoder.h"
-#include "engine/drive/ITask.h"
+#include "engine/drive/jobs/ITask.h"
 #include "engine/media/audio/SoundSink.h"
-#include "engine/media/project/AudioProject.h"
+#include "engine/media/audioprojects/AudioProject.h"
 #include "engine/media/tasks/DiscTrackTasks.h"
-#include "engine/projects/ProjectOptions.h"
+#include "engine/projects/options/ProjectOptions.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "tests/media/AudioFixtures.h"
 #include "tests/projects/BurnSessionKit.h"

@@ -5,7 +5,7 @@
 #include "engine/media/video/VCDAttributes.h"
 #include "engine/media/video/VCDBuilder.h"
 #include "engine/media/video/VCDDiscStructure.h"
-#include "engine/projects/CachedAttr.h"
+#include "engine/projects/items/CachedAttr.h"
 #include "engine/support/errors/EngineErrors.h"
 
 #include <gtest/gtest.h>

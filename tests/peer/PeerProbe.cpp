@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/drive/DiscLayout.h"
-#include "engine/drive/DiscQueries.h"
-#include "engine/drive/DiscReader.h"
-#include "engine/drive/MediumType.h"
-#include "engine/drive/SenseCode.h"
-#include "engine/drive/TaskList.h"
+#include "engine/drive/disc/DiscLayout.h"
+#include "engine/drive/disc/DiscQueries.h"
+#include "engine/drive/disc/DiscReader.h"
+#include "engine/drive/disc/MediumType.h"
+#include "engine/drive/commands/SenseCode.h"
+#include "engine/drive/jobs/TaskList.h"
 #include "engine/drive/transport/SPTIDriver.h"
 #include "engine/support/host/CallBacks.h"
 #include "engine/support/errors/EngineErrors.h"

@@ -13,12 +13,12 @@
 #include <memory>
 #include <string>
 
-#include "engine/drive/TaskList.h"
+#include "engine/drive/jobs/TaskList.h"
 #include "engine/filesys/FSObject.h"
 #include "engine/filesys/FileSysImage.h"
 #include "engine/filesys/iso/ISOBuilder.h"
-#include "engine/projects/BurnItemFactory.h"
-#include "engine/projects/BurnItems.h"
+#include "engine/projects/items/BurnItemFactory.h"
+#include "engine/projects/items/BurnItems.h"
 #include "engine/projects/IProject.h"
 #include "engine/support/time/KClock.h"
 #include "platform/emulated/DriveSetFile.h"

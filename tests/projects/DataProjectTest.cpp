@@ -12,10 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/drive/DiscSignature.h"
-#include "engine/drive/TaskList.h"
+#include "engine/drive/disc/DiscSignature.h"
+#include "engine/drive/jobs/TaskList.h"
 #include "engine/filesys/FileSysImage.h"
-#include "engine/projects/ISOProject.h"
+#include "engine/projects/iso/ISOProject.h"
 #include "engine/projects/ProjectFactory.h"
 #include "engine/projects/dao/DataDAOTasks.h"
 #include "engine/support/errors/EngineErrors.h"

@@ -10,10 +10,10 @@
 #include <random>
 #include <sstream>
 
-#include "engine/drive/CommandBlock.h"
-#include "engine/drive/CueSheet.h"
-#include "engine/projects/DataProjectCacher.h"
-#include "engine/projects/IReader.h"
+#include "engine/drive/commands/CommandBlock.h"
+#include "engine/drive/disc/CueSheet.h"
+#include "engine/projects/cache/DataProjectCacher.h"
+#include "engine/projects/readers/IReader.h"
 #include "engine/projects/dao/LeadInTOCBuilder.h"
 #include "engine/projects/dao/SAOJob.h"
 #include "engine/support/errors/EngineErrors.h"

@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <regex>
 
-#include "engine/drive/CueSheet.h"
-#include "engine/drive/DiscQueries.h"
-#include "engine/projects/BurnItemFactory.h"
-#include "engine/projects/DataProjectCacher.h"
-#include "engine/projects/IReader.h"
-#include "engine/projects/ImageCreateTask.h"
+#include "engine/drive/disc/CueSheet.h"
+#include "engine/drive/disc/DiscQueries.h"
+#include "engine/projects/items/BurnItemFactory.h"
+#include "engine/projects/cache/DataProjectCacher.h"
+#include "engine/projects/readers/IReader.h"
+#include "engine/projects/image/ImageCreateTask.h"
 #include "engine/projects/copy/DiscCopyProject.h"
 #include "engine/projects/dao/SAOJob.h"
 #include "engine/projects/tao/TAOTask.h"

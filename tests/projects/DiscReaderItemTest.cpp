@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/projects/BurnItemFactory.h"
-#include "engine/projects/BurnItems.h"
-#include "engine/projects/IReader.h"
+#include "engine/projects/items/BurnItemFactory.h"
+#include "engine/projects/items/BurnItems.h"
+#include "engine/projects/readers/IReader.h"
 #include "tests/drive/RecorderDeviceFixture.h"
 
 namespace {

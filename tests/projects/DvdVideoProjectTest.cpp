@@ -9,7 +9,7 @@
 #include <regex>
 #include <set>
 
-#include "engine/drive/TaskList.h"
+#include "engine/drive/jobs/TaskList.h"
 #include "engine/projects/ProjectFactory.h"
 #include "engine/projects/dvd/DVDVideoProject.h"
 #include "engine/support/errors/EngineErrors.h"

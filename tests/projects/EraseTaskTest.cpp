@@ -5,8 +5,8 @@
 #include <atomic>
 #include <chrono>
 
-#include "engine/drive/DiscQueries.h"
-#include "engine/projects/EraseTask.h"
+#include "engine/drive/disc/DiscQueries.h"
+#include "engine/projects/tasks/EraseTask.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "tests/projects/BurnSessionKit.h"
 #include "tests/testkit/FakeCallBacks.h"

@@ -10,10 +10,10 @@
 #include <random>
 #include <unistd.h>
 
-#include "engine/drive/TaskList.h"
+#include "engine/drive/jobs/TaskList.h"
 #include "engine/drive/image/ImageDeviceFactory.h"
 #include "engine/filesys/read/DirectoryHandleTable.h"
-#include "engine/projects/ISOProject.h"
+#include "engine/projects/iso/ISOProject.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "platform/emulated/DriveSetFile.h"
 #include "tests/projects/BurnSessionKit.h"

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/projects/ImageProject.h"
-#include "engine/projects/ProjectOptions.h"
+#include "engine/projects/image/ImageProject.h"
+#include "engine/projects/options/ProjectOptions.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/logging/KLogger.h"
 #include "tests/projects/BurnSessionKit.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/drive/CommandBlock.h"
-#include "engine/drive/MediumFormatter.h"
-#include "engine/projects/PostBurnTasks.h"
+#include "engine/drive/commands/CommandBlock.h"
+#include "engine/drive/device/MediumFormatter.h"
+#include "engine/projects/tasks/PostBurnTasks.h"
 #include "engine/support/coding/Crc16.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "tests/projects/BurnSessionKit.h"

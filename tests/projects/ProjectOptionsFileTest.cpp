@@ -1,11 +1,11 @@
-#include "engine/projects/ProjectOptionsFile.h"
+#include "engine/projects/options/ProjectOptionsFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "engine/projects/ProjectOptionRules.h"
+#include "engine/projects/options/ProjectOptionRules.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/TempDir.h"

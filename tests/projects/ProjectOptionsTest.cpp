@@ -1,4 +1,4 @@
-#include "engine/projects/ProjectOptionRules.h"
+#include "engine/projects/options/ProjectOptionRules.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "discformat/CdSectorCoder.h"
-#include "engine/drive/DiscQueries.h"
+#include "engine/drive/disc/DiscQueries.h"
 #include "engine/projects/ProjectFactory.h"
 #include "engine/projects/dao/SAOJob.h"
 #include "engine/projects/raw/RAWItems.h"

@@ -15,8 +15,8 @@
 
 #include "engine/filesys/FSObject.h"
 #include "engine/filesys/FileSysImage.h"
-#include "engine/projects/CachedAttr.h"
-#include "engine/projects/SizeOnDiscAttr.h"
+#include "engine/projects/items/CachedAttr.h"
+#include "engine/projects/items/SizeOnDiscAttr.h"
 #include "engine/projects/readers/PlainReaders.h"
 #include "engine/projects/readers/StoredFileFormat.h"
 #include "engine/projects/readers/StoringReaders.h"

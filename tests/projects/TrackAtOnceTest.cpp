@@ -13,10 +13,10 @@
 #include <sstream>
 #include <thread>
 
-#include "engine/drive/IThreadedJobCallback.h"
-#include "engine/drive/ThreadedJob.h"
-#include "engine/drive/WriteParameters.h"
-#include "engine/projects/DataProjectCacher.h"
+#include "engine/drive/jobs/IThreadedJobCallback.h"
+#include "engine/drive/jobs/ThreadedJob.h"
+#include "engine/drive/device/WriteParameters.h"
+#include "engine/projects/cache/DataProjectCacher.h"
 #include "engine/projects/tao/TAOTask.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/time/KClock.h"

@@ -9,7 +9,7 @@
 #include <random>
 #include <sstream>
 
-#include "engine/drive/TaskList.h"
+#include "engine/drive/jobs/TaskList.h"
 #include "engine/drive/image/ImageDeviceBase.h"
 #include "engine/drive/image/ImageDeviceFactory.h"
 #include "engine/filesys/udf/AllocAttributes.h"

@@ -13,7 +13,7 @@
 
 #include "engine/drive/image/VDImageDevice.h"
 #include "engine/filesys/FSObject.h"
-#include "engine/projects/Verifiers.h"
+#include "engine/projects/verify/Verifiers.h"
 #include "engine/projects/readers/PlainReaders.h"
 #include "engine/projects/readers/StoringReaders.h"
 #include "engine/support/errors/EngineErrors.h"

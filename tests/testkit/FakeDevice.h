@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/drive/MMDevice.h"
+#include "engine/drive/device/MMDevice.h"
 #include "engine/support/threads/KThread.h"
 
 class FakeDevice : public DrvLib::MMDevice {

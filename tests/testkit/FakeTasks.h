@@ -3,8 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "engine/drive/ITask.h"
-#include "engine/drive/IVerifier.h"
+#include "engine/drive/jobs/ITask.h"
+#include "engine/drive/jobs/IVerifier.h"
 
 // A job step with a set result; counts its runs and aborts.
 class FakeTask : public Projects::ITask {

@@ -9,7 +9,7 @@
 #include "engine/filesys/iso/ISOBuilder.h"
 #include "engine/filesys/IBurnItem.h"
 #include "engine/filesys/udf/UDFBuilder.h"
-#include "engine/projects/IReader.h"
+#include "engine/projects/readers/IReader.h"
 
 // Stand-ins for the project's part of a data session, so built sessions
 // can be written out and handed to other programs.

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/drive/MmcRecords.h"
+#include "engine/drive/commands/MmcRecords.h"
 #include "tests/testkit/FakeDevice.h"
 
 class MemoryDiscDevice : public FakeDevice {

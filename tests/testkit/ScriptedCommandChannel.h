@@ -8,8 +8,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "engine/drive/PassThroughExchange.h"
-#include "engine/drive/PhysicalDevice.h"
+#include "engine/drive/commands/PassThroughExchange.h"
+#include "engine/drive/device/PhysicalDevice.h"
 #include "platform/ScsiTarget.h"
 
 struct ScriptedCommand {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "engine/api/dialogs/CaptionTable.h"
-#include "engine/projects/ProjectOptions.h"
+#include "engine/projects/options/ProjectOptions.h"
 #include "engine/support/errors/EngineErrors.h"
 
 namespace RavIZA::Dialogs {

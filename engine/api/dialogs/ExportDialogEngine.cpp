@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "engine/api/CddbOperations.h"
-#include "engine/drive/MMDevice.h"
+#include "engine/drive/device/MMDevice.h"
 #include "engine/support/errors/EngineErrors.h"
 
 namespace RavIZA::Dialogs {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "engine/projects/ProjectOptions.h"
+#include "engine/projects/options/ProjectOptions.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/text/KString.h"
 

@@ -9,7 +9,7 @@
 #include "engine/api/exports/DeviceTarget.h"
 #include "engine/api/exports/ExportFrame.h"
 #include "engine/support/public/kestrom.h"
-#include "engine/drive/SenseCode.h"
+#include "engine/drive/commands/SenseCode.h"
 
 using namespace RavIZA;
 

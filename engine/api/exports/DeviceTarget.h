@@ -9,7 +9,7 @@
 
 #include "engine/api/Orbisk.h"
 #include "engine/api/exports/ExportFrame.h"
-#include "engine/drive/MMDevice.h"
+#include "engine/drive/device/MMDevice.h"
 #include "engine/support/text/KString.h"
 
 namespace RavIZA {

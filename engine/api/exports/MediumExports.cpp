@@ -8,7 +8,7 @@
 #include "engine/api/exports/DeviceTarget.h"
 #include "engine/api/exports/ExportFrame.h"
 #include "engine/support/public/kestrom.h"
-#include "engine/drive/DiscQueries.h"
+#include "engine/drive/disc/DiscQueries.h"
 
 using namespace RavIZA;
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "engine/api/exports/ExportFrame.h"
-#include "engine/drive/DiscQueries.h"
+#include "engine/drive/disc/DiscQueries.h"
 #include "engine/support/public/kestrom.h"
 
 using namespace RavIZA;

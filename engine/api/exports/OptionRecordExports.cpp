@@ -4,10 +4,10 @@
 
 #include "engine/api/exports/ExportFrame.h"
 #include "engine/support/public/kestrom.h"
-#include "engine/projects/CompressEncryptInfo.h"
+#include "engine/projects/options/CompressEncryptInfo.h"
 #include "engine/projects/ISupportDVDVideoOptions.h"
 #include "engine/projects/ISupportUDFOptions.h"
-#include "engine/projects/SupportISOInfo.h"
+#include "engine/projects/iso/SupportISOInfo.h"
 #include "engine/projects/raw/RAWProject.h"
 
 using namespace RavIZA;

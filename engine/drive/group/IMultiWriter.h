@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/drive/CommandBlock.h"
+#include "engine/drive/commands/CommandBlock.h"
 
 namespace DrvLib {
 

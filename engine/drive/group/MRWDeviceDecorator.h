@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/drive/ForwardingDevice.h"
+#include "engine/drive/device/ForwardingDevice.h"
 
 namespace DrvLib {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "discformat/WriteParametersPage.h"
-#include "engine/drive/CueSheet.h"
+#include "engine/drive/disc/CueSheet.h"
 #include "engine/drive/group/MultiWriter.h"
 
 namespace DrvLib {

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/drive/DiscQueries.h"
-#include "engine/drive/MMDevice.h"
+#include "engine/drive/disc/DiscQueries.h"
+#include "engine/drive/device/MMDevice.h"
 
 namespace DrvLib {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "engine/drive/MMDevice.h"
+#include "engine/drive/device/MMDevice.h"
 #include "engine/drive/group/WriterThread.h"
 #include "engine/support/time/KClock.h"
 #include "engine/support/threads/KLockGuard.h"

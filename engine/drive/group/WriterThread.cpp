@@ -1,8 +1,8 @@
 #include "engine/drive/group/WriterThread.h"
 
-#include "engine/drive/DiscQueries.h"
-#include "engine/drive/MMDevice.h"
-#include "engine/drive/SenseCode.h"
+#include "engine/drive/disc/DiscQueries.h"
+#include "engine/drive/device/MMDevice.h"
+#include "engine/drive/commands/SenseCode.h"
 #include "engine/drive/group/MultiWriter.h"
 #include "engine/support/threads/KBarrier.h"
 #include "engine/support/time/KClock.h"

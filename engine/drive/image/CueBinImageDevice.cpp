@@ -8,7 +8,7 @@
 #include "discformat/SectorSizes.h"
 #include "discformat/WriteParametersPage.h"
 #include "discformat/CdSectorCoder.h"
-#include "engine/drive/CueSheet.h"
+#include "engine/drive/disc/CueSheet.h"
 #include "engine/support/files/KStat.h"
 
 namespace DrvLib {

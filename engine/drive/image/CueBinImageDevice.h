@@ -5,7 +5,7 @@
 
 #include "discformat/WriteParametersPage.h"
 #include "discformat/ByteFields.h"
-#include "engine/drive/CueSheet.h"
+#include "engine/drive/disc/CueSheet.h"
 #include "engine/drive/image/CueDocument.h"
 #include "engine/drive/image/ImageRecorders.h"
 

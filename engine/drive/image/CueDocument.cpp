@@ -9,7 +9,7 @@
 
 #include "discformat/DiscAddress.h"
 #include "discformat/SectorSizes.h"
-#include "engine/drive/CueSheet.h"
+#include "engine/drive/disc/CueSheet.h"
 #include "engine/support/tables/CueKeywords.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/files/HostPath.h"

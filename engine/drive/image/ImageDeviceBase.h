@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "discformat/SectorSizes.h"
-#include "engine/drive/MMDevice.h"
+#include "engine/drive/device/MMDevice.h"
 #include "engine/support/files/KStdioFile.h"
 #include "engine/support/text/KString.h"
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "engine/drive/MediumType.h"
+#include "engine/drive/disc/MediumType.h"
 #include "engine/drive/image/ImageDeviceBase.h"
 
 class ILogger;

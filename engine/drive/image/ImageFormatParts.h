@@ -10,7 +10,7 @@
 
 #include "discformat/ByteFields.h"
 #include "discformat/SectorSizes.h"
-#include "engine/drive/DiscLayout.h"
+#include "engine/drive/disc/DiscLayout.h"
 #include "engine/support/files/KFile.h"
 #include "engine/support/text/KString.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/drive/DiscLayout.h"
+#include "engine/drive/disc/DiscLayout.h"
 #include "engine/support/text/KString.h"
 
 namespace DrvLib {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/drive/DiscLayout.h"
+#include "engine/drive/disc/DiscLayout.h"
 #include "engine/drive/image/ImageDeviceBase.h"
 
 namespace DrvLib {

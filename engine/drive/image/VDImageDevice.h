@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/drive/DiscLayout.h"
-#include "engine/drive/DiscQueries.h"
+#include "engine/drive/disc/DiscLayout.h"
+#include "engine/drive/disc/DiscQueries.h"
 #include "engine/drive/image/ImageDeviceBase.h"
 
 namespace DrvLib {

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "engine/drive/PhysicalDevice.h"
+#include "engine/drive/device/PhysicalDevice.h"
 #include "engine/drive/transport/AspiRecords.h"
 #include "engine/support/base/KRefPtr.h"
 #include "engine/support/base/NonCopyableMix.h"

@@ -1,7 +1,7 @@
 #include "engine/drive/transport/ASPIDriver.h"
 
 #include "discformat/MmcOpcodes.h"
-#include "engine/drive/MMDevice.h"
+#include "engine/drive/device/MMDevice.h"
 #include "engine/drive/transport/ASPIDevice.h"
 #include "engine/drive/transport/DriveLetterServices.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/drive/DeviceDescriptor.h"
-#include "engine/drive/Driver.h"
+#include "engine/drive/device/DeviceDescriptor.h"
+#include "engine/drive/device/Driver.h"
 #include "engine/drive/transport/AspiLayer.h"
 #include "platform/StorageLayer.h"
 

@@ -1,6 +1,6 @@
 #include "engine/drive/transport/AspiLayer.h"
 
-#include "engine/drive/Driver.h"
+#include "engine/drive/device/Driver.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "engine/drive/DeviceInformation.h"
+#include "engine/drive/device/DeviceInformation.h"
 #include "engine/support/text/KString.h"
 #include "platform/StorageLayer.h"
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "engine/drive/PassThroughExchange.h"
-#include "engine/drive/PhysicalDevice.h"
+#include "engine/drive/commands/PassThroughExchange.h"
+#include "engine/drive/device/PhysicalDevice.h"
 #include "engine/drive/transport/SPTIDriver.h"
 #include "engine/support/base/NonCopyableMix.h"
 

@@ -1,7 +1,7 @@
 #include "engine/drive/transport/SPTIDriver.h"
 
 #include "discformat/MmcOpcodes.h"
-#include "engine/drive/MMDevice.h"
+#include "engine/drive/device/MMDevice.h"
 #include "engine/drive/transport/SPTIDevice.h"
 
 #include <algorithm>

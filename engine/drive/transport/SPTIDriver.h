@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/drive/DeviceDescriptor.h"
-#include "engine/drive/Driver.h"
+#include "engine/drive/device/DeviceDescriptor.h"
+#include "engine/drive/device/Driver.h"
 #include "platform/StorageLayer.h"
 
 namespace DrvLib {

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <new>
 
-#include "engine/drive/CommandBlock.h"
-#include "engine/drive/DiscID.h"
-#include "engine/drive/DiscQueries.h"
-#include "engine/drive/MMDevice.h"
-#include "engine/drive/SenseCode.h"
+#include "engine/drive/commands/CommandBlock.h"
+#include "engine/drive/disc/DiscID.h"
+#include "engine/drive/disc/DiscQueries.h"
+#include "engine/drive/device/MMDevice.h"
+#include "engine/drive/commands/SenseCode.h"
 #include "engine/filesys/FileTree.h"
 #include "engine/filesys/read/ISOSessionReader.h"
 #include "engine/filesys/read/SessionAttributes.h"

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "discformat/ByteFields.h"
-#include "engine/drive/CommandBlock.h"
-#include "engine/drive/DiscQueries.h"
-#include "engine/drive/MMDevice.h"
-#include "engine/drive/SenseCode.h"
+#include "engine/drive/commands/CommandBlock.h"
+#include "engine/drive/disc/DiscQueries.h"
+#include "engine/drive/device/MMDevice.h"
+#include "engine/drive/commands/SenseCode.h"
 #include "engine/filesys/read/SystemUseArea.h"
 #include "engine/support/errors/KException.h"
 

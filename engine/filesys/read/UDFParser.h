@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "discformat/ByteFields.h"
-#include "engine/drive/MediumType.h"
+#include "engine/drive/disc/MediumType.h"
 #include "engine/filesys/FSObject.h"
 #include "engine/filesys/udf/AllocAttributes.h"
 #include "engine/filesys/udf/UdfRecords.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/drive/DiscReader.h"
+#include "engine/drive/disc/DiscReader.h"
 #include "engine/filesys/udf/AllocationDescriptors.h"
 
 namespace FileSys {

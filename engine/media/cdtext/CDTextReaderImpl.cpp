@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/drive/DeviceManager.h"
+#include "engine/drive/device/DeviceManager.h"
 #include "engine/media/cdtext/ReadDiscCDText.h"
 #include "engine/support/errors/EngineErrors.h"
 

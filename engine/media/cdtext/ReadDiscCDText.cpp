@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "discformat/ByteFields.h"
-#include "engine/drive/SenseCode.h"
+#include "engine/drive/commands/SenseCode.h"
 #include "engine/media/cdtext/CDTextDecoder.h"
 #include "engine/support/errors/EngineErrors.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/drive/MMDevice.h"
+#include "engine/drive/device/MMDevice.h"
 #include "engine/media/cdtext/CDTextEntry.h"
 
 namespace Media {

@@ -7,9 +7,9 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/drive/DiscQueries.h"
-#include "engine/drive/DiscReader.h"
-#include "engine/drive/MMDevice.h"
+#include "engine/drive/disc/DiscQueries.h"
+#include "engine/drive/disc/DiscReader.h"
+#include "engine/drive/device/MMDevice.h"
 #include "engine/media/audio/BassEncoder.h"
 #include "engine/media/cdtext/ReadDiscCDText.h"
 #include "engine/media/tasks/DiscTrackTasks.h"

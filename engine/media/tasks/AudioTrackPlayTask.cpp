@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "discformat/DiscAddress.h"
-#include "engine/drive/DiscQueries.h"
-#include "engine/drive/DiscReader.h"
-#include "engine/drive/MMDevice.h"
+#include "engine/drive/disc/DiscQueries.h"
+#include "engine/drive/disc/DiscReader.h"
+#include "engine/drive/device/MMDevice.h"
 #include "engine/media/audio/WavePlayer.h"
 #include "engine/media/tasks/DiscTrackTasks.h"
 #include "engine/media/tasks/TrackReading.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/drive/ITask.h"
+#include "engine/drive/jobs/ITask.h"
 #include "engine/support/public/kestrom.h"
 #include "engine/support/text/KString.h"
 

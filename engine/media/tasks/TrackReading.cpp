@@ -1,6 +1,6 @@
 #include "engine/media/tasks/TrackReading.h"
 
-#include "engine/drive/MMDevice.h"
+#include "engine/drive/device/MMDevice.h"
 
 namespace Media {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/drive/CommandBlock.h"
+#include "engine/drive/commands/CommandBlock.h"
 #include "engine/filesys/FSObject.h"
 #include "engine/filesys/FileSysImage.h"
 #include "engine/filesys/MadeAtOnceImage.h"
@@ -11,7 +11,7 @@
 #include "engine/filesys/iso/ISOSystemUseAttrib.h"
 #include "engine/media/video/VCDAttributes.h"
 #include "engine/media/video/VCDItems.h"
-#include "engine/projects/CachedAttr.h"
+#include "engine/projects/items/CachedAttr.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
 #include "engine/support/tables/VcdNames.h"

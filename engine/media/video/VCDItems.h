@@ -15,7 +15,7 @@
 #include "discformat/DiscAddress.h"
 #include "discformat/SectorSizes.h"
 #include "engine/filesys/IBurnItem.h"
-#include "engine/projects/IReader.h"
+#include "engine/projects/readers/IReader.h"
 #include "engine/support/files/KFile.h"
 #include "engine/support/text/MSF.h"
 

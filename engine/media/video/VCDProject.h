@@ -13,8 +13,8 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/drive/IVerifier.h"
-#include "engine/projects/DataProject.h"
+#include "engine/drive/jobs/IVerifier.h"
+#include "engine/projects/iso/DataProject.h"
 #include "engine/projects/tao/TAOTask.h"
 #include "engine/support/threads/KCriticalSection.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/filesys/FileSysImage.h"
-#include "engine/projects/WriteTaskBase.h"
+#include "engine/projects/tasks/WriteTaskBase.h"
 #include "engine/projects/bluray/POWTrack.h"
 
 namespace FileSys {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/drive/DiscQueries.h"
-#include "engine/drive/MMDevice.h"
-#include "engine/drive/SenseCode.h"
+#include "engine/drive/disc/DiscQueries.h"
+#include "engine/drive/device/MMDevice.h"
+#include "engine/drive/commands/SenseCode.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
 

@@ -1,9 +1,9 @@
 #include "engine/projects/dao/DataDAOTasks.h"
 
 #include "discformat/DiscAddress.h"
-#include "engine/drive/MMDevice.h"
-#include "engine/drive/TaskList.h"
-#include "engine/projects/DataProjectCacher.h"
+#include "engine/drive/device/MMDevice.h"
+#include "engine/drive/jobs/TaskList.h"
+#include "engine/projects/cache/DataProjectCacher.h"
 #include "engine/projects/dao/SAOJob.h"
 #include "engine/support/errors/EngineErrors.h"
 

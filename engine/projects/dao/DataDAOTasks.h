@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "engine/drive/CueSheet.h"
-#include "engine/projects/BurnParameters.h"
+#include "engine/drive/disc/CueSheet.h"
+#include "engine/projects/options/BurnParameters.h"
 
 class CallBacks;
 class TaskList;

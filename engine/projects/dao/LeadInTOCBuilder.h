@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/drive/CueSheet.h"
+#include "engine/drive/disc/CueSheet.h"
 #include "engine/support/text/KString.h"
 #include "engine/support/text/MSF.h"
 

@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "discformat/WriteParametersPage.h"
-#include "engine/drive/CommandBlock.h"
-#include "engine/drive/DeviceCapabilities.h"
-#include "engine/drive/DiscQueries.h"
-#include "engine/drive/MMDevice.h"
-#include "engine/drive/SenseCode.h"
-#include "engine/drive/TaskProgress.h"
+#include "engine/drive/commands/CommandBlock.h"
+#include "engine/drive/device/DeviceCapabilities.h"
+#include "engine/drive/disc/DiscQueries.h"
+#include "engine/drive/device/MMDevice.h"
+#include "engine/drive/commands/SenseCode.h"
+#include "engine/drive/jobs/TaskProgress.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/logging/ILogger.h"
 #include "engine/support/errors/KException.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/drive/CueSheet.h"
-#include "engine/projects/WriteTaskBase.h"
+#include "engine/drive/disc/CueSheet.h"
+#include "engine/projects/tasks/WriteTaskBase.h"
 #include "engine/projects/dao/RawSectorStream.h"
 
 namespace Projects {

@@ -5,7 +5,7 @@
 
 #include "discformat/CdSectorCoder.h"
 #include "discformat/SectorSizes.h"
-#include "engine/drive/SectorLayout.h"
+#include "engine/drive/disc/SectorLayout.h"
 #include "engine/support/coding/Crc16.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"

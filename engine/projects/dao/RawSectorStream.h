@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "discformat/SectorSizes.h"
-#include "engine/drive/CueSheet.h"
+#include "engine/drive/disc/CueSheet.h"
 #include "engine/projects/dao/LeadInTOCBuilder.h"
 #include "engine/support/text/MSF.h"
 

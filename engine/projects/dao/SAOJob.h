@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "engine/drive/CueSheet.h"
-#include "engine/projects/WriteTaskBase.h"
+#include "engine/drive/disc/CueSheet.h"
+#include "engine/projects/tasks/WriteTaskBase.h"
 
 namespace Projects {
 

@@ -7,7 +7,7 @@
 #include "discformat/SectorSizes.h"
 #include "engine/filesys/iso/FolderList.h"
 #include "engine/filesys/iso/PathHelpers.h"
-#include "engine/projects/CachedAttr.h"
+#include "engine/projects/items/CachedAttr.h"
 #include "engine/projects/dvd/DvdVideoIfo.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/drive/SectorLayout.h"
+#include "engine/drive/disc/SectorLayout.h"
 #include "engine/filesys/IBurnItem.h"
-#include "engine/projects/IReader.h"
+#include "engine/projects/readers/IReader.h"
 #include "engine/support/public/kestrom.h"
 
 class CallBacks;

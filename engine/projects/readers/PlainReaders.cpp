@@ -10,7 +10,7 @@
 #include "discformat/ZeroBytes.h"
 #include "engine/filesys/FSObject.h"
 #include "engine/filesys/IImage.h"
-#include "engine/projects/CachedAttr.h"
+#include "engine/projects/items/CachedAttr.h"
 #include "engine/support/host/EngineText.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "discformat/SectorSizes.h"
-#include "engine/drive/DiscReader.h"
-#include "engine/projects/IReader.h"
+#include "engine/drive/disc/DiscReader.h"
+#include "engine/projects/readers/IReader.h"
 #include "engine/projects/readers/FileExtents.h"
 #include "engine/support/files/KFile.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/filesys/FSObject.h"
-#include "engine/projects/SizeOnDiscAttr.h"
+#include "engine/projects/items/SizeOnDiscAttr.h"
 #include "engine/projects/readers/StoredFileFormat.h"
 
 namespace Readers {

@@ -8,7 +8,7 @@
 
 #include <zlib.h>
 
-#include "engine/projects/IReader.h"
+#include "engine/projects/readers/IReader.h"
 #include "engine/support/coding/Blowfish.h"
 
 namespace FileSys {

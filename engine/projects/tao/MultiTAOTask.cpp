@@ -1,8 +1,8 @@
 #include <algorithm>
 
-#include "engine/drive/DiscQueries.h"
-#include "engine/drive/SenseCode.h"
-#include "engine/drive/WriteParameters.h"
+#include "engine/drive/disc/DiscQueries.h"
+#include "engine/drive/commands/SenseCode.h"
+#include "engine/drive/device/WriteParameters.h"
 #include "engine/projects/tao/TAOTask.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"

@@ -5,17 +5,17 @@
 
 #include "discformat/DiscAddress.h"
 #include "discformat/WriteParametersPage.h"
-#include "engine/drive/CommandBlock.h"
-#include "engine/drive/DiscQueries.h"
-#include "engine/drive/JobTimeEstimates.h"
-#include "engine/drive/SenseCode.h"
-#include "engine/drive/WriteParameters.h"
+#include "engine/drive/commands/CommandBlock.h"
+#include "engine/drive/disc/DiscQueries.h"
+#include "engine/drive/jobs/JobTimeEstimates.h"
+#include "engine/drive/commands/SenseCode.h"
+#include "engine/drive/device/WriteParameters.h"
 #include "engine/support/host/EngineText.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/logging/ILogger.h"
 #include "engine/support/errors/KException.h"
 #include "engine/support/threads/KThread.h"
-#include "engine/drive/TaskProgress.h"
+#include "engine/drive/jobs/TaskProgress.h"
 
 namespace Projects {
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/drive/MMDevice.h"
-#include "engine/projects/PostBurnTasks.h"
-#include "engine/projects/WriteTaskBase.h"
+#include "engine/drive/device/MMDevice.h"
+#include "engine/projects/tasks/PostBurnTasks.h"
+#include "engine/projects/tasks/WriteTaskBase.h"
 
 namespace Projects {
 

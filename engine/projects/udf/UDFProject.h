@@ -7,10 +7,10 @@
 
 #include "engine/filesys/iso/ISOBuilder.h"
 #include "engine/filesys/udf/UDFBuilder.h"
-#include "engine/projects/DataProject.h"
-#include "engine/projects/Verifiers.h"
+#include "engine/projects/iso/DataProject.h"
+#include "engine/projects/verify/Verifiers.h"
 #include "engine/projects/ISupportUDFOptions.h"
-#include "engine/projects/SupportISOInfo.h"
+#include "engine/projects/iso/SupportISOInfo.h"
 
 namespace Projects {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/api/dialogs/BurnPresenter.h"
-#include "engine/projects/ProjectOptions.h"
+#include "engine/projects/options/ProjectOptions.h"
 #include "tests/api/dialogs/DialogFakes.h"
 
 using namespace DialogTests;

@@ -1,7 +1,0 @@
-#include "engine/drive/Driver.h"
-
-namespace DrvLib {
-
-Driver::~Driver() = default;
-
-} // namespace DrvLib

@@ -1,0 +1,7 @@
+#include "engine/drive/device/Driver.h"
+
+namespace DrvLib {
+
+Driver::~Driver() = default;
+
+} // namespace DrvLib

@@ -1,0 +1,325 @@
+// Extracting a file or folder of a recorded session into a host folder.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/drive/device/MMDevice.h"
+#include "engine/filesys/udf/UDFFileReader.h"
+#include "engine/projects/tasks/SessionFileSelection.h"
+#include "engine/projects/tasks/SessionFileTasks.h"
+#include "engine/projects/readers/StoredFileDecoder.h"
+#include "engine/projects/readers/StoredFileIndex.h"
+#include "engine/projects/readers/StoredFileFormat.h"
+#include "engine/support/coding/Blowfish.h"
+#include "engine/support/errors/CaughtException.h"
+#include "engine/support/host/CallBacks.h"
+#include "engine/support/errors/EngineErrors.h"
+#include "engine/support/files/FileTimes.h"
+#include "engine/support/files/HostPath.h"
+#include "engine/support/threads/KCircularBuffer.h"
+#include "engine/support/errors/KException.h"
+#include "engine/support/files/KFile.h"
+#include "engine/support/logging/KLogger.h"
+#include "engine/support/files/KStat.h"
+#include "engine/support/threads/KThread.h"
+#include "engine/support/threads/KThreadAttributes.h"
+
+namespace Projects {
+
+namespace {
+
+constexpr std::uint32_t kRingBytes = 20 * 1024 * 1024;
+constexpr std::uint32_t kWriteChunkBytes = 65536;
+// Reads from the disc in large steps: each one sets the drive's error
+// recovery up once.
+constexpr std::uint32_t kProducerReadBytes = 1024 * 1024;
+constexpr int kSignatureEncrypted = 1;
+constexpr int kSignatureCompressed = 2;
+
+// A name read off a disc becomes part of a host path only when it stays one
+// name: no separator, no NUL, nothing that climbs out of the folder.
+bool IsSafeHostName(const KString& name)
+{
+    if (name.IsEmpty() || name == u"." || name == u"..")
+        return false;
+    for (int i = 0; i < name.GetLength(); ++i) {
+        const char16_t c = name[i];
+        if (c == u'/' || c == u'\\' || c == 0)
+            return false;
+    }
+    return true;
+}
+
+KString Child(const KString& folder, const KString& name)
+{
+    KString path = folder;
+    AppendBackslash(path);
+    path += name;
+    return path;
+}
+
+void SetTimesFromTree(const KString& path, const FileSys::FSObject& object)
+{
+    const FileSys::FileTimes times = object.GetTimes();
+    SetFileTimesOnDisk(path, times.creation, times.modification, times.access);
+}
+
+// Reads a session file's bytes (its recorded extents, unreadable sectors
+// zero-filled) into the ring, then marks its end. With a key the bytes are
+// deciphered on the way; each block read starts at a cipher chunk, as every
+// read but a short last one is a whole number of chunks.
+class FileProducer : public KThread {
+public:
+    FileProducer(DrvLib::MMDevice* device, FileSys::File& file, KCircularBuffer& ring, const BlowfishKey* key)
+        : m_device(device), m_file(file), m_ring(ring), m_key(key)
+    {
+    }
+    ~FileProducer() override
+    {
+        Cancel();
+        Join();
+    }
+    void Run() override
+    {
+        FileSys::UDFLib::UDFFileReader reader(m_device, &m_file, nullptr);
+        std::vector<std::uint8_t> block(kProducerReadBytes);
+        for (;;) {
+            const std::int64_t got = reader.Read(block.data(), kProducerReadBytes);
+            if (got <= 0)
+                break;
+            if (m_key)
+                Readers::DecryptChunks(block.data(), static_cast<std::size_t>(got), *m_key);
+            if (!m_ring.Write(block.data(), static_cast<std::uint32_t>(got)) || got < kProducerReadBytes)
+                break;
+        }
+        m_ring.SetEnd();
+    }
+
+private:
+    DrvLib::MMDevice* m_device;
+    FileSys::File& m_file;
+    KCircularBuffer& m_ring;
+    const BlowfishKey* m_key;
+};
+
+// Stored bytes of a session file, read where they are asked for.
+class RecordedBytes : public Readers::IStoredBytes {
+public:
+    RecordedBytes(DrvLib::MMDevice* device, FileSys::File& file) : m_reader(device, &file, nullptr), m_file(file) {}
+    std::uint64_t Size() override { return m_file.GetSize(); }
+    bool ReadAt(std::uint64_t offset, std::uint8_t* out, std::uint32_t n) override
+    {
+        m_reader.Seek(static_cast<std::int64_t>(offset));
+        return m_reader.Read(out, n) == std::int64_t(n);
+    }
+
+private:
+    FileSys::UDFLib::UDFFileReader m_reader;
+    FileSys::File& m_file;
+};
+
+class ImportFileTask : public SessionSelectionTask {
+public:
+    ImportFileTask(const ImportFileRequest& request, CallBacks* callbacks)
+        : SessionSelectionTask(request.sessionRoot, request.sourcePath), m_request(request), m_callbacks(callbacks)
+    {
+    }
+
+    int Run(DrvLib::MMDevice* device) override
+    {
+        try {
+            FileSys::FSObject* object = nullptr;
+            if (const int refused = Select(device, object))
+                return refused;
+            Progress();
+            m_signature = device->CheckSignature();
+            if (IsEncrypted() && m_request.password.IsEmpty())
+                return ErrEmptyPassword;
+            return ImportObject(device, *object, m_request.destinationFolder, IsSessionRoot(*object));
+        } catch (const KException& failure) {
+            return failure.code;
+        } catch (...) {
+            return CodeOfCaughtException("importing files", ErrUnknown);
+        }
+    }
+
+private:
+    bool IsEncrypted() const { return m_signature == kSignatureEncrypted || m_signature == 3; }
+    bool IsCompressed() const { return m_signature == kSignatureCompressed || m_signature == 3; }
+
+    int ImportObject(DrvLib::MMDevice* device, FileSys::FSObject& object, const KString& destination, bool isRoot)
+    {
+        if (FileSys::File* file = object.AsFile())
+            return ImportFile(device, *file, destination);
+        FileSys::Directory* folder = object.AsDirectory();
+        if (!folder)
+            return ErrGeneral;
+        KString target = destination;
+        if (!isRoot) {
+            if (!IsSafeHostName(object.GetName()))
+                return RefuseName(object);
+            target = Child(destination, object.GetName());
+            KCreateDirectory(target);
+        }
+        for (FileSys::FSObject* child : *folder) {
+            if (const int result = ImportObject(device, *child, target, false))
+                return result;
+        }
+        if (!isRoot)
+            SetTimesFromTree(target, object);
+        return ErrNone;
+    }
+
+    int RefuseName(const FileSys::FSObject& object)
+    {
+        if (m_callbacks)
+            LogDebugMessage(KString(u"Import refused: unsafe name on disc: ") + object.GetPath(), 1, m_callbacks);
+        return ErrInvalidFileName;
+    }
+
+    int ImportFile(DrvLib::MMDevice* device, FileSys::File& file, const KString& destination)
+    {
+        if (!IsSafeHostName(file.GetName()))
+            return RefuseName(file);
+        const KString path = Child(destination, file.GetName());
+        if (m_callbacks)
+            m_callbacks->OnBurnFile(file.GetPath());
+        KeepReadSpeed(*device);
+        const int result =
+            IsCompressed() ? ImportCompressedFile(device, file, path) : ImportPlainFile(device, file, path);
+        if (result == ErrNone)
+            SetTimesFromTree(path, file);
+        return result;
+    }
+
+    // Plain or only encrypted data (which keeps its size): the file's bytes
+    // as the producer reads and deciphers them.
+    int ImportPlainFile(DrvLib::MMDevice* device, FileSys::File& file, const KString& path)
+    {
+        KFile out(path, "wb");
+        if (!out.IsOpen())
+            return ErrInvalidPath;
+        return RunProducer(device, file, out, [&](KCircularBuffer& ring) { return CopyBytes(ring, out, file); });
+    }
+
+    int CopyBytes(KCircularBuffer& ring, KFile& out, FileSys::File& file)
+    {
+        const std::uint64_t size = file.GetSize();
+        std::uint64_t written = 0;
+        std::vector<std::uint8_t> chunk(kWriteChunkBytes);
+        while (written < size && !m_abort) {
+            const int got = ring.Read(chunk.data(), kWriteChunkBytes, false);
+            if (got <= 0)
+                break;
+            const auto take = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint32_t(got), size - written));
+            if (!WriteOut(out, chunk.data(), take))
+                break;
+            written += take;
+        }
+        return written == size ? ErrNone : static_cast<int>(ErrGeneral);
+    }
+
+    // Compressed data: the output is made only once the index was read; the
+    // blocks come through the ring in their stored order and the import
+    // succeeds only when every source byte the index promises came back.
+    int ImportCompressedFile(DrvLib::MMDevice* device, FileSys::File& file, const KString& path)
+    {
+        Readers::StoredIndex index;
+        RecordedBytes stored(device, file);
+        if (const int refused = Readers::ReadStoredIndex(stored, Key(), index))
+            return refused;
+        KFile out(path, "wb");
+        if (!out.IsOpen())
+            return ErrInvalidPath;
+        return RunProducer(device, file, out, [&](KCircularBuffer& ring) { return InflateBlocks(ring, out, index); });
+    }
+
+    int InflateBlocks(KCircularBuffer& ring, KFile& out, const Readers::StoredIndex& index)
+    {
+        std::vector<std::uint8_t> stored;
+        std::vector<std::uint8_t> plain;
+        std::uint64_t written = 0;
+        // The index was checked: the blocks follow each other from the start.
+        for (const Readers::StoredBlock& block : index.blocks) {
+            if (m_abort)
+                break;
+            stored.resize(block.storedBytes);
+            if (ring.Read(stored.data(), block.storedBytes, true) != static_cast<int>(block.storedBytes))
+                break;
+            const auto expected = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(Readers::kCompressBlockBytes, index.sourceBytes - written));
+            if (!Readers::InflateBlock(stored.data(), block.storedBytes, expected, plain) ||
+                !WriteOut(out, plain.data(), expected))
+                break;
+            written += expected;
+        }
+        return written == index.sourceBytes ? ErrNone : static_cast<int>(ErrGeneral);
+    }
+
+    // Reads the file on a producer thread into a ring the consumer takes
+    // from; the consumer's result, 138 after an abort.
+    template <class Consume>
+    int RunProducer(DrvLib::MMDevice* device, FileSys::File& file, KFile& out, Consume consume)
+    {
+        KCircularBuffer ring;
+        ring.Allocate(kRingBytes);
+        FileProducer producer(device, file, ring, Key());
+        KThreadAttributes attributes;
+        attributes.SetPriority(KThreadAttributes::MaxPriority - 5);
+        if (!producer.Start(attributes))
+            return ErrGeneral;
+        const int result = consume(ring);
+        ring.Abort();
+        producer.Join();
+        out.Close();
+        return m_abort ? static_cast<int>(ErrAbortedByUser) : result;
+    }
+
+    // The key of an encrypted disc, null for a plain one.
+    const BlowfishKey* Key()
+    {
+        if (!IsEncrypted())
+            return nullptr;
+        if (!m_keyReady) {
+            // The key is the password's bytes as the writer took them.
+            const char* password = m_request.password.Utf8Str();
+            BlowfishSetKey(m_key, static_cast<int>(std::strlen(password)),
+                           reinterpret_cast<const unsigned char*>(password));
+            m_keyReady = true;
+        }
+        return &m_key;
+    }
+
+    bool WriteOut(KFile& out, const std::uint8_t* bytes, std::uint32_t n)
+    {
+        if (out.Write(bytes, n) != int(n))
+            return false;
+        out.Flush();
+        m_written += n;
+        Progress();
+        return true;
+    }
+
+    void Progress()
+    {
+        if (m_callbacks)
+            m_callbacks->SetProgress(m_total > 0 ? static_cast<float>(m_written / m_total) : 0.0f, 0, 0, m_written,
+                                     m_total);
+    }
+
+    ImportFileRequest m_request;
+    CallBacks* m_callbacks;
+    int m_signature = 0;
+    double m_written = 0;
+    BlowfishKey m_key{};
+    bool m_keyReady = false;
+};
+
+} // namespace
+
+std::unique_ptr<ITask> CreateImportFileTask(const ImportFileRequest& request, CallBacks* callbacks)
+{
+    return std::make_unique<ImportFileTask>(request, callbacks);
+}
+
+} // namespace Projects
