@@ -95,7 +95,7 @@ void UDFBuilder2::PlanSession()
     const std::int64_t size = m_image.GetSize();
     // Without a known size the reserve sequence and the last anchor would
     // land on a wrapped-around address.
-    if (size <= static_cast<std::int64_t>(kAnchorSector + kReserveArea))
+    if (size <= static_cast<std::int64_t>(kAnchorSector) + kReserveArea)
         FailLayout("Image size is not known");
     const std::uint32_t first = m_image.GetFirstLBA();
     const std::uint32_t count = static_cast<std::uint32_t>(size);
