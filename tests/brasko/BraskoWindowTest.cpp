@@ -482,6 +482,10 @@ TEST_F(BraskoTest, CommandsHaveTheirKeysAndTheEditorItsPopupNoteAndColourDialog)
     EXPECT_EQ(entries,
               (QStringList{"Add files...", "Paste", "Select all", "New folder", "Rename", "Remove", "Properties"}));
 
+    // Ins in the file list asks for a new folder's name.
+    const std::string asked =
+        ModalOpenedBy([&] { QTest::keyClick(list, Qt::Key_Insert); }, [](QWidget* dialog) { dialog->close(); });
+    EXPECT_FALSE(asked.empty()) << "the name prompt opens";
     // The note over the empty list runs Add.
     auto* note = brasko.Child<QLabel>("lbl_Note");
     const std::string added =

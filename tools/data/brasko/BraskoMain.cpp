@@ -95,9 +95,9 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_forms(forms), m_dialogs(dialogs),
       m_sessions(sessions), m_arguments(std::move(arguments)), m_now(LocalNow)
 {
-    BuildActionTable();
     m_editor = std::make_unique<CompilationEditor>(*this, m_compilation, forms,
                                                    [this](const std::vector<std::string>& paths) { AddFiles(paths); });
+    BuildActionTable();
     TSettingsFile settings(services.settingsPath);
     settings.Load();
     m_window = ReadBraskoWindowSettings(settings);

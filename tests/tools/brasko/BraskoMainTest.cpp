@@ -1,0 +1,168 @@
+// Brasko's main presenter without a window: over the fake engine with the
+// shared forms' fakes and views that keep what they were shown.
+#include "tests/testkit/TempDir.h"
+#include "tests/tools/forms/FormTestKit.h"
+#include "tools/data/brasko/BraskoMain.h"
+
+using namespace Quorvex;
+
+namespace {
+
+class EditorView : public IEditorView {
+public:
+    void SetColumnCaptions(const std::vector<std::string>&) override {}
+    void SetRows(const std::vector<EditorRow>& value) override { rows = value.size(); }
+    std::vector<int> Selection() const override { return {}; }
+    void Select(const std::vector<int>&, int) override {}
+    void SetPathItems(const std::vector<std::string>&, int) override {}
+    void SetDiscName(const std::string& text) override { discName = text; }
+    void SetSortArrow(int, bool) override {}
+    void SetSummary(const std::string&) override {}
+    void SetRemoveEnabled(bool) override {}
+    void SetPropertiesEnabled(bool) override {}
+    void ShowNote(bool) override {}
+    void SetSizeDisplay(int, std::uint32_t, const std::string&, const std::string&, const std::string&) override {}
+    std::string TypeName(const std::string&, bool) const override { return "File"; }
+    std::size_t rows = 0;
+    std::string discName;
+};
+
+class MainView : public IBraskoView {
+public:
+    void SetCaption(const std::string& text) override { caption = text; }
+    void SetDriveItems(const std::vector<std::string>& items, int selected) override
+    {
+        drives = items;
+        drive = selected;
+    }
+    void SetSpeedItems(const std::vector<std::string>& items, int selected) override
+    {
+        speeds = items;
+        speed = selected;
+    }
+    int SelectedSpeed() const override { return speed; }
+    void ApplyTheme(const std::string&) override {}
+    void Close() override { ++closed; }
+    void ShowProcessPanel(bool shown) override { process = shown; }
+    void SetBootTool(bool value) override { boot = value; }
+    void SetDiscItems(const std::vector<std::string>& items) override { discs = items; }
+    void SetAction(const std::string&) override {}
+    void SetDiscProgress(int, int) override {}
+    void SetBufferProgress(int, int) override {}
+    void SetDiscProgressLabel(const std::string&) override {}
+    void SetBufferLabel(const std::string&) override {}
+    void SetUsage(const std::string&) override {}
+    void SetWritten(const std::string&) override {}
+    void SetElapsed(const std::string&) override {}
+    void SetRemaining(const std::string&) override {}
+    void SetCancel(bool, bool) override {}
+    bool CancelEnabled() const override { return false; }
+    void SetAdvanceVisible(bool) override {}
+    void SetOptionsVisible(bool) override {}
+    bool VerifyChecked() const override { return false; }
+    void SetVerifyChecked(bool) override {}
+    bool ShutDownChecked() const override { return false; }
+    ILogView& Log() override { return log; }
+    void ClearLog() override { log.lines.clear(); }
+
+    std::string caption;
+    std::vector<std::string> drives, speeds, discs;
+    int drive = -1, speed = -1, closed = 0;
+    bool process = false, boot = false;
+    FormFakes::Log log;
+};
+
+class NoDialogs : public IBraskoDialogs {
+public:
+    void Run(Tfrm_Adding&) override { ++adding; }
+    void Run(Tfrm_Prepare&) override {}
+    void Run(Tfrm_Options&) override {}
+    std::string ChooseCompilationFile(bool) override { return {}; }
+    int adding = 0;
+};
+
+class NoSessions : public ISessionImporter {
+public:
+    int ChooseSession(TMainFormContract&) override { return 0; }
+    SessionImport Import(TMainFormContract&, CompilationState&, int, int, bool) override { return {}; }
+};
+
+class BraskoMainTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        m_fakes.system.appData = m_dir.File("config");
+        m_fakes.services.settingsPath = m_dir.File("config/Korvane/Korvane/korvane.ini");
+    }
+
+    void TearDown() override
+    {
+        m_brasko.reset();
+        FormTest::TearDown();
+    }
+
+    Tfrm_Main& Start(const std::vector<std::string>& words)
+    {
+        m_sdk->SetBurningDevicesOnly(true);
+        m_brasko = std::make_unique<Tfrm_Main>(*m_sdk, m_fakes.services, m_runner, m_dialogs, m_sessions,
+                                               ParseBraskoArguments(words), m_dir.Path().string());
+        m_brasko->Editor().Attach(m_editor);
+        m_brasko->Attach(m_view);
+        m_brasko->Shown();
+        return *m_brasko;
+    }
+
+    TempDir m_dir;
+    FormFakes::Runner m_runner{m_fakes.timers};
+    NoDialogs m_dialogs;
+    NoSessions m_sessions;
+    EditorView m_editor;
+    MainView m_view;
+    std::unique_ptr<Tfrm_Main> m_brasko;
+};
+
+TEST_F(BraskoMainTest, TheTypeMakesADataOrABootDiscTool)
+{
+    struct Case {
+        const char* type;
+        const char* caption;
+        bool boot;
+    };
+    for (const Case& c : {Case{"DATA", "Data Disc - Korvane", false}, Case{"iso", "Data Disc - Korvane", false},
+                          Case{"BOOT", "Boot Disc - Korvane", true}}) {
+        Start({c.type});
+        EXPECT_EQ(m_view.caption, c.caption) << c.type;
+        EXPECT_EQ(m_view.boot, c.boot) << c.type;
+        EXPECT_EQ(m_brasko->Editor().DiscIndex(), c.boot ? 0 : 1) << "a boot disc starts on the CD size";
+        ASSERT_EQ(m_view.discs.size(), 7u);
+        EXPECT_EQ(m_view.discs[0], "CD 700MB");
+        EXPECT_EQ(m_view.discs[6], "Blu-ray XL 128GB");
+    }
+}
+
+TEST_F(BraskoMainTest, ADriveWithoutDiscListsTheSpeedsOfTheChosenDiscSize)
+{
+    SetDevices("E: ALPHA WRITER", "E:");
+    SetResult("GetMediumInformation", 1);
+    Start({});
+    m_fakes.timers.Fire(10);
+    EXPECT_EQ(m_view.drives, std::vector<std::string>{"E: ALPHA WRITER"});
+    EXPECT_EQ(m_view.speeds, (std::vector<std::string>{"16x", "12x", "8x", "6x", "4x", "2x"}));
+    EXPECT_EQ(m_brasko->Speed(), 1385);
+}
+
+TEST_F(BraskoMainTest, EditCommandsOfTheTableReachTheEditor)
+{
+    Start({});
+    for (const char* name : {"AddFiles2", "AddFiles1"})
+        EXPECT_TRUE(m_brasko->Actions().Trigger(name)) << name;
+    EXPECT_EQ(std::count(m_runner.ran.begin(), m_runner.ran.end(), "Add"), 2);
+    for (const char* name : {"NewFolder1", "NewFolder2"})
+        EXPECT_TRUE(m_brasko->Actions().Trigger(name)) << name;
+    EXPECT_EQ(std::count(m_runner.ran.begin(), m_runner.ran.end(), "Input"), 2);
+    for (const ToolAction& action : m_brasko->Actions().Actions())
+        EXPECT_TRUE(action.handler) << action.name << " has no handler";
+}
+
+} // namespace
