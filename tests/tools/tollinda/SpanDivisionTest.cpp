@@ -43,7 +43,7 @@ protected:
 
 TEST(DiscSizesTest, UsableCapacitiesLabelsAndMedia)
 {
-    const std::int64_t usable[] = {729937920LL,   4664131584LL,   8464105472LL,  24920457216LL,
+    const std::int64_t usable[] = {729937920LL,   4664131584LL,  8464105472LL,  24920457216LL,
                                    49945772032LL, 99946070016LL, 127844483072LL};
     for (int i = 0; i < kDiscSizeCount; ++i)
         EXPECT_EQ(kDiscSizes[i].Usable(), usable[i]) << i;
@@ -92,8 +92,11 @@ TEST_F(SpanDivisionTest, DiscListByCase)
          0},
         {"one byte short of it: one disc", kISO, {400000000 - iso, kCdUsable - 400000001 - iso}, {"729937919-2"}, 0},
         {"ISO fits one disc", kISO, {kCdUsable / 2 - 2000, kCdUsable / 2 - 2000}, {"729936066-2"}, 0},
-        {"UDF's larger cost needs two", kUDF, {kCdUsable / 2 - 2000, kCdUsable / 2 - 2000},
-         {"364970207-1", "364970207-1"}, 0},
+        {"UDF's larger cost needs two",
+         kUDF,
+         {kCdUsable / 2 - 2000, kCdUsable / 2 - 2000},
+         {"364970207-1", "364970207-1"},
+         0},
         {"an unfit file takes no place", kISO, {1000, kCdUsable, 2000}, {"5146-2"}, 1},
     };
     for (const Case& c : cases) {
@@ -101,8 +104,8 @@ TEST_F(SpanDivisionTest, DiscListByCase)
         CompilationElement& folder = AddFolder(document.Root(), "data");
         for (std::size_t i = 0; i < c.sizes.size(); ++i)
             AddFile(folder, "f" + std::to_string(i), c.sizes[i]);
-        const SpanInfo info = ComputeSpanInfo(&document.Root(), CountCompilation(document.Root()), bdCD,
-                                              c.fileSystem, m_fakes.services);
+        const SpanInfo info =
+            ComputeSpanInfo(&document.Root(), CountCompilation(document.Root()), bdCD, c.fileSystem, m_fakes.services);
         EXPECT_EQ(info.FileListTexts(), c.discs) << c.what;
         EXPECT_EQ(info.copies, static_cast<int>(c.discs.size())) << c.what;
         EXPECT_EQ(info.unfit.size(), c.unfit) << c.what;
@@ -131,8 +134,7 @@ TEST_F(SpanDivisionTest, SizePanelAboveOneGibibyte)
     EXPECT_EQ(info.hint, "46%");
     EXPECT_EQ(info.free, "Free space: 2,400 MB");
     EXPECT_EQ(info.total, "Size on disc: 2.00 GB (Files: 1, Folders: 0)");
-    EXPECT_EQ(DiscChoiceLines(info.discs, m_fakes.services),
-              std::vector<std::string>{"Disc 1  [2,048 MB,  1 files]"});
+    EXPECT_EQ(DiscChoiceLines(info.discs, m_fakes.services), std::vector<std::string>{"Disc 1  [2,048 MB,  1 files]"});
 }
 
 TEST_F(SpanDivisionTest, UnfitMessageNamesTheFirstTwentyInWalkOrder)
@@ -181,7 +183,10 @@ TEST(DiscSpanPropertyTest, PreparationWalksMatchTheDivision)
             if (random() % 4 == 0) {
                 folders.push_back(&AddFolder(parent, "d" + std::to_string(i)));
             } else {
-                const std::int64_t size = random() % 40 == 0 ? 150000 : static_cast<std::int64_t>(random() % 60000);
+                // Costs in steps of 10,000 bytes often fill a disc exactly.
+                const std::int64_t size = random() % 40 == 0 ? 150000
+                                          : random() % 2 ? static_cast<std::int64_t>(random() % 6 + 1) * 10000 - 1073
+                                                         : static_cast<std::int64_t>(random() % 60000);
                 AddFile(parent, "f" + std::to_string(i), size);
             }
         }

@@ -55,10 +55,8 @@ private:
         if (StartsLaterDisc(m_disc, number) && m_visitor.folderChain)
             m_visitor.folderChain(file);
         switch (PlaceSpanFile(m_disc, number, SpanFileCost(file, m_fileSystem))) {
-        case SpanPlace::EarlierDisc:
-            return true;
-        case SpanPlace::DiscFull:
-            return false;
+        case SpanPlace::EarlierDisc: return true;
+        case SpanPlace::DiscFull: return false;
         case SpanPlace::ThisDisc:
             if (m_visitor.file)
                 m_visitor.file(file);

@@ -54,8 +54,8 @@ struct SpanInfo {
 };
 
 // root may be null (no compilation loaded); totals are the editor's.
-SpanInfo ComputeSpanInfo(const CompilationElement* root, const CompilationTotals& totals, int discIndex,
-                         int fileSystem, const FormServices& services);
+SpanInfo ComputeSpanInfo(const CompilationElement* root, const CompilationTotals& totals, int discIndex, int fileSystem,
+                         const FormServices& services);
 
 // The disc dialog keeps the chosen discs as their indexes in decimal text.
 bool IsDiscSelected(const std::vector<std::string>& chosenDiscs, int disc);
