@@ -264,8 +264,7 @@ void Tfrm_Main::Shown()
         m_view->SetBootTool(boot);
         const std::string mb = T("Strings2", "MB", "MB");
         const std::string gb = T("Strings2", "GB", "GB");
-        m_view->SetDiscItems({"CD 700" + mb, "DVD 4.7" + gb, "DVD DL 8.5" + gb, "Blu-ray 25" + gb, "Blu-ray DL 50" + gb,
-                              "Blu-ray XL 100" + gb, "Blu-ray XL 128" + gb});
+        m_view->SetDiscItems(DiscSizeItems(mb, gb));
     }
     SetCaption((boot ? T("v3.0", "BootDisc2", "Boot Disc") : T("v3.0", "Brasko", "Data Disc")) + " - " + kProductTitle);
     ShowMedium(boot ? bdCD : bdDVD, m_window.fileSystem);

@@ -46,35 +46,6 @@ int OneTimesSpeedOf(int code)
     return 1385;
 }
 
-int DiscSizeFor(int code, double mediumSize, int current)
-{
-    if (code >= 1 && code <= 3)
-        return bdCD;
-    if (code >= 15 && code <= 17)
-        return bdDVDDL;
-    if (code >= 4 && code <= 11)
-        return bdDVD;
-    if (code >= 18 && code <= 21) {
-        if (mediumSize >= 128001769472.0)
-            return bdBD128;
-        if (mediumSize >= 100103356416.0)
-            return bdBD100;
-        if (mediumSize >= 50050629632.0)
-            return bdBD50;
-        return bdBD25;
-    }
-    return current;
-}
-
-std::string RequiredMediumName(int discIndex)
-{
-    static const char* const names[] = {"CD-R/RW",    "DVD\xC2\xB1R/RW", "DVD\xC2\xB1R/RW DL", "BD-R/RE",
-                                        "BD-R/RE DL", "BD-R/RE XL",      "BD-R/RE XL"};
-    if (discIndex < 0 || discIndex > 6)
-        return {};
-    return names[discIndex];
-}
-
 DiscVerdict CheckDiscForBurn(const DiscFacts& disc, bool bootDisc, bool continuedInPlace)
 {
     const bool overwrite = IsOverwriteMedium(disc.code);

@@ -1,6 +1,6 @@
 // Brasko's rules about media: which codes are rewritable, session or
-// overwrite media, a medium's one-times speed, the disc box entry that
-// fits a medium, and the speed list of the speed box.
+// overwrite media, a medium's one-times speed, and the speed list of the
+// speed box.
 #pragma once
 
 #include <cstdint>
@@ -8,12 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "tools/framework/forms/DiscSizes.h"
 #include "tools/framework/forms/WriteSpeedList.h"
 
 namespace Quorvex {
-
-// The disc box (cb_Disc) by index.
-enum BraskoDiscSize : int { bdCD = 0, bdDVD, bdDVDDL, bdBD25, bdBD50, bdBD100, bdBD128 };
 
 bool IsRewritableMedium(int code);
 // Write-once CD, DVD and Blu-ray types, CD-RW and DVD-RAM.
@@ -23,10 +21,6 @@ bool IsOverwriteMedium(int code);
 bool IsErasableMedium(int code);
 // KB/s of 1x for the disc check: CD 150, Blu-ray 4495, else 1385.
 int OneTimesSpeedOf(int code);
-// The disc box entry for a medium; the current one when the code says nothing.
-int DiscSizeFor(int code, double mediumSize, int current);
-// "CD-R/RW", "DVD±R/RW", ... by disc box index.
-std::string RequiredMediumName(int discIndex);
 
 // What the disc check before a burn knows of the disc.
 struct DiscFacts {

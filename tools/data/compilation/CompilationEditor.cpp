@@ -624,7 +624,7 @@ void CompilationEditor::DragDropped(int targetRow)
 
 void CompilationEditor::SetMedium(int discIndex, int fileSystemIndex, std::int64_t usedOnDisc)
 {
-    m_disc = std::clamp(discIndex, 0, static_cast<int>(std::size(kMediumCapacity)) - 1);
+    m_disc = std::clamp(discIndex, 0, kDiscSizeCount - 1);
     m_fileSystem = std::clamp(fileSystemIndex, 0, 2);
     m_usedOnDisc = usedOnDisc;
     ShowCompilationSize();
@@ -652,7 +652,7 @@ void CompilationEditor::ShowCompilationSize()
     m_view->ShowNote(m_rows.empty());
     const CompilationTotals& totals = m_compilation.Totals();
     const std::int64_t size = totals.size + (totals.files + totals.folders) * EntryCostOnDisc(m_fileSystem);
-    const std::int64_t capacity = kMediumCapacity[m_disc];
+    const std::int64_t capacity = kDiscSizes[m_disc].capacity;
     const std::int64_t free = capacity - size - m_usedOnDisc;
     const std::string freeText = m_main.Services().Translate("Captions3", "Free", "Free space:") + " ";
     int percent = 100;
@@ -666,14 +666,25 @@ void CompilationEditor::ShowCompilationSize()
         freeLine = freeText + GroupThousands(-free / 1048576) + " " +
                    m_main.Services().Translate("Strings2", "MBRequired", "MB required");
     }
-    std::string total = m_main.Services().Translate("v11.1", "SizeonDisc", "Size on disc:") + " ";
+    m_view->SetSizeDisplay(percent, color, std::to_string(percent) + "%",
+                           SizeOnDiscText(m_main.Services(), m_texts, size, totals), freeLine);
+}
+
+std::string SizeOnDiscText(const FormServices& services, const std::map<std::string, std::string>& texts,
+                           std::int64_t size, const CompilationTotals& totals)
+{
+    const auto text = [&texts](const char* target) {
+        const auto found = texts.find(target);
+        return found == texts.end() ? std::string() : found->second;
+    };
+    std::string total = services.Translate("v11.1", "SizeonDisc", "Size on disc:") + " ";
     if (size <= 1073741824)
-        total += GroupThousands(size / 1048576) + " " + Text("str_MB");
+        total += GroupThousands(size / 1048576) + " " + text("str_MB");
     else
-        total += FormatNumber(static_cast<double>(size) / kGB, 2, 2, false) + " " + Text("str_GB");
-    total += " (" + Text("str_Files") + " " + GroupThousands(totals.files) + ", " + Text("str_Folders") + " " +
+        total += FormatNumber(static_cast<double>(size) / kGB, 2, 2, false) + " " + text("str_GB");
+    total += " (" + text("str_Files") + " " + GroupThousands(totals.files) + ", " + text("str_Folders") + " " +
              GroupThousands(totals.folders) + ")";
-    m_view->SetSizeDisplay(percent, color, std::to_string(percent) + "%", total, freeLine);
+    return total;
 }
 
 } // namespace Quorvex

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tools/data/compilation/CompilationState.h"
+#include "tools/framework/forms/DiscSizes.h"
 #include "tools/framework/forms/FormRunner.h"
 #include "tools/framework/forms/MainFormContract.h"
 
@@ -32,10 +33,6 @@ struct EditorRow {
     CompilationElement* element = nullptr;
     bool IsFile() const { return sub[5] == "1"; }
 };
-
-// Capacities of the medium sizes (disc box index) in bytes.
-inline constexpr std::int64_t kMediumCapacity[] = {737277952LL,   4706074624LL,   8547991552LL,  25025314816LL,
-                                                   50050629632LL, 100103356416LL, 128001769472LL};
 
 class IEditorView {
 public:
@@ -166,5 +163,10 @@ private:
     std::vector<std::string> m_dropped;
     std::unique_ptr<ITimer> m_addTimer;
 };
+
+// "Size on disc: 12 MB (Files: 3, Folders: 1)", in GB above 1 GiB; texts
+// as ApplyTranslation gives them.
+std::string SizeOnDiscText(const FormServices& services, const std::map<std::string, std::string>& texts,
+                           std::int64_t size, const CompilationTotals& totals);
 
 } // namespace Quorvex

@@ -61,6 +61,7 @@ const std::vector<WindowText>& DataToolWindowTexts()
         {"str_Verify", "Strings2", "VerifyFile", "Verifying file:"},
         {"str_Files", "Strings", "Files", "Files:"},
         {"str_Folders", "Strings", "Folders", "Folders:"},
+        {"str_Files1", "v8.0", "files", "files"},
         {"str_Bytes", "Strings2", "Bytes", "bytes"},
         {"str_KB", "Strings2", "KB", "KB"},
         {"str_MB", "Strings2", "MB", "MB"},

@@ -263,24 +263,19 @@ void Tfrm_Prepare::AddFile(const CompilationElement& file, const std::u16string&
     if (m_span) {
         if (ordinal >= m_span->spanNode)
             m_started = true;
-        if (m_span->spanNode > 0 && ordinal == m_span->spanNode)
+        if (StartsLaterDisc(*m_span, ordinal))
             CreateFolderChain(file);
-        if (ordinal < m_span->spanNode) {
+        switch (PlaceSpanFile(*m_span, ordinal, SpanFileCost(file, m_settings.fileSystem))) {
+        case SpanPlace::EarlierDisc:
             // Files of earlier discs only keep the names of this folder.
             if (file.Imported())
                 names.Reserve(name);
             else
                 names.FileName(name);
             return;
+        case SpanPlace::DiscFull: discFull = true; return;
+        case SpanPlace::ThisDisc: break;
         }
-        const std::int64_t cost = file.Size() + EntryCostOnDisc(m_settings.fileSystem);
-        if (m_span->currentSize + cost >= m_span->dataSize) {
-            discFull = true;
-            m_span->spanNode = ordinal;
-            return;
-        }
-        m_span->spanFiles = m_span->spanNode == 0 ? ordinal : ordinal - m_span->spanNode + 1;
-        m_span->currentSize += cost;
         if (m_span->skip)
             return;
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tools/data/compilation/CompilationDocument.h"
+#include "tools/data/compilation/DiscSpan.h"
 #include "tools/data/compilation/DateText.h"
 #include "tools/framework/QuorvexTypes.h"
 #include "tools/framework/forms/MainFormContract.h"
@@ -36,13 +37,7 @@ struct PrepareSettings {
 };
 
 // The spanning tool's per-disc state: which files go on this disc.
-struct SpanState {
-    // Ordinal (from 1) of the file this disc starts with; 0 for the first.
-    std::int64_t spanNode = 0;
-    std::int64_t spanFiles = 0;
-    std::int64_t currentSize = 0;
-    // Capacity of one disc in bytes.
-    std::int64_t dataSize = 0;
+struct SpanState : DiscPlacement {
     // Disc not chosen for burning: only counted.
     bool skip = false;
     // Save the list of this disc's sources.
