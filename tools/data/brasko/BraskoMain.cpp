@@ -23,7 +23,6 @@ namespace Quorvex {
 
 namespace {
 
-constexpr const char* kBoot = "BOOT";
 constexpr double kMB = 1048576.0;
 constexpr double kGB = 1073741824.0;
 // Speed and remaining time are estimated only past this many bytes.
@@ -485,7 +484,7 @@ std::string Tfrm_Main::FileSystemText()
 {
     TQuorvexSDK& sdk = Burner();
     static const char* const udf[] = {"UDF 1.02", "UDF 1.50", "UDF 2.0", "UDF 2.01", "UDF 2.50", "UDF 2.60"};
-    const std::string udfText = udf[std::min<int>(sdk.UDFOptions().Version(), 5)];
+    std::string udfText = udf[std::min<int>(sdk.UDFOptions().Version(), 5)];
     const TISOLevel level = sdk.ISOInfo().Level();
     std::string isoText = level == ilLevel1 ? "ISO Level 1" : level == ilLevel2 ? "ISO Level 2" : "ISO Level 3";
     if (sdk.Options().Switches().Contains(osJolietFileSystem))
