@@ -57,8 +57,9 @@ static atomic_int progressSeen;
 static void OnInfoText(const char16_t* text, int32_t level, void* userData)
 {
     (void)userData;
-    printf("event: InfoText %d ", level);
-    HostPrintLine(text);
+    char label[32];
+    snprintf(label, sizeof label, "event: InfoText %d ", level);
+    HostPrintLine(label, text);
     fflush(stdout);
 }
 
@@ -68,12 +69,11 @@ static void OnBurnDone(const char16_t* errorText, void* userData)
     /* JobDone must come after the job's own done event. */
     if (atomic_load(&jobsDone) != atomic_load(&burnsDone))
         printf("event: out of order\n");
-    printf("event: BurnDone ");
     if (!errorText) {
-        printf("ok\n");
+        printf("event: BurnDone ok\n");
         atomic_store(&burnSucceeded, 1);
     } else {
-        HostPrintLine(errorText);
+        HostPrintLine("event: BurnDone ", errorText);
         atomic_store(&burnSucceeded, 0);
     }
     fflush(stdout);
@@ -218,8 +218,7 @@ static int32_t SetUpProject(const char16_t* folderPath, int leaveOpen)
         static char16_t text[8192];
         int32_t length = (int32_t)(sizeof text / sizeof text[0]);
         if (pGetText(added, text, &length) == 0) {
-            printf("add folder text: ");
-            HostPrintLine(text);
+            HostPrintLine("add folder text: ", text);
         }
     }
     return added;

@@ -43,12 +43,11 @@ static int userDataSeen = 1;
 static void OnBurnDone(const char16_t* errorText, void* userData)
 {
     (void)userData;
-    printf("event: BurnDone ");
     if (!errorText) {
-        printf("ok\n");
+        printf("event: BurnDone ok\n");
         atomic_store(&burnSucceeded, 1);
     } else {
-        HostPrintLine(errorText);
+        HostPrintLine("event: BurnDone ", errorText);
     }
     fflush(stdout);
 }

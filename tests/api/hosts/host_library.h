@@ -80,12 +80,17 @@ static inline void HostSleep(long milliseconds)
 }
 
 /* The engine's texts are UTF-16; the hosts print plain ASCII paths and
-   names, one per line. */
-static inline void HostPrintLine(const char16_t* text)
+   names, one per line after its label. The line is written under the
+   stream's lock: the engine's event thread prints too, and a line cut in
+   two by another thread's line reads as neither. */
+static inline void HostPrintLine(const char* label, const char16_t* text)
 {
+    flockfile(stdout);
+    fputs(label, stdout);
     for (; *text; ++text)
         putchar(*text < 128 ? (char)*text : '?');
     putchar('\n');
+    funlockfile(stdout);
 }
 
 #endif

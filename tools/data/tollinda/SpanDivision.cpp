@@ -60,8 +60,8 @@ std::vector<std::string> SpanInfo::FileListTexts() const
     return texts;
 }
 
-SpanInfo ComputeSpanInfo(const CompilationElement* root, const CompilationTotals& totals, int discIndex,
-                         int fileSystem, const FormServices& services)
+SpanInfo ComputeSpanInfo(const CompilationElement* root, const CompilationTotals& totals, int discIndex, int fileSystem,
+                         const FormServices& services)
 {
     SpanInfo info;
     const std::int64_t estimate = SpanEstimate(totals, fileSystem);
