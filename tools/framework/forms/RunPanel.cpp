@@ -158,8 +158,8 @@ void RunPanel::Estimate()
     const double written = m_written - kEstimateStart;
     const double perTick = written / m_ticks / 1024;
     if (m_oneTimesSpeed > 0)
-        m_averageSpeed = Fixed(perTick / m_oneTimesSpeed, 1) + "x (" + Fixed(perTick, 0) + " " +
-                         T("Strings", "KBs", "KB/s") + ")";
+        m_averageSpeed =
+            Fixed(perTick / m_oneTimesSpeed, 1) + "x (" + Fixed(perTick, 0) + " " + T("Strings", "KBs", "KB/s") + ")";
     if (written > 0)
         m_view->SetRemaining(ClockText(static_cast<int>(m_size / written * m_ticks - m_ticks)));
 }
