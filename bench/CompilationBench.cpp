@@ -18,20 +18,23 @@ namespace {
 
 using namespace Quorvex;
 
-// Services of a dialog without a window: the scan timer runs when fired.
+// Services of a dialog without a window: the scan's timers run when fired.
 struct Quiet : IMessageBoxes, ITimers, IWorkers, ISystem, IAddingView {
     struct Timer : ITimer {
         std::function<void()> tick;
-        void Start() override {}
-        void Stop() override {}
-        bool Running() const override { return false; }
+        int interval = 0;
+        bool running = false;
+        void Start() override { running = true; }
+        void Stop() override { running = false; }
+        bool Running() const override { return running; }
     };
     MessageAnswer Show(const std::string&, MessageKind, MessageButtons) override { return MessageAnswer::Ok; }
-    std::unique_ptr<ITimer> Create(int, bool, std::function<void()> onTick) override
+    std::unique_ptr<ITimer> Create(int interval, bool, std::function<void()> onTick) override
     {
         auto timer = std::make_unique<Timer>();
         timer->tick = onTick;
-        last = timer.get();
+        timer->interval = interval;
+        (interval == 0 ? step : start) = timer.get();
         return timer;
     }
     std::unique_ptr<IWorker> Start(std::function<void()> work, std::function<void()> finished) override
@@ -54,9 +57,10 @@ struct Quiet : IMessageBoxes, ITimers, IWorkers, ISystem, IAddingView {
     void SetFileCount(const std::string&) override {}
     void SetWarningCount(const std::string&) override {}
     ReplaceAnswer AskReplace(const std::string&) override { return raNo; }
-    void ProcessEvents() override {}
     void Close() override {}
-    Timer* last = nullptr;
+    // The adding dialog's start timer and its scan slices.
+    Timer* start = nullptr;
+    Timer* step = nullptr;
 };
 
 // The wide tree scanned into a compilation.
@@ -70,7 +74,9 @@ void Scan(CompilationState& compilation)
     Tfrm_Adding adding(main, compilation, {bench::WideTree().string()});
     adding.Attach(quiet);
     adding.Shown();
-    quiet.last->tick();
+    quiet.start->tick();
+    while (quiet.step->Running())
+        quiet.step->tick();
 }
 
 const std::string& SavedFile()

@@ -58,7 +58,7 @@ QIcon ToolIcon(const std::string& name, IconSet set)
         return {};
     bool found = false;
     const QStyle::StandardPixmap fallback = FallbackIcon(name, found);
-    const QIcon standard = found ? QApplication::style()->standardIcon(fallback) : QIcon();
+    QIcon standard = found ? QApplication::style()->standardIcon(fallback) : QIcon();
     switch (set) {
     case IconSet::Classic: return standard;
     case IconSet::Alternative: return QIcon::fromTheme(Q(name + "-symbolic"), QIcon::fromTheme(Q(name), standard));
