@@ -226,4 +226,13 @@ bool BDREImageDevice::ReadTrackInformation(uint32_t number, uint8_t block[kTrack
     return Succeed();
 }
 
+MediumType ImageMediumForSectors(uint64_t sectors)
+{
+    if (sectors <= CDImageDevice::kCapacitySectors)
+        return MediumType::CDRW;
+    if (sectors <= DVDImageDevice::kTrackSize)
+        return MediumType::DVDPlusRW;
+    return MediumType::BDRE;
+}
+
 } // namespace DrvLib
