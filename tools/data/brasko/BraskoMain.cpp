@@ -18,6 +18,7 @@
 #include "tools/framework/forms/DiscForms.h"
 #include "tools/framework/forms/DiscInfoForms.h"
 #include "tools/framework/forms/ReadBackVerifier.h"
+#include "tools/framework/forms/RunTexts.h"
 
 namespace Quorvex {
 
@@ -27,40 +28,6 @@ constexpr double kMB = 1048576.0;
 constexpr double kGB = 1073741824.0;
 // Speed and remaining time are estimated only past this many bytes.
 constexpr double kEstimateStart = 10000000.0;
-
-std::tm LocalNow()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
-
-std::string Clock(int seconds)
-{
-    if (seconds < 0)
-        seconds = 0;
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
-    return text;
-}
-
-// "#,0": whole number with thousands separators.
-std::string Grouped(double value)
-{
-    std::string digits = std::to_string(static_cast<long long>(std::floor(value + 0.5)));
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0 && digits[static_cast<std::size_t>(at - 1)] != '-';
-         at -= 3)
-        digits.insert(static_cast<std::size_t>(at), ",");
-    return digits;
-}
-
-std::string Fixed(double value, int decimals)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
 
 // Rounds halves to even, as the progress bars do.
 int RoundEven(double value)
@@ -107,7 +74,7 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
     m_elapsedTimer = timers.Create(1000, false, [this] {
         ++m_run.elapsedSeconds;
         if (m_view)
-            m_view->SetElapsed(Clock(m_run.elapsedSeconds));
+            m_view->SetElapsed(ClockText(m_run.elapsedSeconds));
     });
     m_hundredTimer = timers.Create(100, true, [this] {
         if (m_view)
@@ -137,10 +104,7 @@ void Tfrm_Main::SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_pt
 
 void Tfrm_Main::TimedLine(const std::string& text, std::uint32_t color)
 {
-    const std::tm now = m_now();
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d] ", now.tm_hour, now.tm_min, now.tm_sec);
-    AddToLog(stamp + text, color);
+    AddToLog(TimeStampText(m_now()) + text, color);
 }
 
 void Tfrm_Main::Attach(IBraskoView& view)
@@ -233,8 +197,8 @@ void Tfrm_Main::ConnectEvents()
         if (m_run.burning && !m_run.firstProgressSeen) {
             m_run.firstProgressSeen = true;
             const std::string files = T("v8.0", "files", "files");
-            const std::string sizeText = size <= kGB ? Grouped(size / kMB) + " " + T("Strings2", "MB", "MB")
-                                                     : Fixed(size / kGB, 2) + " " + T("Strings2", "GB", "GB");
+            const std::string sizeText = size <= kGB ? GroupedText(size / kMB) + " " + T("Strings2", "MB", "MB")
+                                                     : FixedText(size / kGB, 2) + " " + T("Strings2", "GB", "GB");
             TimedLine(std::to_string(m_compilation.Totals().files) + " " + files + " (" + sizeText + ")");
             m_run.discPercent = m_run.bufferPercent = m_run.bytesWritten = m_run.imageSize = 0;
             m_run.ticks = 0;
@@ -865,8 +829,8 @@ void Tfrm_Main::DrawProgress()
         m_view->SetCaption(std::to_string(std::max(disc, 0)) + "% " + m_run.caption);
     m_taskbar->SetProgress(std::clamp(disc, 0, 100));
     if (m_run.bytesWritten <= m_run.imageSize)
-        m_view->SetWritten(Grouped(m_run.bytesWritten / kMB) + " " + T("Strings", "of", "of") + " " +
-                           Grouped(m_run.imageSize / kMB) + " " + T("Strings", "MBWritten", "MB written"));
+        m_view->SetWritten(GroupedText(m_run.bytesWritten / kMB) + " " + T("Strings", "of", "of") + " " +
+                           GroupedText(m_run.imageSize / kMB) + " " + T("Strings", "MBWritten", "MB written"));
 }
 
 void Tfrm_Main::EstimateSpeed()
@@ -877,10 +841,10 @@ void Tfrm_Main::EstimateSpeed()
     const double written = m_run.bytesWritten - kEstimateStart;
     const double perTick = written / m_run.ticks / 1024;
     if (m_run.oneTimesSpeed > 0)
-        m_run.averageSpeed = Fixed(perTick / m_run.oneTimesSpeed, 1) + "x (" + Fixed(perTick, 0) + " " +
+        m_run.averageSpeed = FixedText(perTick / m_run.oneTimesSpeed, 1) + "x (" + FixedText(perTick, 0) + " " +
                              T("Strings", "KBs", "KB/s") + ")";
     if (written > 0)
-        m_view->SetRemaining(Clock(static_cast<int>(m_run.imageSize / written * m_run.ticks - m_run.ticks)));
+        m_view->SetRemaining(ClockText(static_cast<int>(m_run.imageSize / written * m_run.ticks - m_run.ticks)));
 }
 
 void Tfrm_Main::Finalized()
@@ -1030,7 +994,7 @@ void Tfrm_Main::FinishBurn()
     const std::string log = m_view->Log().PlainText();
     if (std::count(log.begin(), log.end(), '\n') + 1 > 7) {
         AddToLog("");
-        AddToLog(T("Strings", "TotalTime", "Total time:") + " " + Clock(m_run.elapsedSeconds), LogColor::Blue);
+        AddToLog(T("Strings", "TotalTime", "Total time:") + " " + ClockText(m_run.elapsedSeconds), LogColor::Blue);
         AddToLog(T("Strings", "AvSpeed", "Average write speed:") + " " + m_run.averageSpeed, LogColor::Blue);
         AddToLog("");
     }
