@@ -168,8 +168,15 @@ void Tfrm_Main::BuildActionTable()
     auto text = [](const char* target) { return DataToolText(target); };
     const TextKey make{"v3.0", "Make", "Make"};
     table.AddMenu({kFileMenu, text(kFileMenu)});
-    table.Add({"Burn1", kFileMenu, make, "Ctrl+B", "media-optical-burn", ActionPlace::ToolbarWithText,
-               [this] { BuildClicked(); }, "btn_Burn", {"v3.0", "Make", "Make", " (Ctrl+B)"}});
+    table.Add({"Burn1",
+               kFileMenu,
+               make,
+               "Ctrl+B",
+               "media-optical-burn",
+               ActionPlace::ToolbarWithText,
+               [this] { BuildClicked(); },
+               "btn_Burn",
+               {"v3.0", "Make", "Make", " (Ctrl+B)"}});
     table.Add(
         {"New1", kFileMenu, text("New1"), "Ctrl+N", "document-new", ActionPlace::MenuOnly, [this] { NewClicked(); }});
     table.Add({"Open1", kFileMenu, text("Open1"), "Ctrl+O", "document-open", ActionPlace::MenuOnly,
@@ -225,8 +232,8 @@ void Tfrm_Main::ConnectEvents()
         m_run.firstProgressSeen = true;
         const std::string sizeText = size <= kGB ? GroupedText(size / kMB) + " " + T("Strings2", "MB", "MB")
                                                  : FixedText(size / kGB, 2) + " " + T("Strings2", "GB", "GB");
-        TimedLine(std::to_string(m_compilation.Totals().files) + " " + T("v8.0", "files", "files") + " (" +
-                  sizeText + ")");
+        TimedLine(std::to_string(m_compilation.Totals().files) + " " + T("v8.0", "files", "files") + " (" + sizeText +
+                  ")");
         TimedLine(T("Strings", "BuildStart", "Build process started"));
     });
     events.OnBurnDone.Set([this](TQuorvexSDK&, const SdkString& error) { BurnDone(Utf16ToUtf8(error)); });
@@ -278,8 +285,7 @@ void Tfrm_Main::StartUp()
     }
     SetCaption(T("v3.0", "Quentil2", "Make ISO") + " - " + kProductTitle);
     const std::string& type = m_arguments.compilationType;
-    m_editor->ChooseMedium(m_editor->DiscIndex(), type == "UDF" ? cfsUDF : type == "ISO" ? cfsISO : cfsISOUDF, 0,
-                           true);
+    m_editor->ChooseMedium(m_editor->DiscIndex(), type == "UDF" ? cfsUDF : type == "ISO" ? cfsISO : cfsISOUDF, 0, true);
     ResetCompilation(false);
     ApplySettings();
     std::vector<std::string> dropped;
@@ -482,8 +488,8 @@ void Tfrm_Main::BuildClicked()
     if (m_editor->Rows().empty()) {
         m_editor->AddClicked();
         if (m_editor->Rows().empty()) {
-            messages.Show(T("Messages", "OneFile", "Please add at least one file to the list."),
-                          MessageKind::Warning, MessageButtons::Ok);
+            messages.Show(T("Messages", "OneFile", "Please add at least one file to the list."), MessageKind::Warning,
+                          MessageButtons::Ok);
             return;
         }
     }
@@ -544,7 +550,7 @@ void Tfrm_Main::StartBurn()
     m_run.firstProgressSeen = false;
     m_run.failed = false;
     const int fileSystem = FileSystem();
-    sdk.SetProjectType(m_arguments.Boot()         ? ptData
+    sdk.SetProjectType(m_arguments.Boot()     ? ptData
                        : fileSystem == cfsUDF ? ptUDFDVD
                        : fileSystem == cfsISO ? ptData
                                               : ptISOUDF);

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,38 +33,7 @@ QString Q(const std::string& text)
     return QString::fromStdString(text);
 }
 
-template <class Dialog, class Presenter>
-void RunDialog(QWidget* parent, Presenter& form)
-{
-    Dialog dialog(parent, form);
-    dialog.exec();
-}
-
 } // namespace
-
-void QtBraskoDialogs::Run(Tfrm_Adding& form)
-{
-    RunDialog<QtAddingDialog>(m_parent, form);
-}
-
-void QtBraskoDialogs::Run(Tfrm_Prepare& form)
-{
-    RunDialog<QtPrepareDialog>(m_parent, form);
-}
-
-void QtBraskoDialogs::Run(Tfrm_Options& form)
-{
-    QtOptionsDialog dialog(m_parent, form, DataTool::Brasko);
-    dialog.exec();
-}
-
-std::string QtBraskoDialogs::ChooseCompilationFile(bool save)
-{
-    const QString filter = QStringLiteral("Korvane compilation (*.vxcl)");
-    const QString path = save ? QFileDialog::getSaveFileName(m_parent, QString(), QString(), filter)
-                              : QFileDialog::getOpenFileName(m_parent, QString(), QString(), filter);
-    return path.toStdString();
-}
 
 QtBraskoWindow::QtBraskoWindow(Tfrm_Main& presenter) : m_presenter(presenter)
 {
