@@ -318,8 +318,7 @@ TEST_F(QuentilMainTest, TheBuildCommandChecksTheBootImageAndAnEmptyList)
     WriteSettings("[Korvane]\nBootImage=   \n");
     Start({"BOOT"});
     m_quentil->BuildClicked();
-    EXPECT_EQ(m_fakes.messages.shown,
-              std::vector<std::string>{"Please specify boot image file in Options > Boot."});
+    EXPECT_EQ(m_fakes.messages.shown, std::vector<std::string>{"Please specify boot image file in Options > Boot."});
     m_quentil.reset();
 
     m_fakes.messages.shown.clear();
