@@ -128,8 +128,8 @@ TEST(ImageRecorders, DvdAndBdReRecordersWriteAtTheBlocksOwnOffsets)
     EXPECT_FALSE(bd.ReadTrackInformation(2, info, 1));
 }
 
-// A data image goes to the smallest recorder whose empty disc holds it, and
-// the capacity that recorder reports does hold it.
+// A data image goes to the CD recorder when it fits, else to the BD-RE
+// recorder, and the capacity that recorder reports does hold it.
 TEST(ImageRecorders, DataImagesGoToARecorderThatHoldsThem)
 {
     TempDir dir;
@@ -139,8 +139,7 @@ TEST(ImageRecorders, DataImagesGoToARecorderThatHoldsThem)
     } cases[] = {
         {1, MediumType::CDRW},
         {CDImageDevice::kCapacitySectors, MediumType::CDRW},
-        {CDImageDevice::kCapacitySectors + 1, MediumType::DVDPlusRW},
-        {DVDImageDevice::kTrackSize, MediumType::DVDPlusRW},
+        {CDImageDevice::kCapacitySectors + 1, MediumType::BDRE},
         {DVDImageDevice::kTrackSize + 1, MediumType::BDRE},
         {62500864, MediumType::BDRE}, // a four-layer BD
     };

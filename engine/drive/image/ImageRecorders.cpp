@@ -230,8 +230,6 @@ MediumType ImageMediumForSectors(uint64_t sectors)
 {
     if (sectors <= CDImageDevice::kCapacitySectors)
         return MediumType::CDRW;
-    if (sectors <= DVDImageDevice::kTrackSize)
-        return MediumType::DVDPlusRW;
     return MediumType::BDRE;
 }
 

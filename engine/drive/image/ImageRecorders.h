@@ -87,10 +87,11 @@ public:
     MediumType GetMediumType() override { return MediumType::BDRE; }
 };
 
-// The smallest recorder a data image of this many sectors fits on: the
-// 70-minute CD, the single-layer DVD, else the BD-RE, whose empty image
-// sets no bound, so images of every disc size up to the largest BD can be
-// written.
+// The recorder a data image of this many sectors is written on: the
+// 70-minute CD when it fits, else the BD-RE, whose empty image sets no
+// bound and ends where the data ends, so images of every disc size up to
+// the largest BD can be written. (A DVD+RW image would be as large as the
+// whole disc: its last anchor goes on the disc's last sector.)
 MediumType ImageMediumForSectors(uint64_t sectors);
 
 } // namespace DrvLib

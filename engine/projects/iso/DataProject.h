@@ -56,8 +56,9 @@ public:
     int CreateBurnTasks(DrvLib::MMDevice* device, std::unique_ptr<TaskList>& taskList) override;
 
     int ImportSession(const FileSys::Directory& sessionRoot) override;
-    // The image stands for the smallest disc its tree can fit on, so a
-    // compilation larger than a CD still makes an image.
+    // The image stands for a CD when the tree fits one, else for a disc
+    // without a bound, so a compilation larger than a CD still makes an
+    // image.
     std::uint8_t GetImageTargetKinds() override;
 
     bool IsPrepared() const { return m_prepared; }
