@@ -63,8 +63,8 @@ protected:
     {
         return RunCommand(asUser + "env XDG_CONFIG_HOME=" + ShellQuote(m_dir.File("config")) +
                           " QT_QPA_PLATFORM=offscreen KORVANE_NO_SHUTDOWN=1 timeout 120 " +
-                          ShellQuote(QUENTIL_PROGRAM) + " " + type + " " + ShellQuote(m_dir.File("src") + "/*") +
-                          " " + ShellQuote(image) + " -X 2>&1");
+                          ShellQuote(QUENTIL_PROGRAM) + " " + type + " " + ShellQuote(m_dir.File("src") + "/*") + " " +
+                          ShellQuote(image) + " -X 2>&1");
     }
 
     std::string Log() { return TempDir::Read(m_dir.File("config/Korvane/Korvane/log.txt")); }
@@ -72,8 +72,8 @@ protected:
     // The extraction equals the source tree, names and bytes.
     void ExpectSameTree(const std::string& extracted)
     {
-        const CommandResult diff = RunCommand("diff -r " + ShellQuote(m_dir.File("src")) + " " +
-                                              ShellQuote(extracted) + " 2>&1");
+        const CommandResult diff =
+            RunCommand("diff -r " + ShellQuote(m_dir.File("src")) + " " + ShellQuote(extracted) + " 2>&1");
         EXPECT_EQ(diff.exitCode, 0) << diff.output;
     }
 
@@ -138,9 +138,8 @@ TEST_F(QuentilProgram, ImagesOfEachFileSystemHoldTheTreeAsOtherReadersSeeIt)
             ExtractWith7z(image, out);
         } else if (name == "rockridge") {
             EXPECT_NE(volume.find("Rock Ridge signatures"), std::string::npos) << volume;
-            const CommandResult extract =
-                RunCommand("xorriso -osirrox on -indev " + ShellQuote(image) + " -extract / " + ShellQuote(out) +
-                           " 2>&1");
+            const CommandResult extract = RunCommand("xorriso -osirrox on -indev " + ShellQuote(image) +
+                                                     " -extract / " + ShellQuote(out) + " 2>&1");
             ASSERT_EQ(extract.exitCode, 0) << extract.output;
             ExpectSameTree(out);
         } else {
@@ -177,8 +176,7 @@ TEST_F(QuentilProgram, UnwritableTargetFolderFailsTheRunAndLeavesNoImage)
     fs::create_directories(m_dir.Path() / "config");
     ::chmod(m_dir.File("config").c_str(), 0777);
     const std::string image = (closed / "image.iso").string();
-    const CommandResult run =
-        Make("ISO", image, "setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all ");
+    const CommandResult run = Make("ISO", image, "setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all ");
     EXPECT_NE(run.exitCode, 0) << run.output;
     EXPECT_FALSE(fs::exists(image));
     EXPECT_NE(Log().find("Build process failed ("), std::string::npos) << Log();

@@ -62,8 +62,9 @@ QtQuentilWindow::QtQuentilWindow(Tfrm_Main& presenter) : m_presenter(presenter)
         });
     }
     const FormServices& services = presenter.Services();
-    ApplyTexts(*this, presenter.Actions().Texts(services));
+    // The data tools' texts first: Quentil's own commands and labels win.
     ApplyTexts(*this, ApplyTranslation(services));
+    ApplyTexts(*this, presenter.Actions().Texts(services));
     ApplyTexts(*this, {{"lbl_DiscProgress", services.Translate("Captions", "ImageProgress", "Image progress:")}});
     m_editor->SetTexts(ApplyTranslation(services));
 
