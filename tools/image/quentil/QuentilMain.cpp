@@ -11,6 +11,7 @@
 #include "tools/data/compilation/AddingDialog.h"
 #include "tools/data/compilation/CommandPath.h"
 #include "tools/data/compilation/DataToolTexts.h"
+#include "tools/data/compilation/ImageOptions.h"
 #include "tools/data/compilation/PrepareDialog.h"
 #include "tools/framework/ProductInfo.h"
 #include "tools/framework/QuorvexSDK.h"
@@ -57,14 +58,6 @@ std::string FolderOf(const std::string& path)
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A decimal number, or nothing for text that is not one.
-std::optional<int> DecimalNumber(const std::string& text)
-{
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    return std::atoi(text.c_str());
 }
 
 } // namespace
@@ -364,83 +357,13 @@ void Tfrm_Main::ResetCompilation(bool emptyProject)
 void Tfrm_Main::ApplySettings()
 {
     TQuorvexSDK& sdk = Burner();
-    const DataToolOptions& o = m_options;
-    const bool boot = m_arguments.Boot();
-    sdk.Options().SetCacheSize(o.buffer * 1048576);
-    if (o.autoUDF) {
-        sdk.UDFOptions().SetVersion(uv201);
-        sdk.UDFOptions().SetPartitionType(upPhysical);
-    } else {
-        if (o.udfVersion >= 0 && o.udfVersion <= 5)
-            sdk.UDFOptions().SetVersion(static_cast<TUDFVersion>(o.udfVersion));
-        if (o.udfPartition >= 0 && o.udfPartition <= 2)
-            sdk.UDFOptions().SetPartitionType(static_cast<TUDFPartition>(o.udfPartition));
-    }
-    if (boot) {
-        TBootInfo& bootInfo = sdk.BootInfo();
-        bootInfo.SetBootIndicator(true);
-        if (o.autoBoot) {
-            bootInfo.SetDeveloperID(u"Korvane Boot Loader");
-            bootInfo.SetLoadSegment(1984);
-            bootInfo.SetPlatformID(bp80x86);
-            bootInfo.SetSectorCount(1);
-            bootInfo.SetEmulation(be144MB);
-        } else {
-            bootInfo.SetDeveloperID(Utf8ToUtf16(o.bootMessage));
-            // A segment or sector count that is no number keeps the last valid one.
-            if (const auto segment = DecimalNumber(o.segment))
-                bootInfo.SetLoadSegment(*segment);
-            if (const auto sectors = DecimalNumber(o.sectors))
-                bootInfo.SetSectorCount(*sectors);
-            if (o.bootPlatform >= 0 && o.bootPlatform <= 2)
-                bootInfo.SetPlatformID(static_cast<TBootPlatformID>(o.bootPlatform));
-            if (o.emulation >= 0 && o.emulation <= 4)
-                bootInfo.SetEmulation(static_cast<TBootEmulation>(o.emulation));
-        }
-    }
-    TBurningOptionSwitches switches = sdk.Options().Switches();
-    auto set = [&switches](TBurningOptionSwitch which, bool on) {
-        if (on)
-            switches.Include(which);
-        else
-            switches.Exclude(which);
-    };
-    set(osJolietFileSystem, !o.autoISO && o.isoFileSystem == 1);
-    set(osRockRidgeFileSystem, !o.autoISO && o.isoFileSystem == 2);
-    if (boot) {
-        sdk.Options().SetBootImage(Utf8ToUtf16(o.bootImage));
-        set(osBootable, true);
-    }
-    sdk.Options().SetSwitches(switches);
-    TISOInfo& iso = sdk.ISOInfo();
-    if (o.autoISO) {
-        iso.SetFlag(TISOInfo::AllowManyDirectories, true);
-        iso.SetLevel(ilLevel2);
-    } else {
-        if (o.fileLength >= 0 && o.fileLength <= 3)
-            iso.SetLevel(static_cast<TISOLevel>(o.fileLength));
-        iso.SetFlag(TISOInfo::AllowManyDirectories, o.depth);
-        iso.SetFlag(TISOInfo::AddSuffix, o.ext);
-    }
-    const std::pair<TISOInfo::Identifier, const std::string*> texts[] = {
-        {TISOInfo::AbstractFileIdentifier, &o.abstr},    {TISOInfo::ApplicationIdentifier, &o.app},
-        {TISOInfo::BiblioIdentifier, &o.bibl},           {TISOInfo::CopyrightFileIdentifier, &o.copyr},
-        {TISOInfo::DataPreparerIdentifier, &o.dataPrep}, {TISOInfo::PublisherIdentifier, &o.publisher},
-        {TISOInfo::SetIdentifier, &o.volumeSet},         {TISOInfo::SystemIdentifier, &o.systemId}};
-    for (const auto& [key, text] : texts)
-        if (!text->empty())
-            iso.SetIdentifierText(key, Utf8ToUtf16(*text));
-    if (FileSystem() != cfsISO) {
+    sdk.Options().SetCacheSize(m_options.buffer * 1048576);
+    ApplyFileSystemOptions(sdk, m_options, m_arguments.Boot());
+    // By the file-system box alone; Romeo names keep the last limit.
+    if (FileSystem() != cfsISO)
         m_maxChars = 127;
-    } else if (switches.Contains(osJolietFileSystem)) {
-        m_maxChars = 64;
-    } else if (iso.Level() == ilLevel1) {
-        m_maxChars = 12;
-    } else if (iso.Level() == ilLevel2) {
-        m_maxChars = 31;
-    } else if (iso.Level() == ilLevel3) {
-        m_maxChars = 127;
-    }
+    else
+        m_maxChars = IsoNameLimit(sdk).value_or(m_maxChars);
 }
 
 void Tfrm_Main::OptionsClicked()
@@ -458,19 +381,7 @@ void Tfrm_Main::OptionsClicked()
 
 std::string Tfrm_Main::FileSystemText()
 {
-    TQuorvexSDK& sdk = Burner();
-    static const char* const udf[] = {"UDF 1.02", "UDF 1.50", "UDF 2.0", "UDF 2.01", "UDF 2.50", "UDF 2.60"};
-    const std::string udfText = udf[std::clamp<int>(sdk.UDFOptions().Version(), 0, 5)];
-    const TISOLevel level = sdk.ISOInfo().Level();
-    std::string isoText = level == ilLevel1 ? "ISO Level 1" : level == ilLevel2 ? "ISO Level 2" : "ISO Level 3";
-    if (sdk.Options().Switches().Contains(osJolietFileSystem))
-        isoText += " + Joliet";
-    const int fileSystem = m_arguments.Boot() ? cfsISO : FileSystem();
-    if (fileSystem == cfsUDF)
-        return udfText;
-    if (fileSystem == cfsISO)
-        return isoText;
-    return isoText + " + " + udfText;
+    return FileSystemDescription(Burner(), m_arguments.Boot() ? cfsISO : FileSystem());
 }
 
 // ---- Build
