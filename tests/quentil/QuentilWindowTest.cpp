@@ -45,12 +45,11 @@ void Snap(QWidget& window, const char* name)
 class QuentilWindow {
 public:
     QuentilWindow(const std::vector<std::string>& words, const std::string& folder)
-        : m_sdk(m_dispatcher), m_services{m_set.messages, m_set.timers, m_set.workers, m_set.system, ProgramTexts(), {}}
+        : m_sdk(m_dispatcher), m_services(m_set.Services(ProgramTexts()))
     {
         m_sdk.SetDLLName(KESTROM_LIBRARY);
-        presenter =
-            std::make_unique<Quentil::Tfrm_Main>(m_sdk, m_services, m_forms, m_dialogs, Quentil::ParseArguments(words),
-                                                 folder);
+        presenter = std::make_unique<Quentil::Tfrm_Main>(m_sdk, m_services, m_forms, m_dialogs,
+                                                         Quentil::ParseArguments(words), folder);
         window = std::make_unique<Quentil::QtQuentilWindow>(*presenter);
         m_dialogs.SetParent(window.get());
         m_forms = QtFormRunner(window.get());
@@ -132,16 +131,16 @@ TEST_F(QuentilWindowTest, CommandsHaveTheirKeysAndEveryTableNameIsAnObject)
         if (!action->shortcut().isEmpty())
             byKey[action->shortcut().toString(QKeySequence::PortableText)] = action->objectName();
     const std::map<QString, QString> expected = {
-        {"Ctrl+B", "Burn1"},      {"Ctrl+N", "New1"},     {"Ctrl+O", "Open1"},    {"Ctrl+S", "Save1"},
-        {"F10", "Options1"},      {"Alt+Backspace", "ReturntoWelcomeScreen1"},   {"Ctrl+D", "AddFiles2"},
-        {"Ctrl+V", "Paste1"},     {"Ctrl+A", "SelectAll1"}, {"Ins", "NewFolder1"}, {"F2", "Rename1"},
-        {"F4", "Properties1"},    {"Del", "Remove1"},     {"F1", "Help2"}};
+        {"Ctrl+B", "Burn1"},     {"Ctrl+N", "New1"},   {"Ctrl+O", "Open1"},
+        {"Ctrl+S", "Save1"},     {"F10", "Options1"},  {"Alt+Backspace", "ReturntoWelcomeScreen1"},
+        {"Ctrl+D", "AddFiles2"}, {"Ctrl+V", "Paste1"}, {"Ctrl+A", "SelectAll1"},
+        {"Ins", "NewFolder1"},   {"F2", "Rename1"},    {"F4", "Properties1"},
+        {"Del", "Remove1"},      {"F1", "Help2"}};
     EXPECT_EQ(byKey, expected);
     EXPECT_EQ(quentil.Child<QAbstractButton>("btn_Burn")->text(), QStringLiteral("Make"));
     EXPECT_EQ(quentil.Child<QLabel>("lbl_DiscProgress")->text(), QStringLiteral("Image progress:"));
 
     const FormServices& services = quentil.presenter->Services();
-    const std::vector<std::string> missing =
-        ApplyTexts(*quentil.window, quentil.presenter->Actions().Texts(services));
+    const std::vector<std::string> missing = ApplyTexts(*quentil.window, quentil.presenter->Actions().Texts(services));
     EXPECT_TRUE(missing.empty()) << testing::PrintToString(missing);
 }

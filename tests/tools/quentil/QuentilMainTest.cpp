@@ -54,10 +54,9 @@ public:
     bool ShutDownChecked() const override { return false; }
     ILogView& Log() override { return log; }
     void ClearLog() override { log.lines.clear(); }
-    std::string ChooseImageFile() override { return imageFile; }
     void Beep(bool error) override { beeps.push_back(error); }
 
-    std::string caption, action, written, remaining, imageFile;
+    std::string caption, action, written, remaining;
     std::vector<std::string> discs;
     std::vector<bool> beeps;
     int closed = 0, progress = -1;
@@ -97,7 +96,6 @@ public:
             prepare();
     }
     void Run(Tfrm_Options&) override {}
-    std::string ChooseCompilationFile(bool) override { return {}; }
 
     std::function<void()> prepare;
     int prepared = 0;

@@ -2,21 +2,19 @@
 
 namespace Quorvex {
 
+namespace {
+
+constexpr CommandWord kBraskoWords[] = {
+    {"type", WordKind::Upper, "DATA"}, {"path", WordKind::Path}, {"drive", WordKind::Upper},
+    {"burn", WordKind::Upper},         {"name", WordKind::Text}, {"exit", WordKind::Upper},
+};
+
+} // namespace
+
 BraskoArguments ParseBraskoArguments(const std::vector<std::string>& words)
 {
-    BraskoArguments arguments;
-    if (words.empty())
-        return arguments;
-    arguments.compilationType = UpperWord(words[0]);
-    arguments.path = CommandWord(words, 1);
-    // "/" alone stays: without it the path would name nothing.
-    if (arguments.path.size() > 1 && arguments.path.back() == '/')
-        arguments.path.pop_back();
-    arguments.drive = UpperWord(CommandWord(words, 2));
-    arguments.burn = UpperWord(CommandWord(words, 3));
-    arguments.name = CommandWord(words, 4);
-    arguments.exit = UpperWord(CommandWord(words, 5));
-    return arguments;
+    const CommandLine line(kBraskoWords, words);
+    return {line["type"], line["path"], line["drive"], line["burn"], line["name"], line["exit"]};
 }
 
 } // namespace Quorvex

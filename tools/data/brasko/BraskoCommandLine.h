@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/data/compilation/CommandPath.h"
+#include "tools/framework/CommandLine.h"
 
 namespace Quorvex {
 
@@ -23,9 +24,9 @@ struct BraskoArguments {
     // "-X": close after the burn without asking to save.
     std::string exit;
 
-    bool BurnAtOnce() const { return burn == "-B" || burn == "-BM"; }
-    bool ContinueDisc() const { return burn == "-M" || burn == "-BM"; }
-    bool ExitAfterBurn() const { return exit == "-X"; }
+    bool BurnAtOnce() const { return Quorvex::BurnAtOnce(burn); }
+    bool ContinueDisc() const { return Quorvex::ContinueDisc(burn); }
+    bool ExitAfterBurn() const { return ExitAfterRun(exit); }
     bool BootDisc() const { return compilationType == "BOOT"; }
 };
 

@@ -1,6 +1,5 @@
 #include "tools/data/compilation/CommandPath.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -16,20 +15,14 @@ bool IsFolder(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-} // namespace
-
-const std::string& CommandWord(const std::vector<std::string>& words, std::size_t index)
-{
-    static const std::string none;
-    return index < words.size() ? words[index] : none;
-}
-
 std::string UpperWord(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return text;
 }
+
+} // namespace
 
 CommandPathKind ClassifyCommandPath(const std::string& path)
 {
@@ -45,24 +38,6 @@ CommandPathKind ClassifyCommandPath(const std::string& path)
     if (dot != std::string::npos && UpperWord(name.substr(dot)) == ".VXCL")
         return CommandPathKind::CompilationFile;
     return CommandPathKind::File;
-}
-
-std::vector<std::string> FolderEntries(const std::string& contentsPath)
-{
-    std::vector<std::string> entries;
-    const auto slash = contentsPath.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : contentsPath.substr(0, slash == 0 ? 1 : slash);
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return entries;
-    const std::string prefix = folder == "/" ? "/" : folder + "/";
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            entries.push_back(prefix + name);
-    }
-    closedir(dir);
-    return entries;
 }
 
 } // namespace Quorvex

@@ -1,9 +1,7 @@
-// What the path word of a compilation tool's command line names, and the
-// entries a "folder/*" path stands for.
+// What the path word of a compilation tool's command line names.
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace Quorvex {
 
@@ -17,15 +15,5 @@ enum class CommandPathKind : unsigned char {
 };
 
 CommandPathKind ClassifyCommandPath(const std::string& path);
-
-// The entries of the folder a "folder/*" path names, in the order the file
-// system gives them; none when it is not a folder.
-std::vector<std::string> FolderEntries(const std::string& contentsPath);
-
-// The word at index, empty when the command line is shorter.
-const std::string& CommandWord(const std::vector<std::string>& words, std::size_t index);
-
-// A command-line word in upper case, as the tools compare their flags.
-std::string UpperWord(std::string text);
 
 } // namespace Quorvex

@@ -1,7 +1,7 @@
 // The compilation tools' own dialogs, shown modally by their main windows.
 #pragma once
 
-#include <string>
+#include "tools/framework/forms/FileDialogs.h"
 
 namespace Quorvex {
 
@@ -15,8 +15,12 @@ public:
     virtual void Run(Tfrm_Adding& form) = 0;
     virtual void Run(Tfrm_Prepare& form) = 0;
     virtual void Run(Tfrm_Options& form) = 0;
-    // The compilation file to open or save; empty when cancelled.
-    virtual std::string ChooseCompilationFile(bool save) = 0;
 };
+
+// The open and save dialogs of a compilation file.
+inline FileRequest CompilationFileRequest()
+{
+    return {{}, {{"Korvane compilation", {"*.vxcl"}}}, {}, {}};
+}
 
 } // namespace Quorvex

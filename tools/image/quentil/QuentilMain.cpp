@@ -13,6 +13,7 @@
 #include "tools/data/compilation/DataToolTexts.h"
 #include "tools/data/compilation/ImageOptions.h"
 #include "tools/data/compilation/PrepareDialog.h"
+#include "tools/framework/CommandLine.h"
 #include "tools/framework/ProductInfo.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
@@ -64,17 +65,14 @@ std::string FolderOf(const std::string& path)
 
 Arguments ParseArguments(const std::vector<std::string>& words)
 {
-    Arguments arguments;
-    if (words.empty() || words[0].empty())
-        return arguments;
-    arguments.compilationType = UpperWord(words[0]);
-    arguments.path = CommandWord(words, 1);
-    // "/" alone stays: without it the path would name nothing.
-    if (arguments.path.size() > 1 && arguments.path.back() == '/')
-        arguments.path.pop_back();
-    arguments.destination = CommandWord(words, 2);
-    arguments.exit = UpperWord(CommandWord(words, 3));
-    return arguments;
+    static constexpr CommandWord kWords[] = {
+        {"type", WordKind::Upper, "DATA"},
+        {"path", WordKind::Path},
+        {"destination", WordKind::Path},
+        {"exit", WordKind::Upper},
+    };
+    const CommandLine line(kWords, words);
+    return {line["type"], line["path"], line["destination"], line["exit"]};
 }
 
 WindowSettings ReadWindowSettings(const TSettingsFile& settings)
@@ -404,7 +402,7 @@ void Tfrm_Main::BuildClicked()
             return;
         }
     }
-    const std::string imageFile = m_view ? m_view->ChooseImageFile() : std::string();
+    const std::string imageFile = Services().FileDialogs().SaveFile({{}, {{"ISO Image File", {"*.iso"}}}, {}, {}});
     if (imageFile.empty())
         return;
     StartImage(imageFile);
@@ -706,14 +704,14 @@ void Tfrm_Main::NewClicked()
 
 void Tfrm_Main::OpenClicked()
 {
-    const std::string path = m_dialogs.ChooseCompilationFile(false);
+    const std::string path = Services().FileDialogs().OpenFile(CompilationFileRequest());
     if (!path.empty())
         m_editor->LoadCompilation(path);
 }
 
 void Tfrm_Main::SaveClicked()
 {
-    const std::string path = m_dialogs.ChooseCompilationFile(true);
+    const std::string path = Services().FileDialogs().SaveFile(CompilationFileRequest());
     if (!path.empty())
         m_editor->SaveCompilation(path);
 }

@@ -18,6 +18,7 @@
 #include "tools/data/compilation/CompilationState.h"
 #include "tools/data/compilation/CompilationWindow.h"
 #include "tools/data/compilation/OptionsDialog.h"
+#include "tools/framework/CommandLine.h"
 #include "tools/framework/TaskbarProgress.h"
 #include "tools/framework/forms/FormRunner.h"
 #include "tools/framework/forms/ToolMainForm.h"
@@ -34,7 +35,7 @@ struct Arguments {
     std::string exit;
 
     bool Boot() const { return compilationType == "BOOT"; }
-    bool ExitAfterBuild() const { return exit == "-X"; }
+    bool ExitAfterBuild() const { return ExitAfterRun(exit); }
 };
 
 Arguments ParseArguments(const std::vector<std::string>& words);
@@ -75,9 +76,6 @@ public:
     virtual bool ShutDownChecked() const = 0;
     virtual ILogView& Log() = 0;
     virtual void ClearLog() = 0;
-    // The image file to write ("*.iso", asking before it overwrites one);
-    // empty when cancelled.
-    virtual std::string ChooseImageFile() = 0;
     // The error sound for a failed build, the default one for a success.
     virtual void Beep(bool error) = 0;
 };

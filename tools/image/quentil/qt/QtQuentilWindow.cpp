@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -266,18 +265,6 @@ ILogView& QtQuentilWindow::Log()
 void QtQuentilWindow::ClearLog()
 {
     m_log->Clear();
-}
-
-std::string QtQuentilWindow::ChooseImageFile()
-{
-    QFileDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("dlg_Save"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("ISO Image File (*.iso)"));
-    dialog.setDefaultSuffix(QStringLiteral("iso"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst().toStdString();
 }
 
 void QtQuentilWindow::Beep(bool)

@@ -43,7 +43,6 @@ public:
     bool ShutDownChecked() const override;
     ILogView& Log() override;
     void ClearLog() override;
-    std::string ChooseImageFile() override;
     void Beep(bool error) override;
     void ApplyTheme(const std::string& styleSheetFile) override;
     void Close() override;

@@ -28,7 +28,7 @@ int main(int argc, char** argv)
     QtFormServiceSet set;
     auto dispatcher = std::make_shared<QtEventDispatcher>(set.handOff);
     TQuorvexSDK sdk(dispatcher);
-    FormServices services{set.messages, set.timers, set.workers, set.system, ProgramTexts(), {}};
+    FormServices services = set.Services(ProgramTexts());
     QtFormRunner forms;
     QtCompilationDialogRunner dialogs(DataTool::Quentil);
     int result = 0;
@@ -39,7 +39,7 @@ int main(int argc, char** argv)
         presenter.SetDesktop(CreateLauncherEntry("Quentil"), CreateLogindKeepAwake("Quentil", "Making an image"));
         Quentil::QtQuentilWindow window(presenter);
         dialogs.SetParent(&window);
-        set.messages.SetParent(&window);
+        set.SetMainWindow(&window);
         forms = QtFormRunner(&window);
         window.show();
         result = QApplication::exec();
