@@ -8,7 +8,8 @@
 #
 #   bench/quentil-bench.sh [build folder]      (default: build)
 # BENCH_DIR (default /tmp/korvane-quentil-bench) holds the tree, kept for
-# the next run, and the outputs, removed after each round.
+# the next run; OUT_DIR (default BENCH_DIR/out; a tmpfs takes the disk's
+# write speed out of the figures) the outputs, removed after each round.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
@@ -17,7 +18,8 @@ rounds=${ROUNDS:-3}
 quentil="$build/engine/Quentil"
 [[ -x "$quentil" ]] || { echo "missing $quentil: build first" >&2; exit 1; }
 command -v xorriso >/dev/null || { echo "xorriso is missing" >&2; exit 1; }
-mkdir -p "$dir/out" "$dir/config"
+out=${OUT_DIR:-$dir/out}
+mkdir -p "$out" "$dir/config"
 
 python3 - "$dir" <<'PY'
 import os, random, sys
@@ -43,7 +45,6 @@ if not os.path.exists(final):
     os.rename(part, final)
 PY
 tree="$dir/tree"
-out="$dir/out"
 bytes=$(du -sb "$tree" | cut -f1)
 
 run_quentil() {
