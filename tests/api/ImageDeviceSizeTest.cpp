@@ -22,7 +22,7 @@ constexpr std::int64_t kGiB = 1024LL * 1024 * 1024;
 // A file of the size that holds no data blocks: laying out never reads it.
 std::string SparseFile(const TempDir& dir, const std::string& name, std::int64_t bytes)
 {
-    const std::string path = dir.File(name);
+    std::string path = dir.File(name);
     const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
     EXPECT_GE(fd, 0);
     EXPECT_EQ(::ftruncate(fd, bytes), 0);
