@@ -1,5 +1,6 @@
 #include "engine/drive/device/DeviceManager.h"
 #include "engine/drive/device/IImageDeviceFactory.h"
+#include "engine/drive/disc/DiscQueries.h"
 #include "engine/drive/image/BDRImageDevice.h"
 #include "engine/drive/image/CueBinImageDevice.h"
 #include "engine/drive/image/ImageDeviceFactory.h"
@@ -125,6 +126,31 @@ TEST(ImageRecorders, DvdAndBdReRecordersWriteAtTheBlocksOwnOffsets)
     EXPECT_EQ(LoadHost32(info + 24), 128u);
     EXPECT_EQ(LoadHost32(info + 28), 127u);
     EXPECT_FALSE(bd.ReadTrackInformation(2, info, 1));
+}
+
+// A data image goes to the CD recorder when it fits, else to the BD-RE
+// recorder, and the capacity that recorder reports does hold it.
+TEST(ImageRecorders, DataImagesGoToARecorderThatHoldsThem)
+{
+    TempDir dir;
+    const struct {
+        uint64_t sectors;
+        uint8_t medium;
+    } cases[] = {
+        {1, MediumType::CDRW},
+        {CDImageDevice::kCapacitySectors, MediumType::CDRW},
+        {CDImageDevice::kCapacitySectors + 1, MediumType::BDRE},
+        {DVDImageDevice::kTrackSize + 1, MediumType::BDRE},
+        {62500864, MediumType::BDRE}, // a four-layer BD
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sectors);
+        const MediumType medium = ImageMediumForSectors(c.sectors);
+        EXPECT_EQ(medium.value, c.medium);
+        auto device = CreateImageDevice(KString(dir.File("fresh.iso").c_str()), true, medium, nullptr);
+        ASSERT_NE(device, nullptr);
+        EXPECT_GE(GetMediumCapacity(*device), c.sectors);
+    }
 }
 
 // The device manager's image device, as the engine object picks it for a DVD project.

@@ -226,4 +226,11 @@ bool BDREImageDevice::ReadTrackInformation(uint32_t number, uint8_t block[kTrack
     return Succeed();
 }
 
+MediumType ImageMediumForSectors(uint64_t sectors)
+{
+    if (sectors <= CDImageDevice::kCapacitySectors)
+        return MediumType::CDRW;
+    return MediumType::BDRE;
+}
+
 } // namespace DrvLib

@@ -23,6 +23,9 @@ public:
     bool ReadTOC(uint8_t format, ScsiBuffer& buffer, uint8_t trackOrSession, bool msf, uint8_t control) override;
     MediumType GetMediumType() override { return MediumType::CDRW; }
 
+    // Sectors up to the lead-out the ATIP reports: 70:00:00.
+    static constexpr uint32_t kCapacitySectors = 70u * 60u * 75u;
+
     const DiscLayout& Layout() const { return m_layout; }
 
 protected:
@@ -83,5 +86,12 @@ public:
     bool ReadTrackInformation(uint32_t number, uint8_t block[kTrackInformationBytes], uint8_t addressType) override;
     MediumType GetMediumType() override { return MediumType::BDRE; }
 };
+
+// The recorder a data image of this many sectors is written on: the
+// 70-minute CD when it fits, else the BD-RE, whose empty image sets no
+// bound and ends where the data ends, so images of every disc size up to
+// the largest BD can be written. (A DVD+RW image would be as large as the
+// whole disc: its last anchor goes on the disc's last sector.)
+MediumType ImageMediumForSectors(uint64_t sectors);
 
 } // namespace DrvLib

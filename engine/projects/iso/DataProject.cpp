@@ -8,6 +8,7 @@
 #include "discformat/SectorSizes.h"
 #include "engine/drive/jobs/IVerifier.h"
 #include "engine/drive/device/MMDevice.h"
+#include "engine/drive/image/ImageRecorders.h"
 #include "engine/drive/jobs/TaskList.h"
 #include "engine/filesys/StreamDirectory.h"
 #include "engine/filesys/iso/FolderList.h"
@@ -454,6 +455,35 @@ int DataProject::SetIgnoreFileExist(bool flag)
 int DataProject::Prepare(DrvLib::MMDevice*)
 {
     return GetRoot()->GetSize() == 0 ? ErrNotAllowed : ErrNone;
+}
+
+std::uint8_t DataProject::GetImageTargetKinds()
+{
+    return DrvLib::ImageMediumForSectors(EstimatedSectors()).value;
+}
+
+std::uint64_t DataProject::EstimatedSectors()
+{
+    // Descriptors, anchors, path tables and the padding of a short session.
+    constexpr std::uint64_t kFixedSectors = 1024;
+    // Directory records in every name tree and a file entry each.
+    constexpr std::uint64_t kSectorsPerEntry = 2;
+    std::uint64_t sectors = kFixedSectors;
+    std::vector<FileSys::Directory*> pending;
+    if (GetRoot())
+        pending.push_back(GetRoot());
+    while (!pending.empty()) {
+        FileSys::Directory* directory = pending.back();
+        pending.pop_back();
+        for (FileSys::FSObject* child : *directory) {
+            sectors += kSectorsPerEntry;
+            if (FileSys::Directory* sub = child->AsDirectory())
+                pending.push_back(sub);
+            else if (FileSys::File* file = child->AsFile(); file && !file->IsSourcePathEmpty())
+                sectors += (file->GetSize() + DiscFormat::kDataSectorSize - 1) / DiscFormat::kDataSectorSize;
+        }
+    }
+    return sectors;
 }
 
 int DataProject::ImportSession(const FileSys::Directory& sessionRoot)

@@ -56,6 +56,10 @@ public:
     int CreateBurnTasks(DrvLib::MMDevice* device, std::unique_ptr<TaskList>& taskList) override;
 
     int ImportSession(const FileSys::Directory& sessionRoot) override;
+    // The image stands for a CD when the tree fits one, else for a disc
+    // without a bound, so a compilation larger than a CD still makes an
+    // image.
+    std::uint8_t GetImageTargetKinds() override;
 
     bool IsPrepared() const { return m_prepared; }
     const FileSys::FileSysImage& GetImage() const { return m_image; }
@@ -90,6 +94,9 @@ protected:
     // The leading file-system item, an item per file, padSectors blank
     // sectors when not 0, the trailing file-system item.
     void BuildItemList(FileSys::FileSysImage& image, const FileList& files, std::uint32_t padSectors);
+    // An upper estimate of the sectors the tree takes on a disc: every
+    // file's sectors and a few sectors of file-system records per entry.
+    std::uint64_t EstimatedSectors();
 
     struct ISOTrackLayout {
         std::uint32_t structureSectors = 0; // system area, descriptors, path tables, directories

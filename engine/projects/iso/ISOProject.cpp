@@ -169,7 +169,9 @@ std::uint64_t ISOProject::GetImageSize()
 
 std::uint8_t ISOProject::GetImageTargetKinds()
 {
-    return m_compress ? DrvLib::MediumType::DVDPlusRW : DrvLib::MediumType::CDRW;
+    if (m_compress)
+        return DrvLib::MediumType::DVDPlusRW;
+    return DataProject::GetImageTargetKinds();
 }
 
 FileSys::ISOLib::ISOBuildSettings ISOProject::BuildSettings()

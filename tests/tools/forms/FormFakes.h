@@ -148,6 +148,13 @@ public:
     }
     bool HasCDROMDrive() override { return hasDrive; }
     bool MayUseOpticalDrives() override { return mayUseDrives; }
+    std::int64_t FreeBytes(const std::string& folder) override
+    {
+        freeSpaceAsked.push_back(folder);
+        return freeBytes;
+    }
+    std::int64_t freeBytes = -1;
+    std::vector<std::string> freeSpaceAsked;
 
     std::string appData = "/nonexistent";
     std::string home = "/";

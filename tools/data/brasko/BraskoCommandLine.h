@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/data/compilation/CommandPath.h"
 #include "tools/framework/CommandLine.h"
 
 namespace Quorvex {
@@ -31,16 +32,5 @@ struct BraskoArguments {
 
 // The words after the program's name.
 BraskoArguments ParseBraskoArguments(const std::vector<std::string>& words);
-
-// What the path word names.
-enum class CommandPathKind : unsigned char {
-    FolderContents,  // ends with "*": the folder's entries go to the root
-    TempList,        // file name "templist.tmp": the settings folder's path list
-    Folder,          // an existing folder: one top-level folder
-    CompilationFile, // extension ".vxcl" in any case
-    File,            // anything else, added as one file
-};
-
-CommandPathKind ClassifyCommandPath(const std::string& path);
 
 } // namespace Quorvex

@@ -11,12 +11,15 @@
 
 #include "tools/data/compilation/AddingDialog.h"
 #include "tools/data/compilation/DataToolTexts.h"
+#include "tools/data/compilation/ImageOptions.h"
 #include "tools/data/compilation/PrepareDialog.h"
 #include "tools/framework/ProductInfo.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/DiscForms.h"
 #include "tools/framework/forms/DiscInfoForms.h"
+#include "tools/framework/forms/ReadBackVerifier.h"
+#include "tools/framework/forms/RunTexts.h"
 
 namespace Quorvex {
 
@@ -24,21 +27,6 @@ namespace {
 
 constexpr double kMB = 1048576.0;
 constexpr double kGB = 1073741824.0;
-
-std::tm LocalNow()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
-
-std::string Fixed(double value, int decimals)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
 
 bool FileExists(const std::string& path)
 {
@@ -57,11 +45,6 @@ DiscFacts FactsOf(const TMediumInfo& medium, const TTrackInfo& track)
     disc.joliet = track.FileSystem.Contains(fstJoliet);
     disc.udf = track.FileSystem.Contains(fstUDF);
     return disc;
-}
-
-FileRequest CompilationFileRequest()
-{
-    return {{}, {{"Korvane compilation", {"*.vxcl"}}}, {}, {}};
 }
 
 } // namespace
@@ -202,8 +185,8 @@ void Tfrm_Main::ConnectEvents()
         if (!m_run.firstProgressSeen) {
             m_run.firstProgressSeen = true;
             const std::string files = T("v8.0", "files", "files");
-            const std::string sizeText = size <= kGB ? GroupedNumber(size / kMB) + " " + T("Strings2", "MB", "MB")
-                                                     : Fixed(size / kGB, 2) + " " + T("Strings2", "GB", "GB");
+            const std::string sizeText = size <= kGB ? GroupedText(size / kMB) + " " + T("Strings2", "MB", "MB")
+                                                     : FixedText(size / kGB, 2) + " " + T("Strings2", "GB", "GB");
             m_panel.TimedLine(std::to_string(m_compilation.Totals().files) + " " + files + " (" + sizeText + ")");
             m_panel.StartEstimate();
             m_panel.TimedLine(T("Strings", "BurnStart", "Burn process started"));
@@ -361,15 +344,7 @@ void Tfrm_Main::ApplySettings()
     sdk.Options().SetCacheSize(o.buffer * 1048576);
     const bool boot = m_arguments.BootDisc();
     const int fileSystem = m_editor->FileSystemIndex();
-    if (o.autoUDF) {
-        sdk.UDFOptions().SetVersion(uv201);
-        sdk.UDFOptions().SetPartitionType(upPhysical);
-    } else {
-        if (o.udfVersion >= 0 && o.udfVersion <= 5)
-            sdk.UDFOptions().SetVersion(static_cast<TUDFVersion>(o.udfVersion));
-        if (o.udfPartition >= 0 && o.udfPartition <= 2)
-            sdk.UDFOptions().SetPartitionType(static_cast<TUDFPartition>(o.udfPartition));
-    }
+    ApplyFileSystemOptions(sdk, o, boot);
     TBurningOptionSwitches switches = sdk.Options().Switches();
     auto set = [&switches](TBurningOptionSwitch which, bool on) {
         if (on)
@@ -377,86 +352,22 @@ void Tfrm_Main::ApplySettings()
         else
             switches.Exclude(which);
     };
-    const bool joliet = !o.autoISO && o.isoFileSystem == 1;
-    set(osJolietFileSystem, joliet);
-    set(osRockRidgeFileSystem, !o.autoISO && o.isoFileSystem == 2);
-    if (boot) {
-        TBootInfo& bootInfo = sdk.BootInfo();
-        bootInfo.SetBootIndicator(true);
-        if (o.autoBoot) {
-            bootInfo.SetDeveloperID(u"Korvane Boot Loader");
-            bootInfo.SetLoadSegment(1984);
-            bootInfo.SetPlatformID(bp80x86);
-            bootInfo.SetSectorCount(1);
-            bootInfo.SetEmulation(be144MB);
-        } else {
-            bootInfo.SetDeveloperID(Utf8ToUtf16(o.bootMessage));
-            bootInfo.SetLoadSegment(std::atoi(o.segment.c_str()));
-            bootInfo.SetSectorCount(std::atoi(o.sectors.c_str()));
-            if (o.bootPlatform >= 0 && o.bootPlatform <= 2)
-                bootInfo.SetPlatformID(static_cast<TBootPlatformID>(o.bootPlatform));
-            if (o.emulation >= 0 && o.emulation <= 4)
-                bootInfo.SetEmulation(static_cast<TBootEmulation>(o.emulation));
-        }
-    }
     set(osFinalize, o.finalize);
     set(osUnderrunProtection, o.burnProof);
     set(osPerformOPC, o.opc);
     // The run ejects by itself at its end when asked to.
     set(osEjectAfterBurn, false);
-    if (boot) {
-        sdk.Options().SetBootImage(Utf8ToUtf16(o.bootImage));
-        set(osBootable, true);
-    }
     sdk.Options().SetSwitches(switches);
-    TISOInfo& iso = sdk.ISOInfo();
-    if (o.autoISO) {
-        iso.SetLevel(ilLevel2);
-        iso.SetFlag(TISOInfo::AllowManyDirectories, true);
-    } else {
-        if (o.fileLength >= 0 && o.fileLength <= 3)
-            iso.SetLevel(static_cast<TISOLevel>(o.fileLength));
-        iso.SetFlag(TISOInfo::AllowManyDirectories, o.depth);
-        iso.SetFlag(TISOInfo::AddSuffix, o.ext);
-    }
-    const std::pair<TISOInfo::Identifier, const std::string*> texts[] = {
-        {TISOInfo::AbstractFileIdentifier, &o.abstr},    {TISOInfo::ApplicationIdentifier, &o.app},
-        {TISOInfo::BiblioIdentifier, &o.bibl},           {TISOInfo::CopyrightFileIdentifier, &o.copyr},
-        {TISOInfo::DataPreparerIdentifier, &o.dataPrep}, {TISOInfo::PublisherIdentifier, &o.publisher},
-        {TISOInfo::SetIdentifier, &o.volumeSet},         {TISOInfo::SystemIdentifier, &o.systemId}};
-    for (const auto& [key, text] : texts)
-        if (!text->empty())
-            iso.SetIdentifierText(key, Utf8ToUtf16(*text));
-    if (fileSystem != cfsISO || boot)
-        m_maxChars = fileSystem == cfsISO ? m_maxChars : 127;
-    if (fileSystem == cfsISO || boot) {
-        if (joliet)
-            m_maxChars = 64;
-        else if (iso.Level() == ilLevel1)
-            m_maxChars = 12;
-        else if (iso.Level() == ilLevel2)
-            m_maxChars = 31;
-        else
-            // Romeo names are long; the level-3 limit keeps them within it.
-            m_maxChars = 127;
-    }
+    if (fileSystem == cfsISO || boot)
+        // Romeo names are long; the level-3 limit keeps them within it.
+        m_maxChars = IsoNameLimit(sdk).value_or(127);
+    else
+        m_maxChars = 127;
 }
 
 std::string Tfrm_Main::FileSystemText()
 {
-    TQuorvexSDK& sdk = Burner();
-    static const char* const udf[] = {"UDF 1.02", "UDF 1.50", "UDF 2.0", "UDF 2.01", "UDF 2.50", "UDF 2.60"};
-    std::string udfText = udf[std::min<int>(sdk.UDFOptions().Version(), 5)];
-    const TISOLevel level = sdk.ISOInfo().Level();
-    std::string isoText = level == ilLevel1 ? "ISO Level 1" : level == ilLevel2 ? "ISO Level 2" : "ISO Level 3";
-    if (sdk.Options().Switches().Contains(osJolietFileSystem))
-        isoText += " + Joliet";
-    const int fileSystem = m_arguments.BootDisc() ? cfsISO : m_editor->FileSystemIndex();
-    if (fileSystem == cfsUDF)
-        return udfText;
-    if (fileSystem == cfsISO)
-        return isoText;
-    return isoText + " + " + udfText;
+    return FileSystemDescription(Burner(), m_arguments.BootDisc() ? cfsISO : m_editor->FileSystemIndex());
 }
 
 // ---- Drives and speeds

@@ -14,6 +14,7 @@
 #include "tools/data/brasko/BraskoMedia.h"
 #include "tools/data/brasko/BraskoSettings.h"
 #include "tools/data/brasko/SessionImporter.h"
+#include "tools/data/compilation/CompilationDialogs.h"
 #include "tools/data/compilation/CompilationEditor.h"
 #include "tools/data/compilation/CompilationState.h"
 #include "tools/data/compilation/OptionsDialog.h"
@@ -28,14 +29,7 @@ class Tfrm_Adding;
 class Tfrm_Prepare;
 class Tfrm_Options;
 
-// The compilation tools' own dialogs, shown modally.
-class IBraskoDialogs {
-public:
-    virtual ~IBraskoDialogs() = default;
-    virtual void Run(Tfrm_Adding& form) = 0;
-    virtual void Run(Tfrm_Prepare& form) = 0;
-    virtual void Run(Tfrm_Options& form) = 0;
-};
+using IBraskoDialogs = ICompilationDialogs;
 
 // The object name of the file list's pop-up menu.
 inline constexpr const char* kBraskoPopupMenu = "mnu_Popup";

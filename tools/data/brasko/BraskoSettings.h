@@ -9,12 +9,10 @@
 #include <optional>
 #include <string>
 
+#include "tools/data/compilation/CompilationWindow.h"
 #include "tools/framework/SettingsFile.h"
 
 namespace Quorvex {
-
-inline constexpr const char* kWindowSection = "DataCD";
-inline constexpr std::uint32_t kDefaultDiscColor = 0x00ABA601;
 
 struct BraskoWindowSettings {
     // Applied only when present.
@@ -46,16 +44,5 @@ struct BraskoWindowState {
 };
 
 void WriteBraskoWindowState(TSettingsFile& settings, const BraskoWindowState& state);
-
-// A colour in the settings' integer syntax: "$" and hexadecimal digits, or
-// a decimal number. Nothing for text that is not a number.
-std::optional<std::uint32_t> ParseSettingsColor(const std::string& text);
-// "$" and eight upper-case hexadecimal digits.
-std::string FormatSettingsColor(std::uint32_t color);
-
-// The disc label template with its placeholders filled in (any case):
-// %yyyy%, %yy%, %mm%, %dd%, %time% (hhmm) from the local time, then %disc%
-// with the copy number from 1.
-std::string ExpandDiscLabel(const std::string& labelTemplate, const std::tm& now, int copyNumber);
 
 } // namespace Quorvex

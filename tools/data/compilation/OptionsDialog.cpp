@@ -54,11 +54,27 @@ const std::map<std::string, std::string>& Tokens()
     return tokens;
 }
 
+// The engine's cache size; on the burn page, where a tool has one.
+E CacheEntry()
+{
+    return {"Edit1", "Cache", E::Number, nullptr, &O::buffer, nullptr, "128", "128", 4};
+}
+
 } // namespace
+
+bool HasBurnPage(DataTool tool)
+{
+    return tool != DataTool::Quentil;
+}
 
 const char* LabelKey(DataTool tool)
 {
-    return tool == DataTool::Brasko ? "BraskoLabel" : "TollindaLabel";
+    switch (tool) {
+    case DataTool::Brasko: return "BraskoLabel";
+    case DataTool::Tollinda: return "TollindaLabel";
+    case DataTool::Quentil: break;
+    }
+    return "ISODiscLabel";
 }
 
 std::vector<OptionEntry> OptionTable(DataTool tool)
@@ -66,14 +82,19 @@ std::vector<OptionEntry> OptionTable(DataTool tool)
     std::vector<OptionEntry> table;
     if (tool == DataTool::Brasko)
         table.push_back(Check("chk_Multilabel", "MultiLabel", &O::multiLabel, "0", "0"));
-    else
+    else if (tool == DataTool::Tollinda)
         table.push_back(Check("chk_Log", "LogFile", &O::logFile, "0", "0"));
+    if (HasBurnPage(tool)) {
+        const std::vector<OptionEntry> burn = {
+            Check("chk_Finalize", "Finalize", &O::finalize, "0", "0"),
+            Check("chk_Verify", "Verify", &O::verify, "0", "0"),
+            Check("chk_OPC", "OPC", &O::opc, "1", "1"),
+            Check("chk_BurnProof", "BurnProof", &O::burnProof, "1", "1"),
+            Check("chk_Eject", "Eject", &O::eject, "1", "1"),
+        };
+        table.insert(table.end(), burn.begin(), burn.end());
+    }
     const std::vector<OptionEntry> rest = {
-        Check("chk_Finalize", "Finalize", &O::finalize, "0", "0"),
-        Check("chk_Verify", "Verify", &O::verify, "0", "0"),
-        Check("chk_OPC", "OPC", &O::opc, "1", "1"),
-        Check("chk_BurnProof", "BurnProof", &O::burnProof, "1", "1"),
-        Check("chk_Eject", "Eject", &O::eject, "1", "1"),
         {"txt_BootImage", "BootImage", E::Text, nullptr, nullptr, &O::bootImage, "", ""},
         Check("chk_AutoBoot", "AutoBoot", &O::autoBoot, "1", "1"),
         Combo("cb_Emulation", "Emulation", &O::emulation, "2"),
@@ -98,10 +119,12 @@ std::vector<OptionEntry> OptionTable(DataTool tool)
         Text("txt_VolumeSet", "VolumeSet", &O::volumeSet, "", 128),
         Text("txt_SystemID", "SystemID", &O::systemId, "", 31),
         Text("txt_DiscName", LabelKey(tool), &O::discTitle, kLabelTemplate, 64),
-        {"Edit1", "Cache", E::Number, nullptr, &O::buffer, nullptr, "128", "128", 4},
-        Check("chk_Lowest", "LowSpeed", &O::lowSpeed, "0", "0"),
     };
     table.insert(table.end(), rest.begin(), rest.end());
+    if (HasBurnPage(tool)) {
+        table.push_back(CacheEntry());
+        table.push_back(Check("chk_Lowest", "LowSpeed", &O::lowSpeed, "0", "0"));
+    }
     return table;
 }
 
@@ -110,7 +133,7 @@ DataToolOptions ReadDataToolOptions(const TSettingsFile& settings, DataTool tool
     DataToolOptions options;
     for (const OptionEntry& entry : OptionTable(tool)) {
         std::string missing = entry.missing;
-        if (entry.text == &O::bootImage && tool == DataTool::Brasko)
+        if (entry.text == &O::bootImage && tool != DataTool::Tollinda)
             missing = programFolder + "Dos622.img";
         switch (entry.kind) {
         case E::Check: options.*entry.flag = settings.ReadBool(kSection, entry.key, missing == "1"); break;
@@ -118,6 +141,11 @@ DataToolOptions ReadDataToolOptions(const TSettingsFile& settings, DataTool tool
         case E::Number: options.*entry.number = settings.ReadInteger(kSection, entry.key, std::stoi(missing)); break;
         case E::Text: options.*entry.text = settings.ReadString(kSection, entry.key, missing); break;
         }
+    }
+    if (!HasBurnPage(tool)) {
+        // Read for the engine's cache, never shown.
+        const OptionEntry cache = CacheEntry();
+        options.*cache.number = settings.ReadInteger(kSection, cache.key, std::stoi(cache.missing));
     }
     options.dates = settings.ReadInteger(kSection, "Dates", 0);
     const TDateTime now = Now();
@@ -228,6 +256,7 @@ void Tfrm_Options::Attach(IOptionsView& view)
         view.SetPageVisible("tab_Boot", false);
     }
     view.SetPageVisible("tab_Labels", true);
+    view.SetPageVisible("tab_Burn", HasBurnPage(m_tool));
 }
 
 void Tfrm_Options::Shown()
@@ -319,9 +348,11 @@ bool Tfrm_Options::ReadNumber(const std::string& control, int& value)
 
 void Tfrm_Options::OkClicked()
 {
-    m_options.lowSpeed = m_view->Checked("chk_Lowest");
-    if (!ReadNumber("Edit1", m_options.buffer))
-        return;
+    if (HasBurnPage(m_tool)) {
+        m_options.lowSpeed = m_view->Checked("chk_Lowest");
+        if (!ReadNumber("Edit1", m_options.buffer))
+            return;
+    }
     m_options.dates = m_view->Checked("chk_Original") ? 0 : (m_view->Checked("chk_Compilation") ? 1 : 2);
     if (m_options.dates == 2)
         for (const DateEntry& date : kDates) {

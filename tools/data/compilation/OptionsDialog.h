@@ -16,7 +16,10 @@
 
 namespace Quorvex {
 
-enum class DataTool : std::uint8_t { Brasko, Tollinda };
+enum class DataTool : std::uint8_t { Brasko, Tollinda, Quentil };
+
+// The image maker burns nothing: its dialog has no burn page.
+bool HasBurnPage(DataTool tool);
 
 // The main window's option fields.
 struct DataToolOptions {

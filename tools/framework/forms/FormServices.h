@@ -77,6 +77,9 @@ public:
     virtual bool HasCDROMDrive() = 0;
     // The user may open optical drives: root or a member of "cdrom".
     virtual bool MayUseOpticalDrives() = 0;
+    // Free bytes of the volume that holds the folder; -1 when it cannot be
+    // asked.
+    virtual std::int64_t FreeBytes(const std::string& /*folder*/) { return -1; }
 };
 
 // The services one program's forms share; the program owns each of them.

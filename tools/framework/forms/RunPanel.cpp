@@ -12,13 +12,6 @@ constexpr double kMB = 1048576.0;
 // Speed and remaining time are estimated only past this many bytes.
 constexpr double kEstimateStart = 10000000.0;
 
-std::string Fixed(double value, int decimals)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
 // Rounds halves to even, as the progress bars do.
 int RoundEven(double value)
 {
@@ -26,23 +19,6 @@ int RoundEven(double value)
 }
 
 } // namespace
-
-std::string ClockText(int seconds)
-{
-    seconds = std::max(seconds, 0);
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
-    return text;
-}
-
-std::string GroupedNumber(double value)
-{
-    std::string digits = std::to_string(static_cast<long long>(std::floor(value + 0.5)));
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0 && digits[static_cast<std::size_t>(at - 1)] != '-';
-         at -= 3)
-        digits.insert(static_cast<std::size_t>(at), ",");
-    return digits;
-}
 
 RunPanel::RunPanel(FormServices& services, std::function<std::tm()> now) : m_services(services), m_now(std::move(now))
 {
@@ -146,8 +122,8 @@ void RunPanel::Draw()
     if (m_percentShown)
         m_percentShown(m_finalizing ? 100 : std::clamp(disc, 0, 100));
     if (m_written <= m_size)
-        m_view->SetWritten(GroupedNumber(m_written / kMB) + " " + T("Strings", "of", "of") + " " +
-                           GroupedNumber(m_size / kMB) + " " + T("Strings", "MBWritten", "MB written"));
+        m_view->SetWritten(GroupedText(m_written / kMB) + " " + T("Strings", "of", "of") + " " +
+                           GroupedText(m_size / kMB) + " " + T("Strings", "MBWritten", "MB written"));
 }
 
 void RunPanel::Estimate()
@@ -158,8 +134,8 @@ void RunPanel::Estimate()
     const double written = m_written - kEstimateStart;
     const double perTick = written / m_ticks / 1024;
     if (m_oneTimesSpeed > 0)
-        m_averageSpeed =
-            Fixed(perTick / m_oneTimesSpeed, 1) + "x (" + Fixed(perTick, 0) + " " + T("Strings", "KBs", "KB/s") + ")";
+        m_averageSpeed = FixedText(perTick / m_oneTimesSpeed, 1) + "x (" + FixedText(perTick, 0) + " " +
+                         T("Strings", "KBs", "KB/s") + ")";
     if (written > 0)
         m_view->SetRemaining(ClockText(static_cast<int>(m_size / written * m_ticks - m_ticks)));
 }

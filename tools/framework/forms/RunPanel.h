@@ -15,6 +15,7 @@
 #include "tools/framework/forms/FormServices.h"
 #include "tools/framework/forms/ReadBackVerifier.h"
 #include "tools/framework/forms/RunLog.h"
+#include "tools/framework/forms/RunTexts.h"
 
 namespace Quorvex {
 
@@ -40,11 +41,6 @@ public:
     virtual ILogView& Log() = 0;
     virtual void ClearLog() = 0;
 };
-
-// "hh:mm:ss"; negative times show as zero.
-std::string ClockText(int seconds);
-// A whole number with thousands separators: "1,234".
-std::string GroupedNumber(double value);
 
 class RunPanel {
 public:

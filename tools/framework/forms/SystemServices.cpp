@@ -2,6 +2,7 @@
 
 #include <grp.h>
 #include <spawn.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
@@ -102,6 +103,15 @@ bool LinuxSystem::MayUseOpticalDrives()
             if (id == cdrom->gr_gid)
                 return true;
     return false;
+}
+
+std::int64_t LinuxSystem::FreeBytes(const std::string& folder)
+{
+    // Every free block of the volume, the reserve for root included.
+    struct statvfs volume {};
+    if (statvfs(folder.c_str(), &volume) != 0)
+        return -1;
+    return static_cast<std::int64_t>(volume.f_bfree) * static_cast<std::int64_t>(volume.f_frsize);
 }
 
 } // namespace Quorvex

@@ -20,6 +20,7 @@ public:
     bool OpenWithDesktop(const std::string& target) override;
     bool HasCDROMDrive() override;
     bool MayUseOpticalDrives() override;
+    std::int64_t FreeBytes(const std::string& folder) override;
 };
 
 } // namespace Quorvex

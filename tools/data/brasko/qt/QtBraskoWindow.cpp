@@ -33,30 +33,7 @@ QString Q(const std::string& text)
     return QString::fromStdString(text);
 }
 
-template <class Dialog, class Presenter>
-void RunDialog(QWidget* parent, Presenter& form)
-{
-    Dialog dialog(parent, form);
-    dialog.exec();
-}
-
 } // namespace
-
-void QtBraskoDialogs::Run(Tfrm_Adding& form)
-{
-    RunDialog<QtAddingDialog>(m_parent, form);
-}
-
-void QtBraskoDialogs::Run(Tfrm_Prepare& form)
-{
-    RunDialog<QtPrepareDialog>(m_parent, form);
-}
-
-void QtBraskoDialogs::Run(Tfrm_Options& form)
-{
-    QtOptionsDialog dialog(m_parent, form, DataTool::Brasko);
-    dialog.exec();
-}
 
 QtBraskoWindow::QtBraskoWindow(Tfrm_Main& presenter) : m_presenter(presenter)
 {

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include "tools/data/brasko/BraskoMain.h"
+#include "tools/data/compilation/qt/QtCompilationDialogRunner.h"
 
 class QComboBox;
 class QStackedWidget;
@@ -16,16 +17,9 @@ class QtCompilationEditor;
 class QtRunPanel;
 
 // The compilation dialogs as modal windows over the main window.
-class QtBraskoDialogs : public IBraskoDialogs {
+class QtBraskoDialogs : public QtCompilationDialogRunner {
 public:
-    explicit QtBraskoDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
-    void SetParent(QWidget* parent) { m_parent = parent; }
-    void Run(Tfrm_Adding& form) override;
-    void Run(Tfrm_Prepare& form) override;
-    void Run(Tfrm_Options& form) override;
-
-private:
-    QWidget* m_parent;
+    explicit QtBraskoDialogs(QWidget* parent = nullptr) : QtCompilationDialogRunner(DataTool::Brasko, parent) {}
 };
 
 class QtBraskoWindow : public QMainWindow, public IBraskoView {

@@ -1,0 +1,43 @@
+#include "tools/data/compilation/CommandPath.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace Quorvex {
+
+namespace {
+
+bool IsFolder(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string UpperWord(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+} // namespace
+
+CommandPathKind ClassifyCommandPath(const std::string& path)
+{
+    if (!path.empty() && path.back() == '*')
+        return CommandPathKind::FolderContents;
+    const auto slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name == "templist.tmp")
+        return CommandPathKind::TempList;
+    if (IsFolder(path))
+        return CommandPathKind::Folder;
+    const auto dot = name.rfind('.');
+    if (dot != std::string::npos && UpperWord(name.substr(dot)) == ".VXCL")
+        return CommandPathKind::CompilationFile;
+    return CommandPathKind::File;
+}
+
+} // namespace Quorvex

@@ -1,0 +1,52 @@
+#include "tools/framework/forms/RunTexts.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace Quorvex {
+
+std::string ClockText(int seconds)
+{
+    if (seconds < 0)
+        seconds = 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return text;
+}
+
+std::string GroupedText(double value)
+{
+    const long long whole = static_cast<long long>(std::floor(value + 0.5));
+    const std::string digits = std::to_string(whole < 0 ? -whole : whole);
+    std::string text = whole < 0 ? "-" : "";
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += ',';
+        text += digits[i];
+    }
+    return text;
+}
+
+std::string FixedText(double value, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+std::string TimeStampText(const std::tm& now)
+{
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d] ", now.tm_hour, now.tm_min, now.tm_sec);
+    return stamp;
+}
+
+std::tm LocalNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+} // namespace Quorvex

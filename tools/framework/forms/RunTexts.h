@@ -1,0 +1,20 @@
+// How a run's progress panel and log write times and sizes.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+namespace Quorvex {
+
+// Seconds as "hh:mm:ss"; below 0 as "00:00:00".
+std::string ClockText(int seconds);
+// "#,0": a whole number with thousands separators.
+std::string GroupedText(double value);
+// A number with the given decimals.
+std::string FixedText(double value, int decimals);
+// "[hh:mm:ss] ", the time stamp that starts a timed log line.
+std::string TimeStampText(const std::tm& now);
+// The local time now.
+std::tm LocalNow();
+
+} // namespace Quorvex

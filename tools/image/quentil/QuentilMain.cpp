@@ -1,0 +1,754 @@
+#include "tools/image/quentil/QuentilMain.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "tools/data/compilation/AddingDialog.h"
+#include "tools/data/compilation/CommandPath.h"
+#include "tools/data/compilation/DataToolTexts.h"
+#include "tools/data/compilation/ImageOptions.h"
+#include "tools/data/compilation/PrepareDialog.h"
+#include "tools/framework/CommandLine.h"
+#include "tools/framework/ProductInfo.h"
+#include "tools/framework/QuorvexSDK.h"
+#include "tools/framework/TextConvert.h"
+#include "tools/framework/forms/DiscSizes.h"
+#include "tools/framework/forms/RunTexts.h"
+
+namespace Quorvex::Quentil {
+
+namespace {
+
+constexpr double kMB = 1048576.0;
+constexpr double kGB = 1073741824.0;
+// The remaining time is estimated only past this many bytes.
+constexpr double kEstimateStart = 10000000.0;
+constexpr const char* kMain = SettingsKeys::kMainSection;
+constexpr const char* kMediaSection = "ISO";
+constexpr int kDiscItems = 7;
+
+bool IsFile(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::int64_t FileSize64(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The folder the image file goes into; its volume is the one asked for free space.
+std::string FolderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace
+
+Arguments ParseArguments(const std::vector<std::string>& words)
+{
+    static constexpr CommandWord kWords[] = {
+        {"type", WordKind::Upper, "DATA"},
+        {"path", WordKind::Path},
+        {"destination", WordKind::Path},
+        {"exit", WordKind::Upper},
+    };
+    const CommandLine line(kWords, words);
+    return {line["type"], line["path"], line["destination"], line["exit"]};
+}
+
+WindowSettings ReadWindowSettings(const TSettingsFile& settings)
+{
+    WindowSettings window;
+    window.geometry = ReadWindowGeometry(settings);
+    window.fileSystem = settings.ReadInteger(kMain, "FS", 0);
+    if (window.fileSystem < 0 || window.fileSystem > 2)
+        window.fileSystem = 0;
+    window.discColor = ReadDiscColor(settings);
+    window.media = settings.ReadInteger(kMediaSection, "Media", 0);
+    if (window.media < 0 || window.media >= kDiscItems)
+        window.media = 0;
+    return window;
+}
+
+Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, ICompilationDialogs& dialogs,
+                     Arguments arguments, std::string programFolder)
+    : TToolMainForm(burner, services, forms, std::move(programFolder)), m_dialogs(dialogs),
+      m_arguments(std::move(arguments)), m_now(LocalNow)
+{
+    m_editor = std::make_unique<CompilationEditor>(*this, m_compilation, forms,
+                                                   [this](const std::vector<std::string>& paths) { AddFiles(paths); });
+    // The wrapper's base for the options: the image device, no drive events.
+    burner.SetEnableImageDevice(true);
+    burner.SetMediaChangeNotification(false);
+    burner.SetAutoGetDeviceInfo(false);
+    burner.SetBurningDevicesOnly(false);
+    BuildActionTable();
+    TSettingsFile settings(services.settingsPath);
+    settings.Load();
+    m_window = ReadWindowSettings(settings);
+    m_editor->SetDoneColor(m_window.discColor);
+    ITimers& timers = services.timers;
+    m_progressTimer = timers.Create(100, false, [this] { ShowProgress(); });
+    m_mainTimer = timers.Create(1000, false, [this] { EstimateRemaining(); });
+    m_elapsedTimer = timers.Create(1000, false, [this] {
+        ++m_run.elapsedSeconds;
+        if (m_view)
+            m_view->SetElapsed(ClockText(m_run.elapsedSeconds));
+    });
+    m_hundredTimer = timers.Create(100, true, [this] {
+        if (m_view)
+            m_view->SetCaption("100% " + m_run.caption);
+    });
+    m_writeDoneTimer = timers.Create(100, true, [this] { FinishBurn(); });
+    m_startTimer = timers.Create(10, true, [this] { StartUp(); });
+}
+
+Tfrm_Main::~Tfrm_Main()
+{
+    m_burnWorker.reset();
+    TQuorvexEvents& events = Burner().Events();
+    events.OnProcess.Set(nullptr);
+    events.OnBurnDone.Set(nullptr);
+}
+
+void Tfrm_Main::SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_ptr<IKeepAwake> keepAwake)
+{
+    m_taskbar = std::make_unique<TWin7TaskProgressBar>(1, std::move(taskbar));
+    m_awake = std::make_unique<TSystemCritical>(std::move(keepAwake));
+}
+
+void Tfrm_Main::TimedLine(const std::string& text, std::uint32_t color)
+{
+    AddToLog(TimeStampText(m_now()) + text, color);
+}
+
+void Tfrm_Main::Attach(IQuentilView& view)
+{
+    m_view = &view;
+    AttachMainView(view);
+    AttachLog(&view.Log());
+    ConnectEvents();
+    LoadSettings();
+}
+
+// The menus, toolbar and pop-up menu: the data tools' commands without a
+// recorder menu; Build is "Make".
+void Tfrm_Main::BuildActionTable()
+{
+    using namespace SharedActions;
+    ActionTable& table = Actions();
+    auto text = [](const char* target) { return DataToolText(target); };
+    const TextKey make{"v3.0", "Make", "Make"};
+    table.AddMenu({kFileMenu, text(kFileMenu)});
+    table.Add({"Burn1",
+               kFileMenu,
+               make,
+               "Ctrl+B",
+               "media-optical-burn",
+               ActionPlace::ToolbarWithText,
+               [this] { BuildClicked(); },
+               "btn_Burn",
+               {"v3.0", "Make", "Make", " (Ctrl+B)"}});
+    table.Add(
+        {"New1", kFileMenu, text("New1"), "Ctrl+N", "document-new", ActionPlace::MenuOnly, [this] { NewClicked(); }});
+    table.Add({"Open1", kFileMenu, text("Open1"), "Ctrl+O", "document-open", ActionPlace::MenuOnly,
+               [this] { OpenClicked(); }});
+    table.Add({"Save1", kFileMenu, text("Save1"), "Ctrl+S", "document-save", ActionPlace::MenuOnly,
+               [this] { SaveClicked(); }});
+    table.Add({"Options1", kFileMenu, text("Options1"), "F10", "preferences-system", ActionPlace::Toolbar,
+               [this] { OptionsClicked(); }, "btn_options", text("btn_options.Hint")});
+    AddFileMenuEnd();
+
+    CompilationEditor& editor = *m_editor;
+    struct EditRow {
+        const char* name;
+        const char* shortcut;
+        const char* icon;
+        void (CompilationEditor::*handler)();
+    };
+    static const EditRow kEdit[] = {
+        {"AddFiles", "Ctrl+D", "list-add", &CompilationEditor::AddClicked},
+        {"Paste", "Ctrl+V", "edit-paste", &CompilationEditor::PasteClicked},
+        {"SelectAll", "Ctrl+A", "edit-select-all", &CompilationEditor::SelectAllClicked},
+        {"NewFolder", "Ins", "folder-new", &CompilationEditor::NewFolderClicked},
+        {"Rename", "F2", "edit-rename", &CompilationEditor::RenameClicked},
+        {"Properties", "F4", "document-properties", &CompilationEditor::PropertiesClicked},
+        {"Remove", "Del", "edit-delete", &CompilationEditor::RemoveClicked},
+    };
+    table.AddMenu({"Edit1", text("Edit1")});
+    for (const EditRow& row : kEdit) {
+        const std::string name = std::string(row.name) + (std::string(row.name) == "AddFiles" ? "2" : "1");
+        table.Add({name, "Edit1", text(name.c_str()), row.shortcut, row.icon, ActionPlace::MenuOnly,
+                   [&editor, handler = row.handler] { (editor.*handler)(); }});
+    }
+    AddHelpMenu();
+
+    // The pop-up menu repeats the Edit commands; the keys stay with the menu bar.
+    table.AddMenu({"mnu_Popup", {}, true});
+    for (const EditRow& row : kEdit) {
+        const std::string name = std::string(row.name) + (std::string(row.name) == "AddFiles" ? "1" : "2");
+        table.Add({name, "mnu_Popup", text(name.c_str()), "", row.icon, ActionPlace::MenuOnly,
+                   [&editor, handler = row.handler] { (editor.*handler)(); }});
+    }
+}
+
+void Tfrm_Main::ConnectEvents()
+{
+    TQuorvexEvents& events = Burner().Events();
+    events.OnProcess.Set([this](TQuorvexSDK&, float percent, float, float, double written, double size) {
+        m_run.percent = percent;
+        m_run.bytesWritten = written;
+        m_run.imageSize = size;
+        if (!m_run.building || m_run.firstProgressSeen)
+            return;
+        m_run.firstProgressSeen = true;
+        const std::string sizeText = size <= kGB ? GroupedText(size / kMB) + " " + T("Strings2", "MB", "MB")
+                                                 : FixedText(size / kGB, 2) + " " + T("Strings2", "GB", "GB");
+        TimedLine(std::to_string(m_compilation.Totals().files) + " " + T("v8.0", "files", "files") + " (" + sizeText +
+                  ")");
+        TimedLine(T("Strings", "BuildStart", "Build process started"));
+    });
+    events.OnBurnDone.Set([this](TQuorvexSDK&, const SdkString& error) { BurnDone(Utf16ToUtf8(error)); });
+}
+
+// ---- Start-up
+
+void Tfrm_Main::Shown()
+{
+    const std::string settingsFolder = Places().SettingsFolder();
+    MakeFolder(settingsFolder);
+    MakeFolder(Services().system.AppDataFolder() + "/Korvane/Temp");
+    Burner().SetTempPath(Utf8ToUtf16(settingsFolder));
+    TSettingsFile settings(Services().settingsPath);
+    settings.Load();
+    m_options = ReadDataToolOptions(settings, DataTool::Quentil, Places().programFolder);
+    m_discTitle = m_options.discTitle;
+    m_confirm = settings.ReadBool(kMain, SettingsKeys::kConfirm, true);
+    const bool boot = m_arguments.Boot();
+    if (m_view) {
+        m_view->SetBootTool(boot);
+        m_view->SetDiscItems(DiscSizeItems(T("Strings2", "MB", "MB"), T("Strings2", "GB", "GB")));
+    }
+    m_editor->ChooseMedium(m_window.media, m_window.fileSystem, 0, true);
+    SetCaption((boot ? T("v3.0", "MakeBootISO", "Make Boot ISO") : T("v3.0", "Quentil2", "Make ISO")) + " - " +
+               kProductTitle);
+    PrepareDiscLabel();
+    m_startTimer->Start();
+}
+
+void Tfrm_Main::StartUp()
+{
+    TQuorvexSDK& sdk = Burner();
+    sdk.SetActive(true);
+    if (!sdk.Active() || sdk.LastError() != 0) {
+        Services().messages.Show(T("v3.0", "NoSDK", "Unable to initialize SDK."), MessageKind::Error,
+                                 MessageButtons::Ok);
+        SetExitCode(1);
+        if (m_view)
+            m_view->Close();
+        return;
+    }
+    // Device 1 is the engine's image device.
+    sdk.GetDevices();
+    sdk.SetBurnDevice(1);
+    if (m_arguments.path.empty()) {
+        ResetCompilation();
+        return;
+    }
+    SetCaption(T("v3.0", "Quentil2", "Make ISO") + " - " + kProductTitle);
+    const std::string& type = m_arguments.compilationType;
+    m_editor->ChooseMedium(m_editor->DiscIndex(), type == "UDF" ? cfsUDF : type == "ISO" ? cfsISO : cfsISOUDF, 0, true);
+    ResetCompilation(false);
+    ApplySettings();
+    std::vector<std::string> dropped;
+    const std::string& path = m_arguments.path;
+    switch (ClassifyCommandPath(path)) {
+    case CommandPathKind::FolderContents: dropped = FolderEntries(path); break;
+    case CommandPathKind::TempList: dropped = LoadTempList(Places().SettingsFolder()); break;
+    case CommandPathKind::Folder:
+    case CommandPathKind::File: dropped.push_back(path); break;
+    case CommandPathKind::CompilationFile:
+        if (!m_editor->LoadCompilation(path) && !m_arguments.destination.empty()) {
+            // An image of what did not load would be an empty image.
+            SetExitCode(1);
+            if (m_arguments.ExitAfterBuild() && m_view)
+                m_view->Close();
+            return;
+        }
+        break;
+    }
+    if (!dropped.empty())
+        AddFiles(dropped);
+    if (!m_arguments.destination.empty()) {
+        m_run.caption = m_caption;
+        if (!StartImage(m_arguments.destination))
+            SetExitCode(1);
+    }
+}
+
+void Tfrm_Main::SetCaption(const std::string& text)
+{
+    m_caption = text;
+    if (m_view)
+        m_view->SetCaption(text);
+}
+
+int Tfrm_Main::FileSystem() const
+{
+    return m_editor->FileSystemIndex();
+}
+
+void Tfrm_Main::PrepareDiscLabel()
+{
+    // One image, no copies: the disc number stands for nothing.
+    std::string label = m_discTitle;
+    for (std::size_t at; (at = label.find("%disc%")) != std::string::npos;)
+        label.erase(at, 6);
+    m_lastLabel = ExpandDiscLabel(label, m_now(), 1);
+    m_editor->ShowDiscName(m_lastLabel);
+}
+
+void Tfrm_Main::DiscNameEdited(const std::string& text)
+{
+    m_editor->DiscNameEdited(text);
+    if (text != m_lastLabel)
+        m_discTitle = text;
+}
+
+void Tfrm_Main::ResetCompilation(bool emptyProject)
+{
+    if (emptyProject)
+        Burner().ClearAll();
+    m_compilation.Changes().clear();
+    if (emptyProject) {
+        m_editor->NewCompilation();
+        if (!m_arguments.Boot())
+            SetCaption(T("v3.0", "Quentil2", "Make ISO") + " - " + kProductTitle);
+    } else {
+        m_compilation.New();
+        m_editor->FillList("\\");
+    }
+    PrepareDiscLabel();
+}
+
+// ---- Options
+
+void Tfrm_Main::ApplySettings()
+{
+    TQuorvexSDK& sdk = Burner();
+    sdk.Options().SetCacheSize(m_options.buffer * 1048576);
+    ApplyFileSystemOptions(sdk, m_options, m_arguments.Boot());
+    // By the file-system box alone; Romeo names keep the last limit.
+    if (FileSystem() != cfsISO)
+        m_maxChars = 127;
+    else
+        m_maxChars = IsoNameLimit(sdk).value_or(m_maxChars);
+}
+
+void Tfrm_Main::OptionsClicked()
+{
+    {
+        Tfrm_Options options(Services(), DataTool::Quentil, m_options, FileSystem(), m_arguments.compilationType,
+                             [this] {
+                                 m_discTitle = m_options.discTitle;
+                                 PrepareDiscLabel();
+                             });
+        m_dialogs.Run(options);
+    }
+    ApplySettings();
+}
+
+std::string Tfrm_Main::FileSystemText()
+{
+    return FileSystemDescription(Burner(), m_arguments.Boot() ? cfsISO : FileSystem());
+}
+
+// ---- Build
+
+void Tfrm_Main::BuildClicked()
+{
+    m_run.caption = m_caption;
+    Burner().Options().SetVolumeLabel(Utf8ToUtf16(m_compilation.DiscName()));
+    IMessageBoxes& messages = Services().messages;
+    if (m_arguments.Boot() && (Trimmed(m_options.bootImage).empty() || !IsFile(Trimmed(m_options.bootImage)))) {
+        messages.Show(T("v3.0", "NoBoot", "Please specify boot image file in Options > Boot."), MessageKind::Warning,
+                      MessageButtons::Ok);
+        return;
+    }
+    if (m_editor->Rows().empty()) {
+        m_editor->AddClicked();
+        if (m_editor->Rows().empty()) {
+            messages.Show(T("Messages", "OneFile", "Please add at least one file to the list."), MessageKind::Warning,
+                          MessageButtons::Ok);
+            return;
+        }
+    }
+    const std::string imageFile = Services().FileDialogs().SaveFile({{}, {{"ISO Image File", {"*.iso"}}}, {}, {}});
+    if (imageFile.empty())
+        return;
+    StartImage(imageFile);
+}
+
+// From the free-space check on: false when the build did not start.
+bool Tfrm_Main::StartImage(const std::string& imageFile)
+{
+    const std::string folder = FolderOf(imageFile);
+    const std::int64_t free = Services().system.FreeBytes(folder);
+    if (free > 0 && m_compilation.Totals().size > free) {
+        Services().messages.Show(T("Messages", "NotEnough", "There is not enough space on the disc.") + "\r" +
+                                     T("Captions3", "Letter", "Drive letter:") + " " + folder,
+                                 MessageKind::Warning, MessageButtons::Ok);
+        return false;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(imageFile, ignored);
+    m_run.imageFile = imageFile;
+    Burner().SetImageFilePath(Utf8ToUtf16(imageFile));
+    m_writing = T("v3.0", "WritingImage", "Writing to image") + "...";
+    ResetProgressPanel();
+    ShowProcessPanel();
+    return true;
+}
+
+void Tfrm_Main::ResetProgressPanel()
+{
+    if (!m_view)
+        return;
+    m_view->SetElapsed("...");
+    m_view->SetRemaining("...");
+    m_view->SetWritten("");
+    m_view->SetDiscProgress(0);
+}
+
+void Tfrm_Main::ShowProcessPanel()
+{
+    if (!m_view)
+        return;
+    m_view->SetWritten("");
+    m_view->SetAdvanceVisible(false);
+    m_view->SetCancel(true, true);
+    m_view->SetOptionsVisible(true);
+    m_view->ShowProcessPanel(true);
+    m_view->SetAction(T("Messages", "Prepare", "Preparing compilation") + "...");
+    m_view->SetRemaining(T("v3.0", "Calculation", "calculation") + "...");
+    StartBurn();
+}
+
+void Tfrm_Main::StartBurn()
+{
+    TQuorvexSDK& sdk = Burner();
+    m_run.firstProgressSeen = false;
+    m_run.failed = false;
+    const int fileSystem = FileSystem();
+    sdk.SetProjectType(m_arguments.Boot()     ? ptData
+                       : fileSystem == cfsUDF ? ptUDFDVD
+                       : fileSystem == cfsISO ? ptData
+                                              : ptISOUDF);
+    ApplySettings();
+    AddToLog(m_caption);
+    AddToLog(m_run.imageFile);
+    AddToLog(FileSystemText());
+    AddToLog("");
+    m_taskbar->SetStyle(tbpsNormal);
+    m_taskbar->SetVisible(true);
+    m_run.elapsedSeconds = 0;
+    m_view->SetElapsed("00:00:00");
+    m_run.percent = m_run.bytesWritten = m_run.imageSize = 0;
+    m_run.ticks = 0;
+    m_elapsedTimer->Start();
+    m_mainTimer->Start();
+    m_progressTimer->Start();
+    TimedLine(T("v8.0", "ApplySettings", "Applying settings"));
+    PrepareSettings settings;
+    settings.maxChars = m_maxChars;
+    settings.dates = m_options.dates;
+    settings.customCreated = m_options.created;
+    settings.customModified = m_options.modified;
+    settings.customAccessed = m_options.accessed;
+    settings.fileSystem = m_arguments.Boot() ? cfsISO : fileSystem;
+    settings.totalFiles = m_compilation.Totals().files;
+    bool cancelled = false;
+    int errors = 0;
+    {
+        Tfrm_Prepare prepare(*this, m_compilation.Root(), settings);
+        prepare.AddData = true;
+        m_dialogs.Run(prepare);
+        cancelled = prepare.CancelPrepare();
+        errors = prepare.PrepareErrors();
+    }
+    if (cancelled) {
+        StopRunTimers();
+        const std::string text = T("Captions4", "Cancelled", "Operation cancelled by user");
+        TimedLine(text, LogColor::Red);
+        return EndRun(text);
+    }
+    const std::string failed = T("v3.0", "PrepareFailed", "Prepare process failed");
+    // The prepare dialog counts the engine's layout failure as one of its
+    // errors too; too much data or a file too big for ISO 9660 still gets
+    // its explanation.
+    const bool explained = sdk.LastError() == 145 || sdk.LastError() == 175;
+    if (errors > 0 && !explained) {
+        StopRunTimers();
+        TimedLine(failed, LogColor::Red);
+        return EndRun(failed);
+    }
+    if (sdk.LastError() != 0) {
+        StopRunTimers();
+        std::string detail;
+        if (sdk.LastError() == 175)
+            detail = T("v17.7", "BigSize",
+                       "ISO file system cannot handle any file with size more than 2GB. Switch to UDF only (without "
+                       "ISO9660).");
+        else if (sdk.LastError() == 145)
+            detail = T("Messages", "NotEnough", "There is not enough space on the disc");
+        else
+            detail = std::to_string(sdk.LastError()) + " " + Utf16ToUtf8(sdk.LastErrorText());
+        TimedLine(failed + " (" + detail + ")", LogColor::Red);
+        return EndRun(failed);
+    }
+    m_run.building = true;
+    if (Common().sleep) {
+        TimedLine(T("v10.5", "NoSleep", "Anti-sleep mode activated"));
+        m_awake->SetIsCritical(true);
+    }
+    auto started = std::make_shared<bool>(false);
+    m_burnWorker = Services().workers.Start([this, started] { *started = Burner().Burn(); },
+                                            [this, started] {
+                                                // A job that never started sends no end of its own.
+                                                if (!*started && m_run.building)
+                                                    BurnDone(Utf16ToUtf8(Burner().LastErrorText()));
+                                            });
+}
+
+void Tfrm_Main::StopRunTimers()
+{
+    m_elapsedTimer->Stop();
+    m_mainTimer->Stop();
+    m_progressTimer->Stop();
+}
+
+void Tfrm_Main::EndRun(const std::string& action)
+{
+    m_run.failed = true;
+    m_view->SetAction(action);
+    FinishBurn();
+}
+
+void Tfrm_Main::ShowProgress()
+{
+    if (!m_view)
+        return;
+    const int percent = static_cast<int>(std::lround(m_run.percent));
+    if (percent >= 0 && percent <= 100) {
+        m_view->SetDiscProgress(percent);
+        m_view->SetAction(m_writing + " " + std::to_string(percent) + "%");
+        m_view->SetCaption(std::to_string(percent) + "% " + m_run.caption);
+        m_taskbar->SetProgress(percent);
+    }
+    if (m_run.bytesWritten <= m_run.imageSize)
+        m_view->SetWritten(GroupedText(m_run.bytesWritten / kMB) + " " + T("Strings", "Of", "of") + " " +
+                           GroupedText(m_run.imageSize / kMB) + " " + T("Strings", "Written", "MB written"));
+}
+
+void Tfrm_Main::EstimateRemaining()
+{
+    if (m_run.bytesWritten < kEstimateStart || !m_view)
+        return;
+    ++m_run.ticks;
+    const double written = m_run.bytesWritten - kEstimateStart;
+    if (written > 0)
+        m_view->SetRemaining(ClockText(static_cast<int>(m_run.imageSize / written * m_run.ticks - m_run.ticks)));
+}
+
+void Tfrm_Main::BurnDone(const std::string& error)
+{
+    if (!m_run.building)
+        return;
+    m_mainTimer->Stop();
+    m_progressTimer->Stop();
+    m_elapsedTimer->Stop();
+    m_taskbar->SetProgress(100);
+    if (m_view) {
+        m_view->SetDiscProgress(100);
+        m_view->SetRemaining("...");
+        m_view->SetWritten("");
+    }
+    if (!error.empty()) {
+        m_run.failed = true;
+        // What the failed or cancelled job left is no whole image.
+        std::error_code ignored;
+        std::filesystem::remove(m_run.imageFile, ignored);
+        m_taskbar->SetStyle(tbpsError);
+        TimedLine(T("v3.0", "WriteFailed", "Build process failed") + " (" + error + ")", LogColor::Red);
+        if (m_view) {
+            m_view->SetAction(T("Messages", "Failed", "Process failed"));
+            m_view->Beep(true);
+        }
+    } else {
+        if (m_view) {
+            m_view->SetAction(T("Messages", "Success", "Process completed successfully"));
+            m_view->Beep(false);
+        }
+        TimedLine(T("v3.0", "WriteProcess", "Build process completed successfully"), LogColor::Green);
+    }
+    m_writeDoneTimer->Start();
+}
+
+void Tfrm_Main::FinishBurn()
+{
+    m_run.building = false;
+    Burner().ClearAll();
+    m_elapsedTimer->Stop();
+    m_hundredTimer->Start();
+    AddToLog("");
+    AddToLog(T("Captions4", "ImageSize", "Image file size:") + " " +
+                 GroupedText(static_cast<double>(FileSize64(m_run.imageFile)) / kMB) + " " + T("Strings2", "MB", "MB"),
+             LogColor::Blue);
+    AddToLog(T("Strings", "TotalTime", "Total time:") + " " + ClockText(m_run.elapsedSeconds), LogColor::Blue);
+    m_view->SetCancel(false, false);
+    ResetProgressPanel();
+    m_view->SetOptionsVisible(false);
+    m_view->SetAdvanceVisible(true);
+    if (Common().sleep)
+        m_awake->SetIsCritical(false);
+    SaveLogFile();
+    SetExitCode(m_run.failed ? 1 : 0);
+    if (m_view->ShutDownChecked()) {
+        WriteLogFile();
+        ShutDownWindows();
+        m_view->Close();
+    } else if (m_arguments.ExitAfterBuild()) {
+        WriteLogFile();
+        m_view->Close();
+    }
+}
+
+void Tfrm_Main::WriteLogFile()
+{
+    const std::string path = LogFilePath();
+    MakeFolder(path.substr(0, path.rfind('/')));
+    WriteFileAtomically(path, m_view->Log().PlainText());
+}
+
+void Tfrm_Main::CancelClicked()
+{
+    if (Services().messages.Show(T("v2.1.5", "Cancel2", "Are you sure you want to cancel?"), MessageKind::Warning,
+                                 MessageButtons::YesNo) != MessageAnswer::Yes)
+        return;
+    m_view->SetCancel(true, false);
+    const std::string cancelling = T("Strings", "Cancelling", "Cancelling");
+    TimedLine(cancelling, LogColor::Red);
+    m_mainTimer->Stop();
+    m_progressTimer->Stop();
+    m_view->SetRemaining("...");
+    m_view->SetDiscProgress(100);
+    m_view->SetWritten("");
+    m_view->SetAction(cancelling + "...");
+    Burner().Abort();
+}
+
+void Tfrm_Main::AdvanceClicked()
+{
+    m_view->SetAdvanceVisible(false);
+    m_view->SetOptionsVisible(true);
+    ShowProject();
+}
+
+void Tfrm_Main::ShowProject()
+{
+    m_view->ShowProcessPanel(false);
+    SetCaption(m_run.caption.empty() ? m_caption : m_run.caption);
+    m_taskbar->SetProgress(0);
+    m_taskbar->SetVisible(false);
+    m_view->ClearLog();
+}
+
+// ---- Compilation commands
+
+bool Tfrm_Main::AskToSave()
+{
+    const MessageAnswer answer = Services().messages.Show(T("v9.4", "Confirm", "Do you want to save your compilation?"),
+                                                          MessageKind::Question, MessageButtons::YesNoCancel);
+    if (answer == MessageAnswer::Cancel)
+        return false;
+    if (answer == MessageAnswer::Yes)
+        SaveClicked();
+    return true;
+}
+
+void Tfrm_Main::NewClicked()
+{
+    if (!m_editor->Rows().empty() && m_confirm && !AskToSave())
+        return;
+    ResetCompilation();
+}
+
+void Tfrm_Main::OpenClicked()
+{
+    const std::string path = Services().FileDialogs().OpenFile(CompilationFileRequest());
+    if (!path.empty())
+        m_editor->LoadCompilation(path);
+}
+
+void Tfrm_Main::SaveClicked()
+{
+    const std::string path = Services().FileDialogs().SaveFile(CompilationFileRequest());
+    if (!path.empty())
+        m_editor->SaveCompilation(path);
+}
+
+void Tfrm_Main::AddFiles(const std::vector<std::string>& paths)
+{
+    {
+        Tfrm_Adding adding(*this, m_compilation, paths);
+        m_dialogs.Run(adding);
+    }
+    m_editor->FilesAdded();
+}
+
+// ---- Closing
+
+bool Tfrm_Main::CloseQuery()
+{
+    if (m_run.building && m_view && m_view->CancelEnabled()) {
+        CancelClicked();
+        return false;
+    }
+    if (!m_arguments.ExitAfterBuild() && m_confirm && !m_editor->Rows().empty() && !AskToSave())
+        return false;
+    return true;
+}
+
+void Tfrm_Main::Closing(const WindowState& state)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(Services().system.AppDataFolder() + "/Korvane/Temp", ignored);
+    TSettingsFile settings(Services().settingsPath);
+    settings.Load();
+    WriteWindowGeometry(settings, state.maximized, state.height, state.width, state.columns);
+    settings.WriteInteger(kMediaSection, "Media", m_editor->DiscIndex());
+    settings.WriteInteger(kMain, "FS", FileSystem());
+    settings.WriteString(kMain, SettingsKeys::kDiscColor, FormatSettingsColor(m_editor->DoneColor()));
+    settings.Save();
+}
+
+} // namespace Quorvex::Quentil
