@@ -73,7 +73,6 @@ public:
     void SetFileCount(const std::string&) override {}
     void SetWarningCount(const std::string&) override {}
     ReplaceAnswer AskReplace(const std::string&) override { return raNo; }
-    void ProcessEvents() override {}
     void Close() override {}
 };
 
