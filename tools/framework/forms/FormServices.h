@@ -75,6 +75,16 @@ public:
     virtual bool HasCDROMDrive() = 0;
     // The user may open optical drives: root or a member of "cdrom".
     virtual bool MayUseOpticalDrives() = 0;
+    // Where the system has mounted the disc of a drive letter; empty when
+    // it is not mounted.
+    virtual std::string MountPoint(char /*drive*/) { return {}; }
+};
+
+// The desktop's clipboard.
+class IClipboard {
+public:
+    virtual ~IClipboard() = default;
+    virtual void SetText(const std::string& text) = 0;
 };
 
 // The services one program's forms share; the program owns each of them.

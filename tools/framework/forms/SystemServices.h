@@ -20,6 +20,7 @@ public:
     bool OpenWithDesktop(const std::string& target) override;
     bool HasCDROMDrive() override;
     bool MayUseOpticalDrives() override;
+    std::string MountPoint(char drive) override;
 };
 
 } // namespace Quorvex

@@ -52,9 +52,9 @@ void TToolMainForm::LoadTheme(const std::string& name)
         m_mainView->ApplyTheme(file);
 }
 
-bool TToolMainForm::StartUp()
+bool TToolMainForm::StartUp(bool readDisc)
 {
-    if (!RunStartup(m_forms)) {
+    if (!RunStartup(m_forms, readDisc)) {
         if (m_mainView)
             m_mainView->Close();
         return false;
@@ -74,6 +74,12 @@ void TToolMainForm::DriveChanged(int index)
     SelectDrive(index);
     ReadDisc();
     ShowDisc();
+    FillSpeedBox();
+    SetSpeed(m_speeds.oneTimes);
+}
+
+void TToolMainForm::FillSpeedBox()
+{
     TQuorvexSDK& sdk = Burner();
     if (NoDisc()) {
         m_speeds = SpeedsWithoutDisc();
@@ -82,7 +88,6 @@ void TToolMainForm::DriveChanged(int index)
                          [&sdk](int speed) { return Utf16ToUtf8(sdk.SpeedToText(speed)); }};
         m_speeds = DriveSpeedList(probe);
     }
-    SetSpeed(m_speeds.oneTimes);
     if (m_mainView)
         m_mainView->SetSpeedItems(m_speeds.entries, ChosenSpeedEntry(m_speeds));
 }

@@ -47,6 +47,11 @@ private:
     std::shared_ptr<QtHandOff> m_handOff;
 };
 
+class QtClipboard : public IClipboard {
+public:
+    void SetText(const std::string& text) override;
+};
+
 class QtSystem : public LinuxSystem {
 public:
     bool OpenWithDesktop(const std::string& target) override;
@@ -61,6 +66,7 @@ struct QtFormServiceSet {
     QtTimers timers;
     QtWorkers workers{handOff};
     QtSystem system;
+    QtClipboard clipboard;
 };
 
 } // namespace Quorvex

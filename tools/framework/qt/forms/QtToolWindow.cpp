@@ -3,11 +3,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -149,6 +151,15 @@ void ResizeWithinScreen(QWidget& window, int width, int height)
     if (const QScreen* screen = window.screen() ? window.screen() : QApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size());
     window.resize(size);
+}
+
+void FillComboBox(QComboBox& box, const std::vector<std::string>& items, int selected)
+{
+    const QSignalBlocker quiet(box);
+    box.clear();
+    for (const std::string& item : items)
+        box.addItem(QString::fromStdString(item));
+    box.setCurrentIndex(selected);
 }
 
 } // namespace Quorvex

@@ -13,6 +13,7 @@
 
 #include "tools/framework/forms/ToolActions.h"
 
+class QComboBox;
 class QMainWindow;
 class QToolBar;
 class QWidget;
@@ -39,6 +40,10 @@ std::vector<std::string> ApplyTexts(QObject& root, const std::map<std::string, s
 
 // Loads a Qt style sheet file onto the window; false when it cannot be read.
 bool ApplyStyleSheetFile(QWidget& window, const std::string& file);
+
+// Replaces a drop-down list's entries and selects one (-1: none) without
+// telling the list's handlers.
+void FillComboBox(QComboBox& box, const std::vector<std::string>& items, int selected);
 
 // Resizes the window, but never beyond the screen's free area.
 void ResizeWithinScreen(QWidget& window, int width, int height);

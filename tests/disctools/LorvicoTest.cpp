@@ -1,0 +1,165 @@
+// Lorvico on emulated recorders: the summary of a blank CD-R, of data discs
+// burned by Brasko (one and two sessions) against what xorriso and udfinfo
+// read from the same backing file, and the drive part of the summary.
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <regex>
+
+#include "tests/disctools/DiscToolKit.h"
+#include "tools/disc/lorvico/qt/QtLorvicoWindow.h"
+
+using namespace DiscToolKit;
+
+namespace {
+
+class LorvicoWindow : public Engine {
+public:
+    explicit LorvicoWindow(const std::string& folder)
+        : Engine(false), presenter(sdk, services, forms, clipboard, folder), window(presenter)
+    {
+        forms = QtFormRunner(&window);
+    }
+    ~LorvicoWindow() { window.hide(); }
+
+    bool Start()
+    {
+        window.show();
+        return QTest::qWaitFor([this] { return !presenter.Summary().empty(); }, 20000);
+    }
+
+    std::vector<std::string> Summary() const { return presenter.Summary(); }
+
+    CopiedText clipboard;
+    TLorvicoMain presenter;
+    QtLorvicoWindow window;
+};
+
+// The line of the summary starting with that text; empty when none.
+std::string Line(const std::vector<std::string>& lines, const std::string& start)
+{
+    for (const std::string& line : lines)
+        if (line.rfind(start, 0) == 0)
+            return line;
+    return {};
+}
+
+// xorriso's table of contents: per session its start and size in blocks.
+struct TocSession {
+    long start = 0, blocks = 0;
+};
+
+std::vector<TocSession> XorrisoSessions(const std::string& image)
+{
+    const CommandResult toc = RunCommand("xorriso -indev " + ShellQuote(image) + " -toc 2>&1");
+    std::vector<TocSession> sessions;
+    const std::regex line(R"(ISO session\s*:\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)s)");
+    for (std::sregex_iterator it(toc.output.begin(), toc.output.end(), line), end; it != end; ++it)
+        sessions.push_back({std::stol((*it)[2]), std::stol((*it)[3])});
+    EXPECT_FALSE(sessions.empty()) << toc.output;
+    return sessions;
+}
+
+std::string Megabytes(long blocks)
+{
+    return std::to_string(std::llround(blocks * 2048.0 / 1048576.0));
+}
+
+class LorvicoTest : public DiscToolTest {
+protected:
+    void SetUp() override
+    {
+        DiscToolTest::SetUp();
+        Write(m_dir.Path() / "src" / "readme.txt", "read me\n");
+        Write(m_dir.Path() / "src" / "photos" / "day.jpg", std::string(3 << 20, 'j'));
+    }
+};
+
+} // namespace
+
+TEST_F(LorvicoTest, BlankCdrReadsAsAnEmptyDiscWithTheDriveBehindIt)
+{
+    Drive("CD-R");
+    LorvicoWindow lorvico(m_dir.Path());
+    ASSERT_TRUE(lorvico.Start());
+    const std::vector<std::string> summary = lorvico.Summary();
+    EXPECT_EQ(Line(summary, "Disc status"), "Disc status: Empty disc");
+    EXPECT_EQ(Line(summary, "Used space"), "Used space: 0 MB (0 bytes)");
+    EXPECT_NE(Line(summary, "Current write speed: "), "");
+    // The drive part follows an empty line, in the tab's order.
+    const auto blank = std::find(summary.begin(), summary.end(), std::string());
+    ASSERT_NE(blank, summary.end());
+    const std::vector<std::string> drive(blank + 1, summary.end());
+    ASSERT_EQ(drive.size(), 11u + 17u);
+    EXPECT_EQ(drive[0], "Vendor: ACME");
+    EXPECT_EQ(drive[1], "Product: DISC WRITER");
+    EXPECT_EQ(drive[2], "Firmware version: 1.50");
+    EXPECT_EQ(drive[3], "Serial number: SN77");
+    EXPECT_EQ(drive[9], "Test write: Supported");
+    EXPECT_EQ(drive[10], "Buffer protection: Supported");
+    EXPECT_EQ(drive[11], "CD-R: Read | Write");
+    EXPECT_EQ(Line(drive, "DVD-ROM"), "DVD-ROM: Read | -");
+    EXPECT_EQ(Line(drive, "BD-ROM:"), "BD-ROM: Read | -");
+    EXPECT_EQ(Line(drive, "DVD-RAM"), "DVD-RAM: Read | -");
+    EXPECT_EQ(lorvico.window.findChild<QTreeWidget*>(QStringLiteral("lw_ReadWrite"))->topLevelItemCount(), 20);
+
+    QTest::mouseClick(lorvico.window.findChild<QPushButton*>(QStringLiteral("btn_Copy")), Qt::LeftButton);
+    EXPECT_EQ(lorvico.clipboard.text, lorvico.presenter.SummaryText());
+    EXPECT_EQ(lorvico.window.findChild<QPlainTextEdit*>(QStringLiteral("mem_Summary"))->toPlainText().toStdString() +
+                  "\n",
+              lorvico.clipboard.text);
+    Snap(lorvico.window, "lorvico-blank");
+}
+
+TEST_F(LorvicoTest, DataDvdAgreesWithXorrisoAndUdfinfo)
+{
+    REQUIRE_TOOLS("xorriso", "udfinfo", "isoinfo");
+    Drive("DVD+R");
+    ASSERT_TRUE(Burn(m_dir.File("src"), "Holiday"));
+    LorvicoWindow lorvico(m_dir.Path());
+    ASSERT_TRUE(lorvico.Start());
+    const std::vector<std::string> summary = lorvico.Summary();
+    const std::vector<TocSession> toc = XorrisoSessions(Image());
+    ASSERT_EQ(toc.size(), 1u);
+    ASSERT_GE(summary.size(), 5u);
+    EXPECT_EQ(summary[0], "DVD+R");
+    EXPECT_EQ(summary[1], " -Session 1: " + Megabytes(toc[0].blocks) + " MB, LBA: " + std::to_string(toc[0].start));
+    EXPECT_EQ(summary[2], " --Track 1: " + Megabytes(toc[0].blocks) + " MB, LBA: " + std::to_string(toc[0].start) +
+                              ", MODE1");
+    const CommandResult udf = RunCommand("udfinfo " + ShellQuote(Image()) + " 2>&1");
+    ASSERT_NE(udf.output.find("label=Holiday"), std::string::npos) << udf.output;
+    EXPECT_EQ(summary[3], " ---UDF");
+    const CommandResult iso = RunCommand("isoinfo -d -i " + ShellQuote(Image()) + " 2>&1");
+    const bool joliet = iso.output.find("Joliet with UCS level") != std::string::npos;
+    EXPECT_EQ(summary[4], joliet ? " ---ISO9660 + Joliet" : " ---ISO9660") << iso.output;
+    EXPECT_EQ(Line(summary, "Disc status"), "Disc status: Complete disc");
+    Snap(lorvico.window, "lorvico-dvd");
+}
+
+TEST_F(LorvicoTest, TwoSessionDiscListsBothWhereXorrisoFindsThem)
+{
+    REQUIRE_TOOLS("xorriso");
+    Drive("DVD+R");
+    ASSERT_TRUE(Burn(m_dir.File("src"), "First", "DATA", true));
+    Write(m_dir.Path() / "src" / "later.txt", std::string(100000, 'l'));
+    ASSERT_TRUE(Burn(m_dir.File("src"), "Second", "DATA", true));
+    LorvicoWindow lorvico(m_dir.Path());
+    ASSERT_TRUE(lorvico.Start());
+    const std::vector<std::string> summary = lorvico.Summary();
+    const std::vector<TocSession> toc = XorrisoSessions(Image());
+    ASSERT_EQ(toc.size(), 2u);
+    for (std::size_t s = 0; s < toc.size(); ++s) {
+        const std::string line = Line(summary, " -Session " + std::to_string(s + 1) + ":");
+        EXPECT_NE(line.find(", LBA: " + std::to_string(toc[s].start)), std::string::npos) << line;
+    }
+    EXPECT_EQ(Line(summary, "Disc status"), "Disc status: Incomplete disc");
+}
+
+TEST_F(LorvicoTest, ProgramStartsOnEmulatedDrives)
+{
+    Drive("CD-R");
+    ExpectProgramStarts(LORVICO_PROGRAM);
+}
