@@ -19,6 +19,7 @@
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/TempDir.h"
 #include "tools/framework/QuorvexSDK.h"
+#include "tools/framework/SettingsFile.h"
 #include "tools/framework/TextLookup.h"
 #include "tools/framework/forms/FormServices.h"
 #include "tools/framework/qt/QtEventDispatcher.h"
@@ -114,9 +115,13 @@ protected:
 
     // Burns the folder's contents with Brasko's program (ISO+UDF, or UDF
     // alone); multi continues the disc with a new session.
-    bool Burn(const std::string& folder, const std::string& label, const std::string& type = "DATA",
-              bool multi = false)
+    bool Burn(const std::string& folder, const std::string& label, const std::string& type = "DATA", bool multi = false)
     {
+        // The disc stays in the drive for the tool under test.
+        TSettingsFile settings;
+        settings.Load();
+        settings.WriteString("Korvane", "Eject", "0");
+        EXPECT_TRUE(settings.Save());
         const CommandResult result =
             RunCommand("QT_QPA_PLATFORM=offscreen timeout 120 " + ShellQuote(BRASKO_PROGRAM) + " " + type + " " +
                        ShellQuote(folder + "/*") + " E " + (multi ? "-BM " : "-B ") + label + " -X 2>&1");

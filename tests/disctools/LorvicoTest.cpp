@@ -127,15 +127,16 @@ TEST_F(LorvicoTest, DataDvdAgreesWithXorrisoAndUdfinfo)
     ASSERT_GE(summary.size(), 5u);
     EXPECT_EQ(summary[0], "DVD+R");
     EXPECT_EQ(summary[1], " -Session 1: " + Megabytes(toc[0].blocks) + " MB, LBA: " + std::to_string(toc[0].start));
-    EXPECT_EQ(summary[2], " --Track 1: " + Megabytes(toc[0].blocks) + " MB, LBA: " + std::to_string(toc[0].start) +
-                              ", MODE1");
+    EXPECT_EQ(summary[2],
+              " --Track 1: " + Megabytes(toc[0].blocks) + " MB, LBA: " + std::to_string(toc[0].start) + ", MODE1");
     const CommandResult udf = RunCommand("udfinfo " + ShellQuote(Image()) + " 2>&1");
     ASSERT_NE(udf.output.find("label=Holiday"), std::string::npos) << udf.output;
     EXPECT_EQ(summary[3], " ---UDF");
     const CommandResult iso = RunCommand("isoinfo -d -i " + ShellQuote(Image()) + " 2>&1");
     const bool joliet = iso.output.find("Joliet with UCS level") != std::string::npos;
     EXPECT_EQ(summary[4], joliet ? " ---ISO9660 + Joliet" : " ---ISO9660") << iso.output;
-    EXPECT_EQ(Line(summary, "Disc status"), "Disc status: Complete disc");
+    // Brasko leaves the disc open for another session.
+    EXPECT_EQ(Line(summary, "Disc status"), "Disc status: Incomplete disc");
     Snap(lorvico.window, "lorvico-dvd");
 }
 
@@ -143,19 +144,29 @@ TEST_F(LorvicoTest, TwoSessionDiscListsBothWhereXorrisoFindsThem)
 {
     REQUIRE_TOOLS("xorriso");
     Drive("DVD+R");
-    ASSERT_TRUE(Burn(m_dir.File("src"), "First", "DATA", true));
-    Write(m_dir.Path() / "src" / "later.txt", std::string(100000, 'l'));
-    ASSERT_TRUE(Burn(m_dir.File("src"), "Second", "DATA", true));
+    ASSERT_TRUE(Burn(m_dir.File("src"), "ONE", "ISO"));
+    Write(m_dir.Path() / "more" / "later.txt", std::string(100000, 'l'));
+    ASSERT_TRUE(Burn(m_dir.File("more"), "TWO", "ISO", true));
     LorvicoWindow lorvico(m_dir.Path());
     ASSERT_TRUE(lorvico.Start());
     const std::vector<std::string> summary = lorvico.Summary();
+    // The image keeps no table of contents: xorriso finds the first
+    // session at its start and the second where the summary puts it.
     const std::vector<TocSession> toc = XorrisoSessions(Image());
-    ASSERT_EQ(toc.size(), 2u);
-    for (std::size_t s = 0; s < toc.size(); ++s) {
-        const std::string line = Line(summary, " -Session " + std::to_string(s + 1) + ":");
-        EXPECT_NE(line.find(", LBA: " + std::to_string(toc[s].start)), std::string::npos) << line;
-    }
+    ASSERT_EQ(toc.size(), 1u);
+    EXPECT_EQ(Line(summary, " -Session 1:"),
+              " -Session 1: " + Megabytes(toc[0].blocks) + " MB, LBA: " + std::to_string(toc[0].start));
+    const std::string second = Line(summary, " -Session 2:");
+    const std::size_t at = second.find(", LBA: ");
+    ASSERT_NE(at, std::string::npos) << second;
+    const std::string start = second.substr(at + 7);
+    const CommandResult loaded =
+        RunCommand("xorriso -indev " + ShellQuote(Image()) + " -load sbsector " + start + " -toc 2>&1");
+    EXPECT_NE(loaded.output.find("Volume id    : 'TWO'"), std::string::npos) << loaded.output;
     EXPECT_EQ(Line(summary, "Disc status"), "Disc status: Incomplete disc");
+    const std::string sessions =
+        lorvico.window.findChild<QTreeWidget*>(QStringLiteral("lw_Info"))->topLevelItem(5)->text(1).toStdString();
+    EXPECT_EQ(sessions, "2");
 }
 
 TEST_F(LorvicoTest, ProgramStartsOnEmulatedDrives)

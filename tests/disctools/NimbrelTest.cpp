@@ -31,8 +31,8 @@ public:
     bool Start()
     {
         window.show();
-        return QTest::qWaitFor(
-            [this] { return window.findChild<QComboBox*>(QStringLiteral("cb_Drive"))->count() > 0; }, 20000);
+        return QTest::qWaitFor([this] { return window.findChild<QComboBox*>(QStringLiteral("cb_Drive"))->count() > 0; },
+                               20000);
     }
 
     std::string Status() { return window.findChild<QLabel*>(QStringLiteral("lbl_Status"))->text().toStdString(); }
@@ -102,8 +102,8 @@ TEST_F(NimbrelTest, DamagedBlocksNameExactlyTheFilesLyingOnThem)
     ASSERT_TRUE(blocks.count("alpha.bin") && blocks.count("gamma.bin")) << blocks.size();
     // One damaged block inside each of two files (not their first).
     Drive("DVD+R", "closed",
-          "unreadable = " + std::to_string(blocks.at("alpha.bin") + 3) + " 1\nunreadable = " +
-              std::to_string(blocks.at("gamma.bin") + 50) + " 2\n");
+          "unreadable = " + std::to_string(blocks.at("alpha.bin") + 3) +
+              " 1\nunreadable = " + std::to_string(blocks.at("gamma.bin") + 50) + " 2\n");
     NimbrelWindow nimbrel(m_dir.Path());
     ASSERT_TRUE(nimbrel.Start());
     nimbrel.presenter.VerifyClicked();
@@ -119,6 +119,7 @@ TEST_F(NimbrelTest, DamagedBlocksNameExactlyTheFilesLyingOnThem)
     EXPECT_EQ(nimbrel.Status(), "Errors: 2");
 
     // Every column sorts by the name: A to Z, then Z to A on a second click.
+    ASSERT_EQ(nimbrel.presenter.Rows().size(), 2u);
     nimbrel.presenter.ColumnClicked(1);
     EXPECT_EQ(nimbrel.presenter.Rows().front().name, "alpha.bin");
     nimbrel.presenter.ColumnClicked(1);

@@ -63,7 +63,8 @@ protected:
                                ShellQuote(m_dir.File("content")) + " 2>&1");
                 ASSERT_EQ(made.exitCode, 0) << made.output;
             }
-            sections += std::string("[") + letter + ":]\nproduct = DISC WRITER\n"
+            sections += std::string("[") + letter +
+                        ":]\nproduct = DISC WRITER\n"
                         "writes = CD-R CD-RW DVD-R DVD-RW DVD+R DVD+RW BD-R BD-RE\nmedium = " +
                         medium + "\nstate = " + state + "\nbacking = " + backing + "\ncapacity = 20000\n";
             ++letter;
@@ -81,7 +82,7 @@ TEST_F(UstavelTest, ErasesEachRewritableKindQuicklyAndFullyToABlankDisc)
         const char* medium;
         bool quick;
     };
-    const std::vector<Case> cases = {{"CD-RW", true},  {"DVD+RW", true}, {"DVD+RW", false}, {"DVD-RW", true},
+    const std::vector<Case> cases = {{"CD-RW", true},   {"DVD+RW", true}, {"DVD+RW", false}, {"DVD-RW", true},
                                      {"DVD-RW", false}, {"BD-RE", true},  {"BD-RE", false}};
     std::vector<std::string> media;
     for (const Case& c : cases)

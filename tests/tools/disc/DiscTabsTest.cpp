@@ -55,7 +55,7 @@ protected:
 
 TEST_F(DiscTabsTest, DataDiscGivesTreeLinesInOrderThenTheSummarisedRows)
 {
-    DiscFacts facts = Disc(mtcCD_ROM, mtCompleteDisk, 700 * kMiB, 0);
+    DiscFacts facts = Disc(mtcCD_ROM, mtCompleteDisk, 700 * kMiB, 2 * kMiB);
     facts.medium.LastSession = 1;
     GatheredSession session;
     session.number = 1;
@@ -106,7 +106,7 @@ TEST_F(DiscTabsTest, AudioTracksCarryTheirCdTextNamesWithABlankPerformerLeftOut)
     EXPECT_EQ(tracks.children[0].children.at(0).text, "Band - Song");
     EXPECT_EQ(tracks.children[1].children.at(0).text, "Alone");
     EXPECT_TRUE(tracks.children[2].children.empty()) << "no CD-Text, no name";
-    EXPECT_EQ(tab.summary[4], " ---Band - Song");
+    EXPECT_EQ(tab.summary[3], " ---Band - Song");
 }
 
 TEST_F(DiscTabsTest, StatusFreeSpaceAndWheelFollowTheMedium)
@@ -126,8 +126,14 @@ TEST_F(DiscTabsTest, StatusFreeSpaceAndWheelFollowTheMedium)
         {mtcCD_R, mtEmptyDisk, 700 * kMiB, 0, {}, "Empty disc", "700 MB (734,003,200 bytes)", "0%"},
         {mtcDVD_PLUS_RW, mtCompleteDisk, 4000 * kMiB, 4000 * kMiB, {}, "Empty disc", "0 MB (0 bytes)", "100%"},
         {mtcDVD_PLUS_RW, mtCompleteDisk, 4000 * kMiB, 1000 * kMiB, udf, "Complete disc", "0 MB (0 bytes)", "25%"},
-        {mtcDVD_PLUS_R, mtIncompleteDisk, 4000 * kMiB, 1999 * kMiB, {}, "Incomplete disc",
-         "2,001 MB (2,098,200,576 bytes)", "49%"},
+        {mtcDVD_PLUS_R,
+         mtIncompleteDisk,
+         4000 * kMiB,
+         1999 * kMiB,
+         {},
+         "Incomplete disc",
+         "2,001 MB (2,098,200,576 bytes)",
+         "49%"},
         {mtcDVD_PLUS_R, mtOther, 0, 5 * kMiB, {}, "Unknown", "0 MB (0 bytes)", "0%"},
     };
     for (const Case& c : cases) {
@@ -164,8 +170,8 @@ TEST_F(DiscTabsTest, DriveTabOfADvdReaderThatWritesCds)
     TDeviceInfo drive;
     drive.VendorID = u"ACME";
     drive.BufferSize = 2048;
-    for (TDeviceCapability flag : {dcReadCDR, dcReadCDRW, dcWriteCDR, dcWriteCDRW, dcReadDVD, dcReadDVDR,
-                                   dcReadDVDRW, dcReadDVDRPlus, dcReadDVDRWPlus, dcReadDVDRAM, dcWriteTest})
+    for (TDeviceCapability flag : {dcReadCDR, dcReadCDRW, dcWriteCDR, dcWriteCDRW, dcReadDVD, dcReadDVDR, dcReadDVDRW,
+                                   dcReadDVDRPlus, dcReadDVDRWPlus, dcReadDVDRAM, dcWriteTest})
         drive.Capabilities[flag] = true;
     const DriveTab tab = BuildDriveTab(drive, m_fakes.services);
     ASSERT_EQ(tab.rows.size(), 13u);
@@ -175,11 +181,10 @@ TEST_F(DiscTabsTest, DriveTabOfADvdReaderThatWritesCds)
     ASSERT_EQ(tab.media.size(), 20u);
     const std::vector<std::string> media(tab.summary.begin() + 11, tab.summary.end());
     const std::vector<std::string> expected = {
-        "CD-R: Read | Write",   "CD-RW: Read | Write",   "DVD-R: Read | -",    "DVD-RW: Read | -",
-        "DVD+R: Read | -",      "DVD+RW: Read | -",      "DVD-R DL: - | -",    "DVD-RW DL: - | -",
-        "DVD+R DL: - | -",      "DVD+RW DL: - | -",      "BD-R: - | -",        "BD-RE: - | -",
-        "BD-R XL: - | -",       "BD-RE XL: - | -",       "DVD-RAM: Read | -",  "DVD-ROM: Read | -",
-        "BD-ROM: - | -"};
+        "CD-R: Read | Write", "CD-RW: Read | Write", "DVD-R: Read | -",  "DVD-RW: Read | -", "DVD+R: Read | -",
+        "DVD+RW: Read | -",   "DVD-R DL: - | -",     "DVD-RW DL: - | -", "DVD+R DL: - | -",  "DVD+RW DL: - | -",
+        "BD-R: - | -",        "BD-RE: - | -",        "BD-R XL: - | -",   "BD-RE XL: - | -",  "DVD-RAM: Read | -",
+        "DVD-ROM: Read | -",  "BD-ROM: - | -"};
     EXPECT_EQ(media, expected);
     EXPECT_EQ(tab.summary[9], "Test write: Supported");
     EXPECT_EQ(tab.summary[10], "Buffer protection: Not supported");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 
 #include "tests/testkit/TempDir.h"
@@ -93,7 +94,8 @@ TEST(MountedReadBackTest, ReadsEveryFileToItsEndInKilobyteReads)
     bool finished = false;
     ReadBackVerifier verifier(
         workers, dir.Path(),
-        {{}, [&](const ReadBackVerifier::File& file, std::int64_t read) { checked.emplace_back(file.path, read); },
+        {{},
+         [&](const ReadBackVerifier::File& file, std::int64_t read) { checked.emplace_back(file.path, read); },
          [&] { finished = true; }});
     verifier.Start(files);
     EXPECT_TRUE(finished);
@@ -102,37 +104,20 @@ TEST(MountedReadBackTest, ReadsEveryFileToItsEndInKilobyteReads)
         EXPECT_EQ(read, path == "\\one.bin" ? 1024 : path == "\\a\\empty.dat" ? 0 : 1025) << path;
 }
 
-TEST(MountedReadBackTest, FileShorterThanItsSizeOrGoneIsUnreadable)
+TEST(MountedReadBackTest, FileThatCannotBeOpenedReportsNoBytes)
 {
     TempDir dir;
     Put(dir.Path() / "good.bin", 3000);
     Put(dir.Path() / "gone.bin", 3000);
     std::vector<ReadBackVerifier::File> files = ReadBackVerifier::ListMounted(dir.Path());
-    std::filesystem::remove(dir.Path() / "gone.bin"); // its entry was listed, the file cannot be opened
-    FormFakes::Services fakes;
-    MountedSystem system;
-    system.mountPoint = dir.Path();
-    FormServices services{fakes.messages, fakes.timers, fakes.workers, system, fakes.texts, {}};
-    Quorvex::TQuorvexSDK sdk;
-    TMainFormContract main(sdk, services);
-    main.DriveItems() = {"E: ACME READER"};
-    main.SetSelectedDrive(0);
-    std::vector<VerifyResultRow> rows;
-    std::int64_t counted = 0;
-    Tfrm_Verify verify(main, dir.File("scratch"),
-                       {[&](const VerifyResultRow& row) { rows.push_back(row); },
-                        [&](std::int64_t files) { counted = files; }});
-    VerifyView view;
-    verify.Attach(view);
-    verify.Shown();
-    fakes.timers.Fire(100);
-    EXPECT_EQ(view.closed, 1);
-    EXPECT_EQ(counted, 2);
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].name, "gone.bin");
-    EXPECT_EQ(rows[0].folder, "E:\\");
-    EXPECT_EQ(rows[0].error, "Unable to read file");
-    EXPECT_TRUE(rows[0].openFailed);
+    std::filesystem::remove(dir.Path() / "gone.bin"); // listed, but it cannot be opened any more
+    FormFakes::Workers workers;
+    std::map<std::string, std::int64_t> read;
+    ReadBackVerifier verifier(
+        workers, dir.Path(),
+        {{}, [&](const ReadBackVerifier::File& file, std::int64_t bytes) { read[file.path] = bytes; }, {}});
+    verifier.Start(files);
+    EXPECT_EQ(read, (std::map<std::string, std::int64_t>{{"\\gone.bin", -1}, {"\\good.bin", 3000}}));
 }
 
 TEST(MountedReadBackTest, CancelLetsTheFileBeingReadFinishAndListsNothingForIt)
@@ -150,7 +135,7 @@ TEST(MountedReadBackTest, CancelLetsTheFileBeingReadFinishAndListsNothingForIt)
     main.DriveItems() = {"E: ACME READER"};
     main.SetSelectedDrive(0);
     std::vector<VerifyResultRow> rows;
-    Tfrm_Verify verify(main, dir.File("scratch"), {[&](const VerifyResultRow& row) { rows.push_back(row); }, {}});
+    Tfrm_Verify verify(main, {[&](const VerifyResultRow& row) { rows.push_back(row); }, {}});
     VerifyView view;
     verify.Attach(view);
     verify.Shown();

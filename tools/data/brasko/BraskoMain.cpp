@@ -994,7 +994,7 @@ void Tfrm_Main::VerifyDisc()
         m_run.verifying = false;
         m_writeDoneTimer->Start();
     };
-    m_verifier = std::make_unique<ReadBackVerifier>(Burner(), Places().TempFolder() + "/verify", std::move(handlers));
+    m_verifier = std::make_unique<ReadBackVerifier>(Burner(), std::move(handlers));
     m_verifier->Start(ReadBackVerifier::ListLastSession(Burner(), SelectedDrive() + 1));
 }
 

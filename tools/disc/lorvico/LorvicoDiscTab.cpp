@@ -169,8 +169,8 @@ DiscTab BuildDiscTab(const DiscFacts& facts, const FormServices& services)
     row("DiscStatus", "Disc status", status, true);
     row("DiscSpace", "Disc space", SpaceText(medium.MediumSize, services), true);
     row("UsedSpace", "Used space", SpaceText(used, services), true);
-    row("FreeSpace", "Free space", SpaceText(medium.MediumStatus == mtCompleteDisk ? 0 : medium.MediumFreeSize, services),
-        true);
+    row("FreeSpace", "Free space",
+        SpaceText(medium.MediumStatus == mtCompleteDisk ? 0 : medium.MediumFreeSize, services), true);
     row("Sessions", "Sessions", std::to_string(medium.LastSession), false);
 
     const double sizeMB = std::trunc(medium.MediumSize / kMebibyte);

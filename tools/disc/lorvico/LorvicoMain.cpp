@@ -33,10 +33,12 @@ void TLorvicoMain::BuildActionTable()
                "go-home",
                ActionPlace::MenuOnly,
                [this] { ReturnToLauncherClicked(); }});
-    table.Add(
-        {kHelp, "", {"Menus", "Help", "Help"}, "F1", "help-contents", ActionPlace::MenuOnly, [this] { HelpClicked(); }});
-    table.Add({kRefresh, "", {"Captions3", "Refresh", "Refresh"}, "F5", "view-refresh", ActionPlace::MenuOnly,
-               [this] { RefreshClicked(); }});
+    table.Add({kHelp, "", {"Menus", "Help", "Help"}, "F1", "help-contents", ActionPlace::MenuOnly, [this] {
+                   HelpClicked();
+               }});
+    table.Add({kRefresh, "", {"Captions3", "Refresh", "Refresh"}, "F5", "view-refresh", ActionPlace::MenuOnly, [this] {
+                   RefreshClicked();
+               }});
     table.Add({"Burn1", "", {"Menus", "Burn", "Burn"}, "Ctrl+B", "", ActionPlace::MenuOnly, {}});
     table.Add({kEject, "", {"Menus", "Eject", "Eject disc"}, "Ctrl+E", "", ActionPlace::MenuOnly, {}});
     table.Add({kErase, "", {"v2.3.0", "Erase", "Erase"}, "Ctrl+Del", "", ActionPlace::MenuOnly, {}});
@@ -51,9 +53,9 @@ void TLorvicoMain::Attach(ILorvicoMainView& view)
 
 std::map<std::string, std::string> TLorvicoMain::Texts() const
 {
-    return {{"lbl_Write", T("v7.0", "Speed", "Speed") + ":"}, {"lbl_Drive", T("Menus", "Drive", "Drive") + ":"},
-            {"tab_Drive", T("Menus", "Drive", "Drive")},      {"tab_Disc", T("Menus", "Disc", "Disc")},
-            {"tab_Summary", T("Menus", "Summary", "Summary")}, {"btn_Copy", T("v2.3.0", "Copy", "Copy")},
+    return {{"lbl_Write", T("v7.0", "Speed", "Speed") + ":"},      {"lbl_Drive", T("Menus", "Drive", "Drive") + ":"},
+            {"tab_Drive", T("Menus", "Drive", "Drive")},           {"tab_Disc", T("Menus", "Disc", "Disc")},
+            {"tab_Summary", T("Menus", "Summary", "Summary")},     {"btn_Copy", T("v2.3.0", "Copy", "Copy")},
             {"btn_Refresh", T("Captions3", "Refresh", "Refresh")}, {"btn_Close", T("Buttons", "Close", "Close")}};
 }
 

@@ -31,8 +31,7 @@ NimbrelWindowSettings ReadNimbrelWindowSettings(const TSettingsFile& settings)
     values.width = settings.ReadInteger(kSection, "Width", values.width);
     values.maximized = settings.ReadBool(kSection, "Maximized", false);
     for (std::size_t i = 0; i < values.columns.size(); ++i)
-        values.columns[i] =
-            settings.ReadInteger(kSection, "Column" + std::to_string(i + 1), values.columns[i]);
+        values.columns[i] = settings.ReadInteger(kSection, "Column" + std::to_string(i + 1), values.columns[i]);
     return values;
 }
 
@@ -47,8 +46,8 @@ void WriteNimbrelWindowSettings(TSettingsFile& settings, const NimbrelWindowSett
     }
 }
 
-TNimbrelMain::TNimbrelMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms,
-                           INimbrelForms& nimbrelForms, std::string programFolder)
+TNimbrelMain::TNimbrelMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, INimbrelForms& nimbrelForms,
+                           std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_nimbrelForms(nimbrelForms)
 {
     BuildActionTable();
@@ -72,17 +71,17 @@ void TNimbrelMain::BuildActionTable()
                "go-home",
                ActionPlace::MenuOnly,
                [this] { ReturnToLauncherClicked(); }});
-    table.Add({"Verify1", "", {"v7.0", "Verify", "Verify"}, "F9", "", ActionPlace::MenuOnly, [this] {
-                   VerifyClicked();
-               }});
+    table.Add(
+        {"Verify1", "", {"v7.0", "Verify", "Verify"}, "F9", "", ActionPlace::MenuOnly, [this] { VerifyClicked(); }});
     table.Add({kEject, "", {"Menus", "Eject", "Eject disc"}, "Ctrl+E", "media-eject", ActionPlace::MenuOnly, [this] {
                    NimbrelEjectClicked();
                }});
     table.Add({kDiscInfo, "", {"v2.3.0", "Lorvico", "Disc information"}, "F5", "", ActionPlace::MenuOnly, [this] {
                    DiscInfoClicked();
                }});
-    table.Add(
-        {kHelp, "", {"Menus", "Help", "Help"}, "F1", "help-contents", ActionPlace::MenuOnly, [this] { HelpClicked(); }});
+    table.Add({kHelp, "", {"Menus", "Help", "Help"}, "F1", "help-contents", ActionPlace::MenuOnly, [this] {
+                   HelpClicked();
+               }});
     table.Add({kErase, "", {"v2.3.0", "Erase", "Erase"}, "Ctrl+Del", "", ActionPlace::MenuOnly, {}});
 }
 
@@ -106,8 +105,8 @@ void TNimbrelMain::Shown()
     m_view->SetCaption(T("v6.0", "Nimbrel", "Nimbrel") + " - Korvane");
     m_filesCheckedText = T("Strings2", "Checked", "files checked");
     m_errorsText = T("Strings", "Errors", "Errors:");
-    m_view->SetColumnTexts({T("Captions2", "DataColumn1", "Name"), T("v6.4", "Path", "Path"),
-                            T("v6.4", "Error", "Error")});
+    m_view->SetColumnTexts(
+        {T("Captions2", "DataColumn1", "Name"), T("v6.4", "Path", "Path"), T("v6.4", "Error", "Error")});
     m_view->ShowSortArrow(0, false);
     m_startTimer->Start();
 }
@@ -139,12 +138,11 @@ void TNimbrelMain::VerifyClicked()
     }
     Burner().UnlockDevice(Burner().BurnDevice());
     {
-        Tfrm_Verify verify(*this, Places().TempFolder() + "/verify",
-                           {[this](const VerifyResultRow& row) {
-                                m_rows.push_back(row);
-                                m_view->SetRows(m_rows);
-                            },
-                            [this](std::int64_t files) { m_files = files; }});
+        Tfrm_Verify verify(*this, {[this](const VerifyResultRow& row) {
+                                       m_rows.push_back(row);
+                                       m_view->SetRows(m_rows);
+                                   },
+                                   [this](std::int64_t files) { m_files = files; }});
         m_nimbrelForms.Run(verify);
     }
     const std::string counted = "\r\r" + std::to_string(m_files) + " " + m_filesCheckedText;

@@ -6,10 +6,7 @@
 
 namespace Quorvex {
 
-Tfrm_Verify::Tfrm_Verify(TMainFormContract& main, std::string scratchFolder, Results results)
-    : m_main(main), m_scratch(std::move(scratchFolder)), m_results(std::move(results))
-{
-}
+Tfrm_Verify::Tfrm_Verify(TMainFormContract& main, Results results) : m_main(main), m_results(std::move(results)) {}
 
 Tfrm_Verify::~Tfrm_Verify() = default;
 
@@ -44,14 +41,13 @@ void Tfrm_Verify::Walk()
     }
     const char letter = m_main.SelectedDriveLetter();
     m_root = std::string(1, letter) + ":";
-    ReadBackVerifier::Handlers handlers{[this](const ReadBackVerifier::File& file) { Started(file); },
-                                        [this](const ReadBackVerifier::File& file, std::int64_t read) {
-                                            Checked(file, read);
-                                        },
-                                        [this] {
-                                            if (m_view)
-                                                m_view->Close();
-                                        }};
+    ReadBackVerifier::Handlers handlers{
+        [this](const ReadBackVerifier::File& file) { Started(file); },
+        [this](const ReadBackVerifier::File& file, std::int64_t read) { Checked(file, read); },
+        [this] {
+            if (m_view)
+                m_view->Close();
+        }};
     std::vector<ReadBackVerifier::File> files;
     const std::string mountPoint = letter ? m_main.Services().system.MountPoint(letter) : std::string();
     if (!letter) {
@@ -66,7 +62,7 @@ void Tfrm_Verify::Walk()
         } catch (const EQuorvexSDK&) {
             files.clear();
         }
-        m_verifier = std::make_unique<ReadBackVerifier>(sdk, m_scratch, std::move(handlers));
+        m_verifier = std::make_unique<ReadBackVerifier>(sdk, std::move(handlers));
     }
     if (!m_verifier) {
         m_view->Close();

@@ -44,9 +44,7 @@ public:
         std::function<void(std::int64_t filesChecked)> checked;
     };
 
-    // scratchFolder: where the engine copies a file out when the disc is
-    // not mounted.
-    Tfrm_Verify(TMainFormContract& main, std::string scratchFolder, Results results);
+    Tfrm_Verify(TMainFormContract& main, Results results);
     ~Tfrm_Verify();
 
     void Attach(IVerifyView& view);
@@ -63,7 +61,6 @@ private:
     void Checked(const ReadBackVerifier::File& file, std::int64_t read);
 
     TMainFormContract& m_main;
-    std::string m_scratch;
     Results m_results;
     IVerifyView* m_view = nullptr;
     std::unique_ptr<ITimer> m_timer;

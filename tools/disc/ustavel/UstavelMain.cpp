@@ -6,8 +6,7 @@
 
 namespace Quorvex {
 
-TUstavelMain::TUstavelMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms,
-                           std::string programFolder)
+TUstavelMain::TUstavelMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder))
 {
     BuildActionTable();
@@ -41,8 +40,9 @@ void TUstavelMain::BuildActionTable()
     table.Add({kEject, "", {"Menus", "Eject", "Eject disc"}, "Ctrl+E", "media-eject", ActionPlace::MenuOnly, [this] {
                    EjectClicked();
                }});
-    table.Add(
-        {kHelp, "", {"Menus", "Help", "Help"}, "F1", "help-contents", ActionPlace::MenuOnly, [this] { HelpClicked(); }});
+    table.Add({kHelp, "", {"Menus", "Help", "Help"}, "F1", "help-contents", ActionPlace::MenuOnly, [this] {
+                   HelpClicked();
+               }});
     table.Add({kErase, "", {"v2.3.0", "Erase", "Erase"}, "Ctrl+Del", "edit-clear", ActionPlace::MenuOnly, [this] {
                    EraseClicked();
                }});
@@ -113,8 +113,8 @@ void TUstavelMain::EraseClicked()
         ReadDisc();
     }
     if (error.empty()) {
-        Services().messages.Show(T("Messages", "EraseSuccess", "Disc erased successfully."),
-                                 MessageKind::Information, MessageButtons::Ok);
+        Services().messages.Show(T("Messages", "EraseSuccess", "Disc erased successfully."), MessageKind::Information,
+                                 MessageButtons::Ok);
     } else {
         ShowError(error);
     }

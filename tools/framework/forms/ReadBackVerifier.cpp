@@ -7,10 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 
 #include "tools/framework/QuorvexSDK.h"
-#include "tools/framework/SettingsFile.h"
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/FormServices.h"
 
@@ -67,8 +65,7 @@ void ListMountedFolder(const std::string& local, const std::string& onDisc, std:
 
 } // namespace
 
-ReadBackVerifier::ReadBackVerifier(TQuorvexSDK& sdk, std::string scratchFolder, Handlers handlers)
-    : m_sdk(&sdk), m_scratch(std::move(scratchFolder)), m_handlers(std::move(handlers))
+ReadBackVerifier::ReadBackVerifier(TQuorvexSDK& sdk, Handlers handlers) : m_sdk(&sdk), m_handlers(std::move(handlers))
 {
 }
 
@@ -80,8 +77,10 @@ ReadBackVerifier::ReadBackVerifier(IWorkers& workers, std::string mountPoint, Ha
 ReadBackVerifier::~ReadBackVerifier()
 {
     m_worker.reset();
-    if (m_sdk)
+    if (m_sdk) {
         m_sdk->Events().OnJobDone.Set(nullptr);
+        m_sdk->Events().OnVerifyError.Set(nullptr);
+    }
 }
 
 std::vector<ReadBackVerifier::File> ReadBackVerifier::ListLastSession(TQuorvexSDK& sdk, int device)
@@ -132,8 +131,11 @@ void ReadBackVerifier::Start(std::vector<File> files)
     m_next = 0;
     m_running = true;
     m_stopping = m_stopAfterFile = false;
-    if (m_sdk)
+    if (m_sdk) {
+        m_sdk->Events().OnVerifyError.Set(
+            [this](TQuorvexSDK&, const SdkString&, const SdkString&) { m_fileFailed = true; });
         m_sdk->Events().OnJobDone.Set([this](TQuorvexSDK&) { FileRead(); });
+    }
     Next();
 }
 
@@ -181,10 +183,8 @@ void ReadBackVerifier::Next()
 
 bool ReadBackVerifier::StartEngineRead(const File& file)
 {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_scratch, ignored);
-    MakeFolder(m_scratch);
-    if (!m_sdk->ImportFile(Utf8ToUtf16(file.path), Utf8ToUtf16(m_scratch)))
+    m_fileFailed = false;
+    if (!m_sdk->VerifyFile(Utf8ToUtf16(file.path)))
         return false;
     m_reading = true;
     return true;
@@ -212,13 +212,8 @@ void ReadBackVerifier::FileRead()
     m_reading = false;
     const File file = m_files[m_next++];
     std::int64_t read = m_mountedRead;
-    if (m_sdk) {
-        const std::string name = file.path.substr(file.path.rfind('\\') + 1);
-        std::error_code missing, ignored;
-        const auto copied = std::filesystem::file_size(m_scratch + "/" + name, missing);
-        std::filesystem::remove_all(m_scratch, ignored);
-        read = missing ? 0 : static_cast<std::int64_t>(copied);
-    }
+    if (m_sdk)
+        read = m_fileFailed ? 0 : file.size;
     if (!m_stopping && m_handlers.checked)
         m_handlers.checked(file, read);
     if (m_stopping || m_stopAfterFile)
@@ -234,8 +229,7 @@ void ReadBackVerifier::Finish()
     m_running = m_reading = false;
     if (m_sdk) {
         m_sdk->Events().OnJobDone.Set(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_scratch, ignored);
+        m_sdk->Events().OnVerifyError.Set(nullptr);
     }
     if (m_handlers.finished)
         m_handlers.finished();

@@ -1,7 +1,8 @@
 // Reads the files of a disc back, one after the other. Through the engine:
-// each file is copied out into a scratch folder and the copy's size
-// compared with the size the disc lists; this runs on the engine's job
-// events. From a mounted disc: each file is read through the system's file
+// each file is read by its verify job, which reports a file whose sectors
+// the drive does not deliver (the engine's file reader gives zeros for
+// them, so a copy of the file would look whole); this runs on the engine's
+// job events. From a mounted disc: each file is read through the system's file
 // system in 1024-byte reads on a worker. Either way the GUI thread never
 // waits for a file.
 #pragma once
@@ -29,15 +30,16 @@ public:
     struct Handlers {
         // Before a file is read.
         std::function<void(const File&)> started;
-        // After it was read: the bytes that came back (0 when none did,
-        // -1 when a mounted file could not be opened). The size is the
+        // After it was read: the bytes that came back whole (0 when the
+        // engine found the file unreadable, -1 when a mounted file could
+        // not be opened). The size is the
         // one found when the file was opened.
         std::function<void(const File&, std::int64_t read)> checked;
         // After the last file, or after Stop.
         std::function<void()> finished;
     };
 
-    ReadBackVerifier(TQuorvexSDK& sdk, std::string scratchFolder, Handlers handlers);
+    explicit ReadBackVerifier(TQuorvexSDK& sdk, Handlers handlers);
     // Reads the files below the folder where the disc is mounted.
     ReadBackVerifier(IWorkers& workers, std::string mountPoint, Handlers handlers);
     ~ReadBackVerifier();
@@ -75,12 +77,13 @@ private:
     TQuorvexSDK* m_sdk = nullptr;
     IWorkers* m_workers = nullptr;
     std::unique_ptr<IWorker> m_worker;
-    std::string m_scratch, m_mountPoint;
+    std::string m_mountPoint;
     Handlers m_handlers;
     std::vector<File> m_files;
     std::size_t m_next = 0;
     std::int64_t m_mountedRead = 0;
     bool m_running = false, m_reading = false, m_stopping = false, m_stopAfterFile = false;
+    bool m_fileFailed = false;
 };
 
 } // namespace Quorvex

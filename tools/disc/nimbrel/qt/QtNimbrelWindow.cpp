@@ -36,8 +36,7 @@ Widget* Named(QWidget* parent, const char* name)
 
 // ---- QtVerifyDialog
 
-QtVerifyDialog::QtVerifyDialog(QWidget* parent, Tfrm_Verify& presenter)
-    : QtModalForm(parent), m_presenter(presenter)
+QtVerifyDialog::QtVerifyDialog(QWidget* parent, Tfrm_Verify& presenter) : QtModalForm(parent), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Verify"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
