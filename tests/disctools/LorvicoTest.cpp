@@ -7,9 +7,13 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cstring>
 #include <regex>
 
+#include "engine/media/cdtext/CDTextEncoder.h"
+#include "platform/recorder/DiscStateFile.h"
 #include "tests/disctools/DiscToolKit.h"
+#include "tests/testkit/TestData.h"
 #include "tools/disc/lorvico/qt/QtLorvicoWindow.h"
 
 using namespace DiscToolKit;
@@ -61,6 +65,19 @@ std::vector<TocSession> XorrisoSessions(const std::string& image)
         sessions.push_back({std::stol((*it)[2]), std::stol((*it)[3])});
     EXPECT_FALSE(sessions.empty()) << toc.output;
     return sessions;
+}
+
+// The disc's entry first, then one per track: title and performer.
+Media::CDTextEntryList CdTextEntries(std::initializer_list<std::pair<const char*, const char*>> texts)
+{
+    Media::CDTextEntryList list;
+    for (const auto& [title, performer] : texts) {
+        Media::CDTextEntry entry;
+        entry.texts[Media::kTagTitle] = KString(title);
+        entry.texts[Media::kTagPerformer] = KString(performer);
+        list.push_back(entry);
+    }
+    return list;
 }
 
 std::string Megabytes(long blocks)
@@ -173,4 +190,70 @@ TEST_F(LorvicoTest, ProgramStartsOnEmulatedDrives)
 {
     Drive("CD-R");
     ExpectProgramStarts(LORVICO_PROGRAM);
+}
+
+// A finalised mixed-mode CD: a Mode 1 data track made by another project's
+// tools, then two audio tracks, with CD-Text naming them. cd-info reads the
+// same backing file through a CUE sheet and the pack file.
+TEST_F(LorvicoTest, MixedCdWithCdTextAgreesWithCdInfo)
+{
+    REQUIRE_TOOLS("cd-info");
+    REQUIRE_TEST_DATA();
+    const std::string iso = TestDataPath("cd/isofs-m1.bin");
+    constexpr std::uint32_t kDataBlocks = 302, kAudioBlocks = 300;
+    fs::copy_file(iso, Image(), fs::copy_options::overwrite_existing);
+    fs::resize_file(Image(), std::uintmax_t(kDataBlocks + 2 * kAudioBlocks) * 2352);
+    const Media::CDTextEncoder encoder(CdTextEntries({{"Mixed", "Band"}, {"", ""}, {"Song", "Band"}, {"Alone", ""}}),
+                                       false);
+    std::vector<std::uint8_t> packs(encoder.Packs().size() * Media::kPackBytes);
+    std::memcpy(packs.data(), encoder.Packs().data(), packs.size());
+    Platform::Disc disc(Platform::MediumKind::CdR, 360000);
+    const std::uint32_t starts[] = {0, kDataBlocks, kDataBlocks + kAudioBlocks};
+    for (std::uint16_t n = 1; n <= 3; ++n) {
+        Platform::TrackRecord t;
+        t.number = n;
+        t.session = 1;
+        t.start = starts[n - 1];
+        t.size = t.recorded = n == 1 ? kDataBlocks : kAudioBlocks;
+        t.closed = true;
+        t.control = n == 1 ? 4 : 0;
+        disc.tracks.push_back(t);
+    }
+    disc.closedSessions = 1;
+    disc.finalized = true;
+    disc.cdText = packs;
+    std::string error;
+    ASSERT_TRUE(Platform::DiscStateFile::Save(Platform::DiscStateFile::PathFor(Image()), disc, 2352, error)) << error;
+    Drive("CD-R", "closed");
+
+    LorvicoWindow lorvico(m_dir.Path());
+    ASSERT_TRUE(lorvico.Start());
+    const std::vector<std::string> summary = lorvico.Summary();
+
+    Write(m_dir.Path() / "packs.cdt", std::string(packs.begin(), packs.end()));
+    // cd-info looks for the data under the CUE sheet's own name.
+    fs::create_symlink(Image(), m_dir.Path() / "mixed.bin");
+    Write(m_dir.Path() / "mixed.cue", "CDTEXTFILE \"packs.cdt\"\nFILE \"mixed.bin\" BINARY\n"
+                                      "  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"
+                                      "  TRACK 02 AUDIO\n    INDEX 01 00:04:02\n"
+                                      "  TRACK 03 AUDIO\n    INDEX 01 00:08:02\n");
+    const CommandResult info =
+        RunCommand("cd " + ShellQuote(m_dir.Path()) + " && cd-info --no-device-info --cue-file mixed.cue 2>&1");
+    // cd-info's track list: number, start and kind.
+    const std::regex track(R"(\n\s*(\d+): \d\d:\d\d:\d\d\s+(\d+) (audio|data))");
+    int tracks = 0;
+    for (std::sregex_iterator it(info.output.begin(), info.output.end(), track), end; it != end; ++it) {
+        const std::string number = (*it)[1];
+        const std::string line = Line(summary, " --Track " + number + ":");
+        EXPECT_NE(line.find(", LBA: " + std::to_string(std::stol((*it)[2]))), std::string::npos) << line;
+        EXPECT_EQ(line.find("MODE1") != std::string::npos, (*it)[3] == "data") << line;
+        ++tracks;
+    }
+    EXPECT_EQ(tracks, 3) << info.output;
+    for (const char* text : {"TITLE: Song", "PERFORMER: Band", "TITLE: Alone"})
+        EXPECT_NE(info.output.find(text), std::string::npos) << text << "\n" << info.output;
+    EXPECT_NE(std::find(summary.begin(), summary.end(), " ---Band - Song"), summary.end());
+    EXPECT_NE(std::find(summary.begin(), summary.end(), " ---Alone"), summary.end());
+    EXPECT_NE(Line(summary, " ---ISO9660"), "") << "the data track's file system";
+    Snap(lorvico.window, "lorvico-mixed");
 }
