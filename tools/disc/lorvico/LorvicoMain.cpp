@@ -26,16 +26,7 @@ void TLorvicoMain::BuildActionTable()
 {
     using namespace SharedActions;
     ActionTable& table = Actions();
-    table.Add({kReturn,
-               "",
-               {"Menus", "WelcomeScreen", "Return to Welcome Screen"},
-               "Alt+Backspace",
-               "go-home",
-               ActionPlace::MenuOnly,
-               [this] { ReturnToLauncherClicked(); }});
-    table.Add({kHelp, "", {"Menus", "Help", "Help"}, "F1", "help-contents", ActionPlace::MenuOnly, [this] {
-                   HelpClicked();
-               }});
+    AddReturnAndHelpKeys();
     table.Add({kRefresh, "", {"Captions3", "Refresh", "Refresh"}, "F5", "view-refresh", ActionPlace::MenuOnly, [this] {
                    RefreshClicked();
                }});

@@ -64,13 +64,7 @@ void TNimbrelMain::BuildActionTable()
 {
     using namespace SharedActions;
     ActionTable& table = Actions();
-    table.Add({kReturn,
-               "",
-               {"Menus", "WelcomeScreen", "Return to Welcome Screen"},
-               "Alt+Backspace",
-               "go-home",
-               ActionPlace::MenuOnly,
-               [this] { ReturnToLauncherClicked(); }});
+    AddReturnAndHelpKeys();
     table.Add(
         {"Verify1", "", {"v7.0", "Verify", "Verify"}, "F9", "", ActionPlace::MenuOnly, [this] { VerifyClicked(); }});
     table.Add({kEject, "", {"Menus", "Eject", "Eject disc"}, "Ctrl+E", "media-eject", ActionPlace::MenuOnly, [this] {
@@ -78,9 +72,6 @@ void TNimbrelMain::BuildActionTable()
                }});
     table.Add({kDiscInfo, "", {"v2.3.0", "Lorvico", "Disc information"}, "F5", "", ActionPlace::MenuOnly, [this] {
                    DiscInfoClicked();
-               }});
-    table.Add({kHelp, "", {"Menus", "Help", "Help"}, "F1", "help-contents", ActionPlace::MenuOnly, [this] {
-                   HelpClicked();
                }});
     table.Add({kErase, "", {"v2.3.0", "Erase", "Erase"}, "Ctrl+Del", "", ActionPlace::MenuOnly, {}});
 }

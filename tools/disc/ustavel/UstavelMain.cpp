@@ -30,18 +30,9 @@ void TUstavelMain::BuildActionTable()
 {
     using namespace SharedActions;
     ActionTable& table = Actions();
-    table.Add({kReturn,
-               "",
-               {"Menus", "WelcomeScreen", "Return to Welcome Screen"},
-               "Alt+Backspace",
-               "go-home",
-               ActionPlace::MenuOnly,
-               [this] { ReturnToLauncherClicked(); }});
+    AddReturnAndHelpKeys();
     table.Add({kEject, "", {"Menus", "Eject", "Eject disc"}, "Ctrl+E", "media-eject", ActionPlace::MenuOnly, [this] {
                    EjectClicked();
-               }});
-    table.Add({kHelp, "", {"Menus", "Help", "Help"}, "F1", "help-contents", ActionPlace::MenuOnly, [this] {
-                   HelpClicked();
                }});
     table.Add({kErase, "", {"v2.3.0", "Erase", "Erase"}, "Ctrl+Del", "edit-clear", ActionPlace::MenuOnly, [this] {
                    EraseClicked();

@@ -191,6 +191,21 @@ void TToolMainForm::AddRecorderMenu()
                    [this] { RefreshClicked(); }});
 }
 
+void TToolMainForm::AddReturnAndHelpKeys()
+{
+    using namespace SharedActions;
+    m_actions.Add({kReturn,
+                   "",
+                   {"Menus", "WelcomeScreen", "Return to Welcome Screen"},
+                   "Alt+Backspace",
+                   "go-home",
+                   ActionPlace::MenuOnly,
+                   [this] { ReturnToLauncherClicked(); }});
+    m_actions.Add({kHelp, "", {"Menus", "Help", "Help"}, "F1", "help-contents", ActionPlace::MenuOnly, [this] {
+                       HelpClicked();
+                   }});
+}
+
 void TToolMainForm::AddHelpMenu()
 {
     using namespace SharedActions;

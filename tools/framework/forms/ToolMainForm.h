@@ -86,6 +86,9 @@ protected:
     void AddFileMenuEnd();
     void AddRecorderMenu();
     void AddHelpMenu();
+    // The compact tools' windows have no menu bar: Return (Alt+Backspace)
+    // and Help (F1) as keys only.
+    void AddReturnAndHelpKeys();
 
     std::string T(const char* section, const char* key, const char* text) const;
     IFormRunner& Forms() { return m_forms; }

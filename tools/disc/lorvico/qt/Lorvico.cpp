@@ -1,43 +1,14 @@
 // Lorvico: shows what a drive and its disc are. It takes no arguments.
-#include <QApplication>
-#include <QProcess>
-
-#include <memory>
-
 #include "tools/disc/lorvico/qt/QtLorvicoWindow.h"
-#include "tools/framework/QuorvexSDK.h"
-#include "tools/framework/TextLookup.h"
-#include "tools/framework/qt/QtEventDispatcher.h"
-#include "tools/framework/qt/forms/QtFormRunner.h"
-#include "tools/framework/qt/forms/QtFormServices.h"
+#include "tools/framework/qt/forms/QtToolProgram.h"
 
 using namespace Quorvex;
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
-    const std::string programFolder = QCoreApplication::applicationDirPath().toStdString();
-    ProgramTexts().GetTranslation(programFolder);
-
-    QtFormServiceSet set;
-    auto dispatcher = std::make_shared<QtEventDispatcher>(set.handOff);
-    TQuorvexSDK sdk(dispatcher);
-    sdk.SetBurningDevicesOnly(false);
-    FormServices services{set.messages, set.timers, set.workers, set.system, ProgramTexts(), {}};
-    QtFormRunner forms;
-    int result = 0;
-    {
-        TLorvicoMain presenter(sdk, services, forms, set.clipboard, programFolder);
-        presenter.SetProgramStarter(
-            [](const std::string& path) { return QProcess::startDetached(QString::fromStdString(path), {}); });
-        QtLorvicoWindow window(presenter);
-        set.messages.SetParent(&window);
-        forms = QtFormRunner(&window);
-        window.show();
-        result = QApplication::exec();
-    }
-    if (sdk.Active())
-        sdk.SetActive(false);
-    dispatcher->Close();
-    return result;
+    QtToolProgram program(argc, argv, false);
+    TLorvicoMain presenter(program.sdk, program.services, program.forms, program.set.clipboard, program.programFolder);
+    presenter.SetProgramStarter(QtToolProgram::StartProgram);
+    QtLorvicoWindow window(presenter);
+    return program.Run(window);
 }

@@ -24,18 +24,10 @@ QString Q(const std::string& text)
     return QString::fromStdString(text);
 }
 
-template <class Widget>
-Widget* Named(QWidget* parent, const char* name)
-{
-    auto* widget = new Widget(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 // A read-only report list without headers.
 QTreeWidget* ReportList(QWidget* parent, const char* name, int columns, int firstWidth)
 {
-    auto* list = Named<QTreeWidget>(parent, name);
+    auto* list = NamedWidget<QTreeWidget>(parent, name);
     list->setColumnCount(columns);
     list->setHeaderHidden(true);
     list->setRootIsDecorated(false);
@@ -53,32 +45,32 @@ QtLorvicoWindow::QtLorvicoWindow(TLorvicoMain& presenter) : m_presenter(presente
     auto* central = new QWidget(this);
     setCentralWidget(central);
 
-    auto* top = Named<QWidget>(central, "pnl_Top");
-    m_drive = Named<QComboBox>(top, "cb_Drive");
-    m_speed = Named<QComboBox>(top, "cb_WriteSpeed");
+    auto* top = NamedWidget<QWidget>(central, "pnl_Top");
+    m_drive = NamedWidget<QComboBox>(top, "cb_Drive");
+    m_speed = NamedWidget<QComboBox>(top, "cb_WriteSpeed");
     m_speed->setFixedWidth(65);
     auto* topLayout = new QHBoxLayout(top);
-    topLayout->addWidget(Named<QLabel>(top, "lbl_Drive"));
+    topLayout->addWidget(NamedWidget<QLabel>(top, "lbl_Drive"));
     topLayout->addWidget(m_drive, 1);
-    topLayout->addWidget(Named<QLabel>(top, "lbl_Write"));
+    topLayout->addWidget(NamedWidget<QLabel>(top, "lbl_Write"));
     topLayout->addWidget(m_speed);
 
-    auto* tabs = Named<QTabWidget>(central, "pc_Main");
+    auto* tabs = NamedWidget<QTabWidget>(central, "pc_Main");
     QWidget* disc = BuildDiscPage();
     QWidget* drive = BuildDrivePage();
-    m_summary = Named<QPlainTextEdit>(central, "mem_Summary");
+    m_summary = NamedWidget<QPlainTextEdit>(central, "mem_Summary");
     m_summary->setReadOnly(true);
     m_summary->setObjectName(QStringLiteral("mem_Summary"));
-    auto* summary = Named<QWidget>(central, "tab_Summary");
+    auto* summary = NamedWidget<QWidget>(central, "tab_Summary");
     (new QVBoxLayout(summary))->addWidget(m_summary);
     tabs->addTab(disc, QStringLiteral("Disc"));
     tabs->addTab(drive, QStringLiteral("Drive"));
     tabs->addTab(summary, QStringLiteral("Summary"));
 
-    auto* bottom = Named<QWidget>(central, "pnl_Bottom");
-    auto* refresh = Named<QPushButton>(bottom, "btn_Refresh");
-    auto* copy = Named<QPushButton>(bottom, "btn_Copy");
-    auto* closeButton = Named<QPushButton>(bottom, "btn_Close");
+    auto* bottom = NamedWidget<QWidget>(central, "pnl_Bottom");
+    auto* refresh = NamedWidget<QPushButton>(bottom, "btn_Refresh");
+    auto* copy = NamedWidget<QPushButton>(bottom, "btn_Copy");
+    auto* closeButton = NamedWidget<QPushButton>(bottom, "btn_Close");
     auto* bottomLayout = new QHBoxLayout(bottom);
     bottomLayout->addWidget(refresh);
     bottomLayout->addStretch();
@@ -113,11 +105,11 @@ QtLorvicoWindow::QtLorvicoWindow(TLorvicoMain& presenter) : m_presenter(presente
 
 QWidget* QtLorvicoWindow::BuildDiscPage()
 {
-    auto* page = Named<QWidget>(this, "tab_Disc");
-    auto* panel = Named<QWidget>(page, "Panel1");
+    auto* page = NamedWidget<QWidget>(this, "tab_Disc");
+    auto* panel = NamedWidget<QWidget>(page, "Panel1");
     panel->setFixedHeight(120);
     m_info = ReportList(panel, "lw_Info", 2, 100);
-    m_used = Named<QProgressBar>(panel, "prg_Data");
+    m_used = NamedWidget<QProgressBar>(panel, "prg_Data");
     m_used->setFixedSize(110, 110);
     m_used->setOrientation(Qt::Vertical);
     m_used->setTextVisible(false);
@@ -125,13 +117,13 @@ QWidget* QtLorvicoWindow::BuildDiscPage()
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->addWidget(m_info, 1);
     panelLayout->addWidget(m_used);
-    m_disc = Named<QTreeWidget>(page, "tv_Disc");
+    m_disc = NamedWidget<QTreeWidget>(page, "tv_Disc");
     m_disc->setHeaderHidden(true);
     m_disc->setRootIsDecorated(false);
     m_disc->setIndentation(27);
     const int iconSize = logicalDpiX() > 150 ? 32 : 16;
     m_disc->setIconSize(QSize(iconSize, iconSize));
-    auto* splitter = Named<QSplitter>(page, "Splitter2");
+    auto* splitter = NamedWidget<QSplitter>(page, "Splitter2");
     splitter->setOrientation(Qt::Vertical);
     splitter->addWidget(panel);
     splitter->addWidget(m_disc);
@@ -141,12 +133,12 @@ QWidget* QtLorvicoWindow::BuildDiscPage()
 
 QWidget* QtLorvicoWindow::BuildDrivePage()
 {
-    auto* page = Named<QWidget>(this, "tab_Drive");
+    auto* page = NamedWidget<QWidget>(this, "tab_Drive");
     m_driveInfo = ReportList(page, "lw_DriveInfo", 2, 150);
     m_driveInfo->setMinimumWidth(289);
     m_media = ReportList(page, "lw_ReadWrite", 3, 90);
     m_media->header()->setStretchLastSection(false);
-    auto* splitter = Named<QSplitter>(page, "Splitter3");
+    auto* splitter = NamedWidget<QSplitter>(page, "Splitter3");
     splitter->addWidget(m_driveInfo);
     splitter->addWidget(m_media);
     (new QVBoxLayout(page))->addWidget(splitter);

@@ -1,45 +1,16 @@
 // Nimbrel: reads back every file of a disc. It takes no arguments.
-#include <QApplication>
-#include <QProcess>
-
-#include <memory>
-
 #include "tools/disc/nimbrel/qt/QtNimbrelWindow.h"
-#include "tools/framework/QuorvexSDK.h"
-#include "tools/framework/TextLookup.h"
-#include "tools/framework/qt/QtEventDispatcher.h"
-#include "tools/framework/qt/forms/QtFormRunner.h"
-#include "tools/framework/qt/forms/QtFormServices.h"
+#include "tools/framework/qt/forms/QtToolProgram.h"
 
 using namespace Quorvex;
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
-    const std::string programFolder = QCoreApplication::applicationDirPath().toStdString();
-    ProgramTexts().GetTranslation(programFolder);
-
-    QtFormServiceSet set;
-    auto dispatcher = std::make_shared<QtEventDispatcher>(set.handOff);
-    TQuorvexSDK sdk(dispatcher);
-    sdk.SetBurningDevicesOnly(false);
-    FormServices services{set.messages, set.timers, set.workers, set.system, ProgramTexts(), {}};
-    QtFormRunner forms;
+    QtToolProgram program(argc, argv, false);
     QtNimbrelForms nimbrelForms;
-    int result = 0;
-    {
-        TNimbrelMain presenter(sdk, services, forms, nimbrelForms, programFolder);
-        presenter.SetProgramStarter(
-            [](const std::string& path) { return QProcess::startDetached(QString::fromStdString(path), {}); });
-        QtNimbrelWindow window(presenter);
-        set.messages.SetParent(&window);
-        forms = QtFormRunner(&window);
-        nimbrelForms.SetParent(&window);
-        window.show();
-        result = QApplication::exec();
-    }
-    if (sdk.Active())
-        sdk.SetActive(false);
-    dispatcher->Close();
-    return result;
+    TNimbrelMain presenter(program.sdk, program.services, program.forms, nimbrelForms, program.programFolder);
+    presenter.SetProgramStarter(QtToolProgram::StartProgram);
+    QtNimbrelWindow window(presenter);
+    nimbrelForms.SetParent(&window);
+    return program.Run(window);
 }

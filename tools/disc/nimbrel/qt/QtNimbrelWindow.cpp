@@ -24,14 +24,6 @@ QString Q(const std::string& text)
     return QString::fromStdString(text);
 }
 
-template <class Widget>
-Widget* Named(QWidget* parent, const char* name)
-{
-    auto* widget = new Widget(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 } // namespace
 
 // ---- QtVerifyDialog
@@ -41,17 +33,17 @@ QtVerifyDialog::QtVerifyDialog(QWidget* parent, Tfrm_Verify& presenter) : QtModa
     setObjectName(QStringLiteral("frm_Verify"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(409, 185);
-    m_nameLabel = Named<QLabel>(this, "lbl_Name");
-    m_file = Named<QLabel>(this, "lbl_File");
+    m_nameLabel = NamedWidget<QLabel>(this, "lbl_Name");
+    m_file = NamedWidget<QLabel>(this, "lbl_File");
     m_file->setWordWrap(true);
     m_file->setMinimumHeight(2 * fontMetrics().height());
-    m_sizeLabel = Named<QLabel>(this, "Label1");
-    m_size = Named<QLabel>(this, "lbl_SizeValue");
-    m_filesLabel = Named<QLabel>(this, "lbl_Files");
-    m_files = Named<QLabel>(this, "lbl_FilesCount");
-    m_errorsLabel = Named<QLabel>(this, "lbl_Errors");
-    m_errors = Named<QLabel>(this, "lbl_ErrorCount");
-    m_cancel = Named<QPushButton>(this, "btn_Cancel");
+    m_sizeLabel = NamedWidget<QLabel>(this, "Label1");
+    m_size = NamedWidget<QLabel>(this, "lbl_SizeValue");
+    m_filesLabel = NamedWidget<QLabel>(this, "lbl_Files");
+    m_files = NamedWidget<QLabel>(this, "lbl_FilesCount");
+    m_errorsLabel = NamedWidget<QLabel>(this, "lbl_Errors");
+    m_errors = NamedWidget<QLabel>(this, "lbl_ErrorCount");
+    m_cancel = NamedWidget<QPushButton>(this, "btn_Cancel");
     auto* grid = new QGridLayout(this);
     grid->addWidget(m_nameLabel, 0, 0, Qt::AlignTop);
     grid->addWidget(m_file, 0, 1);
@@ -129,20 +121,20 @@ QtNimbrelWindow::QtNimbrelWindow(TNimbrelMain& presenter) : m_presenter(presente
     setWindowTitle(QStringLiteral("Nimbrel"));
     auto* central = new QWidget(this);
     setCentralWidget(central);
-    auto* top = Named<QWidget>(central, "pnl_Top");
-    m_drive = Named<QComboBox>(top, "cb_Drive");
-    auto* verify = Named<QPushButton>(top, "btn_Verify");
+    auto* top = NamedWidget<QWidget>(central, "pnl_Top");
+    m_drive = NamedWidget<QComboBox>(top, "cb_Drive");
+    auto* verify = NamedWidget<QPushButton>(top, "btn_Verify");
     auto* topLayout = new QHBoxLayout(top);
-    topLayout->addWidget(Named<QLabel>(top, "lbl_Drive"));
+    topLayout->addWidget(NamedWidget<QLabel>(top, "lbl_Drive"));
     topLayout->addWidget(m_drive, 1);
     topLayout->addWidget(verify);
-    m_files = Named<QTreeWidget>(central, "lw_Files");
+    m_files = NamedWidget<QTreeWidget>(central, "lw_Files");
     m_files->setColumnCount(3);
     m_files->setRootIsDecorated(false);
     m_files->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_files->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_files->header()->setSectionsClickable(true);
-    m_status = Named<QLabel>(central, "lbl_Status");
+    m_status = NamedWidget<QLabel>(central, "lbl_Status");
     auto* layout = new QVBoxLayout(central);
     layout->addWidget(top);
     layout->addWidget(m_files, 1);

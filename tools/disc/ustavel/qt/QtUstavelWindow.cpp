@@ -26,14 +26,6 @@ QLabel* Note(QWidget* parent, const char* name)
     return label;
 }
 
-template <class Widget>
-Widget* Named(QWidget* parent, const char* name)
-{
-    auto* widget = new Widget(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 } // namespace
 
 QtUstavelWindow::QtUstavelWindow(TUstavelMain& presenter) : m_presenter(presenter)
@@ -42,13 +34,13 @@ QtUstavelWindow::QtUstavelWindow(TUstavelMain& presenter) : m_presenter(presente
     setWindowTitle(QStringLiteral("Ustavel"));
     auto* central = new QWidget(this);
     setCentralWidget(central);
-    m_drive = Named<QComboBox>(central, "cb_Drive");
-    m_speed = Named<QComboBox>(central, "cb_WriteSpeed");
-    m_quick = Named<QRadioButton>(central, "chk_Erase");
-    m_format = Named<QRadioButton>(central, "chk_Format");
-    m_eject = Named<QCheckBox>(central, "chk_Eject");
-    auto* erase = Named<QPushButton>(central, "btn_Erase");
-    m_close = Named<QPushButton>(central, "btn_Close");
+    m_drive = NamedWidget<QComboBox>(central, "cb_Drive");
+    m_speed = NamedWidget<QComboBox>(central, "cb_WriteSpeed");
+    m_quick = NamedWidget<QRadioButton>(central, "chk_Erase");
+    m_format = NamedWidget<QRadioButton>(central, "chk_Format");
+    m_eject = NamedWidget<QCheckBox>(central, "chk_Eject");
+    auto* erase = NamedWidget<QPushButton>(central, "btn_Erase");
+    m_close = NamedWidget<QPushButton>(central, "btn_Close");
     for (QRadioButton* choice : {m_quick, m_format}) {
         QFont bold = choice->font();
         bold.setBold(true);
@@ -56,9 +48,9 @@ QtUstavelWindow::QtUstavelWindow(TUstavelMain& presenter) : m_presenter(presente
     }
 
     auto* boxes = new QGridLayout;
-    boxes->addWidget(Named<QLabel>(central, "lbl_Drive"), 0, 0);
+    boxes->addWidget(NamedWidget<QLabel>(central, "lbl_Drive"), 0, 0);
     boxes->addWidget(m_drive, 0, 1);
-    boxes->addWidget(Named<QLabel>(central, "lbl_Write"), 1, 0);
+    boxes->addWidget(NamedWidget<QLabel>(central, "lbl_Write"), 1, 0);
     boxes->addWidget(m_speed, 1, 1);
     boxes->setColumnStretch(1, 1);
     auto* buttons = new QHBoxLayout;

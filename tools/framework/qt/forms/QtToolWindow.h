@@ -6,6 +6,7 @@
 
 #include <QIcon>
 #include <QMenu>
+#include <QString>
 
 #include <map>
 #include <string>
@@ -40,6 +41,15 @@ std::vector<std::string> ApplyTexts(QObject& root, const std::map<std::string, s
 
 // Loads a Qt style sheet file onto the window; false when it cannot be read.
 bool ApplyStyleSheetFile(QWidget& window, const std::string& file);
+
+// A new child widget carrying its object name.
+template <class Widget>
+Widget* NamedWidget(QWidget* parent, const char* name)
+{
+    auto* widget = new Widget(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
 
 // Replaces a drop-down list's entries and selects one (-1: none) without
 // telling the list's handlers.
