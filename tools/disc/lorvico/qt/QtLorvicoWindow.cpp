@@ -85,13 +85,6 @@ QtLorvicoWindow::QtLorvicoWindow(TLorvicoMain& presenter) : m_presenter(presente
     m_presenter.Attach(*this);
     BuildActions(*this, nullptr, m_presenter.Actions());
     ApplyTexts(*this, m_presenter.Texts());
-    // A tab's text is its page's: the page carries the tab's name.
-    for (int i = 0; i < tabs->count(); ++i) {
-        const auto texts = m_presenter.Texts();
-        const auto text = texts.find(tabs->widget(i)->objectName().toStdString());
-        if (text != texts.end())
-            tabs->setTabText(i, Q(text->second));
-    }
     setFixedSize(581, 529);
 
     connect(m_drive, &QComboBox::currentIndexChanged, this, [this](int index) { m_presenter.DriveChanged(index); });

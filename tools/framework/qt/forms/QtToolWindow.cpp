@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QTabWidget>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -107,6 +108,19 @@ QMenu* PopupMenu(QMainWindow& window, const std::string& name)
     return window.findChild<QMenu*>(Q(name));
 }
 
+namespace {
+
+// The tab widget whose page the object is, or none.
+QTabWidget* TabsOfPage(QObject* object)
+{
+    auto* page = qobject_cast<QWidget*>(object);
+    QWidget* stack = page ? page->parentWidget() : nullptr;
+    auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+    return tabs && tabs->indexOf(page) >= 0 ? tabs : nullptr;
+}
+
+} // namespace
+
 std::vector<std::string> ApplyTexts(QObject& root, const std::map<std::string, std::string>& texts)
 {
     std::vector<std::string> missing;
@@ -129,6 +143,8 @@ std::vector<std::string> ApplyTexts(QObject& root, const std::map<std::string, s
             label->setText(Q(text));
         } else if (auto* button = qobject_cast<QAbstractButton*>(object)) {
             button->setText(Q(text));
+        } else if (QTabWidget* tabs = TabsOfPage(object)) {
+            tabs->setTabText(tabs->indexOf(static_cast<QWidget*>(object)), Q(text));
         } else {
             missing.push_back(target);
         }

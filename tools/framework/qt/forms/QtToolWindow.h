@@ -35,7 +35,8 @@ void BuildActions(QMainWindow& window, QToolBar* toolbar, const ActionTable& tab
 QMenu* PopupMenu(QMainWindow& window, const std::string& name);
 
 // Sets each text on the object of that name below root: a menu's title,
-// an action's, a label's or a button's text; "name.Hint" sets its tool tip.
+// an action's, a label's or a button's text, a tab page's tab; "name.Hint"
+// sets its tool tip.
 // Gives back the names that no object carries.
 std::vector<std::string> ApplyTexts(QObject& root, const std::map<std::string, std::string>& texts);
 
