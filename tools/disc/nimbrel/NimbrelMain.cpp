@@ -76,6 +76,11 @@ void TNimbrelMain::BuildActionTable()
     table.Add({kErase, "", {"v2.3.0", "Erase", "Erase"}, "Ctrl+Del", "", ActionPlace::MenuOnly, {}});
 }
 
+void TNimbrelMain::SetTaskbar(std::unique_ptr<ITaskbarList> taskbar)
+{
+    m_taskbar = std::make_unique<TWin7TaskProgressBar>(1, std::move(taskbar));
+}
+
 void TNimbrelMain::Attach(INimbrelView& view)
 {
     m_view = &view;
@@ -134,7 +139,11 @@ void TNimbrelMain::VerifyClicked()
                                        m_view->SetRows(m_rows);
                                    },
                                    [this](std::int64_t files) { m_files = files; }});
+        m_taskbar->SetVisible(true);
+        m_taskbar->SetStyle(tbpsNormal);
         m_nimbrelForms.Run(verify);
+        m_taskbar->SetProgress(0);
+        m_taskbar->SetVisible(false);
     }
     const std::string counted = "\r\r" + std::to_string(m_files) + " " + m_filesCheckedText;
     if (m_rows.empty()) {

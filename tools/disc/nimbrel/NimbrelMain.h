@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/disc/nimbrel/NimbrelVerify.h"
+#include "tools/framework/TaskbarProgress.h"
 #include "tools/framework/forms/ToolMainForm.h"
 
 namespace Quorvex {
@@ -44,6 +45,11 @@ public:
     TNimbrelMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, INimbrelForms& nimbrelForms,
                  std::string programFolder);
 
+    // The desktop's entry of the program, for the progress shown while the
+    // disc is read back.
+    void SetTaskbar(std::unique_ptr<ITaskbarList> taskbar);
+    const TWin7TaskProgressBar& Taskbar() const { return *m_taskbar; }
+
     void Attach(INimbrelView& view);
     // The window is on screen: texts, then the start-up 10 ms later.
     void Shown();
@@ -67,6 +73,7 @@ private:
     INimbrelForms& m_nimbrelForms;
     INimbrelView* m_view = nullptr;
     std::unique_ptr<ITimer> m_startTimer;
+    std::unique_ptr<TWin7TaskProgressBar> m_taskbar = std::make_unique<TWin7TaskProgressBar>(0, nullptr);
     std::vector<VerifyResultRow> m_rows;
     std::int64_t m_files = 0;
     int m_sortColumn = 0;
