@@ -129,7 +129,7 @@ TEST(MountedReadBackTest, CancelLetsTheFileBeingReadFinishAndListsNothingForIt)
     HeldWorkers workers;
     MountedSystem system;
     system.mountPoint = dir.Path();
-    FormServices services{fakes.messages, fakes.timers, workers, system, fakes.texts, {}};
+    FormServices services{fakes.messages, fakes.timers, workers, system, fakes.texts, {}, &fakes.files};
     Quorvex::TQuorvexSDK sdk;
     TMainFormContract main(sdk, services);
     main.DriveItems() = {"E: ACME READER"};

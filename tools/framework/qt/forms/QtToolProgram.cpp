@@ -19,7 +19,7 @@ std::string LoadedTexts(std::string programFolder)
 QtToolProgram::QtToolProgram(int& argc, char** argv, bool burningDevicesOnly)
     : application(argc, argv), programFolder(LoadedTexts(QCoreApplication::applicationDirPath().toStdString())),
       m_dispatcher(std::make_shared<QtEventDispatcher>(set.handOff)),
-      sdk(m_dispatcher), services{set.messages, set.timers, set.workers, set.system, ProgramTexts(), {}}
+      sdk(m_dispatcher), services(set.Services(ProgramTexts()))
 {
     sdk.SetBurningDevicesOnly(burningDevicesOnly);
 }
@@ -38,7 +38,7 @@ bool QtToolProgram::StartProgram(const std::string& path)
 
 int QtToolProgram::Run(QWidget& window)
 {
-    set.messages.SetParent(&window);
+    set.SetMainWindow(&window);
     forms = QtFormRunner(&window);
     window.show();
     return QApplication::exec();
