@@ -109,7 +109,7 @@ std::string QtFileDialogs::SaveFile(const FileRequest& request)
     // The dialog asks before overwriting the name it will really save.
     if (!request.filters.empty())
         dialog.setDefaultSuffix(QString::fromStdString(DefaultExtension(request.filters.front())).mid(1));
-    const std::string path = Chosen(dialog);
+    std::string path = Chosen(dialog);
     if (path.empty() || request.filters.empty())
         return path;
     const int chosen = static_cast<int>(NameFilters(request.filters).indexOf(dialog.selectedNameFilter()));
