@@ -60,7 +60,8 @@ public:
 class Engine {
 public:
     explicit Engine(bool burningDevicesOnly)
-        : sdk(m_dispatcher), services{messages, m_set.timers, m_set.workers, m_set.system, ProgramTexts(), {}, &m_set.files}
+        : sdk(m_dispatcher), services{messages,       m_set.timers, m_set.workers, m_set.system,
+                                      ProgramTexts(), {},           &m_set.files}
     {
         sdk.SetDLLName(KESTROM_LIBRARY);
         sdk.SetBurningDevicesOnly(burningDevicesOnly);

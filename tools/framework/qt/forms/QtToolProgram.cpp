@@ -18,8 +18,8 @@ std::string LoadedTexts(std::string programFolder)
 
 QtToolProgram::QtToolProgram(int& argc, char** argv, bool burningDevicesOnly)
     : application(argc, argv), programFolder(LoadedTexts(QCoreApplication::applicationDirPath().toStdString())),
-      m_dispatcher(std::make_shared<QtEventDispatcher>(set.handOff)),
-      sdk(m_dispatcher), services(set.Services(ProgramTexts()))
+      m_dispatcher(std::make_shared<QtEventDispatcher>(set.handOff)), sdk(m_dispatcher),
+      services(set.Services(ProgramTexts()))
 {
     sdk.SetBurningDevicesOnly(burningDevicesOnly);
 }
