@@ -218,6 +218,16 @@ private:
                 r.paceWrites = *number != 0;
             } else
                 r.bufferBytes = *number * 1024;
+        } else if (key == "unreadable") {
+            // "first count": a damaged range of blocks; the key may repeat.
+            std::istringstream words{std::string(value)};
+            std::string first, count, extra;
+            words >> first >> count >> extra;
+            const auto from = ParseNumber(first);
+            const auto blocks = ParseNumber(count);
+            if (!from || !blocks || *blocks == 0 || !extra.empty())
+                return Bad("unreadable must be a first block and a count of blocks");
+            r.unreadable.push_back({*from, *blocks});
         } else if (key == "underrun-protection") {
             const auto flag = ParseFlag(value);
             if (!flag)

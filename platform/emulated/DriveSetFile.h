@@ -13,7 +13,8 @@
 // appendable, closed), backing (relative to the file's folder), capacity
 // (blocks), read-speed and write-speed (KB/s; a drive given a write speed
 // records at that speed in real time), buffer-kb, underrun-protection
-// (0/1). Lines starting with '#' or ';' are comments.
+// (0/1), unreadable ("first count": blocks whose reads fail; may repeat).
+// Lines starting with '#' or ';' are comments.
 #pragma once
 
 #include "platform/StorageLayer.h"

@@ -114,6 +114,14 @@ struct RecorderConfig {
     std::chrono::milliseconds immediateOperationTime{0};
 
     std::shared_ptr<IRecorderClock> clock; // null: steady clock
+
+    // Damaged places of the disc: reads touching one fail with an
+    // unrecovered read error, whatever medium is loaded.
+    struct BlockRange {
+        uint32_t first = 0;
+        uint32_t count = 0;
+    };
+    std::vector<BlockRange> unreadable;
 };
 
 } // namespace Platform

@@ -9,6 +9,8 @@ SoftwareRecorder::SoftwareRecorder(const RecorderConfig& config) : m_config(conf
     if (!m_config.clock)
         m_config.clock = SteadyRecorderClock();
     m_core = std::make_unique<RecorderCore>(m_config, m_faults);
+    for (const RecorderConfig::BlockRange& range : m_config.unreadable)
+        m_faults.UnreadableSectors(range.first, range.count);
 }
 
 SoftwareRecorder::~SoftwareRecorder() = default;

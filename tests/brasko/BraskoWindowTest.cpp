@@ -588,6 +588,24 @@ TEST_F(BraskoTest, CompilationFileThatDoesNotLoadIsNotBurned)
     EXPECT_EQ(RecordedTracks(), 0) << "no session was written";
 }
 
+TEST_F(BraskoTest, EraseCommandEndsWithTheEnginesAnswer)
+{
+    REQUIRE_TOOLS("xorriso");
+    // A rewritable disc holding an ISO 9660 image made by xorriso.
+    const CommandResult made = RunCommand("xorriso -as mkisofs -quiet -o " + ShellQuote(Image()) + " " +
+                                          ShellQuote(m_dir.File("src")) + " 2>&1");
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    Write(m_dir.Path() / "drives.txt", "[E:]\nwrites = DVD+RW\nmedium = DVD+RW\nstate = closed\nbacking = disc.img\n");
+    setenv("KORVANE_DRIVES", m_dir.File("drives.txt").c_str(), 1);
+    BraskoProgram brasko({}, m_dir.Path());
+    brasko.window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return brasko.Child<QComboBox>("cb_WriteSpeed")->count() > 0; }, 20000));
+    brasko.messages.answer = MessageAnswer::Ok;
+    brasko.presenter->EraseClicked();
+    ASSERT_FALSE(brasko.messages.shown.empty());
+    EXPECT_EQ(brasko.messages.shown.back(), "Disc erased successfully.");
+}
+
 TEST_F(BraskoTest, RunThatDidNotCompleteEndsTheProgramWithAFailure)
 {
     // A disc of 100 blocks: the engine refuses the project.

@@ -29,6 +29,8 @@ read-speed = 8000
 write-speed = 4000
 buffer-kb = 4096
 underrun-protection = 0
+unreadable = 100 8
+unreadable = 300 1
 
 ; the older one
 [e:]
@@ -71,6 +73,11 @@ TEST(EmulatedBackendTest, DriveSetFileDeclaresEachRecorder)
     EXPECT_TRUE(f.recorder.paceWrites);
     EXPECT_EQ(f.recorder.bufferBytes, 4096u * 1024u);
     EXPECT_FALSE(f.recorder.underrunProtection);
+    ASSERT_EQ(f.recorder.unreadable.size(), 2u);
+    EXPECT_EQ(f.recorder.unreadable[0].first, 100u);
+    EXPECT_EQ(f.recorder.unreadable[0].count, 8u);
+    EXPECT_EQ(f.recorder.unreadable[1].first, 300u);
+    EXPECT_EQ(f.recorder.unreadable[1].count, 1u);
 }
 
 TEST(EmulatedBackendTest, DefaultAddressFollowsTheSectionOrder)
@@ -101,6 +108,9 @@ TEST(EmulatedBackendTest, MistakesLeaveTheirDriveOutAndNameTheLine)
         {"[D:]\nread-speed = 65536\n", "f:2: read-speed must be a number from 0 to 65535", ""},
         {"[D:]\nstate = full\n", "f:2: unknown medium state", ""},
         {"[D:]\npio = maybe\n", "f:2: pio must be 0 or 1", ""},
+        {"[D:]\nunreadable = 5\n", "f:2: unreadable must be a first block and a count", ""},
+        {"[D:]\nunreadable = 5 0\n", "f:2: unreadable must be a first block and a count", ""},
+        {"[D:]\nunreadable = 5 2 7\n", "f:2: unreadable must be a first block and a count", ""},
         {"medium = CD-R\n[D:]\n", "f:1: setting outside a drive section", "D"},
         {"[D:]\n[d:]\nmedium = CD-R\n", "f:2: drive D: declared twice", "D"},
         {"[drive]\nmedium = CD-R\n[E:]\n", "f:1: section name must be a drive letter", "E"},

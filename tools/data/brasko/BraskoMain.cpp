@@ -84,7 +84,6 @@ Tfrm_Main::~Tfrm_Main()
     events.OnProcess.Set(nullptr);
     events.OnFinalize.Set(nullptr);
     events.OnBurnDone.Set(nullptr);
-    events.OnEraseDone.Set(nullptr);
     events.OnCompareFilesForArrangement.Set(nullptr);
 }
 
@@ -195,7 +194,6 @@ void Tfrm_Main::ConnectEvents()
     });
     events.OnFinalize.Set([this](TQuorvexSDK&) { Finalized(); });
     events.OnBurnDone.Set([this](TQuorvexSDK&, const SdkString& error) { BurnDone(Utf16ToUtf8(error)); });
-    events.OnEraseDone.Set([this](TQuorvexSDK&, const SdkString& error) { m_run.eraseError = Utf16ToUtf8(error); });
     events.OnCompareFilesForArrangement.Set(
         [](TQuorvexSDK&, const TFileEntry& a, const TFileEntry& b, bool& first) { first = a.UserParam > b.UserParam; });
 }
@@ -548,12 +546,7 @@ bool Tfrm_Main::EraseQuestion()
 // A quick erase; false (after its error box) when it failed.
 bool Tfrm_Main::RunErase()
 {
-    m_run.eraseError.clear();
-    {
-        Tfrm_Erase erase(*this);
-        erase.SetQuickErase(true);
-        m_forms.Run(erase);
-    }
+    m_run.eraseError = EraseDisc(*this, m_forms, true);
     DismountVolume(SelectedDriveLetter(), false);
     if (!m_run.eraseError.empty()) {
         Services().messages.Show(m_run.eraseError, MessageKind::Error, MessageButtons::Ok);

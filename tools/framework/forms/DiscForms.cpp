@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "tools/framework/QuorvexSDK.h"
+#include "tools/framework/TextConvert.h"
 
 namespace Quorvex {
 
@@ -31,13 +32,42 @@ void Tfrm_ReadDisc::Attach(IWaitPanelView& view)
     m_view->SetText(m_main.Services().Translate("Captions", "Gathering", "Gathering information, please wait..."));
 }
 
+void Tfrm_ReadDisc::SetGathering(std::function<void()> gather, std::function<void()> shown)
+{
+    m_gather = std::move(gather);
+    m_gathered = std::move(shown);
+}
+
 void Tfrm_ReadDisc::Shown()
 {
+    if (m_gather) {
+        StartWorker();
+        return;
+    }
     m_timer = m_main.Services().timers.Create(10, true, [this] {
         m_timer->Stop();
-        m_worker = m_main.Services().workers.Start([this] { Work(); }, [this] { Finished(); });
+        StartWorker();
     });
     m_timer->Start();
+}
+
+void Tfrm_ReadDisc::StartWorker()
+{
+    m_worker = m_main.Services().workers.Start(
+        [this] {
+            Work();
+            if (m_gather) {
+                // The gathering reads the facts the GUI thread would set.
+                m_main.SetNoDisc(m_noDisc);
+                m_main.SetIsItDVD(m_family);
+                try {
+                    m_gather();
+                } catch (const EQuorvexSDK&) {
+                    // An inactive wrapper: the tool shows what was gathered.
+                }
+            }
+        },
+        [this] { Finished(); });
 }
 
 void Tfrm_ReadDisc::Work()
@@ -60,6 +90,8 @@ void Tfrm_ReadDisc::Finished()
 {
     m_main.SetNoDisc(m_noDisc);
     m_main.SetIsItDVD(m_family);
+    if (m_gathered)
+        m_gathered();
     if (m_view)
         m_view->Close();
 }
@@ -173,6 +205,28 @@ void Tfrm_Erase::Close()
     m_secondTimer->Stop();
     if (m_view)
         m_view->Close();
+}
+
+// ---- Erasing
+
+std::string EraseDisc(TMainFormContract& main, IFormRunner& forms, bool quick)
+{
+    std::string error;
+    Tfrm_Erase erase(main);
+    erase.SetQuickErase(quick);
+    TQuorvexEvents& events = main.Burner().Events();
+    events.OnEraseDone.Set([&error, &erase](TQuorvexSDK&, const SdkString& text) {
+        error = Utf16ToUtf8(text);
+        erase.Close();
+    });
+    forms.Run(erase);
+    events.OnEraseDone.Set(nullptr);
+    if (erase.StartError() != 0) {
+        error = Utf16ToUtf8(main.Burner().LastErrorText());
+        if (error.empty())
+            error = "Error " + std::to_string(erase.StartError());
+    }
+    return error;
 }
 
 } // namespace Quorvex

@@ -2,6 +2,7 @@
 // one, erasing it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,10 +21,17 @@ public:
     explicit Tfrm_ReadDisc(TMainFormContract& main);
     ~Tfrm_ReadDisc();
 
+    // A tool that gathers more about the disc on the same worker: gather
+    // runs there after the medium query (the main form's disc facts are
+    // set by then), shown on the GUI thread before the form closes. The
+    // reading then starts as soon as the form shows.
+    void SetGathering(std::function<void()> gather, std::function<void()> shown);
+
     void Attach(IWaitPanelView& view);
     void Shown();
 
 private:
+    void StartWorker();
     void Work();
     void Finished();
 
@@ -31,6 +39,7 @@ private:
     IWaitPanelView* m_view = nullptr;
     std::unique_ptr<ITimer> m_timer;
     std::unique_ptr<IWorker> m_worker;
+    std::function<void()> m_gather, m_gathered;
     bool m_noDisc = true;
     int m_family = dfCDOrNone;
 };
@@ -104,5 +113,10 @@ private:
     std::string m_eraseText, m_formatText, m_action;
     std::unique_ptr<ITimer> m_secondTimer, m_startTimer;
 };
+
+// Erases (quick) or formats the disc of the burn device through the erase
+// form and waits for the engine's answer: its error text, empty when the
+// disc was erased. An erase that cannot start gives the wrapper's text.
+std::string EraseDisc(TMainFormContract& main, IFormRunner& forms, bool quick);
 
 } // namespace Quorvex

@@ -160,21 +160,28 @@ std::string Tfrm_Lorvico::TrackText(std::int32_t track)
 std::string Tfrm_Lorvico::Status(bool& closed)
 {
     TQuorvexSDK& sdk = m_main.Burner();
-    const FormServices& services = m_main.Services();
     const TMediumInfo& medium = sdk.MediumInformation();
-    bool empty;
+    TFileSystemTypes systems;
     if (IsOverwritableMedium(medium.MediumTypeCode)) {
         sdk.GetTrackInformation(0, 1);
-        const TFileSystemTypes systems = sdk.TrackInformation().FileSystem;
-        empty = !systems.Contains(fstISO9660) && !systems.Contains(fstJoliet) && !systems.Contains(fstUDF);
-    } else {
-        empty = medium.MediumStatus == mtEmptyDisk || medium.MediumUsedSize == 0;
+        systems = sdk.TrackInformation().FileSystem;
     }
+    return DiscStatusText(medium, systems, m_main.Services(), closed);
+}
+
+std::string DiscStatusText(const TMediumInfo& medium, TFileSystemTypes firstTrackSystems, const FormServices& services,
+                           bool& complete)
+{
+    complete = false;
+    const bool empty = IsOverwritableMedium(medium.MediumTypeCode)
+                           ? !firstTrackSystems.Contains(fstISO9660) && !firstTrackSystems.Contains(fstJoliet) &&
+                                 !firstTrackSystems.Contains(fstUDF)
+                           : medium.MediumStatus == mtEmptyDisk || medium.MediumUsedSize == 0;
     if (empty)
         return services.Translate("v3.0", "EmptyDisc", "Empty disc");
     switch (medium.MediumStatus) {
     case mtIncompleteDisk: return services.Translate("v3.0", "IncompleteDisc", "Incomplete disc");
-    case mtCompleteDisk: closed = true; return services.Translate("v3.0", "CompleteDisc", "Complete disc");
+    case mtCompleteDisk: complete = true; return services.Translate("v3.0", "CompleteDisc", "Complete disc");
     case mtOther: return services.Translate("Captions3", "Unknown", "Unknown");
     case mtEmptyDisk: break; // an overwritable disc with a file system
     }

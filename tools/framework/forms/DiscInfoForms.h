@@ -6,12 +6,23 @@
 #include <utility>
 #include <vector>
 
+#include "tools/framework/QuorvexDevices.h"
 #include "tools/framework/forms/MainFormContract.h"
 
 namespace Quorvex {
 
 // Pictures of the disc tree.
-enum DiscImage : int { diDataDisc = 0, diSession = 1, diDataTrack = 2, diAudioTrack = 3, diAudioDisc = 4 };
+enum DiscImage : int {
+    diDataDisc = 0,
+    diSession = 1,
+    diDataTrack = 2,
+    diAudioTrack = 3,
+    diAudioDisc = 4,
+    diBootable = 5,
+    diUDF = 6,
+    diISO9660 = 7,
+    diCDTextName = 8,
+};
 
 struct DiscTreeNode {
     std::string text;
@@ -57,6 +68,13 @@ private:
     std::vector<DiscTreeNode> m_tree;
     std::vector<std::pair<std::string, std::string>> m_rows;
 };
+
+// The status of a disc: empty, incomplete, complete or unknown. An
+// overwritable disc is empty while its first track (firstTrackSystems)
+// holds no file system, whatever status the drive reports; complete is set
+// for a complete disc that is not empty.
+std::string DiscStatusText(const TMediumInfo& medium, TFileSystemTypes firstTrackSystems, const FormServices& services,
+                           bool& complete);
 
 // "1,234": a whole number with thousands separators.
 std::string GroupThousands(long long value);

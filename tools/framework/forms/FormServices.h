@@ -80,6 +80,16 @@ public:
     // Free bytes of the volume that holds the folder; -1 when it cannot be
     // asked.
     virtual std::int64_t FreeBytes(const std::string& /*folder*/) { return -1; }
+    // Where the system has mounted the disc of a drive letter; empty when
+    // it is not mounted.
+    virtual std::string MountPoint(char /*drive*/) { return {}; }
+};
+
+// The desktop's clipboard.
+class IClipboard {
+public:
+    virtual ~IClipboard() = default;
+    virtual void SetText(const std::string& text) = 0;
 };
 
 // The services one program's forms share; the program owns each of them.

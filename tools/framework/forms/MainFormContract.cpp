@@ -68,7 +68,7 @@ void TMainFormContract::SelectDrive(int index)
         m_burner.SetBurnDevice(index + 1);
 }
 
-bool TMainFormContract::RunStartup(IFormRunner& forms)
+bool TMainFormContract::RunStartup(IFormRunner& forms, bool readDisc)
 {
     m_initMessage.clear();
     {
@@ -82,8 +82,10 @@ bool TMainFormContract::RunStartup(IFormRunner& forms)
         return false;
     }
     SelectDrive(m_driveItems.empty() ? -1 : 0);
-    Tfrm_ReadDisc read(*this);
-    forms.Run(read);
+    if (readDisc) {
+        Tfrm_ReadDisc read(*this);
+        forms.Run(read);
+    }
     return true;
 }
 

@@ -75,7 +75,7 @@ public:
 
     // The medium name of the burn device's last medium query; both DVD-RW
     // modes read "DVD-RW" whatever the engine calls them.
-    std::string DiscType() const;
+    virtual std::string DiscType() const;
 
     // Dismounts (with eject: locks, dismounts and ejects) a drive's volume.
     bool DismountVolume(char drive, bool eject);
@@ -85,8 +85,8 @@ public:
 
     // The start-up after the window is first shown: the start-up form, then
     // on failure the failure dialog (false: the tool closes), else the
-    // first drive is selected and its disc read.
-    bool RunStartup(IFormRunner& forms);
+    // first drive is selected and (unless readDisc is false) its disc read.
+    bool RunStartup(IFormRunner& forms, bool readDisc = true);
     // Selects a drive of the list (-1 none) and makes it the burn device.
     virtual void SelectDrive(int index);
 

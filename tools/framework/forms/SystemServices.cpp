@@ -52,6 +52,12 @@ bool LinuxSystem::DismountVolume(char drive, bool eject)
     return handle->DismountVolume();
 }
 
+std::string LinuxSystem::MountPoint(char drive)
+{
+    const auto entry = StorageFromEnvironment()->ResolveDriveLetter(std::string(1, drive) + ":");
+    return entry ? entry->mountPoint : std::string();
+}
+
 bool LinuxSystem::PowerOff()
 {
     if (const char* guard = std::getenv(kNoShutdownVariable); guard)

@@ -21,6 +21,7 @@ public:
     bool HasCDROMDrive() override;
     bool MayUseOpticalDrives() override;
     std::int64_t FreeBytes(const std::string& folder) override;
+    std::string MountPoint(char drive) override;
 };
 
 } // namespace Quorvex

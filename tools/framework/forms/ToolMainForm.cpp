@@ -54,9 +54,9 @@ void TToolMainForm::LoadTheme(const std::string& name)
         m_mainView->ApplyTheme(file);
 }
 
-bool TToolMainForm::StartUp()
+bool TToolMainForm::StartUp(bool readDisc)
 {
-    if (!RunStartup(m_forms)) {
+    if (!RunStartup(m_forms, readDisc)) {
         if (m_mainView)
             m_mainView->Close();
         return false;
@@ -76,6 +76,12 @@ void TToolMainForm::DriveChanged(int index)
     SelectDrive(index);
     ReadDisc();
     ShowDisc();
+    FillSpeedBox();
+    SetSpeed(m_speeds.oneTimes);
+}
+
+void TToolMainForm::FillSpeedBox()
+{
     TQuorvexSDK& sdk = Burner();
     if (NoDisc()) {
         m_speeds = SpeedsWithoutDisc();
@@ -84,7 +90,6 @@ void TToolMainForm::DriveChanged(int index)
                          [&sdk](int speed) { return Utf16ToUtf8(sdk.SpeedToText(speed)); }};
         m_speeds = DriveSpeedList(probe);
     }
-    SetSpeed(m_speeds.oneTimes);
     if (m_mainView)
         m_mainView->SetSpeedItems(m_speeds.entries, ChosenSpeedEntry(m_speeds));
 }
@@ -186,6 +191,21 @@ void TToolMainForm::AddRecorderMenu()
                    "view-refresh",
                    ActionPlace::MenuOnly,
                    [this] { RefreshClicked(); }});
+}
+
+void TToolMainForm::AddReturnAndHelpKeys()
+{
+    using namespace SharedActions;
+    m_actions.Add({kReturn,
+                   "",
+                   {"Menus", "WelcomeScreen", "Return to Welcome Screen"},
+                   "Alt+Backspace",
+                   "go-home",
+                   ActionPlace::MenuOnly,
+                   [this] { ReturnToLauncherClicked(); }});
+    m_actions.Add({kHelp, "", {"Menus", "Help", "Help"}, "F1", "help-contents", ActionPlace::MenuOnly, [this] {
+                       HelpClicked();
+                   }});
 }
 
 void TToolMainForm::AddHelpMenu()

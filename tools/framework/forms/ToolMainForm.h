@@ -57,8 +57,8 @@ public:
     void LoadTheme(const std::string& name);
 
     // The start-up form; on failure its dialog, then the window closes and
-    // the result is false.
-    bool StartUp();
+    // the result is false. A tool that reads no disc at start says so.
+    bool StartUp(bool readDisc = true);
 
     // The drive box: selects the burn device, reads the disc, lets the tool
     // show it, then fills the write-speed box.
@@ -88,6 +88,9 @@ protected:
     void AddFileMenuEnd();
     void AddRecorderMenu();
     void AddHelpMenu();
+    // The compact tools' windows have no menu bar: Return (Alt+Backspace)
+    // and Help (F1) as keys only.
+    void AddReturnAndHelpKeys();
 
     std::string T(const char* section, const char* key, const char* text) const;
     IFormRunner& Forms() { return m_forms; }
@@ -95,6 +98,9 @@ protected:
 
     // The tool's display of the disc after it was read.
     virtual void ShowDisc() {}
+    // The write-speed box for the disc just read (the fixed list without a
+    // disc), its entry chosen by ChosenSpeedEntry.
+    void FillSpeedBox();
     // The list when the drive has no disc; the CD speeds unless the tool
     // lists by its disc size.
     virtual SpeedList SpeedsWithoutDisc() { return NoDiscSpeedList(); }

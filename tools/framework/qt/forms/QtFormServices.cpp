@@ -1,6 +1,7 @@
 #include "tools/framework/qt/forms/QtFormServices.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -188,6 +189,11 @@ QtWorkers::~QtWorkers() = default;
 std::unique_ptr<IWorker> QtWorkers::Start(std::function<void()> work, std::function<void()> finished)
 {
     return std::make_unique<QtWorker>(m_handOff, std::move(work), std::move(finished));
+}
+
+void QtClipboard::SetText(const std::string& text)
+{
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 bool QtSystem::OpenWithDesktop(const std::string& target)

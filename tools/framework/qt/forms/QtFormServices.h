@@ -67,6 +67,11 @@ private:
     std::shared_ptr<QtHandOff> m_handOff;
 };
 
+class QtClipboard : public IClipboard {
+public:
+    void SetText(const std::string& text) override;
+};
+
 class QtSystem : public LinuxSystem {
 public:
     bool OpenWithDesktop(const std::string& target) override;
@@ -82,6 +87,7 @@ struct QtFormServiceSet {
     QtTimers timers;
     QtWorkers workers{handOff};
     QtSystem system;
+    QtClipboard clipboard;
 
     // The forms' services over this set.
     FormServices Services(const TextLookup& texts, std::string settingsPath = {})

@@ -21,6 +21,10 @@ QIcon DiscIcon(const QStyle* style, int image)
     case diDataTrack: return style->standardIcon(QStyle::SP_FileIcon);
     case diAudioTrack: return style->standardIcon(QStyle::SP_MediaVolume);
     case diAudioDisc: return style->standardIcon(QStyle::SP_MediaPlay);
+    case diBootable: return style->standardIcon(QStyle::SP_ComputerIcon);
+    case diUDF:
+    case diISO9660: return style->standardIcon(QStyle::SP_DirClosedIcon);
+    case diCDTextName: return style->standardIcon(QStyle::SP_FileDialogInfoView);
     default: return style->standardIcon(QStyle::SP_DriveCDIcon);
     }
 }
@@ -100,14 +104,19 @@ void QtDiscInfoDialog::SetBusy(bool busy)
         QApplication::restoreOverrideCursor();
 }
 
+void FillDiscTree(QTreeWidget& tree, const DiscTreeNode& root)
+{
+    tree.clear();
+    auto* item = new QTreeWidgetItem(&tree, {QString::fromStdString(root.text)});
+    item->setIcon(0, DiscIcon(tree.style(), root.image));
+    item->setData(0, Qt::UserRole, root.image);
+    AddChildren(item, root, tree.style());
+    tree.expandAll();
+}
+
 void QtDiscInfoDialog::SetTree(const DiscTreeNode& root)
 {
-    m_tree->clear();
-    auto* item = new QTreeWidgetItem(m_tree, {QString::fromStdString(root.text)});
-    item->setIcon(0, DiscIcon(style(), root.image));
-    item->setData(0, Qt::UserRole, root.image);
-    AddChildren(item, root, style());
-    m_tree->expandAll();
+    FillDiscTree(*m_tree, root);
 }
 
 void QtDiscInfoDialog::SetRows(const std::vector<std::pair<std::string, std::string>>& rows)

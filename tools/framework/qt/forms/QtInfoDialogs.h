@@ -10,6 +10,10 @@ class QTreeWidget;
 
 namespace Quorvex {
 
+// Fills a tree with the disc's node and everything below it, expanded,
+// each entry with the picture of its kind.
+void FillDiscTree(QTreeWidget& tree, const DiscTreeNode& root);
+
 class QtDiscInfoDialog : public QtModalForm, public ILorvicoView {
 public:
     QtDiscInfoDialog(QWidget* parent, Tfrm_Lorvico& presenter);

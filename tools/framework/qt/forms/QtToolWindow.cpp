@@ -3,11 +3,14 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSignalBlocker>
+#include <QTabWidget>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -122,6 +125,19 @@ QMenu* PopupMenu(QMainWindow& window, const std::string& name)
     return window.findChild<QMenu*>(Q(name));
 }
 
+namespace {
+
+// The tab widget whose page the object is, or none.
+QTabWidget* TabsOfPage(QObject* object)
+{
+    auto* page = qobject_cast<QWidget*>(object);
+    QWidget* stack = page ? page->parentWidget() : nullptr;
+    auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+    return tabs && tabs->indexOf(page) >= 0 ? tabs : nullptr;
+}
+
+} // namespace
+
 std::vector<std::string> ApplyTexts(QObject& root, const std::map<std::string, std::string>& texts)
 {
     std::vector<std::string> missing;
@@ -144,6 +160,8 @@ std::vector<std::string> ApplyTexts(QObject& root, const std::map<std::string, s
             label->setText(Q(text));
         } else if (auto* button = qobject_cast<QAbstractButton*>(object)) {
             button->setText(Q(text));
+        } else if (QTabWidget* tabs = TabsOfPage(object)) {
+            tabs->setTabText(tabs->indexOf(static_cast<QWidget*>(object)), Q(text));
         } else {
             missing.push_back(target);
         }
@@ -166,6 +184,15 @@ void ResizeWithinScreen(QWidget& window, int width, int height)
     if (const QScreen* screen = window.screen() ? window.screen() : QApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size());
     window.resize(size);
+}
+
+void FillComboBox(QComboBox& box, const std::vector<std::string>& items, int selected)
+{
+    const QSignalBlocker quiet(box);
+    box.clear();
+    for (const std::string& item : items)
+        box.addItem(QString::fromStdString(item));
+    box.setCurrentIndex(selected);
 }
 
 } // namespace Quorvex

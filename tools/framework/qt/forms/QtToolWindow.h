@@ -6,6 +6,7 @@
 
 #include <QIcon>
 #include <QMenu>
+#include <QString>
 
 #include <map>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "tools/framework/forms/ToolActions.h"
 
+class QComboBox;
 class QMainWindow;
 class QToolBar;
 class QWidget;
@@ -37,12 +39,26 @@ void ApplyIconSet(QWidget& window, const ActionTable& table, IconSet set);
 QMenu* PopupMenu(QMainWindow& window, const std::string& name);
 
 // Sets each text on the object of that name below root: a menu's title,
-// an action's, a label's or a button's text; "name.Hint" sets its tool tip.
+// an action's, a label's or a button's text, a tab page's tab; "name.Hint"
+// sets its tool tip.
 // Gives back the names that no object carries.
 std::vector<std::string> ApplyTexts(QObject& root, const std::map<std::string, std::string>& texts);
 
 // Loads a Qt style sheet file onto the window; false when it cannot be read.
 bool ApplyStyleSheetFile(QWidget& window, const std::string& file);
+
+// A new child widget carrying its object name.
+template <class Widget>
+Widget* NamedWidget(QWidget* parent, const char* name)
+{
+    auto* widget = new Widget(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+// Replaces a drop-down list's entries and selects one (-1: none) without
+// telling the list's handlers.
+void FillComboBox(QComboBox& box, const std::vector<std::string>& items, int selected);
 
 // Resizes the window, but never beyond the screen's free area.
 void ResizeWithinScreen(QWidget& window, int width, int height);

@@ -1,0 +1,105 @@
+// The three windows' keys by object name, and a language file reaching
+// every label, button and tab the presenters name.
+#include <QAction>
+#include <QKeySequence>
+
+#include <map>
+
+#include "tests/disctools/DiscToolKit.h"
+#include "tools/disc/lorvico/qt/QtLorvicoWindow.h"
+#include "tools/disc/nimbrel/qt/QtNimbrelWindow.h"
+#include "tools/disc/ustavel/qt/QtUstavelWindow.h"
+#include "tools/framework/qt/forms/QtToolWindow.h"
+
+using namespace DiscToolKit;
+
+namespace {
+
+using Keys = std::map<QString, QString>;
+
+Keys KeysOf(const QWidget& window)
+{
+    Keys byKey;
+    for (QAction* action : window.findChildren<QAction*>())
+        if (!action->shortcut().isEmpty())
+            byKey[action->shortcut().toString(QKeySequence::PortableText)] = action->objectName();
+    return byKey;
+}
+
+// Every text the presenter names is translated and lands on an object.
+template <class Presenter>
+void ExpectTranslated(QWidget& window, const Presenter& presenter)
+{
+    const std::map<std::string, std::string> texts = presenter.Texts();
+    for (const auto& [name, text] : texts)
+        EXPECT_EQ(text.rfind("DE ", 0), 0u) << name << ": " << text;
+    EXPECT_TRUE(ApplyTexts(window, texts).empty()) << testing::PrintToString(ApplyTexts(window, texts));
+}
+
+class WindowTextsTest : public DiscToolTest {};
+
+} // namespace
+
+TEST_F(WindowTextsTest, EachWindowHasItsKeys)
+{
+    Drive("CD-R");
+    Engine engine(false);
+    CopiedText clipboard;
+    QtNimbrelForms nimbrelForms;
+    TUstavelMain ustavel(engine.sdk, engine.services, engine.forms, m_dir.Path());
+    QtUstavelWindow ustavelWindow(ustavel);
+    EXPECT_EQ(KeysOf(ustavelWindow), (Keys{{"Alt+Backspace", "ReturntoWelcomeScreen1"},
+                                           {"F1", "Help2"},
+                                           {"Ctrl+E", "EjectDisc1"},
+                                           {"Ctrl+Del", "Ustavel1"}}));
+    TLorvicoMain lorvico(engine.sdk, engine.services, engine.forms, clipboard, m_dir.Path());
+    QtLorvicoWindow lorvicoWindow(lorvico);
+    EXPECT_EQ(KeysOf(lorvicoWindow), (Keys{{"Alt+Backspace", "ReturntoWelcomeScreen1"},
+                                           {"F1", "Help2"},
+                                           {"F5", "Refresh1"},
+                                           {"Ctrl+B", "Burn1"},
+                                           {"Ctrl+E", "EjectDisc1"},
+                                           {"Ctrl+Del", "Ustavel1"}}));
+    // The burning keys do nothing in the information tool.
+    for (const char* idle : {"Burn1", "EjectDisc1", "Ustavel1"})
+        EXPECT_FALSE(lorvico.Actions().Trigger(idle)) << idle;
+    TNimbrelMain nimbrel(engine.sdk, engine.services, engine.forms, nimbrelForms, m_dir.Path());
+    QtNimbrelWindow nimbrelWindow(nimbrel);
+    EXPECT_EQ(KeysOf(nimbrelWindow), (Keys{{"Alt+Backspace", "ReturntoWelcomeScreen1"},
+                                           {"F1", "Help2"},
+                                           {"F9", "Verify1"},
+                                           {"Ctrl+E", "EjectDisc1"},
+                                           {"F5", "Lorvico1"},
+                                           {"Ctrl+Del", "Ustavel1"}}));
+    EXPECT_FALSE(nimbrel.Actions().Trigger("Ustavel1"));
+}
+
+TEST_F(WindowTextsTest, LanguageFileReachesEveryLabelButtonAndTab)
+{
+    Drive("CD-R");
+    Write(m_dir.Path() / "deutsch.lng", "[Language]\nCodepage=0\n"
+                                        "[v7.0]\nSpeed=DE Speed\nVerify=DE Verify\n"
+                                        "[Menus]\nDrive=DE Drive\nDisc=DE Disc\nSummary=DE Summary\n"
+                                        "[v3.1.2]\nEjectAfterErase=DE Eject\n"
+                                        "[Buttons]\nClose=DE Close\n"
+                                        "[v2.3.0]\nErase=DE Erase\nCopy=DE Copy\n"
+                                        "[Captions3]\nRefresh=DE Refresh\n"
+                                        "[Captions2]\nQuick=DE Quick\nComplete=DE Complete\n"
+                                        "QuickTip=DE Quick tip\nCompleteTip=DE Complete tip\n");
+    ProgramTexts().GetTranslation(m_dir.Path());
+    {
+        Engine engine(false);
+        CopiedText clipboard;
+        QtNimbrelForms nimbrelForms;
+        TUstavelMain ustavel(engine.sdk, engine.services, engine.forms, m_dir.Path());
+        QtUstavelWindow ustavelWindow(ustavel);
+        ExpectTranslated(ustavelWindow, ustavel);
+        TLorvicoMain lorvico(engine.sdk, engine.services, engine.forms, clipboard, m_dir.Path());
+        QtLorvicoWindow lorvicoWindow(lorvico);
+        ExpectTranslated(lorvicoWindow, lorvico);
+        TNimbrelMain nimbrel(engine.sdk, engine.services, engine.forms, nimbrelForms, m_dir.Path());
+        QtNimbrelWindow nimbrelWindow(nimbrel);
+        ExpectTranslated(nimbrelWindow, nimbrel);
+    }
+    ProgramTexts().GetTranslation(m_dir.File("config"));
+}

@@ -1,0 +1,50 @@
+// Lorvico's window: drive and speed boxes over three tabs (Disc, Drive,
+// Summary) and the Refresh, Copy and Close buttons.
+#pragma once
+
+#include <QMainWindow>
+
+#include "tools/disc/lorvico/LorvicoMain.h"
+
+class QComboBox;
+class QPlainTextEdit;
+class QProgressBar;
+class QTreeWidget;
+
+namespace Quorvex {
+
+class QtLorvicoWindow : public QMainWindow, public ILorvicoMainView {
+public:
+    explicit QtLorvicoWindow(TLorvicoMain& presenter);
+
+    void SetCaption(const std::string& text) override;
+    void SetDriveItems(const std::vector<std::string>& items, int selected) override;
+    void SetSpeedItems(const std::vector<std::string>& items, int selected) override;
+    int SelectedSpeed() const override;
+    void ApplyTheme(const std::string& styleSheetFile) override;
+    void Close() override { close(); }
+    void ClearTabs() override;
+    void ShowDiscTab(const DiscTab& tab) override;
+    void ShowDriveTab(const DriveTab& tab) override;
+    void SetSummary(const std::vector<std::string>& lines) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* BuildDiscPage();
+    QWidget* BuildDrivePage();
+
+    TLorvicoMain& m_presenter;
+    QComboBox* m_drive;
+    QComboBox* m_speed;
+    QTreeWidget* m_info;
+    QProgressBar* m_used;
+    QTreeWidget* m_disc;
+    QTreeWidget* m_driveInfo;
+    QTreeWidget* m_media;
+    QPlainTextEdit* m_summary;
+    bool m_shown = false;
+};
+
+} // namespace Quorvex

@@ -1,0 +1,18 @@
+// Nimbrel: reads back every file of a disc. It takes no arguments.
+#include "tools/disc/nimbrel/qt/QtNimbrelWindow.h"
+#include "tools/framework/DesktopServices.h"
+#include "tools/framework/qt/forms/QtToolProgram.h"
+
+using namespace Quorvex;
+
+int main(int argc, char** argv)
+{
+    QtToolProgram program(argc, argv, false);
+    QtNimbrelForms nimbrelForms;
+    TNimbrelMain presenter(program.sdk, program.services, program.forms, nimbrelForms, program.programFolder);
+    presenter.SetProgramStarter(QtToolProgram::StartProgram);
+    presenter.SetTaskbar(CreateLauncherEntry("Nimbrel"));
+    QtNimbrelWindow window(presenter);
+    nimbrelForms.SetParent(&window);
+    return program.Run(window);
+}

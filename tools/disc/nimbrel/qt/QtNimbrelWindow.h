@@ -1,0 +1,85 @@
+// Nimbrel's window: a drive box with Verify over the list of unreadable
+// files and a status line; and its read-back progress window.
+#pragma once
+
+#include <QMainWindow>
+
+#include "tools/disc/nimbrel/NimbrelMain.h"
+#include "tools/framework/qt/forms/QtModalForm.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+
+namespace Quorvex {
+
+class QtVerifyDialog : public QtModalForm, public IVerifyView {
+public:
+    QtVerifyDialog(QWidget* parent, Tfrm_Verify& presenter);
+
+    void SetCaption(const std::string& text) override;
+    void SetLabels(const std::string& name, const std::string& size, const std::string& files,
+                   const std::string& errors, const std::string& cancel) override;
+    void SetFile(const std::string& path) override;
+    void SetSize(const std::string& text) override;
+    void SetFilesCount(std::int64_t count) override;
+    void SetErrorCount(std::int64_t count) override;
+    void SetCancelEnabled(bool enabled) override;
+    void Close() override { CloseForm(); }
+
+protected:
+    void reject() override;
+
+private:
+    Tfrm_Verify& m_presenter;
+    QLabel* m_nameLabel;
+    QLabel* m_file;
+    QLabel* m_sizeLabel;
+    QLabel* m_size;
+    QLabel* m_filesLabel;
+    QLabel* m_files;
+    QLabel* m_errorsLabel;
+    QLabel* m_errors;
+    QPushButton* m_cancel;
+};
+
+class QtNimbrelForms : public INimbrelForms {
+public:
+    void SetParent(QWidget* parent) { m_parent = parent; }
+    void Run(Tfrm_Verify& form) override;
+
+private:
+    QWidget* m_parent = nullptr;
+};
+
+class QtNimbrelWindow : public QMainWindow, public INimbrelView {
+public:
+    explicit QtNimbrelWindow(TNimbrelMain& presenter);
+
+    void SetCaption(const std::string& text) override;
+    void SetDriveItems(const std::vector<std::string>& items, int selected) override;
+    void SetSpeedItems(const std::vector<std::string>&, int) override {}
+    int SelectedSpeed() const override { return 0; }
+    void ApplyTheme(const std::string& styleSheetFile) override;
+    void Close() override { close(); }
+    void SetColumnTexts(const std::array<std::string, 3>& texts) override;
+    void SetRows(const std::vector<VerifyResultRow>& rows) override;
+    void SetStatus(const std::string& text) override;
+    void ShowSortArrow(int column, bool descending) override;
+    void ApplyWindowSettings(const NimbrelWindowSettings& settings) override;
+    NimbrelWindowSettings WindowState() const override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    TNimbrelMain& m_presenter;
+    QComboBox* m_drive;
+    QTreeWidget* m_files;
+    QLabel* m_status;
+    bool m_shown = false;
+};
+
+} // namespace Quorvex

@@ -1,0 +1,45 @@
+// Ustavel's window: drive and speed boxes, the quick and full erase choices
+// with their notes, eject after erase, Erase and Close.
+#pragma once
+
+#include <QMainWindow>
+
+#include "tools/disc/ustavel/UstavelMain.h"
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class QRadioButton;
+
+namespace Quorvex {
+
+class QtUstavelWindow : public QMainWindow, public IUstavelView {
+public:
+    explicit QtUstavelWindow(TUstavelMain& presenter);
+
+    void SetCaption(const std::string& text) override;
+    void SetDriveItems(const std::vector<std::string>& items, int selected) override;
+    void SetSpeedItems(const std::vector<std::string>& items, int selected) override;
+    int SelectedSpeed() const override;
+    void ApplyTheme(const std::string& styleSheetFile) override;
+    void Close() override { close(); }
+    bool QuickChecked() const override;
+    void SetQuickChecked(bool quick) override;
+    bool EjectChecked() const override;
+    void FocusClose() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    TUstavelMain& m_presenter;
+    QComboBox* m_drive;
+    QComboBox* m_speed;
+    QRadioButton* m_quick;
+    QRadioButton* m_format;
+    QCheckBox* m_eject;
+    QPushButton* m_close;
+    bool m_shown = false;
+};
+
+} // namespace Quorvex
