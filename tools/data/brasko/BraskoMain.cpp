@@ -752,9 +752,8 @@ void Tfrm_Main::VerifyDisc()
     DismountVolume(SelectedDriveLetter(), false);
     m_hundredTimer->Start();
     Burner().ClearAll();
-    m_panel.ReadBack(Burner(), Places().TempFolder() + "/verify",
-                     ReadBackVerifier::ListLastSession(Burner(), SelectedDrive() + 1), m_compilation.Totals().files,
-                     [this](bool good) {
+    m_panel.ReadBack(Burner(), ReadBackVerifier::ListLastSession(Burner(), SelectedDrive() + 1),
+                     m_compilation.Totals().files, [this](bool good) {
                          if (!good)
                              m_run.failed = true;
                          m_writeDoneTimer->Start();

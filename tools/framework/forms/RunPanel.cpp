@@ -209,8 +209,8 @@ void RunPanel::RunEnded()
     m_view->SetAdvanceVisible(true);
 }
 
-void RunPanel::ReadBack(TQuorvexSDK& sdk, const std::string& scratchFolder, std::vector<ReadBackVerifier::File> files,
-                        std::int64_t total, std::function<void(bool good)> finished)
+void RunPanel::ReadBack(TQuorvexSDK& sdk, std::vector<ReadBackVerifier::File> files, std::int64_t total,
+                        std::function<void(bool good)> finished)
 {
     TimedLine(T("Strings2", "VerifyStart", "Verify process started"));
     const std::string of = T("Strings", "of", "of");
@@ -254,7 +254,7 @@ void RunPanel::ReadBack(TQuorvexSDK& sdk, const std::string& scratchFolder, std:
         m_readingBack = false;
         finished(good);
     };
-    m_verifier = std::make_unique<ReadBackVerifier>(sdk, scratchFolder, std::move(handlers));
+    m_verifier = std::make_unique<ReadBackVerifier>(sdk, std::move(handlers));
     m_verifier->Start(std::move(files));
 }
 

@@ -90,8 +90,8 @@ public:
 
     // Reads the burnt disc's files back; finished tells whether every file
     // came back whole.
-    void ReadBack(TQuorvexSDK& sdk, const std::string& scratchFolder, std::vector<ReadBackVerifier::File> files,
-                  std::int64_t total, std::function<void(bool good)> finished);
+    void ReadBack(TQuorvexSDK& sdk, std::vector<ReadBackVerifier::File> files, std::int64_t total,
+                  std::function<void(bool good)> finished);
     bool ReadingBack() const { return m_readingBack; }
     void StopReadBack();
 
