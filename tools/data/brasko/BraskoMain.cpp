@@ -16,6 +16,7 @@
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/DiscForms.h"
+#include "tools/framework/forms/NumberText.h"
 #include "tools/framework/forms/DiscInfoForms.h"
 #include "tools/framework/forms/ReadBackVerifier.h"
 
@@ -34,25 +35,6 @@ std::tm LocalNow()
     std::tm local{};
     localtime_r(&now, &local);
     return local;
-}
-
-std::string Clock(int seconds)
-{
-    if (seconds < 0)
-        seconds = 0;
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
-    return text;
-}
-
-// "#,0": whole number with thousands separators.
-std::string Grouped(double value)
-{
-    std::string digits = std::to_string(static_cast<long long>(std::floor(value + 0.5)));
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0 && digits[static_cast<std::size_t>(at - 1)] != '-';
-         at -= 3)
-        digits.insert(static_cast<std::size_t>(at), ",");
-    return digits;
 }
 
 std::string Fixed(double value, int decimals)
@@ -107,7 +89,7 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
     m_elapsedTimer = timers.Create(1000, false, [this] {
         ++m_run.elapsedSeconds;
         if (m_view)
-            m_view->SetElapsed(Clock(m_run.elapsedSeconds));
+            m_view->SetElapsed(ElapsedClock(m_run.elapsedSeconds));
     });
     m_hundredTimer = timers.Create(100, true, [this] {
         if (m_view)
@@ -233,7 +215,7 @@ void Tfrm_Main::ConnectEvents()
         if (m_run.burning && !m_run.firstProgressSeen) {
             m_run.firstProgressSeen = true;
             const std::string files = T("v8.0", "files", "files");
-            const std::string sizeText = size <= kGB ? Grouped(size / kMB) + " " + T("Strings2", "MB", "MB")
+            const std::string sizeText = size <= kGB ? GroupedNumber(size / kMB) + " " + T("Strings2", "MB", "MB")
                                                      : Fixed(size / kGB, 2) + " " + T("Strings2", "GB", "GB");
             TimedLine(std::to_string(m_compilation.Totals().files) + " " + files + " (" + sizeText + ")");
             m_run.discPercent = m_run.bufferPercent = m_run.bytesWritten = m_run.imageSize = 0;
@@ -865,8 +847,8 @@ void Tfrm_Main::DrawProgress()
         m_view->SetCaption(std::to_string(std::max(disc, 0)) + "% " + m_run.caption);
     m_taskbar->SetProgress(std::clamp(disc, 0, 100));
     if (m_run.bytesWritten <= m_run.imageSize)
-        m_view->SetWritten(Grouped(m_run.bytesWritten / kMB) + " " + T("Strings", "of", "of") + " " +
-                           Grouped(m_run.imageSize / kMB) + " " + T("Strings", "MBWritten", "MB written"));
+        m_view->SetWritten(GroupedNumber(m_run.bytesWritten / kMB) + " " + T("Strings", "of", "of") + " " +
+                           GroupedNumber(m_run.imageSize / kMB) + " " + T("Strings", "MBWritten", "MB written"));
 }
 
 void Tfrm_Main::EstimateSpeed()
@@ -880,7 +862,7 @@ void Tfrm_Main::EstimateSpeed()
         m_run.averageSpeed = Fixed(perTick / m_run.oneTimesSpeed, 1) + "x (" + Fixed(perTick, 0) + " " +
                              T("Strings", "KBs", "KB/s") + ")";
     if (written > 0)
-        m_view->SetRemaining(Clock(static_cast<int>(m_run.imageSize / written * m_run.ticks - m_run.ticks)));
+        m_view->SetRemaining(ElapsedClock(static_cast<int>(m_run.imageSize / written * m_run.ticks - m_run.ticks)));
 }
 
 void Tfrm_Main::Finalized()
@@ -1030,7 +1012,7 @@ void Tfrm_Main::FinishBurn()
     const std::string log = m_view->Log().PlainText();
     if (std::count(log.begin(), log.end(), '\n') + 1 > 7) {
         AddToLog("");
-        AddToLog(T("Strings", "TotalTime", "Total time:") + " " + Clock(m_run.elapsedSeconds), LogColor::Blue);
+        AddToLog(T("Strings", "TotalTime", "Total time:") + " " + ElapsedClock(m_run.elapsedSeconds), LogColor::Blue);
         AddToLog(T("Strings", "AvSpeed", "Average write speed:") + " " + m_run.averageSpeed, LogColor::Blue);
         AddToLog("");
     }
@@ -1153,12 +1135,7 @@ void Tfrm_Main::EraseClicked()
                                  MessageButtons::Ok);
         return;
     }
-    const std::string letter(1, SelectedDriveLetter());
-    const std::string question = T("Messages", "InDrive", "The disc in the drive") + " \"" + letter + ":\" " +
-                                 T("Messages", "WillErase", "will be erased.") + "\r" +
-                                 T("Messages", "EraseNote", "Erasing the disc will cause all data on it to be lost.") +
-                                 "\r\r" + T("Messages", "OkErase", "Click OK to erase the disc, or Cancel to return.");
-    if (Services().messages.Show(question, MessageKind::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok)
+    if (!AskToEraseDisc())
         return;
     if (RunErase())
         Services().messages.Show(T("Messages", "EraseSuccess", "Disc erased successfully."), MessageKind::Information,
