@@ -33,10 +33,10 @@ protected:
                                               ShellQuote(m_work.File("content")) + " / 2>&1");
         ASSERT_EQ(made.exitCode, 0) << made.output;
         fs::copy_file(m_source, m_work.File("f.img"));
-        const std::string drives = m_work.Write(
-            "drives.txt", "[E:]\nwrites = DVD+R\nmedium = DVD+R\nbacking = e.img\n"
-                          "[F:]\nwrites = DVD+R\nmedium = DVD+R\nstate = closed\nbacking = f.img\n"
-                          "[G:]\nwrites = DVD+R\nmedium = DVD+R\nbacking = g.img\n");
+        const std::string drives =
+            m_work.Write("drives.txt", "[E:]\nwrites = DVD+R\nmedium = DVD+R\nbacking = e.img\n"
+                                       "[F:]\nwrites = DVD+R\nmedium = DVD+R\nstate = closed\nbacking = f.img\n"
+                                       "[G:]\nwrites = DVD+R\nmedium = DVD+R\nbacking = g.img\n");
         setenv("KORVANE_DRIVES", drives.c_str(), 1);
         m_sdk = std::make_unique<TQuorvexSDK>(m_dispatcher);
         m_sdk->SetDLLName(KESTROM_LIBRARY);
@@ -73,9 +73,8 @@ protected:
     // The first bytes of a disc's backing file equal the file.
     void ExpectDiscHolds(const std::string& backing, const std::string& file)
     {
-        const CommandResult same =
-            RunCommand("cmp -n " + std::to_string(fs::file_size(file)) + " " + ShellQuote(file) + " " +
-                       ShellQuote(backing) + " 2>&1");
+        const CommandResult same = RunCommand("cmp -n " + std::to_string(fs::file_size(file)) + " " + ShellQuote(file) +
+                                              " " + ShellQuote(backing) + " 2>&1");
         EXPECT_EQ(same.exitCode, 0) << same.output;
     }
 
@@ -97,8 +96,7 @@ TEST_F(WrapperCopyJobs, ImageOfADiscBurnsBackSectorForSector)
     EXPECT_TRUE(m_sdk->PossibleImageTypes().Contains(ffISO));
 
     const std::string image = m_work.File("copy.iso");
-    ASSERT_TRUE(m_sdk->CreateImage(Utf8ToUtf16(image), u"", ffISO, TImageTypes{ffISO}, 8, true))
-        << m_sdk->LastError();
+    ASSERT_TRUE(m_sdk->CreateImage(Utf8ToUtf16(image), u"", ffISO, TImageTypes{ffISO}, 8, true)) << m_sdk->LastError();
     ASSERT_EQ(WaitForJob(), "");
     const CommandResult same = RunCommand("cmp " + ShellQuote(m_source) + " " + ShellQuote(image) + " 2>&1");
     EXPECT_EQ(same.exitCode, 0) << same.output;
@@ -127,8 +125,7 @@ TEST_F(WrapperCopyJobs, ImageFilePathAndSizeOfAPreparedProject)
     EXPECT_TRUE(m_sdk->SetImageFilePath(Utf8ToUtf16(m_work.File("project.iso")))) << m_sdk->LastError();
     m_sdk->SetBurnDevice(1);
     m_sdk->SetProjectType(ptData);
-    ASSERT_TRUE(m_sdk->AddFile(Utf8ToUtf16(m_work.File("content/data.bin")), u"\\", u"data.bin", false,
-                               spDontSavePath))
+    ASSERT_TRUE(m_sdk->AddFile(Utf8ToUtf16(m_work.File("content/data.bin")), u"\\", u"data.bin", false, spDontSavePath))
         << m_sdk->LastError();
     ASSERT_TRUE(m_sdk->Prepare()) << m_sdk->LastError();
     const double size = m_sdk->ImageSize();

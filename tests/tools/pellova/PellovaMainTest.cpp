@@ -80,8 +80,8 @@ public:
 // it showed.
 class AnsweringRunner : public FormFakes::Runner {
 public:
-    using Runner::Runner;
     using Runner::Run;
+    using Runner::Runner;
     void Run(Tfrm_Insert& form) override
     {
         InsertView view;
@@ -124,12 +124,13 @@ protected:
     }
 
     // The window started on these drives, with the disc in every drive.
-    void Start(const char* drives, const MediumInformation& medium, const std::vector<SessionInformation>& sessions = {})
+    void Start(const char* drives, const MediumInformation& medium,
+               const std::vector<SessionInformation>& sessions = {})
     {
         SetDevices(drives, "");
         SetDisc(medium, sessions, {});
-        m_copier = std::make_unique<Tfrm_PellovaMain>(*m_sdk, m_fakes.services, m_runner, m_dialogs,
-                                                      m_dir.Path().string());
+        m_copier =
+            std::make_unique<Tfrm_PellovaMain>(*m_sdk, m_fakes.services, m_runner, m_dialogs, m_dir.Path().string());
         m_copier->Attach(m_view);
         m_copier->SetClock([] { return std::tm{}; });
         m_copier->Options().tempFolder = m_dir.File("temp");
@@ -171,16 +172,17 @@ TEST(PellovaTexts, SizesAndCapacities)
         int code;
         double capacity;
     };
-    for (const CapacityRow& row : {CapacityRow{0, 0}, CapacityRow{5, 4706074624.0}, CapacityRow{6, 4700307456.0},
-                                   CapacityRow{10, 4700372992.0}, CapacityRow{16, 8547991552.0},
-                                   CapacityRow{17, 8543666176.0}, CapacityRow{19, 25025314816.0},
-                                   CapacityRow{1, 123.0}})
+    for (const CapacityRow& row :
+         {CapacityRow{0, 0}, CapacityRow{5, 4706074624.0}, CapacityRow{6, 4700307456.0}, CapacityRow{10, 4700372992.0},
+          CapacityRow{16, 8547991552.0}, CapacityRow{17, 8543666176.0}, CapacityRow{19, 25025314816.0},
+          CapacityRow{1, 123.0}})
         EXPECT_EQ(NominalCapacity(row.code, 123.0), row.capacity) << row.code;
 }
 
 TEST_F(PellovaMainTest, StartUpPresetsTheSecondDriveAsDestinationAndShowsTheSourceDisc)
 {
-    Start("E: ALPHA WRITER|F: BETA WRITER", ClosedDisc(u"DVD+R", 11, -1, 1), {SessionInformation{2048, 1, 0, 1, 1, {}}});
+    Start("E: ALPHA WRITER|F: BETA WRITER", ClosedDisc(u"DVD+R", 11, -1, 1),
+          {SessionInformation{2048, 1, 0, 1, 1, {}}});
     EXPECT_EQ(m_view.destinations, (std::vector<std::string>{"E: ALPHA WRITER", "F: BETA WRITER"}));
     EXPECT_EQ(m_view.destination, 1);
     EXPECT_EQ(m_view.panel.medium, "DVD+R");

@@ -153,11 +153,23 @@ void Tfrm_PellovaMain::BuildActionTable()
     using namespace SharedActions;
     ActionTable& table = Actions();
     table.AddMenu({kFileMenu, {"v3.0", "File", "File"}});
-    table.Add({"Copy1", kFileMenu, {"v2.3.0", "Copy", "Copy"}, "Ctrl+B", "media-optical-copy",
-               ActionPlace::ToolbarWithText, [this] { CopyClicked(); }, "btn_Copy",
+    table.Add({"Copy1",
+               kFileMenu,
+               {"v2.3.0", "Copy", "Copy"},
+               "Ctrl+B",
+               "media-optical-copy",
+               ActionPlace::ToolbarWithText,
+               [this] { CopyClicked(); },
+               "btn_Copy",
                TextKey{"v3.0", "Pellova2", "Copy disc", " (Ctrl+B)"}});
-    table.Add({"Options1", kFileMenu, {"v2.3.3", "Options", "Options"}, "F10", "preferences-system",
-               ActionPlace::Toolbar, [this] { OptionsClicked(); }, "btn_Options",
+    table.Add({"Options1",
+               kFileMenu,
+               {"v2.3.3", "Options", "Options"},
+               "F10",
+               "preferences-system",
+               ActionPlace::Toolbar,
+               [this] { OptionsClicked(); },
+               "btn_Options",
                TextKey{"v2.3.3", "Options", "Options", " (F10)"}});
     AddFileMenuEnd();
     AddRecorderMenu();
@@ -166,8 +178,15 @@ void Tfrm_PellovaMain::BuildActionTable()
         info->button = "btn_Info";
         info->hint = {"v2.3.0", "Lorvico", "Disc information", " (F5)"};
     }
-    table.Add({kErase, kRecorderMenu, {"v3.0", "Erase", "Erase disc"}, "Ctrl+Del", "edit-clear", ActionPlace::Toolbar,
-               [this] { EraseClicked(); }, "btn_Erase", TextKey{"v3.0", "Erase", "Erase disc", " (Ctrl+Del)"}});
+    table.Add({kErase,
+               kRecorderMenu,
+               {"v3.0", "Erase", "Erase disc"},
+               "Ctrl+Del",
+               "edit-clear",
+               ActionPlace::Toolbar,
+               [this] { EraseClicked(); },
+               "btn_Erase",
+               TextKey{"v3.0", "Erase", "Erase disc", " (Ctrl+Del)"}});
     AddHelpMenu();
 }
 
@@ -200,6 +219,30 @@ std::string Tfrm_PellovaMain::DriveItem(int index) const
 {
     const auto& items = const_cast<Tfrm_PellovaMain*>(this)->DriveItems();
     return index >= 0 && index < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(index)] : "";
+}
+
+std::map<std::string, std::string> Tfrm_PellovaMain::WindowTexts() const
+{
+    struct Row {
+        const char *name, *section, *key, *text, *suffix;
+    };
+    static constexpr Row kRows[] = {
+        {"lbl_MediaType", "v3.0", "DiscType", "Disc type", ":"},
+        {"lbl_DiscStatus", "v3.0", "DiscStatus", "Disc status", ":"},
+        {"lbl_DiscContent", "v11.1", "TotalSize", "Data size:", ""},
+        {"lbl_DiscLabel", "Captions2", "DiscName", "Disc name", ":"},
+        {"lbl_Shutdown", "v8.9", "Shutdown", "Shutdown when done", ""},
+        {"lbl_Destination", "Captions", "Destination", "Destination drive:", ""},
+        {"lbl_TimeElapsed", "Strings", "Elapsed", "Time elapsed:", ""},
+        {"lbl_ImageProgress", "Captions", "ImageProgress", "Image progress:", ""},
+        {"lbl_DiscProgress", "Captions", "DiscProgress", "Disc progress:", ""},
+        {"btn_Advance", "v2.2", "Advance", "Advance", ""},
+        {"btn_Cancel", "Buttons", "Cancel", "Cancel", ""},
+    };
+    std::map<std::string, std::string> texts;
+    for (const Row& row : kRows)
+        texts[row.name] = T(row.section, row.key, row.text) + row.suffix;
+    return texts;
 }
 
 // ---- Start-up and the disc panel
@@ -416,8 +459,7 @@ void Tfrm_PellovaMain::CopyClicked()
         const std::string question = T("v14.1", "SameDrive", "Disc will be copied in two stages using drive:") + "\r" +
                                      DriveItem(source) + "\r\r" +
                                      T("v14.1", "OkClose", "Click OK to continue, or Cancel to return.");
-        if (Services().messages.Show(question, MessageKind::Information, MessageButtons::OkCancel) !=
-            MessageAnswer::Ok)
+        if (Services().messages.Show(question, MessageKind::Information, MessageButtons::OkCancel) != MessageAnswer::Ok)
             return;
         // For the rest of this run of the program; the stored option stays.
         m_options.direct = false;
@@ -509,17 +551,18 @@ void Tfrm_PellovaMain::CopyDirect()
     }
     m_elapsedTimer->Start();
     m_progressTimer->Start();
-    const TReadMode mode = m_options.readMode == crUserData ? rmUserData
+    const TReadMode mode = m_options.readMode == crUserData        ? rmUserData
                            : m_options.readMode == crRawSubchannel ? rmRawSubchannel
                                                                    : rmRaw;
     auto started = std::make_shared<bool>(false);
-    m_worker = Services().workers.Start([&sdk, mode, started] { *started = sdk.CopyDisk(wmDAO, mode, false, false, 8, true); },
-                                        [this, &sdk, started] {
-                                            if (!*started) {
-                                                m_run.runError = Utf16ToUtf8(sdk.LastErrorText());
-                                                m_allDoneTimer->Start();
-                                            }
-                                        });
+    m_worker =
+        Services().workers.Start([&sdk, mode, started] { *started = sdk.CopyDisk(wmDAO, mode, false, false, 8, true); },
+                                 [this, &sdk, started] {
+                                     if (!*started) {
+                                         m_run.runError = Utf16ToUtf8(sdk.LastErrorText());
+                                         m_allDoneTimer->Start();
+                                     }
+                                 });
 }
 
 std::string Tfrm_PellovaMain::TempFolder() const
@@ -675,8 +718,8 @@ void Tfrm_PellovaMain::BurnCopy()
         if (empty)
             break;
         if (IsRewritableMedium(medium.MediumTypeCode)) {
-            const std::string text = T("Messages", "RWErase", "The rewritable disc you inserted is not empty.") +
-                                     "\r" + T("v4.1", "EraseBefore", "All data on the disc will be erased.") + "\r\r" +
+            const std::string text = T("Messages", "RWErase", "The rewritable disc you inserted is not empty.") + "\r" +
+                                     T("v4.1", "EraseBefore", "All data on the disc will be erased.") + "\r\r" +
                                      T("v4.1", "ClickOK", "Click OK, to erase the disc and continue recording.");
             if (Services().messages.Show(text, MessageKind::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok)
                 return CancelBurn();
@@ -794,8 +837,8 @@ void Tfrm_PellovaMain::SetCaptionPercent(int percent)
 void Tfrm_PellovaMain::DrawProgress()
 {
     const int p = static_cast<int>(std::nearbyint(m_run.percent));
-    const int overall = m_options.direct ? m_run.imageProgress + m_run.discProgress
-                                         : (m_run.imageProgress + m_run.discProgress) / 2;
+    const int overall =
+        m_options.direct ? m_run.imageProgress + m_run.discProgress : (m_run.imageProgress + m_run.discProgress) / 2;
     SetCaptionPercent(overall);
     m_taskbar->SetProgress(overall);
     if (!m_view)

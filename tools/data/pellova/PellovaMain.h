@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,6 +115,10 @@ public:
     // volume; empty when it has none.
     std::string GetVolumeLabel(int driveIndex);
     double GetCapacity();
+
+    // The window's own texts by object name (labels and buttons); the
+    // commands' texts come from the action table.
+    std::map<std::string, std::string> WindowTexts() const;
 
     void SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_ptr<IKeepAwake> keepAwake);
     void SetClock(std::function<std::tm()> now) { m_now = std::move(now); }

@@ -1,0 +1,170 @@
+// The disc copier's window in this process over the real engine on
+// emulated drives: a disc that xorriso made is copied directly and through
+// the image, and the copy is compared sector for sector with the source.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "tests/testkit/ExternalTool.h"
+#include "tests/testkit/RandomBytes.h"
+#include "tests/testkit/TempDir.h"
+#include "tools/data/pellova/qt/QtPellovaWindow.h"
+#include "tools/framework/QuorvexSDK.h"
+#include "tools/framework/TextLookup.h"
+#include "tools/framework/qt/QtEventDispatcher.h"
+#include "tools/framework/qt/forms/QtFormRunner.h"
+#include "tools/framework/qt/forms/QtFormServices.h"
+
+using namespace Quorvex;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Message boxes answered by the test; every text is kept.
+class AnsweredMessages : public IMessageBoxes {
+public:
+    MessageAnswer Show(const std::string& text, MessageKind, MessageButtons) override
+    {
+        shown.push_back(text);
+        return MessageAnswer::Ok;
+    }
+    std::vector<std::string> shown;
+};
+
+// The copier's window as its program builds it, over the engine library.
+class PellovaProgram {
+public:
+    explicit PellovaProgram(const std::string& folder)
+        : m_sdk(m_dispatcher), m_services{messages, m_set.timers, m_set.workers, m_set.system, ProgramTexts(), {}}
+    {
+        m_sdk.SetDLLName(KESTROM_LIBRARY);
+        presenter = std::make_unique<Tfrm_PellovaMain>(m_sdk, m_services, m_forms, m_dialogs, folder);
+        window = std::make_unique<QtPellovaWindow>(*presenter);
+        m_dialogs.SetParent(window.get());
+        m_forms = QtFormRunner(window.get());
+    }
+
+    ~PellovaProgram()
+    {
+        if (window->isVisible())
+            window->close();
+        window.reset();
+        presenter.reset();
+        if (m_sdk.Active())
+            m_sdk.SetActive(false);
+        m_dispatcher->Close();
+    }
+
+    template <class Widget>
+    Widget* Child(const char* name)
+    {
+        Widget* child = window->findChild<Widget*>(QString::fromLatin1(name));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+
+    std::string Text(const char* label) { return Child<QLabel>(label)->text().toStdString(); }
+    bool RunEnded() { return Child<QPushButton>("btn_Advance")->isVisible(); }
+
+    AnsweredMessages messages;
+    std::unique_ptr<Tfrm_PellovaMain> presenter;
+    std::unique_ptr<QtPellovaWindow> window;
+
+private:
+    QtFormServiceSet m_set;
+    std::shared_ptr<QtEventDispatcher> m_dispatcher = std::make_shared<QtEventDispatcher>(m_set.handOff);
+    TQuorvexSDK m_sdk;
+    FormServices m_services;
+    QtFormRunner m_forms;
+    QtPellovaDialogs m_dialogs;
+};
+
+struct CopyCase {
+    const char* medium;
+    bool direct;
+};
+
+class PellovaCopy : public testing::TestWithParam<CopyCase> {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_TOOLS("xorriso", "cmp", "isoinfo");
+        setenv("XDG_CONFIG_HOME", m_dir.File("config").c_str(), 1);
+        WriteRandomFile(m_dir.Path() / "content" / "data.bin", 3 * 1024 * 1024 + 7, 21);
+        WriteRandomFile(m_dir.Path() / "content" / "Folder" / "note.txt", 1000, 22);
+        m_source = m_dir.File("source.iso");
+        const CommandResult made = RunCommand("xorriso -outdev " + ShellQuote(m_source) + " -volid COPYME -map " +
+                                              ShellQuote(m_dir.File("content")) + " / 2>&1");
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+        fs::copy_file(m_source, m_dir.File("e.img"));
+        const std::string medium = GetParam().medium;
+        std::ofstream(m_dir.File("drives.txt"))
+            << "[E:]\nproduct = SOURCE WRITER\nwrites = DVD+R BD-R\nmedium = " << medium
+            << "\nstate = closed\nbacking = e.img\n"
+               "[F:]\nproduct = TARGET WRITER\nwrites = DVD+R BD-R\nmedium = "
+            << medium << "\nbacking = f.img\n";
+        setenv("KORVANE_DRIVES", m_dir.File("drives.txt").c_str(), 1);
+    }
+
+    TempDir m_dir;
+    std::string m_source;
+};
+
+} // namespace
+
+TEST_P(PellovaCopy, CopyReadsBackAsTheSourceSectorForSector)
+{
+    PellovaProgram pellova(m_dir.Path().string());
+    pellova.window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pellova.Text("lbl_Label_Backup") == "COPYME"; }, 30000))
+        << pellova.Text("lbl_Label_Backup");
+    EXPECT_EQ(pellova.Text("lbl_DiscStatus_Backup"), "Complete disc");
+    EXPECT_EQ(pellova.Child<QComboBox>("cb_Destination")->currentIndex(), 1);
+
+    DiscCopyOptions& options = pellova.presenter->Options();
+    options.direct = GetParam().direct;
+    options.tempFolder = m_dir.File("temp");
+    pellova.presenter->CopyClicked();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pellova.RunEnded(); }, 120000));
+    const std::string log = ReadFile(m_dir.File("config/Korvane/Korvane/log.txt"));
+    EXPECT_NE(log.find("Copy process completed successfully"), std::string::npos) << log;
+    EXPECT_EQ(pellova.presenter->ExitCode(), 0);
+    EXPECT_TRUE(pellova.messages.shown.empty());
+    QDir().mkpath(QStringLiteral(KORVANE_SCREENSHOTS));
+    pellova.window->grab().save(QStringLiteral(KORVANE_SCREENSHOTS "/pellova-done.png"));
+
+    const CommandResult same = RunCommand("cmp -n " + std::to_string(fs::file_size(m_source)) + " " +
+                                          ShellQuote(m_source) + " " + ShellQuote(m_dir.File("f.img")) + " 2>&1");
+    EXPECT_EQ(same.exitCode, 0) << same.output;
+    const CommandResult listing = RunCommand("isoinfo -d -i " + ShellQuote(m_dir.File("f.img")) + " 2>&1");
+    EXPECT_NE(listing.output.find("Volume id: COPYME"), std::string::npos) << listing.output;
+
+    const std::string image = m_dir.File("temp/korvane.iso");
+    EXPECT_EQ(fs::exists(image), !GetParam().direct) << "the two-stage copy keeps its image until the window closes";
+    pellova.window->close();
+    EXPECT_FALSE(fs::exists(image));
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, PellovaCopy,
+                         testing::Values(CopyCase{"DVD+R", false}, CopyCase{"DVD+R", true}, CopyCase{"BD-R", false},
+                                         CopyCase{"BD-R", true}),
+                         [](const testing::TestParamInfo<CopyCase>& info) {
+                             return std::string(info.param.medium[0] == 'B' ? "BDR" : "DVDR") +
+                                    (info.param.direct ? "Direct" : "TwoStage");
+                         });
