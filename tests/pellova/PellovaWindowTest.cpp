@@ -14,6 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
+#include <utility>
+#include <vector>
 
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/RandomBytes.h"
@@ -168,3 +171,74 @@ INSTANTIATE_TEST_SUITE_P(Media, PellovaCopy,
                              return std::string(info.param.medium[0] == 'B' ? "BDR" : "DVDR") +
                                     (info.param.direct ? "Direct" : "TwoStage");
                          });
+
+namespace {
+
+// The track lines of a recorder's state file: "track number session start ...".
+std::vector<std::string> TrackLines(const std::string& stateFile)
+{
+    std::istringstream state(ReadFile(stateFile));
+    std::vector<std::string> tracks;
+    for (std::string line; std::getline(state, line);)
+        if (line.rfind("track ", 0) == 0)
+            tracks.push_back(line);
+    return tracks;
+}
+
+} // namespace
+
+TEST(PellovaMultisession, TwoSessionDvdCopiesDirectlyWithItsSessionsAndItsBinImageIsRefusedCleanly)
+{
+    REQUIRE_TOOLS("xorriso", "cmp");
+    TempDir dir;
+    setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
+    std::ofstream(dir.File("drives.txt")) << "[E:]\nproduct = SOURCE WRITER\nwrites = DVD+R\nmedium = DVD+R\n"
+                                             "backing = e.img\n"
+                                             "[F:]\nproduct = TARGET WRITER\nwrites = DVD+R\nmedium = DVD+R\n"
+                                             "backing = f.img\n";
+    setenv("KORVANE_DRIVES", dir.File("drives.txt").c_str(), 1);
+    // Two sessions burned onto E: by the data disc burner, the disc left in.
+    fs::create_directories(dir.Path() / "config" / "Korvane" / "Korvane");
+    std::ofstream(dir.File("config/Korvane/Korvane/korvane.ini")) << "[Korvane]\nEject=0\n";
+    WriteRandomFile(dir.Path() / "one" / "first.bin", 200000, 31);
+    WriteRandomFile(dir.Path() / "two" / "second.bin", 300000, 32);
+    for (const auto& [folder, flag] : {std::pair{"one", "-B"}, std::pair{"two", "-BM"}}) {
+        const CommandResult burn =
+            RunCommand("QT_QPA_PLATFORM=offscreen timeout 120 " + ShellQuote(BRASKO_PROGRAM) + " ISO " +
+                       ShellQuote(dir.File(folder)) + " E " + flag + " " + folder + " -X 2>&1");
+        ASSERT_EQ(burn.exitCode, 0) << burn.output;
+    }
+    const std::vector<std::string> sourceTracks = TrackLines(dir.File("e.img.state"));
+    ASSERT_EQ(sourceTracks.size(), 2u);
+
+    PellovaProgram pellova(dir.Path().string());
+    pellova.window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pellova.Text("lbl_DiscStatus_Backup") != "..."; }, 30000));
+    pellova.presenter->Options().direct = false;
+    pellova.presenter->Options().tempFolder = dir.File("temp");
+    pellova.presenter->CopyClicked();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pellova.RunEnded(); }, 120000));
+    // A multisession disc goes through a BIN image with its CUE sheet; the
+    // engine burns CUE projects onto CD media only, so onto a DVD the run
+    // ends as failed at the preparation and the blank disc stays blank.
+    std::string log = ReadFile(dir.File("config/Korvane/Korvane/log.txt"));
+    EXPECT_NE(log.find("korvane.bin\""), std::string::npos) << log;
+    EXPECT_TRUE(fs::exists(dir.File("temp/korvane.cue")));
+    EXPECT_NE(log.find("Prepare process failed ("), std::string::npos) << log;
+    EXPECT_EQ(log.find("Copy process completed successfully"), std::string::npos) << log;
+    EXPECT_EQ(pellova.Text("pnl_Action"), "Process failed");
+    EXPECT_NE(pellova.presenter->ExitCode(), 0);
+    EXPECT_TRUE(TrackLines(dir.File("f.img.state")).empty());
+
+    pellova.presenter->AdvanceClicked();
+    pellova.presenter->Options().direct = true;
+    pellova.presenter->CopyClicked();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pellova.RunEnded(); }, 120000));
+    log = ReadFile(dir.File("config/Korvane/Korvane/log.txt"));
+    EXPECT_NE(log.find("Copy process completed successfully"), std::string::npos) << log;
+    EXPECT_EQ(TrackLines(dir.File("f.img.state")), sourceTracks);
+    const CommandResult same =
+        RunCommand("cmp -n " + std::to_string(fs::file_size(dir.File("e.img"))) + " " + ShellQuote(dir.File("e.img")) +
+                   " " + ShellQuote(dir.File("f.img")) + " 2>&1");
+    EXPECT_EQ(same.exitCode, 0) << same.output;
+}

@@ -78,8 +78,8 @@ QtCopyOptionsDialog::QtCopyOptionsDialog(QWidget* parent, Tfrm_CopyOptions& pres
     m_hardware = Named(new QComboBox(read), "cb_Hardware");
     m_software = Named(new QComboBox(read), "cb_Software");
     for (QComboBox* box : {m_hardware, m_software})
-        box->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-                       QStringLiteral("5")});
+        box->addItems(
+            {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")});
     m_hardwareLabel = Named(new QLabel(read), "lbl_Hardware");
     m_softwareLabel = Named(new QLabel(read), "lbl_Software");
     readLayout->addRow(m_retry);
