@@ -51,8 +51,9 @@ TEST_F(PellovaViews, MainWindowCarriesEveryTextAndKey)
         const char* action;
         const char* shortcut;
     };
-    for (const Key& key : {Key{"Copy1", "Ctrl+B"}, Key{"Options1", "F10"}, Key{"Ustavel1", "Ctrl+Del"},
-                           Key{"Lorvico1", "F5"}, Key{"EjectDisc1", "Ctrl+E"}, Key{"ReturntoWelcomeScreen1", "Alt+Backspace"}}) {
+    for (const Key& key :
+         {Key{"Copy1", "Ctrl+B"}, Key{"Options1", "F10"}, Key{"Ustavel1", "Ctrl+Del"}, Key{"Lorvico1", "F5"},
+          Key{"EjectDisc1", "Ctrl+E"}, Key{"ReturntoWelcomeScreen1", "Alt+Backspace"}}) {
         auto* action = window.findChild<QAction*>(QString::fromLatin1(key.action));
         ASSERT_NE(action, nullptr) << key.action;
         EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(key.shortcut))) << key.action;

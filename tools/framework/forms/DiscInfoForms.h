@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/framework/forms/MainFormContract.h"
+#include "tools/framework/forms/NumberText.h"
 
 namespace Quorvex {
 
@@ -57,9 +58,6 @@ private:
     std::vector<DiscTreeNode> m_tree;
     std::vector<std::pair<std::string, std::string>> m_rows;
 };
-
-// "1,234": a whole number with thousands separators.
-std::string GroupThousands(long long value);
 
 class IAboutView {
 public:

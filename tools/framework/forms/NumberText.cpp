@@ -14,17 +14,21 @@ std::string ElapsedClock(int seconds)
     return text;
 }
 
-std::string GroupedNumber(double value)
+std::string GroupThousands(long long value)
 {
-    const long long whole = static_cast<long long>(std::floor(value + 0.5));
-    const std::string digits = std::to_string(whole < 0 ? -whole : whole);
-    std::string grouped = whole < 0 ? "-" : "";
-    for (std::size_t at = 0; at < digits.size(); ++at) {
-        if (at > 0 && (digits.size() - at) % 3 == 0)
+    const std::string digits = std::to_string(value < 0 ? -value : value);
+    std::string grouped = value < 0 ? "-" : "";
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
             grouped += ',';
-        grouped += digits[at];
+        grouped += digits[i];
     }
     return grouped;
+}
+
+std::string GroupedNumber(double value)
+{
+    return GroupThousands(static_cast<long long>(std::floor(value + 0.5)));
 }
 
 } // namespace Quorvex
