@@ -224,6 +224,14 @@ TEST_F(PellovaMainTest, OneDriveAsksOnceThenCopiesThroughTheImage)
     m_copier->CopyClicked();
     EXPECT_EQ(m_fakes.messages.shown.size(), 1u);
     EXPECT_EQ(m_copier->Run().imagePath, m_dir.File("temp") + "/korvane.bin");
+
+    // So does a mixed-mode CD: its audio tracks are not in an ISO image.
+    MediumInformation mixed = ClosedDisc(u"CD-ROM", 1, 3, 1);
+    mixed.FirstTrack = 1;
+    mixed.LastTrack = 3;
+    SetDisc(mixed, {}, {});
+    m_copier->CopyClicked();
+    EXPECT_EQ(m_copier->Run().imagePath, m_dir.File("temp") + "/korvane.bin");
 }
 
 TEST_F(PellovaMainTest, ImageStageEndsInTheBurnAndEachCopyIsNumbered)
@@ -373,4 +381,17 @@ TEST_F(PellovaMainTest, OptionsDialogStoresOptionsButNotCopiesAndDefaultThenCanc
     EXPECT_EQ(options.tempFolder, m_dir.File("missing"));
     stored.Load();
     EXPECT_EQ(ReadDiscCopyOptions(stored, "none").tempFolder, m_dir.Path().string());
+}
+
+TEST_F(PellovaMainTest, ImageJobThatDoesNotStartEndsTheRunInsteadOfWaiting)
+{
+    Start("E: ALPHA WRITER|F: BETA WRITER", ClosedDisc(u"DVD-ROM", 4, 6, 1));
+    m_copier->Options().direct = false;
+    SetResult("CreateImage", 1);
+    m_copier->CopyClicked();
+    m_fakes.timers.Fire(100);
+    EXPECT_FALSE(m_copier->Run().busy);
+    EXPECT_TRUE(m_view.advance);
+    EXPECT_EQ(m_view.action, "Process failed");
+    EXPECT_EQ(Last(Calls(), "BurnISO"), "");
 }

@@ -449,7 +449,10 @@ void Tfrm_PellovaMain::CopyClicked()
         return;
     }
     const TMediumInfo& medium = sdk.MediumInformation();
-    m_run.binImage = medium.ExtendedMediumType == emtCD_Audio || medium.LastSession > 1;
+    // An ISO image holds the first data track alone: a CD with audio or
+    // further tracks beside its data track goes through the raw image.
+    m_run.binImage = medium.ExtendedMediumType == emtCD_Audio || medium.LastSession > 1 ||
+                     (IsCDMedium(medium.MediumTypeCode) && medium.LastTrack > medium.FirstTrack);
     m_run.discStage = false;
     m_run.cancelled = false;
     m_sourceType = DiscType();
