@@ -23,6 +23,7 @@
 #include "tests/testkit/TempDir.h"
 #include "tools/data/pellova/qt/QtPellovaWindow.h"
 #include "tools/framework/QuorvexSDK.h"
+#include "tools/framework/TextConvert.h"
 #include "tools/framework/TextLookup.h"
 #include "tools/framework/qt/QtEventDispatcher.h"
 #include "tools/framework/qt/forms/QtFormRunner.h"
@@ -242,3 +243,108 @@ TEST(PellovaMultisession, TwoSessionDvdCopiesDirectlyWithItsSessionsAndItsBinIma
                    " " + ShellQuote(dir.File("f.img")) + " 2>&1");
     EXPECT_EQ(same.exitCode, 0) << same.output;
 }
+
+namespace {
+
+// The start of each track a recorder's state file lists.
+std::vector<long> TrackStarts(const std::string& stateFile)
+{
+    std::vector<long> starts;
+    for (const std::string& line : TrackLines(stateFile)) {
+        std::istringstream fields(line);
+        std::string word;
+        long number = 0, session = 0, start = 0;
+        fields >> word >> number >> session >> start;
+        starts.push_back(start);
+    }
+    return starts;
+}
+
+// A mixed-mode CD with CD-Text burned onto E: through the wrapper: a data
+// track, then two audio tracks.
+void BurnMixedModeCd(const TempDir& dir)
+{
+    for (const char* name : {"one.wav", "two.wav"})
+        ASSERT_EQ(
+            RunCommand("ffmpeg -nostdin -v error -f lavfi -i sine=d=3 -ac 2 -ar 44100 " + ShellQuote(dir.File(name)))
+                .exitCode,
+            0);
+    WriteRandomFile(dir.Path() / "data.bin", 200000, 41);
+    auto dispatcher = std::make_shared<OwnerThreadDispatcher>();
+    TQuorvexSDK sdk(dispatcher);
+    sdk.SetDLLName(KESTROM_LIBRARY);
+    bool done = false;
+    std::string error;
+    sdk.Events().OnBurnDone.Set([&](TQuorvexSDK&, const SdkString& text) {
+        error = Utf16ToUtf8(text);
+        done = true;
+    });
+    sdk.SetActive(true);
+    ASSERT_TRUE(sdk.GetDevices()) << sdk.LastError();
+    sdk.SetBurnDevice(1);
+    sdk.SetProjectType(ptMixedMode);
+    ASSERT_EQ(sdk.LastError(), 0);
+    ASSERT_TRUE(sdk.AddFile(Utf8ToUtf16(dir.File("data.bin")), u"\\data", u"data.bin", false, spDontSavePath))
+        << sdk.LastError();
+    for (const char* name : {"one.wav", "two.wav"})
+        ASSERT_TRUE(sdk.AddFile(Utf8ToUtf16(dir.File(name)), u"\\audio", u"", false, spDontSavePath))
+            << sdk.LastError();
+    ASSERT_TRUE(sdk.SetAudioFileProperty(u"\\audio", u"ALBUM", u"BAND", u"", u"", u"", u"", u"", 0, {}))
+        << sdk.LastError();
+    ASSERT_TRUE(sdk.SetAudioFileProperty(u"01", u"FIRST", u"SINGER", u"", u"", u"", u"", u"", 150, {}))
+        << sdk.LastError();
+    sdk.Options().SetWriteMethod(wmDAO);
+    ASSERT_TRUE(sdk.Prepare()) << sdk.LastError();
+    ASSERT_TRUE(sdk.Burn()) << sdk.LastError();
+    dispatcher->PumpUntil([&] { return done; });
+    ASSERT_EQ(error, "");
+    sdk.SetActive(false);
+    dispatcher->Close();
+}
+
+} // namespace
+
+class PellovaMixedMode : public testing::TestWithParam<bool> {};
+
+TEST_P(PellovaMixedMode, MixedModeCdKeepsItsTracksAndSectors)
+{
+    REQUIRE_TOOLS("ffmpeg", "cd-info", "cmp");
+    TempDir dir;
+    setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
+    std::ofstream(dir.File("drives.txt")) << "[E:]\nproduct = SOURCE WRITER\nwrites = CD-R\nmedium = CD-R\n"
+                                             "backing = e.img\n"
+                                             "[F:]\nproduct = TARGET WRITER\nwrites = CD-R\nmedium = CD-R\n"
+                                             "backing = f.img\n";
+    setenv("KORVANE_DRIVES", dir.File("drives.txt").c_str(), 1);
+    BurnMixedModeCd(dir);
+    if (testing::Test::HasFatalFailure())
+        return;
+    ASSERT_EQ(TrackLines(dir.File("e.img.state")).size(), 3u);
+
+    PellovaProgram pellova(dir.Path().string());
+    pellova.window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pellova.Text("lbl_DiscStatus_Backup") != "..."; }, 30000));
+    EXPECT_EQ(pellova.Text("lbl_DiscStatus_Backup"), "Mixed-mode disc");
+    pellova.presenter->Options().direct = GetParam();
+    pellova.presenter->Options().tempFolder = dir.File("temp");
+    pellova.presenter->CopyClicked();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pellova.RunEnded(); }, 120000));
+    const std::string log = ReadFile(dir.File("config/Korvane/Korvane/log.txt"));
+    EXPECT_NE(log.find("Copy process completed successfully"), std::string::npos) << log;
+
+    // The copy: every track where the source has it, and the same sectors.
+    EXPECT_EQ(TrackStarts(dir.File("f.img.state")), TrackStarts(dir.File("e.img.state")));
+    const CommandResult same =
+        RunCommand("cmp " + ShellQuote(dir.File("e.img")) + " " + ShellQuote(dir.File("f.img")) + " 2>&1");
+    EXPECT_EQ(same.exitCode, 0) << same.output;
+    if (GetParam())
+        return;
+    // The image the two-stage copy went through, as cd-info reads it: the
+    // source's three tracks.
+    const CommandResult info = RunCommand("cd-info --no-device-info --no-disc-mode --no-cddb --cue-file " +
+                                          ShellQuote(dir.File("temp/korvane.cue")) + " 2>&1");
+    EXPECT_NE(info.output.find("CD-ROM Track List (1 - 3)"), std::string::npos) << info.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Flows, PellovaMixedMode, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Direct" : "TwoStage"; });
