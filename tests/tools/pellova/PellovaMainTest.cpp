@@ -395,3 +395,28 @@ TEST_F(PellovaMainTest, ImageJobThatDoesNotStartEndsTheRunInsteadOfWaiting)
     EXPECT_EQ(m_view.action, "Process failed");
     EXPECT_EQ(Last(Calls(), "BurnISO"), "");
 }
+
+TEST_F(PellovaMainTest, CancelWhileBurningEndsTheRunWithoutFurtherCopies)
+{
+    Start("E: ALPHA WRITER|F: BETA WRITER", ClosedDisc(u"DVD-ROM", 4, 6, 1));
+    m_copier->Options().direct = false;
+    m_copier->SetCopies(2);
+    m_copier->CopyClicked();
+    m_dir.Write("temp/korvane.iso", std::string(4096, 'x'));
+    BurnDone();
+    SetDisc(Medium(u"DVD+R", 11, 0, 0, 0), {}, {});
+    m_fakes.timers.Fire(100);
+    ASSERT_NE(Last(Calls(), "BurnISO"), "");
+    ClearLog();
+    m_copier->CancelClicked();
+    EXPECT_NE(Last(Calls(), "Abort"), "");
+    BurnDone();
+    m_fakes.timers.Fire(100);
+    m_fakes.timers.Fire(100);
+    EXPECT_EQ(Last(Calls(), "BurnISO"), "") << "no second copy after a cancel";
+    EXPECT_EQ(m_view.action, "Process failed");
+    EXPECT_TRUE(m_view.advance);
+    EXPECT_NE(m_copier->ExitCode(), 0);
+    EXPECT_TRUE(std::filesystem::exists(m_dir.File("temp/korvane.iso")))
+        << "a whole image stays until the window closes";
+}
