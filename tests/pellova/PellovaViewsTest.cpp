@@ -33,7 +33,7 @@ protected:
 
     TempDir m_dir;
     QtFormServiceSet m_set;
-    FormServices m_services{m_set.messages, m_set.timers, m_set.workers, m_set.system, ProgramTexts(), {}};
+    FormServices m_services = m_set.Services(ProgramTexts());
 };
 
 } // namespace

@@ -55,7 +55,8 @@ public:
 class PellovaProgram {
 public:
     explicit PellovaProgram(const std::string& folder)
-        : m_sdk(m_dispatcher), m_services{messages, m_set.timers, m_set.workers, m_set.system, ProgramTexts(), {}}
+        : m_sdk(m_dispatcher), m_services{messages,       m_set.timers, m_set.workers, m_set.system,
+                                          ProgramTexts(), {},           &m_set.files}
     {
         m_sdk.SetDLLName(KESTROM_LIBRARY);
         presenter = std::make_unique<Tfrm_PellovaMain>(m_sdk, m_services, m_forms, m_dialogs, folder);

@@ -329,12 +329,10 @@ TEST_F(PellovaMainTest, OptionsDialogStoresOptionsButNotCopiesAndDefaultThenCanc
         CopyOptionsValues Values() const override { return values; }
         void SetReadModeEnabled(bool enabled) override { readMode = enabled; }
         void SetRetryCountsEnabled(bool enabled) override { retries = enabled; }
-        std::string ChooseFolder(const std::string&, const std::string&) override { return folder; }
         void Close() override { ++closed; }
         std::map<std::string, std::string> texts;
         CopyOptionsValues values;
         bool readMode = true, retries = true;
-        std::string folder;
         int closed = 0;
     };
     DiscCopyOptions options;
@@ -359,7 +357,7 @@ TEST_F(PellovaMainTest, OptionsDialogStoresOptionsButNotCopiesAndDefaultThenCanc
     OptionsView view;
     dialog.Attach(view);
     EXPECT_EQ(view.texts.at("chk_Direct"), "Direct copy (on the fly copying)");
-    view.folder = m_dir.Path().string() + "/"; // an existing folder, with the separator the picker may give
+    m_fakes.files.answers = {m_dir.Path().string() + "/"}; // an existing folder, with the separator a picker may give
     dialog.BrowseClicked();
     EXPECT_EQ(view.values.options.tempFolder, m_dir.Path().string());
     view.values.options.direct = false;

@@ -70,8 +70,8 @@ void Tfrm_CopyOptions::RetryToggled()
 void Tfrm_CopyOptions::BrowseClicked()
 {
     CopyOptionsValues values = m_view->Values();
-    std::string folder = m_view->ChooseFolder(m_services.Translate("v3.1.2", "Specify", "Specify temporary folder"),
-                                              values.options.tempFolder);
+    std::string folder = m_services.FileDialogs().ChooseFolder(
+        m_services.Translate("v3.1.2", "Specify", "Specify temporary folder"), values.options.tempFolder);
     if (folder.empty())
         return;
     while (folder.size() > 1 && folder.back() == '/')

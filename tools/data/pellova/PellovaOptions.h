@@ -26,8 +26,6 @@ public:
     virtual CopyOptionsValues Values() const = 0;
     virtual void SetReadModeEnabled(bool enabled) = 0;
     virtual void SetRetryCountsEnabled(bool enabled) = 0;
-    // A folder picker; empty when cancelled.
-    virtual std::string ChooseFolder(const std::string& title, const std::string& start) = 0;
     virtual void Close() = 0;
 };
 

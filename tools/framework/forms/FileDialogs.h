@@ -15,10 +15,10 @@ struct FileFilter {
 };
 
 struct FileRequest {
-    std::string caption;           // empty: the dialog's own
+    std::string caption;             // empty: the dialog's own
     std::vector<FileFilter> filters; // empty: every file
-    std::string folder;            // where the dialog starts; empty: its own choice
-    std::string fileName;          // proposed name (save)
+    std::string folder;              // where the dialog starts; empty: its own choice
+    std::string fileName;            // proposed name (save)
 };
 
 class IFileDialogs {

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -163,11 +162,6 @@ void QtCopyOptionsDialog::SetRetryCountsEnabled(bool enabled)
 {
     for (QWidget* widget : std::initializer_list<QWidget*>{m_hardware, m_software, m_hardwareLabel, m_softwareLabel})
         widget->setEnabled(enabled);
-}
-
-std::string QtCopyOptionsDialog::ChooseFolder(const std::string& title, const std::string& start)
-{
-    return QFileDialog::getExistingDirectory(this, Q(title), Q(start)).toStdString();
 }
 
 void QtCopyOptionsDialog::Close()

@@ -31,7 +31,6 @@ public:
     CopyOptionsValues Values() const override;
     void SetReadModeEnabled(bool enabled) override;
     void SetRetryCountsEnabled(bool enabled) override;
-    std::string ChooseFolder(const std::string& title, const std::string& start) override;
     void Close() override;
 
 private:
