@@ -3,6 +3,7 @@
 // runner that answers the wait-for-disc form.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/testkit/TempDir.h"
@@ -80,27 +81,29 @@ public:
 // it showed.
 class AnsweringRunner : public FormFakes::Runner {
 public:
+    explicit AnsweringRunner(FormFakes::Timers& timers) : Runner(timers), m_timers(timers) {}
     using Runner::Run;
-    using Runner::Runner;
     void Run(Tfrm_Insert& form) override
     {
         InsertView view;
         form.Attach(view);
+        form.Shown();
+        m_timers.Fire(10); // opens the tray
         shown.push_back(view);
         const bool ok = !answers.empty() && answers.front();
         if (!answers.empty())
             answers.erase(answers.begin());
         if (ok) {
-            if (beforeOk)
-                beforeOk();
             form.OkClicked();
         } else {
             form.CancelClicked();
         }
     }
     std::vector<bool> answers;
-    std::function<void()> beforeOk;
     std::vector<InsertView> shown;
+
+private:
+    FormFakes::Timers& m_timers;
 };
 
 class NoDialogs : public IPellovaDialogs {
@@ -300,6 +303,14 @@ TEST_F(PellovaMainTest, WaitForDiscOpensTheDestinationAndAsksForTheImagesMedium)
     m_fakes.timers.Fire(100);
     ASSERT_EQ(m_runner.shown.size(), 1u);
     EXPECT_EQ(m_runner.shown[0].caption, "Waiting for disc [F:]");
+    // The destination's tray opens, not the source's: the wrapper names the
+    // drive just before the eject.
+    const std::vector<std::string> calls = Calls();
+    const auto eject = std::find_if(calls.begin(), calls.end(),
+                                    [](const std::string& call) { return call.rfind("EjectDevice", 0) == 0; });
+    ASSERT_NE(eject, calls.end());
+    ASSERT_NE(eject, calls.begin());
+    EXPECT_NE((eject - 1)->find("F:"), std::string::npos) << *(eject - 1);
     EXPECT_EQ(m_runner.shown[0].message, "There is no disc in the drive.");
     EXPECT_EQ(m_runner.shown[0].media, "Please insert an empty disc to continue.\r\r"
                                        "Disc required for the compilation: empty DVD+-R/RW/DL");
