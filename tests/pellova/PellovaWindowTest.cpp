@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -349,3 +351,53 @@ TEST_P(PellovaMixedMode, MixedModeCdKeepsItsTracksAndSectors)
 
 INSTANTIATE_TEST_SUITE_P(Flows, PellovaMixedMode, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Direct" : "TwoStage"; });
+
+TEST(PellovaOneDrive, OneDriveCopiesThroughTheImageAndOpensItsTrayForTheBlankDisc)
+{
+    REQUIRE_TOOLS("xorriso", "cmp");
+    TempDir dir;
+    setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
+    WriteRandomFile(dir.Path() / "content" / "data.bin", 500000, 51);
+    const std::string source = dir.File("source.iso");
+    ASSERT_EQ(
+        RunCommand("xorriso -outdev " + ShellQuote(source) + " -map " + ShellQuote(dir.File("content")) + " / 2>&1")
+            .exitCode,
+        0);
+    fs::copy_file(source, dir.File("e.img"));
+    std::ofstream(dir.File("drives.txt")) << "[E:]\nproduct = ONLY WRITER\nwrites = DVD+R\nmedium = DVD+R\n"
+                                             "state = closed\nbacking = e.img\n";
+    setenv("KORVANE_DRIVES", dir.File("drives.txt").c_str(), 1);
+
+    PellovaProgram pellova(dir.Path().string());
+    pellova.window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pellova.Text("lbl_DiscStatus_Backup") == "Complete disc"; }, 30000));
+    pellova.presenter->Options().tempFolder = dir.File("temp");
+    // The wait for the blank disc: the test has none to put in, so it
+    // gives up once the tray is open.
+    bool waited = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* cancel = modal ? modal->findChild<QPushButton*>(QStringLiteral("btn_Cancel")) : nullptr;
+        if (cancel && cancel->isEnabled() && modal->windowTitle() == QStringLiteral("Waiting for disc [E:]")) {
+            waited = true;
+            cancel->click();
+        }
+    });
+    poll.start(50);
+    pellova.presenter->CopyClicked();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pellova.RunEnded(); }, 120000));
+    poll.stop();
+    ASSERT_EQ(pellova.messages.shown.size(), 1u);
+    EXPECT_EQ(pellova.messages.shown[0].rfind("Disc will be copied in two stages using drive:\rE: ", 0), 0u)
+        << pellova.messages.shown[0];
+    EXPECT_TRUE(waited);
+    EXPECT_NE(ReadFile(dir.File("e.img.state")).find("ejected 1"), std::string::npos);
+    // A run given up while waiting writes no log file; the window shows it.
+    const std::string log = pellova.Child<QTextEdit>("mem_MainLog")->toPlainText().toStdString();
+    EXPECT_NE(log.find("Copy process failed (operation cancelled by user)"), std::string::npos) << log;
+    // The image is whole and stays for another try until the window closes.
+    const CommandResult same =
+        RunCommand("cmp " + ShellQuote(source) + " " + ShellQuote(dir.File("temp/korvane.iso")) + " 2>&1");
+    EXPECT_EQ(same.exitCode, 0) << same.output;
+}
