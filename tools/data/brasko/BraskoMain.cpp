@@ -17,9 +17,9 @@
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/DiscForms.h"
+#include "tools/framework/forms/RunTexts.h"
 #include "tools/framework/forms/DiscInfoForms.h"
 #include "tools/framework/forms/ReadBackVerifier.h"
-#include "tools/framework/forms/RunTexts.h"
 
 namespace Quorvex {
 
@@ -885,12 +885,7 @@ void Tfrm_Main::EraseClicked()
                                  MessageButtons::Ok);
         return;
     }
-    const std::string letter(1, SelectedDriveLetter());
-    const std::string question = T("Messages", "InDrive", "The disc in the drive") + " \"" + letter + ":\" " +
-                                 T("Messages", "WillErase", "will be erased.") + "\r" +
-                                 T("Messages", "EraseNote", "Erasing the disc will cause all data on it to be lost.") +
-                                 "\r\r" + T("Messages", "OkErase", "Click OK to erase the disc, or Cancel to return.");
-    if (Services().messages.Show(question, MessageKind::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok)
+    if (!AskToEraseDisc())
         return;
     if (RunErase())
         Services().messages.Show(T("Messages", "EraseSuccess", "Disc erased successfully."), MessageKind::Information,

@@ -100,11 +100,16 @@ void Tfrm_ReadDisc::Finished()
 
 Tfrm_Insert::Tfrm_Insert(TMainFormContract& main) : m_main(main) {}
 
+int Tfrm_Insert::Drive() const
+{
+    return m_drive >= 0 ? m_drive : m_main.SelectedDrive();
+}
+
 void Tfrm_Insert::Attach(IInsertView& view)
 {
     m_view = &view;
     const FormServices& services = m_main.Services();
-    const char letter = m_main.SelectedDriveLetter();
+    const char letter = m_main.DriveLetter(Drive());
     m_view->SetCaption(services.Translate("Captions", "Insert", "Waiting for disc") + " [" +
                        std::string(letter ? 1 : 0, letter) + ":]");
     m_view->SetMessage(m_message);
@@ -123,7 +128,7 @@ void Tfrm_Insert::Shown()
 void Tfrm_Insert::OpenTray()
 {
     m_timer->Stop();
-    const std::int32_t device = m_main.SelectedDrive() + 1;
+    const std::int32_t device = Drive() + 1;
     TQuorvexSDK& sdk = m_main.Burner();
     try {
         sdk.UnlockDevice(device);

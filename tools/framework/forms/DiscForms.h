@@ -55,8 +55,9 @@ public:
     virtual void Close() = 0;
 };
 
-// Opens the tray of the selected drive and waits for OK or Cancel; the
-// answer goes to the main form's ModalOK.
+// Opens the tray of a drive (the selected one unless the creator names
+// another) and waits for OK or Cancel; the answer goes to the main form's
+// ModalOK.
 class Tfrm_Insert {
 public:
     explicit Tfrm_Insert(TMainFormContract& main);
@@ -64,6 +65,9 @@ public:
     // Set by the creator before the form is shown.
     void SetMessage(std::string text) { m_message = std::move(text); }
     void SetMedia(std::string text) { m_media = std::move(text); }
+    // The drive list index to wait on, for a tool whose target is not the
+    // selected drive.
+    void SetDrive(int index) { m_drive = index; }
 
     void Attach(IInsertView& view);
     void Shown();
@@ -72,10 +76,12 @@ public:
 
 private:
     void OpenTray();
+    int Drive() const;
 
     TMainFormContract& m_main;
     IInsertView* m_view = nullptr;
     std::string m_message, m_media;
+    int m_drive = -1;
     std::unique_ptr<ITimer> m_timer;
 };
 

@@ -36,18 +36,6 @@ long long RoundedMebibytes(double bytes)
 
 } // namespace
 
-std::string GroupThousands(long long value)
-{
-    const std::string digits = std::to_string(value < 0 ? -value : value);
-    std::string grouped = value < 0 ? "-" : "";
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            grouped += ',';
-        grouped += digits[i];
-    }
-    return grouped;
-}
-
 // ---- Tfrm_Lorvico
 
 Tfrm_Lorvico::Tfrm_Lorvico(TMainFormContract& main) : m_main(main) {}

@@ -8,6 +8,7 @@
 
 #include "tools/framework/QuorvexDevices.h"
 #include "tools/framework/forms/MainFormContract.h"
+#include "tools/framework/forms/RunTexts.h"
 
 namespace Quorvex {
 
@@ -75,9 +76,6 @@ private:
 // for a complete disc that is not empty.
 std::string DiscStatusText(const TMediumInfo& medium, TFileSystemTypes firstTrackSystems, const FormServices& services,
                            bool& complete);
-
-// "1,234": a whole number with thousands separators.
-std::string GroupThousands(long long value);
 
 class IAboutView {
 public:

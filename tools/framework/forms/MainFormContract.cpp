@@ -15,10 +15,15 @@ TMainFormContract::TMainFormContract(TQuorvexSDK& burner, FormServices& services
 
 char TMainFormContract::SelectedDriveLetter() const
 {
-    if (m_selectedDrive < 0 || m_selectedDrive >= static_cast<int>(m_driveItems.size()) ||
-        m_driveItems[static_cast<std::size_t>(m_selectedDrive)].empty())
+    return DriveLetter(m_selectedDrive);
+}
+
+char TMainFormContract::DriveLetter(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_driveItems.size()) ||
+        m_driveItems[static_cast<std::size_t>(index)].empty())
         return 0;
-    return m_driveItems[static_cast<std::size_t>(m_selectedDrive)][0];
+    return m_driveItems[static_cast<std::size_t>(index)][0];
 }
 
 void TMainFormContract::AddToLog(const std::string& line, std::uint32_t color)

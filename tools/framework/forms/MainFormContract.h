@@ -51,6 +51,8 @@ public:
     void SetSelectedDrive(int index) { m_selectedDrive = index; }
     // The letter of the selected drive, 0 when none is selected.
     char SelectedDriveLetter() const;
+    // The letter of a drive of the list, 0 for an index outside it.
+    char DriveLetter(int index) const;
 
     // Empty after a good start, else the failure text or kNoDriveMessage.
     const std::string& InitMessage() const { return m_initMessage; }

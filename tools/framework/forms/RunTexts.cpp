@@ -16,15 +16,19 @@ std::string ClockText(int seconds)
 
 std::string GroupedText(double value)
 {
-    const long long whole = static_cast<long long>(std::floor(value + 0.5));
-    const std::string digits = std::to_string(whole < 0 ? -whole : whole);
-    std::string text = whole < 0 ? "-" : "";
+    return GroupThousands(static_cast<long long>(std::floor(value + 0.5)));
+}
+
+std::string GroupThousands(long long value)
+{
+    const std::string digits = std::to_string(value < 0 ? -value : value);
+    std::string grouped = value < 0 ? "-" : "";
     for (std::size_t i = 0; i < digits.size(); ++i) {
         if (i > 0 && (digits.size() - i) % 3 == 0)
-            text += ',';
-        text += digits[i];
+            grouped += ',';
+        grouped += digits[i];
     }
-    return text;
+    return grouped;
 }
 
 std::string FixedText(double value, int decimals)

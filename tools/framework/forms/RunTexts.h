@@ -8,8 +8,10 @@ namespace Quorvex {
 
 // Seconds as "hh:mm:ss"; below 0 as "00:00:00".
 std::string ClockText(int seconds);
-// "#,0": a whole number with thousands separators.
+// "#,0": the whole number nearest to value, with thousands separators.
 std::string GroupedText(double value);
+// Digits with a comma between each group of three.
+std::string GroupThousands(long long value);
 // A number with the given decimals.
 std::string FixedText(double value, int decimals);
 // "[hh:mm:ss] ", the time stamp that starts a timed log line.

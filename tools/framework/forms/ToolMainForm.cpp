@@ -100,6 +100,16 @@ void TToolMainForm::WriteSpeedChosen()
     Burner().SetBurnSpeed(SpeedForEntry(m_speeds, index, AlwaysLowestSpeed()));
 }
 
+bool TToolMainForm::AskToEraseDisc()
+{
+    const std::string letter(1, SelectedDriveLetter());
+    const std::string question = T("Messages", "InDrive", "The disc in the drive") + " \"" + letter + ":\" " +
+                                 T("Messages", "WillErase", "will be erased.") + "\r" +
+                                 T("Messages", "EraseNote", "Erasing the disc will cause all data on it to be lost.") +
+                                 "\r\r" + T("Messages", "OkErase", "Click OK to erase the disc, or Cancel to return.");
+    return Services().messages.Show(question, MessageKind::Warning, MessageButtons::OkCancel) == MessageAnswer::Ok;
+}
+
 void TToolMainForm::EjectClicked()
 {
     Burner().UnlockDevice(SelectedDrive() + 1);

@@ -67,6 +67,9 @@ public:
     // True when the drive holds a readable disc.
     bool ReadDisc();
 
+    // The question before erasing the selected drive's disc; true on OK.
+    bool AskToEraseDisc();
+
     void EjectClicked();
     void RefreshClicked();
     void DiscInfoClicked();

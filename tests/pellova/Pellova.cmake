@@ -1,0 +1,17 @@
+# Pellova's window over the real engine on emulated drives. A widgets
+# process of its own.
+if(TARGET Pellova AND TARGET Brasko)
+  file(GLOB _pellova_src CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*.cpp")
+  find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+  add_executable(kestrom_pellova_tests ${_pellova_src})
+  target_link_libraries(kestrom_pellova_tests PRIVATE korvane_pellova_widgets Qt6::Test korvane_testkit GTest::gtest)
+  add_dependencies(kestrom_pellova_tests Pellova Brasko Kestrom)
+  korvane_test_options(kestrom_pellova_tests)
+  target_compile_definitions(kestrom_pellova_tests PRIVATE KESTROM_LIBRARY="$<TARGET_FILE:Kestrom>" BRASKO_PROGRAM="$<TARGET_FILE:Brasko>"
+    KORVANE_SCREENSHOTS="${CMAKE_BINARY_DIR}/screenshots")
+  gtest_discover_tests(kestrom_pellova_tests
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS tools TIMEOUT 300
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVANE_NO_SHUTDOWN=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/../tools/unloaded-engine.supp")
+endif()

@@ -1,0 +1,982 @@
+#include "tools/data/pellova/PellovaMain.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "tools/data/pellova/PellovaOptions.h"
+#include "tools/framework/ProductInfo.h"
+#include "tools/framework/QuorvexSDK.h"
+#include "tools/framework/TextConvert.h"
+#include "tools/framework/forms/DiscForms.h"
+#include "tools/framework/forms/RunTexts.h"
+
+namespace Quorvex {
+
+namespace {
+
+constexpr double kMB = 1048576.0;
+// An image up to this size fits a CD.
+constexpr double kLargestCDImage = 838860800.0;
+
+std::tm LocalNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+double FileSize(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? static_cast<double>(info.st_size) : 0;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+} // namespace
+
+double NominalCapacity(int code, double mediumSize)
+{
+    switch (code) {
+    case 0: return 0;
+    case 5:
+    case 7:
+    case 8:
+    case 9: return 4706074624.0;
+    case 6: return 4700307456.0;
+    case 10:
+    case 11: return 4700372992.0;
+    case 15:
+    case 16: return 8547991552.0;
+    case 17: return 8543666176.0;
+    case 18:
+    case 19:
+    case 20: return 25025314816.0;
+    default: return mediumSize;
+    }
+}
+
+std::string DataSizeText(double bytes, const std::string& mb, const std::string& kb)
+{
+    if (bytes <= 1024 || bytes >= kMB)
+        return GroupedText(std::floor(bytes / kMB)) + " " + mb;
+    return GroupedText(std::floor(bytes / 1024)) + " " + kb;
+}
+
+Tfrm_PellovaMain::Tfrm_PellovaMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms,
+                                   IPellovaDialogs& dialogs, std::string programFolder)
+    : TToolMainForm(burner, services, forms, std::move(programFolder)), m_forms(forms), m_dialogs(dialogs),
+      m_now(LocalNow)
+{
+    BuildActionTable();
+    ITimers& timers = services.timers;
+    m_startTimer = timers.Create(10, true, [this] { InitializeDrives(); });
+    m_elapsedTimer = timers.Create(1000, false, [this] {
+        ++m_run.seconds;
+        if (m_view)
+            m_view->SetElapsed(ClockText(m_run.seconds));
+    });
+    m_progressTimer = timers.Create(100, false, [this] { DrawProgress(); });
+    m_burnTimer = timers.Create(100, true, [this] { ImageMade(); });
+    m_hundredTimer = timers.Create(100, true, [this] {
+        if (m_view) {
+            m_view->SetCancel(true, true);
+            m_view->SetCaption("100% " + m_baseCaption);
+        }
+    });
+    m_allDoneTimer = timers.Create(100, true, [this] { AllDone(); });
+}
+
+Tfrm_PellovaMain::~Tfrm_PellovaMain()
+{
+    m_worker.reset();
+    TQuorvexEvents& events = Burner().Events();
+    events.OnProcess.Set(nullptr);
+    events.OnFinalize.Set(nullptr);
+    events.OnBurnDone.Set(nullptr);
+    events.OnEraseDone.Set(nullptr);
+}
+
+void Tfrm_PellovaMain::SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_ptr<IKeepAwake> keepAwake)
+{
+    m_taskbar = std::make_unique<TWin7TaskProgressBar>(1, std::move(taskbar));
+    m_awake = std::make_unique<TSystemCritical>(std::move(keepAwake));
+}
+
+void Tfrm_PellovaMain::Attach(IPellovaView& view)
+{
+    m_view = &view;
+    AttachMainView(view);
+    AttachLog(&view.Log());
+    TQuorvexSDK& sdk = Burner();
+    sdk.SetBurningDevicesOnly(false);
+    sdk.SetMediaChangeNotification(false);
+    sdk.SetInfoTextLevel(ilInfo);
+    TReadErrorCorrectionParams read;
+    read.ErrorCorrection = true;
+    read.HardwareRetryCount = 2;
+    read.SoftwareRetryCount = 2;
+    sdk.SetReadErrorCorrectionParams(read);
+    ConnectEvents();
+    LoadOptions();
+}
+
+void Tfrm_PellovaMain::LoadOptions()
+{
+    LoadSettings();
+    Burner().SetTempPath(Utf8ToUtf16(Places().SettingsFolder() + "/"));
+    TSettingsFile settings(Services().settingsPath);
+    settings.Load();
+    m_options = ReadDiscCopyOptions(settings, Places().TempFolder());
+    Burner().Options().SetCacheSize(80 * 1024 * 1024);
+}
+
+void Tfrm_PellovaMain::BuildActionTable()
+{
+    using namespace SharedActions;
+    ActionTable& table = Actions();
+    table.AddMenu({kFileMenu, {"v3.0", "File", "File"}});
+    table.Add({"Copy1",
+               kFileMenu,
+               {"v2.3.0", "Copy", "Copy"},
+               "Ctrl+B",
+               "media-optical-copy",
+               ActionPlace::ToolbarWithText,
+               [this] { CopyClicked(); },
+               "btn_Copy",
+               TextKey{"v3.0", "Pellova2", "Copy disc", " (Ctrl+B)"}});
+    table.Add({"Options1",
+               kFileMenu,
+               {"v2.3.3", "Options", "Options"},
+               "F10",
+               "preferences-system",
+               ActionPlace::Toolbar,
+               [this] { OptionsClicked(); },
+               "btn_Options",
+               TextKey{"v2.3.3", "Options", "Options", " (F10)"}});
+    AddFileMenuEnd();
+    AddRecorderMenu();
+    if (ToolAction* info = table.Row(kDiscInfo)) {
+        info->place = ActionPlace::Toolbar;
+        info->button = "btn_Info";
+        info->hint = {"v2.3.0", "Lorvico", "Disc information", " (F5)"};
+    }
+    table.Add({kErase,
+               kRecorderMenu,
+               {"v3.0", "Erase", "Erase disc"},
+               "Ctrl+Del",
+               "edit-clear",
+               ActionPlace::Toolbar,
+               [this] { EraseClicked(); },
+               "btn_Erase",
+               TextKey{"v3.0", "Erase", "Erase disc", " (Ctrl+Del)"}});
+    AddHelpMenu();
+}
+
+void Tfrm_PellovaMain::ConnectEvents()
+{
+    TQuorvexEvents& events = Burner().Events();
+    events.OnProcess.Set([this](TQuorvexSDK&, float percent, float, float, double written, double size) {
+        m_run.percent = percent;
+        m_run.bytesWritten = written;
+        m_run.imageSize = size;
+    });
+    events.OnFinalize.Set([this](TQuorvexSDK&) { Finalized(); });
+    events.OnBurnDone.Set([this](TQuorvexSDK&, const SdkString& error) { BurnDone(Utf16ToUtf8(error)); });
+    events.OnEraseDone.Set([this](TQuorvexSDK&, const SdkString& error) {
+        m_run.eraseError = Utf16ToUtf8(error);
+        if (m_eraseForm)
+            m_eraseForm->Close();
+    });
+}
+
+void Tfrm_PellovaMain::TimedLine(const std::string& text, std::uint32_t color)
+{
+    const std::tm now = m_now();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d] ", now.tm_hour, now.tm_min, now.tm_sec);
+    AddToLog(stamp + text, color);
+}
+
+std::string Tfrm_PellovaMain::DriveItem(int index) const
+{
+    const auto& items = const_cast<Tfrm_PellovaMain*>(this)->DriveItems();
+    return index >= 0 && index < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(index)] : "";
+}
+
+std::map<std::string, std::string> Tfrm_PellovaMain::WindowTexts() const
+{
+    struct Row {
+        const char *name, *section, *key, *text, *suffix;
+    };
+    static constexpr Row kRows[] = {
+        {"lbl_MediaType", "v3.0", "DiscType", "Disc type", ":"},
+        {"lbl_DiscStatus", "v3.0", "DiscStatus", "Disc status", ":"},
+        {"lbl_DiscContent", "v11.1", "TotalSize", "Data size:", ""},
+        {"lbl_DiscLabel", "Captions2", "DiscName", "Disc name", ":"},
+        {"lbl_Shutdown", "v8.9", "Shutdown", "Shutdown when done", ""},
+        {"lbl_Destination", "Captions", "Destination", "Destination drive:", ""},
+        {"lbl_TimeElapsed", "Strings", "Elapsed", "Time elapsed:", ""},
+        {"lbl_ImageProgress", "Captions", "ImageProgress", "Image progress:", ""},
+        {"lbl_DiscProgress", "Captions", "DiscProgress", "Disc progress:", ""},
+        {"btn_Advance", "v2.2", "Advance", "Advance", ""},
+        {"btn_Cancel", "Buttons", "Cancel", "Cancel", ""},
+    };
+    std::map<std::string, std::string> texts;
+    for (const Row& row : kRows)
+        texts[row.name] = T(row.section, row.key, row.text) + row.suffix;
+    return texts;
+}
+
+// ---- Start-up and the disc panel
+
+void Tfrm_PellovaMain::Shown()
+{
+    m_copyingImage = T("Strings2", "CopyingImage", "Copying to image");
+    m_copyingDisc = T("Strings2", "Copying", "Copying to disc");
+    m_written = T("Strings", "Written", "MB written");
+    m_of = T("Strings", "Of", "of");
+    m_closing = T("Messages", "ClosingTrack", "Closing track");
+    m_baseCaption = T("v3.0", "Pellova2", "Copy Disc") + " - " + kProductTitle;
+    m_copies = 1;
+    if (m_view) {
+        m_view->ShowProgressPanel(false);
+        m_view->SetCaption(m_baseCaption);
+        m_view->SetAdvanceVisible(false);
+    }
+    m_startTimer->Start();
+}
+
+void Tfrm_PellovaMain::InitializeDrives()
+{
+    if (!StartUp())
+        return;
+    std::vector<std::string>& items = DriveItems();
+    if (items.empty()) {
+        if (m_view)
+            m_view->Close();
+        return;
+    }
+    m_destination = items.size() >= 2 ? 1 : 0;
+    if (m_view) {
+        m_view->SetDriveItems(items, 0);
+        m_view->SetDestinationItems(items, m_destination);
+    }
+    DriveChanged(0);
+}
+
+void Tfrm_PellovaMain::DriveChanged(int index)
+{
+    SourceDiscPanel panel{"...", "...", "...", "..."};
+    if (m_view)
+        m_view->SetDiscPanel(panel);
+    SelectDrive(index);
+    ReadDisc();
+    ShowDisc();
+}
+
+void Tfrm_PellovaMain::ShowDisc()
+{
+    TQuorvexSDK& sdk = Burner();
+    const TMediumInfo medium = sdk.MediumInformation();
+    SourceDiscPanel panel;
+    if (NoDisc() || medium.MediumTypeCode == 0) {
+        panel.medium = T("Captions3", "NoDisc", "No disc");
+        if (m_view)
+            m_view->SetDiscPanel(panel);
+        return;
+    }
+    double bytes = 0;
+    if (medium.LastSession > 0)
+        for (int session = medium.FirstSession; session <= medium.LastSession; ++session)
+            if (sdk.GetSessionInformation(sdk.BurnDevice(), session))
+                bytes += double(sdk.SessionInformation().SessionSize) * 2048;
+    panel.medium = DiscType();
+    if (medium.MediumStatus != mtEmptyDisk && medium.MediumUsedSize != 0) {
+        panel.label = GetVolumeLabel(SelectedDrive());
+        panel.size = DataSizeText(bytes, T("Strings2", "MB", "MB"), T("Strings2", "KB", "KB"));
+        switch (medium.MediumStatus) {
+        case mtIncompleteDisk: panel.status = T("v3.0", "IncompleteDisc", "Incomplete disc"); break;
+        case mtCompleteDisk: panel.status = T("v3.0", "CompleteDisc", "Complete disc"); break;
+        default: panel.status = T("Captions3", "Unknown", "Unknown"); break;
+        }
+        switch (medium.ExtendedMediumType) {
+        case emtCD_Audio: panel.status = "Audio CD"; break;
+        case emtCD_MixedMode: panel.status = "Mixed-mode disc"; break;
+        case emtCD_Enhanced: panel.status = "Enhanced disc"; break;
+        case emtCD_Multisession: panel.status = "Multisession disc"; break;
+        default: break;
+        }
+    } else {
+        panel.status = T("v3.0", "EmptyDisc", "Empty disc");
+    }
+    if (m_view)
+        m_view->SetDiscPanel(panel);
+}
+
+std::string Tfrm_PellovaMain::GetVolumeLabel(int driveIndex)
+{
+    TQuorvexSDK& sdk = Burner();
+    const int lastSession = sdk.MediumInformation().LastSession;
+    std::string label;
+    try {
+        sdk.SetReadDevice(driveIndex + 1);
+        sdk.SetDiskSession(lastSession > 0 ? lastSession : 1);
+        if (sdk.LastError() == 0) {
+            if (sdk.GetUDFVolumeInformation())
+                label = Utf16ToUtf8(sdk.UDFVolumeInformation().VolumeLabel);
+            else if (sdk.GetISOVolumeInformation())
+                label = Utf16ToUtf8(sdk.ISOVolumeInformation().VolumeLabel);
+        }
+        sdk.SetDiskSession(-1);
+    } catch (const EQuorvexSDK&) {
+        // No engine: no label.
+    }
+    return label;
+}
+
+double Tfrm_PellovaMain::GetCapacity()
+{
+    const TMediumInfo& medium = Burner().MediumInformation();
+    return NominalCapacity(medium.MediumTypeCode, medium.MediumSize);
+}
+
+// ---- Commands other than the copy
+
+void Tfrm_PellovaMain::OptionsClicked()
+{
+    Tfrm_CopyOptions options(Services(), m_options, m_copies, Places().TempFolder());
+    m_dialogs.Run(options);
+}
+
+void Tfrm_PellovaMain::EraseClicked()
+{
+    if (!ReadDisc()) {
+        Services().messages.Show(T("Messages", "NoDisc", "There is no disc in the drive."), MessageKind::Error,
+                                 MessageButtons::Ok);
+        return;
+    }
+    if (!IsRewritableMedium(Burner().MediumInformation().MediumTypeCode)) {
+        Services().messages.Show(T("Messages", "NoErase", "The disc is not erasable."), MessageKind::Error,
+                                 MessageButtons::Ok);
+        return;
+    }
+    if (!AskToEraseDisc())
+        return;
+    const std::string error = RunErase();
+    DismountVolume(SelectedDriveLetter(), false);
+    if (!error.empty())
+        Services().messages.Show(error, MessageKind::Error, MessageButtons::Ok);
+    else
+        Services().messages.Show(T("Messages", "EraseSuccess", "Disc erased successfully."), MessageKind::Information,
+                                 MessageButtons::Ok);
+}
+
+std::string Tfrm_PellovaMain::RunErase()
+{
+    m_run.eraseError.clear();
+    Tfrm_Erase erase(*this);
+    erase.SetQuickErase(true);
+    m_eraseForm = &erase;
+    m_forms.Run(erase);
+    m_eraseForm = nullptr;
+    if (erase.StartError() != 0)
+        return Utf16ToUtf8(Burner().LastErrorText());
+    // Only a started erase job ends with a burn-done event of its own.
+    m_run.erasePending = true;
+    return m_run.eraseError;
+}
+
+bool Tfrm_PellovaMain::CloseQuery() const
+{
+    return !(m_run.busy && m_view && m_view->CancelEnabled());
+}
+
+void Tfrm_PellovaMain::Closing()
+{
+    if (!m_run.imagePath.empty())
+        unlink(m_run.imagePath.c_str());
+}
+
+void Tfrm_PellovaMain::AdvanceClicked()
+{
+    if (!m_view)
+        return;
+    m_view->SetAdvanceVisible(false);
+    m_view->SetCancel(true, true);
+    m_view->SetCaption(m_baseCaption);
+    m_view->ShowProgressPanel(false);
+}
+
+// ---- The copy
+
+void Tfrm_PellovaMain::CopyClicked()
+{
+    const int source = SelectedDrive();
+    DismountVolume(DriveLetter(source), false);
+    if (m_view)
+        m_view->ClearLog();
+    TQuorvexSDK& sdk = Burner();
+    SelectDrive(source);
+    ReadDisc();
+    sdk.SetReadSpeed(sdk.MaxReadSpeed());
+    TReadErrorCorrectionParams read;
+    read.ErrorCorrection = m_options.retry;
+    read.BlankBadSectors = m_options.blank;
+    read.HardwareRetryCount = m_options.hardwareRetry + 1;
+    read.SoftwareRetryCount = m_options.softwareRetry + 1;
+    sdk.SetReadErrorCorrectionParams(read);
+    if (NoDisc()) {
+        Services().messages.Show(T("Messages2", "NoDiscSource", "There is no disc in the source drive."),
+                                 MessageKind::Warning, MessageButtons::Ok);
+        return;
+    }
+    const TMediumInfo& medium = sdk.MediumInformation();
+    // An ISO image holds the first data track alone: a CD with audio or
+    // further tracks beside its data track goes through the raw image.
+    m_run.binImage = medium.ExtendedMediumType == emtCD_Audio || medium.LastSession > 1 ||
+                     (IsCDMedium(medium.MediumTypeCode) && medium.LastTrack > medium.FirstTrack);
+    m_run.discStage = false;
+    m_run.cancelled = false;
+    m_sourceType = DiscType();
+    if (m_options.direct && !SameDrive())
+        return CopyDirect();
+    if (m_options.direct) {
+        const std::string question = T("v14.1", "SameDrive", "Disc will be copied in two stages using drive:") + "\r" +
+                                     DriveItem(source) + "\r\r" +
+                                     T("v14.1", "OkClose", "Click OK to continue, or Cancel to return.");
+        if (Services().messages.Show(question, MessageKind::Information, MessageButtons::OkCancel) != MessageAnswer::Ok)
+            return;
+        // For the rest of this run of the program; the stored option stays.
+        m_options.direct = false;
+    }
+    ReadToImage();
+}
+
+std::string Tfrm_PellovaMain::RequiredText(const std::string& medium)
+{
+    return T("Messages", "Required", "Disc required for the compilation:") + " " + T("Messages", "Empty", "empty") +
+           medium;
+}
+
+// The wait-for-disc form on the destination; true when the user answered OK.
+bool Tfrm_PellovaMain::WaitForDisc(const char* messageKey, const char* message)
+{
+    Tfrm_Insert insert(*this);
+    insert.SetDrive(m_destination);
+    insert.SetMessage(T("Messages", messageKey, message));
+    insert.SetMedia(T("v5.2", "InsertEmpty", "Please insert an empty disc to continue.") + "\r\r" + m_required);
+    m_forms.Run(insert);
+    return ModalOK();
+}
+
+void Tfrm_PellovaMain::StartLines()
+{
+    if (Common().sleep) {
+        TimedLine(T("v10.5", "NoSleep", "Anti-sleep mode activated"));
+        m_awake->SetIsCritical(true);
+    }
+    if (m_options.opc)
+        TimedLine(T("v17.7", "OPCActive", "OPC activated"));
+    TimedLine(T("Captions4", "Preparing", "Preparing recorder..."));
+}
+
+void Tfrm_PellovaMain::CopyDirect()
+{
+    TQuorvexSDK& sdk = Burner();
+    const int source = SelectedDrive();
+    for (;;) {
+        m_run.runError.clear();
+        m_required = RequiredText(" " + DiscType());
+        sdk.SetBurnDevice(m_destination + 1);
+        ReadDisc();
+        sdk.SetReadSpeed(sdk.MaxReadSpeed());
+        SetModalOK(false);
+        if (NoDisc()) {
+            if (!WaitForDisc("NoDisc", "There is no disc in the drive."))
+                return CancelBurn();
+            continue;
+        }
+        const TMediumInfo& medium = sdk.MediumInformation();
+        bool empty = medium.MediumStatus == mtEmptyDisk || medium.MediumUsedSize == 0;
+        if (IsOverwritableMedium(medium.MediumTypeCode))
+            empty = empty || medium.MediumFreeSize == GetCapacity();
+        if (empty)
+            break;
+        if (!WaitForDisc("NotEmpty", "The disc is not empty."))
+            return CancelBurn();
+    }
+    sdk.SetReadDevice(source + 1);
+    m_run.discStage = true;
+    AddToLog(m_baseCaption);
+    AddToLog(DriveItem(source));
+    AddToLog(DriveItem(m_destination));
+    AddToLog("");
+    TimedLine(T("Strings2", "Source", "Source:") + " " + DriveItem(source));
+    TimedLine(T("Strings2", "Destination", "Destination:") + " " + DriveItem(m_destination));
+    StartLines();
+    TimedLine(m_copyingDisc);
+
+    m_run.seconds = 0;
+    m_run.percent = 0;
+    m_run.imageProgress = m_run.discProgress = 0;
+    m_run.copiesDone = 0;
+    m_run.busy = true;
+    m_taskbar->SetStyle(tbpsNormal);
+    m_taskbar->SetVisible(true);
+    if (m_view) {
+        m_view->SetAction(m_copyingDisc + "...");
+        m_view->SetElapsed("...");
+        m_view->ShowProgressPanel(true);
+        m_view->SetImageRowEnabled(false);
+        m_view->SetCancel(true, true);
+        m_view->SetAdvanceVisible(false);
+        m_view->SetCopyEnabled(false);
+        m_view->SetInfoEnabled(false);
+        m_view->SetShutDownVisible(true);
+    }
+    m_elapsedTimer->Start();
+    m_progressTimer->Start();
+    const TReadMode mode = m_options.readMode == crUserData        ? rmUserData
+                           : m_options.readMode == crRawSubchannel ? rmRawSubchannel
+                                                                   : rmRaw;
+    auto started = std::make_shared<bool>(false);
+    m_worker =
+        Services().workers.Start([&sdk, mode, started] { *started = sdk.CopyDisk(wmDAO, mode, false, false, 8, true); },
+                                 [this, &sdk, started] {
+                                     if (!*started) {
+                                         m_run.runError = Utf16ToUtf8(sdk.LastErrorText());
+                                         m_allDoneTimer->Start();
+                                     }
+                                 });
+}
+
+std::string Tfrm_PellovaMain::TempFolder() const
+{
+    const std::string chosen = Trimmed(m_options.tempFolder);
+    return chosen.empty() ? Places().TempFolder() : chosen;
+}
+
+void Tfrm_PellovaMain::ReadToImage()
+{
+    const int source = SelectedDrive();
+    AddToLog(m_baseCaption);
+    AddToLog(DriveItem(source));
+    AddToLog(m_sourceType);
+    AddToLog("");
+    TimedLine(T("Strings2", "Source", "Source:") + " " + DriveItem(source));
+    TimedLine(T("Strings2", "Destination", "Destination:") + " " + DriveItem(m_destination));
+
+    m_taskbar->SetStyle(tbpsNormal);
+    m_taskbar->SetVisible(true);
+    m_taskbar->SetProgress(0);
+    m_run.seconds = 0;
+    m_run.percent = 0;
+    m_run.imageProgress = m_run.discProgress = 0;
+    m_run.copiesDone = m_copies;
+    m_run.busy = true;
+    if (m_view) {
+        m_view->SetElapsed("...");
+        m_view->SetAction(m_copyingImage + "...");
+        m_view->ShowProgressPanel(true);
+        m_view->SetImageRowEnabled(true);
+        m_view->SetCancel(true, true);
+        m_view->SetAdvanceVisible(false);
+        m_view->SetCopyEnabled(false);
+        m_view->SetInfoEnabled(false);
+        m_view->SetShutDownVisible(true);
+    }
+    m_elapsedTimer->Start();
+    m_progressTimer->Start();
+
+    const std::string folder = TempFolder();
+    MakeFolder(folder);
+    StartLines();
+    m_run.imagePath = folder + "/" + (m_run.binImage ? "korvane.bin" : "korvane.iso");
+    // An image of an earlier run must not pass for this run's.
+    unlink(m_run.imagePath.c_str());
+    TimedLine(m_copyingImage + " \"" + m_run.imagePath + "\"");
+    m_run.imageStage = true;
+
+    TQuorvexSDK& sdk = Burner();
+    sdk.SetBurnDevice(source + 1);
+    sdk.SetReadDevice(source + 1);
+    const SdkString path = Utf8ToUtf16(m_run.imagePath);
+    const std::int32_t format = m_run.binImage ? ffBin : ffISO;
+    auto started = std::make_shared<bool>(false);
+    m_worker = Services().workers.Start(
+        [&sdk, path, format, started] { *started = sdk.CreateImage(path, u"", format, TImageTypes{ffISO}, 8, true); },
+        [this, &sdk, started] {
+            // A job that did not start sends no burn-done event.
+            if (!*started)
+                BurnDone(Utf16ToUtf8(sdk.LastErrorText()));
+        });
+}
+
+void Tfrm_PellovaMain::BurnDone(const std::string& error)
+{
+    if (m_run.erasePending) {
+        m_run.erasePending = false;
+        return;
+    }
+    if (m_run.imageStage) {
+        StopRunTimers();
+        m_run.imageStage = false;
+        m_run.busy = false;
+        if (error.empty() && !m_run.cancelled) {
+            TimedLine(T("Messages", "Success", "Process completed successfully"), LogColor::Green);
+        } else {
+            // A partial image must not look whole to the burn stage or to
+            // anyone who finds it later.
+            unlink(m_run.imagePath.c_str());
+        }
+    }
+    if (m_run.discStage) {
+        m_run.runError = error;
+        // A cancelled job is a failed copy, whatever the engine's text.
+        if (m_run.runError.empty() && m_run.cancelled)
+            m_run.runError = T("Strings", "Cancelling", "Cancelling");
+        m_allDoneTimer->Start();
+        return;
+    }
+    m_run.discStage = true;
+    StopRunTimers();
+    m_burnTimer->Start();
+}
+
+void Tfrm_PellovaMain::ImageMade()
+{
+    m_run.imageProgress = 100;
+    if (m_view) {
+        m_view->SetImageProgress(100);
+        m_view->SetAction(m_copyingImage + " 100%");
+    }
+    m_taskbar->SetProgress(50);
+    DoBurn();
+}
+
+void Tfrm_PellovaMain::DoBurn()
+{
+    if (m_view)
+        m_view->SetCaption("50% " + m_baseCaption);
+    TQuorvexSDK& sdk = Burner();
+    if (SameDrive()) {
+        DismountVolume(DriveLetter(m_destination), false);
+        sdk.UnlockDevice(m_destination + 1);
+        sdk.EjectDevice(m_destination + 1);
+    }
+    sdk.ClearAll();
+    sdk.SetActive(false);
+    sdk.SetActive(true);
+    sdk.GetDevices();
+    sdk.SetBurnDevice(SelectedDrive() + 1);
+    BurnCopy();
+}
+
+void Tfrm_PellovaMain::BurnCopy()
+{
+    TQuorvexSDK& sdk = Burner();
+    for (;;) {
+        m_run.runError.clear();
+        if (!FileExists(m_run.imagePath)) {
+            TimedLine(T("Strings", "NotFound", "File not found"), LogColor::Red);
+            return CancelBurn();
+        }
+        m_required = RequiredText(FileSize(m_run.imagePath) <= kLargestCDImage ? " CD-R/RW" : " DVD+-R/RW/DL");
+        if (!m_options.direct)
+            sdk.SetBurnDevice(m_destination + 1);
+        ReadDisc();
+        SetModalOK(false);
+        if (NoDisc()) {
+            if (!WaitForDisc("NoDisc", "There is no disc in the drive."))
+                return CancelBurn();
+            continue;
+        }
+        const TMediumInfo medium = sdk.MediumInformation();
+        bool empty = false;
+        if (IsOverwritableMedium(medium.MediumTypeCode)) {
+            sdk.GetTrackInformation(0, 1);
+            const TFileSystemTypes systems = sdk.TrackInformation().FileSystem;
+            empty = !systems.Contains(fstISO9660) && !systems.Contains(fstUDF);
+        } else {
+            empty = medium.MediumStatus == mtEmptyDisk || medium.MediumUsedSize == 0;
+        }
+        if (empty)
+            break;
+        if (IsRewritableMedium(medium.MediumTypeCode)) {
+            const std::string text = T("Messages", "RWErase", "The rewritable disc you inserted is not empty.") + "\r" +
+                                     T("v4.1", "EraseBefore", "All data on the disc will be erased.") + "\r\r" +
+                                     T("v4.1", "ClickOK", "Click OK, to erase the disc and continue recording.");
+            if (Services().messages.Show(text, MessageKind::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok)
+                return CancelBurn();
+            const std::string error = RunErase();
+            if (!error.empty()) {
+                Services().messages.Show(error, MessageKind::Error, MessageButtons::Ok);
+                return CancelBurn();
+            }
+            ReadDisc();
+            break;
+        }
+        if (!WaitForDisc("NotEmpty", "The disc is not empty."))
+            return CancelBurn();
+    }
+    StartBurn();
+}
+
+void Tfrm_PellovaMain::StartBurn()
+{
+    TQuorvexSDK& sdk = Burner();
+    if (m_view)
+        m_view->SetAction(m_copyingDisc + "...");
+    m_run.discStage = true;
+    m_run.percent = 0;
+    m_elapsedTimer->Start();
+    m_progressTimer->Start();
+    if (m_copies == 1)
+        TimedLine(m_copyingDisc);
+    else
+        TimedLine(m_copyingDisc + " #" + std::to_string(m_copies - m_run.copiesDone + 1));
+    sdk.ClearAll();
+    m_run.busy = true;
+    auto applySwitches = [&sdk, this] {
+        TBurningOptionSwitches switches = sdk.Options().Switches();
+        m_options.burnProof ? switches.Include(osUnderrunProtection) : switches.Exclude(osUnderrunProtection);
+        m_options.opc ? switches.Include(osPerformOPC) : switches.Exclude(osPerformOPC);
+        sdk.Options().SetSwitches(switches);
+    };
+    if (m_run.binImage) {
+        sdk.SetProjectType(ptCue);
+        applySwitches();
+        std::string cue = m_run.imagePath.substr(0, m_run.imagePath.size() - 4) + ".cue";
+        const std::string name = cue.substr(cue.rfind('/') + 1);
+        sdk.AddFile(Utf8ToUtf16(cue), u"\\", Utf8ToUtf16(name), false, spDontSavePath);
+        struct Outcome {
+            bool prepared = false, started = false;
+            std::int32_t code = 0;
+            std::string text;
+        };
+        auto outcome = std::make_shared<Outcome>();
+        m_worker = Services().workers.Start(
+            [&sdk, outcome] {
+                outcome->prepared = sdk.Prepare();
+                if (!outcome->prepared) {
+                    outcome->code = sdk.LastError();
+                    outcome->text = Utf16ToUtf8(sdk.LastErrorText());
+                    return;
+                }
+                outcome->started = sdk.Burn();
+                if (!outcome->started)
+                    outcome->text = Utf16ToUtf8(sdk.LastErrorText());
+            },
+            [this, outcome] {
+                if (!outcome->prepared) {
+                    AddToLog(T("v3.0", "PrepareFailed", "Prepare process failed") + " (" +
+                                 std::to_string(outcome->code) + " " + outcome->text + ")",
+                             LogColor::Red);
+                    m_run.runError = outcome->text;
+                    m_allDoneTimer->Start();
+                } else if (!outcome->started) {
+                    m_run.runError = outcome->text;
+                    m_allDoneTimer->Start();
+                }
+            });
+        return;
+    }
+    sdk.SetProjectType(ptUDFDVD);
+    applySwitches();
+    const SdkString path = Utf8ToUtf16(m_run.imagePath);
+    auto started = std::make_shared<bool>(false);
+    m_worker = Services().workers.Start([&sdk, path, started] { *started = sdk.BurnISO(path); },
+                                        [this, &sdk, started] {
+                                            // A burn that did not start sends no burn-done event.
+                                            if (!*started) {
+                                                m_run.runError = Utf16ToUtf8(sdk.LastErrorText());
+                                                m_allDoneTimer->Start();
+                                            }
+                                        });
+}
+
+void Tfrm_PellovaMain::Finalized()
+{
+    m_run.discProgress = 100;
+    if (m_view)
+        m_view->SetDiscProgress(100);
+    TimedLine(m_closing);
+    m_progressTimer->Stop();
+    m_hundredTimer->Start();
+}
+
+std::string Tfrm_PellovaMain::WrittenText(double written, double total) const
+{
+    return GroupedText(std::floor(written)) + " " + m_of + " " + GroupedText(std::floor(total)) + " " + m_written;
+}
+
+void Tfrm_PellovaMain::SetCaptionPercent(int percent)
+{
+    const std::string caption =
+        percent >= 100 ? "100% " + m_baseCaption : std::to_string(percent) + "% " + m_baseCaption;
+    if (caption != m_run.lastCaption && m_view)
+        m_view->SetCaption(caption);
+    m_run.lastCaption = caption;
+}
+
+void Tfrm_PellovaMain::DrawProgress()
+{
+    const int p = static_cast<int>(std::nearbyint(m_run.percent));
+    const int overall =
+        m_options.direct ? m_run.imageProgress + m_run.discProgress : (m_run.imageProgress + m_run.discProgress) / 2;
+    SetCaptionPercent(overall);
+    m_taskbar->SetProgress(overall);
+    if (!m_view)
+        return;
+    if (m_run.imageStage) {
+        if (p <= 100) {
+            m_run.imageProgress = p;
+            m_view->SetImageProgress(p);
+        }
+        m_view->SetAction(m_copyingImage + "... " + std::to_string(p) + "%");
+        // The engine counts 2048-byte sectors while it reads the image.
+        if (m_run.imageSize >= m_run.bytesWritten)
+            m_view->SetImageWritten(WrittenText(m_run.bytesWritten * 2048 / kMB, m_run.imageSize * 2048 / kMB));
+    } else if (m_run.discStage) {
+        if (p <= 100) {
+            m_run.discProgress = p;
+            m_view->SetDiscProgress(p);
+        }
+        m_view->SetAction(m_copyingDisc + "... " + std::to_string(p) + "%");
+        if (m_run.imageSize >= m_run.bytesWritten)
+            m_view->SetDiscWritten(WrittenText(m_run.bytesWritten / kMB, m_run.imageSize / kMB));
+    }
+}
+
+void Tfrm_PellovaMain::StopRunTimers()
+{
+    m_elapsedTimer->Stop();
+    m_progressTimer->Stop();
+}
+
+void Tfrm_PellovaMain::AllDone()
+{
+    TQuorvexSDK& sdk = Burner();
+    if (m_view)
+        m_view->SetCancel(true, true);
+    --m_run.copiesDone;
+    DismountVolume(DriveLetter(m_destination), false);
+    StopRunTimers();
+    m_hundredTimer->Start();
+    m_taskbar->SetProgress(100);
+    sdk.UnlockDevice(SelectedDrive() + 1);
+    sdk.UnlockDevice(m_destination + 1);
+    if (!m_run.runError.empty()) {
+        if (m_view)
+            m_view->SetAction(T("Messages", "Failed", "Process failed"));
+        m_taskbar->SetStyle(tbpsError);
+        TimedLine(m_run.runError, LogColor::Red);
+        SetExitCode(1);
+    } else {
+        const std::string done = T("Messages2", "CopySuccess", "Copy process completed successfully");
+        if (m_view)
+            m_view->SetAction(done);
+        TimedLine(done, LogColor::Green);
+        if (m_options.ejectDisc)
+            sdk.EjectDevice(m_destination + 1);
+    }
+    // A cancelled run burns no further copies.
+    if (m_run.copiesDone != 0 && !m_options.direct && !m_run.cancelled) {
+        if (m_view) {
+            m_view->SetDiscWritten("");
+            m_view->SetDiscProgress(0);
+        }
+        m_run.discProgress = 0;
+        m_burnTimer->Start();
+        m_run.busy = false;
+        return;
+    }
+    AddToLog("", LogColor::Blue);
+    AddToLog(T("Strings", "TotalTime", "Total time:") + " " + ClockText(m_run.seconds), LogColor::Blue);
+    m_run.discStage = false;
+    m_run.imageProgress = m_run.discProgress = 0;
+    m_taskbar->SetProgress(0);
+    m_taskbar->SetVisible(false);
+    if (m_view) {
+        m_view->SetElapsed("...");
+        m_view->SetImageWritten("");
+        m_view->SetDiscWritten("");
+        m_view->SetImageProgress(0);
+        m_view->SetDiscProgress(0);
+        m_view->SetCopyEnabled(true);
+        m_view->SetInfoEnabled(true);
+        m_view->SetCancel(false, false);
+        m_view->SetShutDownVisible(false);
+        m_view->SetAdvanceVisible(true);
+    }
+    if (Common().sleep)
+        m_awake->SetIsCritical(false);
+    SaveLogFile();
+    if (m_view && m_view->ShutDownChecked()) {
+        SaveLogFile();
+        ShutDownWindows();
+        m_view->Close();
+        return;
+    }
+    m_run.busy = false;
+}
+
+void Tfrm_PellovaMain::CancelClicked()
+{
+    m_progressTimer->Stop();
+    m_run.discStage = true;
+    m_run.cancelled = true;
+    const std::string cancelling = T("Strings", "Cancelling", "Cancelling");
+    TimedLine(cancelling, LogColor::Red);
+    if (m_view) {
+        m_view->SetAction(cancelling + "...");
+        m_view->SetCancel(true, false);
+    }
+    Burner().Abort();
+}
+
+void Tfrm_PellovaMain::CancelBurn()
+{
+    StopRunTimers();
+    m_run.discStage = false;
+    m_run.imageStage = false;
+    m_run.imageProgress = m_run.discProgress = 0;
+    m_run.copiesDone = 0;
+    m_taskbar->SetProgress(0);
+    m_taskbar->SetVisible(false);
+    if (m_view) {
+        m_view->SetCaption(m_baseCaption);
+        m_view->SetCopyEnabled(true);
+        m_view->SetCancel(false, false);
+        m_view->SetAdvanceVisible(true);
+        m_view->SetElapsed("...");
+        m_view->SetImageWritten("");
+        m_view->SetDiscWritten("");
+        m_view->SetImageProgress(0);
+        m_view->SetDiscProgress(0);
+        m_view->SetAction(T("Messages", "Failed", "Process failed"));
+    }
+    TimedLine(T("Messages2", "CopyCancel", "Copy process failed (operation cancelled by user)"), LogColor::Red);
+    SetExitCode(1);
+    m_run.busy = false;
+}
+
+} // namespace Quorvex

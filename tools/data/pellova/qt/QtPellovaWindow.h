@@ -1,0 +1,125 @@
+// Pellova's main window: menus, the toolbar with the source drive box, the
+// disc panel with the destination box, and the progress panel of a copy;
+// and the options dialog.
+#pragma once
+
+#include <QDialog>
+#include <QMainWindow>
+
+#include "tools/data/pellova/PellovaMain.h"
+#include "tools/data/pellova/PellovaOptions.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QToolBar;
+
+namespace Quorvex {
+
+class QtLogView;
+
+class QtCopyOptionsDialog : public QDialog, public ICopyOptionsView {
+public:
+    QtCopyOptionsDialog(QWidget* parent, Tfrm_CopyOptions& presenter);
+
+    void SetTexts(const std::map<std::string, std::string>& texts) override;
+    void SetValues(const CopyOptionsValues& values) override;
+    CopyOptionsValues Values() const override;
+    void SetReadModeEnabled(bool enabled) override;
+    void SetRetryCountsEnabled(bool enabled) override;
+    void Close() override;
+
+private:
+    QCheckBox* m_burnProof;
+    QCheckBox* m_direct;
+    QCheckBox* m_eject;
+    QCheckBox* m_opc;
+    QComboBox* m_read;
+    QSpinBox* m_copies;
+    QLineEdit* m_temp;
+    QCheckBox* m_retry;
+    QCheckBox* m_blank;
+    QComboBox* m_hardware;
+    QComboBox* m_software;
+    QLabel* m_hardwareLabel;
+    QLabel* m_softwareLabel;
+};
+
+class QtPellovaDialogs : public IPellovaDialogs {
+public:
+    void SetParent(QWidget* parent) { m_parent = parent; }
+    void Run(Tfrm_CopyOptions& form) override;
+
+private:
+    QWidget* m_parent = nullptr;
+};
+
+class QtPellovaWindow : public QMainWindow, public IPellovaView {
+public:
+    explicit QtPellovaWindow(Tfrm_PellovaMain& presenter);
+
+    void SetCaption(const std::string& text) override;
+    void SetDriveItems(const std::vector<std::string>& items, int selected) override;
+    void SetSpeedItems(const std::vector<std::string>&, int) override {}
+    int SelectedSpeed() const override { return 0; }
+    void ApplyTheme(const std::string& styleSheetFile) override;
+    void Close() override;
+    void SetDestinationItems(const std::vector<std::string>& items, int selected) override;
+    void SetDiscPanel(const SourceDiscPanel& panel) override;
+    void ShowProgressPanel(bool shown) override;
+    void SetAction(const std::string& text) override;
+    void SetImageProgress(int value) override;
+    void SetDiscProgress(int value) override;
+    void SetImageWritten(const std::string& text) override;
+    void SetDiscWritten(const std::string& text) override;
+    void SetImageRowEnabled(bool enabled) override;
+    void SetElapsed(const std::string& text) override;
+    void SetCancel(bool visible, bool enabled) override;
+    bool CancelEnabled() const override;
+    void SetAdvanceVisible(bool visible) override;
+    void SetCopyEnabled(bool enabled) override;
+    void SetInfoEnabled(bool enabled) override;
+    void SetShutDownVisible(bool visible) override;
+    bool ShutDownChecked() const override;
+    ILogView& Log() override;
+    void ClearLog() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget* BuildDiscPanel();
+    QWidget* BuildProcessPanel();
+
+    Tfrm_PellovaMain& m_presenter;
+    QToolBar* m_toolbar;
+    QComboBox* m_drive;
+    QComboBox* m_destination;
+    QWidget* m_discPanel;
+    QLabel* m_media;
+    QLabel* m_status;
+    QLabel* m_content;
+    QLabel* m_label;
+    QWidget* m_process;
+    QLabel* m_action;
+    QtLogView* m_log;
+    QLabel* m_imageCaption;
+    QProgressBar* m_image;
+    QLabel* m_imageWritten;
+    QProgressBar* m_disc;
+    QLabel* m_discWritten;
+    QLabel* m_elapsed;
+    QCheckBox* m_shutDown;
+    QLabel* m_shutDownText;
+    QPushButton* m_cancel;
+    QPushButton* m_advance;
+    bool m_shown = false;
+    bool m_filling = false;
+};
+
+} // namespace Quorvex
