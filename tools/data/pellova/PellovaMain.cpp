@@ -22,14 +22,6 @@ constexpr double kMB = 1048576.0;
 // An image up to this size fits a CD.
 constexpr double kLargestCDImage = 838860800.0;
 
-std::tm LocalNow()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
-
 bool FileExists(const std::string& path)
 {
     struct stat info {};
