@@ -298,7 +298,7 @@ TEST_F(PreparedProjectTest, ShortSessionIsPaddedOnlyWhenAsked)
     const std::uint32_t built = m_project->GetSessionSectors();
     ASSERT_LT(built, 300u);
 
-    Projects::ProjectOptions pad = Projects::NotSetOptions();
+    Projects::ProjectOptions pad;
     pad.PadDataTracks = 1;
     m_project->ApplyOptions(pad);
     ASSERT_EQ(m_project->Prepare(m_drive.device.get()), 0);
@@ -309,7 +309,7 @@ TEST_F(PreparedProjectTest, ShortSessionIsPaddedOnlyWhenAsked)
 
 TEST_F(PreparedProjectTest, DiscAtOnceSessionStartsWithThePregapAndItsCueSheet)
 {
-    Projects::ProjectOptions dao = Projects::NotSetOptions();
+    Projects::ProjectOptions dao;
     dao.WriteMethod = 1;
     m_project->ApplyOptions(dao);
     ASSERT_EQ(m_project->Prepare(m_drive.device.get()), 0);

@@ -72,15 +72,14 @@ protected:
     {
         auto project = std::make_unique<Projects::ISOProject>(&m_events);
         EXPECT_EQ(project->SetDefaultOptions(), 0);
-        Projects::ProjectOptions options = Projects::NotSetOptions();
-        const std::u16string label = u"KORVANE TEST";
-        std::memcpy(options.VolumeLabel, label.c_str(), (label.size() + 1) * 2);
+        Projects::ProjectOptions options;
+        options.VolumeLabel = KString(u"KORVANE TEST");
         options.RockRidgeFileSystem = 1;
         options.EjectAfterBurn = 0;
         if (bootable) {
             options.Bootable = 1;
             const std::u16string image = fs::path(m_boot.Path() / "boot.img").u16string();
-            std::memcpy(options.BootImage, image.c_str(), (image.size() + 1) * 2);
+            options.BootImage = KString(image.c_str());
         }
         project->ApplyOptions(options);
         FileSys::ISOInfoEx info;
@@ -187,7 +186,7 @@ TEST_F(ISOProjectBurn, SecondSessionOnADeclaredDVDPlusRCarriesTheFirst)
     auto drive = DeclaredDVDPlusR();
     ASSERT_TRUE(drive->device);
     auto first = MakeProject(Source(), false);
-    Projects::ProjectOptions open = Projects::NotSetOptions();
+    Projects::ProjectOptions open;
     open.Finalize = 0;
     first->ApplyOptions(open);
     ASSERT_EQ(Burn(*first, *drive->device), 0);
@@ -202,7 +201,7 @@ TEST_F(ISOProjectBurn, SecondSessionOnADeclaredDVDPlusRCarriesTheFirst)
     Projects::ISOProject second(&m_events);
     second.SetDefaultOptions();
     second.ApplyOptions(open);
-    Projects::ProjectOptions rockRidge = Projects::NotSetOptions();
+    Projects::ProjectOptions rockRidge;
     rockRidge.RockRidgeFileSystem = 1;
     second.ApplyOptions(rockRidge);
     FileSys::ISOInfoEx info;
@@ -332,7 +331,7 @@ TEST_F(ISOProjectBurn, DiscAtOnceOnACDR)
     RecorderUnderTest drive(m_work, Platform::MediumKind::CdR);
     ASSERT_TRUE(drive.device);
     auto project = MakeProject(Source());
-    Projects::ProjectOptions dao = Projects::NotSetOptions();
+    Projects::ProjectOptions dao;
     dao.WriteMethod = 1;
     project->ApplyOptions(dao);
     ASSERT_EQ(Burn(*project, *drive.device), 0);

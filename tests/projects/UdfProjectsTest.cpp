@@ -87,8 +87,7 @@ protected:
         project->GetOptions(options);
         options.WriteMethod = writeMethod;
         options.EjectAfterBurn = 0;
-        const char16_t label[] = u"KORVANE_UDF";
-        std::copy(std::begin(label), std::end(label), options.VolumeLabel);
+        options.VolumeLabel = KString(u"KORVANE_UDF");
         project->ApplyOptions(options);
         EXPECT_EQ(project->AddDir(KString(Source().string().c_str()), KString(), KString(u"*"), 0, true, 0), 0);
         return project;
@@ -147,8 +146,7 @@ protected:
         project.GetOptions(options);
         options.Bootable = 1;
         const std::u16string path(bootImage.begin(), bootImage.end());
-        std::copy(path.begin(), path.end(), options.BootImage);
-        options.BootImage[path.size()] = 0;
+        options.BootImage = KString(path.c_str());
         project.ApplyOptions(options);
     }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/api/exports/ExportFrame.h"
+#include "engine/api/records/ProjectOptionsRecord.h"
 #include "engine/support/public/kestrom.h"
 #include "engine/projects/options/CompressEncryptInfo.h"
 #include "engine/projects/ISupportDVDVideoOptions.h"
@@ -200,7 +201,8 @@ KESTROM_API int32_t SetRAWStructure(const RAWTrack* tracks, int32_t count)
 KESTROM_API int32_t SetOptions(ProjectOptions options)
 {
     return Export([&](Orbisk& engine) {
-        return engine.WithProjectWhileBusy([&](Projects::IProject& project) { return project.ApplyOptions(options); });
+        return engine.WithProjectWhileBusy(
+            [&](Projects::IProject& project) { return project.ApplyOptions(OptionsFromRecord(options)); });
     });
 }
 
@@ -210,7 +212,9 @@ KESTROM_API int32_t GetOptions(ProjectOptions* options)
         if (!options)
             return static_cast<int>(ErrBadParameter);
         return engine.WithProjectWhileBusy([&](Projects::IProject& project) {
-            project.GetOptions(*options);
+            Projects::ProjectOptions current;
+            project.GetOptions(current);
+            *options = RecordFromOptions(current);
             return static_cast<int>(ErrNone);
         });
     });

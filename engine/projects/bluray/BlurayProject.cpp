@@ -162,8 +162,8 @@ int BlurayProject::SetDefaultOptions()
     options.PartitionType = 0;
     options.WriteFileStreams = 0;
     StoreUDFOptions(options);
-    m_options.JolietFileSystem = 0;
-    m_options.Finalize = 1;
+    m_options.JolietFileSystem = false;
+    m_options.Finalize = true;
     return ErrNone;
 }
 
@@ -221,12 +221,7 @@ int BlurayProject::ImportSession(const FileSys::Directory& sessionRoot)
     // NOLINTNEXTLINE(bugprone-parent-virtual-call)
     if (const int result = DataProject::ImportSession(sessionRoot))
         return result;
-    const KString label = info->volumeLabel.Left(128);
-    // As bytes: the options record is packed, so the field may sit where
-    // no char16_t pointer may point.
-    std::memset(m_options.VolumeLabel, 0, sizeof m_options.VolumeLabel);
-    std::memcpy(m_options.VolumeLabel, label.WideStr(),
-                std::min(sizeof m_options.VolumeLabel - sizeof(char16_t), label.GetLength() * sizeof(char16_t)));
+    m_options.VolumeLabel = info->volumeLabel.Left(static_cast<int>(kVolumeLabelUnits));
     m_imported = std::make_unique<FileSys::UDFLib::UDFSessionInfo>(*info);
     m_newSession.~UDFSessionInfo();
     new (&m_newSession) FileSys::UDFLib::UDFSessionInfo(*info);
@@ -465,7 +460,8 @@ int BlurayProject::CreateTAOTasks(DrvLib::MMDevice* device, TaskList& taskList, 
     if (!IsPOW())
         return UDFProject::CreateTAOTasks(device, taskList, parameters);
     taskList.AddTask(CreatePOWJob(parameters, m_tracks, m_sessionImage.get(),
-                                  static_cast<std::uint32_t>(m_options.CacheSize), GetCallBacks()));
+                                  static_cast<std::uint32_t>(m_options.CacheSize.value_or(kDefaultCacheSize)),
+                                  GetCallBacks()));
     return ErrNone;
 }
 

@@ -162,10 +162,10 @@ int DVDVideoProject::SetDefaultOptions()
 {
     if (const int result = ISOUDFProject::SetDefaultOptions())
         return result;
-    m_options.JolietFileSystem = 0;
-    m_options.Bootable = 0;
-    m_options.Finalize = 1;
-    std::copy_n(u"BS_NDEF", 8, m_options.BootImage);
+    m_options.JolietFileSystem = false;
+    m_options.Bootable = false;
+    m_options.Finalize = true;
+    m_options.BootImage.reset();
     CreateFolders();
     return ErrNone;
 }
@@ -434,9 +434,9 @@ int DVDVideoProject::SetBootInfoEx(const BootInfo&)
 
 int DVDVideoProject::SetDVDVideoOptions(const DVDVideoOptions& options)
 {
-    if (IsSet(options.Padding))
+    if (options.Padding != KESTROM_NOT_SET_FLAG)
         m_padding = options.Padding;
-    if (IsSet(options.ForceUppercase))
+    if (options.ForceUppercase != KESTROM_NOT_SET_FLAG)
         m_forceUpperCase = options.ForceUppercase;
     SetPrepared(false);
     return ErrNone;
