@@ -239,11 +239,11 @@ TEST_F(ISOProjectBurn, CompressedEncryptedDiscDecodesToTheSource)
     auto drive = DeclaredDVDPlusR();
     ASSERT_TRUE(drive->device);
     auto project = MakeProject(Source(), false);
-    Projects::CompressEncryptInfo stored{};
-    stored.Compression = 1;
+    Projects::CompressEncryptInfo stored;
+    stored.Compression = true;
     stored.CompressionLevel = 6;
-    stored.Encryption = 1;
-    stored.Password = "pässword";
+    stored.Encryption = true;
+    stored.Password = KString("pässword");
     ASSERT_EQ(project->SetCompressEncrypt(stored), 0);
     ASSERT_EQ(Burn(*project, *drive->device), 0);
     const std::uint32_t directoryStart = project->GetImage().GetFirstLBA();

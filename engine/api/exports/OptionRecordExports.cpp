@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/api/exports/ExportFrame.h"
+#include "engine/api/records/CompressEncryptRecord.h"
+#include "engine/api/records/DVDVideoOptionsRecord.h"
 #include "engine/api/records/ProjectOptionsRecord.h"
 #include "engine/support/public/kestrom.h"
 #include "engine/projects/options/CompressEncryptInfo.h"
@@ -102,11 +104,13 @@ KESTROM_API int32_t GetBootInfoEx(BootInfoEx* info)
     });
 }
 
-KESTROM_API int32_t SetCompressEncrypt(CompressEncryptInfo info)
+KESTROM_API int32_t SetCompressEncrypt(CompressEncryptInfo record)
 {
     return Export([&](Orbisk& engine) {
         return engine.WithProject([&](Projects::IProject& project) {
-            if (info.Encryption == 1 && (!info.Password || !*info.Password))
+            const Projects::CompressEncryptInfo info = CompressEncryptFromRecord(record);
+            // Any byte that turns encryption on needs a password, not only 1.
+            if (Projects::IsOn(info.Encryption) && info.Password.IsEmpty())
                 return static_cast<int>(ErrEmptyPassword);
             return WithMixIn<Projects::ISupportCompressEncrypt>(
                 project, [&](Projects::ISupportCompressEncrypt& packing) { return packing.SetCompressEncrypt(info); });
@@ -114,10 +118,14 @@ KESTROM_API int32_t SetCompressEncrypt(CompressEncryptInfo info)
     });
 }
 
-KESTROM_API int32_t GetCompressEncrypt(CompressEncryptInfo* info)
+KESTROM_API int32_t GetCompressEncrypt(CompressEncryptInfo* record)
 {
-    return OptionGetter<Projects::ISupportCompressEncrypt>(
-        info, [&](Projects::ISupportCompressEncrypt& packing) { return packing.GetCompressEncrypt(*info); });
+    return OptionGetter<Projects::ISupportCompressEncrypt>(record, [&](Projects::ISupportCompressEncrypt& packing) {
+        Projects::CompressEncryptInfo info;
+        const int code = packing.GetCompressEncrypt(info);
+        *record = RecordFromCompressEncrypt(info);
+        return code;
+    });
 }
 
 KESTROM_API int32_t SetUDFOptions(UDFOptions options)
@@ -176,16 +184,21 @@ KESTROM_API int32_t GetUDFOptionsEx(UDFOptionsEx* options)
 
 // SetDVDVideoOptions takes the record by value: 18 bytes in the record, 20
 // on the stack.
-KESTROM_API int32_t SetDVDVideoOptions(DVDVideoOptions options)
+KESTROM_API int32_t SetDVDVideoOptions(DVDVideoOptions record)
 {
-    return OptionSetter<Projects::ISupportDVDVideoOptions>(
-        [&](Projects::ISupportDVDVideoOptions& dvd) { return dvd.SetDVDVideoOptions(options); });
+    return OptionSetter<Projects::ISupportDVDVideoOptions>([&](Projects::ISupportDVDVideoOptions& dvd) {
+        return dvd.SetDVDVideoOptions(DVDVideoOptionsFromRecord(record));
+    });
 }
 
-KESTROM_API int32_t GetDVDVideoOptions(DVDVideoOptions* options)
+KESTROM_API int32_t GetDVDVideoOptions(DVDVideoOptions* record)
 {
-    return OptionGetter<Projects::ISupportDVDVideoOptions>(
-        options, [&](Projects::ISupportDVDVideoOptions& dvd) { return dvd.GetDVDVideoOptions(*options); });
+    return OptionGetter<Projects::ISupportDVDVideoOptions>(record, [&](Projects::ISupportDVDVideoOptions& dvd) {
+        Projects::DVDVideoOptions options;
+        const int code = dvd.GetDVDVideoOptions(options);
+        *record = RecordFromDVDVideoOptions(options);
+        return code;
+    });
 }
 
 KESTROM_API int32_t SetRAWStructure(const RAWTrack* tracks, int32_t count)

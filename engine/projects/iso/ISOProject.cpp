@@ -415,25 +415,23 @@ std::unique_ptr<IBurnItem> ISOProject::CreateFileItem(FileSys::File* file)
 int ISOProject::SetCompressEncrypt(const CompressEncryptInfo& info)
 {
     SetPrepared(false);
-    if (info.Compression != KESTROM_NOT_SET_FLAG) {
-        m_compress = info.Compression != 0;
-        // A copy: the packed field may sit at an odd address.
-        const std::int32_t level = info.CompressionLevel;
-        m_compressionLevel = std::clamp<std::int32_t>(level, 0, 9);
+    if (info.Compression) {
+        m_compress = *info.Compression;
+        m_compressionLevel = std::clamp<std::int32_t>(info.CompressionLevel, 0, 9);
     }
-    if (info.Encryption != KESTROM_NOT_SET_FLAG) {
-        m_encrypt = info.Encryption != 0;
-        m_password = KString(info.Password ? info.Password : "");
+    if (info.Encryption) {
+        m_encrypt = *info.Encryption;
+        m_password = info.Password;
     }
     return ErrNone;
 }
 
 int ISOProject::GetCompressEncrypt(CompressEncryptInfo& info)
 {
-    info.Compression = m_compress ? 1 : 0;
+    info.Compression = m_compress;
     info.CompressionLevel = m_compressionLevel;
-    info.Encryption = m_encrypt ? 1 : 0;
-    info.Password = nullptr;
+    info.Encryption = m_encrypt;
+    info.Password = KString();
     return ErrNone;
 }
 
