@@ -393,10 +393,9 @@ TEST(ISOProjectRules, FilesOverTwoGigabytesNeedLevelThree)
     EXPECT_EQ(project.AddFile(limit, KString(), KString(), 0), 0);
     EXPECT_EQ(project.AddFile(over, KString(), KString(), 0), ErrFileTooBig);
     EXPECT_EQ(project.AddFileEx(over, KString(), KString(), 0, 0, -1), ErrFileTooBig);
-    FileSys::ISOInfoEx info;
-    project.GetISOInfoEx(info);
-    info.Level = 3;
-    project.SetISOInfoEx(info);
+    FileSys::ISOVolumeInfoChange change;
+    change.level = 3;
+    project.SetISOInfoEx(change);
     EXPECT_EQ(project.AddFile(over, KString(), KString(), 0), 0);
 }
 

@@ -82,12 +82,11 @@ protected:
             options.BootImage = KString(image.c_str());
         }
         project->ApplyOptions(options);
-        FileSys::ISOInfoEx info;
-        project->GetISOInfoEx(info);
-        info.Level = 3;
-        info.AllowLongJolietNames = 1;
-        info.AllowManyDirectories = 1;
-        project->SetISOInfoEx(info);
+        FileSys::ISOVolumeInfoChange change;
+        change.level = 3;
+        change.allowLongJolietNames = true;
+        change.allowManyDirectories = true;
+        project->SetISOInfoEx(change);
         EXPECT_EQ(project->AddDir(HostPath(folder), KString(), KString(), 0x7F, true, 0), 0);
         return project;
     }
@@ -204,12 +203,11 @@ TEST_F(ISOProjectBurn, SecondSessionOnADeclaredDVDPlusRCarriesTheFirst)
     Projects::ProjectOptions rockRidge;
     rockRidge.RockRidgeFileSystem = 1;
     second.ApplyOptions(rockRidge);
-    FileSys::ISOInfoEx info;
-    second.GetISOInfoEx(info);
-    info.Level = 3;
-    info.AllowLongJolietNames = 1;
-    info.AllowManyDirectories = 1;
-    second.SetISOInfoEx(info);
+    FileSys::ISOVolumeInfoChange change;
+    change.level = 3;
+    change.allowLongJolietNames = true;
+    change.allowManyDirectories = true;
+    second.SetISOInfoEx(change);
     ASSERT_EQ(second.ImportSession(*sessions.SessionRoot(handle)), 0);
     sessions.CloseSession(handle);
     ASSERT_EQ(second.AddDir(HostPath(added.Path()), KString(), KString(), 0x7F, true, 0), 0);

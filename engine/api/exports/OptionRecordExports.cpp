@@ -5,6 +5,7 @@
 #include "engine/api/exports/ExportFrame.h"
 #include "engine/api/records/CompressEncryptRecord.h"
 #include "engine/api/records/DVDVideoOptionsRecord.h"
+#include "engine/api/records/ISOInfoRecord.h"
 #include "engine/api/records/ProjectOptionsRecord.h"
 #include "engine/support/public/kestrom.h"
 #include "engine/projects/options/CompressEncryptInfo.h"
@@ -54,16 +55,20 @@ void CopyText(const KString& text, char16_t* out, std::size_t units)
 
 } // namespace
 
-KESTROM_API int32_t SetISOInfoEx(ISOInfoEx info)
+KESTROM_API int32_t SetISOInfoEx(ISOInfoEx record)
 {
     return OptionSetter<Projects::ISupportISOInfoEx>(
-        [&](Projects::ISupportISOInfoEx& project) { return project.SetISOInfoEx(info); });
+        [&](Projects::ISupportISOInfoEx& project) { return project.SetISOInfoEx(ISOInfoChangeFromRecord(record)); });
 }
 
-KESTROM_API int32_t GetISOInfoEx(ISOInfoEx* info)
+KESTROM_API int32_t GetISOInfoEx(ISOInfoEx* record)
 {
-    return OptionGetter<Projects::ISupportISOInfoEx>(
-        info, [&](Projects::ISupportISOInfoEx& project) { return project.GetISOInfoEx(*info); });
+    return OptionGetter<Projects::ISupportISOInfoEx>(record, [&](Projects::ISupportISOInfoEx& project) {
+        FileSys::ISOVolumeInfo info;
+        const int code = project.GetISOInfoEx(info);
+        FillISOInfoRecord(info, *record);
+        return code;
+    });
 }
 
 KESTROM_API int32_t SetBootInfoEx(BootInfoEx info)
