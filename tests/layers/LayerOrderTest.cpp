@@ -40,6 +40,34 @@ bool IncludesUpward(std::string_view source, std::string_view included)
     return from && to && *to > *from;
 }
 
+// Calls `onInclude(source, line number, included path)` for every quoted
+// include of the sources below the tools; returns the number of sources.
+template <class OnInclude>
+std::size_t ForEachEngineInclude(OnInclude&& onInclude)
+{
+    const std::filesystem::path root = KORVANE_SOURCE_DIR;
+    const std::regex includeLine(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    std::size_t sources = 0;
+    for (std::string_view top : {"discformat", "platform", "engine"}) {
+        EXPECT_TRUE(std::filesystem::is_directory(root / top)) << (root / top);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / top)) {
+            const std::string extension = entry.path().extension().string();
+            if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp" && extension != ".c"))
+                continue;
+            ++sources;
+            const std::string source = std::filesystem::relative(entry.path(), root).generic_string();
+            std::ifstream in(entry.path());
+            std::string line;
+            for (int number = 1; std::getline(in, line); ++number) {
+                std::smatch match;
+                if (std::regex_search(line, match, includeLine))
+                    onInclude(source, number, match[1].str());
+            }
+        }
+    }
+    return sources;
+}
+
 TEST(LayerOrder, RanksPathsByLayer)
 {
     struct Case {
@@ -68,27 +96,12 @@ TEST(LayerOrder, RanksPathsByLayer)
 
 TEST(LayerOrder, NoSourceIncludesAHeaderOfALayerAboveIt)
 {
-    const std::filesystem::path root = KORVANE_SOURCE_DIR;
-    const std::regex includeLine(R"re(^\s*#\s*include\s*"([^"]+)")re");
     std::vector<std::string> upward;
-    std::size_t sources = 0;
-    for (std::string_view top : {"discformat", "platform", "engine"}) {
-        ASSERT_TRUE(std::filesystem::is_directory(root / top)) << (root / top);
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / top)) {
-            const std::string extension = entry.path().extension().string();
-            if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp" && extension != ".c"))
-                continue;
-            ++sources;
-            const std::string source = std::filesystem::relative(entry.path(), root).generic_string();
-            std::ifstream in(entry.path());
-            std::string line;
-            for (int number = 1; std::getline(in, line); ++number) {
-                std::smatch match;
-                if (std::regex_search(line, match, includeLine) && IncludesUpward(source, match[1].str()))
-                    upward.push_back(source + ":" + std::to_string(number) + " includes " + match[1].str());
-            }
-        }
-    }
+    const std::size_t sources =
+        ForEachEngineInclude([&](const std::string& source, int number, const std::string& included) {
+            if (IncludesUpward(source, included))
+                upward.push_back(source + ":" + std::to_string(number) + " includes " + included);
+        });
     EXPECT_GT(sources, 100u);
     for (const std::string& finding : upward)
         ADD_FAILURE() << finding;
@@ -100,7 +113,6 @@ TEST(LayerOrder, NoSourceIncludesAHeaderOfALayerAboveIt)
 // list only shrinks.
 TEST(LayerOrder, OnlyTheInterfaceLayerIncludesThePublicHeader)
 {
-    const std::filesystem::path root = KORVANE_SOURCE_DIR;
     const std::string publicHeader = "engine/support/public/kestrom.h";
     const std::vector<std::string> notTurnedYet = {
         "engine/filesys/FileEntry.h",
@@ -117,33 +129,16 @@ TEST(LayerOrder, OnlyTheInterfaceLayerIncludesThePublicHeader)
         "engine/projects/raw/RAWItems.h",
         "engine/projects/raw/RAWProject.h",
     };
-    const std::regex includeLine(R"re(^\s*#\s*include\s*"([^"]+)")re");
     std::vector<std::string> findings;
     std::vector<std::string> listedButClean = notTurnedYet;
-    std::size_t sources = 0;
-    for (std::string_view top : {"discformat", "platform", "engine"}) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / top)) {
-            const std::string extension = entry.path().extension().string();
-            if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp" && extension != ".c"))
-                continue;
-            const std::string source = std::filesystem::relative(entry.path(), root).generic_string();
-            if (source.starts_with("engine/api/") || source == publicHeader)
-                continue;
-            ++sources;
-            std::ifstream in(entry.path());
-            std::string line;
-            for (int number = 1; std::getline(in, line); ++number) {
-                std::smatch match;
-                if (!std::regex_search(line, match, includeLine) || match[1].str() != publicHeader)
-                    continue;
-                if (std::find(notTurnedYet.begin(), notTurnedYet.end(), source) != notTurnedYet.end())
-                    std::erase(listedButClean, source);
-                else
-                    findings.push_back(source + ":" + std::to_string(number) + " includes " + publicHeader);
-            }
-        }
-    }
-    EXPECT_GT(sources, 100u);
+    ForEachEngineInclude([&](const std::string& source, int number, const std::string& included) {
+        if (included != publicHeader || source.starts_with("engine/api/") || source == publicHeader)
+            return;
+        if (std::find(notTurnedYet.begin(), notTurnedYet.end(), source) != notTurnedYet.end())
+            std::erase(listedButClean, source);
+        else
+            findings.push_back(source + ":" + std::to_string(number) + " includes " + publicHeader);
+    });
     for (const std::string& finding : findings)
         ADD_FAILURE() << finding;
     for (const std::string& clean : listedButClean)
