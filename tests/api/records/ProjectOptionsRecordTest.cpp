@@ -15,25 +15,27 @@ namespace {
 
 using RavIZA::OptionsFromRecord;
 using RavIZA::RecordFromOptions;
+// The hosts' record, named so that a member pointer to it parses.
+using OptionsRecord = ::ProjectOptions;
 
 struct FlagField {
     const char* name;
-    std::uint8_t ::ProjectOptions::*record;
+    std::uint8_t OptionsRecord::*record;
     std::optional<bool> Projects::ProjectOptions::*engine;
 };
 
 const FlagField kFlags[] = {
-    {"JolietFileSystem", &::ProjectOptions::JolietFileSystem, &Projects::ProjectOptions::JolietFileSystem},
-    {"Bootable", &::ProjectOptions::Bootable, &Projects::ProjectOptions::Bootable},
-    {"Finalize", &::ProjectOptions::Finalize, &Projects::ProjectOptions::Finalize},
-    {"TestBurn", &::ProjectOptions::TestBurn, &Projects::ProjectOptions::TestBurn},
-    {"PerformOPC", &::ProjectOptions::PerformOPC, &Projects::ProjectOptions::PerformOPC},
-    {"VerifyAfterBurn", &::ProjectOptions::VerifyAfterBurn, &Projects::ProjectOptions::VerifyAfterBurn},
-    {"UnderrunProtection", &::ProjectOptions::UnderrunProtection, &Projects::ProjectOptions::UnderrunProtection},
-    {"EjectAfterBurn", &::ProjectOptions::EjectAfterBurn, &Projects::ProjectOptions::EjectAfterBurn},
-    {"AutoErase", &::ProjectOptions::AutoErase, &Projects::ProjectOptions::AutoErase},
-    {"RockRidgeFileSystem", &::ProjectOptions::RockRidgeFileSystem, &Projects::ProjectOptions::RockRidgeFileSystem},
-    {"PadDataTracks", &::ProjectOptions::PadDataTracks, &Projects::ProjectOptions::PadDataTracks},
+    {"JolietFileSystem", &OptionsRecord::JolietFileSystem, &Projects::ProjectOptions::JolietFileSystem},
+    {"Bootable", &OptionsRecord::Bootable, &Projects::ProjectOptions::Bootable},
+    {"Finalize", &OptionsRecord::Finalize, &Projects::ProjectOptions::Finalize},
+    {"TestBurn", &OptionsRecord::TestBurn, &Projects::ProjectOptions::TestBurn},
+    {"PerformOPC", &OptionsRecord::PerformOPC, &Projects::ProjectOptions::PerformOPC},
+    {"VerifyAfterBurn", &OptionsRecord::VerifyAfterBurn, &Projects::ProjectOptions::VerifyAfterBurn},
+    {"UnderrunProtection", &OptionsRecord::UnderrunProtection, &Projects::ProjectOptions::UnderrunProtection},
+    {"EjectAfterBurn", &OptionsRecord::EjectAfterBurn, &Projects::ProjectOptions::EjectAfterBurn},
+    {"AutoErase", &OptionsRecord::AutoErase, &Projects::ProjectOptions::AutoErase},
+    {"RockRidgeFileSystem", &OptionsRecord::RockRidgeFileSystem, &Projects::ProjectOptions::RockRidgeFileSystem},
+    {"PadDataTracks", &OptionsRecord::PadDataTracks, &Projects::ProjectOptions::PadDataTracks},
 };
 
 TEST(ProjectOptionsRecord, EachFlagByteIsNotSetOffOrOn)
