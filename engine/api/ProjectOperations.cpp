@@ -199,9 +199,7 @@ int Orbisk::CheckMultisession(Projects::IProject& project, DrvLib::MMDevice* dev
     // The engine's current project decides, as it always has: during
     // CreateProject that is still the old one.
     if (auto* udf = m_project ? dynamic_cast<Projects::ISupportUDFOptions*>(m_project.get()) : nullptr) {
-        Projects::UDFOptionsEx options{};
-        options.Size = sizeof options;
-        options.Mask = KESTROM_UDF_PARTITION_TYPE;
+        Projects::UDFSettings options;
         udf->GetUDFOptions(options);
         const DrvLib::MediumType medium = device->GetMediumType();
         if (options.PartitionType == kVirtualPartition && (medium.IsDVD() || medium.IsBD()) && medium.IsRewritable())

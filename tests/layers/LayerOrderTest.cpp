@@ -118,7 +118,6 @@ TEST(LayerOrder, OnlyTheInterfaceLayerIncludesThePublicHeader)
         "engine/filesys/FileEntry.h",
         "engine/filesys/FileTimeEx.h",
         "engine/filesys/PackedDate.h",
-        "engine/filesys/UDFOptionsEx.h",
         "engine/filesys/read/VolumeRecords.h",
         "engine/media/audio/BassEncoder.h",
         "engine/media/tasks/DiscTrackTasks.h",

@@ -7,6 +7,7 @@
 #include "engine/api/records/DVDVideoOptionsRecord.h"
 #include "engine/api/records/ISOInfoRecord.h"
 #include "engine/api/records/ProjectOptionsRecord.h"
+#include "engine/api/records/UDFOptionsRecords.h"
 #include "engine/support/public/kestrom.h"
 #include "engine/projects/options/CompressEncryptInfo.h"
 #include "engine/projects/ISupportDVDVideoOptions.h"
@@ -135,30 +136,17 @@ KESTROM_API int32_t GetCompressEncrypt(CompressEncryptInfo* record)
 
 KESTROM_API int32_t SetUDFOptions(UDFOptions options)
 {
-    return OptionSetter<Projects::ISupportUDFOptions>([&](Projects::ISupportUDFOptions& udf) {
-        Projects::UDFOptionsEx full{};
-        full.Size = sizeof full;
-        full.Mask = KESTROM_UDF_VERSION | KESTROM_UDF_PARTITION_TYPE | KESTROM_UDF_FILE_STREAMS | KESTROM_UDF_AVCHD;
-        full.Version = options.Version;
-        full.PartitionType = options.PartitionType;
-        full.WriteFileStreams = options.WriteFileStreams;
-        full.IsAvchdDisc = options.IsAvchdDisc;
-        return udf.SetUDFOptions(full);
-    });
+    return OptionSetter<Projects::ISupportUDFOptions>(
+        [&](Projects::ISupportUDFOptions& udf) { return udf.SetUDFOptions(UDFChangeFromRecord(options)); });
 }
 
 KESTROM_API int32_t GetUDFOptions(UDFOptions* options)
 {
     return OptionGetter<Projects::ISupportUDFOptions>(options, [&](Projects::ISupportUDFOptions& udf) {
-        Projects::UDFOptionsEx full{};
-        full.Size = sizeof full;
-        full.Mask = KESTROM_UDF_VERSION | KESTROM_UDF_PARTITION_TYPE | KESTROM_UDF_FILE_STREAMS | KESTROM_UDF_AVCHD;
-        if (const int result = udf.GetUDFOptions(full))
+        Projects::UDFSettings settings;
+        if (const int result = udf.GetUDFOptions(settings))
             return result;
-        options->Version = full.Version;
-        options->PartitionType = full.PartitionType;
-        options->WriteFileStreams = full.WriteFileStreams;
-        options->IsAvchdDisc = full.IsAvchdDisc;
+        FillUDFRecord(settings, *options);
         return static_cast<int>(ErrNone);
     });
 }
@@ -169,8 +157,9 @@ KESTROM_API int32_t SetUDFOptionsEx(UDFOptionsEx* options)
         if (!options || options->Size < sizeof(UDFOptionsEx))
             return static_cast<int>(ErrBadParameter);
         return engine.WithProjectWhileBusy([&](Projects::IProject& project) {
-            return WithMixIn<Projects::ISupportUDFOptions>(
-                project, [&](Projects::ISupportUDFOptions& udf) { return udf.SetUDFOptions(*options); });
+            return WithMixIn<Projects::ISupportUDFOptions>(project, [&](Projects::ISupportUDFOptions& udf) {
+                return udf.SetUDFOptions(UDFChangeFromRecord(*options));
+            });
         });
     });
 }
@@ -181,8 +170,12 @@ KESTROM_API int32_t GetUDFOptionsEx(UDFOptionsEx* options)
         if (!options || options->Size < sizeof(UDFOptionsEx))
             return static_cast<int>(ErrBadParameter);
         return engine.WithProjectWhileBusy([&](Projects::IProject& project) {
-            return WithMixIn<Projects::ISupportUDFOptions>(
-                project, [&](Projects::ISupportUDFOptions& udf) { return udf.GetUDFOptions(*options); });
+            return WithMixIn<Projects::ISupportUDFOptions>(project, [&](Projects::ISupportUDFOptions& udf) {
+                Projects::UDFSettings settings;
+                const int code = udf.GetUDFOptions(settings);
+                FillUDFRecord(settings, *options);
+                return code;
+            });
         });
     });
 }

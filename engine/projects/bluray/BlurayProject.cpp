@@ -157,10 +157,10 @@ int BlurayProject::SetDefaultOptions()
     if (const int result = UDFProject::SetDefaultOptions())
         return result;
     Clear();
-    UDFOptionsEx options = StoredUDFOptions();
+    UDFSettings options = StoredUDFOptions();
     options.Version = kUDF250;
     options.PartitionType = 0;
-    options.WriteFileStreams = 0;
+    options.WriteFileStreams = false;
     StoreUDFOptions(options);
     m_options.JolietFileSystem = false;
     m_options.Finalize = true;
@@ -174,7 +174,7 @@ int BlurayProject::SetIgnoreFileExist(bool)
 
 bool BlurayProject::IsMediumSupported(DrvLib::MediumType medium)
 {
-    return medium.IsBD() || (medium.IsDVD() && StoredUDFOptions().IsAvchdDisc == 1);
+    return medium.IsBD() || (medium.IsDVD() && StoredUDFOptions().IsAvchdDisc);
 }
 
 std::uint64_t BlurayProject::GetImageSize()
@@ -189,9 +189,9 @@ std::uint8_t BlurayProject::GetImageTargetKinds()
     return IsPOW() ? DrvLib::MediumType::BDR : DrvLib::MediumType::BDRE;
 }
 
-int BlurayProject::SetUDFOptions(const UDFOptionsEx& options)
+int BlurayProject::SetUDFOptions(const UDFSettingsChange& change)
 {
-    UDFOptionsEx candidate = OverlayUDFOptions(StoredUDFOptions(), options);
+    UDFSettings candidate = OverlayUDFOptions(StoredUDFOptions(), change);
     if (const int code = FileSys::UDFLib::ValidateUDFOptions(
             candidate.Version, static_cast<std::uint32_t>(candidate.PartitionType), candidate.WriteFileStreams))
         return code;
@@ -201,7 +201,7 @@ int BlurayProject::SetUDFOptions(const UDFOptionsEx& options)
         candidate.Version = m_imported->revision;
     if (candidate.Version == kUDF260)
         candidate.PartitionType = 0;
-    if (candidate.IsAvchdDisc == 1)
+    if (candidate.IsAvchdDisc)
         candidate.Version = kUDF250;
     StoreUDFOptions(candidate);
     SetPrepared(false);
@@ -225,7 +225,7 @@ int BlurayProject::ImportSession(const FileSys::Directory& sessionRoot)
     m_imported = std::make_unique<FileSys::UDFLib::UDFSessionInfo>(*info);
     m_newSession.~UDFSessionInfo();
     new (&m_newSession) FileSys::UDFLib::UDFSessionInfo(*info);
-    UDFOptionsEx options = StoredUDFOptions();
+    UDFSettings options = StoredUDFOptions();
     options.Version = info->revision;
     options.PartitionType = info->mapKind == 3 ? 0 : info->mapKind;
     StoreUDFOptions(options);
@@ -343,7 +343,7 @@ int BlurayProject::Prepare(DrvLib::MMDevice* device)
     try {
         const DrvLib::MediumType medium = device->GetMediumType();
         DrvLib::SetupWriteParameters(*device, false, false, false, medium, 8, KString(), KString());
-        const UDFOptionsEx& options = StoredUDFOptions();
+        const UDFSettings& options = StoredUDFOptions();
         if (medium.IsRewritable()) {
             if (options.Version != kUDF250 || options.PartitionType != 0) {
                 Log(KString(u"Only UDF 2.50 physical partition should be recorded on BD-RE"));
@@ -419,7 +419,7 @@ int BlurayProject::LayoutPOW(DrvLib::MMDevice& device)
     m_sessionImage->SetSize(capacity);
     if (const int code = ReadTrackLayout(&device, &m_tracks))
         return code;
-    const UDFOptionsEx& options = StoredUDFOptions();
+    const UDFSettings& options = StoredUDFOptions();
     if (options.Version != kUDF260 || options.PartitionType != 0)
         throw KException(ErrGeneral, KString("Pseudo-overwrite needs UDF 2.60 with a physical partition"));
     UpdateSessionRecord();

@@ -34,11 +34,6 @@ constexpr std::uint32_t kMinimumCDSession = 300;
 constexpr std::uint32_t kBDClusterSectors = 32;
 constexpr std::uint32_t kISOPathTableOffset = 257;
 constexpr std::uint64_t kLargestISOFile = 2147483648ull;
-constexpr std::uint32_t kMaskRevision = 0x01;
-constexpr std::uint32_t kMaskPartition = 0x02;
-constexpr std::uint32_t kMaskStreams = 0x04;
-constexpr std::uint32_t kMaskAvchd = 0x08;
-constexpr std::uint32_t kMaskIdentifier = 0x10;
 
 std::uint32_t SectorsOf(std::uint64_t bytes)
 {
@@ -49,7 +44,6 @@ std::uint32_t SectorsOf(std::uint64_t bytes)
 
 UDFProject::UDFProject(CallBacks* callbacks) : DataProject(callbacks)
 {
-    m_udfOptions.Size = sizeof(UDFOptionsEx);
     m_udfOptions.Version = FileSys::UDFLib::kUDF102;
 }
 
@@ -88,26 +82,20 @@ int UDFProject::ImportSession(const FileSys::Directory& sessionRoot)
     return result;
 }
 
-UDFOptionsEx OverlayUDFOptions(const UDFOptionsEx& stored, const UDFOptionsEx& options)
+UDFSettings OverlayUDFOptions(const UDFSettings& stored, const UDFSettingsChange& change)
 {
-    UDFOptionsEx candidate = stored;
-    if (options.Mask & kMaskRevision)
-        candidate.Version = options.Version;
-    if (options.Mask & kMaskPartition)
-        candidate.PartitionType = options.PartitionType;
-    if (options.Mask & kMaskStreams)
-        candidate.WriteFileStreams = options.WriteFileStreams;
-    if (options.Mask & kMaskAvchd)
-        candidate.IsAvchdDisc = options.IsAvchdDisc;
-    if (options.Mask & kMaskIdentifier)
-        std::memcpy(candidate.ImplementationID, options.ImplementationID, sizeof candidate.ImplementationID);
-    candidate.Size = sizeof(UDFOptionsEx);
+    UDFSettings candidate = stored;
+    candidate.Version = change.Version.value_or(stored.Version);
+    candidate.PartitionType = change.PartitionType.value_or(stored.PartitionType);
+    candidate.WriteFileStreams = change.WriteFileStreams.value_or(stored.WriteFileStreams);
+    candidate.IsAvchdDisc = change.IsAvchdDisc.value_or(stored.IsAvchdDisc);
+    candidate.ImplementationID = change.ImplementationID.value_or(stored.ImplementationID);
     return candidate;
 }
 
-int UDFProject::SetUDFOptions(const UDFOptionsEx& options)
+int UDFProject::SetUDFOptions(const UDFSettingsChange& change)
 {
-    const UDFOptionsEx candidate = OverlayUDFOptions(m_udfOptions, options);
+    const UDFSettings candidate = OverlayUDFOptions(m_udfOptions, change);
     if (const int code = FileSys::UDFLib::ValidateUDFOptions(
             candidate.Version, static_cast<std::uint32_t>(candidate.PartitionType), candidate.WriteFileStreams))
         return code;
@@ -128,18 +116,9 @@ int UDFProject::SetUDFOptions(const UDFOptionsEx& options)
     return ErrNone;
 }
 
-int UDFProject::GetUDFOptions(UDFOptionsEx& options)
+int UDFProject::GetUDFOptions(UDFSettings& options)
 {
-    if (options.Mask & kMaskRevision)
-        options.Version = m_udfOptions.Version;
-    if (options.Mask & kMaskPartition)
-        options.PartitionType = m_udfOptions.PartitionType;
-    if (options.Mask & kMaskStreams)
-        options.WriteFileStreams = m_udfOptions.WriteFileStreams;
-    if (options.Mask & kMaskAvchd)
-        options.IsAvchdDisc = m_udfOptions.IsAvchdDisc;
-    if (options.Mask & kMaskIdentifier)
-        std::memcpy(options.ImplementationID, m_udfOptions.ImplementationID, sizeof options.ImplementationID);
+    options = m_udfOptions;
     return ErrNone;
 }
 
