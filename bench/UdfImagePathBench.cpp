@@ -38,9 +38,7 @@ void BM_UdfProjectToImageDevice(benchmark::State& state)
             return;
         }
         project->SetDefaultOptions();
-        Projects::UDFOptionsEx options{};
-        options.Size = sizeof options;
-        options.Mask = 0x01;
+        Projects::UDFSettingsChange options;
         options.Version = 0x201;
         project->SetUDFOptions(options);
         // The folder itself in the root, as Tarnix and the C host add it.

@@ -37,10 +37,9 @@ void BM_WideTree_Udf201Project_PrepareAndBurn(benchmark::State& state)
             return;
         }
         project->SetDefaultOptions();
-        Projects::UDFOptionsEx options{};
-        options.Size = sizeof options;
-        options.Mask = 0x03;
+        Projects::UDFSettingsChange options;
         options.Version = 0x201;
+        options.PartitionType = 0;
         project->SetUDFOptions(options);
         // A fresh image starts at block 0: no next writable address to ask.
         Projects::ProjectOptions start;

@@ -7,6 +7,7 @@
 #include "engine/filesys/read/DirectoryHandleTable.h"
 #include "engine/filesys/read/SessionDetection.h"
 #include "engine/projects/options/CompressEncryptInfo.h"
+#include "engine/projects/options/ProjectOptions.h"
 #include "engine/projects/ISupportMultisession.h"
 #include "engine/projects/ISupportUDFOptions.h"
 #include "engine/projects/ProjectFactory.h"
@@ -39,12 +40,11 @@ bool ImportsSessions(int type)
 
 FileSys::ProjectFileSystemDescription DescribeProject(Projects::IProject& project)
 {
-    Projects::CompressEncryptInfo info{};
-    info.Compression = 0;
-    info.Encryption = 0;
+    Projects::CompressEncryptInfo info;
     if (auto* packing = dynamic_cast<Projects::ISupportCompressEncrypt*>(&project))
         packing->GetCompressEncrypt(info);
-    return FileSys::DescribeProjectFileSystem(project.GetProjectType(), info.Compression == 1, info.Encryption == 1);
+    return FileSys::DescribeProjectFileSystem(project.GetProjectType(), Projects::IsOn(info.Compression),
+                                              Projects::IsOn(info.Encryption));
 }
 
 // A session's flag may differ from the project's only when a compressed
@@ -199,9 +199,7 @@ int Orbisk::CheckMultisession(Projects::IProject& project, DrvLib::MMDevice* dev
     // The engine's current project decides, as it always has: during
     // CreateProject that is still the old one.
     if (auto* udf = m_project ? dynamic_cast<Projects::ISupportUDFOptions*>(m_project.get()) : nullptr) {
-        Projects::UDFOptionsEx options{};
-        options.Size = sizeof options;
-        options.Mask = KESTROM_UDF_PARTITION_TYPE;
+        Projects::UDFSettings options;
         udf->GetUDFOptions(options);
         const DrvLib::MediumType medium = device->GetMediumType();
         if (options.PartitionType == kVirtualPartition && (medium.IsDVD() || medium.IsBD()) && medium.IsRewritable())

@@ -75,7 +75,7 @@ protected:
     // disc as its defaults say.
     BurnParameters MakeBurnParameters(DrvLib::MMDevice* device) const;
 
-    ProjectOptions m_options = NotSetOptions();
+    ProjectOptions m_options;
     FileTimeEx m_fileTimes{};
 };
 

@@ -1,19 +1,23 @@
 #pragma once
 
-#include "engine/support/public/kestrom.h"
+#include <optional>
 
 namespace Projects {
 
-using DVDVideoOptions = ::DVDVideoOptions;
+// An empty flag leaves that option as it is when set.
+struct DVDVideoOptions {
+    std::optional<bool> Padding;
+    std::optional<bool> ForceUppercase;
+};
 
 // The options of a project that writes a DVD-Video file set; the option
 // exports reach it by a checked cast.
 class ISupportDVDVideoOptions {
 public:
     virtual ~ISupportDVDVideoOptions() = default;
-    // Takes each flag that is not 255; 0.
+    // Takes each flag that is set; 0.
     virtual int SetDVDVideoOptions(const DVDVideoOptions& options) = 0;
-    // The two flags and a zeroed tail; 0.
+    // Both flags set; 0.
     virtual int GetDVDVideoOptions(DVDVideoOptions& options) = 0;
 };
 

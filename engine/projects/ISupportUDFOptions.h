@@ -1,19 +1,22 @@
 #pragma once
 
-#include "engine/projects/options/UDFOptionsEx.h"
+#include "engine/filesys/udf/UDFOptions.h"
 
 namespace Projects {
+
+using FileSys::UDFLib::UDFSettings;
+using FileSys::UDFLib::UDFSettingsChange;
 
 // The UDF options of a project that writes UDF; the option exports reach
 // it by a checked cast.
 class ISupportUDFOptions {
 public:
     virtual ~ISupportUDFOptions() = default;
-    // Overlays the fields named by the record's mask on the stored options
-    // and keeps the result only when it is valid; 0 or an engine code.
-    virtual int SetUDFOptions(const UDFOptionsEx& options) = 0;
-    // Copies the fields named by the record's mask; 0.
-    virtual int GetUDFOptions(UDFOptionsEx& options) = 0;
+    // Overlays the fields the change sets on the stored options and keeps
+    // the result only when it is valid; 0 or an engine code.
+    virtual int SetUDFOptions(const UDFSettingsChange& change) = 0;
+    // The stored options; 0.
+    virtual int GetUDFOptions(UDFSettings& options) = 0;
 };
 
 } // namespace Projects

@@ -7,7 +7,7 @@ namespace Projects {
 
 std::unique_ptr<TaskList> CreateTaskList(IProject& project, CallBacks* events)
 {
-    ProjectOptions options = NotSetOptions();
+    ProjectOptions options;
     project.GetOptions(options);
     auto list = std::make_unique<TaskList>(IsOn(options.EjectAfterBurn), IsOn(options.VerifyAfterBurn), events);
     list->SetTestWriteFlag(IsOn(options.TestBurn));

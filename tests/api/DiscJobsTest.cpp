@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 
 #include "engine/projects/image/ImageCreateTask.h"
-#include "engine/projects/options/ProjectOptions.h"
+#include "engine/api/records/ProjectOptionsRecord.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/public/kestrom.h"
 #include "tests/api/EmulatedDrives.h"
@@ -568,7 +568,7 @@ namespace {
 // Options for BurnISO: all not set but for no ejecting and no verifying.
 ProjectOptions ImageBurnOptions()
 {
-    ProjectOptions options = Projects::NotSetOptions();
+    ProjectOptions options = RavIZA::NotSetOptionsRecord();
     options.EjectAfterBurn = 0;
     options.VerifyAfterBurn = 0;
     return options;

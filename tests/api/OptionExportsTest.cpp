@@ -106,6 +106,11 @@ TEST_F(OptionExportsTest, OptionRecordsReachTheProjectsThatHonourThem)
     packing.Encryption = 1;
     packing.Password = "";
     EXPECT_EQ(SetCompressEncrypt(packing), ErrEmptyPassword);
+    // Any byte but 0 and 255 turns encryption on, and needs a password too.
+    packing.Encryption = 2;
+    packing.Password = nullptr;
+    EXPECT_EQ(SetCompressEncrypt(packing), ErrEmptyPassword);
+    packing.Encryption = 1;
     packing.Password = "secret";
     EXPECT_EQ(SetCompressEncrypt(packing), ErrNone);
     CompressEncryptInfo read{};

@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "engine/api/dialogs/BurnPresenter.h"
-#include "engine/projects/options/ProjectOptions.h"
+#include "engine/api/records/ProjectOptionsRecord.h"
 #include "tests/api/dialogs/DialogFakes.h"
 #include "tests/dialogviews/DialogDriving.h"
 
@@ -20,7 +20,7 @@ extern "C" void KestromDialogs_Run(RavIZA::Dialogs::DialogPresenter& dialog);
 TEST(BurnWindow, ShowsThePagesAndBurnsFromTheButton)
 {
     DialogTests::FakeDialogEngine engine;
-    engine.options = Projects::NotSetOptions();
+    engine.options = RavIZA::NotSetOptionsRecord();
     engine.options.TestBurn = 0;
     engine.options.EjectAfterBurn = 1;
     engine.options.JolietFileSystem = 1;

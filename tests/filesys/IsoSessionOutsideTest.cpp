@@ -18,6 +18,7 @@
 #include "engine/filesys/FileSysImage.h"
 #include "engine/filesys/iso/ISOBuilder.h"
 #include "engine/filesys/read/DirectoryHandleTable.h"
+#include "engine/filesys/read/SessionAttributes.h"
 #include "engine/filesys/read/ISOSessionReader.h"
 #include "tests/drive/RecorderDeviceFixture.h"
 #include "tests/testkit/ExternalTool.h"
@@ -364,9 +365,9 @@ TEST_F(IsoSessionRoundTrip, BuiltSessionsReadBackOnTheRecorder)
                                          data.data(), 5000, read),
                   0);
         EXPECT_EQ(data, std::string(5000, 'd'));
-        FileSys::ISOVolumeInformation info{};
-        ASSERT_EQ(table.GetISOVolumeInformation(session, info), 0);
-        EXPECT_EQ(std::u16string(info.VolumeLabel), u"ROUNDTRIP");
+        const FileSys::ISOSessionInfoAttr* info = nullptr;
+        ASSERT_EQ(table.FindISOSessionInfo(session, info), 0);
+        EXPECT_EQ(info->volumeLabel, KString(u"ROUNDTRIP"));
     }
 }
 

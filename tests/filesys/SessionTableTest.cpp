@@ -7,6 +7,7 @@
 
 #include "engine/drive/disc/DiscQueries.h"
 #include "engine/filesys/read/DirectoryHandleTable.h"
+#include "engine/filesys/read/SessionAttributes.h"
 #include "engine/filesys/read/SessionDetection.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "tests/filesys/IsoDiscBuilder.h"
@@ -141,13 +142,13 @@ TEST(SessionTable, FileContentsAndExtentTables)
     EXPECT_EQ(FieldValue(extent.Lba), 41u);
     EXPECT_EQ(FieldValue(extent.Length), 5u);
 
-    FileSys::ISOVolumeInformation iso{};
+    const FileSys::ISOSessionInfoAttr* iso = nullptr;
     FileSys::BootVolumeInformation boot{};
-    EXPECT_EQ(table.GetISOVolumeInformation(session, iso), 0);
-    EXPECT_EQ(std::u16string(iso.VolumeLabel), u"TEST VOLUME");
-    EXPECT_EQ(FieldValue(iso.RootAddress), IsoDiscBuilder::kRootSector);
+    ASSERT_EQ(table.FindISOSessionInfo(session, iso), 0);
+    EXPECT_EQ(iso->volumeLabel, KString(u"TEST VOLUME"));
+    EXPECT_EQ(iso->rootAddress, IsoDiscBuilder::kRootSector);
     EXPECT_EQ(table.GetBootVolumeInformation(session, boot), ErrNotAllowed);
-    EXPECT_EQ(table.GetISOVolumeInformation(session + 77, iso), ErrBadParameter);
+    EXPECT_EQ(table.FindISOSessionInfo(session + 77, iso), ErrBadParameter);
 }
 
 TEST(SessionTable, BlankAndMissingDevicesOpenNothing)

@@ -501,7 +501,7 @@ TEST(UdfBuilder, UniqueIdsCountsAndIntegrity)
     }
     auto root = SmallTree();
     UDFBuildParams params = LayoutParams(0x260, 0);
-    std::memcpy(params.udfOptions.ImplementationID, "ABC", 3);
+    std::memcpy(params.udfOptions.ImplementationID.data(), "ABC", 3);
     auto built = Build(*root, params);
     LVIDImplementationUse use{};
     std::vector<std::uint32_t> tables;

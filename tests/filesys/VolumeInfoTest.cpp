@@ -29,20 +29,6 @@ void ExpectDate(const PackedDate& date, int year, int month, int day, int hour, 
         EXPECT_EQ(byte, 0);
 }
 
-// Packed record fields are handled as bytes (they may sit at odd addresses).
-void PutText(void* field, std::size_t bytes, const std::u16string& text)
-{
-    std::memset(field, 0, bytes);
-    std::memcpy(field, text.data(), std::min(bytes, text.size() * sizeof(char16_t)));
-}
-
-std::u16string Units(const void* field, std::size_t bytes)
-{
-    std::u16string text(bytes / sizeof(char16_t), u'\0');
-    std::memcpy(text.data(), field, bytes);
-    return text;
-}
-
 } // namespace
 
 TEST(PackedDateTest, FromTimeAndVolumeDateText)
@@ -67,7 +53,7 @@ TEST(PackedDateTest, SummerDatesKeepTheirHourInDaylightSavingZones)
     ExpectDate(ParseVolumeDateText(u"2024011512304500"), 2024, 1, 15, 12, 30, 45);
 }
 
-TEST(ISOVolumeInfoTest, DefaultsAndCopyTo)
+TEST(ISOVolumeInfoTest, DefaultsAndTakingOnlyWhatIsSet)
 {
     ISOVolumeInfo info;
     EXPECT_EQ(info.level, 1);
@@ -75,72 +61,36 @@ TEST(ISOVolumeInfoTest, DefaultsAndCopyTo)
     EXPECT_FALSE(info.useCreationDate);
     EXPECT_NE(info.creationDate.month, 0); // the current time
 
-    info.abstractFileId = KString(std::u16string(40, u'x').c_str());
-    info.systemId = u"LINUX";
-    info.level = 3;
-    info.allowLowercaseNames = true;
-    info.allowLongJolietNames = true;
-    info.useExpirationDate = true;
-    info.expirationDate = PackedDateFromTime(0);
-    ISOInfoEx record;
-    std::memset(&record, 0xCC, sizeof(record));
-    info.CopyTo(record);
-    EXPECT_EQ(Units(record.AbstractFileIdentifier, sizeof(record.AbstractFileIdentifier)),
-              std::u16string(35, u'x') + u'\0'); // always terminated
-    EXPECT_EQ(Units(record.SystemIdentifier, sizeof(record.SystemIdentifier)), u"LINUX" + std::u16string(26, u'\0'));
-    EXPECT_EQ(Units(record.ApplicationIdentifier, sizeof(record.ApplicationIdentifier)), std::u16string(128, u'\0'));
-    EXPECT_EQ(+record.Level, 3);
-    EXPECT_EQ(+record.AllowLowercaseNames, 0); // never reported
-    EXPECT_EQ(+record.AllowLongJolietNames, 1);
-    EXPECT_EQ(+record.UseExpirationDateTime, 1);
-    EXPECT_EQ(+record.UseCreationDateTime, 0);
-    EXPECT_EQ(std::memcmp(&record.ExpirationDateTime, &info.expirationDate, sizeof(PackedDate)), 0);
-    for (std::uint8_t byte : record.Reserved)
-        ASSERT_EQ(byte, 0xCC) << "the reserved tail is the caller's";
-}
-
-TEST(ISOVolumeInfoTest, CopyFromTakesOnlyWhatIsSet)
-{
-    ISOVolumeInfo info;
     info.publisherId = u"Keep";
     info.level = 2;
     info.addSuffix = true;
     info.useModificationDate = true;
-
-    ISOInfoEx record;
-    std::memset(&record, 0xFF, sizeof(record));
-    std::memcpy(record.AbstractFileIdentifier, u"BS_NDEF", 8 * sizeof(char16_t));
-    std::memcpy(record.BiblioIdentifier, u"BS_NDEF", 8 * sizeof(char16_t));
-    std::memcpy(record.CopyrightFileIdentifier, u"BS_NDEF", 8 * sizeof(char16_t));
-    PutText(record.ApplicationIdentifier, sizeof(record.ApplicationIdentifier), u"BS_NDEF");
-    PutText(record.DataPreparerIdentifier, sizeof(record.DataPreparerIdentifier), u"BS_NDEF");
-    PutText(record.PublisherIdentifier, sizeof(record.PublisherIdentifier), u"BS_NDEF");
-    PutText(record.SetIdentifier, sizeof(record.SetIdentifier), u"BS_NDEF");
-    PutText(record.SystemIdentifier, sizeof(record.SystemIdentifier), u"BS_NDEF");
-    record.Level = 5;
-    record.CreationDateTime = PackedDateFromTime(0);
-    info.CopyFrom(record);
+    const PackedDate modification = info.modificationDate;
+    ISOVolumeInfoChange change;
+    change.creationDate = PackedDateFromTime(0);
+    change.level = 5;
+    info.Take(change);
     EXPECT_EQ(std::u16string(info.publisherId.WideStr()), u"Keep");
-    EXPECT_EQ(info.level, 2);
+    EXPECT_EQ(info.level, 2) << "only levels 1 to 4 are taken";
     EXPECT_TRUE(info.addSuffix);
     EXPECT_TRUE(info.useModificationDate);
-    EXPECT_EQ(std::memcmp(&info.creationDate, &record.CreationDateTime, sizeof(PackedDate)), 0); // dates always
+    EXPECT_EQ(std::memcmp(&info.creationDate, &*change.creationDate, sizeof(PackedDate)), 0);
+    EXPECT_EQ(std::memcmp(&info.modificationDate, &modification, sizeof(PackedDate)), 0);
 
-    PutText(record.PublisherIdentifier, sizeof(record.PublisherIdentifier), u"New publisher");
-    std::memset(record.SystemIdentifier, 'S', sizeof(record.SystemIdentifier)); // full field, no terminator
-    record.Level = 0;
-    record.AddSuffix = 0;
-    record.UseModificationDateTime = 0;
-    record.AllowManyDirectories = 7;
-    info.CopyFrom(record);
+    change = ISOVolumeInfoChange();
+    change.publisherId = KString(u"New publisher");
+    change.level = 0;
+    change.addSuffix = false;
+    change.useModificationDate = false;
+    change.allowManyDirectories = true;
+    info.Take(change);
     EXPECT_EQ(std::u16string(info.publisherId.WideStr()), u"New publisher");
-    EXPECT_EQ(info.systemId.GetLength(), 31);
     EXPECT_EQ(info.level, 2);
     EXPECT_FALSE(info.addSuffix);
     EXPECT_FALSE(info.useModificationDate);
     EXPECT_TRUE(info.allowManyDirectories);
-    record.Level = 4;
-    info.CopyFrom(record);
+    change.level = 4;
+    info.Take(change);
     EXPECT_EQ(info.level, 4);
 }
 

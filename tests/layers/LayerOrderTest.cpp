@@ -40,6 +40,34 @@ bool IncludesUpward(std::string_view source, std::string_view included)
     return from && to && *to > *from;
 }
 
+// Calls `onInclude(source, line number, included path)` for every quoted
+// include of the sources below the tools; returns the number of sources.
+template <class OnInclude>
+std::size_t ForEachEngineInclude(OnInclude&& onInclude)
+{
+    const std::filesystem::path root = KORVANE_SOURCE_DIR;
+    const std::regex includeLine(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    std::size_t sources = 0;
+    for (std::string_view top : {"discformat", "platform", "engine"}) {
+        EXPECT_TRUE(std::filesystem::is_directory(root / top)) << (root / top);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / top)) {
+            const std::string extension = entry.path().extension().string();
+            if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp" && extension != ".c"))
+                continue;
+            ++sources;
+            const std::string source = std::filesystem::relative(entry.path(), root).generic_string();
+            std::ifstream in(entry.path());
+            std::string line;
+            for (int number = 1; std::getline(in, line); ++number) {
+                std::smatch match;
+                if (std::regex_search(line, match, includeLine))
+                    onInclude(source, number, match[1].str());
+            }
+        }
+    }
+    return sources;
+}
+
 TEST(LayerOrder, RanksPathsByLayer)
 {
     struct Case {
@@ -68,30 +96,52 @@ TEST(LayerOrder, RanksPathsByLayer)
 
 TEST(LayerOrder, NoSourceIncludesAHeaderOfALayerAboveIt)
 {
-    const std::filesystem::path root = KORVANE_SOURCE_DIR;
-    const std::regex includeLine(R"re(^\s*#\s*include\s*"([^"]+)")re");
     std::vector<std::string> upward;
-    std::size_t sources = 0;
-    for (std::string_view top : {"discformat", "platform", "engine"}) {
-        ASSERT_TRUE(std::filesystem::is_directory(root / top)) << (root / top);
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / top)) {
-            const std::string extension = entry.path().extension().string();
-            if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp" && extension != ".c"))
-                continue;
-            ++sources;
-            const std::string source = std::filesystem::relative(entry.path(), root).generic_string();
-            std::ifstream in(entry.path());
-            std::string line;
-            for (int number = 1; std::getline(in, line); ++number) {
-                std::smatch match;
-                if (std::regex_search(line, match, includeLine) && IncludesUpward(source, match[1].str()))
-                    upward.push_back(source + ":" + std::to_string(number) + " includes " + match[1].str());
-            }
-        }
-    }
+    const std::size_t sources =
+        ForEachEngineInclude([&](const std::string& source, int number, const std::string& included) {
+            if (IncludesUpward(source, included))
+                upward.push_back(source + ":" + std::to_string(number) + " includes " + included);
+        });
     EXPECT_GT(sources, 100u);
     for (const std::string& finding : upward)
         ADD_FAILURE() << finding;
+}
+
+// The hosts' records stop at the interface layer: it turns them into the
+// engine's own types, so no layer below it includes the public header.
+// The files named here still hold records that are not turned yet; the
+// list only shrinks.
+TEST(LayerOrder, OnlyTheInterfaceLayerIncludesThePublicHeader)
+{
+    const std::string publicHeader = "engine/support/public/kestrom.h";
+    const std::vector<std::string> notTurnedYet = {
+        "engine/filesys/FileEntry.h",
+        "engine/filesys/FileTimeEx.h",
+        "engine/filesys/PackedDate.h",
+        "engine/filesys/read/VolumeRecords.h",
+        "engine/media/audio/BassEncoder.h",
+        "engine/media/tasks/DiscTrackTasks.h",
+        "engine/media/video/VCDAnalyserThread.h",
+        "engine/projects/ISupportAudioProperties.h",
+        "engine/projects/copy/DiscCopyProject.h",
+        "engine/projects/image/ImageCreateTask.h",
+        "engine/projects/raw/RAWItems.h",
+        "engine/projects/raw/RAWProject.h",
+    };
+    std::vector<std::string> findings;
+    std::vector<std::string> listedButClean = notTurnedYet;
+    ForEachEngineInclude([&](const std::string& source, int number, const std::string& included) {
+        if (included != publicHeader || source.starts_with("engine/api/") || source == publicHeader)
+            return;
+        if (std::find(notTurnedYet.begin(), notTurnedYet.end(), source) != notTurnedYet.end())
+            std::erase(listedButClean, source);
+        else
+            findings.push_back(source + ":" + std::to_string(number) + " includes " + publicHeader);
+    });
+    for (const std::string& finding : findings)
+        ADD_FAILURE() << finding;
+    for (const std::string& clean : listedButClean)
+        ADD_FAILURE() << clean << " no longer includes the public header: take it off the list";
 }
 
 // The multi-drive burner drives recorders itself: below its own folder it

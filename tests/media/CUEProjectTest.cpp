@@ -78,7 +78,7 @@ protected:
 
     void UseWriteMethod(int method)
     {
-        Projects::ProjectOptions options = Projects::NotSetOptions();
+        Projects::ProjectOptions options;
         options.WriteMethod = static_cast<std::uint8_t>(method);
         ASSERT_EQ(m_project->ApplyOptions(options), ErrNone);
     }

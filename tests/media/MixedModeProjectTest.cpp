@@ -164,11 +164,10 @@ TEST_P(MixedModeBurn, DataTrackThenAudioTracksReadBackByCdInfoAndIsoinfo)
     second.Pause = 0;
     ASSERT_EQ(m_project->SetAudioFileProperty(second), ErrNone);
 
-    Projects::ProjectOptions options = Projects::NotSetOptions();
+    Projects::ProjectOptions options;
     options.WriteMethod = GetParam().writeMethod;
-    options.PadDataTracks = 1;
-    const char16_t label[] = u"MIXED";
-    std::copy(std::begin(label), std::end(label), options.VolumeLabel);
+    options.PadDataTracks = true;
+    options.VolumeLabel = KString(u"MIXED");
     ASSERT_EQ(m_project->ApplyOptions(options), ErrNone);
 
     HurryingClock clock;

@@ -61,10 +61,9 @@ TEST_P(VCDBurn, OutsideReadersSeeTheDiscAndItsStreams)
     ScanCallBacks events;
     auto project = CreateVCDProject(&events, target.svcd);
     ASSERT_EQ(project->SetDefaultOptions(), ErrNone);
-    ProjectOptions options = NotSetOptions();
+    Projects::ProjectOptions options;
     options.WriteMethod = static_cast<std::uint8_t>(target.writeMethod);
-    const char16_t label[] = u"MOVIES";
-    std::copy(std::begin(label), std::end(label), options.VolumeLabel);
+    options.VolumeLabel = KString(u"MOVIES");
     project->ApplyOptions(options);
     ASSERT_EQ(AddAndScan(*project, events, a).code, ErrNone);
     ASSERT_EQ(AddAndScan(*project, events, b).code, ErrNone);

@@ -123,10 +123,10 @@ TEST(VCDProject, FactoryMakesBothTypesWithTheirStructure)
         EXPECT_NE(root->GetDirectory(KString(u"EXT")), nullptr);
         EXPECT_TRUE(project->IsMediumSupported(DrvLib::MediumType::CDR));
         EXPECT_FALSE(project->IsMediumSupported(DrvLib::MediumType::DVDR));
-        ProjectOptions options;
+        Projects::ProjectOptions options;
         project->GetOptions(options);
-        EXPECT_EQ(options.JolietFileSystem, 255);
-        EXPECT_EQ(options.VerifyAfterBurn, 255);
+        EXPECT_FALSE(options.JolietFileSystem);
+        EXPECT_FALSE(options.VerifyAfterBurn);
     }
 }
 

@@ -35,15 +35,13 @@ using Projects::POWTrackLayout;
 
 namespace {
 
-Projects::UDFOptionsEx Revision(std::int32_t revision, std::uint8_t avchd = 0)
+Projects::UDFSettingsChange Revision(std::int32_t revision, bool avchd = false)
 {
-    Projects::UDFOptionsEx options{};
-    options.Size = sizeof options;
-    options.Mask = 0x0B;
-    options.Version = revision;
-    options.PartitionType = 0;
-    options.IsAvchdDisc = avchd;
-    return options;
+    Projects::UDFSettingsChange change;
+    change.Version = revision;
+    change.PartitionType = 0;
+    change.IsAvchdDisc = avchd;
+    return change;
 }
 
 class Bluray : public ::testing::Test {
@@ -217,13 +215,12 @@ TEST_F(Bluray, OptionsAndNameRules)
     EXPECT_EQ(project->GetSupportedOptions(), 0x61u);
     EXPECT_EQ(project->SetIgnoreFileExist(true), ErrNotForProjectType);
     EXPECT_EQ(project->SetUDFOptions(Revision(0x201)), ErrNotAllowed);
-    ASSERT_EQ(project->SetUDFOptions(Revision(0x260, 1)), 0);
-    Projects::UDFOptionsEx back{};
-    back.Mask = 0x0B;
+    ASSERT_EQ(project->SetUDFOptions(Revision(0x260, true)), 0);
+    Projects::UDFSettings back;
     project->GetUDFOptions(back);
-    EXPECT_EQ(FieldValue(back.Version), 0x250) << "an AVCHD disc is UDF 2.50";
+    EXPECT_EQ(back.Version, 0x250) << "an AVCHD disc is UDF 2.50";
     EXPECT_TRUE(project->IsMediumSupported(DrvLib::MediumType::DVDPlusR));
-    ASSERT_EQ(project->SetUDFOptions(Revision(0x260, 0)), 0);
+    ASSERT_EQ(project->SetUDFOptions(Revision(0x260, false)), 0);
     EXPECT_FALSE(project->IsMediumSupported(DrvLib::MediumType::DVDPlusR));
     EXPECT_EQ(project->GetImageTargetKinds(), DrvLib::MediumType::BDR);
 

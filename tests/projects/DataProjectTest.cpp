@@ -298,7 +298,7 @@ TEST_F(PreparedProjectTest, ShortSessionIsPaddedOnlyWhenAsked)
     const std::uint32_t built = m_project->GetSessionSectors();
     ASSERT_LT(built, 300u);
 
-    Projects::ProjectOptions pad = Projects::NotSetOptions();
+    Projects::ProjectOptions pad;
     pad.PadDataTracks = 1;
     m_project->ApplyOptions(pad);
     ASSERT_EQ(m_project->Prepare(m_drive.device.get()), 0);
@@ -309,7 +309,7 @@ TEST_F(PreparedProjectTest, ShortSessionIsPaddedOnlyWhenAsked)
 
 TEST_F(PreparedProjectTest, DiscAtOnceSessionStartsWithThePregapAndItsCueSheet)
 {
-    Projects::ProjectOptions dao = Projects::NotSetOptions();
+    Projects::ProjectOptions dao;
     dao.WriteMethod = 1;
     m_project->ApplyOptions(dao);
     ASSERT_EQ(m_project->Prepare(m_drive.device.get()), 0);
@@ -336,9 +336,8 @@ TEST_F(PreparedProjectTest, DiscAtOnceSessionStartsWithThePregapAndItsCueSheet)
     EXPECT_EQ(tasks->GetTaskCount(), 1u);
 
     // Stored discs have no disc-at-once session.
-    Projects::CompressEncryptInfo compress{};
-    compress.Compression = 1;
-    compress.Encryption = 255;
+    Projects::CompressEncryptInfo compress;
+    compress.Compression = true;
     m_project->SetCompressEncrypt(compress);
     TaskList list(false, false);
     EXPECT_EQ(m_project->CreateDAOTasks(m_drive.device.get(), list, Projects::BurnParameters()), ErrNotAllowed);
@@ -346,17 +345,15 @@ TEST_F(PreparedProjectTest, DiscAtOnceSessionStartsWithThePregapAndItsCueSheet)
 
 TEST_F(PreparedProjectTest, StoredDiscsCarryTheSignatureAndNeverGiveThePassword)
 {
-    Projects::CompressEncryptInfo info{};
-    info.Compression = 255;
-    info.Encryption = 1;
-    info.Password = "secret";
+    Projects::CompressEncryptInfo info;
+    info.Encryption = true;
+    info.Password = KString(u"secret");
     ASSERT_EQ(m_project->SetCompressEncrypt(info), 0);
-    Projects::CompressEncryptInfo out{};
-    out.Password = "left";
+    Projects::CompressEncryptInfo out;
+    out.Password = KString(u"left");
     m_project->GetCompressEncrypt(out);
-    EXPECT_EQ(out.Encryption, 1);
-    const char* password = out.Password; // packed field: read by value
-    EXPECT_EQ(password, nullptr);
+    EXPECT_EQ(out.Encryption, true);
+    EXPECT_TRUE(out.Password.IsEmpty());
 
     ASSERT_EQ(m_project->Prepare(m_drive.device.get()), 0);
     const std::uint8_t* sector = m_project->GetImage().Read(0);
@@ -396,10 +393,9 @@ TEST(ISOProjectRules, FilesOverTwoGigabytesNeedLevelThree)
     EXPECT_EQ(project.AddFile(limit, KString(), KString(), 0), 0);
     EXPECT_EQ(project.AddFile(over, KString(), KString(), 0), ErrFileTooBig);
     EXPECT_EQ(project.AddFileEx(over, KString(), KString(), 0, 0, -1), ErrFileTooBig);
-    FileSys::ISOInfoEx info;
-    project.GetISOInfoEx(info);
-    info.Level = 3;
-    project.SetISOInfoEx(info);
+    FileSys::ISOVolumeInfoChange change;
+    change.level = 3;
+    project.SetISOInfoEx(change);
     EXPECT_EQ(project.AddFile(over, KString(), KString(), 0), 0);
 }
 

@@ -150,19 +150,17 @@ TEST_F(DvdVideo, OptionsKeepWhatIsNotSet)
 {
     auto project = NewProject();
     ASSERT_TRUE(project);
-    DVDVideoOptions options{};
-    std::fill(std::begin(options.Reserved), std::end(options.Reserved), 0xAA);
+    Projects::DVDVideoOptions options;
     ASSERT_EQ(project->GetDVDVideoOptions(options), 0);
-    EXPECT_EQ(options.Padding, 0);
-    EXPECT_EQ(options.ForceUppercase, 1);
-    EXPECT_EQ(options.Reserved[15], 0);
-    options.Padding = 1;
-    options.ForceUppercase = 255;
+    EXPECT_EQ(options.Padding, false);
+    EXPECT_EQ(options.ForceUppercase, true);
+    options.Padding = true;
+    options.ForceUppercase.reset();
     ASSERT_EQ(project->SetDVDVideoOptions(options), 0);
-    options = DVDVideoOptions{};
+    options = Projects::DVDVideoOptions{};
     project->GetDVDVideoOptions(options);
-    EXPECT_EQ(options.Padding, 1);
-    EXPECT_EQ(options.ForceUppercase, 1);
+    EXPECT_EQ(options.Padding, true);
+    EXPECT_EQ(options.ForceUppercase, true);
     EXPECT_EQ(project->GetSupportedOptions(), 0x63u);
 }
 
@@ -172,9 +170,8 @@ TEST_F(DvdVideo, VideoTsFilesLieInPlayerOrder)
 {
     auto project = NewProject();
     ASSERT_TRUE(project);
-    DVDVideoOptions options{};
-    options.Padding = 1;
-    options.ForceUppercase = 255;
+    Projects::DVDVideoOptions options;
+    options.Padding = true;
     project->SetDVDVideoOptions(options);
     for (const auto& [name, sectors] : std::map<std::string, std::uint32_t>{{"VTS_01_0.BUP", 2},
                                                                             {"VTS_01_3.VOB", 4},
@@ -210,12 +207,12 @@ TEST_F(DvdVideo, VideoTsFilesLieInPlayerOrder)
 
     // Without padding and without VIDEO_TS.VOB the BUP follows the IFO.
     ASSERT_EQ(project->RemoveFile(KString(u"\\VIDEO_TS"), KString(u"VIDEO_TS.VOB")), 0);
-    options.Padding = 0;
+    options.Padding = false;
     project->SetDVDVideoOptions(options);
     ASSERT_EQ(project->Prepare(drive.device.get()), 0);
     starts = Starts(*project->GetRoot());
     EXPECT_EQ(starts["VIDEO_TS/VIDEO_TS.BUP"], starts["VIDEO_TS/VIDEO_TS.IFO"] + 2);
-    options.Padding = 1;
+    options.Padding = true;
     project->SetDVDVideoOptions(options);
     ASSERT_EQ(project->Prepare(drive.device.get()), 0);
     starts = Starts(*project->GetRoot());

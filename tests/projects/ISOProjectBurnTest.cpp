@@ -72,23 +72,21 @@ protected:
     {
         auto project = std::make_unique<Projects::ISOProject>(&m_events);
         EXPECT_EQ(project->SetDefaultOptions(), 0);
-        Projects::ProjectOptions options = Projects::NotSetOptions();
-        const std::u16string label = u"KORVANE TEST";
-        std::memcpy(options.VolumeLabel, label.c_str(), (label.size() + 1) * 2);
+        Projects::ProjectOptions options;
+        options.VolumeLabel = KString(u"KORVANE TEST");
         options.RockRidgeFileSystem = 1;
         options.EjectAfterBurn = 0;
         if (bootable) {
             options.Bootable = 1;
             const std::u16string image = fs::path(m_boot.Path() / "boot.img").u16string();
-            std::memcpy(options.BootImage, image.c_str(), (image.size() + 1) * 2);
+            options.BootImage = KString(image.c_str());
         }
         project->ApplyOptions(options);
-        FileSys::ISOInfoEx info;
-        project->GetISOInfoEx(info);
-        info.Level = 3;
-        info.AllowLongJolietNames = 1;
-        info.AllowManyDirectories = 1;
-        project->SetISOInfoEx(info);
+        FileSys::ISOVolumeInfoChange change;
+        change.level = 3;
+        change.allowLongJolietNames = true;
+        change.allowManyDirectories = true;
+        project->SetISOInfoEx(change);
         EXPECT_EQ(project->AddDir(HostPath(folder), KString(), KString(), 0x7F, true, 0), 0);
         return project;
     }
@@ -187,7 +185,7 @@ TEST_F(ISOProjectBurn, SecondSessionOnADeclaredDVDPlusRCarriesTheFirst)
     auto drive = DeclaredDVDPlusR();
     ASSERT_TRUE(drive->device);
     auto first = MakeProject(Source(), false);
-    Projects::ProjectOptions open = Projects::NotSetOptions();
+    Projects::ProjectOptions open;
     open.Finalize = 0;
     first->ApplyOptions(open);
     ASSERT_EQ(Burn(*first, *drive->device), 0);
@@ -202,15 +200,14 @@ TEST_F(ISOProjectBurn, SecondSessionOnADeclaredDVDPlusRCarriesTheFirst)
     Projects::ISOProject second(&m_events);
     second.SetDefaultOptions();
     second.ApplyOptions(open);
-    Projects::ProjectOptions rockRidge = Projects::NotSetOptions();
+    Projects::ProjectOptions rockRidge;
     rockRidge.RockRidgeFileSystem = 1;
     second.ApplyOptions(rockRidge);
-    FileSys::ISOInfoEx info;
-    second.GetISOInfoEx(info);
-    info.Level = 3;
-    info.AllowLongJolietNames = 1;
-    info.AllowManyDirectories = 1;
-    second.SetISOInfoEx(info);
+    FileSys::ISOVolumeInfoChange change;
+    change.level = 3;
+    change.allowLongJolietNames = true;
+    change.allowManyDirectories = true;
+    second.SetISOInfoEx(change);
     ASSERT_EQ(second.ImportSession(*sessions.SessionRoot(handle)), 0);
     sessions.CloseSession(handle);
     ASSERT_EQ(second.AddDir(HostPath(added.Path()), KString(), KString(), 0x7F, true, 0), 0);
@@ -240,11 +237,11 @@ TEST_F(ISOProjectBurn, CompressedEncryptedDiscDecodesToTheSource)
     auto drive = DeclaredDVDPlusR();
     ASSERT_TRUE(drive->device);
     auto project = MakeProject(Source(), false);
-    Projects::CompressEncryptInfo stored{};
-    stored.Compression = 1;
+    Projects::CompressEncryptInfo stored;
+    stored.Compression = true;
     stored.CompressionLevel = 6;
-    stored.Encryption = 1;
-    stored.Password = "pässword";
+    stored.Encryption = true;
+    stored.Password = KString("pässword");
     ASSERT_EQ(project->SetCompressEncrypt(stored), 0);
     ASSERT_EQ(Burn(*project, *drive->device), 0);
     const std::uint32_t directoryStart = project->GetImage().GetFirstLBA();
@@ -332,7 +329,7 @@ TEST_F(ISOProjectBurn, DiscAtOnceOnACDR)
     RecorderUnderTest drive(m_work, Platform::MediumKind::CdR);
     ASSERT_TRUE(drive.device);
     auto project = MakeProject(Source());
-    Projects::ProjectOptions dao = Projects::NotSetOptions();
+    Projects::ProjectOptions dao;
     dao.WriteMethod = 1;
     project->ApplyOptions(dao);
     ASSERT_EQ(Burn(*project, *drive.device), 0);

@@ -76,7 +76,7 @@ TEST_F(ImageProjectTest, SizeMediaAndWriteMethodChecks)
         EXPECT_EQ(m_project.Prepare(twoSectors.device.get()), ErrNone);
     }
     // Disc at once asks for a CD; the burn itself is track at once.
-    Projects::ProjectOptions options = Projects::NotSetOptions();
+    Projects::ProjectOptions options;
     options.WriteMethod = 1;
     m_project.ApplyOptions(options);
     TempDir dvdDir;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 #include "engine/projects/ISupportMultisession.h"
 #include "engine/projects/ProjectFactory.h"
@@ -67,8 +68,8 @@ TEST(ProjectFactory, RegisteredMakerServesItsTypeUntilRemoved)
     // Fresh projects have every option not set until their defaults.
     Projects::ProjectOptions options;
     project->GetOptions(options);
-    EXPECT_EQ(std::int32_t(options.WriteMethod), -1);
-    EXPECT_EQ(options.EjectAfterBurn, 255);
+    EXPECT_FALSE(options.WriteMethod);
+    EXPECT_FALSE(options.EjectAfterBurn);
 
     EXPECT_TRUE(Projects::RegisterProjectMaker(Projects::kProjectAudio, nullptr));
     EXPECT_EQ(Projects::CreateProjectByType(Projects::kProjectAudio, nullptr, &error), nullptr);
@@ -92,53 +93,54 @@ TEST(ProjectBase, TreeEditsATypeDoesNotTakeAreRefused)
 TEST(ProjectBase, OptionsOutsideTheMaskReadAsNotSetAndAreIgnored)
 {
     BareProject project(nullptr, Projects::SupportedOptionsOf(Projects::kProjectAudio));
-    Projects::ProjectOptions in = Projects::NotSetOptions();
-    std::memcpy(in.VolumeLabel, u"Label", sizeof(u"Label"));
+    Projects::ProjectOptions in;
+    in.VolumeLabel = KString(u"Label");
     in.WriteMethod = 1;
-    in.JolietFileSystem = 1;
-    in.EjectAfterBurn = 0;
-    in.Finalize = 0;
-    in.RockRidgeFileSystem = 1;
-    in.TestBurn = 1;
+    in.JolietFileSystem = true;
+    in.EjectAfterBurn = false;
+    in.Finalize = false;
+    in.RockRidgeFileSystem = true;
+    in.TestBurn = true;
     ASSERT_EQ(project.ApplyOptions(in), 0);
 
     Projects::ProjectOptions out;
     project.GetOptions(out);
-    EXPECT_EQ(KString(out.VolumeLabel), Text(u"BS_NDEF"));
-    EXPECT_EQ(std::int32_t(out.WriteMethod), 1);
-    EXPECT_EQ(out.EjectAfterBurn, 0);
-    EXPECT_EQ(out.JolietFileSystem, 255);
-    EXPECT_EQ(out.Finalize, 255);
-    EXPECT_EQ(out.RockRidgeFileSystem, 255);
-    EXPECT_EQ(out.TestBurn, 1);
+    EXPECT_FALSE(out.VolumeLabel);
+    EXPECT_EQ(out.WriteMethod, 1);
+    EXPECT_EQ(out.EjectAfterBurn, false);
+    EXPECT_FALSE(out.JolietFileSystem);
+    EXPECT_FALSE(out.Finalize);
+    EXPECT_FALSE(out.RockRidgeFileSystem);
+    EXPECT_EQ(out.TestBurn, true);
 }
 
 TEST(ProjectBase, ApplyOptionsKeepsOutOfRangeValuesOut)
 {
     struct Case {
-        std::int32_t writeMethod, cacheSize;
+        std::int32_t writeMethod;
+        std::optional<std::int32_t> cacheSize;
         std::int32_t wantWriteMethod, wantCacheSize;
     };
     const Case cases[] = {
-        {3, -1, 0, 8388608}, // unknown write method and no cache size: unchanged
-        {2, -5, 2, 524288},  // negative cache: the minimum
+        {3, std::nullopt, 0, 8388608}, // unknown write method and no cache size: unchanged
+        {2, -5, 2, 524288},            // negative cache: the minimum
         {1, 524288, 1, 524288},
         {0, 1000000, 0, 999424}, // rounded down to whole sectors
     };
     for (const Case& c : cases) {
         BareProject project(nullptr, 0x1FF);
-        Projects::ProjectOptions start = Projects::NotSetOptions();
+        Projects::ProjectOptions start;
         start.WriteMethod = 0;
         start.CacheSize = 8388608;
         project.ApplyOptions(start);
-        Projects::ProjectOptions in = Projects::NotSetOptions();
+        Projects::ProjectOptions in;
         in.WriteMethod = c.writeMethod;
         in.CacheSize = c.cacheSize;
         project.ApplyOptions(in);
         Projects::ProjectOptions out;
         project.GetOptions(out);
-        EXPECT_EQ(std::int32_t(out.WriteMethod), c.wantWriteMethod) << c.writeMethod;
-        EXPECT_EQ(std::int32_t(out.CacheSize), c.wantCacheSize) << c.cacheSize;
+        EXPECT_EQ(out.WriteMethod, c.wantWriteMethod) << c.writeMethod;
+        EXPECT_EQ(out.CacheSize, c.wantCacheSize) << c.cacheSize.value_or(-1);
     }
 }
 
@@ -149,15 +151,15 @@ TEST(ProjectBase, ContinuedDiscHidesAndForcesAutoErase)
         bool IsSameDisc(const IDiscID*) const override { return true; }
     };
     BareProject project(nullptr);
-    Projects::ProjectOptions in = Projects::NotSetOptions();
-    in.AutoErase = 1;
+    Projects::ProjectOptions in;
+    in.AutoErase = true;
     project.ApplyOptions(in);
     project.SetDiscID(std::make_unique<SameDisc>());
     Projects::ProjectOptions out;
     project.GetOptions(out);
-    EXPECT_EQ(out.AutoErase, 255);
+    EXPECT_FALSE(out.AutoErase);
     project.ApplyOptions(in);
     project.DropDiscID();
     project.GetOptions(out);
-    EXPECT_EQ(out.AutoErase, 0);
+    EXPECT_EQ(out.AutoErase, false);
 }

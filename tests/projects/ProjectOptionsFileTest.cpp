@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "engine/projects/options/ProjectOptionRules.h"
@@ -12,30 +11,27 @@
 
 namespace {
 
-using Projects::NotSetOptions;
 using Projects::ProjectOptions;
 
 ProjectOptions Sample()
 {
-    ProjectOptions options = NotSetOptions();
-    const char16_t label[] = u"Tom's \"<b>\" & <Jerry> Ærø 日本 \U0001F4BF";
-    std::memcpy(options.VolumeLabel, label, sizeof(label));
-    const char16_t boot[] = u"/srv/boot & <images>/eltorito.img";
-    std::memcpy(options.BootImage, boot, sizeof(boot));
+    ProjectOptions options;
+    options.VolumeLabel = KString(u"Tom's \"<b>\" & <Jerry> Ærø 日本 \U0001F4BF");
+    options.BootImage = KString(u"/srv/boot & <images>/eltorito.img");
     options.WriteMethod = 2;
-    options.JolietFileSystem = 1;
-    options.Bootable = 0;
-    options.Finalize = 0;
-    options.TestBurn = 1;
-    options.PerformOPC = 0;
-    options.VerifyAfterBurn = 1;
+    options.JolietFileSystem = true;
+    options.Bootable = false;
+    options.Finalize = false;
+    options.TestBurn = true;
+    options.PerformOPC = false;
+    options.VerifyAfterBurn = true;
     options.CacheSize = 4 * 1024 * 1024;
-    options.UnderrunProtection = 1;
-    options.EjectAfterBurn = 0;
-    options.AutoErase = 0;
-    options.RockRidgeFileSystem = 1;
+    options.UnderrunProtection = true;
+    options.EjectAfterBurn = false;
+    options.AutoErase = false;
+    options.RockRidgeFileSystem = true;
     options.NCopies = 2;
-    options.PadDataTracks = 0;
+    options.PadDataTracks = false;
     return options;
 }
 
@@ -46,9 +42,9 @@ TEST(ProjectOptionsFileTest, SavedFileIsWellFormedAndLoadsBackTheSameFields)
     const ProjectOptions saved = Sample();
     ASSERT_EQ(Projects::SaveOptionsFile(path.c_str(), saved), 0);
 
-    ProjectOptions loaded = NotSetOptions();
+    ProjectOptions loaded;
     ASSERT_EQ(Projects::LoadOptionsFile(path.c_str(), loaded), 0);
-    EXPECT_EQ(std::memcmp(&loaded, &saved, 799), 0) << "a field changed on its way through the file";
+    EXPECT_EQ(loaded, saved) << "a field changed on its way through the file";
 
     REQUIRE_TOOLS("xmllint");
     const CommandResult lint = RunCommand("xmllint --noout '" + path + "' 2>&1");
@@ -62,7 +58,7 @@ TEST(ProjectOptionsFileTest, FieldsNotSetAreWrittenAsTheirPlainValues)
 {
     TempDir dir;
     const std::string path = dir.File("options.xml");
-    ASSERT_EQ(Projects::SaveOptionsFile(path.c_str(), NotSetOptions()), 0);
+    ASSERT_EQ(Projects::SaveOptionsFile(path.c_str(), ProjectOptions{}), 0);
     const std::string text = TempDir::Read(path);
     EXPECT_NE(text.find("<VolumeLabel>BS_NDEF</VolumeLabel>"), std::string::npos) << text;
     EXPECT_NE(text.find("<WriteMethod>Unknown</WriteMethod>"), std::string::npos) << text;
@@ -81,16 +77,16 @@ TEST(ProjectOptionsFileTest, ReadsMissingAndOddElementsAsZero)
                                                       "  <TestBurn>0</TestBurn>\n"
                                                       "  <BootImage>&#x65E5;</BootImage>\n"
                                                       "</OrbiskProjectOptions>\n");
-    ProjectOptions options = NotSetOptions();
+    ProjectOptions options;
     ASSERT_EQ(Projects::LoadOptionsFile(path.c_str(), options), 0);
-    EXPECT_EQ(options.VolumeLabel[0], 0);
-    EXPECT_EQ(std::u16string(options.BootImage), u"日");
-    EXPECT_EQ(+options.WriteMethod, 0) << "names are case-sensitive; anything unknown is TAO";
-    EXPECT_EQ(+options.CacheSize, -12);
-    EXPECT_EQ(+options.NCopies, 0);
-    EXPECT_EQ(options.Finalize, 1);
-    EXPECT_EQ(options.TestBurn, 0);
-    EXPECT_EQ(options.EjectAfterBurn, 0);
+    EXPECT_EQ(options.VolumeLabel, KString());
+    EXPECT_EQ(options.BootImage, KString(u"日"));
+    EXPECT_EQ(options.WriteMethod, 0) << "names are case-sensitive; anything unknown is TAO";
+    EXPECT_EQ(options.CacheSize, -12);
+    EXPECT_EQ(options.NCopies, 0);
+    EXPECT_EQ(options.Finalize, true);
+    EXPECT_EQ(options.TestBurn, false);
+    EXPECT_EQ(options.EjectAfterBurn, false);
 }
 
 TEST(ProjectOptionsFileTest, FailuresAreReportedAndLeaveTheRecordAlone)
@@ -110,7 +106,7 @@ TEST(ProjectOptionsFileTest, FailuresAreReportedAndLeaveTheRecordAlone)
         const ProjectOptions before = Sample();
         ProjectOptions options = before;
         EXPECT_EQ(Projects::LoadOptionsFile(path.c_str(), options), ErrCannotOpenFile) << c.name;
-        EXPECT_EQ(std::memcmp(&options, &before, sizeof(options)), 0) << c.name;
+        EXPECT_EQ(options, before) << c.name;
     }
     EXPECT_EQ(Projects::SaveOptionsFile(dir.File("no-such-folder/options.xml").c_str(), Sample()), ErrCreateFile);
 }

@@ -4,18 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 TEST(TaskListTest, FlagsComeFromTheProjectOptions)
 {
-    // Option bytes: 255 is "not set", 0 off, anything else on.
+    // A flag not set is off.
+    const std::optional<bool> notSet;
     struct Case {
-        std::uint8_t eject, verify, testBurn;
+        std::optional<bool> eject, verify, testBurn;
         bool wantEject, wantVerify, wantTestWrite;
     };
     const Case cases[] = {
-        {255, 255, 255, false, false, false},
-        {1, 0, 255, true, false, false},
-        {0, 2, 1, false, true, true},
+        {notSet, notSet, notSet, false, false, false},
+        {true, false, notSet, true, false, false},
+        {false, true, true, false, true, true},
     };
     for (const Case& c : cases) {
         FakeProject project;
@@ -23,8 +25,8 @@ TEST(TaskListTest, FlagsComeFromTheProjectOptions)
         project.options.VerifyAfterBurn = c.verify;
         project.options.TestBurn = c.testBurn;
         std::unique_ptr<TaskList> list = Projects::CreateTaskList(project, nullptr);
-        EXPECT_EQ(list->GetEjectFlag(), c.wantEject) << int(c.eject);
-        EXPECT_EQ(list->GetVerifyFlag(), c.wantVerify) << int(c.verify);
-        EXPECT_EQ(list->GetTestWriteFlag(), c.wantTestWrite) << int(c.testBurn);
+        EXPECT_EQ(list->GetEjectFlag(), c.wantEject);
+        EXPECT_EQ(list->GetVerifyFlag(), c.wantVerify);
+        EXPECT_EQ(list->GetTestWriteFlag(), c.wantTestWrite);
     }
 }

@@ -26,7 +26,7 @@
 
 namespace fs = std::filesystem;
 using Platform::MediumKind;
-using Projects::UDFOptionsEx;
+using Projects::UDFSettingsChange;
 
 namespace {
 
@@ -43,15 +43,13 @@ public:
     std::chrono::nanoseconds Now() const override { return std::chrono::nanoseconds(0); }
 };
 
-UDFOptionsEx UdfOptions(std::int32_t revision, std::int32_t partition, std::uint8_t streams = 0)
+UDFSettingsChange UdfOptions(std::int32_t revision, std::int32_t partition, bool streams = false)
 {
-    UDFOptionsEx options{};
-    options.Size = sizeof options;
-    options.Mask = 0x07;
-    options.Version = revision;
-    options.PartitionType = partition;
-    options.WriteFileStreams = streams;
-    return options;
+    UDFSettingsChange change;
+    change.Version = revision;
+    change.PartitionType = partition;
+    change.WriteFileStreams = streams;
+    return change;
 }
 
 class UdfProjects : public ::testing::Test {
@@ -87,8 +85,7 @@ protected:
         project->GetOptions(options);
         options.WriteMethod = writeMethod;
         options.EjectAfterBurn = 0;
-        const char16_t label[] = u"KORVANE_UDF";
-        std::copy(std::begin(label), std::end(label), options.VolumeLabel);
+        options.VolumeLabel = KString(u"KORVANE_UDF");
         project->ApplyOptions(options);
         EXPECT_EQ(project->AddDir(KString(Source().string().c_str()), KString(), KString(u"*"), 0, true, 0), 0);
         return project;
@@ -147,8 +144,7 @@ protected:
         project.GetOptions(options);
         options.Bootable = 1;
         const std::u16string path(bootImage.begin(), bootImage.end());
-        std::copy(path.begin(), path.end(), options.BootImage);
-        options.BootImage[path.size()] = 0;
+        options.BootImage = KString(path.c_str());
         project.ApplyOptions(options);
     }
 
@@ -415,11 +411,10 @@ TEST_F(UdfProjects, OptionsAreValidatedBeforeTheyAreKept)
         EXPECT_EQ(project->SetUDFOptions(UdfOptions(c.revision, c.partition, c.streams)), c.expected)
             << std::hex << c.revision << " " << c.partition;
     }
-    UDFOptionsEx kept{};
-    kept.Mask = 0x07;
+    Projects::UDFSettings kept;
     project->GetUDFOptions(kept);
-    EXPECT_EQ(FieldValue(kept.Version), 0x201);
-    EXPECT_EQ(kept.WriteFileStreams, 1);
+    EXPECT_EQ(kept.Version, 0x201);
+    EXPECT_TRUE(kept.WriteFileStreams);
 
     // A disc continued with a physical partition takes neither sparable
     // nor 2.50 and later.

@@ -88,7 +88,7 @@ public:
 
     int projectType = Projects::kProjectISO;
     std::uint8_t imageTargetKinds = 3;
-    Projects::ProjectOptions options = Projects::NotSetOptions();
+    Projects::ProjectOptions options;
     Projects::FileTimeEx fileTimes{};
     int hookResult = 0;
     std::vector<HookCall> calls;

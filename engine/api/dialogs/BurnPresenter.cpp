@@ -3,14 +3,12 @@
 #include <cstdio>
 
 #include "engine/api/dialogs/CaptionTable.h"
-#include "engine/projects/options/ProjectOptions.h"
+#include "engine/api/records/ProjectOptionsRecord.h"
 #include "engine/support/errors/EngineErrors.h"
 
 namespace RavIZA::Dialogs {
 
 namespace {
-
-using Projects::IsOn;
 
 constexpr int kWaitBetweenCopiesMs = 500;
 constexpr const char16_t* kDecodeFailure = u"Error while decode audio file.";
@@ -208,7 +206,7 @@ void BurnPresenter::DroppedDown(int page, int id)
 
 ProjectOptions BurnPresenter::CollectOptions()
 {
-    ProjectOptions options = Projects::NotSetOptions();
+    ProjectOptions options = NotSetOptionsRecord();
     if (m_settings.imagePath.empty())
         m_engine.GetOptions(options);
     m_medium.ApplyToOptions(options);
@@ -223,7 +221,7 @@ ProjectOptions BurnPresenter::CollectOptions()
     if (m_simulations != 0) {
         ++m_simulations;
         options.TestBurn = 0;
-    } else if (IsOn(options.TestBurn) && !m_imageDevice) {
+    } else if (IsFlagOn(options.TestBurn) && !m_imageDevice) {
         // A simulation first; the real burn follows when the user agrees.
         m_simulations = 1;
         options.EjectAfterBurn = 0;
@@ -323,7 +321,7 @@ void BurnPresenter::JobEnded(bool failed)
         }
         m_copies = kNoMoreCopies;
     }
-    ProjectOptions options = Projects::NotSetOptions();
+    ProjectOptions options = NotSetOptionsRecord();
     // Read into locals: the record is packed.
     const int32_t projectCopies = m_engine.GetOptions(options) == ErrNone ? options.NCopies : -1;
     const int32_t dialogCopies = m_options.NCopies;

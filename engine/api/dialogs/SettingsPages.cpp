@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "engine/projects/options/ProjectOptions.h"
+#include "engine/api/records/ProjectOptionsRecord.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/text/KString.h"
 
@@ -12,14 +12,11 @@ namespace RavIZA::Dialogs {
 
 namespace {
 
-using Projects::IsOn;
-using Projects::IsSet;
-
 constexpr int kMaxSpeedText = 710;
 
 ProjectOptions ReadOptions(IDialogEngine& engine)
 {
-    ProjectOptions options = Projects::NotSetOptions();
+    ProjectOptions options = NotSetOptionsRecord();
     engine.GetOptions(options);
     return options;
 }
@@ -27,8 +24,8 @@ ProjectOptions ReadOptions(IDialogEngine& engine)
 // A check box for a flag byte: disabled when the project lacks the field.
 void ShowFlag(IDialogView& view, int id, std::uint8_t flag)
 {
-    view.SetEnabled(id, IsSet(flag));
-    view.SetChecked(id, IsOn(flag));
+    view.SetEnabled(id, IsFlagSet(flag));
+    view.SetChecked(id, IsFlagOn(flag));
 }
 
 void TakeFlag(IDialogView& view, int id, std::uint8_t& flag)
@@ -217,8 +214,8 @@ void CompressionSettings::Init(IDialogView& view)
     view.SetRange(kLevel, 0, 9);
     CompressEncryptInfo info{};
     const bool read = m_engine.GetCompressEncrypt(info) == ErrNone;
-    const bool compress = read && IsOn(info.Compression);
-    const bool encrypt = read && IsOn(info.Encryption);
+    const bool compress = read && IsFlagOn(info.Compression);
+    const bool encrypt = read && IsFlagOn(info.Encryption);
     view.SetChecked(kCompression, compress);
     view.SetEnabled(kLevel, compress);
     view.SetValue(kLevel, compress ? std::clamp(int32_t{info.CompressionLevel}, int32_t{0}, int32_t{9}) : 0);

@@ -4,6 +4,7 @@
 #include "engine/api/SectorReads.h"
 #include "engine/api/exports/DeviceTarget.h"
 #include "engine/api/exports/ExportFrame.h"
+#include "engine/api/records/VolumeInformationRecords.h"
 #include "engine/filesys/read/DirectoryHandleTable.h"
 #include "engine/support/text/KPath.h"
 #include "engine/support/public/kestrom.h"
@@ -218,7 +219,11 @@ KESTROM_API int32_t GetFileAllocationTable(int32_t session, const char16_t* path
 KESTROM_API int32_t GetISOVolumeInformation(int32_t session, ISOVolumeInformation* info)
 {
     return OnIdleTable(session == 0 || !info, [&](DirectoryHandleTable& table) {
-        return table.GetISOVolumeInformation(Handle(session), *info);
+        const FileSys::ISOSessionInfoAttr* found = nullptr;
+        if (const int code = table.FindISOSessionInfo(Handle(session), found))
+            return code;
+        *info = ISOVolumeInformationRecord(*found);
+        return static_cast<int>(ErrNone);
     });
 }
 

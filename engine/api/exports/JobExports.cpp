@@ -1,5 +1,6 @@
 // Jobs: starting them, steering the running one, and the signature check.
 #include "engine/api/exports/ExportFrame.h"
+#include "engine/api/records/ProjectOptionsRecord.h"
 #include "engine/support/public/kestrom.h"
 
 using namespace RavIZA;
@@ -51,7 +52,7 @@ KESTROM_API int32_t BurnISO(const char16_t* imagePath, ProjectOptions options)
     return Export([&](Orbisk& engine) {
         if (!imagePath)
             return static_cast<int>(ErrBadParameter);
-        return engine.BurnImage(nullptr, Wide(imagePath), options);
+        return engine.BurnImage(nullptr, Wide(imagePath), OptionsFromRecord(options));
     });
 }
 
@@ -59,7 +60,7 @@ KESTROM_API int32_t DABurnISOImage(const char16_t* name, const char16_t* imagePa
 {
     return ExportChecked(!name || !imagePath, [&](Orbisk& engine) {
         const KString device = Wide(name);
-        return engine.BurnImage(&device, Wide(imagePath), options);
+        return engine.BurnImage(&device, Wide(imagePath), OptionsFromRecord(options));
     });
 }
 

@@ -3,6 +3,11 @@
 #include <algorithm>
 
 #include "engine/api/exports/ExportFrame.h"
+#include "engine/api/records/CompressEncryptRecord.h"
+#include "engine/api/records/DVDVideoOptionsRecord.h"
+#include "engine/api/records/ISOInfoRecord.h"
+#include "engine/api/records/ProjectOptionsRecord.h"
+#include "engine/api/records/UDFOptionsRecords.h"
 #include "engine/support/public/kestrom.h"
 #include "engine/projects/options/CompressEncryptInfo.h"
 #include "engine/projects/ISupportDVDVideoOptions.h"
@@ -51,16 +56,20 @@ void CopyText(const KString& text, char16_t* out, std::size_t units)
 
 } // namespace
 
-KESTROM_API int32_t SetISOInfoEx(ISOInfoEx info)
+KESTROM_API int32_t SetISOInfoEx(ISOInfoEx record)
 {
     return OptionSetter<Projects::ISupportISOInfoEx>(
-        [&](Projects::ISupportISOInfoEx& project) { return project.SetISOInfoEx(info); });
+        [&](Projects::ISupportISOInfoEx& project) { return project.SetISOInfoEx(ISOInfoChangeFromRecord(record)); });
 }
 
-KESTROM_API int32_t GetISOInfoEx(ISOInfoEx* info)
+KESTROM_API int32_t GetISOInfoEx(ISOInfoEx* record)
 {
-    return OptionGetter<Projects::ISupportISOInfoEx>(
-        info, [&](Projects::ISupportISOInfoEx& project) { return project.GetISOInfoEx(*info); });
+    return OptionGetter<Projects::ISupportISOInfoEx>(record, [&](Projects::ISupportISOInfoEx& project) {
+        FileSys::ISOVolumeInfo info;
+        const int code = project.GetISOInfoEx(info);
+        FillISOInfoRecord(info, *record);
+        return code;
+    });
 }
 
 KESTROM_API int32_t SetBootInfoEx(BootInfoEx info)
@@ -101,11 +110,13 @@ KESTROM_API int32_t GetBootInfoEx(BootInfoEx* info)
     });
 }
 
-KESTROM_API int32_t SetCompressEncrypt(CompressEncryptInfo info)
+KESTROM_API int32_t SetCompressEncrypt(CompressEncryptInfo record)
 {
     return Export([&](Orbisk& engine) {
         return engine.WithProject([&](Projects::IProject& project) {
-            if (info.Encryption == 1 && (!info.Password || !*info.Password))
+            const Projects::CompressEncryptInfo info = CompressEncryptFromRecord(record);
+            // Any byte that turns encryption on needs a password, not only 1.
+            if (Projects::IsOn(info.Encryption) && info.Password.IsEmpty())
                 return static_cast<int>(ErrEmptyPassword);
             return WithMixIn<Projects::ISupportCompressEncrypt>(
                 project, [&](Projects::ISupportCompressEncrypt& packing) { return packing.SetCompressEncrypt(info); });
@@ -113,38 +124,29 @@ KESTROM_API int32_t SetCompressEncrypt(CompressEncryptInfo info)
     });
 }
 
-KESTROM_API int32_t GetCompressEncrypt(CompressEncryptInfo* info)
+KESTROM_API int32_t GetCompressEncrypt(CompressEncryptInfo* record)
 {
-    return OptionGetter<Projects::ISupportCompressEncrypt>(
-        info, [&](Projects::ISupportCompressEncrypt& packing) { return packing.GetCompressEncrypt(*info); });
+    return OptionGetter<Projects::ISupportCompressEncrypt>(record, [&](Projects::ISupportCompressEncrypt& packing) {
+        Projects::CompressEncryptInfo info;
+        const int code = packing.GetCompressEncrypt(info);
+        *record = RecordFromCompressEncrypt(info);
+        return code;
+    });
 }
 
 KESTROM_API int32_t SetUDFOptions(UDFOptions options)
 {
-    return OptionSetter<Projects::ISupportUDFOptions>([&](Projects::ISupportUDFOptions& udf) {
-        Projects::UDFOptionsEx full{};
-        full.Size = sizeof full;
-        full.Mask = KESTROM_UDF_VERSION | KESTROM_UDF_PARTITION_TYPE | KESTROM_UDF_FILE_STREAMS | KESTROM_UDF_AVCHD;
-        full.Version = options.Version;
-        full.PartitionType = options.PartitionType;
-        full.WriteFileStreams = options.WriteFileStreams;
-        full.IsAvchdDisc = options.IsAvchdDisc;
-        return udf.SetUDFOptions(full);
-    });
+    return OptionSetter<Projects::ISupportUDFOptions>(
+        [&](Projects::ISupportUDFOptions& udf) { return udf.SetUDFOptions(UDFChangeFromRecord(options)); });
 }
 
 KESTROM_API int32_t GetUDFOptions(UDFOptions* options)
 {
     return OptionGetter<Projects::ISupportUDFOptions>(options, [&](Projects::ISupportUDFOptions& udf) {
-        Projects::UDFOptionsEx full{};
-        full.Size = sizeof full;
-        full.Mask = KESTROM_UDF_VERSION | KESTROM_UDF_PARTITION_TYPE | KESTROM_UDF_FILE_STREAMS | KESTROM_UDF_AVCHD;
-        if (const int result = udf.GetUDFOptions(full))
+        Projects::UDFSettings settings;
+        if (const int result = udf.GetUDFOptions(settings))
             return result;
-        options->Version = full.Version;
-        options->PartitionType = full.PartitionType;
-        options->WriteFileStreams = full.WriteFileStreams;
-        options->IsAvchdDisc = full.IsAvchdDisc;
+        FillUDFRecord(settings, *options);
         return static_cast<int>(ErrNone);
     });
 }
@@ -155,8 +157,9 @@ KESTROM_API int32_t SetUDFOptionsEx(UDFOptionsEx* options)
         if (!options || options->Size < sizeof(UDFOptionsEx))
             return static_cast<int>(ErrBadParameter);
         return engine.WithProjectWhileBusy([&](Projects::IProject& project) {
-            return WithMixIn<Projects::ISupportUDFOptions>(
-                project, [&](Projects::ISupportUDFOptions& udf) { return udf.SetUDFOptions(*options); });
+            return WithMixIn<Projects::ISupportUDFOptions>(project, [&](Projects::ISupportUDFOptions& udf) {
+                return udf.SetUDFOptions(UDFChangeFromRecord(*options));
+            });
         });
     });
 }
@@ -167,24 +170,33 @@ KESTROM_API int32_t GetUDFOptionsEx(UDFOptionsEx* options)
         if (!options || options->Size < sizeof(UDFOptionsEx))
             return static_cast<int>(ErrBadParameter);
         return engine.WithProjectWhileBusy([&](Projects::IProject& project) {
-            return WithMixIn<Projects::ISupportUDFOptions>(
-                project, [&](Projects::ISupportUDFOptions& udf) { return udf.GetUDFOptions(*options); });
+            return WithMixIn<Projects::ISupportUDFOptions>(project, [&](Projects::ISupportUDFOptions& udf) {
+                Projects::UDFSettings settings;
+                const int code = udf.GetUDFOptions(settings);
+                FillUDFRecord(settings, *options);
+                return code;
+            });
         });
     });
 }
 
 // SetDVDVideoOptions takes the record by value: 18 bytes in the record, 20
 // on the stack.
-KESTROM_API int32_t SetDVDVideoOptions(DVDVideoOptions options)
+KESTROM_API int32_t SetDVDVideoOptions(DVDVideoOptions record)
 {
-    return OptionSetter<Projects::ISupportDVDVideoOptions>(
-        [&](Projects::ISupportDVDVideoOptions& dvd) { return dvd.SetDVDVideoOptions(options); });
+    return OptionSetter<Projects::ISupportDVDVideoOptions>([&](Projects::ISupportDVDVideoOptions& dvd) {
+        return dvd.SetDVDVideoOptions(DVDVideoOptionsFromRecord(record));
+    });
 }
 
-KESTROM_API int32_t GetDVDVideoOptions(DVDVideoOptions* options)
+KESTROM_API int32_t GetDVDVideoOptions(DVDVideoOptions* record)
 {
-    return OptionGetter<Projects::ISupportDVDVideoOptions>(
-        options, [&](Projects::ISupportDVDVideoOptions& dvd) { return dvd.GetDVDVideoOptions(*options); });
+    return OptionGetter<Projects::ISupportDVDVideoOptions>(record, [&](Projects::ISupportDVDVideoOptions& dvd) {
+        Projects::DVDVideoOptions options;
+        const int code = dvd.GetDVDVideoOptions(options);
+        *record = RecordFromDVDVideoOptions(options);
+        return code;
+    });
 }
 
 KESTROM_API int32_t SetRAWStructure(const RAWTrack* tracks, int32_t count)
@@ -200,7 +212,8 @@ KESTROM_API int32_t SetRAWStructure(const RAWTrack* tracks, int32_t count)
 KESTROM_API int32_t SetOptions(ProjectOptions options)
 {
     return Export([&](Orbisk& engine) {
-        return engine.WithProjectWhileBusy([&](Projects::IProject& project) { return project.ApplyOptions(options); });
+        return engine.WithProjectWhileBusy(
+            [&](Projects::IProject& project) { return project.ApplyOptions(OptionsFromRecord(options)); });
     });
 }
 
@@ -210,7 +223,9 @@ KESTROM_API int32_t GetOptions(ProjectOptions* options)
         if (!options)
             return static_cast<int>(ErrBadParameter);
         return engine.WithProjectWhileBusy([&](Projects::IProject& project) {
-            project.GetOptions(*options);
+            Projects::ProjectOptions current;
+            project.GetOptions(current);
+            *options = RecordFromOptions(current);
             return static_cast<int>(ErrNone);
         });
     });

@@ -106,13 +106,6 @@ void CopyText(char16_t* field, int units, const KString& text)
     std::memcpy(field, text.WideStr(), sizeof(char16_t) * count);
 }
 
-PackedDate DateOf(std::int64_t time)
-{
-    PackedDate date{};
-    date = PackedDateFromTime(time);
-    return date;
-}
-
 } // namespace
 
 DirectoryHandleTable::DirectoryHandleTable() = default;
@@ -424,26 +417,13 @@ int DirectoryHandleTable::GetFileAllocationTable(TreeHandle session, const KStri
     return 0;
 }
 
-int DirectoryHandleTable::GetISOVolumeInformation(TreeHandle session, ISOVolumeInformation& out)
+int DirectoryHandleTable::FindISOSessionInfo(TreeHandle session, const ISOSessionInfoAttr*& info)
 {
     SessionEntry* entry = FindSession(session);
     if (!entry)
         return ErrBadParameter;
-    const auto* info = dynamic_cast<const ISOSessionInfoAttr*>(entry->root->GetAttribute(&kISOSessionInfoAttrKey));
-    if (!info)
-        return ErrNotAllowed;
-    std::memset(&out, 0, sizeof out);
-    CopyText(out.VolumeLabel, 128, info->volumeLabel);
-    out.DescriptorAddress = info->descriptorAddress;
-    out.VolumeSize = info->volumeSize;
-    out.RootAddress = info->rootAddress;
-    out.PathTableAddress = info->pathTableAddress;
-    out.PathTableSize = info->pathTableSize;
-    out.RootDate = DateOf(info->rootDate);
-    ISOInfoEx record;
-    info->volumeInfo.CopyTo(record);
-    std::memcpy(out.Info, &record, sizeof(out.Info));
-    return 0;
+    info = dynamic_cast<const ISOSessionInfoAttr*>(entry->root->GetAttribute(&kISOSessionInfoAttrKey));
+    return info ? 0 : ErrNotAllowed;
 }
 
 int DirectoryHandleTable::GetUDFVolumeInformation(TreeHandle session, UDFVolumeInformation& out)

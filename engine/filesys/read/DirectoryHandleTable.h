@@ -22,6 +22,7 @@ class IDiscID;
 namespace FileSys {
 
 class FileTree;
+class ISOSessionInfoAttr;
 
 // The file system a session is opened as (and was found as).
 enum class SessionFileSystemKind : std::int32_t {
@@ -70,8 +71,10 @@ public:
     // when the buffer is missing or short.
     int GetFileAllocationTable(TreeHandle session, const KString& path, std::uint8_t* table, std::uint32_t& size);
 
+    // What the session's ISO volume descriptor says: 0, 1 when the session has
+    // none, 2 for an unknown handle.
+    int FindISOSessionInfo(TreeHandle session, const ISOSessionInfoAttr*& info);
     // 0, 1 when the session has no such data, 2 for an unknown handle.
-    int GetISOVolumeInformation(TreeHandle session, ISOVolumeInformation& out);
     int GetUDFVolumeInformation(TreeHandle session, UDFVolumeInformation& out);
     int GetBootVolumeInformation(TreeHandle session, BootVolumeInformation& out);
 

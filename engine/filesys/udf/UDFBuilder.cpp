@@ -45,17 +45,18 @@ std::int64_t RecordingTime(const FileTimeEx& dates)
 
 } // namespace
 
-KString ImplementationIdentifierFromOption(const std::uint8_t (&option)[23])
+KString ImplementationIdentifierFromOption(const std::array<std::uint8_t, kImplementationIdBytes>& option)
 {
-    const std::size_t length = strnlen(reinterpret_cast<const char*>(option), sizeof option);
+    const auto* bytes = reinterpret_cast<const char*>(option.data());
+    const std::size_t length = strnlen(bytes, option.size());
     if (length == 0)
         return KString(kDefaultImplementationIdentifier);
     KString text(u"*");
-    text += KString(reinterpret_cast<const char*>(option), static_cast<int>(length));
+    text += KString(bytes, static_cast<int>(length));
     return text;
 }
 
-KString GetImplementationIdentifier(const UDFOptionsEx& options)
+KString GetImplementationIdentifier(const UDFSettings& options)
 {
     return ImplementationIdentifierFromOption(options.ImplementationID);
 }

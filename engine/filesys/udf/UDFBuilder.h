@@ -10,7 +10,7 @@
 #include "engine/filesys/udf/ImageAllocator.h"
 #include "engine/filesys/udf/Partitions.h"
 #include "engine/filesys/FileTimeEx.h"
-#include "engine/filesys/UDFOptionsEx.h"
+#include "engine/filesys/udf/UDFOptions.h"
 #include "engine/support/text/KString.h"
 
 namespace FileSys::UDFLib {
@@ -21,7 +21,7 @@ struct UDFBuildParams {
     // and its two switches for the volume's recording date.
     FileTimeEx dateRecord{};
     // Revision, partition type, named streams and implementation identifier.
-    UDFOptionsEx udfOptions{};
+    UDFSettings udfOptions;
     KString volumeLabel;
     // 1: identifiers and names in 16-bit characters; 0: 8-bit, characters
     // above 127 as '_'.
@@ -40,8 +40,8 @@ struct UDFBuildParams {
 
 // The implementation identifier of the options: "*" and the option text,
 // or the engine's own when the option is empty.
-KString GetImplementationIdentifier(const UDFOptionsEx& options);
-KString ImplementationIdentifierFromOption(const std::uint8_t (&option)[23]);
+KString GetImplementationIdentifier(const UDFSettings& options);
+KString ImplementationIdentifierFromOption(const std::array<std::uint8_t, kImplementationIdBytes>& option);
 
 class IUDFBuilder {
 public:

@@ -58,7 +58,7 @@ AllocAttributes& GetAllocAttributes(FSObject& object)
 
 UDFBuild2Params::UDFBuild2Params() : implementationId(kDefaultImplementationIdentifier) {}
 
-UDFBuild2Params::UDFBuild2Params(const std::uint8_t (&implementationOption)[23])
+UDFBuild2Params::UDFBuild2Params(const std::array<std::uint8_t, kImplementationIdBytes>& implementationOption)
     : implementationId(ImplementationIdentifierFromOption(implementationOption))
 {
 }

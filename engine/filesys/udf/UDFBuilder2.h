@@ -11,6 +11,7 @@
 #include "engine/filesys/udf/AllocAttributes.h"
 #include "engine/filesys/udf/FileIdentifierWriter.h"
 #include "engine/filesys/udf/ImageAllocator.h"
+#include "engine/filesys/udf/UDFOptions.h"
 #include "engine/filesys/udf/Partitions.h"
 #include "engine/filesys/FileTimeEx.h"
 #include "engine/filesys/IBurnItem.h"
@@ -25,7 +26,7 @@ using FileItemFactory =
 struct UDFBuild2Params {
     // Builds the implementation identifier from the options' text (23
     // characters, not necessarily terminated) as the UDF builder does.
-    explicit UDFBuild2Params(const std::uint8_t (&implementationOption)[23]);
+    explicit UDFBuild2Params(const std::array<std::uint8_t, kImplementationIdBytes>& implementationOption);
     UDFBuild2Params();
 
     FileTimeEx dateRecord{};

@@ -82,15 +82,15 @@ int AudioProject::SetDefaultOptions()
 
 void ApplyCdDiscAtOnceDefaults(Projects::ProjectOptions& options)
 {
-    options.VolumeLabel[0] = 0;
+    options.VolumeLabel = KString();
     options.WriteMethod = Projects::WriteMethodDAO;
-    options.Finalize = 1;
-    options.TestBurn = 0;
-    options.PerformOPC = 1;
-    options.CacheSize = 8388608;
-    options.UnderrunProtection = 1;
-    options.EjectAfterBurn = 1;
-    options.AutoErase = 0;
+    options.Finalize = true;
+    options.TestBurn = false;
+    options.PerformOPC = true;
+    options.CacheSize = Projects::kDefaultCacheSize;
+    options.UnderrunProtection = true;
+    options.EjectAfterBurn = true;
+    options.AutoErase = false;
     options.NCopies = 1;
 }
 
@@ -118,7 +118,7 @@ int AudioProject::Prepare(DrvLib::MMDevice* device)
         return ErrWrongMedium;
     Projects::ProjectOptions options;
     GetOptions(options);
-    if (DrvLib::GetSessionCount(*device) != 0 && options.AutoErase != 1)
+    if (DrvLib::GetSessionCount(*device) != 0 && !Projects::IsOn(options.AutoErase))
         return ErrEraseBeforeWriting;
     const bool discAtOnce = DiscAtOnce();
     if (discAtOnce)
@@ -161,9 +161,11 @@ int AudioProject::CreateDAOTasks(TaskList& list, const Projects::BurnParameters&
 
     Projects::ProjectOptions options;
     GetOptions(options);
-    auto cacher = Projects::CreateDataProjectCacher(static_cast<std::uint32_t>(options.CacheSize), GetImageSize(),
-                                                    m_items, GetCallBacks());
-    list.AddTask(Projects::CreateDAOJob(sheet, std::move(cacher), parameters, GetCallBacks(), options.WriteMethod));
+    auto cacher = Projects::CreateDataProjectCacher(
+        static_cast<std::uint32_t>(options.CacheSize.value_or(Projects::kDefaultCacheSize)), GetImageSize(), m_items,
+        GetCallBacks());
+    list.AddTask(
+        Projects::CreateDAOJob(sheet, std::move(cacher), parameters, GetCallBacks(), options.WriteMethod.value_or(-1)));
     return ErrNone;
 }
 
@@ -173,8 +175,9 @@ int AudioProject::CreateTAOTasks(TaskList& list, const Projects::BurnParameters&
     m_tracks.AppendTAOTracks(tracks, true);
     Projects::ProjectOptions options;
     GetOptions(options);
-    auto cacher = Projects::CreateDataProjectCacher(static_cast<std::uint32_t>(options.CacheSize), GetImageSize(),
-                                                    m_items, GetCallBacks());
+    auto cacher = Projects::CreateDataProjectCacher(
+        static_cast<std::uint32_t>(options.CacheSize.value_or(Projects::kDefaultCacheSize)), GetImageSize(), m_items,
+        GetCallBacks());
     list.AddTask(Projects::CreateMultiTAOTask(std::move(cacher), parameters, GetCallBacks(),
                                               GetAudioAttribs(*GetRoot()).code, std::move(tracks)));
     return ErrNone;

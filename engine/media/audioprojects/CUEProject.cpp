@@ -135,7 +135,7 @@ int CUEProject::Prepare(DrvLib::MMDevice* device)
         return ErrWrongMedium;
     Projects::ProjectOptions options;
     GetOptions(options);
-    if (DrvLib::GetSessionCount(*device) != 0 && options.AutoErase != 1)
+    if (DrvLib::GetSessionCount(*device) != 0 && !Projects::IsOn(options.AutoErase))
         return ErrEraseBeforeWriting;
     try {
         BuildSheet();
@@ -247,10 +247,11 @@ int CUEProject::CreateBurnTasks(DrvLib::MMDevice* device, std::unique_ptr<TaskLi
     std::unique_ptr<TaskList> list = Projects::CreateTaskList(*this, GetCallBacks());
     const Projects::BurnParameters parameters = MakeBurnParameters(device);
     try {
-        auto cacher = Projects::CreateDataProjectCacher(static_cast<std::uint32_t>(options.CacheSize), m_imageBytes,
-                                                        m_items, GetCallBacks());
-        list->AddTask(
-            Projects::CreateDAOJob(m_sheet, std::move(cacher), parameters, GetCallBacks(), options.WriteMethod));
+        auto cacher = Projects::CreateDataProjectCacher(
+            static_cast<std::uint32_t>(options.CacheSize.value_or(Projects::kDefaultCacheSize)), m_imageBytes, m_items,
+            GetCallBacks());
+        list->AddTask(Projects::CreateDAOJob(m_sheet, std::move(cacher), parameters, GetCallBacks(),
+                                             options.WriteMethod.value_or(-1)));
     } catch (const KException& error) {
         return error.code;
     }

@@ -156,7 +156,7 @@ int MixedModeProject::SetDefaultOptions()
     if (result != ErrNone)
         return result;
     m_options.WriteMethod = Projects::WriteMethodDAO;
-    m_options.Finalize = 1;
+    m_options.Finalize = true;
     return Clear();
 }
 
@@ -193,7 +193,7 @@ int MixedModeProject::Prepare(DrvLib::MMDevice* device)
             return ErrWrongMedium;
         Projects::ProjectOptions options;
         GetOptions(options);
-        if (DrvLib::GetSessionCount(*device) > 0 && options.AutoErase != 1)
+        if (DrvLib::GetSessionCount(*device) > 0 && !Projects::IsOn(options.AutoErase))
             return ErrEraseBeforeWriting;
         const bool discAtOnce = DiscAtOnce();
         FileSys::FileSysImage& image = Image();
@@ -203,7 +203,7 @@ int MixedModeProject::Prepare(DrvLib::MMDevice* device)
             image.AddItem(Projects::CreatePregapItem(kDataPregap, DiscFormat::kDataSectorSize));
         }
         m_dataSectors = LayOutISOTrack(image, *m_data, ISOSettings(m_isoInfo), 0, true).sectors;
-        if (m_dataSectors < kMinimumTrackSectors && options.PadDataTracks == 1) {
+        if (m_dataSectors < kMinimumTrackSectors && Projects::IsOn(options.PadDataTracks)) {
             image.ExtendDiscPart(kMinimumTrackSectors - m_dataSectors);
             m_dataSectors = kMinimumTrackSectors;
         }
@@ -224,8 +224,9 @@ std::unique_ptr<Projects::ICacher> MixedModeProject::MakeCacher(std::uint64_t by
 {
     Projects::ProjectOptions options;
     GetOptions(options);
-    return Projects::CreateDataProjectCacher(static_cast<std::uint32_t>(options.CacheSize), bytes, Image().GetItems(),
-                                             GetCallBacks());
+    return Projects::CreateDataProjectCacher(
+        static_cast<std::uint32_t>(options.CacheSize.value_or(Projects::kDefaultCacheSize)), bytes, Image().GetItems(),
+        GetCallBacks());
 }
 
 int MixedModeProject::CreateDAOTasks(DrvLib::MMDevice*, TaskList& taskList, const Projects::BurnParameters& parameters)
@@ -241,7 +242,8 @@ int MixedModeProject::CreateDAOTasks(DrvLib::MMDevice*, TaskList& taskList, cons
     Projects::ProjectOptions options;
     GetOptions(options);
     const std::uint64_t bytes = GetImageSize() + std::uint64_t(kDataPregap) * DiscFormat::kDataSectorSize;
-    taskList.AddTask(Projects::CreateDAOJob(sheet, MakeCacher(bytes), parameters, GetCallBacks(), options.WriteMethod));
+    taskList.AddTask(
+        Projects::CreateDAOJob(sheet, MakeCacher(bytes), parameters, GetCallBacks(), options.WriteMethod.value_or(-1)));
     return ErrNone;
 }
 

@@ -45,13 +45,7 @@ bool IsCDMedium(DrvLib::MediumType medium)
 
 KString LabelOf(const ProjectOptions& options)
 {
-    std::u16string label;
-    for (char16_t c : options.VolumeLabel) {
-        if (c == 0)
-            break;
-        label += c;
-    }
-    return KString(label.c_str());
+    return options.VolumeLabel.value_or(KString());
 }
 
 int CountFiles(FileSys::Directory* folder)
@@ -150,9 +144,9 @@ int VCDProjectBase::SetDefaultOptions()
     const int result = DataProject::SetDefaultOptions();
     if (result != ErrNone)
         return result;
-    m_options.JolietFileSystem = KESTROM_NOT_SET_FLAG;
-    m_options.Bootable = KESTROM_NOT_SET_FLAG;
-    m_options.VerifyAfterBurn = KESTROM_NOT_SET_FLAG;
+    m_options.JolietFileSystem.reset();
+    m_options.Bootable.reset();
+    m_options.VerifyAfterBurn.reset();
     return CreateDiscStructure();
 }
 
@@ -394,7 +388,7 @@ int VCDProjectBase::CheckMedium(DrvLib::MMDevice& device)
     DrvLib::SetupWriteParameters(device, false, false, false, medium, 8, KString(), KString());
     ProjectOptions options;
     GetOptions(options);
-    if (options.AutoErase != 1) {
+    if (!IsOn(options.AutoErase)) {
         std::int32_t next = 0;
         const int result =
             DrvLib::GetNextWritableAddress(device, next, GetCallBacks() ? GetCallBacks()->GetLogger() : nullptr);
@@ -412,8 +406,8 @@ std::unique_ptr<ICacher> VCDProjectBase::CreateBurnCacher(DrvLib::MMDevice* devi
     if (error != ErrNone)
         return nullptr;
     GetOptions(options);
-    return CreateDataProjectCacher(static_cast<std::uint32_t>(options.CacheSize), GetImageSize(), GetImage().GetItems(),
-                                   GetCallBacks());
+    return CreateDataProjectCacher(static_cast<std::uint32_t>(options.CacheSize.value_or(kDefaultCacheSize)),
+                                   GetImageSize(), GetImage().GetItems(), GetCallBacks());
 }
 
 int VCDProjectBase::CreateTAOTasks(DrvLib::MMDevice* device, TaskList& taskList, const BurnParameters& parameters)
@@ -434,8 +428,8 @@ int VCDProjectBase::CreateDAOTasks(DrvLib::MMDevice* device, TaskList& taskList,
     auto cacher = CreateBurnCacher(device, options, error);
     if (!cacher)
         return error;
-    taskList.AddTask(
-        CreateDAOJob(CreateVCDCueSheet(m_tracks), std::move(cacher), parameters, GetCallBacks(), options.WriteMethod));
+    taskList.AddTask(CreateDAOJob(CreateVCDCueSheet(m_tracks), std::move(cacher), parameters, GetCallBacks(),
+                                  options.WriteMethod.value_or(-1)));
     return ErrNone;
 }
 

@@ -157,13 +157,13 @@ int BlurayProject::SetDefaultOptions()
     if (const int result = UDFProject::SetDefaultOptions())
         return result;
     Clear();
-    UDFOptionsEx options = StoredUDFOptions();
+    UDFSettings options = StoredUDFOptions();
     options.Version = kUDF250;
     options.PartitionType = 0;
-    options.WriteFileStreams = 0;
+    options.WriteFileStreams = false;
     StoreUDFOptions(options);
-    m_options.JolietFileSystem = 0;
-    m_options.Finalize = 1;
+    m_options.JolietFileSystem = false;
+    m_options.Finalize = true;
     return ErrNone;
 }
 
@@ -174,7 +174,7 @@ int BlurayProject::SetIgnoreFileExist(bool)
 
 bool BlurayProject::IsMediumSupported(DrvLib::MediumType medium)
 {
-    return medium.IsBD() || (medium.IsDVD() && StoredUDFOptions().IsAvchdDisc == 1);
+    return medium.IsBD() || (medium.IsDVD() && StoredUDFOptions().IsAvchdDisc);
 }
 
 std::uint64_t BlurayProject::GetImageSize()
@@ -189,9 +189,9 @@ std::uint8_t BlurayProject::GetImageTargetKinds()
     return IsPOW() ? DrvLib::MediumType::BDR : DrvLib::MediumType::BDRE;
 }
 
-int BlurayProject::SetUDFOptions(const UDFOptionsEx& options)
+int BlurayProject::SetUDFOptions(const UDFSettingsChange& change)
 {
-    UDFOptionsEx candidate = OverlayUDFOptions(StoredUDFOptions(), options);
+    UDFSettings candidate = OverlayUDFOptions(StoredUDFOptions(), change);
     if (const int code = FileSys::UDFLib::ValidateUDFOptions(
             candidate.Version, static_cast<std::uint32_t>(candidate.PartitionType), candidate.WriteFileStreams))
         return code;
@@ -201,7 +201,7 @@ int BlurayProject::SetUDFOptions(const UDFOptionsEx& options)
         candidate.Version = m_imported->revision;
     if (candidate.Version == kUDF260)
         candidate.PartitionType = 0;
-    if (candidate.IsAvchdDisc == 1)
+    if (candidate.IsAvchdDisc)
         candidate.Version = kUDF250;
     StoreUDFOptions(candidate);
     SetPrepared(false);
@@ -221,16 +221,11 @@ int BlurayProject::ImportSession(const FileSys::Directory& sessionRoot)
     // NOLINTNEXTLINE(bugprone-parent-virtual-call)
     if (const int result = DataProject::ImportSession(sessionRoot))
         return result;
-    const KString label = info->volumeLabel.Left(128);
-    // As bytes: the options record is packed, so the field may sit where
-    // no char16_t pointer may point.
-    std::memset(m_options.VolumeLabel, 0, sizeof m_options.VolumeLabel);
-    std::memcpy(m_options.VolumeLabel, label.WideStr(),
-                std::min(sizeof m_options.VolumeLabel - sizeof(char16_t), label.GetLength() * sizeof(char16_t)));
+    m_options.VolumeLabel = info->volumeLabel.Left(static_cast<int>(kVolumeLabelUnits));
     m_imported = std::make_unique<FileSys::UDFLib::UDFSessionInfo>(*info);
     m_newSession.~UDFSessionInfo();
     new (&m_newSession) FileSys::UDFLib::UDFSessionInfo(*info);
-    UDFOptionsEx options = StoredUDFOptions();
+    UDFSettings options = StoredUDFOptions();
     options.Version = info->revision;
     options.PartitionType = info->mapKind == 3 ? 0 : info->mapKind;
     StoreUDFOptions(options);
@@ -348,7 +343,7 @@ int BlurayProject::Prepare(DrvLib::MMDevice* device)
     try {
         const DrvLib::MediumType medium = device->GetMediumType();
         DrvLib::SetupWriteParameters(*device, false, false, false, medium, 8, KString(), KString());
-        const UDFOptionsEx& options = StoredUDFOptions();
+        const UDFSettings& options = StoredUDFOptions();
         if (medium.IsRewritable()) {
             if (options.Version != kUDF250 || options.PartitionType != 0) {
                 Log(KString(u"Only UDF 2.50 physical partition should be recorded on BD-RE"));
@@ -424,7 +419,7 @@ int BlurayProject::LayoutPOW(DrvLib::MMDevice& device)
     m_sessionImage->SetSize(capacity);
     if (const int code = ReadTrackLayout(&device, &m_tracks))
         return code;
-    const UDFOptionsEx& options = StoredUDFOptions();
+    const UDFSettings& options = StoredUDFOptions();
     if (options.Version != kUDF260 || options.PartitionType != 0)
         throw KException(ErrGeneral, KString("Pseudo-overwrite needs UDF 2.60 with a physical partition"));
     UpdateSessionRecord();
@@ -465,7 +460,8 @@ int BlurayProject::CreateTAOTasks(DrvLib::MMDevice* device, TaskList& taskList, 
     if (!IsPOW())
         return UDFProject::CreateTAOTasks(device, taskList, parameters);
     taskList.AddTask(CreatePOWJob(parameters, m_tracks, m_sessionImage.get(),
-                                  static_cast<std::uint32_t>(m_options.CacheSize), GetCallBacks()));
+                                  static_cast<std::uint32_t>(m_options.CacheSize.value_or(kDefaultCacheSize)),
+                                  GetCallBacks()));
     return ErrNone;
 }
 

@@ -48,7 +48,7 @@ public:
     std::unique_ptr<FileSys::UDFLib::UDFBuilder> NewUDFBuilder(DrvLib::MediumType medium,
                                                                std::uint32_t reservedSectors) override;
 
-    int SetUDFOptions(const UDFOptionsEx& options) override;
+    int SetUDFOptions(const UDFSettingsChange& change) override;
 
     // The plan of the last pseudo-overwrite layout and its session.
     const POWTrackLayout& GetTrackLayout() const { return m_tracks; }

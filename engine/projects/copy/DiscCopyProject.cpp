@@ -461,7 +461,7 @@ int DiscCopyProject::Prepare(DrvLib::MMDevice* target)
         return ErrMediumNotWritable;
     ProjectOptions options;
     GetOptions(options);
-    return options.AutoErase == 1 ? ErrNone : ErrEraseBeforeWriting;
+    return IsOn(options.AutoErase) ? ErrNone : ErrEraseBeforeWriting;
 }
 
 int DiscCopyProject::CreateBurnTasks(DrvLib::MMDevice* target, std::unique_ptr<TaskList>& taskList)

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/drive/disc/CueSheet.h"
+#include "engine/projects/options/ProjectOptions.h"
 #include "engine/projects/tasks/WriteTaskBase.h"
 
 namespace Projects {
@@ -29,9 +30,6 @@ private:
 
     DrvLib::CueSheet m_sheet;
 };
-
-// Write methods of the project options.
-enum WriteMethod : int { WriteMethodTAO = 0, WriteMethodDAO = 1, WriteMethodDAO96 = 2 };
 
 std::unique_ptr<WriteTaskBase> CreateSAOJob(const DrvLib::CueSheet& sheet, std::unique_ptr<ICacher> cacher,
                                             const BurnParameters& parameters, CallBacks* callbacks);

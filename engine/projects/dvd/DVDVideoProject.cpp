@@ -162,10 +162,10 @@ int DVDVideoProject::SetDefaultOptions()
 {
     if (const int result = ISOUDFProject::SetDefaultOptions())
         return result;
-    m_options.JolietFileSystem = 0;
-    m_options.Bootable = 0;
-    m_options.Finalize = 1;
-    std::copy_n(u"BS_NDEF", 8, m_options.BootImage);
+    m_options.JolietFileSystem = false;
+    m_options.Bootable = false;
+    m_options.Finalize = true;
+    m_options.BootImage.reset();
     CreateFolders();
     return ErrNone;
 }
@@ -226,7 +226,7 @@ void DVDVideoProject::UpperCaseVideoTsNames()
 int DVDVideoProject::Prepare(DrvLib::MMDevice* device)
 {
     SetPrepared(false);
-    if (m_forceUpperCase == 1)
+    if (m_forceUpperCase)
         UpperCaseVideoTsNames();
     if (const int refused = CheckPlayable())
         return refused;
@@ -252,7 +252,7 @@ int DVDVideoProject::CheckPlayable()
 
 void DVDVideoProject::AddPadding(FileList& files, std::uint64_t sectorsBefore)
 {
-    if (m_padding == 1 && sectorsBefore < kBackupGap)
+    if (m_padding && sectorsBefore < kBackupGap)
         AddZeroSectors(files, kBackupGap - sectorsBefore);
 }
 
@@ -434,17 +434,16 @@ int DVDVideoProject::SetBootInfoEx(const BootInfo&)
 
 int DVDVideoProject::SetDVDVideoOptions(const DVDVideoOptions& options)
 {
-    if (IsSet(options.Padding))
-        m_padding = options.Padding;
-    if (IsSet(options.ForceUppercase))
-        m_forceUpperCase = options.ForceUppercase;
+    if (options.Padding)
+        m_padding = *options.Padding;
+    if (options.ForceUppercase)
+        m_forceUpperCase = *options.ForceUppercase;
     SetPrepared(false);
     return ErrNone;
 }
 
 int DVDVideoProject::GetDVDVideoOptions(DVDVideoOptions& options)
 {
-    options = DVDVideoOptions{};
     options.Padding = m_padding;
     options.ForceUppercase = m_forceUpperCase;
     return ErrNone;

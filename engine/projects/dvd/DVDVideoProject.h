@@ -65,8 +65,8 @@ private:
     // say nothing usable.
     bool CollectAtIfoSectors(FileList& files);
 
-    std::uint8_t m_padding = 0;
-    std::uint8_t m_forceUpperCase = 1;
+    bool m_padding = false;
+    bool m_forceUpperCase = true;
     // Files of zero bytes that fill the gap before a BUP file; they belong
     // to the last layout.
     std::vector<std::unique_ptr<FileSys::File>> m_paddingFiles;

@@ -48,11 +48,11 @@ int ImageProject::OnAddFile(FileSys::Directory*, const KString& sourcePath, cons
 
 int ImageProject::SetDefaultOptions()
 {
-    m_options.WriteMethod = 0;
-    m_options.Finalize = 1;
-    m_options.PerformOPC = 0;
-    m_options.CacheSize = 8388608;
-    m_options.EjectAfterBurn = 1;
+    m_options.WriteMethod = WriteMethodTAO;
+    m_options.Finalize = true;
+    m_options.PerformOPC = false;
+    m_options.CacheSize = kDefaultCacheSize;
+    m_options.EjectAfterBurn = true;
     return ErrNone;
 }
 
@@ -85,7 +85,7 @@ int ImageProject::Prepare(DrvLib::MMDevice* device)
     GetOptions(options);
     if (options.WriteMethod != 0 && !device->GetMediumType().IsCD())
         return ErrNotWritableWithMethod;
-    if (options.AutoErase != 1) {
+    if (!IsOn(options.AutoErase)) {
         std::int32_t next = 0;
         const int result = DrvLib::GetNextWritableAddress(*device, next, LoggerOf(GetCallBacks()));
         if (result != ErrNone)
@@ -112,8 +112,8 @@ int ImageProject::CreateBurnTasks(DrvLib::MMDevice* device, std::unique_ptr<Task
     const DrvLib::MediumType medium = device->GetMediumType();
     if (options.WriteMethod != 0 && !medium.IsCD())
         return ErrNotWritableWithMethod;
-    auto cacher = CreateDataProjectCacher(static_cast<std::uint32_t>(options.CacheSize), GetImageSize(),
-                                          m_image.GetItems(), GetCallBacks());
+    auto cacher = CreateDataProjectCacher(static_cast<std::uint32_t>(options.CacheSize.value_or(kDefaultCacheSize)),
+                                          GetImageSize(), m_image.GetItems(), GetCallBacks());
     std::unique_ptr<TaskList> list = CreateTaskList(*this, GetCallBacks());
     const BurnParameters parameters = MakeBurnParameters(device);
     auto task = CreateTAOTask(medium, std::move(cacher), parameters, GetCallBacks(), nullptr);

@@ -403,42 +403,24 @@ int DataProject::SetDefaultOptions()
 {
     m_prepared = false;
     m_ignoreFileExist = false;
-    ProjectOptions defaults = NotSetOptions();
-    const char16_t label[] = u"New";
-    std::copy(std::begin(label), std::end(label), defaults.VolumeLabel);
-    defaults.BootImage[0] = 0;
-    defaults.WriteMethod = 0;
-    defaults.JolietFileSystem = 1;
-    defaults.Bootable = 0;
-    defaults.Finalize = 1;
-    defaults.TestBurn = 0;
-    defaults.PerformOPC = 0;
-    defaults.VerifyAfterBurn = 0;
-    defaults.CacheSize = 8388608;
-    defaults.UnderrunProtection = 1;
-    defaults.EjectAfterBurn = 1;
-    defaults.AutoErase = 0;
-    defaults.RockRidgeFileSystem = 0;
-    defaults.NCopies = 1;
-    defaults.PadDataTracks = 0;
-    // Straight into the record: the defaults are the type's own, not a
+    // Straight into the options: the defaults are the type's own, not a
     // host's setting that the mask would filter.
-    std::copy(defaults.VolumeLabel, defaults.VolumeLabel + 128, m_options.VolumeLabel);
-    std::copy(defaults.BootImage, defaults.BootImage + 260, m_options.BootImage);
-    m_options.WriteMethod = defaults.WriteMethod;
-    m_options.JolietFileSystem = defaults.JolietFileSystem;
-    m_options.Bootable = defaults.Bootable;
-    m_options.Finalize = defaults.Finalize;
-    m_options.TestBurn = defaults.TestBurn;
-    m_options.PerformOPC = defaults.PerformOPC;
-    m_options.VerifyAfterBurn = defaults.VerifyAfterBurn;
-    m_options.CacheSize = defaults.CacheSize;
-    m_options.UnderrunProtection = defaults.UnderrunProtection;
-    m_options.EjectAfterBurn = defaults.EjectAfterBurn;
-    m_options.AutoErase = defaults.AutoErase;
-    m_options.RockRidgeFileSystem = defaults.RockRidgeFileSystem;
-    m_options.NCopies = defaults.NCopies;
-    m_options.PadDataTracks = defaults.PadDataTracks;
+    m_options.VolumeLabel = KString(u"New");
+    m_options.BootImage = KString();
+    m_options.WriteMethod = WriteMethodTAO;
+    m_options.JolietFileSystem = true;
+    m_options.Bootable = false;
+    m_options.Finalize = true;
+    m_options.TestBurn = false;
+    m_options.PerformOPC = false;
+    m_options.VerifyAfterBurn = false;
+    m_options.CacheSize = kDefaultCacheSize;
+    m_options.UnderrunProtection = true;
+    m_options.EjectAfterBurn = true;
+    m_options.AutoErase = false;
+    m_options.RockRidgeFileSystem = false;
+    m_options.NCopies = 1;
+    m_options.PadDataTracks = false;
     m_fileTimes.UseCreationTime = 0;
     m_fileTimes.UseModificationTime = 0;
     m_fileTimes.UseAccessTime = 0;
@@ -571,9 +553,8 @@ FileSys::ISOLib::ISOBuildSettings DataProject::ISOSettings(const FileSys::ISOVol
 {
     ProjectOptions options;
     GetOptions(options);
-    const char16_t* label = options.VolumeLabel;
     FileSys::ISOLib::ISOBuildSettings settings;
-    settings.volumeName = KString(std::u16string(label, std::find(label, label + 128, u'\0')).c_str());
+    settings.volumeName = options.VolumeLabel.value_or(KString());
     settings.joliet = IsOn(options.JolietFileSystem);
     settings.rockRidge = IsOn(options.RockRidgeFileSystem);
     settings.isoInfo = isoInfo;

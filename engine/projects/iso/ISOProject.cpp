@@ -41,11 +41,6 @@ constexpr std::uint32_t kCompressedDataHead = 32;
 constexpr std::uint32_t kCDSessionOverhead = 13652;
 constexpr std::uint32_t kDVDSessionOverhead = 64;
 
-KString Text(const char16_t* field, std::size_t units)
-{
-    return KString(std::u16string(field, std::find(field, field + units, u'\0')).c_str());
-}
-
 ILogger* LoggerOf(CallBacks* callbacks)
 {
     return callbacks ? callbacks->GetLogger() : nullptr;
@@ -180,7 +175,7 @@ FileSys::ISOLib::ISOBuildSettings ISOProject::BuildSettings()
     GetOptions(options);
     FileSys::ISOLib::ISOBuildSettings settings = ISOSettings(m_isoInfo);
     settings.bootable = IsOn(options.Bootable);
-    settings.bootImagePath = Text(options.BootImage, 260);
+    settings.bootImagePath = options.BootImage.value_or(KString());
     settings.boot = m_bootInfo;
     return settings;
 }
@@ -210,7 +205,7 @@ int ISOProject::Prepare(DrvLib::MMDevice* device)
         ProjectOptions options;
         GetOptions(options);
         std::int32_t start = 0;
-        if (options.AutoErase != 1) {
+        if (!IsOn(options.AutoErase)) {
             result = DrvLib::GetNextWritableAddress(*device, start, LoggerOf(GetCallBacks()));
             if (result != ErrNone)
                 return result;
@@ -230,7 +225,7 @@ int ISOProject::Prepare(DrvLib::MMDevice* device)
                 // Disc-at-once: the data track's pregap leads the stream.
                 Image().InsertItemFront(CreatePregapItem(kDAOPregapSectors, DiscFormat::kDataSectorSize));
             }
-            if (m_sessionSectors < kMinimumTrackSectors && options.PadDataTracks == 1) {
+            if (m_sessionSectors < kMinimumTrackSectors && IsOn(options.PadDataTracks)) {
                 Image().ExtendDiscPart(kMinimumTrackSectors - m_sessionSectors);
                 m_sessionSectors = kMinimumTrackSectors;
             }
@@ -317,8 +312,8 @@ int ISOProject::CreateTAOTasks(DrvLib::MMDevice* device, TaskList& taskList, con
     GetOptions(options);
     auto postBurn = std::make_unique<PostBurnTasks>();
     postBurn->Add(CreateRewrite32Task(Image()));
-    auto cacher = CreateDataProjectCacher(static_cast<std::uint32_t>(options.CacheSize), GetImageSize(),
-                                          Image().GetItems(), GetCallBacks());
+    auto cacher = CreateDataProjectCacher(static_cast<std::uint32_t>(options.CacheSize.value_or(kDefaultCacheSize)),
+                                          GetImageSize(), Image().GetItems(), GetCallBacks());
     auto task =
         CreateTAOTask(device->GetMediumType(), std::move(cacher), parameters, GetCallBacks(), std::move(postBurn));
     if (!task)
@@ -333,7 +328,7 @@ int ISOProject::CreateCompressedTAOTasks(DrvLib::MMDevice& device, TaskList& tas
     const bool rewritableDVD = medium.IsRewritable() && medium.IsDVD();
     ProjectOptions options;
     GetOptions(options);
-    const auto cacheSize = static_cast<std::uint32_t>(options.CacheSize);
+    const auto cacheSize = static_cast<std::uint32_t>(options.CacheSize.value_or(kDefaultCacheSize));
     auto postBurn = std::make_unique<PostBurnTasks>();
     postBurn->Add(CreateRewrite32Task(m_dataImage));
 
@@ -397,10 +392,10 @@ int ISOProject::CreateDAOTasks(DrvLib::MMDevice* device, TaskList& taskList, con
     DataSessionStream session;
     session.items = &Image().GetItems();
     session.totalBytes = GetImageSize() + std::uint64_t(kDAOPregapSectors) * DiscFormat::kDataSectorSize;
-    session.cacheSize = static_cast<std::uint32_t>(options.CacheSize);
+    session.cacheSize = static_cast<std::uint32_t>(options.CacheSize.value_or(kDefaultCacheSize));
     session.start = static_cast<std::int32_t>(Image().GetFirstLBA());
     session.sectors = m_sessionSectors;
-    return CreateDataDAOTasks(*device, taskList, parameters, session, options.WriteMethod, GetCallBacks());
+    return CreateDataDAOTasks(*device, taskList, parameters, session, options.WriteMethod.value_or(-1), GetCallBacks());
 }
 
 std::unique_ptr<IVerifier> ISOProject::CreateVerifier()
@@ -422,25 +417,23 @@ std::unique_ptr<IBurnItem> ISOProject::CreateFileItem(FileSys::File* file)
 int ISOProject::SetCompressEncrypt(const CompressEncryptInfo& info)
 {
     SetPrepared(false);
-    if (IsSet(info.Compression)) {
-        m_compress = info.Compression != 0;
-        // A copy: the packed field may sit at an odd address.
-        const std::int32_t level = info.CompressionLevel;
-        m_compressionLevel = std::clamp<std::int32_t>(level, 0, 9);
+    if (info.Compression) {
+        m_compress = *info.Compression;
+        m_compressionLevel = std::clamp<std::int32_t>(info.CompressionLevel, 0, 9);
     }
-    if (IsSet(info.Encryption)) {
-        m_encrypt = info.Encryption != 0;
-        m_password = KString(info.Password ? info.Password : "");
+    if (info.Encryption) {
+        m_encrypt = *info.Encryption;
+        m_password = info.Password;
     }
     return ErrNone;
 }
 
 int ISOProject::GetCompressEncrypt(CompressEncryptInfo& info)
 {
-    info.Compression = m_compress ? 1 : 0;
+    info.Compression = m_compress;
     info.CompressionLevel = m_compressionLevel;
-    info.Encryption = m_encrypt ? 1 : 0;
-    info.Password = nullptr;
+    info.Encryption = m_encrypt;
+    info.Password = KString();
     return ErrNone;
 }
 

@@ -3,7 +3,6 @@
 // engine reaches them from a project by a checked cast.
 #pragma once
 
-#include "engine/filesys/ISOInfoEx.h"
 #include "engine/filesys/ISOVolumeInfo.h"
 #include "engine/filesys/iso/ISOBuildSettings.h"
 
@@ -13,21 +12,21 @@ class ISupportISOInfoEx {
 public:
     virtual ~ISupportISOInfoEx() = default;
     // Takes the fields that are set; 0.
-    virtual int SetISOInfoEx(const FileSys::ISOInfoEx& info) = 0;
-    virtual int GetISOInfoEx(FileSys::ISOInfoEx& info) = 0;
+    virtual int SetISOInfoEx(const FileSys::ISOVolumeInfoChange& change) = 0;
+    virtual int GetISOInfoEx(FileSys::ISOVolumeInfo& info) = 0;
 };
 
 class SupportISOInfoExImpl : public ISupportISOInfoEx {
 public:
-    int SetISOInfoEx(const FileSys::ISOInfoEx& info) override
+    int SetISOInfoEx(const FileSys::ISOVolumeInfoChange& change) override
     {
         OnISOInfoChanging();
-        m_isoInfo.CopyFrom(info);
+        m_isoInfo.Take(change);
         return 0;
     }
-    int GetISOInfoEx(FileSys::ISOInfoEx& info) override
+    int GetISOInfoEx(FileSys::ISOVolumeInfo& info) override
     {
-        m_isoInfo.CopyTo(info);
+        info = m_isoInfo;
         return 0;
     }
     const FileSys::ISOVolumeInfo& GetISOVolumeInfo() const { return m_isoInfo; }

@@ -1,12 +1,20 @@
 #pragma once
 
-#include "engine/support/public/kestrom.h"
+#include <cstdint>
+#include <optional>
+
+#include "engine/support/text/KString.h"
 
 namespace Projects {
 
-// Compression and encryption settings in the hosts' layout. 255 in a flag
-// byte leaves that setting unchanged on set.
-using CompressEncryptInfo = ::CompressEncryptInfo;
+// Compression and encryption of a project. An empty flag leaves that
+// setting as it is when set.
+struct CompressEncryptInfo {
+    std::optional<bool> Compression;
+    std::int32_t CompressionLevel = 0; // zlib level, taken with Compression
+    std::optional<bool> Encryption;
+    KString Password; // taken with Encryption; never handed out
+};
 
 // The mix-in of the projects that can compress and encrypt, reached from a
 // project by a checked cast.
@@ -15,7 +23,7 @@ public:
     virtual ~ISupportCompressEncrypt() = default;
 
     virtual int SetCompressEncrypt(const CompressEncryptInfo& info) = 0;
-    // Fills the flags and the level; the password stays null.
+    // Both flags set and the level; no password.
     virtual int GetCompressEncrypt(CompressEncryptInfo& info) = 0;
 };
 

@@ -1,9 +1,6 @@
 #include "engine/projects/options/ProjectOptionFields.h"
 
-#include <algorithm>
 #include <array>
-#include <cstring>
-#include <string>
 
 #include "engine/projects/ProjectType.h"
 #include "engine/support/text/Utf8.h"
@@ -12,45 +9,41 @@ namespace Projects {
 
 namespace {
 
-#define KORVANE_OPTION(field, kind, mask, offWhileContinuing)                                                          \
-    OptionField                                                                                                        \
-    {                                                                                                                  \
-#field, offsetof(ProjectOptions, field), OptionKind::kind, sizeof(ProjectOptions::field) / sizeof(char16_t),   \
-            mask, offWhileContinuing                                                                                   \
-    }
+constexpr OptionField Text(const char* name, std::optional<KString> ProjectOptions::*member, std::size_t units,
+                           std::uint32_t mask)
+{
+    return {name, OptionKind::Text, member, nullptr, nullptr, units, mask, false};
+}
+
+constexpr OptionField Number(const char* name, OptionKind kind, std::optional<std::int32_t> ProjectOptions::*member)
+{
+    return {name, kind, nullptr, member, nullptr, 0, 0, false};
+}
+
+constexpr OptionField Flag(const char* name, std::optional<bool> ProjectOptions::*member, std::uint32_t mask,
+                           bool offWhileContinuing = false)
+{
+    return {name, OptionKind::Flag, nullptr, nullptr, member, 0, mask, offWhileContinuing};
+}
 
 const std::array<OptionField, 16> kFields = {
-    KORVANE_OPTION(VolumeLabel, Text, kOptionVolumeLabel, false),
-    KORVANE_OPTION(WriteMethod, WriteMethod, kOptionWriteMethod, false),
-    KORVANE_OPTION(JolietFileSystem, Flag, kOptionJoliet, false),
-    KORVANE_OPTION(Bootable, Flag, kOptionBoot, false),
-    KORVANE_OPTION(BootImage, Text, kOptionBoot, false),
-    KORVANE_OPTION(Finalize, Flag, kOptionFinalize, false),
-    KORVANE_OPTION(TestBurn, Flag, 0, false),
-    KORVANE_OPTION(PerformOPC, Flag, 0, false),
-    KORVANE_OPTION(VerifyAfterBurn, Flag, kOptionVerify, false),
-    KORVANE_OPTION(CacheSize, CacheSize, 0, false),
-    KORVANE_OPTION(UnderrunProtection, Flag, 0, false),
-    KORVANE_OPTION(EjectAfterBurn, Flag, kOptionEject, false),
-    KORVANE_OPTION(AutoErase, Flag, 0, true),
-    KORVANE_OPTION(RockRidgeFileSystem, Flag, kOptionRockRidge, false),
-    KORVANE_OPTION(NCopies, Count, 0, false),
-    KORVANE_OPTION(PadDataTracks, Flag, kOptionPadDataTracks, false),
+    Text("VolumeLabel", &ProjectOptions::VolumeLabel, kVolumeLabelUnits, kOptionVolumeLabel),
+    Number("WriteMethod", OptionKind::WriteMethod, &ProjectOptions::WriteMethod),
+    Flag("JolietFileSystem", &ProjectOptions::JolietFileSystem, kOptionJoliet),
+    Flag("Bootable", &ProjectOptions::Bootable, kOptionBoot),
+    Text("BootImage", &ProjectOptions::BootImage, kBootImageUnits, kOptionBoot),
+    Flag("Finalize", &ProjectOptions::Finalize, kOptionFinalize),
+    Flag("TestBurn", &ProjectOptions::TestBurn, 0),
+    Flag("PerformOPC", &ProjectOptions::PerformOPC, 0),
+    Flag("VerifyAfterBurn", &ProjectOptions::VerifyAfterBurn, kOptionVerify),
+    Number("CacheSize", OptionKind::CacheSize, &ProjectOptions::CacheSize),
+    Flag("UnderrunProtection", &ProjectOptions::UnderrunProtection, 0),
+    Flag("EjectAfterBurn", &ProjectOptions::EjectAfterBurn, kOptionEject),
+    Flag("AutoErase", &ProjectOptions::AutoErase, 0, true),
+    Flag("RockRidgeFileSystem", &ProjectOptions::RockRidgeFileSystem, kOptionRockRidge),
+    Number("NCopies", OptionKind::Count, &ProjectOptions::NCopies),
+    Flag("PadDataTracks", &ProjectOptions::PadDataTracks, kOptionPadDataTracks),
 };
-
-#undef KORVANE_OPTION
-
-const std::uint8_t* FieldBytes(const ProjectOptions& options, const OptionField& field)
-{
-    return reinterpret_cast<const std::uint8_t*>(&options) + field.offset;
-}
-
-std::uint8_t* FieldBytes(ProjectOptions& options, const OptionField& field)
-{
-    return reinterpret_cast<std::uint8_t*>(&options) + field.offset;
-}
-
-constexpr char16_t kNotSetText[] = KESTROM_NOT_SET_TEXT;
 
 } // namespace
 
@@ -62,60 +55,30 @@ std::span<const OptionField> OptionFields()
 bool IsFieldSet(const ProjectOptions& options, const OptionField& field)
 {
     switch (field.kind) {
-    case OptionKind::Text: return GetTextField(options, field) != kNotSetText;
-    case OptionKind::Flag: return IsSet(GetFlagField(options, field));
-    default: return GetNumberField(options, field) != -1;
+    case OptionKind::Text: return (options.*field.text).has_value();
+    case OptionKind::Flag: return (options.*field.flag).has_value();
+    default: return (options.*field.number).has_value();
     }
 }
 
 void MarkFieldNotSet(ProjectOptions& options, const OptionField& field)
 {
     switch (field.kind) {
-    case OptionKind::Text: SetTextField(options, field, kNotSetText); break;
-    case OptionKind::Flag: SetFlagField(options, field, KESTROM_NOT_SET_FLAG); break;
-    default: SetNumberField(options, field, -1); break;
+    case OptionKind::Text: (options.*field.text).reset(); break;
+    case OptionKind::Flag: (options.*field.flag).reset(); break;
+    default: (options.*field.number).reset(); break;
     }
 }
 
-KString GetTextField(const ProjectOptions& options, const OptionField& field)
+KString CutOptionText(const KString& text, std::size_t units)
 {
-    std::u16string text(field.units, u'\0');
-    std::memcpy(text.data(), FieldBytes(options, field), field.units * sizeof(char16_t));
-    text.resize(std::char_traits<char16_t>::length(text.c_str()));
-    return KString(text.c_str());
-}
-
-void SetTextField(ProjectOptions& options, const OptionField& field, const KString& text)
-{
-    std::size_t units = std::min<std::size_t>(static_cast<std::size_t>(text.GetLength()), field.units - 1);
-    if (units > 0 && units < static_cast<std::size_t>(text.GetLength()) &&
-        IsHighSurrogate(text.GetAt(static_cast<int>(units) - 1)))
-        --units;
-    std::uint8_t* bytes = FieldBytes(options, field);
-    std::memset(bytes, 0, field.units * sizeof(char16_t));
-    std::memcpy(bytes, text.WideStr(), units * sizeof(char16_t));
-}
-
-std::int32_t GetNumberField(const ProjectOptions& options, const OptionField& field)
-{
-    std::int32_t value;
-    std::memcpy(&value, FieldBytes(options, field), sizeof(value));
-    return value;
-}
-
-void SetNumberField(ProjectOptions& options, const OptionField& field, std::int32_t value)
-{
-    std::memcpy(FieldBytes(options, field), &value, sizeof(value));
-}
-
-std::uint8_t GetFlagField(const ProjectOptions& options, const OptionField& field)
-{
-    return *FieldBytes(options, field);
-}
-
-void SetFlagField(ProjectOptions& options, const OptionField& field, std::uint8_t value)
-{
-    *FieldBytes(options, field) = value;
+    const auto length = static_cast<std::size_t>(text.GetLength());
+    if (length <= units)
+        return text;
+    std::size_t kept = units;
+    if (kept > 0 && IsHighSurrogate(text.GetAt(static_cast<int>(kept) - 1)))
+        --kept;
+    return text.Left(static_cast<int>(kept));
 }
 
 } // namespace Projects

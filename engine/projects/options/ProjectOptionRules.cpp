@@ -1,7 +1,5 @@
 #include "engine/projects/options/ProjectOptionRules.h"
 
-#include <cstring>
-
 #include "discformat/SectorSizes.h"
 #include "engine/projects/IProject.h"
 #include "engine/projects/ISupportMultisession.h"
@@ -37,15 +35,6 @@ bool IsContinuingDisc(IProject& project)
 
 } // namespace
 
-ProjectOptions NotSetOptions()
-{
-    ProjectOptions options;
-    std::memset(&options, 0, sizeof(options));
-    for (const OptionField& field : OptionFields())
-        MarkFieldNotSet(options, field);
-    return options;
-}
-
 void HideUnsupportedOptions(ProjectOptions& options, std::uint32_t supported, bool continuingDisc)
 {
     for (const OptionField& field : OptionFields())
@@ -57,24 +46,22 @@ void TakeOptions(ProjectOptions& current, const ProjectOptions& incoming, std::u
 {
     for (const OptionField& field : OptionFields()) {
         if (continuingDisc && field.offWhileContinuing) {
-            SetFlagField(current, field, 0);
+            current.*field.flag = false;
             continue;
         }
         if (!Honoured(field, supported) || !IsFieldSet(incoming, field))
             continue;
         switch (field.kind) {
-        case OptionKind::Text: SetTextField(current, field, GetTextField(incoming, field)); break;
-        case OptionKind::Flag: SetFlagField(current, field, GetFlagField(incoming, field)); break;
+        case OptionKind::Text: current.*field.text = CutOptionText(*(incoming.*field.text), field.units); break;
+        case OptionKind::Flag: current.*field.flag = incoming.*field.flag; break;
         case OptionKind::WriteMethod: {
-            const std::int32_t method = GetNumberField(incoming, field);
-            if (method >= KESTROM_WRITE_TAO && method <= KESTROM_WRITE_DAO96)
-                SetNumberField(current, field, method);
+            const std::int32_t method = *(incoming.*field.number);
+            if (method >= WriteMethodTAO && method <= WriteMethodDAO96)
+                current.*field.number = method;
             break;
         }
-        case OptionKind::CacheSize:
-            SetNumberField(current, field, CacheSizeToTake(GetNumberField(incoming, field)));
-            break;
-        case OptionKind::Count: SetNumberField(current, field, GetNumberField(incoming, field)); break;
+        case OptionKind::CacheSize: current.*field.number = CacheSizeToTake(*(incoming.*field.number)); break;
+        case OptionKind::Count: current.*field.number = incoming.*field.number; break;
         }
     }
 }

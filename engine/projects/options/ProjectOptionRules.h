@@ -16,8 +16,8 @@ void HideUnsupportedOptions(ProjectOptions& options, std::uint32_t supported, bo
 // Takes into `current` each field of `incoming` that is set and honoured:
 // a write method only when it is 0, 1 or 2; a cache size below 512 KiB as
 // 512 KiB, a larger one rounded down to whole 2048-byte sectors; AutoErase
-// off while a disc is continued, whatever was sent. Reserved bytes are not
-// taken.
+// off while a disc is continued, whatever was sent; a text cut to its
+// field's length.
 void TakeOptions(ProjectOptions& current, const ProjectOptions& incoming, std::uint32_t supported, bool continuingDisc);
 
 } // namespace Projects

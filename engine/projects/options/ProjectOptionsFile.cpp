@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -19,22 +18,26 @@ namespace {
 
 const char kRootName[] = "OrbiskProjectOptions";
 
+// What a text that is not set is written as: the hosts' marker, which the
+// file has always held.
+constexpr char16_t kNotSetText[] = u"BS_NDEF";
+
 // Write method names; any other value is written as "Unknown" and read as TAO.
 const char* const kWriteMethodNames[] = {"TAO", "DAO", "DAO96"};
 
 std::string FieldText(const ProjectOptions& options, const OptionField& field)
 {
     switch (field.kind) {
-    case OptionKind::Text: return GetTextField(options, field).Utf8Str();
+    case OptionKind::Text: return (options.*field.text).value_or(KString(kNotSetText)).Utf8Str();
     case OptionKind::WriteMethod: {
-        const std::int32_t method = GetNumberField(options, field);
-        return method >= KESTROM_WRITE_TAO && method <= KESTROM_WRITE_DAO96 ? kWriteMethodNames[method] : "Unknown";
+        const std::int32_t method = (options.*field.number).value_or(-1);
+        return method >= WriteMethodTAO && method <= WriteMethodDAO96 ? kWriteMethodNames[method] : "Unknown";
     }
     case OptionKind::CacheSize:
-    case OptionKind::Count: return std::to_string(GetNumberField(options, field));
+    case OptionKind::Count: return std::to_string((options.*field.number).value_or(-1));
     case OptionKind::Flag:
-        // A flag that is not set (255) is written as on.
-        return GetFlagField(options, field) != 0 ? "1" : "0";
+        // A flag that is not set is written as on.
+        return (options.*field.flag).value_or(true) ? "1" : "0";
     }
     return std::string();
 }
@@ -48,20 +51,20 @@ std::int32_t LeadingNumber(const std::string& text)
 
 std::int32_t WriteMethodOf(const std::string& text)
 {
-    for (std::int32_t method = KESTROM_WRITE_TAO; method <= KESTROM_WRITE_DAO96; ++method)
+    for (std::int32_t method = WriteMethodTAO; method <= WriteMethodDAO96; ++method)
         if (text == kWriteMethodNames[method])
             return method;
-    return KESTROM_WRITE_TAO;
+    return WriteMethodTAO;
 }
 
 void TakeFieldText(ProjectOptions& options, const OptionField& field, const std::string& text)
 {
     switch (field.kind) {
-    case OptionKind::Text: SetTextField(options, field, KString::FromUtf8(text.c_str())); break;
-    case OptionKind::WriteMethod: SetNumberField(options, field, WriteMethodOf(text)); break;
+    case OptionKind::Text: options.*field.text = CutOptionText(KString::FromUtf8(text.c_str()), field.units); break;
+    case OptionKind::WriteMethod: options.*field.number = WriteMethodOf(text); break;
     case OptionKind::CacheSize:
-    case OptionKind::Count: SetNumberField(options, field, LeadingNumber(text)); break;
-    case OptionKind::Flag: SetFlagField(options, field, LeadingNumber(text) != 0 ? 1 : 0); break;
+    case OptionKind::Count: options.*field.number = LeadingNumber(text); break;
+    case OptionKind::Flag: options.*field.flag = LeadingNumber(text) != 0; break;
     }
 }
 
@@ -90,8 +93,10 @@ int LoadOptionsFile(const KString& path, ProjectOptions& options)
     if (!XmlRead(in, root, 0) || root.name != kRootName)
         return ErrCannotOpenFile;
 
+    // An element missing from the file reads as 0, off or an empty text.
     ProjectOptions read;
-    std::memset(&read, 0, sizeof(read));
+    for (const OptionField& field : OptionFields())
+        TakeFieldText(read, field, "");
     for (const OptionField& field : OptionFields())
         if (const XmlNode* element = root.GetSubNode(field.name))
             TakeFieldText(read, field, element->text);

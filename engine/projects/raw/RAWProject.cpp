@@ -204,9 +204,9 @@ int RAWProject::SetDefaultOptions()
 {
     m_prepared = false;
     m_options.WriteMethod = WriteMethodDAO;
-    m_options.TestBurn = 0;
-    m_options.CacheSize = 8388608;
-    m_options.AutoErase = 0;
+    m_options.TestBurn = false;
+    m_options.CacheSize = kDefaultCacheSize;
+    m_options.AutoErase = false;
     return ErrNone;
 }
 
@@ -373,15 +373,15 @@ int RAWProject::CreateBurnTasks(DrvLib::MMDevice* device, std::unique_ptr<TaskLi
     std::unique_ptr<TaskList> list = CreateTaskList(*this, GetCallBacks());
     const BurnParameters parameters = MakeBurnParameters(device);
     try {
-        auto cacher = CreateDataProjectCacher(static_cast<std::uint32_t>(options.CacheSize), m_totalBytes,
-                                              m_image.GetItems(), GetCallBacks());
+        auto cacher = CreateDataProjectCacher(static_cast<std::uint32_t>(options.CacheSize.value_or(kDefaultCacheSize)),
+                                              m_totalBytes, m_image.GetItems(), GetCallBacks());
         std::unique_ptr<WriteTaskBase> task;
         if (m_singleTrack) {
             task = CreateTAOTask(device->GetMediumType(), std::move(cacher), parameters, GetCallBacks(), nullptr);
             if (!task)
                 return ErrMediumNotSupported;
         } else {
-            task = CreateDiscAtOnceTask(std::move(cacher), parameters, options.WriteMethod);
+            task = CreateDiscAtOnceTask(std::move(cacher), parameters, options.WriteMethod.value_or(-1));
         }
         list->AddTask(std::move(task));
     } catch (const KException& error) {

@@ -34,19 +34,6 @@ constexpr std::uint32_t kMinimumCDSession = 300;
 constexpr std::uint32_t kBDClusterSectors = 32;
 constexpr std::uint32_t kISOPathTableOffset = 257;
 constexpr std::uint64_t kLargestISOFile = 2147483648ull;
-constexpr std::uint32_t kMaskRevision = 0x01;
-constexpr std::uint32_t kMaskPartition = 0x02;
-constexpr std::uint32_t kMaskStreams = 0x04;
-constexpr std::uint32_t kMaskAvchd = 0x08;
-constexpr std::uint32_t kMaskIdentifier = 0x10;
-
-KString TextOf(const char16_t* text, std::size_t capacity)
-{
-    std::size_t n = 0;
-    while (n < capacity && text[n])
-        ++n;
-    return KString(std::u16string(text, n).c_str());
-}
 
 std::uint32_t SectorsOf(std::uint64_t bytes)
 {
@@ -57,7 +44,6 @@ std::uint32_t SectorsOf(std::uint64_t bytes)
 
 UDFProject::UDFProject(CallBacks* callbacks) : DataProject(callbacks)
 {
-    m_udfOptions.Size = sizeof(UDFOptionsEx);
     m_udfOptions.Version = FileSys::UDFLib::kUDF102;
 }
 
@@ -96,26 +82,20 @@ int UDFProject::ImportSession(const FileSys::Directory& sessionRoot)
     return result;
 }
 
-UDFOptionsEx OverlayUDFOptions(const UDFOptionsEx& stored, const UDFOptionsEx& options)
+UDFSettings OverlayUDFOptions(const UDFSettings& stored, const UDFSettingsChange& change)
 {
-    UDFOptionsEx candidate = stored;
-    if (options.Mask & kMaskRevision)
-        candidate.Version = options.Version;
-    if (options.Mask & kMaskPartition)
-        candidate.PartitionType = options.PartitionType;
-    if (options.Mask & kMaskStreams)
-        candidate.WriteFileStreams = options.WriteFileStreams;
-    if (options.Mask & kMaskAvchd)
-        candidate.IsAvchdDisc = options.IsAvchdDisc;
-    if (options.Mask & kMaskIdentifier)
-        std::memcpy(candidate.ImplementationID, options.ImplementationID, sizeof candidate.ImplementationID);
-    candidate.Size = sizeof(UDFOptionsEx);
+    UDFSettings candidate = stored;
+    candidate.Version = change.Version.value_or(stored.Version);
+    candidate.PartitionType = change.PartitionType.value_or(stored.PartitionType);
+    candidate.WriteFileStreams = change.WriteFileStreams.value_or(stored.WriteFileStreams);
+    candidate.IsAvchdDisc = change.IsAvchdDisc.value_or(stored.IsAvchdDisc);
+    candidate.ImplementationID = change.ImplementationID.value_or(stored.ImplementationID);
     return candidate;
 }
 
-int UDFProject::SetUDFOptions(const UDFOptionsEx& options)
+int UDFProject::SetUDFOptions(const UDFSettingsChange& change)
 {
-    const UDFOptionsEx candidate = OverlayUDFOptions(m_udfOptions, options);
+    const UDFSettings candidate = OverlayUDFOptions(m_udfOptions, change);
     if (const int code = FileSys::UDFLib::ValidateUDFOptions(
             candidate.Version, static_cast<std::uint32_t>(candidate.PartitionType), candidate.WriteFileStreams))
         return code;
@@ -136,18 +116,9 @@ int UDFProject::SetUDFOptions(const UDFOptionsEx& options)
     return ErrNone;
 }
 
-int UDFProject::GetUDFOptions(UDFOptionsEx& options)
+int UDFProject::GetUDFOptions(UDFSettings& options)
 {
-    if (options.Mask & kMaskRevision)
-        options.Version = m_udfOptions.Version;
-    if (options.Mask & kMaskPartition)
-        options.PartitionType = m_udfOptions.PartitionType;
-    if (options.Mask & kMaskStreams)
-        options.WriteFileStreams = m_udfOptions.WriteFileStreams;
-    if (options.Mask & kMaskAvchd)
-        options.IsAvchdDisc = m_udfOptions.IsAvchdDisc;
-    if (options.Mask & kMaskIdentifier)
-        std::memcpy(options.ImplementationID, m_udfOptions.ImplementationID, sizeof options.ImplementationID);
+    options = m_udfOptions;
     return ErrNone;
 }
 
@@ -156,7 +127,7 @@ FileSys::UDFLib::UDFBuildParams UDFProject::UDFParams(std::uint32_t reservedSect
     FileSys::UDFLib::UDFBuildParams params;
     params.dateRecord = m_fileTimes;
     params.udfOptions = m_udfOptions;
-    params.volumeLabel = TextOf(m_options.VolumeLabel, 128);
+    params.volumeLabel = m_options.VolumeLabel.value_or(KString());
     params.sixteenBitNames = 1;
     params.reservedSectors = reservedSectors;
     return params;
@@ -243,7 +214,7 @@ int UDFProject::LayOut(DrvLib::MMDevice& device, bool bridge)
     const DrvLib::MediumType medium = device.GetMediumType();
     DrvLib::SetupWriteParameters(device, false, false, false, medium, 8, KString(), KString());
     std::int32_t start = 0;
-    if (m_options.AutoErase != 1) {
+    if (!IsOn(m_options.AutoErase)) {
         CallBacks* callbacks = GetCallBacks();
         if (const int code =
                 DrvLib::GetNextWritableAddress(device, start, callbacks ? callbacks->GetLogger() : nullptr))
@@ -296,8 +267,8 @@ int UDFProject::Prepare(DrvLib::MMDevice* device)
 
 int UDFProject::CreateTAOTasks(DrvLib::MMDevice* device, TaskList& taskList, const BurnParameters& parameters)
 {
-    auto cacher = CreateDataProjectCacher(static_cast<std::uint32_t>(m_options.CacheSize), GetImageSize(),
-                                          GetImage().GetItems(), GetCallBacks());
+    auto cacher = CreateDataProjectCacher(static_cast<std::uint32_t>(m_options.CacheSize.value_or(kDefaultCacheSize)),
+                                          GetImageSize(), GetImage().GetItems(), GetCallBacks());
     auto postBurn = std::make_unique<PostBurnTasks>();
     postBurn->Add(CreateRewrite32Task(GetImage()));
     postBurn->Add(CreateWriteAVDPs(GetImage()));
@@ -314,10 +285,11 @@ int UDFProject::CreateDAOTasks(DrvLib::MMDevice* device, TaskList& taskList, con
     DataSessionStream session;
     session.items = &GetImage().GetItems();
     session.totalBytes = GetImageSize() + kDAOPregap * 2048ull;
-    session.cacheSize = static_cast<std::uint32_t>(m_options.CacheSize);
+    session.cacheSize = static_cast<std::uint32_t>(m_options.CacheSize.value_or(kDefaultCacheSize));
     session.start = static_cast<std::int32_t>(GetImage().GetFirstLBA());
     session.sectors = m_imageSectors;
-    return CreateDataDAOTasks(*device, taskList, parameters, session, m_options.WriteMethod, GetCallBacks());
+    return CreateDataDAOTasks(*device, taskList, parameters, session, m_options.WriteMethod.value_or(-1),
+                              GetCallBacks());
 }
 
 std::unique_ptr<IVerifier> UDFProject::CreateVerifier()
@@ -366,14 +338,14 @@ std::unique_ptr<FileSys::ISOLib::ISOBuilder> ISOUDFProject::NewISOBuilder()
 FileSys::ISOLib::ISOBuildSettings ISOUDFProject::ISOSettings() const
 {
     FileSys::ISOLib::ISOBuildSettings settings;
-    settings.volumeName = TextOf(m_options.VolumeLabel, 128);
+    settings.volumeName = m_options.VolumeLabel.value_or(KString());
     settings.isoInfo = m_isoInfo;
-    settings.joliet = m_options.JolietFileSystem == 1;
-    settings.rockRidge = m_options.RockRidgeFileSystem == 1;
+    settings.joliet = IsOn(m_options.JolietFileSystem);
+    settings.rockRidge = IsOn(m_options.RockRidgeFileSystem);
     // A bootable bridge disc carries its El Torito catalogue and image in
     // the ISO part.
-    settings.bootable = m_options.Bootable == 1;
-    settings.bootImagePath = TextOf(m_options.BootImage, 260);
+    settings.bootable = IsOn(m_options.Bootable);
+    settings.bootImagePath = m_options.BootImage.value_or(KString());
     settings.boot = m_bootInfo;
     return settings;
 }
@@ -394,7 +366,7 @@ int ISOUDFProject::VerifierFileSystem()
 {
     if (StoredUDFOptions().Version < FileSys::UDFLib::kUDF250)
         return kVerifyUDFNames;
-    return m_options.JolietFileSystem == 1 ? kVerifyJolietNames : kVerifyISONames;
+    return IsOn(m_options.JolietFileSystem) ? kVerifyJolietNames : kVerifyISONames;
 }
 
 } // namespace Projects

@@ -14,9 +14,8 @@
 
 namespace Projects {
 
-// The stored options with the fields named by the given record's mask
-// taken from it.
-UDFOptionsEx OverlayUDFOptions(const UDFOptionsEx& stored, const UDFOptionsEx& options);
+// The stored options with the fields the change sets taken from it.
+UDFSettings OverlayUDFOptions(const UDFSettings& stored, const UDFSettingsChange& change);
 
 class UDFProject : public DataProject, public ISupportUDFOptions {
 public:
@@ -37,8 +36,8 @@ public:
     // The file-system code the verifier looks files up by.
     virtual int VerifierFileSystem() { return kVerifyUDFNames; }
 
-    int SetUDFOptions(const UDFOptionsEx& options) override;
-    int GetUDFOptions(UDFOptionsEx& options) override;
+    int SetUDFOptions(const UDFSettingsChange& change) override;
+    int GetUDFOptions(UDFSettings& options) override;
 
     virtual std::unique_ptr<FileSys::UDFLib::UDFBuilder> NewUDFBuilder(DrvLib::MediumType medium,
                                                                        std::uint32_t reservedSectors);
@@ -56,8 +55,8 @@ protected:
     // Where the last layout started (the disc's next writable address).
     std::uint32_t SessionStart() const { return GetImage().GetFirstLBA(); }
     bool DefaultsApplied() const { return m_defaultsApplied; }
-    const UDFOptionsEx& StoredUDFOptions() const { return m_udfOptions; }
-    void StoreUDFOptions(const UDFOptionsEx& options) { m_udfOptions = options; }
+    const UDFSettings& StoredUDFOptions() const { return m_udfOptions; }
+    void StoreUDFOptions(const UDFSettings& options) { m_udfOptions = options; }
 
 private:
     // One pass of the layout with `pad` blank sectors at the end.
@@ -66,7 +65,7 @@ private:
 
     bool m_defaultsApplied = false;
     std::uint32_t m_imageSectors = 0;
-    UDFOptionsEx m_udfOptions{};
+    UDFSettings m_udfOptions;
     std::int16_t m_importedKind = -1;
 };
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/api/dialogs/BurnPresenter.h"
-#include "engine/projects/options/ProjectOptions.h"
+#include "engine/api/records/ProjectOptionsRecord.h"
 #include "tests/api/dialogs/DialogFakes.h"
 
 using namespace DialogTests;
@@ -13,7 +13,7 @@ namespace {
 
 class BurnDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_engine.options = Projects::NotSetOptions(); }
+    void SetUp() override { m_engine.options = RavIZA::NotSetOptionsRecord(); }
 
     void Open(BurnPresenter::Settings settings = {}, MediumWatch::Pace watch = {})
     {
@@ -239,7 +239,7 @@ TEST(RemainingTimeTest, AveragesSamplesASecondApart)
 TEST(SettingsPagesTest, MediumPageLeavesAMissingLabelAlone)
 {
     FakeDialogEngine engine;
-    engine.options = Projects::NotSetOptions();
+    engine.options = RavIZA::NotSetOptionsRecord();
     engine.options.Bootable = 0;
     FakeDialogView view;
     MediumSettings page(engine);
@@ -250,7 +250,7 @@ TEST(SettingsPagesTest, MediumPageLeavesAMissingLabelAlone)
     EXPECT_EQ(view[MediumSettings::kCopies].high, 99);
     view[MediumSettings::kBootable].checked = true;
     view[MediumSettings::kCopies].value = 150;
-    ProjectOptions written = Projects::NotSetOptions();
+    ProjectOptions written = RavIZA::NotSetOptionsRecord();
     page.ApplyToOptions(written);
     EXPECT_EQ(std::u16string(written.VolumeLabel), u"BS_NDEF");
     EXPECT_EQ(+written.Bootable, 1);
@@ -268,7 +268,7 @@ TEST(SettingsPagesTest, MediumPageLeavesAMissingLabelAlone)
 TEST(SettingsPagesTest, GeneralPageCacheSliderInHalfMegabytes)
 {
     FakeDialogEngine engine;
-    engine.options = Projects::NotSetOptions();
+    engine.options = RavIZA::NotSetOptionsRecord();
     engine.options.CacheSize = 8 * 1024 * 1024;
     engine.options.JolietFileSystem = 1;
     FakeDialogView view;
@@ -279,7 +279,7 @@ TEST(SettingsPagesTest, GeneralPageCacheSliderInHalfMegabytes)
     EXPECT_FALSE(view[GeneralSettings::kRockRidge].enabled);
     view[GeneralSettings::kCacheSize].value = 3;
     view[GeneralSettings::kJoliet].checked = false;
-    ProjectOptions written = Projects::NotSetOptions();
+    ProjectOptions written = RavIZA::NotSetOptionsRecord();
     page.ApplyToOptions(written);
     EXPECT_EQ(+written.CacheSize, 3 * 524288);
     EXPECT_EQ(+written.JolietFileSystem, 0);
