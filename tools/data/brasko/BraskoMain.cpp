@@ -28,23 +28,6 @@ constexpr double kGB = 1073741824.0;
 // Speed and remaining time are estimated only past this many bytes.
 constexpr double kEstimateStart = 10000000.0;
 
-std::tm LocalNow()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
-
-std::string Clock(int seconds)
-{
-    if (seconds < 0)
-        seconds = 0;
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
-    return text;
-}
-
 // "#,0": whole number with thousands separators.
 std::string Grouped(double value)
 {
@@ -92,7 +75,7 @@ DiscFacts FactsOf(const TMediumInfo& medium, const TTrackInfo& track)
 Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IBraskoDialogs& dialogs,
                      ISessionImporter& sessions, BraskoArguments arguments, std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_forms(forms), m_dialogs(dialogs),
-      m_sessions(sessions), m_arguments(std::move(arguments)), m_now(LocalNow)
+      m_sessions(sessions), m_arguments(std::move(arguments)), m_now(LocalTimeNow)
 {
     m_editor = std::make_unique<CompilationEditor>(*this, m_compilation, forms,
                                                    [this](const std::vector<std::string>& paths) { AddFiles(paths); });
@@ -107,7 +90,7 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
     m_elapsedTimer = timers.Create(1000, false, [this] {
         ++m_run.elapsedSeconds;
         if (m_view)
-            m_view->SetElapsed(Clock(m_run.elapsedSeconds));
+            m_view->SetElapsed(ClockText(m_run.elapsedSeconds));
     });
     m_hundredTimer = timers.Create(100, true, [this] {
         if (m_view)
@@ -137,10 +120,7 @@ void Tfrm_Main::SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_pt
 
 void Tfrm_Main::TimedLine(const std::string& text, std::uint32_t color)
 {
-    const std::tm now = m_now();
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d] ", now.tm_hour, now.tm_min, now.tm_sec);
-    AddToLog(stamp + text, color);
+    AddToLog(LogTimeStamp(m_now()) + text, color);
 }
 
 void Tfrm_Main::Attach(IBraskoView& view)
@@ -880,7 +860,7 @@ void Tfrm_Main::EstimateSpeed()
         m_run.averageSpeed = Fixed(perTick / m_run.oneTimesSpeed, 1) + "x (" + Fixed(perTick, 0) + " " +
                              T("Strings", "KBs", "KB/s") + ")";
     if (written > 0)
-        m_view->SetRemaining(Clock(static_cast<int>(m_run.imageSize / written * m_run.ticks - m_run.ticks)));
+        m_view->SetRemaining(ClockText(static_cast<int>(m_run.imageSize / written * m_run.ticks - m_run.ticks)));
 }
 
 void Tfrm_Main::Finalized()
@@ -1030,7 +1010,7 @@ void Tfrm_Main::FinishBurn()
     const std::string log = m_view->Log().PlainText();
     if (std::count(log.begin(), log.end(), '\n') + 1 > 7) {
         AddToLog("");
-        AddToLog(T("Strings", "TotalTime", "Total time:") + " " + Clock(m_run.elapsedSeconds), LogColor::Blue);
+        AddToLog(T("Strings", "TotalTime", "Total time:") + " " + ClockText(m_run.elapsedSeconds), LogColor::Blue);
         AddToLog(T("Strings", "AvSpeed", "Average write speed:") + " " + m_run.averageSpeed, LogColor::Blue);
         AddToLog("");
     }

@@ -1,5 +1,7 @@
 #include "tools/framework/forms/RunLog.h"
 
+#include <cstdio>
+
 namespace Quorvex {
 
 std::uint32_t LogDisplayColor(std::uint32_t color, bool styled, std::uint32_t styleTextColor)
@@ -22,6 +24,30 @@ void AppendToLog(ILogView& log, const std::string& line, std::uint32_t color)
         log.AppendLine(line, LogDisplayColor(color, log.Styled(), log.StyleTextColor()));
     } catch (...) {
     }
+}
+
+std::string LogTimeStamp(const std::tm& time)
+{
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d] ", time.tm_hour, time.tm_min, time.tm_sec);
+    return stamp;
+}
+
+std::tm LocalTimeNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+std::string ClockText(int seconds)
+{
+    if (seconds < 0)
+        seconds = 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return text;
 }
 
 } // namespace Quorvex

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace Quorvex {
@@ -36,6 +37,13 @@ public:
 // The colour a line is shown in: under a style the base colours become
 // lighter ones that read on its dark background; others stay.
 std::uint32_t LogDisplayColor(std::uint32_t color, bool styled, std::uint32_t styleTextColor);
+
+// "[hh:mm:ss] ": the time stamp that starts a timed log line.
+std::string LogTimeStamp(const std::tm& time);
+// The local time now, as a run's log lines stamp it.
+std::tm LocalTimeNow();
+// "hh:mm:ss" of a count of seconds (negative counts as 0).
+std::string ClockText(int seconds);
 
 // AddToLog on any log view: never raises.
 void AppendToLog(ILogView& log, const std::string& line, std::uint32_t color);
