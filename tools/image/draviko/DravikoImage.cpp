@@ -65,7 +65,7 @@ std::string CueSheetOf(const std::string& imagePath)
 
 std::string RequiredMediumOf(std::int64_t imageBytes)
 {
-    const int disc = imageBytes <= kCdImageLimit                   ? bdCD
+    const int disc = imageBytes <= kCdImageLimit                  ? bdCD
                      : imageBytes <= DiscSizeAt(bdDVD).capacity   ? bdDVD
                      : imageBytes <= DiscSizeAt(bdDVDDL).capacity ? bdDVDDL
                                                                   : bdBD50;
@@ -114,6 +114,14 @@ std::vector<RawTrackEntry> PlanRawTracks(const std::vector<ImageTrack>& tracks, 
         ++number;
     }
     return plan;
+}
+
+std::int64_t PlannedBytes(const std::vector<RawTrackEntry>& plan)
+{
+    if (plan.empty())
+        return 0;
+    const RawTrackEntry& last = plan.back();
+    return last.offset + std::int64_t{last.length} * SectorBytesOf(last.format);
 }
 
 CapacityView MeasureAgainst(std::int64_t imageBytes, int discIndex)

@@ -56,6 +56,8 @@ int SectorBytesOf(int format);
 // ended, the track entry (index 1), numbered from 1 across sessions. A file
 // larger than the tracks holds the 150-sector pregap before the first one.
 std::vector<RawTrackEntry> PlanRawTracks(const std::vector<ImageTrack>& tracks, std::int64_t fileBytes);
+// The bytes of the image file a plan reads, up to the end of its last entry.
+std::int64_t PlannedBytes(const std::vector<RawTrackEntry>& plan);
 
 // The capacity display of the image against a disc size.
 struct CapacityView {

@@ -146,10 +146,23 @@ void TDravikoMain::BuildActionTable()
     using namespace SharedActions;
     ActionTable& table = Actions();
     table.AddMenu({kFileMenu, {"v3.0", "File", "File"}});
-    table.Add({"Burn1", kFileMenu, {"v2.3.0", "Burn", "Burn"}, "Ctrl+B", "media-optical-burn",
-               ActionPlace::ToolbarWithText, [this] { BurnClicked(); }, "btn_Burn", {"Menus", "Burn", "Burn (Ctrl+B)"}});
-    table.Add({"Options1", kFileMenu, {"v2.3.3", "Options", "Options"}, "F10", "preferences-system",
-               ActionPlace::Toolbar, [this] { OptionsClicked(); }, "btn_options",
+    table.Add({"Burn1",
+               kFileMenu,
+               {"v2.3.0", "Burn", "Burn"},
+               "Ctrl+B",
+               "media-optical-burn",
+               ActionPlace::ToolbarWithText,
+               [this] { BurnClicked(); },
+               "btn_Burn",
+               {"Menus", "Burn", "Burn (Ctrl+B)"}});
+    table.Add({"Options1",
+               kFileMenu,
+               {"v2.3.3", "Options", "Options"},
+               "F10",
+               "preferences-system",
+               ActionPlace::Toolbar,
+               [this] { OptionsClicked(); },
+               "btn_options",
                {"v2.3.3", "Options", "Options", " (F10)"}});
     AddFileMenuEnd();
     AddRecorderMenu();
@@ -158,8 +171,15 @@ void TDravikoMain::BuildActionTable()
         info->button = "btn_Info";
         info->hint = {"v2.3.0", "Lorvico", "Disc information", " (F5)"};
     }
-    table.Add({kErase, kRecorderMenu, {"v3.0", "Erase", "Erase disc"}, "Ctrl+Del", "edit-clear", ActionPlace::Toolbar,
-               [this] { EraseClicked(); }, "btn_Erase", {"v3.0", "Erase", "Erase disc", " (Ctrl+Del)"}});
+    table.Add({kErase,
+               kRecorderMenu,
+               {"v3.0", "Erase", "Erase disc"},
+               "Ctrl+Del",
+               "edit-clear",
+               ActionPlace::Toolbar,
+               [this] { EraseClicked(); },
+               "btn_Erase",
+               {"v3.0", "Erase", "Erase disc", " (Ctrl+Del)"}});
     AddHelpMenu();
 }
 
@@ -404,24 +424,22 @@ void TDravikoMain::BeforeBurn()
     SetModalOK(false);
     const std::string insertEmpty = T("v5.2", "InsertEmpty", "Please insert an empty disc to continue.");
     if (NoDisc())
-        return InsertDisc(T("Messages", "NoDisc", "There is no disc in the drive."),
-                          insertEmpty + "\r\r" + required);
+        return InsertDisc(T("Messages", "NoDisc", "There is no disc in the drive."), insertEmpty + "\r\r" + required);
     const int code = Burner().MediumInformation().MediumTypeCode;
     const SizeVerdict fits = CheckImageSize(code, size);
     if (fits != SizeVerdict::Fits)
-        return InsertDisc(T("Messages", "NotEnough", "There is not enough space on the disc.") + "\r" +
-                              AvailableMegabytes(fits) + " " + T("Messages", "MBAvail", "MB is available") + ", " +
-                              Megabytes(static_cast<double>(size)) + " " +
-                              T("Messages", "MBRequired", "MB is required") + ".",
-                          T("Messages", "InsertAnother", "Please insert another disc and click OK to continue.") +
-                              "\r\r" + required);
+        return InsertDisc(
+            T("Messages", "NotEnough", "There is not enough space on the disc.") + "\r" + AvailableMegabytes(fits) +
+                " " + T("Messages", "MBAvail", "MB is available") + ", " + Megabytes(static_cast<double>(size)) + " " +
+                T("Messages", "MBRequired", "MB is required") + ".",
+            T("Messages", "InsertAnother", "Please insert another disc and click OK to continue.") + "\r\r" + required);
     const bool rewritable = IsRewritableMedium(code);
     m_run.speedFactor = OneTimesSpeedOf(code);
     if (!DiscIsEmpty(code)) {
         if (!rewritable)
             return InsertDisc(T("Messages", "NotEmpty", "The disc is not empty."), insertEmpty + "\r\r" + required);
-        const std::string question = T("Messages", "RWErase", "The rewritable disc you inserted is not empty.") +
-                                     "\r" + T("v4.1", "EraseBefore", "All data on the disc will be erased.") + "\r\r" +
+        const std::string question = T("Messages", "RWErase", "The rewritable disc you inserted is not empty.") + "\r" +
+                                     T("v4.1", "EraseBefore", "All data on the disc will be erased.") + "\r\r" +
                                      T("v4.1", "ClickOK", "Click OK, to erase the disc and continue recording.");
         if (Services().messages.Show(question, MessageKind::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok) {
             // Declined between copies, the run ends there.
@@ -547,9 +565,7 @@ void TDravikoMain::ArmAndGo(bool iso)
     auto started = std::make_shared<bool>(false);
     const std::string image = m_imagePath;
     m_burnWorker = Services().workers.Start(
-        [this, started, iso, image] {
-            *started = iso ? Burner().BurnISO(Utf8ToUtf16(image)) : Burner().Burn();
-        },
+        [this, started, iso, image] { *started = iso ? Burner().BurnISO(Utf8ToUtf16(image)) : Burner().Burn(); },
         [this, started] {
             // A job the engine refused at once reports no end of its own.
             if (!*started && m_run.burning)
@@ -649,7 +665,11 @@ void TDravikoMain::RawRoad()
             tracks.push_back({track.StartLBA, track.Size, track.FormatEx});
         }
     }
-    const std::vector<RawTrackEntry> plan = PlanRawTracks(tracks, FindFileSize(m_imagePath));
+    const std::int64_t fileBytes = FindFileSize(m_imagePath);
+    const std::vector<RawTrackEntry> plan = PlanRawTracks(tracks, fileBytes);
+    // Sectors the file does not hold would be burned as whatever lies past its end.
+    if (PlannedBytes(plan) > fileBytes)
+        return unknownFormat();
     sdk.ClearRawTracks();
     for (const RawTrackEntry& entry : plan) {
         sdk.AddRawTrack(entry.number, entry.index, static_cast<TRawwriteTrackFormat>(entry.format), rdtData, 0,
@@ -706,8 +726,8 @@ void TDravikoMain::EstimateSpeed()
     const double written = m_run.bytesWritten - kEstimateStart;
     const double perTick = written / m_run.speedTicks / 1024;
     if (m_run.speedFactor > 0)
-        m_run.averageSpeed = Fixed(perTick / m_run.speedFactor, 1) + "x (" + Fixed(perTick, 0) + " " +
-                             T("Strings", "KBS", "KB/s") + ")";
+        m_run.averageSpeed =
+            Fixed(perTick / m_run.speedFactor, 1) + "x (" + Fixed(perTick, 0) + " " + T("Strings", "KBS", "KB/s") + ")";
     if (written > 0)
         m_view->SetRemaining(
             ClockText(static_cast<int>(m_run.imageSize / written * m_run.speedTicks - m_run.speedTicks)));

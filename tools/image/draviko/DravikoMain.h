@@ -184,8 +184,8 @@ private:
     std::string m_writing;
     DravikoRun m_run;
     std::vector<RawTrackEntry> m_rawSent;
-    std::unique_ptr<ITimer> m_detailsTimer, m_progressTimer, m_mainTimer, m_elapsedTimer, m_hundredTimer,
-        m_verifyTimer, m_writeDoneTimer, m_startTimer;
+    std::unique_ptr<ITimer> m_detailsTimer, m_progressTimer, m_mainTimer, m_elapsedTimer, m_hundredTimer, m_verifyTimer,
+        m_writeDoneTimer, m_startTimer;
     std::unique_ptr<IWorker> m_burnWorker;
     std::unique_ptr<ReadBackVerifier> m_verifier;
     std::unique_ptr<TWin7TaskProgressBar> m_taskbar = std::make_unique<TWin7TaskProgressBar>(0, nullptr);

@@ -76,8 +76,7 @@ void Tfrm_DravikoOptions::DefaultClicked()
 bool Tfrm_DravikoOptions::OkClicked()
 {
     auto invalid = [this](const std::string& text) {
-        m_services.messages.Show("'" + text + "' is not a valid integer value", MessageKind::Error,
-                                 MessageButtons::Ok);
+        m_services.messages.Show("'" + text + "' is not a valid integer value", MessageKind::Error, MessageButtons::Ok);
         return false;
     };
     int number = 0;
