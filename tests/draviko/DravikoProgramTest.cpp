@@ -67,10 +67,7 @@ protected:
         return exported;
     }
 
-    bool DiscStaysBlank() const
-    {
-        return ReadAll(m_dir.File("disc.img.state")).find("\ntrack ") == std::string::npos;
-    }
+    bool DiscStaysBlank() const { return ReadAll(m_dir.File("disc.img.state")).find("\ntrack ") == std::string::npos; }
 
     void ExpectDataEquals(const std::string& image)
     {
@@ -135,7 +132,8 @@ TEST_F(DravikoProgramTest, BinCueWithDataAndAudioBurnsOntoCdAndSplitsEqual)
     EXPECT_NE(info.output.find("CD-ROM Track List (1 - 2)"), std::string::npos) << info.output;
     EXPECT_NE(info.output.find(" data "), std::string::npos) << info.output;
     EXPECT_NE(info.output.find(" audio "), std::string::npos) << info.output;
-    const std::string split = "cd " + ShellQuote(m_dir.Path().string()) + " && bchunk mixed.bin mixed.cue src >/dev/null" +
+    const std::string split = "cd " + ShellQuote(m_dir.Path().string()) +
+                              " && bchunk mixed.bin mixed.cue src >/dev/null" +
                               " && bchunk out.bin out.cue out >/dev/null";
     ASSERT_EQ(RunCommand(split).exitCode, 0);
     const std::string sourceData = ReadAll(m_dir.File("src01.iso"));

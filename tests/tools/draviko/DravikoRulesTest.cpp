@@ -20,8 +20,8 @@ TEST(DravikoImageTest, ExtensionChoosesTheRoadAndTheSheet)
         const char* sheet;
     };
     const Case cases[] = {
-        {"/d/disc.iso", ImageRoad::Iso, "/d/disc.cue"},   {"/d/DISC.BIN", ImageRoad::Cue, "/d/DISC.cue"},
-        {"/d/disc.Cue", ImageRoad::Cue, "/d/disc.Cue"},   {"/d/disc.nrg", ImageRoad::Raw, "/d/disc.cue"},
+        {"/d/disc.iso", ImageRoad::Iso, "/d/disc.cue"},         {"/d/DISC.BIN", ImageRoad::Cue, "/d/DISC.cue"},
+        {"/d/disc.Cue", ImageRoad::Cue, "/d/disc.Cue"},         {"/d/disc.nrg", ImageRoad::Raw, "/d/disc.cue"},
         {"/d/x.iso/disc", ImageRoad::Raw, "/d/x.iso/disc.cue"},
     };
     for (const Case& c : cases) {
@@ -47,10 +47,10 @@ TEST(DravikoImageTest, TooSmallCdAndSingleLayerDvdAreRefused)
         SizeVerdict verdict;
     };
     const Case cases[] = {
-        {2, 840957664, SizeVerdict::Fits},         {2, 840957665, SizeVerdict::CdTooSmall},
-        {3, 840957665, SizeVerdict::CdTooSmall},   {11, 4706074624, SizeVerdict::Fits},
+        {2, 840957664, SizeVerdict::Fits},          {2, 840957665, SizeVerdict::CdTooSmall},
+        {3, 840957665, SizeVerdict::CdTooSmall},    {11, 4706074624, SizeVerdict::Fits},
         {11, 4706074625, SizeVerdict::DvdTooSmall}, {5, 4706074625, SizeVerdict::DvdTooSmall},
-        {17, 4706074625, SizeVerdict::Fits},       {18, 8547991553, SizeVerdict::Fits},
+        {17, 4706074625, SizeVerdict::Fits},        {18, 8547991553, SizeVerdict::Fits},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckImageSize(c.code, c.size), c.verdict) << c.code << " " << c.size;
@@ -87,8 +87,8 @@ TEST(DravikoImageTest, PlannedBytesReachTheEndOfTheLastEntry)
 TEST(DravikoImageTest, RawPlanOfAnImageBeyondTwoGigabytesKeepsItsOffsets)
 {
     const std::int32_t sectors = 2000000; // 4 GB of mode 1 sectors
-    const std::vector<RawTrackEntry> plan =
-        PlanRawTracks({{0, sectors, rtfMode1}, {sectors, 300, rtfMode1}}, std::int64_t{sectors + 300} * 2048 + 150 * 2048);
+    const std::vector<RawTrackEntry> plan = PlanRawTracks({{0, sectors, rtfMode1}, {sectors, 300, rtfMode1}},
+                                                          std::int64_t{sectors + 300} * 2048 + 150 * 2048);
     ASSERT_EQ(plan.size(), 3u);
     EXPECT_EQ(plan[2].offset, 150 * 2048LL + std::int64_t{sectors} * 2048);
 }
