@@ -73,8 +73,8 @@ public:
 // Keeps the texts of every insert form shown; leaves each with Cancel.
 class InsertRunner : public FormFakes::Runner {
 public:
-    using FormFakes::Runner::Runner;
     using FormFakes::Runner::Run;
+    using FormFakes::Runner::Runner;
     void Run(Tfrm_Insert& form) override
     {
         struct View : IInsertView {
@@ -174,8 +174,7 @@ TEST_F(DravikoMainTest, CueSheetNeedsTheBinOfItsName)
     WithDrive();
     m_dir.Write("alone.cue", "FILE \"x.bin\" BINARY\n");
     m_main->SelectImage(m_dir.File("alone.cue"));
-    EXPECT_EQ(m_fakes.messages.shown,
-              std::vector<std::string>{"Unable to add CUE image. The BIN file is missing."});
+    EXPECT_EQ(m_fakes.messages.shown, std::vector<std::string>{"Unable to add CUE image. The BIN file is missing."});
     m_dir.Write("pair.cue", "FILE \"pair.bin\" BINARY\n");
     m_dir.Write("pair.bin", std::string(2352, '\0'));
     m_view.disc = 3;
