@@ -28,18 +28,19 @@ class Installed(unittest.TestCase):
         return os.path.join(self.prefix, *parts)
 
     def test_program_folder_links_entry_and_icon(self):
-        for name in ["Brasko", "Tarnix", "libKestrom.so", "libKestromDialogs.so", "themes/Dark.qss"]:
+        for name in ["Brasko", "Draviko", "Tarnix", "libKestrom.so", "libKestromDialogs.so", "themes/Dark.qss"]:
             self.assertTrue(os.path.isfile(self.path("lib", "korvane", name)), name)
-        for program in ["Brasko", "Tarnix"]:
+        for program in ["Brasko", "Draviko", "Tarnix"]:
             self.assertEqual(os.path.realpath(self.path("bin", program)),
                              os.path.realpath(self.path("lib", "korvane", program)))
-        with open(self.path("share", "applications", "Brasko.desktop")) as entry:
-            lines = entry.read().splitlines()
-        self.assertIn("[Desktop Entry]", lines)
-        self.assertIn("Exec=Brasko", lines)
-        self.assertIn("Icon=korvane-brasko", lines)
-        self.assertTrue(os.path.isfile(self.path("share", "icons", "hicolor", "scalable", "apps",
-                                                 "korvane-brasko.svg")))
+        for program in ["Brasko", "Draviko"]:
+            with open(self.path("share", "applications", program + ".desktop")) as entry:
+                lines = entry.read().splitlines()
+            self.assertIn("[Desktop Entry]", lines)
+            self.assertIn("Exec=" + program, lines)
+            self.assertIn("Icon=korvane-" + program.lower(), lines)
+            self.assertTrue(os.path.isfile(self.path("share", "icons", "hicolor", "scalable", "apps",
+                                                     "korvane-" + program.lower() + ".svg")))
 
     def test_installed_brasko_burns_from_its_link(self):
         work = os.path.join(self.dir.name, "work")
