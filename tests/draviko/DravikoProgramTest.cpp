@@ -163,6 +163,30 @@ TEST_F(DravikoProgramTest, RawImageGoesThroughTheRawTracks)
     }
 }
 
+// A CloneCD sheet written by hand around the outside Mode 1 image: its
+// sectors are stored whole, and the disc's user data equal what bchunk
+// takes out of the same sectors.
+TEST_F(DravikoProgramTest, CloneCdImageOfWholeSectorsBurnsOntoCd)
+{
+    REQUIRE_TOOLS("bchunk");
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(LoadTestData("cd/isofs-m1.bin", bytes));
+    m_dir.Write("m1.img", std::string(bytes.begin(), bytes.end()));
+    std::string sheet = "[CloneCD]\nVersion=3\n[Disc]\nTocEntries=4\nSessions=1\n[Session 1]\nPreGapMode=1\n";
+    const std::pair<const char*, int> points[] = {{"0xa0", 4350}, {"0xa1", 4350}, {"0xa2", 302}, {"0x01", 0}};
+    for (std::size_t i = 0; i < std::size(points); ++i)
+        sheet += "[Entry " + std::to_string(i) + "]\nSession=1\nPoint=" + points[i].first +
+                 "\nADR=0x01\nControl=0x04\nPLBA=" + std::to_string(points[i].second) + "\n";
+    m_dir.Write("m1.ccd", sheet + "[TRACK 1]\nMODE=1\nINDEX 1=0\n");
+    const std::string split = "cd " + ShellQuote(m_dir.Path().string()) + " && bchunk " +
+                              ShellQuote(TestDataPath("cd/isofs-m1.bin")) + " " +
+                              ShellQuote(TestDataPath("cd/isofs-m1.cue")) + " m1 >/dev/null";
+    ASSERT_EQ(RunCommand(split).exitCode, 0);
+    LoadBlank("CD-R");
+    ASSERT_EQ(Burn(m_dir.File("m1.img")), 0) << m_output << RunLog();
+    ExpectDataEquals(m_dir.File("m101.iso"));
+}
+
 // Images that cannot be burned as they are: each run ends with a failure
 // the log explains, exit code 1, and a disc that is still blank.
 TEST_F(DravikoProgramTest, BadImagesLeaveTheDiscBlank)

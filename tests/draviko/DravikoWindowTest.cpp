@@ -116,9 +116,9 @@ TEST_F(DravikoWindowTest, EveryTableNameIsAnObjectAndCommandsCarryTheirKeys)
         const char* action;
         const char* shortcut;
     };
-    for (const Key& key : {Key{"Burn1", "Ctrl+B"}, Key{"Options1", "F10"}, Key{"ReturntoWelcomeScreen1", "Alt+Backspace"},
-                           Key{"Lorvico1", "F5"}, Key{"EjectDisc1", "Ctrl+E"}, Key{"Ustavel1", "Ctrl+Del"},
-                           Key{"Help2", "F1"}}) {
+    for (const Key& key :
+         {Key{"Burn1", "Ctrl+B"}, Key{"Options1", "F10"}, Key{"ReturntoWelcomeScreen1", "Alt+Backspace"},
+          Key{"Lorvico1", "F5"}, Key{"EjectDisc1", "Ctrl+E"}, Key{"Ustavel1", "Ctrl+Del"}, Key{"Help2", "F1"}}) {
         QAction* action = draviko.Child<QAction>(key.action);
         ASSERT_NE(action, nullptr) << key.action;
         EXPECT_EQ(action->shortcut().toString().toStdString(), key.shortcut) << key.action;
@@ -137,9 +137,9 @@ TEST_F(DravikoWindowTest, ImageChosenInTheViewBurnsWithTheRunShowing)
         0);
     DravikoWindow draviko(m_dir.Path().string());
     draviko.window->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return draviko.Child<QWidget>("cb_WriteSpeed")->isEnabled() &&
-                                             draviko.presenter->Burner().Active(); },
-                                20000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return draviko.Child<QWidget>("cb_WriteSpeed")->isEnabled() && draviko.presenter->Burner().Active(); },
+        20000));
     draviko.presenter->SelectImage(m_dir.File("in.iso"));
     EXPECT_EQ(draviko.Child<QLineEdit>("txt_Image")->text().toStdString(), m_dir.File("in.iso"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return draviko.presenter->ImageSize() > 0; }, 5000));

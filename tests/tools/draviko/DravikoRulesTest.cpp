@@ -73,6 +73,19 @@ TEST(DravikoImageTest, RawPlanAddsPregapAndGapsAndNumbersAcrossSessions)
                                           {2, 1, rtfMode2Form1, 11800, 300, 400 * 2048LL + 11400 * 2352LL}}));
 }
 
+TEST(DravikoImageTest, RawPlanReadsWholeSectorsOfAFileThatHoldsThem)
+{
+    // A mode 1 track stored as whole 2352-byte sectors (a CloneCD image):
+    // read as 2048-byte user data it would come from the wrong offsets.
+    constexpr int whole = rdtSyncHeader | rdtData | rdtEDCECC;
+    EXPECT_EQ(PlanRawTracks({{0, 2000, rtfMode1}, {2000, 400, rtfAudio}}, 2400 * 2352LL),
+              (std::vector<RawTrackEntry>{{1, 1, rtfMode1, 0, 2000, 0, whole},
+                                          {2, 1, rtfAudio, 2000, 400, 2000 * 2352LL, rdtData}}));
+    EXPECT_EQ(PlannedBytes(PlanRawTracks({{0, 2000, rtfMode1}}, 2000 * 2352LL)), 2000 * 2352LL);
+    // User data only stays as it was.
+    EXPECT_EQ(PlanRawTracks({{0, 2000, rtfMode1}}, 2000 * 2048LL).front().dataMask, rdtData);
+}
+
 TEST(DravikoImageTest, PlannedBytesReachTheEndOfTheLastEntry)
 {
     // Gaps between tracks that the file does not hold push the plan past its end.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/framework/QuorvexAudioTypes.h"
 #include "tools/framework/QuorvexDevices.h"
 #include "tools/framework/forms/DiscInfoForms.h"
 #include "tools/framework/forms/DiscSizes.h"
@@ -24,6 +25,11 @@ constexpr std::int64_t kCdMediumLimit = 840957664;
 constexpr std::int64_t kDvdMediumLimit = 4706074624;
 // Sectors of the pregap a raw image may hold before its first track.
 constexpr std::int32_t kPregapSectors = 150;
+constexpr int kUserDataPart = rdtData;
+constexpr int kRawMode1Parts = rdtSyncHeader | rdtData | rdtEDCECC;
+// A whole CD sector, and the user data of a mode 1 one.
+constexpr int kRawSectorBytes = 2352;
+constexpr int kUserDataBytes = 2048;
 
 std::string UpperExtension(const std::string& path)
 {
@@ -89,27 +95,43 @@ const char* AvailableMegabytes(SizeVerdict verdict)
 
 int SectorBytesOf(int format)
 {
-    return format == rtfMode1 ? 2048 : 2352;
+    return format == rtfMode1 ? kUserDataBytes : kRawSectorBytes;
 }
 
 std::vector<RawTrackEntry> PlanRawTracks(const std::vector<ImageTrack>& tracks, std::int64_t fileBytes)
 {
-    std::int64_t total = 0;
-    for (const ImageTrack& track : tracks)
+    std::int64_t total = 0, whole = 0;
+    bool mode1 = false;
+    for (const ImageTrack& track : tracks) {
         total += std::int64_t{SectorBytesOf(track.format)} * track.size;
+        whole += std::int64_t{kRawSectorBytes} * track.size;
+        mode1 = mode1 || track.format == rtfMode1;
+    }
+    // Only a file of exactly that many whole sectors, with or without the
+    // pregap before them: user data with a pregap can come close in size.
+    const bool rawSectors =
+        mode1 && (fileBytes == whole || fileBytes == whole + std::int64_t{kPregapSectors} * kRawSectorBytes);
+    if (rawSectors)
+        total = whole;
+    auto sectorBytes = [rawSectors](int format) -> std::int64_t {
+        return rawSectors ? kRawSectorBytes : SectorBytesOf(format);
+    };
+    auto dataMask = [rawSectors](int format) {
+        return rawSectors && format == rtfMode1 ? kRawMode1Parts : kUserDataPart;
+    };
     std::int32_t gapStart = fileBytes > total ? -kPregapSectors : 0;
     std::vector<RawTrackEntry> plan;
     std::int64_t offset = 0;
     std::int32_t number = 1;
     for (const ImageTrack& track : tracks) {
-        const std::int64_t sectorBytes = SectorBytesOf(track.format);
+        const std::int64_t bytes = sectorBytes(track.format);
         if (track.start != gapStart) {
             const std::int32_t gap = track.start - gapStart;
-            plan.push_back({number, 0, track.format, gapStart, gap, offset});
-            offset += std::int64_t{gap} * sectorBytes;
+            plan.push_back({number, 0, track.format, gapStart, gap, offset, dataMask(track.format)});
+            offset += std::int64_t{gap} * bytes;
         }
-        plan.push_back({number, 1, track.format, track.start, track.size, offset});
-        offset += std::int64_t{track.size} * sectorBytes;
+        plan.push_back({number, 1, track.format, track.start, track.size, offset, dataMask(track.format)});
+        offset += std::int64_t{track.size} * bytes;
         gapStart = track.start + track.size;
         ++number;
     }
@@ -121,7 +143,8 @@ std::int64_t PlannedBytes(const std::vector<RawTrackEntry>& plan)
     if (plan.empty())
         return 0;
     const RawTrackEntry& last = plan.back();
-    return last.offset + std::int64_t{last.length} * SectorBytesOf(last.format);
+    const int bytes = last.dataMask == kRawMode1Parts ? kRawSectorBytes : SectorBytesOf(last.format);
+    return last.offset + std::int64_t{last.length} * bytes;
 }
 
 CapacityView MeasureAgainst(std::int64_t imageBytes, int discIndex)

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/framework/QuorvexAudioTypes.h"
+
 namespace Quorvex {
 
 enum class ImageRoad : unsigned char {
@@ -45,6 +47,9 @@ struct RawTrackEntry {
     int format = 0;
     std::int32_t start = 0, length = 0;
     std::int64_t offset = 0;
+    // The sector parts the file holds (TRawwriteDataTypeFlag bits): the
+    // user data, or for a whole mode 1 sector sync, header and EDC/ECC too.
+    int dataMask = rdtData;
     bool operator==(const RawTrackEntry&) const = default;
 };
 
@@ -55,6 +60,9 @@ int SectorBytesOf(int format);
 // (index 0) before each track that does not start where the one before it
 // ended, the track entry (index 1), numbered from 1 across sessions. A file
 // larger than the tracks holds the 150-sector pregap before the first one.
+// A file that holds every sector whole (2352 bytes, as raw images do) has
+// its mode 1 sectors read whole too, sync, header and EDC/ECC included:
+// read as 2048-byte user data they would come out of the wrong places.
 std::vector<RawTrackEntry> PlanRawTracks(const std::vector<ImageTrack>& tracks, std::int64_t fileBytes);
 // The bytes of the image file a plan reads, up to the end of its last entry.
 std::int64_t PlannedBytes(const std::vector<RawTrackEntry>& plan);

@@ -672,7 +672,7 @@ void TDravikoMain::RawRoad()
         return unknownFormat();
     sdk.ClearRawTracks();
     for (const RawTrackEntry& entry : plan) {
-        sdk.AddRawTrack(entry.number, entry.index, static_cast<TRawwriteTrackFormat>(entry.format), rdtData, 0,
+        sdk.AddRawTrack(entry.number, entry.index, static_cast<TRawwriteTrackFormat>(entry.format), entry.dataMask, 0,
                         entry.start, entry.length, entry.offset);
         m_rawSent.push_back(entry);
     }
