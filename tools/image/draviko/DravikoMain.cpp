@@ -623,16 +623,7 @@ void TDravikoMain::CueRoad()
         }
         return;
     }
-    {
-        Tfrm_ImagePrepare prepare(*this);
-        m_dialogs.Run(prepare);
-    }
-    if (sdk.LastError() != 0) {
-        PrepareFailed(EngineFailureDetail());
-        m_copy = m_copies;
-        return FinishBurn();
-    }
-    ArmAndGo(false);
+    PrepareAndBurn();
 }
 
 void TDravikoMain::RawRoad()
@@ -679,12 +670,18 @@ void TDravikoMain::RawRoad()
     m_run.percent = m_run.deviceBuffer = m_run.bytesWritten = m_run.imageSize = 0;
     m_progressTimer->Start();
     sdk.SetImageFilePath(u"");
+    PrepareAndBurn();
+}
+
+// The preparing window, then the burn; a project the engine could not lay
+// out ends the run without further copies.
+void TDravikoMain::PrepareAndBurn()
+{
     {
         Tfrm_ImagePrepare prepare(*this);
         m_dialogs.Run(prepare);
     }
-    // A project the engine could not lay out is not burned.
-    if (sdk.LastError() != 0) {
+    if (Burner().LastError() != 0) {
         PrepareFailed(EngineFailureDetail());
         m_copy = m_copies;
         return FinishBurn();

@@ -160,6 +160,7 @@ private:
     std::string EngineFailureDetail();
     void CueRoad();
     void RawRoad();
+    void PrepareAndBurn();
     void StopRunTimers();
     void ResetProgress();
     void ShowProgress();
