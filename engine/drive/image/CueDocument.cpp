@@ -178,7 +178,7 @@ KString ResolveDataFile(const KString& cueFolder, const KString& written)
     if (!bare.IsEmpty()) {
         if (FileExists(cueFolder + bare))
             return cueFolder + bare;
-        const KString other = FindIgnoringCase(cueFolder, bare);
+        KString other = FindIgnoringCase(cueFolder, bare);
         if (!other.IsEmpty())
             return other;
     }

@@ -140,7 +140,7 @@ protected:
 
     std::string SizedFile(const std::string& name, std::uintmax_t size)
     {
-        const std::string path = m_dir.Write(name, "");
+        std::string path = m_dir.Write(name, "");
         std::filesystem::resize_file(path, size);
         return path;
     }
