@@ -110,6 +110,32 @@ TEST_F(DravikoProgramTest, IsoImagesOfOtherProgramsBurnOntoDvdAndBluRay)
         }
 }
 
+TEST_F(DravikoProgramTest, ReadBackAfterTheBurnChecksEveryFileOfTheDisc)
+{
+    REQUIRE_TOOLS("genisoimage");
+    std::filesystem::create_directories(m_dir.File("src/sub"));
+    WriteRandomFile(m_dir.File("src/sub/one.bin"), 700000, 1);
+    m_dir.Write("src/two.txt", "two\n");
+    m_dir.Write("src/empty.dat", "");
+    ASSERT_EQ(
+        RunCommand("genisoimage -quiet -R -o " + ShellQuote(m_dir.File("in.iso")) + " " + ShellQuote(m_dir.File("src")))
+            .exitCode,
+        0);
+    std::filesystem::create_directories(m_dir.File("config/Korvane/Korvane"));
+    m_dir.Write("config/Korvane/Korvane/korvane.ini", "[Korvane]\nVerify=1\n");
+    LoadBlank("DVD+R");
+    ASSERT_EQ(Burn(m_dir.File("in.iso")), 0) << m_output << RunLog();
+    EXPECT_NE(RunLog().find("Verify process completed successfully (3 files checked)"), std::string::npos) << RunLog();
+    // An audio disc has no file to read back: the run says so and fails.
+    m_dir.Write("tone.bin", RandomBytes(400 * 2352, 3));
+    m_dir.Write("tone.cue", "FILE \"tone.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    std::filesystem::remove(m_dir.File("disc.img"));
+    std::filesystem::remove(m_dir.File("disc.img.state"));
+    LoadBlank("CD-R");
+    EXPECT_EQ(Burn(m_dir.File("tone.cue")), 1) << m_output << RunLog();
+    EXPECT_NE(RunLog().find("Verify process failed"), std::string::npos) << RunLog();
+}
+
 // A hand-written sheet: the outside Mode 1 image as track 1, two seconds of
 // pause, then an audio track.
 TEST_F(DravikoProgramTest, BinCueWithDataAndAudioBurnsOntoCdAndSplitsEqual)

@@ -546,6 +546,8 @@ void TDravikoMain::ApplySettings()
     set(osFinalize, m_options.finalize);
     set(osUnderrunProtection, m_options.burnProof);
     set(osPerformOPC, m_options.opc);
+    // The run ejects by itself at its end, after the read-back and only when asked to.
+    set(osEjectAfterBurn, false);
     sdk.Options().SetSwitches(switches);
 }
 
@@ -822,6 +824,7 @@ void TDravikoMain::VerifyDisc()
     }
     m_run.checked = m_run.errors = 0;
     m_run.verifying = true;
+    m_run.readBackFailed = false;
     ReadBackVerifier::Handlers handlers;
     handlers.started = [this, checkedText](const ReadBackVerifier::File& file) {
         ++m_run.checked;
@@ -852,8 +855,9 @@ void TDravikoMain::VerifyDisc()
         if (m_view)
             m_view->SetBufferLabel(T("v3.0", "Buffer", "Buffer") + ":");
         if (m_run.errors > 0 || m_run.checked <= 0) {
-            // The summary's success colour would tell of a disc nobody could read back.
-            m_run.failed = true;
+            // The copy still ends as burned (summary, eject); the program's
+            // exit code tells a command-line caller the read-back failed.
+            m_run.readBackFailed = true;
             TimedLine(T("Messages2", "VerifyFailed", "Verify process failed"), LogColor::Red);
         } else {
             TimedLine(T("Messages2", "VerifySuccess", "Verify process completed successfully") + " (" +
@@ -910,7 +914,9 @@ void TDravikoMain::FinishBurn()
         m_view->SetCancel(false, false);
         m_view->SetAdvanceVisible(true);
     }
-    SetExitCode(m_run.failed ? 1 : 0);
+    // Any copy that failed fails the whole command-line run.
+    if (m_run.failed || m_run.readBackFailed)
+        SetExitCode(1);
     ++m_copy;
     if (m_copy < m_copies) {
         AddToLog("");

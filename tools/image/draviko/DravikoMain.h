@@ -73,7 +73,7 @@ public:
 // The state of a run.
 struct DravikoRun {
     bool burning = false, burnStarted = false, finalizing = false, failed = false;
-    bool verifying = false;
+    bool verifying = false, readBackFailed = false;
     int speedFactor = 1385;
     int elapsedSeconds = 0, speedTicks = 0;
     double percent = 0, deviceBuffer = 0, bytesWritten = 0, imageSize = 0;
