@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QSpinBox>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -25,6 +27,7 @@
 #include "tools/framework/qt/forms/QtFormRunner.h"
 #include "tools/framework/qt/forms/QtFormServices.h"
 #include "tools/framework/qt/forms/QtToolWindow.h"
+#include "tools/image/draviko/qt/QtDravikoOptions.h"
 #include "tools/image/draviko/qt/QtDravikoWindow.h"
 
 using namespace Quorvex;
@@ -154,6 +157,31 @@ TEST_F(DravikoWindowTest, ImageChosenInTheViewBurnsWithTheRunShowing)
     EXPECT_EQ(draviko.presenter->ExitCode(), 0);
     QTest::mouseClick(draviko.Child<QPushButton>("btn_Advance"), Qt::LeftButton);
     EXPECT_TRUE(draviko.Child<QWidget>("pnl_Project")->isVisible());
+}
+
+TEST_F(DravikoWindowTest, OptionsDialogShowsTheValuesAndDefaultResetsThem)
+{
+    DravikoWindow draviko(m_dir.Path().string());
+    DravikoOptions options;
+    options.verify = true;
+    options.copies = 4;
+    Tfrm_DravikoOptions form(draviko.presenter->Services(), options);
+    QtDravikoOptionsDialog dialog(draviko.window.get(), form);
+    auto* verify = dialog.findChild<QCheckBox*>(QStringLiteral("chk_Verify"));
+    ASSERT_NE(verify, nullptr);
+    EXPECT_TRUE(verify->isChecked());
+    EXPECT_EQ(verify->text(), QStringLiteral("Verify data on disc after burning"));
+    EXPECT_EQ(dialog.findChild<QSpinBox*>(QStringLiteral("txt_Copies"))->value(), 4);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Options"));
+    dialog.show();
+    Snap(dialog, "draviko-options");
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("btn_Default")), Qt::LeftButton);
+    EXPECT_FALSE(verify->isChecked());
+    EXPECT_EQ(dialog.findChild<QSpinBox*>(QStringLiteral("txt_Copies"))->value(), 1);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("btn_OK")), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(options.copies, 1);
+    EXPECT_FALSE(options.verify);
 }
 
 } // namespace

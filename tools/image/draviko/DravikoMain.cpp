@@ -667,7 +667,6 @@ void TDravikoMain::RawRoad()
     for (const RawTrackEntry& entry : plan) {
         sdk.AddRawTrack(entry.number, entry.index, static_cast<TRawwriteTrackFormat>(entry.format), entry.dataMask, 0,
                         entry.start, entry.length, entry.offset);
-        m_rawSent.push_back(entry);
     }
     m_run.percent = m_run.deviceBuffer = m_run.bytesWritten = m_run.imageSize = 0;
     m_progressTimer->Start();

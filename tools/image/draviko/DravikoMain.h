@@ -98,8 +98,6 @@ public:
     const std::string& ImagePath() const { return m_imagePath; }
     std::int64_t ImageSize() const { return m_imageSize; }
     const std::string& Caption() const { return m_caption; }
-    // Every raw-track entry handed to the engine in this program's life.
-    const std::vector<RawTrackEntry>& RawTracksSent() const { return m_rawSent; }
 
     // The window's own labels and buttons, translated, by object name.
     std::map<std::string, std::string> WindowTexts();
@@ -184,7 +182,6 @@ private:
     std::string m_caption, m_savedCaption;
     std::string m_writing;
     DravikoRun m_run;
-    std::vector<RawTrackEntry> m_rawSent;
     std::unique_ptr<ITimer> m_detailsTimer, m_progressTimer, m_mainTimer, m_elapsedTimer, m_hundredTimer, m_verifyTimer,
         m_writeDoneTimer, m_startTimer;
     std::unique_ptr<IWorker> m_burnWorker;
