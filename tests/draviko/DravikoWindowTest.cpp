@@ -48,7 +48,8 @@ public:
 class DravikoWindow {
 public:
     explicit DravikoWindow(const std::string& folder)
-        : m_sdk(m_dispatcher), m_services{messages, m_set.timers, m_set.workers, m_set.system, ProgramTexts(), {}}
+        : m_sdk(m_dispatcher), m_services{messages,       m_set.timers, m_set.workers, m_set.system,
+                                          ProgramTexts(), {},           &m_set.files}
     {
         m_sdk.SetDLLName(KESTROM_LIBRARY);
         m_sdk.SetBurningDevicesOnly(true);

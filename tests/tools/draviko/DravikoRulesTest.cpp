@@ -168,6 +168,8 @@ TEST(DravikoSettingsTest, CommandLineWordsArePositional)
     const DravikoArguments shifted = ParseDravikoArguments({"/d/x.iso", "E", "-X"});
     EXPECT_FALSE(shifted.BurnAtOnce());
     EXPECT_FALSE(shifted.ExitAfterRun());
+    EXPECT_EQ(ParseDravikoArguments({"/d/x.iso", "E", "-BM"}).burn, "-BM");
+    EXPECT_FALSE(ParseDravikoArguments({"/d/x.iso", "E", "-BM"}).BurnAtOnce()) << "only -B burns";
     EXPECT_TRUE(ParseDravikoArguments({"", "E", "-B"}).path.empty());
     EXPECT_FALSE(ParseDravikoArguments({"", "E", "-B"}).BurnAtOnce());
 }

@@ -65,7 +65,6 @@ class Dialogs : public IDravikoDialogs {
 public:
     void Run(Tfrm_DravikoOptions&) override {}
     void Run(Tfrm_ImagePrepare&) override { ++prepared; }
-    std::string ChooseImageFile(const std::string&) override { return {}; }
     std::optional<unsigned> ChooseColor(unsigned) override { return std::nullopt; }
     int prepared = 0;
 };
@@ -183,6 +182,25 @@ TEST_F(DravikoMainTest, CueSheetNeedsTheBinOfItsName)
     EXPECT_FALSE(m_view.discEnabled);
     m_fakes.timers.Fire(100);
     EXPECT_EQ(m_main->ImageSize(), 2352);
+}
+
+TEST_F(DravikoMainTest, BrowseAsksTheFileDialogForAnImage)
+{
+    Create();
+    WithDrive();
+    m_dir.Write("chosen.iso", std::string(4096, 'i'));
+    m_fakes.files.answers = {m_dir.File("chosen.iso")};
+    m_main->BrowseClicked();
+    ASSERT_EQ(m_fakes.files.asked.size(), 1u);
+    const FileRequest& request = m_fakes.files.asked[0].second;
+    ASSERT_FALSE(request.filters.empty());
+    EXPECT_EQ(request.filters[0].name, "Supported Image Files");
+    EXPECT_EQ(request.filters.back().patterns, std::vector<std::string>{"*"});
+    EXPECT_EQ(m_view.image, m_dir.File("chosen.iso"));
+    // Burn without an image: the dialog comes first; cancelled, the warning.
+    Create();
+    m_main->BeforeBurn();
+    EXPECT_EQ(m_fakes.messages.shown.back(), "You must select the disc image before continue.");
 }
 
 TEST_F(DravikoMainTest, BluRaySizeWithoutDiscListsBluRaySpeeds)

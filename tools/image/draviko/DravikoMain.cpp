@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/framework/CommandLine.h"
 #include "tools/framework/ProductInfo.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
@@ -28,9 +29,20 @@ constexpr std::int32_t kTooMuchData = 145;
 // The read-back bar counts this many files, then stays full.
 constexpr int kReadBackBarFiles = 100;
 
-constexpr const char* kImageFilter =
-    "Supported Image Files (*.iso *.cue *.bin *.nrg *.img *.dmg);;ISO Image (*.iso);;CUE Image (*.cue);;"
-    "BIN Image (*.bin);;NRG Image (*.nrg);;IMG Image (*.img);;DMG Image (*.dmg);;All Files (*)";
+const std::vector<FileFilter>& ImageFilters()
+{
+    static const std::vector<FileFilter> filters = {
+        {"Supported Image Files", {"*.iso", "*.cue", "*.bin", "*.nrg", "*.img", "*.dmg"}},
+        {"ISO Image", {"*.iso"}},
+        {"CUE Image", {"*.cue"}},
+        {"BIN Image", {"*.bin"}},
+        {"NRG Image", {"*.nrg"}},
+        {"IMG Image", {"*.img"}},
+        {"DMG Image", {"*.dmg"}},
+        {"All Files", {"*"}},
+    };
+    return filters;
+}
 
 std::string Fixed(double value, int decimals)
 {
@@ -249,13 +261,10 @@ void TDravikoMain::StartUp()
     UpdateCapacity();
     if (m_arguments.path.empty())
         return;
-    for (int i = 0; i < count; ++i) {
-        const std::string& item = DriveItems()[static_cast<std::size_t>(i)];
-        if (!item.empty() && std::string(1, item[0]) == m_arguments.drive) {
-            if (m_view)
-                m_view->SetDriveItems(DriveItems(), i);
-            DriveChanged(i);
-        }
+    if (const int chosen = DriveEntryFor(DriveItems(), m_arguments.drive); chosen >= 0) {
+        if (m_view)
+            m_view->SetDriveItems(DriveItems(), chosen);
+        DriveChanged(chosen);
     }
     SelectImage(m_arguments.path);
     if (m_arguments.BurnAtOnce()) {
@@ -308,9 +317,16 @@ void TDravikoMain::MeasureImage()
     UpdateCapacity();
 }
 
+std::string TDravikoMain::ChooseImageFile()
+{
+    FileRequest request;
+    request.filters = ImageFilters();
+    return Services().FileDialogs().OpenFile(request);
+}
+
 void TDravikoMain::BrowseClicked()
 {
-    const std::string path = m_dialogs.ChooseImageFile(kImageFilter);
+    const std::string path = ChooseImageFile();
     if (!path.empty())
         SelectImage(path);
 }
@@ -399,7 +415,7 @@ bool TDravikoMain::DiscIsEmpty(int code)
 void TDravikoMain::BeforeBurn()
 {
     if (m_imagePath.empty()) {
-        const std::string chosen = m_dialogs.ChooseImageFile(kImageFilter);
+        const std::string chosen = ChooseImageFile();
         if (!chosen.empty())
             SelectImage(chosen);
     }

@@ -31,8 +31,6 @@ public:
     virtual ~IDravikoDialogs() = default;
     virtual void Run(Tfrm_DravikoOptions& form) = 0;
     virtual void Run(Tfrm_ImagePrepare& form) = 0;
-    // The image to burn, with the filter given; empty when cancelled.
-    virtual std::string ChooseImageFile(const std::string& filter) = 0;
     // A colour of the capacity wheel (0x00BBGGRR); none when cancelled.
     virtual std::optional<unsigned> ChooseColor(unsigned current) = 0;
 };
@@ -111,6 +109,8 @@ public:
     void BrowseClicked();
     void FilesDropped(const std::vector<std::string>& paths);
     void DiscSizeChosen();
+    // The open dialog for an image; empty when cancelled.
+    std::string ChooseImageFile();
     void WheelClicked();
 
     // Menus and toolbar (the shared commands are the skeleton's).

@@ -1,8 +1,8 @@
 #include "tools/image/draviko/DravikoSettings.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
+
+#include "tools/framework/CommandLine.h"
 
 namespace Quorvex {
 
@@ -10,13 +10,6 @@ namespace {
 
 constexpr const char* kMain = SettingsKeys::kMainSection;
 constexpr const char* kWindowSection = "Image";
-
-std::string Upper(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
 
 } // namespace
 
@@ -72,19 +65,17 @@ void WriteDravikoWindowState(TSettingsFile& settings, const DravikoWindowState& 
     settings.WriteString(kMain, SettingsKeys::kDiscColor, color);
 }
 
+bool DravikoArguments::ExitAfterRun() const
+{
+    return Quorvex::ExitAfterRun(exit);
+}
+
 DravikoArguments ParseDravikoArguments(const std::vector<std::string>& words)
 {
-    DravikoArguments a;
-    if (words.empty() || words[0].empty())
-        return a;
-    a.path = words[0];
-    if (words.size() > 1)
-        a.drive = Upper(words[1]);
-    if (words.size() > 2)
-        a.burn = Upper(words[2]);
-    if (words.size() > 3)
-        a.exit = Upper(words[3]);
-    return a;
+    static constexpr CommandWord kWords[] = {
+        {"path", WordKind::Text}, {"drive", WordKind::Upper}, {"burn", WordKind::Upper}, {"exit", WordKind::Upper}};
+    const CommandLine line(kWords, words);
+    return {line["path"], line["drive"], line["burn"], line["exit"]};
 }
 
 } // namespace Quorvex

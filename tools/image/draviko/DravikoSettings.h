@@ -44,8 +44,9 @@ void WriteDravikoWindowState(TSettingsFile& settings, const DravikoWindowState& 
 // Image path, drive letter, "-B" to burn at once, "-X" to close after the run.
 struct DravikoArguments {
     std::string path, drive, burn, exit;
+    // Only "-B" burns: the image burner continues no disc.
     bool BurnAtOnce() const { return burn == "-B"; }
-    bool ExitAfterRun() const { return exit == "-X"; }
+    bool ExitAfterRun() const;
 };
 
 DravikoArguments ParseDravikoArguments(const std::vector<std::string>& words);

@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,11 +54,6 @@ void QtDravikoDialogs::Run(Tfrm_ImagePrepare& form)
     form.Attach(panel);
     panel.SetShownHandler([&form] { form.Shown(); });
     panel.exec();
-}
-
-std::string QtDravikoDialogs::ChooseImageFile(const std::string& filter)
-{
-    return QFileDialog::getOpenFileName(m_parent, QString(), QString(), Q(filter)).toStdString();
 }
 
 std::optional<unsigned> QtDravikoDialogs::ChooseColor(unsigned current)

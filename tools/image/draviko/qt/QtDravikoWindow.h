@@ -26,7 +26,6 @@ public:
     void SetParent(QWidget* parent) { m_parent = parent; }
     void Run(Tfrm_DravikoOptions& form) override;
     void Run(Tfrm_ImagePrepare& form) override;
-    std::string ChooseImageFile(const std::string& filter) override;
     std::optional<unsigned> ChooseColor(unsigned current) override;
 
 private:
