@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 using namespace DrvLib;
@@ -128,6 +129,26 @@ TEST(CueDocument, FieldsIndexesAndLengths)
     // A quote inside an unquoted field is an ordinary character.
     EXPECT_EQ(tracks[2].title, KString("A\"b"));
     EXPECT_EQ(tracks[1].title, KString("Two  words"));
+}
+
+TEST(CueDocument, NamesClimbingOutOfTheSheetsFolderAreNotFollowed)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.File("sheets"));
+    dir.Write("outside.bin", std::string(2352 * 4, '\0'));
+    dir.Write("sheets/inside.bin", std::string(2352 * 4, '\0'));
+    const std::string outside = "FILE \"../outside.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n";
+    EXPECT_EQ(ParseError(dir.Write("sheets/a.cue", outside)), 18);
+    EXPECT_EQ(ParseError(dir.Write("sheets/b.cue", "FILE \"sub\\..\\..\\outside.bin\" BINARY\nTRACK 01 "
+                                                   "AUDIO\nINDEX 01 00:00:00\n")),
+              18);
+    // The bare name beside the sheet is still found, and names with dots in them stay names.
+    dir.Write("sheets/outside.bin", std::string(2352 * 4, '\0'));
+    auto doc = ParseCueFile(KString(dir.File("sheets/a.cue").c_str()));
+    EXPECT_EQ(std::string(doc->files[0].name.Utf8Str()), dir.File("sheets/outside.bin"));
+    dir.Write("sheets/..data.bin", std::string(2352 * 4, '\0'));
+    EXPECT_EQ(ParseError(dir.Write("sheets/c.cue", "FILE \"..data.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n")),
+              0);
 }
 
 TEST(CueDocument, WritesExactLines)

@@ -28,12 +28,13 @@ class Installed(unittest.TestCase):
         return os.path.join(self.prefix, *parts)
 
     def test_program_folder_links_entry_and_icon(self):
-        for name in ["Brasko", "Quentil", "Pellova", "Tarnix", "libKestrom.so", "libKestromDialogs.so", "themes/Dark.qss"]:
+        for name in ["Brasko", "Quentil", "Pellova", "Draviko", "Tarnix", "libKestrom.so", "libKestromDialogs.so",
+                     "themes/Dark.qss"]:
             self.assertTrue(os.path.isfile(self.path("lib", "korvane", name)), name)
-        for program in ["Brasko", "Quentil", "Pellova", "Tarnix"]:
+        for program in ["Brasko", "Quentil", "Pellova", "Draviko", "Tarnix"]:
             self.assertEqual(os.path.realpath(self.path("bin", program)),
                              os.path.realpath(self.path("lib", "korvane", program)))
-        for program in ["Brasko", "Quentil", "Pellova"]:
+        for program in ["Brasko", "Quentil", "Pellova", "Draviko"]:
             with open(self.path("share", "applications", program + ".desktop")) as entry:
                 lines = entry.read().splitlines()
             self.assertIn("[Desktop Entry]", lines)

@@ -144,6 +144,13 @@ void TQuorvexSDK::SetReadDevice(std::int32_t value)
         m_readDevice = value;
 }
 
+bool TQuorvexSDK::SelectImageReadDevice()
+{
+    CheckActive();
+    m_readDevice = 0;
+    return CheckResult(m_library.Fn().SetReadDevice(u">"));
+}
+
 void TQuorvexSDK::SelectReadDeviceByIndex(std::int32_t index)
 {
     m_library.Fn().SetReadDevice(DeviceName(index));

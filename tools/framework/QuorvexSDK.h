@@ -84,6 +84,11 @@ public:
     std::int32_t BurnDevices(std::int32_t i) const { return m_burnDevices[i]; }
     std::int32_t ReadDevice() const { return m_readDevice; }
     void SetReadDevice(std::int32_t value);
+    // Makes the image named by SetImageFilePath the engine's read device, so
+    // queries on kImageReadDevice describe the image's sessions and tracks.
+    // ReadDevice is none afterwards; setting it again selects a drive.
+    bool SelectImageReadDevice();
+    static constexpr std::int32_t kImageReadDevice = KESTROM_READ_DEVICE;
 
     bool EjectDevice(std::int32_t index);
     bool UnlockDevice(std::int32_t index);

@@ -148,19 +148,37 @@ KString FindIgnoringCase(const KString& folder, const KString& name)
     return found;
 }
 
+// A relative name that climbs out of the sheet's folder ("../x.bin").
+bool ClimbsOut(const KString& written)
+{
+    const std::string name = written.Utf8Str();
+    for (std::size_t start = 0; start <= name.size();) {
+        std::size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = name.size();
+        if (name.compare(start, end - start, "..") == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 // Where the data file of a FILE line lies: an absolute name as written, a
 // relative one beside the CUE file, then the bare name beside the CUE
-// file, matched exactly and then without regard to case.
+// file, matched exactly and then without regard to case. A sheet is outside
+// input: a relative name that climbs out of its folder is not followed, so
+// a sheet cannot have files from elsewhere burned; only the bare name is.
 KString ResolveDataFile(const KString& cueFolder, const KString& written)
 {
     const bool absolute = !written.IsEmpty() && written.GetAt(0) == u'/';
-    if (absolute ? FileExists(written) : FileExists(cueFolder + written))
+    const bool asWritten = absolute ? FileExists(written) : !ClimbsOut(written) && FileExists(cueFolder + written);
+    if (asWritten)
         return absolute ? written : cueFolder + written;
     const KString bare = AfterLastSeparator(written);
     if (!bare.IsEmpty()) {
         if (FileExists(cueFolder + bare))
             return cueFolder + bare;
-        const KString other = FindIgnoringCase(cueFolder, bare);
+        KString other = FindIgnoringCase(cueFolder, bare);
         if (!other.IsEmpty())
             return other;
     }

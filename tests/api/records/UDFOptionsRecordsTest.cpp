@@ -30,7 +30,8 @@ TEST(UDFOptionsRecords, EachMaskBitBringsItsFieldAlone)
                                     std::uint32_t{KESTROM_UDF_IMPLEMENTATION_ID}}) {
         const FileSys::UDFLib::UDFSettingsChange change = RavIZA::UDFChangeFromRecord(EveryField(bit));
         EXPECT_EQ(change.Version, bit == KESTROM_UDF_VERSION ? std::optional<std::int32_t>(0x250) : std::nullopt);
-        EXPECT_EQ(change.PartitionType, bit == KESTROM_UDF_PARTITION_TYPE ? std::optional<std::int32_t>(2) : std::nullopt);
+        EXPECT_EQ(change.PartitionType,
+                  bit == KESTROM_UDF_PARTITION_TYPE ? std::optional<std::int32_t>(2) : std::nullopt);
         EXPECT_EQ(change.WriteFileStreams, bit == KESTROM_UDF_FILE_STREAMS ? std::optional<bool>(true) : std::nullopt);
         EXPECT_EQ(change.IsAvchdDisc, bit == KESTROM_UDF_AVCHD ? std::optional<bool>(true) : std::nullopt);
         EXPECT_EQ(change.ImplementationID.has_value(), bit == KESTROM_UDF_IMPLEMENTATION_ID) << bit;

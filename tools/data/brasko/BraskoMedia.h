@@ -1,6 +1,5 @@
-// Brasko's rules about media: which codes are rewritable, session or
-// overwrite media, a medium's one-times speed, and the speed list of the
-// speed box.
+// Brasko's rules about media: whether a disc can take the burn and what a
+// new compilation offers for a disc that holds data.
 #pragma once
 
 #include <cstdint>
@@ -9,18 +8,10 @@
 #include <vector>
 
 #include "tools/framework/forms/DiscSizes.h"
+#include "tools/framework/forms/MediumKinds.h"
 #include "tools/framework/forms/WriteSpeedList.h"
 
 namespace Quorvex {
-
-bool IsRewritableMedium(int code);
-// Write-once CD, DVD and Blu-ray types, CD-RW and DVD-RAM.
-bool IsSessionMedium(int code);
-// DVD-RW, DVD+RW, DVD+RW DL, BD-RE: rewritten in place.
-bool IsOverwriteMedium(int code);
-bool IsErasableMedium(int code);
-// KB/s of 1x for the disc check: CD 150, Blu-ray 4495, else 1385.
-int OneTimesSpeedOf(int code);
 
 // What the disc check before a burn knows of the disc.
 struct DiscFacts {
@@ -51,8 +42,5 @@ enum class ContinueOffer : unsigned char {
 
 // sessions: the medium's last session number.
 ContinueOffer OfferToContinue(const DiscFacts& disc, int sessions, bool bootDisc);
-
-// The fixed list when the drive holds no disc, by disc box index.
-SpeedList FixedSpeedList(int discIndex);
 
 } // namespace Quorvex

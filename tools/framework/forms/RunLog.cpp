@@ -1,5 +1,7 @@
 #include "tools/framework/forms/RunLog.h"
 
+#include <cstdio>
+
 namespace Quorvex {
 
 std::uint32_t LogDisplayColor(std::uint32_t color, bool styled, std::uint32_t styleTextColor)

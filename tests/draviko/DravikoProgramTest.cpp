@@ -1,0 +1,260 @@
+// Draviko burns images that other programs made onto emulated blank media
+// from its command line ("image E -B -X"); the discs are exported and read
+// back by outside programs. Bad images end the run with exit code 1 and
+// leave the disc blank.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/emulated/DriveSetFile.h"
+#include "platform/recorder/SoftwareRecorder.h"
+#include "tests/testkit/ExternalTool.h"
+#include "tests/testkit/RandomBytes.h"
+#include "tests/testkit/TempDir.h"
+#include "tests/testkit/TestData.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class DravikoProgramTest : public ::testing::Test {
+protected:
+    // One recorder E: with a blank medium of that kind.
+    void LoadBlank(const char* medium, unsigned capacityBlocks = 0)
+    {
+        std::string text = std::string("[E:]\nproduct = IMAGE WRITER\nwrites = CD-R DVD+R BD-R\nmedium = ") + medium +
+                           "\nbacking = disc.img\n";
+        if (capacityBlocks)
+            text += "capacity = " + std::to_string(capacityBlocks) + "\n";
+        m_dir.Write("drives.txt", text);
+    }
+
+    // Draviko with the image, drive E, burning at once and closing after the run.
+    int Burn(const std::string& image)
+    {
+        const std::string command = "env XDG_CONFIG_HOME=" + ShellQuote(m_dir.File("config")) +
+                                    " KORVANE_DRIVES=" + ShellQuote(m_dir.File("drives.txt")) +
+                                    " QT_QPA_PLATFORM=offscreen KORVANE_NO_SHUTDOWN=1 timeout 240 " +
+                                    ShellQuote(DRAVIKO_PROGRAM) + " " + ShellQuote(image) + " E -B -X 2>&1";
+        const CommandResult result = RunCommand(command);
+        m_output = result.output;
+        return result.exitCode;
+    }
+
+    std::string RunLog() const { return ReadAll(m_dir.File("config/Korvane/Korvane/log.txt")); }
+
+    // The recorded disc for outside programs: user data, or a BIN/CUE pair.
+    bool Export(Platform::ExportFormat format, const std::string& path)
+    {
+        Platform::DriveSet set = Platform::ReadDriveSetFile(m_dir.File("drives.txt"));
+        if (set.drives.empty())
+            return false;
+        std::string error;
+        auto recorder = Platform::SoftwareRecorder::Create(set.drives.front().recorder, error);
+        Platform::ExportRequest request;
+        request.format = format;
+        request.path = path;
+        const bool exported = recorder && recorder->Export(request, error);
+        EXPECT_TRUE(exported) << error;
+        return exported;
+    }
+
+    bool DiscStaysBlank() const { return ReadAll(m_dir.File("disc.img.state")).find("\ntrack ") == std::string::npos; }
+
+    void ExpectDataEquals(const std::string& image)
+    {
+        const std::string exported = m_dir.File("exported.iso");
+        ASSERT_TRUE(Export(Platform::ExportFormat::UserData, exported));
+        const std::string want = ReadAll(image), got = ReadAll(exported);
+        ASSERT_GE(got.size(), want.size());
+        EXPECT_TRUE(got.compare(0, want.size(), want) == 0) << "the disc differs from " << image;
+        EXPECT_EQ(got.find_first_not_of('\0', want.size()), std::string::npos) << "bytes after the image";
+    }
+
+    TempDir m_dir;
+    std::string m_output;
+};
+
+TEST_F(DravikoProgramTest, IsoImagesOfOtherProgramsBurnOntoDvdAndBluRay)
+{
+    REQUIRE_TOOLS("genisoimage", "xorriso", "isoinfo");
+    std::filesystem::create_directories(m_dir.File("src/sub"));
+    WriteRandomFile(m_dir.File("src/sub/data.bin"), 3000000, 5);
+    m_dir.Write("src/notes.txt", "an image burned whole\n");
+    const std::string made[] = {
+        "genisoimage -quiet -R -J -o " + ShellQuote(m_dir.File("gen.iso")) + " " + ShellQuote(m_dir.File("src")),
+        "xorriso -outdev " + ShellQuote(m_dir.File("xor.iso")) + " -map " + ShellQuote(m_dir.File("src")) +
+            " / -commit 2>&1",
+    };
+    for (const std::string& command : made)
+        ASSERT_EQ(RunCommand(command).exitCode, 0) << command;
+    for (const char* medium : {"DVD+R", "BD-R"})
+        for (const char* image : {"gen.iso", "xor.iso"}) {
+            SCOPED_TRACE(std::string(medium) + " " + image);
+            std::filesystem::remove(m_dir.File("disc.img"));
+            std::filesystem::remove(m_dir.File("disc.img.state"));
+            LoadBlank(medium);
+            ASSERT_EQ(Burn(m_dir.File(image)), 0) << m_output << RunLog();
+            EXPECT_NE(RunLog().find("Burn process completed successfully"), std::string::npos) << RunLog();
+            ExpectDataEquals(m_dir.File(image));
+            const CommandResult listing = RunCommand("isoinfo -R -l -i " + ShellQuote(m_dir.File("exported.iso")));
+            EXPECT_NE(listing.output.find("data.bin"), std::string::npos) << listing.output;
+        }
+}
+
+TEST_F(DravikoProgramTest, ReadBackAfterTheBurnChecksEveryFileOfTheDisc)
+{
+    REQUIRE_TOOLS("genisoimage");
+    std::filesystem::create_directories(m_dir.File("src/sub"));
+    WriteRandomFile(m_dir.File("src/sub/one.bin"), 700000, 1);
+    m_dir.Write("src/two.txt", "two\n");
+    m_dir.Write("src/empty.dat", "");
+    ASSERT_EQ(
+        RunCommand("genisoimage -quiet -R -o " + ShellQuote(m_dir.File("in.iso")) + " " + ShellQuote(m_dir.File("src")))
+            .exitCode,
+        0);
+    std::filesystem::create_directories(m_dir.File("config/Korvane/Korvane"));
+    m_dir.Write("config/Korvane/Korvane/korvane.ini", "[Korvane]\nVerify=1\n");
+    LoadBlank("DVD+R");
+    ASSERT_EQ(Burn(m_dir.File("in.iso")), 0) << m_output << RunLog();
+    EXPECT_NE(RunLog().find("Verify process completed successfully (3 files checked)"), std::string::npos) << RunLog();
+    // An audio disc has no file to read back: the run says so and fails.
+    m_dir.Write("tone.bin", RandomBytes(400 * 2352, 3));
+    m_dir.Write("tone.cue", "FILE \"tone.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    std::filesystem::remove(m_dir.File("disc.img"));
+    std::filesystem::remove(m_dir.File("disc.img.state"));
+    LoadBlank("CD-R");
+    EXPECT_EQ(Burn(m_dir.File("tone.cue")), 1) << m_output << RunLog();
+    EXPECT_NE(RunLog().find("Verify process failed"), std::string::npos) << RunLog();
+}
+
+// A hand-written sheet: the outside Mode 1 image as track 1, two seconds of
+// pause, then an audio track.
+TEST_F(DravikoProgramTest, BinCueWithDataAndAudioBurnsOntoCdAndSplitsEqual)
+{
+    REQUIRE_TOOLS("cd-info", "bchunk");
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(LoadTestData("cd/isofs-m1.bin", bytes));
+    const std::string data(bytes.begin(), bytes.end());
+    ASSERT_EQ(data.size(), 302u * 2352);
+    const std::string audio = RandomBytes(400 * 2352, 9);
+    m_dir.Write("mixed.bin", data + audio);
+    m_dir.Write("mixed.cue", "FILE \"mixed.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"
+                             "  TRACK 02 AUDIO\n    PREGAP 00:02:00\n    INDEX 01 00:04:02\n");
+    LoadBlank("CD-R");
+    ASSERT_EQ(Burn(m_dir.File("mixed.cue")), 0) << m_output << RunLog();
+    const std::string cue = m_dir.File("out.cue");
+    ASSERT_TRUE(Export(Platform::ExportFormat::BinCue, cue));
+    const CommandResult info =
+        RunCommand("cd-info --no-device-info --no-disc-mode --no-cddb --cue-file " + ShellQuote(cue) + " 2>&1");
+    EXPECT_NE(info.output.find("CD-ROM Track List (1 - 2)"), std::string::npos) << info.output;
+    EXPECT_NE(info.output.find(" data "), std::string::npos) << info.output;
+    EXPECT_NE(info.output.find(" audio "), std::string::npos) << info.output;
+    const std::string split = "cd " + ShellQuote(m_dir.Path().string()) +
+                              " && bchunk mixed.bin mixed.cue src >/dev/null" +
+                              " && bchunk out.bin out.cue out >/dev/null";
+    ASSERT_EQ(RunCommand(split).exitCode, 0);
+    const std::string sourceData = ReadAll(m_dir.File("src01.iso"));
+    const std::string burnedData = ReadAll(m_dir.File("out01.iso"));
+    ASSERT_FALSE(sourceData.empty());
+    ASSERT_GE(burnedData.size(), sourceData.size());
+    EXPECT_TRUE(burnedData.compare(0, sourceData.size(), sourceData) == 0);
+    EXPECT_EQ(ReadAll(m_dir.File("src02.cdr")), ReadAll(m_dir.File("out02.cdr")));
+}
+
+TEST_F(DravikoProgramTest, RawImageGoesThroughTheRawTracks)
+{
+    REQUIRE_TOOLS("genisoimage");
+    std::filesystem::create_directories(m_dir.File("src"));
+    WriteRandomFile(m_dir.File("src/payload.bin"), 1500000, 3);
+    ASSERT_EQ(RunCommand("genisoimage -quiet -R -o " + ShellQuote(m_dir.File("plain.img")) + " " +
+                         ShellQuote(m_dir.File("src")))
+                  .exitCode,
+              0);
+    for (const char* medium : {"CD-R", "DVD+R"}) {
+        SCOPED_TRACE(medium);
+        std::filesystem::remove(m_dir.File("disc.img"));
+        std::filesystem::remove(m_dir.File("disc.img.state"));
+        LoadBlank(medium);
+        ASSERT_EQ(Burn(m_dir.File("plain.img")), 0) << m_output << RunLog();
+        ExpectDataEquals(m_dir.File("plain.img"));
+    }
+}
+
+// A CloneCD sheet written by hand around the outside Mode 1 image: its
+// sectors are stored whole, and the disc's user data equal what bchunk
+// takes out of the same sectors.
+TEST_F(DravikoProgramTest, CloneCdImageOfWholeSectorsBurnsOntoCd)
+{
+    REQUIRE_TOOLS("bchunk");
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(LoadTestData("cd/isofs-m1.bin", bytes));
+    m_dir.Write("m1.img", std::string(bytes.begin(), bytes.end()));
+    std::string sheet = "[CloneCD]\nVersion=3\n[Disc]\nTocEntries=4\nSessions=1\n[Session 1]\nPreGapMode=1\n";
+    const std::pair<const char*, int> points[] = {{"0xa0", 4350}, {"0xa1", 4350}, {"0xa2", 302}, {"0x01", 0}};
+    for (std::size_t i = 0; i < std::size(points); ++i)
+        sheet += "[Entry " + std::to_string(i) + "]\nSession=1\nPoint=" + points[i].first +
+                 "\nADR=0x01\nControl=0x04\nPLBA=" + std::to_string(points[i].second) + "\n";
+    m_dir.Write("m1.ccd", sheet + "[TRACK 1]\nMODE=1\nINDEX 1=0\n");
+    const std::string split = "cd " + ShellQuote(m_dir.Path().string()) + " && bchunk " +
+                              ShellQuote(TestDataPath("cd/isofs-m1.bin")) + " " +
+                              ShellQuote(TestDataPath("cd/isofs-m1.cue")) + " m1 >/dev/null";
+    ASSERT_EQ(RunCommand(split).exitCode, 0);
+    LoadBlank("CD-R");
+    ASSERT_EQ(Burn(m_dir.File("m1.img")), 0) << m_output << RunLog();
+    ExpectDataEquals(m_dir.File("m101.iso"));
+}
+
+// Images that cannot be burned as they are: each run ends with a failure
+// the log explains, exit code 1, and a disc that is still blank.
+TEST_F(DravikoProgramTest, BadImagesLeaveTheDiscBlank)
+{
+    REQUIRE_TOOLS("genisoimage");
+    std::filesystem::create_directories(m_dir.File("src"));
+    std::filesystem::create_directories(m_dir.File("sheets"));
+    WriteRandomFile(m_dir.File("src/payload.bin"), 3000000, 4);
+    ASSERT_EQ(
+        RunCommand("genisoimage -quiet -o " + ShellQuote(m_dir.File("big.iso")) + " " + ShellQuote(m_dir.File("src")))
+            .exitCode,
+        0);
+    m_dir.Write("outside.bin", RandomBytes(400 * 2352, 2));
+    m_dir.Write("sheets/missing.cue", "FILE \"nothere.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    m_dir.Write("sheets/missing.bin", RandomBytes(400 * 2352, 2));
+    m_dir.Write("sheets/parent.cue", "FILE \"../outside.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    m_dir.Write("sheets/parent.bin", "");
+    // The sheet's second track starts where the cut file has already ended.
+    m_dir.Write("sheets/short.cue", "FILE \"short.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                    "  TRACK 02 AUDIO\n    INDEX 01 00:10:00\n");
+    m_dir.Write("sheets/short.bin", RandomBytes(500 * 2352, 6));
+    struct Case {
+        const char* image;
+        const char* medium;
+        unsigned capacity;
+    };
+    const Case cases[] = {
+        {"big.iso", "DVD+R", 1000},
+        {"sheets/missing.cue", "CD-R", 0},
+        {"sheets/parent.cue", "CD-R", 0},
+        {"sheets/short.cue", "CD-R", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        std::filesystem::remove(m_dir.File("disc.img"));
+        std::filesystem::remove(m_dir.File("disc.img.state"));
+        std::filesystem::remove(m_dir.File("config/Korvane/Korvane/log.txt"));
+        LoadBlank(c.medium, c.capacity);
+        EXPECT_EQ(Burn(m_dir.File(c.image)), 1) << m_output << RunLog();
+        EXPECT_TRUE(RunLog().find("failed") != std::string::npos) << RunLog();
+        EXPECT_TRUE(DiscStaysBlank()) << ReadAll(m_dir.File("disc.img.state"));
+    }
+}
+
+} // namespace

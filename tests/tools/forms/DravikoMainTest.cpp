@@ -1,0 +1,270 @@
+// Draviko's main presenter over the fake engine: the disc check before a
+// burn, the CUE sheet's BIN file, the speed list without a disc, the
+// options dialog, and a command-line run whose CUE sheet the engine refuses.
+#include <filesystem>
+
+#include "tests/testkit/TempDir.h"
+#include "tests/tools/forms/FormTestKit.h"
+#include "tools/framework/forms/DiscForms.h"
+#include "tools/image/draviko/DravikoMain.h"
+#include "tools/image/draviko/DravikoOptionsDialog.h"
+#include "tools/image/draviko/DravikoPrepare.h"
+
+using namespace Quorvex;
+
+namespace {
+
+class DravikoView : public IDravikoView {
+public:
+    void SetCaption(const std::string& text) override { caption = text; }
+    void SetDriveItems(const std::vector<std::string>& items, int) override { drives = items; }
+    void SetSpeedItems(const std::vector<std::string>& items, int selected) override
+    {
+        speeds = items;
+        speed = selected;
+    }
+    int SelectedSpeed() const override { return speed; }
+    void ApplyTheme(const std::string&) override {}
+    void Close() override { ++closed; }
+    void ShowProcessPanel(bool shown) override { processShown = shown; }
+    void SetImagePath(const std::string& path) override { image = path; }
+    void SetDiscItems(const std::vector<std::string>&) override {}
+    void SelectDisc(int index) override { disc = index; }
+    int SelectedDisc() const override { return disc; }
+    void SetDiscBoxEnabled(bool enabled) override { discEnabled = enabled; }
+    void SetCapacity(int, unsigned, const std::string&) override {}
+    void SetTotal(const std::string&) override {}
+    void SetFree(const std::string&) override {}
+    void SetAction(const std::string& text) override { action = text; }
+    void SetDiscProgress(int, int) override {}
+    void SetBufferProgress(int, int) override {}
+    void SetDiscProgressLabel(const std::string&) override {}
+    void SetBufferLabel(const std::string&) override {}
+    void SetUsage(const std::string&) override {}
+    void SetWritten(const std::string&) override {}
+    void SetElapsed(const std::string&) override {}
+    void SetRemaining(const std::string&) override {}
+    void SetCancel(bool, bool) override {}
+    bool CancelEnabled() const override { return false; }
+    void SetAdvanceVisible(bool) override {}
+    void SetOptionsVisible(bool) override {}
+    bool VerifyChecked() const override { return false; }
+    void SetVerifyChecked(bool) override {}
+    bool ShutDownChecked() const override { return false; }
+    ILogView& Log() override { return log; }
+    void ClearLog() override {}
+
+    std::string caption, image, action;
+    std::vector<std::string> drives, speeds;
+    int speed = 0, disc = 0, closed = 0;
+    bool processShown = false, discEnabled = true;
+    FormFakes::Log log;
+};
+
+class Dialogs : public IDravikoDialogs {
+public:
+    void Run(Tfrm_DravikoOptions&) override {}
+    void Run(Tfrm_ImagePrepare&) override { ++prepared; }
+    std::optional<unsigned> ChooseColor(unsigned) override { return std::nullopt; }
+    int prepared = 0;
+};
+
+// Keeps the texts of every insert form shown; leaves each with Cancel.
+class InsertRunner : public FormFakes::Runner {
+public:
+    using FormFakes::Runner::Run;
+    using FormFakes::Runner::Runner;
+    void Run(Tfrm_Insert& form) override
+    {
+        struct View : IInsertView {
+            void SetCaption(const std::string&) override {}
+            void SetMessage(const std::string& text) override { message = text; }
+            void SetMedia(const std::string& text) override { media = text; }
+            void SetButtonTexts(const std::string&, const std::string&) override {}
+            void SetCancelEnabled(bool) override {}
+            void Close() override {}
+            std::string message, media;
+        } view;
+        form.Attach(view);
+        inserts.push_back(view.message + " | " + view.media);
+    }
+    std::vector<std::string> inserts;
+};
+
+class OptionsView : public IDravikoOptionsView {
+public:
+    void SetChecked(const std::string& box, bool checked) override { boxes[box] = checked; }
+    bool Checked(const std::string& box) const override { return boxes.at(box); }
+    void SetCache(int megabytes) override { cache = std::to_string(megabytes); }
+    std::string CacheText() const override { return cache; }
+    void SetCopies(int value) override { copies = std::to_string(value); }
+    std::string CopiesText() const override { return copies; }
+    void Close() override { ++closed; }
+    std::map<std::string, bool> boxes;
+    std::string cache, copies;
+    int closed = 0;
+};
+
+class DravikoMainTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        m_fakes.system.appData = m_dir.File("config");
+        m_fakes.services.settingsPath = m_dir.File("config/Korvane/Korvane/korvane.ini");
+    }
+    void TearDown() override
+    {
+        m_main.reset();
+        FormTest::TearDown();
+    }
+
+    void Create(DravikoArguments arguments = {})
+    {
+        m_main = std::make_unique<TDravikoMain>(*m_sdk, m_fakes.services, m_runner, m_dialogs, std::move(arguments),
+                                                m_dir.Path().string());
+        m_main->Attach(m_view);
+        m_main->Shown();
+    }
+
+    // Drive E: listed and chosen, the engine active.
+    void WithDrive()
+    {
+        SetDevices("E: ALPHA WRITER", "");
+        Activate();
+        ASSERT_TRUE(m_sdk->GetDevices());
+        m_main->DriveItems() = {"E: ALPHA WRITER"};
+        m_main->SelectDrive(0);
+    }
+
+    std::string SizedFile(const std::string& name, std::uintmax_t size)
+    {
+        std::string path = m_dir.Write(name, "");
+        std::filesystem::resize_file(path, size);
+        return path;
+    }
+
+    TempDir m_dir;
+    InsertRunner m_runner{m_fakes.timers};
+    Dialogs m_dialogs;
+    DravikoView m_view;
+    std::unique_ptr<TDravikoMain> m_main;
+};
+
+TEST_F(DravikoMainTest, ImageChosenJustBeforeTheBurnIsMeasuredForTheDiscCheck)
+{
+    Create();
+    WithDrive();
+    SetDisc(Medium(u"CD-R", 2, 0, 1, 1), {}, {});
+    // Chosen and burned at once, as from the command line: the measuring
+    // timer has not run yet.
+    m_main->SelectImage(SizedFile("big.iso", 840957665));
+    m_main->BeforeBurn();
+    ASSERT_EQ(m_runner.inserts.size(), 1u);
+    EXPECT_EQ(m_runner.inserts[0],
+              "There is not enough space on the disc.\r802 MB is available, 802 MB is required. | Please insert "
+              "another disc and click OK to continue.\r\rDisc required for the compilation: empty DVD\xC2\xB1R/RW");
+    EXPECT_FALSE(m_view.processShown);
+}
+
+TEST_F(DravikoMainTest, CueSheetNeedsTheBinOfItsName)
+{
+    Create();
+    WithDrive();
+    m_dir.Write("alone.cue", "FILE \"x.bin\" BINARY\n");
+    m_main->SelectImage(m_dir.File("alone.cue"));
+    EXPECT_EQ(m_fakes.messages.shown, std::vector<std::string>{"Unable to add CUE image. The BIN file is missing."});
+    m_dir.Write("pair.cue", "FILE \"pair.bin\" BINARY\n");
+    m_dir.Write("pair.bin", std::string(2352, '\0'));
+    m_view.disc = 3;
+    m_main->SelectImage(m_dir.File("pair.cue"));
+    EXPECT_EQ(m_view.disc, 0) << "a CUE image shows the CD size";
+    EXPECT_FALSE(m_view.discEnabled);
+    m_fakes.timers.Fire(100);
+    EXPECT_EQ(m_main->ImageSize(), 2352);
+}
+
+TEST_F(DravikoMainTest, BrowseAsksTheFileDialogForAnImage)
+{
+    Create();
+    WithDrive();
+    m_dir.Write("chosen.iso", std::string(4096, 'i'));
+    m_fakes.files.answers = {m_dir.File("chosen.iso")};
+    m_main->BrowseClicked();
+    ASSERT_EQ(m_fakes.files.asked.size(), 1u);
+    const FileRequest& request = m_fakes.files.asked[0].second;
+    ASSERT_FALSE(request.filters.empty());
+    EXPECT_EQ(request.filters[0].name, "Supported Image Files");
+    EXPECT_EQ(request.filters.back().patterns, std::vector<std::string>{"*"});
+    EXPECT_EQ(m_view.image, m_dir.File("chosen.iso"));
+    // Burn without an image: the dialog comes first; cancelled, the warning.
+    Create();
+    m_main->BeforeBurn();
+    EXPECT_EQ(m_fakes.messages.shown.back(), "You must select the disc image before continue.");
+}
+
+TEST_F(DravikoMainTest, BluRaySizeWithoutDiscListsBluRaySpeeds)
+{
+    Create();
+    WithDrive();
+    SetResult("GetMediumInformation", 1);
+    m_view.disc = 3;
+    m_main->DriveChanged(0);
+    EXPECT_EQ(m_view.speeds, (std::vector<std::string>{"6x", "4x", "2x", "1x"}));
+    m_view.speed = 1;
+    ClearLog();
+    m_main->WriteSpeedChosen();
+    bool set = false;
+    for (const std::string& call : Calls())
+        set = set || (call.find("SetBurnSpeed") == 0 && call.find(std::to_string(4 * 4495)) != std::string::npos);
+    EXPECT_TRUE(set);
+}
+
+TEST_F(DravikoMainTest, CommandLineRunWhoseSheetTheEngineRefusesEndsAndCloses)
+{
+    m_dir.Write("disc.cue", "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    m_dir.Write("disc.bin", std::string(2352 * 300, '\0'));
+    Create(ParseDravikoArguments({m_dir.File("disc.cue"), "E", "-B", "-X"}));
+    WithDrive();
+    SetResult("AddFile", 18);
+    // The start timer: start-up form, drive E, the image, the burn.
+    m_fakes.timers.Fire(10);
+    EXPECT_EQ(m_main->ExitCode(), 1);
+    EXPECT_EQ(m_view.closed, 1) << m_view.log.PlainText();
+    EXPECT_EQ(m_dialogs.prepared, 0);
+    EXPECT_NE(m_view.log.PlainText().find("Prepare process failed (18 "), std::string::npos) << m_view.log.PlainText();
+}
+
+TEST_F(DravikoMainTest, OptionsDialogTakesAndWritesItsValues)
+{
+    DravikoOptions options;
+    Tfrm_DravikoOptions form(m_fakes.services, options);
+    OptionsView view;
+    form.Attach(view);
+    EXPECT_TRUE(view.boxes.at("chk_Finalize"));
+    EXPECT_EQ(view.cache, "128");
+    view.boxes["chk_Verify"] = true;
+    view.boxes["chk_Finalize"] = false;
+    view.copies = "3";
+    view.cache = "";
+    EXPECT_FALSE(form.OkClicked()) << "an empty cache box is no number";
+    EXPECT_EQ(view.closed, 0);
+    EXPECT_FALSE(std::filesystem::exists(m_fakes.services.settingsPath));
+    view.cache = "64";
+    EXPECT_TRUE(form.OkClicked());
+    EXPECT_EQ(view.closed, 1);
+    EXPECT_EQ(options.copies, 3);
+    EXPECT_EQ(options.buffer, 64);
+    EXPECT_TRUE(options.verify);
+    TSettingsFile settings(m_fakes.services.settingsPath);
+    settings.Load();
+    EXPECT_EQ(settings.ReadString("Korvane", "FinalizeISO", "?"), "0");
+    EXPECT_EQ(settings.ReadString("Korvane", "Verify", "?"), "1");
+    form.DefaultClicked();
+    EXPECT_TRUE(view.boxes.at("chk_Finalize"));
+    EXPECT_FALSE(view.boxes.at("chk_Verify"));
+    EXPECT_EQ(view.copies, "1");
+    EXPECT_EQ(view.cache, "64") << "Default keeps the cache";
+}
+
+} // namespace

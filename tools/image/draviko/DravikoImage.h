@@ -1,0 +1,87 @@
+// Draviko's rules about an image file: which road it takes to the engine,
+// which file is measured, the disc it asks for, whether the disc in the
+// drive can hold it, the raw-track plan of a raw image, and the capacity
+// display against a chosen disc size.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/framework/QuorvexAudioTypes.h"
+
+namespace Quorvex {
+
+enum class ImageRoad : unsigned char {
+    Iso, // handed to the engine whole
+    Cue, // a CUE sheet becomes a CUE project
+    Raw, // tracks described to the engine, read from the image itself
+};
+
+// By the image's extension, case ignored: ".iso", ".cue" and ".bin", any other.
+ImageRoad RoadOf(const std::string& imagePath);
+// The path with its extension replaced ("x.cue" -> "x.bin"); appended when
+// the name has none.
+std::string WithExtension(const std::string& path, const char* extension);
+// The CUE sheet a ".cue" or ".bin" image is burned from.
+std::string CueSheetOf(const std::string& imagePath);
+
+// The medium name a size needs, with its leading blank (" CD-R/RW", ...).
+std::string RequiredMediumOf(std::int64_t imageBytes);
+
+// What the check before a burn says of a disc too small for the image.
+enum class SizeVerdict : unsigned char { Fits, CdTooSmall, DvdTooSmall };
+SizeVerdict CheckImageSize(int mediumCode, std::int64_t imageBytes);
+// "802" or "4,488": the megabytes a too-small disc offers.
+const char* AvailableMegabytes(SizeVerdict verdict);
+
+// One session and its tracks as the engine describes the image.
+struct ImageTrack {
+    std::int32_t start = 0; // LBA
+    std::int32_t size = 0;  // sectors
+    int format = 0;         // TRawwriteTrackFormat
+};
+
+struct RawTrackEntry {
+    std::int32_t number = 0, index = 0;
+    int format = 0;
+    std::int32_t start = 0, length = 0;
+    std::int64_t offset = 0;
+    // The sector parts the file holds (TRawwriteDataTypeFlag bits): the
+    // user data, or for a whole mode 1 sector sync, header and EDC/ECC too.
+    int dataMask = rdtData;
+    bool operator==(const RawTrackEntry&) const = default;
+};
+
+// Bytes of one sector of a raw track format: 2048 for mode 1, else 2352.
+int SectorBytesOf(int format);
+
+// The raw-track list for an image's tracks in disc order: a gap entry
+// (index 0) before each track that does not start where the one before it
+// ended, the track entry (index 1), numbered from 1 across sessions. A file
+// larger than the tracks holds the 150-sector pregap before the first one.
+// A file that holds every sector whole (2352 bytes, as raw images do) has
+// its mode 1 sectors read whole too, sync, header and EDC/ECC included:
+// read as 2048-byte user data they would come out of the wrong places.
+std::vector<RawTrackEntry> PlanRawTracks(const std::vector<ImageTrack>& tracks, std::int64_t fileBytes);
+// The bytes of the image file a plan reads, up to the end of its last entry.
+std::int64_t PlannedBytes(const std::vector<RawTrackEntry>& plan);
+
+// The capacity display of the image against a disc size.
+struct CapacityView {
+    bool fits = false; // false: red, full wheel
+    int percent = 0;
+    std::int64_t freeMegabytes = 0; // the megabytes missing when it does not fit
+    // The total as a number and whether it is in gigabytes ("#.#0") or
+    // megabytes ("#,0").
+    bool totalInGigabytes = false;
+    std::string totalNumber;
+};
+// An index outside the box counts as the single-layer DVD size.
+CapacityView MeasureAgainst(std::int64_t imageBytes, int discIndex);
+
+// The size of a regular file, 0 when there is none.
+std::int64_t FindFileSize(const std::string& path);
+bool RegularFileExists(const std::string& path);
+
+} // namespace Quorvex

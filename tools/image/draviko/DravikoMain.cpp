@@ -1,0 +1,1031 @@
+#include "tools/image/draviko/DravikoMain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "tools/framework/forms/RunTexts.h"
+#include "tools/framework/CommandLine.h"
+#include "tools/framework/ProductInfo.h"
+#include "tools/framework/QuorvexSDK.h"
+#include "tools/framework/TextConvert.h"
+#include "tools/framework/forms/DiscForms.h"
+#include "tools/framework/forms/DiscInfoForms.h"
+#include "tools/framework/forms/DiscSizes.h"
+#include "tools/framework/forms/MediumKinds.h"
+#include "tools/framework/forms/ReadBackVerifier.h"
+#include "tools/image/draviko/DravikoOptionsDialog.h"
+#include "tools/image/draviko/DravikoPrepare.h"
+
+namespace Quorvex {
+
+namespace {
+
+constexpr double kMB = 1048576.0;
+constexpr double kGB = 1073741824.0;
+// Speed and remaining time are estimated only past this many bytes.
+constexpr double kEstimateStart = 10000000.0;
+// The engine's code for a project too large for the disc.
+constexpr std::int32_t kTooMuchData = 145;
+// The read-back bar counts this many files, then stays full.
+constexpr int kReadBackBarFiles = 100;
+
+const std::vector<FileFilter>& ImageFilters()
+{
+    static const std::vector<FileFilter> filters = {
+        {"Supported Image Files", {"*.iso", "*.cue", "*.bin", "*.nrg", "*.img", "*.dmg"}},
+        {"ISO Image", {"*.iso"}},
+        {"CUE Image", {"*.cue"}},
+        {"BIN Image", {"*.bin"}},
+        {"NRG Image", {"*.nrg"}},
+        {"IMG Image", {"*.img"}},
+        {"DMG Image", {"*.dmg"}},
+        {"All Files", {"*"}},
+    };
+    return filters;
+}
+
+std::string Fixed(double value, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+std::string Megabytes(double bytes)
+{
+    return GroupThousands(std::llround(bytes / kMB));
+}
+
+} // namespace
+
+TDravikoMain::TDravikoMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IDravikoDialogs& dialogs,
+                           DravikoArguments arguments, std::string programFolder)
+    : TToolMainForm(burner, services, forms, std::move(programFolder)), m_forms(forms), m_dialogs(dialogs),
+      m_arguments(std::move(arguments)), m_now(LocalNow)
+{
+    BuildActionTable();
+    TSettingsFile settings(services.settingsPath);
+    settings.Load();
+    m_window = ReadDravikoWindowSettings(settings);
+    m_discColor = m_window.discColor;
+    ITimers& timers = services.timers;
+    m_detailsTimer = timers.Create(100, true, [this] { MeasureImage(); });
+    m_progressTimer = timers.Create(100, false, [this] { ShowProgress(); });
+    m_mainTimer = timers.Create(1000, false, [this] { EstimateSpeed(); });
+    m_elapsedTimer = timers.Create(1000, false, [this] {
+        ++m_run.elapsedSeconds;
+        if (m_view)
+            m_view->SetElapsed(ClockText(m_run.elapsedSeconds));
+    });
+    m_hundredTimer = timers.Create(100, true, [this] {
+        if (m_view)
+            m_view->SetCaption("100% " + m_savedCaption);
+    });
+    m_verifyTimer = timers.Create(100, true, [this] { VerifyDisc(); });
+    m_writeDoneTimer = timers.Create(100, true, [this] { FinishBurn(); });
+    m_startTimer = timers.Create(10, true, [this] { StartUp(); });
+}
+
+TDravikoMain::~TDravikoMain()
+{
+    m_burnWorker.reset();
+    TQuorvexEvents& events = Burner().Events();
+    events.OnProcess.Set(nullptr);
+    events.OnFinalize.Set(nullptr);
+    events.OnBurnDone.Set(nullptr);
+    events.OnEraseDone.Set(nullptr);
+}
+
+void TDravikoMain::SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_ptr<IKeepAwake> keepAwake)
+{
+    m_taskbar = std::make_unique<TWin7TaskProgressBar>(1, std::move(taskbar));
+    m_awake = std::make_unique<TSystemCritical>(std::move(keepAwake));
+}
+
+void TDravikoMain::TimedLine(const std::string& text, std::uint32_t color)
+{
+    AddToLog(TimeStampText(m_now()) + text, color);
+}
+
+void TDravikoMain::SetCaption(const std::string& text)
+{
+    m_caption = text;
+    if (m_view)
+        m_view->SetCaption(text);
+}
+
+std::string TDravikoMain::SizeText(double bytes)
+{
+    return bytes <= kGB ? Megabytes(bytes) + " " + T("Strings2", "MB", "MB")
+                        : Fixed(bytes / kGB, 2) + " " + T("Strings2", "GB", "GB");
+}
+
+std::map<std::string, std::string> TDravikoMain::WindowTexts()
+{
+    struct NamedText {
+        const char* name;
+        TextKey text;
+    };
+    static const NamedText kTexts[] = {
+        {"lbl_Verify", {"v6.0", "Nimbrel", "Verify disc"}},
+        {"lbl_Shutdown", {"v8.9", "Shutdown", "Shutdown when done"}},
+        {"btn_Cancel", {"Buttons", "Cancel", "Cancel"}},
+        {"btn_Browse", {"Buttons", "Browse", "Browse"}},
+        {"lbl_Path", {"v3.1.2", "ImagePath", "Disc image path:"}},
+        {"btn_Advance", {"v2.2", "Advance", "Advance"}},
+        {"lbl_DiscProgress", {"Captions", "DiscProgress", "Disc progress:"}},
+        {"lbl_TimeElapsed", {"Strings", "Elapsed", "Time elapsed:"}},
+        {"lbl_TimeRemaining", {"v3.0", "Remaining", "Time remaining:"}},
+        {"lbl_Buffer", {"v3.0", "Buffer", "Buffer", ":"}},
+    };
+    std::map<std::string, std::string> texts;
+    for (const NamedText& entry : kTexts)
+        texts[entry.name] = entry.text.Translated(Services());
+    return texts;
+}
+
+void TDravikoMain::Attach(IDravikoView& view)
+{
+    m_view = &view;
+    AttachMainView(view);
+    AttachLog(&view.Log());
+    ConnectEvents();
+    LoadSettings();
+}
+
+void TDravikoMain::BuildActionTable()
+{
+    using namespace SharedActions;
+    ActionTable& table = Actions();
+    table.AddMenu({kFileMenu, {"v3.0", "File", "File"}});
+    table.Add({"Burn1",
+               kFileMenu,
+               {"v2.3.0", "Burn", "Burn"},
+               "Ctrl+B",
+               "media-optical-burn",
+               ActionPlace::ToolbarWithText,
+               [this] { BurnClicked(); },
+               "btn_Burn",
+               {"Menus", "Burn", "Burn (Ctrl+B)"}});
+    table.Add({"Options1",
+               kFileMenu,
+               {"v2.3.3", "Options", "Options"},
+               "F10",
+               "preferences-system",
+               ActionPlace::Toolbar,
+               [this] { OptionsClicked(); },
+               "btn_options",
+               {"v2.3.3", "Options", "Options", " (F10)"}});
+    AddFileMenuEnd();
+    AddRecorderMenu();
+    if (ToolAction* info = table.Row(kDiscInfo)) {
+        info->place = ActionPlace::Toolbar;
+        info->button = "btn_Info";
+        info->hint = {"v2.3.0", "Lorvico", "Disc information", " (F5)"};
+    }
+    table.Add({kErase,
+               kRecorderMenu,
+               {"v3.0", "Erase", "Erase disc"},
+               "Ctrl+Del",
+               "edit-clear",
+               ActionPlace::Toolbar,
+               [this] { EraseClicked(); },
+               "btn_Erase",
+               {"v3.0", "Erase", "Erase disc", " (Ctrl+Del)"}});
+    AddHelpMenu();
+}
+
+void TDravikoMain::ConnectEvents()
+{
+    TQuorvexEvents& events = Burner().Events();
+    events.OnProcess.Set([this](TQuorvexSDK&, float percent, float buffer, float, double written, double size) {
+        m_run.bytesWritten = written;
+        m_run.imageSize = size;
+        if (m_run.burning && !m_run.burnStarted) {
+            m_run.burnStarted = true;
+            TimedLine(SizeText(size));
+            m_run.imageSize = m_run.bytesWritten = 0;
+            m_run.speedTicks = 0;
+            m_mainTimer->Start();
+            TimedLine(T("Strings", "BurnStart", "Burn process started"));
+        }
+        if (m_run.burning && !m_run.finalizing) {
+            m_run.percent = percent;
+            m_run.deviceBuffer = buffer;
+        }
+    });
+    events.OnFinalize.Set([this](TQuorvexSDK&) { Finalized(); });
+    events.OnBurnDone.Set([this](TQuorvexSDK&, const SdkString& error) { BurnDone(Utf16ToUtf8(error)); });
+    events.OnEraseDone.Set([this](TQuorvexSDK&, const SdkString& error) { m_run.eraseError = Utf16ToUtf8(error); });
+}
+
+// ---- Start-up
+
+void TDravikoMain::Shown()
+{
+    MakeFolder(Places().SettingsFolder());
+    Burner().SetTempPath(Utf8ToUtf16(Places().SettingsFolder()));
+    m_copies = 1;
+    TSettingsFile settings(Services().settingsPath);
+    settings.Load();
+    m_options = ReadDravikoOptions(settings);
+    if (m_view) {
+        m_view->SetDiscItems(DiscSizeItems(T("Strings2", "MB", "MB"), T("Strings2", "GB", "GB")));
+        m_view->SelectDisc(bdCD);
+    }
+    SetCaption(T("v4.0", "BurnISO", "Burn ISO") + " - " + kProductTitle);
+    UpdateCapacity();
+    m_startTimer->Start();
+}
+
+void TDravikoMain::StartUp()
+{
+    if (!TToolMainForm::StartUp())
+        return;
+    const int count = static_cast<int>(DriveItems().size());
+    int device = std::max(0, m_window.device);
+    if (device >= count)
+        device = 0;
+    if (m_view)
+        m_view->SetDriveItems(DriveItems(), count > 0 ? device : -1);
+    DriveChanged(count > 0 ? device : -1);
+    if (!NoDisc() && m_view) {
+        const TMediumInfo& medium = Burner().MediumInformation();
+        m_view->SelectDisc(DiscSizeFor(medium.MediumTypeCode, medium.MediumSize, bdCD));
+    }
+    try {
+        Burner().SetProjectType(ptUDFDVD);
+    } catch (const EQuorvexSDK&) {
+        // An engine that did not start leaves the project as it is.
+    }
+    UpdateCapacity();
+    if (m_arguments.path.empty())
+        return;
+    if (const int chosen = DriveEntryFor(DriveItems(), m_arguments.drive); chosen >= 0) {
+        if (m_view)
+            m_view->SetDriveItems(DriveItems(), chosen);
+        DriveChanged(chosen);
+    }
+    SelectImage(m_arguments.path);
+    if (m_arguments.BurnAtOnce()) {
+        m_copy = 0;
+        m_savedCaption = m_caption;
+        BeforeBurn();
+    }
+}
+
+// ---- The image
+
+void TDravikoMain::SelectImage(const std::string& path)
+{
+    m_imageSize = 0;
+    try {
+        Burner().ClearAll();
+        Burner().SetProjectType(ptUDFDVD);
+    } catch (const EQuorvexSDK&) {
+        // Before the engine starts there is no project to clear.
+    }
+    if (!RegularFileExists(path))
+        return;
+    m_imagePath = path;
+    if (m_view)
+        m_view->SetImagePath(path);
+    if (RoadOf(path) == ImageRoad::Cue && CueSheetOf(path) == path) {
+        const std::string bin = WithExtension(path, ".bin");
+        if (!RegularFileExists(bin)) {
+            Services().messages.Show(T("v3.0", "NoBin", "Unable to add CUE image. The BIN file is missing."),
+                                     MessageKind::Warning, MessageButtons::Ok);
+            return;
+        }
+        m_measurePath = bin;
+        m_detailsTimer->Start();
+        if (m_view) {
+            m_view->SelectDisc(bdCD);
+            m_view->SetDiscBoxEnabled(false);
+        }
+        return;
+    }
+    m_measurePath = path;
+    m_detailsTimer->Start();
+    if (m_view)
+        m_view->SetDiscBoxEnabled(true);
+}
+
+void TDravikoMain::MeasureImage()
+{
+    m_imageSize = FindFileSize(m_measurePath);
+    UpdateCapacity();
+}
+
+std::string TDravikoMain::ChooseImageFile()
+{
+    FileRequest request;
+    request.filters = ImageFilters();
+    return Services().FileDialogs().OpenFile(request);
+}
+
+void TDravikoMain::BrowseClicked()
+{
+    const std::string path = ChooseImageFile();
+    if (!path.empty())
+        SelectImage(path);
+}
+
+void TDravikoMain::FilesDropped(const std::vector<std::string>& paths)
+{
+    if (!paths.empty())
+        SelectImage(paths.front());
+}
+
+void TDravikoMain::DiscSizeChosen()
+{
+    UpdateCapacity();
+}
+
+void TDravikoMain::UpdateCapacity()
+{
+    if (!m_view)
+        return;
+    const CapacityView capacity = MeasureAgainst(m_imageSize, m_view->SelectedDisc());
+    const std::string free = T("Captions3", "Free", "Free space:") + " " + GroupThousands(capacity.freeMegabytes) + " ";
+    if (capacity.fits) {
+        m_view->SetCapacity(capacity.percent, m_discColor, std::to_string(capacity.percent) + "%");
+        m_view->SetFree(free + T("Strings2", "MB", "MB"));
+    } else {
+        m_view->SetCapacity(100, kOverfullColor, "100%");
+        m_view->SetFree(free + T("Strings2", "MBRequired", "MB required"));
+    }
+    m_view->SetTotal(T("v11.1", "TotalSize", "Total size:") + " " + capacity.totalNumber + " " +
+                     (capacity.totalInGigabytes ? T("Strings2", "GB", "GB") : T("Strings2", "MB", "MB")));
+}
+
+void TDravikoMain::WheelClicked()
+{
+    if (const std::optional<unsigned> color = m_dialogs.ChooseColor(m_discColor)) {
+        m_discColor = *color;
+        UpdateCapacity();
+    }
+}
+
+// ---- Drives and speeds
+
+SpeedList TDravikoMain::SpeedsWithoutDisc()
+{
+    const int disc = m_view ? m_view->SelectedDisc() : bdCD;
+    // Any size that is neither the CD nor a Blu-ray lists DVD speeds.
+    return FixedSpeedList(disc < 0 ? bdDVD : disc);
+}
+
+int TDravikoMain::ChosenSpeedEntry(const SpeedList& list)
+{
+    return ChosenSpeedIndex(list, m_options.lowSpeed, m_window.optimal);
+}
+
+// ---- Readiness
+
+void TDravikoMain::BurnClicked()
+{
+    m_copy = 0;
+    m_savedCaption = m_caption;
+    BeforeBurn();
+}
+
+void TDravikoMain::InsertDisc(const std::string& message, const std::string& media)
+{
+    Tfrm_Insert insert(*this);
+    insert.SetMessage(message);
+    insert.SetMedia(media);
+    m_forms.Run(insert);
+    if (ModalOK())
+        BeforeBurn();
+}
+
+bool TDravikoMain::DiscIsEmpty(int code)
+{
+    TQuorvexSDK& sdk = Burner();
+    if (IsOverwriteMedium(code)) {
+        sdk.GetTrackInformation(0, 1);
+        const TFileSystemTypes fileSystems = sdk.TrackInformation().FileSystem;
+        return !fileSystems.Contains(fstISO9660) && !fileSystems.Contains(fstUDF);
+    }
+    const TMediumInfo& medium = sdk.MediumInformation();
+    return medium.MediumStatus == mtEmptyDisk || medium.MediumUsedSize == 0;
+}
+
+void TDravikoMain::BeforeBurn()
+{
+    if (m_imagePath.empty()) {
+        const std::string chosen = ChooseImageFile();
+        if (!chosen.empty())
+            SelectImage(chosen);
+    }
+    if (m_imagePath.empty()) {
+        Services().messages.Show(T("Messages2", "SelectImage", "You must select the disc image before continue."),
+                                 MessageKind::Warning, MessageButtons::Ok);
+        return;
+    }
+    if (!RegularFileExists(m_imagePath)) {
+        Services().messages.Show(T("Messages2", "NoImage", "The disc image is not found."), MessageKind::Warning,
+                                 MessageButtons::Ok);
+        return;
+    }
+    // An image chosen in this same step has not been measured yet; its size
+    // is taken now, so the disc check never passes an image it did not see.
+    if (m_imageSize == 0 && !m_measurePath.empty())
+        m_imageSize = FindFileSize(m_measurePath);
+    const std::int64_t size = m_imageSize;
+    const std::string required = T("Messages", "Required", "Disc required for the compilation:") + " " +
+                                 T("Messages", "Empty", "empty") + RequiredMediumOf(size);
+    ReadDisc();
+    SetModalOK(false);
+    const std::string insertEmpty = T("v5.2", "InsertEmpty", "Please insert an empty disc to continue.");
+    if (NoDisc())
+        return InsertDisc(T("Messages", "NoDisc", "There is no disc in the drive."), insertEmpty + "\r\r" + required);
+    const int code = Burner().MediumInformation().MediumTypeCode;
+    const SizeVerdict fits = CheckImageSize(code, size);
+    if (fits != SizeVerdict::Fits)
+        return InsertDisc(
+            T("Messages", "NotEnough", "There is not enough space on the disc.") + "\r" + AvailableMegabytes(fits) +
+                " " + T("Messages", "MBAvail", "MB is available") + ", " + Megabytes(static_cast<double>(size)) + " " +
+                T("Messages", "MBRequired", "MB is required") + ".",
+            T("Messages", "InsertAnother", "Please insert another disc and click OK to continue.") + "\r\r" + required);
+    const bool rewritable = IsRewritableMedium(code);
+    m_run.speedFactor = OneTimesSpeedOf(code);
+    if (!DiscIsEmpty(code)) {
+        if (!rewritable)
+            return InsertDisc(T("Messages", "NotEmpty", "The disc is not empty."), insertEmpty + "\r\r" + required);
+        const std::string question = T("Messages", "RWErase", "The rewritable disc you inserted is not empty.") + "\r" +
+                                     T("v4.1", "EraseBefore", "All data on the disc will be erased.") + "\r\r" +
+                                     T("v4.1", "ClickOK", "Click OK, to erase the disc and continue recording.");
+        if (Services().messages.Show(question, MessageKind::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok) {
+            // Declined between copies, the run ends there.
+            if (m_run.verifying || m_copy > 0)
+                FinishBurn();
+            return;
+        }
+        if (!RunErase())
+            return;
+        ReadDisc();
+    }
+    StartRun();
+}
+
+// A quick erase; false (after its error box) when it failed.
+bool TDravikoMain::RunErase()
+{
+    m_run.eraseError.clear();
+    {
+        Tfrm_Erase erase(*this);
+        erase.SetQuickErase(true);
+        m_forms.Run(erase);
+    }
+    DismountVolume(SelectedDriveLetter(), false);
+    if (!m_run.eraseError.empty()) {
+        Services().messages.Show(m_run.eraseError, MessageKind::Error, MessageButtons::Ok);
+        return false;
+    }
+    return true;
+}
+
+void TDravikoMain::StartRun()
+{
+    m_writing = T("Strings", "Writing", "Writing to disc") + "...";
+    ResetProgress();
+    m_run.burnStarted = false;
+    ShowProcessPanel();
+}
+
+void TDravikoMain::ShowProcessPanel()
+{
+    if (m_view) {
+        m_view->SetWritten("");
+        m_view->SetAdvanceVisible(false);
+        m_view->SetOptionsVisible(true);
+        m_view->ShowProcessPanel(true);
+        m_view->SetCancel(true, true);
+        m_view->SetAction(T("Messages", "Prepare", "Preparing compilation") + "...");
+        m_view->SetRemaining(T("v3.0", "Calculation", "calculation") + "...");
+    }
+    WriteSpeedChosen();
+    StartImageBurn();
+}
+
+// ---- The roads
+
+void TDravikoMain::StartImageBurn()
+{
+    TQuorvexSDK& sdk = Burner();
+    m_taskbar->SetProgress(0);
+    m_taskbar->SetVisible(false);
+    const std::string kbs = T("Strings", "KBS", "KB/s");
+    if (m_view && m_view->Log().PlainText().empty()) {
+        AddToLog(m_caption);
+        AddToLog(SelectedDrive() >= 0 ? DriveItems()[static_cast<std::size_t>(SelectedDrive())] : std::string());
+        AddToLog(DiscType() + ", " + std::to_string(sdk.BurnSpeed()) + " " + kbs);
+        AddToLog(m_imagePath);
+    }
+    m_taskbar->SetStyle(tbpsNormal);
+    m_taskbar->SetVisible(true);
+    m_run.elapsedSeconds = 0;
+    m_elapsedTimer->Start();
+    AddToLog("");
+    AddToLog(T("Menus", "Disc", "Disc") + " #" + std::to_string(m_copy + 1) + " " + T("Strings", "Of", "of") + " " +
+             std::to_string(m_copies));
+    TimedLine(T("Messages", "Prepare", "Preparing compilation"));
+    m_run.burning = true;
+    m_run.finalizing = false;
+    m_run.failed = false;
+    sdk.SetProjectType(ptNone);
+    m_run.averageSpeed = Utf16ToUtf8(sdk.SpeedToText(sdk.BurnSpeed()));
+    switch (RoadOf(m_imagePath)) {
+    case ImageRoad::Iso:
+        sdk.SetProjectType(ptUDFDVD);
+        ApplySettings();
+        ArmAndGo(true);
+        break;
+    case ImageRoad::Cue: CueRoad(); break;
+    case ImageRoad::Raw: RawRoad(); break;
+    }
+}
+
+void TDravikoMain::ApplySettings()
+{
+    TQuorvexSDK& sdk = Burner();
+    sdk.Options().SetCacheSize(m_options.buffer * 1048576);
+    TBurningOptionSwitches switches = sdk.Options().Switches();
+    auto set = [&switches](TBurningOptionSwitch which, bool on) {
+        if (on)
+            switches.Include(which);
+        else
+            switches.Exclude(which);
+    };
+    set(osFinalize, m_options.finalize);
+    set(osUnderrunProtection, m_options.burnProof);
+    set(osPerformOPC, m_options.opc);
+    // The run ejects by itself at its end, after the read-back and only when asked to.
+    set(osEjectAfterBurn, false);
+    sdk.Options().SetSwitches(switches);
+}
+
+void TDravikoMain::ArmAndGo(bool iso)
+{
+    m_run.percent = m_run.deviceBuffer = m_run.bytesWritten = m_run.imageSize = 0;
+    m_progressTimer->Start();
+    if (Common().sleep) {
+        TimedLine(T("v10.5", "NoSleep", "Anti-sleep mode activated"));
+        m_awake->SetIsCritical(true);
+    }
+    if (m_options.opc)
+        TimedLine(T("v17.7", "OPCActive", "OPC activated"));
+    TimedLine(T("Captions4", "Preparing", "Preparing recorder..."));
+    if (m_view)
+        m_view->SetVerifyChecked(m_options.verify);
+    auto started = std::make_shared<bool>(false);
+    const std::string image = m_imagePath;
+    m_burnWorker = Services().workers.Start(
+        [this, started, iso, image] { *started = iso ? Burner().BurnISO(Utf8ToUtf16(image)) : Burner().Burn(); },
+        [this, started] {
+            // A job the engine refused at once reports no end of its own.
+            if (!*started && m_run.burning)
+                BurnDone(Utf16ToUtf8(Burner().LastErrorText()));
+        });
+}
+
+void TDravikoMain::StopRunTimers()
+{
+    m_elapsedTimer->Stop();
+    m_mainTimer->Stop();
+    m_progressTimer->Stop();
+}
+
+void TDravikoMain::PrepareFailed(const std::string& detail)
+{
+    m_run.failed = true;
+    StopRunTimers();
+    const std::string failed = T("v3.0", "PrepareFailed", "Prepare process failed");
+    TimedLine(failed + " (" + detail + ")", LogColor::Red);
+    if (m_view)
+        m_view->SetAction(failed);
+}
+
+std::string TDravikoMain::EngineFailureDetail()
+{
+    TQuorvexSDK& sdk = Burner();
+    if (sdk.LastError() == kTooMuchData)
+        return T("Messages", "NotEnough", "There is not enough space on the disc");
+    return std::to_string(sdk.LastError()) + " " + Utf16ToUtf8(sdk.LastErrorText());
+}
+
+void TDravikoMain::CueRoad()
+{
+    TQuorvexSDK& sdk = Burner();
+    sdk.SetProjectType(ptCue);
+    ApplySettings();
+    const std::string sheet = CueSheetOf(m_imagePath);
+    const std::string name = sheet.substr(sheet.find_last_of('/') + 1);
+    sdk.AddFile(Utf8ToUtf16(sheet), u"\\", Utf8ToUtf16(name), false, spDontSavePath);
+    if (sdk.LastError() != 0) {
+        PrepareFailed(EngineFailureDetail());
+        m_run.burning = m_run.burnStarted = false;
+        ResetProgress();
+        if (m_view) {
+            m_view->SetCancel(false, false);
+            m_view->SetOptionsVisible(false);
+            m_view->SetAdvanceVisible(true);
+        }
+        // The run ended before it burned: the exit code says so.
+        SetExitCode(1);
+        if (m_arguments.ExitAfterRun() && m_view) {
+            WriteLogFile();
+            m_view->Close();
+        }
+        return;
+    }
+    PrepareAndBurn();
+}
+
+void TDravikoMain::RawRoad()
+{
+    TQuorvexSDK& sdk = Burner();
+    sdk.SetProjectType(ptRaw);
+    ApplySettings();
+    const SdkString image = Utf8ToUtf16(m_imagePath);
+    auto unknownFormat = [this] {
+        PrepareFailed(T("v6.5", "UnknownFormat", "Unknown format of the disc image"));
+        m_copy = m_copies;
+        FinishBurn();
+    };
+    // The image itself is the read device while its layout is read.
+    constexpr std::int32_t device = TQuorvexSDK::kImageReadDevice;
+    if (!sdk.SetImageFilePath(image) || !sdk.SetRawDataFile(image) || !sdk.SelectImageReadDevice() ||
+        !sdk.GetMediumInformation(device))
+        return unknownFormat();
+    std::vector<ImageTrack> tracks;
+    const TMediumInfo medium = sdk.MediumInformation();
+    for (int s = medium.FirstSession; s <= medium.LastSession; ++s) {
+        // A layout that cannot be read whole would burn tracks twice or not at all.
+        if (!sdk.GetSessionInformation(device, s))
+            return unknownFormat();
+        const TSessionInfo session = sdk.SessionInformation();
+        for (std::uint32_t t = session.FirstTrack; t <= session.LastTrack; ++t) {
+            if (!sdk.GetTrackInformation(device, static_cast<std::int32_t>(t)))
+                return unknownFormat();
+            const TTrackInfo& track = sdk.TrackInformation();
+            tracks.push_back({track.StartLBA, track.Size, track.FormatEx});
+        }
+    }
+    const std::int64_t fileBytes = FindFileSize(m_imagePath);
+    const std::vector<RawTrackEntry> plan = PlanRawTracks(tracks, fileBytes);
+    // Sectors the file does not hold would be burned as whatever lies past its end.
+    if (PlannedBytes(plan) > fileBytes)
+        return unknownFormat();
+    sdk.ClearRawTracks();
+    for (const RawTrackEntry& entry : plan) {
+        sdk.AddRawTrack(entry.number, entry.index, static_cast<TRawwriteTrackFormat>(entry.format), entry.dataMask, 0,
+                        entry.start, entry.length, entry.offset);
+    }
+    m_run.percent = m_run.deviceBuffer = m_run.bytesWritten = m_run.imageSize = 0;
+    m_progressTimer->Start();
+    sdk.SetImageFilePath(u"");
+    PrepareAndBurn();
+}
+
+// The preparing window, then the burn; a project the engine could not lay
+// out ends the run without further copies.
+void TDravikoMain::PrepareAndBurn()
+{
+    {
+        Tfrm_ImagePrepare prepare(*this);
+        m_dialogs.Run(prepare);
+    }
+    if (Burner().LastError() != 0) {
+        PrepareFailed(EngineFailureDetail());
+        m_copy = m_copies;
+        return FinishBurn();
+    }
+    ArmAndGo(false);
+}
+
+// ---- Progress
+
+void TDravikoMain::ShowProgress()
+{
+    if (!m_view)
+        return;
+    const int buffer = static_cast<int>(std::nearbyint(m_run.deviceBuffer));
+    const int percent = static_cast<int>(std::nearbyint(m_run.percent));
+    if (buffer <= 100) {
+        m_view->SetBufferProgress(buffer, 100);
+        m_view->SetUsage(std::to_string(buffer) + "%");
+    }
+    if (percent <= 100) {
+        m_view->SetDiscProgress(percent, 100);
+        m_view->SetAction(m_writing + " " + std::to_string(percent) + "%");
+        m_taskbar->SetProgress(percent);
+    }
+    if (m_run.finalizing || percent >= 100)
+        m_view->SetCaption("100% " + m_savedCaption);
+    else
+        m_view->SetCaption(std::to_string(std::max(percent, 0)) + "% " + m_savedCaption);
+    if (m_run.bytesWritten <= m_run.imageSize)
+        m_view->SetWritten(Megabytes(m_run.bytesWritten) + " " + T("Strings", "Of", "of") + " " +
+                           Megabytes(m_run.imageSize) + " " + T("Strings", "Written", "MB written"));
+}
+
+void TDravikoMain::EstimateSpeed()
+{
+    if (m_run.bytesWritten < kEstimateStart || !m_view)
+        return;
+    ++m_run.speedTicks;
+    const double written = m_run.bytesWritten - kEstimateStart;
+    const double perTick = written / m_run.speedTicks / 1024;
+    if (m_run.speedFactor > 0)
+        m_run.averageSpeed =
+            Fixed(perTick / m_run.speedFactor, 1) + "x (" + Fixed(perTick, 0) + " " + T("Strings", "KBS", "KB/s") + ")";
+    if (written > 0)
+        m_view->SetRemaining(
+            ClockText(static_cast<int>(m_run.imageSize / written * m_run.speedTicks - m_run.speedTicks)));
+}
+
+void TDravikoMain::Finalized()
+{
+    m_run.percent = 100;
+    m_run.finalizing = true;
+    m_mainTimer->Stop();
+    m_progressTimer->Stop();
+    m_hundredTimer->Start();
+    const std::string closing = T("Messages", "ClosingTrack", "Closing track");
+    TimedLine(closing);
+    if (!m_view)
+        return;
+    m_view->SetAction(closing + "...");
+    m_view->SetDiscProgress(100, 100);
+    m_view->SetBufferProgress(0, 100);
+    m_view->SetUsage("0%");
+    m_view->SetRemaining("...");
+    m_view->SetWritten("");
+}
+
+void TDravikoMain::BurnDone(const std::string& error)
+{
+    if (!m_run.burning)
+        return;
+    m_run.burning = false;
+    m_hundredTimer->Start();
+    m_taskbar->SetProgress(100);
+    const bool verify = m_view && m_view->VerifyChecked();
+    if (!error.empty()) {
+        m_copy = m_copies;
+        m_run.failed = true;
+        m_taskbar->SetStyle(tbpsError);
+        TimedLine(T("Messages", "BurnFailed", "Burn process failed") + " (" + error + ")", LogColor::Red);
+        if (m_view)
+            m_view->SetAction(T("Messages", "Failed", "Process failed"));
+    } else {
+        m_run.failed = false;
+        if (m_view)
+            m_view->SetAction(T("Messages", "Success", "Process completed successfully"));
+        TimedLine(T("Messages", "BurnSuccess", "Burn process completed successfully"), LogColor::Green);
+    }
+    if (verify && !m_run.failed)
+        m_verifyTimer->Start();
+    else
+        m_writeDoneTimer->Start();
+}
+
+void TDravikoMain::CancelClicked()
+{
+    if (m_run.verifying) {
+        TimedLine(T("Captions4", "Cancelled", "Operation cancelled by user"), LogColor::Red);
+        if (m_verifier)
+            m_verifier->Stop();
+        return;
+    }
+    const std::string question =
+        T("v2.1.5", "Cancel1", "If you stop this disc burn now, your disc will not be readable.") + "\r\r" +
+        T("v2.1.5", "Cancel2", "Are you sure you want to cancel?") + "\r";
+    if (Services().messages.Show(question, MessageKind::Warning, MessageButtons::YesNo) == MessageAnswer::No)
+        return;
+    const std::string cancelling = T("Strings", "Cancelling", "Cancelling");
+    TimedLine(cancelling, LogColor::Red);
+    if (m_view) {
+        m_view->SetAction(cancelling + "...");
+        m_view->SetCancel(true, false);
+    }
+    m_mainTimer->Stop();
+    m_progressTimer->Stop();
+    if (m_view) {
+        m_view->SetRemaining("...");
+        m_view->SetDiscProgress(100, 100);
+        m_view->SetWritten("");
+        m_view->SetAction(m_writing + " 100%");
+    }
+    Burner().Abort();
+}
+
+// ---- Read-back
+
+void TDravikoMain::VerifyDisc()
+{
+    DismountVolume(SelectedDriveLetter(), false);
+    m_hundredTimer->Start();
+    Burner().ClearAll();
+    TimedLine(T("Strings2", "VerifyStart", "Verify process started"));
+    const std::string checkedText = T("Strings2", "Checked", "files checked");
+    if (m_view) {
+        m_view->SetDiscProgressLabel(T("Captions2", "VerifyProgress", "Verify progress:"));
+        m_view->SetDiscProgress(0, kReadBackBarFiles);
+        m_view->SetWritten("0 " + checkedText);
+    }
+    m_run.checked = m_run.errors = 0;
+    m_run.verifying = true;
+    m_run.readBackFailed = false;
+    ReadBackVerifier::Handlers handlers;
+    handlers.started = [this, checkedText](const ReadBackVerifier::File& file) {
+        ++m_run.checked;
+        if (!m_view)
+            return;
+        m_view->SetDiscProgress(static_cast<int>(std::min<std::int64_t>(m_run.checked, kReadBackBarFiles)),
+                                kReadBackBarFiles);
+        m_view->SetWritten(std::to_string(m_run.checked) + " " + checkedText);
+        m_view->SetBufferLabel(T("Strings2", "VerifyFile", "Verifying file:") + " " +
+                               file.path.substr(file.path.rfind('\\') + 1));
+        m_view->SetBufferProgress(0, 100);
+    };
+    handlers.checked = [this](const ReadBackVerifier::File& file, std::int64_t read) {
+        if (file.size <= 0)
+            return;
+        const int percent =
+            std::min(static_cast<int>(static_cast<double>(read) / static_cast<double>(file.size) * 100), 100);
+        if (m_view) {
+            m_view->SetBufferProgress(percent, 100);
+            m_view->SetUsage(std::to_string(percent) + "%");
+        }
+        if (read < file.size) {
+            AddToLog(T("v7.7", "UnableRead", "Unable to read file") + " " + file.path, LogColor::Red);
+            ++m_run.errors;
+        }
+    };
+    handlers.finished = [this, checkedText] {
+        if (m_view)
+            m_view->SetBufferLabel(T("v3.0", "Buffer", "Buffer") + ":");
+        if (m_run.errors > 0 || m_run.checked <= 0) {
+            // The copy still ends as burned (summary, eject); the program's
+            // exit code tells a command-line caller the read-back failed.
+            m_run.readBackFailed = true;
+            TimedLine(T("Messages2", "VerifyFailed", "Verify process failed"), LogColor::Red);
+        } else {
+            TimedLine(T("Messages2", "VerifySuccess", "Verify process completed successfully") + " (" +
+                          std::to_string(m_run.checked) + " " + checkedText + ")",
+                      LogColor::Green);
+        }
+        m_run.verifying = false;
+        m_writeDoneTimer->Start();
+    };
+    m_verifier = std::make_unique<ReadBackVerifier>(Burner(), Places().TempFolder() + "/verify", std::move(handlers));
+    m_verifier->Start(ReadBackVerifier::ListLastSession(Burner(), SelectedDrive() + 1));
+}
+
+// ---- End of a copy
+
+void TDravikoMain::ResetProgress()
+{
+    if (!m_view)
+        return;
+    m_view->SetElapsed("...");
+    m_view->SetRemaining("...");
+    m_view->SetWritten("");
+    m_view->SetUsage("0%");
+    m_view->SetBufferProgress(0, 100);
+    m_view->SetDiscProgress(0, 100);
+    m_view->SetDiscProgressLabel(T("Captions", "DiscProgress", "Disc progress:"));
+}
+
+void TDravikoMain::FinishBurn()
+{
+    TQuorvexSDK& sdk = Burner();
+    sdk.ClearAll();
+    DismountVolume(SelectedDriveLetter(), false);
+    m_elapsedTimer->Stop();
+    const std::string log = m_view ? m_view->Log().PlainText() : std::string();
+    if (std::count(log.begin(), log.end(), '\n') + 1 > 8 && !m_run.failed) {
+        AddToLog("");
+        AddToLog(T("Strings", "TotalTime", "Total time:") + " " + ClockText(m_run.elapsedSeconds), LogColor::Blue);
+        AddToLog(T("Strings", "AvSpeed", "Average write speed:") + " " + m_run.averageSpeed, LogColor::Blue);
+        m_hundredTimer->Start();
+    }
+    if (m_view)
+        m_view->SetCancel(true, false);
+    m_run.burning = m_run.burnStarted = false;
+    ResetProgress();
+    sdk.UnlockDevice(SelectedDrive() + 1);
+    if (m_options.eject && !m_run.failed)
+        sdk.EjectDevice(SelectedDrive() + 1);
+    if (Common().sleep)
+        m_awake->SetIsCritical(false);
+    SaveLogFile();
+    if (m_view) {
+        m_view->SetOptionsVisible(false);
+        m_view->SetCancel(false, false);
+        m_view->SetAdvanceVisible(true);
+    }
+    // Any copy that failed fails the whole command-line run.
+    if (m_run.failed || m_run.readBackFailed)
+        SetExitCode(1);
+    ++m_copy;
+    if (m_copy < m_copies) {
+        AddToLog("");
+        if (m_view)
+            m_view->SetCaption(m_savedCaption);
+        BeforeBurn();
+        return;
+    }
+    if (m_view && m_view->ShutDownChecked()) {
+        WriteLogFile();
+        ShutDownWindows();
+        m_view->Close();
+    } else if (m_arguments.ExitAfterRun() && m_view) {
+        WriteLogFile();
+        m_view->Close();
+    }
+}
+
+void TDravikoMain::WriteLogFile()
+{
+    const std::string path = LogFilePath();
+    MakeFolder(path.substr(0, path.rfind('/')));
+    if (m_view)
+        WriteFileAtomically(path, m_view->Log().PlainText());
+}
+
+void TDravikoMain::AdvanceClicked()
+{
+    if (!m_view)
+        return;
+    m_view->SetAdvanceVisible(false);
+    m_view->SetOptionsVisible(true);
+    m_view->ClearLog();
+    m_view->ShowProcessPanel(false);
+    SetCaption(m_savedCaption.empty() ? m_caption : m_savedCaption);
+    m_taskbar->SetProgress(0);
+    m_taskbar->SetVisible(false);
+}
+
+// ---- Commands
+
+void TDravikoMain::OptionsClicked()
+{
+    m_options.copies = m_copies;
+    Tfrm_DravikoOptions options(Services(), m_options);
+    m_dialogs.Run(options);
+    m_copies = m_options.copies;
+}
+
+void TDravikoMain::EraseClicked()
+{
+    if (!ReadDisc()) {
+        Services().messages.Show(T("Messages", "NoDisc", "There is no disc in the drive."), MessageKind::Error,
+                                 MessageButtons::Ok);
+        return;
+    }
+    if (!IsRewritableMedium(Burner().MediumInformation().MediumTypeCode)) {
+        Services().messages.Show(T("Messages", "NoErase", "The disc is not erasable."), MessageKind::Error,
+                                 MessageButtons::Ok);
+        return;
+    }
+    const std::string letter(1, SelectedDriveLetter());
+    const std::string question = T("Messages", "InDrive", "The disc in the drive") + " \"" + letter + ":\" " +
+                                 T("Messages", "WillErase", "will be erased.") + "\r" +
+                                 T("Messages", "EraseNote", "Erasing the disc will cause all data on it to be lost.") +
+                                 "\r\r" + T("Messages", "OkErase", "Click OK to erase the disc, or Cancel to return.");
+    if (Services().messages.Show(question, MessageKind::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok)
+        return;
+    if (RunErase())
+        Services().messages.Show(T("Messages", "EraseSuccess", "Disc erased successfully."), MessageKind::Information,
+                                 MessageButtons::Ok);
+}
+
+// ---- Closing
+
+bool TDravikoMain::CloseQuery()
+{
+    if (m_run.burning && m_view && m_view->CancelEnabled()) {
+        CancelClicked();
+        return false;
+    }
+    return true;
+}
+
+void TDravikoMain::Closing(const DravikoWindowState& state)
+{
+    TSettingsFile settings(Services().settingsPath);
+    settings.Load();
+    DravikoWindowState saved = state;
+    saved.device = std::max(0, SelectedDrive());
+    saved.discColor = m_discColor;
+    WriteDravikoWindowState(settings, saved);
+    settings.Save();
+}
+
+} // namespace Quorvex

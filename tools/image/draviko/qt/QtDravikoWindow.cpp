@@ -1,0 +1,491 @@
+#include "tools/image/draviko/qt/QtDravikoWindow.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "tools/framework/qt/forms/QtLogView.h"
+#include "tools/framework/qt/forms/QtToolWindow.h"
+#include "tools/framework/qt/forms/QtWaitPanel.h"
+#include "tools/image/draviko/DravikoPrepare.h"
+#include "tools/image/draviko/qt/QtDravikoOptions.h"
+
+namespace Quorvex {
+
+namespace {
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// 0x00BBGGRR as the settings keep colours.
+QColor ColorOf(unsigned value)
+{
+    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                  static_cast<int>((value >> 16) & 0xFF));
+}
+
+} // namespace
+
+void QtDravikoDialogs::Run(Tfrm_DravikoOptions& form)
+{
+    QtDravikoOptionsDialog dialog(m_parent, form);
+    dialog.exec();
+}
+
+void QtDravikoDialogs::Run(Tfrm_ImagePrepare& form)
+{
+    QtWaitPanel panel(m_parent, QStringLiteral("pnl_Scan"));
+    form.Attach(panel);
+    panel.SetShownHandler([&form] { form.Shown(); });
+    panel.exec();
+}
+
+std::optional<unsigned> QtDravikoDialogs::ChooseColor(unsigned current)
+{
+    const QColor chosen = QColorDialog::getColor(ColorOf(current), m_parent);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return static_cast<unsigned>(chosen.red()) | static_cast<unsigned>(chosen.green()) << 8 |
+           static_cast<unsigned>(chosen.blue()) << 16;
+}
+
+QtDravikoWindow::QtDravikoWindow(TDravikoMain& presenter) : m_presenter(presenter)
+{
+    setObjectName(QStringLiteral("frm_Main"));
+    setMinimumSize(408, 320);
+    m_pages = new QStackedWidget(this);
+    m_pages->addWidget(BuildImagePanel());
+    m_pages->addWidget(BuildProcessPanel());
+    setCentralWidget(m_pages);
+    BuildToolbar();
+    const FormServices& services = presenter.Services();
+    ApplyTexts(*this, presenter.Actions().Texts(services));
+    ApplyTexts(*this, presenter.WindowTexts());
+    const DravikoWindowSettings& settings = presenter.WindowSettings();
+    ResizeWithinScreen(*this, settings.width.value_or(880), settings.height.value_or(680));
+    if (settings.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    presenter.Attach(*this);
+}
+
+void QtDravikoWindow::BuildToolbar()
+{
+    m_toolbar = addToolBar(QStringLiteral("Main"));
+    m_toolbar->setObjectName(QStringLiteral("pnl_Toolbar"));
+    m_toolbar->setMovable(false);
+    BuildActions(*this, m_toolbar, m_presenter.Actions());
+    m_drive = new QComboBox(m_toolbar);
+    m_drive->setObjectName(QStringLiteral("cb_Drive"));
+    m_drive->setMinimumWidth(220);
+    m_speed = new QComboBox(m_toolbar);
+    m_speed->setObjectName(QStringLiteral("cb_WriteSpeed"));
+    // The drive and speed boxes sit between the burn buttons and the recorder's.
+    QAction* before = nullptr;
+    for (QAction* action : m_toolbar->actions())
+        if (QWidget* button = m_toolbar->widgetForAction(action);
+            button && button->objectName() == QLatin1String("btn_Info")) {
+            before = action;
+            break;
+        }
+    m_toolbar->insertWidget(before, m_drive);
+    m_toolbar->insertWidget(before, m_speed);
+    connect(m_drive, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!m_filling)
+            m_presenter.DriveChanged(index);
+    });
+    connect(m_speed, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_filling)
+            m_presenter.WriteSpeedChosen();
+    });
+}
+
+QWidget* QtDravikoWindow::BuildImagePanel()
+{
+    auto* panel = new QWidget(m_pages);
+    panel->setObjectName(QStringLiteral("pnl_Project"));
+    panel->setAcceptDrops(true);
+    panel->installEventFilter(this);
+    auto* layout = new QVBoxLayout(panel);
+    layout->addStretch();
+    auto* path = new QLabel(QStringLiteral("Disc image path:"), panel);
+    path->setObjectName(QStringLiteral("lbl_Path"));
+    layout->addWidget(path);
+    auto* row = new QHBoxLayout();
+    m_image = new QLineEdit(panel);
+    m_image->setObjectName(QStringLiteral("txt_Image"));
+    m_image->setReadOnly(true);
+    auto* browse = new QPushButton(QStringLiteral("Browse"), panel);
+    browse->setObjectName(QStringLiteral("btn_Browse"));
+    row->addWidget(m_image, 1);
+    row->addWidget(browse);
+    layout->addLayout(row);
+    auto* capacity = new QHBoxLayout();
+    m_wheel = new QProgressBar(panel);
+    m_wheel->setObjectName(QStringLiteral("prg_Data"));
+    m_wheel->setRange(0, 100);
+    m_wheel->installEventFilter(this);
+    m_discSize = new QComboBox(panel);
+    m_discSize->setObjectName(QStringLiteral("cb_Disc"));
+    auto* texts = new QVBoxLayout();
+    m_total = new QLabel(panel);
+    m_total->setObjectName(QStringLiteral("lbl_Total"));
+    m_free = new QLabel(panel);
+    m_free->setObjectName(QStringLiteral("lbl_Free"));
+    texts->addWidget(m_total);
+    texts->addWidget(m_free);
+    capacity->addWidget(m_wheel, 1);
+    capacity->addWidget(m_discSize);
+    capacity->addLayout(texts);
+    layout->addLayout(capacity);
+    layout->addStretch();
+    connect(browse, &QPushButton::clicked, this, [this] { m_presenter.BrowseClicked(); });
+    connect(m_discSize, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_filling)
+            m_presenter.DiscSizeChosen();
+    });
+    return panel;
+}
+
+QWidget* QtDravikoWindow::BuildProcessPanel()
+{
+    auto* panel = new QWidget(m_pages);
+    panel->setObjectName(QStringLiteral("pnl_Process"));
+    auto* layout = new QVBoxLayout(panel);
+    m_action = new QLabel(panel);
+    m_action->setObjectName(QStringLiteral("pnl_Action"));
+    QFont bold = m_action->font();
+    bold.setBold(true);
+    m_action->setFont(bold);
+    layout->addWidget(m_action);
+    m_log = new QtLogView(panel);
+    m_log->setObjectName(QStringLiteral("mem_MainLog"));
+    layout->addWidget(m_log, 1);
+    auto* grid = new QGridLayout();
+    auto label = [panel](const char* name) {
+        auto* l = new QLabel(panel);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    auto bar = [panel](const char* name) {
+        auto* b = new QProgressBar(panel);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    m_discLabel = label("lbl_DiscProgress");
+    m_written = label("lbl_Written");
+    m_disc = bar("prg_Disc");
+    m_bufferLabel = label("lbl_Buffer");
+    m_usage = label("lbl_UsageValue");
+    m_buffer = bar("prg_Buffer");
+    m_elapsed = label("lbl_TimeElapsedValue");
+    m_remaining = label("lbl_TimeRemainingValue");
+    const std::pair<QWidget*, QWidget*> rows[] = {{m_discLabel, m_written},
+                                                  {m_disc, nullptr},
+                                                  {m_bufferLabel, m_usage},
+                                                  {m_buffer, nullptr},
+                                                  {label("lbl_TimeElapsed"), m_elapsed},
+                                                  {label("lbl_TimeRemaining"), m_remaining}};
+    int at = 0;
+    for (const auto& [left, right] : rows) {
+        if (right) {
+            grid->addWidget(left, at, 0);
+            grid->addWidget(right, at, 1, Qt::AlignRight);
+        } else {
+            grid->addWidget(left, at, 0, 1, 2);
+        }
+        ++at;
+    }
+    layout->addLayout(grid);
+    auto* buttons = new QHBoxLayout();
+    m_options = new QWidget(panel);
+    m_options->setObjectName(QStringLiteral("pnl_Options"));
+    auto* options = new QHBoxLayout(m_options);
+    options->setContentsMargins(0, 0, 0, 0);
+    m_verify = new QCheckBox(m_options);
+    m_verify->setObjectName(QStringLiteral("chk_Verify"));
+    m_shutDown = new QCheckBox(m_options);
+    m_shutDown->setObjectName(QStringLiteral("chk_ShutDown"));
+    auto* verifyText = label("lbl_Verify");
+    verifyText->setBuddy(m_verify);
+    auto* shutDownText = label("lbl_Shutdown");
+    shutDownText->setBuddy(m_shutDown);
+    options->addWidget(m_verify);
+    options->addWidget(verifyText);
+    options->addSpacing(12);
+    options->addWidget(m_shutDown);
+    options->addWidget(shutDownText);
+    buttons->addWidget(m_options);
+    buttons->addStretch();
+    m_cancel = new QPushButton(panel);
+    m_cancel->setObjectName(QStringLiteral("btn_Cancel"));
+    m_advance = new QPushButton(panel);
+    m_advance->setObjectName(QStringLiteral("btn_Advance"));
+    m_advance->hide();
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_advance);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_presenter.CancelClicked(); });
+    connect(m_advance, &QPushButton::clicked, this, [this] { m_presenter.AdvanceClicked(); });
+    return panel;
+}
+
+bool QtDravikoWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_wheel && event->type() == QEvent::MouseButtonRelease) {
+        m_presenter.WheelClicked();
+        return true;
+    }
+    if (event->type() == QEvent::DragEnter) {
+        auto* enter = static_cast<QDragEnterEvent*>(event);
+        if (enter->mimeData()->hasUrls())
+            enter->acceptProposedAction();
+        return true;
+    }
+    if (event->type() == QEvent::Drop) {
+        std::vector<std::string> paths;
+        for (const QUrl& url : static_cast<QDropEvent*>(event)->mimeData()->urls())
+            if (url.isLocalFile())
+                paths.push_back(url.toLocalFile().toStdString());
+        m_presenter.FilesDropped(paths);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void QtDravikoWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    m_presenter.Shown();
+}
+
+void QtDravikoWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_presenter.CloseQuery()) {
+        event->ignore();
+        return;
+    }
+    DravikoWindowState state;
+    state.maximized = isMaximized();
+    state.height = height();
+    state.width = width();
+    m_presenter.Closing(state);
+    event->accept();
+}
+
+void QtDravikoWindow::SetCaption(const std::string& text)
+{
+    setWindowTitle(Q(text));
+}
+
+void QtDravikoWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
+{
+    m_filling = true;
+    m_drive->clear();
+    for (const std::string& item : items)
+        m_drive->addItem(Q(item));
+    m_drive->setCurrentIndex(selected);
+    m_filling = false;
+}
+
+void QtDravikoWindow::SetSpeedItems(const std::vector<std::string>& items, int selected)
+{
+    m_filling = true;
+    m_speed->clear();
+    for (const std::string& item : items)
+        m_speed->addItem(Q(item));
+    m_speed->setCurrentIndex(selected);
+    m_filling = false;
+}
+
+int QtDravikoWindow::SelectedSpeed() const
+{
+    return m_speed->currentIndex();
+}
+
+void QtDravikoWindow::ShowProcessPanel(bool shown)
+{
+    m_pages->setCurrentIndex(shown ? 1 : 0);
+    for (QAction* menu : menuBar()->actions())
+        menu->setEnabled(!shown);
+    for (QAction* action : findChildren<QAction*>(Qt::FindDirectChildrenOnly))
+        action->setEnabled(!shown);
+    m_toolbar->setVisible(!shown);
+}
+
+void QtDravikoWindow::SetImagePath(const std::string& path)
+{
+    m_image->setText(Q(path));
+}
+
+void QtDravikoWindow::SetDiscItems(const std::vector<std::string>& items)
+{
+    m_filling = true;
+    m_discSize->clear();
+    for (const std::string& item : items)
+        m_discSize->addItem(Q(item));
+    m_filling = false;
+}
+
+void QtDravikoWindow::SelectDisc(int index)
+{
+    m_filling = true;
+    m_discSize->setCurrentIndex(index);
+    m_filling = false;
+}
+
+int QtDravikoWindow::SelectedDisc() const
+{
+    return m_discSize->currentIndex();
+}
+
+void QtDravikoWindow::SetDiscBoxEnabled(bool enabled)
+{
+    m_discSize->setEnabled(enabled);
+}
+
+void QtDravikoWindow::SetCapacity(int percent, unsigned color, const std::string& hint)
+{
+    m_wheel->setValue(percent);
+    m_wheel->setToolTip(Q(hint));
+    m_wheel->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: %1; }").arg(ColorOf(color).name()));
+}
+
+void QtDravikoWindow::SetTotal(const std::string& text)
+{
+    m_total->setText(Q(text));
+}
+
+void QtDravikoWindow::SetFree(const std::string& text)
+{
+    m_free->setText(Q(text));
+}
+
+void QtDravikoWindow::SetAction(const std::string& text)
+{
+    if (m_action->text() != Q(text))
+        m_action->setText(Q(text));
+}
+
+void QtDravikoWindow::SetDiscProgress(int value, int maximum)
+{
+    m_disc->setMaximum(maximum);
+    m_disc->setValue(value);
+}
+
+void QtDravikoWindow::SetBufferProgress(int value, int maximum)
+{
+    m_buffer->setMaximum(maximum);
+    m_buffer->setValue(value);
+}
+
+void QtDravikoWindow::SetDiscProgressLabel(const std::string& text)
+{
+    m_discLabel->setText(Q(text));
+}
+
+void QtDravikoWindow::SetBufferLabel(const std::string& text)
+{
+    m_bufferLabel->setText(Q(text));
+}
+
+void QtDravikoWindow::SetUsage(const std::string& text)
+{
+    m_usage->setText(Q(text));
+}
+
+void QtDravikoWindow::SetWritten(const std::string& text)
+{
+    if (m_written->text() != Q(text))
+        m_written->setText(Q(text));
+}
+
+void QtDravikoWindow::SetElapsed(const std::string& text)
+{
+    m_elapsed->setText(Q(text));
+}
+
+void QtDravikoWindow::SetRemaining(const std::string& text)
+{
+    m_remaining->setText(Q(text));
+}
+
+void QtDravikoWindow::SetCancel(bool visible, bool enabled)
+{
+    m_cancel->setVisible(visible);
+    m_cancel->setEnabled(enabled);
+}
+
+bool QtDravikoWindow::CancelEnabled() const
+{
+    return m_cancel->isVisible() && m_cancel->isEnabled();
+}
+
+void QtDravikoWindow::SetAdvanceVisible(bool visible)
+{
+    m_advance->setVisible(visible);
+    if (visible)
+        m_advance->setFocus();
+}
+
+void QtDravikoWindow::SetOptionsVisible(bool visible)
+{
+    m_options->setVisible(visible);
+}
+
+bool QtDravikoWindow::VerifyChecked() const
+{
+    return m_verify->isChecked();
+}
+
+void QtDravikoWindow::SetVerifyChecked(bool checked)
+{
+    m_verify->setChecked(checked);
+}
+
+bool QtDravikoWindow::ShutDownChecked() const
+{
+    return m_shutDown->isChecked();
+}
+
+ILogView& QtDravikoWindow::Log()
+{
+    return *m_log;
+}
+
+void QtDravikoWindow::ClearLog()
+{
+    m_log->Clear();
+}
+
+void QtDravikoWindow::ApplyTheme(const std::string& styleSheetFile)
+{
+    ApplyStyleSheetFile(*this, styleSheetFile);
+}
+
+void QtDravikoWindow::Close()
+{
+    // Closing from inside an event or timer would free what is still running.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+} // namespace Quorvex

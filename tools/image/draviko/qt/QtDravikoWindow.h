@@ -1,0 +1,112 @@
+// Draviko's main window: menus, the toolbar with the drive and speed
+// boxes, the image view with its capacity display, and the progress view
+// of a run.
+#pragma once
+
+#include <QMainWindow>
+
+#include "tools/image/draviko/DravikoMain.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QToolBar;
+
+namespace Quorvex {
+
+class QtLogView;
+
+class QtDravikoDialogs : public IDravikoDialogs {
+public:
+    explicit QtDravikoDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
+    void SetParent(QWidget* parent) { m_parent = parent; }
+    void Run(Tfrm_DravikoOptions& form) override;
+    void Run(Tfrm_ImagePrepare& form) override;
+    std::optional<unsigned> ChooseColor(unsigned current) override;
+
+private:
+    QWidget* m_parent;
+};
+
+class QtDravikoWindow : public QMainWindow, public IDravikoView {
+public:
+    explicit QtDravikoWindow(TDravikoMain& presenter);
+
+    void SetCaption(const std::string& text) override;
+    void SetDriveItems(const std::vector<std::string>& items, int selected) override;
+    void SetSpeedItems(const std::vector<std::string>& items, int selected) override;
+    int SelectedSpeed() const override;
+    void ShowProcessPanel(bool shown) override;
+    void SetImagePath(const std::string& path) override;
+    void SetDiscItems(const std::vector<std::string>& items) override;
+    void SelectDisc(int index) override;
+    int SelectedDisc() const override;
+    void SetDiscBoxEnabled(bool enabled) override;
+    void SetCapacity(int percent, unsigned color, const std::string& hint) override;
+    void SetTotal(const std::string& text) override;
+    void SetFree(const std::string& text) override;
+    void SetAction(const std::string& text) override;
+    void SetDiscProgress(int value, int maximum) override;
+    void SetBufferProgress(int value, int maximum) override;
+    void SetDiscProgressLabel(const std::string& text) override;
+    void SetBufferLabel(const std::string& text) override;
+    void SetUsage(const std::string& text) override;
+    void SetWritten(const std::string& text) override;
+    void SetElapsed(const std::string& text) override;
+    void SetRemaining(const std::string& text) override;
+    void SetCancel(bool visible, bool enabled) override;
+    bool CancelEnabled() const override;
+    void SetAdvanceVisible(bool visible) override;
+    void SetOptionsVisible(bool visible) override;
+    bool VerifyChecked() const override;
+    void SetVerifyChecked(bool checked) override;
+    bool ShutDownChecked() const override;
+    ILogView& Log() override;
+    void ClearLog() override;
+    void ApplyTheme(const std::string& styleSheetFile) override;
+    void Close() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildToolbar();
+    QWidget* BuildImagePanel();
+    QWidget* BuildProcessPanel();
+
+    TDravikoMain& m_presenter;
+    QStackedWidget* m_pages;
+    QToolBar* m_toolbar = nullptr;
+    QComboBox* m_drive = nullptr;
+    QComboBox* m_speed = nullptr;
+    QLineEdit* m_image = nullptr;
+    QProgressBar* m_wheel = nullptr;
+    QComboBox* m_discSize = nullptr;
+    QLabel* m_total = nullptr;
+    QLabel* m_free = nullptr;
+    QLabel* m_action = nullptr;
+    QtLogView* m_log = nullptr;
+    QLabel* m_discLabel = nullptr;
+    QLabel* m_written = nullptr;
+    QProgressBar* m_disc = nullptr;
+    QLabel* m_bufferLabel = nullptr;
+    QLabel* m_usage = nullptr;
+    QProgressBar* m_buffer = nullptr;
+    QLabel* m_elapsed = nullptr;
+    QLabel* m_remaining = nullptr;
+    QWidget* m_options = nullptr;
+    QCheckBox* m_verify = nullptr;
+    QCheckBox* m_shutDown = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_advance = nullptr;
+    bool m_shown = false;
+    bool m_filling = false;
+};
+
+} // namespace Quorvex
