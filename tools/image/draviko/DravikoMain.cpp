@@ -883,7 +883,7 @@ void TDravikoMain::VerifyDisc()
         m_run.verifying = false;
         m_writeDoneTimer->Start();
     };
-    m_verifier = std::make_unique<ReadBackVerifier>(Burner(), Places().TempFolder() + "/verify", std::move(handlers));
+    m_verifier = std::make_unique<ReadBackVerifier>(Burner(), std::move(handlers));
     m_verifier->Start(ReadBackVerifier::ListLastSession(Burner(), SelectedDrive() + 1));
 }
 
