@@ -236,8 +236,8 @@ TEST_F(OrlindaTest, TracksNeverOverwriteAndNamesStayInTheFolder)
         if (call.rfind("SaveTrackToFile", 0) == 0)
             saves.push_back(call);
     ASSERT_EQ(saves.size(), 2u);
-    EXPECT_NE(saves[0].find("4," + out + "/.._.._escape.wav"), std::string::npos) << saves[0];
-    EXPECT_NE(saves[1].find("5," + out + "/Track 05(2).wav"), std::string::npos) << saves[1];
+    EXPECT_NE(saves[0].find("-2,4," + out + "/.._.._escape.wav"), std::string::npos) << saves[0];
+    EXPECT_NE(saves[1].find("-2,5," + out + "/Track 05(2).wav"), std::string::npos) << saves[1];
     ASSERT_EQ(view.notes.size(), 1u);
     EXPECT_NE(view.notes[0].find(".._.._escape.wav"), std::string::npos);
 }

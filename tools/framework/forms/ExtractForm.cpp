@@ -179,7 +179,8 @@ bool Tfrm_ExtractAudio::ExtractTrack(const SessionEntry& entry)
     if (safe != entry.caption)
         m_view->AddNote(T("Strings2", "UnsafeName", "Unsafe name renamed:") + " \"" + entry.caption + "\" -> \"" +
                         safe + "\"");
-    if (!m_burner.SaveTrackToFile(m_burner.ReadDevice(), entry.track, Utf8ToUtf16(target), ffWave)) {
+    // The engine numbers the read device apart from its burn list.
+    if (!m_burner.SaveTrackToFile(KESTROM_READ_DEVICE, entry.track, Utf8ToUtf16(target), ffWave)) {
         Refused("NoSaveTrack", "Unable to save track (error ", m_burner.LastError());
         return false;
     }
