@@ -36,18 +36,21 @@ constexpr std::uint32_t kProducerReadBytes = 1024 * 1024;
 constexpr int kSignatureEncrypted = 1;
 constexpr int kSignatureCompressed = 2;
 
-// A name read off a disc becomes part of a host path only when it stays one
-// name: no separator, no NUL, nothing that climbs out of the folder.
-bool IsSafeHostName(const KString& name)
+// A name read off a disc becomes one entry of the host folder: separators
+// and NUL turn into '_', and a name that is empty or only dots gets a '_' in
+// front, so nothing climbs out of the folder the files go to.
+KString SafeHostName(const KString& name)
 {
-    if (name.IsEmpty() || name == u"." || name == u"..")
-        return false;
+    KString safe;
+    bool onlyDots = true;
     for (int i = 0; i < name.GetLength(); ++i) {
         const char16_t c = name[i];
-        if (c == u'/' || c == u'\\' || c == 0)
-            return false;
+        safe += (c == u'/' || c == u'\\' || c == 0) ? u'_' : c;
+        onlyDots = onlyDots && c == u'.';
     }
-    return true;
+    if (onlyDots)
+        safe = KString(u"_") + safe;
+    return safe;
 }
 
 KString Child(const KString& folder, const KString& name)
@@ -156,9 +159,7 @@ private:
             return ErrGeneral;
         KString target = destination;
         if (!isRoot) {
-            if (!IsSafeHostName(object.GetName()))
-                return RefuseName(object);
-            target = Child(destination, object.GetName());
+            target = Child(destination, HostName(object));
             KCreateDirectory(target);
         }
         for (FileSys::FSObject* child : *folder) {
@@ -170,18 +171,20 @@ private:
         return ErrNone;
     }
 
-    int RefuseName(const FileSys::FSObject& object)
+    // The name the entry gets in the host folder; a changed one is logged.
+    KString HostName(const FileSys::FSObject& object)
     {
-        if (m_callbacks)
-            LogDebugMessage(KString(u"Import refused: unsafe name on disc: ") + object.GetPath(), 1, m_callbacks);
-        return ErrInvalidFileName;
+        const KString name = object.GetName();
+        const KString safe = SafeHostName(name);
+        if (safe != name && m_callbacks)
+            LogDebugMessage(KString(u"Unsafe name on disc renamed: ") + object.GetPath() + u" -> " + safe, 1,
+                            m_callbacks);
+        return safe;
     }
 
     int ImportFile(DrvLib::MMDevice* device, FileSys::File& file, const KString& destination)
     {
-        if (!IsSafeHostName(file.GetName()))
-            return RefuseName(file);
-        const KString path = Child(destination, file.GetName());
+        const KString path = Child(destination, HostName(file));
         if (m_callbacks)
             m_callbacks->OnBurnFile(file.GetPath());
         KeepReadSpeed(*device);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/RandomBytes.h"
@@ -110,4 +111,45 @@ TEST_F(OrlindaOnRealEngine, AudioTrackExtractsAsBchunkSplitsIt)
     const CommandResult same = RunCommand("cmp " + ShellQuote(m_work.File("tracks/Richard S - Soft.wav")) + " " +
                                           ShellQuote(m_work.File("ref01.wav")) + " 2>&1");
     EXPECT_EQ(same.exitCode, 0) << same.output;
+}
+
+TEST_F(OrlindaOnRealEngine, NamesThatClimbOutOfTheFolderWriteNothingOutside)
+{
+    REQUIRE_TOOLS("xorriso");
+    fs::create_directories(m_source.Path() / "DIR");
+    WriteRandomFile(m_source.Path() / "ABCDEFGH.TXT", 100, 1);
+    WriteRandomFile(m_source.Path() / "KEEP.TXT", 200, 2);
+    WriteRandomFile(m_source.Path() / "DIR" / "INNERFIL.TXT", 300, 3);
+    const std::string image = m_work.File("crafted.iso");
+    const CommandResult made = RunCommand("xorriso -outdev " + ShellQuote(image) + " -rockridge off -map " +
+                                          ShellQuote(m_source.Path().string()) + " / 2>&1");
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    // Plain ISO 9660 names, rewritten in place: one climbs two folders up,
+    // one inside a folder is "..".
+    std::string bytes = RunCommand("cat " + ShellQuote(image)).output;
+    const std::size_t climbing = bytes.find("ABCDEFGH.TXT;1"), inner = bytes.find("INNERFIL.TXT;1");
+    ASSERT_NE(climbing, std::string::npos);
+    ASSERT_NE(inner, std::string::npos);
+    bytes.replace(climbing, 14, "../../ESCA.T;1");
+    bytes[inner - 1] = 2; // the identifier's length
+    bytes.replace(inner, 2, "..");
+    {
+        std::ofstream out(image, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+
+    const std::string out = m_work.File("a/b/out");
+    ExtractFromCommandLine(image, out);
+    ASSERT_FALSE(m_view.entries.empty()) << (m_fakes.messages.shown.empty() ? "" : m_fakes.messages.shown[0]);
+    std::vector<std::string> written;
+    for (const auto& entry : fs::recursive_directory_iterator(m_work.Path()))
+        if (entry.is_regular_file() && entry.path().string().rfind(out + "/", 0) != 0 &&
+            entry.path() != fs::path(image))
+            written.push_back(entry.path().string());
+    EXPECT_EQ(written, std::vector<std::string>{}) << "nothing outside the chosen folder";
+    EXPECT_TRUE(fs::is_regular_file(out + "/KEEP.TXT")) << "the other entries still come out";
+    // Under a safe name, and said so.
+    EXPECT_TRUE(fs::is_regular_file(out + "/.._.._ESCA.T"));
+    ASSERT_EQ(m_extractView.notes.size(), 1u);
+    EXPECT_NE(m_extractView.notes[0].find(".._.._ESCA.T"), std::string::npos);
 }
