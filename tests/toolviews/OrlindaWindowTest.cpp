@@ -50,8 +50,9 @@ TEST_F(OrlindaWindowTest, CommandsCarryTheirTextsAndKeys)
         const char* key;
     };
     const Case cases[] = {
-        {"Open1", "Ctrl+O"}, {"ExtractSelected1", "Ctrl+B"}, {"SelectAll1", "Ctrl+A"},
-        {"Properties1", "F4"}, {"Help2", "F1"},              {"ReturntoWelcomeScreen1", "Alt+Backspace"},
+        {"Open1", "Ctrl+O"},      {"ExtractSelected1", "Ctrl+B"},
+        {"SelectAll1", "Ctrl+A"}, {"Properties1", "F4"},
+        {"Help2", "F1"},          {"ReturntoWelcomeScreen1", "Alt+Backspace"},
     };
     for (const Case& c : cases) {
         auto* action = m_window->findChild<QAction*>(QString::fromLatin1(c.name));

@@ -69,11 +69,6 @@ public:
 // Runs each dialog through a handler the test gives, else closes it.
 class Dialogs : public IOrlindaDialogs {
 public:
-    std::string ChooseImage(const std::string&) override { return image; }
-    std::optional<std::string> PickFolder(const std::string&, const std::string&, const std::string&) override
-    {
-        return folder;
-    }
     void RunExtract(Tfrm_ExtractAudio& form) override
     {
         ++extracts;
@@ -95,8 +90,6 @@ public:
         if (properties)
             properties(form);
     }
-    std::string image;
-    std::optional<std::string> folder;
     int extracts = 0;
     std::function<void(Tfrm_ExtractAudio&)> extract;
     std::function<void(Tfrm_Verify&)> verify;

@@ -130,7 +130,7 @@ TEST_F(OrlindaTest, ExtractionAsksBeforeOverwritingAndStopsAtARefusal)
     m_orlinda->OpenImage(MakeFile("disc.iso"));
     const std::string out = m_dir.File("out");
     std::filesystem::create_directories(out + "/sub");
-    m_dialogs.folder = out;
+    m_fakes.files.answers = {out};
 
     // "sub" exists: No skips it, "a.txt" is imported, its end closes the run.
     ExtractView view;
@@ -203,7 +203,7 @@ TEST_F(OrlindaTest, ProgressAddsFinishedEntriesToTheTotalBar)
         EXPECT_EQ(view.elapsed, "Time elapsed:  00:00:01");
         m_sdk->Events().OnJobDone.Get()(*m_sdk);
     };
-    m_dialogs.folder = out;
+    m_fakes.files.answers = {out};
     m_orlinda->ExtractAllClicked();
     EXPECT_EQ(view.closed, 1);
     EXPECT_FALSE(m_sdk->Events().OnJobDone.Assigned()) << "the dialog lets go of the engine's events";
@@ -229,7 +229,7 @@ TEST_F(OrlindaTest, TracksNeverOverwriteAndNamesStayInTheFolder)
         JobDone();
         JobDone();
     };
-    m_dialogs.folder = out;
+    m_fakes.files.answers = {out};
     m_orlinda->ExtractSelectedClicked();
     std::vector<std::string> saves;
     for (const std::string& call : Calls())

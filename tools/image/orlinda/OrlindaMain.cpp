@@ -4,10 +4,12 @@
 #include <chrono>
 #include <filesystem>
 
+#include "tools/framework/CommandLine.h"
 #include "tools/framework/ProductInfo.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/SettingsFile.h"
 #include "tools/framework/TextConvert.h"
+#include "tools/framework/forms/FileDialogs.h"
 #include "tools/framework/forms/ItemDialogs.h"
 
 namespace Quorvex {
@@ -18,8 +20,12 @@ namespace {
 
 constexpr const char* kSection = "Orlinda";
 constexpr const char* kColumnKeys[] = {"Column1", "Column2", "Column3", "Column4"};
-constexpr const char* kImageFilter =
-    "Disc Images (*.iso;*.bin)|*.iso;*.bin|ISO Image File (*.iso)|*.iso|BIN Image File (*.bin)|*.bin";
+const FileRequest kImageRequest{
+    {}, {{"Disc Images", {"*.iso", "*.bin"}}, {"ISO Image File", {"*.iso"}}, {"BIN Image File", {"*.bin"}}}, {}, {}};
+// The command line: the image, the folder to extract everything into, and
+// "-X" to close afterwards.
+constexpr CommandWord kCommandWords[] = {
+    {"image", WordKind::Path}, {"folder", WordKind::Path}, {"exit", WordKind::Upper}};
 constexpr std::int32_t kImageDevice = 1;
 
 bool IsFile(const std::string& path)
@@ -282,7 +288,7 @@ void Tfrm_OrlindaMain::Closing()
 
 void Tfrm_OrlindaMain::OpenClicked()
 {
-    const std::string path = m_dialogs.ChooseImage(kImageFilter);
+    const std::string path = Services().FileDialogs().OpenFile(kImageRequest);
     if (path.empty())
         return;
     m_lastChosenImage = path;
@@ -644,21 +650,26 @@ void Tfrm_OrlindaMain::PropertiesClicked()
 
 // ---- Extracting, verifying, the checksum
 
+// A cancelled choice keeps the folder chosen last.
+void Tfrm_OrlindaMain::ChooseExtractFolder()
+{
+    const std::string folder =
+        Services().FileDialogs().ChooseFolder(T("v18.0", "SelectDir", "Select directory"), m_mainDir);
+    if (!folder.empty())
+        m_mainDir = folder;
+}
+
 void Tfrm_OrlindaMain::ExtractSelectedClicked()
 {
     if (m_list.SelectedCount() == 0)
         return;
-    if (auto folder = m_dialogs.PickFolder(T("v18.0", "SelectDir", "Select directory"), T("v18.0", "Select", "Select"),
-                                           m_mainDir))
-        m_mainDir = *folder;
+    ChooseExtractFolder();
     Extract(m_mainDir, false);
 }
 
 void Tfrm_OrlindaMain::ExtractAllClicked()
 {
-    if (auto folder = m_dialogs.PickFolder(T("v18.0", "SelectDir", "Select directory"), T("v18.0", "Select", "Select"),
-                                           m_mainDir))
-        m_mainDir = *folder;
+    ChooseExtractFolder();
     if (!IsFolder(m_mainDir))
         return;
     // Everything means the root's entries, whatever folder is shown.
@@ -721,11 +732,12 @@ void Tfrm_OrlindaMain::ChecksumClicked()
 
 void Tfrm_OrlindaMain::ProcessCommandLine()
 {
-    const std::string image = m_arguments.size() > 0 ? m_arguments[0] : std::string();
+    const CommandLine line(kCommandWords, m_arguments);
+    const std::string image = line["image"], folder = line["folder"];
+    const bool exit = ExitAfterRun(line["exit"]);
     if (image.empty() || !IsFile(image))
         return;
-    OpenImage(image, [this] {
-        const std::string folder = m_arguments.size() > 1 ? m_arguments[1] : std::string();
+    OpenImage(image, [this, folder, exit] {
         if (folder.empty())
             return;
         std::error_code error;
@@ -737,7 +749,7 @@ void Tfrm_OrlindaMain::ProcessCommandLine()
             ShowEntries();
             ExtractToFolder(folder);
         }
-        if (m_arguments.size() > 2 && UpperCased(m_arguments[2]) == "-X" && m_view)
+        if (exit && m_view)
             m_view->Close();
     });
 }

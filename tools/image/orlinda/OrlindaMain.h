@@ -79,11 +79,6 @@ public:
 class IOrlindaDialogs {
 public:
     virtual ~IOrlindaDialogs() = default;
-    // The image chosen in the open dialog; empty when cancelled.
-    virtual std::string ChooseImage(const std::string& filter) = 0;
-    // The folder picked; none when cancelled.
-    virtual std::optional<std::string> PickFolder(const std::string& title, const std::string& okText,
-                                                  const std::string& start) = 0;
     virtual void RunExtract(Tfrm_ExtractAudio& form) = 0;
     virtual void RunVerify(Tfrm_Verify& form) = 0;
     virtual void RunChecksum(Tfrm_Checksum& form) = 0;
@@ -155,6 +150,7 @@ private:
     void Extract(const std::string& folder, bool all);
     void RunExtraction(const std::string& folder, bool all);
     void ProcessCommandLine();
+    void ChooseExtractFolder();
     void SetEnabled(const char* name, bool enabled);
     bool Enabled(const char* name) const;
     TotalsWords Words() const;

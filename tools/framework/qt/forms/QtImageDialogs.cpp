@@ -141,8 +141,7 @@ void QtExtractDialog::reject()
         m_presenter.CancelClicked();
 }
 
-QtEntryPropertiesDialog::QtEntryPropertiesDialog(QWidget* parent, Tfrm_EntryProperties& presenter)
-    : QtModalForm(parent)
+QtEntryPropertiesDialog::QtEntryPropertiesDialog(QWidget* parent, Tfrm_EntryProperties& presenter) : QtModalForm(parent)
 {
     setObjectName(QStringLiteral("frm_Properties"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

@@ -47,8 +47,8 @@ public:
     void SetCaption(const std::string& text) override;
     void SetTexts(const std::string& type, const std::string& source, const std::string& size,
                   const std::string& modified, const std::string& ok) override;
-    void SetFields(const std::string& name, const std::string& type, const std::string& source,
-                   const std::string& size, const std::string& modified) override;
+    void SetFields(const std::string& name, const std::string& type, const std::string& source, const std::string& size,
+                   const std::string& modified) override;
     void SetIconFor(const std::string& name, bool folder) override;
     void Close() override;
 

@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     QtFormServiceSet set;
     auto dispatcher = std::make_shared<QtEventDispatcher>(set.handOff);
     TQuorvexSDK sdk(dispatcher);
-    FormServices services{set.messages, set.timers, set.workers, set.system, ProgramTexts(), {}};
+    FormServices services = set.Services(ProgramTexts());
     QtFormRunner forms;
     QtOrlindaDialogs dialogs;
     int result = 0;
@@ -38,7 +38,7 @@ int main(int argc, char** argv)
         presenter.SetDesktop(CreateLauncherEntry("Orlinda"), CreateLogindKeepAwake("Orlinda", "Extracting files"));
         QtOrlindaWindow window(presenter);
         dialogs.SetParent(&window);
-        set.messages.SetParent(&window);
+        set.SetMainWindow(&window);
         forms = QtFormRunner(&window);
         window.show();
         result = QApplication::exec();

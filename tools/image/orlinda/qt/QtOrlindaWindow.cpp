@@ -40,28 +40,10 @@ constexpr int kEntryIndexRole = Qt::UserRole + 1;
 QIcon IconOfEntry(const SessionEntry& entry, const QStyle* style)
 {
     switch (entry.icon) {
-    case EntryIcon::Folder:
-        return IconForName({}, true, style);
-    case EntryIcon::Track:
-        return IconForName(QStringLiteral("track.wav"), false, style);
-    default:
-        return IconForName(Q(entry.caption), false, style);
+    case EntryIcon::Folder: return IconForName({}, true, style);
+    case EntryIcon::Track: return IconForName(QStringLiteral("track.wav"), false, style);
+    default: return IconForName(Q(entry.caption), false, style);
     }
-}
-
-// "All files (*.a;*.b)|*.a;*.b|..." as Qt's ";;"-separated filter list.
-QString QtFilter(const std::string& filter)
-{
-    const QStringList parts = Q(filter).split(QLatin1Char('|'));
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        QString label = parts[i];
-        label = label.left(label.indexOf(QLatin1Char('('))).trimmed();
-        filters << label + QStringLiteral(" (") + patterns + QLatin1Char(')');
-    }
-    return filters.join(QStringLiteral(";;"));
 }
 
 class QtVerifyDialog : public QtModalForm, public IVerifyView {
@@ -169,8 +151,8 @@ public:
     }
     void SetBusy(bool busy) override
     {
-        for (QWidget* widget : {static_cast<QWidget*>(m_upper), static_cast<QWidget*>(m_lower),
-                                static_cast<QWidget*>(m_ok)})
+        for (QWidget* widget :
+             {static_cast<QWidget*>(m_upper), static_cast<QWidget*>(m_lower), static_cast<QWidget*>(m_ok)})
             widget->setEnabled(!busy);
         if (busy)
             QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -193,23 +175,6 @@ private:
 } // namespace
 
 // ---- Dialogs
-
-std::string QtOrlindaDialogs::ChooseImage(const std::string& filter)
-{
-    return QFileDialog::getOpenFileName(m_parent, {}, {}, QtFilter(filter)).toStdString();
-}
-
-std::optional<std::string> QtOrlindaDialogs::PickFolder(const std::string& title, const std::string& okText,
-                                                        const std::string& start)
-{
-    QFileDialog dialog(m_parent, Q(title), Q(start));
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setLabelText(QFileDialog::Accept, Q(okText));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().front().toStdString();
-}
 
 void QtOrlindaDialogs::RunExtract(Tfrm_ExtractAudio& form)
 {
@@ -305,9 +270,8 @@ QtOrlindaWindow::QtOrlindaWindow(Tfrm_OrlindaMain& presenter) : m_presenter(pres
         }
     });
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { m_presenter.ListActivated(); });
-    connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int column) {
-        m_presenter.ColumnClicked(column);
-    });
+    connect(m_list->header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { m_presenter.ColumnClicked(column); });
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (QMenu* menu = PopupMenu(*this, OrlindaActions::kPopupMenu)) {
             m_presenter.PopupOpening();
@@ -317,9 +281,8 @@ QtOrlindaWindow::QtOrlindaWindow(Tfrm_OrlindaMain& presenter) : m_presenter(pres
     if (auto* fileMenu = findChild<QMenu*>(QString::fromLatin1(SharedActions::kFileMenu)))
         connect(fileMenu, &QMenu::aboutToShow, this, [this] { m_presenter.FileMenuOpening(); });
     presenter.AttachView(*this);
-    presenter.SetFileTypes([](const std::string& name, bool folder) {
-        return TypeNameFor(Q(name), folder).toStdString();
-    });
+    presenter.SetFileTypes(
+        [](const std::string& name, bool folder) { return TypeNameFor(Q(name), folder).toStdString(); });
     NumberFormat format;
     const QLocale locale;
     format.thousands = QString(locale.groupSeparator()).toStdString();
@@ -464,8 +427,8 @@ void QtOrlindaWindow::SetEntries(const std::vector<SessionEntry>& entries)
     QList<QTreeWidgetItem*> items;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const SessionEntry& entry = entries[i];
-        auto* item = new QTreeWidgetItem({Q(entry.caption), Q(entry.columns[ecSizeText]), Q(entry.columns[ecType]),
-                                          Q(entry.columns[ecDate])});
+        auto* item = new QTreeWidgetItem(
+            {Q(entry.caption), Q(entry.columns[ecSizeText]), Q(entry.columns[ecType]), Q(entry.columns[ecDate])});
         item->setIcon(0, IconOfEntry(entry, style()));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setData(0, kEntryIndexRole, static_cast<int>(i));

@@ -18,9 +18,6 @@ class QtOrlindaDialogs : public IOrlindaDialogs {
 public:
     explicit QtOrlindaDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
     void SetParent(QWidget* parent) { m_parent = parent; }
-    std::string ChooseImage(const std::string& filter) override;
-    std::optional<std::string> PickFolder(const std::string& title, const std::string& okText,
-                                          const std::string& start) override;
     void RunExtract(Tfrm_ExtractAudio& form) override;
     void RunVerify(Tfrm_Verify& form) override;
     void RunChecksum(Tfrm_Checksum& form) override;
