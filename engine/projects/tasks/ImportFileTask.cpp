@@ -202,7 +202,28 @@ private:
         KFile out(path, "wb");
         if (!out.IsOpen())
             return ErrInvalidPath;
+        // A file of one read needs no reader thread: starting one per file
+        // would cost more than the copy on a disc of many small files.
+        if (file.GetSize() <= kProducerReadBytes)
+            return CopySmallFile(device, file, out);
         return RunProducer(device, file, out, [&](KCircularBuffer& ring) { return CopyBytes(ring, out, file); });
+    }
+
+    int CopySmallFile(DrvLib::MMDevice* device, FileSys::File& file, KFile& out)
+    {
+        const auto size = static_cast<std::uint32_t>(file.GetSize());
+        std::vector<std::uint8_t> bytes(size);
+        FileSys::UDFLib::UDFFileReader reader(device, &file, nullptr);
+        const std::int64_t got = size == 0 ? 0 : reader.Read(bytes.data(), size);
+        if (got != std::int64_t(size))
+            return ErrGeneral;
+        if (const BlowfishKey* key = Key())
+            Readers::DecryptChunks(bytes.data(), size, *key);
+        const bool written = size == 0 || WriteOut(out, bytes.data(), size);
+        out.Close();
+        if (m_abort)
+            return ErrAbortedByUser;
+        return written ? ErrNone : static_cast<int>(ErrGeneral);
     }
 
     int CopyBytes(KCircularBuffer& ring, KFile& out, FileSys::File& file)
@@ -303,17 +324,24 @@ private:
         return true;
     }
 
+    // Each report crosses to the host's thread, so one is made per whole
+    // percent: a folder of many small files would otherwise wait on the
+    // host once per file.
     void Progress()
     {
-        if (m_callbacks)
-            m_callbacks->SetProgress(m_total > 0 ? static_cast<float>(m_written / m_total) : 0.0f, 0, 0, m_written,
-                                     m_total);
+        const int percent = m_total > 0 ? static_cast<int>(m_written * 100 / m_total) : 0;
+        if (!m_callbacks || (percent == m_reportedPercent && m_written < m_total))
+            return;
+        m_reportedPercent = percent;
+        m_callbacks->SetProgress(m_total > 0 ? static_cast<float>(m_written / m_total) : 0.0f, 0, 0, m_written,
+                                 m_total);
     }
 
     ImportFileRequest m_request;
     CallBacks* m_callbacks;
     int m_signature = 0;
     double m_written = 0;
+    int m_reportedPercent = -1;
     BlowfishKey m_key{};
     bool m_keyReady = false;
 };

@@ -69,6 +69,7 @@ TEST_F(OrlindaOnRealEngine, IsoWithJolietAndRockRidgeExtractsAsXorrisoDoes)
 {
     REQUIRE_TOOLS("xorriso", "diff");
     WriteRandomFile(m_source.Path() / "top.bin", 70000, 1);
+    WriteRandomFile(m_source.Path() / "large.bin", 3 * 1048576 + 5, 5); // more than one read
     WriteRandomFile(m_source.Path() / "Folder" / "Inner" / "data.bin", 3 * 2048 + 17, 2);
     WriteRandomFile(m_source.Path() / "Folder" / "Long name with spaces.txt", 2048, 3);
     WriteRandomFile(m_source.Path() / "empty", 0, 4);
@@ -82,7 +83,7 @@ TEST_F(OrlindaOnRealEngine, IsoWithJolietAndRockRidgeExtractsAsXorrisoDoes)
     ExtractFromCommandLine(image, out);
     ASSERT_EQ(m_view.tree.size(), 1u) << (m_fakes.messages.shown.empty() ? "" : m_fakes.messages.shown[0]);
     EXPECT_EQ(m_view.tree[0].caption, "ORLINDA_TEST");
-    EXPECT_EQ(m_view.Captions(), (std::vector<std::string>{"Folder", "empty", "top.bin"}));
+    EXPECT_EQ(m_view.Captions(), (std::vector<std::string>{"Folder", "empty", "large.bin", "top.bin"}));
     EXPECT_EQ(m_orlinda->ExitCode(), 0);
 
     const std::string reference = m_work.File("reference");
