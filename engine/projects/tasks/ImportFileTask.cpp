@@ -174,8 +174,8 @@ private:
     // The name the entry gets in the host folder; a changed one is logged.
     KString HostName(const FileSys::FSObject& object)
     {
-        const KString name = object.GetName();
-        const KString safe = SafeHostName(name);
+        const KString& name = object.GetName();
+        KString safe = SafeHostName(name);
         if (safe != name && m_callbacks)
             LogDebugMessage(KString(u"Unsafe name on disc renamed: ") + object.GetPath() + u" -> " + safe, 1,
                             m_callbacks);

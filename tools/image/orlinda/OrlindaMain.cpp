@@ -733,7 +733,8 @@ void Tfrm_OrlindaMain::ChecksumClicked()
 void Tfrm_OrlindaMain::ProcessCommandLine()
 {
     const CommandLine line(kCommandWords, m_arguments);
-    const std::string image = line["image"], folder = line["folder"];
+    const std::string& image = line["image"];
+    const std::string& folder = line["folder"];
     const bool exit = ExitAfterRun(line["exit"]);
     if (image.empty() || !IsFile(image))
         return;
