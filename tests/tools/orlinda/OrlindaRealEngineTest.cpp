@@ -3,6 +3,7 @@
 // compared byte for byte with what those programs extract themselves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -85,6 +86,34 @@ TEST_F(OrlindaOnRealEngine, IsoWithJolietAndRockRidgeExtractsAsXorrisoDoes)
     EXPECT_EQ(m_view.tree[0].caption, "ORLINDA_TEST");
     EXPECT_EQ(m_view.Captions(), (std::vector<std::string>{"Folder", "empty", "large.bin", "top.bin"}));
     EXPECT_EQ(m_orlinda->ExitCode(), 0);
+
+    // Every file verifies, logged under its folder; the digest is md5sum's.
+    class LogView : public IVerifyView {
+    public:
+        void SetCaption(const std::string&) override {}
+        void AddLine(const std::string& text, std::uint32_t) override { lines.push_back(text); }
+        void SetName(const std::string&) override {}
+        void SetFiles(const std::string& text) override { files = text; }
+        void SetErrors(const std::string& text) override { errors = text; }
+        void SetButton(const std::string&, bool, bool) override {}
+        void Close() override {}
+        std::vector<std::string> lines;
+        std::string files, errors;
+    } log;
+    m_dialogs.verify = [&](Tfrm_Verify& form) {
+        form.Attach(log);
+        form.Shown();
+        m_fakes.timers.Fire(1);
+        m_dispatcher->PumpUntil([&] { return form.Done(); });
+    };
+    m_orlinda->SelectAllClicked();
+    m_orlinda->VerifyClicked();
+    EXPECT_EQ(log.files, "Files: 5");
+    EXPECT_EQ(log.errors, "Errors: 0");
+    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "Folder\\Inner\\"), log.lines.end())
+        << testing::PrintToString(log.lines);
+    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "top.bin... OK"), log.lines.end());
+    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "data.bin... OK"), log.lines.end());
 
     const std::string reference = m_work.File("reference");
     const CommandResult extract = RunCommand("xorriso -osirrox on -indev " + ShellQuote(image) + " -extract / " +

@@ -13,6 +13,14 @@ std::string FileNamePart(const std::string& path)
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+// The engine names a file by its path from the session's root; the log
+// shows it without the leading separators.
+std::string WithoutLeadingSlashes(const std::string& path)
+{
+    const std::size_t start = path.find_first_not_of('\\');
+    return start == std::string::npos ? std::string() : path.substr(start);
+}
+
 std::string FolderPart(const std::string& path)
 {
     const std::size_t cut = path.find_last_of('\\');
@@ -89,7 +97,7 @@ void Tfrm_Verify::Next()
 
 void Tfrm_Verify::FileRead(const std::string& file)
 {
-    const std::string folder = FolderPart(file).substr(file.empty() || file[0] != '\\' ? 0 : 1);
+    const std::string folder = FolderPart(WithoutLeadingSlashes(file));
     if (folder != m_currentFolder) {
         if (m_lines > 0)
             Log("", VerifyColor::Good);
@@ -104,7 +112,7 @@ void Tfrm_Verify::FileRead(const std::string& file)
 void Tfrm_Verify::FileFailed(const std::string& file, const std::string& error)
 {
     ++m_errors;
-    Log((file.empty() ? file : file.substr(1)) + "... " + error, VerifyColor::Failed);
+    Log(WithoutLeadingSlashes(file) + "... " + error, VerifyColor::Failed);
     m_view->SetErrors(m_errorsWord + " " + std::to_string(m_errors));
 }
 
