@@ -341,15 +341,28 @@ void Tfrm_OrlindaMain::Load(const std::string& path, int attempt, std::function<
                 m_view->ShowLoading("", false);
             ShowLoaded(path, *result);
             if (m_list.Entries().empty() && attempt == 1) {
-                Burner().SetActive(false);
-                Burner().SetActive(true);
-                Burner().GetDevices();
-                Load(path, 2, loaded);
-                return;
+                if (Reactivate()) {
+                    Load(path, 2, loaded);
+                    return;
+                }
             }
             if (loaded)
                 loaded();
         });
+}
+
+// A failed load is tried once more on a freshly started engine; false when
+// the engine does not start again.
+bool Tfrm_OrlindaMain::Reactivate()
+{
+    TQuorvexSDK& burner = Burner();
+    try {
+        burner.SetActive(false);
+        burner.SetActive(true);
+    } catch (const EQuorvexSDK&) {
+        return false;
+    }
+    return burner.Active() && burner.GetDevices();
 }
 
 void Tfrm_OrlindaMain::ShowLoaded(const std::string& path, const ImageLoadResult& result)

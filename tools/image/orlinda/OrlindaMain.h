@@ -143,6 +143,7 @@ private:
     void BuildActionTable();
     void ReadSettings();
     void Load(const std::string& path, int attempt, std::function<void()> loaded);
+    bool Reactivate();
     void ShowLoaded(const std::string& path, const ImageLoadResult& result);
     void EnableButtons(bool enabled);
     void ShowEntries();
