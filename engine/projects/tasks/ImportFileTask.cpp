@@ -36,18 +36,21 @@ constexpr std::uint32_t kProducerReadBytes = 1024 * 1024;
 constexpr int kSignatureEncrypted = 1;
 constexpr int kSignatureCompressed = 2;
 
-// A name read off a disc becomes part of a host path only when it stays one
-// name: no separator, no NUL, nothing that climbs out of the folder.
-bool IsSafeHostName(const KString& name)
+// A name read off a disc becomes one entry of the host folder: separators
+// and NUL turn into '_', and a name that is empty or only dots gets a '_' in
+// front, so nothing climbs out of the folder the files go to.
+KString SafeHostName(const KString& name)
 {
-    if (name.IsEmpty() || name == u"." || name == u"..")
-        return false;
+    KString safe;
+    bool onlyDots = true;
     for (int i = 0; i < name.GetLength(); ++i) {
         const char16_t c = name[i];
-        if (c == u'/' || c == u'\\' || c == 0)
-            return false;
+        safe += (c == u'/' || c == u'\\' || c == 0) ? u'_' : c;
+        onlyDots = onlyDots && c == u'.';
     }
-    return true;
+    if (onlyDots)
+        safe = KString(u"_") + safe;
+    return safe;
 }
 
 KString Child(const KString& folder, const KString& name)
@@ -156,9 +159,7 @@ private:
             return ErrGeneral;
         KString target = destination;
         if (!isRoot) {
-            if (!IsSafeHostName(object.GetName()))
-                return RefuseName(object);
-            target = Child(destination, object.GetName());
+            target = Child(destination, HostName(object));
             KCreateDirectory(target);
         }
         for (FileSys::FSObject* child : *folder) {
@@ -170,18 +171,20 @@ private:
         return ErrNone;
     }
 
-    int RefuseName(const FileSys::FSObject& object)
+    // The name the entry gets in the host folder; a changed one is logged.
+    KString HostName(const FileSys::FSObject& object)
     {
-        if (m_callbacks)
-            LogDebugMessage(KString(u"Import refused: unsafe name on disc: ") + object.GetPath(), 1, m_callbacks);
-        return ErrInvalidFileName;
+        const KString& name = object.GetName();
+        KString safe = SafeHostName(name);
+        if (safe != name && m_callbacks)
+            LogDebugMessage(KString(u"Unsafe name on disc renamed: ") + object.GetPath() + u" -> " + safe, 1,
+                            m_callbacks);
+        return safe;
     }
 
     int ImportFile(DrvLib::MMDevice* device, FileSys::File& file, const KString& destination)
     {
-        if (!IsSafeHostName(file.GetName()))
-            return RefuseName(file);
-        const KString path = Child(destination, file.GetName());
+        const KString path = Child(destination, HostName(file));
         if (m_callbacks)
             m_callbacks->OnBurnFile(file.GetPath());
         KeepReadSpeed(*device);
@@ -199,7 +202,28 @@ private:
         KFile out(path, "wb");
         if (!out.IsOpen())
             return ErrInvalidPath;
+        // A file of one read needs no reader thread: starting one per file
+        // would cost more than the copy on a disc of many small files.
+        if (file.GetSize() <= kProducerReadBytes)
+            return CopySmallFile(device, file, out);
         return RunProducer(device, file, out, [&](KCircularBuffer& ring) { return CopyBytes(ring, out, file); });
+    }
+
+    int CopySmallFile(DrvLib::MMDevice* device, FileSys::File& file, KFile& out)
+    {
+        const auto size = static_cast<std::uint32_t>(file.GetSize());
+        std::vector<std::uint8_t> bytes(size);
+        FileSys::UDFLib::UDFFileReader reader(device, &file, nullptr);
+        const std::int64_t got = size == 0 ? 0 : reader.Read(bytes.data(), size);
+        if (got != std::int64_t(size))
+            return ErrGeneral;
+        if (const BlowfishKey* key = Key())
+            Readers::DecryptChunks(bytes.data(), size, *key);
+        const bool written = size == 0 || WriteOut(out, bytes.data(), size);
+        out.Close();
+        if (m_abort)
+            return ErrAbortedByUser;
+        return written ? ErrNone : static_cast<int>(ErrGeneral);
     }
 
     int CopyBytes(KCircularBuffer& ring, KFile& out, FileSys::File& file)
@@ -300,17 +324,24 @@ private:
         return true;
     }
 
+    // Each report crosses to the host's thread, so one is made per whole
+    // percent: a folder of many small files would otherwise wait on the
+    // host once per file.
     void Progress()
     {
-        if (m_callbacks)
-            m_callbacks->SetProgress(m_total > 0 ? static_cast<float>(m_written / m_total) : 0.0f, 0, 0, m_written,
-                                     m_total);
+        const int percent = m_total > 0 ? static_cast<int>(m_written * 100 / m_total) : 0;
+        if (!m_callbacks || (percent == m_reportedPercent && m_written < m_total))
+            return;
+        m_reportedPercent = percent;
+        m_callbacks->SetProgress(m_total > 0 ? static_cast<float>(m_written / m_total) : 0.0f, 0, 0, m_written,
+                                 m_total);
     }
 
     ImportFileRequest m_request;
     CallBacks* m_callbacks;
     int m_signature = 0;
     double m_written = 0;
+    int m_reportedPercent = -1;
     BlowfishKey m_key{};
     bool m_keyReady = false;
 };

@@ -1,4 +1,5 @@
 #include "tools/framework/qt/forms/QtItemDialogs.h"
+#include "tools/framework/qt/forms/QtFileIcons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,9 +50,7 @@ QIcon IconFor(const QString& path, bool folder, const QStyle* style)
     const QFileInfo info(path);
     if (info.exists())
         return QFileIconProvider().icon(info);
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    return QIcon::fromTheme(type.iconName(),
-                            QIcon::fromTheme(type.genericIconName(), style->standardIcon(QStyle::SP_FileIcon)));
+    return IconForName(path, false, style);
 }
 
 void FillList(QComboBox* list, const std::vector<std::string>& items)

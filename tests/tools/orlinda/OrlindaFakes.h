@@ -1,0 +1,200 @@
+// Orlinda's view and dialogs as fakes that keep what the presenter showed,
+// and a test fixture with the main presenter over the fake engine.
+#pragma once
+
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "tests/testkit/TempDir.h"
+#include "tests/tools/forms/FormTestKit.h"
+#include "tools/image/orlinda/OrlindaMain.h"
+
+namespace OrlindaFakes {
+
+using namespace Quorvex;
+
+class View : public IOrlindaView {
+public:
+    void SetCaption(const std::string& text) override { caption = text; }
+    void SetDriveItems(const std::vector<std::string>&, int) override {}
+    void SetSpeedItems(const std::vector<std::string>&, int) override {}
+    int SelectedSpeed() const override { return 0; }
+    void ApplyTheme(const std::string&) override {}
+    void Close() override { ++closed; }
+    void SetTree(const std::vector<FolderNode>& roots, bool isAudio) override
+    {
+        tree = roots;
+        audio = isAudio;
+    }
+    void SelectTreeNode(const std::vector<std::string>& path) override { treePath = path; }
+    void SetEntries(const std::vector<SessionEntry>& list) override { entries = list; }
+    void SetCurrentEntry(int index) override { current = index; }
+    void SetStatus(const std::string& text) override { status = text; }
+    void SetTotals(const std::string& text) override { totals = text; }
+    void SetEnabled(const std::string& name, bool enabled) override
+    {
+        if (enabled)
+            enabledNames.insert(name);
+        else
+            enabledNames.erase(name);
+    }
+    bool Enabled(const std::string& name) const override { return enabledNames.count(name) > 0; }
+    void SetSortArrow(int column, bool descending) override { arrow = {column, descending}; }
+    void ShowLoading(const std::string&, bool shown) override { loadings += shown ? 1 : 0; }
+    void SetBusy(bool) override {}
+    void ApplyWindowSettings(const OrlindaWindowSettings& value) override { settings = value; }
+    OrlindaWindowState WindowState() const override { return state; }
+
+    std::vector<std::string> Captions() const
+    {
+        std::vector<std::string> names;
+        for (const SessionEntry& e : entries)
+            names.push_back(e.caption);
+        return names;
+    }
+
+    std::string caption, status, totals;
+    std::vector<FolderNode> tree;
+    bool audio = false;
+    std::vector<std::string> treePath;
+    std::vector<SessionEntry> entries;
+    int current = -1, closed = 0, loadings = 0;
+    std::set<std::string> enabledNames;
+    std::pair<int, bool> arrow{-1, false};
+    OrlindaWindowSettings settings;
+    OrlindaWindowState state;
+};
+
+// Runs each dialog through a handler the test gives, else closes it.
+class Dialogs : public IOrlindaDialogs {
+public:
+    void RunExtract(Tfrm_ExtractAudio& form) override
+    {
+        ++extracts;
+        if (extract)
+            extract(form);
+    }
+    void RunVerify(Tfrm_Verify& form) override
+    {
+        if (verify)
+            verify(form);
+    }
+    void RunChecksum(Tfrm_Checksum& form) override
+    {
+        if (checksum)
+            checksum(form);
+    }
+    void RunProperties(Tfrm_EntryProperties& form) override
+    {
+        if (properties)
+            properties(form);
+    }
+    int extracts = 0;
+    std::function<void(Tfrm_ExtractAudio&)> extract;
+    std::function<void(Tfrm_Verify&)> verify;
+    std::function<void(Tfrm_Checksum&)> checksum;
+    std::function<void(Tfrm_EntryProperties&)> properties;
+};
+
+class ExtractView : public IExtractView {
+public:
+    void SetCaption(const std::string& text) override { caption = text; }
+    void SetTexts(const std::string&, const std::string&) override {}
+    void SetEntryName(const std::string& text) override { names.push_back(text); }
+    void SetEntryProgress(int, const std::string&) override {}
+    void SetTotalProgress(int position, int maximum) override { total = {position, maximum}; }
+    void SetPosition(const std::string& text) override { position = text; }
+    void SetElapsed(const std::string& text) override { elapsed = text; }
+    void SetCancelEnabled(bool enabled) override { cancelEnabled = enabled; }
+    void AddNote(const std::string& text) override { notes.push_back(text); }
+    void Close() override { ++closed; }
+    std::string caption, position, elapsed;
+    std::vector<std::string> names, notes;
+    std::pair<int, int> total{0, 0};
+    bool cancelEnabled = true;
+    int closed = 0;
+};
+
+class OrlindaTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        m_fakes.system.appData = m_dir.File("config");
+        m_fakes.services.settingsPath = m_dir.File("config/Korvane/Korvane/korvane.ini");
+        SetDevices("Image device|~E: READER", "");
+    }
+    void TearDown() override
+    {
+        m_orlinda.reset();
+        FormTest::TearDown();
+    }
+
+    // The main presenter, created, shown and started.
+    void Start(std::vector<std::string> arguments = {})
+    {
+        m_orlinda = std::make_unique<Tfrm_OrlindaMain>(*m_sdk, m_fakes.services, m_runner, m_dialogs,
+                                                       std::move(arguments), m_dir.Path().string());
+        m_orlinda->AttachView(m_view);
+        m_orlinda->SetFileTypes(
+            [](const std::string& name, bool folder) { return folder ? "Folder" : "File " + name; });
+        m_orlinda->SetClock([] { return 46000.5; });
+        m_orlinda->Created();
+        m_orlinda->Shown();
+        m_fakes.timers.Fire(10);
+        ClearLog();
+    }
+
+    // The engine's end of the running job, as the GUI thread receives it.
+    void JobDone()
+    {
+        if (auto handler = m_sdk->Events().OnJobDone.Get())
+            handler(*m_sdk);
+    }
+
+    std::string MakeFile(const std::string& name, const std::string& content = "x")
+    {
+        std::ofstream(m_dir.File(name), std::ios::binary) << content;
+        return m_dir.File(name);
+    }
+
+    void DataDisc()
+    {
+        MediumInformation medium = Medium(u"CD-ROM", 1, 2, 1, 1);
+        medium.ExtendedMediumType = 0;
+        SessionInformation session{};
+        session.FirstTrack = session.LastTrack = 1;
+        TrackInformation track{};
+        track.TrackNumber = 1;
+        track.Size = 300;
+        track.Format = 1;
+        track.FileSystems = 1 | 2; // ISO 9660 and Joliet
+        SetDisc(medium, {session}, {track});
+    }
+
+    void AudioDisc(int tracks)
+    {
+        MediumInformation medium = Medium(u"CD-DA", 1, 2, 1, 1);
+        medium.ExtendedMediumType = 2;
+        SessionInformation session{};
+        session.FirstTrack = 1;
+        session.LastTrack = static_cast<std::uint32_t>(tracks);
+        std::vector<TrackInformation> list;
+        for (int t = 1; t <= tracks; ++t) {
+            TrackInformation track{};
+            track.TrackNumber = static_cast<std::uint16_t>(t);
+            track.Size = 75 * t;
+            list.push_back(track);
+        }
+        SetDisc(medium, {session}, list);
+    }
+
+    TempDir m_dir;
+    FormFakes::Runner m_runner{m_fakes.timers};
+    Dialogs m_dialogs;
+    View m_view;
+    std::unique_ptr<Tfrm_OrlindaMain> m_orlinda;
+};
+
+} // namespace OrlindaFakes

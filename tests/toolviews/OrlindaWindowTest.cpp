@@ -1,0 +1,114 @@
+// Orlinda's window offscreen over the fake engine: every command's text
+// and key reach an object, the tree and list follow the image, and the
+// extraction dialog shows its notes and cancels on Esc.
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "tests/testkit/TempDir.h"
+#include "tests/toolviews/ViewTestKit.h"
+#include "tests/tools/orlinda/OrlindaFakes.h"
+#include "tools/framework/qt/forms/QtImageDialogs.h"
+#include "tools/framework/qt/forms/QtToolWindow.h"
+#include "tools/image/orlinda/qt/QtOrlindaWindow.h"
+
+using namespace Quorvex;
+
+namespace {
+
+class OrlindaWindowTest : public OrlindaFakes::OrlindaTest {
+protected:
+    void SetUp() override
+    {
+        ViewApplication();
+        OrlindaTest::SetUp();
+        m_presenter = std::make_unique<Tfrm_OrlindaMain>(*m_sdk, m_fakes.services, m_runner, m_dialogs,
+                                                         std::vector<std::string>{}, m_dir.Path().string());
+        m_window = std::make_unique<QtOrlindaWindow>(*m_presenter);
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        m_presenter.reset();
+        OrlindaTest::TearDown();
+    }
+
+    std::unique_ptr<Tfrm_OrlindaMain> m_presenter;
+    std::unique_ptr<QtOrlindaWindow> m_window;
+};
+
+} // namespace
+
+TEST_F(OrlindaWindowTest, CommandsCarryTheirTextsAndKeys)
+{
+    EXPECT_EQ(ApplyTexts(*m_window, m_presenter->Actions().Texts(m_fakes.services)), std::vector<std::string>{});
+    struct Case {
+        const char* name;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"Open1", "Ctrl+O"},      {"ExtractSelected1", "Ctrl+B"},
+        {"SelectAll1", "Ctrl+A"}, {"Properties1", "F4"},
+        {"Help2", "F1"},          {"ReturntoWelcomeScreen1", "Alt+Backspace"},
+    };
+    for (const Case& c : cases) {
+        auto* action = m_window->findChild<QAction*>(QString::fromLatin1(c.name));
+        ASSERT_NE(action, nullptr) << c.name;
+        EXPECT_EQ(action->shortcut().toString().toStdString(), c.key) << c.name;
+    }
+    EXPECT_FALSE(m_window->findChild<QAction*>(QStringLiteral("Close1"))->isEnabled());
+}
+
+TEST_F(OrlindaWindowTest, TreeAndListFollowTheImage)
+{
+    DataDisc();
+    ShowAndSnap(*m_window, "orlinda-empty");
+    m_fakes.timers.Fire(10);
+    std::ofstream(m_dir.File("disc.iso")) << "x";
+    m_presenter->OpenImage(m_dir.File("disc.iso"));
+    auto* tree = Child<QTreeWidget>(*m_window, "tv_Content");
+    auto* list = Child<QTreeWidget>(*m_window, "lw_Files");
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("FAKE_VOLUME"));
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("sub"));
+    EXPECT_EQ(Child<QLabel>(*m_window, "lbl_Selected")->text(),
+              QStringLiteral("Total size: 60 bytes (Files: 1, Folders: 1) "));
+
+    list->topLevelItem(0)->setSelected(true);
+    EXPECT_TRUE(m_window->findChild<QAction*>(QStringLiteral("ExtractSelected1"))->isEnabled());
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("sub"));
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("deeper"));
+    QTest::mouseClick(list->header()->viewport(), Qt::LeftButton, {},
+                      QPoint(list->header()->sectionPosition(1) + 5, 5));
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral(".."));
+    ShowAndSnap(*m_window, "orlinda-folder");
+    QTest::keyClick(list, Qt::Key_Backspace);
+    EXPECT_EQ(Child<QLabel>(*m_window, "lbl_Status")->text(), QStringLiteral("\\"));
+}
+
+TEST_F(OrlindaWindowTest, ExtractionDialogShowsNotesAndCancelsOnEscape)
+{
+    Activate();
+    Tfrm_ExtractAudio form(*m_sdk, m_fakes.services);
+    form.Path = m_dir.Path().string();
+    form.Audio = true;
+    SessionEntry track;
+    track.caption = "AC/DC - Song.wav";
+    track.track = 1;
+    track.selected = true;
+    form.Entries = {track};
+    QtExtractDialog dialog(m_window.get(), form);
+    ShowAndSnap(dialog, "orlinda-extract");
+    m_fakes.timers.Fire(10);
+    auto* notes = Child<QListWidget>(dialog, "lst_Notes");
+    ASSERT_EQ(notes->count(), 1);
+    EXPECT_TRUE(notes->isVisible());
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(form.Stopped());
+    EXPECT_FALSE(Child<QPushButton>(dialog, "btn_Cancel")->isEnabled());
+}

@@ -1,0 +1,62 @@
+// The windows of the image tools' shared forms: the extraction dialog and
+// the read-only properties of one list entry.
+#pragma once
+
+#include "tools/framework/forms/EntryPropertiesForm.h"
+#include "tools/framework/forms/ExtractForm.h"
+#include "tools/framework/qt/forms/QtModalForm.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+
+namespace Quorvex {
+
+class QtExtractDialog : public QtModalForm, public IExtractView {
+public:
+    QtExtractDialog(QWidget* parent, Tfrm_ExtractAudio& presenter);
+
+    void SetCaption(const std::string& text) override;
+    void SetTexts(const std::string& total, const std::string& cancel) override;
+    void SetEntryName(const std::string& text) override;
+    void SetEntryProgress(int percent, const std::string& text) override;
+    void SetTotalProgress(int position, int maximum) override;
+    void SetPosition(const std::string& text) override;
+    void SetElapsed(const std::string& text) override;
+    void SetCancelEnabled(bool enabled) override;
+    void AddNote(const std::string& text) override;
+    void Close() override;
+
+protected:
+    void reject() override;
+
+private:
+    Tfrm_ExtractAudio& m_presenter;
+    QLabel *m_name, *m_percent, *m_total, *m_of, *m_elapsed;
+    QProgressBar *m_entryBar, *m_totalBar;
+    QListWidget* m_notes;
+    QPushButton* m_cancel;
+};
+
+class QtEntryPropertiesDialog : public QtModalForm, public IEntryPropertiesView {
+public:
+    QtEntryPropertiesDialog(QWidget* parent, Tfrm_EntryProperties& presenter);
+
+    void SetCaption(const std::string& text) override;
+    void SetTexts(const std::string& type, const std::string& source, const std::string& size,
+                  const std::string& modified, const std::string& ok) override;
+    void SetFields(const std::string& name, const std::string& type, const std::string& source, const std::string& size,
+                   const std::string& modified) override;
+    void SetIconFor(const std::string& name, bool folder) override;
+    void Close() override;
+
+private:
+    QLabel* m_icon;
+    QLabel* m_labels[4];
+    QLineEdit *m_name, *m_type, *m_source, *m_size, *m_modified;
+    QPushButton* m_ok;
+};
+
+} // namespace Quorvex
