@@ -108,7 +108,7 @@ TEST_F(NimbrelTest, DamagedBlocksNameExactlyTheFilesLyingOnThem)
     ASSERT_TRUE(nimbrel.Start());
     nimbrel.presenter.VerifyClicked();
     std::set<std::string> listed;
-    for (const VerifyResultRow& row : nimbrel.presenter.Rows()) {
+    for (const Nimbrel::VerifyResultRow& row : nimbrel.presenter.Rows()) {
         listed.insert(row.name);
         EXPECT_EQ(row.error, "Unable to read file");
         EXPECT_EQ(row.folder, row.name == "gamma.bin" ? "E:\\docs\\deep\\" : "E:\\") << row.name;

@@ -50,7 +50,7 @@ public:
     std::string mountPoint;
 };
 
-class VerifyView : public IVerifyView {
+class VerifyView : public Nimbrel::IVerifyView {
 public:
     void SetCaption(const std::string& text) override { caption = text; }
     void SetLabels(const std::string&, const std::string&, const std::string&, const std::string&,
@@ -134,8 +134,8 @@ TEST(MountedReadBackTest, CancelLetsTheFileBeingReadFinishAndListsNothingForIt)
     TMainFormContract main(sdk, services);
     main.DriveItems() = {"E: ACME READER"};
     main.SetSelectedDrive(0);
-    std::vector<VerifyResultRow> rows;
-    Tfrm_Verify verify(main, {[&](const VerifyResultRow& row) { rows.push_back(row); }, {}});
+    std::vector<Nimbrel::VerifyResultRow> rows;
+    Nimbrel::Tfrm_Verify verify(main, {[&](const Nimbrel::VerifyResultRow& row) { rows.push_back(row); }, {}});
     VerifyView view;
     verify.Attach(view);
     verify.Shown();

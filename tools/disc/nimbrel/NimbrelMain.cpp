@@ -134,11 +134,11 @@ void TNimbrelMain::VerifyClicked()
     }
     Burner().UnlockDevice(Burner().BurnDevice());
     {
-        Tfrm_Verify verify(*this, {[this](const VerifyResultRow& row) {
-                                       m_rows.push_back(row);
-                                       m_view->SetRows(m_rows);
-                                   },
-                                   [this](std::int64_t files) { m_files = files; }});
+        Nimbrel::Tfrm_Verify verify(*this, {[this](const Nimbrel::VerifyResultRow& row) {
+                                                m_rows.push_back(row);
+                                                m_view->SetRows(m_rows);
+                                            },
+                                            [this](std::int64_t files) { m_files = files; }});
         m_taskbar->SetVisible(true);
         m_taskbar->SetStyle(tbpsNormal);
         m_nimbrelForms.Run(verify);
@@ -170,10 +170,11 @@ void TNimbrelMain::ColumnClicked(int column)
 
 void TNimbrelMain::SortRows()
 {
-    std::stable_sort(m_rows.begin(), m_rows.end(), [this](const VerifyResultRow& a, const VerifyResultRow& b) {
-        const std::string x = Lowered(a.name), y = Lowered(b.name);
-        return m_sortReversed ? y < x : x < y;
-    });
+    std::stable_sort(m_rows.begin(), m_rows.end(),
+                     [this](const Nimbrel::VerifyResultRow& a, const Nimbrel::VerifyResultRow& b) {
+                         const std::string x = Lowered(a.name), y = Lowered(b.name);
+                         return m_sortReversed ? y < x : x < y;
+                     });
 }
 
 void TNimbrelMain::Closing()

@@ -19,7 +19,7 @@ namespace Quorvex {
 class INimbrelForms {
 public:
     virtual ~INimbrelForms() = default;
-    virtual void Run(Tfrm_Verify& form) = 0;
+    virtual void Run(Nimbrel::Tfrm_Verify& form) = 0;
 };
 
 // The window's place in korvane.ini, section "Verify".
@@ -33,7 +33,7 @@ struct NimbrelWindowSettings {
 class INimbrelView : public IToolMainView {
 public:
     virtual void SetColumnTexts(const std::array<std::string, 3>& texts) = 0;
-    virtual void SetRows(const std::vector<VerifyResultRow>& rows) = 0;
+    virtual void SetRows(const std::vector<Nimbrel::VerifyResultRow>& rows) = 0;
     virtual void SetStatus(const std::string& text) = 0;
     virtual void ShowSortArrow(int column, bool descending) = 0;
     virtual void ApplyWindowSettings(const NimbrelWindowSettings& settings) = 0;
@@ -63,7 +63,7 @@ public:
     // Saves the window's place; closing is never refused.
     void Closing();
 
-    const std::vector<VerifyResultRow>& Rows() const { return m_rows; }
+    const std::vector<Nimbrel::VerifyResultRow>& Rows() const { return m_rows; }
     std::int64_t FilesChecked() const { return m_files; }
 
 private:
@@ -74,7 +74,7 @@ private:
     INimbrelView* m_view = nullptr;
     std::unique_ptr<ITimer> m_startTimer;
     std::unique_ptr<TWin7TaskProgressBar> m_taskbar = std::make_unique<TWin7TaskProgressBar>(0, nullptr);
-    std::vector<VerifyResultRow> m_rows;
+    std::vector<Nimbrel::VerifyResultRow> m_rows;
     std::int64_t m_files = 0;
     int m_sortColumn = 0;
     bool m_sortReversed = false;

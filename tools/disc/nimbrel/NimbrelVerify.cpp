@@ -4,7 +4,7 @@
 #include "tools/framework/forms/DiscInfoForms.h"
 #include "tools/framework/forms/MainFormContract.h"
 
-namespace Quorvex {
+namespace Quorvex::Nimbrel {
 
 Tfrm_Verify::Tfrm_Verify(TMainFormContract& main, Results results) : m_main(main), m_results(std::move(results)) {}
 
@@ -107,4 +107,4 @@ void Tfrm_Verify::CancelClicked()
         m_verifier->StopAfterThisFile();
 }
 
-} // namespace Quorvex
+} // namespace Quorvex::Nimbrel

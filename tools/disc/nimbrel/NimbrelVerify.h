@@ -14,6 +14,10 @@ namespace Quorvex {
 
 class TMainFormContract;
 
+// The names of Nimbrel's own read-back window, apart from the image
+// browser's verify form.
+namespace Nimbrel {
+
 // One unreadable file of the result list.
 struct VerifyResultRow {
     std::string name;
@@ -69,5 +73,7 @@ private:
     std::int64_t m_filesChecked = 0, m_errorCount = 0;
     bool m_cancelled = false;
 };
+
+} // namespace Nimbrel
 
 } // namespace Quorvex

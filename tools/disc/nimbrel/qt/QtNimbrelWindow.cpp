@@ -28,7 +28,8 @@ QString Q(const std::string& text)
 
 // ---- QtVerifyDialog
 
-QtVerifyDialog::QtVerifyDialog(QWidget* parent, Tfrm_Verify& presenter) : QtModalForm(parent), m_presenter(presenter)
+QtVerifyDialog::QtVerifyDialog(QWidget* parent, Nimbrel::Tfrm_Verify& presenter)
+    : QtModalForm(parent), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Verify"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -107,7 +108,7 @@ void QtVerifyDialog::SetCancelEnabled(bool enabled)
     m_cancel->setEnabled(enabled);
 }
 
-void QtNimbrelForms::Run(Tfrm_Verify& form)
+void QtNimbrelForms::Run(Nimbrel::Tfrm_Verify& form)
 {
     QtVerifyDialog dialog(m_parent, form);
     dialog.exec();
@@ -185,11 +186,11 @@ void QtNimbrelWindow::SetColumnTexts(const std::array<std::string, 3>& texts)
     m_files->setHeaderLabels({Q(texts[0]), Q(texts[1]), Q(texts[2])});
 }
 
-void QtNimbrelWindow::SetRows(const std::vector<VerifyResultRow>& rows)
+void QtNimbrelWindow::SetRows(const std::vector<Nimbrel::VerifyResultRow>& rows)
 {
     m_files->clear();
     QFileIconProvider icons;
-    for (const VerifyResultRow& row : rows) {
+    for (const Nimbrel::VerifyResultRow& row : rows) {
         auto* item = new QTreeWidgetItem(m_files, {Q(row.name), Q(row.folder), Q(row.error)});
         item->setIcon(0, row.openFailed ? style()->standardIcon(QStyle::SP_MessageBoxCritical)
                                         : icons.icon(QFileInfo(Q(row.name))));

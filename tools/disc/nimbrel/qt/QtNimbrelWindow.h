@@ -14,9 +14,9 @@ class QTreeWidget;
 
 namespace Quorvex {
 
-class QtVerifyDialog : public QtModalForm, public IVerifyView {
+class QtVerifyDialog : public QtModalForm, public Nimbrel::IVerifyView {
 public:
-    QtVerifyDialog(QWidget* parent, Tfrm_Verify& presenter);
+    QtVerifyDialog(QWidget* parent, Nimbrel::Tfrm_Verify& presenter);
 
     void SetCaption(const std::string& text) override;
     void SetLabels(const std::string& name, const std::string& size, const std::string& files,
@@ -32,7 +32,7 @@ protected:
     void reject() override;
 
 private:
-    Tfrm_Verify& m_presenter;
+    Nimbrel::Tfrm_Verify& m_presenter;
     QLabel* m_nameLabel;
     QLabel* m_file;
     QLabel* m_sizeLabel;
@@ -47,7 +47,7 @@ private:
 class QtNimbrelForms : public INimbrelForms {
 public:
     void SetParent(QWidget* parent) { m_parent = parent; }
-    void Run(Tfrm_Verify& form) override;
+    void Run(Nimbrel::Tfrm_Verify& form) override;
 
 private:
     QWidget* m_parent = nullptr;
@@ -64,7 +64,7 @@ public:
     void ApplyTheme(const std::string& styleSheetFile) override;
     void Close() override { close(); }
     void SetColumnTexts(const std::array<std::string, 3>& texts) override;
-    void SetRows(const std::vector<VerifyResultRow>& rows) override;
+    void SetRows(const std::vector<Nimbrel::VerifyResultRow>& rows) override;
     void SetStatus(const std::string& text) override;
     void ShowSortArrow(int column, bool descending) override;
     void ApplyWindowSettings(const NimbrelWindowSettings& settings) override;
