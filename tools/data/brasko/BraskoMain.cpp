@@ -11,6 +11,8 @@
 
 #include "tools/data/compilation/AddingDialog.h"
 #include "tools/data/compilation/DataToolTexts.h"
+#include "tools/data/compilation/EditorActions.h"
+#include "tools/data/compilation/EngineOptions.h"
 #include "tools/data/compilation/PrepareDialog.h"
 #include "tools/framework/ProductInfo.h"
 #include "tools/framework/QuorvexSDK.h"
@@ -90,7 +92,7 @@ DiscFacts FactsOf(const TMediumInfo& medium, const TTrackInfo& track)
 } // namespace
 
 Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IBraskoDialogs& dialogs,
-                     ISessionImporter& sessions, BraskoArguments arguments, std::string programFolder)
+                     ISessionImporter& sessions, DataToolArguments arguments, std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_forms(forms), m_dialogs(dialogs),
       m_sessions(sessions), m_arguments(std::move(arguments)), m_now(LocalNow)
 {
@@ -99,7 +101,7 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
     BuildActionTable();
     TSettingsFile settings(services.settingsPath);
     settings.Load();
-    m_window = ReadBraskoWindowSettings(settings);
+    m_window = ReadDataToolWindowSettings(settings);
     m_editor->SetDoneColor(m_window.discColor);
     ITimers& timers = services.timers;
     m_progressTimer = timers.Create(100, false, [this] { DrawProgress(); });
@@ -172,22 +174,7 @@ void Tfrm_Main::BuildActionTable()
                [this] { OptionsClicked(); }, "btn_options", text("btn_options.Hint")});
     AddFileMenuEnd();
 
-    CompilationEditor& editor = *m_editor;
-    table.AddMenu({"Edit1", text("Edit1")});
-    table.Add({"AddFiles2", "Edit1", text("AddFiles2"), "Ctrl+D", "list-add", ActionPlace::MenuOnly,
-               [&editor] { editor.AddClicked(); }});
-    table.Add({"Paste1", "Edit1", text("Paste1"), "Ctrl+V", "edit-paste", ActionPlace::MenuOnly,
-               [&editor] { editor.PasteClicked(); }});
-    table.Add({"SelectAll1", "Edit1", text("SelectAll1"), "Ctrl+A", "edit-select-all", ActionPlace::MenuOnly,
-               [&editor] { editor.SelectAllClicked(); }});
-    table.Add({"NewFolder1", "Edit1", text("NewFolder1"), "Ins", "folder-new", ActionPlace::MenuOnly,
-               [&editor] { editor.NewFolderClicked(); }});
-    table.Add({"Rename1", "Edit1", text("Rename1"), "F2", "edit-rename", ActionPlace::MenuOnly,
-               [&editor] { editor.RenameClicked(); }});
-    table.Add({"Properties1", "Edit1", text("Properties1"), "F4", "document-properties", ActionPlace::MenuOnly,
-               [&editor] { editor.PropertiesClicked(); }});
-    table.Add({"Remove1", "Edit1", text("Remove1"), "Del", "edit-delete", ActionPlace::MenuOnly,
-               [&editor] { editor.RemoveClicked(); }});
+    AddEditMenu(table, *m_editor);
 
     AddRecorderMenu();
     if (ToolAction* info = table.Row(kDiscInfo)) {
@@ -206,22 +193,7 @@ void Tfrm_Main::BuildActionTable()
                [this] { CloseSessionClicked(); }});
     AddHelpMenu();
 
-    // The pop-up menu repeats the Edit commands; the keys stay with the menu bar.
-    table.AddMenu({kBraskoPopupMenu, {}, true});
-    table.Add({"AddFiles1", kBraskoPopupMenu, text("AddFiles1"), "", "list-add", ActionPlace::MenuOnly,
-               [&editor] { editor.AddClicked(); }});
-    table.Add({"Paste2", kBraskoPopupMenu, text("Paste2"), "", "edit-paste", ActionPlace::MenuOnly,
-               [&editor] { editor.PasteClicked(); }});
-    table.Add({"SelectAll2", kBraskoPopupMenu, text("SelectAll2"), "", "edit-select-all", ActionPlace::MenuOnly,
-               [&editor] { editor.SelectAllClicked(); }});
-    table.Add({"NewFolder2", kBraskoPopupMenu, text("NewFolder2"), "", "folder-new", ActionPlace::MenuOnly,
-               [&editor] { editor.NewFolderClicked(); }});
-    table.Add({"Rename2", kBraskoPopupMenu, text("Rename2"), "", "edit-rename", ActionPlace::MenuOnly,
-               [&editor] { editor.RenameClicked(); }});
-    table.Add({"Remove2", kBraskoPopupMenu, text("Remove2"), "", "edit-delete", ActionPlace::MenuOnly,
-               [&editor] { editor.RemoveClicked(); }});
-    table.Add({"Properties2", kBraskoPopupMenu, text("Properties2"), "", "document-properties", ActionPlace::MenuOnly,
-               [&editor] { editor.PropertiesClicked(); }});
+    AddEditorPopupMenu(table, *m_editor, kBraskoPopupMenu);
 }
 
 void Tfrm_Main::ConnectEvents()
@@ -394,77 +366,11 @@ void Tfrm_Main::DiscNameEdited(const std::string& text)
 
 void Tfrm_Main::ApplySettings()
 {
-    TQuorvexSDK& sdk = Burner();
-    const DataToolOptions& o = m_options;
-    sdk.Options().SetCacheSize(o.buffer * 1048576);
     const bool boot = m_arguments.BootDisc();
     const int fileSystem = m_editor->FileSystemIndex();
-    if (o.autoUDF) {
-        sdk.UDFOptions().SetVersion(uv201);
-        sdk.UDFOptions().SetPartitionType(upPhysical);
-    } else {
-        if (o.udfVersion >= 0 && o.udfVersion <= 5)
-            sdk.UDFOptions().SetVersion(static_cast<TUDFVersion>(o.udfVersion));
-        if (o.udfPartition >= 0 && o.udfPartition <= 2)
-            sdk.UDFOptions().SetPartitionType(static_cast<TUDFPartition>(o.udfPartition));
-    }
-    TBurningOptionSwitches switches = sdk.Options().Switches();
-    auto set = [&switches](TBurningOptionSwitch which, bool on) {
-        if (on)
-            switches.Include(which);
-        else
-            switches.Exclude(which);
-    };
-    const bool joliet = !o.autoISO && o.isoFileSystem == 1;
-    set(osJolietFileSystem, joliet);
-    set(osRockRidgeFileSystem, !o.autoISO && o.isoFileSystem == 2);
-    if (boot) {
-        TBootInfo& bootInfo = sdk.BootInfo();
-        bootInfo.SetBootIndicator(true);
-        if (o.autoBoot) {
-            bootInfo.SetDeveloperID(u"Korvane Boot Loader");
-            bootInfo.SetLoadSegment(1984);
-            bootInfo.SetPlatformID(bp80x86);
-            bootInfo.SetSectorCount(1);
-            bootInfo.SetEmulation(be144MB);
-        } else {
-            bootInfo.SetDeveloperID(Utf8ToUtf16(o.bootMessage));
-            bootInfo.SetLoadSegment(std::atoi(o.segment.c_str()));
-            bootInfo.SetSectorCount(std::atoi(o.sectors.c_str()));
-            if (o.bootPlatform >= 0 && o.bootPlatform <= 2)
-                bootInfo.SetPlatformID(static_cast<TBootPlatformID>(o.bootPlatform));
-            if (o.emulation >= 0 && o.emulation <= 4)
-                bootInfo.SetEmulation(static_cast<TBootEmulation>(o.emulation));
-        }
-    }
-    set(osFinalize, o.finalize);
-    set(osUnderrunProtection, o.burnProof);
-    set(osPerformOPC, o.opc);
-    // The run ejects by itself at its end when asked to.
-    set(osEjectAfterBurn, false);
-    if (boot) {
-        sdk.Options().SetBootImage(Utf8ToUtf16(o.bootImage));
-        set(osBootable, true);
-    }
-    sdk.Options().SetSwitches(switches);
-    TISOInfo& iso = sdk.ISOInfo();
-    if (o.autoISO) {
-        iso.SetLevel(ilLevel2);
-        iso.SetFlag(TISOInfo::AllowManyDirectories, true);
-    } else {
-        if (o.fileLength >= 0 && o.fileLength <= 3)
-            iso.SetLevel(static_cast<TISOLevel>(o.fileLength));
-        iso.SetFlag(TISOInfo::AllowManyDirectories, o.depth);
-        iso.SetFlag(TISOInfo::AddSuffix, o.ext);
-    }
-    const std::pair<TISOInfo::Identifier, const std::string*> texts[] = {
-        {TISOInfo::AbstractFileIdentifier, &o.abstr},    {TISOInfo::ApplicationIdentifier, &o.app},
-        {TISOInfo::BiblioIdentifier, &o.bibl},           {TISOInfo::CopyrightFileIdentifier, &o.copyr},
-        {TISOInfo::DataPreparerIdentifier, &o.dataPrep}, {TISOInfo::PublisherIdentifier, &o.publisher},
-        {TISOInfo::SetIdentifier, &o.volumeSet},         {TISOInfo::SystemIdentifier, &o.systemId}};
-    for (const auto& [key, text] : texts)
-        if (!text->empty())
-            iso.SetIdentifierText(key, Utf8ToUtf16(*text));
+    PushDataToolOptions(Burner(), m_options, boot);
+    const bool joliet = !m_options.autoISO && m_options.isoFileSystem == 1;
+    const TISOInfo& iso = Burner().ISOInfo();
     if (fileSystem != cfsISO || boot)
         m_maxChars = fileSystem == cfsISO ? m_maxChars : 127;
     if (fileSystem == cfsISO || boot) {
@@ -482,19 +388,7 @@ void Tfrm_Main::ApplySettings()
 
 std::string Tfrm_Main::FileSystemText()
 {
-    TQuorvexSDK& sdk = Burner();
-    static const char* const udf[] = {"UDF 1.02", "UDF 1.50", "UDF 2.0", "UDF 2.01", "UDF 2.50", "UDF 2.60"};
-    std::string udfText = udf[std::min<int>(sdk.UDFOptions().Version(), 5)];
-    const TISOLevel level = sdk.ISOInfo().Level();
-    std::string isoText = level == ilLevel1 ? "ISO Level 1" : level == ilLevel2 ? "ISO Level 2" : "ISO Level 3";
-    if (sdk.Options().Switches().Contains(osJolietFileSystem))
-        isoText += " + Joliet";
-    const int fileSystem = m_arguments.BootDisc() ? cfsISO : m_editor->FileSystemIndex();
-    if (fileSystem == cfsUDF)
-        return udfText;
-    if (fileSystem == cfsISO)
-        return isoText;
-    return isoText + " + " + udfText;
+    return FileSystemLogText(Burner(), m_arguments.BootDisc() ? cfsISO : m_editor->FileSystemIndex());
 }
 
 // ---- Drives and speeds
@@ -1210,17 +1104,17 @@ bool Tfrm_Main::CloseQuery()
     return true;
 }
 
-void Tfrm_Main::Closing(const BraskoWindowState& state)
+void Tfrm_Main::Closing(const DataToolWindowState& state)
 {
     std::error_code ignored;
     std::filesystem::remove_all(Services().system.AppDataFolder() + "/Korvane/Temp", ignored);
     TSettingsFile settings(Services().settingsPath);
     settings.Load();
-    BraskoWindowState saved = state;
+    DataToolWindowState saved = state;
     saved.device = std::max(0, SelectedDrive());
     saved.fileSystem = m_editor->FileSystemIndex();
     saved.discColor = m_editor->DoneColor();
-    WriteBraskoWindowState(settings, saved);
+    WriteDataToolWindowState(settings, saved);
     settings.Save();
 }
 

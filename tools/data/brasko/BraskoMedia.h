@@ -9,18 +9,10 @@
 #include <vector>
 
 #include "tools/framework/forms/DiscSizes.h"
+#include "tools/framework/forms/MediumKinds.h"
 #include "tools/framework/forms/WriteSpeedList.h"
 
 namespace Quorvex {
-
-bool IsRewritableMedium(int code);
-// Write-once CD, DVD and Blu-ray types, CD-RW and DVD-RAM.
-bool IsSessionMedium(int code);
-// DVD-RW, DVD+RW, DVD+RW DL, BD-RE: rewritten in place.
-bool IsOverwriteMedium(int code);
-bool IsErasableMedium(int code);
-// KB/s of 1x for the disc check: CD 150, Blu-ray 4495, else 1385.
-int OneTimesSpeedOf(int code);
 
 // What the disc check before a burn knows of the disc.
 struct DiscFacts {

@@ -1,4 +1,4 @@
-#include "tools/data/brasko/BraskoCommandLine.h"
+#include "tools/data/compilation/DataToolCommandLine.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -31,9 +31,9 @@ bool IsFolder(const std::string& path)
 
 } // namespace
 
-BraskoArguments ParseBraskoArguments(const std::vector<std::string>& words)
+DataToolArguments ParseDataToolArguments(const std::vector<std::string>& words)
 {
-    BraskoArguments arguments;
+    DataToolArguments arguments;
     if (words.empty())
         return arguments;
     arguments.compilationType = Upper(words[0]);

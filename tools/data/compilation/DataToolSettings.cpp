@@ -1,4 +1,4 @@
-#include "tools/data/brasko/BraskoSettings.h"
+#include "tools/data/compilation/DataToolSettings.h"
 
 #include <cctype>
 #include <cstdio>
@@ -47,9 +47,9 @@ std::string TwoDigits(int value)
 
 } // namespace
 
-BraskoWindowSettings ReadBraskoWindowSettings(const TSettingsFile& settings)
+DataToolWindowSettings ReadDataToolWindowSettings(const TSettingsFile& settings)
 {
-    BraskoWindowSettings window;
+    DataToolWindowSettings window;
     for (int i = 0; i < 4; ++i)
         window.columns[static_cast<std::size_t>(i)] = OptionalInteger(settings, kWindowSection, kColumnKeys[i]);
     window.height = OptionalInteger(settings, kWindowSection, "Height");
@@ -73,7 +73,7 @@ BraskoWindowSettings ReadBraskoWindowSettings(const TSettingsFile& settings)
     return window;
 }
 
-void WriteBraskoWindowState(TSettingsFile& settings, const BraskoWindowState& state)
+void WriteDataToolWindowState(TSettingsFile& settings, const DataToolWindowState& state)
 {
     settings.WriteBool(kWindowSection, "Maximized", state.maximized);
     if (!state.maximized) {
