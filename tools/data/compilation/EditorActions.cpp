@@ -31,7 +31,6 @@ void AddEditMenu(ActionTable& table, CompilationEditor& editor)
                [&editor] { editor.PropertiesClicked(); }});
     table.Add({"Remove1", "Edit1", Text("Remove1"), "Del", "edit-delete", ActionPlace::MenuOnly,
                [&editor] { editor.RemoveClicked(); }});
-
 }
 
 void AddEditorPopupMenu(ActionTable& table, CompilationEditor& editor, const char* popupMenu)

@@ -69,8 +69,8 @@ bool IsSpanBurnFlag(const std::string& flag)
     return flag == "-B" || DiscSizeOfBurnFlag(flag).has_value();
 }
 
-TollindaMain::TollindaMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms,
-                           ITollindaDialogs& dialogs, DataToolArguments arguments, std::string programFolder)
+TollindaMain::TollindaMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, ITollindaDialogs& dialogs,
+                           DataToolArguments arguments, std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_forms(forms), m_dialogs(dialogs),
       m_arguments(std::move(arguments)), m_now(LocalNow)
 {
@@ -167,9 +167,9 @@ void TollindaMain::ConnectEvents()
             return;
         if (!m_run.firstProgressSeen) {
             m_run.firstProgressSeen = true;
-            const std::string sizeText = size <= kGB
-                                             ? GroupThousands(std::llround(size / kMB)) + " " + T("Strings2", "MB", "MB")
-                                             : TwoDecimals(size / kGB) + " " + T("Strings2", "GB", "GB");
+            const std::string sizeText =
+                size <= kGB ? GroupThousands(std::llround(size / kMB)) + " " + T("Strings2", "MB", "MB")
+                            : TwoDecimals(size / kGB) + " " + T("Strings2", "GB", "GB");
             TimedLine(std::to_string(m_run.placement.spanFiles) + " " + T("v8.0", "files", "files") + " (" + sizeText +
                       ")");
             TimedLine(T("Strings", "BurnStart", "Burn process started"));
@@ -322,8 +322,8 @@ void TollindaMain::SelectDiscSizeFromMedium()
 void TollindaMain::UpdateSpanInfo()
 {
     const CompilationElement* root = &m_compilation.Root();
-    m_span = ComputeSpanInfo(root, m_compilation.Totals(), m_editor->DiscIndex(), m_editor->FileSystemIndex(),
-                             Services());
+    m_span =
+        ComputeSpanInfo(root, m_compilation.Totals(), m_editor->DiscIndex(), m_editor->FileSystemIndex(), Services());
     m_copies = m_span.copies;
     if (m_view)
         m_view->SetRequired(m_span.required);
@@ -415,13 +415,21 @@ void TollindaMain::StartRun(bool checkMode)
 {
     const std::string unfit = UnfitFilesMessage(m_span.unfit, DiscBoxText(), Services());
     if (!unfit.empty()) {
-        Services().messages.Show(unfit, MessageKind::Error, MessageButtons::Ok);
-        // A command-line run that cannot start has failed.
-        if (IsSpanBurnFlag(m_arguments.burn)) {
+        if (m_arguments.exit == "-X" && IsSpanBurnFlag(m_arguments.burn)) {
+            // A run that closes by itself has nobody to read a box: the
+            // reason goes to its log file, and the run has failed.
+            std::string line = unfit;
+            std::replace(line.begin(), line.end(), '\r', '\n');
+            AddToLog(line, LogColor::Red);
+            WriteLogFile();
             SetExitCode(1);
-            if (m_arguments.exit == "-X" && m_view)
+            if (m_view)
                 m_view->Close();
+            return;
         }
+        Services().messages.Show(unfit, MessageKind::Error, MessageButtons::Ok);
+        if (IsSpanBurnFlag(m_arguments.burn))
+            SetExitCode(1);
         return;
     }
     m_run.checkMode = checkMode;
@@ -551,8 +559,8 @@ void TollindaMain::StartDisc()
     if (m_view && m_view->Log().PlainText().empty()) {
         AddToLog(m_caption);
         AddToLog(SelectedDrive() >= 0 ? DriveItems()[static_cast<std::size_t>(SelectedDrive())] : std::string());
-        AddToLog(DiscType() + ", " + FileSystemLogText(sdk, fileSystem) + ", " + std::to_string(sdk.BurnSpeed()) +
-                 " " + T("Strings", "KBS", "KB/s"));
+        AddToLog(DiscType() + ", " + FileSystemLogText(sdk, fileSystem) + ", " + std::to_string(sdk.BurnSpeed()) + " " +
+                 T("Strings", "KBS", "KB/s"));
     }
     m_run.speedText = Utf16ToUtf8(sdk.SpeedToText(sdk.BurnSpeed()));
     m_taskbar->SetStyle(tbpsNormal);
