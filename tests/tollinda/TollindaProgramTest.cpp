@@ -71,8 +71,8 @@ TEST_F(TollindaProgramTest, BurnsTheCompilationAndTheDiscReadsBackEqual)
     Drive("CD-R");
     ASSERT_EQ(Run({"udf", m_dir.File("src") + "/*", "e", "-b", "Part%disc%", "-x"}), 0) << Log();
     const std::string log = Log();
-    for (const char* line : {"E: ACME CD WRITER", "CD-R, UDF 2.01", "Disc #1 of 1", "2 files",
-                             "Burn process completed successfully"})
+    for (const char* line :
+         {"E: ACME CD WRITER", "CD-R, UDF 2.01", "Disc #1 of 1", "2 files", "Burn process completed successfully"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     // The recorder keeps a CD's raw sectors: the user data of each is the image.
     const std::string image = m_dir.File("disc.iso");
