@@ -9,7 +9,7 @@ if(TARGET Tollinda)
   add_dependencies(kestrom_tollinda_tests Tollinda Kestrom)
   korvane_test_options(kestrom_tollinda_tests)
   target_compile_definitions(kestrom_tollinda_tests PRIVATE KESTROM_LIBRARY="$<TARGET_FILE:Kestrom>"
-    TOLLINDA_PROGRAM="$<TARGET_FILE:Tollinda>")
+    TOLLINDA_PROGRAM="$<TARGET_FILE:Tollinda>" KORVANE_SCREENSHOTS="${CMAKE_BINARY_DIR}/screenshots")
   gtest_discover_tests(kestrom_tollinda_tests
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

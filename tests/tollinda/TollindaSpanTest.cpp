@@ -50,8 +50,8 @@ public:
     {
         m_sdk.SetDLLName(KESTROM_LIBRARY);
         m_sdk.SetBurningDevicesOnly(true);
-        presenter = std::make_unique<TollindaMain>(m_sdk, m_services, m_forms, m_dialogs,
-                                                   ParseDataToolArguments(words), folder);
+        presenter = std::make_unique<TollindaMain>(m_sdk, m_services, m_forms, m_dialogs, ParseDataToolArguments(words),
+                                                   folder);
         window = std::make_unique<QtTollindaWindow>(*presenter);
         m_dialogs.SetParent(window.get());
         m_set.messages.SetParent(window.get());
@@ -110,14 +110,13 @@ protected:
     std::string Cooked(const std::string& raw)
     {
         const std::string cooked = raw + ".iso";
-        const CommandResult result = RunCommand(
-            "/usr/bin/python3 -c 'import sys\n"
-            "src = open(sys.argv[1], \"rb\"); dst = open(sys.argv[2], \"wb\")\n"
-            "while True:\n"
-            "    s = src.read(2352)\n"
-            "    if not s: break\n"
-            "    dst.write(s[16:2064])' " +
-            ShellQuote(raw) + " " + ShellQuote(cooked) + " 2>&1");
+        const CommandResult result = RunCommand("/usr/bin/python3 -c 'import sys\n"
+                                                "src = open(sys.argv[1], \"rb\"); dst = open(sys.argv[2], \"wb\")\n"
+                                                "while True:\n"
+                                                "    s = src.read(2352)\n"
+                                                "    if not s: break\n"
+                                                "    dst.write(s[16:2064])' " +
+                                                ShellQuote(raw) + " " + ShellQuote(cooked) + " 2>&1");
         EXPECT_EQ(result.exitCode, 0) << result.output;
         return cooked;
     }
