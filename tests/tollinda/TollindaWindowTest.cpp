@@ -127,8 +127,8 @@ TEST_F(TollindaWindowTest, DiscsDialogListsEveryDiscCheckedAndKeepsTheChosenOnes
     };
     for (const Case& c : {Case{{1}, false, {"0", "2"}}, Case{{}, true, {}}}) {
         std::vector<std::string> chosen;
-        Tfrm_Discs form(services, {"Disc 1  [700 MB,  5 files]", "Disc 2  [10 MB,  1 files]", "Disc 3  [0 MB,  0 files]"},
-                        chosen);
+        Tfrm_Discs form(
+            services, {"Disc 1  [700 MB,  5 files]", "Disc 2  [10 MB,  1 files]", "Disc 3  [0 MB,  0 files]"}, chosen);
         QtDiscsDialog dialog(nullptr, form);
         QTimer::singleShot(0, [&] {
             auto* list = dialog.findChild<QListWidget*>(QStringLiteral("lst_Discs"));

@@ -357,3 +357,56 @@ TEST_F(TollindaMainTest, ANonEmptyDiscIsRefusedAndTheRunStopsWithoutOne)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TollindaMainTest, SixWordsBuildChooseTheSizeAndBurnEveryDiscWithoutAsking)
+{
+    SetDevices("E: ALPHA WRITER", "E:");
+    SetResult("GetMediumInformation", 1); // no disc
+    Start({"udf", m_dir.File("src"), "e", "-b25", "Holiday", "-x"});
+    EXPECT_EQ(m_tollinda->Editor().FileSystemIndex(), cfsUDF);
+    EXPECT_EQ(m_tollinda->Editor().DiscIndex(), bdBD25);
+    EXPECT_EQ(m_tollinda->Compilation().DiscName(), "Holiday");
+    EXPECT_EQ(m_view.drive, 0);
+    EXPECT_TRUE(m_dialogs.discs.lines.empty()) << "a run that closes by itself asks for no disc choice";
+    EXPECT_EQ(m_tollinda->ChosenDiscs(), std::vector<std::string>{"0"});
+    // No disc came: the run stopped before burning, as a failure.
+    EXPECT_EQ(m_dialogs.prepared, 0);
+    EXPECT_EQ(m_tollinda->ExitCode(), 1);
+    EXPECT_EQ(m_view.closed, 1);
+}
+
+TEST_F(TollindaMainTest, TheLongestNameFollowsTheFileSystemAndTheIsoLevel)
+{
+    SetDevices("E: ALPHA WRITER", "E:");
+    Start({});
+    struct Case {
+        int fileSystem;
+        bool autoISO;
+        int isoFileSystem, fileLength;
+        int maxChars;
+    };
+    const Case cases[] = {
+        {cfsUDF, true, 1, 2, 127},
+        {cfsISOUDF, false, 0, 0, 127},
+        {cfsISO, true, 1, 2, 31},
+        {cfsISO, false, 1, 0, 64},
+        {cfsISO, false, 0, 0, 12},
+        {cfsISO, false, 2, 1, 31},
+        {cfsISO, false, 0, 2, 127},
+        // Romeo without Joliet keeps the limit it had.
+        {cfsISO, false, 0, 3, 127},
+    };
+    for (const Case& c : cases) {
+        DataToolOptions& options = m_tollinda->Options();
+        options.autoISO = c.autoISO;
+        options.isoFileSystem = c.isoFileSystem;
+        options.fileLength = c.fileLength;
+        m_tollinda->FileSystemChosen(c.fileSystem);
+        m_tollinda->ApplySettings();
+        EXPECT_EQ(m_tollinda->MaxChars(), c.maxChars) << c.fileSystem << " " << c.isoFileSystem << c.fileLength;
+    }
+}
+
+} // namespace

@@ -440,7 +440,7 @@ void TollindaMain::StartRun(bool checkMode)
     m_run.placement.dataSize = m_span.dataSize;
     m_run.caption = m_caption;
     ApplySettings();
-    if (IsSpanBurnFlag(m_arguments.burn) && !m_arguments.burn.empty() && m_arguments.exit == "-X") {
+    if (IsSpanBurnFlag(m_arguments.burn) && m_arguments.exit == "-X") {
         // A run that closes by itself has nobody to answer the disc choice.
         ChooseAllDiscs();
     } else {

@@ -141,6 +141,9 @@ public:
     void UpdateSpanInfo();
     // The disc box from the medium last read; unchanged without a disc.
     void SelectDiscSizeFromMedium();
+    // The options into the engine's, and the longest name the preparation
+    // allows; before every disc, after the options dialog and at start.
+    void ApplySettings();
 
     void SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_ptr<IKeepAwake> keepAwake);
     void SetClock(std::function<std::tm()> now) { m_now = std::move(now); }
@@ -158,7 +161,6 @@ private:
     void BuildActionTable();
     void ConnectEvents();
     void LoadOptions();
-    void ApplySettings();
     void ResetCompilation();
     void PrepareDiscLabel();
     void SetCaption(const std::string& text);
