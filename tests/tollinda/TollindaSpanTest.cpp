@@ -109,7 +109,7 @@ protected:
     // The user data of a raw CD image, as a 2048-byte sector image.
     std::string Cooked(const std::string& raw)
     {
-        const std::string cooked = raw + ".iso";
+        std::string cooked = raw + ".iso";
         const CommandResult result = RunCommand("/usr/bin/python3 -c 'import sys\n"
                                                 "src = open(sys.argv[1], \"rb\"); dst = open(sys.argv[2], \"wb\")\n"
                                                 "while True:\n"

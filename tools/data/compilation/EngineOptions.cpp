@@ -83,7 +83,7 @@ void PushDataToolOptions(TQuorvexSDK& sdk, const DataToolOptions& o, bool boot)
 std::string FileSystemLogText(TQuorvexSDK& sdk, int fileSystem)
 {
     static const char* const udf[] = {"UDF 1.02", "UDF 1.50", "UDF 2.0", "UDF 2.01", "UDF 2.50", "UDF 2.60"};
-    const std::string udfText = udf[std::clamp<int>(sdk.UDFOptions().Version(), 0, 5)];
+    std::string udfText = udf[std::clamp<int>(sdk.UDFOptions().Version(), 0, 5)];
     const TISOLevel level = sdk.ISOInfo().Level();
     std::string isoText = level == ilLevel1 ? "ISO Level 1" : level == ilLevel2 ? "ISO Level 2" : "ISO Level 3";
     if (sdk.Options().Switches().Contains(osJolietFileSystem))

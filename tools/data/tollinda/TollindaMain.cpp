@@ -465,10 +465,13 @@ void TollindaMain::InsertDisc(const char* messageKey, const char* message, const
 {
     const std::string required = T("Messages", "Required", "Disc required for the compilation:") + " " +
                                  RequiredMediumName(m_editor->DiscIndex());
-    Tfrm_Insert insert(*this);
-    insert.SetMessage(T("Messages", messageKey, message));
-    insert.SetMedia(T("v5.2", mediaKey, media) + "\r\r" + required);
-    m_forms.Run(insert);
+    {
+        // Gone before the next disc starts, so nothing of it acts during that disc.
+        Tfrm_Insert insert(*this);
+        insert.SetMessage(T("Messages", messageKey, message));
+        insert.SetMedia(T("v5.2", mediaKey, media) + "\r\r" + required);
+        m_forms.Run(insert);
+    }
     if (ModalOK()) {
         BeforeBurn();
         return;
