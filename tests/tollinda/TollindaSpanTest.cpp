@@ -46,7 +46,7 @@ std::string ReadFile(const std::string& path)
 class TollindaProgram {
 public:
     TollindaProgram(const std::vector<std::string>& words, const std::string& folder)
-        : m_sdk(m_dispatcher), m_services{m_set.messages, m_set.timers, m_set.workers, m_set.system, ProgramTexts(), {}}
+        : m_sdk(m_dispatcher), m_services(m_set.Services(ProgramTexts()))
     {
         m_sdk.SetDLLName(KESTROM_LIBRARY);
         m_sdk.SetBurningDevicesOnly(true);
@@ -54,7 +54,7 @@ public:
                                                    folder);
         window = std::make_unique<QtTollindaWindow>(*presenter);
         m_dialogs.SetParent(window.get());
-        m_set.messages.SetParent(window.get());
+        m_set.SetMainWindow(window.get());
         m_forms = QtFormRunner(window.get());
     }
 

@@ -39,8 +39,7 @@ void Snap(QWidget& window, const char* name)
 // The window without an engine: nothing here starts it.
 class TollindaWindow {
 public:
-    explicit TollindaWindow(const std::string& folder)
-        : m_sdk(m_dispatcher), m_services{m_set.messages, m_set.timers, m_set.workers, m_set.system, ProgramTexts(), {}}
+    explicit TollindaWindow(const std::string& folder) : m_sdk(m_dispatcher), m_services(m_set.Services(ProgramTexts()))
     {
         presenter =
             std::make_unique<TollindaMain>(m_sdk, m_services, m_forms, m_dialogs, ParseDataToolArguments({}), folder);
@@ -118,7 +117,7 @@ TEST_F(TollindaWindowTest, DiscsDialogListsEveryDiscCheckedAndKeepsTheChosenOnes
 {
     FormServices services = [] {
         static QtFormServiceSet set;
-        return FormServices{set.messages, set.timers, set.workers, set.system, ProgramTexts(), {}};
+        return set.Services(ProgramTexts());
     }();
     struct Case {
         std::vector<int> uncheck;

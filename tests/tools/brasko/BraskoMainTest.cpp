@@ -1,5 +1,7 @@
 // Brasko's main presenter without a window: over the fake engine with the
 // shared forms' fakes and views that keep what they were shown.
+#include <filesystem>
+
 #include "tests/testkit/TempDir.h"
 #include "tests/tools/forms/FormTestKit.h"
 #include "tools/data/brasko/BraskoMain.h"
@@ -77,7 +79,6 @@ public:
     void Run(Tfrm_Adding&) override { ++adding; }
     void Run(Tfrm_Prepare&) override {}
     void Run(Tfrm_Options&) override {}
-    std::string ChooseCompilationFile(bool) override { return {}; }
     int adding = 0;
 };
 
@@ -163,6 +164,24 @@ TEST_F(BraskoMainTest, EditCommandsOfTheTableReachTheEditor)
     EXPECT_EQ(std::count(m_runner.ran.begin(), m_runner.ran.end(), "Input"), 2);
     for (const ToolAction& action : m_brasko->Actions().Actions())
         EXPECT_TRUE(action.handler) << action.name << " has no handler";
+}
+
+TEST_F(BraskoMainTest, OpenAndSaveGoThroughTheFileDialogsWithTheCompilationType)
+{
+    Start({});
+    const std::string saved = m_dir.File("saved.vxcl");
+    m_fakes.files.answers = {saved};
+    ASSERT_TRUE(m_brasko->Actions().Trigger("Save1"));
+    EXPECT_TRUE(std::filesystem::exists(saved));
+    // Cancelled: nothing is opened, and nothing changes.
+    ASSERT_TRUE(m_brasko->Actions().Trigger("Open1"));
+    ASSERT_EQ(m_fakes.files.asked.size(), 2U);
+    EXPECT_EQ(m_fakes.files.asked[0].first, "save");
+    EXPECT_EQ(m_fakes.files.asked[1].first, "open");
+    for (const auto& [kind, request] : m_fakes.files.asked) {
+        ASSERT_EQ(request.filters.size(), 1U) << kind;
+        EXPECT_EQ(request.filters[0].patterns, std::vector<std::string>{"*.vxcl"}) << kind;
+    }
 }
 
 } // namespace

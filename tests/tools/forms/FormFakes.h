@@ -33,6 +33,30 @@ public:
     MessageAnswer answer = MessageAnswer::Ok;
 };
 
+// File dialogs answer from a script, in order; an empty script cancels.
+class FileDialogs : public IFileDialogs {
+public:
+    std::string OpenFile(const FileRequest& request) override { return Answer("open", request); }
+    std::string SaveFile(const FileRequest& request) override { return Answer("save", request); }
+    std::string ChooseFolder(const std::string& caption, const std::string& folder) override
+    {
+        return Answer("folder", {caption, {}, folder, {}});
+    }
+    std::vector<std::string> answers;
+    std::vector<std::pair<std::string, FileRequest>> asked; // kind and request
+
+private:
+    std::string Answer(const char* kind, const FileRequest& request)
+    {
+        asked.emplace_back(kind, request);
+        if (answers.empty())
+            return {};
+        std::string answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+};
+
 // Timers tick only when a test fires them.
 class Timers : public ITimers {
 public:
@@ -127,10 +151,11 @@ public:
 // folder is given.
 struct Services {
     explicit Services(const std::string& settingsPath = {})
-        : services{messages, timers, workers, system, texts, settingsPath}
+        : services{messages, timers, workers, system, texts, settingsPath, &files}
     {
     }
     Messages messages;
+    FileDialogs files;
     Timers timers;
     Workers workers;
     System system;

@@ -130,7 +130,6 @@ public:
         else
             form.OkClicked();
     }
-    std::string ChooseCompilationFile(bool) override { return {}; }
 
     DiscsView discs;
     std::vector<int> uncheck;

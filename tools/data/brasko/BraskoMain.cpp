@@ -281,10 +281,8 @@ void Tfrm_Main::StartUp()
     m_compilation.New();
     m_editor->FillList("\\");
     PrepareDiscLabel();
-    for (int i = 0; i < count; ++i)
-        if (!m_arguments.drive.empty() && !DriveItems()[static_cast<std::size_t>(i)].empty() &&
-            DriveItems()[static_cast<std::size_t>(i)][0] == m_arguments.drive[0] && m_arguments.drive.size() == 1)
-            device = i;
+    if (const int named = DriveEntryFor(DriveItems(), m_arguments.drive); named >= 0)
+        device = named;
     if (m_view)
         m_view->SetDriveItems(DriveItems(), count > 0 ? device : -1);
     DriveChanged(count > 0 ? device : -1);
@@ -1010,14 +1008,14 @@ void Tfrm_Main::NewClicked()
 
 void Tfrm_Main::OpenClicked()
 {
-    const std::string path = m_dialogs.ChooseCompilationFile(false);
+    const std::string path = Services().FileDialogs().OpenFile(CompilationFileRequest());
     if (!path.empty())
         m_editor->LoadCompilation(path);
 }
 
 void Tfrm_Main::SaveClicked()
 {
-    const std::string path = m_dialogs.ChooseCompilationFile(true);
+    const std::string path = Services().FileDialogs().SaveFile(CompilationFileRequest());
     if (!path.empty())
         m_editor->SaveCompilation(path);
 }

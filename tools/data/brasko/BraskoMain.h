@@ -35,8 +35,6 @@ public:
     virtual void Run(Tfrm_Adding& form) = 0;
     virtual void Run(Tfrm_Prepare& form) = 0;
     virtual void Run(Tfrm_Options& form) = 0;
-    // The compilation file to open or save; empty when cancelled.
-    virtual std::string ChooseCompilationFile(bool save) = 0;
 };
 
 // The object name of the file list's pop-up menu.

@@ -681,6 +681,11 @@ void CompilationEditor::ShowCompilationSize()
                            SizeOnDiscText(m_main.Services(), m_texts, size, totals), freeLine);
 }
 
+FileRequest CompilationFileRequest()
+{
+    return {{}, {{"Korvane compilation", {"*.vxcl"}}}, {}, {}};
+}
+
 std::string SizeOnDiscText(const FormServices& services, const std::map<std::string, std::string>& texts,
                            std::int64_t size, const CompilationTotals& totals)
 {

@@ -15,6 +15,7 @@
 
 #include "tools/data/compilation/CompilationState.h"
 #include "tools/framework/forms/DiscSizes.h"
+#include "tools/framework/forms/FileDialogs.h"
 #include "tools/framework/forms/FormRunner.h"
 #include "tools/framework/forms/MainFormContract.h"
 
@@ -169,6 +170,9 @@ private:
     std::unique_ptr<ITimer> m_addTimer;
     std::function<void()> m_sizePanel;
 };
+
+// What the open and save dialogs of a compilation file offer.
+FileRequest CompilationFileRequest();
 
 // "Size on disc: 12 MB (Files: 3, Folders: 1)", in GB above 1 GiB; texts
 // as ApplyTranslation gives them.

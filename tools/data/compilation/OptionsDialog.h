@@ -88,8 +88,6 @@ public:
     virtual TDateTime DateTime(const std::string& control) const = 0;
     // Replaces the disc-name box's selection by the text, caret behind it.
     virtual void InsertAtCaret(const std::string& control, const std::string& text) = 0;
-    // The boot image chosen in the open dialog; empty when cancelled.
-    virtual std::string ChooseBootImage(const std::string& filter) = 0;
     virtual void Close() = 0;
 };
 

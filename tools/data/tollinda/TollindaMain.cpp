@@ -245,11 +245,8 @@ void TollindaMain::StartUp()
     m_compilation.New();
     m_editor->FillList("\\");
     PrepareDiscLabel();
-    // The letter alone names a drive: "E", not "E:".
-    if (m_arguments.drive.size() == 1)
-        for (int i = 0; i < count; ++i)
-            if (DriveItems()[static_cast<std::size_t>(i)].starts_with(m_arguments.drive))
-                device = i;
+    if (const int named = DriveEntryFor(DriveItems(), m_arguments.drive); named >= 0)
+        device = named;
     if (m_view)
         m_view->SetDriveItems(DriveItems(), count > 0 ? device : -1);
     DriveChanged(count > 0 ? device : -1);
@@ -269,7 +266,7 @@ void TollindaMain::StartUp()
         if (!m_editor->LoadCompilation(path) && IsSpanBurnFlag(m_arguments.burn)) {
             // Burning what did not load would write empty discs.
             SetExitCode(1);
-            if (m_arguments.exit == "-X" && m_view)
+            if (m_arguments.ExitAfterBurn() && m_view)
                 m_view->Close();
             return;
         }
@@ -415,7 +412,7 @@ void TollindaMain::StartRun(bool checkMode)
 {
     const std::string unfit = UnfitFilesMessage(m_span.unfit, DiscBoxText(), Services());
     if (!unfit.empty()) {
-        if (m_arguments.exit == "-X" && IsSpanBurnFlag(m_arguments.burn)) {
+        if (m_arguments.ExitAfterBurn() && IsSpanBurnFlag(m_arguments.burn)) {
             // A run that closes by itself has nobody to read a box: the
             // reason goes to its log file, and the run has failed.
             std::string line = unfit;
@@ -440,7 +437,7 @@ void TollindaMain::StartRun(bool checkMode)
     m_run.placement.dataSize = m_span.dataSize;
     m_run.caption = m_caption;
     ApplySettings();
-    if (IsSpanBurnFlag(m_arguments.burn) && m_arguments.exit == "-X") {
+    if (IsSpanBurnFlag(m_arguments.burn) && m_arguments.ExitAfterBurn()) {
         // A run that closes by itself has nobody to answer the disc choice.
         ChooseAllDiscs();
     } else {
@@ -481,7 +478,7 @@ void TollindaMain::InsertDisc(const char* messageKey, const char* message, const
         SetExitCode(1);
     if (IsSpanBurnFlag(m_arguments.burn)) {
         SetExitCode(1);
-        if (m_arguments.exit == "-X" && m_view)
+        if (m_arguments.ExitAfterBurn() && m_view)
             m_view->Close();
     }
 }
@@ -817,7 +814,7 @@ void TollindaMain::FinishDisc()
     SetExitCode(m_run.anyFailed ? 1 : 0);
     if (m_window.saveLog)
         WriteLogFile();
-    if (m_arguments.exit == "-X") {
+    if (m_arguments.ExitAfterBurn()) {
         WriteLogFile();
         if (m_view)
             m_view->Close();
@@ -888,14 +885,14 @@ void TollindaMain::NewClicked()
 
 void TollindaMain::OpenClicked()
 {
-    const std::string path = m_dialogs.ChooseCompilationFile(false);
+    const std::string path = Services().FileDialogs().OpenFile(CompilationFileRequest());
     if (!path.empty())
         m_editor->LoadCompilation(path);
 }
 
 void TollindaMain::SaveClicked()
 {
-    const std::string path = m_dialogs.ChooseCompilationFile(true);
+    const std::string path = Services().FileDialogs().SaveFile(CompilationFileRequest());
     if (!path.empty())
         m_editor->SaveCompilation(path);
 }
@@ -964,7 +961,7 @@ bool TollindaMain::CloseQuery()
         CancelClicked();
         return false;
     }
-    if (m_arguments.exit != "-X" && m_window.confirm && !m_editor->Rows().empty() && !AskToSave())
+    if (!m_arguments.ExitAfterBurn() && m_window.confirm && !m_editor->Rows().empty() && !AskToSave())
         return false;
     return true;
 }

@@ -37,8 +37,6 @@ public:
     virtual void Run(Tfrm_Prepare& form) = 0;
     virtual void Run(Tfrm_Options& form) = 0;
     virtual void Run(Tfrm_Discs& form) = 0;
-    // The compilation file to open or save; empty when cancelled.
-    virtual std::string ChooseCompilationFile(bool save) = 0;
 };
 
 inline constexpr const char* kTollindaPopupMenu = "mnu_Popup";

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -57,14 +56,6 @@ void QtBraskoDialogs::Run(Tfrm_Options& form)
 {
     QtOptionsDialog dialog(m_parent, form, DataTool::Brasko);
     dialog.exec();
-}
-
-std::string QtBraskoDialogs::ChooseCompilationFile(bool save)
-{
-    const QString filter = QStringLiteral("Korvane compilation (*.vxcl)");
-    const QString path = save ? QFileDialog::getSaveFileName(m_parent, QString(), QString(), filter)
-                              : QFileDialog::getOpenFileName(m_parent, QString(), QString(), filter);
-    return path.toStdString();
 }
 
 QtBraskoWindow::QtBraskoWindow(Tfrm_Main& presenter) : m_presenter(presenter)

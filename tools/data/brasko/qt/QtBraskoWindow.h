@@ -27,7 +27,6 @@ public:
     void Run(Tfrm_Adding& form) override;
     void Run(Tfrm_Prepare& form) override;
     void Run(Tfrm_Options& form) override;
-    std::string ChooseCompilationFile(bool save) override;
 
 private:
     QWidget* m_parent;

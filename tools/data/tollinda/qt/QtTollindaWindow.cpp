@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -64,14 +63,6 @@ void QtTollindaDialogs::Run(Tfrm_Options& form)
 void QtTollindaDialogs::Run(Tfrm_Discs& form)
 {
     RunDialog<QtDiscsDialog>(m_parent, form);
-}
-
-std::string QtTollindaDialogs::ChooseCompilationFile(bool save)
-{
-    const QString filter = QStringLiteral("Korvane compilation (*.vxcl)");
-    const QString path = save ? QFileDialog::getSaveFileName(m_parent, QString(), QString(), filter)
-                              : QFileDialog::getOpenFileName(m_parent, QString(), QString(), filter);
-    return path.toStdString();
 }
 
 QtDiscsDialog::QtDiscsDialog(QWidget* parent, Tfrm_Discs& presenter) : QtModalForm(parent), m_presenter(presenter)

@@ -51,7 +51,6 @@ public:
     void Run(Tfrm_Prepare& form) override;
     void Run(Tfrm_Options& form) override;
     void Run(Tfrm_Discs& form) override;
-    std::string ChooseCompilationFile(bool save) override;
 
 private:
     QWidget* m_parent;

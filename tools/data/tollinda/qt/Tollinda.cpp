@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     auto dispatcher = std::make_shared<QtEventDispatcher>(set.handOff);
     TQuorvexSDK sdk(dispatcher);
     sdk.SetBurningDevicesOnly(true);
-    FormServices services{set.messages, set.timers, set.workers, set.system, ProgramTexts(), {}};
+    FormServices services = set.Services(ProgramTexts());
     QtFormRunner forms;
     QtTollindaDialogs dialogs;
     int result = 0;
@@ -40,7 +40,7 @@ int main(int argc, char** argv)
         presenter.SetDesktop(CreateLauncherEntry("Tollinda"), CreateLogindKeepAwake("Tollinda", "Burning discs"));
         QtTollindaWindow window(presenter);
         dialogs.SetParent(&window);
-        set.messages.SetParent(&window);
+        set.SetMainWindow(&window);
         forms = QtFormRunner(&window);
         window.show();
         result = QApplication::exec();
