@@ -32,11 +32,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::int64_t kMiB = 1048576;
+constexpr std::int64_t kSpanTestMiB = 1048576;
 // A CD-R's user blocks.
 constexpr std::int64_t kCdBlocks = 359999;
 
-std::string ReadFile(const std::string& path)
+std::string ReadWhole(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -132,7 +132,11 @@ TEST_F(TollindaSpanTest, AFolderOfThreeGigabytesGoesOverCdRsDiscByDisc)
 {
     REQUIRE_TOOLS("isoinfo", "7z", "cmp");
     for (int i = 1; i <= 28; ++i)
-        SparseFile((i % 3 == 0 ? "deep/er/" : i % 3 == 1 ? "" : "deep/") + std::to_string(i) + ".bin", 100 * kMiB);
+        SparseFile((i % 3 == 0   ? "deep/er/"
+                    : i % 3 == 1 ? ""
+                                 : "deep/") +
+                       std::to_string(i) + ".bin",
+                   100 * kSpanTestMiB);
     SparseFile("small.txt", 10);
     SparseFile("deep/empty.dat", 0);
 
@@ -158,7 +162,7 @@ TEST_F(TollindaSpanTest, AFolderOfThreeGigabytesGoesOverCdRsDiscByDisc)
     tollinda.window->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tollinda.window->isVisible(); }, 500000)) << "-X closes after the run";
     answer.stop();
-    const std::string log = ReadFile(m_dir.File("config/Korvane/Korvane/log.txt"));
+    const std::string log = ReadWhole(m_dir.File("config/Korvane/Korvane/log.txt"));
     EXPECT_EQ(tollinda.presenter->ExitCode(), 0) << log;
     ASSERT_EQ(tollinda.presenter->Copies(), 5) << log;
     ASSERT_EQ(discsTaken, 4) << "a new disc for each disc after the first\n" << log;
@@ -194,7 +198,7 @@ TEST_F(TollindaSpanTest, AFolderOfThreeGigabytesGoesOverCdRsDiscByDisc)
         }
         fs::remove_all(out);
         // The disc's span list names exactly the files it holds.
-        std::istringstream list(ReadFile(m_dir.File("config/Korvane/Korvane/Disc" + std::to_string(disc) + ".txt")));
+        std::istringstream list(ReadWhole(m_dir.File("config/Korvane/Korvane/Disc" + std::to_string(disc) + ".txt")));
         std::set<std::string> listed;
         for (std::string line; std::getline(list, line);)
             if (!line.empty())

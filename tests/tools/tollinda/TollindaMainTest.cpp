@@ -14,7 +14,7 @@ using namespace Quorvex;
 
 namespace {
 
-class DiscsView : public IDiscsView {
+class SpanDiscsView : public IDiscsView {
 public:
     void SetCaption(const std::string& text) override { caption = text; }
     void SetTexts(const std::vector<std::pair<std::string, std::string>>&) override {}
@@ -32,7 +32,7 @@ public:
     int closed = 0;
 };
 
-class PrepareView : public IPrepareView {
+class SpanPrepareView : public IPrepareView {
 public:
     void SetCancelText(const std::string&) override {}
     void SetStatus(const std::string&) override {}
@@ -40,7 +40,7 @@ public:
     void Close() override {}
 };
 
-class EditorView : public IEditorView {
+class SpanEditorView : public IEditorView {
 public:
     void SetColumnCaptions(const std::vector<std::string>&) override {}
     void SetRows(const std::vector<EditorRow>& value) override { rows = value.size(); }
@@ -64,7 +64,7 @@ public:
     std::string total, free;
 };
 
-class MainView : public ITollindaView {
+class SpanMainView : public ITollindaView {
 public:
     void SetCaption(const std::string& text) override { caption = text; }
     void SetDriveItems(const std::vector<std::string>& items, int selected) override
@@ -105,13 +105,13 @@ public:
 
 // The discs dialog answered with the lines to uncheck; the prepare dialog
 // run to its end on the fake timers.
-class Dialogs : public ITollindaDialogs {
+class SpanDialogs : public ITollindaDialogs {
 public:
-    explicit Dialogs(FormFakes::Timers& timers) : m_timers(timers) {}
+    explicit SpanDialogs(FormFakes::Timers& timers) : m_timers(timers) {}
     void Run(Tfrm_Adding&) override {}
     void Run(Tfrm_Prepare& form) override
     {
-        PrepareView view;
+        SpanPrepareView view;
         form.Attach(view);
         form.Shown();
         for (int ticks = 0; ticks < 10 && m_timers.Fire(100) > 0; ++ticks) {
@@ -131,7 +131,7 @@ public:
             form.OkClicked();
     }
 
-    DiscsView discs;
+    SpanDiscsView discs;
     std::vector<int> uncheck;
     bool cancel = false;
     int prepared = 0;
@@ -140,7 +140,7 @@ private:
     FormFakes::Timers& m_timers;
 };
 
-constexpr std::int64_t kMiB = 1048576;
+constexpr std::int64_t kSpanMiB = 1048576;
 
 class TollindaMainTest : public FormTest {
 protected:
@@ -207,9 +207,9 @@ protected:
 
     TempDir m_dir;
     FormFakes::Runner m_runner{m_fakes.timers};
-    Dialogs m_dialogs{m_fakes.timers};
-    EditorView m_editor;
-    MainView m_view;
+    SpanDialogs m_dialogs{m_fakes.timers};
+    SpanEditorView m_editor;
+    SpanMainView m_view;
     std::unique_ptr<TollindaMain> m_tollinda;
 };
 
@@ -232,7 +232,7 @@ TEST(DiscsDialog, OkKeepsTheCheckedIndexesAndCancelNone)
     for (const Case& c : cases) {
         std::vector<std::string> chosen{"stale"};
         Tfrm_Discs form(fakes.services, {"Disc 1", "Disc 2", "Disc 3"}, chosen);
-        DiscsView view;
+        SpanDiscsView view;
         form.Attach(view);
         form.Shown();
         EXPECT_EQ(view.caption, "Discs");
@@ -275,7 +275,7 @@ TEST_F(TollindaMainTest, ShowsItsCaptionSizesAndTheDivisionOfTheCompilation)
     ASSERT_EQ(m_view.discs.size(), 7u);
     EXPECT_EQ(m_view.discs[0], "CD 700MB");
     EXPECT_EQ(m_view.required, "x1") << "an empty compilation needs one disc";
-    Compile({400 * kMiB, 400 * kMiB, 400 * kMiB});
+    Compile({400 * kSpanMiB, 400 * kSpanMiB, 400 * kSpanMiB});
     EXPECT_EQ(m_view.required, "x3");
     EXPECT_EQ(m_tollinda->Span().discs.size(), 3u);
     EXPECT_NE(m_editor.total.find("Size on disc: 1.17 GB"), std::string::npos) << m_editor.total;
@@ -291,7 +291,7 @@ TEST_F(TollindaMainTest, AFileNoDiscHoldsIsNamedAndNothingRuns)
 {
     SetDevices("E: ALPHA WRITER", "E:");
     Start({});
-    Compile({10 * kMiB, 800 * kMiB});
+    Compile({10 * kSpanMiB, 800 * kSpanMiB});
     m_tollinda->BurnClicked();
     ASSERT_EQ(m_fakes.messages.shown.size(), 1u);
     const std::string& box = m_fakes.messages.shown[0];
@@ -308,7 +308,7 @@ TEST_F(TollindaMainTest, CheckingTheSecondOfThreeDiscsSkipsTheOthersAndWritesNot
     SetDevices("E: ALPHA WRITER", "E:");
     SetDisc(Medium(u"CD-R", 2, 0, 1, 1), {}, {});
     Start({});
-    Compile({400 * kMiB, 400 * kMiB, 400 * kMiB});
+    Compile({400 * kSpanMiB, 400 * kSpanMiB, 400 * kSpanMiB});
     m_dialogs.uncheck = {0, 2};
     ClearLog();
     m_tollinda->CheckClicked();
@@ -330,7 +330,7 @@ TEST_F(TollindaMainTest, NoChosenDiscOrACancelledChoiceRunsNothing)
 {
     SetDevices("E: ALPHA WRITER", "E:");
     Start({});
-    Compile({10 * kMiB});
+    Compile({10 * kSpanMiB});
     m_dialogs.uncheck = {0};
     m_tollinda->BurnClicked();
     m_dialogs.uncheck.clear();
@@ -345,10 +345,10 @@ TEST_F(TollindaMainTest, ANonEmptyDiscIsRefusedAndTheRunStopsWithoutOne)
     SetDevices("E: ALPHA WRITER", "E:");
     // A closed CD-R with data on it.
     MediumInformation full = Medium(u"CD-R", 2, 2, 1, 1);
-    full.UsedSize = 100 * kMiB;
+    full.UsedSize = 100 * kSpanMiB;
     SetDisc(full, {}, {});
     Start({});
-    Compile({10 * kMiB});
+    Compile({10 * kSpanMiB});
     m_tollinda->BurnClicked();
     EXPECT_EQ(m_dialogs.prepared, 0) << "nothing is prepared without an empty disc";
     EXPECT_EQ(CallsNamed("Burn"), 0);
