@@ -409,3 +409,29 @@ TEST_F(TollindaMainTest, TheLongestNameFollowsTheFileSystemAndTheIsoLevel)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TollindaMainTest, ClosingKeepsTheWindowTheDriveAndTheFileSystem)
+{
+    SetDevices("E: ALPHA WRITER", "E:");
+    Start({"iso"});
+    m_tollinda->FileSystemChosen(cfsISO);
+    DataToolWindowState state;
+    state.maximized = true;
+    state.width = 1000;
+    state.height = 700;
+    state.columns = {300, 100, 150, 120};
+    m_tollinda->Closing(state);
+    TSettingsFile settings(m_fakes.services.settingsPath);
+    settings.Load();
+    EXPECT_TRUE(settings.ReadBool("DataCD", "Maximized", false));
+    EXPECT_EQ(settings.ReadInteger("DataCD", "Width", -1), -1) << "a maximized window keeps its restored size";
+    EXPECT_EQ(settings.ReadInteger("DataCD", "Width2", -1), 1000);
+    EXPECT_EQ(settings.ReadInteger("DataCD", "Height2", -1), 700);
+    EXPECT_EQ(settings.ReadInteger("DataCD", "Column1", -1), 300);
+    EXPECT_EQ(settings.ReadInteger("Korvane", "FS", -1), cfsISO);
+    EXPECT_EQ(settings.ReadInteger("Korvane", "Device", -1), 0);
+}
+
+} // namespace

@@ -977,6 +977,9 @@ void TollindaMain::Closing(const DataToolWindowState& state)
     saved.fileSystem = m_editor->FileSystemIndex();
     saved.discColor = m_editor->DoneColor();
     WriteDataToolWindowState(settings, saved);
+    // The current size, maximized or not.
+    settings.WriteInteger(kWindowSection, "Width2", state.width);
+    settings.WriteInteger(kWindowSection, "Height2", state.height);
     settings.Save();
 }
 
