@@ -48,30 +48,13 @@ public:
     void ShowProcessPanel(bool shown) override { process = shown; }
     void SetBootTool(bool value) override { boot = value; }
     void SetDiscItems(const std::vector<std::string>& items) override { discs = items; }
-    void SetAction(const std::string&) override {}
-    void SetDiscProgress(int, int) override {}
-    void SetBufferProgress(int, int) override {}
-    void SetDiscProgressLabel(const std::string&) override {}
-    void SetBufferLabel(const std::string&) override {}
-    void SetUsage(const std::string&) override {}
-    void SetWritten(const std::string&) override {}
-    void SetElapsed(const std::string&) override {}
-    void SetRemaining(const std::string&) override {}
-    void SetCancel(bool, bool) override {}
-    bool CancelEnabled() const override { return false; }
-    void SetAdvanceVisible(bool) override {}
-    void SetOptionsVisible(bool) override {}
-    bool VerifyChecked() const override { return false; }
-    void SetVerifyChecked(bool) override {}
-    bool ShutDownChecked() const override { return false; }
-    ILogView& Log() override { return log; }
-    void ClearLog() override { log.lines.clear(); }
+    IRunPanelView& RunPanelView() override { return panel; }
 
     std::string caption;
     std::vector<std::string> drives, speeds, discs;
     int drive = -1, speed = -1, closed = 0;
     bool process = false, boot = false;
-    FormFakes::Log log;
+    FormFakes::RunPanelView panel;
 };
 
 class NoDialogs : public IBraskoDialogs {

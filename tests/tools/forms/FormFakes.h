@@ -17,6 +17,7 @@
 #include "tools/framework/forms/FormServices.h"
 #include "tools/framework/forms/MainFormContract.h"
 #include "tools/framework/forms/RunLog.h"
+#include "tools/framework/forms/RunPanel.h"
 
 namespace FormFakes {
 
@@ -184,6 +185,35 @@ public:
     std::vector<LogLine> lines;
     bool styled = false;
     std::uint32_t styleText = 0xEEEEEE;
+};
+
+// A run's progress panel that keeps what it was shown.
+class RunPanelView : public IRunPanelView {
+public:
+    void SetAction(const std::string& text) override { action = text; }
+    void SetDiscProgress(int value, int maximum) override { disc = {value, maximum}; }
+    void SetBufferProgress(int value, int maximum) override { buffer = {value, maximum}; }
+    void SetDiscProgressLabel(const std::string& text) override { discLabel = text; }
+    void SetBufferLabel(const std::string& text) override { bufferLabel = text; }
+    void SetUsage(const std::string& text) override { usage = text; }
+    void SetWritten(const std::string& text) override { written = text; }
+    void SetElapsed(const std::string& text) override { elapsed = text; }
+    void SetRemaining(const std::string& text) override { remaining = text; }
+    void SetCancel(bool visible, bool enabled) override { cancel = {visible, enabled}; }
+    bool CancelEnabled() const override { return cancel.first && cancel.second; }
+    void SetAdvanceVisible(bool visible) override { advance = visible; }
+    void SetOptionsVisible(bool visible) override { options = visible; }
+    bool VerifyChecked() const override { return verify; }
+    void SetVerifyChecked(bool checked) override { verify = checked; }
+    bool ShutDownChecked() const override { return shutDown; }
+    ILogView& Log() override { return log; }
+    void ClearLog() override { log.lines.clear(); }
+
+    std::string action, discLabel, bufferLabel, usage, written, elapsed, remaining;
+    std::pair<int, int> disc, buffer;
+    std::pair<bool, bool> cancel;
+    bool advance = false, options = false, verify = false, shutDown = false;
+    FormFakes::Log log;
 };
 
 class WaitPanel : public IWaitPanelView {
