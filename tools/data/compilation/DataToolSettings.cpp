@@ -13,7 +13,7 @@ namespace {
 constexpr const char* kMain = SettingsKeys::kMainSection;
 constexpr const char* kColumnKeys[4] = {"Column1", "Column2", "Column3", "Column4"};
 
-using W = BraskoWindowSettings;
+using W = DataToolWindowSettings;
 // The window's keys of one type each; the sizes, columns and the colour
 // are read by hand below.
 const SettingKey<W> kWindowKeys[] = {
