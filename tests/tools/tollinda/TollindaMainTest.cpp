@@ -79,28 +79,13 @@ public:
     void ShowProcessPanel(bool shown) override { process = shown; }
     void SetDiscItems(const std::vector<std::string>& items) override { discs = items; }
     void SetRequired(const std::string& text) override { required = text; }
-    void SetAction(const std::string& text) override { action = text; }
-    void SetDiscProgress(int, int) override {}
-    void SetBufferProgress(int, int) override {}
-    void SetDiscProgressLabel(const std::string&) override {}
-    void SetUsage(const std::string&) override {}
-    void SetWritten(const std::string&) override {}
-    void SetElapsed(const std::string&) override {}
-    void SetRemaining(const std::string&) override {}
-    void SetCancel(bool, bool) override {}
-    bool CancelEnabled() const override { return false; }
-    void SetAdvanceVisible(bool) override {}
-    void SetOptionsVisible(bool) override {}
-    bool VerifyChecked() const override { return false; }
-    void SetVerifyChecked(bool) override {}
-    ILogView& Log() override { return log; }
-    void ClearLog() override { log.lines.clear(); }
+    IRunPanelView& RunPanelView() override { return panel; }
 
-    std::string caption, required, action;
+    std::string caption, required;
     std::vector<std::string> drives, discs;
     int drive = -1, closed = 0;
     bool process = false;
-    FormFakes::Log log;
+    FormFakes::RunPanelView panel;
 };
 
 // The discs dialog answered with the lines to uncheck; the prepare dialog
@@ -185,7 +170,7 @@ protected:
     std::vector<std::string> LogTexts() const
     {
         std::vector<std::string> texts;
-        for (const FormFakes::LogLine& line : m_view.log.lines)
+        for (const FormFakes::LogLine& line : m_view.panel.log.lines)
             texts.push_back(line.text);
         return texts;
     }

@@ -36,14 +36,6 @@ std::tm LocalNow()
     return local;
 }
 
-std::string Clock(int seconds)
-{
-    seconds = std::max(seconds, 0);
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
-    return text;
-}
-
 std::string TwoDecimals(double value)
 {
     char text[64];
@@ -72,7 +64,7 @@ bool IsSpanBurnFlag(const std::string& flag)
 TollindaMain::TollindaMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, ITollindaDialogs& dialogs,
                            DataToolArguments arguments, std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_forms(forms), m_dialogs(dialogs),
-      m_arguments(std::move(arguments)), m_now(LocalNow)
+      m_arguments(std::move(arguments)), m_panel(services, [this] { return m_now(); }), m_now(LocalNow)
 {
     m_editor = std::make_unique<CompilationEditor>(*this, m_compilation, forms,
                                                    [this](const std::vector<std::string>& paths) { AddFiles(paths); });
@@ -83,10 +75,10 @@ TollindaMain::TollindaMain(TQuorvexSDK& burner, FormServices& services, IFormRun
     m_window = ReadDataToolWindowSettings(settings);
     m_editor->SetDoneColor(m_window.discColor);
     ITimers& timers = services.timers;
-    m_elapsedTimer = timers.Create(1000, false, [this] {
-        ++m_run.elapsedSeconds;
+    m_panel.OnPercent([this](int percent) {
         if (m_view)
-            m_view->SetElapsed(Clock(m_run.elapsedSeconds));
+            m_view->SetCaption(std::to_string(percent) + "% " + m_run.caption);
+        m_taskbar->SetProgress(percent);
     });
     m_verifyTimer = timers.Create(100, true, [this] { VerifyDisc(); });
     m_finishTimer = timers.Create(100, true, [this] { FinishDisc(); });
@@ -109,19 +101,12 @@ void TollindaMain::SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique
     m_awake = std::make_unique<TSystemCritical>(std::move(keepAwake));
 }
 
-void TollindaMain::TimedLine(const std::string& text, std::uint32_t color)
-{
-    const std::tm now = m_now();
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d] ", now.tm_hour, now.tm_min, now.tm_sec);
-    AddToLog(stamp + text, color);
-}
-
 void TollindaMain::Attach(ITollindaView& view)
 {
     m_view = &view;
     AttachMainView(view);
-    AttachLog(&view.Log());
+    m_panel.Attach(view.RunPanelView());
+    AttachLog(&view.RunPanelView().Log());
     ConnectEvents();
     LoadSettings();
 }
@@ -163,35 +148,21 @@ void TollindaMain::ConnectEvents()
 {
     TQuorvexEvents& events = Burner().Events();
     events.OnProcess.Set([this](TQuorvexSDK&, float percent, float buffer, float, double written, double size) {
-        if (!m_run.burning || !m_view)
+        if (!m_run.burning)
             return;
         if (!m_run.firstProgressSeen) {
             m_run.firstProgressSeen = true;
             const std::string sizeText =
                 size <= kGB ? GroupThousands(std::llround(size / kMB)) + " " + T("Strings2", "MB", "MB")
                             : TwoDecimals(size / kGB) + " " + T("Strings2", "GB", "GB");
-            TimedLine(std::to_string(m_run.placement.spanFiles) + " " + T("v8.0", "files", "files") + " (" + sizeText +
-                      ")");
-            TimedLine(T("Strings", "BurnStart", "Burn process started"));
+            m_panel.TimedLine(std::to_string(m_run.placement.spanFiles) + " " + T("v8.0", "files", "files") + " (" +
+                              sizeText + ")");
+            m_panel.StartEstimate();
+            m_panel.TimedLine(T("Strings", "BurnStart", "Burn process started"));
         }
-        const int disc = std::clamp(static_cast<int>(std::lround(percent)), 0, 100);
-        const int used = std::clamp(static_cast<int>(std::lround(buffer)), 0, 100);
-        m_view->SetDiscProgress(disc, 100);
-        m_view->SetBufferProgress(used, 100);
-        m_view->SetUsage(std::to_string(used) + "%");
-        m_view->SetAction(m_writing + " " + std::to_string(disc) + "%");
-        m_view->SetCaption(std::to_string(disc) + "% " + m_run.caption);
-        if (written <= size)
-            m_view->SetWritten(GroupThousands(std::llround(written / kMB)) + " " + T("Strings", "of", "of") + " " +
-                               GroupThousands(std::llround(size / kMB)) + " " +
-                               T("Strings", "MBWritten", "MB written"));
-        m_taskbar->SetProgress(disc);
+        m_panel.Progress(percent, buffer, written, size);
     });
-    events.OnFinalize.Set([this](TQuorvexSDK&) {
-        TimedLine(T("Strings", "ClosingTrack", "Closing track"));
-        if (m_view)
-            m_view->SetAction(T("Strings", "Closing", "Closing track") + "...");
-    });
+    events.OnFinalize.Set([this](TQuorvexSDK&) { m_panel.Finalizing(); });
     events.OnBurnDone.Set([this](TQuorvexSDK&, const SdkString& error) { BurnDone(Utf16ToUtf8(error)); });
     events.OnCompareFilesForArrangement.Set(
         [](TQuorvexSDK&, const TFileEntry& a, const TFileEntry& b, bool& first) { first = a.UserParam > b.UserParam; });
@@ -519,28 +490,14 @@ void TollindaMain::BeforeBurn()
 void TollindaMain::ResetProgressPanel()
 {
     Burner().ClearAll();
-    if (!m_view)
-        return;
-    m_view->SetElapsed("...");
-    m_view->SetRemaining("...");
-    m_view->SetWritten("");
-    m_view->SetUsage("0%");
-    m_view->SetDiscProgress(0, 100);
-    m_view->SetBufferProgress(0, 100);
-    m_view->SetDiscProgressLabel(T("Captions", "DiscProgress", "Disc progress:"));
+    m_panel.Reset();
 }
 
 void TollindaMain::ShowProcessPanel()
 {
-    if (m_view) {
-        m_view->SetWritten("");
-        m_view->SetAdvanceVisible(false);
-        m_view->SetOptionsVisible(true);
-        m_view->SetCancel(true, true);
+    if (m_view)
         m_view->ShowProcessPanel(true);
-        m_view->SetAction(T("Messages", "Prepare", "Preparing compilation") + "...");
-        m_view->SetRemaining(T("v3.0", "Calculation", "calculation") + "...");
-    }
+    m_panel.Begin(T("Messages", "Prepare", "Preparing compilation") + "...");
     WriteSpeedChosen();
     StartDisc();
 }
@@ -556,21 +513,20 @@ void TollindaMain::StartDisc()
     m_taskbar->SetVisible(false);
     m_run.placement.currentSize = 0;
     ApplySettings();
-    if (m_view && m_view->Log().PlainText().empty()) {
+    if (m_view && m_view->RunPanelView().Log().PlainText().empty()) {
         AddToLog(m_caption);
         AddToLog(SelectedDrive() >= 0 ? DriveItems()[static_cast<std::size_t>(SelectedDrive())] : std::string());
         AddToLog(DiscType() + ", " + FileSystemLogText(sdk, fileSystem) + ", " + std::to_string(sdk.BurnSpeed()) + " " +
                  T("Strings", "KBS", "KB/s"));
     }
-    m_run.speedText = Utf16ToUtf8(sdk.SpeedToText(sdk.BurnSpeed()));
+    m_panel.SetStartSpeed(Utf16ToUtf8(sdk.SpeedToText(sdk.BurnSpeed())));
     m_taskbar->SetStyle(tbpsNormal);
     m_taskbar->SetVisible(true);
-    m_run.elapsedSeconds = 0;
-    m_elapsedTimer->Start();
+    m_panel.StartClock();
     AddToLog("");
     AddToLog(T("Menus", "Disc", "Disc") + " #" + std::to_string(m_copy + 1) + " " + T("Strings", "Of", "of") + " " +
              std::to_string(m_copies));
-    TimedLine(T("v8.0", "ApplySettings", "Applying settings"));
+    m_panel.TimedLine(T("v8.0", "ApplySettings", "Applying settings"));
     m_run.burning = true;
     m_run.firstProgressSeen = false;
     sdk.ClearAll();
@@ -600,37 +556,39 @@ void TollindaMain::StartDisc()
     m_run.placement = span;
     if (m_run.discSkipped && !m_run.prepareCancelled) {
         m_run.runFailed = false;
-        StopRunTimers();
+        m_panel.StopTimers();
         AddToLog(T("v9.5", "Skipped", "Disc skipped"), kSkippedColor);
         return FinishDisc();
     }
     if (span.prepareFailed)
         return PrepareFailedLine();
     if (m_run.prepareCancelled) {
-        StopRunTimers();
+        m_panel.StopTimers();
         const std::string text = T("Captions4", "Cancelled", "Operation cancelled by user");
-        TimedLine(text, LogColor::Red);
+        m_panel.TimedLine(text, LogColor::Red);
         return EndRun(text);
     }
     if (errors >= 1) {
-        StopRunTimers();
+        m_panel.StopTimers();
         const std::string failed = T("v3.0", "PrepareFailed", "Prepare process failed");
-        TimedLine(failed, LogColor::Red);
+        m_panel.TimedLine(failed, LogColor::Red);
         return EndRun(failed);
     }
     if (sdk.LastError() != 0)
         return PrepareFailedLine();
+    if (!m_run.checkMode)
+        m_panel.StartProgress(m_writing, m_run.oneTimesSpeed);
     if (!m_run.checkMode && m_window.sleep) {
-        TimedLine(T("v10.5", "NoSleep", "Anti-sleep mode activated"));
+        m_panel.TimedLine(T("v10.5", "NoSleep", "Anti-sleep mode activated"));
         m_awake->SetIsCritical(true);
     }
     if (m_run.checkMode)
-        TimedLine(std::to_string(m_run.placement.spanFiles) + " " + T("v8.0", "files", "files"));
+        m_panel.TimedLine(std::to_string(m_run.placement.spanFiles) + " " + T("v8.0", "files", "files"));
     else if (m_options.opc)
-        TimedLine(T("v17.7", "OPCActive", "OPC activated"));
-    TimedLine(T("Captions4", "Preparing", "Preparing recorder..."));
+        m_panel.TimedLine(T("v17.7", "OPCActive", "OPC activated"));
+    m_panel.TimedLine(T("Captions4", "Preparing", "Preparing recorder..."));
     if (m_view)
-        m_view->SetVerifyChecked(m_options.verify);
+        m_view->RunPanelView().SetVerifyChecked(m_options.verify);
     if (m_run.checkMode)
         return FinishDisc();
     StartBurnThread();
@@ -639,7 +597,7 @@ void TollindaMain::StartDisc()
 void TollindaMain::PrepareFailedLine()
 {
     TQuorvexSDK& sdk = Burner();
-    StopRunTimers();
+    m_panel.StopTimers();
     std::string detail;
     if (sdk.LastError() == 175)
         detail = T("v17.7", "BigSize",
@@ -650,7 +608,7 @@ void TollindaMain::PrepareFailedLine()
     else
         detail = std::to_string(sdk.LastError()) + " " + Utf16ToUtf8(sdk.LastErrorText());
     const std::string failed = T("v3.0", "PrepareFailed", "Prepare process failed");
-    TimedLine(failed + " (" + detail + ")", LogColor::Red);
+    m_panel.TimedLine(failed + " (" + detail + ")", LogColor::Red);
     EndRun(failed);
 }
 
@@ -665,18 +623,13 @@ void TollindaMain::StartBurnThread()
                                             });
 }
 
-void TollindaMain::StopRunTimers()
-{
-    m_elapsedTimer->Stop();
-}
-
 // A failed or cancelled disc ends the run: no further disc is asked for.
 void TollindaMain::EndRun(const std::string& action)
 {
     m_run.runFailed = true;
     m_run.anyFailed = true;
     if (m_view)
-        m_view->SetAction(action);
+        m_view->RunPanelView().SetAction(action);
     m_copy = m_copies;
     FinishDisc();
 }
@@ -686,21 +639,19 @@ void TollindaMain::BurnDone(const std::string& error)
     if (!m_run.burning)
         return;
     m_taskbar->SetProgress(100);
-    const bool verify = m_view && m_view->VerifyChecked();
+    const bool verify = m_view && m_view->RunPanelView().VerifyChecked();
     if (!error.empty()) {
         m_run.runFailed = true;
         m_run.anyFailed = true;
         m_copy = m_copies;
         m_taskbar->SetStyle(tbpsError);
-        TimedLine(T("Messages", "BurnFailed", "Burn process failed") + " (" + error + ")", LogColor::Red);
+        m_panel.TimedLine(T("Messages", "BurnFailed", "Burn process failed") + " (" + error + ")", LogColor::Red);
         if (m_view)
-            m_view->SetAction(T("Messages", "Failed", "Process failed"));
+            m_view->RunPanelView().SetAction(T("Messages", "Failed", "Process failed"));
     } else {
-        if (m_view) {
-            m_view->SetAction(T("Messages", "Success", "Process completed successfully"));
-            m_view->SetDiscProgress(100, 100);
-        }
-        TimedLine(T("Messages", "BurnSuccess", "Burn process completed successfully"), LogColor::Green);
+        if (m_view)
+            m_view->RunPanelView().SetAction(T("Messages", "Success", "Process completed successfully"));
+        m_panel.TimedLine(T("Messages", "BurnSuccess", "Burn process completed successfully"), LogColor::Green);
     }
     if (verify && !m_run.runFailed)
         m_verifyTimer->Start();
@@ -714,60 +665,29 @@ void TollindaMain::VerifyDisc()
 {
     DismountVolume(SelectedDriveLetter(), false);
     Burner().ClearAll();
-    TimedLine(T("Strings2", "VerifyStart", "Verify process started"));
-    const std::int64_t total = m_run.placement.spanFiles;
-    const std::string checkedText = T("Strings2", "Checked", "files checked");
-    const std::string of = T("Strings", "of", "of");
-    if (m_view) {
-        m_view->SetDiscProgressLabel(T("Captions2", "VerifyProgress", "Verify progress:"));
-        m_view->SetDiscProgress(0, static_cast<int>(std::max<std::int64_t>(total, 1)));
-    }
-    m_run.checked = m_run.errors = 0;
-    m_run.verifying = true;
-    ReadBackVerifier::Handlers handlers;
-    handlers.started = [](const ReadBackVerifier::File&) {};
-    handlers.checked = [this, total, of, checkedText](const ReadBackVerifier::File& file, std::int64_t read) {
-        if (file.size > 0 && read < file.size) {
-            AddToLog(T("v7.7", "UnableRead", "Unable to read file") + " " + file.path, LogColor::Red);
-            ++m_run.errors;
-        }
-        ++m_run.checked;
-        if (m_view) {
-            m_view->SetWritten(std::to_string(m_run.checked) + " " + of + " " + std::to_string(total) + " " +
-                               checkedText);
-            m_view->SetDiscProgress(static_cast<int>(std::min(m_run.checked, total)),
-                                    static_cast<int>(std::max<std::int64_t>(total, 1)));
-        }
-    };
-    handlers.finished = [this, checkedText] {
-        if (m_run.errors > 0 || m_run.checked == 0) {
-            m_run.anyFailed = true;
-            TimedLine(T("Messages2", "VerifyFailed", "Verify process failed"), LogColor::Red);
-        } else {
-            TimedLine(T("Messages2", "VerifySuccess", "Verify process completed successfully") + " (" +
-                          std::to_string(m_run.checked) + " " + checkedText + ")",
-                      LogColor::Green);
-        }
-        m_run.verifying = false;
-        m_finishTimer->Start();
-    };
-    m_verifier = std::make_unique<ReadBackVerifier>(Burner(), Places().TempFolder() + "/verify", std::move(handlers));
-    m_verifier->Start(ReadBackVerifier::ListLastSession(Burner(), SelectedDrive() + 1));
+    m_panel.ReadBack(Burner(), Places().TempFolder() + "/verify",
+                     ReadBackVerifier::ListLastSession(Burner(), SelectedDrive() + 1), m_run.placement.spanFiles,
+                     [this](bool good) {
+                         if (!good)
+                             m_run.anyFailed = true;
+                         m_finishTimer->Start();
+                     });
 }
 
 void TollindaMain::ShowFinishedCheck()
 {
     if (!m_view)
         return;
-    m_view->SetDiscProgress(100, 100);
-    m_view->SetBufferProgress(0, 100);
-    m_view->SetUsage("0%");
-    m_view->SetElapsed("...");
-    m_view->SetRemaining("...");
+    IRunPanelView& panel = m_view->RunPanelView();
+    panel.SetDiscProgress(100, 100);
+    panel.SetBufferProgress(0, 100);
+    panel.SetUsage("0%");
+    panel.SetElapsed("...");
+    panel.SetRemaining("...");
     m_view->SetCaption(m_run.caption);
     const std::string done = T("Captions", "Done", "Done.");
-    m_view->SetAction(done);
-    TimedLine(done);
+    panel.SetAction(done);
+    m_panel.TimedLine(done);
 }
 
 void TollindaMain::FinishDisc()
@@ -779,29 +699,20 @@ void TollindaMain::FinishDisc()
     sdk.ClearAll();
     if (!skipped)
         DismountVolume(SelectedDriveLetter(), false);
-    m_elapsedTimer->Stop();
-    if (!skipped && !m_run.checkMode && m_view) {
-        const std::string log = m_view->Log().PlainText();
-        if (std::count(log.begin(), log.end(), '\n') + 1 > 7) {
-            AddToLog("");
-            AddToLog(T("Strings", "TotalTime", "Total time:") + " " + Clock(m_run.elapsedSeconds), LogColor::Blue);
-            AddToLog(T("Strings", "AvSpeed", "Average write speed:") + " " + m_run.speedText, LogColor::Blue);
-        }
-    }
-    if (m_view)
-        m_view->SetCancel(true, false);
+    m_panel.StopTimers();
+    // The time and speed summary belongs to a disc that was written.
+    if (!skipped && !m_run.checkMode)
+        m_panel.EndOfCopy();
     m_run.burning = false;
     ResetProgressPanel();
+    if (m_view)
+        m_view->RunPanelView().SetCancel(true, false);
     if (!skipped && !m_run.prepareCancelled && !m_run.checkMode) {
         sdk.UnlockDevice(SelectedDrive() + 1);
         if (m_options.eject)
             sdk.EjectDevice(SelectedDrive() + 1);
     }
-    if (m_view) {
-        m_view->SetOptionsVisible(false);
-        m_view->SetCancel(false, false);
-        m_view->SetAdvanceVisible(true);
-    }
+    m_panel.RunEnded();
     ++m_copy;
     if (m_copy < m_copies) {
         if (m_view)
@@ -827,14 +738,13 @@ void TollindaMain::WriteLogFile()
         return;
     const std::string path = LogFilePath();
     MakeFolder(path.substr(0, path.rfind('/')));
-    WriteFileAtomically(path, m_view->Log().PlainText());
+    WriteFileAtomically(path, m_view->RunPanelView().Log().PlainText());
 }
 
 void TollindaMain::CancelClicked()
 {
-    if (m_run.verifying) {
-        TimedLine(T("Captions4", "Cancelled", "Operation cancelled by user"), LogColor::Red);
-        m_verifier->Stop();
+    if (m_panel.ReadingBack()) {
+        m_panel.StopReadBack();
         return;
     }
     const std::string question =
@@ -842,11 +752,7 @@ void TollindaMain::CancelClicked()
         T("v2.1.5", "Cancel2", "Are you sure you want to cancel?") + "\r";
     if (Services().messages.Show(question, MessageKind::Warning, MessageButtons::YesNo) == MessageAnswer::No)
         return;
-    if (m_view) {
-        m_view->SetCancel(true, false);
-        m_view->SetAction(T("Strings", "Cancelling", "Cancelling") + "...");
-    }
-    TimedLine(T("Strings", "Cancelling", "Cancelling"), LogColor::Red);
+    m_panel.Cancelling();
     Burner().Abort();
 }
 
@@ -854,13 +760,13 @@ void TollindaMain::AdvanceClicked()
 {
     if (!m_view)
         return;
-    m_view->SetAdvanceVisible(false);
-    m_view->SetOptionsVisible(true);
+    m_view->RunPanelView().SetAdvanceVisible(false);
+    m_view->RunPanelView().SetOptionsVisible(true);
     m_view->ShowProcessPanel(false);
     SetCaption(m_run.caption.empty() ? m_caption : m_run.caption);
     m_taskbar->SetProgress(0);
     m_taskbar->SetVisible(false);
-    m_view->ClearLog();
+    m_view->RunPanelView().ClearLog();
 }
 
 // ---- Menus
@@ -957,7 +863,7 @@ void TollindaMain::AddFiles(const std::vector<std::string>& paths)
 
 bool TollindaMain::CloseQuery()
 {
-    if (m_run.burning && m_view && m_view->CancelEnabled()) {
+    if (m_run.burning && m_view && m_view->RunPanelView().CancelEnabled()) {
         CancelClicked();
         return false;
     }

@@ -20,6 +20,7 @@
 #include "tools/data/tollinda/SpanDivision.h"
 #include "tools/framework/TaskbarProgress.h"
 #include "tools/framework/forms/FormRunner.h"
+#include "tools/framework/forms/RunPanel.h"
 #include "tools/framework/forms/ToolMainForm.h"
 
 namespace Quorvex {
@@ -27,7 +28,6 @@ namespace Quorvex {
 class Tfrm_Adding;
 class Tfrm_Options;
 class Tfrm_Discs;
-class ReadBackVerifier;
 
 // The spanning tool's own dialogs, shown modally.
 class ITollindaDialogs {
@@ -49,22 +49,8 @@ public:
     virtual void SetDiscItems(const std::vector<std::string>& items) = 0;
     // lbl_Required: "x3".
     virtual void SetRequired(const std::string& text) = 0;
-    virtual void SetAction(const std::string& text) = 0;
-    virtual void SetDiscProgress(int value, int maximum) = 0;
-    virtual void SetBufferProgress(int value, int maximum) = 0;
-    virtual void SetDiscProgressLabel(const std::string& text) = 0;
-    virtual void SetUsage(const std::string& text) = 0;
-    virtual void SetWritten(const std::string& text) = 0;
-    virtual void SetElapsed(const std::string& text) = 0;
-    virtual void SetRemaining(const std::string& text) = 0;
-    virtual void SetCancel(bool visible, bool enabled) = 0;
-    virtual bool CancelEnabled() const = 0;
-    virtual void SetAdvanceVisible(bool visible) = 0;
-    virtual void SetOptionsVisible(bool visible) = 0;
-    virtual bool VerifyChecked() const = 0;
-    virtual void SetVerifyChecked(bool checked) = 0;
-    virtual ILogView& Log() = 0;
-    virtual void ClearLog() = 0;
+    // The run's progress panel.
+    virtual IRunPanelView& RunPanelView() = 0;
 };
 
 // The state of a run over the discs.
@@ -75,16 +61,12 @@ struct SpanRun {
     bool burning = false;
     bool firstProgressSeen = false;
     bool prepareCancelled = false;
-    bool verifying = false;
     // Any disc of the run failed (burn, prepare or read-back).
     bool anyFailed = false;
     int oneTimesSpeed = 1385;
-    int elapsedSeconds = 0;
-    std::string speedText;
     std::string caption;
     // Where the next disc starts and what the current one holds.
     DiscPlacement placement;
-    std::int64_t checked = 0, errors = 0;
 };
 
 class TollindaMain : public TToolMainForm {
@@ -172,13 +154,11 @@ private:
     void StartDisc();
     void StartBurnThread();
     void EndRun(const std::string& action);
-    void StopRunTimers();
     void PrepareFailedLine();
     void BurnDone(const std::string& error);
     void VerifyDisc();
     void ShowFinishedCheck();
     void WriteLogFile();
-    void TimedLine(const std::string& text, std::uint32_t color = LogColor::Default);
     bool AskToSave();
     std::string DiscBoxText() const;
 
@@ -199,9 +179,9 @@ private:
     std::string m_writing;
     bool m_driveJustRead = false;
     SpanRun m_run;
-    std::unique_ptr<ITimer> m_elapsedTimer, m_verifyTimer, m_finishTimer, m_startTimer;
+    RunPanel m_panel;
+    std::unique_ptr<ITimer> m_verifyTimer, m_finishTimer, m_startTimer;
     std::unique_ptr<IWorker> m_burnWorker;
-    std::unique_ptr<ReadBackVerifier> m_verifier;
     std::unique_ptr<TWin7TaskProgressBar> m_taskbar = std::make_unique<TWin7TaskProgressBar>(0, nullptr);
     std::unique_ptr<TSystemCritical> m_awake = std::make_unique<TSystemCritical>(nullptr);
     std::function<std::tm()> m_now;

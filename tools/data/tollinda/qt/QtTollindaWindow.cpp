@@ -24,6 +24,7 @@
 #include "tools/data/compilation/qt/QtCompilationDialogs.h"
 #include "tools/data/compilation/qt/QtCompilationEditor.h"
 #include "tools/framework/qt/forms/QtLogView.h"
+#include "tools/framework/qt/forms/QtRunPanel.h"
 #include "tools/framework/qt/forms/QtToolWindow.h"
 
 namespace Quorvex {
@@ -167,7 +168,10 @@ QtTollindaWindow::QtTollindaWindow(TollindaMain& presenter) : m_presenter(presen
     m_required->setFont(requiredFont);
     projectLayout->addWidget(m_required, 0, Qt::AlignRight);
     m_pages->addWidget(project);
-    m_pages->addWidget(BuildProcessPanel());
+    m_panel = new QtRunPanel(m_pages);
+    m_pages->addWidget(m_panel);
+    m_panel->OnCancel([this] { m_presenter.CancelClicked(); });
+    m_panel->OnAdvance([this] { m_presenter.AdvanceClicked(); });
     setCentralWidget(m_pages);
     if (auto* name = m_editor->findChild<QLineEdit*>(QStringLiteral("txt_DiscName")))
         connect(name, &QLineEdit::textEdited, this,
@@ -219,78 +223,6 @@ void QtTollindaWindow::BuildToolbar()
         if (!m_filling)
             m_presenter.WriteSpeedChosen();
     });
-}
-
-QWidget* QtTollindaWindow::BuildProcessPanel()
-{
-    auto* panel = new QWidget(m_pages);
-    panel->setObjectName(QStringLiteral("pnl_Process"));
-    auto* layout = new QVBoxLayout(panel);
-    m_action = new QLabel(panel);
-    m_action->setObjectName(QStringLiteral("pnl_Action"));
-    QFont bold = m_action->font();
-    bold.setBold(true);
-    m_action->setFont(bold);
-    layout->addWidget(m_action);
-    m_log = new QtLogView(panel);
-    m_log->setObjectName(QStringLiteral("mem_MainLog"));
-    layout->addWidget(m_log, 1);
-
-    auto* grid = new QGridLayout();
-    auto label = [panel](const char* name, const QString& text) {
-        auto* l = new QLabel(text, panel);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
-    m_discLabel = label("lbl_DiscProgress", QStringLiteral("Disc progress:"));
-    m_written = label("lbl_Written", QString());
-    m_disc = new QProgressBar(panel);
-    m_disc->setObjectName(QStringLiteral("prg_Disc"));
-    auto* bufferLabel = label("lbl_Buffer", QStringLiteral("Buffer:"));
-    m_usage = label("lbl_UsageValue", QStringLiteral("0%"));
-    m_buffer = new QProgressBar(panel);
-    m_buffer->setObjectName(QStringLiteral("prg_Buffer"));
-    m_buffer->setTextVisible(false);
-    m_elapsed = label("lbl_TimeElapsedValue", QStringLiteral("..."));
-    m_remaining = label("lbl_TimeRemainingValue", QStringLiteral("..."));
-    grid->addWidget(m_discLabel, 0, 0);
-    grid->addWidget(m_written, 0, 1, Qt::AlignRight);
-    grid->addWidget(m_disc, 1, 0, 1, 2);
-    grid->addWidget(bufferLabel, 2, 0);
-    grid->addWidget(m_usage, 2, 1, Qt::AlignRight);
-    grid->addWidget(m_buffer, 3, 0, 1, 2);
-    grid->addWidget(label("lbl_TimeElapsed", QStringLiteral("Time elapsed:")), 4, 0);
-    grid->addWidget(m_elapsed, 4, 1, Qt::AlignRight);
-    grid->addWidget(label("lbl_TimeRemaining", QStringLiteral("Time remaining:")), 5, 0);
-    grid->addWidget(m_remaining, 5, 1, Qt::AlignRight);
-    layout->addLayout(grid);
-
-    auto* buttons = new QHBoxLayout();
-    m_options = new QWidget(panel);
-    m_options->setObjectName(QStringLiteral("pnl_Options"));
-    auto* options = new QHBoxLayout(m_options);
-    options->setContentsMargins(0, 0, 0, 0);
-    // Each check box with its text beside it, as the window's texts name them.
-    m_verify = new QCheckBox(m_options);
-    m_verify->setObjectName(QStringLiteral("chk_Verify"));
-    auto* verifyText = new QLabel(QStringLiteral("Verify disc"), m_options);
-    verifyText->setObjectName(QStringLiteral("lbl_Verify"));
-    verifyText->setBuddy(m_verify);
-    options->addWidget(m_verify);
-    options->addWidget(verifyText);
-    buttons->addWidget(m_options);
-    buttons->addStretch();
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), panel);
-    m_cancel->setObjectName(QStringLiteral("btn_Cancel"));
-    m_advance = new QPushButton(QStringLiteral("Advance"), panel);
-    m_advance->setObjectName(QStringLiteral("btn_Advance"));
-    m_advance->hide();
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_advance);
-    layout->addLayout(buttons);
-    connect(m_cancel, &QPushButton::clicked, this, [this] { m_presenter.CancelClicked(); });
-    connect(m_advance, &QPushButton::clicked, this, [this] { m_presenter.AdvanceClicked(); });
-    return panel;
 }
 
 void QtTollindaWindow::showEvent(QShowEvent* event)
@@ -375,91 +307,9 @@ void QtTollindaWindow::SetRequired(const std::string& text)
     m_required->setText(Q(text));
 }
 
-void QtTollindaWindow::SetAction(const std::string& text)
+IRunPanelView& QtTollindaWindow::RunPanelView()
 {
-    if (m_action->text() != Q(text))
-        m_action->setText(Q(text));
-}
-
-void QtTollindaWindow::SetDiscProgress(int value, int maximum)
-{
-    m_disc->setMaximum(maximum);
-    m_disc->setValue(value);
-}
-
-void QtTollindaWindow::SetBufferProgress(int value, int maximum)
-{
-    m_buffer->setMaximum(maximum);
-    m_buffer->setValue(value);
-}
-
-void QtTollindaWindow::SetDiscProgressLabel(const std::string& text)
-{
-    m_discLabel->setText(Q(text));
-}
-
-void QtTollindaWindow::SetUsage(const std::string& text)
-{
-    m_usage->setText(Q(text));
-}
-
-void QtTollindaWindow::SetWritten(const std::string& text)
-{
-    if (m_written->text() != Q(text))
-        m_written->setText(Q(text));
-}
-
-void QtTollindaWindow::SetElapsed(const std::string& text)
-{
-    m_elapsed->setText(Q(text));
-}
-
-void QtTollindaWindow::SetRemaining(const std::string& text)
-{
-    m_remaining->setText(Q(text));
-}
-
-void QtTollindaWindow::SetCancel(bool visible, bool enabled)
-{
-    m_cancel->setVisible(visible);
-    m_cancel->setEnabled(enabled);
-}
-
-bool QtTollindaWindow::CancelEnabled() const
-{
-    return m_cancel->isVisible() && m_cancel->isEnabled();
-}
-
-void QtTollindaWindow::SetAdvanceVisible(bool visible)
-{
-    m_advance->setVisible(visible);
-    if (visible)
-        m_advance->setFocus();
-}
-
-void QtTollindaWindow::SetOptionsVisible(bool visible)
-{
-    m_options->setVisible(visible);
-}
-
-bool QtTollindaWindow::VerifyChecked() const
-{
-    return m_verify->isChecked();
-}
-
-void QtTollindaWindow::SetVerifyChecked(bool checked)
-{
-    m_verify->setChecked(checked);
-}
-
-ILogView& QtTollindaWindow::Log()
-{
-    return *m_log;
-}
-
-void QtTollindaWindow::ClearLog()
-{
-    m_log->Clear();
+    return *m_panel;
 }
 
 void QtTollindaWindow::ApplyTheme(const std::string& styleSheetFile)

@@ -22,6 +22,7 @@ namespace Quorvex {
 
 class QtCompilationEditor;
 class QtLogView;
+class QtRunPanel;
 
 class QtDiscsDialog : public QtModalForm, public IDiscsView {
 public:
@@ -67,22 +68,7 @@ public:
     void ShowProcessPanel(bool shown) override;
     void SetDiscItems(const std::vector<std::string>& items) override;
     void SetRequired(const std::string& text) override;
-    void SetAction(const std::string& text) override;
-    void SetDiscProgress(int value, int maximum) override;
-    void SetBufferProgress(int value, int maximum) override;
-    void SetDiscProgressLabel(const std::string& text) override;
-    void SetUsage(const std::string& text) override;
-    void SetWritten(const std::string& text) override;
-    void SetElapsed(const std::string& text) override;
-    void SetRemaining(const std::string& text) override;
-    void SetCancel(bool visible, bool enabled) override;
-    bool CancelEnabled() const override;
-    void SetAdvanceVisible(bool visible) override;
-    void SetOptionsVisible(bool visible) override;
-    bool VerifyChecked() const override;
-    void SetVerifyChecked(bool checked) override;
-    ILogView& Log() override;
-    void ClearLog() override;
+    IRunPanelView& RunPanelView() override;
     void ApplyTheme(const std::string& styleSheetFile) override;
     void Close() override;
 
@@ -92,7 +78,6 @@ protected:
 
 private:
     void BuildToolbar();
-    QWidget* BuildProcessPanel();
 
     TollindaMain& m_presenter;
     QtCompilationEditor* m_editor;
@@ -101,19 +86,7 @@ private:
     QComboBox* m_drive;
     QComboBox* m_speed;
     QLabel* m_required;
-    QLabel* m_action;
-    QtLogView* m_log;
-    QLabel* m_discLabel;
-    QLabel* m_written;
-    QProgressBar* m_disc;
-    QLabel* m_usage;
-    QProgressBar* m_buffer;
-    QLabel* m_elapsed;
-    QLabel* m_remaining;
-    QWidget* m_options;
-    QCheckBox* m_verify;
-    QPushButton* m_cancel;
-    QPushButton* m_advance;
+    QtRunPanel* m_panel;
     bool m_shown = false;
     bool m_filling = false;
 };
