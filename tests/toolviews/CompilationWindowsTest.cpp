@@ -43,6 +43,7 @@ TEST_F(CompilationWindowsTest, AddingWindowScansAFolderAndCloses)
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Adding"));
     EXPECT_EQ(Child<QLabel>(dialog, "lbl_Errors")->text(), QStringLiteral("Warnings:"));
     m_fakes.timers.Fire(10);
+    m_fakes.timers.FireWhileRunning(0);
     EXPECT_EQ(Child<QLabel>(dialog, "lbl_FilesCount")->text(), QStringLiteral("3"));
     EXPECT_EQ(Child<QLabel>(dialog, "lbl_ErrorCount")->text(), QStringLiteral("0"));
     EXPECT_FALSE(dialog.isVisible());

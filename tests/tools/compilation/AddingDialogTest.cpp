@@ -22,7 +22,12 @@ public:
     void SetTexts(const std::vector<std::string>& values, const std::string&) override { labels = values; }
     void SetName(const std::string& text) override { name = text; }
     void SetPath(const std::string&) override {}
-    void SetFileCount(const std::string& text) override { files = text; }
+    void SetFileCount(const std::string& text) override
+    {
+        files = text;
+        if (onFileCount)
+            onFileCount();
+    }
     void SetWarningCount(const std::string& text) override { warnings = text; }
     ReplaceAnswer AskReplace(const std::string& text) override
     {
@@ -32,17 +37,12 @@ public:
             answers.erase(answers.begin());
         return answer;
     }
-    void ProcessEvents() override
-    {
-        if (onEvents)
-            onEvents();
-    }
     void Close() override { ++closed; }
 
     std::string caption, name, files, warnings;
     std::vector<std::string> labels, questions;
     std::vector<ReplaceAnswer> answers;
-    std::function<void()> onEvents;
+    std::function<void()> onFileCount;
     int closed = 0;
 };
 
@@ -62,6 +62,7 @@ protected:
         dialog.Attach(m_view);
         dialog.Shown();
         m_fakes.timers.Fire(10);
+        m_fakes.timers.FireWhileRunning(0);
         m_warnings = dialog.Warnings();
     }
 
@@ -217,13 +218,14 @@ TEST_F(AddingDialogTest, CancelKeepsWhatWasAddedSoFar)
         *m_main, m_compilation,
         {(m_dir.Path() / "f0").string(), (m_dir.Path() / "f1").string(), (m_dir.Path() / "f2").string()});
     dialog.Attach(m_view);
-    int events = 0;
-    m_view.onEvents = [&] {
-        if (++events == 3)
+    // Cancel while the first file is shown as added.
+    m_view.onFileCount = [&] {
+        if (m_view.files == "1")
             dialog.CancelClicked();
     };
     dialog.Shown();
     m_fakes.timers.Fire(10);
+    m_fakes.timers.FireWhileRunning(0);
     EXPECT_EQ(Names(), (std::vector<std::string>{"f0"}));
     EXPECT_EQ(m_view.closed, 1);
 }

@@ -31,7 +31,6 @@ public:
     void SetFileCount(const std::string&) override {}
     void SetWarningCount(const std::string&) override {}
     ReplaceAnswer AskReplace(const std::string&) override { return raNo; }
-    void ProcessEvents() override {}
     void Close() override {}
 };
 
@@ -86,6 +85,7 @@ inline std::vector<std::string> AddPaths(TMainFormContract& main, FormFakes::Tim
     adding.Attach(view);
     adding.Shown();
     timers.Fire(10);
+    timers.FireWhileRunning(0);
     return adding.Warnings();
 }
 

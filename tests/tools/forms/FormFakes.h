@@ -100,6 +100,16 @@ public:
         return fired;
     }
 
+    // Fires the timers of that interval until none of them runs; how many
+    // times any fired.
+    int FireWhileRunning(int intervalMs)
+    {
+        int fired = 0;
+        while (const int now = Fire(intervalMs))
+            fired += now;
+        return fired;
+    }
+
     // The live timers; each leaves the list when its form goes.
     std::vector<Timer*> created;
 };

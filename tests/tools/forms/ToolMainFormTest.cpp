@@ -26,10 +26,12 @@ public:
     }
     int SelectedSpeed() const override { return speed; }
     void ApplyTheme(const std::string& file) override { themes.push_back(file); }
+    void ApplyIcons(IconSet set) override { icons.push_back(set); }
     void Close() override { ++closed; }
 
     std::string caption;
     std::vector<std::string> drives, speeds, themes;
+    std::vector<IconSet> icons;
     int drive = -1, speed = -1, closed = 0;
 };
 
@@ -175,6 +177,23 @@ TEST_F(ToolMainFormTest, SettingsFolderIsMadeAndOnlyAThemeOfTheThemesFolderIsApp
         m_tool->LoadSettings();
     }
     EXPECT_EQ(m_view.themes, std::vector<std::string>{m_dir.File("themes/Dark.qss")});
+}
+
+TEST_F(ToolMainFormTest, TheIconsKeyChoosesTheIconSet)
+{
+    const std::pair<const char*, IconSet> cases[] = {
+        {"0", IconSet::Standard}, {"1", IconSet::Classic},   {"2", IconSet::Alternative},
+        {"3", IconSet::Standard}, {"-1", IconSet::Standard}, {"x", IconSet::Standard},
+    };
+    for (const auto& [value, set] : cases) {
+        TSettingsFile settings(m_fakes.services.settingsPath);
+        settings.Load();
+        settings.WriteString("Korvane", "Icons", value);
+        ASSERT_TRUE(settings.Save());
+        m_view.icons.clear();
+        m_tool->LoadSettings();
+        EXPECT_EQ(m_view.icons, std::vector<IconSet>{set}) << value;
+    }
 }
 
 } // namespace

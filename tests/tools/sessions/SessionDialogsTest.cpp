@@ -23,7 +23,6 @@ public:
     void AddSession(const std::string& line) override { lines.push_back(line); }
     void SelectSession(int index) override { selected = index; }
     int SelectedSession() const override { return selected; }
-    void ProcessEvents() override {}
     void Close() override { ++closed; }
     std::string caption, message, media;
     std::vector<std::string> lines;

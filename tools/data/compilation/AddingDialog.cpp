@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "tools/data/compilation/DateText.h"
@@ -38,18 +39,20 @@ int OpenForReading(int folder, const char* name)
     return openat(folder, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
 }
 
-struct FolderCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-using FolderHandle = std::unique_ptr<DIR, FolderCloser>;
-
 } // namespace
+
+void Tfrm_Adding::FolderCloser::operator()(DIR* dir) const
+{
+    closedir(dir);
+}
 
 Tfrm_Adding::Tfrm_Adding(TMainFormContract& main, CompilationState& compilation, std::vector<std::string> paths,
                          AddingVariant variant)
     : m_main(main), m_compilation(compilation), m_paths(std::move(paths)), m_variant(variant)
 {
 }
+
+Tfrm_Adding::~Tfrm_Adding() = default;
 
 void Tfrm_Adding::Attach(IAddingView& view)
 {
@@ -61,53 +64,84 @@ void Tfrm_Adding::Attach(IAddingView& view)
                    services.Translate("v18.4", "Warnings", "Warnings:")},
                   services.Translate("Buttons", "Cancel", "Cancel"));
     view.SetWarningCount("0");
+    // The scan runs in slices from the event loop, so the window repaints
+    // and Cancel is heard between them.
+    m_step = m_main.Services().timers.Create(0, false, [this] { Step(); });
     m_scan = m_main.Services().timers.Create(10, true, [this] {
-        ScanDroppedPaths();
-        ReportWarnings();
-        if (m_view)
-            m_view->Close();
+        if (Step())
+            m_step->Start();
     });
 }
 
 void Tfrm_Adding::Shown()
 {
     m_filesAdded = 0;
-    if (m_view) {
+    if (m_view)
         m_view->SetFileCount("0");
-        m_view->ProcessEvents();
-    }
     m_scan->Start();
 }
 
-void Tfrm_Adding::ScanDroppedPaths()
+bool Tfrm_Adding::Step()
+{
+    // About 20 ms of work a slice: short enough for the window, long
+    // enough that the slices' overhead stays small.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+    do {
+        if (m_cancel || !StepOnce()) {
+            Finish();
+            return false;
+        }
+    } while (std::chrono::steady_clock::now() < until);
+    return true;
+}
+
+bool Tfrm_Adding::StepOnce()
+{
+    if (!m_folders.empty()) {
+        ReadNextEntry();
+        return true;
+    }
+    if (m_nextPath < m_paths.size()) {
+        AddDroppedPath(m_paths[m_nextPath++]);
+        return true;
+    }
+    return false;
+}
+
+void Tfrm_Adding::Finish()
+{
+    m_step->Stop();
+    m_folders.clear();
+    m_open.clear();
+    ReportWarnings();
+    if (m_view)
+        m_view->Close();
+}
+
+void Tfrm_Adding::AddDroppedPath(std::string path)
 {
     CompilationElement& folder = m_compilation.GlobalNode();
-    for (std::string path : m_paths) {
-        m_view->ProcessEvents();
-        if (m_cancel)
-            break;
-        while (path.size() > 1 && path.back() == '/')
-            path.pop_back();
-        const std::string name = NamePart(path);
-        CompilationElement* existing = GetNode(name, folder);
-        if (existing && m_variant == AddingVariant::Spanning && existing->IsFolder() && existing->ChildCount() == 0) {
-            ReplaceExisting(*existing, name);
-            existing = nullptr;
-        }
-        if (existing) {
-            if (m_yesNo == raNone || m_yesNo == raYes || m_yesNo == raNo) {
-                const FormServices& services = m_main.Services();
-                m_yesNo = m_view->AskReplace(
-                    services.Translate("v8.0", "Exists", "File or folder with following name already exists:") +
-                    "\r\r\"" + name + "\"\r\r" + services.Translate("v8.0", "Overwrite", "Overwrite?") + "\r");
-            }
-            if (m_yesNo == raYes || m_yesNo == raYesToAll)
-                ReplaceExisting(*existing, name);
-            else
-                continue;
-        }
-        AddPath(path, name);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    const std::string name = NamePart(path);
+    CompilationElement* existing = GetNode(name, folder);
+    if (existing && m_variant == AddingVariant::Spanning && existing->IsFolder() && existing->ChildCount() == 0) {
+        ReplaceExisting(*existing, name);
+        existing = nullptr;
     }
+    if (existing) {
+        if (m_yesNo == raNone || m_yesNo == raYes || m_yesNo == raNo) {
+            const FormServices& services = m_main.Services();
+            m_yesNo = m_view->AskReplace(
+                services.Translate("v8.0", "Exists", "File or folder with following name already exists:") + "\r\r\"" +
+                name + "\"\r\r" + services.Translate("v8.0", "Overwrite", "Overwrite?") + "\r");
+        }
+        if (m_yesNo == raYes || m_yesNo == raYesToAll)
+            ReplaceExisting(*existing, name);
+        else
+            return;
+    }
+    AddPath(path, name);
 }
 
 bool Tfrm_Adding::ReplaceExisting(CompilationElement& existing, const std::string& name)
@@ -145,7 +179,7 @@ void Tfrm_Adding::AddPath(const std::string& path, const std::string& name)
         return;
     CompilationElement& target = m_compilation.GlobalNode();
     if (S_ISDIR(info.st_mode)) {
-        FolderHandle dir(opendir(path.c_str()));
+        DIR* dir = opendir(path.c_str());
         if (!dir) {
             Warn(path, std::strerror(errno));
             return;
@@ -154,8 +188,7 @@ void Tfrm_Adding::AddPath(const std::string& path, const std::string& name)
         m_view->SetName(name);
         m_view->SetPath(path);
         CompilationElement& element = target.Append(NewFolderElement(name, DateOf(info), HiddenName(name)));
-        std::set<std::pair<dev_t, ino_t>> open{{info.st_dev, info.st_ino}};
-        ScanFolder(path, element, open);
+        OpenFolder(dir, path, element, {info.st_dev, info.st_ino});
         return;
     }
     AddFileElement(path, name, target);
@@ -186,68 +219,74 @@ bool Tfrm_Adding::AddFileElement(const std::string& path, const std::string& nam
     return true;
 }
 
-void Tfrm_Adding::ScanFolder(const std::string& folder, CompilationElement& parent,
-                             std::set<std::pair<dev_t, ino_t>>& open)
+void Tfrm_Adding::OpenFolder(DIR* dir, const std::string& path, CompilationElement& element, std::pair<dev_t, ino_t> id)
 {
-    FolderHandle dir(opendir(folder.c_str()));
-    if (!dir) {
-        Warn(folder, std::strerror(errno));
+    m_open.insert(id);
+    m_folders.push_back({std::unique_ptr<DIR, FolderCloser>(dir), path, &element, id});
+}
+
+// One entry of the innermost open folder; at its end the folder closes.
+void Tfrm_Adding::ReadNextEntry()
+{
+    ScanFolderState& top = m_folders.back();
+    errno = 0;
+    const dirent* entry = readdir(top.dir.get());
+    if (!entry) {
+        if (errno != 0)
+            Warn(top.path, std::strerror(errno));
+        m_open.erase(top.id);
+        m_folders.pop_back();
         return;
     }
-    const int folderFd = dirfd(dir.get());
+    const std::string name = entry->d_name;
+    if (name.empty() || name == "." || name == "..")
+        return;
+    const int folderFd = dirfd(top.dir.get());
+    const std::string path = top.path + "/" + name;
+    CompilationElement& parent = *top.element;
     CompilationTotals& totals = m_compilation.Totals();
-    while (!m_cancel) {
-        errno = 0;
-        const dirent* entry = readdir(dir.get());
-        if (!entry) {
-            if (errno != 0)
-                Warn(folder, std::strerror(errno));
-            break;
-        }
-        const std::string name = entry->d_name;
-        if (name.empty() || name == "." || name == "..")
-            continue;
-        const std::string path = folder + "/" + name;
-        struct stat info {};
-        if (fstatat(folderFd, entry->d_name, &info, 0) != 0) {
-            Warn(path, std::strerror(errno));
-            continue;
-        }
-        if (S_ISDIR(info.st_mode)) {
-            const std::pair<dev_t, ino_t> id{info.st_dev, info.st_ino};
-            if (open.count(id)) {
-                Warn(path, "a link back to a folder above it");
-                continue;
-            }
-            if (access(path.c_str(), R_OK | X_OK) != 0) {
-                Warn(path, std::strerror(errno));
-                continue;
-            }
-            m_view->ProcessEvents();
-            ++totals.folders;
-            m_view->SetName(name);
-            m_view->SetPath(path);
-            CompilationElement& element = parent.Append(NewFolderElement(name, DateOf(info), HiddenName(name)));
-            open.insert(id);
-            ScanFolder(path, element, open);
-            open.erase(id);
-            continue;
-        }
-        if (!S_ISREG(info.st_mode)) {
-            Warn(path, "not a regular file");
-            continue;
-        }
-        const int fd = OpenForReading(folderFd, entry->d_name);
-        if (fd < 0) {
-            Warn(path, std::strerror(errno));
-            continue;
-        }
-        close(fd);
-        ++totals.files;
-        totals.size += info.st_size;
-        parent.Append(NewFileElement(name, DateOf(info), HiddenName(name), info.st_size, path));
-        FileAdded(name);
+    struct stat info {};
+    if (fstatat(folderFd, entry->d_name, &info, 0) != 0) {
+        Warn(path, std::strerror(errno));
+        return;
     }
+    if (S_ISDIR(info.st_mode)) {
+        const std::pair<dev_t, ino_t> id{info.st_dev, info.st_ino};
+        if (m_open.count(id)) {
+            Warn(path, "a link back to a folder above it");
+            return;
+        }
+        if (access(path.c_str(), R_OK | X_OK) != 0) {
+            Warn(path, std::strerror(errno));
+            return;
+        }
+        DIR* dir = opendir(path.c_str());
+        if (!dir) {
+            Warn(path, std::strerror(errno));
+            return;
+        }
+        ++totals.folders;
+        m_view->SetName(name);
+        m_view->SetPath(path);
+        // The new folder is read before the rest of this one, as the
+        // listing nests.
+        OpenFolder(dir, path, parent.Append(NewFolderElement(name, DateOf(info), HiddenName(name))), id);
+        return;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        Warn(path, "not a regular file");
+        return;
+    }
+    const int fd = OpenForReading(folderFd, entry->d_name);
+    if (fd < 0) {
+        Warn(path, std::strerror(errno));
+        return;
+    }
+    close(fd);
+    ++totals.files;
+    totals.size += info.st_size;
+    parent.Append(NewFileElement(name, DateOf(info), HiddenName(name), info.st_size, path));
+    FileAdded(name);
 }
 
 void Tfrm_Adding::FileAdded(const std::string& name)

@@ -3,7 +3,11 @@
 // names the folder holds already, and keeps the totals in step.
 #pragma once
 
+#include <dirent.h>
+#include <sys/types.h>
+
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -33,8 +37,6 @@ public:
     virtual void SetWarningCount(const std::string& text) = 0;
     // The duplicate question with Yes, No, No to All and Yes to All.
     virtual ReplaceAnswer AskReplace(const std::string& text) = 0;
-    // Lets pending window events run (the scan runs on the GUI thread).
-    virtual void ProcessEvents() = 0;
     virtual void Close() = 0;
 };
 
@@ -42,6 +44,9 @@ class Tfrm_Adding {
 public:
     Tfrm_Adding(TMainFormContract& main, CompilationState& compilation, std::vector<std::string> paths,
                 AddingVariant variant = AddingVariant::DataDisc);
+    ~Tfrm_Adding();
+    Tfrm_Adding(const Tfrm_Adding&) = delete;
+    Tfrm_Adding& operator=(const Tfrm_Adding&) = delete;
 
     void Attach(IAddingView& view);
     // Count reset and the scan timer armed.
@@ -53,10 +58,27 @@ public:
     std::int64_t FilesAdded() const { return m_filesAdded; }
 
 private:
-    void ScanDroppedPaths();
+    struct FolderCloser {
+        void operator()(DIR* dir) const;
+    };
+    // A folder being read, with the element its entries go into.
+    struct ScanFolderState {
+        std::unique_ptr<DIR, FolderCloser> dir;
+        std::string path;
+        CompilationElement* element;
+        std::pair<dev_t, ino_t> id;
+    };
+
+    // One slice of the scan; false when it ended (and the window closed).
+    bool Step();
+    // One dropped path or one folder entry; false when nothing is left.
+    bool StepOnce();
+    void Finish();
+    void AddDroppedPath(std::string path);
     bool ReplaceExisting(CompilationElement& existing, const std::string& name);
     void AddPath(const std::string& path, const std::string& name);
-    void ScanFolder(const std::string& folder, CompilationElement& parent, std::set<std::pair<dev_t, ino_t>>& open);
+    void OpenFolder(DIR* dir, const std::string& path, CompilationElement& element, std::pair<dev_t, ino_t> id);
+    void ReadNextEntry();
     bool AddFileElement(const std::string& path, const std::string& name, CompilationElement& parent);
     // One box at the end names what was left out.
     void ReportWarnings();
@@ -68,7 +90,11 @@ private:
     std::vector<std::string> m_paths;
     AddingVariant m_variant;
     IAddingView* m_view = nullptr;
-    std::unique_ptr<ITimer> m_scan;
+    std::unique_ptr<ITimer> m_scan, m_step;
+    std::size_t m_nextPath = 0;
+    // Innermost last; the set holds their ids so a link back up is refused.
+    std::vector<ScanFolderState> m_folders;
+    std::set<std::pair<dev_t, ino_t>> m_open;
     int m_yesNo = raNone;
     bool m_cancel = false;
     std::int64_t m_filesAdded = 0;

@@ -29,8 +29,6 @@ void Tfrm_Multisession::Attach(IMultisessionView& view)
 
 void Tfrm_Multisession::Shown()
 {
-    if (m_view)
-        m_view->ProcessEvents();
     m_load->Start();
 }
 
@@ -40,7 +38,6 @@ void Tfrm_Multisession::ListSessions()
     const std::string continueLine = m_services.Translate("v3.1.2", "Continue", "Continue multisession disc");
     const std::string loadLine = m_services.Translate("v3.1.2", "LoadData", "Load data from session #");
     for (int session = m_firstSession; session <= m_lastSession; ++session) {
-        m_view->ProcessEvents();
         m_lines.push_back(session == m_lastSession ? continueLine : loadLine + std::to_string(session));
         m_view->AddSession(m_lines.back());
     }

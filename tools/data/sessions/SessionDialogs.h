@@ -34,7 +34,6 @@ public:
     virtual void SelectSession(int index) = 0;
     // -1 when no line is selected.
     virtual int SelectedSession() const = 0;
-    virtual void ProcessEvents() = 0;
     virtual void Close() = 0;
 };
 

@@ -57,4 +57,13 @@ std::map<std::string, std::string> ActionTable::Texts(const FormServices& servic
     return texts;
 }
 
+IconSet IconSetOf(int iconsKey)
+{
+    switch (iconsKey) {
+    case 1: return IconSet::Classic;
+    case 2: return IconSet::Alternative;
+    default: return IconSet::Standard;
+    }
+}
+
 } // namespace Quorvex

@@ -25,6 +25,15 @@ struct TextKey {
     std::string Translated(const FormServices& services) const;
 };
 
+// The "Icons" key: how the rows' icons are drawn. Standard: the desktop
+// theme's icon of the row's name, else Qt's standard icon of that meaning;
+// classic: Qt's standard icons alone; alternative: the theme's symbolic
+// (single-colour) icons, with the same fallbacks. Any other value is the
+// standard set.
+enum class IconSet : unsigned char { Standard = 0, Classic = 1, Alternative = 2 };
+
+IconSet IconSetOf(int iconsKey);
+
 // Where a command shows besides its menu.
 enum class ActionPlace : unsigned char {
     MenuOnly,

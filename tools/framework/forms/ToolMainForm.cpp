@@ -38,6 +38,8 @@ void TToolMainForm::LoadSettings()
     TSettingsFile settings(Services().settingsPath);
     settings.Load();
     m_common = ReadCommonToolSettings(settings);
+    if (m_mainView)
+        m_mainView->ApplyIcons(IconSetOf(m_common.icons));
     if (!m_common.theme.empty())
         LoadTheme(m_common.theme);
 }

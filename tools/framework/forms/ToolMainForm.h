@@ -32,6 +32,8 @@ public:
     virtual int SelectedSpeed() const = 0;
     // Applies a style sheet file to the window.
     virtual void ApplyTheme(const std::string& styleSheetFile) = 0;
+    // Draws the action table's icons in the set the "Icons" key chose.
+    virtual void ApplyIcons(IconSet) {}
     // Closes the window; its closing handlers follow.
     virtual void Close() = 0;
 };

@@ -209,6 +209,11 @@ IRunPanelView& QtBraskoWindow::RunPanelView()
     return *m_panel;
 }
 
+void QtBraskoWindow::ApplyIcons(IconSet set)
+{
+    ApplyIconSet(*this, m_presenter.Actions(), set);
+}
+
 void QtBraskoWindow::ApplyTheme(const std::string& styleSheetFile)
 {
     ApplyStyleSheetFile(*this, styleSheetFile);

@@ -41,6 +41,7 @@ public:
     void SetDiscItems(const std::vector<std::string>& items) override;
     IRunPanelView& RunPanelView() override;
     void ApplyTheme(const std::string& styleSheetFile) override;
+    void ApplyIcons(IconSet set) override;
     void Close() override;
 
 protected:

@@ -141,11 +141,6 @@ ReplaceAnswer QtAddingDialog::AskReplace(const std::string& text)
     return raNo;
 }
 
-void QtAddingDialog::ProcessEvents()
-{
-    QApplication::processEvents();
-}
-
 void QtAddingDialog::reject()
 {
     // Escape and the close box cancel the scan; the scan closes the window.

@@ -27,7 +27,6 @@ public:
     void SetFileCount(const std::string& text) override;
     void SetWarningCount(const std::string& text) override;
     ReplaceAnswer AskReplace(const std::string& text) override;
-    void ProcessEvents() override;
     void Close() override { CloseForm(); }
 
 protected:

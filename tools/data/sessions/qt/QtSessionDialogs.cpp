@@ -1,6 +1,5 @@
 #include "tools/data/sessions/qt/QtSessionDialogs.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -94,11 +93,6 @@ int QtMultisessionDialog::SelectedSession() const
 {
     const QList<QListWidgetItem*> selected = m_sessions->selectedItems();
     return selected.isEmpty() ? -1 : m_sessions->row(selected.first());
-}
-
-void QtMultisessionDialog::ProcessEvents()
-{
-    QApplication::processEvents();
 }
 
 void QtMultisessionDialog::keyPressEvent(QKeyEvent* event)

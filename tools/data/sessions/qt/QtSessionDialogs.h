@@ -22,7 +22,6 @@ public:
     void AddSession(const std::string& line) override;
     void SelectSession(int index) override;
     int SelectedSession() const override;
-    void ProcessEvents() override;
     void Close() override { CloseForm(); }
 
 protected:

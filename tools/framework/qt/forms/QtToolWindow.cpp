@@ -52,14 +52,31 @@ QStyle::StandardPixmap FallbackIcon(const std::string& name, bool& found)
 
 } // namespace
 
-QIcon ToolIcon(const std::string& name)
+QIcon ToolIcon(const std::string& name, IconSet set)
 {
     if (name.empty())
         return {};
     bool found = false;
     const QStyle::StandardPixmap fallback = FallbackIcon(name, found);
     const QIcon standard = found ? QApplication::style()->standardIcon(fallback) : QIcon();
+    switch (set) {
+    case IconSet::Classic: return standard;
+    case IconSet::Alternative: return QIcon::fromTheme(Q(name + "-symbolic"), QIcon::fromTheme(Q(name), standard));
+    case IconSet::Standard: break;
+    }
     return QIcon::fromTheme(Q(name), standard);
+}
+
+void ApplyIconSet(QWidget& window, const ActionTable& table, IconSet set)
+{
+    for (const ToolAction& row : table.Actions()) {
+        const QIcon icon = ToolIcon(row.icon, set);
+        if (auto* action = window.findChild<QAction*>(Q(row.name)))
+            action->setIcon(icon);
+        if (!row.button.empty())
+            if (auto* button = window.findChild<QToolButton*>(Q(row.button)))
+                button->setIcon(icon);
+    }
 }
 
 void BuildActions(QMainWindow& window, QToolBar* toolbar, const ActionTable& table)

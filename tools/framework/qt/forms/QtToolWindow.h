@@ -21,13 +21,17 @@ namespace Quorvex {
 
 // The desktop theme's icon of that freedesktop name, else a Qt standard
 // icon of the same meaning, else none.
-QIcon ToolIcon(const std::string& name);
+QIcon ToolIcon(const std::string& name, IconSet set = IconSet::Standard);
 
 // Adds the table's menus to the window's menu bar (pop-up menus are made
 // but not added: PopupMenu finds them), each command to its menu with its
 // shortcut, and its toolbar button to the toolbar. Every object carries
 // its table name; triggering one runs the table's handler.
 void BuildActions(QMainWindow& window, QToolBar* toolbar, const ActionTable& table);
+
+// Redraws the table's actions and toolbar buttons below the window in
+// the icon set.
+void ApplyIconSet(QWidget& window, const ActionTable& table, IconSet set);
 
 // A pop-up menu of the table, or none.
 QMenu* PopupMenu(QMainWindow& window, const std::string& name);
