@@ -54,7 +54,6 @@ struct Quiet : IMessageBoxes, ITimers, IWorkers, ISystem, IAddingView {
     void SetFileCount(const std::string&) override {}
     void SetWarningCount(const std::string&) override {}
     ReplaceAnswer AskReplace(const std::string&) override { return raNo; }
-    void ProcessEvents() override {}
     void Close() override {}
     Timer* last = nullptr;
 };

@@ -312,6 +312,11 @@ IRunPanelView& QtTollindaWindow::RunPanelView()
     return *m_panel;
 }
 
+void QtTollindaWindow::ApplyIcons(IconSet set)
+{
+    ApplyIconSet(*this, m_presenter.Actions(), set);
+}
+
 void QtTollindaWindow::ApplyTheme(const std::string& styleSheetFile)
 {
     ApplyStyleSheetFile(*this, styleSheetFile);

@@ -70,6 +70,7 @@ public:
     void SetRequired(const std::string& text) override;
     IRunPanelView& RunPanelView() override;
     void ApplyTheme(const std::string& styleSheetFile) override;
+    void ApplyIcons(IconSet set) override;
     void Close() override;
 
 protected:
