@@ -234,6 +234,25 @@ void RecorderCore::PersistQuietly()
     SaveState(ignored);
 }
 
+// Between discs a person takes the written disc out of the open tray, puts a
+// blank one of the same kind in and closes it. Here the disc is taken out
+// by moving its backing and state files away while the tray is open.
+void RecorderCore::LoadBlankAfterSwap()
+{
+    if (!m_trayOpen || m_backingFile.empty() || !m_disc.Present())
+        return;
+    uint64_t ignored = 0;
+    const std::string backing = m_backingFile;
+    if (FileSize(backing, ignored) || FileSize(DiscStateFile::PathFor(backing), ignored))
+        return;
+    const MediumKind kind = m_disc.kind;
+    const uint32_t capacity = m_disc.capacity;
+    // Nothing of the disc taken out is written back to its old place.
+    m_disc = Disc();
+    std::string error;
+    ChangeMedium(kind, backing, MediumState::Blank, capacity, error);
+}
+
 RecorderCounters RecorderCore::Counters() const
 {
     RecorderCounters c;
@@ -326,6 +345,7 @@ PassThroughResult RecorderCore::Execute(const PassThroughRequest& request)
         (request.data == nullptr && request.dataLength > 0))
         return undelivered;
     ++m_commands;
+    LoadBlankAfterSwap();
     CommandContext c{request.cdb, request.cdbLength, request.direction, request.data, request.dataLength, {}};
     c.result.delivered = true;
     if (c.direction == DataDirection::None)

@@ -191,6 +191,8 @@ private:
     std::optional<TrackRecord> ReadableTrack(uint32_t lba) const;
     void BuildQ(uint32_t lba, const TrackRecord& track, uint8_t q[12]) const;
     void PersistQuietly();
+    // A written disc taken out of the open tray for a blank one.
+    void LoadBlankAfterSwap();
     void StartImmediateOperation(bool immediate);
     // Progress of a running immediate operation as 0..65535, none when idle.
     std::optional<uint16_t> OperationProgress() const;

@@ -6,17 +6,17 @@
 #include <map>
 
 #include "tests/testkit/TempDir.h"
-#include "tools/data/brasko/BraskoCommandLine.h"
+#include "tools/data/compilation/DataToolCommandLine.h"
 #include "tools/data/brasko/BraskoMedia.h"
-#include "tools/data/brasko/BraskoSettings.h"
+#include "tools/data/compilation/DataToolSettings.h"
 
 using namespace Quorvex;
 
-TEST(BraskoCommandLine, WordsBecomeTheSixFields)
+TEST(DataToolCommandLine, WordsBecomeTheSixFields)
 {
     struct Case {
         std::vector<std::string> words;
-        BraskoArguments expected;
+        DataToolArguments expected;
     };
     const Case cases[] = {
         {{}, {"DATA", "", "", "", "", ""}},
@@ -29,7 +29,7 @@ TEST(BraskoCommandLine, WordsBecomeTheSixFields)
         {{"data", "/a", "E:", "-m", "Name kept As Given"}, {"DATA", "/a", "E:", "-M", "Name kept As Given", ""}},
     };
     for (const Case& c : cases) {
-        const BraskoArguments parsed = ParseBraskoArguments(c.words);
+        const DataToolArguments parsed = ParseDataToolArguments(c.words);
         const std::string where = c.words.empty() ? "(none)" : c.words[0];
         EXPECT_EQ(parsed.compilationType, c.expected.compilationType) << where;
         EXPECT_EQ(parsed.path, c.expected.path) << where;
@@ -38,16 +38,16 @@ TEST(BraskoCommandLine, WordsBecomeTheSixFields)
         EXPECT_EQ(parsed.name, c.expected.name) << where;
         EXPECT_EQ(parsed.exit, c.expected.exit) << where;
     }
-    const BraskoArguments both = ParseBraskoArguments({"DATA", "/a", "E", "-bm", "", "-x"});
+    const DataToolArguments both = ParseDataToolArguments({"DATA", "/a", "E", "-bm", "", "-x"});
     EXPECT_TRUE(both.BurnAtOnce());
     EXPECT_TRUE(both.ContinueDisc());
     EXPECT_TRUE(both.ExitAfterBurn());
-    const BraskoArguments merge = ParseBraskoArguments({"DATA", "/a", "E", "-M"});
+    const DataToolArguments merge = ParseDataToolArguments({"DATA", "/a", "E", "-M"});
     EXPECT_FALSE(merge.BurnAtOnce());
     EXPECT_TRUE(merge.ContinueDisc());
 }
 
-TEST(BraskoCommandLine, PathKinds)
+TEST(DataToolCommandLine, PathKinds)
 {
     TempDir dir;
     std::filesystem::create_directories(dir.Path() / "folder");
@@ -70,12 +70,12 @@ TEST(BraskoCommandLine, PathKinds)
     EXPECT_TRUE(FolderEntries("/nowhere/*").empty());
 }
 
-TEST(BraskoSettings, WindowKeysRoundTripAndMissingOnesStayUnset)
+TEST(DataToolSettings, WindowKeysRoundTripAndMissingOnesStayUnset)
 {
     TempDir dir;
     TSettingsFile empty(dir.File("empty.ini"));
     empty.Load();
-    const BraskoWindowSettings defaults = ReadBraskoWindowSettings(empty);
+    const DataToolWindowSettings defaults = ReadDataToolWindowSettings(empty);
     EXPECT_FALSE(defaults.width.has_value());
     EXPECT_FALSE(defaults.columns[0].has_value());
     EXPECT_EQ(defaults.discColor, 0x00ABA601u);
@@ -85,19 +85,19 @@ TEST(BraskoSettings, WindowKeysRoundTripAndMissingOnesStayUnset)
     TSettingsFile settings(dir.File("korvane.ini"));
     settings.Load();
     settings.WriteString("Korvane", "FS", "7");
-    BraskoWindowState state;
+    DataToolWindowState state;
     state.height = 500;
     state.width = 700;
     state.columns = {300, 100, 150, 120};
     state.device = 2;
     state.fileSystem = 1;
     state.discColor = 0x00102030;
-    WriteBraskoWindowState(settings, state);
+    WriteDataToolWindowState(settings, state);
     ASSERT_TRUE(settings.Save());
     TSettingsFile again(dir.File("korvane.ini"));
     again.Load();
     EXPECT_EQ(again.ReadString("Korvane", "DiscColor", ""), "$00102030");
-    const BraskoWindowSettings read = ReadBraskoWindowSettings(again);
+    const DataToolWindowSettings read = ReadDataToolWindowSettings(again);
     EXPECT_EQ(read.width, 700);
     EXPECT_EQ(read.height, 500);
     EXPECT_EQ(read.columns[3], 120);
@@ -108,12 +108,12 @@ TEST(BraskoSettings, WindowKeysRoundTripAndMissingOnesStayUnset)
     // Maximized writes nothing of the size.
     TSettingsFile maximized(dir.File("max.ini"));
     state.maximized = true;
-    WriteBraskoWindowState(maximized, state);
+    WriteDataToolWindowState(maximized, state);
     EXPECT_EQ(maximized.ReadString("DataCD", "Width", "none"), "none");
     EXPECT_TRUE(maximized.ReadBool("DataCD", "Maximized", false));
 }
 
-TEST(BraskoSettings, ColoursInTheSettingsSyntax)
+TEST(DataToolSettings, ColoursInTheSettingsSyntax)
 {
     EXPECT_EQ(ParseSettingsColor("$00ABA601"), 0x00ABA601u);
     EXPECT_EQ(ParseSettingsColor("$ff"), 0xFFu);
@@ -123,7 +123,7 @@ TEST(BraskoSettings, ColoursInTheSettingsSyntax)
     EXPECT_EQ(FormatSettingsColor(0xABCDEF), "$00ABCDEF");
 }
 
-TEST(BraskoSettings, LabelTemplates)
+TEST(DataToolSettings, LabelTemplates)
 {
     std::tm now{};
     now.tm_year = 2025 - 1900;

@@ -102,7 +102,7 @@ public:
         m_sdk.SetDLLName(KESTROM_LIBRARY);
         m_sdk.SetBurningDevicesOnly(true);
         presenter = std::make_unique<Tfrm_Main>(m_sdk, m_services, m_forms, m_dialogs, m_sessions,
-                                                ParseBraskoArguments(words), folder);
+                                                ParseDataToolArguments(words), folder);
         window = std::make_unique<QtBraskoWindow>(*presenter);
         m_dialogs.SetParent(window.get());
         m_forms = QtFormRunner(window.get());

@@ -362,3 +362,33 @@ TEST(RecorderMedia, MemoryDiscTakesWritesNearItsEndWithoutHoldingTheWholeDisc)
     EXPECT_EQ(h.Read(last - 300, 2), b);
     EXPECT_EQ(h.Read(1000, 1), std::vector<uint8_t>(2048, 0));
 }
+
+// Between discs of a run the written disc leaves the open tray and a blank
+// one of the same kind goes in: its backing and state files moved away.
+TEST(RecorderMedia, DiscTakenOutOfTheOpenTrayIsFollowedByABlankOne)
+{
+    TempDir dir;
+    const std::string backing = dir.File("disc.img");
+    Host h = Load(MediumKind::CdR, 4096, backing);
+    auto data = Pattern(16, 3);
+    ASSERT_TRUE(h.Write(0, 16, data));
+    ASSERT_TRUE(h.Sync());
+    ASSERT_TRUE(h.Close(1, 1));
+    ASSERT_TRUE(h.Close(2));
+    ASSERT_TRUE(h.Run({0x1B, 0, 0, 0, 2, 0})); // eject
+    EXPECT_FALSE(h.Run({0x00, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(h.Sense(), (SenseTriple{0x02, 0x3A, 0x02})) << "an open tray holds no disc to read";
+    // Still in the tray: closing it gives back the written disc.
+    ASSERT_TRUE(h.Run({0x1B, 0, 0, 0, 3, 0}));
+    h.Settle();
+    EXPECT_EQ(DiscStatus(h), 2);
+    ASSERT_TRUE(h.Run({0x1B, 0, 0, 0, 2, 0}));
+    std::filesystem::rename(backing, dir.File("first.img"));
+    std::filesystem::rename(backing + ".state", dir.File("first.img.state"));
+    EXPECT_FALSE(h.Run({0x00, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(h.Sense(), (SenseTriple{0x06, 0x28, 0x00})) << "the new disc is announced";
+    h.Settle();
+    EXPECT_EQ(DiscStatus(h), 0) << "blank";
+    ASSERT_TRUE(h.Write(0, 16, data)) << "and writable from its start";
+    EXPECT_TRUE(std::filesystem::exists(dir.File("first.img.state")));
+}

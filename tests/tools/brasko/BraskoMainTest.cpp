@@ -90,7 +90,7 @@ protected:
     {
         m_sdk->SetBurningDevicesOnly(true);
         m_brasko = std::make_unique<Tfrm_Main>(*m_sdk, m_fakes.services, m_runner, m_dialogs, m_sessions,
-                                               ParseBraskoArguments(words), m_dir.Path().string());
+                                               ParseDataToolArguments(words), m_dir.Path().string());
         m_brasko->Editor().Attach(m_editor);
         m_brasko->Attach(m_view);
         m_brasko->Shown();

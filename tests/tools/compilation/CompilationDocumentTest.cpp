@@ -175,6 +175,40 @@ TEST(CompilationDocument, BadFilesAreRefusedAndTheHeldDocumentStays)
     EXPECT_NE(error.find(underAFile), std::string::npos);
 }
 
+// A size near 2^63 would overflow once the division adds a file system's
+// cost per entry; such a file is refused by name before anything uses it.
+TEST(CompilationDocument, SizesOutOfRangeAreRefusedByName)
+{
+    const auto file = [](const std::string& size) {
+        return "<compilation name=\"a\"><dir name=\"d\" size=\"0\"><file name=\"big\" size=\"" + size +
+               "\"/></dir></compilation>";
+    };
+    const std::string limit = std::to_string(kMaxCompilationBytes);
+    const std::string refused[] = {
+        file("9223372036854775807"),
+        file("9223372036854775808"),
+        file("-1"),
+        file("12x"),
+        file(""),
+        file(std::to_string(kMaxCompilationBytes + 1)),
+        // Each in range, together past it.
+        "<compilation><file name=\"a\" size=\"" + limit + "\"/><file name=\"b\" size=\"1\"/></compilation>",
+    };
+    for (const std::string& bytes : refused) {
+        CompilationDocument document;
+        std::string error;
+        EXPECT_FALSE(document.LoadFromBytes(bytes, error)) << bytes;
+        EXPECT_NE(error.find("out of range"), std::string::npos) << error;
+    }
+    CompilationDocument document;
+    std::string error;
+    EXPECT_FALSE(document.LoadFromBytes(file("-1"), error));
+    EXPECT_NE(error.find("\"\\d\\big\""), std::string::npos) << error;
+    EXPECT_TRUE(document.LoadFromBytes(file(limit), error)) << error;
+    EXPECT_EQ(CountCompilation(document.Root()).size, kMaxCompilationBytes);
+    EXPECT_TRUE(document.LoadFromBytes("<compilation><dir name=\"d\"/></compilation>", error)) << error;
+}
+
 TEST(CompilationDocument, TotalsCountImportedEntriesOnlyAmongFilesAndFolders)
 {
     CompilationDocument document;

@@ -84,6 +84,21 @@ TEST_F(DiscFormsTest, WaitingForADiscOpensTheSelectedTrayBeforeCancelIsOffered)
     EXPECT_EQ(view.closed, 2);
 }
 
+// The disc was put in and OK pressed before the tray opened: the tray
+// stays shut, also while the tool goes on with the disc.
+TEST_F(DiscFormsTest, AnAnswerBeforeTheTrayOpenedLeavesItShut)
+{
+    ListDrives("E: ALPHA WRITER");
+    Tfrm_Insert insert(*m_main);
+    InsertView view;
+    insert.Attach(view);
+    insert.Shown();
+    insert.OkClicked();
+    m_fakes.timers.Fire(10);
+    EXPECT_EQ(Last(Calls(), "EjectDevice"), "");
+    EXPECT_TRUE(m_main->ModalOK());
+}
+
 TEST_F(DiscFormsTest, EraseCountsMinutesAndSecondsUntilTheToolClosesIt)
 {
     ListDrives("E: ALPHA WRITER");

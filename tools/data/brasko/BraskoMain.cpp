@@ -11,6 +11,7 @@
 
 #include "tools/data/compilation/AddingDialog.h"
 #include "tools/data/compilation/DataToolTexts.h"
+#include "tools/data/compilation/EditorActions.h"
 #include "tools/data/compilation/ImageOptions.h"
 #include "tools/data/compilation/PrepareDialog.h"
 #include "tools/framework/ProductInfo.h"
@@ -50,7 +51,7 @@ DiscFacts FactsOf(const TMediumInfo& medium, const TTrackInfo& track)
 } // namespace
 
 Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IBraskoDialogs& dialogs,
-                     ISessionImporter& sessions, BraskoArguments arguments, std::string programFolder)
+                     ISessionImporter& sessions, DataToolArguments arguments, std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_forms(forms), m_dialogs(dialogs),
       m_sessions(sessions), m_arguments(std::move(arguments)), m_panel(services, [this] { return m_now(); }),
       m_now(LocalNow)
@@ -60,7 +61,7 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
     BuildActionTable();
     TSettingsFile settings(services.settingsPath);
     settings.Load();
-    m_window = ReadBraskoWindowSettings(settings);
+    m_window = ReadDataToolWindowSettings(settings);
     m_editor->SetDoneColor(m_window.discColor);
     ITimers& timers = services.timers;
     m_panel.OnPercent([this](int percent) {
@@ -123,22 +124,7 @@ void Tfrm_Main::BuildActionTable()
                [this] { OptionsClicked(); }, "btn_options", text("btn_options.Hint")});
     AddFileMenuEnd();
 
-    CompilationEditor& editor = *m_editor;
-    table.AddMenu({"Edit1", text("Edit1")});
-    table.Add({"AddFiles2", "Edit1", text("AddFiles2"), "Ctrl+D", "list-add", ActionPlace::MenuOnly,
-               [&editor] { editor.AddClicked(); }});
-    table.Add({"Paste1", "Edit1", text("Paste1"), "Ctrl+V", "edit-paste", ActionPlace::MenuOnly,
-               [&editor] { editor.PasteClicked(); }});
-    table.Add({"SelectAll1", "Edit1", text("SelectAll1"), "Ctrl+A", "edit-select-all", ActionPlace::MenuOnly,
-               [&editor] { editor.SelectAllClicked(); }});
-    table.Add({"NewFolder1", "Edit1", text("NewFolder1"), "Ins", "folder-new", ActionPlace::MenuOnly,
-               [&editor] { editor.NewFolderClicked(); }});
-    table.Add({"Rename1", "Edit1", text("Rename1"), "F2", "edit-rename", ActionPlace::MenuOnly,
-               [&editor] { editor.RenameClicked(); }});
-    table.Add({"Properties1", "Edit1", text("Properties1"), "F4", "document-properties", ActionPlace::MenuOnly,
-               [&editor] { editor.PropertiesClicked(); }});
-    table.Add({"Remove1", "Edit1", text("Remove1"), "Del", "edit-delete", ActionPlace::MenuOnly,
-               [&editor] { editor.RemoveClicked(); }});
+    AddEditMenu(table, *m_editor);
 
     AddRecorderMenu();
     if (ToolAction* info = table.Row(kDiscInfo)) {
@@ -157,22 +143,7 @@ void Tfrm_Main::BuildActionTable()
                [this] { CloseSessionClicked(); }});
     AddHelpMenu();
 
-    // The pop-up menu repeats the Edit commands; the keys stay with the menu bar.
-    table.AddMenu({kBraskoPopupMenu, {}, true});
-    table.Add({"AddFiles1", kBraskoPopupMenu, text("AddFiles1"), "", "list-add", ActionPlace::MenuOnly,
-               [&editor] { editor.AddClicked(); }});
-    table.Add({"Paste2", kBraskoPopupMenu, text("Paste2"), "", "edit-paste", ActionPlace::MenuOnly,
-               [&editor] { editor.PasteClicked(); }});
-    table.Add({"SelectAll2", kBraskoPopupMenu, text("SelectAll2"), "", "edit-select-all", ActionPlace::MenuOnly,
-               [&editor] { editor.SelectAllClicked(); }});
-    table.Add({"NewFolder2", kBraskoPopupMenu, text("NewFolder2"), "", "folder-new", ActionPlace::MenuOnly,
-               [&editor] { editor.NewFolderClicked(); }});
-    table.Add({"Rename2", kBraskoPopupMenu, text("Rename2"), "", "edit-rename", ActionPlace::MenuOnly,
-               [&editor] { editor.RenameClicked(); }});
-    table.Add({"Remove2", kBraskoPopupMenu, text("Remove2"), "", "edit-delete", ActionPlace::MenuOnly,
-               [&editor] { editor.RemoveClicked(); }});
-    table.Add({"Properties2", kBraskoPopupMenu, text("Properties2"), "", "document-properties", ActionPlace::MenuOnly,
-               [&editor] { editor.PropertiesClicked(); }});
+    AddEditorPopupMenu(table, *m_editor, kBraskoPopupMenu);
 }
 
 void Tfrm_Main::ConnectEvents()
@@ -337,9 +308,6 @@ void Tfrm_Main::DiscNameEdited(const std::string& text)
 
 void Tfrm_Main::ApplySettings()
 {
-    TQuorvexSDK& sdk = Burner();
-    const DataToolOptions& o = m_options;
-    sdk.Options().SetCacheSize(o.buffer * 1048576);
     const bool boot = m_arguments.BootDisc();
     const int fileSystem = m_editor->FileSystemIndex();
     ApplyFileSystemOptions(sdk, o, boot);
@@ -937,17 +905,17 @@ bool Tfrm_Main::CloseQuery()
     return true;
 }
 
-void Tfrm_Main::Closing(const BraskoWindowState& state)
+void Tfrm_Main::Closing(const DataToolWindowState& state)
 {
     std::error_code ignored;
     std::filesystem::remove_all(Services().system.AppDataFolder() + "/Korvane/Temp", ignored);
     TSettingsFile settings(Services().settingsPath);
     settings.Load();
-    BraskoWindowState saved = state;
+    DataToolWindowState saved = state;
     saved.device = std::max(0, SelectedDrive());
     saved.fileSystem = m_editor->FileSystemIndex();
     saved.discColor = m_editor->DoneColor();
-    WriteBraskoWindowState(settings, saved);
+    WriteDataToolWindowState(settings, saved);
     settings.Save();
 }
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/data/brasko/BraskoCommandLine.h"
+#include "tools/data/compilation/DataToolCommandLine.h"
 #include "tools/data/brasko/BraskoMedia.h"
-#include "tools/data/brasko/BraskoSettings.h"
+#include "tools/data/compilation/DataToolSettings.h"
 #include "tools/data/brasko/SessionImporter.h"
 #include "tools/data/compilation/CompilationDialogs.h"
 #include "tools/data/compilation/CompilationEditor.h"
@@ -56,14 +56,14 @@ struct BraskoRun {
 class Tfrm_Main : public TToolMainForm {
 public:
     Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IBraskoDialogs& dialogs,
-              ISessionImporter& sessions, BraskoArguments arguments, std::string programFolder);
+              ISessionImporter& sessions, DataToolArguments arguments, std::string programFolder);
     ~Tfrm_Main() override;
 
     // The editor panel's presenter; the window attaches its view.
     CompilationEditor& Editor() { return *m_editor; }
     CompilationState& Compilation() { return m_compilation; }
-    const BraskoArguments& Arguments() const { return m_arguments; }
-    const BraskoWindowSettings& WindowSettings() const { return m_window; }
+    const DataToolArguments& Arguments() const { return m_arguments; }
+    const DataToolWindowSettings& WindowSettings() const { return m_window; }
     DataToolOptions& Options() { return m_options; }
     const BraskoRun& Run() const { return m_run; }
     int Copies() const { return m_copies; }
@@ -93,7 +93,7 @@ public:
     // Closing: false refuses. Closing runs the closing steps after that
     // with the window's state to save.
     bool CloseQuery();
-    void Closing(const BraskoWindowState& state);
+    void Closing(const DataToolWindowState& state);
 
     // Main form contract: the adding dialog over the shown folder.
     void AddFiles(const std::vector<std::string>& paths) override;
@@ -147,9 +147,9 @@ private:
     IFormRunner& m_forms;
     IBraskoDialogs& m_dialogs;
     ISessionImporter& m_sessions;
-    BraskoArguments m_arguments;
+    DataToolArguments m_arguments;
     IBraskoView* m_view = nullptr;
-    BraskoWindowSettings m_window;
+    DataToolWindowSettings m_window;
     DataToolOptions m_options;
     int m_copies = 1, m_copy = 0;
     std::string m_caption;

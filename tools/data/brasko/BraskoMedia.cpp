@@ -1,5 +1,7 @@
 #include "tools/data/brasko/BraskoMedia.h"
 
+#include <cstdlib>
+
 namespace Quorvex {
 
 DiscVerdict CheckDiscForBurn(const DiscFacts& disc, bool bootDisc, bool continuedInPlace)

@@ -73,6 +73,28 @@ void Count(const CompilationElement& node, CompilationTotals& totals)
     }
 }
 
+// Every "size" a decimal number from 0 on, the sum within the limit too;
+// else the error names the first entry out of range.
+bool SizesInRange(const CompilationElement& node, std::int64_t& total, std::string& error)
+{
+    for (int i = 0; i < node.ChildCount(); ++i) {
+        const CompilationElement& child = node.Child(i);
+        if (const std::string* text = child.FindAttribute(CompilationXml::kSize)) {
+            std::int64_t size = -1;
+            const char* end = text->data() + text->size();
+            const auto [stop, failure] = std::from_chars(text->data(), end, size);
+            if (failure != std::errc() || stop != end || size < 0 || size > kMaxCompilationBytes - total) {
+                error = "The size \"" + *text + "\" of \"" + NodePath(child) + "\" is out of range.";
+                return false;
+            }
+            total += size;
+        }
+        if (!SizesInRange(child, total, error))
+            return false;
+    }
+    return true;
+}
+
 std::string ToUtf8(QStringView text)
 {
     const QByteArray bytes = text.toUtf8();
@@ -226,6 +248,9 @@ bool CompilationDocument::LoadFromBytes(std::string_view bytes, std::string& err
                 std::to_string(reader.columnNumber()) + ")";
         return false;
     }
+    std::int64_t total = 0;
+    if (!SizesInRange(*root, total, error))
+        return false;
     m_root = std::move(root);
     return true;
 }

@@ -80,6 +80,11 @@ std::unique_ptr<CompilationElement> NewFileElement(const std::string& name, cons
 // real disc or folder tree comes near it.
 inline constexpr int kMaxCompilationDepth = 4096;
 
+// The largest "size" a loaded file may hold, one entry or all together:
+// far above any disc, and low enough that adding the file systems' cost
+// per entry never overflows.
+inline constexpr std::int64_t kMaxCompilationBytes = std::int64_t{1} << 62;
+
 class CompilationDocument {
 public:
     // A new compilation: the root alone, named "MyISO".

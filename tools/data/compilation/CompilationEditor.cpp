@@ -645,8 +645,19 @@ void CompilationEditor::ShowDiscName(const std::string& text)
         m_view->SetDiscName(text);
 }
 
+void CompilationEditor::ShowSizeDisplay(int percent, const std::string& hint, const std::string& total,
+                                        const std::string& free)
+{
+    if (!m_view)
+        return;
+    m_view->ShowNote(m_rows.empty());
+    m_view->SetSizeDisplay(percent, m_doneColor, hint, total, free);
+}
+
 void CompilationEditor::ShowCompilationSize()
 {
+    if (m_sizePanel)
+        return m_sizePanel();
     if (!m_view)
         return;
     m_view->ShowNote(m_rows.empty());
@@ -668,6 +679,11 @@ void CompilationEditor::ShowCompilationSize()
     }
     m_view->SetSizeDisplay(percent, color, std::to_string(percent) + "%",
                            SizeOnDiscText(m_main.Services(), m_texts, size, totals), freeLine);
+}
+
+FileRequest CompilationFileRequest()
+{
+    return {{}, {{"Korvane compilation", {"*.vxcl"}}}, {}, {}};
 }
 
 std::string SizeOnDiscText(const FormServices& services, const std::map<std::string, std::string>& texts,

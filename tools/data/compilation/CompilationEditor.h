@@ -15,6 +15,7 @@
 
 #include "tools/data/compilation/CompilationState.h"
 #include "tools/framework/forms/DiscSizes.h"
+#include "tools/framework/forms/FileDialogs.h"
 #include "tools/framework/forms/FormRunner.h"
 #include "tools/framework/forms/MainFormContract.h"
 
@@ -131,6 +132,11 @@ public:
     // The disc-name box set by the window (the expanded label template).
     void ShowDiscName(const std::string& text);
     void ShowCompilationSize();
+    // The spanning tool counts discs instead: its panel replaces the size
+    // display wherever the editor would redraw it.
+    void SetSizePanel(std::function<void()> update) { m_sizePanel = std::move(update); }
+    // Draws a size display the tool computed, in the wheel's colour.
+    void ShowSizeDisplay(int percent, const std::string& hint, const std::string& total, const std::string& free);
     void SetDoneColor(std::uint32_t color) { m_doneColor = color; }
     std::uint32_t DoneColor() const { return m_doneColor; }
 
@@ -162,7 +168,11 @@ private:
     std::uint32_t m_doneColor = Rgb(0, 120, 215);
     std::vector<std::string> m_dropped;
     std::unique_ptr<ITimer> m_addTimer;
+    std::function<void()> m_sizePanel;
 };
+
+// What the open and save dialogs of a compilation file offer.
+FileRequest CompilationFileRequest();
 
 // "Size on disc: 12 MB (Files: 3, Folders: 1)", in GB above 1 GiB; texts
 // as ApplyTranslation gives them.

@@ -141,12 +141,17 @@ void Tfrm_Insert::OpenTray()
 
 void Tfrm_Insert::OkClicked()
 {
+    // Answered before the tray opened: it stays shut on the disc just put in.
+    if (m_timer)
+        m_timer->Stop();
     m_main.SetModalOK(true);
     m_view->Close();
 }
 
 void Tfrm_Insert::CancelClicked()
 {
+    if (m_timer)
+        m_timer->Stop();
     m_main.SetModalOK(false);
     m_view->Close();
 }

@@ -1,5 +1,5 @@
 // Brasko: the data and boot disc burner. Arguments: type, path, drive,
-// burn flag, disc name, exit flag (see BraskoCommandLine.h).
+// burn flag, disc name, exit flag (see DataToolCommandLine.h).
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
@@ -37,7 +37,7 @@ int main(int argc, char** argv)
     SessionDialogImporter sessions(sessionDialogs);
     int result = 0;
     {
-        Tfrm_Main presenter(sdk, services, forms, dialogs, sessions, ParseBraskoArguments(words), programFolder);
+        Tfrm_Main presenter(sdk, services, forms, dialogs, sessions, ParseDataToolArguments(words), programFolder);
         presenter.SetProgramStarter(
             [](const std::string& path) { return QProcess::startDetached(QString::fromStdString(path), {}); });
         presenter.SetDesktop(CreateLauncherEntry("Brasko"), CreateLogindKeepAwake("Brasko", "Burning a disc"));

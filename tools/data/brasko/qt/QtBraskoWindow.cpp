@@ -62,7 +62,7 @@ QtBraskoWindow::QtBraskoWindow(Tfrm_Main& presenter) : m_presenter(presenter)
     ApplyTexts(*this, ApplyTranslation(services));
     m_editor->SetTexts(ApplyTranslation(services));
 
-    const BraskoWindowSettings& settings = presenter.WindowSettings();
+    const DataToolWindowSettings& settings = presenter.WindowSettings();
     ResizeWithinScreen(*this, settings.width.value_or(880), settings.height.value_or(680));
     if (auto* list = m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files")))
         for (int i = 0; i < 4; ++i)
@@ -113,7 +113,7 @@ void QtBraskoWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    BraskoWindowState state;
+    DataToolWindowState state;
     state.maximized = isMaximized();
     state.height = height();
     state.width = width();

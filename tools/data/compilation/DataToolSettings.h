@@ -1,5 +1,5 @@
-// What Brasko's main window keeps in korvane.ini beside the options of the
-// options dialog: the window's size and columns, the drive, the file
+// What the data tools' main windows keep in korvane.ini beside the options
+// of the options dialog: the window's size and columns, the drive, the file
 // system, the size wheel's colour and the window-level switches.
 #pragma once
 
@@ -14,7 +14,7 @@
 
 namespace Quorvex {
 
-struct BraskoWindowSettings {
+struct DataToolWindowSettings {
     // Applied only when present.
     std::array<std::optional<int>, 4> columns;
     std::optional<int> height, width;
@@ -31,10 +31,10 @@ struct BraskoWindowSettings {
     bool confirm = true;
 };
 
-BraskoWindowSettings ReadBraskoWindowSettings(const TSettingsFile& settings);
+DataToolWindowSettings ReadDataToolWindowSettings(const TSettingsFile& settings);
 
 // What the window writes when it closes: its size only when not maximized.
-struct BraskoWindowState {
+struct DataToolWindowState {
     bool maximized = false;
     int height = 0, width = 0;
     std::array<int, 4> columns{};
@@ -43,6 +43,6 @@ struct BraskoWindowState {
     std::uint32_t discColor = kDefaultDiscColor;
 };
 
-void WriteBraskoWindowState(TSettingsFile& settings, const BraskoWindowState& state);
+void WriteDataToolWindowState(TSettingsFile& settings, const DataToolWindowState& state);
 
 } // namespace Quorvex

@@ -1,4 +1,4 @@
-#include "tools/data/brasko/BraskoSettings.h"
+#include "tools/data/compilation/DataToolSettings.h"
 
 #include "tools/framework/forms/SettingsBinding.h"
 #include "tools/framework/forms/ToolSettings.h"
@@ -9,7 +9,7 @@ namespace {
 
 constexpr const char* kMain = SettingsKeys::kMainSection;
 
-using W = BraskoWindowSettings;
+using W = DataToolWindowSettings;
 // The window's keys of one type each; the size, columns and the colour are
 // the compilation tools' shared window keys.
 const SettingKey<W> kWindowKeys[] = {
@@ -26,9 +26,9 @@ const SettingKey<W> kWindowKeys[] = {
 
 } // namespace
 
-BraskoWindowSettings ReadBraskoWindowSettings(const TSettingsFile& settings)
+DataToolWindowSettings ReadDataToolWindowSettings(const TSettingsFile& settings)
 {
-    BraskoWindowSettings window;
+    DataToolWindowSettings window;
     const WindowGeometry geometry = ReadWindowGeometry(settings);
     window.columns = geometry.columns;
     window.height = geometry.height;
@@ -41,7 +41,7 @@ BraskoWindowSettings ReadBraskoWindowSettings(const TSettingsFile& settings)
     return window;
 }
 
-void WriteBraskoWindowState(TSettingsFile& settings, const BraskoWindowState& state)
+void WriteDataToolWindowState(TSettingsFile& settings, const DataToolWindowState& state)
 {
     WriteWindowGeometry(settings, state.maximized, state.height, state.width, state.columns);
     settings.WriteInteger(kMain, SettingsKeys::kDevice, state.device);

@@ -1,19 +1,19 @@
-#include "tools/data/brasko/BraskoCommandLine.h"
+#include "tools/data/compilation/DataToolCommandLine.h"
 
 namespace Quorvex {
 
 namespace {
 
-constexpr CommandWord kBraskoWords[] = {
+constexpr CommandWord kDataToolWords[] = {
     {"type", WordKind::Upper, "DATA"}, {"path", WordKind::Path}, {"drive", WordKind::Upper},
     {"burn", WordKind::Upper},         {"name", WordKind::Text}, {"exit", WordKind::Upper},
 };
 
 } // namespace
 
-BraskoArguments ParseBraskoArguments(const std::vector<std::string>& words)
+DataToolArguments ParseDataToolArguments(const std::vector<std::string>& words)
 {
-    const CommandLine line(kBraskoWords, words);
+    const CommandLine line(kDataToolWords, words);
     return {line["type"], line["path"], line["drive"], line["burn"], line["name"], line["exit"]};
 }
 

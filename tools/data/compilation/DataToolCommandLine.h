@@ -1,6 +1,6 @@
-// Brasko's command line: up to six words (type, path, drive, burn flag,
-// disc name, exit flag), as the launcher, a desktop entry or a script
-// hands them over.
+// The data tools' command line: up to six words (type, path, drive, burn
+// flag, disc name, exit flag), as the launcher, a desktop entry or a script
+// hands them over. Each tool reads its own burn flags.
 #pragma once
 
 #include <string>
@@ -11,14 +11,15 @@
 
 namespace Quorvex {
 
-struct BraskoArguments {
+struct DataToolArguments {
     // "DATA", "ISO", "UDF" or "BOOT" (any other word is kept as given,
     // upper-cased, and makes a data disc).
     std::string compilationType = "DATA";
     // Without a trailing '/'; empty when no path was given.
     std::string path;
     std::string drive;
-    // "-B" burn at once, "-M" continue the disc's last session, "-BM" both.
+    // The data disc tool: "-B" burn at once, "-M" continue the disc's last
+    // session, "-BM" both; the spanning tool: "-B" and its disc-size flags.
     std::string burn;
     std::string name;
     // "-X": close after the burn without asking to save.
@@ -31,6 +32,6 @@ struct BraskoArguments {
 };
 
 // The words after the program's name.
-BraskoArguments ParseBraskoArguments(const std::vector<std::string>& words);
+DataToolArguments ParseDataToolArguments(const std::vector<std::string>& words);
 
 } // namespace Quorvex
