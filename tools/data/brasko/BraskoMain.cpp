@@ -308,6 +308,9 @@ void Tfrm_Main::DiscNameEdited(const std::string& text)
 
 void Tfrm_Main::ApplySettings()
 {
+    TQuorvexSDK& sdk = Burner();
+    const DataToolOptions& o = m_options;
+    sdk.Options().SetCacheSize(o.buffer * 1048576);
     const bool boot = m_arguments.BootDisc();
     const int fileSystem = m_editor->FileSystemIndex();
     ApplyFileSystemOptions(sdk, o, boot);

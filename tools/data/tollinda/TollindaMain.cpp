@@ -1,5 +1,7 @@
 #include "tools/data/tollinda/TollindaMain.h"
 
+#include "tools/framework/forms/RunTexts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -27,14 +29,6 @@ constexpr double kMB = 1048576.0;
 constexpr double kGB = 1073741824.0;
 // The colour of the "Disc skipped" line: dark red.
 constexpr std::uint32_t kSkippedColor = 128;
-
-std::tm LocalNow()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
 
 std::string TwoDecimals(double value)
 {
@@ -665,9 +659,8 @@ void TollindaMain::VerifyDisc()
 {
     DismountVolume(SelectedDriveLetter(), false);
     Burner().ClearAll();
-    m_panel.ReadBack(Burner(), Places().TempFolder() + "/verify",
-                     ReadBackVerifier::ListLastSession(Burner(), SelectedDrive() + 1), m_run.placement.spanFiles,
-                     [this](bool good) {
+    m_panel.ReadBack(Burner(), ReadBackVerifier::ListLastSession(Burner(), SelectedDrive() + 1),
+                     m_run.placement.spanFiles, [this](bool good) {
                          if (!good)
                              m_run.anyFailed = true;
                          m_finishTimer->Start();
