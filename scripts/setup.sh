@@ -11,6 +11,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   # the window tools (Qt 6) and the desktop services over D-Bus (sd-bus)
   qt6-base-dev libsystemd-dev
+  # the launcher's web fetcher (HTTPS with certificate checks)
+  libcurl4-openssl-dev
   # the media layer: decoding, resampling and encoding audio; sound output
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libasound2-dev
   # libFuzzer targets (scripts/fuzz.sh, the fuzz suite of .ci/run)
