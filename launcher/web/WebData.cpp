@@ -20,10 +20,9 @@ std::size_t FindNoCase(const std::string& text, const std::string& needle, std::
 {
     if (needle.empty() || from > text.size())
         return std::string::npos;
-    const auto found = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), needle.begin(),
-                                   needle.end(), [](unsigned char a, unsigned char b) {
-                                       return std::toupper(a) == std::toupper(b);
-                                   });
+    const auto found =
+        std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), needle.begin(), needle.end(),
+                    [](unsigned char a, unsigned char b) { return std::toupper(a) == std::toupper(b); });
     return found == text.end() ? std::string::npos : static_cast<std::size_t>(found - text.begin());
 }
 
@@ -44,7 +43,7 @@ bool IsSlash(char c)
 
 bool FileExists(const std::string& path)
 {
-    struct stat info{};
+    struct stat info {};
     return !path.empty() && stat(path.c_str(), &info) == 0;
 }
 

@@ -24,8 +24,8 @@ TEST(UpdateVersion, NumbersNotTextsAreCompared)
         bool newer;
     };
     const Case cases[] = {
-        {"19.4", false}, {"19.10", true}, {"20.0", true},  {"18.9", false},  {"19.5\n", false},
-        {"19", false},   {"", false},     {"x.5", false},  {"19.5.1", false}, {"19.-5", false},
+        {"19.4", false}, {"19.10", true}, {"20.0", true}, {"18.9", false},   {"19.5\n", false},
+        {"19", false},   {"", false},     {"x.5", false}, {"19.5.1", false}, {"19.-5", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsNewerVersion(c.remote, "19.4"), c.newer) << '"' << c.remote << '"';
@@ -94,7 +94,8 @@ private:
 struct CheckRun {
     explicit CheckRun(const std::string& address)
         : timers(fakes.timers), services{fakes.messages, timers, workers, fakes.system, fakes.texts, {}},
-          check(services, [this](const std::string& version) { shown.push_back(version); }, nullptr, address)
+          check(
+              services, [this](const std::string& version) { shown.push_back(version); }, nullptr, address)
     {
         setenv("no_proxy", "127.0.0.1", 1);
     }
@@ -114,8 +115,7 @@ TEST(UpdateCheck, OffersOnlyANewerVersion)
         std::vector<std::string> shown;
     };
     const std::vector<Case> cases = {
-        {"/text/19.10", {"19.10"}}, {"/text/19.4", {}}, {"/text/19.5%0A", {}},
-        {"/status/500", {}},        {"/status/404", {}},
+        {"/text/19.10", {"19.10"}}, {"/text/19.4", {}}, {"/text/19.5%0A", {}}, {"/status/500", {}}, {"/status/404", {}},
     };
     for (const Case& c : cases) {
         CheckRun run(server.Url(c.path));
@@ -160,7 +160,8 @@ TEST(UpdateDialog, YesOpensTheSiteAndTheBoxDecidesFutureChecks)
         bool checkAfter;
         std::size_t opened;
     };
-    const Case cases[] = {{true, false, true, 1}, {true, true, false, 1}, {false, true, false, 0}, {false, false, true, 0}};
+    const Case cases[] = {
+        {true, false, true, 1}, {true, true, false, 1}, {false, true, false, 0}, {false, false, true, 0}};
     for (const Case& c : cases) {
         FormFakes::Services fakes;
         bool checkForUpdates = !c.checkAfter;

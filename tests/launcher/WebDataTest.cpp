@@ -87,8 +87,8 @@ TEST_F(WebDataTest, DeliversThePageWithItsImagesAndLinks)
     const std::string host = "HTTP://127.0.0.1:" + server.Url("").substr(server.Url("").rfind(':') + 1);
     EXPECT_EQ(fetcher.ImageRefs,
               (std::vector<std::string>{host + "/pic.png", host + "/top.gif", "https://cdn.example/x.jpg"}));
-    EXPECT_EQ(fetcher.Hyperlinks, (std::vector<std::string>{host + "/next.html", host + "/raw.html class=x",
-                                                            "http://other.example/a"}));
+    EXPECT_EQ(fetcher.Hyperlinks,
+              (std::vector<std::string>{host + "/next.html", host + "/raw.html class=x", "http://other.example/a"}));
     EXPECT_TRUE(TemporaryFolderEmpty());
 }
 
@@ -130,13 +130,9 @@ TEST_F(WebDataTest, FailedPagesEndCleanly)
         int errcode;
     };
     const std::vector<Case> cases = {
-        {server.Url("/status/404"), 404},
-        {server.Url("/status/500"), 500},
-        {server.Url("/cut"), -1},
-        {server.Url("/endless"), -1},
-        {tlsServer.Url("/text/19.5"), -1}, // a certificate nobody vouches for
-        {"http://127.0.0.1:1/closed", -1},
-        {"file:///etc/passwd", -1},
+        {server.Url("/status/404"), 404},  {server.Url("/status/500"), 500},  {server.Url("/cut"), -1},
+        {server.Url("/endless"), -1},      {tlsServer.Url("/text/19.5"), -1}, // a certificate nobody vouches for
+        {"http://127.0.0.1:1/closed", -1}, {"file:///etc/passwd", -1},
     };
     for (const Case& c : cases) {
         WebData fetcher;

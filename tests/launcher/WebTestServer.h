@@ -19,8 +19,9 @@ public:
         std::vector<std::string> arguments{m_log};
         if (tls) {
             const std::string cert = m_dir.File("cert.pem"), key = m_dir.File("key.pem");
-            const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" +
-                                        key + "' -out '" + cert + "' >/dev/null 2>&1";
+            const std::string command =
+                "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" + key + "' -out '" +
+                cert + "' >/dev/null 2>&1";
             if (std::system(command.c_str()) != 0)
                 ADD_FAILURE() << "openssl could not make a test certificate";
             arguments.push_back(cert);
