@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "tools/framework/SettingsFile.h"
+#include "tools/framework/forms/DiscInfoForms.h"
 
 namespace Launcher {
 
@@ -18,7 +19,7 @@ namespace {
 
 bool IsFile(const std::string& path)
 {
-    struct stat info{};
+    struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
@@ -42,6 +43,21 @@ constexpr const char* kThemeMenu = "Theme1";
 
 } // namespace
 
+std::string IconsButton(const ToolEntry& entry)
+{
+    return std::string("lbl_") + entry.name;
+}
+
+std::string PlainButton(const ToolEntry& entry)
+{
+    return std::string("btn_") + entry.name;
+}
+
+std::string CategoryButton(const ToolEntry& entry)
+{
+    return std::string("cat_") + entry.name;
+}
+
 std::string EntryCaption(const ToolEntry& entry, EntryPlace place, const FormServices& services)
 {
     if (std::string(entry.name) == "BDMVAVCHD1")
@@ -57,9 +73,9 @@ std::string EntryDescription(const ToolEntry& entry, EntryPlace place, const For
     return entry.description.Translated(services);
 }
 
-Tfrm_Main::Tfrm_Main(FormServices& services, ToolPlaces places, ProgramStarter starter,
+Tfrm_Main::Tfrm_Main(FormServices& services, IFormRunner& forms, ToolPlaces places, ProgramStarter starter,
                      std::shared_ptr<IHttpFetch> fetch, std::string updateAddress)
-    : m_services(services), m_places(std::move(places)), m_start(std::move(starter)),
+    : m_services(services), m_forms(forms), m_places(std::move(places)), m_start(std::move(starter)),
       m_update(
           services,
           [this](const std::string& version) {
@@ -75,10 +91,10 @@ void Tfrm_Main::BuildActions()
 {
     m_actions.AddMenu({"File1", {"v3.0", "File", "File"}});
     for (const CategoryEntry& category : kCategories)
-        m_actions.AddMenu({std::string(category.page) + "Menu", category.caption});
+        m_actions.AddMenu({std::string(category.page) + "Menu", category.caption, false, "File1"});
     m_actions.AddMenu({kViewMenu, {"v3.0", "View", "View"}});
-    m_actions.AddMenu({kIconsMenu, {"Strings", "Icons", "Icons"}});
-    m_actions.AddMenu({kThemeMenu, {"v14.0", "Theme", "Theme"}});
+    m_actions.AddMenu({kIconsMenu, {"Strings", "Icons", "Icons"}, false, kViewMenu});
+    m_actions.AddMenu({kThemeMenu, {"v14.0", "Theme", "Theme"}, false, kViewMenu});
     m_actions.AddMenu({"Help1", {"Menus", "Help", "Help"}});
 
     for (int i = 0; i < kEntryCount; ++i) {
@@ -89,37 +105,66 @@ void Tfrm_Main::BuildActions()
             caption = {"", "", "BDMV/AVCHD"};
         m_actions.Add({entry.name, menu, caption, "", entry.icon, ActionPlace::MenuOnly, [this, i] { StartEntry(i); }});
     }
-    m_actions.Add({"Openlog1", "File1", {"v15.5", "OpenLog", "View log"}, "", "text-x-generic",
-                   ActionPlace::MenuOnly, [this] { OpenLog(); }});
-    m_actions.Add({"Settings1", "File1", {"v3.0", "Settings", "Settings"}, "", "preferences-system",
-                   ActionPlace::MenuOnly, [this] {
+    m_actions.Add(
+        {"Openlog1", "File1", {"v15.5", "OpenLog", "View log"}, "", "text-x-generic", ActionPlace::MenuOnly, [this] {
+             OpenLog();
+         }});
+    m_actions.Add({"Settings1",
+                   "File1",
+                   {"v3.0", "Settings", "Settings"},
+                   "",
+                   "preferences-system",
+                   ActionPlace::MenuOnly,
+                   [this] {
                        if (m_view)
                            m_view->ShowSettingsDialog();
                    }});
-    m_actions.Add({"Restoredefaults1", "File1", {"v3.1.3", "Restore", "Restore default settings"}, "",
-                   "edit-undo", ActionPlace::MenuOnly, [this] { RestoreDefaults(); }});
+    m_actions.Add({"Restoredefaults1",
+                   "File1",
+                   {"v3.1.3", "Restore", "Restore default settings"},
+                   "",
+                   "edit-undo",
+                   ActionPlace::MenuOnly,
+                   [this] { RestoreDefaults(); }});
     m_actions.Add({"Exit1", "File1", {"Menus", "Exit", "Exit"}, "", "application-exit", ActionPlace::MenuOnly, [this] {
                        if (m_view)
                            m_view->Close();
                    }});
-    m_actions.Add({"Horizontal1", kViewMenu, {"Strings", "Icons", "Icons"}, "", "", ActionPlace::MenuOnly,
-                   [this] { SelectView(LauncherView::Icons); }});
-    m_actions.Add({"Buttons1", kViewMenu, {"v8.0", "Buttons", "Buttons"}, "", "", ActionPlace::MenuOnly,
-                   [this] { SelectView(LauncherView::Buttons); }});
-    m_actions.Add({"Categories1", kViewMenu, {"v10.1", "Categories", "Categories"}, "", "", ActionPlace::MenuOnly,
-                   [this] { SelectView(LauncherView::Categories); }});
-    m_actions.Add({"Default2", kIconsMenu, {"v2.3.3", "Default", "Default"}, "", "", ActionPlace::MenuOnly,
-                   [this] { SelectIconSet(IconSet::Default); }});
-    m_actions.Add({"Windows111", kIconsMenu, {"", "", "Windows 11"}, "", "", ActionPlace::MenuOnly,
-                   [this] { SelectIconSet(IconSet::Alternative); }});
-    m_actions.Add({"Classicicons1", kIconsMenu, {"v10.1", "Classic", "Classic icons"}, "", "", ActionPlace::MenuOnly,
-                   [this] { SelectIconSet(IconSet::Classic); }});
-    m_actions.Add({"Help2", "Help1", {"Menus", "Help", "Help"}, "F1", "help-contents", ActionPlace::MenuOnly,
-                   [this] { OpenHelp(); }});
-    m_actions.Add({"Checkforupdates1", "Help1", {"Settings", "CheckUpdates", "Check for updates"}, "", "",
-                   ActionPlace::MenuOnly, nullptr});
-    m_actions.Add({"About1", "Help1", {"Welcome Hints", "About", "About"}, "", "help-about", ActionPlace::MenuOnly,
+    m_actions.Add({"Horizontal1", kViewMenu, {"Strings", "Icons", "Icons"}, "", "", ActionPlace::MenuOnly, [this] {
+                       SelectView(LauncherView::Icons);
+                   }});
+    m_actions.Add({"Buttons1", kViewMenu, {"v8.0", "Buttons", "Buttons"}, "", "", ActionPlace::MenuOnly, [this] {
+                       SelectView(LauncherView::Buttons);
+                   }});
+    m_actions.Add(
+        {"Categories1", kViewMenu, {"v10.1", "Categories", "Categories"}, "", "", ActionPlace::MenuOnly, [this] {
+             SelectView(LauncherView::Categories);
+         }});
+    m_actions.Add({"Default2", kIconsMenu, {"v2.3.3", "Default", "Default"}, "", "", ActionPlace::MenuOnly, [this] {
+                       SelectIconSet(IconSet::Default);
+                   }});
+    m_actions.Add({"Windows111", kIconsMenu, {"", "", "Windows 11"}, "", "", ActionPlace::MenuOnly, [this] {
+                       SelectIconSet(IconSet::Alternative);
+                   }});
+    m_actions.Add(
+        {"Classicicons1", kIconsMenu, {"v10.1", "Classic", "Classic icons"}, "", "", ActionPlace::MenuOnly, [this] {
+             SelectIconSet(IconSet::Classic);
+         }});
+    m_actions.Add({"Help2", "Help1", {"Menus", "Help", "Help"}, "F1", "help-contents", ActionPlace::MenuOnly, [this] {
+                       OpenHelp();
+                   }});
+    m_actions.Add({"Checkforupdates1",
+                   "Help1",
+                   {"Settings", "CheckUpdates", "Check for updates"},
+                   "",
+                   "",
+                   ActionPlace::MenuOnly,
                    nullptr});
+    m_actions.Add(
+        {"About1", "Help1", {"Welcome Hints", "About", "About"}, "", "help-about", ActionPlace::MenuOnly, [this] {
+             Tfrm_About about(m_services);
+             m_forms.Run(about);
+         }});
 }
 
 void Tfrm_Main::FindThemes()
@@ -151,6 +196,14 @@ void Tfrm_Main::Attach(ILauncherView& view, int designedWidth, int designedHeigh
     auto texts = m_actions.Texts(m_services);
     for (const CategoryEntry& category : kCategories)
         texts[category.button] = category.caption.Translated(m_services);
+    for (const ToolEntry& entry : kToolEntries) {
+        const std::string name = entry.name;
+        texts[IconsButton(entry)] = EntryCaption(entry, EntryPlace::Icons, m_services);
+        texts[IconsButton(entry) + ".Hint"] = EntryDescription(entry, EntryPlace::Icons, m_services);
+        texts[PlainButton(entry)] = EntryCaption(entry, EntryPlace::Buttons, m_services);
+        texts[CategoryButton(entry)] = EntryCaption(entry, EntryPlace::Categories, m_services) + "\n" +
+                                       EntryDescription(entry, EntryPlace::Categories, m_services);
+    }
     view.SetTexts(texts);
     LoadSettings();
 }
@@ -165,20 +218,15 @@ void Tfrm_Main::LoadSettings()
     m_switches = {settings.confirm, settings.autoClose, settings.sleep, settings.optimal, settings.saveLog};
     m_view->SetSize(settings.width.value_or(m_designedWidth), settings.height.value_or(m_designedHeight));
     switch (settings.view) {
-    case 0:
-        SelectView(LauncherView::Buttons);
-        break;
+    case 0: SelectView(LauncherView::Buttons); break;
     case 1:
         SelectCategory(settings.category.value_or(0));
         if (m_category < 0)
             m_hiddenCategory = settings.category;
         SelectView(LauncherView::Categories);
         break;
-    case 2:
-        SelectView(LauncherView::Icons);
-        break;
-    default:
-        break; // the designed layout stays
+    case 2: SelectView(LauncherView::Icons); break;
+    default: break; // the designed layout stays
     }
     if (!settings.theme.empty())
         for (std::size_t i = 1; i < m_themes.size(); ++i)
@@ -359,8 +407,7 @@ void ShellExtension::Register(bool on)
 std::string DefaultShellExtensionState()
 {
     const char* data = std::getenv("XDG_DATA_HOME");
-    const std::string folder =
-        data && data[0] == '/' ? std::string(data) : Quorvex::HomeFolder() + "/.local/share";
+    const std::string folder = data && data[0] == '/' ? std::string(data) : Quorvex::HomeFolder() + "/.local/share";
     return folder + "/Korvane/shell-extension";
 }
 

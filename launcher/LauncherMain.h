@@ -14,6 +14,7 @@
 
 #include "launcher/LauncherEntries.h"
 #include "launcher/UpdateCheck.h"
+#include "tools/framework/forms/FormRunner.h"
 #include "tools/framework/forms/ToolActions.h"
 #include "tools/framework/forms/ToolSettings.h"
 
@@ -27,6 +28,12 @@ enum class IconSet : int { Default = 0, Classic = 1, Alternative = 2 };
 // Where an entry's caption or hint is shown: the BDMV and multi-drive
 // entries word theirs differently per view.
 enum class EntryPlace { Menu, Categories, Icons, Buttons };
+
+// Object names of an entry's button in the Icons, Buttons and Categories
+// views; the texts reach them by these names.
+std::string IconsButton(const ToolEntry& entry);
+std::string PlainButton(const ToolEntry& entry);
+std::string CategoryButton(const ToolEntry& entry);
 
 std::string EntryCaption(const ToolEntry& entry, EntryPlace place, const Quorvex::FormServices& services);
 std::string EntryDescription(const ToolEntry& entry, EntryPlace place, const Quorvex::FormServices& services);
@@ -77,8 +84,9 @@ struct LauncherSwitches {
 
 class Tfrm_Main {
 public:
-    Tfrm_Main(Quorvex::FormServices& services, Quorvex::ToolPlaces places, ProgramStarter starter,
-              std::shared_ptr<IHttpFetch> fetch = nullptr, std::string updateAddress = Quorvex::kProductUpdateFile);
+    Tfrm_Main(Quorvex::FormServices& services, Quorvex::IFormRunner& forms, Quorvex::ToolPlaces places,
+              ProgramStarter starter, std::shared_ptr<IHttpFetch> fetch = nullptr,
+              std::string updateAddress = Quorvex::kProductUpdateFile);
 
     // Creation: the theme menu, the designed size, the texts, the settings.
     void Attach(ILauncherView& view, int designedWidth, int designedHeight);
@@ -111,6 +119,7 @@ private:
     void StartTool(const std::string& program, const std::string& word);
 
     Quorvex::FormServices& m_services;
+    Quorvex::IFormRunner& m_forms;
     Quorvex::ToolPlaces m_places;
     ProgramStarter m_start;
     ILauncherView* m_view = nullptr;

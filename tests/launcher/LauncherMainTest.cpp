@@ -75,7 +75,7 @@ protected:
             std::filesystem::create_directories(m_places.SettingsFolder());
             std::ofstream(m_places.SettingsFile()) << settings;
         }
-        m_main = std::make_unique<Tfrm_Main>(fakes.services, m_places,
+        m_main = std::make_unique<Tfrm_Main>(fakes.services, forms, m_places,
                                              [this](const std::string& path, const std::vector<std::string>& args) {
                                                  started.push_back({path, args});
                                                  return true;
@@ -96,6 +96,7 @@ protected:
     TempDir m_dir;
     Quorvex::ToolPlaces m_places{m_dir.File("programs"), m_dir.File("config")};
     FormFakes::Services fakes;
+    FormFakes::Runner forms{fakes.timers};
     FakeLauncherView view;
     std::vector<Started> started;
     std::unique_ptr<Tfrm_Main> m_main;
@@ -107,10 +108,10 @@ TEST_F(LauncherTest, EveryEntryStartsItsProgramWithItsWord)
         MakeProgram(entry.program);
     Tfrm_Main& main = Open();
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"Brasko", "ISO"},   {"Brasko", "BOOT"}, {"Tollinda", ""},    {"Pellova", ""},   {"Tarnix", ""},
-        {"Selvaro", ""},     {"Velmora", "MP3"}, {"Velmora", "DVD"},  {"Velmora", "AVCHD"}, {"Ruskelt", ""},
-        {"Draviko", ""},     {"Quentil", "ISO"}, {"Quentil", "BOOT"}, {"Orlinda", ""},   {"Zephrane", ""},
-        {"Ustavel", ""},     {"Lorvico", ""},    {"Nimbrel", ""},     {"Fennicor", ""},  {"Halvetra", ""},
+        {"Brasko", "ISO"}, {"Brasko", "BOOT"}, {"Tollinda", ""},    {"Pellova", ""},      {"Tarnix", ""},
+        {"Selvaro", ""},   {"Velmora", "MP3"}, {"Velmora", "DVD"},  {"Velmora", "AVCHD"}, {"Ruskelt", ""},
+        {"Draviko", ""},   {"Quentil", "ISO"}, {"Quentil", "BOOT"}, {"Orlinda", ""},      {"Zephrane", ""},
+        {"Ustavel", ""},   {"Lorvico", ""},    {"Nimbrel", ""},     {"Fennicor", ""},     {"Halvetra", ""},
     };
     ASSERT_EQ(expected.size(), kToolEntries.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
