@@ -178,16 +178,14 @@ QIcon EntryIcon(const ToolEntry& entry, IconSet set)
 {
     const std::string categoryIcon = kCategories[static_cast<std::size_t>(entry.category)].icon;
     switch (set) {
-    case IconSet::Classic:
-        return IconOrDisc(categoryIcon);
+    case IconSet::Classic: return IconOrDisc(categoryIcon);
     case IconSet::Alternative: {
         const QIcon symbolic = QIcon::fromTheme(QString::fromStdString(std::string(entry.icon) + "-symbolic"));
         if (!symbolic.isNull())
             return symbolic;
         break;
     }
-    case IconSet::Default:
-        break;
+    case IconSet::Default: break;
     }
     const QIcon own = QIcon::fromTheme(entry.icon);
     return own.isNull() ? IconOrDisc(categoryIcon) : own;
@@ -414,7 +412,9 @@ void QtLauncherWindow::RevealCheckForUpdates()
 void QtLauncherWindow::SetIconSet(IconSet set)
 {
     m_iconSet = set;
-    Action(set == IconSet::Classic ? "Classicicons1" : set == IconSet::Alternative ? "Windows111" : "Default2")
+    Action(set == IconSet::Classic       ? "Classicicons1"
+           : set == IconSet::Alternative ? "Windows111"
+                                         : "Default2")
         ->setChecked(true);
     // The larger pictures above 150 pixels per inch.
     const bool dense = screen() && screen()->logicalDotsPerInch() > 150;

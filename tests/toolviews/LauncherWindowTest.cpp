@@ -62,8 +62,7 @@ TEST(LauncherWindow, EveryTextFindsItsObjectAndTheViewsSwitch)
     EXPECT_TRUE(Child<QToolButton>(window, "btn_Cat2")->isChecked());
     QTest::keyClick(&window, Qt::Key_Down);
     EXPECT_TRUE(Child<QToolButton>(window, "btn_Cat3")->isChecked());
-    EXPECT_EQ(Child<QToolButton>(window, "cat_Zephrane1")->text(),
-              "Zephrane\nBurn ISO image to multiple recorders.");
+    EXPECT_EQ(Child<QToolButton>(window, "cat_Zephrane1")->text(), "Zephrane\nBurn ISO image to multiple recorders.");
 
     Child<QAction>(window, "Buttons1")->trigger();
     ShowAndSnap(window, "launcher-buttons");
@@ -88,7 +87,8 @@ TEST(LauncherWindow, ToolsStartWithTheirWord)
     QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(stub + ".out"), 10000);
     std::string written;
     QTRY_VERIFY_WITH_TIMEOUT(
-        (written = std::string(std::istreambuf_iterator<char>(std::ifstream(stub + ".out").rdbuf()), {})).ends_with("|"),
+        (written = std::string(std::istreambuf_iterator<char>(std::ifstream(stub + ".out").rdbuf()), {}))
+            .ends_with("|"),
         10000);
     EXPECT_EQ(written, stub + "|BOOT|");
     EXPECT_FALSE(StartProgramDetached(dir.File("missing"), {}));
