@@ -126,7 +126,6 @@ private:
     Quorvex::ActionTable m_actions;
     LauncherSwitches m_switches;
     std::vector<ThemeEntry> m_themes;
-    int m_checkedTheme = 0;
     std::string m_themeName; // "Theme": empty for the desktop's look
     IconSet m_iconSet = IconSet::Default;
     std::optional<LauncherView> m_shownView; // none: the designed layout

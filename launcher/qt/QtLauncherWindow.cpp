@@ -169,7 +169,7 @@ private:
 // The desktop theme's icon, else a disc: every button shows a picture.
 QIcon IconOrDisc(const std::string& name)
 {
-    const QIcon icon = Quorvex::ToolIcon(name);
+    QIcon icon = Quorvex::ToolIcon(name);
     return icon.isNull() ? Quorvex::ToolIcon("media-optical") : icon;
 }
 
@@ -180,14 +180,14 @@ QIcon EntryIcon(const ToolEntry& entry, IconSet set)
     switch (set) {
     case IconSet::Classic: return IconOrDisc(categoryIcon);
     case IconSet::Alternative: {
-        const QIcon symbolic = QIcon::fromTheme(QString::fromStdString(std::string(entry.icon) + "-symbolic"));
+        QIcon symbolic = QIcon::fromTheme(QString::fromStdString(std::string(entry.icon) + "-symbolic"));
         if (!symbolic.isNull())
             return symbolic;
         break;
     }
     case IconSet::Default: break;
     }
-    const QIcon own = QIcon::fromTheme(entry.icon);
+    QIcon own = QIcon::fromTheme(entry.icon);
     return own.isNull() ? IconOrDisc(categoryIcon) : own;
 }
 
