@@ -10,9 +10,11 @@
 #include "tests/tools/forms/FormFakes.h"
 #include "tools/framework/SettingsFile.h"
 
-namespace {
+namespace LauncherMainTests {
 
 using namespace Launcher;
+
+namespace {
 
 class FakeLauncherView : public ILauncherView {
 public:
@@ -289,3 +291,5 @@ TEST(LauncherSettingsDialog, OkCopiesTheSwitchesAndRegistersOnlyOnAChange)
 }
 
 } // namespace
+
+} // namespace LauncherMainTests

@@ -16,9 +16,11 @@
 #include "tests/toolviews/ViewTestKit.h"
 #include "tests/tools/forms/FormFakes.h"
 
-namespace {
+namespace LauncherWindowTests {
 
 using namespace Launcher;
+
+namespace {
 
 struct LauncherWindow {
     explicit LauncherWindow(const std::string& settings = {})
@@ -108,3 +110,5 @@ TEST(LauncherWindow, ASecondStartBringsTheFirstForward)
 }
 
 } // namespace
+
+} // namespace LauncherWindowTests
