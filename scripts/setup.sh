@@ -13,6 +13,8 @@ packages=(
   qt6-base-dev libsystemd-dev
   # the image browser's MD5 digest (libcrypto)
   libssl-dev
+  # the launcher's web fetcher (HTTPS with certificate checks)
+  libcurl4-openssl-dev
   # the media layer: decoding, resampling and encoding audio; sound output
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libasound2-dev
   # libFuzzer targets (scripts/fuzz.sh, the fuzz suite of .ci/run)

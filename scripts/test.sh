@@ -45,9 +45,9 @@ case "$sanitize" in
     # the layers that start threads (the job, cacher and event threads of
     # projects and api included), and only their test programs are built.
     if ! chooses_tests "${ctest_args[@]}"; then
-      ctest_args+=(-L "support|drive|platform|projects|media|api|multidrive")
+      ctest_args+=(-L "support|drive|platform|projects|media|api|multidrive|launcher")
       targets=(--target kestrom_support_tests kestrom_drive_tests kestrom_platform_tests kestrom_projects_tests
-        kestrom_media_tests kestrom_api_tests kestrom_multidrive_tests)
+        kestrom_media_tests kestrom_api_tests kestrom_multidrive_tests kestrom_launcher_tests)
     fi
     ;;
   fuzzer)

@@ -4,18 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdint>
 #include <fstream>
 #include <optional>
-#include <poll.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
+#include "tests/testkit/PythonServer.h"
 #include "tests/testkit/TempDir.h"
 
 // How the server answers. Replies are keyed by the start of the command
@@ -63,6 +60,20 @@ inline std::string JsonString(const std::string& text)
 class FakeCddbServer {
 public:
     explicit FakeCddbServer(const CddbScript& script)
+        : m_log(m_dir.File("received.txt")), m_server("tests/media/fake_cddb_server.py", Start(script))
+    {
+    }
+
+    std::uint16_t Port() const { return m_server.Port(); }
+    // The command lines the server received, each ended by a line feed.
+    std::string Received() const
+    {
+        std::ifstream in(m_log, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+private:
+    std::vector<std::string> Start(const CddbScript& script)
     {
         std::ostringstream json;
         json << "{\"greeting\": " << (script.greeting ? JsonString(*script.greeting) : "null")
@@ -74,59 +85,10 @@ public:
             json << "]";
         }
         json << "}}";
-        const std::string config = m_dir.Write("script.json", json.str());
-        m_log = m_dir.File("received.txt");
-        Start(config);
-    }
-    ~FakeCddbServer()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-        if (m_output >= 0)
-            close(m_output);
-    }
-    FakeCddbServer(const FakeCddbServer&) = delete;
-    FakeCddbServer& operator=(const FakeCddbServer&) = delete;
-
-    std::uint16_t Port() const { return m_port; }
-    // The command lines the server received, each ended by a line feed.
-    std::string Received() const
-    {
-        std::ifstream in(m_log, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-private:
-    void Start(const std::string& config)
-    {
-        int pipeEnds[2];
-        ASSERT_EQ(pipe(pipeEnds), 0);
-        const std::string script = std::string(KORVANE_SOURCE_DIR) + "/tests/media/fake_cddb_server.py";
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(pipeEnds[1], STDOUT_FILENO);
-            close(pipeEnds[0]);
-            close(pipeEnds[1]);
-            execl("/usr/bin/python3", "python3", script.c_str(), config.c_str(), m_log.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(pipeEnds[1]);
-        m_output = pipeEnds[0];
-        std::string line;
-        pollfd entry{m_output, POLLIN, 0};
-        char c = 0;
-        while (line.find('\n') == std::string::npos && poll(&entry, 1, 10000) == 1 && read(m_output, &c, 1) == 1)
-            line += c;
-        m_port = static_cast<std::uint16_t>(std::atoi(line.c_str()));
-        ASSERT_NE(m_port, 0) << "the test CDDB server did not start";
+        return {m_dir.Write("script.json", json.str()), m_log};
     }
 
     TempDir m_dir;
     std::string m_log;
-    pid_t m_pid = -1;
-    int m_output = -1;
-    std::uint16_t m_port = 0;
+    PythonServer m_server;
 };

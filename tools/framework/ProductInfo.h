@@ -8,5 +8,7 @@ inline constexpr const char* kProductTitle = "Korvane";
 inline constexpr const char* kProductVersion = "19.4";
 inline constexpr const char* kProductOwner = "The Korvane developers";
 inline constexpr const char* kProductHomePage = "https://korvane.example/";
+// The newest version, as "major.minor", for the launcher's update check.
+inline constexpr const char* kProductUpdateFile = "https://korvane.example/update.ver";
 
 } // namespace Quorvex

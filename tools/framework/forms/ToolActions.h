@@ -46,6 +46,8 @@ struct ToolMenu {
     TextKey text;
     // A pop-up menu of a control, not a menu of the menu bar.
     bool popup = false;
+    // Object name of the menu it opens from; empty: the menu bar.
+    std::string parent = {};
 };
 
 struct ToolAction {

@@ -88,7 +88,9 @@ void BuildActions(QMainWindow& window, QToolBar* toolbar, const ActionTable& tab
     for (const ToolMenu& entry : table.Menus()) {
         auto* menu = new QMenu(Q(entry.text.defaultText), &window);
         menu->setObjectName(Q(entry.name));
-        if (!entry.popup)
+        if (!entry.parent.empty() && menus.count(entry.parent))
+            menus[entry.parent]->addMenu(menu);
+        else if (!entry.popup)
             window.menuBar()->addMenu(menu);
         menus[entry.name] = menu;
     }
