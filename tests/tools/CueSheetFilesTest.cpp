@@ -68,14 +68,18 @@ TEST(CueSheetFiles, TrackCueNamesTheFilesWrittenAndReadsBack)
     const std::string folder = dir.Path().string();
     ASSERT_TRUE(WriteTrackCue(folder + "/", rows, "Album", "", true));
     EXPECT_EQ(Read(dir.File("Selvaro.cue")), "TITLE \"Album\"\r\n"
-                                             "FILE \"" + folder + "/The Band - Opening(1).flac\" WAVE\r\n"
-                                             "  TRACK 01 AUDIO\r\n"
-                                             "   TITLE \"Opening\"\r\n"
-                                             "   PERFORMER \"The Band\"\r\n"
-                                             "   INDEX 01 00:00:00\r\n"
-                                             "FILE \"" + folder + "/Track 02.flac\" WAVE\r\n"
-                                             "  TRACK 02 AUDIO\r\n"
-                                             "   INDEX 01 00:00:00\r\n");
+                                             "FILE \"" +
+                                                 folder +
+                                                 "/The Band - Opening(1).flac\" WAVE\r\n"
+                                                 "  TRACK 01 AUDIO\r\n"
+                                                 "   TITLE \"Opening\"\r\n"
+                                                 "   PERFORMER \"The Band\"\r\n"
+                                                 "   INDEX 01 00:00:00\r\n"
+                                                 "FILE \"" +
+                                                 folder +
+                                                 "/Track 02.flac\" WAVE\r\n"
+                                                 "  TRACK 02 AUDIO\r\n"
+                                                 "   INDEX 01 00:00:00\r\n");
     const CueTexts texts = ReadCueTexts(Read(dir.File("Selvaro.cue")));
     ASSERT_EQ(texts.tracks.size(), 2u);
     EXPECT_EQ(texts.tracks[0].file, folder + "/The Band - Opening(1).flac");

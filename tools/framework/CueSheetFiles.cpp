@@ -57,8 +57,8 @@ std::string FormatMSF(std::int64_t sectors)
 {
     if (sectors < 0)
         sectors = 0;
-    return TwoDigits(sectors / kFramesPerMinute) + ":" + TwoDigits(sectors % kFramesPerMinute / kFramesPerSecond) + ":" +
-           TwoDigits(sectors % kFramesPerSecond);
+    return TwoDigits(sectors / kFramesPerMinute) + ":" + TwoDigits(sectors % kFramesPerMinute / kFramesPerSecond) +
+           ":" + TwoDigits(sectors % kFramesPerSecond);
 }
 
 std::string ImageCuePath(const std::string& imagePath)

@@ -12,10 +12,10 @@ namespace Quorvex {
 
 // One track as the writers need it.
 struct CueTrack {
-    int number = 0;                // the track's number on the disc
-    std::string title, performer;  // its CD-Text, may be empty
-    std::int64_t startSector = 0;  // image CUE: the track's start on the disc
-    std::string file;              // track CUE: the file written for it
+    int number = 0;               // the track's number on the disc
+    std::string title, performer; // its CD-Text, may be empty
+    std::int64_t startSector = 0; // image CUE: the track's start on the disc
+    std::string file;             // track CUE: the file written for it
 };
 
 // "mm:ss:ff" of a sector count at 75 frames per second, with no pregap
