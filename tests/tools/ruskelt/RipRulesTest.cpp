@@ -27,8 +27,12 @@ TEST(RipRules, CaptionsAndTheFileNamesTheyBecome)
     EXPECT_EQ(RowCaption(tagged, false), "Track 12");
     // Disc text never names a place outside the chosen folder.
     const std::pair<const char*, const char*> names[] = {
-        {"../../etc/passwd", "....etcpasswd"}, {"/abs/name", "absname"}, {"..", "Track 04"},
-        {"...", "Track 04"},                   {"", "Track 04"},         {"AC/DC - Back", "ACDC - Back"},
+        {"../../etc/passwd", "....etcpasswd"},
+        {"/abs/name", "absname"},
+        {"..", "Track 04"},
+        {"...", "Track 04"},
+        {"", "Track 04"},
+        {"AC/DC - Back", "ACDC - Back"},
         {"Say \"Hi\"", "Say \"Hi\""},
     };
     for (const auto& [caption, file] : names)

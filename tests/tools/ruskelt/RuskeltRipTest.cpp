@@ -140,9 +140,9 @@ protected:
         m_sdk.Options().SetSwitches(TBurningOptionSwitches{osFinalize, osUnderrunProtection});
         for (const auto& track : tracks) {
             const std::string path = m_work.File(track.file);
-            const CommandResult made = RunCommand("ffmpeg -nostdin -v error -f lavfi -i sine=frequency=" +
-                                                  std::to_string(track.frequency) +
-                                                  ":duration=3 -ac 2 -ar 44100 " + ShellQuote(path) + " 2>&1");
+            const CommandResult made =
+                RunCommand("ffmpeg -nostdin -v error -f lavfi -i sine=frequency=" + std::to_string(track.frequency) +
+                           ":duration=3 -ac 2 -ar 44100 " + ShellQuote(path) + " 2>&1");
             ASSERT_EQ(made.exitCode, 0) << made.output;
             m_sources.push_back(path);
             ASSERT_TRUE(m_sdk.AddFile(Utf8ToUtf16(path), u"\\", u"", false, spDontSavePath)) << m_sdk.LastError();
@@ -210,8 +210,8 @@ TEST_F(RuskeltRip, EveryFormatIsRippedInsideTheFolderAndTheTrackCueNamesTheFiles
         int format;
         const char* extension;
         const char* codec;
-    } formats[] = {{4, ".wav", "pcm_s16le"}, {3, ".flac", "flac"}, {0, ".mp3", "mp3"}, {1, ".aac", "aac"},
-                   {2, ".ogg", "vorbis"}};
+    } formats[] = {
+        {4, ".wav", "pcm_s16le"}, {3, ".flac", "flac"}, {0, ".mp3", "mp3"}, {1, ".aac", "aac"}, {2, ".ogg", "vorbis"}};
     for (const auto& format : formats) {
         const std::string folder = m_work.File(std::string("rip") + format.extension);
         fs::create_directories(folder);
@@ -247,7 +247,8 @@ TEST_F(RuskeltRip, EveryFormatIsRippedInsideTheFolderAndTheTrackCueNamesTheFiles
         ASSERT_EQ(cue.tracks.size(), 3u);
         EXPECT_EQ(cue.tracks[0].file, first);
         EXPECT_EQ(cue.tracks[0].title, "Opening");
-        const CommandResult cueprint = RunCommand("cueprint " + ShellQuote(folder + "/Selvaro.cue") + " 2>&1 >/dev/null");
+        const CommandResult cueprint =
+            RunCommand("cueprint " + ShellQuote(folder + "/Selvaro.cue") + " 2>&1 >/dev/null");
         EXPECT_EQ(cueprint.output, "");
 
         if (format.format == 3) {
@@ -290,7 +291,8 @@ TEST_F(RuskeltRip, DiscImageGetsACueSheetWithTheCdTextThatBchunkSplits)
     EXPECT_EQ(texts.tracks[2].title, "../../escape");
     EXPECT_EQ(RunCommand("cueprint " + ShellQuote(cue) + " 2>&1 >/dev/null").output, "");
 
-    const CommandResult split = RunCommand("cd " + ShellQuote(m_work.File("image")) + " && bchunk -w disc.bin disc.cue part 2>&1");
+    const CommandResult split =
+        RunCommand("cd " + ShellQuote(m_work.File("image")) + " && bchunk -w disc.bin disc.cue part 2>&1");
     ASSERT_EQ(split.exitCode, 0) << split.output;
     for (int track = 1; track <= 3; ++track) {
         const std::string source = WavePcm(m_sources[static_cast<std::size_t>(track - 1)]);

@@ -37,7 +37,7 @@ std::string Grouped(std::int64_t value)
 
 bool Exists(const std::string& path)
 {
-    struct stat info{};
+    struct stat info {};
     return stat(path.c_str(), &info) == 0;
 }
 
@@ -117,17 +117,13 @@ void SortRows(std::vector<TrackRow>& rows, int column, bool reversed)
 {
     const auto before = [column](const TrackRow& a, const TrackRow& b) {
         switch (column) {
-        case 0:
-            return Lower(a.caption) < Lower(b.caption);
-        case 1:
-            return a.bytes > b.bytes;
-        default:
-            return false; // every row has the same type and date
+        case 0: return Lower(a.caption) < Lower(b.caption);
+        case 1: return a.bytes > b.bytes;
+        default: return false; // every row has the same type and date
         }
     };
-    std::stable_sort(rows.begin(), rows.end(), [&](const TrackRow& a, const TrackRow& b) {
-        return reversed ? before(b, a) : before(a, b);
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const TrackRow& a, const TrackRow& b) { return reversed ? before(b, a) : before(a, b); });
 }
 
 std::string FormatExtension(int format)
@@ -139,14 +135,10 @@ std::string FormatExtension(int format)
 Quorvex::TEncoderType FormatEncoder(int format)
 {
     switch (static_cast<OutputFormat>(format)) {
-    case OutputFormat::AAC:
-        return Quorvex::etAAC;
-    case OutputFormat::OGG:
-        return Quorvex::etOGG;
-    case OutputFormat::FLAC:
-        return Quorvex::etFLAC;
-    default:
-        return Quorvex::etMP3;
+    case OutputFormat::AAC: return Quorvex::etAAC;
+    case OutputFormat::OGG: return Quorvex::etOGG;
+    case OutputFormat::FLAC: return Quorvex::etFLAC;
+    default: return Quorvex::etMP3;
     }
 }
 

@@ -31,15 +31,14 @@ std::string FileNameOf(const std::string& path)
 
 bool Exists(const std::string& path)
 {
-    struct stat info{};
+    struct stat info {};
     return stat(path.c_str(), &info) == 0;
 }
 
 } // namespace
 
 Tfrm_ExtractAudio::Tfrm_ExtractAudio(TQuorvexSDK& burner, FormServices& services, RipRequest request)
-    : m_burner(burner), m_services(services), m_request(std::move(request)),
-      m_written(m_request.rows.size())
+    : m_burner(burner), m_services(services), m_request(std::move(request)), m_written(m_request.rows.size())
 {
     m_start = services.timers.Create(10, true, [this] { Start(); });
     m_elapsedTimer = services.timers.Create(1000, false, [this] { Tick(); });
@@ -155,9 +154,7 @@ bool Tfrm_ExtractAudio::StartJob(std::size_t row, const std::string& file)
             started = m_burner.GrabAudioTrack(number, rate, rate, rate, options.quality + 1, Utf8ToUtf16(file),
                                               btConstant, etFLAC, tags);
             break;
-        case OutputFormat::WAV:
-            started = m_burner.SaveTrackToFile(0, number, Utf8ToUtf16(file), ffWave);
-            break;
+        case OutputFormat::WAV: started = m_burner.SaveTrackToFile(0, number, Utf8ToUtf16(file), ffWave); break;
         }
     } catch (const std::exception&) {
         started = false;
@@ -265,8 +262,8 @@ void Tfrm_ExtractAudio::DoneTracks()
             const TrackRow& row = m_request.rows[i];
             // The file the rip wrote, or the one a rip of this row would.
             const std::string file = !m_written[i].empty() ? m_written[i]
-                                                            : SafeFileName(row.caption, row.number) +
-                                                                  FormatExtension(m_request.options.format);
+                                                           : SafeFileName(row.caption, row.number) +
+                                                                 FormatExtension(m_request.options.format);
             tracks.push_back({row.number, row.title, row.performer, 0, file});
         }
         if (WriteTrackCue(m_request.path, tracks, m_request.discTitle, m_request.discPerformer,

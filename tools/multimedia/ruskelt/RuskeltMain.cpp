@@ -20,7 +20,7 @@ constexpr std::int32_t kRipCacheBytes = 80 * 1024 * 1024;
 
 bool IsFolder(const std::string& path)
 {
-    struct stat info{};
+    struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -38,6 +38,7 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
     : TToolMainForm(burner, services, forms, std::move(programFolder))
 {
     BuildActions();
+    m_startTimer = services.timers.Create(10, true, [this] { Start(); });
     TQuorvexEvents& events = burner.Events();
     events.OnProcess.Set([this](TQuorvexSDK&, float percent, float, float, double, double) {
         if (m_rip)
@@ -65,29 +66,62 @@ void Tfrm_Main::BuildActions()
 {
     ActionTable& table = Actions();
     table.AddMenu({SharedActions::kFileMenu, {"v3.0", "File", "File"}});
-    table.AddMenu({SharedActions::kRecorderMenu, {"Menus", "Recorder", "Recorder"}});
-    table.AddMenu({SharedActions::kHelpMenu, {"Menus", "Help", "Help"}});
     table.AddMenu({"mnu_Popup", {"", "", ""}, true});
-    table.Add({"Extract1", SharedActions::kFileMenu, {"v7.0", "Extract", "Extract", "..."}, "Ctrl+B",
-               "document-save", ActionPlace::ToolbarWithText, [this] { ExtractSelected(); }, "btn_Extract",
+    table.Add({"Extract1",
+               SharedActions::kFileMenu,
+               {"v7.0", "Extract", "Extract", "..."},
+               "Ctrl+B",
+               "document-save",
+               ActionPlace::ToolbarWithText,
+               [this] { ExtractSelected(); },
+               "btn_Extract",
                {"v3.1.2", "Extract", "Extract selected", " (Ctrl+B)"}});
-    table.Add({"ExtractAll1", SharedActions::kFileMenu, {"v14.0", "ExtractAll", "Extract all"}, "", "document-save",
-               ActionPlace::Toolbar, [this] { ExtractAll(); }, "btn_ExtractAll",
+    table.Add({"ExtractAll1",
+               SharedActions::kFileMenu,
+               {"v14.0", "ExtractAll", "Extract all"},
+               "",
+               "document-save",
+               ActionPlace::Toolbar,
+               [this] { ExtractAll(); },
+               "btn_ExtractAll",
                {"v14.0", "ExtractAll", "Extract all"}});
-    table.Add({"SaveCuE1", SharedActions::kFileMenu, {"v18.0", "SaveAs", "Save as disc image", "..."}, "Ctrl+S",
-               "media-optical", ActionPlace::Toolbar, [this] { SaveImage(); }, "btn_Cue",
+    table.Add({"SaveCuE1",
+               SharedActions::kFileMenu,
+               {"v18.0", "SaveAs", "Save as disc image", "..."},
+               "Ctrl+S",
+               "media-optical",
+               ActionPlace::Toolbar,
+               [this] { SaveImage(); },
+               "btn_Cue",
                {"v18.0", "SaveAs", "Save as disc image", " (Ctrl+S)"}});
-    table.Add({"Options1", SharedActions::kFileMenu, {"v2.3.3", "Options", "Options"}, "F10", "preferences-system",
-               ActionPlace::Toolbar, [this] { OptionsClicked(); }, "btn_Options",
+    table.Add({"Options1",
+               SharedActions::kFileMenu,
+               {"v2.3.3", "Options", "Options"},
+               "F10",
+               "preferences-system",
+               ActionPlace::Toolbar,
+               [this] { OptionsClicked(); },
+               "btn_Options",
                {"v2.3.3", "Options", "Options", " (F10)"}});
-    table.Add({"ExtractSelected2", "mnu_Popup", {"v7.0", "Extract", "Extract", "..."}, "", "", ActionPlace::MenuOnly,
-               [this] { ExtractSelected(); }});
-    table.Add({"ExtractAll2", "mnu_Popup", {"v14.0", "ExtractAll", "Extract all"}, "", "", ActionPlace::MenuOnly,
-               [this] { ExtractAll(); }});
-    table.Add({"CopySelvarotoCUEImage1", "mnu_Popup", {"v18.0", "SaveAs", "Save as disc image", "..."}, "", "",
-               ActionPlace::MenuOnly, [this] { SaveImage(); }});
-    table.Add({"SelectAll2", "mnu_Popup", {"Menus", "SelectAll", "Select all"}, "Ctrl+A", "", ActionPlace::MenuOnly,
-               [this] { SelectAll(); }});
+    table.Add(
+        {"ExtractSelected2", "mnu_Popup", {"v7.0", "Extract", "Extract", "..."}, "", "", ActionPlace::MenuOnly, [this] {
+             ExtractSelected();
+         }});
+    table.Add(
+        {"ExtractAll2", "mnu_Popup", {"v14.0", "ExtractAll", "Extract all"}, "", "", ActionPlace::MenuOnly, [this] {
+             ExtractAll();
+         }});
+    table.Add({"CopySelvarotoCUEImage1",
+               "mnu_Popup",
+               {"v18.0", "SaveAs", "Save as disc image", "..."},
+               "",
+               "",
+               ActionPlace::MenuOnly,
+               [this] { SaveImage(); }});
+    table.Add(
+        {"SelectAll2", "mnu_Popup", {"Menus", "SelectAll", "Select all"}, "Ctrl+A", "", ActionPlace::MenuOnly, [this] {
+             SelectAll();
+         }});
     AddFileMenuEnd();
     AddRecorderMenu();
     AddHelpMenu();
@@ -151,6 +185,16 @@ void Tfrm_Main::Shown()
     m_view->SetCaption(T("v7.9", "Ruskelt", "Ruskelt") + " - " + kProductTitle);
     UpdateStates();
     m_view->SetSortArrow(0, false);
+    m_startTimer->Start();
+}
+
+void Tfrm_Main::Start()
+{
+    if (!StartUp())
+        return;
+    m_view->SetDriveItems(DriveItems(), DriveItems().empty() ? -1 : 0);
+    if (!DriveItems().empty())
+        DriveChanged(0);
 }
 
 std::map<std::string, std::string> Tfrm_Main::WindowTexts() const
@@ -277,8 +321,8 @@ void Tfrm_Main::ExtractAll()
 
 void Tfrm_Main::Rip(bool all)
 {
-    const auto folder = m_view->ChooseFolder(T("v18.0", "SelectDir", "Select directory"),
-                                             T("v18.0", "Select", "Select"), m_lastFolder);
+    const auto folder =
+        m_view->ChooseFolder(T("v18.0", "SelectDir", "Select directory"), T("v18.0", "Select", "Select"), m_lastFolder);
     if (!folder)
         return;
     m_lastFolder = *folder;

@@ -54,8 +54,10 @@ public:
     GrabberWindow LoadWindowSettings();
     // The window's closing: its size and columns.
     void SaveWindowSettings(const GrabberWindow& window);
-    // Show: the caption; the start-up follows.
+    // Show: the caption; the start-up follows once the window is painted.
     void Shown();
+    // The start-up form, then the first drive's disc.
+    void Start();
 
     void SelectionChanged(const std::vector<bool>& selected);
     void ColumnClicked(int column);
@@ -86,6 +88,7 @@ private:
     StatusWords Words() const;
 
     IRuskeltView* m_view = nullptr;
+    std::unique_ptr<Quorvex::ITimer> m_startTimer;
     std::vector<TrackRow> m_rows;
     RipOptions m_options;
     bool m_audioDisc = false;
