@@ -303,3 +303,30 @@ TEST_F(RuskeltRip, DiscImageGetsACueSheetWithTheCdTextThatBchunkSplits)
 }
 
 } // namespace
+
+namespace {
+
+// A rip no job can be started for ends at once, with its error in red,
+// instead of waiting for an end the engine never sends.
+TEST_F(RuskeltRip, AJobThatCannotStartEndsTheRun)
+{
+    OpenRuskelt();
+    Quorvex::TSettingsFile settings;
+    settings.Load();
+    RipOptions options;
+    options.format = 7;
+    WriteRipOptions(settings, options);
+    ASSERT_TRUE(settings.Save());
+    m_main->LoadWindowSettings();
+    m_view.folder = m_work.Path().string();
+    m_main->ExtractAll();
+    EXPECT_TRUE(m_main->LastRunFailed());
+    EXPECT_TRUE(m_ripView.advance);
+    EXPECT_FALSE(m_ripView.cancel);
+    bool redLine = false;
+    for (const auto& line : m_ripView.log.lines)
+        redLine = redLine || line.color == Quorvex::LogColor::Red;
+    EXPECT_TRUE(redLine);
+}
+
+} // namespace
