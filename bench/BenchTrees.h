@@ -55,7 +55,7 @@ inline Scratch& Work()
 // Makes a tree once: built beside its place and moved there when whole.
 inline fs::path MakeTree(const std::string& name, void (*fill)(const fs::path&))
 {
-    const fs::path r = Work().path / name;
+    fs::path r = Work().path / name;
     if (!fs::exists(r)) {
         const fs::path partial = Work().path / (name + ".partial");
         std::error_code ignored;

@@ -78,7 +78,7 @@ const std::string& SavedFile()
     static const std::string path = [] {
         CompilationState compilation;
         Scan(compilation);
-        const std::string file = (bench::Work().path / "wide.vxcl").string();
+        std::string file = (bench::Work().path / "wide.vxcl").string();
         std::string error;
         if (!compilation.Document().SaveToFile(file, error))
             std::abort();
