@@ -96,7 +96,8 @@ public:
 class BraskoProgram {
 public:
     BraskoProgram(const std::vector<std::string>& words, const std::string& folder)
-        : m_sdk(m_dispatcher), m_services{messages, m_set.timers, m_set.workers, m_set.system, ProgramTexts(), {}}
+        : m_sdk(m_dispatcher), m_services{messages,       m_set.timers, m_set.workers, m_set.system,
+                                          ProgramTexts(), {},           &m_set.files}
     {
         m_sdk.SetDLLName(KESTROM_LIBRARY);
         m_sdk.SetBurningDevicesOnly(true);

@@ -99,7 +99,6 @@ public:
         Find<QLineEdit>("text", control);
         m_window.InsertAtCaret(control, text);
     }
-    std::string ChooseBootImage(const std::string&) override { return "/boot/floppy.img"; }
     void Close() override { m_window.Close(); }
 
 private:

@@ -1,5 +1,7 @@
 // Brasko's main presenter without a window: over the fake engine with the
 // shared forms' fakes and views that keep what they were shown.
+#include <filesystem>
+
 #include "tests/testkit/TempDir.h"
 #include "tests/tools/forms/FormTestKit.h"
 #include "tools/data/brasko/BraskoMain.h"
@@ -46,30 +48,13 @@ public:
     void ShowProcessPanel(bool shown) override { process = shown; }
     void SetBootTool(bool value) override { boot = value; }
     void SetDiscItems(const std::vector<std::string>& items) override { discs = items; }
-    void SetAction(const std::string&) override {}
-    void SetDiscProgress(int, int) override {}
-    void SetBufferProgress(int, int) override {}
-    void SetDiscProgressLabel(const std::string&) override {}
-    void SetBufferLabel(const std::string&) override {}
-    void SetUsage(const std::string&) override {}
-    void SetWritten(const std::string&) override {}
-    void SetElapsed(const std::string&) override {}
-    void SetRemaining(const std::string&) override {}
-    void SetCancel(bool, bool) override {}
-    bool CancelEnabled() const override { return false; }
-    void SetAdvanceVisible(bool) override {}
-    void SetOptionsVisible(bool) override {}
-    bool VerifyChecked() const override { return false; }
-    void SetVerifyChecked(bool) override {}
-    bool ShutDownChecked() const override { return false; }
-    ILogView& Log() override { return log; }
-    void ClearLog() override { log.lines.clear(); }
+    IRunPanelView& RunPanelView() override { return panel; }
 
     std::string caption;
     std::vector<std::string> drives, speeds, discs;
     int drive = -1, speed = -1, closed = 0;
     bool process = false, boot = false;
-    FormFakes::Log log;
+    FormFakes::RunPanelView panel;
 };
 
 class NoDialogs : public IBraskoDialogs {
@@ -77,7 +62,6 @@ public:
     void Run(Tfrm_Adding&) override { ++adding; }
     void Run(Tfrm_Prepare&) override {}
     void Run(Tfrm_Options&) override {}
-    std::string ChooseCompilationFile(bool) override { return {}; }
     int adding = 0;
 };
 
@@ -163,6 +147,24 @@ TEST_F(BraskoMainTest, EditCommandsOfTheTableReachTheEditor)
     EXPECT_EQ(std::count(m_runner.ran.begin(), m_runner.ran.end(), "Input"), 2);
     for (const ToolAction& action : m_brasko->Actions().Actions())
         EXPECT_TRUE(action.handler) << action.name << " has no handler";
+}
+
+TEST_F(BraskoMainTest, OpenAndSaveGoThroughTheFileDialogsWithTheCompilationType)
+{
+    Start({});
+    const std::string saved = m_dir.File("saved.vxcl");
+    m_fakes.files.answers = {saved};
+    ASSERT_TRUE(m_brasko->Actions().Trigger("Save1"));
+    EXPECT_TRUE(std::filesystem::exists(saved));
+    // Cancelled: nothing is opened, and nothing changes.
+    ASSERT_TRUE(m_brasko->Actions().Trigger("Open1"));
+    ASSERT_EQ(m_fakes.files.asked.size(), 2U);
+    EXPECT_EQ(m_fakes.files.asked[0].first, "save");
+    EXPECT_EQ(m_fakes.files.asked[1].first, "open");
+    for (const auto& [kind, request] : m_fakes.files.asked) {
+        ASSERT_EQ(request.filters.size(), 1U) << kind;
+        EXPECT_EQ(request.filters[0].patterns, std::vector<std::string>{"*.vxcl"}) << kind;
+    }
 }
 
 } // namespace

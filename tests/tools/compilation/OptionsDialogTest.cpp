@@ -36,10 +36,9 @@ public:
     {
         values[control] = values[control].substr(0, caret) + text + values[control].substr(caret + selected);
     }
-    std::string ChooseBootImage(const std::string&) override { return chosen; }
     void Close() override { ++closed; }
 
-    std::string caption, chosen;
+    std::string caption;
     std::map<std::string, std::string> texts, values;
     std::map<std::string, std::vector<std::string>> items;
     std::map<std::string, bool> pages, enabled_, checks;
@@ -216,4 +215,19 @@ TEST_F(OptionsDialogTest, TokensReplaceTheSelectionAndTollindaWritesItsOwnKeys)
     EXPECT_NE(std::find(keys.begin(), keys.end(), "TollindaLabel"), keys.end());
     EXPECT_EQ(std::find(keys.begin(), keys.end(), "MultiLabel"), keys.end());
     EXPECT_EQ(m_view.texts.count("lbl_Copies"), 0u);
+}
+
+TEST_F(OptionsDialogTest, BrowseTakesAnExistingBootImageOnly)
+{
+    Open(DataTool::Brasko, 1, "BOOT");
+    const std::string image = m_dir.Write("floppy.img", "boot");
+    m_view.values["txt_BootImage"] = "/prog/Dos622.img";
+    m_fakes.files.answers = {m_dir.File("gone.img"), image};
+    m_dialog->BrowseClicked();
+    EXPECT_EQ(m_view.values["txt_BootImage"], "/prog/Dos622.img");
+    m_dialog->BrowseClicked();
+    EXPECT_EQ(m_view.values["txt_BootImage"], image);
+    ASSERT_EQ(m_fakes.files.asked.size(), 2U);
+    EXPECT_EQ(m_fakes.files.asked[0].first, "open");
+    EXPECT_EQ(m_fakes.files.asked[0].second.filters[0].patterns, (std::vector<std::string>{"*.ima", "*.img", "*.bin"}));
 }

@@ -17,6 +17,7 @@
 #include "tools/framework/forms/FormServices.h"
 #include "tools/framework/forms/MainFormContract.h"
 #include "tools/framework/forms/RunLog.h"
+#include "tools/framework/forms/RunPanel.h"
 
 namespace FormFakes {
 
@@ -31,6 +32,30 @@ public:
     }
     std::vector<std::string> shown;
     MessageAnswer answer = MessageAnswer::Ok;
+};
+
+// File dialogs answer from a script, in order; an empty script cancels.
+class FileDialogs : public IFileDialogs {
+public:
+    std::string OpenFile(const FileRequest& request) override { return Answer("open", request); }
+    std::string SaveFile(const FileRequest& request) override { return Answer("save", request); }
+    std::string ChooseFolder(const std::string& caption, const std::string& folder) override
+    {
+        return Answer("folder", {caption, {}, folder, {}});
+    }
+    std::vector<std::string> answers;
+    std::vector<std::pair<std::string, FileRequest>> asked; // kind and request
+
+private:
+    std::string Answer(const char* kind, const FileRequest& request)
+    {
+        asked.emplace_back(kind, request);
+        if (answers.empty())
+            return {};
+        std::string answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
 };
 
 // Timers tick only when a test fires them.
@@ -127,10 +152,11 @@ public:
 // folder is given.
 struct Services {
     explicit Services(const std::string& settingsPath = {})
-        : services{messages, timers, workers, system, texts, settingsPath}
+        : services{messages, timers, workers, system, texts, settingsPath, &files}
     {
     }
     Messages messages;
+    FileDialogs files;
     Timers timers;
     Workers workers;
     System system;
@@ -159,6 +185,35 @@ public:
     std::vector<LogLine> lines;
     bool styled = false;
     std::uint32_t styleText = 0xEEEEEE;
+};
+
+// A run's progress panel that keeps what it was shown.
+class RunPanelView : public IRunPanelView {
+public:
+    void SetAction(const std::string& text) override { action = text; }
+    void SetDiscProgress(int value, int maximum) override { disc = {value, maximum}; }
+    void SetBufferProgress(int value, int maximum) override { buffer = {value, maximum}; }
+    void SetDiscProgressLabel(const std::string& text) override { discLabel = text; }
+    void SetBufferLabel(const std::string& text) override { bufferLabel = text; }
+    void SetUsage(const std::string& text) override { usage = text; }
+    void SetWritten(const std::string& text) override { written = text; }
+    void SetElapsed(const std::string& text) override { elapsed = text; }
+    void SetRemaining(const std::string& text) override { remaining = text; }
+    void SetCancel(bool visible, bool enabled) override { cancel = {visible, enabled}; }
+    bool CancelEnabled() const override { return cancel.first && cancel.second; }
+    void SetAdvanceVisible(bool visible) override { advance = visible; }
+    void SetOptionsVisible(bool visible) override { options = visible; }
+    bool VerifyChecked() const override { return verify; }
+    void SetVerifyChecked(bool checked) override { verify = checked; }
+    bool ShutDownChecked() const override { return shutDown; }
+    ILogView& Log() override { return log; }
+    void ClearLog() override { log.lines.clear(); }
+
+    std::string action, discLabel, bufferLabel, usage, written, elapsed, remaining;
+    std::pair<int, int> disc, buffer;
+    std::pair<bool, bool> cancel;
+    bool advance = false, options = false, verify = false, shutDown = false;
+    FormFakes::Log log;
 };
 
 class WaitPanel : public IWaitPanelView {

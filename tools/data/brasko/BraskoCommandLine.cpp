@@ -1,6 +1,5 @@
 #include "tools/data/brasko/BraskoCommandLine.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,18 +9,10 @@ namespace Quorvex {
 
 namespace {
 
-std::string Upper(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
-const std::string& Word(const std::vector<std::string>& words, std::size_t index)
-{
-    static const std::string none;
-    return index < words.size() ? words[index] : none;
-}
+constexpr CommandWord kBraskoWords[] = {
+    {"type", WordKind::Upper, "DATA"}, {"path", WordKind::Path}, {"drive", WordKind::Upper},
+    {"burn", WordKind::Upper},         {"name", WordKind::Text}, {"exit", WordKind::Upper},
+};
 
 bool IsFolder(const std::string& path)
 {
@@ -33,19 +24,8 @@ bool IsFolder(const std::string& path)
 
 BraskoArguments ParseBraskoArguments(const std::vector<std::string>& words)
 {
-    BraskoArguments arguments;
-    if (words.empty())
-        return arguments;
-    arguments.compilationType = Upper(words[0]);
-    arguments.path = Word(words, 1);
-    // "/" alone stays: without it the path would name nothing.
-    if (arguments.path.size() > 1 && arguments.path.back() == '/')
-        arguments.path.pop_back();
-    arguments.drive = Upper(Word(words, 2));
-    arguments.burn = Upper(Word(words, 3));
-    arguments.name = Word(words, 4);
-    arguments.exit = Upper(Word(words, 5));
-    return arguments;
+    const CommandLine line(kBraskoWords, words);
+    return {line["type"], line["path"], line["drive"], line["burn"], line["name"], line["exit"]};
 }
 
 CommandPathKind ClassifyCommandPath(const std::string& path)
@@ -59,27 +39,12 @@ CommandPathKind ClassifyCommandPath(const std::string& path)
     if (IsFolder(path))
         return CommandPathKind::Folder;
     const auto dot = name.rfind('.');
-    if (dot != std::string::npos && Upper(name.substr(dot)) == ".VXCL")
+    std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (extension == ".VXCL")
         return CommandPathKind::CompilationFile;
     return CommandPathKind::File;
-}
-
-std::vector<std::string> FolderEntries(const std::string& contentsPath)
-{
-    std::vector<std::string> entries;
-    const auto slash = contentsPath.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : contentsPath.substr(0, slash == 0 ? 1 : slash);
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return entries;
-    const std::string prefix = folder == "/" ? "/" : folder + "/";
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            entries.push_back(prefix + name);
-    }
-    closedir(dir);
-    return entries;
 }
 
 } // namespace Quorvex

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/framework/CommandLine.h"
+
 namespace Quorvex {
 
 struct BraskoArguments {
@@ -21,9 +23,9 @@ struct BraskoArguments {
     // "-X": close after the burn without asking to save.
     std::string exit;
 
-    bool BurnAtOnce() const { return burn == "-B" || burn == "-BM"; }
-    bool ContinueDisc() const { return burn == "-M" || burn == "-BM"; }
-    bool ExitAfterBurn() const { return exit == "-X"; }
+    bool BurnAtOnce() const { return Quorvex::BurnAtOnce(burn); }
+    bool ContinueDisc() const { return Quorvex::ContinueDisc(burn); }
+    bool ExitAfterBurn() const { return ExitAfterRun(exit); }
     bool BootDisc() const { return compilationType == "BOOT"; }
 };
 
@@ -40,9 +42,5 @@ enum class CommandPathKind : unsigned char {
 };
 
 CommandPathKind ClassifyCommandPath(const std::string& path);
-
-// The entries of the folder a "folder/*" path names, in the order the file
-// system gives them; none when it is not a folder.
-std::vector<std::string> FolderEntries(const std::string& contentsPath);
 
 } // namespace Quorvex

@@ -17,7 +17,6 @@
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/DiscForms.h"
 #include "tools/framework/forms/DiscInfoForms.h"
-#include "tools/framework/forms/ReadBackVerifier.h"
 
 namespace Quorvex {
 
@@ -25,8 +24,6 @@ namespace {
 
 constexpr double kMB = 1048576.0;
 constexpr double kGB = 1073741824.0;
-// Speed and remaining time are estimated only past this many bytes.
-constexpr double kEstimateStart = 10000000.0;
 
 std::tm LocalNow()
 {
@@ -36,36 +33,11 @@ std::tm LocalNow()
     return local;
 }
 
-std::string Clock(int seconds)
-{
-    if (seconds < 0)
-        seconds = 0;
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
-    return text;
-}
-
-// "#,0": whole number with thousands separators.
-std::string Grouped(double value)
-{
-    std::string digits = std::to_string(static_cast<long long>(std::floor(value + 0.5)));
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0 && digits[static_cast<std::size_t>(at - 1)] != '-';
-         at -= 3)
-        digits.insert(static_cast<std::size_t>(at), ",");
-    return digits;
-}
-
 std::string Fixed(double value, int decimals)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
-}
-
-// Rounds halves to even, as the progress bars do.
-int RoundEven(double value)
-{
-    return static_cast<int>(std::nearbyint(value));
 }
 
 bool FileExists(const std::string& path)
@@ -87,12 +59,18 @@ DiscFacts FactsOf(const TMediumInfo& medium, const TTrackInfo& track)
     return disc;
 }
 
+FileRequest CompilationFileRequest()
+{
+    return {{}, {{"Korvane compilation", {"*.vxcl"}}}, {}, {}};
+}
+
 } // namespace
 
 Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IBraskoDialogs& dialogs,
                      ISessionImporter& sessions, BraskoArguments arguments, std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_forms(forms), m_dialogs(dialogs),
-      m_sessions(sessions), m_arguments(std::move(arguments)), m_now(LocalNow)
+      m_sessions(sessions), m_arguments(std::move(arguments)), m_panel(services, [this] { return m_now(); }),
+      m_now(LocalNow)
 {
     m_editor = std::make_unique<CompilationEditor>(*this, m_compilation, forms,
                                                    [this](const std::vector<std::string>& paths) { AddFiles(paths); });
@@ -102,12 +80,10 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
     m_window = ReadBraskoWindowSettings(settings);
     m_editor->SetDoneColor(m_window.discColor);
     ITimers& timers = services.timers;
-    m_progressTimer = timers.Create(100, false, [this] { DrawProgress(); });
-    m_mainTimer = timers.Create(1000, false, [this] { EstimateSpeed(); });
-    m_elapsedTimer = timers.Create(1000, false, [this] {
-        ++m_run.elapsedSeconds;
+    m_panel.OnPercent([this](int percent) {
         if (m_view)
-            m_view->SetElapsed(Clock(m_run.elapsedSeconds));
+            m_view->SetCaption(std::to_string(percent) + "% " + m_run.caption);
+        m_taskbar->SetProgress(percent);
     });
     m_hundredTimer = timers.Create(100, true, [this] {
         if (m_view)
@@ -135,19 +111,12 @@ void Tfrm_Main::SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_pt
     m_awake = std::make_unique<TSystemCritical>(std::move(keepAwake));
 }
 
-void Tfrm_Main::TimedLine(const std::string& text, std::uint32_t color)
-{
-    const std::tm now = m_now();
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d] ", now.tm_hour, now.tm_min, now.tm_sec);
-    AddToLog(stamp + text, color);
-}
-
 void Tfrm_Main::Attach(IBraskoView& view)
 {
     m_view = &view;
     AttachMainView(view);
-    AttachLog(&view.Log());
+    m_panel.Attach(view.RunPanelView());
+    AttachLog(&view.RunPanelView().Log());
     ConnectEvents();
     LoadSettings();
 }
@@ -228,23 +197,18 @@ void Tfrm_Main::ConnectEvents()
 {
     TQuorvexEvents& events = Burner().Events();
     events.OnProcess.Set([this](TQuorvexSDK&, float percent, float buffer, float, double written, double size) {
-        m_run.bytesWritten = written;
-        m_run.imageSize = size;
-        if (m_run.burning && !m_run.firstProgressSeen) {
+        if (!m_run.burning)
+            return;
+        if (!m_run.firstProgressSeen) {
             m_run.firstProgressSeen = true;
             const std::string files = T("v8.0", "files", "files");
-            const std::string sizeText = size <= kGB ? Grouped(size / kMB) + " " + T("Strings2", "MB", "MB")
+            const std::string sizeText = size <= kGB ? GroupedNumber(size / kMB) + " " + T("Strings2", "MB", "MB")
                                                      : Fixed(size / kGB, 2) + " " + T("Strings2", "GB", "GB");
-            TimedLine(std::to_string(m_compilation.Totals().files) + " " + files + " (" + sizeText + ")");
-            m_run.discPercent = m_run.bufferPercent = m_run.bytesWritten = m_run.imageSize = 0;
-            m_run.ticks = 0;
-            m_mainTimer->Start();
-            TimedLine(T("Strings", "BurnStart", "Burn process started"));
+            m_panel.TimedLine(std::to_string(m_compilation.Totals().files) + " " + files + " (" + sizeText + ")");
+            m_panel.StartEstimate();
+            m_panel.TimedLine(T("Strings", "BurnStart", "Burn process started"));
         }
-        if (m_run.burning && !m_run.finalizing) {
-            m_run.discPercent = percent;
-            m_run.bufferPercent = buffer;
-        }
+        m_panel.Progress(percent, buffer, written, size);
     });
     events.OnFinalize.Set([this](TQuorvexSDK&) { Finalized(); });
     events.OnBurnDone.Set([this](TQuorvexSDK&, const SdkString& error) { BurnDone(Utf16ToUtf8(error)); });
@@ -309,10 +273,8 @@ void Tfrm_Main::StartUp()
     m_compilation.New();
     m_editor->FillList("\\");
     PrepareDiscLabel();
-    for (int i = 0; i < count; ++i)
-        if (!m_arguments.drive.empty() && !DriveItems()[static_cast<std::size_t>(i)].empty() &&
-            DriveItems()[static_cast<std::size_t>(i)][0] == m_arguments.drive[0] && m_arguments.drive.size() == 1)
-            device = i;
+    if (const int named = DriveEntryFor(DriveItems(), m_arguments.drive); named >= 0)
+        device = named;
     if (m_view)
         m_view->SetDriveItems(DriveItems(), count > 0 ? device : -1);
     DriveChanged(count > 0 ? device : -1);
@@ -693,13 +655,8 @@ void Tfrm_Main::ShowProcessPanel()
 {
     if (!m_view)
         return;
-    m_view->SetWritten("");
-    m_view->SetAdvanceVisible(false);
-    m_view->SetOptionsVisible(true);
-    m_view->SetCancel(true, true);
     m_view->ShowProcessPanel(true);
-    m_view->SetAction(T("Messages", "Prepare", "Preparing compilation") + "...");
-    m_view->SetRemaining(T("v3.0", "Calculation", "calculation") + "...");
+    m_panel.Begin(T("Messages", "Prepare", "Preparing compilation") + "...");
     WriteSpeedChosen();
     StartBurn();
 }
@@ -717,26 +674,25 @@ void Tfrm_Main::StartBurn()
     m_taskbar->SetProgress(0);
     m_taskbar->SetVisible(false);
     ApplySettings();
-    if (m_view->Log().PlainText().empty()) {
+    IRunPanelView& panel = m_view->RunPanelView();
+    if (panel.Log().PlainText().empty()) {
         AddToLog(m_caption);
         AddToLog(SelectedDrive() >= 0 ? DriveItems()[static_cast<std::size_t>(SelectedDrive())] : std::string());
         AddToLog(DiscType() + ", " + FileSystemText() + ", " + std::to_string(sdk.BurnSpeed()) + " " +
                  T("Strings", "KBs", "KB/s"));
     }
-    m_run.averageSpeed = Utf16ToUtf8(sdk.SpeedToText(sdk.BurnSpeed()));
+    m_panel.SetStartSpeed(Utf16ToUtf8(sdk.SpeedToText(sdk.BurnSpeed())));
     m_taskbar->SetStyle(tbpsNormal);
     m_taskbar->SetVisible(true);
-    m_run.elapsedSeconds = 0;
-    m_elapsedTimer->Start();
+    m_panel.StartClock();
     AddToLog("");
     AddToLog(T("Captions", "Disc", "Disc") + " #" + std::to_string(m_copy + 1) + " " + T("Strings", "of", "of") + " " +
              std::to_string(m_copies));
-    TimedLine(T("v8.0", "ApplySettings", "Applying settings"));
+    m_panel.TimedLine(T("v8.0", "ApplySettings", "Applying settings"));
     m_run.burning = true;
-    m_run.finalizing = false;
     sdk.ClearAll();
     if (m_successImport) {
-        TimedLine(T("Captions2", "LoadSession", "Loading session"));
+        m_panel.TimedLine(T("Captions2", "LoadSession", "Loading session"));
         m_sessions.Import(*this, m_compilation, m_sessionToImport, fileSystem, true);
         ReplaySessionChanges();
     }
@@ -757,9 +713,9 @@ void Tfrm_Main::StartBurn()
         errors = prepare.PrepareErrors();
     }
     if (m_run.prepareCancelled) {
-        StopRunTimers();
+        m_panel.StopTimers();
         const std::string text = T("Captions4", "Cancelled", "Operation cancelled by user");
-        TimedLine(text, LogColor::Red);
+        m_panel.TimedLine(text, LogColor::Red);
         return EndRun(text);
     }
     const std::string failed = T("v3.0", "PrepareFailed", "Prepare process failed");
@@ -768,13 +724,13 @@ void Tfrm_Main::StartBurn()
     // ISO 9660, still gets its explanation.
     const bool explained = sdk.LastError() == 145 || sdk.LastError() == 175;
     if (errors >= 1 && !explained) {
-        StopRunTimers();
-        TimedLine(failed, LogColor::Red);
+        m_panel.StopTimers();
+        m_panel.TimedLine(failed, LogColor::Red);
         return EndRun(failed);
     }
     if (sdk.LastError() != 0) {
         m_run.failed = true;
-        StopRunTimers();
+        m_panel.StopTimers();
         std::string detail;
         if (sdk.LastError() == 175)
             detail = T("v17.7", "BigSize",
@@ -784,19 +740,18 @@ void Tfrm_Main::StartBurn()
             detail = T("Messages", "NotEnough", "There is not enough space on the disc");
         else
             detail = std::to_string(sdk.LastError()) + " " + Utf16ToUtf8(sdk.LastErrorText());
-        TimedLine(failed + " (" + detail + ")", LogColor::Red);
+        m_panel.TimedLine(failed + " (" + detail + ")", LogColor::Red);
         return EndRun(failed);
     }
-    m_run.discPercent = m_run.bufferPercent = m_run.bytesWritten = m_run.imageSize = 0;
-    m_progressTimer->Start();
+    m_panel.StartProgress(m_writing, m_run.oneTimesSpeed);
     if (m_window.sleep) {
-        TimedLine(T("v10.5", "NoSleep", "Anti-sleep mode activated"));
+        m_panel.TimedLine(T("v10.5", "NoSleep", "Anti-sleep mode activated"));
         m_awake->SetIsCritical(true);
     }
     if (m_options.opc)
-        TimedLine(T("v17.7", "OPCActive", "OPC activated"));
-    TimedLine(T("Captions4", "Preparing", "Preparing recorder..."));
-    m_view->SetVerifyChecked(m_options.verify);
+        m_panel.TimedLine(T("v17.7", "OPCActive", "OPC activated"));
+    m_panel.TimedLine(T("Captions4", "Preparing", "Preparing recorder..."));
+    panel.SetVerifyChecked(m_options.verify);
     StartBurnThread();
 }
 
@@ -828,77 +783,20 @@ void Tfrm_Main::ReplaySessionChanges()
     }
 }
 
-void Tfrm_Main::StopRunTimers()
-{
-    m_elapsedTimer->Stop();
-    m_mainTimer->Stop();
-    m_progressTimer->Stop();
-}
-
 void Tfrm_Main::EndRun(const std::string& action)
 {
     m_run.failed = true;
-    m_view->SetAction(action);
+    m_view->RunPanelView().SetAction(action);
     m_copy = m_copies;
     FinishBurn();
 }
 
 // ---- Run progress
 
-void Tfrm_Main::DrawProgress()
-{
-    if (!m_view)
-        return;
-    const int buffer = RoundEven(m_run.bufferPercent);
-    if (buffer >= 0 && buffer <= 100) {
-        m_view->SetBufferProgress(buffer, 100);
-        m_view->SetUsage(std::to_string(buffer) + "%");
-    }
-    const int disc = RoundEven(m_run.discPercent);
-    if (disc >= 0 && disc <= 100) {
-        m_view->SetDiscProgress(disc, 100);
-        m_view->SetAction(m_writing + " " + std::to_string(disc) + "%");
-    }
-    if (m_run.finalizing || disc >= 100)
-        m_view->SetCaption("100% " + m_run.caption);
-    else
-        m_view->SetCaption(std::to_string(std::max(disc, 0)) + "% " + m_run.caption);
-    m_taskbar->SetProgress(std::clamp(disc, 0, 100));
-    if (m_run.bytesWritten <= m_run.imageSize)
-        m_view->SetWritten(Grouped(m_run.bytesWritten / kMB) + " " + T("Strings", "of", "of") + " " +
-                           Grouped(m_run.imageSize / kMB) + " " + T("Strings", "MBWritten", "MB written"));
-}
-
-void Tfrm_Main::EstimateSpeed()
-{
-    if (m_run.bytesWritten < kEstimateStart || !m_view)
-        return;
-    ++m_run.ticks;
-    const double written = m_run.bytesWritten - kEstimateStart;
-    const double perTick = written / m_run.ticks / 1024;
-    if (m_run.oneTimesSpeed > 0)
-        m_run.averageSpeed = Fixed(perTick / m_run.oneTimesSpeed, 1) + "x (" + Fixed(perTick, 0) + " " +
-                             T("Strings", "KBs", "KB/s") + ")";
-    if (written > 0)
-        m_view->SetRemaining(Clock(static_cast<int>(m_run.imageSize / written * m_run.ticks - m_run.ticks)));
-}
-
 void Tfrm_Main::Finalized()
 {
-    m_run.discPercent = 100;
-    m_run.finalizing = true;
-    m_mainTimer->Stop();
-    m_progressTimer->Stop();
     m_hundredTimer->Start();
-    TimedLine(T("Strings", "ClosingTrack", "Closing track"));
-    if (!m_view)
-        return;
-    m_view->SetAction(T("Strings", "Closing", "Closing track") + "...");
-    m_view->SetDiscProgress(100, 100);
-    m_view->SetBufferProgress(0, 100);
-    m_view->SetUsage("0%");
-    m_view->SetRemaining("...");
-    m_view->SetWritten("");
+    m_panel.Finalizing();
 }
 
 void Tfrm_Main::BurnDone(const std::string& error)
@@ -908,18 +806,18 @@ void Tfrm_Main::BurnDone(const std::string& error)
     m_run.burning = false;
     m_hundredTimer->Start();
     m_taskbar->SetProgress(100);
-    const bool verify = m_view && m_view->VerifyChecked();
+    const bool verify = m_view && m_view->RunPanelView().VerifyChecked();
     if (!error.empty()) {
         m_run.failed = true;
         m_copy = m_copies;
         m_taskbar->SetStyle(tbpsError);
-        TimedLine(T("Messages", "BurnFailed", "Burn process failed") + " (" + error + ")", LogColor::Red);
+        m_panel.TimedLine(T("Messages", "BurnFailed", "Burn process failed") + " (" + error + ")", LogColor::Red);
         if (m_view)
-            m_view->SetAction(T("Messages", "Failed", "Process failed"));
+            m_view->RunPanelView().SetAction(T("Messages", "Failed", "Process failed"));
     } else {
         if (m_view)
-            m_view->SetAction(T("Messages", "Success", "Process completed successfully"));
-        TimedLine(T("Messages", "BurnSuccess", "Burn process completed successfully"), LogColor::Green);
+            m_view->RunPanelView().SetAction(T("Messages", "Success", "Process completed successfully"));
+        m_panel.TimedLine(T("Messages", "BurnSuccess", "Burn process completed successfully"), LogColor::Green);
     }
     if (verify && !m_run.failed)
         m_verifyTimer->Start();
@@ -929,9 +827,8 @@ void Tfrm_Main::BurnDone(const std::string& error)
 
 void Tfrm_Main::CancelClicked()
 {
-    if (m_run.verifying) {
-        TimedLine(T("Captions4", "Cancelled", "Operation cancelled by user"), LogColor::Red);
-        m_verifier->Stop();
+    if (m_panel.ReadingBack()) {
+        m_panel.StopReadBack();
         return;
     }
     const std::string question =
@@ -939,13 +836,7 @@ void Tfrm_Main::CancelClicked()
         T("v2.1.5", "Cancel2", "Are you sure you want to cancel?") + "\r";
     if (Services().messages.Show(question, MessageKind::Warning, MessageButtons::YesNo) == MessageAnswer::No)
         return;
-    m_view->SetCancel(true, false);
-    TimedLine(T("Strings", "Cancelling", "Cancelling"), LogColor::Red);
-    m_view->SetAction(T("Strings", "Cancelling", "Cancelling") + "...");
-    m_mainTimer->Stop();
-    m_progressTimer->Stop();
-    m_view->SetRemaining("...");
-    m_view->SetWritten("");
+    m_panel.Cancelling();
     // The bar stays where the burn stopped: the disc was not written in full.
     Burner().Abort();
 }
@@ -957,52 +848,13 @@ void Tfrm_Main::VerifyDisc()
     DismountVolume(SelectedDriveLetter(), false);
     m_hundredTimer->Start();
     Burner().ClearAll();
-    TimedLine(T("Strings2", "VerifyStart", "Verify process started"));
-    const std::int64_t total = m_compilation.Totals().files;
-    const std::string of = T("Strings", "of", "of");
-    const std::string checkedText = T("Strings2", "Checked", "files checked");
-    m_view->SetDiscProgressLabel(T("Captions2", "VerifyProgress", "Verify progress:"));
-    m_view->SetDiscProgress(0, static_cast<int>(total));
-    m_view->SetWritten("0 " + of + " " + std::to_string(total) + " " + checkedText);
-    m_run.checked = m_run.errors = 0;
-    m_run.verifying = true;
-    ReadBackVerifier::Handlers handlers;
-    handlers.started = [this](const ReadBackVerifier::File& file) {
-        const std::string name = file.path.substr(file.path.rfind('\\') + 1);
-        m_view->SetBufferLabel(name);
-        m_view->SetBufferProgress(0, 100);
-    };
-    handlers.checked = [this, total, of, checkedText](const ReadBackVerifier::File& file, std::int64_t read) {
-        if (file.size > 0) {
-            const int percent =
-                std::min(static_cast<int>(static_cast<double>(read) / static_cast<double>(file.size) * 100), 100);
-            m_view->SetBufferProgress(percent, 100);
-            m_view->SetUsage(std::to_string(percent) + "%");
-            if (read < file.size) {
-                AddToLog(T("v7.7", "UnableRead", "Unable to read file") + " " + file.path, LogColor::Red);
-                ++m_run.errors;
-            }
-        }
-        ++m_run.checked;
-        m_view->SetWritten(std::to_string(m_run.checked) + " " + of + " " + std::to_string(total) + " " + checkedText);
-        if (m_run.checked < total)
-            m_view->SetDiscProgress(static_cast<int>(m_run.checked), static_cast<int>(total));
-    };
-    handlers.finished = [this, checkedText] {
-        m_view->SetBufferLabel(T("v3.0", "Buffer", "Buffer") + ":");
-        if (m_run.errors > 0 || m_run.checked == 0) {
-            m_run.failed = true;
-            TimedLine(T("Messages2", "VerifyFailed", "Verify process failed"), LogColor::Red);
-        } else {
-            TimedLine(T("Messages2", "VerifySuccess", "Verify process completed successfully") + " (" +
-                          std::to_string(m_run.checked) + " " + checkedText + ")",
-                      LogColor::Green);
-        }
-        m_run.verifying = false;
-        m_writeDoneTimer->Start();
-    };
-    m_verifier = std::make_unique<ReadBackVerifier>(Burner(), Places().TempFolder() + "/verify", std::move(handlers));
-    m_verifier->Start(ReadBackVerifier::ListLastSession(Burner(), SelectedDrive() + 1));
+    m_panel.ReadBack(Burner(), Places().TempFolder() + "/verify",
+                     ReadBackVerifier::ListLastSession(Burner(), SelectedDrive() + 1), m_compilation.Totals().files,
+                     [this](bool good) {
+                         if (!good)
+                             m_run.failed = true;
+                         m_writeDoneTimer->Start();
+                     });
 }
 
 // ---- End of a copy
@@ -1011,13 +863,7 @@ void Tfrm_Main::ResetProgressPanel()
 {
     if (!m_view)
         return;
-    m_view->SetElapsed("...");
-    m_view->SetRemaining("...");
-    m_view->SetWritten("");
-    m_view->SetUsage("0%");
-    m_view->SetDiscProgress(0, 100);
-    m_view->SetBufferProgress(0, 100);
-    m_view->SetDiscProgressLabel(T("Captions", "DiscProgress", "Disc progress:"));
+    m_panel.Reset();
     Burner().ClearAll();
 }
 
@@ -1026,23 +872,8 @@ void Tfrm_Main::FinishBurn()
     TQuorvexSDK& sdk = Burner();
     sdk.ClearAll();
     DismountVolume(SelectedDriveLetter(), false);
-    m_elapsedTimer->Stop();
-    const std::string log = m_view->Log().PlainText();
-    if (std::count(log.begin(), log.end(), '\n') + 1 > 7) {
-        AddToLog("");
-        AddToLog(T("Strings", "TotalTime", "Total time:") + " " + Clock(m_run.elapsedSeconds), LogColor::Blue);
-        AddToLog(T("Strings", "AvSpeed", "Average write speed:") + " " + m_run.averageSpeed, LogColor::Blue);
-        AddToLog("");
-    }
-    m_view->SetCancel(true, false);
+    m_panel.EndOfCopy();
     m_run.burning = m_run.firstProgressSeen = false;
-    // The disc bar and the elapsed time stay as the run left them; the next
-    // copy starts from a reset panel.
-    m_view->SetRemaining("...");
-    m_view->SetWritten("");
-    m_view->SetUsage("0%");
-    m_view->SetBufferProgress(0, 100);
-    m_view->SetDiscProgressLabel(T("Captions", "DiscProgress", "Disc progress:"));
     sdk.ClearAll();
     if (!m_run.prepareCancelled) {
         sdk.UnlockDevice(SelectedDrive() + 1);
@@ -1052,16 +883,14 @@ void Tfrm_Main::FinishBurn()
     if (m_window.sleep)
         m_awake->SetIsCritical(false);
     SaveLogFile();
-    m_view->SetOptionsVisible(false);
-    m_view->SetCancel(false, false);
-    m_view->SetAdvanceVisible(true);
+    m_panel.RunEnded();
     ++m_copy;
     if (m_copy < m_copies) {
         BeforeBurn();
         return;
     }
     SetExitCode(m_run.failed ? 1 : 0);
-    if (m_view->ShutDownChecked()) {
+    if (m_view->RunPanelView().ShutDownChecked()) {
         WriteLogFile();
         ShutDownWindows();
         m_view->Close();
@@ -1075,13 +904,13 @@ void Tfrm_Main::WriteLogFile()
 {
     const std::string path = LogFilePath();
     MakeFolder(path.substr(0, path.rfind('/')));
-    WriteFileAtomically(path, m_view->Log().PlainText());
+    WriteFileAtomically(path, m_view->RunPanelView().Log().PlainText());
 }
 
 void Tfrm_Main::AdvanceClicked()
 {
-    m_view->SetAdvanceVisible(false);
-    m_view->SetOptionsVisible(true);
+    m_view->RunPanelView().SetAdvanceVisible(false);
+    m_view->RunPanelView().SetOptionsVisible(true);
     ShowProject();
 }
 
@@ -1091,7 +920,7 @@ void Tfrm_Main::ShowProject()
     SetCaption(m_run.caption.empty() ? m_caption : m_run.caption);
     m_taskbar->SetProgress(0);
     m_taskbar->SetVisible(false);
-    m_view->ClearLog();
+    m_view->RunPanelView().ClearLog();
 }
 
 // ---- Menus
@@ -1116,14 +945,14 @@ void Tfrm_Main::NewClicked()
 
 void Tfrm_Main::OpenClicked()
 {
-    const std::string path = m_dialogs.ChooseCompilationFile(false);
+    const std::string path = Services().FileDialogs().OpenFile(CompilationFileRequest());
     if (!path.empty())
         m_editor->LoadCompilation(path);
 }
 
 void Tfrm_Main::SaveClicked()
 {
-    const std::string path = m_dialogs.ChooseCompilationFile(true);
+    const std::string path = Services().FileDialogs().SaveFile(CompilationFileRequest());
     if (!path.empty())
         m_editor->SaveCompilation(path);
 }
@@ -1201,7 +1030,7 @@ void Tfrm_Main::AddFiles(const std::vector<std::string>& paths)
 
 bool Tfrm_Main::CloseQuery()
 {
-    if (m_run.burning && m_view && m_view->CancelEnabled()) {
+    if (m_run.burning && m_view && m_view->RunPanelView().CancelEnabled()) {
         CancelClicked();
         return false;
     }

@@ -19,6 +19,7 @@
 #include "tools/data/compilation/OptionsDialog.h"
 #include "tools/framework/TaskbarProgress.h"
 #include "tools/framework/forms/FormRunner.h"
+#include "tools/framework/forms/RunPanel.h"
 #include "tools/framework/forms/ToolMainForm.h"
 
 namespace Quorvex {
@@ -26,7 +27,6 @@ namespace Quorvex {
 class Tfrm_Adding;
 class Tfrm_Prepare;
 class Tfrm_Options;
-class ReadBackVerifier;
 
 // The compilation tools' own dialogs, shown modally.
 class IBraskoDialogs {
@@ -35,8 +35,6 @@ public:
     virtual void Run(Tfrm_Adding& form) = 0;
     virtual void Run(Tfrm_Prepare& form) = 0;
     virtual void Run(Tfrm_Options& form) = 0;
-    // The compilation file to open or save; empty when cancelled.
-    virtual std::string ChooseCompilationFile(bool save) = 0;
 };
 
 // The object name of the file list's pop-up menu.
@@ -49,37 +47,15 @@ public:
     virtual void SetBootTool(bool boot) = 0;
     // The disc box's sizes with their units.
     virtual void SetDiscItems(const std::vector<std::string>& items) = 0;
-    virtual void SetAction(const std::string& text) = 0;
-    virtual void SetDiscProgress(int value, int maximum) = 0;
-    virtual void SetBufferProgress(int value, int maximum) = 0;
-    virtual void SetDiscProgressLabel(const std::string& text) = 0;
-    virtual void SetBufferLabel(const std::string& text) = 0;
-    virtual void SetUsage(const std::string& text) = 0;
-    virtual void SetWritten(const std::string& text) = 0;
-    virtual void SetElapsed(const std::string& text) = 0;
-    virtual void SetRemaining(const std::string& text) = 0;
-    virtual void SetCancel(bool visible, bool enabled) = 0;
-    virtual bool CancelEnabled() const = 0;
-    virtual void SetAdvanceVisible(bool visible) = 0;
-    virtual void SetOptionsVisible(bool visible) = 0;
-    virtual bool VerifyChecked() const = 0;
-    virtual void SetVerifyChecked(bool checked) = 0;
-    virtual bool ShutDownChecked() const = 0;
-    virtual ILogView& Log() = 0;
-    virtual void ClearLog() = 0;
+    virtual IRunPanelView& RunPanelView() = 0;
 };
 
 // The state of a burn run.
 struct BraskoRun {
-    bool burning = false, firstProgressSeen = false, finalizing = false, failed = false;
-    bool verifying = false, prepareCancelled = false;
+    bool burning = false, firstProgressSeen = false, failed = false;
+    bool prepareCancelled = false;
     int oneTimesSpeed = 1385;
-    int elapsedSeconds = 0;
-    int ticks = 0;
-    double discPercent = 0, bufferPercent = 0, bytesWritten = 0, imageSize = 0;
-    std::string averageSpeed;
     std::string eraseError;
-    std::int64_t checked = 0, errors = 0;
     std::string caption;
 };
 
@@ -148,7 +124,6 @@ protected:
 
 private:
     void BuildActionTable();
-    void TimedLine(const std::string& text, std::uint32_t color = LogColor::Default);
     void LoadOptions();
     void PrepareDiscLabel();
     void ApplySettings();
@@ -164,10 +139,7 @@ private:
     void ShowMedium(int disc, int fileSystem);
     void WriteLogFile();
     void ConnectEvents();
-    void StopRunTimers();
     std::string FileSystemText();
-    void DrawProgress();
-    void EstimateSpeed();
     void Finalized();
     void BurnDone(const std::string& error);
     void VerifyDisc();
@@ -195,10 +167,9 @@ private:
     bool m_driveJustRead = false;
     std::string m_writing;
     BraskoRun m_run;
-    std::unique_ptr<ITimer> m_progressTimer, m_mainTimer, m_elapsedTimer, m_hundredTimer, m_verifyTimer,
-        m_writeDoneTimer, m_startTimer;
+    RunPanel m_panel;
+    std::unique_ptr<ITimer> m_hundredTimer, m_verifyTimer, m_writeDoneTimer, m_startTimer;
     std::unique_ptr<IWorker> m_burnWorker;
-    std::unique_ptr<ReadBackVerifier> m_verifier;
     std::unique_ptr<TWin7TaskProgressBar> m_taskbar = std::make_unique<TWin7TaskProgressBar>(0, nullptr);
     std::unique_ptr<TSystemCritical> m_awake = std::make_unique<TSystemCritical>(nullptr);
     std::function<std::tm()> m_now;

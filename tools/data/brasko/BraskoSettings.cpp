@@ -4,12 +4,30 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tools/framework/forms/SettingsBinding.h"
+
 namespace Quorvex {
 
 namespace {
 
 constexpr const char* kMain = SettingsKeys::kMainSection;
 constexpr const char* kColumnKeys[4] = {"Column1", "Column2", "Column3", "Column4"};
+
+using W = BraskoWindowSettings;
+// The window's keys of one type each; the sizes, columns and the colour
+// are read by hand below.
+const SettingKey<W> kWindowKeys[] = {
+    {kWindowSection, "Maximized", &W::maximized, "0"},
+    {kMain, SettingsKeys::kDevice, &W::device, "0"},
+    {kMain, "LowSpeed", &W::lowSpeed, "0"},
+    {kMain, "FS", &W::fileSystem, "0"},
+    {kMain, "Theme", &W::theme, ""},
+    {kMain, "Icons", &W::icons, "0"},
+    {kMain, SettingsKeys::kOptimal, &W::optimal, "0"},
+    {kMain, SettingsKeys::kSleep, &W::sleep, "1"},
+    {kMain, SettingsKeys::kSaveLog, &W::saveLog, "1"},
+    {kMain, SettingsKeys::kConfirm, &W::confirm, "1"},
+};
 
 std::optional<int> OptionalInteger(const TSettingsFile& settings, const char* section, const char* key)
 {
@@ -54,22 +72,13 @@ BraskoWindowSettings ReadBraskoWindowSettings(const TSettingsFile& settings)
         window.columns[static_cast<std::size_t>(i)] = OptionalInteger(settings, kWindowSection, kColumnKeys[i]);
     window.height = OptionalInteger(settings, kWindowSection, "Height");
     window.width = OptionalInteger(settings, kWindowSection, "Width");
-    window.maximized = settings.ReadBool(kWindowSection, "Maximized", false);
-    window.device = settings.ReadInteger(kMain, SettingsKeys::kDevice, 0);
-    window.lowSpeed = settings.ReadBool(kMain, "LowSpeed", false);
-    window.fileSystem = settings.ReadInteger(kMain, "FS", 0);
+    LoadSettings<W>(settings, kWindowKeys, window);
     if (window.fileSystem < 0 || window.fileSystem > 2)
         window.fileSystem = 0;
     // A colour that is not a number keeps the default instead of stopping
     // the program before its window shows.
     window.discColor = ParseSettingsColor(settings.ReadString(kMain, SettingsKeys::kDiscColor, "$00ABA601"))
                            .value_or(kDefaultDiscColor);
-    window.theme = settings.ReadString(kMain, "Theme", "");
-    window.icons = settings.ReadInteger(kMain, "Icons", 0);
-    window.optimal = settings.ReadBool(kMain, SettingsKeys::kOptimal, false);
-    window.sleep = settings.ReadBool(kMain, SettingsKeys::kSleep, true);
-    window.saveLog = settings.ReadBool(kMain, SettingsKeys::kSaveLog, true);
-    window.confirm = settings.ReadBool(kMain, SettingsKeys::kConfirm, true);
     return window;
 }
 

@@ -280,7 +280,8 @@ void Tfrm_Options::TokenClicked(const std::string& tokenLabel)
 
 void Tfrm_Options::BrowseClicked()
 {
-    const std::string chosen = m_view->ChooseBootImage("Boot Image File (*.ima; *.img; *.bin)|*.ima; *.img; *.bin");
+    const std::string chosen =
+        m_services.FileDialogs().OpenFile({{}, {{"Boot Image File", {"*.ima", "*.img", "*.bin"}}}, {}, {}});
     struct stat info {};
     if (!chosen.empty() && stat(chosen.c_str(), &info) == 0)
         m_view->SetText("txt_BootImage", chosen);

@@ -12,6 +12,7 @@
 #include "tools/framework/QuorvexTypes.h"
 #include "tools/framework/SettingsFile.h"
 #include "tools/framework/forms/FormServices.h"
+#include "tools/framework/forms/SettingsBinding.h"
 
 namespace Quorvex {
 
@@ -68,28 +69,19 @@ const char* LabelKey(DataTool tool);
 // boot image defaults to "Dos622.img" in the program folder.
 DataToolOptions ReadDataToolOptions(const TSettingsFile& settings, DataTool tool, const std::string& programFolder);
 
-class IOptionsView {
+class IOptionsView : public IOptionFields {
 public:
-    virtual ~IOptionsView() = default;
     virtual void SetCaption(const std::string& text) = 0;
     // Texts of controls, pages and combo items by control name.
     virtual void SetTexts(const std::map<std::string, std::string>& texts) = 0;
     virtual void SetItems(const std::string& combo, const std::vector<std::string>& items) = 0;
     virtual void SetPageVisible(const std::string& page, bool visible) = 0;
     virtual void SetEnabled(const std::string& control, bool enabled) = 0;
-    virtual void SetChecked(const std::string& control, bool checked) = 0;
-    virtual bool Checked(const std::string& control) const = 0;
-    virtual void SetIndex(const std::string& combo, int index) = 0;
-    virtual int Index(const std::string& combo) const = 0;
-    virtual void SetText(const std::string& control, const std::string& text) = 0;
-    virtual std::string Text(const std::string& control) const = 0;
     // A date picker holds the date part, a time picker the time part.
     virtual void SetDateTime(const std::string& control, TDateTime value) = 0;
     virtual TDateTime DateTime(const std::string& control) const = 0;
     // Replaces the disc-name box's selection by the text, caret behind it.
     virtual void InsertAtCaret(const std::string& control, const std::string& text) = 0;
-    // The boot image chosen in the open dialog; empty when cancelled.
-    virtual std::string ChooseBootImage(const std::string& filter) = 0;
     virtual void Close() = 0;
 };
 

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "tools/framework/forms/FileDialogs.h"
+
 namespace Quorvex {
 
 class TextLookup;
@@ -86,8 +88,12 @@ struct FormServices {
     const TextLookup& texts;
     // The settings file; empty for the suite's own "korvane.ini".
     std::string settingsPath;
+    // Open, save and folder dialogs; every program that shows one sets it.
+    IFileDialogs* files = nullptr;
 
     std::string Translate(const char* section, const char* key, const char* defaultText) const;
+    // The file dialogs; throws std::logic_error when the program gave none.
+    IFileDialogs& FileDialogs() const;
 };
 
 } // namespace Quorvex

@@ -30,7 +30,7 @@ int main(int argc, char** argv)
     auto dispatcher = std::make_shared<QtEventDispatcher>(set.handOff);
     TQuorvexSDK sdk(dispatcher);
     sdk.SetBurningDevicesOnly(true);
-    FormServices services{set.messages, set.timers, set.workers, set.system, ProgramTexts(), {}};
+    FormServices services = set.Services(ProgramTexts());
     QtFormRunner forms;
     QtBraskoDialogs dialogs;
     QtSessionDialogRunner sessionDialogs;
@@ -43,7 +43,7 @@ int main(int argc, char** argv)
         presenter.SetDesktop(CreateLauncherEntry("Brasko"), CreateLogindKeepAwake("Brasko", "Burning a disc"));
         QtBraskoWindow window(presenter);
         dialogs.SetParent(&window);
-        set.messages.SetParent(&window);
+        set.SetMainWindow(&window);
         forms = QtFormRunner(&window);
         sessionDialogs = QtSessionDialogRunner(&window);
         window.show();

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,7 +21,7 @@
 #include "tools/data/compilation/DataToolTexts.h"
 #include "tools/data/compilation/qt/QtCompilationDialogs.h"
 #include "tools/data/compilation/qt/QtCompilationEditor.h"
-#include "tools/framework/qt/forms/QtLogView.h"
+#include "tools/framework/qt/forms/QtRunPanel.h"
 #include "tools/framework/qt/forms/QtToolWindow.h"
 
 namespace Quorvex {
@@ -59,21 +58,16 @@ void QtBraskoDialogs::Run(Tfrm_Options& form)
     dialog.exec();
 }
 
-std::string QtBraskoDialogs::ChooseCompilationFile(bool save)
-{
-    const QString filter = QStringLiteral("Korvane compilation (*.vxcl)");
-    const QString path = save ? QFileDialog::getSaveFileName(m_parent, QString(), QString(), filter)
-                              : QFileDialog::getOpenFileName(m_parent, QString(), QString(), filter);
-    return path.toStdString();
-}
-
 QtBraskoWindow::QtBraskoWindow(Tfrm_Main& presenter) : m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     m_pages = new QStackedWidget(this);
     m_editor = new QtCompilationEditor(m_pages, presenter.Editor());
     m_pages->addWidget(m_editor);
-    m_pages->addWidget(BuildProcessPanel());
+    m_panel = new QtRunPanel(m_pages);
+    m_pages->addWidget(m_panel);
+    m_panel->OnCancel([this] { m_presenter.CancelClicked(); });
+    m_panel->OnAdvance([this] { m_presenter.AdvanceClicked(); });
     setCentralWidget(m_pages);
     if (auto* name = m_editor->findChild<QLineEdit*>(QStringLiteral("txt_DiscName")))
         connect(name, &QLineEdit::textEdited, this,
@@ -125,86 +119,6 @@ void QtBraskoWindow::BuildToolbar()
         if (!m_filling)
             m_presenter.WriteSpeedChosen();
     });
-}
-
-QWidget* QtBraskoWindow::BuildProcessPanel()
-{
-    auto* panel = new QWidget(m_pages);
-    panel->setObjectName(QStringLiteral("pnl_Process"));
-    auto* layout = new QVBoxLayout(panel);
-    m_action = new QLabel(panel);
-    m_action->setObjectName(QStringLiteral("pnl_Action"));
-    QFont bold = m_action->font();
-    bold.setBold(true);
-    m_action->setFont(bold);
-    layout->addWidget(m_action);
-    m_log = new QtLogView(panel);
-    m_log->setObjectName(QStringLiteral("mem_MainLog"));
-    layout->addWidget(m_log, 1);
-
-    auto* grid = new QGridLayout();
-    auto label = [panel](const char* name, const QString& text) {
-        auto* l = new QLabel(text, panel);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
-    m_discLabel = label("lbl_DiscProgress", QStringLiteral("Disc progress:"));
-    m_written = label("lbl_Written", QString());
-    m_disc = new QProgressBar(panel);
-    m_disc->setObjectName(QStringLiteral("prg_Disc"));
-    m_bufferLabel = label("lbl_Buffer", QStringLiteral("Buffer:"));
-    m_usage = label("lbl_UsageValue", QStringLiteral("0%"));
-    m_buffer = new QProgressBar(panel);
-    m_buffer->setObjectName(QStringLiteral("prg_Buffer"));
-    m_buffer->setTextVisible(false);
-    m_elapsed = label("lbl_TimeElapsedValue", QStringLiteral("..."));
-    m_remaining = label("lbl_TimeRemainingValue", QStringLiteral("..."));
-    grid->addWidget(m_discLabel, 0, 0);
-    grid->addWidget(m_written, 0, 1, Qt::AlignRight);
-    grid->addWidget(m_disc, 1, 0, 1, 2);
-    grid->addWidget(m_bufferLabel, 2, 0);
-    grid->addWidget(m_usage, 2, 1, Qt::AlignRight);
-    grid->addWidget(m_buffer, 3, 0, 1, 2);
-    grid->addWidget(label("lbl_TimeElapsed", QStringLiteral("Time elapsed:")), 4, 0);
-    grid->addWidget(m_elapsed, 4, 1, Qt::AlignRight);
-    grid->addWidget(label("lbl_TimeRemaining", QStringLiteral("Time remaining:")), 5, 0);
-    grid->addWidget(m_remaining, 5, 1, Qt::AlignRight);
-    layout->addLayout(grid);
-
-    auto* buttons = new QHBoxLayout();
-    m_options = new QWidget(panel);
-    m_options->setObjectName(QStringLiteral("pnl_Options"));
-    auto* options = new QHBoxLayout(m_options);
-    options->setContentsMargins(0, 0, 0, 0);
-    // Each check box with its text beside it, as the window's texts name them.
-    m_verify = new QCheckBox(m_options);
-    m_verify->setObjectName(QStringLiteral("chk_Verify"));
-    auto* verifyText = new QLabel(QStringLiteral("Verify disc"), m_options);
-    verifyText->setObjectName(QStringLiteral("lbl_Verify"));
-    verifyText->setBuddy(m_verify);
-    m_shutDown = new QCheckBox(m_options);
-    m_shutDown->setObjectName(QStringLiteral("chk_ShutDown"));
-    auto* shutDownText = new QLabel(QStringLiteral("Shutdown when done"), m_options);
-    shutDownText->setObjectName(QStringLiteral("lbl_Shutdown"));
-    shutDownText->setBuddy(m_shutDown);
-    options->addWidget(m_verify);
-    options->addWidget(verifyText);
-    options->addSpacing(12);
-    options->addWidget(m_shutDown);
-    options->addWidget(shutDownText);
-    buttons->addWidget(m_options);
-    buttons->addStretch();
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), panel);
-    m_cancel->setObjectName(QStringLiteral("btn_Cancel"));
-    m_advance = new QPushButton(QStringLiteral("Advance"), panel);
-    m_advance->setObjectName(QStringLiteral("btn_Advance"));
-    m_advance->hide();
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_advance);
-    layout->addLayout(buttons);
-    connect(m_cancel, &QPushButton::clicked, this, [this] { m_presenter.CancelClicked(); });
-    connect(m_advance, &QPushButton::clicked, this, [this] { m_presenter.AdvanceClicked(); });
-    return panel;
 }
 
 void QtBraskoWindow::showEvent(QShowEvent* event)
@@ -290,101 +204,9 @@ void QtBraskoWindow::SetDiscItems(const std::vector<std::string>& items)
         disc->setItemText(i, Q(items[static_cast<std::size_t>(i)]));
 }
 
-void QtBraskoWindow::SetAction(const std::string& text)
+IRunPanelView& QtBraskoWindow::RunPanelView()
 {
-    if (m_action->text() != Q(text))
-        m_action->setText(Q(text));
-}
-
-void QtBraskoWindow::SetDiscProgress(int value, int maximum)
-{
-    m_disc->setMaximum(maximum);
-    m_disc->setValue(value);
-}
-
-void QtBraskoWindow::SetBufferProgress(int value, int maximum)
-{
-    m_buffer->setMaximum(maximum);
-    m_buffer->setValue(value);
-}
-
-void QtBraskoWindow::SetDiscProgressLabel(const std::string& text)
-{
-    m_discLabel->setText(Q(text));
-}
-
-void QtBraskoWindow::SetBufferLabel(const std::string& text)
-{
-    m_bufferLabel->setText(Q(text));
-}
-
-void QtBraskoWindow::SetUsage(const std::string& text)
-{
-    m_usage->setText(Q(text));
-}
-
-void QtBraskoWindow::SetWritten(const std::string& text)
-{
-    if (m_written->text() != Q(text))
-        m_written->setText(Q(text));
-}
-
-void QtBraskoWindow::SetElapsed(const std::string& text)
-{
-    m_elapsed->setText(Q(text));
-}
-
-void QtBraskoWindow::SetRemaining(const std::string& text)
-{
-    m_remaining->setText(Q(text));
-}
-
-void QtBraskoWindow::SetCancel(bool visible, bool enabled)
-{
-    m_cancel->setVisible(visible);
-    m_cancel->setEnabled(enabled);
-}
-
-bool QtBraskoWindow::CancelEnabled() const
-{
-    return m_cancel->isVisible() && m_cancel->isEnabled();
-}
-
-void QtBraskoWindow::SetAdvanceVisible(bool visible)
-{
-    m_advance->setVisible(visible);
-    if (visible)
-        m_advance->setFocus();
-}
-
-void QtBraskoWindow::SetOptionsVisible(bool visible)
-{
-    m_options->setVisible(visible);
-}
-
-bool QtBraskoWindow::VerifyChecked() const
-{
-    return m_verify->isChecked();
-}
-
-void QtBraskoWindow::SetVerifyChecked(bool checked)
-{
-    m_verify->setChecked(checked);
-}
-
-bool QtBraskoWindow::ShutDownChecked() const
-{
-    return m_shutDown->isChecked();
-}
-
-ILogView& QtBraskoWindow::Log()
-{
-    return *m_log;
-}
-
-void QtBraskoWindow::ClearLog()
-{
-    m_log->Clear();
+    return *m_panel;
 }
 
 void QtBraskoWindow::ApplyTheme(const std::string& styleSheetFile)

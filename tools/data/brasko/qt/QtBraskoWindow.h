@@ -6,18 +6,14 @@
 
 #include "tools/data/brasko/BraskoMain.h"
 
-class QCheckBox;
 class QComboBox;
-class QLabel;
-class QProgressBar;
-class QPushButton;
 class QStackedWidget;
 class QToolBar;
 
 namespace Quorvex {
 
 class QtCompilationEditor;
-class QtLogView;
+class QtRunPanel;
 
 // The compilation dialogs as modal windows over the main window.
 class QtBraskoDialogs : public IBraskoDialogs {
@@ -27,7 +23,6 @@ public:
     void Run(Tfrm_Adding& form) override;
     void Run(Tfrm_Prepare& form) override;
     void Run(Tfrm_Options& form) override;
-    std::string ChooseCompilationFile(bool save) override;
 
 private:
     QWidget* m_parent;
@@ -44,24 +39,7 @@ public:
     void ShowProcessPanel(bool shown) override;
     void SetBootTool(bool boot) override;
     void SetDiscItems(const std::vector<std::string>& items) override;
-    void SetAction(const std::string& text) override;
-    void SetDiscProgress(int value, int maximum) override;
-    void SetBufferProgress(int value, int maximum) override;
-    void SetDiscProgressLabel(const std::string& text) override;
-    void SetBufferLabel(const std::string& text) override;
-    void SetUsage(const std::string& text) override;
-    void SetWritten(const std::string& text) override;
-    void SetElapsed(const std::string& text) override;
-    void SetRemaining(const std::string& text) override;
-    void SetCancel(bool visible, bool enabled) override;
-    bool CancelEnabled() const override;
-    void SetAdvanceVisible(bool visible) override;
-    void SetOptionsVisible(bool visible) override;
-    bool VerifyChecked() const override;
-    void SetVerifyChecked(bool checked) override;
-    bool ShutDownChecked() const override;
-    ILogView& Log() override;
-    void ClearLog() override;
+    IRunPanelView& RunPanelView() override;
     void ApplyTheme(const std::string& styleSheetFile) override;
     void Close() override;
 
@@ -71,7 +49,6 @@ protected:
 
 private:
     void BuildToolbar();
-    QWidget* BuildProcessPanel();
 
     Tfrm_Main& m_presenter;
     QtCompilationEditor* m_editor;
@@ -79,21 +56,7 @@ private:
     QToolBar* m_toolbar;
     QComboBox* m_drive;
     QComboBox* m_speed;
-    QLabel* m_action;
-    QtLogView* m_log;
-    QLabel* m_discLabel;
-    QLabel* m_written;
-    QProgressBar* m_disc;
-    QLabel* m_bufferLabel;
-    QLabel* m_usage;
-    QProgressBar* m_buffer;
-    QLabel* m_elapsed;
-    QLabel* m_remaining;
-    QWidget* m_options;
-    QCheckBox* m_verify;
-    QCheckBox* m_shutDown;
-    QPushButton* m_cancel;
-    QPushButton* m_advance;
+    QtRunPanel* m_panel;
     bool m_shown = false;
     bool m_filling = false;
 };

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -480,12 +479,6 @@ void QtOptionsDialog::InsertAtCaret(const std::string& control, const std::strin
         line->insert(Q(text)); // replaces the selection, caret behind
         line->setFocus();
     }
-}
-
-std::string QtOptionsDialog::ChooseBootImage(const std::string& filter)
-{
-    QString qtFilter = Q(filter.substr(0, filter.find('|')));
-    return QFileDialog::getOpenFileName(this, QString(), QString(), qtFilter).toStdString();
 }
 
 } // namespace Quorvex

@@ -79,7 +79,6 @@ public:
     void SetDateTime(const std::string& control, TDateTime value) override;
     TDateTime DateTime(const std::string& control) const override;
     void InsertAtCaret(const std::string& control, const std::string& text) override;
-    std::string ChooseBootImage(const std::string& filter) override;
     void Close() override { CloseForm(); }
 
 private:

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -45,6 +47,83 @@ MessageAnswer QtMessageBoxes::Show(const std::string& text, MessageKind kind, Me
     case QMessageBox::No: return MessageAnswer::No;
     default: return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Cancel;
     }
+}
+
+QStringList NameFilters(const std::vector<FileFilter>& filters)
+{
+    QStringList list;
+    for (const FileFilter& filter : filters) {
+        QStringList patterns;
+        for (const std::string& pattern : filter.patterns)
+            patterns << QString::fromStdString(pattern);
+        list << QString::fromStdString(filter.name) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                    QLatin1Char(')');
+    }
+    return list;
+}
+
+QWidget* QtFileDialogs::Owner() const
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal ? modal : m_parent.data();
+}
+
+namespace {
+
+std::string Chosen(QFileDialog& dialog)
+{
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst().toStdString();
+}
+
+void Prepare(QFileDialog& dialog, const FileRequest& request)
+{
+    dialog.setWindowTitle(QString::fromStdString(request.caption));
+    if (!request.filters.empty())
+        dialog.setNameFilters(NameFilters(request.filters));
+    if (!request.folder.empty())
+        dialog.setDirectory(QString::fromStdString(request.folder));
+    if (!request.fileName.empty())
+        dialog.selectFile(QString::fromStdString(request.fileName));
+}
+
+} // namespace
+
+std::string QtFileDialogs::OpenFile(const FileRequest& request)
+{
+    QFileDialog dialog(Owner());
+    Prepare(dialog, request);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return Chosen(dialog);
+}
+
+std::string QtFileDialogs::SaveFile(const FileRequest& request)
+{
+    QFileDialog dialog(Owner());
+    Prepare(dialog, request);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The dialog asks before overwriting the name it will really save.
+    if (!request.filters.empty())
+        dialog.setDefaultSuffix(QString::fromStdString(DefaultExtension(request.filters.front())).mid(1));
+    const std::string path = Chosen(dialog);
+    if (path.empty() || request.filters.empty())
+        return path;
+    const int chosen = static_cast<int>(NameFilters(request.filters).indexOf(dialog.selectedNameFilter()));
+    return WithDefaultExtension(path, request.filters[static_cast<std::size_t>(std::max(chosen, 0))]);
+}
+
+std::string QtFileDialogs::ChooseFolder(const std::string& caption, const std::string& folder)
+{
+    QFileDialog dialog(Owner());
+    dialog.setWindowTitle(QString::fromStdString(caption));
+    if (!folder.empty())
+        dialog.setDirectory(QString::fromStdString(folder));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return Chosen(dialog);
 }
 
 namespace {

@@ -1,12 +1,14 @@
-// The forms' services on Qt: message boxes, timers and workers of the GUI
-// thread, and the system with the desktop's own opener.
+// The forms' services on Qt: message boxes, file dialogs, timers and
+// workers of the GUI thread, and the system with the desktop's own opener.
 #pragma once
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 #include "tools/framework/forms/FormServices.h"
 #include "tools/framework/forms/SystemServices.h"
@@ -25,6 +27,24 @@ public:
     MessageAnswer Show(const std::string& text, MessageKind kind, MessageButtons buttons) override;
 
 private:
+    QPointer<QWidget> m_parent;
+};
+
+// Qt's name filters for the type box: "Korvane compilation (*.vxcl)".
+QStringList NameFilters(const std::vector<FileFilter>& filters);
+
+// The desktop's file dialogs, modal over the dialog showing, else over the
+// main window.
+class QtFileDialogs : public IFileDialogs {
+public:
+    explicit QtFileDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
+    void SetParent(QWidget* parent) { m_parent = parent; }
+    std::string OpenFile(const FileRequest& request) override;
+    std::string SaveFile(const FileRequest& request) override;
+    std::string ChooseFolder(const std::string& caption, const std::string& folder) override;
+
+private:
+    QWidget* Owner() const;
     QPointer<QWidget> m_parent;
 };
 
@@ -58,9 +78,22 @@ public:
 struct QtFormServiceSet {
     std::shared_ptr<QtHandOff> handOff = std::make_shared<QtHandOff>();
     QtMessageBoxes messages;
+    QtFileDialogs files;
     QtTimers timers;
     QtWorkers workers{handOff};
     QtSystem system;
+
+    // The forms' services over this set.
+    FormServices Services(const TextLookup& texts, std::string settingsPath = {})
+    {
+        return {messages, timers, workers, system, texts, std::move(settingsPath), &files};
+    }
+    // Message boxes and file dialogs belong to the main window.
+    void SetMainWindow(QWidget* window)
+    {
+        messages.SetParent(window);
+        files.SetParent(window);
+    }
 };
 
 } // namespace Quorvex

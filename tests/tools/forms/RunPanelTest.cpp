@@ -1,0 +1,107 @@
+// The run progress panel: bars, percent, times and the end of a copy, one
+// panel per recorder.
+#include <gtest/gtest.h>
+
+#include "tests/tools/forms/FormFakes.h"
+#include "tools/framework/forms/RunPanel.h"
+
+using namespace Quorvex;
+
+namespace {
+
+std::tm Noon()
+{
+    std::tm at{};
+    at.tm_hour = 12;
+    return at;
+}
+
+struct Recorder {
+    explicit Recorder(FormFakes::Services& fakes) : panel(fakes.services, Noon)
+    {
+        panel.Attach(view);
+        panel.OnPercent([this](int percent) { shown.push_back(percent); });
+    }
+    FormFakes::RunPanelView view;
+    RunPanel panel;
+    std::vector<int> shown;
+};
+
+} // namespace
+
+TEST(RunPanel, TwoRecordersDrawTheirOwnProgress)
+{
+    FormFakes::Services fakes;
+    Recorder first(fakes), second(fakes);
+    for (Recorder* r : {&first, &second}) {
+        r->panel.Reset();
+        r->panel.Begin("Preparing compilation...");
+        r->panel.StartClock();
+        r->panel.StartProgress("Writing to disc...", 1385);
+        r->panel.StartEstimate();
+    }
+    EXPECT_EQ(first.view.elapsed, "...");
+    EXPECT_EQ(first.view.remaining, "calculation...");
+    EXPECT_TRUE(first.view.CancelEnabled());
+    first.panel.Progress(42.5, 80, 300 * 1048576.0, 700 * 1048576.0);
+    second.panel.Progress(7, 100, 10 * 1048576.0, 4000 * 1048576.0);
+    fakes.timers.Fire(100);
+    // Halves round to even, as the bars do.
+    EXPECT_EQ(first.view.action, "Writing to disc... 42%");
+    EXPECT_EQ(first.view.disc, std::make_pair(42, 100));
+    EXPECT_EQ(first.view.usage, "80%");
+    EXPECT_EQ(first.view.written, "300 of 700 MB written");
+    EXPECT_EQ(second.view.action, "Writing to disc... 7%");
+    EXPECT_EQ(second.view.written, "10 of 4,000 MB written");
+    EXPECT_EQ(first.shown, std::vector<int>{42});
+    EXPECT_EQ(second.shown, std::vector<int>{7});
+
+    fakes.timers.Fire(1000);
+    EXPECT_EQ(first.view.elapsed, "00:00:01");
+    // 300 MB in one second past the first 10 MB: 400 MB to go take about 1 s.
+    EXPECT_EQ(first.view.remaining, "00:00:01");
+    EXPECT_NE(first.panel.AverageSpeed().find("x ("), std::string::npos);
+
+    first.panel.Finalizing();
+    fakes.timers.Fire(100);
+    EXPECT_EQ(first.view.action, "Closing track...");
+    EXPECT_EQ(first.view.disc, std::make_pair(100, 100));
+    EXPECT_EQ(first.view.remaining, "...");
+    EXPECT_EQ(first.shown.size(), 1U) << "the bars stop while the track closes";
+    EXPECT_EQ(first.view.log.lines.back().text, "[12:00:00] Closing track");
+}
+
+TEST(RunPanel, CancelStopsTheBarsAndTheEndOfACopyResetsTheRest)
+{
+    FormFakes::Services fakes;
+    Recorder r(fakes);
+    r.panel.Begin("Preparing compilation...");
+    r.panel.StartClock();
+    r.panel.StartProgress("Writing to disc...", 1385);
+    r.panel.Progress(30, 50, 1048576.0, 2 * 1048576.0);
+    fakes.timers.Fire(100);
+    r.panel.Cancelling();
+    EXPECT_EQ(r.view.cancel, std::make_pair(true, false));
+    EXPECT_EQ(r.view.action, "Cancelling...");
+    r.panel.Progress(60, 50, 1048576.0, 2 * 1048576.0);
+    fakes.timers.Fire(100);
+    // The disc bar stays where the burn stopped.
+    EXPECT_EQ(r.view.disc, std::make_pair(30, 100));
+
+    for (int i = 0; i < 8; ++i)
+        r.view.log.AppendLine("line", 0);
+    r.panel.EndOfCopy();
+    r.panel.RunEnded();
+    EXPECT_EQ(r.view.remaining, "...");
+    EXPECT_EQ(r.view.usage, "0%");
+    EXPECT_EQ(r.view.disc, std::make_pair(30, 100));
+    EXPECT_TRUE(r.view.advance);
+    EXPECT_FALSE(r.view.options);
+    EXPECT_FALSE(r.view.cancel.first);
+    const auto& lines = r.view.log.lines;
+    ASSERT_GE(lines.size(), 3U);
+    EXPECT_EQ(lines[lines.size() - 3].text, "Total time: 00:00:00");
+    // The clock stopped with the copy.
+    fakes.timers.Fire(1000);
+    EXPECT_EQ(r.panel.ElapsedSeconds(), 0);
+}
