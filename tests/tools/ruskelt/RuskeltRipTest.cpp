@@ -84,18 +84,12 @@ public:
         saveImage = image;
     }
     void SetSortArrow(int, bool) override {}
-    std::optional<std::string> ChooseFolder(const std::string&, const std::string&, const std::string&) override
-    {
-        return folder;
-    }
-    std::optional<std::string> ChooseImageFile() override { return image; }
     void RunRip(Tfrm_ExtractAudio& form) override { m_runRip(form); }
     void RunOptions(Tfrm_Options&) override {}
 
     std::string caption, status;
     std::vector<RowDisplay> rows;
     bool extractSelected = false, extractAll = false, saveImage = false;
-    std::optional<std::string> folder, image;
 
 private:
     std::function<void(Tfrm_ExtractAudio&)> m_runRip;
@@ -225,7 +219,7 @@ TEST_F(RuskeltRip, EveryFormatIsRippedInsideTheFolderAndTheTrackCueNamesTheFiles
         WriteRipOptions(settings, options);
         ASSERT_TRUE(settings.Save());
         m_main->LoadWindowSettings();
-        m_view.folder = folder;
+        fakes.files.answers = {folder};
         m_main->ExtractAll();
         ASSERT_FALSE(m_main->LastRunFailed()) << m_ripView.log.PlainText();
 
@@ -279,7 +273,7 @@ TEST_F(RuskeltRip, DiscImageGetsACueSheetWithTheCdTextThatBchunkSplits)
     OpenRuskelt();
     // Sorted by name, descending: the image CUE still follows the disc.
     m_main->ColumnClicked(0);
-    m_view.image = m_work.File("image/disc.bin");
+    fakes.files.answers = {m_work.File("image/disc.bin")};
     fs::create_directories(m_work.File("image"));
     m_main->SaveImage();
     ASSERT_FALSE(m_main->LastRunFailed()) << m_ripView.log.PlainText();
@@ -318,7 +312,7 @@ TEST_F(RuskeltRip, AJobThatCannotStartEndsTheRun)
     WriteRipOptions(settings, options);
     ASSERT_TRUE(settings.Save());
     m_main->LoadWindowSettings();
-    m_view.folder = m_work.Path().string();
+    fakes.files.answers = {m_work.Path().string()};
     m_main->ExtractAll();
     EXPECT_TRUE(m_main->LastRunFailed());
     EXPECT_TRUE(m_ripView.advance);

@@ -321,11 +321,11 @@ void Tfrm_Main::ExtractAll()
 
 void Tfrm_Main::Rip(bool all)
 {
-    const auto folder =
-        m_view->ChooseFolder(T("v18.0", "SelectDir", "Select directory"), T("v18.0", "Select", "Select"), m_lastFolder);
-    if (!folder)
+    const std::string folder =
+        Services().FileDialogs().ChooseFolder(T("v18.0", "SelectDir", "Select directory"), m_lastFolder);
+    if (folder.empty())
         return;
-    m_lastFolder = *folder;
+    m_lastFolder = folder;
     if (!IsFolder(m_lastFolder))
         return;
     RipRequest request;
@@ -338,11 +338,13 @@ void Tfrm_Main::SaveImage()
 {
     if (!m_audioDisc)
         return;
-    const auto file = m_view->ChooseImageFile();
-    if (!file || file->empty())
+    FileRequest image;
+    image.filters = {{"CUE/BIN Image File", {"*.bin"}}};
+    const std::string file = Services().FileDialogs().SaveFile(image);
+    if (file.empty())
         return;
     RipRequest request;
-    request.path = *file;
+    request.path = file;
     request.saveAsCue = true;
     RunRip(std::move(request));
 }

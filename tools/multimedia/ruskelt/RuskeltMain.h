@@ -36,9 +36,6 @@ public:
     virtual void SetCommandStates(bool extractSelected, bool extractAll, bool saveImage, bool selectAll) = 0;
     // The header of column shows an arrow: up, or down when reversed.
     virtual void SetSortArrow(int column, bool reversed) = 0;
-    virtual std::optional<std::string> ChooseFolder(const std::string& title, const std::string& button,
-                                                    const std::string& start) = 0;
-    virtual std::optional<std::string> ChooseImageFile() = 0;
     virtual void RunRip(Tfrm_ExtractAudio& form) = 0;
     virtual void RunOptions(Tfrm_Options& form) = 0;
 };

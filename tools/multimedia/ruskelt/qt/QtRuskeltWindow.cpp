@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -370,29 +369,6 @@ void QtRuskeltWindow::SetSortArrow(int column, bool reversed)
 {
     m_list->header()->setSortIndicatorShown(true);
     m_list->header()->setSortIndicator(column, reversed ? Qt::DescendingOrder : Qt::AscendingOrder);
-}
-
-std::optional<std::string> QtRuskeltWindow::ChooseFolder(const std::string& title, const std::string& button,
-                                                         const std::string& start)
-{
-    QFileDialog dialog(this, Q(title), Q(start));
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setLabelText(QFileDialog::Accept, Q(button));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().first().toStdString();
-}
-
-std::optional<std::string> QtRuskeltWindow::ChooseImageFile()
-{
-    QFileDialog dialog(this);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter("CUE/BIN Image File (*.bin)");
-    dialog.setDefaultSuffix("bin");
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().first().toStdString();
 }
 
 void QtRuskeltWindow::RunRip(Tfrm_ExtractAudio& form)

@@ -28,9 +28,6 @@ public:
     void SetStatus(const std::string& text) override;
     void SetCommandStates(bool extractSelected, bool extractAll, bool saveImage, bool selectAll) override;
     void SetSortArrow(int column, bool reversed) override;
-    std::optional<std::string> ChooseFolder(const std::string& title, const std::string& button,
-                                            const std::string& start) override;
-    std::optional<std::string> ChooseImageFile() override;
     void RunRip(Tfrm_ExtractAudio& form) override;
     void RunOptions(Tfrm_Options& form) override;
 

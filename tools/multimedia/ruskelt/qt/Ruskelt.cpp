@@ -24,7 +24,7 @@ int main(int argc, char** argv)
     auto dispatcher = std::make_shared<QtEventDispatcher>(set.handOff);
     TQuorvexSDK sdk(dispatcher);
     sdk.SetBurningDevicesOnly(false);
-    FormServices services{set.messages, set.timers, set.workers, set.system, ProgramTexts(), {}};
+    FormServices services = set.Services(ProgramTexts());
     QtFormRunner forms;
     int result = 0;
     {
@@ -32,7 +32,7 @@ int main(int argc, char** argv)
         presenter.SetProgramStarter(
             [](const std::string& path) { return QProcess::startDetached(QString::fromStdString(path), {}); });
         Ruskelt::QtRuskeltWindow window(presenter);
-        set.messages.SetParent(&window);
+        set.SetMainWindow(&window);
         forms = QtFormRunner(&window);
         window.show();
         result = QApplication::exec();
