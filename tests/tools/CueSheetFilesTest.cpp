@@ -90,6 +90,37 @@ TEST(CueSheetFiles, TrackCueNamesTheFilesWrittenAndReadsBack)
     EXPECT_EQ(Read(dir.File("Selvaro.cue")).find("TITLE"), std::string::npos);
 }
 
+TEST(CueSheetFiles, CdTextGoesIntoTheEnginesSheetWhereReadersFindIt)
+{
+    const std::string engine = "FILE \"disc.bin\" BINARY\r\n"
+                               "   TRACK 01 AUDIO\r\n"
+                               "   INDEX 01 00:00:00\r\n"
+                               "   TRACK 10 AUDIO\r\n"
+                               "   INDEX 01 02:00:00\r\n";
+    // A performer without a title stays before the FILE line, the disc's.
+    EXPECT_EQ(WithCdText(engine, "", "The Band", {{1, "Opening", "Solo", 0, ""}, {10, "", "Guest", 0, ""}}),
+              "PERFORMER \"The Band\"\r\n"
+              "FILE \"disc.bin\" BINARY\r\n"
+              "  TRACK 01 AUDIO\r\n"
+              "   TITLE \"Opening\"\r\n"
+              "   PERFORMER \"Solo\"\r\n"
+              "   INDEX 01 00:00:00\r\n"
+              "  TRACK 10 AUDIO\r\n"
+              "   INDEX 01 02:00:00\r\n"
+              "   PERFORMER \"Guest\"\r\n");
+    const CueTexts read = ReadCueTexts(
+        WithCdText(engine, "Album", "The Band", {{1, "Opening", "Solo", 0, ""}, {10, "", "Guest", 0, ""}}));
+    EXPECT_EQ(read.title, "Album");
+    EXPECT_EQ(read.performer, "The Band");
+    ASSERT_EQ(read.tracks.size(), 2u);
+    EXPECT_EQ(read.tracks[0].performer, "Solo");
+    EXPECT_EQ(read.tracks[1].performer, "Guest");
+    // No CD-Text: the TRACK lines are indented, nothing else changes.
+    const std::string plain = WithCdText(engine, "", "", {{1, "", "", 0, ""}, {10, "", "", 0, ""}});
+    EXPECT_EQ(plain.find("TITLE"), std::string::npos);
+    EXPECT_NE(plain.find("\r\n  TRACK 01 AUDIO\r\n"), std::string::npos);
+}
+
 // Another program reads the sheets as we mean them.
 TEST(CueSheetFiles, CueprintReadsTheImageCue)
 {

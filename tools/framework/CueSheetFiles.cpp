@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "tools/framework/SettingsFile.h"
@@ -121,6 +123,53 @@ bool WriteTrackCue(const std::string& folder, const std::vector<CueTrack>& track
         out << "   INDEX 01 00:00:00" << kLineEnd;
     }
     return WriteFileAtomically(base + "/" + kTrackCueName, out.str());
+}
+
+std::string WithCdText(const std::string& engineCue, const std::string& discTitle, const std::string& discPerformer,
+                       const std::vector<CueTrack>& tracks)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(engineCue);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    // Both disc lines stand before the FILE line, where a reader gives them
+    // to the disc.
+    std::size_t at = 0;
+    if (!discTitle.empty())
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at++), "TITLE " + Quoted(discTitle));
+    if (!discPerformer.empty())
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), "PERFORMER " + Quoted(discPerformer));
+    for (const CueTrack& track : tracks) {
+        const std::string pattern = "TRACK " + TwoDigits(track.number) + " AUDIO";
+        const std::size_t count = lines.size();
+        for (std::size_t i = 0; i < count && i < lines.size(); ++i) {
+            if (Trimmed(lines[i]) != pattern)
+                continue;
+            lines[i] = "  " + pattern;
+            if (!track.title.empty())
+                lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i + 1), "   TITLE " + Quoted(track.title));
+            if (!track.performer.empty())
+                lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(std::min(i + 2, lines.size())),
+                             "   PERFORMER " + Quoted(track.performer));
+        }
+    }
+    std::string out;
+    for (const std::string& line : lines)
+        out += line + kLineEnd;
+    return out;
+}
+
+bool InsertCdText(const std::string& cuePath, const std::string& discTitle, const std::string& discPerformer,
+                  const std::vector<CueTrack>& tracks)
+{
+    std::ifstream in(cuePath, std::ios::binary);
+    if (!in)
+        return false;
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    return WriteFileAtomically(cuePath, WithCdText(text, discTitle, discPerformer, tracks));
 }
 
 CueTexts ReadCueTexts(const std::string& text)

@@ -41,6 +41,18 @@ inline constexpr const char* kTrackCueName = "Selvaro.cue";
 bool WriteTrackCue(const std::string& folder, const std::vector<CueTrack>& tracks, const std::string& discTitle,
                    const std::string& discPerformer, bool withTexts);
 
+// The CUE sheet the engine wrote beside a BIN image of an audio CD, with
+// the disc's title and performer put before its FILE line and each track's
+// under its TRACK line (tracks by their number); TRACK lines are indented
+// by two blanks.
+std::string WithCdText(const std::string& engineCue, const std::string& discTitle, const std::string& discPerformer,
+                       const std::vector<CueTrack>& tracks);
+
+// WithCdText on the file at cuePath, replaced in one step; false when it
+// could not be read or written.
+bool InsertCdText(const std::string& cuePath, const std::string& discTitle, const std::string& discPerformer,
+                  const std::vector<CueTrack>& tracks);
+
 // What a reader takes from a CUE sheet.
 struct CueTexts {
     std::string title, performer;
