@@ -171,6 +171,8 @@ protected:
         form.Attach(m_ripView);
         form.Shown();
         fakes.timers.Fire(10);
+        if (m_cancelAtStart)
+            form.CancelClicked();
         m_dispatcher->PumpUntil([&] { return form.Finished(); });
     }
 
@@ -181,6 +183,7 @@ protected:
     FormFakes::Services fakes;
     FormFakes::Runner forms{fakes.timers};
     RipView m_ripView;
+    bool m_cancelAtStart = false;
     MainView m_view{[this](Tfrm_ExtractAudio& form) { RunToEnd(form); }};
     std::unique_ptr<Tfrm_Main> m_main;
 };
@@ -299,6 +302,25 @@ TEST_F(RuskeltRip, DiscImageGetsACueSheetWithTheCdTextThatBchunkSplits)
 } // namespace
 
 namespace {
+
+// Cancel ends the run after the engine's end of the first track: no
+// further track starts and no file of a cut track is left (a first track
+// the engine finished before the cancel reached it may stay, whole).
+TEST_F(RuskeltRip, CancelStopsTheRunAndLeavesNoCutFile)
+{
+    OpenRuskelt();
+    const std::string folder = m_work.File("cancelled");
+    fs::create_directories(folder);
+    fakes.files.answers = {folder};
+    m_cancelAtStart = true;
+    m_main->ExtractAll();
+    EXPECT_TRUE(m_main->LastRunFailed());
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename(), "The Band - Opening.mp3") << m_ripView.log.PlainText();
+    ASSERT_FALSE(m_ripView.log.lines.empty());
+    EXPECT_NE(m_ripView.log.PlainText().find("Cancelling"), std::string::npos);
+    EXPECT_EQ(m_ripView.of.size(), 1u);
+}
 
 // A rip no job can be started for ends at once, with its error in red,
 // instead of waiting for an end the engine never sends.
