@@ -13,7 +13,7 @@ using namespace Quorvex;
 
 namespace {
 
-std::string Read(const std::string& path)
+std::string ReadCueFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -40,19 +40,19 @@ TEST(CueSheetFiles, ImageCueKeepsEachTrackWithItsTextsAndStartWhateverTheListOrd
         {9, "", "", 30000, ""},
     };
     ASSERT_TRUE(WriteImageCue(image, rows, "Album", "The Band"));
-    EXPECT_EQ(Read(dir.File("disc.cue")), "TITLE \"Album\"\r\n"
-                                          "PERFORMER \"The Band\"\r\n"
-                                          "FILE \"disc.bin\" BINARY\r\n"
-                                          "  TRACK 01 AUDIO\r\n"
-                                          "    TITLE \"Opening\"\r\n"
-                                          "    PERFORMER \"The Band\"\r\n"
-                                          "    INDEX 01 00:00:00\r\n"
-                                          "  TRACK 02 AUDIO\r\n"
-                                          "    INDEX 01 06:40:00\r\n"
-                                          "  TRACK 03 AUDIO\r\n"
-                                          "    TITLE \"Say \"Hi\"\"\r\n"
-                                          "    INDEX 01 08:53:25\r\n");
-    const CueTexts texts = ReadCueTexts(Read(dir.File("disc.cue")));
+    EXPECT_EQ(ReadCueFile(dir.File("disc.cue")), "TITLE \"Album\"\r\n"
+                                                 "PERFORMER \"The Band\"\r\n"
+                                                 "FILE \"disc.bin\" BINARY\r\n"
+                                                 "  TRACK 01 AUDIO\r\n"
+                                                 "    TITLE \"Opening\"\r\n"
+                                                 "    PERFORMER \"The Band\"\r\n"
+                                                 "    INDEX 01 00:00:00\r\n"
+                                                 "  TRACK 02 AUDIO\r\n"
+                                                 "    INDEX 01 06:40:00\r\n"
+                                                 "  TRACK 03 AUDIO\r\n"
+                                                 "    TITLE \"Say \"Hi\"\"\r\n"
+                                                 "    INDEX 01 08:53:25\r\n");
+    const CueTexts texts = ReadCueTexts(ReadCueFile(dir.File("disc.cue")));
     EXPECT_EQ(texts.title, "Album");
     ASSERT_EQ(texts.tracks.size(), 3u);
     EXPECT_EQ(texts.tracks[0].performer, "The Band");
@@ -67,27 +67,27 @@ TEST(CueSheetFiles, TrackCueNamesTheFilesWrittenAndReadsBack)
                                         {2, "", "", 0, "Track 02.flac"}};
     const std::string folder = dir.Path().string();
     ASSERT_TRUE(WriteTrackCue(folder + "/", rows, "Album", "", true));
-    EXPECT_EQ(Read(dir.File("Selvaro.cue")), "TITLE \"Album\"\r\n"
-                                             "FILE \"" +
-                                                 folder +
-                                                 "/The Band - Opening(1).flac\" WAVE\r\n"
-                                                 "  TRACK 01 AUDIO\r\n"
-                                                 "   TITLE \"Opening\"\r\n"
-                                                 "   PERFORMER \"The Band\"\r\n"
-                                                 "   INDEX 01 00:00:00\r\n"
-                                                 "FILE \"" +
-                                                 folder +
-                                                 "/Track 02.flac\" WAVE\r\n"
-                                                 "  TRACK 02 AUDIO\r\n"
-                                                 "   INDEX 01 00:00:00\r\n");
-    const CueTexts texts = ReadCueTexts(Read(dir.File("Selvaro.cue")));
+    EXPECT_EQ(ReadCueFile(dir.File("Selvaro.cue")), "TITLE \"Album\"\r\n"
+                                                    "FILE \"" +
+                                                        folder +
+                                                        "/The Band - Opening(1).flac\" WAVE\r\n"
+                                                        "  TRACK 01 AUDIO\r\n"
+                                                        "   TITLE \"Opening\"\r\n"
+                                                        "   PERFORMER \"The Band\"\r\n"
+                                                        "   INDEX 01 00:00:00\r\n"
+                                                        "FILE \"" +
+                                                        folder +
+                                                        "/Track 02.flac\" WAVE\r\n"
+                                                        "  TRACK 02 AUDIO\r\n"
+                                                        "   INDEX 01 00:00:00\r\n");
+    const CueTexts texts = ReadCueTexts(ReadCueFile(dir.File("Selvaro.cue")));
     ASSERT_EQ(texts.tracks.size(), 2u);
     EXPECT_EQ(texts.tracks[0].file, folder + "/The Band - Opening(1).flac");
     EXPECT_EQ(texts.tracks[0].title, "Opening");
     EXPECT_EQ(texts.tracks[1].number, 2);
 
     ASSERT_TRUE(WriteTrackCue(folder, rows, "Album", "X", false));
-    EXPECT_EQ(Read(dir.File("Selvaro.cue")).find("TITLE"), std::string::npos);
+    EXPECT_EQ(ReadCueFile(dir.File("Selvaro.cue")).find("TITLE"), std::string::npos);
 }
 
 TEST(CueSheetFiles, CdTextGoesIntoTheEnginesSheetWhereReadersFindIt)

@@ -13,9 +13,11 @@
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/multimedia/ruskelt/qt/QtRuskeltWindow.h"
 
-namespace {
+namespace RuskeltWindowTests {
 
 using namespace Ruskelt;
+
+namespace {
 
 TEST(RuskeltWindow, EveryTextFindsItsObjectAndTheOptionsDialogFollowsTheFormat)
 {
@@ -51,3 +53,5 @@ TEST(RuskeltWindow, EveryTextFindsItsObjectAndTheOptionsDialogFollowsTheFormat)
 }
 
 } // namespace
+
+} // namespace RuskeltWindowTests

@@ -7,6 +7,10 @@
 #include "tests/testkit/TempDir.h"
 #include "tools/multimedia/ruskelt/RipRules.h"
 
+// The test names live in a namespace of their own: the test program
+// may compile several sources as one unit.
+namespace RipRulesTests {
+
 using namespace Ruskelt;
 
 namespace {
@@ -99,3 +103,5 @@ TEST(RipRules, OptionsDefaultAndRoundTrip)
 }
 
 } // namespace
+
+} // namespace RipRulesTests

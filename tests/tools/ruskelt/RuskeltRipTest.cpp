@@ -20,13 +20,17 @@
 #include "tools/framework/TextConvert.h"
 #include "tools/multimedia/ruskelt/RuskeltMain.h"
 
+// The test names live in a namespace of their own: the test program
+// may compile several sources as one unit.
+namespace RuskeltRipTests {
+
 namespace fs = std::filesystem;
 using namespace Quorvex;
 using namespace Ruskelt;
 
 namespace {
 
-std::string Read(const std::string& path)
+std::string RippedBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -35,12 +39,12 @@ std::string Read(const std::string& path)
 // The PCM of a WAVE file: what follows its "data" header.
 std::string WavePcm(const std::string& path)
 {
-    const std::string bytes = Read(path);
+    const std::string bytes = RippedBytes(path);
     const auto data = bytes.find("data");
     return data == std::string::npos ? std::string() : bytes.substr(data + 8);
 }
 
-class RipView : public Ruskelt::IRipView {
+class RuskeltRipView : public Ruskelt::IRipView {
 public:
     void SetCaption(const std::string&) override {}
     void SetFileLabel(const std::string& text) override { fileLabel = text; }
@@ -65,9 +69,9 @@ public:
     FormFakes::Log log;
 };
 
-class MainView : public IRuskeltView {
+class RuskeltMainView : public IRuskeltView {
 public:
-    explicit MainView(std::function<void(Tfrm_ExtractAudio&)> runRip) : m_runRip(std::move(runRip)) {}
+    explicit RuskeltMainView(std::function<void(Tfrm_ExtractAudio&)> runRip) : m_runRip(std::move(runRip)) {}
     void SetCaption(const std::string& text) override { caption = text; }
     void SetDriveItems(const std::vector<std::string>&, int) override {}
     void SetSpeedItems(const std::vector<std::string>&, int) override {}
@@ -182,9 +186,9 @@ protected:
     TQuorvexSDK m_sdk{m_dispatcher};
     FormFakes::Services fakes;
     FormFakes::Runner forms{fakes.timers};
-    RipView m_ripView;
+    RuskeltRipView m_ripView;
     bool m_cancelAtStart = false;
-    MainView m_view{[this](Tfrm_ExtractAudio& form) { RunToEnd(form); }};
+    RuskeltMainView m_view{[this](Tfrm_ExtractAudio& form) { RunToEnd(form); }};
     std::unique_ptr<Tfrm_Main> m_main;
 };
 
@@ -240,7 +244,7 @@ TEST_F(RuskeltRip, EveryFormatIsRippedInsideTheFolderAndTheTrackCueNamesTheFiles
         // Nothing was written outside the folder.
         EXPECT_FALSE(fs::exists(m_work.File("escape") + format.extension));
 
-        const CueTexts cue = ReadCueTexts(Read(folder + "/Selvaro.cue"));
+        const CueTexts cue = ReadCueTexts(RippedBytes(folder + "/Selvaro.cue"));
         ASSERT_EQ(cue.tracks.size(), 3u);
         EXPECT_EQ(cue.tracks[0].file, first);
         EXPECT_EQ(cue.tracks[0].title, "Opening");
@@ -281,7 +285,7 @@ TEST_F(RuskeltRip, DiscImageGetsACueSheetWithTheCdTextThatBchunkSplits)
     m_main->SaveImage();
     ASSERT_FALSE(m_main->LastRunFailed()) << m_ripView.log.PlainText();
     const std::string cue = m_work.File("image/disc.cue");
-    const CueTexts texts = ReadCueTexts(Read(cue));
+    const CueTexts texts = ReadCueTexts(RippedBytes(cue));
     EXPECT_EQ(texts.title, "Album");
     ASSERT_EQ(texts.tracks.size(), 3u);
     EXPECT_EQ(texts.tracks[0].title, "Opening");
@@ -346,3 +350,5 @@ TEST_F(RuskeltRip, AJobThatCannotStartEndsTheRun)
 }
 
 } // namespace
+
+} // namespace RuskeltRipTests
