@@ -1,6 +1,6 @@
 // Ripping a full 74-minute audio CD from the software recorder to FLAC and
-// to WAVE, beside ffmpeg encoding the same PCM into the same formats in the
-// same run. x_realtime is seconds of audio per second of wall time;
+// to WAVE, beside ffmpeg (and for FLAC the flac program) encoding the same
+// PCM into the same formats in the same run. x_realtime is seconds of audio per second of wall time;
 // cpu_x_realtime per second of processor time (ours in this process,
 // ffmpeg's in its child), the figure to compare on a loaded machine.
 #include <benchmark/benchmark.h>
@@ -136,6 +136,18 @@ void BM_EncodeFlac_Ffmpeg(benchmark::State& state)
 {
     RunFfmpeg(state, "-c:a flac -compression_level 5 " + (bench::Work().path / "tool.flac").string());
 }
+// The reference FLAC encoder on the same PCM, at the same level.
+void BM_EncodeFlac_FlacTool(benchmark::State& state)
+{
+    const std::string line = "flac -5 -s -f --force-raw-format --endian=little --sign=signed --channels=2 --bps=16 "
+                             "--sample-rate=44100 -o " +
+                             (bench::Work().path / "flac-tool.flac").string() + " " + TrackPcm();
+    const double before = bench::ChildCpuSeconds();
+    for (auto _ : state)
+        if (std::system(line.c_str()) != 0)
+            state.SkipWithError("flac failed");
+    Realtime(state, bench::ChildCpuSeconds() - before);
+}
 void BM_RipWave_Ours(benchmark::State& state)
 {
     RunOurs(state, [] { return Media::CreateSaveTrackTask(1, Media::kTrackWave, Out("ours.wav"), nullptr); });
@@ -149,5 +161,6 @@ void BM_EncodeWave_Ffmpeg(benchmark::State& state)
 
 BENCHMARK(BM_RipFlac_Ours)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_EncodeFlac_Ffmpeg)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_EncodeFlac_FlacTool)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_RipWave_Ours)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_EncodeWave_Ffmpeg)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

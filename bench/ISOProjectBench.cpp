@@ -46,7 +46,7 @@ fs::path Tmpfs()
 {
     static const fs::path folder = [] {
         const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        const fs::path f = base / ("korvane-burn-" + std::to_string(::getpid()));
+        fs::path f = base / ("korvane-burn-" + std::to_string(::getpid()));
         fs::create_directories(f);
         return f;
     }();
@@ -90,7 +90,7 @@ std::uint64_t BurnTreeBytes()
 const fs::path& BurnTree()
 {
     static const fs::path root = [] {
-        const fs::path r = Tmpfs() / "tree";
+        fs::path r = Tmpfs() / "tree";
         const std::uint64_t total = BurnTreeBytes();
         std::fprintf(stderr, "burn tree: %llu MiB on %s\n", static_cast<unsigned long long>(total >> 20),
                      Tmpfs().c_str());
@@ -138,7 +138,7 @@ std::unique_ptr<DrvLib::ImageDeviceBase> ImageDevice(const fs::path& path)
 // The host adds the tree and prepares it for the image device.
 void BM_Prepare_Wide_AddAndPrepare(benchmark::State& state)
 {
-    const fs::path tree = WideTree();
+    const fs::path& tree = WideTree();
     for (auto _ : state) {
         auto project = ProjectOf(tree);
         auto device = ImageDevice(Tmpfs() / "prepare.iso");
@@ -151,7 +151,7 @@ void BM_Prepare_Wide_AddAndPrepare(benchmark::State& state)
 // Prepare alone, the tree already added.
 void BM_Prepare_Wide_LayoutOnly(benchmark::State& state)
 {
-    const fs::path tree = WideTree();
+    const fs::path& tree = WideTree();
     auto project = ProjectOf(tree);
     auto device = ImageDevice(Tmpfs() / "prepare.iso");
     for (auto _ : state)
@@ -170,7 +170,7 @@ void SetBytes(benchmark::State& state, const fs::path& image)
 
 void BM_Burn_Ours(benchmark::State& state)
 {
-    const fs::path tree = BurnTree();
+    const fs::path& tree = BurnTree();
     const fs::path image = Tmpfs() / "ours.iso";
     for (auto _ : state) {
         auto project = ProjectOf(tree);

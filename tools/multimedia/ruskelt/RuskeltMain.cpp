@@ -1,0 +1,380 @@
+#include "tools/multimedia/ruskelt/RuskeltMain.h"
+
+#include <sys/stat.h>
+
+#include "tools/framework/ProductInfo.h"
+#include "tools/framework/QuorvexSDK.h"
+#include "tools/framework/TextConvert.h"
+
+namespace Ruskelt {
+
+using namespace Quorvex;
+
+namespace {
+
+constexpr const char* kWindowSection = "Grabber";
+// The shell's name for a track of an audio CD.
+constexpr const char* kTrackType = "CD Audio Track";
+constexpr std::int64_t kSectorBytes = 2352;
+constexpr std::int32_t kRipCacheBytes = 80 * 1024 * 1024;
+
+bool IsFolder(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string Grouped(std::int64_t value)
+{
+    std::string digits = std::to_string(value);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ",");
+    return digits;
+}
+
+} // namespace
+
+Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, std::string programFolder)
+    : TToolMainForm(burner, services, forms, std::move(programFolder))
+{
+    BuildActions();
+    m_startTimer = services.timers.Create(10, true, [this] { Start(); });
+    TQuorvexEvents& events = burner.Events();
+    events.OnProcess.Set([this](TQuorvexSDK&, float percent, float, float, double, double) {
+        if (m_rip)
+            m_rip->Process(percent);
+    });
+    events.OnBurnDone.Set([this](TQuorvexSDK&, const SdkString& error) {
+        if (m_rip)
+            m_rip->BurnDone(Utf16ToUtf8(error));
+    });
+    events.OnJobDone.Set([this](TQuorvexSDK&) {
+        if (m_rip)
+            m_rip->JobDone();
+    });
+}
+
+Tfrm_Main::~Tfrm_Main()
+{
+    TQuorvexEvents& events = Burner().Events();
+    events.OnProcess.Set(nullptr);
+    events.OnBurnDone.Set(nullptr);
+    events.OnJobDone.Set(nullptr);
+}
+
+void Tfrm_Main::BuildActions()
+{
+    ActionTable& table = Actions();
+    table.AddMenu({SharedActions::kFileMenu, {"v3.0", "File", "File"}});
+    table.AddMenu({"mnu_Popup", {"", "", ""}, true});
+    table.Add({"Extract1",
+               SharedActions::kFileMenu,
+               {"v7.0", "Extract", "Extract", "..."},
+               "Ctrl+B",
+               "document-save",
+               ActionPlace::ToolbarWithText,
+               [this] { ExtractSelected(); },
+               "btn_Extract",
+               {"v3.1.2", "Extract", "Extract selected", " (Ctrl+B)"}});
+    table.Add({"ExtractAll1",
+               SharedActions::kFileMenu,
+               {"v14.0", "ExtractAll", "Extract all"},
+               "",
+               "document-save",
+               ActionPlace::Toolbar,
+               [this] { ExtractAll(); },
+               "btn_ExtractAll",
+               {"v14.0", "ExtractAll", "Extract all"}});
+    table.Add({"SaveCuE1",
+               SharedActions::kFileMenu,
+               {"v18.0", "SaveAs", "Save as disc image", "..."},
+               "Ctrl+S",
+               "media-optical",
+               ActionPlace::Toolbar,
+               [this] { SaveImage(); },
+               "btn_Cue",
+               {"v18.0", "SaveAs", "Save as disc image", " (Ctrl+S)"}});
+    table.Add({"Options1",
+               SharedActions::kFileMenu,
+               {"v2.3.3", "Options", "Options"},
+               "F10",
+               "preferences-system",
+               ActionPlace::Toolbar,
+               [this] { OptionsClicked(); },
+               "btn_Options",
+               {"v2.3.3", "Options", "Options", " (F10)"}});
+    table.Add(
+        {"ExtractSelected2", "mnu_Popup", {"v7.0", "Extract", "Extract", "..."}, "", "", ActionPlace::MenuOnly, [this] {
+             ExtractSelected();
+         }});
+    table.Add(
+        {"ExtractAll2", "mnu_Popup", {"v14.0", "ExtractAll", "Extract all"}, "", "", ActionPlace::MenuOnly, [this] {
+             ExtractAll();
+         }});
+    table.Add({"CopySelvarotoCUEImage1",
+               "mnu_Popup",
+               {"v18.0", "SaveAs", "Save as disc image", "..."},
+               "",
+               "",
+               ActionPlace::MenuOnly,
+               [this] { SaveImage(); }});
+    table.Add(
+        {"SelectAll2", "mnu_Popup", {"Menus", "SelectAll", "Select all"}, "Ctrl+A", "", ActionPlace::MenuOnly, [this] {
+             SelectAll();
+         }});
+    AddFileMenuEnd();
+    AddRecorderMenu();
+    AddHelpMenu();
+    // The disc information and refresh buttons of the toolbar.
+    if (ToolAction* info = table.Row(SharedActions::kDiscInfo)) {
+        info->place = ActionPlace::Toolbar;
+        info->button = "btn_Info";
+        info->hint = {"v2.3.0", "Lorvico", "Disc information", " (F5)"};
+    }
+    if (ToolAction* refresh = table.Row(SharedActions::kRefresh)) {
+        refresh->place = ActionPlace::Toolbar;
+        refresh->button = "btn_Refresh";
+        refresh->hint = {"Captions3", "Refresh", "Refresh"};
+    }
+}
+
+void Tfrm_Main::Attach(IRuskeltView& view)
+{
+    m_view = &view;
+    AttachMainView(view);
+}
+
+GrabberWindow Tfrm_Main::LoadWindowSettings()
+{
+    // The engine's read cache for ripping.
+    Burner().Options().SetCacheSize(kRipCacheBytes);
+    LoadSettings();
+    TSettingsFile file(Services().settingsPath);
+    file.Load();
+    m_options = ReadRipOptions(file);
+    GrabberWindow window;
+    if (const int height = file.ReadInteger(kWindowSection, "Height", -1); height > 0)
+        window.height = height;
+    if (const int width = file.ReadInteger(kWindowSection, "Width", -1); width > 0)
+        window.width = width;
+    window.maximized = file.ReadBool(kWindowSection, "Maximized", false);
+    for (std::size_t i = 0; i < window.columns.size(); ++i)
+        window.columns[i] = file.ReadInteger(kWindowSection, "Column" + std::to_string(i + 1), window.columns[i]);
+    return window;
+}
+
+void Tfrm_Main::SaveWindowSettings(const GrabberWindow& window)
+{
+    MakeFolder(Places().SettingsFolder());
+    TSettingsFile file(Services().settingsPath);
+    file.Load();
+    for (std::size_t i = 0; i < window.columns.size(); ++i)
+        file.WriteInteger(kWindowSection, "Column" + std::to_string(i + 1), window.columns[i]);
+    file.WriteBool(kWindowSection, "Maximized", window.maximized);
+    if (!window.maximized) {
+        if (window.height)
+            file.WriteInteger(kWindowSection, "Height", *window.height);
+        if (window.width)
+            file.WriteInteger(kWindowSection, "Width", *window.width);
+    }
+    file.Save();
+}
+
+void Tfrm_Main::Shown()
+{
+    m_view->SetCaption(T("v7.9", "Ruskelt", "Ruskelt") + " - " + kProductTitle);
+    UpdateStates();
+    m_view->SetSortArrow(0, false);
+    m_startTimer->Start();
+}
+
+void Tfrm_Main::Start()
+{
+    if (!StartUp())
+        return;
+    m_view->SetDriveItems(DriveItems(), DriveItems().empty() ? -1 : 0);
+    if (!DriveItems().empty())
+        DriveChanged(0);
+}
+
+std::map<std::string, std::string> Tfrm_Main::WindowTexts() const
+{
+    auto texts = Actions().Texts(const_cast<Tfrm_Main*>(this)->Services());
+    texts["btn_Extract"] = T("v7.0", "Extract", "Extract");
+    texts["btn_Cue"] = "";
+    texts["btn_Options"] = "";
+    for (int i = 1; i <= 4; ++i) {
+        static const char* const kDefaults[] = {"Name", "Size", "Type", "Modified"};
+        const std::string key = "DataColumn" + std::to_string(i);
+        texts["Column" + std::to_string(i)] = T("Captions2", key.c_str(), kDefaults[i - 1]);
+    }
+    return texts;
+}
+
+StatusWords Tfrm_Main::Words() const
+{
+    return {T("Strings2", "Bytes", "bytes"), T("Strings2", "KB", "KB"), T("Strings2", "MB", "MB"),
+            T("Strings", "Selected", "Selected:"), T("Strings", "Tracks", "Tracks:")};
+}
+
+void Tfrm_Main::ShowDisc()
+{
+    LoadTrackList();
+}
+
+void Tfrm_Main::LoadTrackList()
+{
+    m_rows.clear();
+    m_discTitle.clear();
+    m_discPerformer.clear();
+    m_audioDisc = false;
+    TQuorvexSDK& sdk = Burner();
+    const auto type = sdk.MediumInformation().ExtendedMediumType;
+    if (!NoDisc() && (type == emtCD_Audio || type == emtCD_MixedMode)) {
+        m_audioDisc = true;
+        // Disc and track CD-Text; a disc without it has none anywhere.
+        const bool cdText = sdk.GetCDTextTags(0) && sdk.CDTextTagsCount() > 0;
+        if (cdText) {
+            m_discPerformer = Utf16ToUtf8(sdk.CDTextTags(0).Performer);
+            m_discTitle = Utf16ToUtf8(sdk.CDTextTags(0).Title);
+        }
+        if (sdk.MediumInformation().LastSession > 0 && sdk.GetSessionInformation(0, 1)) {
+            const TSessionInfo session = sdk.SessionInformation();
+            for (auto n = static_cast<int>(session.FirstTrack); n <= static_cast<int>(session.LastTrack); ++n) {
+                TrackRow row;
+                row.number = n;
+                if (cdText && n < sdk.CDTextTagsCount()) {
+                    row.performer = Utf16ToUtf8(sdk.CDTextTags(n).Performer);
+                    row.title = Utf16ToUtf8(sdk.CDTextTags(n).Title);
+                }
+                sdk.GetTrackInformation(0, n);
+                row.bytes = std::int64_t{sdk.TrackInformation().Size} * kSectorBytes;
+                row.startSector = sdk.TrackInformation().StartLBA;
+                row.caption = m_options.name ? TagName(row.performer, row.title, n) : TrackText(n);
+                m_rows.push_back(std::move(row));
+            }
+        }
+        sdk.SetReadSpeed(m_options.lowRead ? 1 : sdk.MaxReadSpeed());
+    }
+    ShowRows();
+}
+
+void Tfrm_Main::ShowRows()
+{
+    std::vector<RowDisplay> shown;
+    std::vector<bool> selected;
+    for (const TrackRow& row : m_rows) {
+        shown.push_back({row.caption, Grouped(row.bytes), kTrackType, "-"});
+        selected.push_back(row.selected);
+    }
+    m_view->SetRows(shown);
+    m_view->SetSelection(selected);
+    UpdateStates();
+}
+
+void Tfrm_Main::UpdateStates()
+{
+    bool anySelected = false;
+    for (const TrackRow& row : m_rows)
+        anySelected = anySelected || row.selected;
+    m_view->SetCommandStates(anySelected, m_audioDisc && !m_rows.empty(), m_audioDisc, !m_rows.empty());
+    m_view->SetStatus(m_audioDisc || m_rows.empty() ? StatusText(m_rows, Words()) : std::string());
+}
+
+void Tfrm_Main::SelectionChanged(const std::vector<bool>& selected)
+{
+    for (std::size_t i = 0; i < m_rows.size() && i < selected.size(); ++i)
+        m_rows[i].selected = selected[i];
+    UpdateStates();
+}
+
+void Tfrm_Main::SelectAll()
+{
+    for (TrackRow& row : m_rows)
+        row.selected = true;
+    ShowRows();
+}
+
+void Tfrm_Main::ColumnClicked(int column)
+{
+    m_sortReversed = column == m_sortColumn ? !m_sortReversed : false;
+    m_sortColumn = column;
+    m_view->SetSortArrow(column, m_sortReversed);
+    SortRows(m_rows, column, m_sortReversed);
+    ShowRows();
+}
+
+void Tfrm_Main::ExtractSelected()
+{
+    bool any = false;
+    for (const TrackRow& row : m_rows)
+        any = any || row.selected;
+    if (any)
+        Rip(false);
+}
+
+void Tfrm_Main::ExtractAll()
+{
+    if (!m_rows.empty())
+        Rip(true);
+}
+
+void Tfrm_Main::Rip(bool all)
+{
+    const std::string folder =
+        Services().FileDialogs().ChooseFolder(T("v18.0", "SelectDir", "Select directory"), m_lastFolder);
+    if (folder.empty())
+        return;
+    m_lastFolder = folder;
+    if (!IsFolder(m_lastFolder))
+        return;
+    RipRequest request;
+    request.path = m_lastFolder;
+    request.extractAll = all;
+    RunRip(std::move(request));
+}
+
+void Tfrm_Main::SaveImage()
+{
+    if (!m_audioDisc)
+        return;
+    FileRequest image;
+    image.filters = {{"CUE/BIN Image File", {"*.bin"}}};
+    const std::string file = Services().FileDialogs().SaveFile(image);
+    if (file.empty())
+        return;
+    RipRequest request;
+    request.path = file;
+    request.saveAsCue = true;
+    RunRip(std::move(request));
+}
+
+void Tfrm_Main::RunRip(RipRequest request)
+{
+    request.rows = m_rows;
+    request.options = m_options;
+    request.discTitle = m_discTitle;
+    request.discPerformer = m_discPerformer;
+    const char letter = SelectedDriveLetter();
+    request.header = {T("v7.9", "Ruskelt", "Ruskelt") + " - " + kProductTitle,
+                      SelectedDrive() >= 0 && SelectedDrive() < static_cast<int>(DriveItems().size())
+                          ? DriveItems()[static_cast<std::size_t>(SelectedDrive())]
+                          : std::string(1, letter),
+                      DiscType()};
+    Tfrm_ExtractAudio rip(Burner(), Services(), std::move(request));
+    m_rip = &rip;
+    m_view->RunRip(rip);
+    m_rip = nullptr;
+    m_lastRunFailed = !rip.Finished() || rip.Failed();
+}
+
+void Tfrm_Main::OptionsClicked()
+{
+    Tfrm_Options options(Services(), m_options);
+    m_view->RunOptions(options);
+    for (TrackRow& row : m_rows)
+        row.caption = RowCaption(row, m_options.name);
+    ShowRows();
+}
+
+} // namespace Ruskelt

@@ -1,0 +1,53 @@
+// Ruskelt's window: the toolbar and menus from the action table, the drive
+// box, the track list and the status line; the rip window and the options
+// dialog as modal forms over it.
+#pragma once
+
+#include <QMainWindow>
+
+#include "tools/multimedia/ruskelt/RuskeltMain.h"
+
+class QComboBox;
+class QLabel;
+class QTreeWidget;
+
+namespace Ruskelt {
+
+class QtRuskeltWindow : public QMainWindow, public IRuskeltView {
+public:
+    explicit QtRuskeltWindow(Tfrm_Main& presenter);
+
+    void SetCaption(const std::string& text) override;
+    void SetDriveItems(const std::vector<std::string>& items, int selected) override;
+    void SetSpeedItems(const std::vector<std::string>&, int) override {}
+    int SelectedSpeed() const override { return 0; }
+    void ApplyTheme(const std::string& styleSheetFile) override;
+    void Close() override;
+    void SetRows(const std::vector<RowDisplay>& rows) override;
+    void SetSelection(const std::vector<bool>& selected) override;
+    void SetStatus(const std::string& text) override;
+    void SetCommandStates(bool extractSelected, bool extractAll, bool saveImage, bool selectAll) override;
+    void SetSortArrow(int column, bool reversed) override;
+    void RunRip(Tfrm_ExtractAudio& form) override;
+    void RunOptions(Tfrm_Options& form) override;
+
+    // Object names that a text was meant for but no object carries.
+    const std::vector<std::string>& UnmatchedTexts() const { return m_unmatched; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void SetEnabled(const char* name, bool enabled);
+
+    Tfrm_Main& m_presenter;
+    QComboBox* m_drive = nullptr;
+    QTreeWidget* m_list = nullptr;
+    QLabel* m_status = nullptr;
+    bool m_filling = false;
+    bool m_shown = false;
+    std::vector<std::string> m_unmatched;
+};
+
+} // namespace Ruskelt
