@@ -10,7 +10,7 @@ using namespace Quorvex;
 
 namespace {
 
-class EditorView : public IEditorView {
+class BraskoEditorView : public IEditorView {
 public:
     void SetColumnCaptions(const std::vector<std::string>&) override {}
     void SetRows(const std::vector<EditorRow>& value) override { rows = value.size(); }
@@ -101,7 +101,7 @@ protected:
     FormFakes::Runner m_runner{m_fakes.timers};
     NoDialogs m_dialogs;
     NoSessions m_sessions;
-    EditorView m_editor;
+    BraskoEditorView m_editor;
     MainView m_view;
     std::unique_ptr<Tfrm_Main> m_brasko;
 };

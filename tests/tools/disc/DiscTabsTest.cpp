@@ -11,7 +11,7 @@ using namespace Quorvex;
 
 namespace {
 
-constexpr double kMiB = 1048576.0;
+constexpr double kTabMiB = 1048576.0;
 
 DiscFacts Disc(TMediumTypeCode code, TMediumStatus status, double size, double used)
 {
@@ -55,7 +55,7 @@ protected:
 
 TEST_F(DiscTabsTest, DataDiscGivesTreeLinesInOrderThenTheSummarisedRows)
 {
-    DiscFacts facts = Disc(mtcCD_ROM, mtCompleteDisk, 700 * kMiB, 2 * kMiB);
+    DiscFacts facts = Disc(mtcCD_ROM, mtCompleteDisk, 700 * kTabMiB, 2 * kTabMiB);
     facts.medium.LastSession = 1;
     GatheredSession session;
     session.number = 1;
@@ -85,7 +85,7 @@ TEST_F(DiscTabsTest, DataDiscGivesTreeLinesInOrderThenTheSummarisedRows)
 
 TEST_F(DiscTabsTest, AudioTracksCarryTheirCdTextNamesWithABlankPerformerLeftOut)
 {
-    DiscFacts facts = Disc(mtcCD_R, mtCompleteDisk, 700 * kMiB, 10 * kMiB);
+    DiscFacts facts = Disc(mtcCD_R, mtCompleteDisk, 700 * kTabMiB, 10 * kTabMiB);
     facts.medium.ExtendedMediumType = emtCD_Audio;
     facts.medium.LastSession = 1;
     GatheredSession session;
@@ -123,18 +123,18 @@ TEST_F(DiscTabsTest, StatusFreeSpaceAndWheelFollowTheMedium)
         const char* hint;
     };
     const Case cases[] = {
-        {mtcCD_R, mtEmptyDisk, 700 * kMiB, 0, {}, "Empty disc", "700 MB (734,003,200 bytes)", "0%"},
-        {mtcDVD_PLUS_RW, mtCompleteDisk, 4000 * kMiB, 4000 * kMiB, {}, "Empty disc", "0 MB (0 bytes)", "100%"},
-        {mtcDVD_PLUS_RW, mtCompleteDisk, 4000 * kMiB, 1000 * kMiB, udf, "Complete disc", "0 MB (0 bytes)", "25%"},
+        {mtcCD_R, mtEmptyDisk, 700 * kTabMiB, 0, {}, "Empty disc", "700 MB (734,003,200 bytes)", "0%"},
+        {mtcDVD_PLUS_RW, mtCompleteDisk, 4000 * kTabMiB, 4000 * kTabMiB, {}, "Empty disc", "0 MB (0 bytes)", "100%"},
+        {mtcDVD_PLUS_RW, mtCompleteDisk, 4000 * kTabMiB, 1000 * kTabMiB, udf, "Complete disc", "0 MB (0 bytes)", "25%"},
         {mtcDVD_PLUS_R,
          mtIncompleteDisk,
-         4000 * kMiB,
-         1999 * kMiB,
+         4000 * kTabMiB,
+         1999 * kTabMiB,
          {},
          "Incomplete disc",
          "2,001 MB (2,098,200,576 bytes)",
          "49%"},
-        {mtcDVD_PLUS_R, mtOther, 0, 5 * kMiB, {}, "Unknown", "0 MB (0 bytes)", "0%"},
+        {mtcDVD_PLUS_R, mtOther, 0, 5 * kTabMiB, {}, "Unknown", "0 MB (0 bytes)", "0%"},
     };
     for (const Case& c : cases) {
         DiscFacts facts = Disc(c.code, c.status, c.size, c.used);
