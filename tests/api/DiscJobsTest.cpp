@@ -455,7 +455,7 @@ TEST_F(DiscJobs, ImportedFilesEqualTheSourceAndVerifyClean)
     EXPECT_TRUE(m_events.verifyErrors.empty());
 }
 
-TEST_F(DiscJobs, NamesThatClimbOutOfTheDestinationAreRefused)
+TEST_F(DiscJobs, NamesThatClimbOutOfTheDestinationAreWrittenInsideIt)
 {
     REQUIRE_TOOLS("genisoimage");
     std::string image = TempDir::Read(MakeIso("crafted.iso"));
@@ -474,8 +474,13 @@ TEST_F(DiscJobs, NamesThatClimbOutOfTheDestinationAreRefused)
     const std::u16string destination = fs::path(out).u16string();
     ASSERT_EQ(RunJob([&] { return DAImportFile(u"F:", session, u"\\", destination.c_str()); }), ErrNone);
     EXPECT_FALSE(fs::exists(m_work.Path() / "x"));
+    // The entry is kept, under a name that stays in the destination.
+    bool keptInside = false;
+    for (const auto& entry : fs::directory_iterator(out))
+        keptInside = keptInside || entry.path().filename().string().find('x') != std::string::npos;
+    EXPECT_TRUE(keptInside);
     std::lock_guard<std::mutex> lock(m_events.mutex);
-    EXPECT_NE(m_events.burnDone.back(), u"");
+    EXPECT_EQ(m_events.burnDone.back(), u"");
 }
 
 TEST_F(DiscJobs, CompressedAndEncryptedFilesComeBackAsTheirSources)

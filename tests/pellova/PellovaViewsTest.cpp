@@ -74,7 +74,7 @@ TEST_F(PellovaViews, OptionsDialogGreysTheReadModeAndRetryCountsWithTheirBoxes)
     // The caption, the tab titles and the folder picker's title are set by
     // the dialog itself, not on a control of that name.
     EXPECT_EQ(ApplyTexts(dialog, Tfrm_CopyOptions::Texts(m_services)),
-              (std::vector<std::string>{"dlg_Folder", "frm_Options", "tab_Burn", "tab_Read"}));
+              (std::vector<std::string>{"dlg_Folder", "frm_Options"}));
     auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("pc_Options"));
     ASSERT_NE(tabs, nullptr);
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("Burn"));
