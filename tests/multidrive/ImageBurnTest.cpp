@@ -137,8 +137,10 @@ TEST(ImageBurn, ARecorderFailingMidBurnFailsAloneWhileTheOthersFinish)
 
 TEST(ImageBurn, AnAbortRightAfterTheStartEndsTheBurnAsFailed)
 {
-    Drives drives("[E:]\nwrites = DVD+RW\nmedium = DVD+RW\ncapacity = 4000\n");
-    const std::string iso = drives.Dir().Write("image.iso", std::string(64 * 2048, 'y'));
+    // A recorder paced at 1x takes seconds for the image, so the abort
+    // always comes while the burn runs, however busy the machine is.
+    Drives drives("[E:]\nwrites = DVD+RW\nmedium = DVD+RW\ncapacity = 8000\nwrite-speed = 1385\n");
+    const std::string iso = drives.Dir().Write("image.iso", std::string(4096 * 2048, 'y'));
     QueueOwner owner;
     FastWaits waits;
     auto component = SelectedComponent(&owner, drives, waits, 'E');
