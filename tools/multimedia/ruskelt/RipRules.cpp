@@ -1,5 +1,7 @@
 #include "tools/multimedia/ruskelt/RipRules.h"
 
+#include "tools/framework/forms/RunTexts.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -24,15 +26,6 @@ std::string TwoDigits(int value)
     char text[16];
     std::snprintf(text, sizeof text, "%02d", value);
     return text;
-}
-
-// "#,0": thousands separated by commas.
-std::string Grouped(std::int64_t value)
-{
-    std::string digits = std::to_string(value);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<std::size_t>(at), ",");
-    return digits;
 }
 
 bool Exists(const std::string& path)
@@ -95,13 +88,13 @@ std::string StatusText(const std::vector<TrackRow>& rows, const StatusWords& wor
         return rows.empty() ? std::string() : " " + words.tracks + " " + std::to_string(rows.size());
     std::string size;
     if (bytes < 1024)
-        size = Grouped(bytes) + " " + words.bytes;
+        size = Quorvex::GroupThousands(bytes) + " " + words.bytes;
     else if (bytes < 1048576)
-        size = Grouped(bytes / 1024) + " " + words.kb;
+        size = Quorvex::GroupThousands(bytes / 1024) + " " + words.kb;
     else if (bytes < 1073741824) {
         // "#,0.##": up to two decimals, trailing zeros dropped.
         const std::int64_t hundredths = (bytes * 100 + 524288) / 1048576;
-        size = Grouped(hundredths / 100);
+        size = Quorvex::GroupThousands(hundredths / 100);
         if (const auto rest = hundredths % 100; rest != 0) {
             std::string decimals = TwoDigits(static_cast<int>(rest));
             if (decimals.back() == '0')
@@ -191,9 +184,7 @@ std::string UniqueFileName(const std::string& path)
 
 std::string ElapsedText(int seconds)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
-    return text;
+    return Quorvex::ClockText(seconds);
 }
 
 } // namespace Ruskelt

@@ -1,27 +1,17 @@
 #include "tools/multimedia/ruskelt/RipRun.h"
 
-#include <ctime>
 #include <sys/stat.h>
 
 #include "tools/framework/CueSheetFiles.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
+#include "tools/framework/forms/RunTexts.h"
 
 namespace Ruskelt {
 
 using namespace Quorvex;
 
 namespace {
-
-std::string Stamp()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%H:%M:%S", &local);
-    return std::string("[") + text + "] ";
-}
 
 std::string FileNameOf(const std::string& path)
 {
@@ -54,7 +44,7 @@ std::string Tfrm_ExtractAudio::T(const char* section, const char* key, const cha
 void Tfrm_ExtractAudio::Log(const std::string& line, std::uint32_t color, bool stamped)
 {
     if (m_view)
-        m_view->Log().AppendLine(stamped ? Stamp() + line : line, color);
+        m_view->Log().AppendLine(stamped ? TimeStampText(LocalNow()) + line : line, color);
 }
 
 void Tfrm_ExtractAudio::Attach(IRipView& view)

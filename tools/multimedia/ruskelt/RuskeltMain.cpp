@@ -5,6 +5,7 @@
 #include "tools/framework/ProductInfo.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
+#include "tools/framework/forms/RunTexts.h"
 
 namespace Ruskelt {
 
@@ -22,14 +23,6 @@ bool IsFolder(const std::string& path)
 {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::string Grouped(std::int64_t value)
-{
-    std::string digits = std::to_string(value);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<std::size_t>(at), ",");
-    return digits;
 }
 
 } // namespace
@@ -264,7 +257,7 @@ void Tfrm_Main::ShowRows()
     std::vector<RowDisplay> shown;
     std::vector<bool> selected;
     for (const TrackRow& row : m_rows) {
-        shown.push_back({row.caption, Grouped(row.bytes), kTrackType, "-"});
+        shown.push_back({row.caption, GroupThousands(row.bytes), kTrackType, "-"});
         selected.push_back(row.selected);
     }
     m_view->SetRows(shown);
