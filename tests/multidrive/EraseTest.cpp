@@ -4,62 +4,10 @@
 #include "discformat/MmcOpcodes.h"
 #include "tools/multidrive/EraseThread.h"
 
-#include <algorithm>
 #include <map>
-#include <optional>
 
 using namespace Multidrive;
 using namespace MultidriveTest;
-
-namespace {
-
-// 64 sectors of which sector 16 carries a primary volume descriptor.
-std::string SmallIsoImage()
-{
-    std::string image(64 * 2048, 'd');
-    std::string descriptor(2048, '\0');
-    descriptor[0] = 1;
-    descriptor.replace(1, 5, "CD001");
-    descriptor[80] = 64;
-    image.replace(16 * 2048, 2048, descriptor);
-    return image;
-}
-
-std::string DriveSection(char letter, const char* medium, const char* state)
-{
-    return std::string("[") + letter + ":]\nwrites = " + medium + "\nmedium = " + medium + "\nstate = " + state +
-           "\nbacking = " + letter + ".img\ncapacity = 70000\n";
-}
-
-// Disc status of READ DISC INFORMATION (0 empty) and sector 16 as read.
-struct DiscLook {
-    uint8_t status = 0xFF;
-    std::vector<uint8_t> sector16;
-};
-
-DiscLook Look(Drives& drives, char letter)
-{
-    DiscLook look;
-    auto handle = drives.Storage().Open(std::string("\\\\.\\") + letter + ":");
-    uint8_t info[34] = {};
-    uint8_t discInfo[10] = {Mmc::ReadDiscInformation, 0, 0, 0, 0, 0, 0, 0, sizeof info, 0};
-    Platform::PassThroughRequest request{discInfo, 10, Platform::DataDirection::In, info, sizeof info, 10};
-    if (Platform::CommandSucceeded(handle->Execute(request)))
-        look.status = info[2] & 3;
-    look.sector16.assign(2048, 0xEE);
-    uint8_t read[10] = {Mmc::Read10, 0, 0, 0, 0, 16, 0, 0, 1, 0};
-    request = {read, 10, Platform::DataDirection::In, look.sector16.data(), 2048, 10};
-    if (!Platform::CommandSucceeded(handle->Execute(request)))
-        look.sector16.clear();
-    return look;
-}
-
-bool AllZero(const std::vector<uint8_t>& bytes)
-{
-    return !bytes.empty() && std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; });
-}
-
-} // namespace
 
 // Erases one disc per drive at once and waits for every report.
 std::map<char, bool> EraseAll(Drives& drives, const std::vector<std::pair<char, bool>>& jobs)

@@ -23,31 +23,6 @@ struct Outcome {
     bool failed = false;
 };
 
-// An ISO image made by genisoimage with a few bytes after it, so its size
-// is not a whole number of sectors.
-std::string MakeOddSizedImage(const TempDir& dir)
-{
-    const std::string tree = dir.File("tree");
-    std::filesystem::create_directories(tree + "/docs");
-    std::string text;
-    for (int i = 0; i < 40000; ++i)
-        text += "line " + std::to_string(i) + " of a file on every disc\n";
-    std::ofstream(tree + "/docs/notes.txt") << text;
-    std::ofstream(tree + "/readme.txt") << "burned on several recorders\n";
-    std::string iso = dir.File("image.iso");
-    const CommandResult made =
-        RunCommand("genisoimage -quiet -J -r -V MULTI -o " + ShellQuote(iso) + " " + ShellQuote(tree) + " 2>&1");
-    EXPECT_EQ(made.exitCode, 0) << made.output;
-    std::ofstream(iso, std::ios::binary | std::ios::app) << "tail!";
-    return iso;
-}
-
-std::string PaddedToSectors(std::string bytes)
-{
-    bytes.resize((bytes.size() + 2047) / 2048 * 2048, '\0');
-    return bytes;
-}
-
 } // namespace
 
 TEST(ImageBurn, OneImageOnFiveRecordersAtOnceLeavesEachDiscHoldingItPadded)

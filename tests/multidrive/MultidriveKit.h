@@ -9,6 +9,8 @@
 #include "tools/multidrive/HavlockPro.h"
 #include "tools/multidrive/Waits.h"
 
+#include "discformat/MmcOpcodes.h"
+#include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -195,6 +199,77 @@ inline std::unique_ptr<Multidrive::THavlockPro> SelectedComponent(Multidrive::IO
     EXPECT_GE(entry, 0) << "drive " << letter << " not listed";
     EXPECT_TRUE(component->SelectDevice(static_cast<uint8_t>(std::max(entry, 0))));
     return component;
+}
+
+// 64 sectors of which sector 16 carries a primary volume descriptor.
+inline std::string SmallIsoImage()
+{
+    std::string image(64 * 2048, 'd');
+    std::string descriptor(2048, '\0');
+    descriptor[0] = 1;
+    descriptor.replace(1, 5, "CD001");
+    descriptor[80] = 64;
+    image.replace(16 * 2048, 2048, descriptor);
+    return image;
+}
+
+inline std::string DriveSection(char letter, const char* medium, const char* state)
+{
+    return std::string("[") + letter + ":]\nwrites = " + medium + "\nmedium = " + medium + "\nstate = " + state +
+           "\nbacking = " + letter + ".img\ncapacity = 70000\n";
+}
+
+// Disc status of READ DISC INFORMATION (0 empty) and sector 16 as read.
+struct DiscLook {
+    uint8_t status = 0xFF;
+    std::vector<uint8_t> sector16;
+};
+
+inline DiscLook Look(Drives& drives, char letter)
+{
+    DiscLook look;
+    auto handle = drives.Storage().Open(std::string("\\\\.\\") + letter + ":");
+    uint8_t info[34] = {};
+    uint8_t discInfo[10] = {Mmc::ReadDiscInformation, 0, 0, 0, 0, 0, 0, 0, sizeof info, 0};
+    Platform::PassThroughRequest request{discInfo, 10, Platform::DataDirection::In, info, sizeof info, 10};
+    if (Platform::CommandSucceeded(handle->Execute(request)))
+        look.status = info[2] & 3;
+    look.sector16.assign(2048, 0xEE);
+    uint8_t read[10] = {Mmc::Read10, 0, 0, 0, 0, 16, 0, 0, 1, 0};
+    request = {read, 10, Platform::DataDirection::In, look.sector16.data(), 2048, 10};
+    if (!Platform::CommandSucceeded(handle->Execute(request)))
+        look.sector16.clear();
+    return look;
+}
+
+inline bool AllZero(const std::vector<uint8_t>& bytes)
+{
+    return !bytes.empty() && std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; });
+}
+
+// An ISO image made by genisoimage with a few bytes after it, so its size
+// is not a whole number of sectors.
+inline std::string MakeOddSizedImage(const TempDir& dir)
+{
+    const std::string tree = dir.File("tree");
+    std::filesystem::create_directories(tree + "/docs");
+    std::string text;
+    for (int i = 0; i < 40000; ++i)
+        text += "line " + std::to_string(i) + " of a file on every disc\n";
+    std::ofstream(tree + "/docs/notes.txt") << text;
+    std::ofstream(tree + "/readme.txt") << "burned on several recorders\n";
+    std::string iso = dir.File("image.iso");
+    const CommandResult made =
+        RunCommand("genisoimage -quiet -J -r -V MULTI -o " + ShellQuote(iso) + " " + ShellQuote(tree) + " 2>&1");
+    EXPECT_EQ(made.exitCode, 0) << made.output;
+    std::ofstream(iso, std::ios::binary | std::ios::app) << "tail!";
+    return iso;
+}
+
+inline std::string PaddedToSectors(std::string bytes)
+{
+    bytes.resize((bytes.size() + 2047) / 2048 * 2048, '\0');
+    return bytes;
 }
 
 } // namespace MultidriveTest

@@ -1,25 +1,13 @@
 #include "tools/framework/forms/ToolMainForm.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/DiscForms.h"
 #include "tools/framework/forms/DiscInfoForms.h"
 #include "tools/framework/forms/FormRunner.h"
+#include "tools/framework/forms/ToolFrameCommands.h"
 
 namespace Quorvex {
-
-namespace {
-
-bool IsFile(const std::string& path)
-{
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-} // namespace
 
 TToolMainForm::TToolMainForm(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, std::string programFolder)
     : TMainFormContract(burner, services),
@@ -46,11 +34,8 @@ void TToolMainForm::LoadSettings()
 
 void TToolMainForm::LoadTheme(const std::string& name)
 {
-    // A name with a path in it would reach outside the themes folder.
-    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
-        return;
-    const std::string file = m_places.ThemeFile(name);
-    if (m_mainView && IsFile(file))
+    const std::string file = ThemeFileOf(m_places, name);
+    if (m_mainView && !file.empty())
         m_mainView->ApplyTheme(file);
 }
 
@@ -131,20 +116,12 @@ void TToolMainForm::DiscInfoClicked()
 
 void TToolMainForm::HelpClicked()
 {
-    const std::string help = m_places.HelpFile();
-    if (!IsFile(help) || !Services().system.OpenWithDesktop(help))
-        Services().messages.Show(
-            T("Trial", "Chm", "The compiled help (.chm) file could not be found.") + "\r" +
-                T("Trial", "Reinstalled", "The program must be reinstalled in order to access the help."),
-            MessageKind::Warning, MessageButtons::Ok);
+    OpenToolHelp(Services(), m_places);
 }
 
 void TToolMainForm::ReturnToLauncherClicked()
 {
-    const std::string launcher = m_places.LauncherProgram();
-    if (access(launcher.c_str(), X_OK) != 0 || !m_startProgram || !m_startProgram(launcher))
-        Services().messages.Show(T("Messages", "Welcome", "Unable to launch the Welcome Screen."), MessageKind::Warning,
-                                 MessageButtons::Ok);
+    StartLauncher(Services(), m_places, m_startProgram);
     if (m_mainView)
         m_mainView->Close();
 }

@@ -11,15 +11,13 @@
 
 #include "tools/framework/forms/MainFormContract.h"
 #include "tools/framework/forms/ToolActions.h"
+#include "tools/framework/forms/ToolFrameCommands.h"
 #include "tools/framework/forms/ToolSettings.h"
 #include "tools/framework/forms/WriteSpeedList.h"
 
 namespace Quorvex {
 
 class IFormRunner;
-
-// Starts another program of the suite; false when it could not be started.
-using ProgramStarter = std::function<bool(const std::string& path)>;
 
 // What the shared part of a main window shows; a tool's view interface
 // derives from it.

@@ -1,0 +1,432 @@
+// Zephrane's main presenter over fake components: the recorder scan, the
+// runs of checked rows with their progress and results, cancel and the
+// close guard.
+#include "tests/testkit/TempDir.h"
+#include "tests/tools/forms/FormFakes.h"
+#include "tools/framework/SettingsFile.h"
+#include "tools/multidrive/CDFiles.h"
+#include "tools/zephrane/ZephraneMain.h"
+
+#include <gtest/gtest.h>
+
+namespace ZephraneMainTest {
+
+using namespace Zephrane;
+
+class FakeComponent : public IRecorderComponent {
+public:
+    bool InitializeASPI(bool noInternalAspi) override
+    {
+        scans.push_back(noInternalAspi);
+        listed = noInternalAspi ? aspiDrives : passThroughDrives;
+        return !listed.empty();
+    }
+    uint16_t DeviceCount() const override { return uint16_t(listed.size()); }
+    std::string GetDeviceName(uint8_t index) const override { return index < listed.size() ? listed[index] : ""; }
+    bool SelectDevice(uint8_t index) override
+    {
+        selected = index;
+        return index < listed.size();
+    }
+    bool EjectMedium(bool) override
+    {
+        ++ejects;
+        return true;
+    }
+    bool Ustavel(bool quick) override
+    {
+        erases.push_back(quick);
+        return true;
+    }
+    bool BurnISOImage(const std::string& path) override
+    {
+        burned.push_back(path);
+        return burnStarts;
+    }
+    void AbortOperation() override { ++aborts; }
+    uint16_t ComponentStatus() const override { return status; }
+    uint32_t ImageSize() const override { return imageBlocks; }
+    uint32_t BlocksWritten() const override { return written; }
+    void SetDoneHandlers(DoneHandler writeDone, DoneHandler eraseDone) override
+    {
+        onWrite = std::move(writeDone);
+        onErase = std::move(eraseDone);
+    }
+
+    std::vector<std::string> passThroughDrives, aspiDrives, listed;
+    std::vector<bool> scans; // the NoInternalASPI of each scan
+    int selected = -1;
+    int ejects = 0, aborts = 0;
+    std::vector<bool> erases;
+    std::vector<std::string> burned;
+    bool burnStarts = true;
+    uint16_t status = Multidrive::csIdle;
+    uint32_t imageBlocks = 0, written = 0;
+    DoneHandler onWrite, onErase;
+};
+
+struct ViewRow {
+    std::string caption;
+    bool checked = true;
+    std::string status;
+    bool red = false;
+};
+
+class FakeView : public IZephraneView {
+public:
+    void SetCaption(const std::string& text) override { caption = text; }
+    void ApplyTheme(const std::string& file) override { theme = file; }
+    void ApplyIcons(Quorvex::IconSet) override {}
+    void SetTexts(const std::map<std::string, std::string>& all) override { texts = all; }
+    void AddRow(const std::string& text) override { rows.push_back({text, true, "", false}); }
+    int RowCount() const override { return int(rows.size()); }
+    bool RowChecked(int row) const override { return rows.at(size_t(row)).checked; }
+    void SetRowStatus(int row, const std::string& text, bool failed) override
+    {
+        rows.at(size_t(row)).status = text;
+        rows.at(size_t(row)).red = failed;
+    }
+    std::string ImagePath() const override { return image; }
+    void SetImagePath(const std::string& path) override { image = path; }
+    bool EjectAfterBurn() const override { return ejectAfterBurn; }
+    void SetEjectAfterBurn(bool on) override { ejectAfterBurn = on; }
+    bool UseAspi() const override { return aspi; }
+    void SetUseAspi(bool on) override { aspi = on; }
+    void EnableControls(bool on, bool cancel) override
+    {
+        enabled = on;
+        cancelEnabled = cancel;
+    }
+    void ShowScanning(const std::string& text) override { scanning = text; }
+    void EndScanning() override { scanning.clear(); }
+    void Close() override { ++closed; }
+
+    std::string caption, theme, image, scanning;
+    std::map<std::string, std::string> texts;
+    std::vector<ViewRow> rows;
+    bool ejectAfterBurn = false, aspi = false, enabled = true, cancelEnabled = false;
+    int closed = 0;
+};
+
+// Workers whose work runs only when the test says so.
+class HeldWorkers : public Quorvex::IWorkers {
+public:
+    std::unique_ptr<Quorvex::IWorker> Start(std::function<void()> work, std::function<void()> finished) override
+    {
+        held.emplace_back(std::move(work), std::move(finished));
+        return std::make_unique<Quorvex::IWorker>();
+    }
+    void RunAll()
+    {
+        auto now = std::move(held);
+        held.clear();
+        for (auto& [work, finished] : now) {
+            work();
+            finished();
+        }
+    }
+    std::vector<std::pair<std::function<void()>, std::function<void()>>> held;
+};
+
+// A window of eight fake components whose settings file lives in a
+// temporary folder.
+struct Window {
+    explicit Window(int recorders = 3)
+        : fakes(kRowCount), services(dir.File("korvane.ini"))
+    {
+        services.system.appData = dir.Path();
+        std::vector<IRecorderComponent*> components;
+        for (auto& fake : fakes) {
+            for (int i = 0; i < recorders; ++i)
+                fake.passThroughDrives.push_back(std::string(1, char('D' + i)) + ": VENDOR WRITER 1.0 ");
+            components.push_back(&fake);
+        }
+        presenter = std::make_unique<TZephraneMain>(components, services.services, runner, dir.Path());
+        presenter->AttachView(view);
+    }
+
+    // Shows the window and lets its start-up scan run.
+    void Show()
+    {
+        presenter->Shown();
+        services.timers.Fire(10);
+    }
+
+    TempDir dir;
+    std::vector<FakeComponent> fakes;
+    FormFakes::Services services;
+    FormFakes::Runner runner{services.timers};
+    FakeView view;
+    std::unique_ptr<TZephraneMain> presenter;
+};
+
+TEST(ZephraneStartUp, EachFoundRecorderGetsACheckedRowBoundToItsOwnComponent)
+{
+    Window window(2);
+    window.Show();
+    ASSERT_EQ(window.view.rows.size(), 2u);
+    EXPECT_EQ(window.view.rows[0].caption, "D: VENDOR WRITER 1.0 ");
+    EXPECT_EQ(window.view.rows[1].caption, "E: VENDOR WRITER 1.0 ");
+    EXPECT_TRUE(window.view.rows[0].checked);
+    EXPECT_EQ(window.view.rows[1].status, "");
+    EXPECT_EQ(window.fakes[0].selected, 0);
+    EXPECT_EQ(window.fakes[1].selected, 1);
+    EXPECT_EQ(window.fakes[2].selected, -1);
+    EXPECT_EQ(window.view.caption, "Zephrane - Korvane");
+    EXPECT_EQ(window.view.scanning, "");
+    EXPECT_EQ(window.view.closed, 0);
+}
+
+TEST(ZephraneStartUp, TenRecordersGiveEightRows)
+{
+    Window window(10);
+    window.Show();
+    ASSERT_EQ(window.view.rows.size(), 8u);
+    EXPECT_EQ(window.view.rows[7].caption, "K: VENDOR WRITER 1.0 ");
+    EXPECT_EQ(window.fakes[7].selected, 7);
+}
+
+TEST(ZephraneStartUp, WithoutAspiDrivesTheScanFallsBackToPassThroughForEveryComponent)
+{
+    Window window(2);
+    window.view.aspi = true;
+    window.Show();
+    ASSERT_EQ(window.view.rows.size(), 2u);
+    EXPECT_EQ(window.fakes[0].scans, (std::vector<bool>{true, false}));
+    EXPECT_EQ(window.fakes[1].scans, (std::vector<bool>{false}));
+}
+
+TEST(ZephraneStartUp, NoRecorderAtAllReportsItAndCloses)
+{
+    Window window(0);
+    window.Show();
+    EXPECT_TRUE(window.view.rows.empty());
+    ASSERT_EQ(window.services.messages.shown.size(), 1u);
+    EXPECT_EQ(window.services.messages.shown[0], "Unable to detect recorder.");
+    EXPECT_EQ(window.view.closed, 1);
+}
+
+TEST(ZephraneRun, ABurnRunsOnTheCheckedRowsShowsEachOnesProgressAndEndsWhenTheLastReports)
+{
+    Window window(4);
+    window.Show();
+    window.view.rows[2].checked = false;
+    window.view.image = "/discs/image.iso";
+    window.view.ejectAfterBurn = true;
+    window.presenter->BurnClicked();
+
+    EXPECT_EQ(window.services.workers.started, 1 + 3); // the scan, then one per checked row
+    for (int row : {0, 1, 3}) {
+        EXPECT_EQ(window.fakes[size_t(row)].burned, (std::vector<std::string>{"/discs/image.iso"}));
+        EXPECT_TRUE(window.presenter->RowBusy(row));
+    }
+    EXPECT_TRUE(window.fakes[2].burned.empty());
+    EXPECT_FALSE(window.view.enabled);
+    EXPECT_TRUE(window.view.cancelEnabled);
+
+    window.fakes[0].status = Multidrive::csWriting;
+    window.fakes[0].imageBlocks = 153600; // 300 MiB
+    window.fakes[0].written = 6400;       // 12.5 MiB
+    window.fakes[1].status = Multidrive::csClosing;
+    window.services.timers.Fire(100);
+    EXPECT_EQ(window.view.rows[0].status, "Writing to disc... 13 of 300 MB");
+    EXPECT_EQ(window.view.rows[1].status, "Closing track...");
+    EXPECT_EQ(window.view.rows[3].status, "Writing to disc...");
+
+    window.fakes[1].onWrite(true);
+    window.fakes[0].onWrite(false);
+    EXPECT_EQ(window.view.rows[1].status, "Burn process failed");
+    EXPECT_TRUE(window.view.rows[1].red);
+    EXPECT_EQ(window.view.rows[0].status, "Burn process completed successfully");
+    EXPECT_FALSE(window.view.rows[0].red);
+    EXPECT_EQ(window.fakes[0].ejects, 1);
+    EXPECT_FALSE(window.presenter->CloseQuery()); // row 4 still writes
+    window.services.timers.Fire(100);
+    EXPECT_FALSE(window.view.enabled);
+
+    window.fakes[3].onWrite(false);
+    window.services.timers.Fire(100);
+    EXPECT_TRUE(window.view.enabled);
+    EXPECT_FALSE(window.view.cancelEnabled);
+    EXPECT_EQ(window.services.timers.Fire(100), 0); // the progress timer stopped
+    EXPECT_TRUE(window.presenter->CloseQuery());
+}
+
+TEST(ZephraneRun, WithoutEjectAfterBurnTheDiscsStayIn)
+{
+    Window window(1);
+    window.Show();
+    window.view.image = "/discs/image.iso";
+    window.view.ejectAfterBurn = false;
+    window.presenter->BurnClicked();
+    window.fakes[0].onWrite(false);
+    EXPECT_EQ(window.fakes[0].ejects, 0);
+}
+
+TEST(ZephraneRun, ProgressOfAnImageOverFourGigabytesDoesNotWrap)
+{
+    Window window(1);
+    window.Show();
+    const uint32_t blocks = uint32_t((4400000000ull + 2047) / 2048);
+    EXPECT_EQ(window.presenter->WritingProgress(0, blocks), "Writing to disc... 0 of 4196 MB");
+    EXPECT_EQ(window.presenter->WritingProgress(2100000, blocks), "Writing to disc... 4102 of 4196 MB");
+}
+
+TEST(ZephraneRun, ARowWhoseBurnCannotStartEndsFailedAndTheRunEnds)
+{
+    Window window(2);
+    window.Show();
+    window.view.image = "/no/such/image.iso";
+    window.fakes[1].burnStarts = false;
+    window.presenter->BurnClicked();
+    EXPECT_FALSE(window.presenter->RowBusy(1));
+    EXPECT_EQ(window.view.rows[1].status, "Burn process failed");
+    EXPECT_TRUE(window.view.rows[1].red);
+
+    window.fakes[0].onWrite(false);
+    window.services.timers.Fire(100);
+    EXPECT_TRUE(window.view.enabled);
+    EXPECT_TRUE(window.presenter->CloseQuery());
+}
+
+TEST(ZephraneRun, ACancelWhileARowStillStartsIsGivenAgainOnceItRuns)
+{
+    Window window(2);
+    window.Show();
+    HeldWorkers held;
+    Quorvex::FormServices services{window.services.messages, window.services.timers, held, window.services.system,
+                                   window.services.texts,    window.dir.File("korvane.ini")};
+    std::vector<IRecorderComponent*> components{&window.fakes[0], &window.fakes[1]};
+    TZephraneMain presenter(components, services, window.runner, window.dir.Path());
+    FakeView view;
+    presenter.AttachView(view);
+    presenter.Shown();
+    window.services.timers.Fire(10);
+    held.RunAll(); // the scan
+    ASSERT_EQ(view.rows.size(), 2u);
+    view.image = "/discs/image.iso";
+
+    presenter.BurnClicked();
+    presenter.CancelClicked(); // before either burn call was made
+    EXPECT_EQ(window.fakes[0].aborts, 1);
+    held.RunAll(); // each start clears the component's abort
+    EXPECT_EQ(window.fakes[0].aborts, 2);
+    EXPECT_EQ(window.fakes[1].aborts, 2);
+}
+
+TEST(ZephraneRun, EraseRunsQuickOnEveryCheckedRowAndEndsWithTheLastResult)
+{
+    Window window(2);
+    window.Show();
+    window.presenter->EraseClicked();
+    EXPECT_EQ(window.fakes[0].erases, (std::vector<bool>{true}));
+    EXPECT_EQ(window.view.rows[1].status, "Erasing disc, please wait...");
+    EXPECT_FALSE(window.view.enabled);
+    EXPECT_FALSE(window.view.cancelEnabled);
+
+    window.fakes[0].onErase(false);
+    window.fakes[1].onErase(true);
+    EXPECT_EQ(window.view.rows[0].status, "Disc erased successfully");
+    EXPECT_EQ(window.view.rows[1].status, "Erase process failed");
+    EXPECT_TRUE(window.view.rows[1].red);
+    window.services.timers.Fire(1000);
+    EXPECT_TRUE(window.view.enabled);
+}
+
+TEST(ZephraneRun, EjectEjectsEveryCheckedRecorderAndLeavesTheWindowIdle)
+{
+    Window window(3);
+    window.Show();
+    window.view.rows[1].checked = false;
+    window.presenter->EjectClicked();
+    EXPECT_EQ(window.fakes[0].ejects, 1);
+    EXPECT_EQ(window.fakes[1].ejects, 0);
+    EXPECT_EQ(window.fakes[2].ejects, 1);
+    EXPECT_TRUE(window.view.enabled);
+    EXPECT_FALSE(window.presenter->AnyRowBusy());
+}
+
+TEST(ZephraneRun, NothingStartsWithoutAnImageOrACheckedRow)
+{
+    struct Case {
+        const char* name;
+        bool checked;
+        std::string image;
+        void (TZephraneMain::*command)();
+        const char* warning;
+    } cases[] = {
+        {"burn without image", true, "", &TZephraneMain::BurnClicked,
+         "You must select the disc image before continue."},
+        {"burn without row", false, "/a.iso", &TZephraneMain::BurnClicked, "Select at least one recorder."},
+        {"erase without row", false, "", &TZephraneMain::EraseClicked, "Select at least one recorder."},
+        {"eject without row", false, "", &TZephraneMain::EjectClicked, "Select at least one recorder."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window window(2);
+        window.Show();
+        for (ViewRow& row : window.view.rows)
+            row.checked = c.checked;
+        window.view.image = c.image;
+        (window.presenter.get()->*c.command)();
+        EXPECT_EQ(window.services.messages.shown, (std::vector<std::string>{c.warning}));
+        EXPECT_EQ(window.services.workers.started, 1); // the scan alone
+        EXPECT_TRUE(window.view.enabled);
+    }
+}
+
+TEST(ZephraneWindow, DropsAndTheFileDialogSetTheImagePath)
+{
+    Window window(1);
+    window.presenter->FilesDropped({"/discs/Holiday.ISO", "/discs/other.iso"});
+    EXPECT_EQ(window.view.image, "/discs/Holiday.ISO");
+    window.presenter->FilesDropped({"/discs/disc.img"});
+    window.presenter->FilesDropped({"/discs.iso/readme"});
+    EXPECT_EQ(window.view.image, "/discs/Holiday.ISO");
+
+    window.services.files.answers = {"/discs/chosen.iso"};
+    window.presenter->BrowseClicked();
+    EXPECT_EQ(window.view.image, "/discs/chosen.iso");
+    ASSERT_EQ(window.services.files.asked.size(), 1u);
+    EXPECT_EQ(window.services.files.asked[0].second.filters.at(0).patterns, (std::vector<std::string>{"*.iso"}));
+    window.presenter->BrowseClicked(); // cancelled
+    EXPECT_EQ(window.view.image, "/discs/chosen.iso");
+}
+
+TEST(ZephraneWindow, TheTwoBoxesAreReadAtCreationAndSavedAtClose)
+{
+    Window window(1);
+    EXPECT_TRUE(window.view.ejectAfterBurn);
+    EXPECT_FALSE(window.view.aspi);
+    window.view.ejectAfterBurn = false;
+    window.view.aspi = true;
+    ASSERT_TRUE(window.presenter->CloseQuery());
+
+    Quorvex::TSettingsFile settings(window.dir.File("korvane.ini"));
+    settings.Load();
+    EXPECT_FALSE(settings.ReadBool("Zephrane", "Eject", true));
+    EXPECT_TRUE(settings.ReadBool("Zephrane", "ASPI", false));
+    FakeView again;
+    window.presenter->AttachView(again);
+    EXPECT_FALSE(again.ejectAfterBurn);
+    EXPECT_TRUE(again.aspi);
+}
+
+TEST(ZephraneWindow, TextsOfTheWindowComeFromTheLanguageFile)
+{
+    Window window(1);
+    window.Show();
+    const auto& texts = window.view.texts;
+    EXPECT_EQ(texts.at("Burn1"), "Burn");
+    EXPECT_EQ(texts.at("btn_Burn.Hint"), "Burn (Ctrl+B)");
+    EXPECT_EQ(texts.at("btn_Erase.Hint"), "Erase Disc (Ctrl+Del)");
+    EXPECT_EQ(texts.at("btn_Eject.Hint"), "Eject Disc (Ctrl+E)");
+    EXPECT_EQ(texts.at("chk_Eject"), "Eject disc after burn process is complete");
+    EXPECT_EQ(texts.at("lbl_Path"), "Disc image path:");
+    EXPECT_EQ(texts.at("col_Status"), "Status");
+    const auto* erase = window.presenter->Actions().Find("Ustavel1");
+    ASSERT_NE(erase, nullptr);
+    EXPECT_EQ(erase->shortcut, "Ctrl+Del");
+}
+
+} // namespace ZephraneMainTest
