@@ -1,6 +1,7 @@
 // Zephrane's main presenter over fake components: the recorder scan, the
 // runs of checked rows with their progress and results, cancel and the
 // close guard.
+#include "tests/multidrive/ZephraneFakeView.h"
 #include "tests/testkit/TempDir.h"
 #include "tests/tools/forms/FormFakes.h"
 #include "tools/framework/SettingsFile.h"
@@ -12,6 +13,8 @@
 namespace ZephraneMainTest {
 
 using namespace Zephrane;
+using ZephraneFakes::FakeView;
+using ZephraneFakes::ViewRow;
 
 class FakeComponent : public IRecorderComponent {
 public:
@@ -65,49 +68,6 @@ public:
     DoneHandler onWrite, onErase;
 };
 
-struct ViewRow {
-    std::string caption;
-    bool checked = true;
-    std::string status;
-    bool red = false;
-};
-
-class FakeView : public IZephraneView {
-public:
-    void SetCaption(const std::string& text) override { caption = text; }
-    void ApplyTheme(const std::string& file) override { theme = file; }
-    void ApplyIcons(Quorvex::IconSet) override {}
-    void SetTexts(const std::map<std::string, std::string>& all) override { texts = all; }
-    void AddRow(const std::string& text) override { rows.push_back({text, true, "", false}); }
-    int RowCount() const override { return int(rows.size()); }
-    bool RowChecked(int row) const override { return rows.at(size_t(row)).checked; }
-    void SetRowStatus(int row, const std::string& text, bool failed) override
-    {
-        rows.at(size_t(row)).status = text;
-        rows.at(size_t(row)).red = failed;
-    }
-    std::string ImagePath() const override { return image; }
-    void SetImagePath(const std::string& path) override { image = path; }
-    bool EjectAfterBurn() const override { return ejectAfterBurn; }
-    void SetEjectAfterBurn(bool on) override { ejectAfterBurn = on; }
-    bool UseAspi() const override { return aspi; }
-    void SetUseAspi(bool on) override { aspi = on; }
-    void EnableControls(bool on, bool cancel) override
-    {
-        enabled = on;
-        cancelEnabled = cancel;
-    }
-    void ShowScanning(const std::string& text) override { scanning = text; }
-    void EndScanning() override { scanning.clear(); }
-    void Close() override { ++closed; }
-
-    std::string caption, theme, image, scanning;
-    std::map<std::string, std::string> texts;
-    std::vector<ViewRow> rows;
-    bool ejectAfterBurn = false, aspi = false, enabled = true, cancelEnabled = false;
-    int closed = 0;
-};
-
 // Workers whose work runs only when the test says so.
 class HeldWorkers : public Quorvex::IWorkers {
 public:
@@ -131,8 +91,7 @@ public:
 // A window of eight fake components whose settings file lives in a
 // temporary folder.
 struct Window {
-    explicit Window(int recorders = 3)
-        : fakes(kRowCount), services(dir.File("korvane.ini"))
+    explicit Window(int recorders = 3) : fakes(kRowCount), services(dir.File("korvane.ini"))
     {
         services.system.appData = dir.Path();
         std::vector<IRecorderComponent*> components;
@@ -294,8 +253,8 @@ TEST(ZephraneRun, ACancelWhileARowStillStartsIsGivenAgainOnceItRuns)
     Window window(2);
     window.Show();
     HeldWorkers held;
-    Quorvex::FormServices services{window.services.messages, window.services.timers, held, window.services.system,
-                                   window.services.texts,    window.dir.File("korvane.ini")};
+    Quorvex::FormServices services{window.services.messages, window.services.timers, held,
+                                   window.services.system,   window.services.texts,  window.dir.File("korvane.ini")};
     std::vector<IRecorderComponent*> components{&window.fakes[0], &window.fakes[1]};
     TZephraneMain presenter(components, services, window.runner, window.dir.Path());
     FakeView view;

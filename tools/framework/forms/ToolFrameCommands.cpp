@@ -28,10 +28,11 @@ void OpenToolHelp(FormServices& services, const ToolPlaces& places)
 {
     const std::string help = places.HelpFile();
     if (!IsFile(help) || !services.system.OpenWithDesktop(help))
-        services.messages.Show(
-            services.Translate("Trial", "Chm", "The compiled help (.chm) file could not be found.") + "\r" +
-                services.Translate("Trial", "Reinstalled", "The program must be reinstalled in order to access the help."),
-            MessageKind::Warning, MessageButtons::Ok);
+        services.messages.Show(services.Translate("Trial", "Chm", "The compiled help (.chm) file could not be found.") +
+                                   "\r" +
+                                   services.Translate("Trial", "Reinstalled",
+                                                      "The program must be reinstalled in order to access the help."),
+                               MessageKind::Warning, MessageButtons::Ok);
 }
 
 void StartLauncher(FormServices& services, const ToolPlaces& places, const ProgramStarter& start)
