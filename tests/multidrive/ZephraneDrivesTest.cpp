@@ -2,7 +2,7 @@
 // emulated recorders: one image burned to all of them at once, rewritable
 // discs erased, and a recorder failing alone in the middle of a burn.
 #include "tests/multidrive/MultidriveKit.h"
-#include "tests/multidrive/ZephraneFakeView.h"
+#include "tests/multidrive/ZephraneFakes.h"
 #include "tests/tools/forms/FormFakes.h"
 #include "tools/zephrane/RecorderComponent.h"
 #include "tools/zephrane/ZephraneMain.h"

@@ -1,11 +1,10 @@
 // Zephrane's main presenter over fake components: the recorder scan, the
 // runs of checked rows with their progress and results, cancel and the
 // close guard.
-#include "tests/multidrive/ZephraneFakeView.h"
+#include "tests/multidrive/ZephraneFakes.h"
 #include "tests/testkit/TempDir.h"
 #include "tests/tools/forms/FormFakes.h"
 #include "tools/framework/SettingsFile.h"
-#include "tools/multidrive/CDFiles.h"
 #include "tools/zephrane/ZephraneMain.h"
 
 #include <gtest/gtest.h>
@@ -13,60 +12,9 @@
 namespace ZephraneMainTest {
 
 using namespace Zephrane;
+using ZephraneFakes::FakeComponent;
 using ZephraneFakes::FakeView;
 using ZephraneFakes::ViewRow;
-
-class FakeComponent : public IRecorderComponent {
-public:
-    bool InitializeASPI(bool noInternalAspi) override
-    {
-        scans.push_back(noInternalAspi);
-        listed = noInternalAspi ? aspiDrives : passThroughDrives;
-        return !listed.empty();
-    }
-    uint16_t DeviceCount() const override { return uint16_t(listed.size()); }
-    std::string GetDeviceName(uint8_t index) const override { return index < listed.size() ? listed[index] : ""; }
-    bool SelectDevice(uint8_t index) override
-    {
-        selected = index;
-        return index < listed.size();
-    }
-    bool EjectMedium(bool) override
-    {
-        ++ejects;
-        return true;
-    }
-    bool Ustavel(bool quick) override
-    {
-        erases.push_back(quick);
-        return true;
-    }
-    bool BurnISOImage(const std::string& path) override
-    {
-        burned.push_back(path);
-        return burnStarts;
-    }
-    void AbortOperation() override { ++aborts; }
-    uint16_t ComponentStatus() const override { return status; }
-    uint32_t ImageSize() const override { return imageBlocks; }
-    uint32_t BlocksWritten() const override { return written; }
-    void SetDoneHandlers(DoneHandler writeDone, DoneHandler eraseDone) override
-    {
-        onWrite = std::move(writeDone);
-        onErase = std::move(eraseDone);
-    }
-
-    std::vector<std::string> passThroughDrives, aspiDrives, listed;
-    std::vector<bool> scans; // the NoInternalASPI of each scan
-    int selected = -1;
-    int ejects = 0, aborts = 0;
-    std::vector<bool> erases;
-    std::vector<std::string> burned;
-    bool burnStarts = true;
-    uint16_t status = Multidrive::csIdle;
-    uint32_t imageBlocks = 0, written = 0;
-    DoneHandler onWrite, onErase;
-};
 
 // Workers whose work runs only when the test says so.
 class HeldWorkers : public Quorvex::IWorkers {

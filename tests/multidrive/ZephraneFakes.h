@@ -1,6 +1,8 @@
-// A Zephrane window view that keeps what its presenter showed.
+// Fakes of Zephrane's window: a component whose scans, operations and
+// end events the test drives, and a view that keeps what it was shown.
 #pragma once
 
+#include "tools/multidrive/CDFiles.h"
 #include "tools/zephrane/ZephraneMain.h"
 
 #include <map>
@@ -8,6 +10,58 @@
 #include <vector>
 
 namespace ZephraneFakes {
+
+class FakeComponent : public Zephrane::IRecorderComponent {
+public:
+    bool InitializeASPI(bool noInternalAspi) override
+    {
+        scans.push_back(noInternalAspi);
+        listed = noInternalAspi ? aspiDrives : passThroughDrives;
+        return !listed.empty();
+    }
+    uint16_t DeviceCount() const override { return uint16_t(listed.size()); }
+    std::string GetDeviceName(uint8_t index) const override { return index < listed.size() ? listed[index] : ""; }
+    bool SelectDevice(uint8_t index) override
+    {
+        selected = index;
+        return index < listed.size();
+    }
+    bool EjectMedium(bool) override
+    {
+        ++ejects;
+        return true;
+    }
+    bool Ustavel(bool quick) override
+    {
+        erases.push_back(quick);
+        return true;
+    }
+    bool BurnISOImage(const std::string& path) override
+    {
+        burned.push_back(path);
+        return burnStarts;
+    }
+    void AbortOperation() override { ++aborts; }
+    uint16_t ComponentStatus() const override { return status; }
+    uint32_t ImageSize() const override { return imageBlocks; }
+    uint32_t BlocksWritten() const override { return written; }
+    void SetDoneHandlers(Zephrane::DoneHandler writeDone, Zephrane::DoneHandler eraseDone) override
+    {
+        onWrite = std::move(writeDone);
+        onErase = std::move(eraseDone);
+    }
+
+    std::vector<std::string> passThroughDrives, aspiDrives, listed;
+    std::vector<bool> scans; // the NoInternalASPI of each scan
+    int selected = -1;
+    int ejects = 0, aborts = 0;
+    std::vector<bool> erases;
+    std::vector<std::string> burned;
+    bool burnStarts = true;
+    uint16_t status = Multidrive::csIdle;
+    uint32_t imageBlocks = 0, written = 0;
+    Zephrane::DoneHandler onWrite, onErase;
+};
 
 struct ViewRow {
     std::string caption;
