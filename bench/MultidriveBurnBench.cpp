@@ -56,8 +56,7 @@ struct Workspace {
     // A drive set of `count` recorders with a blank BD-R each.
     std::string DriveSet(int count, uint32_t writeSpeed) const
     {
-        const std::string file =
-            folder + "/drives-" + std::to_string(count) + "-" + std::to_string(writeSpeed) + ".txt";
+        std::string file = folder + "/drives-" + std::to_string(count) + "-" + std::to_string(writeSpeed) + ".txt";
         std::ofstream set(file);
         for (int i = 0; i < count; ++i) {
             const char letter = char('E' + i);
