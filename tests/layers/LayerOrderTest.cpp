@@ -144,9 +144,9 @@ TEST(LayerOrder, OnlyTheInterfaceLayerIncludesThePublicHeader)
         ADD_FAILURE() << clean << " no longer includes the public header: take it off the list";
 }
 
-// The multi-drive burner drives recorders itself: below its own folder it
-// includes the storage layer and the disc formats, never the engine or the
-// tool framework.
+// The multi-drive burner's component drives recorders itself: it includes
+// the storage layer and the disc formats, never the engine or the tool
+// framework. Its window (zephrane/) is a tool program like the others.
 TEST(LayerOrder, TheMultiDriveBurnerIncludesOnlyThePlatformAndTheDiscFormats)
 {
     const std::filesystem::path root = KORVANE_SOURCE_DIR;
@@ -155,7 +155,7 @@ TEST(LayerOrder, TheMultiDriveBurnerIncludesOnlyThePlatformAndTheDiscFormats)
     const std::regex includeLine(R"re(^\s*#\s*include\s*"([^"]+)")re");
     std::size_t includes = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (!entry.is_regular_file())
+        if (!entry.is_regular_file() || entry.path().generic_string().find("/zephrane/") != std::string::npos)
             continue;
         std::ifstream in(entry.path());
         std::string line;
@@ -191,8 +191,8 @@ TEST(LayerOrder, ToolsIncludeOnlyThePublicHeaderAndTheFramework)
         if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp"))
             continue;
         const std::string source = std::filesystem::relative(entry.path(), root).generic_string();
-        // The multi-drive burner has a rule of its own, below.
-        if (source.starts_with("tools/multidrive/"))
+        // The multi-drive burner's component has a rule of its own, above.
+        if (source.starts_with("tools/multidrive/") && !source.starts_with("tools/multidrive/zephrane/"))
             continue;
         ++sources;
         std::ifstream in(entry.path());

@@ -4,8 +4,8 @@
 #include "tests/multidrive/MultidriveKit.h"
 #include "tests/multidrive/ZephraneFakes.h"
 #include "tests/tools/forms/FormFakes.h"
-#include "tools/zephrane/RecorderComponent.h"
-#include "tools/zephrane/ZephraneMain.h"
+#include "tools/multidrive/zephrane/RecorderComponent.h"
+#include "tools/multidrive/zephrane/ZephraneMain.h"
 
 #include <map>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "tools/multidrive/CDFiles.h"
-#include "tools/zephrane/ZephraneMain.h"
+#include "tools/multidrive/zephrane/ZephraneMain.h"
 
 #include <map>
 #include <string>

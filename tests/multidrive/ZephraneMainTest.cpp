@@ -5,7 +5,7 @@
 #include "tests/testkit/TempDir.h"
 #include "tests/tools/forms/FormFakes.h"
 #include "tools/framework/SettingsFile.h"
-#include "tools/zephrane/ZephraneMain.h"
+#include "tools/multidrive/zephrane/ZephraneMain.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "tests/testkit/TempDir.h"
 #include "tests/toolviews/ViewTestKit.h"
 #include "tests/tools/forms/FormFakes.h"
-#include "tools/zephrane/qt/QtZephraneWindow.h"
+#include "tools/multidrive/zephrane/qt/QtZephraneWindow.h"
 
 namespace ZephraneWindowTests {
 

@@ -4,7 +4,7 @@
 
 #include <QMainWindow>
 
-#include "tools/zephrane/ZephraneMain.h"
+#include "tools/multidrive/zephrane/ZephraneMain.h"
 
 class QCheckBox;
 class QLabel;

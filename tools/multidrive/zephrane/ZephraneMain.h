@@ -13,7 +13,7 @@
 #include "tools/framework/forms/ToolActions.h"
 #include "tools/framework/forms/ToolFrameCommands.h"
 #include "tools/framework/forms/ToolSettings.h"
-#include "tools/zephrane/RecorderComponent.h"
+#include "tools/multidrive/zephrane/RecorderComponent.h"
 
 namespace Quorvex {
 class IFormRunner;

@@ -1,4 +1,4 @@
-#include "tools/zephrane/RecorderComponent.h"
+#include "tools/multidrive/zephrane/RecorderComponent.h"
 
 #include "tools/multidrive/HavlockPro.h"
 

@@ -1,4 +1,4 @@
-#include "tools/zephrane/qt/QtZephraneWindow.h"
+#include "tools/multidrive/zephrane/qt/QtZephraneWindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

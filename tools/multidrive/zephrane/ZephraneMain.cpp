@@ -1,4 +1,4 @@
-#include "tools/zephrane/ZephraneMain.h"
+#include "tools/multidrive/zephrane/ZephraneMain.h"
 
 #include <algorithm>
 #include <cctype>

@@ -7,8 +7,8 @@
 #include "tools/framework/qt/forms/QtFormRunner.h"
 #include "tools/framework/qt/forms/QtFormServices.h"
 #include "tools/framework/qt/forms/QtToolProgram.h"
-#include "tools/zephrane/qt/QtOwnerThread.h"
-#include "tools/zephrane/qt/QtZephraneWindow.h"
+#include "tools/multidrive/zephrane/qt/QtOwnerThread.h"
+#include "tools/multidrive/zephrane/qt/QtZephraneWindow.h"
 
 using namespace Zephrane;
 
