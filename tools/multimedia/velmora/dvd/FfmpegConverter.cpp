@@ -85,8 +85,8 @@ std::string FfmpegFileArgument(const std::string& path)
 std::vector<std::string> FfmpegArguments(const std::string& source, const std::string& target,
                                          const std::string& options)
 {
-    std::vector<std::string> argv{"ffmpeg", "-nostdin", "-hide_banner", "-nostats", "-loglevel", "error",
-                                  "-y",     "-i",       FfmpegFileArgument(source)};
+    std::vector<std::string> argv{
+        "ffmpeg", "-nostdin", "-hide_banner", "-nostats", "-loglevel", "error", "-y", "-i", FfmpegFileArgument(source)};
     std::istringstream words(options);
     for (std::string word; words >> word;)
         argv.push_back(word);

@@ -9,9 +9,9 @@
 namespace Velmora {
 
 struct TvSystem {
-    const char* name;          // entry of the mode dialog's list
+    const char* name;           // entry of the mode dialog's list
     const char* encoderOptions; // ffmpeg output options, blank-separated
-    const char* videoFormat;   // dvdauthor's VIDEO_FORMAT
+    const char* videoFormat;    // dvdauthor's VIDEO_FORMAT
 };
 
 std::span<const TvSystem> TvSystems();

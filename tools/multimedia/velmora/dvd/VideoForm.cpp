@@ -41,11 +41,7 @@ std::int64_t FindFileSize(const std::string& path)
 
 Tfrm_Video::Tfrm_Video(const FormServices& services, VideoDvdFields& fields, std::string conversionFolder,
                        ILogView& log, IVideoConverter& converter, IProgramRunner& dvdauthor)
-    : m_services(services),
-      m_fields(fields),
-      m_folder(std::move(conversionFolder)),
-      m_log(log),
-      m_converter(converter),
+    : m_services(services), m_fields(fields), m_folder(std::move(conversionFolder)), m_log(log), m_converter(converter),
       m_dvdauthor(dvdauthor)
 {
     m_startTimer = services.timers.Create(100, true, [this] { StartTick(); });
@@ -79,8 +75,8 @@ void Tfrm_Video::Shown()
     m_mbText = Translate("Strings2", "MB", "MB");
     ShowCaption();
     m_view->SetRemaining(Translate("v3.0", "Calculation", "calculation") + "...");
-    m_view->SetLabels(Translate("Strings", "Elapsed", "Time elapsed:"), Translate("v3.0", "Remaining", "Time remaining:"),
-                      Translate("Buttons", "Cancel", "Cancel"));
+    m_view->SetLabels(Translate("Strings", "Elapsed", "Time elapsed:"),
+                      Translate("v3.0", "Remaining", "Time remaining:"), Translate("Buttons", "Cancel", "Cancel"));
     m_totalSeconds = 0;
     m_fileSeconds = 0;
     std::error_code ignored; // a folder that cannot be made fails each conversion with its reason
@@ -137,7 +133,8 @@ void Tfrm_Video::ConvertFile(const std::string& source, const std::string& targe
     m_outputPath = target;
     m_converting = m_converter.Start(
         source, target, TvSystemAt(m_fields.pal).encoderOptions,
-        [this](const ConvertProgress& notice) { Progress(notice); }, [this](const ConvertEnd& notice) { Ended(notice); });
+        [this](const ConvertProgress& notice) { Progress(notice); },
+        [this](const ConvertEnd& notice) { Ended(notice); });
     if (!m_converting)
         Fail(TimeStampText(LocalNow()) + m_converter.LastError());
 }

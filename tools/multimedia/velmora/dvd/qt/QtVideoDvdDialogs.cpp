@@ -210,7 +210,8 @@ public:
 
     void ConvertAndAuthor(VideoDvdFields& fields, const std::string& conversionFolder, ILogView& log) override
     {
-        FfmpegConverter converter([handOff = m_handOff](std::function<void()> call) { handOff->Post(std::move(call)); });
+        FfmpegConverter converter(
+            [handOff = m_handOff](std::function<void()> call) { handOff->Post(std::move(call)); });
         ProgramRunner dvdauthor;
         Tfrm_Video presenter(m_services, fields, conversionFolder, log, converter, dvdauthor);
         QtVideoDialog dialog(m_owner, presenter);
