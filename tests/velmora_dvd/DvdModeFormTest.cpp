@@ -89,7 +89,8 @@ TEST_F(DvdModeFormTest, EachModeSetsProjectAndFields)
         EXPECT_EQ(sdk.ProjectType(), c.type);
         EXPECT_EQ(fields.convertDvd, c.convert);
         EXPECT_EQ(fields.pal, 3);
-        EXPECT_EQ(fields.droppedPaths, c.dropped ? std::vector<std::string>{c.pickedFolder} : std::vector<std::string>{});
+        EXPECT_EQ(fields.droppedPaths,
+                  c.dropped ? std::vector<std::string>{c.pickedFolder} : std::vector<std::string>{});
         EXPECT_EQ(fakes.files.asked.size(), c.mode == DvdMode::VideoTs ? 1U : 0U);
         EXPECT_EQ(view.closed, 1);
         if (c.mode == DvdMode::AsIs) {

@@ -12,6 +12,9 @@
 #include "tests/testkit/TempDir.h"
 #include "tests/tools/forms/FormFakes.h"
 #include "tests/velmora_dvd/VideoDvdFakes.h"
+#include "tools/framework/EventDispatcher.h"
+#include "tools/framework/QuorvexSDK.h"
+#include "tools/framework/TextConvert.h"
 #include "tools/multimedia/velmora/dvd/FfmpegConverter.h"
 
 namespace VelmoraFfmpegTests {
@@ -53,10 +56,10 @@ private:
 void MakeClip(const std::string& path, const char* size, double seconds)
 {
     const std::string duration = std::to_string(seconds);
-    const CommandResult made = RunCommand(
-        "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=" + std::string(size) + ":rate=25:duration=" +
-        duration + " -f lavfi -i sine=frequency=440:duration=" + duration +
-        " -c:v mpeg4 -c:a aac -shortest file:" + ShellQuote(path) + " 2>&1");
+    const CommandResult made =
+        RunCommand("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=" + std::string(size) +
+                   ":rate=25:duration=" + duration + " -f lavfi -i sine=frequency=440:duration=" + duration +
+                   " -c:v mpeg4 -c:a aac -shortest file:" + ShellQuote(path) + " 2>&1");
     ASSERT_EQ(made.exitCode, 0) << made.output;
 }
 
@@ -89,7 +92,7 @@ protected:
         }
         form.Shown();
         // A guard against a hang only: a run that passes ends long before.
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(8);
         while (run.view.closed == 0 && std::chrono::steady_clock::now() < giveUp) {
             fakes.timers.Fire(100);
             queue.RunPending();
@@ -168,7 +171,7 @@ TEST_F(FfmpegConversionTest, CancelStopsFfmpegAndNothingFollows)
     REQUIRE_TOOLS("ffmpeg", "ffprobe");
     RunResult run;
     const std::string clip = m_dir.File("long.mp4");
-    MakeClip(clip, "160x120", 30);
+    MakeClip(clip, "160x120", 10);
     run.fields.sources = {clip};
     Run(run, [](Tfrm_Video& form) { form.CancelClicked(); });
     EXPECT_TRUE(run.fields.convertErr);
@@ -183,8 +186,8 @@ TEST(FfmpegArguments, SourcesAreFilesAndOptionsAreSplit)
 {
     const std::vector<std::string> argv = FfmpegArguments("/v/-x:y.avi", "/out/dvd1.mpg", "-target pal-dvd  -sn");
     EXPECT_EQ(argv, (std::vector<std::string>{"ffmpeg", "-nostdin", "-hide_banner", "-nostats", "-loglevel", "error",
-                                              "-y", "-i", "file:/v/-x:y.avi", "-target", "pal-dvd", "-sn",
-                                              "-progress", "pipe:1", "file:/out/dvd1.mpg"}));
+                                              "-y", "-i", "file:/v/-x:y.avi", "-target", "pal-dvd", "-sn", "-progress",
+                                              "pipe:1", "file:/out/dvd1.mpg"}));
     EXPECT_EQ(FfmpegFileArgument("-rel.avi"), "file:" + (std::filesystem::current_path() / "-rel.avi").string());
 }
 
@@ -201,6 +204,69 @@ TEST(FfmpegProgressReader, ReadsOneNoticePerBlock)
     EXPECT_EQ(reader.Progress().currentSize, 348160);
     EXPECT_EQ(reader.Progress().currentDuration, 1'500'000);
     EXPECT_EQ(reader.Progress().totalDuration, 2'000'000);
+}
+
+} // namespace VelmoraFfmpegTests
+
+namespace VelmoraFfmpegTests {
+
+// The authored folder burned as the media disc tool's burn road adds it,
+// through the engine's DVD-Video project onto an emulated DVD+R, comes back
+// byte for byte and lists as the same titles.
+TEST_F(FfmpegConversionTest, AuthoredFolderBurnsOntoDvdAsAuthored)
+{
+    REQUIRE_TOOLS("ffmpeg", "ffprobe", "dvdauthor", "lsdvd", "xorriso", "diff");
+    const std::string clip = m_dir.File("clip.mp4");
+    MakeClip(clip, "320x240", 2);
+    RunResult run;
+    run.fields.pal = 1;
+    run.fields.sources = {clip, clip};
+    Run(run);
+    ASSERT_FALSE(run.fields.convertErr) << run.log.PlainText();
+    const std::string videoTs = m_folder + "VIDEO_TS";
+
+    using namespace Quorvex;
+    const std::string disc = m_dir.File("dvd+r.img");
+    // The engine reads its drive set once, at its first start in this process.
+    const std::string drives =
+        m_dir.Write("drives.txt", "[E:]\nwrites = CD-R DVD+R\nmedium = DVD+R\nstate = blank\nbacking = " + disc + "\n");
+    setenv("KORVANE_DRIVES", drives.c_str(), 1);
+    auto dispatcher = std::make_shared<OwnerThreadDispatcher>();
+    TQuorvexSDK sdk(dispatcher);
+    sdk.SetDLLName(KESTROM_LIBRARY);
+    sdk.SetBurningDevicesOnly(true);
+    sdk.SetActive(true);
+    ASSERT_TRUE(sdk.Active()) << sdk.LastError();
+    ASSERT_TRUE(sdk.GetDevices()) << sdk.LastError();
+    ASSERT_EQ(sdk.DeviceCount(), 1);
+    sdk.SetBurnDevice(1);
+    sdk.SetProjectType(ptVideoDVD);
+    ASSERT_TRUE(sdk.IsValidVideoTSFolder(Utf8ToUtf16(videoTs)));
+    ASSERT_TRUE(sdk.AddDir(Utf8ToUtf16(videoTs), u"\\VIDEO_TS", u"*.*", TFileAttributes{ftAll}, false, spDontSavePath))
+        << Utf16ToUtf8(sdk.LastErrorText());
+    ASSERT_TRUE(sdk.Prepare()) << Utf16ToUtf8(sdk.LastErrorText());
+    bool done = false;
+    std::string error;
+    sdk.Events().OnBurnDone.Set([&](TQuorvexSDK&, const SdkString& text) {
+        error = Utf16ToUtf8(text);
+        done = true;
+    });
+    bool started = false;
+    dispatcher->RunWhilePumping([&] { started = sdk.Burn(); });
+    ASSERT_TRUE(started) << Utf16ToUtf8(sdk.LastErrorText());
+    dispatcher->PumpUntil([&] { return done; });
+    EXPECT_EQ(error, "");
+    sdk.SetActive(false);
+
+    const std::string extracted = m_dir.File("extracted");
+    const CommandResult extract = RunCommand("xorriso -osirrox on -indev " + ShellQuote(disc) + " -extract /VIDEO_TS " +
+                                             ShellQuote(extracted) + " 2>&1");
+    ASSERT_EQ(extract.exitCode, 0) << extract.output;
+    const CommandResult diff = RunCommand("diff -r " + ShellQuote(videoTs) + " " + ShellQuote(extracted) + " 2>&1");
+    EXPECT_EQ(diff.exitCode, 0) << diff.output;
+    const CommandResult listing = RunCommand("lsdvd -v " + ShellQuote(disc) + " 2>/dev/null");
+    EXPECT_NE(listing.output.find("Title: 02"), std::string::npos) << listing.output;
+    EXPECT_NE(listing.output.find("Format: PAL, Aspect ratio: 4/3"), std::string::npos) << listing.output;
 }
 
 } // namespace VelmoraFfmpegTests

@@ -136,7 +136,7 @@ TEST_F(VideoFormTest, ProgressShowsPercentAndWrittenSize)
         {{1048576, 250, 1000}, 25, "25%", "1,024 KB"},
         {{1048577, 999, 1000}, 99, "99%", "1.00 MB"},
         {{2'000'000'000, 5000, 0}, 99, "99%", "1,907.35 MB"}, // no length: bar and percentage stay
-        {{5000, 1000, 1000}, 99, "99%", "5 KB"},             // at the end: stays until the end notice
+        {{5000, 1000, 1000}, 99, "99%", "5 KB"},              // at the end: stays until the end notice
     };
     for (const auto& c : cases) {
         m_converter.progress(c.notice);

@@ -75,6 +75,8 @@ int ChildProcess::Start(const std::vector<std::string>& argv, const std::vector<
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     }
+    // The child inherits none of our other files (devices, sockets, pipes).
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     std::vector<std::string> args = argv;
     std::vector<std::string> env = MergedEnvironment(extraEnv);
     const std::vector<char*> argp = Pointers(args);
