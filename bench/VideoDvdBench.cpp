@@ -26,10 +26,10 @@ constexpr int kClipSeconds = 20;
 std::string MakeClip(const fs::path& folder)
 {
     const std::string clip = (folder / "clip 20s.mp4").string();
-    const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=640x480:rate=25:duration=" +
-                                std::to_string(kClipSeconds) + " -f lavfi -i sine=frequency=440:duration=" +
-                                std::to_string(kClipSeconds) + " -ac 2 -c:v mpeg4 -q:v 4 -c:a aac -shortest '" + clip +
-                                "'";
+    const std::string command =
+        "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=640x480:rate=25:duration=" +
+        std::to_string(kClipSeconds) + " -f lavfi -i sine=frequency=440:duration=" + std::to_string(kClipSeconds) +
+        " -ac 2 -c:v mpeg4 -q:v 4 -c:a aac -shortest '" + clip + "'";
     return std::system(command.c_str()) == 0 ? clip : std::string();
 }
 
@@ -103,8 +103,7 @@ void BM_ConvertAndAuthor(benchmark::State& state, int tvSystem)
             return;
         }
     }
-    state.counters["x_realtime"] =
-        benchmark::Counter(kClipSeconds, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["x_realtime"] = benchmark::Counter(kClipSeconds, benchmark::Counter::kIsIterationInvariantRate);
     fs::remove_all(folder);
 }
 

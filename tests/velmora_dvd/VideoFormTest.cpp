@@ -12,6 +12,25 @@ namespace VelmoraVideoFormTests {
 using namespace Velmora;
 using namespace VelmoraDvdFakes;
 
+// One dialog with fakes of its own, for the cases a table runs one by one.
+struct DialogRig {
+    void Show(const std::string& folder)
+    {
+        form = std::make_unique<Tfrm_Video>(fakes.services, fields, folder, log, converter, runner);
+        form->Attach(view);
+        form->Shown();
+        fakes.timers.Fire(100);
+    }
+
+    FormFakes::Services fakes;
+    FormFakes::Log log;
+    VideoDvdFields fields;
+    FakeConverter converter;
+    FakeRunner runner;
+    VideoView view;
+    std::unique_ptr<Tfrm_Video> form;
+};
+
 class VideoFormTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -101,25 +120,17 @@ TEST_F(VideoFormTest, TvSystemPicksOptionsAndVideoFormat)
         const char* format;
     } cases[] = {{0, "-target pal-dvd", "PAL"}, {3, "-target ntsc-dvd", "NTSC"}, {9, "-target pal-dvd", "PAL"}};
     for (const auto& c : cases) {
-        FormFakes::Services fakes;
-        FormFakes::Log log;
-        VideoDvdFields fields;
-        fields.pal = c.pal;
-        fields.sources = {Source("clip.avi")};
-        FakeConverter converter;
-        FakeRunner runner;
-        VideoView view;
-        Tfrm_Video form(fakes.services, fields, m_folder, log, converter, runner);
-        form.Attach(view);
-        form.Shown();
-        fakes.timers.Fire(100);
-        ASSERT_EQ(converter.started.size(), 1U);
-        EXPECT_EQ(converter.started[0].options, TvSystemAt(c.pal).encoderOptions);
-        EXPECT_EQ(converter.started[0].options.rfind(c.options, 0), 0U) << c.pal;
-        converter.end({});
-        fakes.timers.Fire(100);
-        ASSERT_EQ(runner.runs.size(), 2U);
-        EXPECT_EQ(runner.runs[0].second, std::vector<std::string>{std::string("VIDEO_FORMAT=") + c.format});
+        DialogRig rig;
+        rig.fields.pal = c.pal;
+        rig.fields.sources = {Source("clip.avi")};
+        rig.Show(m_folder);
+        ASSERT_EQ(rig.converter.started.size(), 1U);
+        EXPECT_EQ(rig.converter.started[0].options, TvSystemAt(c.pal).encoderOptions);
+        EXPECT_EQ(rig.converter.started[0].options.rfind(c.options, 0), 0U) << c.pal;
+        rig.converter.end({});
+        rig.fakes.timers.Fire(100);
+        ASSERT_EQ(rig.runner.runs.size(), 2U);
+        EXPECT_EQ(rig.runner.runs[0].second, std::vector<std::string>{std::string("VIDEO_FORMAT=") + c.format});
     }
 }
 
@@ -169,19 +180,12 @@ TEST_F(VideoFormTest, FailureEndsTheRunWithItsReason)
     enum class Fault { Unreadable, StartRefused, ConversionFailed };
     for (const Fault fault : {Fault::Unreadable, Fault::StartRefused, Fault::ConversionFailed}) {
         SCOPED_TRACE(static_cast<int>(fault));
-        FormFakes::Services fakes;
-        FormFakes::Log log;
-        VideoDvdFields fields;
+        DialogRig rig;
+        auto& [fakes, log, fields, converter, runner, view, form] = rig;
         fields.sources = {Source("bad.avi"), Source("good.avi")};
-        FakeConverter converter;
         converter.unreadable = {fault == Fault::Unreadable ? fields.sources[0] : ""};
         converter.refuseStart = fault == Fault::StartRefused;
-        FakeRunner runner;
-        VideoView view;
-        Tfrm_Video form(fakes.services, fields, m_folder, log, converter, runner);
-        form.Attach(view);
-        form.Shown();
-        fakes.timers.Fire(100);
+        rig.Show(m_folder);
         if (fault == Fault::ConversionFailed)
             converter.end({true, fields.sources[0] + ": Error while decoding stream #0:0"});
         fakes.timers.FireWhileRunning(100);
@@ -231,19 +235,14 @@ TEST_F(VideoFormTest, NothingToAuthorOrNoConverterClosesWithoutRunning)
     EXPECT_FALSE(std::filesystem::exists(m_folder + "dvd.xml"));
     EXPECT_EQ(m_view.closed, 1);
 
-    FormFakes::Services fakes;
-    FormFakes::Log log;
-    VideoView view;
-    FakeConverter converter;
-    converter.ready = false;
-    Tfrm_Video form(fakes.services, m_fields, m_folder, log, converter, m_runner);
-    form.Attach(view);
-    form.Shown();
-    fakes.timers.Fire(100);
-    ASSERT_EQ(log.lines.size(), 1U);
-    EXPECT_EQ(log.lines[0], (FormFakes::LogLine{"Cannot find the program ffmpeg.", Quorvex::LogColor::Red}));
-    EXPECT_TRUE(converter.loaded.empty());
-    EXPECT_EQ(view.closed, 1);
+    DialogRig rig;
+    rig.fields.sources = {Source("clip.avi")};
+    rig.converter.ready = false;
+    rig.Show(m_folder);
+    ASSERT_EQ(rig.log.lines.size(), 1U);
+    EXPECT_EQ(rig.log.lines[0], (FormFakes::LogLine{"Cannot find the program ffmpeg.", Quorvex::LogColor::Red}));
+    EXPECT_TRUE(rig.converter.loaded.empty());
+    EXPECT_EQ(rig.view.closed, 1);
 }
 
 TEST_F(VideoFormTest, DvdauthorThatCannotStartEndsTheWorker)

@@ -31,6 +31,34 @@ void AppendTail(std::string& tail, const char* bytes, std::size_t count)
         tail.erase(0, tail.size() - kErrorTail);
 }
 
+// Reads the child's output and error pipes until both have closed; each
+// chunk goes to its sink.
+void ReadPipes(const ChildProcess& child, const std::function<void(const char*, std::size_t)>& onOutput,
+               const std::function<void(const char*, std::size_t)>& onError)
+{
+    pollfd fds[2] = {{child.OutputFd(), POLLIN, 0}, {child.ErrorFd(), POLLIN, 0}};
+    int open = 2;
+    while (open > 0) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
+            char chunk[4096];
+            const ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
+            if (n > 0)
+                (i == 0 ? onOutput : onError)(chunk, static_cast<std::size_t>(n));
+            else if (n == 0 || errno != EINTR) {
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+}
+
 // Runs a short program to its end and keeps its output.
 int RunCapturing(const std::vector<std::string>& argv, std::string& out, std::string& err)
 {
@@ -39,27 +67,9 @@ int RunCapturing(const std::vector<std::string>& argv, std::string& out, std::st
         err = "Cannot start " + argv[0] + ": " + std::strerror(error);
         return -1;
     }
-    pollfd fds[2] = {{child.OutputFd(), POLLIN, 0}, {child.ErrorFd(), POLLIN, 0}};
-    std::string* sinks[2] = {&out, &err};
-    int open = 2;
-    while (open > 0) {
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        for (int i = 0; i < 2; ++i)
-            if (fds[i].fd >= 0 && fds[i].revents != 0) {
-                char chunk[4096];
-                const ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
-                if (n > 0)
-                    AppendTail(*sinks[i], chunk, static_cast<std::size_t>(n));
-                else if (n == 0 || errno != EINTR) {
-                    fds[i].fd = -1;
-                    --open;
-                }
-            }
-    }
+    ReadPipes(
+        child, [&out](const char* bytes, std::size_t count) { AppendTail(out, bytes, count); },
+        [&err](const char* bytes, std::size_t count) { AppendTail(err, bytes, count); });
     return child.Wait();
 }
 
@@ -177,42 +187,20 @@ void FfmpegConverter::Read(const std::string& source, const std::shared_ptr<std:
 {
     FfmpegProgressReader progress(m_totalMicroseconds);
     std::string pending, errors;
-    pollfd fds[2] = {{m_child->OutputFd(), POLLIN, 0}, {m_child->ErrorFd(), POLLIN, 0}};
-    int open = 2;
-    while (open > 0) {
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
+    const auto onOutput = [&](const char* bytes, std::size_t count) {
+        pending.append(bytes, count);
+        for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+            const std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            if (progress.Line(line))
+                m_post([alive, onProgress, notice = progress.Progress()] {
+                    if (*alive)
+                        onProgress(notice);
+                });
         }
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || fds[i].revents == 0)
-                continue;
-            char chunk[4096];
-            const ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
-            if (n <= 0) {
-                if (n == 0 || errno != EINTR) {
-                    fds[i].fd = -1;
-                    --open;
-                }
-                continue;
-            }
-            if (i == 1) {
-                AppendTail(errors, chunk, static_cast<std::size_t>(n));
-                continue;
-            }
-            pending.append(chunk, static_cast<std::size_t>(n));
-            for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
-                const std::string line = pending.substr(0, end);
-                pending.erase(0, end + 1);
-                if (progress.Line(line))
-                    m_post([alive, onProgress, notice = progress.Progress()] {
-                        if (*alive)
-                            onProgress(notice);
-                    });
-            }
-        }
-    }
+    };
+    ReadPipes(*m_child, onOutput,
+              [&errors](const char* bytes, std::size_t count) { AppendTail(errors, bytes, count); });
     m_child->WaitUntilEnded();
     int exitCode = -1;
     {
