@@ -2,16 +2,23 @@
 // Cancel reaching the presenters.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
+#include <filesystem>
+
+#include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/TempDir.h"
 #include "tests/tools/forms/FormFakes.h"
 #include "tests/velmora_dvd/VideoDvdFakes.h"
 #include "tools/framework/QuorvexSDK.h"
+#include "tools/framework/TextLookup.h"
+#include "tools/framework/qt/forms/QtFormServices.h"
 #include "tools/multimedia/velmora/dvd/qt/QtVideoDvdDialogs.h"
 
 namespace VelmoraDvdWindowTests {
@@ -85,6 +92,44 @@ TEST(VideoDvdWindows, ConversionDialogShowsTheRunAndCancels)
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(fields.convertErr);
     EXPECT_EQ(converter.stops, 1);
+}
+
+// The factory's dialogs as the media disc tool runs them: modal, on the
+// program's timers, workers and hand-off, with the services passed as a
+// temporary.
+TEST(VideoDvdWindows, FactoryDialogsRunModallyOnTheProgramsServices)
+{
+    REQUIRE_TOOLS("ffmpeg", "ffprobe", "dvdauthor");
+    TempDir dir;
+    const std::string clip = dir.File("clip.mp4");
+    const CommandResult made =
+        RunCommand("ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=160x120:rate=25:duration=1 -f lavfi -i "
+                   "sine=duration=1 -c:v mpeg4 -c:a aac -shortest " +
+                   ShellQuote(clip) + " 2>&1");
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    Quorvex::QtFormServiceSet set;
+    Quorvex::TextLookup texts;
+    const auto dialogs = MakeQtVideoDvdDialogs(nullptr, set.Services(texts), set.handOff);
+
+    Quorvex::TQuorvexSDK sdk;
+    VideoDvdFields fields;
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(Child<QRadioButton>(*dialog, "chk_Convert"), Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(*dialog, "btn_OK"), Qt::LeftButton);
+    });
+    dialogs->ChooseMode(fields, sdk);
+    EXPECT_TRUE(fields.convertDvd);
+    EXPECT_EQ(sdk.ProjectType(), Quorvex::ptVideoDVD);
+
+    FormFakes::Log log;
+    fields.sources = {clip};
+    const std::string folder = dir.Path().string() + "/DVDVIDEO/";
+    dialogs->ConvertAndAuthor(fields, folder, log);
+    EXPECT_FALSE(fields.convertErr) << log.PlainText();
+    EXPECT_NE(log.PlainText().find("dvd1.mpg... OK"), std::string::npos) << log.PlainText();
+    EXPECT_TRUE(std::filesystem::exists(folder + "VIDEO_TS/VIDEO_TS.IFO"));
 }
 
 } // namespace VelmoraDvdWindowTests

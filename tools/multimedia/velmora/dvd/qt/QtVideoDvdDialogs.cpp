@@ -220,7 +220,7 @@ public:
 
 private:
     QPointer<QWidget> m_owner;
-    const FormServices& m_services;
+    FormServices m_services; // a set of references: the caller may pass a temporary
     std::shared_ptr<QtHandOff> m_handOff;
 };
 
