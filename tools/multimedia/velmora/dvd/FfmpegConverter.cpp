@@ -13,7 +13,8 @@
 namespace Velmora {
 namespace {
 
-constexpr std::size_t kErrorTail = 4096; // enough for ffmpeg's last lines
+constexpr std::size_t kErrorTail = 4096;   // enough for ffmpeg's last lines
+constexpr std::size_t kLongestLine = 4096; // progress lines are far shorter
 
 std::string LastLine(const std::string& text)
 {
@@ -198,6 +199,9 @@ void FfmpegConverter::Read(const std::string& source, const std::shared_ptr<std:
                         onProgress(notice);
                 });
         }
+        // Progress lines are short; a run without line ends is no progress.
+        if (pending.size() > kLongestLine)
+            pending.clear();
     };
     ReadPipes(*m_child, onOutput,
               [&errors](const char* bytes, std::size_t count) { AppendTail(errors, bytes, count); });
