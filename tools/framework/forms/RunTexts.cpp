@@ -38,6 +38,15 @@ std::string FixedText(double value, int decimals)
     return text;
 }
 
+std::string GroupedFixedText(double value, int decimals)
+{
+    const std::string fixed = FixedText(std::fabs(value), decimals);
+    const std::size_t point = fixed.find('.');
+    const std::string sign = value < 0 && fixed.find_first_not_of("0.") != std::string::npos ? "-" : "";
+    return sign + GroupThousands(std::stoll(fixed.substr(0, point))) +
+           (point == std::string::npos ? "" : fixed.substr(point));
+}
+
 std::string TimeStampText(const std::tm& now)
 {
     char stamp[32];
