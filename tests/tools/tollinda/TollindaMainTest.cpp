@@ -393,6 +393,24 @@ TEST_F(TollindaMainTest, TheLongestNameFollowsTheFileSystemAndTheIsoLevel)
     }
 }
 
+// A segment or sector count that is no number keeps the last valid one
+// instead of loading the boot image at segment 0 or with no sectors.
+TEST_F(TollindaMainTest, BootNumbersThatAreNoNumbersKeepTheLastValidOnes)
+{
+    SetDevices("E: ALPHA WRITER", "E:");
+    Start({"BOOT"});
+    DataToolOptions& options = m_tollinda->Options();
+    options.autoBoot = false;
+    options.segment = "1984";
+    options.sectors = "4";
+    m_tollinda->ApplySettings();
+    options.segment = "";
+    options.sectors = "4x";
+    m_tollinda->ApplySettings();
+    EXPECT_EQ(m_sdk->BootInfo().LoadSegment(), 1984);
+    EXPECT_EQ(m_sdk->BootInfo().SectorCount(), 4);
+}
+
 } // namespace
 
 namespace {

@@ -12,7 +12,7 @@
 #include "tools/data/compilation/AddingDialog.h"
 #include "tools/data/compilation/DataToolTexts.h"
 #include "tools/data/compilation/EditorActions.h"
-#include "tools/data/compilation/ImageOptions.h"
+#include "tools/data/compilation/EngineOptions.h"
 #include "tools/data/compilation/PrepareDialog.h"
 #include "tools/framework/ProductInfo.h"
 #include "tools/framework/QuorvexSDK.h"
@@ -308,35 +308,16 @@ void Tfrm_Main::DiscNameEdited(const std::string& text)
 
 void Tfrm_Main::ApplySettings()
 {
-    TQuorvexSDK& sdk = Burner();
-    const DataToolOptions& o = m_options;
-    sdk.Options().SetCacheSize(o.buffer * 1048576);
     const bool boot = m_arguments.BootDisc();
-    const int fileSystem = m_editor->FileSystemIndex();
-    ApplyFileSystemOptions(sdk, o, boot);
-    TBurningOptionSwitches switches = sdk.Options().Switches();
-    auto set = [&switches](TBurningOptionSwitch which, bool on) {
-        if (on)
-            switches.Include(which);
-        else
-            switches.Exclude(which);
-    };
-    set(osFinalize, o.finalize);
-    set(osUnderrunProtection, o.burnProof);
-    set(osPerformOPC, o.opc);
-    // The run ejects by itself at its end when asked to.
-    set(osEjectAfterBurn, false);
-    sdk.Options().SetSwitches(switches);
-    if (fileSystem == cfsISO || boot)
-        // Romeo names are long; the level-3 limit keeps them within it.
-        m_maxChars = IsoNameLimit(sdk).value_or(127);
-    else
-        m_maxChars = 127;
+    PushDataToolOptions(Burner(), m_options, boot, OptionsTarget::Disc);
+    // A boot disc is ISO whatever the hidden box says; Romeo names are
+    // long, and the level-3 limit keeps them within it.
+    m_maxChars = NameLengthLimit(Burner(), boot ? cfsISO : m_editor->FileSystemIndex()).value_or(127);
 }
 
 std::string Tfrm_Main::FileSystemText()
 {
-    return FileSystemDescription(Burner(), m_arguments.BootDisc() ? cfsISO : m_editor->FileSystemIndex());
+    return FileSystemLogText(Burner(), m_arguments.BootDisc() ? cfsISO : m_editor->FileSystemIndex());
 }
 
 // ---- Drives and speeds

@@ -325,23 +325,9 @@ void TollindaMain::DiscNameEdited(const std::string& text)
 
 void TollindaMain::ApplySettings()
 {
-    PushDataToolOptions(Burner(), m_options, m_arguments.BootDisc());
-    const int fileSystem = m_editor->FileSystemIndex();
-    if (fileSystem != cfsISO) {
-        m_maxChars = 127;
-        return;
-    }
-    const bool joliet = !m_options.autoISO && m_options.isoFileSystem == 1;
-    const TISOLevel level = Burner().ISOInfo().Level();
-    if (joliet)
-        m_maxChars = 64;
-    else if (level == ilLevel1)
-        m_maxChars = 12;
-    else if (level == ilLevel2)
-        m_maxChars = 31;
-    else if (level == ilLevel3)
-        m_maxChars = 127;
+    PushDataToolOptions(Burner(), m_options, m_arguments.BootDisc(), OptionsTarget::Disc);
     // Romeo names without Joliet keep the limit they had.
+    m_maxChars = NameLengthLimit(Burner(), m_editor->FileSystemIndex()).value_or(m_maxChars);
 }
 
 // ---- Drives and speeds
