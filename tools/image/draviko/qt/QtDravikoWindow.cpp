@@ -482,6 +482,11 @@ void QtDravikoWindow::ApplyTheme(const std::string& styleSheetFile)
     ApplyStyleSheetFile(*this, styleSheetFile);
 }
 
+void QtDravikoWindow::ApplyIcons(IconSet set)
+{
+    ApplyIconSet(*this, m_presenter.Actions(), set);
+}
+
 void QtDravikoWindow::Close()
 {
     // Closing from inside an event or timer would free what is still running.

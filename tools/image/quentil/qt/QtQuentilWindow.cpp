@@ -277,6 +277,11 @@ void QtQuentilWindow::ApplyTheme(const std::string& styleSheetFile)
     ApplyStyleSheetFile(*this, styleSheetFile);
 }
 
+void QtQuentilWindow::ApplyIcons(IconSet set)
+{
+    ApplyIconSet(*this, m_presenter.Actions(), set);
+}
+
 void QtQuentilWindow::Close()
 {
     // Closing from inside an event or timer would free what is still running.
