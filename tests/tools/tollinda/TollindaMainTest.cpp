@@ -9,6 +9,7 @@
 #include "tools/data/compilation/PrepareDialog.h"
 #include "tools/data/tollinda/DiscsDialog.h"
 #include "tools/data/tollinda/TollindaMain.h"
+#include "tools/framework/forms/DiscForms.h"
 
 using namespace Quorvex;
 
@@ -127,6 +128,23 @@ private:
 
 constexpr std::int64_t kSpanMiB = 1048576;
 
+// The shared forms' runner that also starts the erase form as shown.
+class SpanFormRunner : public FormFakes::Runner {
+public:
+    explicit SpanFormRunner(FormFakes::Timers& timers) : Runner(timers), m_spanTimers(timers) {}
+    using Runner::Run;
+    void Run(Tfrm_Erase& form) override
+    {
+        FormFakes::WaitPanel panel;
+        form.Attach(panel);
+        form.Shown();
+        m_spanTimers.Fire(10);
+    }
+
+private:
+    FormFakes::Timers& m_spanTimers;
+};
+
 class TollindaMainTest : public FormTest {
 protected:
     void SetUp() override
@@ -191,7 +209,7 @@ protected:
     }
 
     TempDir m_dir;
-    FormFakes::Runner m_runner{m_fakes.timers};
+    SpanFormRunner m_runner{m_fakes.timers};
     SpanDialogs m_dialogs{m_fakes.timers};
     SpanEditorView m_editor;
     SpanMainView m_view;
@@ -391,6 +409,19 @@ TEST_F(TollindaMainTest, TheLongestNameFollowsTheFileSystemAndTheIsoLevel)
         m_tollinda->ApplySettings();
         EXPECT_EQ(m_tollinda->MaxChars(), c.maxChars) << c.fileSystem << " " << c.isoFileSystem << c.fileLength;
     }
+}
+
+TEST_F(TollindaMainTest, AnEraseThatDoesNotStartIsReportedAndNotCalledASuccess)
+{
+    SetDevices("E: ALPHA WRITER", "E:");
+    SetDisc(Medium(u"CD-RW", 3, 2, 1, 1), {}, {});
+    Start({});
+    SetResult("Erase", 27);
+    m_fakes.messages.shown.clear();
+    m_tollinda->EraseClicked();
+    ASSERT_EQ(m_fakes.messages.shown.size(), 2u) << "the question, then the outcome";
+    EXPECT_NE(m_fakes.messages.shown.back(), "Disc erased successfully.");
+    EXPECT_FALSE(m_fakes.messages.shown.back().empty());
 }
 
 // A segment or sector count that is no number keeps the last valid one
