@@ -7,6 +7,7 @@
 #include "tools/data/compilation/PrepareDialog.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
+#include "tools/framework/forms/BurnSwitches.h"
 
 namespace Quorvex {
 
@@ -92,18 +93,13 @@ void PushDataToolOptions(TQuorvexSDK& sdk, const DataToolOptions& o, bool boot, 
     };
     set(osJolietFileSystem, !o.autoISO && o.isoFileSystem == 1);
     set(osRockRidgeFileSystem, !o.autoISO && o.isoFileSystem == 2);
-    if (target == OptionsTarget::Disc) {
-        set(osFinalize, o.finalize);
-        set(osUnderrunProtection, o.burnProof);
-        set(osPerformOPC, o.opc);
-        // The run ejects by itself at its end when asked to.
-        set(osEjectAfterBurn, false);
-    }
     if (boot) {
         sdk.Options().SetBootImage(Utf8ToUtf16(o.bootImage));
         set(osBootable, true);
     }
     sdk.Options().SetSwitches(switches);
+    if (target == OptionsTarget::Disc)
+        ApplyBurnSwitches(sdk, o.finalize, o.burnProof, o.opc);
     ApplyIso(sdk.ISOInfo(), o);
 }
 

@@ -1,0 +1,12 @@
+// The burn switches every burner sets from its options before a burn.
+#pragma once
+
+namespace Quorvex {
+
+class TQuorvexSDK;
+
+// Finalize, underrun protection and power calibration as asked; never the
+// engine's own eject, since each run ejects by itself at its end.
+void ApplyBurnSwitches(TQuorvexSDK& sdk, bool finalize, bool burnProof, bool opc);
+
+} // namespace Quorvex
