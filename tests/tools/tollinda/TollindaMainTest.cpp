@@ -2,6 +2,7 @@
 // fake engine with the shared forms' fakes, a prepare dialog that runs to
 // its end, and a discs dialog the test answers.
 #include <algorithm>
+#include <functional>
 
 #include "tests/testkit/TempDir.h"
 #include "tests/tools/forms/FormTestKit.h"
@@ -128,7 +129,8 @@ private:
 
 constexpr std::int64_t kSpanMiB = 1048576;
 
-// The shared forms' runner that also starts the erase form as shown.
+// The shared forms' runner that also shows the erase form, lets its start
+// timer fire and then runs what the test does while it erases.
 class SpanFormRunner : public FormFakes::Runner {
 public:
     explicit SpanFormRunner(FormFakes::Timers& timers) : Runner(timers), m_spanTimers(timers) {}
@@ -139,7 +141,13 @@ public:
         form.Attach(panel);
         form.Shown();
         m_spanTimers.Fire(10);
+        if (whileErasing)
+            whileErasing();
+        eraseClosed = panel.closed;
     }
+
+    std::function<void()> whileErasing;
+    int eraseClosed = 0;
 
 private:
     FormFakes::Timers& m_spanTimers;
@@ -411,17 +419,30 @@ TEST_F(TollindaMainTest, TheLongestNameFollowsTheFileSystemAndTheIsoLevel)
     }
 }
 
-TEST_F(TollindaMainTest, AnEraseThatDoesNotStartIsReportedAndNotCalledASuccess)
+// The erase form closes when the erase ends, and only an erase that ran
+// is called a success.
+TEST_F(TollindaMainTest, TheEraseFormEndsWithTheEraseAndReportsWhatHappened)
 {
     SetDevices("E: ALPHA WRITER", "E:");
     SetDisc(Medium(u"CD-RW", 3, 2, 1, 1), {}, {});
     Start({});
-    SetResult("Erase", 27);
-    m_fakes.messages.shown.clear();
-    m_tollinda->EraseClicked();
-    ASSERT_EQ(m_fakes.messages.shown.size(), 2u) << "the question, then the outcome";
-    EXPECT_NE(m_fakes.messages.shown.back(), "Disc erased successfully.");
-    EXPECT_FALSE(m_fakes.messages.shown.back().empty());
+    struct Case {
+        std::int32_t startError;
+        bool succeeds;
+    };
+    for (const Case& c : {Case{0, true}, Case{27, false}}) {
+        SetResult("Erase", c.startError);
+        // The engine's erase-done event, as the wrapper delivers it.
+        m_runner.whileErasing = [this, c] {
+            if (auto done = m_sdk->Events().OnEraseDone.Get(); done && c.startError == 0)
+                done(*m_sdk, SdkString());
+        };
+        m_fakes.messages.shown.clear();
+        m_tollinda->EraseClicked();
+        EXPECT_EQ(m_runner.eraseClosed, 1) << c.startError;
+        ASSERT_EQ(m_fakes.messages.shown.size(), 2u) << "the question, then the outcome";
+        EXPECT_EQ(m_fakes.messages.shown.back() == "Disc erased successfully.", c.succeeds) << c.startError;
+    }
 }
 
 // A segment or sector count that is no number keeps the last valid one
