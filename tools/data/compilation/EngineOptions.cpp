@@ -85,17 +85,11 @@ void PushDataToolOptions(TQuorvexSDK& sdk, const DataToolOptions& o, bool boot, 
     if (boot)
         ApplyBootInfo(sdk.BootInfo(), o);
     TBurningOptionSwitches switches = sdk.Options().Switches();
-    auto set = [&switches](TBurningOptionSwitch which, bool on) {
-        if (on)
-            switches.Include(which);
-        else
-            switches.Exclude(which);
-    };
-    set(osJolietFileSystem, !o.autoISO && o.isoFileSystem == 1);
-    set(osRockRidgeFileSystem, !o.autoISO && o.isoFileSystem == 2);
+    SetSwitch(switches, osJolietFileSystem, !o.autoISO && o.isoFileSystem == 1);
+    SetSwitch(switches, osRockRidgeFileSystem, !o.autoISO && o.isoFileSystem == 2);
     if (boot) {
         sdk.Options().SetBootImage(Utf8ToUtf16(o.bootImage));
-        set(osBootable, true);
+        SetSwitch(switches, osBootable, true);
     }
     sdk.Options().SetSwitches(switches);
     if (target == OptionsTarget::Disc)

@@ -4,19 +4,21 @@
 
 namespace Quorvex {
 
+void SetSwitch(TBurningOptionSwitches& switches, TBurningOptionSwitch which, bool on)
+{
+    if (on)
+        switches.Include(which);
+    else
+        switches.Exclude(which);
+}
+
 void ApplyBurnSwitches(TQuorvexSDK& sdk, bool finalize, bool burnProof, bool opc)
 {
     TBurningOptionSwitches switches = sdk.Options().Switches();
-    auto set = [&switches](TBurningOptionSwitch which, bool on) {
-        if (on)
-            switches.Include(which);
-        else
-            switches.Exclude(which);
-    };
-    set(osFinalize, finalize);
-    set(osUnderrunProtection, burnProof);
-    set(osPerformOPC, opc);
-    set(osEjectAfterBurn, false);
+    SetSwitch(switches, osFinalize, finalize);
+    SetSwitch(switches, osUnderrunProtection, burnProof);
+    SetSwitch(switches, osPerformOPC, opc);
+    SetSwitch(switches, osEjectAfterBurn, false);
     sdk.Options().SetSwitches(switches);
 }
 

@@ -87,14 +87,8 @@ void QtDataToolWindow::BuildToolbar()
     m_speed = new QComboBox(m_toolbar);
     m_speed->setObjectName(QStringLiteral("cb_WriteSpeed"));
     m_toolbar->addWidget(m_speed);
-    connect(m_drive, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!m_filling)
-            m_presenter.DriveChanged(index);
-    });
-    connect(m_speed, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_filling)
-            m_presenter.WriteSpeedChosen();
-    });
+    connect(m_drive, &QComboBox::currentIndexChanged, this, [this](int index) { m_presenter.DriveChanged(index); });
+    connect(m_speed, &QComboBox::currentIndexChanged, this, [this] { m_presenter.WriteSpeedChosen(); });
 }
 
 void QtDataToolWindow::showEvent(QShowEvent* event)
@@ -130,22 +124,12 @@ void QtDataToolWindow::SetCaption(const std::string& text)
 
 void QtDataToolWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
 {
-    m_filling = true;
-    m_drive->clear();
-    for (const std::string& item : items)
-        m_drive->addItem(Q(item));
-    m_drive->setCurrentIndex(selected);
-    m_filling = false;
+    FillBox(*m_drive, items, selected);
 }
 
 void QtDataToolWindow::SetSpeedItems(const std::vector<std::string>& items, int selected)
 {
-    m_filling = true;
-    m_speed->clear();
-    for (const std::string& item : items)
-        m_speed->addItem(Q(item));
-    m_speed->setCurrentIndex(selected);
-    m_filling = false;
+    FillBox(*m_speed, items, selected);
 }
 
 int QtDataToolWindow::SelectedSpeed() const
@@ -155,13 +139,7 @@ int QtDataToolWindow::SelectedSpeed() const
 
 void QtDataToolWindow::ShowProcessPanel(bool shown)
 {
-    m_pages->setCurrentIndex(shown ? 1 : 0);
-    // Every command and its key is off while a run shows.
-    for (QAction* menu : menuBar()->actions())
-        menu->setEnabled(!shown);
-    for (QAction* action : findChildren<QAction*>(Qt::FindDirectChildrenOnly))
-        action->setEnabled(!shown);
-    m_toolbar->setVisible(!shown);
+    ShowRunPage(*this, *m_pages, *m_toolbar, shown);
 }
 
 void QtDataToolWindow::SetDiscItems(const std::vector<std::string>& items)

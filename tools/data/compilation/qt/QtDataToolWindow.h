@@ -54,7 +54,6 @@ private:
     QComboBox* m_speed;
     QtRunPanel* m_panel;
     bool m_shown = false;
-    bool m_filling = false;
 };
 
 } // namespace Quorvex

@@ -175,13 +175,7 @@ void QtQuentilWindow::SetCaption(const std::string& text)
 
 void QtQuentilWindow::ShowProcessPanel(bool shown)
 {
-    m_pages->setCurrentIndex(shown ? 1 : 0);
-    // Every command and its key is off while a build shows.
-    for (QAction* menu : menuBar()->actions())
-        menu->setEnabled(!shown);
-    for (QAction* action : findChildren<QAction*>(Qt::FindDirectChildrenOnly))
-        action->setEnabled(!shown);
-    m_toolbar->setVisible(!shown);
+    ShowRunPage(*this, *m_pages, *m_toolbar, shown);
 }
 
 void QtQuentilWindow::SetBootTool(bool boot)
