@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <filesystem>
+#include <fstream>
+
 #include "tests/testkit/TempDir.h"
 #include "tests/toolviews/ViewTestKit.h"
 #include "tests/tools/orlinda/OrlindaFakes.h"
@@ -111,4 +114,23 @@ TEST_F(OrlindaWindowTest, ExtractionDialogShowsNotesAndCancelsOnEscape)
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_TRUE(form.Stopped());
     EXPECT_FALSE(Child<QPushButton>(dialog, "btn_Cancel")->isEnabled());
+}
+
+// The "Icons" key chooses the set the window's commands are drawn from.
+TEST_F(OrlindaWindowTest, TheIconsKeyChoosesTheCommandsIcons)
+{
+    const TestIconTheme theme(m_dir.File("icons"), {"document-open", "document-open-symbolic"});
+    const std::pair<const char*, const char*> cases[] = {
+        {"0", "document-open"},
+        {"2", "document-open-symbolic"},
+    };
+    for (const auto& [icons, name] : cases) {
+        std::filesystem::create_directories(m_dir.File("config/Korvane/Korvane"));
+        std::ofstream(m_fakes.services.settingsPath) << "[Korvane]\nIcons=" << icons << "\n";
+        m_window.reset();
+        m_presenter = std::make_unique<Tfrm_OrlindaMain>(*m_sdk, m_fakes.services, m_runner, m_dialogs,
+                                                         std::vector<std::string>{}, m_dir.Path().string());
+        m_window = std::make_unique<QtOrlindaWindow>(*m_presenter);
+        EXPECT_EQ(Child<QAction>(*m_window, "Open1")->icon().name().toStdString(), name) << "Icons=" << icons;
+    }
 }

@@ -7,9 +7,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
+#include <QPixmap>
 #include <QTest>
 #include <QWidget>
 
+#include <fstream>
+#include <initializer_list>
 #include <string>
 
 #include "tests/tools/forms/FormTestKit.h"
@@ -40,6 +44,37 @@ Widget* Child(QWidget& window, const char* name)
     EXPECT_NE(child, nullptr) << name;
     return child;
 }
+
+// An icon theme of plain 16x16 icons with these names in folder, the
+// application's theme while it lives.
+class TestIconTheme {
+public:
+    TestIconTheme(const std::string& folder, std::initializer_list<const char*> names)
+        : m_paths(QIcon::themeSearchPaths()), m_name(QIcon::themeName())
+    {
+        const std::string theme = folder + "/korvane-test";
+        QDir().mkpath(QString::fromStdString(theme + "/16x16/actions"));
+        std::ofstream(theme + "/index.theme") << "[Icon Theme]\nName=korvane-test\nDirectories=16x16/actions\n\n"
+                                                 "[16x16/actions]\nSize=16\nType=Fixed\n";
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::red);
+        for (const char* name : names)
+            pixmap.save(QString::fromStdString(theme + "/16x16/actions/" + name + ".png"));
+        QIcon::setThemeSearchPaths({QString::fromStdString(folder)});
+        QIcon::setThemeName(QStringLiteral("korvane-test"));
+    }
+    ~TestIconTheme()
+    {
+        QIcon::setThemeSearchPaths(m_paths);
+        QIcon::setThemeName(m_name);
+    }
+    TestIconTheme(const TestIconTheme&) = delete;
+    TestIconTheme& operator=(const TestIconTheme&) = delete;
+
+private:
+    QStringList m_paths;
+    QString m_name;
+};
 
 // Forms over the fake engine and the fake services, in a widgets process.
 class ViewTest : public FormTest {

@@ -2,6 +2,7 @@
 // fake engine with the shared forms' fakes, a prepare dialog that runs to
 // its end, and a discs dialog the test answers.
 #include <algorithm>
+#include <functional>
 
 #include "tests/testkit/TempDir.h"
 #include "tests/tools/forms/FormTestKit.h"
@@ -9,6 +10,7 @@
 #include "tools/data/compilation/PrepareDialog.h"
 #include "tools/data/tollinda/DiscsDialog.h"
 #include "tools/data/tollinda/TollindaMain.h"
+#include "tools/framework/forms/DiscForms.h"
 
 using namespace Quorvex;
 
@@ -127,6 +129,30 @@ private:
 
 constexpr std::int64_t kSpanMiB = 1048576;
 
+// The shared forms' runner that also shows the erase form, lets its start
+// timer fire and then runs what the test does while it erases.
+class SpanFormRunner : public FormFakes::Runner {
+public:
+    explicit SpanFormRunner(FormFakes::Timers& timers) : Runner(timers), m_spanTimers(timers) {}
+    using Runner::Run;
+    void Run(Tfrm_Erase& form) override
+    {
+        FormFakes::WaitPanel panel;
+        form.Attach(panel);
+        form.Shown();
+        m_spanTimers.Fire(10);
+        if (whileErasing)
+            whileErasing();
+        eraseClosed = panel.closed;
+    }
+
+    std::function<void()> whileErasing;
+    int eraseClosed = 0;
+
+private:
+    FormFakes::Timers& m_spanTimers;
+};
+
 class TollindaMainTest : public FormTest {
 protected:
     void SetUp() override
@@ -191,7 +217,7 @@ protected:
     }
 
     TempDir m_dir;
-    FormFakes::Runner m_runner{m_fakes.timers};
+    SpanFormRunner m_runner{m_fakes.timers};
     SpanDialogs m_dialogs{m_fakes.timers};
     SpanEditorView m_editor;
     SpanMainView m_view;
@@ -391,6 +417,50 @@ TEST_F(TollindaMainTest, TheLongestNameFollowsTheFileSystemAndTheIsoLevel)
         m_tollinda->ApplySettings();
         EXPECT_EQ(m_tollinda->MaxChars(), c.maxChars) << c.fileSystem << " " << c.isoFileSystem << c.fileLength;
     }
+}
+
+// The erase form closes when the erase ends, and only an erase that ran
+// is called a success.
+TEST_F(TollindaMainTest, TheEraseFormEndsWithTheEraseAndReportsWhatHappened)
+{
+    SetDevices("E: ALPHA WRITER", "E:");
+    SetDisc(Medium(u"CD-RW", 3, 2, 1, 1), {}, {});
+    Start({});
+    struct Case {
+        std::int32_t startError;
+        bool succeeds;
+    };
+    for (const Case& c : {Case{0, true}, Case{27, false}}) {
+        SetResult("Erase", c.startError);
+        // The engine's erase-done event, as the wrapper delivers it.
+        m_runner.whileErasing = [this, c] {
+            if (auto done = m_sdk->Events().OnEraseDone.Get(); done && c.startError == 0)
+                done(*m_sdk, SdkString());
+        };
+        m_fakes.messages.shown.clear();
+        m_tollinda->EraseClicked();
+        EXPECT_EQ(m_runner.eraseClosed, 1) << c.startError;
+        ASSERT_EQ(m_fakes.messages.shown.size(), 2u) << "the question, then the outcome";
+        EXPECT_EQ(m_fakes.messages.shown.back() == "Disc erased successfully.", c.succeeds) << c.startError;
+    }
+}
+
+// A segment or sector count that is no number keeps the last valid one
+// instead of loading the boot image at segment 0 or with no sectors.
+TEST_F(TollindaMainTest, BootNumbersThatAreNoNumbersKeepTheLastValidOnes)
+{
+    SetDevices("E: ALPHA WRITER", "E:");
+    Start({"BOOT"});
+    DataToolOptions& options = m_tollinda->Options();
+    options.autoBoot = false;
+    options.segment = "1984";
+    options.sectors = "4";
+    m_tollinda->ApplySettings();
+    options.segment = "";
+    options.sectors = "4x";
+    m_tollinda->ApplySettings();
+    EXPECT_EQ(m_sdk->BootInfo().LoadSegment(), 1984);
+    EXPECT_EQ(m_sdk->BootInfo().SectorCount(), 4);
 }
 
 } // namespace

@@ -4,63 +4,59 @@
 #include <cstdlib>
 #include <utility>
 
+#include "tools/data/compilation/PrepareDialog.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
+#include "tools/framework/forms/BurnSwitches.h"
 
 namespace Quorvex {
 
-void PushDataToolOptions(TQuorvexSDK& sdk, const DataToolOptions& o, bool boot)
+namespace {
+
+std::optional<int> DecimalNumber(const std::string& text)
 {
-    sdk.Options().SetCacheSize(o.buffer * 1048576);
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::atoi(text.c_str());
+}
+
+void ApplyBootInfo(TBootInfo& boot, const DataToolOptions& o)
+{
+    boot.SetBootIndicator(true);
+    if (o.autoBoot) {
+        boot.SetDeveloperID(u"Korvane Boot Loader");
+        boot.SetLoadSegment(1984);
+        boot.SetPlatformID(bp80x86);
+        boot.SetSectorCount(1);
+        boot.SetEmulation(be144MB);
+        return;
+    }
+    boot.SetDeveloperID(Utf8ToUtf16(o.bootMessage));
+    if (const auto segment = DecimalNumber(o.segment))
+        boot.SetLoadSegment(*segment);
+    if (const auto sectors = DecimalNumber(o.sectors))
+        boot.SetSectorCount(*sectors);
+    if (o.bootPlatform >= 0 && o.bootPlatform <= 2)
+        boot.SetPlatformID(static_cast<TBootPlatformID>(o.bootPlatform));
+    if (o.emulation >= 0 && o.emulation <= 4)
+        boot.SetEmulation(static_cast<TBootEmulation>(o.emulation));
+}
+
+void ApplyUdf(TUDFOptions& udf, const DataToolOptions& o)
+{
     if (o.autoUDF) {
-        sdk.UDFOptions().SetVersion(uv201);
-        sdk.UDFOptions().SetPartitionType(upPhysical);
-    } else {
-        if (o.udfVersion >= 0 && o.udfVersion <= 5)
-            sdk.UDFOptions().SetVersion(static_cast<TUDFVersion>(o.udfVersion));
-        if (o.udfPartition >= 0 && o.udfPartition <= 2)
-            sdk.UDFOptions().SetPartitionType(static_cast<TUDFPartition>(o.udfPartition));
+        udf.SetVersion(uv201);
+        udf.SetPartitionType(upPhysical);
+        return;
     }
-    TBurningOptionSwitches switches = sdk.Options().Switches();
-    auto set = [&switches](TBurningOptionSwitch which, bool on) {
-        if (on)
-            switches.Include(which);
-        else
-            switches.Exclude(which);
-    };
-    const bool joliet = !o.autoISO && o.isoFileSystem == 1;
-    set(osJolietFileSystem, joliet);
-    set(osRockRidgeFileSystem, !o.autoISO && o.isoFileSystem == 2);
-    if (boot) {
-        TBootInfo& bootInfo = sdk.BootInfo();
-        bootInfo.SetBootIndicator(true);
-        if (o.autoBoot) {
-            bootInfo.SetDeveloperID(u"Korvane Boot Loader");
-            bootInfo.SetLoadSegment(1984);
-            bootInfo.SetPlatformID(bp80x86);
-            bootInfo.SetSectorCount(1);
-            bootInfo.SetEmulation(be144MB);
-        } else {
-            bootInfo.SetDeveloperID(Utf8ToUtf16(o.bootMessage));
-            bootInfo.SetLoadSegment(std::atoi(o.segment.c_str()));
-            bootInfo.SetSectorCount(std::atoi(o.sectors.c_str()));
-            if (o.bootPlatform >= 0 && o.bootPlatform <= 2)
-                bootInfo.SetPlatformID(static_cast<TBootPlatformID>(o.bootPlatform));
-            if (o.emulation >= 0 && o.emulation <= 4)
-                bootInfo.SetEmulation(static_cast<TBootEmulation>(o.emulation));
-        }
-    }
-    set(osFinalize, o.finalize);
-    set(osUnderrunProtection, o.burnProof);
-    set(osPerformOPC, o.opc);
-    // The run ejects by itself at its end when asked to.
-    set(osEjectAfterBurn, false);
-    if (boot) {
-        sdk.Options().SetBootImage(Utf8ToUtf16(o.bootImage));
-        set(osBootable, true);
-    }
-    sdk.Options().SetSwitches(switches);
-    TISOInfo& iso = sdk.ISOInfo();
+    if (o.udfVersion >= 0 && o.udfVersion <= 5)
+        udf.SetVersion(static_cast<TUDFVersion>(o.udfVersion));
+    if (o.udfPartition >= 0 && o.udfPartition <= 2)
+        udf.SetPartitionType(static_cast<TUDFPartition>(o.udfPartition));
+}
+
+void ApplyIso(TISOInfo& iso, const DataToolOptions& o)
+{
     if (o.autoISO) {
         iso.SetLevel(ilLevel2);
         iso.SetFlag(TISOInfo::AllowManyDirectories, true);
@@ -80,6 +76,41 @@ void PushDataToolOptions(TQuorvexSDK& sdk, const DataToolOptions& o, bool boot)
             iso.SetIdentifierText(key, Utf8ToUtf16(*text));
 }
 
+} // namespace
+
+void PushDataToolOptions(TQuorvexSDK& sdk, const DataToolOptions& o, bool boot, OptionsTarget target)
+{
+    sdk.Options().SetCacheSize(o.buffer * 1048576);
+    ApplyUdf(sdk.UDFOptions(), o);
+    if (boot)
+        ApplyBootInfo(sdk.BootInfo(), o);
+    TBurningOptionSwitches switches = sdk.Options().Switches();
+    SetSwitch(switches, osJolietFileSystem, !o.autoISO && o.isoFileSystem == 1);
+    SetSwitch(switches, osRockRidgeFileSystem, !o.autoISO && o.isoFileSystem == 2);
+    if (boot) {
+        sdk.Options().SetBootImage(Utf8ToUtf16(o.bootImage));
+        SetSwitch(switches, osBootable, true);
+    }
+    sdk.Options().SetSwitches(switches);
+    if (target == OptionsTarget::Disc)
+        ApplyBurnSwitches(sdk, o.finalize, o.burnProof, o.opc);
+    ApplyIso(sdk.ISOInfo(), o);
+}
+
+std::optional<int> NameLengthLimit(TQuorvexSDK& sdk, int fileSystem)
+{
+    if (fileSystem != cfsISO)
+        return 127;
+    if (sdk.Options().Switches().Contains(osJolietFileSystem))
+        return 64;
+    switch (sdk.ISOInfo().Level()) {
+    case ilLevel1: return 12;
+    case ilLevel2: return 31;
+    case ilLevel3: return 127;
+    default: return std::nullopt;
+    }
+}
+
 std::string FileSystemLogText(TQuorvexSDK& sdk, int fileSystem)
 {
     static const char* const udf[] = {"UDF 1.02", "UDF 1.50", "UDF 2.0", "UDF 2.01", "UDF 2.50", "UDF 2.60"};
@@ -88,9 +119,9 @@ std::string FileSystemLogText(TQuorvexSDK& sdk, int fileSystem)
     std::string isoText = level == ilLevel1 ? "ISO Level 1" : level == ilLevel2 ? "ISO Level 2" : "ISO Level 3";
     if (sdk.Options().Switches().Contains(osJolietFileSystem))
         isoText += " + Joliet";
-    if (fileSystem == 0)
+    if (fileSystem == cfsUDF)
         return udfText;
-    if (fileSystem == 1)
+    if (fileSystem == cfsISO)
         return isoText;
     return isoText + " + " + udfText;
 }

@@ -9,6 +9,7 @@
 #include "tools/framework/ProductInfo.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
+#include "tools/framework/forms/BurnSwitches.h"
 #include "tools/framework/forms/DiscForms.h"
 #include "tools/framework/forms/DiscInfoForms.h"
 #include "tools/framework/forms/DiscSizes.h"
@@ -553,19 +554,8 @@ void TDravikoMain::ApplySettings()
 {
     TQuorvexSDK& sdk = Burner();
     sdk.Options().SetCacheSize(m_options.buffer * 1048576);
-    TBurningOptionSwitches switches = sdk.Options().Switches();
-    auto set = [&switches](TBurningOptionSwitch which, bool on) {
-        if (on)
-            switches.Include(which);
-        else
-            switches.Exclude(which);
-    };
-    set(osFinalize, m_options.finalize);
-    set(osUnderrunProtection, m_options.burnProof);
-    set(osPerformOPC, m_options.opc);
     // The run ejects by itself at its end, after the read-back and only when asked to.
-    set(osEjectAfterBurn, false);
-    sdk.Options().SetSwitches(switches);
+    ApplyBurnSwitches(sdk, m_options.finalize, m_options.burnProof, m_options.opc);
 }
 
 void TDravikoMain::ArmAndGo(bool iso)

@@ -11,7 +11,7 @@
 #include "tools/data/compilation/AddingDialog.h"
 #include "tools/data/compilation/CommandPath.h"
 #include "tools/data/compilation/DataToolTexts.h"
-#include "tools/data/compilation/ImageOptions.h"
+#include "tools/data/compilation/EngineOptions.h"
 #include "tools/data/compilation/PrepareDialog.h"
 #include "tools/framework/CommandLine.h"
 #include "tools/framework/ProductInfo.h"
@@ -354,14 +354,9 @@ void Tfrm_Main::ResetCompilation(bool emptyProject)
 
 void Tfrm_Main::ApplySettings()
 {
-    TQuorvexSDK& sdk = Burner();
-    sdk.Options().SetCacheSize(m_options.buffer * 1048576);
-    ApplyFileSystemOptions(sdk, m_options, m_arguments.Boot());
+    PushDataToolOptions(Burner(), m_options, m_arguments.Boot(), OptionsTarget::ImageFile);
     // By the file-system box alone; Romeo names keep the last limit.
-    if (FileSystem() != cfsISO)
-        m_maxChars = 127;
-    else
-        m_maxChars = IsoNameLimit(sdk).value_or(m_maxChars);
+    m_maxChars = NameLengthLimit(Burner(), FileSystem()).value_or(m_maxChars);
 }
 
 void Tfrm_Main::OptionsClicked()
@@ -379,7 +374,7 @@ void Tfrm_Main::OptionsClicked()
 
 std::string Tfrm_Main::FileSystemText()
 {
-    return FileSystemDescription(Burner(), m_arguments.Boot() ? cfsISO : FileSystem());
+    return FileSystemLogText(Burner(), m_arguments.Boot() ? cfsISO : FileSystem());
 }
 
 // ---- Build

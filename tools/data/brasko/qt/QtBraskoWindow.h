@@ -2,19 +2,11 @@
 // the compilation editor, and the progress panel of a burn run.
 #pragma once
 
-#include <QMainWindow>
-
 #include "tools/data/brasko/BraskoMain.h"
 #include "tools/data/compilation/qt/QtCompilationDialogRunner.h"
-
-class QComboBox;
-class QStackedWidget;
-class QToolBar;
+#include "tools/data/compilation/qt/QtDataToolWindow.h"
 
 namespace Quorvex {
-
-class QtCompilationEditor;
-class QtRunPanel;
 
 // The compilation dialogs as modal windows over the main window.
 class QtBraskoDialogs : public QtCompilationDialogRunner {
@@ -22,38 +14,11 @@ public:
     explicit QtBraskoDialogs(QWidget* parent = nullptr) : QtCompilationDialogRunner(DataTool::Brasko, parent) {}
 };
 
-class QtBraskoWindow : public QMainWindow, public IBraskoView {
+class QtBraskoWindow : public QtDataToolWindow, public IBraskoView {
 public:
     explicit QtBraskoWindow(Tfrm_Main& presenter);
 
-    void SetCaption(const std::string& text) override;
-    void SetDriveItems(const std::vector<std::string>& items, int selected) override;
-    void SetSpeedItems(const std::vector<std::string>& items, int selected) override;
-    int SelectedSpeed() const override;
-    void ShowProcessPanel(bool shown) override;
     void SetBootTool(bool boot) override;
-    void SetDiscItems(const std::vector<std::string>& items) override;
-    IRunPanelView& RunPanelView() override;
-    void ApplyTheme(const std::string& styleSheetFile) override;
-    void ApplyIcons(IconSet set) override;
-    void Close() override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    void BuildToolbar();
-
-    Tfrm_Main& m_presenter;
-    QtCompilationEditor* m_editor;
-    QStackedWidget* m_pages;
-    QToolBar* m_toolbar;
-    QComboBox* m_drive;
-    QComboBox* m_speed;
-    QtRunPanel* m_panel;
-    bool m_shown = false;
-    bool m_filling = false;
 };
 
 } // namespace Quorvex

@@ -439,6 +439,11 @@ void QtPellovaWindow::ApplyTheme(const std::string& styleSheetFile)
     ApplyStyleSheetFile(*this, styleSheetFile);
 }
 
+void QtPellovaWindow::ApplyIcons(IconSet set)
+{
+    ApplyIconSet(*this, m_presenter.Actions(), set);
+}
+
 void QtPellovaWindow::Close()
 {
     // Closing from inside an event or timer would free what is still running.

@@ -67,6 +67,7 @@ public:
     void SetSpeedItems(const std::vector<std::string>&, int) override {}
     int SelectedSpeed() const override { return 0; }
     void ApplyTheme(const std::string& styleSheetFile) override;
+    void ApplyIcons(IconSet set) override;
     void Close() override;
     void SetDestinationItems(const std::vector<std::string>& items, int selected) override;
     void SetDiscPanel(const SourceDiscPanel& panel) override;

@@ -1,31 +1,11 @@
 #include "tools/data/tollinda/qt/QtTollindaWindow.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QCheckBox>
-#include <QCloseEvent>
-#include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
-#include <QMenu>
-#include <QMenuBar>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QStackedWidget>
-#include <QToolBar>
-#include <QTreeWidget>
 #include <QVBoxLayout>
-
-#include "tools/data/compilation/DataToolTexts.h"
-#include "tools/data/compilation/qt/QtCompilationDialogs.h"
-#include "tools/data/compilation/qt/QtCompilationEditor.h"
-#include "tools/framework/qt/forms/QtLogView.h"
-#include "tools/framework/qt/forms/QtRunPanel.h"
-#include "tools/framework/qt/forms/QtToolWindow.h"
 
 namespace Quorvex {
 
@@ -36,34 +16,18 @@ QString Q(const std::string& text)
     return QString::fromStdString(text);
 }
 
-template <class Dialog, class Presenter>
-void RunDialog(QWidget* parent, Presenter& form)
-{
-    Dialog dialog(parent, form);
-    dialog.exec();
-}
-
 } // namespace
 
-void QtTollindaDialogs::Run(Tfrm_Adding& form)
+void QtTollindaDialogs::SetParent(QWidget* parent)
 {
-    RunDialog<QtAddingDialog>(m_parent, form);
-}
-
-void QtTollindaDialogs::Run(Tfrm_Prepare& form)
-{
-    RunDialog<QtPrepareDialog>(m_parent, form);
-}
-
-void QtTollindaDialogs::Run(Tfrm_Options& form)
-{
-    QtOptionsDialog dialog(m_parent, form, DataTool::Tollinda);
-    dialog.exec();
+    m_parent = parent;
+    m_compilation.SetParent(parent);
 }
 
 void QtTollindaDialogs::Run(Tfrm_Discs& form)
 {
-    RunDialog<QtDiscsDialog>(m_parent, form);
+    QtDiscsDialog dialog(m_parent, form);
+    dialog.exec();
 }
 
 QtDiscsDialog::QtDiscsDialog(QWidget* parent, Tfrm_Discs& presenter) : QtModalForm(parent), m_presenter(presenter)
@@ -152,180 +116,23 @@ void QtDiscsDialog::reject()
     m_presenter.CancelClicked();
 }
 
-QtTollindaWindow::QtTollindaWindow(TollindaMain& presenter) : m_presenter(presenter)
+QtTollindaWindow::QtTollindaWindow(TollindaMain& presenter)
+    : QtDataToolWindow(presenter, [](QWidget& page, QVBoxLayout& layout) {
+          auto* required = new QLabel(QStringLiteral("x1"), &page);
+          required->setObjectName(QStringLiteral("lbl_Required"));
+          QFont requiredFont = required->font();
+          requiredFont.setBold(true);
+          required->setFont(requiredFont);
+          layout.addWidget(required, 0, Qt::AlignRight);
+      })
 {
-    setObjectName(QStringLiteral("frm_Main"));
-    m_pages = new QStackedWidget(this);
-    auto* project = new QWidget(m_pages);
-    auto* projectLayout = new QVBoxLayout(project);
-    projectLayout->setContentsMargins(0, 0, 0, 0);
-    m_editor = new QtCompilationEditor(project, presenter.Editor());
-    projectLayout->addWidget(m_editor, 1);
-    m_required = new QLabel(QStringLiteral("x1"), project);
-    m_required->setObjectName(QStringLiteral("lbl_Required"));
-    QFont requiredFont = m_required->font();
-    requiredFont.setBold(true);
-    m_required->setFont(requiredFont);
-    projectLayout->addWidget(m_required, 0, Qt::AlignRight);
-    m_pages->addWidget(project);
-    m_panel = new QtRunPanel(m_pages);
-    m_pages->addWidget(m_panel);
-    m_panel->OnCancel([this] { m_presenter.CancelClicked(); });
-    m_panel->OnAdvance([this] { m_presenter.AdvanceClicked(); });
-    setCentralWidget(m_pages);
-    if (auto* name = m_editor->findChild<QLineEdit*>(QStringLiteral("txt_DiscName")))
-        connect(name, &QLineEdit::textEdited, this,
-                [this](const QString& text) { m_presenter.DiscNameEdited(text.toStdString()); });
-    BuildToolbar();
-    if (auto* list = m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files"))) {
-        list->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
-            if (QMenu* popup = PopupMenu(*this, kTollindaPopupMenu))
-                popup->exec(list->viewport()->mapToGlobal(at));
-        });
-    }
-    const FormServices& services = presenter.Services();
-    ApplyTexts(*this, presenter.Actions().Texts(services));
-    ApplyTexts(*this, ApplyTranslation(services));
-    m_editor->SetTexts(ApplyTranslation(services));
-
-    const DataToolWindowSettings& settings = presenter.WindowSettings();
-    ResizeWithinScreen(*this, settings.width.value_or(880), settings.height.value_or(680));
-    if (auto* list = m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files")))
-        for (int i = 0; i < 4; ++i)
-            if (settings.columns[static_cast<std::size_t>(i)])
-                list->setColumnWidth(i, *settings.columns[static_cast<std::size_t>(i)]);
-    if (settings.maximized)
-        setWindowState(windowState() | Qt::WindowMaximized);
+    m_required = findChild<QLabel*>(QStringLiteral("lbl_Required"));
     presenter.Attach(*this);
-}
-
-// The menus and the toolbar's buttons come from the presenter's action
-// table; the drive and speed boxes follow the buttons.
-void QtTollindaWindow::BuildToolbar()
-{
-    m_toolbar = addToolBar(QStringLiteral("Main"));
-    m_toolbar->setObjectName(QStringLiteral("tb_Main"));
-    m_toolbar->setMovable(false);
-    BuildActions(*this, m_toolbar, m_presenter.Actions());
-    m_drive = new QComboBox(m_toolbar);
-    m_drive->setObjectName(QStringLiteral("cb_Drive"));
-    m_drive->setMinimumWidth(220);
-    m_toolbar->addWidget(m_drive);
-    m_speed = new QComboBox(m_toolbar);
-    m_speed->setObjectName(QStringLiteral("cb_WriteSpeed"));
-    m_toolbar->addWidget(m_speed);
-    connect(m_drive, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!m_filling)
-            m_presenter.DriveChanged(index);
-    });
-    connect(m_speed, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_filling)
-            m_presenter.WriteSpeedChosen();
-    });
-}
-
-void QtTollindaWindow::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    m_presenter.Shown();
-}
-
-void QtTollindaWindow::closeEvent(QCloseEvent* event)
-{
-    if (!m_presenter.CloseQuery()) {
-        event->ignore();
-        return;
-    }
-    DataToolWindowState state;
-    state.maximized = isMaximized();
-    state.height = height();
-    state.width = width();
-    if (auto* list = m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files")))
-        for (int i = 0; i < 4; ++i)
-            state.columns[static_cast<std::size_t>(i)] = list->columnWidth(i);
-    m_presenter.Closing(state);
-    event->accept();
-}
-
-void QtTollindaWindow::SetCaption(const std::string& text)
-{
-    setWindowTitle(Q(text));
-}
-
-void QtTollindaWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
-{
-    m_filling = true;
-    m_drive->clear();
-    for (const std::string& item : items)
-        m_drive->addItem(Q(item));
-    m_drive->setCurrentIndex(selected);
-    m_filling = false;
-}
-
-void QtTollindaWindow::SetSpeedItems(const std::vector<std::string>& items, int selected)
-{
-    m_filling = true;
-    m_speed->clear();
-    for (const std::string& item : items)
-        m_speed->addItem(Q(item));
-    m_speed->setCurrentIndex(selected);
-    m_filling = false;
-}
-
-int QtTollindaWindow::SelectedSpeed() const
-{
-    return m_speed->currentIndex();
-}
-
-void QtTollindaWindow::ShowProcessPanel(bool shown)
-{
-    m_pages->setCurrentIndex(shown ? 1 : 0);
-    // Every command and its key is off while a run shows.
-    for (QAction* menu : menuBar()->actions())
-        menu->setEnabled(!shown);
-    for (QAction* action : findChildren<QAction*>(Qt::FindDirectChildrenOnly))
-        action->setEnabled(!shown);
-    m_toolbar->setVisible(!shown);
-}
-
-void QtTollindaWindow::SetDiscItems(const std::vector<std::string>& items)
-{
-    auto* disc = m_editor->findChild<QComboBox*>(QStringLiteral("cb_Disc"));
-    if (!disc)
-        return;
-    const QSignalBlocker block(disc);
-    for (int i = 0; i < disc->count() && i < static_cast<int>(items.size()); ++i)
-        disc->setItemText(i, Q(items[static_cast<std::size_t>(i)]));
 }
 
 void QtTollindaWindow::SetRequired(const std::string& text)
 {
     m_required->setText(Q(text));
-}
-
-IRunPanelView& QtTollindaWindow::RunPanelView()
-{
-    return *m_panel;
-}
-
-void QtTollindaWindow::ApplyIcons(IconSet set)
-{
-    ApplyIconSet(*this, m_presenter.Actions(), set);
-}
-
-void QtTollindaWindow::ApplyTheme(const std::string& styleSheetFile)
-{
-    ApplyStyleSheetFile(*this, styleSheetFile);
-}
-
-void QtTollindaWindow::Close()
-{
-    // Closing from inside an event or timer would free what is still running.
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 } // namespace Quorvex

@@ -172,6 +172,11 @@ void QtLorvicoWindow::ApplyTheme(const std::string& styleSheetFile)
     ApplyStyleSheetFile(*this, styleSheetFile);
 }
 
+void QtLorvicoWindow::ApplyIcons(IconSet set)
+{
+    ApplyIconSet(*this, m_presenter.Actions(), set);
+}
+
 void QtLorvicoWindow::ClearTabs()
 {
     m_info->clear();

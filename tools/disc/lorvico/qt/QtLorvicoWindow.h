@@ -22,6 +22,7 @@ public:
     void SetSpeedItems(const std::vector<std::string>& items, int selected) override;
     int SelectedSpeed() const override;
     void ApplyTheme(const std::string& styleSheetFile) override;
+    void ApplyIcons(IconSet set) override;
     void Close() override { close(); }
     void ClearTabs() override;
     void ShowDiscTab(const DiscTab& tab) override;

@@ -181,6 +181,11 @@ void QtNimbrelWindow::ApplyTheme(const std::string& styleSheetFile)
     ApplyStyleSheetFile(*this, styleSheetFile);
 }
 
+void QtNimbrelWindow::ApplyIcons(IconSet set)
+{
+    ApplyIconSet(*this, m_presenter.Actions(), set);
+}
+
 void QtNimbrelWindow::SetColumnTexts(const std::array<std::string, 3>& texts)
 {
     m_files->setHeaderLabels({Q(texts[0]), Q(texts[1]), Q(texts[2])});

@@ -62,6 +62,7 @@ public:
     void SetSpeedItems(const std::vector<std::string>&, int) override {}
     int SelectedSpeed() const override { return 0; }
     void ApplyTheme(const std::string& styleSheetFile) override;
+    void ApplyIcons(IconSet set) override;
     void Close() override { close(); }
     void SetColumnTexts(const std::array<std::string, 3>& texts) override;
     void SetRows(const std::vector<Nimbrel::VerifyResultRow>& rows) override;

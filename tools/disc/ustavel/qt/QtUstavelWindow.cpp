@@ -116,6 +116,11 @@ void QtUstavelWindow::ApplyTheme(const std::string& styleSheetFile)
     ApplyStyleSheetFile(*this, styleSheetFile);
 }
 
+void QtUstavelWindow::ApplyIcons(IconSet set)
+{
+    ApplyIconSet(*this, m_presenter.Actions(), set);
+}
+
 bool QtUstavelWindow::QuickChecked() const
 {
     return m_quick->isChecked();

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QStyle>
 #include <QToolBar>
@@ -68,6 +69,25 @@ QIcon ToolIcon(const std::string& name, IconSet set)
     case IconSet::Standard: break;
     }
     return QIcon::fromTheme(Q(name), standard);
+}
+
+void FillBox(QComboBox& box, const std::vector<std::string>& items, int selected)
+{
+    const QSignalBlocker quiet(&box);
+    box.clear();
+    for (const std::string& item : items)
+        box.addItem(Q(item));
+    box.setCurrentIndex(selected);
+}
+
+void ShowRunPage(QMainWindow& window, QStackedWidget& pages, QToolBar& toolbar, bool shown)
+{
+    pages.setCurrentIndex(shown ? 1 : 0);
+    for (QAction* menu : window.menuBar()->actions())
+        menu->setEnabled(!shown);
+    for (QAction* action : window.findChildren<QAction*>(Qt::FindDirectChildrenOnly))
+        action->setEnabled(!shown);
+    toolbar.setVisible(!shown);
 }
 
 void ApplyIconSet(QWidget& window, const ActionTable& table, IconSet set)

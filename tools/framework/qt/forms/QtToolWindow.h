@@ -16,6 +16,7 @@
 
 class QComboBox;
 class QMainWindow;
+class QStackedWidget;
 class QToolBar;
 class QWidget;
 
@@ -24,6 +25,13 @@ namespace Quorvex {
 // The desktop theme's icon of that freedesktop name, else a Qt standard
 // icon of the same meaning, else none.
 QIcon ToolIcon(const std::string& name, IconSet set = IconSet::Standard);
+
+// Refills the box and selects an entry without reporting it as a choice.
+void FillBox(QComboBox& box, const std::vector<std::string>& items, int selected);
+
+// The run's page (1) or the tool's own (0); every command and its key is
+// off and the toolbar hidden while a run shows.
+void ShowRunPage(QMainWindow& window, QStackedWidget& pages, QToolBar& toolbar, bool shown);
 
 // Adds the table's menus to the window's menu bar (pop-up menus are made
 // but not added: PopupMenu finds them), each command to its menu with its

@@ -105,14 +105,8 @@ void QtDravikoWindow::BuildToolbar()
         }
     m_toolbar->insertWidget(before, m_drive);
     m_toolbar->insertWidget(before, m_speed);
-    connect(m_drive, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!m_filling)
-            m_presenter.DriveChanged(index);
-    });
-    connect(m_speed, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_filling)
-            m_presenter.WriteSpeedChosen();
-    });
+    connect(m_drive, &QComboBox::currentIndexChanged, this, [this](int index) { m_presenter.DriveChanged(index); });
+    connect(m_speed, &QComboBox::currentIndexChanged, this, [this] { m_presenter.WriteSpeedChosen(); });
 }
 
 QWidget* QtDravikoWindow::BuildImagePanel()
@@ -299,22 +293,12 @@ void QtDravikoWindow::SetCaption(const std::string& text)
 
 void QtDravikoWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
 {
-    m_filling = true;
-    m_drive->clear();
-    for (const std::string& item : items)
-        m_drive->addItem(Q(item));
-    m_drive->setCurrentIndex(selected);
-    m_filling = false;
+    FillBox(*m_drive, items, selected);
 }
 
 void QtDravikoWindow::SetSpeedItems(const std::vector<std::string>& items, int selected)
 {
-    m_filling = true;
-    m_speed->clear();
-    for (const std::string& item : items)
-        m_speed->addItem(Q(item));
-    m_speed->setCurrentIndex(selected);
-    m_filling = false;
+    FillBox(*m_speed, items, selected);
 }
 
 int QtDravikoWindow::SelectedSpeed() const
@@ -324,12 +308,7 @@ int QtDravikoWindow::SelectedSpeed() const
 
 void QtDravikoWindow::ShowProcessPanel(bool shown)
 {
-    m_pages->setCurrentIndex(shown ? 1 : 0);
-    for (QAction* menu : menuBar()->actions())
-        menu->setEnabled(!shown);
-    for (QAction* action : findChildren<QAction*>(Qt::FindDirectChildrenOnly))
-        action->setEnabled(!shown);
-    m_toolbar->setVisible(!shown);
+    ShowRunPage(*this, *m_pages, *m_toolbar, shown);
 }
 
 void QtDravikoWindow::SetImagePath(const std::string& path)
@@ -480,6 +459,11 @@ void QtDravikoWindow::ClearLog()
 void QtDravikoWindow::ApplyTheme(const std::string& styleSheetFile)
 {
     ApplyStyleSheetFile(*this, styleSheetFile);
+}
+
+void QtDravikoWindow::ApplyIcons(IconSet set)
+{
+    ApplyIconSet(*this, m_presenter.Actions(), set);
 }
 
 void QtDravikoWindow::Close()

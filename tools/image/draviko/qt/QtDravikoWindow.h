@@ -68,6 +68,7 @@ public:
     ILogView& Log() override;
     void ClearLog() override;
     void ApplyTheme(const std::string& styleSheetFile) override;
+    void ApplyIcons(IconSet set) override;
     void Close() override;
 
 protected:

@@ -373,6 +373,11 @@ void QtOrlindaWindow::ApplyTheme(const std::string& styleSheetFile)
     ApplyStyleSheetFile(*this, styleSheetFile);
 }
 
+void QtOrlindaWindow::ApplyIcons(IconSet set)
+{
+    ApplyIconSet(*this, m_presenter.Actions(), set);
+}
+
 void QtOrlindaWindow::Close()
 {
     // Closing from inside an event or timer would free what is still running.

@@ -36,6 +36,7 @@ public:
     void SetSpeedItems(const std::vector<std::string>&, int) override {}
     int SelectedSpeed() const override { return 0; }
     void ApplyTheme(const std::string& styleSheetFile) override;
+    void ApplyIcons(IconSet set) override;
     void Close() override;
 
     void SetTree(const std::vector<FolderNode>& roots, bool audio) override;

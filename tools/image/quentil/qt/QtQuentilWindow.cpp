@@ -175,13 +175,7 @@ void QtQuentilWindow::SetCaption(const std::string& text)
 
 void QtQuentilWindow::ShowProcessPanel(bool shown)
 {
-    m_pages->setCurrentIndex(shown ? 1 : 0);
-    // Every command and its key is off while a build shows.
-    for (QAction* menu : menuBar()->actions())
-        menu->setEnabled(!shown);
-    for (QAction* action : findChildren<QAction*>(Qt::FindDirectChildrenOnly))
-        action->setEnabled(!shown);
-    m_toolbar->setVisible(!shown);
+    ShowRunPage(*this, *m_pages, *m_toolbar, shown);
 }
 
 void QtQuentilWindow::SetBootTool(bool boot)
@@ -275,6 +269,11 @@ void QtQuentilWindow::Beep(bool)
 void QtQuentilWindow::ApplyTheme(const std::string& styleSheetFile)
 {
     ApplyStyleSheetFile(*this, styleSheetFile);
+}
+
+void QtQuentilWindow::ApplyIcons(IconSet set)
+{
+    ApplyIconSet(*this, m_presenter.Actions(), set);
 }
 
 void QtQuentilWindow::Close()

@@ -45,6 +45,7 @@ public:
     void ClearLog() override;
     void Beep(bool error) override;
     void ApplyTheme(const std::string& styleSheetFile) override;
+    void ApplyIcons(IconSet set) override;
     void Close() override;
 
 protected:

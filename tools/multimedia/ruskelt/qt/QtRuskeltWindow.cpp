@@ -317,6 +317,11 @@ void QtRuskeltWindow::ApplyTheme(const std::string& styleSheetFile)
     Quorvex::ApplyStyleSheetFile(*this, styleSheetFile);
 }
 
+void QtRuskeltWindow::ApplyIcons(Quorvex::IconSet set)
+{
+    Quorvex::ApplyIconSet(*this, m_presenter.Actions(), set);
+}
+
 void QtRuskeltWindow::Close()
 {
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);

@@ -22,6 +22,7 @@ public:
     void SetSpeedItems(const std::vector<std::string>&, int) override {}
     int SelectedSpeed() const override { return 0; }
     void ApplyTheme(const std::string& styleSheetFile) override;
+    void ApplyIcons(Quorvex::IconSet set) override;
     void Close() override;
     void SetRows(const std::vector<RowDisplay>& rows) override;
     void SetSelection(const std::vector<bool>& selected) override;
