@@ -215,6 +215,44 @@ TEST_F(DravikoProgramTest, CloneCdImageOfWholeSectorsBurnsOntoCd)
     ExpectDataEquals(m_dir.File("m101.iso"));
 }
 
+// MDF images with their MDS description: a data track alone, and a data
+// track followed by an audio track; the disc's sectors are the MDF's.
+TEST_F(DravikoProgramTest, MdfImagesBurnOntoCdAsTheirMdsDescribesThem)
+{
+    REQUIRE_TOOLS("cd-info");
+    std::vector<std::uint8_t> data, audio;
+    ASSERT_TRUE(LoadTestData("cd/isofs-m1.bin", data));
+    ASSERT_TRUE(LoadTestData("cd/cdda.bin", audio));
+    const std::string dataSectors(data.begin(), data.end()), audioSectors(audio.begin(), audio.end());
+    struct Case {
+        const char* name;
+        std::vector<MdsTrack> tracks;
+        std::string mdf;
+        const char* trackList;
+    };
+    const Case cases[] = {
+        {"data", {{0xAA, 302}}, dataSectors, "CD-ROM Track List (1 - 1)"},
+        {"mixed", {{0xAA, 302}, {0xA9, 302}}, dataSectors + audioSectors, "CD-ROM Track List (1 - 2)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dir.Write(std::string(c.name) + ".mds", MakeMds(c.tracks));
+        const std::string mdf = m_dir.Write(std::string(c.name) + ".mdf", c.mdf);
+        std::filesystem::remove(m_dir.File("disc.img"));
+        std::filesystem::remove(m_dir.File("disc.img.state"));
+        LoadBlank("CD-R");
+        ASSERT_EQ(Burn(mdf), 0) << m_output << RunLog();
+        const std::string cue = m_dir.File(std::string(c.name) + "-out.cue");
+        ASSERT_TRUE(Export(Platform::ExportFormat::BinCue, cue));
+        const CommandResult info =
+            RunCommand("cd-info --no-device-info --no-disc-mode --no-cddb --cue-file " + ShellQuote(cue) + " 2>&1");
+        EXPECT_NE(info.output.find(c.trackList), std::string::npos) << info.output;
+        const std::string burned = ReadAll(m_dir.File(std::string(c.name) + "-out.bin"));
+        ASSERT_GE(burned.size(), c.mdf.size());
+        EXPECT_TRUE(burned.compare(0, c.mdf.size(), c.mdf) == 0) << "the disc's sectors differ from the MDF";
+    }
+}
+
 // Images whose layout a CD cannot take or the raw tracks cannot read are
 // refused whole: an MDF whose audio track is shorter than the 4 seconds a
 // CD track needs (its data track alone would burn), the NRG of two audio
