@@ -60,6 +60,7 @@ void EventDispatcher::Stop()
         m_stopping = true;
     }
     m_wake.notify_all();
+    m_tickCut.notify_all();
     m_delivered.notify_all();
     Cancel();
     Join();
@@ -92,7 +93,8 @@ void EventDispatcher::Run()
         // the host at most once a tick, the end of a job at once.
         {
             std::unique_lock<std::mutex> guard(m_lock);
-            m_wake.wait_for(guard, std::chrono::milliseconds(kTickMs), [this] { return m_stopping || m_jobEndQueued; });
+            m_tickCut.wait_for(guard, std::chrono::milliseconds(kTickMs),
+                               [this] { return m_stopping || m_jobEndQueued; });
             if (m_stopping)
                 return;
         }
@@ -287,6 +289,8 @@ void EventDispatcher::Queue(std::function<void()> delivery, bool endsJob)
         m_jobEndQueued = m_jobEndQueued || endsJob;
     }
     m_wake.notify_one();
+    if (endsJob)
+        m_tickCut.notify_one();
 }
 
 void EventDispatcher::OnEraseDone(const KString& errorText)

@@ -147,8 +147,10 @@ private:
     std::condition_variable m_wake;
     bool m_stopping = false;
     std::deque<std::function<void()>> m_queue;
-    // The queue holds the end of a job: the next pass starts at once.
+    // The queue holds the end of a job: the next pass starts at once. Only
+    // that and the stop wake the thread from its tick, not every event.
     bool m_jobEndQueued = false;
+    std::condition_variable m_tickCut;
     // Events queued and events delivered since the start, for Flush.
     std::uint64_t m_queuedCount = 0;
     std::uint64_t m_deliveredCount = 0;
