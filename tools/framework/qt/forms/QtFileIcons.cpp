@@ -16,10 +16,9 @@ QIcon IconForName(const QString& name, bool folder, const QStyle* style)
     const QPair<const QStyle*, QString> key(style, folder ? QStringLiteral("/") : type.name());
     if (const auto found = known.constFind(key); found != known.cend())
         return *found;
-    const QIcon icon =
-        folder ? style->standardIcon(QStyle::SP_DirIcon)
-               : QIcon::fromTheme(type.iconName(),
-                                  QIcon::fromTheme(type.genericIconName(), style->standardIcon(QStyle::SP_FileIcon)));
+    QIcon icon = folder ? style->standardIcon(QStyle::SP_DirIcon)
+                        : QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(),
+                                                                             style->standardIcon(QStyle::SP_FileIcon)));
     known.insert(key, icon);
     return icon;
 }
