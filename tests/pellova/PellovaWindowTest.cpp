@@ -352,21 +352,34 @@ TEST_P(PellovaMixedMode, MixedModeCdKeepsItsTracksAndSectors)
 INSTANTIATE_TEST_SUITE_P(Flows, PellovaMixedMode, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Direct" : "TwoStage"; });
 
-TEST(PellovaOneDrive, OneDriveCopiesThroughTheImageAndOpensItsTrayForTheBlankDisc)
+namespace {
+
+// The only recorder E: holds a closed DVD+R of what xorriso made of a
+// random file ("source.iso" in the folder, volume ONEDRIVE).
+bool LoadOneDriveSource(const TempDir& dir, unsigned seed)
 {
-    REQUIRE_TOOLS("xorriso", "cmp");
-    TempDir dir;
     setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
-    WriteRandomFile(dir.Path() / "content" / "data.bin", 500000, 51);
+    WriteRandomFile(dir.Path() / "content" / "data.bin", 500000, seed);
     const std::string source = dir.File("source.iso");
-    ASSERT_EQ(
-        RunCommand("xorriso -outdev " + ShellQuote(source) + " -map " + ShellQuote(dir.File("content")) + " / 2>&1")
-            .exitCode,
-        0);
+    if (RunCommand("xorriso -outdev " + ShellQuote(source) + " -volid ONEDRIVE -map " +
+                   ShellQuote(dir.File("content")) + " / 2>&1")
+            .exitCode != 0)
+        return false;
     fs::copy_file(source, dir.File("e.img"));
     std::ofstream(dir.File("drives.txt")) << "[E:]\nproduct = ONLY WRITER\nwrites = DVD+R\nmedium = DVD+R\n"
                                              "state = closed\nbacking = e.img\n";
     setenv("KORVANE_DRIVES", dir.File("drives.txt").c_str(), 1);
+    return true;
+}
+
+} // namespace
+
+TEST(PellovaOneDrive, OneDriveCopiesThroughTheImageAndOpensItsTrayForTheBlankDisc)
+{
+    REQUIRE_TOOLS("xorriso", "cmp");
+    TempDir dir;
+    ASSERT_TRUE(LoadOneDriveSource(dir, 51));
+    const std::string source = dir.File("source.iso");
 
     PellovaProgram pellova(dir.Path().string());
     pellova.window->show();
@@ -409,17 +422,8 @@ TEST(PellovaOneDrive, OneDriveCopyBurnsOntoTheBlankDiscPutInAfterTheImage)
 {
     REQUIRE_TOOLS("xorriso", "cmp", "isoinfo");
     TempDir dir;
-    setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
-    WriteRandomFile(dir.Path() / "content" / "data.bin", 700000, 52);
+    ASSERT_TRUE(LoadOneDriveSource(dir, 52));
     const std::string source = dir.File("source.iso");
-    ASSERT_EQ(RunCommand("xorriso -outdev " + ShellQuote(source) + " -volid SWAPPED -map " +
-                         ShellQuote(dir.File("content")) + " / 2>&1")
-                  .exitCode,
-              0);
-    fs::copy_file(source, dir.File("e.img"));
-    std::ofstream(dir.File("drives.txt")) << "[E:]\nproduct = ONLY WRITER\nwrites = DVD+R\nmedium = DVD+R\n"
-                                             "state = closed\nbacking = e.img\n";
-    setenv("KORVANE_DRIVES", dir.File("drives.txt").c_str(), 1);
 
     PellovaProgram pellova(dir.Path().string());
     pellova.window->show();
@@ -457,7 +461,7 @@ TEST(PellovaOneDrive, OneDriveCopyBurnsOntoTheBlankDiscPutInAfterTheImage)
                                           " " + ShellQuote(dir.File("e.img")) + " 2>&1");
     EXPECT_EQ(same.exitCode, 0) << same.output;
     const CommandResult listing = RunCommand("isoinfo -d -i " + ShellQuote(dir.File("e.img")) + " 2>&1");
-    EXPECT_NE(listing.output.find("Volume id: SWAPPED"), std::string::npos) << listing.output;
+    EXPECT_NE(listing.output.find("Volume id: ONEDRIVE"), std::string::npos) << listing.output;
     // The source disc taken out is unchanged.
     EXPECT_EQ(RunCommand("cmp " + ShellQuote(source) + " " + ShellQuote(dir.File("taken-out.img"))).exitCode, 0);
 }
