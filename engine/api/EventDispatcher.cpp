@@ -1,6 +1,7 @@
 #include "engine/api/EventDispatcher.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -59,6 +60,7 @@ void EventDispatcher::Stop()
         m_stopping = true;
     }
     m_wake.notify_all();
+    m_tickCut.notify_all();
     m_delivered.notify_all();
     Cancel();
     Join();
@@ -88,8 +90,14 @@ void EventDispatcher::Run()
         }
         DeliverPending();
         // What arrives meanwhile waits for the next pass: progress reaches
-        // the host at most once a tick.
-        KThread::Sleep(kTickMs);
+        // the host at most once a tick, the end of a job at once.
+        {
+            std::unique_lock<std::mutex> guard(m_lock);
+            m_tickCut.wait_for(guard, std::chrono::milliseconds(kTickMs),
+                               [this] { return m_stopping || m_jobEndQueued; });
+            if (m_stopping)
+                return;
+        }
         if (IsCancelRequested())
             return;
     }
@@ -272,27 +280,32 @@ void EventDispatcher::OnVideoScanProgress(float done, const KString& fileName)
 
 // ---- Queued --------------------------------------------------------------
 
-void EventDispatcher::Queue(std::function<void()> delivery)
+void EventDispatcher::Queue(std::function<void()> delivery, bool endsJob)
 {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_queue.push_back(std::move(delivery));
         ++m_queuedCount;
+        m_jobEndQueued = m_jobEndQueued || endsJob;
     }
     m_wake.notify_one();
+    if (endsJob)
+        m_tickCut.notify_one();
 }
 
 void EventDispatcher::OnEraseDone(const KString& errorText)
 {
-    Queue([this, errorText] {
-        void* user = nullptr;
-        if (auto callback = Get<EraseDoneEventCallback>(Event::EraseDone, &user))
-            callback(NullWhenEmpty(errorText), user);
-        m_log->BeginBlock(u"EraseDone");
-        if (!errorText.IsEmpty())
-            m_log->LogLine(u"Deletion error : " + errorText);
-        m_log->EndBlock();
-    });
+    Queue(
+        [this, errorText] {
+            void* user = nullptr;
+            if (auto callback = Get<EraseDoneEventCallback>(Event::EraseDone, &user))
+                callback(NullWhenEmpty(errorText), user);
+            m_log->BeginBlock(u"EraseDone");
+            if (!errorText.IsEmpty())
+                m_log->LogLine(u"Deletion error : " + errorText);
+            m_log->EndBlock();
+        },
+        true);
 }
 
 void EventDispatcher::OnFinalize()
@@ -307,12 +320,14 @@ void EventDispatcher::OnFinalize()
 
 void EventDispatcher::OnBurnDone(const KString& errorText)
 {
-    Queue([this, errorText] {
-        void* user = nullptr;
-        if (auto callback = Get<BurnDoneEventCallback>(Event::BurnDone, &user))
-            callback(NullWhenEmpty(errorText), user);
-        m_log->LogLine(errorText.IsEmpty() ? KString(u"Burn done") : u"Burn done with errors: " + errorText);
-    });
+    Queue(
+        [this, errorText] {
+            void* user = nullptr;
+            if (auto callback = Get<BurnDoneEventCallback>(Event::BurnDone, &user))
+                callback(NullWhenEmpty(errorText), user);
+            m_log->LogLine(errorText.IsEmpty() ? KString(u"Burn done") : u"Burn done with errors: " + errorText);
+        },
+        true);
 }
 
 void EventDispatcher::OnBurnFile(const KString& fileName)
@@ -327,12 +342,14 @@ void EventDispatcher::OnBurnFile(const KString& fileName)
 
 void EventDispatcher::OnJobDone()
 {
-    Queue([this] {
-        void* user = nullptr;
-        if (auto callback = Get<JobDoneEventCallback>(Event::JobDone, &user))
-            callback(user);
-        m_log->LogLine(u"Burning job is done");
-    });
+    Queue(
+        [this] {
+            void* user = nullptr;
+            if (auto callback = Get<JobDoneEventCallback>(Event::JobDone, &user))
+                callback(user);
+            m_log->LogLine(u"Burning job is done");
+        },
+        true);
 }
 
 void EventDispatcher::OnInfoText(const KString& text, int level)
@@ -445,6 +462,7 @@ void EventDispatcher::DeliverPending()
         if (pending & kVideoScanner)
             scanFile = m_scanFile;
         events.swap(m_queue);
+        m_jobEndQueued = false;
     }
 
     void* user = nullptr;
@@ -476,6 +494,7 @@ void EventDispatcher::DeliverPending()
         if (events.empty()) {
             std::lock_guard<std::mutex> guard(m_lock);
             events.swap(m_queue);
+            m_jobEndQueued = false;
             taken = m_queuedCount;
         }
     }

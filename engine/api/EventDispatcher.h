@@ -131,7 +131,9 @@ private:
         return reinterpret_cast<Fn>(Registered(event, userData));
     }
     void Run() override;
-    void Queue(std::function<void()> delivery);
+    // An event that ends a job or an erase is handed on without waiting
+    // for the tick: a host that starts the next job on it would lose one.
+    void Queue(std::function<void()> delivery, bool endsJob = false);
 
     EngineTexts m_texts;
     KLogger* const m_log; // the process's one log
@@ -145,6 +147,10 @@ private:
     std::condition_variable m_wake;
     bool m_stopping = false;
     std::deque<std::function<void()>> m_queue;
+    // The queue holds the end of a job: the next pass starts at once. Only
+    // that and the stop wake the thread from its tick, not every event.
+    bool m_jobEndQueued = false;
+    std::condition_variable m_tickCut;
     // Events queued and events delivered since the start, for Flush.
     std::uint64_t m_queuedCount = 0;
     std::uint64_t m_deliveredCount = 0;

@@ -7,9 +7,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/emulated/DriveSetFile.h"
 #include "platform/recorder/SoftwareRecorder.h"
+#include "tests/drive/ImageFixtures.h"
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/RandomBytes.h"
 #include "tests/testkit/TempDir.h"
@@ -211,6 +213,78 @@ TEST_F(DravikoProgramTest, CloneCdImageOfWholeSectorsBurnsOntoCd)
     LoadBlank("CD-R");
     ASSERT_EQ(Burn(m_dir.File("m1.img")), 0) << m_output << RunLog();
     ExpectDataEquals(m_dir.File("m101.iso"));
+}
+
+// MDF images with their MDS description: a data track alone, and a data
+// track followed by an audio track; the disc's sectors are the MDF's.
+TEST_F(DravikoProgramTest, MdfImagesBurnOntoCdAsTheirMdsDescribesThem)
+{
+    REQUIRE_TOOLS("cd-info");
+    std::vector<std::uint8_t> data, audio;
+    ASSERT_TRUE(LoadTestData("cd/isofs-m1.bin", data));
+    ASSERT_TRUE(LoadTestData("cd/cdda.bin", audio));
+    const std::string dataSectors(data.begin(), data.end()), audioSectors(audio.begin(), audio.end());
+    struct Case {
+        const char* name;
+        std::vector<MdsTrack> tracks;
+        std::string mdf;
+        const char* trackList;
+    };
+    const Case cases[] = {
+        {"data", {{0xAA, 302}}, dataSectors, "CD-ROM Track List (1 - 1)"},
+        {"mixed", {{0xAA, 302}, {0xA9, 302}}, dataSectors + audioSectors, "CD-ROM Track List (1 - 2)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dir.Write(std::string(c.name) + ".mds", MakeMds(c.tracks));
+        const std::string mdf = m_dir.Write(std::string(c.name) + ".mdf", c.mdf);
+        std::filesystem::remove(m_dir.File("disc.img"));
+        std::filesystem::remove(m_dir.File("disc.img.state"));
+        LoadBlank("CD-R");
+        ASSERT_EQ(Burn(mdf), 0) << m_output << RunLog();
+        const std::string cue = m_dir.File(std::string(c.name) + "-out.cue");
+        ASSERT_TRUE(Export(Platform::ExportFormat::BinCue, cue));
+        const CommandResult info =
+            RunCommand("cd-info --no-device-info --no-disc-mode --no-cddb --cue-file " + ShellQuote(cue) + " 2>&1");
+        EXPECT_NE(info.output.find(c.trackList), std::string::npos) << info.output;
+        const std::string burned = ReadAll(m_dir.File(std::string(c.name) + "-out.bin"));
+        ASSERT_GE(burned.size(), c.mdf.size());
+        EXPECT_TRUE(burned.compare(0, c.mdf.size(), c.mdf) == 0) << "the disc's sectors differ from the MDF";
+    }
+}
+
+// Images whose layout a CD cannot take or the raw tracks cannot read are
+// refused whole: an MDF whose audio track is shorter than the 4 seconds a
+// CD track needs (its data track alone would burn), the NRG of two audio
+// tracks of 150 and 2 sectors, and the track-at-once NRG whose 2336-byte
+// sectors and unstored gaps the raw tracks do not describe.
+TEST_F(DravikoProgramTest, ImagesWithLayoutsACdCannotTakeAreRefusedWhole)
+{
+    std::vector<std::uint8_t> data, audio;
+    ASSERT_TRUE(LoadTestData("cd/isofs-m1.bin", data));
+    ASSERT_TRUE(LoadTestData("cd/cdda.bin", audio));
+    m_dir.Write("short.mds", MakeMds({{0xAA, 302}, {0xA9, 100}}));
+    m_dir.Write("short.mdf",
+                std::string(data.begin(), data.end()) + std::string(audio.begin(), audio.begin() + 100 * 2352));
+    struct Case {
+        std::string image;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {m_dir.File("short.mdf"), "Prepare process failed (2 "},
+        {TestDataPath("cd/p1.nrg"), "Prepare process failed (2 "},
+        {TestDataPath("cd/videocd.nrg"), "Prepare process failed (Unknown format of the disc image)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        std::filesystem::remove(m_dir.File("disc.img"));
+        std::filesystem::remove(m_dir.File("disc.img.state"));
+        std::filesystem::remove(m_dir.File("config/Korvane/Korvane/log.txt"));
+        LoadBlank("CD-R");
+        EXPECT_EQ(Burn(c.image), 1) << m_output << RunLog();
+        EXPECT_NE(RunLog().find(c.detail), std::string::npos) << RunLog();
+        EXPECT_TRUE(DiscStaysBlank()) << ReadAll(m_dir.File("disc.img.state"));
+    }
 }
 
 // Images that cannot be burned as they are: each run ends with a failure

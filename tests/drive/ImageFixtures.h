@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tests/drive/ImageTestKit.h"
 
@@ -67,22 +68,44 @@ inline std::string MakeNrg(uint32_t sectors, bool version2, const std::string& i
     return image + tail;
 }
 
-// MDS description of one CD session with one raw Mode 1 track of `sectors`.
-inline std::string MakeMds(uint32_t sectors)
+// One track of an MDS description: its mode code (A9h audio, AAh raw
+// Mode 1) and its sectors, stored whole (2352 bytes) back to back.
+struct MdsTrack {
+    uint16_t modeCode;
+    uint32_t sectors;
+};
+
+// MDS description of one CD session. As other programs write it, the
+// session's entries begin with three that are no tracks (the points of the
+// table of contents), each entry with its extra record.
+inline std::string MakeMds(const std::vector<MdsTrack>& tracks)
 {
     std::string mds = "MEDIA DESCRIPTOR";
     mds += std::string("\x01\x03", 2);
     mds.resize(88, '\0');
     mds[20] = 1;
     std::string session(24, '\0');
-    session[10] = 1;
-    std::string entry(80, '\0');
-    PutLE(entry, 0, 0xAA, 2);
-    PutLE(entry, 16, 2352, 2);
-    PutLE(entry, 36, 0, 4);
-    std::string extra(8, '\0');
-    PutLE(extra, 4, sectors, 4);
-    return mds + session + entry + extra;
+    session[10] = char(3 + tracks.size());
+    std::string entries(3 * 80, '\0'), extras(3 * 8, '\0');
+    uint32_t start = 0;
+    for (const MdsTrack& track : tracks) {
+        std::string entry(80, '\0');
+        PutLE(entry, 0, track.modeCode, 2);
+        PutLE(entry, 16, 2352, 2);
+        PutLE(entry, 36, start, 4);
+        std::string extra(8, '\0');
+        PutLE(extra, 4, track.sectors, 4);
+        entries += entry;
+        extras += extra;
+        start += track.sectors;
+    }
+    return mds + session + entries + extras;
+}
+
+// One raw Mode 1 track of `sectors`.
+inline std::string MakeMds(uint32_t sectors)
+{
+    return MakeMds({MdsTrack{0xAA, sectors}});
 }
 
 inline std::string MakeCcd(uint32_t sectors, char versionDigit = '3')

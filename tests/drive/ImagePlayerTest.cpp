@@ -294,6 +294,20 @@ TEST(ImagePlayer, APregapStoredInTheFileIsReadBeforeItsTrack)
     EXPECT_TRUE(SameBytes(ReadCD(*nrgDisc, 0, 150, 0xF8, 2352), bin.substr(0, 150 * 2352)));
 }
 
+TEST(ImagePlayer, MdsOfADataAndAnAudioTrackSkipsItsPointEntries)
+{
+    TempDir dir;
+    const std::string audio = AudioSectors(40, '\x5A');
+    dir.Write("mixed.mds", MakeMds({MdsTrack{0xAA, 60}, MdsTrack{0xA9, 40}}));
+    auto device = Open(dir.Write("mixed.mdf", RawMode1Sectors(0, 60) + audio));
+    ASSERT_EQ(device->Layout().tracks.size(), 2u);
+    EXPECT_EQ(device->Layout().tracks[0].length, 60);
+    EXPECT_EQ(device->Layout().tracks[1].start, 60);
+    EXPECT_EQ(device->Layout().tracks[1].length, 40);
+    EXPECT_TRUE(SameBytes(Read10(*device, 0, 60), CookedSectors(0, 60)));
+    EXPECT_TRUE(SameBytes(ReadCD(*device, 60, 40, 0xF8, 2352), audio));
+}
+
 TEST(ImagePlayer, WholeSectorsOfEveryStoredLayout)
 {
     TempDir dir;

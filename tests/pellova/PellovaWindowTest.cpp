@@ -352,21 +352,34 @@ TEST_P(PellovaMixedMode, MixedModeCdKeepsItsTracksAndSectors)
 INSTANTIATE_TEST_SUITE_P(Flows, PellovaMixedMode, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Direct" : "TwoStage"; });
 
-TEST(PellovaOneDrive, OneDriveCopiesThroughTheImageAndOpensItsTrayForTheBlankDisc)
+namespace {
+
+// The only recorder E: holds a closed DVD+R of what xorriso made of a
+// random file ("source.iso" in the folder, volume ONEDRIVE).
+bool LoadOneDriveSource(const TempDir& dir, unsigned seed)
 {
-    REQUIRE_TOOLS("xorriso", "cmp");
-    TempDir dir;
     setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
-    WriteRandomFile(dir.Path() / "content" / "data.bin", 500000, 51);
+    WriteRandomFile(dir.Path() / "content" / "data.bin", 500000, seed);
     const std::string source = dir.File("source.iso");
-    ASSERT_EQ(
-        RunCommand("xorriso -outdev " + ShellQuote(source) + " -map " + ShellQuote(dir.File("content")) + " / 2>&1")
-            .exitCode,
-        0);
+    if (RunCommand("xorriso -outdev " + ShellQuote(source) + " -volid ONEDRIVE -map " +
+                   ShellQuote(dir.File("content")) + " / 2>&1")
+            .exitCode != 0)
+        return false;
     fs::copy_file(source, dir.File("e.img"));
     std::ofstream(dir.File("drives.txt")) << "[E:]\nproduct = ONLY WRITER\nwrites = DVD+R\nmedium = DVD+R\n"
                                              "state = closed\nbacking = e.img\n";
     setenv("KORVANE_DRIVES", dir.File("drives.txt").c_str(), 1);
+    return true;
+}
+
+} // namespace
+
+TEST(PellovaOneDrive, OneDriveCopiesThroughTheImageAndOpensItsTrayForTheBlankDisc)
+{
+    REQUIRE_TOOLS("xorriso", "cmp");
+    TempDir dir;
+    ASSERT_TRUE(LoadOneDriveSource(dir, 51));
+    const std::string source = dir.File("source.iso");
 
     PellovaProgram pellova(dir.Path().string());
     pellova.window->show();
@@ -400,4 +413,55 @@ TEST(PellovaOneDrive, OneDriveCopiesThroughTheImageAndOpensItsTrayForTheBlankDis
     const CommandResult same =
         RunCommand("cmp " + ShellQuote(source) + " " + ShellQuote(dir.File("temp/korvane.iso")) + " 2>&1");
     EXPECT_EQ(same.exitCode, 0) << same.output;
+}
+
+// One drive: after the image stage the tray opens, the test takes the
+// source disc out and the drive holds a blank DVD+R; OK on the wait form
+// burns the image onto it.
+TEST(PellovaOneDrive, OneDriveCopyBurnsOntoTheBlankDiscPutInAfterTheImage)
+{
+    REQUIRE_TOOLS("xorriso", "cmp", "isoinfo");
+    TempDir dir;
+    ASSERT_TRUE(LoadOneDriveSource(dir, 52));
+    const std::string source = dir.File("source.iso");
+
+    PellovaProgram pellova(dir.Path().string());
+    pellova.window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pellova.Text("lbl_DiscStatus_Backup") == "Complete disc"; }, 30000));
+    pellova.presenter->Options().tempFolder = dir.File("temp");
+    int swaps = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* ok = modal ? modal->findChild<QPushButton*>(QStringLiteral("btn_OK")) : nullptr;
+        auto* cancel = modal ? modal->findChild<QPushButton*>(QStringLiteral("btn_Cancel")) : nullptr;
+        // Cancel is enabled once the form has opened the tray.
+        if (!ok || !cancel || !cancel->isEnabled() || modal->windowTitle() != QStringLiteral("Waiting for disc [E:]"))
+            return;
+        if (swaps >= 3) { // the blank disc was not taken: give up rather than wait forever
+            cancel->click();
+            return;
+        }
+        if (swaps++ == 0) {
+            fs::rename(dir.File("e.img"), dir.File("taken-out.img"));
+            fs::rename(dir.File("e.img.state"), dir.File("taken-out.img.state"));
+        }
+        ok->click();
+    });
+    poll.start(50);
+    pellova.presenter->CopyClicked();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pellova.RunEnded(); }, 120000));
+    poll.stop();
+    const std::string log = ReadFile(dir.File("config/Korvane/Korvane/log.txt"));
+    EXPECT_NE(log.find("Copy process completed successfully"), std::string::npos) << log;
+    EXPECT_EQ(pellova.presenter->ExitCode(), 0);
+    EXPECT_EQ(swaps, 1) << "one wait for the blank disc";
+
+    const CommandResult same = RunCommand("cmp -n " + std::to_string(fs::file_size(source)) + " " + ShellQuote(source) +
+                                          " " + ShellQuote(dir.File("e.img")) + " 2>&1");
+    EXPECT_EQ(same.exitCode, 0) << same.output;
+    const CommandResult listing = RunCommand("isoinfo -d -i " + ShellQuote(dir.File("e.img")) + " 2>&1");
+    EXPECT_NE(listing.output.find("Volume id: ONEDRIVE"), std::string::npos) << listing.output;
+    // The source disc taken out is unchanged.
+    EXPECT_EQ(RunCommand("cmp " + ShellQuote(source) + " " + ShellQuote(dir.File("taken-out.img"))).exitCode, 0);
 }

@@ -5,10 +5,10 @@ if(TARGET Quentil)
   find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
   add_executable(kestrom_quentil_tests ${_quentil_src})
   target_link_libraries(kestrom_quentil_tests PRIVATE korvane_quentil_widgets Qt6::Test korvane_testkit GTest::gtest)
-  add_dependencies(kestrom_quentil_tests Quentil Kestrom)
+  add_dependencies(kestrom_quentil_tests Quentil Orlinda Kestrom)
   korvane_test_options(kestrom_quentil_tests)
   target_compile_definitions(kestrom_quentil_tests PRIVATE KESTROM_LIBRARY="$<TARGET_FILE:Kestrom>"
-    QUENTIL_PROGRAM="$<TARGET_FILE:Quentil>" KORVANE_SCREENSHOTS="${CMAKE_BINARY_DIR}/screenshots")
+    QUENTIL_PROGRAM="$<TARGET_FILE:Quentil>" ORLINDA_PROGRAM="$<TARGET_FILE:Orlinda>" KORVANE_SCREENSHOTS="${CMAKE_BINARY_DIR}/screenshots")
   gtest_discover_tests(kestrom_quentil_tests
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -89,6 +89,26 @@ protected:
 
 } // namespace
 
+// A UDF 2.50 image (metadata partition) read back by the image browser's
+// command line and by 7z.
+TEST_F(QuentilProgram, Udf250ImageExtractsWholeThroughTheImageBrowser)
+{
+    REQUIRE_TOOLS("udfinfo", "7z");
+    Settings("AutoUDF=0\nUDFVersion=4\n");
+    const std::string image = m_dir.File("udf250.iso");
+    const CommandResult made = Make("UDF", image);
+    ASSERT_EQ(made.exitCode, 0) << made.output << Log();
+    const CommandResult udf = RunCommand("udfinfo " + ShellQuote(image) + " 2>&1");
+    EXPECT_NE(udf.output.find("udfrev=2.50"), std::string::npos) << udf.output;
+    const std::string out = m_dir.File("browsed");
+    const CommandResult browsed = RunCommand("env XDG_CONFIG_HOME=" + ShellQuote(m_dir.File("config")) +
+                                             " QT_QPA_PLATFORM=offscreen timeout 120 " + ShellQuote(ORLINDA_PROGRAM) +
+                                             " " + ShellQuote(image) + " " + ShellQuote(out) + " -X 2>&1");
+    ASSERT_EQ(browsed.exitCode, 0) << browsed.output;
+    ExpectSameTree(out);
+    ExtractWith7z(image, m_dir.File("by7z"));
+}
+
 TEST_F(QuentilProgram, ImagesOfEachFileSystemHoldTheTreeAsOtherReadersSeeIt)
 {
     REQUIRE_TOOLS("isoinfo", "isovfy", "xorriso", "udfinfo", "7z");

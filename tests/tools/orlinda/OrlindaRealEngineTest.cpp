@@ -123,6 +123,27 @@ TEST_F(OrlindaOnRealEngine, IsoWithJolietAndRockRidgeExtractsAsXorrisoDoes)
     EXPECT_EQ(diff.exitCode, 0) << diff.output;
 }
 
+TEST_F(OrlindaOnRealEngine, ARelativeOutputFolderLiesInTheCurrentFolder)
+{
+    REQUIRE_TOOLS("xorriso");
+    WriteRandomFile(m_source.Path() / "Sub" / "inner.bin", 5000, 7);
+    WriteRandomFile(m_source.Path() / "top.bin", 3000, 8);
+    const std::string image = m_work.File("rel.iso");
+    ASSERT_EQ(RunCommand("xorriso -as mkisofs -J -R -o " + ShellQuote(image) + " " +
+                         ShellQuote(m_source.Path().string()) + " 2>&1")
+                  .exitCode,
+              0);
+    const fs::path before = fs::current_path();
+    fs::current_path(m_work.Path());
+    ExtractFromCommandLine(image, "rel/out");
+    fs::current_path(before);
+    EXPECT_EQ(m_orlinda->ExitCode(), 0);
+    EXPECT_EQ(fs::file_size(m_work.Path() / "rel" / "out" / "Sub" / "inner.bin"), 5000u);
+    EXPECT_EQ(fs::file_size(m_work.Path() / "rel" / "out" / "top.bin"), 3000u);
+    for (const auto& entry : fs::directory_iterator(m_work.Path()))
+        EXPECT_EQ(entry.path().filename().string().find('\\'), std::string::npos) << entry.path();
+}
+
 TEST_F(OrlindaOnRealEngine, AudioTrackExtractsAsBchunkSplitsIt)
 {
     REQUIRE_TOOLS("bchunk", "cmp");

@@ -672,8 +672,14 @@ void TDravikoMain::RawRoad()
         return unknownFormat();
     sdk.ClearRawTracks();
     for (const RawTrackEntry& entry : plan) {
-        sdk.AddRawTrack(entry.number, entry.index, static_cast<TRawwriteTrackFormat>(entry.format), entry.dataMask, 0,
-                        entry.start, entry.length, entry.offset);
+        // A refused entry leaves the engine the list before it: burned, that
+        // would be a disc without the image's later tracks.
+        if (!sdk.AddRawTrack(entry.number, entry.index, static_cast<TRawwriteTrackFormat>(entry.format), entry.dataMask,
+                             0, entry.start, entry.length, entry.offset)) {
+            PrepareFailed(EngineFailureDetail());
+            m_copy = m_copies;
+            return FinishBurn();
+        }
     }
     m_run.percent = m_run.deviceBuffer = m_run.bytesWritten = m_run.imageSize = 0;
     m_progressTimer->Start();

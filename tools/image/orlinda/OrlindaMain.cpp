@@ -747,7 +747,9 @@ void Tfrm_OrlindaMain::ProcessCommandLine()
 {
     const CommandLine line(kCommandWords, m_arguments);
     const std::string& image = line["image"];
-    const std::string& folder = line["folder"];
+    // The engine takes a path that does not start with a slash as a disc
+    // path: a relative folder becomes the current folder's.
+    const std::string folder = line["folder"].empty() ? std::string() : fs::absolute(line["folder"]).string();
     const bool exit = ExitAfterRun(line["exit"]);
     if (image.empty() || !IsFile(image))
         return;
