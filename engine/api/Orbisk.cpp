@@ -98,6 +98,9 @@ int Orbisk::StartJob(std::unique_ptr<IThreadedJob> job, std::unique_ptr<Projects
     KLockGuard guard(m_lock);
     if (m_job)
         return ErrBusy;
+    // The last job has ended (m_job is clear) but its thread may still be
+    // returning: joined first, so its end cannot mark the new job ended.
+    m_lastJob.reset();
     {
         std::lock_guard<std::mutex> ended(m_jobEndLock);
         m_jobActive = true;
@@ -115,7 +118,7 @@ int Orbisk::StartJob(std::unique_ptr<IThreadedJob> job, std::unique_ptr<Projects
         m_jobActive = false;
         return started;
     }
-    (void)job.release(); // the job deletes itself when its thread ends
+    m_lastJob = std::move(job);
     return ErrNone;
 }
 
@@ -176,6 +179,11 @@ void Orbisk::WaitForJobEnd()
 {
     std::unique_lock<std::mutex> ended(m_jobEndLock);
     m_jobEnded.wait(ended, [this] { return !m_jobActive; });
+    ended.unlock();
+    // Joined, so no code of the job runs once the engine has gone.
+    KLockGuard guard(m_lock);
+    if (!m_job)
+        m_lastJob.reset();
 }
 
 DrvLib::MMDevice* Orbisk::CreateImageDevice(const KString& path)

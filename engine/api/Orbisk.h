@@ -287,6 +287,9 @@ private:
     std::mutex m_jobEndLock;
     std::condition_variable m_jobEnded;
     bool m_jobActive = false;
+    // The running or the last ended job, kept until its thread is joined:
+    // declared last, so it goes first.
+    std::unique_ptr<IThreadedJob> m_lastJob;
 };
 
 } // namespace RavIZA

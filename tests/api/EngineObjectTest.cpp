@@ -238,6 +238,47 @@ TEST_F(EngineObjectTest, AbortDuringVerificationEndsTheJobAndTheNextOneStarts)
     EXPECT_TRUE(WaitFor([&] { return jobsDone.load() == 2; }));
 }
 
+namespace {
+
+// A step whose destruction, on the job's thread after the job's end, is
+// slow: the job's code still runs then.
+class SlowlyDestroyedTask : public Projects::ITask {
+public:
+    explicit SlowlyDestroyedTask(std::shared_ptr<std::atomic<bool>> destroyed) : m_destroyed(std::move(destroyed)) {}
+    ~SlowlyDestroyedTask() override
+    {
+        std::this_thread::sleep_for(100ms);
+        *m_destroyed = true;
+    }
+    int Run(DrvLib::MMDevice*) override { return ErrNone; }
+    bool HasWrittenToMedium() override { return false; }
+    std::uint64_t GetTotalBytes() override { return 0; }
+    void Abort() override {}
+
+private:
+    std::shared_ptr<std::atomic<bool>> m_destroyed;
+};
+
+} // namespace
+
+// The host unloads the library once the engine has gone: by then no code of
+// an ended job may still run, nor may its end mark the next job ended.
+TEST_F(EngineObjectTest, AnEndedJobIsJoinedBeforeTheNextStartsAndBeforeTheEngineGoes)
+{
+    for (const bool startAnother : {true, false}) {
+        auto destroyed = std::make_shared<std::atomic<bool>>(false);
+        ASSERT_EQ(m_engine.StartJob(MakeJob(std::make_unique<SlowlyDestroyedTask>(destroyed))), ErrNone);
+        ASSERT_TRUE(WaitFor([&] { return !m_engine.JobRunning(); }));
+        if (startAnother) {
+            ExpectTheNextJobStarts();
+            EXPECT_TRUE(destroyed->load());
+        } else {
+            EXPECT_EQ(m_engine.ShutDown(), ErrNone);
+            EXPECT_TRUE(destroyed->load());
+        }
+    }
+}
+
 TEST_F(EngineObjectTest, VerifyFlagBelongsToTheRunningJob)
 {
     bool verify = true;

@@ -248,23 +248,24 @@ protected:
         list.SetVerifier(std::move(owned));
     }
 
-    // Starts the job the way an export does: under the engine mutex, the
-    // job given up once its thread runs. Returns the job for Abort, valid
-    // until the job has finished.
+    // Starts the job the way an export does: under the engine mutex. The
+    // fixture keeps the job; the returned pointer serves for Abort.
     IThreadedJob* Start(std::unique_ptr<TaskList> list)
     {
         std::lock_guard<std::mutex> exportLock(m_engine.mutex);
         std::unique_ptr<IThreadedJob> job = ThreadedJob::Create(
             &m_engine, std::make_unique<LoggedDevice>(*m_recorder, m_log), std::move(list), &m_events);
         EXPECT_EQ(job->Start(), 0);
-        return job.release();
+        m_job = std::move(job);
+        return m_job.get();
     }
 
-    // The job has ended and destroyed itself (the list's last object is
-    // gone).
+    // The job has ended and is destroyed as its owner does, which joins its
+    // thread (the list's last object is gone then).
     void WaitUntilGone(const std::string& lastDestroyed)
     {
         ASSERT_TRUE(m_log.WaitFor("job finished"));
+        m_job.reset();
         ASSERT_TRUE(m_log.WaitFor(lastDestroyed));
     }
 
@@ -292,6 +293,8 @@ protected:
     LoggedEvents m_events{m_log};
     std::vector<LoggedStep*> m_steps;
     LoggedVerifier* m_verifier = nullptr;
+    // Declared last: it goes first, joining a thread that still runs.
+    std::unique_ptr<IThreadedJob> m_job;
 };
 
 } // namespace

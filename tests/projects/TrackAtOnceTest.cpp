@@ -435,9 +435,8 @@ TEST_F(TrackAtOnce, JobRunnerReportsProgressAndSuccess)
     JobEnd end;
     auto job = ThreadedJob::Create(&end, std::move(drive->device), std::move(tasks), &m_events);
     ASSERT_EQ(job->Start(), 0);
-    // A started job deletes itself when it ends.
-    static_cast<void>(job.release());
     ASSERT_TRUE(end.Wait());
+    job.reset(); // joins the job's thread
     ASSERT_EQ(m_events.burnDone.size(), 1u);
     EXPECT_TRUE(m_events.burnDone[0].IsEmpty()) << m_events.burnDone[0].Utf8Str();
     ASSERT_FALSE(m_events.progress.empty());

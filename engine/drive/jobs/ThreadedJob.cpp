@@ -57,17 +57,17 @@ ThreadedJob::ThreadedJob(IThreadedJobCallback* callback, std::unique_ptr<DrvLib:
 {
 }
 
-ThreadedJob::~ThreadedJob() = default;
+ThreadedJob::~ThreadedJob()
+{
+    // Before the members go: the thread may still be returning from Run.
+    Join();
+}
 
 int ThreadedJob::Start()
 {
     KThreadAttributes attributes;
-    attributes.SetDetached(1);
     attributes.SetPolicy(0);
     attributes.SetPriority(KThreadAttributes::MaxPriority - 5);
-    // Left set when the start fails: no thread then reads it, and a thread
-    // already running must keep it.
-    SetSelfDelete(true);
     return KThread::Start(attributes) ? 0 : ErrGeneral;
 }
 

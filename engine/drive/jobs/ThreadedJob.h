@@ -28,8 +28,8 @@ public:
                                                 std::unique_ptr<TaskList> tasks, CallBacks* events);
     ~ThreadedJob() override;
 
-    // Starts the detached, self-deleting thread. On 0 the caller gives up
-    // the job at once (release, never delete): it may already be gone.
+    // Starts the job's thread. The caller keeps the job; destroying it
+    // waits for the thread's end.
     int Start() override;
     // Callable from any thread while the job exists.
     bool Abort() override;
