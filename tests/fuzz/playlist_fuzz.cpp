@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    const std::string text = Selvaro::DecodePlaylistText(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+    const std::string text =
+        Selvaro::DecodePlaylistText(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
     // Half the names exist, so both ways of every rule are taken.
     const Selvaro::FileExistsFn exists = [](const std::string& path) { return path.size() % 2 == 0; };
     Selvaro::Playlist list;

@@ -16,6 +16,7 @@
 #include "tests/media/CDTextDiscKit.h"
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/TempDir.h"
+#include "tools/multimedia/selvaro/Playlists.h"
 
 namespace SelvaroProgramTest {
 
@@ -56,10 +57,10 @@ protected:
                      const std::string& tags = {})
     {
         const std::string path = m_dir.File(name);
-        const std::string tone = "sine=frequency=440:sample_rate=" + std::to_string(rate) +
-                                 ":duration=" + std::to_string(seconds);
-        const std::string other = "sine=frequency=660:sample_rate=" + std::to_string(rate) +
-                                  ":duration=" + std::to_string(seconds);
+        const std::string tone =
+            "sine=frequency=440:sample_rate=" + std::to_string(rate) + ":duration=" + std::to_string(seconds);
+        const std::string other =
+            "sine=frequency=660:sample_rate=" + std::to_string(rate) + ":duration=" + std::to_string(seconds);
         const CommandResult made =
             RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i " + tone + " -f lavfi -i " + other +
                        " -filter_complex amerge=inputs=2 " + options + " " + tags + " " + ShellQuote(path) + " 2>&1");
@@ -71,8 +72,9 @@ protected:
     std::string FfmpegPcm(const std::string& path)
     {
         const std::string out = m_dir.File("ffmpeg.pcm");
-        const CommandResult run = RunCommand("ffmpeg -nostdin -v error -y -i " + ShellQuote(path) +
-                                             " -f s16le -acodec pcm_s16le -ar 44100 -ac 2 " + ShellQuote(out) + " 2>&1");
+        const CommandResult run =
+            RunCommand("ffmpeg -nostdin -v error -y -i " + ShellQuote(path) +
+                       " -f s16le -acodec pcm_s16le -ar 44100 -ac 2 " + ShellQuote(out) + " 2>&1");
         EXPECT_EQ(run.exitCode, 0) << run.output;
         return ReadAll(out);
     }
@@ -96,8 +98,7 @@ protected:
         std::uint32_t stride = 0;
         bool missing = false;
         std::string error;
-        EXPECT_TRUE(Platform::DiscStateFile::Load(m_dir.File("disc.img.state"), disc, stride, missing, error))
-            << error;
+        EXPECT_TRUE(Platform::DiscStateFile::Load(m_dir.File("disc.img.state"), disc, stride, missing, error)) << error;
         return disc;
     }
 
@@ -187,6 +188,34 @@ TEST_F(SelvaroProgramTest, FileThatIsNoAudioFailsTheRunWithItsPath)
     EXPECT_EQ(Burn(m_dir.File("list.m3u")), 1) << m_output << RunLog();
     EXPECT_NE(RunLog().find("Cannot add track " + m_dir.File("fake.mp3")), std::string::npos) << RunLog();
     EXPECT_EQ(DiscState().tracks.size(), 1u) << "the good track alone, never silence in its place";
+
+    // A list with no file that can be added: nothing to burn, the run ends.
+    m_dir.Write("none.m3u", "fake.mp3\nmissing.wav\n");
+    EXPECT_EQ(Burn(m_dir.File("none.m3u")), 1) << m_output << RunLog();
+    EXPECT_NE(RunLog().find("Please add at least one file to the list."), std::string::npos) << RunLog();
+}
+
+// The lists the tool writes, read by another player: every file found,
+// names outside ASCII included.
+TEST_F(SelvaroProgramTest, WrittenPlaylistsPlayInAnotherPlayer)
+{
+    REQUIRE_TOOLS("ffmpeg", "mpg123");
+    std::vector<Selvaro::TrackRow> rows;
+    for (const char* name : {"Ünïcödé – 1.mp3", "日本語.mp3", "plain name.mp3"}) {
+        Selvaro::TrackRow row = Selvaro::MakeTrackRow(name, Tone(name, "-ar 44100", 1.0, 44100), 1, 0);
+        row.performer = "Ärtist";
+        row.title = name;
+        rows.push_back(row);
+    }
+    for (const char* list : {"list.m3u", "list.m3u8", "list.pls"}) {
+        SCOPED_TRACE(list);
+        ASSERT_TRUE(Selvaro::WritePlaylist(m_dir.File(list), rows));
+        const CommandResult played = RunCommand("cd / && mpg123 -t -@ " + ShellQuote(m_dir.File(list)) + " 2>&1");
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            EXPECT_NE(played.output.find("Playing MPEG stream " + std::to_string(i + 1) + " of 3: " + rows[i].fileName),
+                      std::string::npos)
+                << played.output;
+    }
 }
 
 } // namespace SelvaroProgramTest

@@ -29,8 +29,8 @@ std::vector<std::string> Paths(const Playlist& list)
 
 TEST(SelvaroPlaylists, TextPlaylistLinesResolveAgainstItsFolder)
 {
-    const FileExistsFn exists = Files({"/lists/Music/a.mp3", "/a.mp3", "/lists/_a.mp3", "/lists/Étude.flac",
-                                       "/lists/Win/b.wav", "/lists/c.ogg"});
+    const FileExistsFn exists = Files(
+        {"/lists/Music/a.mp3", "/a.mp3", "/lists/_a.mp3", "/lists/Étude.flac", "/lists/Win/b.wav", "/lists/c.ogg"});
     const Playlist list = ReadTextPlaylist("#EXTM3U\r\n"
                                            "#EXTINF:215,Artist - Song\r\n"
                                            "Music/a.mp3\r\n"
@@ -127,9 +127,14 @@ TEST(SelvaroPlaylists, TextComesInAnyCommonEncoding)
 {
     EXPECT_EQ(DecodePlaylistText("caf\xC3\xA9.mp3"), "caf\xC3\xA9.mp3");
     EXPECT_EQ(DecodePlaylistText("caf\xE9.mp3"), "caf\xC3\xA9.mp3") << "not UTF-8: Windows-1252";
-    EXPECT_EQ(DecodePlaylistText(std::string("\xFF\xFE" "a\0\xE9\0", 6)), "a\xC3\xA9");
+    EXPECT_EQ(DecodePlaylistText(std::string("\xFF\xFE"
+                                             "a\0\xE9\0",
+                                             6)),
+              "a\xC3\xA9");
     EXPECT_EQ(DecodePlaylistText(std::string("\xFE\xFF\0a\0\xE9", 6)), "a\xC3\xA9");
-    EXPECT_EQ(DecodePlaylistText("\xEF\xBB\xBF" "a.mp3"), "a.mp3");
+    EXPECT_EQ(DecodePlaylistText("\xEF\xBB\xBF"
+                                 "a.mp3"),
+              "a.mp3");
 }
 
 TEST(SelvaroPlaylists, WrittenListsNameTheSameFilesAgain)

@@ -32,11 +32,8 @@ TEST(SelvaroTrackList, GaugeAgainstTheThreeDiscSizes)
         DiscGauge expected;
     };
     const Case cases[] = {
-        {0, 0, 1, {0, 0, true, 80}},
-        {4790, 10, 1, {4800, 100, false, 0}},
-        {100, 0, 0, {100, 2, true, 72}},
-        {5000, 0, 2, {5000, 92, true, 6}},
-        {5000, 0, 0, {5000, 100, false, 9}},
+        {0, 0, 1, {0, 0, true, 80}},       {4790, 10, 1, {4800, 100, false, 0}}, {100, 0, 0, {100, 2, true, 72}},
+        {5000, 0, 2, {5000, 92, true, 6}}, {5000, 0, 0, {5000, 100, false, 9}},
     };
     for (const Case& c : cases) {
         std::vector<TrackRow> rows;
@@ -92,7 +89,7 @@ TEST(SelvaroTrackList, SelectedRowsMoveAndDropAsAGroup)
     EXPECT_EQ(dragged.SelectedCount(), 2);
     dragged.DropSelectedAt(1);
     EXPECT_EQ(Order(dragged), "cabd");
-    dragged.DropSelectedAt(1) ;
+    dragged.DropSelectedAt(1);
     EXPECT_EQ(Order(dragged), "cabd") << "dropped onto itself";
 }
 

@@ -57,8 +57,15 @@ void Tfrm_CDText::Attach(ICdTextView& view)
         view.SetTrack({row.fileName, row.performer, row.title, row.songwriter, row.composer, row.arranger, row.message,
                        row.isrc, std::to_string(std::clamp(row.pause, 0, 99))});
     }
-    view.SetDisc({{}, m_disc.performer, m_disc.title, m_disc.songwriter, m_disc.composer, m_disc.arranger,
-                  m_disc.message, m_disc.ean, {}});
+    view.SetDisc({{},
+                  m_disc.performer,
+                  m_disc.title,
+                  m_disc.songwriter,
+                  m_disc.composer,
+                  m_disc.arranger,
+                  m_disc.message,
+                  m_disc.ean,
+                  {}});
 }
 
 void Tfrm_CDText::OkClicked()
@@ -80,8 +87,13 @@ void Tfrm_CDText::OkClicked()
             row.pause = static_cast<int>(std::clamp<long>(pause, 0, 99));
     }
     const CdTextFields disc = m_view->Disc();
-    m_disc = {disc.title,    disc.performer, disc.songwriter, disc.composer,
-              disc.arranger, disc.message,   disc.code.substr(0, kMcnLength)};
+    m_disc = {disc.title,
+              disc.performer,
+              disc.songwriter,
+              disc.composer,
+              disc.arranger,
+              disc.message,
+              disc.code.substr(0, kMcnLength)};
     m_confirmed = true;
     m_view->Close();
 }

@@ -23,7 +23,11 @@ bool IsValidUtf8(std::string_view text)
     std::size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        const int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
+        const int extra = lead < 0x80           ? 0
+                          : (lead >> 5) == 0x6  ? 1
+                          : (lead >> 4) == 0xE  ? 2
+                          : (lead >> 3) == 0x1E ? 3
+                                                : -1;
         if (extra < 0 || (extra == 1 && lead < 0xC2) || i + static_cast<std::size_t>(extra) >= text.size())
             return false;
         for (int k = 1; k <= extra; ++k)
@@ -80,8 +84,7 @@ bool StartsLikeName(unsigned char first)
 }
 
 // One line of a text playlist as a path, or none.
-std::optional<std::string> ResolveLine(const std::string& line, const std::string& folder,
-                                       const FileExistsFn& exists)
+std::optional<std::string> ResolveLine(const std::string& line, const std::string& folder, const FileExistsFn& exists)
 {
     if (line.empty())
         return std::nullopt;
@@ -125,7 +128,8 @@ std::string FolderOf(const std::string& path)
 // Titles stay on their line.
 std::string OneLine(std::string text)
 {
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return text;
 }
 

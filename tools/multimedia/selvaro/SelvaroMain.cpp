@@ -112,8 +112,14 @@ void Tfrm_Main::BuildActionTable()
         table.Add({name, menu, text, key, icon, ActionPlace::MenuOnly, std::move(handler)});
     };
     table.AddMenu({kFileMenu, {"Menus", "Compilation", "Compilation"}});
-    table.Add({"BurnCompilation1", kFileMenu, {"v2.3.0", "Burn", "Burn"}, "Ctrl+B", "media-optical-burn",
-               ActionPlace::ToolbarWithText, [this] { BurnClicked(); }, "btn_Burn",
+    table.Add({"BurnCompilation1",
+               kFileMenu,
+               {"v2.3.0", "Burn", "Burn"},
+               "Ctrl+B",
+               "media-optical-burn",
+               ActionPlace::ToolbarWithText,
+               [this] { BurnClicked(); },
+               "btn_Burn",
                {"Menus", "Burn", "Burn (Ctrl+B)"}});
     add("NewCompilation1", kFileMenu, {"Menus", "NewCompilation", "New compilation"}, "Ctrl+N", "document-new",
         [this] { NewClicked(); });
@@ -121,33 +127,80 @@ void Tfrm_Main::BuildActionTable()
         [this] { OpenClicked(); });
     add("SavePlaylist1", kFileMenu, {"v3.0", "SavePlayList", "Save playlist..."}, "Ctrl+S", "document-save",
         [this] { SaveClicked(); });
-    table.Add({"Options1", kFileMenu, {"v2.3.3", "Options", "Options"}, "F10", "preferences-system",
-               ActionPlace::Toolbar, [this] { OptionsClicked(); }, "btn_options",
+    table.Add({"Options1",
+               kFileMenu,
+               {"v2.3.3", "Options", "Options"},
+               "F10",
+               "preferences-system",
+               ActionPlace::Toolbar,
+               [this] { OptionsClicked(); },
+               "btn_options",
                {"v2.3.3", "Options", "Options", " (F10)"}});
     AddFileMenuEnd();
 
     table.AddMenu({"Edit1", {"v3.0", "Edit", "Edit"}});
-    table.Add({"AddTracks1", "Edit1", {"v3.0", "AddTracks", "Add tracks", "..."}, "Ctrl+D", "list-add",
-               ActionPlace::Toolbar, [this] { AddTracksClicked(); }, "btn_Add",
+    table.Add({"AddTracks1",
+               "Edit1",
+               {"v3.0", "AddTracks", "Add tracks", "..."},
+               "Ctrl+D",
+               "list-add",
+               ActionPlace::Toolbar,
+               [this] { AddTracksClicked(); },
+               "btn_Add",
                {"v3.0", "AddTracks", "Add tracks", " (Ctrl+D)"}});
-    table.Add({"Paste1", "Edit1", {"Menus", "Paste", "Paste"}, "Ctrl+V", "edit-paste", ActionPlace::Toolbar,
-               [this] { PasteClicked(); }, "btn_Paste", {"Menus", "Paste", "Paste", " (Ctrl+V)"}});
+    table.Add({"Paste1",
+               "Edit1",
+               {"Menus", "Paste", "Paste"},
+               "Ctrl+V",
+               "edit-paste",
+               ActionPlace::Toolbar,
+               [this] { PasteClicked(); },
+               "btn_Paste",
+               {"Menus", "Paste", "Paste", " (Ctrl+V)"}});
     add("SelectAll1", "Edit1", {"Menus", "SelectAll", "Select all"}, "Ctrl+A", "edit-select-all",
         [this] { SelectAllClicked(); });
-    table.Add({"CDText1", "Edit1", {"", "", "CD-Text"}, "F2", "document-edit", ActionPlace::Toolbar,
-               [this] { CdTextClicked(); }, "btn_Edit", {"", "", "CD-Text (F2)"}});
-    table.Add({"TrackUp1", "Edit1", {"Buttons", "Up", "Move up"}, "Ctrl+Up", "go-up", ActionPlace::Toolbar,
-               [this] { UpClicked(); }, "btn_Up", {"Buttons", "Up", "Move up"}});
-    table.Add({"TrackDown1", "Edit1", {"Buttons", "Down", "Move down"}, "Ctrl+Down", "go-down", ActionPlace::Toolbar,
-               [this] { DownClicked(); }, "btn_Down", {"Buttons", "Down", "Move down"}});
+    table.Add({"CDText1",
+               "Edit1",
+               {"", "", "CD-Text"},
+               "F2",
+               "document-edit",
+               ActionPlace::Toolbar,
+               [this] { CdTextClicked(); },
+               "btn_Edit",
+               {"", "", "CD-Text (F2)"}});
+    table.Add({"TrackUp1",
+               "Edit1",
+               {"Buttons", "Up", "Move up"},
+               "Ctrl+Up",
+               "go-up",
+               ActionPlace::Toolbar,
+               [this] { UpClicked(); },
+               "btn_Up",
+               {"Buttons", "Up", "Move up"}});
+    table.Add({"TrackDown1",
+               "Edit1",
+               {"Buttons", "Down", "Move down"},
+               "Ctrl+Down",
+               "go-down",
+               ActionPlace::Toolbar,
+               [this] { DownClicked(); },
+               "btn_Down",
+               {"Buttons", "Down", "Move down"}});
     add("Properties1", "Edit1", {"v2.1.2", "Properties2", "Properties"}, "F4", "document-properties",
         [this] { PropertiesClicked(); });
     add("Copytracklisttoclipboard1", "Edit1", {"v6.4", "CopyList", "Copy track list to clipboard"}, "Ctrl+C",
         "edit-copy", [this] { CopyListClicked(); });
     add("Play1", "Edit1", {"v3.0", "Play", "Play"}, "F9", "media-playback-start", [this] { PlayClicked(); });
     add("Stop1", "Edit1", {"v3.0", "Stop", "Stop"}, "F8", "media-playback-stop", [this] { StopClicked(); });
-    table.Add({"Remove1", "Edit1", {"Buttons", "Remove", "Remove"}, "Del", "list-remove", ActionPlace::Toolbar,
-               [this] { RemoveClicked(); }, "btn_Remove", {"Buttons", "Remove", "Remove", " (Del)"}});
+    table.Add({"Remove1",
+               "Edit1",
+               {"Buttons", "Remove", "Remove"},
+               "Del",
+               "list-remove",
+               ActionPlace::Toolbar,
+               [this] { RemoveClicked(); },
+               "btn_Remove",
+               {"Buttons", "Remove", "Remove", " (Del)"}});
 
     AddRecorderMenu();
     if (ToolAction* info = table.Row(kDiscInfo)) {
@@ -155,8 +208,15 @@ void Tfrm_Main::BuildActionTable()
         info->button = "btn_Info";
         info->hint = {"v2.3.0", "Lorvico", "Disc information", " (F5)"};
     }
-    table.Add({kErase, kRecorderMenu, {"v3.0", "Erase", "Erase disc"}, "Ctrl+Del", "edit-clear", ActionPlace::Toolbar,
-               [this] { EraseClicked(); }, "btn_Erase", {"v3.0", "Erase", "Erase disc", " (Ctrl+Del)"}});
+    table.Add({kErase,
+               kRecorderMenu,
+               {"v3.0", "Erase", "Erase disc"},
+               "Ctrl+Del",
+               "edit-clear",
+               ActionPlace::Toolbar,
+               [this] { EraseClicked(); },
+               "btn_Erase",
+               {"v3.0", "Erase", "Erase disc", " (Ctrl+Del)"}});
     AddHelpMenu();
 
     // The list's pop-up menu repeats the Edit entries it needs.
@@ -321,8 +381,9 @@ void Tfrm_Main::UpdateDiscGauge()
     shown.percent = gauge.percent;
     shown.color = gauge.fits ? m_window.discColor : kFullDiscColor;
     shown.hint = std::to_string(gauge.percent) + "%";
-    shown.free = std::to_string(gauge.minutes) + " " +
-                 (gauge.fits ? T("Strings", "MinAvailable", "min available") : T("Strings", "MinRequired", "min required"));
+    shown.free =
+        std::to_string(gauge.minutes) + " " +
+        (gauge.fits ? T("Strings", "MinAvailable", "min available") : T("Strings", "MinRequired", "min required"));
     shown.total = T("Strings", "TotalTime", "Total time:") + " " + FormatPlayTime(gauge.totalSeconds) + " (" +
                   T("Strings", "Tracks", "Tracks:") + " " + std::to_string(m_list.Size()) + ") ";
     m_view->SetGauge(shown);
@@ -344,11 +405,11 @@ void Tfrm_Main::UpdateCommandStates()
         m_view->SetCommandEnabled(name, any && !lastSelected);
     for (const char* name : {"SelectAll1", "SelectAll2", "Copytracklisttoclipboard1"})
         m_view->SetCommandEnabled(name, !m_list.Empty());
-    m_view->SetSelectionSummary(any ? T("Strings", "Selected", "Selected:") + " " + std::to_string(selected) + " " +
-                                          (selected == 1 ? T("Strings", "Track", "track")
-                                                         : T("v8.0", "Tracks2", "tracks")) +
-                                          ", " + FormatPlayTime(m_list.SelectedSeconds()) + " "
-                                    : std::string());
+    m_view->SetSelectionSummary(
+        any ? T("Strings", "Selected", "Selected:") + " " + std::to_string(selected) + " " +
+                  (selected == 1 ? T("Strings", "Track", "track") : T("v8.0", "Tracks2", "tracks")) + ", " +
+                  FormatPlayTime(m_list.SelectedSeconds()) + " "
+            : std::string());
 }
 
 void Tfrm_Main::SelectionChanged(const std::vector<bool>& selected)
@@ -672,15 +733,21 @@ void Tfrm_Main::InsertDisc(const char* messageKey, const char* message)
 void Tfrm_Main::BeforeBurn()
 {
     if (m_list.Empty()) {
-        AddTracksClicked();
-        if (m_list.Empty()) {
-            Services().messages.Show(T("Messages", "OneFile", "Please add at least one file to the list."),
-                                     MessageKind::Warning, MessageButtons::Ok);
-            SetExitCode(1);
-            if (ExitAfterRun(m_arguments.exit) && m_view)
-                m_view->Close();
+        const std::string oneFile = T("Messages", "OneFile", "Please add at least one file to the list.");
+        SetExitCode(1);
+        // Nobody is there to answer a dialog: the log says why the run ended.
+        if (ExitAfterRun(m_arguments.exit) && m_view) {
+            AddToLog(oneFile, LogColor::Red);
+            WriteLogFile();
+            m_view->Close();
             return;
         }
+        AddTracksClicked();
+        if (m_list.Empty()) {
+            Services().messages.Show(oneFile, MessageKind::Warning, MessageButtons::Ok);
+            return;
+        }
+        SetExitCode(0);
     }
     ReadDisc();
     SetModalOK(false);
@@ -789,8 +856,8 @@ void Tfrm_Main::BuildProject()
     if (m_options.cdText)
         sdk.SetAudioFileProperty(u"\\", Utf8ToUtf16(m_disc.title), Utf8ToUtf16(m_disc.performer),
                                  Utf8ToUtf16(m_disc.songwriter), Utf8ToUtf16(m_disc.composer),
-                                 Utf8ToUtf16(m_disc.arranger), Utf8ToUtf16(m_disc.message), Utf8ToUtf16(m_disc.ean),
-                                 0, {});
+                                 Utf8ToUtf16(m_disc.arranger), Utf8ToUtf16(m_disc.message), Utf8ToUtf16(m_disc.ean), 0,
+                                 {});
     m_run.refusedTracks = 0;
     int added = 0;
     const std::vector<TrackRow>& rows = m_list.Rows();
@@ -814,9 +881,8 @@ void Tfrm_Main::BuildProject()
         const SdkString name = Utf8ToUtf16("\\" + TwoDigits(++added));
         if (m_options.cdText)
             sdk.SetAudioFileProperty(name, Utf8ToUtf16(row.title), Utf8ToUtf16(row.performer),
-                                     Utf8ToUtf16(row.songwriter), Utf8ToUtf16(row.composer),
-                                     Utf8ToUtf16(row.arranger), Utf8ToUtf16(row.message), Utf8ToUtf16(row.isrc),
-                                     row.pause, {});
+                                     Utf8ToUtf16(row.songwriter), Utf8ToUtf16(row.composer), Utf8ToUtf16(row.arranger),
+                                     Utf8ToUtf16(row.message), Utf8ToUtf16(row.isrc), row.pause, {});
         else
             sdk.SetAudioFileProperty(name, u"", u"", u"", u"", u"", u"", u"", row.pause, {});
     }

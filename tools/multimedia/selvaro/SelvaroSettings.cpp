@@ -64,8 +64,7 @@ SelvaroWindow ReadSelvaroWindow(const Quorvex::TSettingsFile& file)
 {
     SelvaroWindow window;
     for (int i = 0; i < 4; ++i)
-        window.columns[i] =
-            file.ReadInteger(kWindowSection, "Column" + std::to_string(i + 1), window.columns[i]);
+        window.columns[i] = file.ReadInteger(kWindowSection, "Column" + std::to_string(i + 1), window.columns[i]);
     window.height = file.ReadInteger(kWindowSection, "Height", window.height);
     window.width = file.ReadInteger(kWindowSection, "Width", window.width);
     window.maximized = file.ReadBool(kWindowSection, "Maximized", false);

@@ -50,8 +50,7 @@ bool IsAudioFileName(const std::string& path)
 std::vector<std::pair<std::string, std::vector<std::string>>> AudioFileTypes(const std::string& allFormats)
 {
     return {
-        {allFormats,
-         {"*.wav", "*.wave", "*.mp3", "*.ogg", "*.wma", "*.flac", "*.m4a", "*.aac", "*.ac3", "*.ape"}},
+        {allFormats, {"*.wav", "*.wave", "*.mp3", "*.ogg", "*.wma", "*.flac", "*.m4a", "*.aac", "*.ac3", "*.ape"}},
         {" - WAV", {"*.wav", "*.wave"}},
         {" - MP3", {"*.mp3"}},
         {" - OGG", {"*.ogg"}},
@@ -129,8 +128,8 @@ void Tfrm_Progress::AddOne(const std::string& given, std::size_t entry)
             seconds = m_sdk.GetPlayTime(Utf8ToUtf16(path));
         m_engineTime += std::chrono::steady_clock::now() - engineStart;
         if (!taken) {
-            const std::string line = "(Error " + std::to_string(code) + ") " +
-                                     T("Strings", "Cannot", "Cannot add track") + " " + path;
+            const std::string line =
+                "(Error " + std::to_string(code) + ") " + T("Strings", "Cannot", "Cannot add track") + " " + path;
             m_errors.push_back(line);
             if (m_view)
                 m_view->AddError(line);

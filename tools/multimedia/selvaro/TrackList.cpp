@@ -25,9 +25,10 @@ int CompareNoCase(const std::string& a, const std::string& b)
 
 std::array<std::string, 14> SubItems(const TrackRow& row)
 {
-    return {row.display,          row.lengthText, row.sourcePath, std::to_string(row.seconds), row.arranger,
-            row.composer,         row.songwriter, row.performer,  row.message,                 row.title,
-            row.isrc,             std::to_string(row.pause),      "16",                        row.burnPath};
+    return {row.display,  row.lengthText, row.sourcePath, std::to_string(row.seconds),
+            row.arranger, row.composer,   row.songwriter, row.performer,
+            row.message,  row.title,      row.isrc,       std::to_string(row.pause),
+            "16",         row.burnPath};
 }
 
 std::string FormatPlayTime(int seconds)

@@ -48,8 +48,10 @@ public:
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         auto* grid = new QGridLayout(this);
         int row = 0;
-        for (const auto& [label, value] : {std::pair{"lbl_Name", "lbl_NameValue"}, {"lbl_Path", "lbl_PathValue"},
-                                            {"lbl_Files", "lbl_FilesCount"}, {"lbl_Errors", "lbl_ErrorCount"}}) {
+        for (const auto& [label, value] : {std::pair{"lbl_Name", "lbl_NameValue"},
+                                           {"lbl_Path", "lbl_PathValue"},
+                                           {"lbl_Files", "lbl_FilesCount"},
+                                           {"lbl_Errors", "lbl_ErrorCount"}}) {
             grid->addWidget(NamedWidget<QLabel>(this, label), row, 0, Qt::AlignTop);
             auto* shown = NamedWidget<QLabel>(this, value);
             shown->setWordWrap(true);
@@ -200,10 +202,13 @@ public:
         name->setReadOnly(true);
         name->setEnabled(false);
         track->addRow(NamedWidget<QLabel>(m_track, "Label2"), name);
-        const std::pair<const char*, const char*> trackRows[] = {
-            {"lbl_Performer", "txt_performer"}, {"lbl_Title", "txt_Title"},     {"lbl_Songwriter", "txt_Songwriter"},
-            {"lbl_Composer", "txt_Composer"},   {"lbl_Arranger", "txt_Arranger"}, {"lbl_Message", "txt_Message"},
-            {"lbl_ISRC", "txt_ISRC"}};
+        const std::pair<const char*, const char*> trackRows[] = {{"lbl_Performer", "txt_performer"},
+                                                                 {"lbl_Title", "txt_Title"},
+                                                                 {"lbl_Songwriter", "txt_Songwriter"},
+                                                                 {"lbl_Composer", "txt_Composer"},
+                                                                 {"lbl_Arranger", "txt_Arranger"},
+                                                                 {"lbl_Message", "txt_Message"},
+                                                                 {"lbl_ISRC", "txt_ISRC"}};
         for (const auto& [label, box] : trackRows)
             track->addRow(NamedWidget<QLabel>(m_track, label), NamedWidget<QLineEdit>(m_track, box));
         Edit("txt_ISRC")->setMaxLength(static_cast<int>(kIsrcLength));
@@ -211,11 +216,13 @@ public:
         m_tabs->addTab(m_track, QString());
         auto* disc = NamedWidget<QWidget>(m_tabs, "tab_Disc");
         auto* discLayout = new QFormLayout(disc);
-        const std::pair<const char*, const char*> discRows[] = {
-            {"lbl_DiscPerformer", "txt_DiscPerformer"}, {"lbl_DiscTitle", "txt_DiscTitle"},
-            {"lbl_DiscSongwriter", "txt_DiscSongWriter"}, {"lbl_DiscComposer", "txt_DiscComposer"},
-            {"lbl_DiscArranger", "txt_DiscArranger"},   {"lbl_DiscMessage", "txt_DiscMessage"},
-            {"lbl_MCN", "txt_MCN"}};
+        const std::pair<const char*, const char*> discRows[] = {{"lbl_DiscPerformer", "txt_DiscPerformer"},
+                                                                {"lbl_DiscTitle", "txt_DiscTitle"},
+                                                                {"lbl_DiscSongwriter", "txt_DiscSongWriter"},
+                                                                {"lbl_DiscComposer", "txt_DiscComposer"},
+                                                                {"lbl_DiscArranger", "txt_DiscArranger"},
+                                                                {"lbl_DiscMessage", "txt_DiscMessage"},
+                                                                {"lbl_MCN", "txt_MCN"}};
         for (const auto& [label, box] : discRows)
             discLayout->addRow(NamedWidget<QLabel>(disc, label), NamedWidget<QLineEdit>(disc, box));
         Edit("txt_MCN")->setMaxLength(static_cast<int>(kMcnLength));
@@ -245,8 +252,8 @@ public:
     }
     void SetTrack(const CdTextFields& f) override
     {
-        Fill({"txt_Name", "txt_performer", "txt_Title", "txt_Songwriter", "txt_Composer", "txt_Arranger",
-              "txt_Message", "txt_ISRC", "txt_Pause"},
+        Fill({"txt_Name", "txt_performer", "txt_Title", "txt_Songwriter", "txt_Composer", "txt_Arranger", "txt_Message",
+              "txt_ISRC", "txt_Pause"},
              f);
     }
     CdTextFields Track() const override
@@ -270,12 +277,15 @@ public:
 private:
     using Names = std::array<const char*, 9>;
 
-    QLineEdit* Edit(const char* name) const { return *name ? findChild<QLineEdit*>(QString::fromLatin1(name)) : nullptr; }
+    QLineEdit* Edit(const char* name) const
+    {
+        return *name ? findChild<QLineEdit*>(QString::fromLatin1(name)) : nullptr;
+    }
 
     void Fill(const Names& names, const CdTextFields& f)
     {
-        const std::string* values[] = {&f.name,     &f.performer, &f.title,   &f.songwriter, &f.composer,
-                                       &f.arranger, &f.message,   &f.code,    &f.pause};
+        const std::string* values[] = {&f.name,     &f.performer, &f.title, &f.songwriter, &f.composer,
+                                       &f.arranger, &f.message,   &f.code,  &f.pause};
         for (std::size_t i = 0; i < names.size(); ++i)
             if (QLineEdit* box = Edit(names[i]))
                 box->setText(Q(*values[i]));

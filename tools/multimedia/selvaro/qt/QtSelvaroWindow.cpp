@@ -145,7 +145,7 @@ QWidget* QtSelvaroWindow::BuildProjectPanel()
         m_presenter.ColumnClicked(column);
         if (column != static_cast<int>(SortColumn::Track))
             m_list->header()->setSortIndicator(column, m_presenter.Tracks().SortedDescending() ? Qt::DescendingOrder
-                                                                                              : Qt::AscendingOrder);
+                                                                                               : Qt::AscendingOrder);
     });
     m_list->installEventFilter(this);
 
@@ -304,8 +304,8 @@ void QtSelvaroWindow::SetRows(const std::vector<TrackRow>& rows)
     m_filling = true;
     m_list->clear();
     for (const TrackRow& row : rows) {
-        auto* item = new QTreeWidgetItem(m_list, {Q(row.fileName), Q(row.display), Q(row.lengthText),
-                                                  Q(row.sourcePath)});
+        auto* item =
+            new QTreeWidgetItem(m_list, {Q(row.fileName), Q(row.display), Q(row.lengthText), Q(row.sourcePath)});
         item->setSelected(row.selected);
     }
     m_filling = false;
