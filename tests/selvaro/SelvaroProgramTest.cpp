@@ -56,7 +56,7 @@ protected:
     std::string Tone(const std::string& name, const std::string& options, double seconds, int rate,
                      const std::string& tags = {})
     {
-        const std::string path = m_dir.File(name);
+        std::string path = m_dir.File(name);
         const std::string tone =
             "sine=frequency=440:sample_rate=" + std::to_string(rate) + ":duration=" + std::to_string(seconds);
         const std::string other =
