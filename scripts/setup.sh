@@ -24,7 +24,7 @@ packages=(
   crudini dbus-daemon libxml2-utils xmlstarlet openssl libc-bin vcdimager ffmpeg python3-pycdlib python3-pycryptodome dvdauthor lsdvd
   python3-libdiscid
   cuetools nrg2iso ccd2iso mdf2iso iat dmg2img
-  flac vorbis-tools opus-tools mp3val
+  flac vorbis-tools opus-tools mp3val mpg123
   # the engine library's checks: exported names, ABI baseline, record layouts, the Python host
   binutils abigail-tools dwarves gdb python3
   # the peer label: the drive layer in QEMU guests against QEMU's own CD/DVD-ROM

@@ -26,6 +26,12 @@ public:
     virtual ~IFileDialogs() = default;
     // Each returns the chosen path, empty when the user cancelled.
     virtual std::string OpenFile(const FileRequest& request) = 0;
+    // Several files at once, in the order chosen; none when cancelled.
+    virtual std::vector<std::string> OpenFiles(const FileRequest& request)
+    {
+        std::string path = OpenFile(request);
+        return path.empty() ? std::vector<std::string>{} : std::vector<std::string>{std::move(path)};
+    }
     // A name typed without an extension gets the chosen filter's first one.
     virtual std::string SaveFile(const FileRequest& request) = 0;
     virtual std::string ChooseFolder(const std::string& caption, const std::string& folder) = 0;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/framework/forms/FileDialogs.h"
 
@@ -90,6 +91,9 @@ class IClipboard {
 public:
     virtual ~IClipboard() = default;
     virtual void SetText(const std::string& text) = 0;
+    // The local files the clipboard holds (copied in a file manager), in
+    // order; none when it holds no file list.
+    virtual std::vector<std::string> Files() const { return {}; }
 };
 
 // The services one program's forms share; the program owns each of them.

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTimer>
 #include <QUrl>
 
@@ -98,6 +99,19 @@ std::string QtFileDialogs::OpenFile(const FileRequest& request)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     return Chosen(dialog);
+}
+
+std::vector<std::string> QtFileDialogs::OpenFiles(const FileRequest& request)
+{
+    QFileDialog dialog(Owner());
+    Prepare(dialog, request);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    std::vector<std::string> files;
+    if (dialog.exec() == QDialog::Accepted)
+        for (const QString& file : dialog.selectedFiles())
+            files.push_back(file.toStdString());
+    return files;
 }
 
 std::string QtFileDialogs::SaveFile(const FileRequest& request)
@@ -194,6 +208,18 @@ std::unique_ptr<IWorker> QtWorkers::Start(std::function<void()> work, std::funct
 void QtClipboard::SetText(const std::string& text)
 {
     QGuiApplication::clipboard()->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+std::vector<std::string> QtClipboard::Files() const
+{
+    std::vector<std::string> files;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            files.push_back(url.toLocalFile().toStdString());
+    return files;
 }
 
 bool QtSystem::OpenWithDesktop(const std::string& target)

@@ -40,6 +40,7 @@ public:
     explicit QtFileDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
     void SetParent(QWidget* parent) { m_parent = parent; }
     std::string OpenFile(const FileRequest& request) override;
+    std::vector<std::string> OpenFiles(const FileRequest& request) override;
     std::string SaveFile(const FileRequest& request) override;
     std::string ChooseFolder(const std::string& caption, const std::string& folder) override;
 
@@ -70,6 +71,7 @@ private:
 class QtClipboard : public IClipboard {
 public:
     void SetText(const std::string& text) override;
+    std::vector<std::string> Files() const override;
 };
 
 class QtSystem : public LinuxSystem {

@@ -1,0 +1,1069 @@
+#include "tools/multimedia/selvaro/SelvaroMain.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "tools/framework/CommandLine.h"
+#include "tools/framework/ProductInfo.h"
+#include "tools/framework/QuorvexSDK.h"
+#include "tools/framework/SettingsFile.h"
+#include "tools/framework/TextConvert.h"
+#include "tools/framework/forms/DiscForms.h"
+#include "tools/framework/forms/MediumKinds.h"
+#include "tools/framework/forms/RunTexts.h"
+
+namespace Selvaro {
+
+using namespace Quorvex;
+
+namespace {
+
+constexpr double kMB = 1048576.0;
+// The speed of 1x on an audio CD, KB/s.
+constexpr int kAudioOneTimes = 150;
+
+constexpr CommandWord kWords[] = {
+    {"playlist", WordKind::Path},
+    {"drive", WordKind::Upper},
+    {"burn", WordKind::Upper},
+    {"exit", WordKind::Upper},
+};
+
+// The decoder plug-ins asked for at start; names the engine does not know
+// fail harmlessly.
+constexpr const char16_t* kPlugins[] = {u"bassmix.dll",  u"bass_ape.dll", u"bass_ac3.dll", u"bassalac.dll",
+                                        u"bassflac.dll", u"basswv.dll",   u"basswma.dll",  u"tags.dll"};
+
+std::string TwoDigits(int value)
+{
+    return value < 10 ? "0" + std::to_string(value) : std::to_string(value);
+}
+
+std::string AbsolutePath(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
+} // namespace
+
+SelvaroArguments ParseSelvaroArguments(const std::vector<std::string>& words)
+{
+    const CommandLine line(kWords, words);
+    return {line["playlist"], line["drive"], line["burn"], line["exit"]};
+}
+
+Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, ISelvaroDialogs& dialogs,
+                     IClipboard& clipboard, SelvaroArguments arguments, std::string programFolder)
+    : TToolMainForm(burner, services, forms, std::move(programFolder)), m_dialogs(dialogs), m_clipboard(clipboard),
+      m_arguments(std::move(arguments)), m_panel(services, [this] { return m_now(); }), m_now(LocalNow)
+{
+    BuildActionTable();
+    TSettingsFile settings(services.settingsPath);
+    settings.Load();
+    m_window = ReadSelvaroWindow(settings);
+    m_panel.OnPercent([this](int percent) {
+        if (m_view)
+            m_view->SetCaption(std::to_string(percent) + "% " + m_run.caption);
+        m_taskbar->SetProgress(percent);
+    });
+    ITimers& timers = services.timers;
+    m_hundredTimer = timers.Create(100, true, [this] {
+        if (m_view)
+            m_view->SetCaption("100% " + m_run.caption);
+    });
+    m_writeDoneTimer = timers.Create(100, true, [this] { FinishBurn(); });
+    m_startTimer = timers.Create(10, true, [this] { StartUp(); });
+}
+
+Tfrm_Main::~Tfrm_Main()
+{
+    m_burnWorker.reset();
+    TQuorvexEvents& events = Burner().Events();
+    events.OnProcess.Set(nullptr);
+    events.OnFinalize.Set(nullptr);
+    events.OnBurnDone.Set(nullptr);
+}
+
+void Tfrm_Main::SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_ptr<IKeepAwake> keepAwake)
+{
+    m_taskbar = std::make_unique<TWin7TaskProgressBar>(1, std::move(taskbar));
+    m_awake = std::make_unique<TSystemCritical>(std::move(keepAwake));
+}
+
+void Tfrm_Main::Attach(ISelvaroView& view)
+{
+    m_view = &view;
+    AttachMainView(view);
+    m_panel.Attach(view.RunPanelView());
+    AttachLog(&view.RunPanelView().Log());
+    ConnectEvents();
+    LoadSettings();
+    view.ApplyWindowSettings(m_window);
+}
+
+void Tfrm_Main::BuildActionTable()
+{
+    using namespace SharedActions;
+    ActionTable& table = Actions();
+    auto add = [&table](const char* name, const char* menu, TextKey text, const char* key, const char* icon,
+                        std::function<void()> handler) {
+        table.Add({name, menu, text, key, icon, ActionPlace::MenuOnly, std::move(handler)});
+    };
+    table.AddMenu({kFileMenu, {"Menus", "Compilation", "Compilation"}});
+    table.Add({"BurnCompilation1",
+               kFileMenu,
+               {"v2.3.0", "Burn", "Burn"},
+               "Ctrl+B",
+               "media-optical-burn",
+               ActionPlace::ToolbarWithText,
+               [this] { BurnClicked(); },
+               "btn_Burn",
+               {"Menus", "Burn", "Burn (Ctrl+B)"}});
+    add("NewCompilation1", kFileMenu, {"Menus", "NewCompilation", "New compilation"}, "Ctrl+N", "document-new",
+        [this] { NewClicked(); });
+    add("OpenPlaylist1", kFileMenu, {"v3.0", "OpenPlayList", "Open playlist..."}, "Ctrl+O", "document-open",
+        [this] { OpenClicked(); });
+    add("SavePlaylist1", kFileMenu, {"v3.0", "SavePlayList", "Save playlist..."}, "Ctrl+S", "document-save",
+        [this] { SaveClicked(); });
+    table.Add({"Options1",
+               kFileMenu,
+               {"v2.3.3", "Options", "Options"},
+               "F10",
+               "preferences-system",
+               ActionPlace::Toolbar,
+               [this] { OptionsClicked(); },
+               "btn_options",
+               {"v2.3.3", "Options", "Options", " (F10)"}});
+    AddFileMenuEnd();
+
+    table.AddMenu({"Edit1", {"v3.0", "Edit", "Edit"}});
+    table.Add({"AddTracks1",
+               "Edit1",
+               {"v3.0", "AddTracks", "Add tracks", "..."},
+               "Ctrl+D",
+               "list-add",
+               ActionPlace::Toolbar,
+               [this] { AddTracksClicked(); },
+               "btn_Add",
+               {"v3.0", "AddTracks", "Add tracks", " (Ctrl+D)"}});
+    table.Add({"Paste1",
+               "Edit1",
+               {"Menus", "Paste", "Paste"},
+               "Ctrl+V",
+               "edit-paste",
+               ActionPlace::Toolbar,
+               [this] { PasteClicked(); },
+               "btn_Paste",
+               {"Menus", "Paste", "Paste", " (Ctrl+V)"}});
+    add("SelectAll1", "Edit1", {"Menus", "SelectAll", "Select all"}, "Ctrl+A", "edit-select-all",
+        [this] { SelectAllClicked(); });
+    table.Add({"CDText1",
+               "Edit1",
+               {"", "", "CD-Text"},
+               "F2",
+               "document-edit",
+               ActionPlace::Toolbar,
+               [this] { CdTextClicked(); },
+               "btn_Edit",
+               {"", "", "CD-Text (F2)"}});
+    table.Add({"TrackUp1",
+               "Edit1",
+               {"Buttons", "Up", "Move up"},
+               "Ctrl+Up",
+               "go-up",
+               ActionPlace::Toolbar,
+               [this] { UpClicked(); },
+               "btn_Up",
+               {"Buttons", "Up", "Move up"}});
+    table.Add({"TrackDown1",
+               "Edit1",
+               {"Buttons", "Down", "Move down"},
+               "Ctrl+Down",
+               "go-down",
+               ActionPlace::Toolbar,
+               [this] { DownClicked(); },
+               "btn_Down",
+               {"Buttons", "Down", "Move down"}});
+    add("Properties1", "Edit1", {"v2.1.2", "Properties2", "Properties"}, "F4", "document-properties",
+        [this] { PropertiesClicked(); });
+    add("Copytracklisttoclipboard1", "Edit1", {"v6.4", "CopyList", "Copy track list to clipboard"}, "Ctrl+C",
+        "edit-copy", [this] { CopyListClicked(); });
+    add("Play1", "Edit1", {"v3.0", "Play", "Play"}, "F9", "media-playback-start", [this] { PlayClicked(); });
+    add("Stop1", "Edit1", {"v3.0", "Stop", "Stop"}, "F8", "media-playback-stop", [this] { StopClicked(); });
+    table.Add({"Remove1",
+               "Edit1",
+               {"Buttons", "Remove", "Remove"},
+               "Del",
+               "list-remove",
+               ActionPlace::Toolbar,
+               [this] { RemoveClicked(); },
+               "btn_Remove",
+               {"Buttons", "Remove", "Remove", " (Del)"}});
+
+    AddRecorderMenu();
+    if (ToolAction* info = table.Row(kDiscInfo)) {
+        info->place = ActionPlace::Toolbar;
+        info->button = "btn_Info";
+        info->hint = {"v2.3.0", "Lorvico", "Disc information", " (F5)"};
+    }
+    table.Add({kErase,
+               kRecorderMenu,
+               {"v3.0", "Erase", "Erase disc"},
+               "Ctrl+Del",
+               "edit-clear",
+               ActionPlace::Toolbar,
+               [this] { EraseClicked(); },
+               "btn_Erase",
+               {"v3.0", "Erase", "Erase disc", " (Ctrl+Del)"}});
+    AddHelpMenu();
+
+    // The list's pop-up menu repeats the Edit entries it needs.
+    table.AddMenu({kPopupMenu, {}, true});
+    add("AddTracks2", kPopupMenu, {"v3.0", "AddTracks", "Add tracks", "..."}, "", "list-add",
+        [this] { AddTracksClicked(); });
+    add("Paste2", kPopupMenu, {"Menus", "Paste", "Paste"}, "", "edit-paste", [this] { PasteClicked(); });
+    add("SelectAll2", kPopupMenu, {"Menus", "SelectAll", "Select all"}, "", "edit-select-all",
+        [this] { SelectAllClicked(); });
+    add("CDText2", kPopupMenu, {"", "", "CD-Text"}, "", "document-edit", [this] { CdTextClicked(); });
+    add("TrackUp2", kPopupMenu, {"Buttons", "Up", "Move up"}, "", "go-up", [this] { UpClicked(); });
+    add("TrackDown2", kPopupMenu, {"Buttons", "Down", "Move down"}, "", "go-down", [this] { DownClicked(); });
+    add("Properties2", kPopupMenu, {"v2.1.2", "Properties2", "Properties"}, "", "document-properties",
+        [this] { PropertiesClicked(); });
+    add("Play2", kPopupMenu, {"v3.0", "Play", "Play"}, "", "media-playback-start", [this] { PlayClicked(); });
+    add("Stop2", kPopupMenu, {"v3.0", "Stop", "Stop"}, "", "media-playback-stop", [this] { StopClicked(); });
+    add("Remove2", kPopupMenu, {"Buttons", "Remove", "Remove"}, "", "list-remove", [this] { RemoveClicked(); });
+}
+
+void Tfrm_Main::ConnectEvents()
+{
+    TQuorvexEvents& events = Burner().Events();
+    events.OnProcess.Set([this](TQuorvexSDK&, float percent, float buffer, float, double written, double size) {
+        if (!m_run.burning)
+            return;
+        if (!m_run.firstProgressSeen) {
+            m_run.firstProgressSeen = true;
+            m_panel.TimedLine(GroupedText(size / kMB) + " " + T("Strings", "MB", "MB"));
+            m_panel.StartEstimate();
+            m_panel.TimedLine(T("Strings", "BurnStart", "Burn process started"));
+        }
+        m_panel.Progress(percent, buffer, written, size);
+    });
+    events.OnFinalize.Set([this](TQuorvexSDK&) { Finalized(); });
+    events.OnBurnDone.Set([this](TQuorvexSDK&, const SdkString& error) { BurnDone(Utf16ToUtf8(error)); });
+}
+
+// ---- Start-up
+
+void Tfrm_Main::Shown()
+{
+    LoadOptions();
+    const std::string minutes = T("Messages", "Minutes", "min");
+    if (m_view)
+        m_view->SetDiscItems({"CD 74 " + minutes, "CD 80 " + minutes, "CD 90 " + minutes}, m_discIndex);
+    SetCaption(T("Captions", "Selvaro", "Selvaro") + " - " + kProductTitle);
+    ListChanged();
+    m_startTimer->Start();
+}
+
+void Tfrm_Main::LoadOptions()
+{
+    const std::string settingsFolder = SettingsFolder();
+    MakeFolder(settingsFolder);
+    Burner().SetTempPath(Utf8ToUtf16(settingsFolder));
+    TSettingsFile settings(Services().settingsPath);
+    settings.Load();
+    m_options = ReadSelvaroOptions(settings);
+    m_copies = 1;
+    // The cache reaches the engine only here: a change takes effect at the next start.
+    Burner().Options().SetCacheSize(std::int64_t{m_options.cache} * 1048576);
+}
+
+void Tfrm_Main::StartUp()
+{
+    if (!TToolMainForm::StartUp())
+        return;
+    const int count = static_cast<int>(DriveItems().size());
+    int device = m_window.device;
+    if (device < 0 || device >= count)
+        device = 0;
+    if (m_view)
+        m_view->SetDriveItems(DriveItems(), count > 0 ? device : -1);
+    DriveChanged(count > 0 ? device : -1);
+    ApplySettings();
+    Burner().SetProjectType(ptAudio);
+    UpdateDiscGauge();
+    for (const char16_t* plugin : kPlugins)
+        Burner().LoadBassPlugin(plugin);
+    if (!m_arguments.playlist.empty() && IsFile(m_arguments.playlist)) {
+        EmptyList();
+        // A CUE sheet read as lines of paths would name no file at all.
+        const std::string path = AbsolutePath(m_arguments.playlist);
+        AddPlaylist(LoadPlaylistFile(path, KindOfPlaylist(path)));
+    }
+    if (!m_arguments.drive.empty()) {
+        if (const int named = DriveEntryFor(DriveItems(), m_arguments.drive); named >= 0) {
+            if (m_view)
+                m_view->SetDriveItems(DriveItems(), named);
+            DriveChanged(named);
+        }
+    }
+    if (m_arguments.burn == "-B") {
+        m_copy = 0;
+        m_run.caption = m_caption;
+        BeforeBurn();
+    }
+}
+
+void Tfrm_Main::SetCaption(const std::string& text)
+{
+    m_caption = text;
+    if (m_view)
+        m_view->SetCaption(text);
+}
+
+int Tfrm_Main::ChosenSpeedEntry(const SpeedList& list)
+{
+    return ChosenSpeedIndex(list, m_options.lowSpeed, m_options.optimal);
+}
+
+std::string Tfrm_Main::DiscType() const
+{
+    std::string type = TMainFormContract::DiscType();
+    const TMediumInfo& medium = const_cast<Tfrm_Main*>(this)->Burner().MediumInformation();
+    if (medium.MediumTypeCode >= 18 && medium.MediumTypeCode <= 21) {
+        if (medium.MediumSize >= 50050629632ULL)
+            type += " DL";
+        if (medium.MediumSize >= 100103356416ULL)
+            type += " XL";
+    }
+    return type;
+}
+
+void Tfrm_Main::ApplySettings()
+{
+    TQuorvexSDK& sdk = Burner();
+    TBurningOptionSwitches switches = sdk.Options().Switches();
+    auto set = [&switches](TBurningOptionSwitch which, bool on) {
+        if (on)
+            switches.Include(which);
+        else
+            switches.Exclude(which);
+    };
+    set(osUnderrunProtection, m_options.burnProof);
+    set(osPerformOPC, m_options.opc);
+    set(osEjectAfterBurn, m_options.eject);
+    sdk.Options().SetSwitches(switches);
+    static constexpr TWriteMethod kMethods[] = {wmTAO, wmDAO, wmDAO96};
+    if (m_options.method >= 0 && m_options.method <= 2)
+        sdk.Options().SetWriteMethod(kMethods[m_options.method]);
+}
+
+// ---- The list and the gauge
+
+void Tfrm_Main::ListChanged()
+{
+    m_list.Renumber();
+    UpdateDiscGauge();
+    if (m_view)
+        m_view->SetRows(m_list.Rows());
+    UpdateCommandStates();
+}
+
+void Tfrm_Main::UpdateDiscGauge()
+{
+    const DiscGauge gauge = MeasureDisc(m_list.Rows(), m_discIndex);
+    if (!m_view)
+        return;
+    m_view->SetNoteVisible(m_list.Empty());
+    GaugeDisplay shown;
+    shown.percent = gauge.percent;
+    shown.color = gauge.fits ? m_window.discColor : kFullDiscColor;
+    shown.hint = std::to_string(gauge.percent) + "%";
+    shown.free =
+        std::to_string(gauge.minutes) + " " +
+        (gauge.fits ? T("Strings", "MinAvailable", "min available") : T("Strings", "MinRequired", "min required"));
+    shown.total = T("Strings", "TotalTime", "Total time:") + " " + FormatPlayTime(gauge.totalSeconds) + " (" +
+                  T("Strings", "Tracks", "Tracks:") + " " + std::to_string(m_list.Size()) + ") ";
+    m_view->SetGauge(shown);
+}
+
+void Tfrm_Main::UpdateCommandStates()
+{
+    if (!m_view)
+        return;
+    const int selected = m_list.SelectedCount();
+    const bool any = selected > 0;
+    const bool firstSelected = any && m_list.Rows().front().selected;
+    const bool lastSelected = any && m_list.Rows().back().selected;
+    for (const char* name : {"Remove1", "Remove2", "Properties1", "Properties2", "Play1", "Play2", "Stop1", "Stop2"})
+        m_view->SetCommandEnabled(name, any);
+    for (const char* name : {"TrackUp1", "TrackUp2"})
+        m_view->SetCommandEnabled(name, any && !firstSelected);
+    for (const char* name : {"TrackDown1", "TrackDown2"})
+        m_view->SetCommandEnabled(name, any && !lastSelected);
+    for (const char* name : {"SelectAll1", "SelectAll2", "Copytracklisttoclipboard1"})
+        m_view->SetCommandEnabled(name, !m_list.Empty());
+    m_view->SetSelectionSummary(
+        any ? T("Strings", "Selected", "Selected:") + " " + std::to_string(selected) + " " +
+                  (selected == 1 ? T("Strings", "Track", "track") : T("v8.0", "Tracks2", "tracks")) + ", " +
+                  FormatPlayTime(m_list.SelectedSeconds()) + " "
+            : std::string());
+}
+
+void Tfrm_Main::SelectionChanged(const std::vector<bool>& selected)
+{
+    std::vector<TrackRow>& rows = m_list.Rows();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i].selected = i < selected.size() && selected[i];
+    UpdateCommandStates();
+}
+
+void Tfrm_Main::SelectAllClicked()
+{
+    m_list.SelectAll();
+    if (m_view)
+        m_view->SetRows(m_list.Rows());
+    UpdateCommandStates();
+}
+
+void Tfrm_Main::UpClicked()
+{
+    m_list.MoveSelectedUp();
+    ListChanged();
+}
+
+void Tfrm_Main::DownClicked()
+{
+    m_list.MoveSelectedDown();
+    ListChanged();
+}
+
+void Tfrm_Main::RowsDropped(int target)
+{
+    if (m_list.SelectedCount() == 0)
+        return;
+    m_list.DropSelectedAt(target);
+    ListChanged();
+}
+
+void Tfrm_Main::ColumnClicked(int column)
+{
+    m_list.SortBy(static_cast<SortColumn>(column));
+    ListChanged();
+}
+
+void Tfrm_Main::RemoveClicked()
+{
+    if (m_list.RemoveSelected() > 0)
+        ListChanged();
+}
+
+void Tfrm_Main::PlayClicked()
+{
+    const int first = m_list.FirstSelected();
+    if (first < 0)
+        return;
+    if (Burner().AudioPlaying())
+        Burner().AudioFileStop();
+    Burner().PlayAudioFile(Utf8ToUtf16(m_list.Rows()[static_cast<std::size_t>(first)].sourcePath));
+}
+
+void Tfrm_Main::StopClicked()
+{
+    if (Burner().AudioPlaying())
+        Burner().AudioFileStop();
+}
+
+void Tfrm_Main::PropertiesClicked()
+{
+    const int first = m_list.FirstSelected();
+    if (first < 0)
+        return;
+    const std::string& path = m_list.Rows()[static_cast<std::size_t>(first)].sourcePath;
+    if (IsFile(path))
+        m_dialogs.ShowFileProperties(path);
+}
+
+void Tfrm_Main::CopyListClicked()
+{
+    m_clipboard.SetText(m_list.ClipboardText());
+}
+
+void Tfrm_Main::DiscChanged(int index)
+{
+    m_discIndex = std::clamp(index, 0, 2);
+    UpdateDiscGauge();
+}
+
+void Tfrm_Main::GaugeClicked()
+{
+    std::uint32_t color = m_window.discColor;
+    if (!m_dialogs.ChooseColor(color))
+        return;
+    m_window.discColor = color;
+    UpdateDiscGauge();
+}
+
+void Tfrm_Main::EmptyList()
+{
+    m_list.Clear();
+    ListChanged();
+}
+
+bool Tfrm_Main::AskToSave()
+{
+    const MessageAnswer answer = Services().messages.Show(T("v9.4", "Confirm", "Do you want to save your compilation?"),
+                                                          MessageKind::Question, MessageButtons::YesNoCancel);
+    if (answer == MessageAnswer::Cancel)
+        return false;
+    if (answer == MessageAnswer::Yes)
+        SaveClicked();
+    return true;
+}
+
+void Tfrm_Main::NewClicked()
+{
+    if (!m_list.Empty() && !AskToSave())
+        return;
+    EmptyList();
+}
+
+// ---- Adding
+
+std::vector<int> Tfrm_Main::AddTracks(const std::vector<std::string>& paths)
+{
+    std::vector<int> rowOf(paths.size(), -1);
+    AddOptions options;
+    options.pause = m_options.pause;
+    options.fileNameAsTitle = m_options.fileName;
+    options.closeWhenDone = ExitAfterRun(m_arguments.exit);
+    {
+        Tfrm_Progress progress(Burner(), Services(), paths, options, [this, &rowOf](AddedTrack added) {
+            rowOf[added.entry] = static_cast<int>(m_list.Size());
+            m_list.Append(std::move(added.row));
+        });
+        m_dialogs.Run(progress);
+        m_addErrors = progress.Errors();
+    }
+    ListChanged();
+    return rowOf;
+}
+
+void Tfrm_Main::AddTracksClicked()
+{
+    TSettingsFile settings(Services().settingsPath);
+    settings.Load();
+    AddDialogPlace place = ReadAddDialogPlace(settings);
+    FileRequest request;
+    request.caption = T("v3.0", "AddTracks", "Add Tracks");
+    for (auto& [name, patterns] : AudioFileTypes(T("v16.0", "AudioFormats", "All audio formats")))
+        request.filters.push_back({name, patterns});
+    // The type chosen last comes first.
+    if (place.filter > 0 && place.filter < static_cast<int>(request.filters.size()))
+        std::rotate(request.filters.begin(), request.filters.begin() + place.filter,
+                    request.filters.begin() + place.filter + 1);
+    request.folder = place.folder;
+    const std::vector<std::string> files = Services().FileDialogs().OpenFiles(request);
+    if (files.empty())
+        return;
+    place.folder = files.front().substr(0, files.front().rfind('/'));
+    MakeFolder(SettingsFolder());
+    settings.Load();
+    WriteAddDialogPlace(settings, place);
+    settings.Save();
+    AddTracks(files);
+}
+
+void Tfrm_Main::FilesDropped(const std::vector<std::string>& paths)
+{
+    if (paths.empty())
+        return;
+    if (paths.size() == 1 && HasExtension(paths.front(), {".PLS", ".M3U"}))
+        return LoadPlayList(paths.front());
+    LoadDropped(paths);
+}
+
+void Tfrm_Main::PasteClicked()
+{
+    const std::vector<std::string> files = m_clipboard.Files();
+    if (files.empty())
+        return;
+    if (HasExtension(files.front(), {".PLS", ".M3U"}))
+        return LoadPlayList(files.front());
+    LoadDropped(files);
+}
+
+// A CUE sheet first is loaded alone; anything else is added as files.
+void Tfrm_Main::LoadDropped(const std::vector<std::string>& paths)
+{
+    if (HasExtension(paths.front(), {".CUE"}))
+        return LoadCUE(paths.front());
+    AddTracks(paths);
+}
+
+void Tfrm_Main::LoadPlayList(const std::string& path)
+{
+    if (!IsFile(path))
+        return;
+    const std::string absolute = AbsolutePath(path);
+    AddPlaylist(LoadPlaylistFile(absolute, KindOfPlaylist(absolute) == PlaylistKind::Pls ? PlaylistKind::Pls
+                                                                                         : PlaylistKind::Text));
+}
+
+void Tfrm_Main::LoadCUE(const std::string& path)
+{
+    if (!IsFile(path))
+        return;
+    AddPlaylist(LoadPlaylistFile(AbsolutePath(path), PlaylistKind::Cue));
+}
+
+// The rows made from the playlist's entries take its titles and performers;
+// rows already in the list, and entries that gave no row, take none.
+void Tfrm_Main::AddPlaylist(const Playlist& list)
+{
+    if (list.discTitle)
+        m_disc.title = *list.discTitle;
+    if (list.discPerformer)
+        m_disc.performer = *list.discPerformer;
+    if (list.entries.empty())
+        return;
+    std::vector<std::string> paths;
+    for (const PlaylistEntry& entry : list.entries)
+        paths.push_back(entry.path);
+    const std::vector<int> rows = AddTracks(paths);
+    std::vector<TrackRow>& tracks = m_list.Rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i] < 0)
+            continue;
+        TrackRow& row = tracks[static_cast<std::size_t>(rows[i])];
+        if (list.entries[i].title)
+            row.title = *list.entries[i].title;
+        if (list.entries[i].performer)
+            row.performer = *list.entries[i].performer;
+    }
+    ListChanged();
+}
+
+void Tfrm_Main::OpenClicked()
+{
+    FileRequest request;
+    request.filters = {{"All Playlists", {"*.m3u", "*.pls", "*.cue", "*.m3u8"}},
+                       {"M3U Playlist", {"*.m3u"}},
+                       {"PLS Playlist", {"*.pls"}},
+                       {"CUE Playlist", {"*.cue"}},
+                       {"M3U8 Playlist", {"*.m3u8"}}};
+    const std::string path = Services().FileDialogs().OpenFile(request);
+    if (path.empty() || !IsFile(path))
+        return;
+    EmptyList();
+    if (HasExtension(path, {".PLS", ".M3U", ".M3U8"}))
+        LoadPlayList(path);
+    else if (HasExtension(path, {".CUE"}))
+        LoadCUE(path);
+}
+
+bool Tfrm_Main::SaveClicked()
+{
+    FileRequest request;
+    request.filters = {{"PLS Playlist", {"*.pls"}}, {"M3U Playlist", {"*.m3u"}}, {"M3U8 Playlist", {"*.m3u8"}}};
+    const std::string path = Services().FileDialogs().SaveFile(request);
+    if (path.empty())
+        return false;
+    if (WritePlaylist(path, m_list.Rows()))
+        return true;
+    Services().messages.Show(T("Messages", "NoSave", "Cannot save the file") + "\r" + path, MessageKind::Error,
+                             MessageButtons::Ok);
+    return false;
+}
+
+// ---- Options and CD-Text
+
+void Tfrm_Main::OptionsClicked()
+{
+    const int pause = m_options.pause;
+    {
+        Tfrm_Options options(Services(), m_options, m_copies);
+        m_dialogs.Run(options);
+    }
+    if (m_options.pause != pause)
+        for (TrackRow& row : m_list.Rows())
+            row.pause = m_options.pause;
+    ApplySettings();
+    ListChanged();
+}
+
+void Tfrm_Main::CdTextClicked()
+{
+    const int first = m_list.FirstSelected();
+    {
+        Tfrm_CDText editor(Services(), first < 0 ? nullptr : &m_list.Rows()[static_cast<std::size_t>(first)], m_disc);
+        m_dialogs.Run(editor);
+    }
+    ListChanged();
+}
+
+// ---- Burn road
+
+void Tfrm_Main::BurnClicked()
+{
+    if (Burner().AudioPlaying())
+        Burner().AudioFileStop();
+    m_copy = 0;
+    m_run.caption = m_caption;
+    BeforeBurn();
+}
+
+void Tfrm_Main::InsertDisc(const char* messageKey, const char* message)
+{
+    Tfrm_Insert insert(*this);
+    insert.SetMessage(T("Messages", messageKey, message));
+    insert.SetMedia(T("v5.2", "InsertEmpty", "Please insert an empty disc to continue.") + "\r\r" +
+                    T("Messages", "Required", "Disc required for the compilation:") + " " +
+                    T("Messages", "Empty", "empty") + " CD-R/RW");
+    Forms().Run(insert);
+    if (ModalOK())
+        BeforeBurn();
+    else if (m_copy > 0 || m_arguments.burn == "-B")
+        // A run that cannot go on is over: a command-line run reports it.
+        SetExitCode(1);
+}
+
+void Tfrm_Main::BeforeBurn()
+{
+    if (m_list.Empty()) {
+        const std::string oneFile = T("Messages", "OneFile", "Please add at least one file to the list.");
+        SetExitCode(1);
+        // Nobody is there to answer a dialog: the log says why the run ended.
+        if (ExitAfterRun(m_arguments.exit) && m_view) {
+            AddToLog(oneFile, LogColor::Red);
+            WriteLogFile();
+            m_view->Close();
+            return;
+        }
+        AddTracksClicked();
+        if (m_list.Empty()) {
+            Services().messages.Show(oneFile, MessageKind::Warning, MessageButtons::Ok);
+            return;
+        }
+        SetExitCode(0);
+    }
+    ReadDisc();
+    SetModalOK(false);
+    if (NoDisc())
+        return InsertDisc("NoDisc", "There is no disc in the drive.");
+    const TMediumInfo medium = Burner().MediumInformation();
+    const int code = medium.MediumTypeCode;
+    if (code < 1 || code > 3)
+        return InsertDisc("WrongKind", "Your compilation cannot be written on this kind of disc.");
+    if (medium.MediumStatus != mtEmptyDisk) {
+        if (!IsErasableMedium(code))
+            return InsertDisc("NotEmpty", "The disc is not empty.");
+        if (!EraseBeforeBurn())
+            return;
+        ReadDisc();
+    }
+    m_writing = T("Strings", "Writing", "Writing to disc") + "...";
+    m_panel.Reset();
+    m_run.firstProgressSeen = false;
+    StartBurnView();
+}
+
+// The question before a rewritable disc with data is erased; true when it
+// was erased.
+bool Tfrm_Main::EraseBeforeBurn()
+{
+    const std::string text = T("Messages", "RWErase", "The rewritable disc you inserted is not empty.") + "\r" +
+                             T("v4.1", "EraseBefore", "All data on the disc will be erased.") + "\r\r" +
+                             T("v4.1", "ClickOK", "Click OK, to erase the disc and continue recording.");
+    if (Services().messages.Show(text, MessageKind::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok)
+        return false;
+    return RunErase();
+}
+
+// A quick erase; false (after its error box) when it failed.
+bool Tfrm_Main::RunErase()
+{
+    m_run.eraseError = EraseDisc(*this, Forms(), true);
+    if (!m_run.eraseError.empty()) {
+        Services().messages.Show(m_run.eraseError, MessageKind::Error, MessageButtons::Ok);
+        SetExitCode(1);
+        return false;
+    }
+    return true;
+}
+
+void Tfrm_Main::StartBurnView()
+{
+    if (!m_view)
+        return;
+    m_view->ShowProcessPanel(true);
+    m_panel.Begin(T("Messages", "Prepare", "Preparing compilation") + "...");
+    m_view->RunPanelView().SetRemaining(T("v3.0", "Calculation", "Calculation") + "...");
+    PrepareAndBurn();
+}
+
+void Tfrm_Main::PrepareAndBurn()
+{
+    TQuorvexSDK& sdk = Burner();
+    WriteSpeedChosen();
+    IRunPanelView& panel = m_view->RunPanelView();
+    if (panel.Log().PlainText().empty()) {
+        AddToLog(m_caption);
+        AddToLog(SelectedDrive() >= 0 ? DriveItems()[static_cast<std::size_t>(SelectedDrive())] : std::string());
+        AddToLog(DiscType() + (m_options.cdText ? ", CD-Text, " : ", ") + std::to_string(sdk.BurnSpeed()) + " " +
+                 T("Strings", "KBS", "KB/s"));
+        AddToLog("");
+        // An unattended run's adding dialog did not wait: its errors go here.
+        if (ExitAfterRun(m_arguments.exit))
+            for (const std::string& error : m_addErrors)
+                m_panel.TimedLine(error, LogColor::Red);
+    }
+    m_taskbar->SetStyle(tbpsNormal);
+    m_taskbar->SetVisible(true);
+    m_panel.StartClock();
+    AddToLog(T("Menus", "Disc", "Disc") + " #" + std::to_string(m_copy + 1) + " " + T("Strings", "Of", "of") + " " +
+             std::to_string(m_copies));
+    m_panel.TimedLine(T("Messages", "Prepare", "Preparing compilation"));
+    m_panel.SetStartSpeed(Utf16ToUtf8(sdk.SpeedToText(sdk.BurnSpeed())));
+    BuildProject();
+    m_run.burning = true;
+    if (!sdk.Prepare())
+        return PrepareFailed();
+    m_panel.StartProgress(m_writing, kAudioOneTimes);
+    if (m_options.sleep) {
+        m_panel.TimedLine(T("v10.5", "NoSleep", "Anti-sleep mode activated"));
+        m_awake->SetIsCritical(true);
+    }
+    if (m_options.opc)
+        m_panel.TimedLine(T("v17.7", "OPCActive", "OPC activated"));
+    m_panel.TimedLine(T("Captions4", "Preparing", "Preparing recorder..."));
+    const std::string time = " (" + FormatPlayTime(MeasureDisc(m_list.Rows(), m_discIndex).totalSeconds) + ")";
+    m_panel.TimedLine(m_list.Size() == 1 ? "1 " + T("v3.1.2", "Track", "track") + time
+                                         : std::to_string(m_list.Size()) + " " + T("v8.0", "Tracks2", "tracks") + time);
+    StartBurnThread();
+}
+
+// The engine's audio project from the rows: the disc's texts, then each
+// track with its texts and pause, addressed by its name in the project.
+void Tfrm_Main::BuildProject()
+{
+    TQuorvexSDK& sdk = Burner();
+    sdk.SetProjectType(ptAudio);
+    sdk.ClearAll();
+    sdk.SetWriteCDTextInUnicode(m_options.unicode);
+    if (m_options.cdText)
+        sdk.SetAudioFileProperty(u"\\", Utf8ToUtf16(m_disc.title), Utf8ToUtf16(m_disc.performer),
+                                 Utf8ToUtf16(m_disc.songwriter), Utf8ToUtf16(m_disc.composer),
+                                 Utf8ToUtf16(m_disc.arranger), Utf8ToUtf16(m_disc.message), Utf8ToUtf16(m_disc.ean), 0,
+                                 {});
+    m_run.refusedTracks = 0;
+    int added = 0;
+    const std::vector<TrackRow>& rows = m_list.Rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const TrackRow& row = rows[i];
+        const std::string refused = T("v3.1", "UnableTrack", "Unable to add track") + " #" + std::to_string(i + 1);
+        if (ShortenedSinceAdded(row)) {
+            ++m_run.refusedTracks;
+            m_panel.TimedLine(refused + " (" + T("Messages", "Shortened", "shorter than when it was added") + ") " +
+                                  row.burnPath,
+                              LogColor::Red);
+            continue;
+        }
+        if (!sdk.AddFile(Utf8ToUtf16(row.burnPath), u"\\", u"", false, spDontSavePath)) {
+            ++m_run.refusedTracks;
+            m_panel.TimedLine(refused + " (Error " + std::to_string(sdk.LastError()) + ") " + row.burnPath,
+                              LogColor::Red);
+            continue;
+        }
+        // The engine names the n-th track of the project "\NN".
+        const SdkString name = Utf8ToUtf16("\\" + TwoDigits(++added));
+        if (m_options.cdText)
+            sdk.SetAudioFileProperty(name, Utf8ToUtf16(row.title), Utf8ToUtf16(row.performer),
+                                     Utf8ToUtf16(row.songwriter), Utf8ToUtf16(row.composer), Utf8ToUtf16(row.arranger),
+                                     Utf8ToUtf16(row.message), Utf8ToUtf16(row.isrc), row.pause, {});
+        else
+            sdk.SetAudioFileProperty(name, u"", u"", u"", u"", u"", u"", u"", row.pause, {});
+    }
+}
+
+// A file cut short after it was measured would burn as a shorter track
+// than the list shows: it is measured again when it changed.
+bool Tfrm_Main::ShortenedSinceAdded(const TrackRow& row)
+{
+    const auto [size, time] = FileStamp(row.burnPath);
+    if (size < 0 || (size == row.measuredSize && time == row.measuredTime))
+        return false;
+    return Burner().GetPlayTime(Utf8ToUtf16(row.burnPath)) < row.seconds;
+}
+
+void Tfrm_Main::PrepareFailed()
+{
+    TQuorvexSDK& sdk = Burner();
+    m_copy = m_copies;
+    m_run.failed = true;
+    m_panel.StopTimers();
+    const std::string failed = T("v3.0", "PrepareFailed", "Prepare process failed");
+    const std::string detail = sdk.LastError() == 145
+                                   ? T("Messages", "NotEnough", "There is not enough space on the disc")
+                                   : std::to_string(sdk.LastError()) + " " + Utf16ToUtf8(sdk.LastErrorText());
+    m_panel.TimedLine(failed + " (" + detail + ")", LogColor::Red);
+    m_view->RunPanelView().SetAction(failed);
+    FinishBurn();
+}
+
+void Tfrm_Main::StartBurnThread()
+{
+    auto started = std::make_shared<bool>(false);
+    m_burnWorker = Services().workers.Start([this, started] { *started = Burner().Burn(); },
+                                            [this, started] {
+                                                // A job that never started reports no end of its own.
+                                                if (!*started && m_run.burning)
+                                                    BurnDone(Utf16ToUtf8(Burner().LastErrorText()));
+                                            });
+}
+
+void Tfrm_Main::Finalized()
+{
+    m_hundredTimer->Start();
+    m_panel.Finalizing();
+}
+
+void Tfrm_Main::BurnDone(const std::string& error)
+{
+    if (!m_run.burning)
+        return;
+    m_run.burning = false;
+    m_hundredTimer->Start();
+    m_taskbar->SetProgress(100);
+    if (!error.empty()) {
+        m_run.failed = true;
+        m_copy = m_copies;
+        m_taskbar->SetStyle(tbpsError);
+        m_panel.TimedLine(T("Messages", "BurnFailed", "Burn process failed") + " (" + error + ")", LogColor::Red);
+        m_view->RunPanelView().SetAction(T("Messages", "Failed", "Process failed"));
+    } else {
+        m_view->RunPanelView().SetAction(T("Messages", "Success", "Process completed successfully"));
+        m_panel.TimedLine(T("Messages", "BurnSuccess", "Burn process completed successfully"), LogColor::Green);
+    }
+    m_writeDoneTimer->Start();
+}
+
+void Tfrm_Main::CancelClicked()
+{
+    const std::string question =
+        T("v2.1.5", "Cancel1", "If you stop this disc burn now, your disc will not be readable.") + "\r\r" +
+        T("v2.1.5", "Cancel2", "Are you sure you want to cancel?") + "\r";
+    if (Services().messages.Show(question, MessageKind::Warning, MessageButtons::YesNo) != MessageAnswer::Yes)
+        return;
+    m_panel.Cancelling();
+    Burner().Abort();
+}
+
+void Tfrm_Main::FinishBurn()
+{
+    TQuorvexSDK& sdk = Burner();
+    sdk.ClearAll();
+    DismountVolume(SelectedDriveLetter(), false);
+    m_hundredTimer->Start();
+    m_panel.EndOfCopy();
+    m_run.burning = m_run.firstProgressSeen = false;
+    sdk.UnlockDevice(SelectedDrive() + 1);
+    if (m_options.eject)
+        sdk.EjectDevice(SelectedDrive() + 1);
+    if (m_options.sleep)
+        m_awake->SetIsCritical(false);
+    if (m_options.saveLog)
+        WriteLogFile();
+    m_panel.RunEnded();
+    ++m_copy;
+    if (m_copy < m_copies) {
+        BeforeBurn();
+        return;
+    }
+    std::error_code ignored;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(Services().system.AppDataFolder() + "/Korvane/Temp", ignored))
+        if (entry.is_regular_file(ignored))
+            std::filesystem::remove(entry.path(), ignored);
+    // Tracks the engine refused are missing from the disc: the run did not
+    // do all it was asked.
+    SetExitCode(m_run.failed || m_run.refusedTracks > 0 || !m_addErrors.empty() ? 1 : 0);
+    if (m_view->RunPanelView().ShutDownChecked()) {
+        WriteLogFile();
+        ShutDownWindows();
+        m_view->Close();
+    } else if (ExitAfterRun(m_arguments.exit)) {
+        WriteLogFile();
+        m_view->Close();
+    }
+}
+
+void Tfrm_Main::WriteLogFile()
+{
+    const std::string path = LogFilePath();
+    MakeFolder(path.substr(0, path.rfind('/')));
+    WriteFileAtomically(path, m_view->RunPanelView().Log().PlainText());
+}
+
+void Tfrm_Main::AdvanceClicked()
+{
+    m_view->RunPanelView().SetAdvanceVisible(false);
+    m_view->RunPanelView().ClearLog();
+    m_view->ShowProcessPanel(false);
+    SetCaption(m_run.caption.empty() ? m_caption : m_run.caption);
+    m_taskbar->SetProgress(0);
+    m_taskbar->SetVisible(false);
+    // The window turned every command on again.
+    UpdateCommandStates();
+}
+
+void Tfrm_Main::EraseClicked()
+{
+    if (!ReadDisc()) {
+        Services().messages.Show(T("Messages", "NoDisc", "There is no disc in the drive."), MessageKind::Error,
+                                 MessageButtons::Ok);
+        return;
+    }
+    if (!IsErasableMedium(Burner().MediumInformation().MediumTypeCode)) {
+        Services().messages.Show(T("Messages", "NoErase", "The disc is not erasable."), MessageKind::Error,
+                                 MessageButtons::Ok);
+        return;
+    }
+    if (!AskToEraseDisc())
+        return;
+    const std::string error = EraseDisc(*this, Forms(), true);
+    DismountVolume(SelectedDriveLetter(), false);
+    if (!error.empty())
+        Services().messages.Show(error, MessageKind::Error, MessageButtons::Ok);
+    else
+        Services().messages.Show(T("Messages", "EraseSuccess", "Disc erased successfully."), MessageKind::Information,
+                                 MessageButtons::Ok);
+}
+
+// ---- Closing
+
+bool Tfrm_Main::CloseQuery()
+{
+    if (m_run.burning && m_view && m_view->RunPanelView().CancelEnabled()) {
+        CancelClicked();
+        return false;
+    }
+    if (!ExitAfterRun(m_arguments.exit) && m_options.confirm && !m_list.Empty() && !AskToSave())
+        return false;
+    return true;
+}
+
+void Tfrm_Main::Closing(SelvaroWindow state)
+{
+    TSettingsFile settings(Services().settingsPath);
+    settings.Load();
+    state.device = std::max(0, SelectedDrive());
+    state.discColor = m_window.discColor;
+    MakeFolder(SettingsFolder());
+    WriteSelvaroWindow(settings, state);
+    settings.Save();
+}
+
+} // namespace Selvaro
