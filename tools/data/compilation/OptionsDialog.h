@@ -62,6 +62,9 @@ struct OptionEntry {
     int maxLength = 0;
 };
 
+// The disc-name token labels and the token each inserts.
+const std::map<std::string, std::string>& DiscLabelTokens();
+
 // The options of one tool, in the order OK writes them.
 std::vector<OptionEntry> OptionTable(DataTool tool);
 // The key of the disc-name template of a tool.
@@ -71,6 +74,11 @@ const char* LabelKey(DataTool tool);
 // where a key is absent; "now" for missing custom dates. The data tool's
 // boot image defaults to "Dos622.img" in the program folder.
 DataToolOptions ReadDataToolOptions(const TSettingsFile& settings, DataTool tool, const std::string& programFolder);
+
+// The number in an edit box; false, after the invalid-number error box,
+// when the box holds no whole number.
+bool ReadOptionNumber(const FormServices& services, const IOptionFields& fields, const std::string& control,
+                      int& value);
 
 class IOptionsView : public IOptionFields {
 public:
