@@ -10,8 +10,8 @@ namespace Quorvex {
 namespace {
 
 // Extensions the desktop starts as programs rather than showing.
-constexpr const char* kProgramExtensions[] = {".desktop", ".exe", ".com", ".bat", ".cmd", ".msi",
-                                              ".jar",     ".sh",  ".run", ".appimage"};
+constexpr const char* kProgramExtensions[] = {".desktop", ".exe", ".com", ".bat", ".cmd",
+                                              ".msi",     ".jar", ".sh",  ".run", ".appimage"};
 
 std::string LowerExtension(const std::string& path)
 {

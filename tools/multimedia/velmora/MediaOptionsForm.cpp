@@ -1,6 +1,5 @@
 #include "tools/multimedia/velmora/MediaOptionsForm.h"
 
-
 namespace Velmora {
 
 using namespace Quorvex;
@@ -13,8 +12,11 @@ struct CheckRow {
     const char* control;
     bool O::*field;
 };
-constexpr CheckRow kChecks[] = {{"chk_Lowest", &O::lowSpeed},     {"chk_Eject", &O::eject}, {"chk_Verify", &O::verify},
-                                {"chk_BurnProof", &O::burnProof}, {"chk_OPC", &O::opc}};
+constexpr CheckRow kChecks[] = {{"chk_Lowest", &O::lowSpeed},
+                                {"chk_Eject", &O::eject},
+                                {"chk_Verify", &O::verify},
+                                {"chk_BurnProof", &O::burnProof},
+                                {"chk_OPC", &O::opc}};
 
 struct TextRow {
     const char* control;

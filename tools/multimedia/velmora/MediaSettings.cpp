@@ -69,8 +69,8 @@ MediaWindowSettings ReadMediaWindowSettings(const TSettingsFile& settings)
     w.confirm = settings.ReadBool(kSection, "Confirm", w.confirm);
     w.dates = settings.ReadInteger(kSection, "Dates", w.dates);
     const TDateTime now = Now();
-    for (auto [key, field] : {std::pair{"Created", &w.created}, std::pair{"Modified", &w.modified},
-                              std::pair{"Accessed", &w.accessed}}) {
+    for (auto [key, field] :
+         {std::pair{"Created", &w.created}, std::pair{"Modified", &w.modified}, std::pair{"Accessed", &w.accessed}}) {
         TDateTime value = now;
         if (!TextToDateTime(settings.ReadString(kSection, key, ""), value))
             value = now;

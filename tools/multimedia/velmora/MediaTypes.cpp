@@ -17,17 +17,11 @@ namespace {
 
 const MediaTypeRules kVideoDvdRules{"v17.0", "VideoDVD", "DVD-Video", {bdDVD, bdDVDDL}, 127, "DVDDiscLabel",
                                     4330,    false,      true};
-const MediaTypeRules kMp3Rules{"v3.0",
-                               "MP3Disc",
-                               "MP3 Disc",
-                               {bdCD, bdDVD, bdDVDDL, bdBD25, bdBD50, bdBD100, bdBD128},
-                               64,
-                               "MP3DiscLabel",
-                               4330,
-                               true,
-                               false};
-const MediaTypeRules kAvchdRules{"",           "",  "BDMV/AVCHD", {bdDVD, bdDVDDL, bdBD25, bdBD50, bdBD100, bdBD128},
-                                 127,          "DVDDiscLabel", 3247, false, false};
+const MediaTypeRules kMp3Rules{
+    "v3.0", "MP3Disc", "MP3 Disc", {bdCD, bdDVD, bdDVDDL, bdBD25, bdBD50, bdBD100, bdBD128}, 64, "MP3DiscLabel",
+    4330,   true,      false};
+const MediaTypeRules kAvchdRules{
+    "", "", "BDMV/AVCHD", {bdDVD, bdDVDDL, bdBD25, bdBD50, bdBD100, bdBD128}, 127, "DVDDiscLabel", 3247, false, false};
 
 // The shared table's index of a disc box entry; DVD 4.7 outside the list.
 int SizeOfEntry(const std::string& type, int discBoxIndex)
@@ -173,12 +167,11 @@ std::vector<MediaFilterItem> MediaFilterItems(const std::string& type, const For
     const bool video = type == kVideoDvd;
     if (!video && type != kMp3Disc)
         return {};
-    static const Single kVideo[] = {{" - AVI", "*.avi"}, {" - MPG", "*.mpg"}, {" - MOV", "*.mov"},
-                                    {" - MP4", "*.mp4"}, {" - WMV", "*.wmv"}, {" - MKV", "*.mkv"},
-                                    {" - VOB", "*.vob"}};
-    static const Single kAudio[] = {{" - WAV", "*.wav"},   {" - MP3", "*.mp3"}, {" - OGG", "*.ogg"},
-                                    {" - WMA", "*.wma"},   {" - FLAC", "*.flac"}, {" - M4A", "*.m4a"},
-                                    {" - AAC", "*.aac"},   {" - AC3", "*.ac3"}, {" - APE", "*.ape"}};
+    static const Single kVideo[] = {{" - AVI", "*.avi"}, {" - MPG", "*.mpg"}, {" - MOV", "*.mov"}, {" - MP4", "*.mp4"},
+                                    {" - WMV", "*.wmv"}, {" - MKV", "*.mkv"}, {" - VOB", "*.vob"}};
+    static const Single kAudio[] = {{" - WAV", "*.wav"}, {" - MP3", "*.mp3"},   {" - OGG", "*.ogg"},
+                                    {" - WMA", "*.wma"}, {" - FLAC", "*.flac"}, {" - M4A", "*.m4a"},
+                                    {" - AAC", "*.aac"}, {" - AC3", "*.ac3"},   {" - APE", "*.ape"}};
     std::vector<MediaFilterItem> items;
     items.push_back({video ? services.Translate("v16.0", "VideoFormats", "All video formats")
                            : services.Translate("v16.0", "AudioFormats", "All audio formats"),

@@ -72,8 +72,7 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
                      IVideoDvdDialogs& video, VelmoraArguments arguments, std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_type(arguments.compilationType),
       m_forms(forms), m_dialogs(dialogs), m_videoDialogs(video), m_arguments(std::move(arguments)),
-      m_panel(services, [this] { return m_now(); }),
-      m_taskbar(std::make_unique<TWin7TaskProgressBar>(0, nullptr)),
+      m_panel(services, [this] { return m_now(); }), m_taskbar(std::make_unique<TWin7TaskProgressBar>(0, nullptr)),
       m_awake(std::make_unique<TSystemCritical>(nullptr)), m_now(LocalNow)
 {
     m_editor = std::make_unique<CompilationEditor>(*this, m_compilation, forms,
@@ -339,14 +338,10 @@ void Tfrm_Main::ApplySettings()
     set(osEjectAfterBurn, false);
     sdk.Options().SetSwitches(switches);
     const std::pair<TISOInfo::Identifier, const std::string*> texts[] = {
-        {TISOInfo::AbstractFileIdentifier, &m_options.abstr},
-        {TISOInfo::ApplicationIdentifier, &m_options.app},
-        {TISOInfo::BiblioIdentifier, &m_options.bibl},
-        {TISOInfo::CopyrightFileIdentifier, &m_options.copyr},
-        {TISOInfo::DataPreparerIdentifier, &m_options.dataPrep},
-        {TISOInfo::PublisherIdentifier, &m_options.publisher},
-        {TISOInfo::SetIdentifier, &m_options.volumeSet},
-        {TISOInfo::SystemIdentifier, &m_options.systemId},
+        {TISOInfo::AbstractFileIdentifier, &m_options.abstr},    {TISOInfo::ApplicationIdentifier, &m_options.app},
+        {TISOInfo::BiblioIdentifier, &m_options.bibl},           {TISOInfo::CopyrightFileIdentifier, &m_options.copyr},
+        {TISOInfo::DataPreparerIdentifier, &m_options.dataPrep}, {TISOInfo::PublisherIdentifier, &m_options.publisher},
+        {TISOInfo::SetIdentifier, &m_options.volumeSet},         {TISOInfo::SystemIdentifier, &m_options.systemId},
     };
     for (const auto& [key, value] : texts)
         if (!value->empty())
