@@ -64,7 +64,12 @@ TEST(MediaTypes, EachKindHasItsCaptionSizesLimitAndLabelKey)
         const char* labelKey;
         ProjectSetup setup;
     } cases[] = {
-        {"DVD", "DVD-Video - Korvane", {"DVD 4.7GB", "DVD DL 8.5GB"}, 127, "DVDDiscLabel", ProjectSetup::VideoDvdDialog},
+        {"DVD",
+         "DVD-Video - Korvane",
+         {"DVD 4.7GB", "DVD DL 8.5GB"},
+         127,
+         "DVDDiscLabel",
+         ProjectSetup::VideoDvdDialog},
         {"MP3",
          "MP3 Disc - Korvane",
          {"CD 700MB", "DVD 4.7GB", "DVD DL 8.5GB", "Blu-ray 25GB", "Blu-ray DL 50GB", "Blu-ray XL 100GB",
@@ -106,9 +111,9 @@ TEST(MediaTypes, TheMediumInTheDriveChoosesTheDiscSize)
         double size;
         int expected;
     } cases[] = {
-        {"DVD", 16, 8.5 * kGiB, 1},  {"DVD", 5, 4.4 * kGiB, 0},     {"DVD", 2, 0.7 * kGiB, 5},
+        {"DVD", 16, 8.5 * kGiB, 1},    {"DVD", 5, 4.4 * kGiB, 0},     {"DVD", 2, 0.7 * kGiB, 5},
         {"AVCHD", 18, 23.3 * kGiB, 2}, {"AVCHD", 18, 93.3 * kGiB, 4}, {"AVCHD", 2, 0.7 * kGiB, 5},
-        {"MP3", 2, 0.7 * kGiB, 0},   {"MP3", 18, 119.3 * kGiB, 6},  {"MP3", 0, 0, 5},
+        {"MP3", 2, 0.7 * kGiB, 0},     {"MP3", 18, 119.3 * kGiB, 6},  {"MP3", 0, 0, 5},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DiscBoxIndexFor(c.type, c.code, c.size, 5), c.expected) << c.type << " " << c.code;
@@ -116,7 +121,8 @@ TEST(MediaTypes, TheMediumInTheDriveChoosesTheDiscSize)
 
 TEST(MediaTypes, SpeedsWithoutDiscAndRequiredDiscFollowTheKindAndSize)
 {
-    EXPECT_EQ(MediaSpeedsWithoutDisc("DVD", 1).entries, (std::vector<std::string>{"16x", "12x", "8x", "6x", "4x", "2x"}));
+    EXPECT_EQ(MediaSpeedsWithoutDisc("DVD", 1).entries,
+              (std::vector<std::string>{"16x", "12x", "8x", "6x", "4x", "2x"}));
     EXPECT_EQ(MediaSpeedsWithoutDisc("MP3", 0).oneTimes, 150);
     EXPECT_EQ(MediaSpeedsWithoutDisc("MP3", 2).oneTimes, 1385);
     EXPECT_EQ(MediaSpeedsWithoutDisc("MP3", 3).entries, (std::vector<std::string>{"6x", "4x", "2x", "1x"}));
@@ -171,9 +177,10 @@ TEST(MediaPlaylist, EntriesNamingFilesAreTakenInOrder)
     for (const char* name : {"a.mp3", "b.mp3"})
         std::ofstream(folder + name) << "x";
     const std::string m3u = folder + "list.m3u";
-    std::ofstream(m3u) << "#EXTM3U\r\n#EXTINF:1,a\r\na.mp3\r\n\r\n" << folder
-                       << "b.mp3\r\n../c.mp3\r\nmissing.mp3\r\n/net/share/c.mp3\r\n";
-    EXPECT_EQ(ReadPlaylistEntries(m3u), (std::vector<std::string>{folder + "a.mp3", folder + "b.mp3", "/net/share/c.mp3"}));
+    std::ofstream(m3u) << "#EXTM3U\r\n#EXTINF:1,a\r\na.mp3\r\n\r\n"
+                       << folder << "b.mp3\r\n../c.mp3\r\nmissing.mp3\r\n/net/share/c.mp3\r\n";
+    EXPECT_EQ(ReadPlaylistEntries(m3u),
+              (std::vector<std::string>{folder + "a.mp3", folder + "b.mp3", "/net/share/c.mp3"}));
     const std::string pls = folder + "list.PLS";
     std::ofstream(pls) << "[playlist]\nNumberOfEntries=2\nFile1=b.mp3\nFile2=a.mp3\nFile3=a.mp3\n";
     EXPECT_TRUE(IsPlaylistFile(pls));

@@ -71,6 +71,7 @@ const char* LabelKey(DataTool tool)
     switch (tool) {
     case DataTool::Brasko: return "BraskoLabel";
     case DataTool::Tollinda: return "TollindaLabel";
+    case DataTool::Velmora: return "DVDDiscLabel";
     case DataTool::Quentil: break;
     }
     return "ISODiscLabel";

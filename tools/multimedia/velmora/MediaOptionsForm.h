@@ -12,19 +12,19 @@
 
 namespace Velmora {
 
-class MediaOptionsForm {
+class MediaOptionsForm : public Quorvex::IOptionsPresenter {
 public:
     // labelKey: the compilation type's template key; prepareDiscLabel
     // expands the new template at once.
     MediaOptionsForm(Quorvex::FormServices& services, MediaOptions& options, bool convertDvd, std::string labelKey,
                      std::function<void()> prepareDiscLabel);
 
-    void Attach(Quorvex::IOptionsView& view);
-    void Shown();
-    void TokenClicked(const std::string& tokenLabel);
-    void DefaultClicked();
-    void OkClicked();
-    void CancelClicked();
+    void Attach(Quorvex::IOptionsView& view) override;
+    void Shown() override;
+    void TokenClicked(const std::string& tokenLabel) override;
+    void DefaultClicked() override;
+    void OkClicked() override;
+    void CancelClicked() override;
 
 private:
     Quorvex::FormServices& m_services;
