@@ -40,8 +40,9 @@ protected:
 
     void Drive(const std::string& medium)
     {
-        std::ofstream(m_dir.File("drives.txt")) << "[E:]\nproduct = MEDIA WRITER\nwrites = DVD+R BD-R\nmedium = "
-                                                << medium << "\nstate = blank\nbacking = disc.img\n";
+        std::ofstream(m_dir.File("drives.txt"))
+            << "[E:]\nproduct = MEDIA WRITER\nwrites = DVD+R BD-R\nmedium = " << medium
+            << "\nstate = blank\nbacking = disc.img\n";
         setenv("KORVANE_DRIVES", m_dir.File("drives.txt").c_str(), 1);
     }
 
@@ -124,7 +125,8 @@ TEST_F(VelmoraProgramTest, VideoDvdFromAnAuthoredVideoTsFolder)
     std::ofstream(work + "/dvd.xml")
         << "<dvdauthor dest=\"out\"><vmgm/><titleset><titles><pgc><vob file=\"clip.mpg\"/></pgc></titles>"
            "</titleset></dvdauthor>";
-    const CommandResult author = RunCommand("cd " + ShellQuote(work) + " && VIDEO_FORMAT=PAL dvdauthor -x dvd.xml 2>&1");
+    const CommandResult author =
+        RunCommand("cd " + ShellQuote(work) + " && VIDEO_FORMAT=PAL dvdauthor -x dvd.xml 2>&1");
     ASSERT_EQ(author.exitCode, 0) << author.output;
     ASSERT_TRUE(Run({"DVD", work + "/out/VIDEO_TS", "E", "-B", "Movie", "-X"}));
 

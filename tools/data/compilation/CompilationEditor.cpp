@@ -338,6 +338,7 @@ void CompilationEditor::SelectionChanged()
 void CompilationEditor::AddClicked()
 {
     Tfrm_Add add(m_main);
+    add.SetFilter(m_addFilter);
     m_forms.Run(add);
 }
 

@@ -17,6 +17,7 @@
 #include "tools/framework/forms/DiscSizes.h"
 #include "tools/framework/forms/FileDialogs.h"
 #include "tools/framework/forms/FormRunner.h"
+#include "tools/framework/forms/ItemDialogs.h"
 #include "tools/framework/forms/MainFormContract.h"
 
 namespace Quorvex {
@@ -134,6 +135,8 @@ public:
     void MediumChosen(int discIndex, int fileSystemIndex) { SetMedium(discIndex, fileSystemIndex, m_usedOnDisc); }
     // The main window's choice, shown in the boxes too.
     void ChooseMedium(int discIndex, int fileSystemIndex, std::int64_t usedOnDisc, bool fileSystemEnabled);
+    // The add dialog's media filter and the place it keeps its folder.
+    void SetAddFilter(AddDialogFilter filter) { m_addFilter = std::move(filter); }
     // A disc box of some sizes of the shared table (their indexes) where
     // every entry costs the same on the disc, whatever the file system.
     void SetDiscBox(std::vector<int> sizes, std::int64_t entryCost);
@@ -181,6 +184,7 @@ private:
     std::function<void()> m_sizePanel;
     std::function<bool(const std::vector<std::string>&)> m_dropHandler;
     std::vector<int> m_boxSizes;
+    AddDialogFilter m_addFilter;
     std::int64_t m_boxEntryCost = 0;
 };
 

@@ -79,6 +79,13 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
                                                    [this](const std::vector<std::string>& paths) { AddFiles(paths); });
     const MediaTypeRules& rules = RulesFor(m_type);
     m_editor->SetDiscBox(rules.discSizes, rules.entryCost);
+    AddDialogFilter filter;
+    filter.section = AddDialogSection(m_type);
+    for (MediaFilterItem& item : MediaFilterItems(m_type, services)) {
+        filter.texts.push_back(std::move(item.text));
+        filter.masks.push_back(std::move(item.masks));
+    }
+    m_editor->SetAddFilter(std::move(filter));
     if (rules.playlistDrop)
         m_editor->SetDropHandler([this](const std::vector<std::string>& paths) { return DroppedPlaylist(paths); });
     BuildActionTable();

@@ -122,8 +122,11 @@ QtVelmoraWindow::QtVelmoraWindow(Tfrm_Main& presenter) : m_presenter(presenter)
         });
     }
     const FormServices& services = presenter.Services();
-    ApplyTexts(*this, presenter.Actions().Texts(services));
-    ApplyTexts(*this, ApplyTranslation(services));
+    m_unmatched = ApplyTexts(*this, presenter.Actions().Texts(services));
+    // The text fields (str_...) and list columns are the editor's, not objects.
+    for (const std::string& name : ApplyTexts(*this, ApplyTranslation(services)))
+        if (name.rfind("str_", 0) != 0 && name.rfind("lw_Files.", 0) != 0)
+            m_unmatched.push_back(name);
     m_editor->SetTexts(ApplyTranslation(services));
 
     TSettingsFile settings(services.settingsPath);

@@ -49,6 +49,8 @@ public:
     void ApplyTheme(const std::string& styleSheetFile) override;
     void ApplyIcons(Quorvex::IconSet set) override;
     void Close() override;
+    // Names of the text tables no object of the window carries.
+    const std::vector<std::string>& UnmatchedTexts() const { return m_unmatched; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -64,6 +66,7 @@ private:
     Quorvex::QtRunPanel* m_panel;
     bool m_shown = false;
     bool m_filling = false;
+    std::vector<std::string> m_unmatched;
 };
 
 } // namespace Velmora
