@@ -3,6 +3,9 @@
 // the imported-session queue and the size against the medium.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "tests/testkit/TempDir.h"
 #include "tests/tools/forms/FormFakes.h"
 #include "tools/data/compilation/CompilationEditor.h"
@@ -440,4 +443,35 @@ TEST_F(CompilationEditorTest, LoadAndSaveThroughTheEditor)
     EXPECT_EQ(m_view.rows.size(), 5u);
     m_editor.LoadCompilation(dir.File("missing.vxcl"));
     EXPECT_EQ(m_fakes.messages.shown.size(), 1u);
+}
+
+TEST_F(CompilationEditorTest, ADoubleClickOpensOnlyDocumentsNeverPrograms)
+{
+    TempDir dir;
+    const std::string program = dir.File("tool");
+    std::ofstream(program) << "#!/bin/sh\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const std::string document = dir.File("notes.txt");
+    std::ofstream(document) << "x";
+    struct Case {
+        std::string source;
+        bool opened;
+    } cases[] = {
+        {document, true},
+        {program, false},
+        {dir.File("launcher.desktop"), false},
+        {dir.File("setup.EXE"), false},
+        {"https://example.org/page", false},
+        {"relative/notes.txt", false},
+        {dir.Path().string(), false},
+    };
+    for (const Case& c : cases) {
+        m_compilation.Root().Append(NewFileElement("entry", "", false, 1, c.source));
+        m_editor.FillList("\\");
+        m_fakes.system.opened.clear();
+        SelectNames({"entry"});
+        m_editor.RowActivated();
+        EXPECT_EQ(m_fakes.system.opened.size(), c.opened ? 1u : 0u) << c.source;
+        m_compilation.Root().Remove(*GetNode("entry", m_compilation.Root()));
+    }
 }

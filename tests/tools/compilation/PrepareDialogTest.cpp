@@ -321,3 +321,71 @@ TEST_F(PrepareDialogTest, SpanningContinuationCreatesTheFoldersOfItsFirstFile)
     EXPECT_TRUE(span.prepareFailed);
     EXPECT_EQ(m_errors, 0);
 }
+
+TEST_F(PrepareDialogTest, BothWaysShiftMovesDatesEastOfUtcToo)
+{
+    const std::string winter = "01/15/2026 12:00:00", summer = "07/15/2026 12:00:00";
+    AddFolder(m_document.Root(), "w", winter);
+    AddFolder(m_document.Root(), "s", summer);
+    m_settings.shiftBothWays = true;
+    m_settings.fileSystem = -1;
+    struct Case {
+        const char* zone;
+        const char* winterTime;
+        const char* summerTime;
+    } cases[] = {
+        {"America/New_York", "17:0:0", "16:0:0"},
+        {"Europe/Berlin", "11:0:0", "10:0:0"},
+        {"UTC", "12:0:0", "12:0:0"},
+    };
+    for (const Case& c : cases) {
+        ZoneGuard zone(c.zone);
+        const std::vector<std::string> calls = Run();
+        EXPECT_NE(Find(calls, "SetFileTimes(\\w").find(std::string("2026-1-15 ") + c.winterTime), std::string::npos)
+            << c.zone << " " << Find(calls, "SetFileTimes(\\w");
+        EXPECT_NE(Find(calls, "SetFileTimes(\\s").find(std::string("2026-7-15 ") + c.summerTime), std::string::npos)
+            << c.zone << " " << Find(calls, "SetFileTimes(\\s");
+    }
+    ZoneGuard zone("Europe/Berlin");
+    m_document.Root().Remove(m_document.Root().Child(1));
+    m_document.Root().Remove(m_document.Root().Child(0));
+    AddFile(m_document.Root(), "a");
+    m_settings.dates = cdCompilation;
+    m_settings.compilationDate = Encode(2026, 1, 10, 10, 0, 0);
+    EXPECT_EQ(Find(Run(), "SetFileTimes"), "SetFileTimes(\\a,2026-1-10 9:0:0,2026-1-10 9:0:0,2026-1-10 9:0:0)");
+    EXPECT_EQ(m_settings.compilationDate, Encode(2026, 1, 10, 9, 0, 0));
+}
+
+TEST_F(PrepareDialogTest, ShortenedNamesStayUniqueAgainstEverySibling)
+{
+    m_settings.maxChars = 64;
+    const std::string base60(60, 'a');
+    const std::string base59(59, 'a');
+    CompilationElement& root = m_document.Root();
+    // A name already as long as the limit that ends like a numbered one.
+    AddFile(root, base59 + "2.mp3", 1, "/src/first.mp3");
+    AddFile(root, base60 + "0123456789.mp3", 1, "/src/second.mp3");
+    AddFile(root, base60 + "9876543210.mp3", 1, "/src/third.mp3");
+    // An entry not added from its source: no engine call, no stale error.
+    CompilationElement& kept = AddFile(root, "kept.mp3", 1, "/src/kept.mp3");
+    kept.SetAttribute("parameter", "x");
+    CompilationElement& liked = AddFile(root, "liked.mp3", 1, "/src/liked.mp3");
+    liked.SetAttribute("priority", "100");
+    SetResult("AddFile", 0);
+    const std::vector<std::string> calls = Run();
+    EXPECT_EQ(Find(calls, "AddFile(/src/first"), "AddFile(/src/first.mp3,\\," + base59 + "2.mp3,0)");
+    EXPECT_EQ(Find(calls, "AddFile(/src/second"), "AddFile(/src/second.mp3,\\," + base60 + ".mp3,0)");
+    EXPECT_EQ(Find(calls, "AddFile(/src/third"), "AddFile(/src/third.mp3,\\," + base59 + "3.mp3,0)");
+    EXPECT_EQ(Find(calls, "AddFile(/src/kept"), "");
+    EXPECT_EQ(Find(calls, "SetFileUserParam(\\liked"), "SetFileUserParam(\\liked.mp3,100)");
+    EXPECT_EQ(m_errors, 0);
+
+    // The failure of the folder before it is not counted again for it.
+    CompilationDocument second;
+    second.Root().Append(NewFolderElement("refused", "", false));
+    second.Root().Append(NewFileElement("kept.mp3", "", false, 1, "/src/kept.mp3")).SetAttribute("parameter", "x");
+    m_document.LoadFromBytes(second.ToXml(), *std::make_unique<std::string>());
+    SetResult("CreateDir", 3);
+    Run();
+    EXPECT_EQ(m_errors, 1);
+}

@@ -311,3 +311,31 @@ TEST(LowerCasedTest, LettersOfTheCommonScripts)
 }
 
 } // namespace
+
+TEST_F(ItemDialogsTest, AToolsFilterShowsItsFilesAndKeepsItsChoiceAndFolderInItsSection)
+{
+    AddDialogFilter filter;
+    filter.texts = {"All", " - NONE"};
+    filter.masks = {{"*.txt", "*.mp3"}, {"*.none"}};
+    filter.section = "Korvane - MP3";
+    {
+        Tfrm_Add add(m_main);
+        add.SetFilter(filter);
+        add.Attach(m_view);
+        std::vector<std::string> names;
+        for (const BrowserEntry& entry : m_view.entries)
+            names.push_back(entry.name);
+        EXPECT_EQ(names, (std::vector<std::string>{"..", "docs", "Music", "A.txt", "b.txt"})) << "folders stay";
+        add.FilterChosen(1);
+        EXPECT_EQ(m_view.entries.size(), 3u);
+        add.EntryActivated(IndexOf("docs"));
+        add.Closing();
+    }
+    TSettingsFile settings(m_fakes.services.settingsPath);
+    settings.Load();
+    EXPECT_EQ(settings.ReadInteger("Korvane - MP3", "Filter", -1), 1);
+    EXPECT_EQ(settings.ReadString("Korvane - MP3", "Path", ""), m_dir.File("home/docs"));
+    EXPECT_EQ(settings.ReadString("Korvane - Data", "Path", "none"), "none");
+    EXPECT_TRUE(MatchesMasks("Song.MP3", {"*.mp3"}));
+    EXPECT_FALSE(MatchesMasks("song.mp3x", {"*.mp3"}));
+}

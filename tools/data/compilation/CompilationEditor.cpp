@@ -9,6 +9,7 @@
 #include "tools/framework/QuorvexHelpers.h"
 #include "tools/framework/forms/DiscInfoForms.h"
 #include "tools/framework/forms/ItemDialogs.h"
+#include "tools/framework/forms/OpenDocument.h"
 
 namespace Quorvex {
 
@@ -273,7 +274,7 @@ void CompilationEditor::RowActivated()
     else if (!row.IsFile())
         FillList(row.sub[4]);
     else if (!row.sub[4].empty())
-        m_main.Services().system.OpenWithDesktop(row.sub[4]);
+        OpenDocument(m_main.Services().system, row.sub[4]);
 }
 
 void CompilationEditor::ParentClicked()
@@ -337,13 +338,28 @@ void CompilationEditor::SelectionChanged()
 void CompilationEditor::AddClicked()
 {
     Tfrm_Add add(m_main);
+    add.SetFilter(m_addFilter);
     m_forms.Run(add);
 }
 
 void CompilationEditor::FilesDropped(const std::vector<std::string>& paths)
 {
+    if (m_dropHandler && m_dropHandler(paths))
+        return;
+    QueueAdd(paths);
+}
+
+void CompilationEditor::QueueAdd(const std::vector<std::string>& paths)
+{
     m_dropped.insert(m_dropped.end(), paths.begin(), paths.end());
     m_addTimer->Start();
+}
+
+void CompilationEditor::SetDiscBox(std::vector<int> sizes, std::int64_t entryCost)
+{
+    m_boxSizes = std::move(sizes);
+    m_boxEntryCost = entryCost;
+    SetMedium(m_disc, m_fileSystem, m_usedOnDisc);
 }
 
 void CompilationEditor::Paste(const std::vector<std::string>& clipboardFiles)
@@ -624,7 +640,7 @@ void CompilationEditor::DragDropped(int targetRow)
 
 void CompilationEditor::SetMedium(int discIndex, int fileSystemIndex, std::int64_t usedOnDisc)
 {
-    m_disc = std::clamp(discIndex, 0, kDiscSizeCount - 1);
+    m_disc = std::clamp(discIndex, 0, (m_boxSizes.empty() ? kDiscSizeCount : static_cast<int>(m_boxSizes.size())) - 1);
     m_fileSystem = std::clamp(fileSystemIndex, 0, 2);
     m_usedOnDisc = usedOnDisc;
     ShowCompilationSize();
@@ -662,8 +678,10 @@ void CompilationEditor::ShowCompilationSize()
         return;
     m_view->ShowNote(m_rows.empty());
     const CompilationTotals& totals = m_compilation.Totals();
-    const std::int64_t size = totals.size + (totals.files + totals.folders) * EntryCostOnDisc(m_fileSystem);
-    const std::int64_t capacity = kDiscSizes[m_disc].capacity;
+    const std::int64_t entryCost = m_boxSizes.empty() ? EntryCostOnDisc(m_fileSystem) : m_boxEntryCost;
+    const std::int64_t size = totals.size + (totals.files + totals.folders) * entryCost;
+    const int disc = m_boxSizes.empty() ? m_disc : m_boxSizes[static_cast<std::size_t>(m_disc)];
+    const std::int64_t capacity = DiscSizeAt(disc).capacity;
     const std::int64_t free = capacity - size - m_usedOnDisc;
     const std::string freeText = m_main.Services().Translate("Captions3", "Free", "Free space:") + " ";
     int percent = 100;

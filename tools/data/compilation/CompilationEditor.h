@@ -17,6 +17,7 @@
 #include "tools/framework/forms/DiscSizes.h"
 #include "tools/framework/forms/FileDialogs.h"
 #include "tools/framework/forms/FormRunner.h"
+#include "tools/framework/forms/ItemDialogs.h"
 #include "tools/framework/forms/MainFormContract.h"
 
 namespace Quorvex {
@@ -104,6 +105,13 @@ public:
     void AddClicked();
     // Dropped from outside: added on the next tick of the 100 ms timer.
     void FilesDropped(const std::vector<std::string>& paths);
+    // Added on the next tick without asking the drop handler.
+    void QueueAdd(const std::vector<std::string>& paths);
+    // A tool that reads some drops itself (a playlist) answers true for them.
+    void SetDropHandler(std::function<bool(const std::vector<std::string>&)> handler)
+    {
+        m_dropHandler = std::move(handler);
+    }
     void Paste(const std::vector<std::string>& clipboardFiles);
     // The Paste and Select All commands: the disc-name box when it has the
     // keyboard, else the clipboard's files and every row.
@@ -127,6 +135,11 @@ public:
     void MediumChosen(int discIndex, int fileSystemIndex) { SetMedium(discIndex, fileSystemIndex, m_usedOnDisc); }
     // The main window's choice, shown in the boxes too.
     void ChooseMedium(int discIndex, int fileSystemIndex, std::int64_t usedOnDisc, bool fileSystemEnabled);
+    // The add dialog's media filter and the place it keeps its folder.
+    void SetAddFilter(AddDialogFilter filter) { m_addFilter = std::move(filter); }
+    // A disc box of some sizes of the shared table (their indexes) where
+    // every entry costs the same on the disc, whatever the file system.
+    void SetDiscBox(std::vector<int> sizes, std::int64_t entryCost);
     int DiscIndex() const { return m_disc; }
     int FileSystemIndex() const { return m_fileSystem; }
     // The disc-name box set by the window (the expanded label template).
@@ -169,6 +182,10 @@ private:
     std::vector<std::string> m_dropped;
     std::unique_ptr<ITimer> m_addTimer;
     std::function<void()> m_sizePanel;
+    std::function<bool(const std::vector<std::string>&)> m_dropHandler;
+    std::vector<int> m_boxSizes;
+    AddDialogFilter m_addFilter;
+    std::int64_t m_boxEntryCost = 0;
 };
 
 // What the open and save dialogs of a compilation file offer.

@@ -114,6 +114,14 @@ TDateTime FileDateCorrection::Forward(TDateTime value) const
     return DaylightSavingAt(moved) ? moved - kHour : moved;
 }
 
+TDateTime FileDateCorrection::ToUniversal(TDateTime value) const
+{
+    if (m_offsetHours == 0)
+        return value;
+    const TDateTime moved = value + m_offsetHours * kHour;
+    return DaylightSavingAt(moved) ? moved - kHour : moved;
+}
+
 TDateTime FileDateCorrection::Backward(TDateTime value) const
 {
     if (m_offsetHours <= 0)

@@ -30,6 +30,8 @@ public:
     // Forward by the offset, then back an hour when daylight saving time
     // is in force at the moved time; unchanged unless the offset is above 0.
     TDateTime Forward(TDateTime value) const;
+    // Forward by the offset whichever side of Greenwich the zone lies.
+    TDateTime ToUniversal(TDateTime value) const;
     // The other way, for dates read from a session.
     TDateTime Backward(TDateTime value) const;
 

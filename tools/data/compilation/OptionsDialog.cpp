@@ -43,8 +43,15 @@ constexpr DateEntry kDates[] = {{"dt_Created", "dt_Created2", "Created", &O::cre
                                 {"dt_Accessed", "dt_Accessed2", "Accessed", &O::accessed}};
 constexpr const char* kDateRadios[] = {"chk_Original", "chk_Compilation", "chk_Custom"};
 
-// Token labels and what they insert into the disc name.
-const std::map<std::string, std::string>& Tokens()
+// The engine's cache size; on the burn page, where a tool has one.
+E CacheEntry()
+{
+    return {"Edit1", "Cache", E::Number, nullptr, &O::buffer, nullptr, "128", "128", 4};
+}
+
+} // namespace
+
+const std::map<std::string, std::string>& DiscLabelTokens()
 {
     static const std::map<std::string, std::string> tokens = {{"lbl_Time", "%time%"},
                                                               {"lbl_Day", "%dd%"},
@@ -53,14 +60,6 @@ const std::map<std::string, std::string>& Tokens()
                                                               {"lbl_DiscNumber", "%disc%"}};
     return tokens;
 }
-
-// The engine's cache size; on the burn page, where a tool has one.
-E CacheEntry()
-{
-    return {"Edit1", "Cache", E::Number, nullptr, &O::buffer, nullptr, "128", "128", 4};
-}
-
-} // namespace
 
 bool HasBurnPage(DataTool tool)
 {
@@ -72,6 +71,7 @@ const char* LabelKey(DataTool tool)
     switch (tool) {
     case DataTool::Brasko: return "BraskoLabel";
     case DataTool::Tollinda: return "TollindaLabel";
+    case DataTool::Velmora: return "DVDDiscLabel";
     case DataTool::Quentil: break;
     }
     return "ISODiscLabel";
@@ -302,8 +302,8 @@ void Tfrm_Options::ChoiceChanged()
 
 void Tfrm_Options::TokenClicked(const std::string& tokenLabel)
 {
-    const auto found = Tokens().find(tokenLabel);
-    if (found != Tokens().end())
+    const auto found = DiscLabelTokens().find(tokenLabel);
+    if (found != DiscLabelTokens().end())
         m_view->InsertAtCaret("txt_DiscName", found->second);
 }
 
@@ -333,17 +333,22 @@ void Tfrm_Options::DefaultClicked()
     ChoiceChanged();
 }
 
-bool Tfrm_Options::ReadNumber(const std::string& control, int& value)
+bool ReadOptionNumber(const FormServices& services, const IOptionFields& fields, const std::string& control, int& value)
 {
-    const std::string text = m_view->Text(control);
+    const std::string text = fields.Text(control);
     int parsed = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
     if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        m_services.messages.Show("'" + text + "' is not a valid integer value", MessageKind::Error, MessageButtons::Ok);
+        services.messages.Show("'" + text + "' is not a valid integer value", MessageKind::Error, MessageButtons::Ok);
         return false;
     }
     value = parsed;
     return true;
+}
+
+bool Tfrm_Options::ReadNumber(const std::string& control, int& value)
+{
+    return ReadOptionNumber(m_services, *m_view, control, value);
 }
 
 void Tfrm_Options::OkClicked()

@@ -16,7 +16,9 @@
 
 namespace Quorvex {
 
-enum class DataTool : std::uint8_t { Brasko, Tollinda, Quentil };
+// Velmora, the media disc tool, has a dialog of its own (MediaOptionsForm)
+// on the same window: burn, video DVD and label pages.
+enum class DataTool : std::uint8_t { Brasko, Tollinda, Quentil, Velmora };
 
 // The image maker burns nothing: its dialog has no burn page.
 bool HasBurnPage(DataTool tool);
@@ -62,6 +64,9 @@ struct OptionEntry {
     int maxLength = 0;
 };
 
+// The disc-name token labels and the token each inserts.
+const std::map<std::string, std::string>& DiscLabelTokens();
+
 // The options of one tool, in the order OK writes them.
 std::vector<OptionEntry> OptionTable(DataTool tool);
 // The key of the disc-name template of a tool.
@@ -71,6 +76,11 @@ const char* LabelKey(DataTool tool);
 // where a key is absent; "now" for missing custom dates. The data tool's
 // boot image defaults to "Dos622.img" in the program folder.
 DataToolOptions ReadDataToolOptions(const TSettingsFile& settings, DataTool tool, const std::string& programFolder);
+
+// The number in an edit box; false, after the invalid-number error box,
+// when the box holds no whole number.
+bool ReadOptionNumber(const FormServices& services, const IOptionFields& fields, const std::string& control,
+                      int& value);
 
 class IOptionsView : public IOptionFields {
 public:
@@ -88,22 +98,36 @@ public:
     virtual void Close() = 0;
 };
 
-class Tfrm_Options {
+// What an options window calls on its presenter.
+class IOptionsPresenter {
+public:
+    virtual ~IOptionsPresenter() = default;
+    virtual void Attach(IOptionsView& view) = 0;
+    virtual void Shown() = 0;
+    virtual void ChoiceChanged() {}
+    virtual void TokenClicked(const std::string& tokenLabel) = 0;
+    virtual void BrowseClicked() {}
+    virtual void DefaultClicked() = 0;
+    virtual void OkClicked() = 0;
+    virtual void CancelClicked() = 0;
+};
+
+class Tfrm_Options : public IOptionsPresenter {
 public:
     // fileSystem: the main window's box (0 UDF, 1 ISO, 2 ISO+UDF);
     // prepareDiscLabel expands the template after OK.
     Tfrm_Options(FormServices& services, DataTool tool, DataToolOptions& options, int fileSystem,
                  std::string compilationType, std::function<void()> prepareDiscLabel);
 
-    void Attach(IOptionsView& view);
-    void Shown();
+    void Attach(IOptionsView& view) override;
+    void Shown() override;
     // Any check box or radio button of the enabling rules.
-    void ChoiceChanged();
-    void TokenClicked(const std::string& tokenLabel);
-    void BrowseClicked();
-    void DefaultClicked();
-    void OkClicked();
-    void CancelClicked();
+    void ChoiceChanged() override;
+    void TokenClicked(const std::string& tokenLabel) override;
+    void BrowseClicked() override;
+    void DefaultClicked() override;
+    void OkClicked() override;
+    void CancelClicked() override;
 
 private:
     bool ReadNumber(const std::string& control, int& value);

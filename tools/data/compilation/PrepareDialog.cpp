@@ -128,9 +128,14 @@ void Tfrm_Prepare::Shown()
     if (m_settings.fileSystem != cfsISO) {
         m_correction = FileDateCorrection();
         if (m_settings.dates == cdCompilation)
-            m_settings.compilationDate = m_correction.Forward(m_settings.compilationDate);
+            m_settings.compilationDate = Shifted(m_settings.compilationDate);
     }
     m_start->Start();
+}
+
+TDateTime Tfrm_Prepare::Shifted(TDateTime value) const
+{
+    return m_settings.shiftBothWays ? m_correction.ToUniversal(value) : m_correction.Forward(value);
 }
 
 void Tfrm_Prepare::CancelClicked()
@@ -355,7 +360,7 @@ void Tfrm_Prepare::ApplySettings(const CompilationElement& element, const std::u
             TDateTime date = 0;
             if (TextToDateTime(element.Attribute(CompilationXml::kDate), date)) {
                 if (m_settings.fileSystem != cfsISO)
-                    date = m_correction.Forward(date);
+                    date = Shifted(date);
             } else {
                 date = m_fallbackDate;
             }

@@ -34,6 +34,8 @@ struct PrepareSettings {
     int fileSystem = cfsUDF;
     // Shown as the total of the progress text.
     std::int64_t totalFiles = 0;
+    // Dates move by the zone's offset east of Greenwich too, not only west.
+    bool shiftBothWays = false;
 };
 
 // The spanning tool's per-disc state: which files go on this disc.
@@ -115,6 +117,7 @@ private:
                    bool& discFull);
     void ApplySettings(const CompilationElement& element, const std::u16string& path, bool folder);
     void CreateFolderChain(const CompilationElement& file);
+    TDateTime Shifted(TDateTime value) const;
     bool Stopped() const;
     void Fail(const std::string& line);
     void Log(const std::string& line, std::uint32_t color);

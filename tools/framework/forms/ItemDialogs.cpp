@@ -1,6 +1,7 @@
 #include "tools/framework/forms/ItemDialogs.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 
@@ -110,6 +111,26 @@ std::vector<BrowserEntry> ListFolder(const std::string& folder)
     return entries;
 }
 
+bool MatchesMasks(const std::string& name, const std::vector<std::string>& masks)
+{
+    if (masks.empty())
+        return true;
+    auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    };
+    const std::string lowered = lower(name);
+    for (const std::string& mask : masks) {
+        // Masks are "*" followed by an ending.
+        const std::string ending = lower(mask.substr(mask.rfind('*') == std::string::npos ? 0 : mask.rfind('*') + 1));
+        if (lowered.size() >= ending.size() &&
+            lowered.compare(lowered.size() - ending.size(), ending.size(), ending) == 0)
+            return true;
+    }
+    return false;
+}
+
 // ---- Tfrm_Add
 
 Tfrm_Add::Tfrm_Add(TMainFormContract& main) : m_main(main) {}
@@ -137,7 +158,14 @@ void Tfrm_Add::Attach(IAddView& view)
     if (hasHeight || hasWidth)
         m_view->SetSize(hasWidth ? settings.ReadInteger(kSection, kWidth, 800) : m_view->Width(),
                         hasHeight ? settings.ReadInteger(kSection, kHeight, 600) : m_view->Height());
-    std::string folder = settings.ReadString(kSection, kPath, "");
+    const std::string pathSection = m_filter.section.empty() ? kSection : m_filter.section;
+    if (!m_filter.texts.empty()) {
+        m_filterIndex = settings.ReadInteger(pathSection, "Filter", 0);
+        if (m_filterIndex < 0 || m_filterIndex >= static_cast<int>(m_filter.texts.size()))
+            m_filterIndex = 0;
+        m_view->SetFilterItems(m_filter.texts, m_filterIndex);
+    }
+    std::string folder = settings.ReadString(pathSection, kPath, "");
     std::error_code error;
     if (folder.empty() || !fs::is_directory(folder, error))
         folder = m_main.Services().system.HomeFolder();
@@ -149,6 +177,12 @@ void Tfrm_Add::ShowFolder(const std::string& folder)
 {
     m_folder = folder;
     m_entries = ListFolder(folder);
+    if (!m_filter.texts.empty()) {
+        const std::vector<std::string>& masks = m_filter.masks[static_cast<std::size_t>(m_filterIndex)];
+        std::erase_if(m_entries, [&masks](const BrowserEntry& entry) {
+            return !entry.folder && !MatchesMasks(entry.name, masks);
+        });
+    }
     m_selected.clear();
     m_view->ShowFolder(Crumbs(), m_entries);
     m_view->SetAddEnabled(false);
@@ -171,6 +205,14 @@ void Tfrm_Add::ViewChanged(int style)
 {
     m_style = std::clamp(style, 0, 2);
     m_view->SetViewStyle(m_style);
+}
+
+void Tfrm_Add::FilterChosen(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_filter.texts.size()))
+        return;
+    m_filterIndex = index;
+    ShowFolder(m_folder);
 }
 
 void Tfrm_Add::SelectionChanged(const std::vector<int>& selected)
@@ -216,7 +258,13 @@ void Tfrm_Add::Closing()
     TSettingsFile settings(m_main.Services().settingsPath);
     settings.Load();
     settings.WriteInteger(kSection, kView, m_style);
-    settings.WriteString(kSection, kPath, m_folder);
+    if (m_filter.section.empty()) {
+        settings.WriteString(kSection, kPath, m_folder);
+    } else {
+        if (!m_filter.texts.empty())
+            settings.WriteInteger(m_filter.section, "Filter", m_filterIndex);
+        settings.WriteString(m_filter.section, kPath, m_folder);
+    }
     settings.WriteInteger(kSection, kHeight, m_view->Height());
     settings.WriteInteger(kSection, kWidth, m_view->Width());
     settings.Save();

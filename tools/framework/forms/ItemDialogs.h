@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/framework/forms/MainFormContract.h"
@@ -36,9 +37,20 @@ struct Breadcrumb {
     std::string path;
 };
 
+// A tool's media filter of the add dialog: the items' texts with the file
+// masks each shows, and the section that keeps the item chosen ("Filter")
+// and the folder shown ("Path"). No texts: every file, no filter box.
+struct AddDialogFilter {
+    std::vector<std::string> texts;
+    std::vector<std::vector<std::string>> masks;
+    std::string section;
+};
+
 class IAddView {
 public:
     virtual ~IAddView() = default;
+    // The filter box's items and the one chosen; hidden when there are none.
+    virtual void SetFilterItems(const std::vector<std::string>& /*items*/, int /*selected*/) {}
     virtual void SetCaption(const std::string& text) = 0;
     virtual void SetButtonTexts(const std::string& add, const std::string& finish) = 0;
     virtual void SetViewItems(const std::vector<std::string>& items) = 0;
@@ -56,8 +68,11 @@ public:
     explicit Tfrm_Add(TMainFormContract& main);
 
     // Creation: texts, then the stored view, size and folder.
+    // Before Attach: the tool's filter and where it keeps its folder.
+    void SetFilter(AddDialogFilter filter) { m_filter = std::move(filter); }
     void Attach(IAddView& view);
     void ViewChanged(int style);
+    void FilterChosen(int index);
     // The list's selection, as indexes of the entries shown, in list order.
     void SelectionChanged(const std::vector<int>& selected);
     // A double click: a folder (or "..") opens.
@@ -77,6 +92,8 @@ private:
     TMainFormContract& m_main;
     IAddView* m_view = nullptr;
     int m_style = avDetails;
+    AddDialogFilter m_filter;
+    int m_filterIndex = 0;
     std::string m_folder;
     std::vector<BrowserEntry> m_entries;
     std::vector<int> m_selected;
@@ -86,6 +103,9 @@ private:
 // then folders, then files, each by name; hidden ones included. An
 // unreadable folder lists only "..".
 std::vector<BrowserEntry> ListFolder(const std::string& folder);
+// A file name against masks such as "*.mp3", letter case aside; no masks
+// match every name.
+bool MatchesMasks(const std::string& name, const std::vector<std::string>& masks);
 
 // The values of the "priority" attribute by priority-list index.
 inline constexpr const char* kPriorityValues[] = {"0", "25", "50", "75", "100"};

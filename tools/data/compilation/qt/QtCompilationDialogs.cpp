@@ -1,5 +1,7 @@
 #include "tools/data/compilation/qt/QtCompilationDialogs.h"
 
+#include <string_view>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -199,7 +201,7 @@ void QtPrepareDialog::reject()
 
 // ---- Options
 
-QtOptionsDialog::QtOptionsDialog(QWidget* parent, Tfrm_Options& presenter, DataTool tool)
+QtOptionsDialog::QtOptionsDialog(QWidget* parent, IOptionsPresenter& presenter, DataTool tool)
     : QtModalForm(parent), m_presenter(presenter)
 {
     resize(516, 381);
@@ -224,14 +226,16 @@ QtOptionsDialog::QtOptionsDialog(QWidget* parent, Tfrm_Options& presenter, DataT
         (void)this;
     };
 
+    const bool media = tool == DataTool::Velmora;
     QWidget* burn = page("tab_Burn");
     auto* burnLayout = new QFormLayout(burn);
     for (const char* name : {"chk_Lowest", "chk_Finalize", "chk_Eject", "chk_Verify", "chk_BurnProof", "chk_OPC"})
-        burnLayout->addRow(check(burn, name));
+        if (!media || std::string_view(name) != "chk_Finalize")
+            burnLayout->addRow(check(burn, name));
     QLineEdit* cache = edit(burn, "Edit1", 4);
     digits(cache, 4);
     burnLayout->addRow(label(burn, "lbl_Cache"), cache);
-    if (tool == DataTool::Brasko) {
+    if (tool == DataTool::Brasko || media) {
         QLineEdit* copies = edit(burn, "txt_Copies", 2);
         digits(copies, 2);
         burnLayout->addRow(label(burn, "lbl_Copies"), copies);
@@ -240,59 +244,67 @@ QtOptionsDialog::QtOptionsDialog(QWidget* parent, Tfrm_Options& presenter, DataT
         burnLayout->addRow(label(burn, "lbl_Temp"));
     }
 
-    QWidget* boot = page("tab_Boot");
-    auto* bootLayout = new QFormLayout(boot);
-    auto* bootRow = new QHBoxLayout;
-    bootRow->addWidget(edit(boot, "txt_BootImage"), 1);
-    auto* browse = Named<QPushButton>(boot, "btn_Browse");
-    browse->setText(QStringLiteral("..."));
-    bootRow->addWidget(browse);
-    bootLayout->addRow(label(boot, "lbl_BootImage"), bootRow);
-    bootLayout->addRow(check(boot, "chk_AutoBoot"));
-    bootLayout->addRow(label(boot, "lbl_Emulation"), Named<QComboBox>(boot, "cb_Emulation"));
-    bootLayout->addRow(label(boot, "lbl_Platform"), Named<QComboBox>(boot, "cb_Platform"));
-    QLineEdit* sectors = edit(boot, "txt_Sector");
-    digits(sectors, 0);
-    bootLayout->addRow(label(boot, "lbl_Sector"), sectors);
-    QLineEdit* segment = edit(boot, "txt_Segment");
-    digits(segment, 0);
-    bootLayout->addRow(label(boot, "lbl_Segment"), segment);
-    bootLayout->addRow(label(boot, "lbl_BootMessage"), edit(boot, "txt_BootMessage"));
-    connect(browse, &QPushButton::clicked, this, [this] { m_presenter.BrowseClicked(); });
-
-    QWidget* iso = page("tab_ISO");
-    auto* isoLayout = new QFormLayout(iso);
-    isoLayout->addRow(check(iso, "chk_AutoISO"));
-    isoLayout->addRow(label(iso, "lbl_FileSystem"), Named<QComboBox>(iso, "cb_FileSystem"));
-    isoLayout->addRow(label(iso, "lbl_Length"), Named<QComboBox>(iso, "cb_Length"));
-    isoLayout->addRow(check(iso, "chk_Depth"));
-    isoLayout->addRow(check(iso, "chk_Ext"));
-
-    QWidget* udf = page("tab_UDF");
-    auto* udfLayout = new QFormLayout(udf);
-    udfLayout->addRow(check(udf, "chk_AutoUDF"));
-    udfLayout->addRow(label(udf, "lbl_UDFVersion"), Named<QComboBox>(udf, "cb_UDFVersion"));
-    udfLayout->addRow(label(udf, "lbl_UDFPartition"), Named<QComboBox>(udf, "cb_UDFPartition"));
-
-    QWidget* dates = page("tab_Dates");
-    auto* datesLayout = new QGridLayout(dates);
-    int row = 0;
-    for (const char* radio : {"chk_Original", "chk_Compilation", "chk_Custom"}) {
-        auto* button = Named<QRadioButton>(dates, radio);
-        datesLayout->addWidget(button, row++, 0, 1, 3);
-        connect(button, &QRadioButton::toggled, this, [this] { m_presenter.ChoiceChanged(); });
+    if (media) {
+        QWidget* video = page("tab_DVD");
+        auto* videoLayout = new QFormLayout(video);
+        videoLayout->addRow(Named<QComboBox>(video, "cb_NTSC"));
+        videoLayout->addRow(check(video, "chk_Video"));
     }
-    const char* pickers[][3] = {{"lbl_Created", "dt_Created", "dt_Created2"},
-                                {"lbl_Modified", "dt_Modified", "dt_Modified2"},
-                                {"lbl_Accessed", "dt_Accessed", "dt_Accessed2"}};
-    for (const auto& picker : pickers) {
-        datesLayout->addWidget(label(dates, picker[0]), row, 0);
-        auto* date = Named<QDateEdit>(dates, picker[1]);
-        date->setCalendarPopup(true);
-        datesLayout->addWidget(date, row, 1);
-        datesLayout->addWidget(Named<QTimeEdit>(dates, picker[2]), row++, 2);
+    if (!media) {
+        QWidget* boot = page("tab_Boot");
+        auto* bootLayout = new QFormLayout(boot);
+        auto* bootRow = new QHBoxLayout;
+        bootRow->addWidget(edit(boot, "txt_BootImage"), 1);
+        auto* browse = Named<QPushButton>(boot, "btn_Browse");
+        browse->setText(QStringLiteral("..."));
+        bootRow->addWidget(browse);
+        bootLayout->addRow(label(boot, "lbl_BootImage"), bootRow);
+        bootLayout->addRow(check(boot, "chk_AutoBoot"));
+        bootLayout->addRow(label(boot, "lbl_Emulation"), Named<QComboBox>(boot, "cb_Emulation"));
+        bootLayout->addRow(label(boot, "lbl_Platform"), Named<QComboBox>(boot, "cb_Platform"));
+        QLineEdit* sectors = edit(boot, "txt_Sector");
+        digits(sectors, 0);
+        bootLayout->addRow(label(boot, "lbl_Sector"), sectors);
+        QLineEdit* segment = edit(boot, "txt_Segment");
+        digits(segment, 0);
+        bootLayout->addRow(label(boot, "lbl_Segment"), segment);
+        bootLayout->addRow(label(boot, "lbl_BootMessage"), edit(boot, "txt_BootMessage"));
+        connect(browse, &QPushButton::clicked, this, [this] { m_presenter.BrowseClicked(); });
+
+        QWidget* iso = page("tab_ISO");
+        auto* isoLayout = new QFormLayout(iso);
+        isoLayout->addRow(check(iso, "chk_AutoISO"));
+        isoLayout->addRow(label(iso, "lbl_FileSystem"), Named<QComboBox>(iso, "cb_FileSystem"));
+        isoLayout->addRow(label(iso, "lbl_Length"), Named<QComboBox>(iso, "cb_Length"));
+        isoLayout->addRow(check(iso, "chk_Depth"));
+        isoLayout->addRow(check(iso, "chk_Ext"));
+
+        QWidget* udf = page("tab_UDF");
+        auto* udfLayout = new QFormLayout(udf);
+        udfLayout->addRow(check(udf, "chk_AutoUDF"));
+        udfLayout->addRow(label(udf, "lbl_UDFVersion"), Named<QComboBox>(udf, "cb_UDFVersion"));
+        udfLayout->addRow(label(udf, "lbl_UDFPartition"), Named<QComboBox>(udf, "cb_UDFPartition"));
+
+        QWidget* dates = page("tab_Dates");
+        auto* datesLayout = new QGridLayout(dates);
+        int row = 0;
+        for (const char* radio : {"chk_Original", "chk_Compilation", "chk_Custom"}) {
+            auto* button = Named<QRadioButton>(dates, radio);
+            datesLayout->addWidget(button, row++, 0, 1, 3);
+            connect(button, &QRadioButton::toggled, this, [this] { m_presenter.ChoiceChanged(); });
+        }
+        const char* pickers[][3] = {{"lbl_Created", "dt_Created", "dt_Created2"},
+                                    {"lbl_Modified", "dt_Modified", "dt_Modified2"},
+                                    {"lbl_Accessed", "dt_Accessed", "dt_Accessed2"}};
+        for (const auto& picker : pickers) {
+            datesLayout->addWidget(label(dates, picker[0]), row, 0);
+            auto* date = Named<QDateEdit>(dates, picker[1]);
+            date->setCalendarPopup(true);
+            datesLayout->addWidget(date, row, 1);
+            datesLayout->addWidget(Named<QTimeEdit>(dates, picker[2]), row++, 2);
+        }
+        datesLayout->setRowStretch(row, 1);
     }
-    datesLayout->setRowStretch(row, 1);
 
     QWidget* labels = page("tab_Labels");
     auto* labelsLayout = new QFormLayout(labels);
@@ -318,8 +330,8 @@ QtOptionsDialog::QtOptionsDialog(QWidget* parent, Tfrm_Options& presenter, DataT
         labelsLayout->addRow(check(labels, "chk_Multilabel"));
 
     for (const char* choice : {"chk_AutoBoot", "chk_AutoISO", "chk_AutoUDF"})
-        connect(findChild<QCheckBox*>(QString::fromLatin1(choice)), &QCheckBox::toggled, this,
-                [this] { m_presenter.ChoiceChanged(); });
+        if (auto* box = findChild<QCheckBox*>(QString::fromLatin1(choice)))
+            connect(box, &QCheckBox::toggled, this, [this] { m_presenter.ChoiceChanged(); });
 
     auto* ok = Named<QPushButton>(this, "btn_OK");
     ok->setDefault(true);
@@ -388,12 +400,14 @@ void QtOptionsDialog::SetPageVisible(const std::string& page, bool visible)
     const int index = m_pages->indexOf(found->second);
     if (visible && index < 0) {
         // Pages keep their order: put it back before the first later page shown.
-        static const char* kOrder[] = {"tab_Burn", "tab_Boot", "tab_ISO", "tab_UDF", "tab_Dates", "tab_Labels"};
+        static const char* kOrder[] = {"tab_Burn",  "tab_Boot", "tab_ISO",   "tab_UDF",
+                                       "tab_Dates", "tab_DVD",  "tab_Labels"};
         int at = 0;
         for (const char* name : kOrder) {
             if (page == name)
                 break;
-            if (m_pages->indexOf(m_pageWidgets[name]) >= 0)
+            const auto shown = m_pageWidgets.find(name);
+            if (shown != m_pageWidgets.end() && m_pages->indexOf(shown->second) >= 0)
                 ++at;
         }
         m_pages->insertTab(at, found->second, m_pageTitles[page]);

@@ -62,7 +62,7 @@ private:
 
 class QtOptionsDialog : public QtModalForm, public IOptionsView {
 public:
-    QtOptionsDialog(QWidget* parent, Tfrm_Options& presenter, DataTool tool);
+    QtOptionsDialog(QWidget* parent, IOptionsPresenter& presenter, DataTool tool);
 
     void SetCaption(const std::string& text) override;
     void SetTexts(const std::map<std::string, std::string>& texts) override;
@@ -83,7 +83,7 @@ public:
 private:
     QWidget* Control(const std::string& name) const;
 
-    Tfrm_Options& m_presenter;
+    IOptionsPresenter& m_presenter;
     QTabWidget* m_pages;
     std::map<std::string, QWidget*> m_pageWidgets;
     std::map<std::string, QString> m_pageTitles;

@@ -123,7 +123,11 @@ QtAddDialog::QtAddDialog(QWidget* parent, Tfrm_Add& presenter) : QtModalForm(par
     m_add->setObjectName(QStringLiteral("btn_Add"));
     m_finish = new QPushButton(this);
     m_finish->setObjectName(QStringLiteral("btn_Finish"));
+    m_filterBox = new QComboBox(this);
+    m_filterBox->setObjectName(QStringLiteral("cb_Filter"));
+    m_filterBox->setVisible(false);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_filterBox);
     buttons->addWidget(m_viewStyle);
     buttons->addStretch();
     buttons->addWidget(m_add);
@@ -136,6 +140,7 @@ QtAddDialog::QtAddDialog(QWidget* parent, Tfrm_Add& presenter) : QtModalForm(par
     connect(m_add, &QPushButton::clicked, this, [this] { m_presenter.AddClicked(); });
     connect(m_finish, &QPushButton::clicked, this, [this] { CloseForm(); });
     connect(m_viewStyle, &QComboBox::activated, this, [this](int index) { m_presenter.ViewChanged(index); });
+    connect(m_filterBox, &QComboBox::activated, this, [this](int index) { m_presenter.FilterChosen(index); });
     presenter.Attach(*this);
 }
 
@@ -148,6 +153,13 @@ void QtAddDialog::SetButtonTexts(const std::string& add, const std::string& fini
 {
     m_add->setText(Q(add));
     m_finish->setText(Q(finish));
+}
+
+void QtAddDialog::SetFilterItems(const std::vector<std::string>& items, int selected)
+{
+    FillList(m_filterBox, items);
+    m_filterBox->setCurrentIndex(selected);
+    m_filterBox->setVisible(!items.empty());
 }
 
 void QtAddDialog::SetViewItems(const std::vector<std::string>& items)

@@ -26,6 +26,7 @@ public:
     void SetCaption(const std::string& text) override;
     void SetButtonTexts(const std::string& add, const std::string& finish) override;
     void SetViewItems(const std::vector<std::string>& items) override;
+    void SetFilterItems(const std::vector<std::string>& items, int selected) override;
     void SetViewStyle(int style) override;
     void SetSize(int width, int height) override;
     int Width() const override { return width(); }
@@ -48,6 +49,7 @@ private:
     QListView* m_list;
     QTreeView* m_details;
     QComboBox* m_viewStyle;
+    QComboBox* m_filterBox;
     QPushButton* m_add;
     QPushButton* m_finish;
     bool m_filling = false;

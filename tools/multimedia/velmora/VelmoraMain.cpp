@@ -1,0 +1,876 @@
+#include "tools/multimedia/velmora/VelmoraMain.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "tools/data/compilation/AddingDialog.h"
+#include "tools/data/compilation/CommandPath.h"
+#include "tools/data/compilation/CompilationWindow.h"
+#include "tools/data/compilation/DataToolTexts.h"
+#include "tools/data/compilation/EditorActions.h"
+#include "tools/data/compilation/PrepareDialog.h"
+#include "tools/framework/QuorvexSDK.h"
+#include "tools/framework/TextConvert.h"
+#include "tools/framework/forms/DiscForms.h"
+#include "tools/framework/forms/DiscSizes.h"
+#include "tools/framework/forms/MediumKinds.h"
+#include "tools/framework/forms/ReadBackVerifier.h"
+#include "tools/framework/forms/RunTexts.h"
+#include "tools/multimedia/velmora/MediaPlaylist.h"
+
+namespace Velmora {
+
+using namespace Quorvex;
+
+namespace {
+
+constexpr double kMB = 1048576.0;
+constexpr double kGB = 1073741824.0;
+
+constexpr CommandWord kVelmoraWords[] = {
+    {"type", WordKind::Upper, "DVD"}, {"path", WordKind::Path}, {"drive", WordKind::Upper},
+    {"burn", WordKind::Upper},        {"name", WordKind::Text}, {"exit", WordKind::Upper},
+};
+
+// Every "file" element below the node whose name the conversion takes.
+void CollectVideos(const CompilationElement& node, std::vector<std::string>& sources)
+{
+    for (int i = 0; i < node.ChildCount(); ++i) {
+        const CompilationElement& child = node.Child(i);
+        if (child.IsFolder())
+            CollectVideos(child, sources);
+        else if (child.IsFile() && IsConvertibleVideo(child.Attribute(CompilationXml::kName)))
+            sources.push_back(child.Attribute(CompilationXml::kSource));
+    }
+}
+
+// Files of a folder that match the mask's extension ("*" for every file);
+// single failures are left alone.
+void DeleteFilesByMask(const std::string& folder, const std::string& extension)
+{
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code ignored;
+        if (!it->is_regular_file(ignored))
+            continue;
+        if (extension.empty() || it->path().extension() == extension)
+            std::filesystem::remove(it->path(), ignored);
+    }
+}
+
+} // namespace
+
+VelmoraArguments ParseVelmoraArguments(const std::vector<std::string>& words)
+{
+    const CommandLine line(kVelmoraWords, words);
+    return {line["type"], line["path"], line["drive"], line["burn"], line["name"], line["exit"]};
+}
+
+Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IMediaDialogs& dialogs,
+                     IVideoDvdDialogs& video, VelmoraArguments arguments, std::string programFolder)
+    : TToolMainForm(burner, services, forms, std::move(programFolder)), m_type(arguments.compilationType),
+      m_forms(forms), m_dialogs(dialogs), m_videoDialogs(video), m_arguments(std::move(arguments)),
+      m_panel(services, [this] { return m_now(); }), m_taskbar(std::make_unique<TWin7TaskProgressBar>(0, nullptr)),
+      m_awake(std::make_unique<TSystemCritical>(nullptr)), m_now(LocalNow)
+{
+    m_editor = std::make_unique<CompilationEditor>(*this, m_compilation, forms,
+                                                   [this](const std::vector<std::string>& paths) { AddFiles(paths); });
+    const MediaTypeRules& rules = RulesFor(m_type);
+    m_editor->SetDiscBox(rules.discSizes, rules.entryCost);
+    AddDialogFilter filter;
+    filter.section = AddDialogSection(m_type);
+    for (MediaFilterItem& item : MediaFilterItems(m_type, services)) {
+        filter.texts.push_back(std::move(item.text));
+        filter.masks.push_back(std::move(item.masks));
+    }
+    m_editor->SetAddFilter(std::move(filter));
+    if (rules.playlistDrop)
+        m_editor->SetDropHandler([this](const std::vector<std::string>& paths) { return DroppedPlaylist(paths); });
+    BuildActionTable();
+    TSettingsFile settings(services.settingsPath);
+    settings.Load();
+    m_window = ReadMediaWindowSettings(settings);
+    m_video.pal = m_window.palIndex;
+    m_editor->SetDoneColor(m_window.discColor);
+    ApplyEngineDefaults(burner);
+    ITimers& timers = services.timers;
+    m_panel.OnPercent([this](int percent) {
+        if (m_view)
+            m_view->SetCaption(std::to_string(percent) + "% " + m_savedCaption);
+        m_taskbar->SetProgress(percent);
+    });
+    m_hundredTimer = timers.Create(100, true, [this] {
+        if (m_view)
+            m_view->SetCaption("100% " + m_savedCaption);
+    });
+    m_verifyTimer = timers.Create(100, true, [this] { VerifyDisc(); });
+    m_writeDoneTimer = timers.Create(100, true, [this] { FinishBurn(); });
+    m_startTimer = timers.Create(10, true, [this] { StartUp(); });
+}
+
+Tfrm_Main::~Tfrm_Main()
+{
+    m_burnWorker.reset();
+    TQuorvexEvents& events = Burner().Events();
+    events.OnProcess.Set(nullptr);
+    events.OnFinalize.Set(nullptr);
+    events.OnBurnDone.Set(nullptr);
+    events.OnCompareFilesForArrangement.Set(nullptr);
+}
+
+void Tfrm_Main::SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_ptr<IKeepAwake> keepAwake)
+{
+    m_taskbar = std::make_unique<TWin7TaskProgressBar>(1, std::move(taskbar));
+    m_awake = std::make_unique<TSystemCritical>(std::move(keepAwake));
+}
+
+void Tfrm_Main::Attach(IVelmoraView& view)
+{
+    m_view = &view;
+    AttachMainView(view);
+    m_panel.Attach(view.RunPanelView());
+    AttachLog(&view.RunPanelView().Log());
+    ConnectEvents();
+    LoadSettings();
+}
+
+void Tfrm_Main::BuildActionTable()
+{
+    using namespace SharedActions;
+    ActionTable& table = Actions();
+    auto text = [](const char* target) { return DataToolText(target); };
+    table.AddMenu({kFileMenu, text(kFileMenu)});
+    table.Add({"Burn1", kFileMenu, text("Burn1"), "Ctrl+B", "media-optical-burn", ActionPlace::ToolbarWithText,
+               [this] { BurnClicked(); }, "btn_Burn", text("btn_Burn.Hint")});
+    table.Add(
+        {"New1", kFileMenu, text("New1"), "Ctrl+N", "document-new", ActionPlace::MenuOnly, [this] { NewClicked(); }});
+    table.Add({"Open1", kFileMenu, text("Open1"), "Ctrl+O", "document-open", ActionPlace::MenuOnly,
+               [this] { OpenClicked(); }});
+    table.Add({"Save1", kFileMenu, text("Save1"), "Ctrl+S", "document-save", ActionPlace::MenuOnly,
+               [this] { SaveClicked(); }});
+    table.Add({"Options1", kFileMenu, text("Options1"), "F10", "preferences-system", ActionPlace::Toolbar,
+               [this] { OptionsClicked(); }, "btn_options", text("btn_options.Hint")});
+    AddFileMenuEnd();
+    AddEditMenu(table, *m_editor);
+    AddRecorderMenu();
+    if (ToolAction* info = table.Row(kDiscInfo)) {
+        info->place = ActionPlace::Toolbar;
+        info->button = "btn_Info";
+        info->hint = text("btn_Info.Hint");
+    }
+    table.Add({kErase, kRecorderMenu, text(kErase), "Ctrl+Del", "edit-clear", ActionPlace::Toolbar,
+               [this] { EraseClicked(); }, "btn_Erase", text("btn_Erase.Hint")});
+    AddHelpMenu();
+    AddEditorPopupMenu(table, *m_editor, "mnu_Popup");
+}
+
+void Tfrm_Main::ConnectEvents()
+{
+    TQuorvexEvents& events = Burner().Events();
+    events.OnProcess.Set([this](TQuorvexSDK&, float percent, float buffer, float, double written, double size) {
+        if (!m_burning)
+            return;
+        if (!m_firstProgressSeen) {
+            m_firstProgressSeen = true;
+            const std::string sizeText = size <= kGB ? GroupedText(size / kMB) + " " + T("Strings2", "MB", "MB")
+                                                     : FixedText(size / kGB, 2) + " " + T("Strings2", "GB", "GB");
+            m_panel.TimedLine(std::to_string(m_compilation.Totals().files) + " " + T("v8.0", "files", "files") + " (" +
+                              sizeText + ")");
+            m_panel.StartEstimate();
+            m_panel.TimedLine(T("Strings", "BurnStart", "Burn process started"));
+        }
+        m_panel.Progress(percent, buffer, written, size);
+    });
+    events.OnFinalize.Set([this](TQuorvexSDK&) { Finalized(); });
+    events.OnBurnDone.Set([this](TQuorvexSDK&, const SdkString& error) { BurnDone(Utf16ToUtf8(error)); });
+    // Files of a larger priority go first.
+    events.OnCompareFilesForArrangement.Set(
+        [](TQuorvexSDK&, const TFileEntry& a, const TFileEntry& b, bool& first) { first = a.UserParam > b.UserParam; });
+}
+
+// ---- Start-up
+
+void Tfrm_Main::Shown()
+{
+    LoadOptions();
+    if (m_view)
+        m_view->SetDiscItems(DiscBoxItems(m_type, T("Strings2", "MB", "MB"), T("Strings2", "GB", "GB")));
+    SetCaption(CaptionFor(m_type, Services()));
+    m_editor->ChooseMedium(0, 0, 0, false);
+    m_startTimer->Start();
+}
+
+void Tfrm_Main::LoadOptions()
+{
+    const std::string settingsFolder = SettingsFolder();
+    MakeFolder(settingsFolder);
+    Burner().SetTempPath(Utf8ToUtf16(settingsFolder));
+    TSettingsFile settings(Services().settingsPath);
+    settings.Load();
+    const int copies = m_options.copies;
+    m_options = ReadMediaOptions(settings, RulesFor(m_type).labelKey);
+    m_options.copies = copies;
+    // The compilation date of the file-date mode, the same for every copy.
+    m_compilationDate = Now();
+    m_discTitle = m_options.discTitle;
+    PrepareDiscLabel();
+}
+
+void Tfrm_Main::StartUp()
+{
+    if (!TToolMainForm::StartUp())
+        return;
+    m_driveJustRead = true;
+    const int count = static_cast<int>(DriveItems().size());
+    int device = m_window.device;
+    if (device < 0 || device >= count)
+        device = 0;
+    if (const int named = DriveEntryFor(DriveItems(), m_arguments.drive); named >= 0)
+        device = named;
+    if (m_view)
+        m_view->SetDriveItems(DriveItems(), count > 0 ? device : -1);
+    DriveChanged(count > 0 ? device : -1);
+    NewCompilation();
+    if (m_arguments.path.empty())
+        return;
+    AddCommandLinePath();
+    if (!m_arguments.name.empty()) {
+        m_discTitle = m_arguments.name;
+        PrepareDiscLabel();
+    }
+    if (m_arguments.BurnAtOnce())
+        BurnClicked();
+}
+
+void Tfrm_Main::AddCommandLinePath()
+{
+    const std::string& path = m_arguments.path;
+    std::vector<std::string> dropped;
+    if (RulesFor(m_type).playlistDrop && IsPlaylistFile(path)) {
+        dropped = ReadPlaylistEntries(path);
+    } else {
+        switch (ClassifyCommandPath(path)) {
+        case CommandPathKind::FolderContents: dropped = FolderEntries(path); break;
+        case CommandPathKind::TempList: dropped = LoadTempList(SettingsFolder()); break;
+        case CommandPathKind::Folder:
+        case CommandPathKind::File: dropped.push_back(path); break;
+        case CommandPathKind::CompilationFile:
+            if (!m_editor->LoadCompilation(path)) {
+                SetExitCode(1);
+                // A burn of what did not load would write an empty disc.
+                m_arguments.burn.clear();
+                if (m_arguments.ExitAfterBurn() && m_view)
+                    m_view->Close();
+            }
+            break;
+        }
+    }
+    if (!dropped.empty())
+        AddFiles(dropped);
+}
+
+void Tfrm_Main::NewCompilation()
+{
+    TQuorvexSDK& sdk = Burner();
+    sdk.ClearAll();
+    m_editor->NewCompilation();
+    PrepareDiscLabel();
+    const ProjectSetup setup = SetupFor(m_type);
+    if (setup == ProjectSetup::VideoDvdDialog) {
+        m_video.droppedPaths.clear();
+        m_videoDialogs.ChooseMode(m_video, sdk);
+    } else {
+        ApplyProjectSetup(sdk, setup);
+    }
+    m_editor->FillList("\\");
+    int disc = m_editor->DiscIndex();
+    if (!NoDisc()) {
+        const TMediumInfo medium = sdk.MediumInformation();
+        disc = DiscBoxIndexFor(m_type, medium.MediumTypeCode, medium.MediumSize, disc);
+    }
+    m_editor->ChooseMedium(disc, 0, 0, false);
+    ApplySettings();
+    if (!m_video.droppedPaths.empty()) {
+        m_editor->QueueAdd(m_video.droppedPaths);
+        m_video.droppedPaths.clear();
+    }
+}
+
+void Tfrm_Main::SetCaption(const std::string& text)
+{
+    m_caption = text;
+    if (m_view)
+        m_view->SetCaption(text);
+}
+
+void Tfrm_Main::DiscSizeChosen(int index)
+{
+    m_editor->MediumChosen(index, 0);
+    if (NoDisc())
+        DriveChanged(SelectedDrive());
+}
+
+// ---- Label and settings
+
+void Tfrm_Main::PrepareDiscLabel()
+{
+    m_lastLabel = ExpandDiscLabel(m_discTitle, m_now(), m_copy + 1);
+    m_editor->ShowDiscName(m_lastLabel);
+}
+
+void Tfrm_Main::DiscNameEdited(const std::string& text)
+{
+    m_editor->DiscNameEdited(text);
+    if (text != m_lastLabel)
+        m_discTitle = text;
+}
+
+void Tfrm_Main::ApplySettings()
+{
+    TQuorvexSDK& sdk = Burner();
+    sdk.Options().SetCacheSize(m_options.cache << 20);
+    TBurningOptionSwitches switches = sdk.Options().Switches();
+    switches.Include(osFinalize);
+    auto set = [&switches](TBurningOptionSwitch which, bool on) {
+        if (on)
+            switches.Include(which);
+        else
+            switches.Exclude(which);
+    };
+    set(osUnderrunProtection, m_options.burnProof);
+    set(osPerformOPC, m_options.opc);
+    // The run ejects by itself at the end of each copy when asked to.
+    set(osEjectAfterBurn, false);
+    sdk.Options().SetSwitches(switches);
+    const std::pair<TISOInfo::Identifier, const std::string*> texts[] = {
+        {TISOInfo::AbstractFileIdentifier, &m_options.abstr},    {TISOInfo::ApplicationIdentifier, &m_options.app},
+        {TISOInfo::BiblioIdentifier, &m_options.bibl},           {TISOInfo::CopyrightFileIdentifier, &m_options.copyr},
+        {TISOInfo::DataPreparerIdentifier, &m_options.dataPrep}, {TISOInfo::PublisherIdentifier, &m_options.publisher},
+        {TISOInfo::SetIdentifier, &m_options.volumeSet},         {TISOInfo::SystemIdentifier, &m_options.systemId},
+    };
+    for (const auto& [key, value] : texts)
+        if (!value->empty())
+            sdk.ISOInfo().SetIdentifierText(key, Utf8ToUtf16(*value));
+}
+
+// ---- Drives and speeds
+
+SpeedList Tfrm_Main::SpeedsWithoutDisc()
+{
+    return MediaSpeedsWithoutDisc(m_type, m_editor->DiscIndex());
+}
+
+int Tfrm_Main::ChosenSpeedEntry(const SpeedList& list)
+{
+    return ChosenSpeedIndex(list, m_options.lowSpeed, m_window.optimal);
+}
+
+bool Tfrm_Main::AlwaysLowestSpeed() const
+{
+    return m_options.lowSpeed;
+}
+
+// ---- Burn road
+
+void Tfrm_Main::BurnClicked()
+{
+    m_copy = 0;
+    m_video.convertErr = false;
+    m_savedCaption = m_caption;
+    ApplySettings();
+    BeforeBurn();
+}
+
+void Tfrm_Main::InsertDisc(const char* messageKey, const char* message, const char* mediaKey, const char* media)
+{
+    const std::string required = T("Messages", "Required", "Disc required for the compilation:") + " " +
+                                 RequiredDiscName(m_type, m_editor->DiscIndex());
+    Tfrm_Insert insert(*this);
+    insert.SetMessage(T("Messages", messageKey, message));
+    insert.SetMedia(T("v5.2", mediaKey, media) + "\r\r" + required);
+    m_forms.Run(insert);
+    if (ModalOK())
+        BeforeBurn();
+}
+
+void Tfrm_Main::BeforeBurn()
+{
+    TQuorvexSDK& sdk = Burner();
+    PrepareDiscLabel();
+    sdk.Options().SetVolumeLabel(Utf8ToUtf16(m_compilation.DiscName()));
+    if (m_compilation.Root().ChildCount() == 0) {
+        Services().messages.Show(T("Messages", "OneFile", "Please add at least one file to the list."),
+                                 MessageKind::Warning, MessageButtons::Ok);
+        if (m_arguments.ExitAfterBurn())
+            FinishAfterRefusal();
+        return;
+    }
+    ReadDisc();
+    SetModalOK(false);
+    if (NoDisc())
+        return InsertDisc("NoDisc", "There is no disc in the drive.", "InsertDisc",
+                          "Please insert a writable disc to continue.");
+    const TMediumInfo medium = sdk.MediumInformation();
+    m_oneTimesSpeed = OneTimesSpeedOf(medium.MediumTypeCode);
+    sdk.GetTrackInformation(0, 1);
+    const TTrackInfo track = sdk.TrackInformation();
+    MediumState state;
+    state.code = medium.MediumTypeCode;
+    state.status = medium.MediumStatus == mtEmptyDisk ? 0 : 1;
+    state.usedSize = medium.MediumUsedSize;
+    state.iso9660 = track.FileSystem.Contains(fstISO9660);
+    state.joliet = track.FileSystem.Contains(fstJoliet);
+    state.udf = track.FileSystem.Contains(fstUDF);
+    if (!IsBlankForBurn(state)) {
+        if (IsRewritableMedium(state.code)) {
+            if (!EraseQuestion() && m_processShown)
+                FinishBurn();
+            return;
+        }
+        return InsertDisc("NotWritable", "The disc is not writable.", "InsertAnother",
+                          "Please insert another disc to continue.");
+    }
+    m_writing = T("Strings", "Writing", "Writing to disc") + "...";
+    ResetProgressPanel();
+    m_firstProgressSeen = false;
+    StartBurnView();
+}
+
+bool Tfrm_Main::EraseQuestion()
+{
+    const std::string text = T("Messages", "RWErase", "The rewritable disc you inserted is not empty.") + "\r" +
+                             T("v4.1", "EraseBefore", "All data on the disc will be erased.") + "\r\r" +
+                             T("v4.1", "ClickOK", "Click OK, to erase the disc and continue recording.");
+    if (Services().messages.Show(text, MessageKind::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok)
+        return false;
+    if (!RunErase())
+        return true;
+    ReadDisc();
+    m_writing = T("Strings", "Writing", "Writing to disc") + "...";
+    ResetProgressPanel();
+    m_firstProgressSeen = false;
+    StartBurnView();
+    return true;
+}
+
+bool Tfrm_Main::RunErase()
+{
+    const std::string error = EraseDisc(*this, m_forms, true);
+    DismountVolume(SelectedDriveLetter(), false);
+    if (!error.empty()) {
+        Services().messages.Show(error, MessageKind::Error, MessageButtons::Ok);
+        return false;
+    }
+    return true;
+}
+
+void Tfrm_Main::StartBurnView()
+{
+    if (!m_view)
+        return;
+    m_processShown = true;
+    m_view->ShowProcessPanel(true);
+    m_panel.Begin(T("Messages", "Prepare", "Preparing compilation") + "...");
+    WriteSpeedChosen();
+    PrepareAndBurn();
+}
+
+std::string Tfrm_Main::ConversionFolder()
+{
+    return Services().system.AppDataFolder() + kConversionFolder;
+}
+
+// The video files converted and authored into the conversion folder's
+// VIDEO_TS; false when that folder did not come out valid.
+bool Tfrm_Main::ConvertVideos()
+{
+    m_video.sources.clear();
+    CollectVideos(m_compilation.Root(), m_video.sources);
+    if (m_video.sources.empty())
+        return true;
+    AddToLog("");
+    const std::string folder = ConversionFolder();
+    const std::string videoTs = folder + "/VIDEO_TS";
+    DeleteFilesByMask(folder, {});
+    DeleteFilesByMask(videoTs, {});
+    std::error_code ignored;
+    std::filesystem::remove(videoTs, ignored);
+    MakeFolder(folder);
+    m_videoDialogs.ConvertAndAuthor(m_video, folder + "/", m_view->RunPanelView().Log());
+    DeleteFilesByMask(folder, ".mpg");
+    struct stat info {};
+    if (stat(videoTs.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        !Burner().IsValidVideoTSFolder(Utf8ToUtf16(videoTs)))
+        m_video.convertErr = true;
+    return !m_video.convertErr;
+}
+
+void Tfrm_Main::FailPrepare(const std::string& line)
+{
+    m_failed = true;
+    m_panel.StopTimers();
+    m_panel.TimedLine(line, LogColor::Red);
+    m_view->RunPanelView().SetAction(T("v3.0", "PrepareFailed", "Prepare process failed"));
+    m_copy = m_options.copies;
+    FinishBurn();
+}
+
+void Tfrm_Main::PrepareAndBurn()
+{
+    TQuorvexSDK& sdk = Burner();
+    const std::string failed = T("v3.0", "PrepareFailed", "Prepare process failed");
+    m_failed = false;
+    m_taskbar->SetProgress(0);
+    m_taskbar->SetVisible(false);
+    IRunPanelView& panel = m_view->RunPanelView();
+    if (panel.Log().PlainText().empty()) {
+        AddToLog(m_savedCaption.empty() ? m_caption : m_savedCaption);
+        AddToLog(SelectedDrive() >= 0 ? DriveItems()[static_cast<std::size_t>(SelectedDrive())] : std::string());
+        AddToLog(DiscType() + ", " + std::to_string(sdk.BurnSpeed()) + " " + T("Strings", "KBS", "KB/s"));
+    }
+    const bool converting = m_type == kVideoDvd && m_video.convertDvd;
+    if (converting && m_copy == 0 && !ConvertVideos())
+        return FailPrepare(failed);
+    if (m_video.convertErr)
+        return FailPrepare(failed);
+    m_panel.SetStartSpeed(Utf16ToUtf8(sdk.SpeedToText(sdk.BurnSpeed())));
+    m_taskbar->SetStyle(tbpsNormal);
+    m_taskbar->SetVisible(true);
+    m_panel.StartClock();
+    AddToLog("");
+    AddToLog(T("Menus", "Disc", "Disc") + " #" + std::to_string(m_copy + 1) + " " + T("Strings", "Of", "of") + " " +
+             std::to_string(m_options.copies));
+    ApplySettings();
+    m_panel.TimedLine(T("v8.0", "ApplySettings", "Applying settings"));
+    m_burning = true;
+    sdk.ClearAll();
+    PrepareSettings settings;
+    settings.maxChars = RulesFor(m_type).maxChars;
+    settings.dates = m_window.dates;
+    settings.compilationDate = m_compilationDate;
+    settings.customCreated = m_window.created;
+    settings.customModified = m_window.modified;
+    settings.customAccessed = m_window.accessed;
+    // No file system is chosen in this tool's box, so dates always move.
+    settings.fileSystem = -1;
+    settings.totalFiles = m_compilation.Totals().files;
+    settings.shiftBothWays = true;
+    int errors = 0;
+    {
+        Tfrm_Prepare prepare(*this, m_compilation.Root(), settings);
+        if (converting) {
+            TFileAttributes all;
+            all.Include(ftAll);
+            sdk.AddDir(Utf8ToUtf16(ConversionFolder() + "/VIDEO_TS"), u"\\VIDEO_TS", u"*.*", all, false,
+                       spDontSavePath);
+            prepare.AddData = false;
+        } else {
+            prepare.AddData = true;
+        }
+        m_dialogs.Run(prepare);
+        errors = prepare.PrepareErrors();
+    }
+    const std::int32_t code = sdk.LastError();
+    // The prepare dialog counts a failed layout among its errors; a disc too
+    // small still gets its explanation.
+    if (errors > 0 && code != 145)
+        return FailPrepare(failed);
+    if (code != 0) {
+        const std::string detail = code == 145 ? T("Messages", "NotEnough", "There is not enough space on the disc")
+                                               : std::to_string(code) + " " + Utf16ToUtf8(sdk.LastErrorText());
+        return FailPrepare(failed + " (" + detail + ")");
+    }
+    m_panel.StartProgress(m_writing, m_oneTimesSpeed);
+    if (Common().sleep) {
+        m_panel.TimedLine(T("v10.5", "NoSleep", "Anti-sleep mode activated"));
+        m_awake->SetIsCritical(true);
+    }
+    if (m_options.opc)
+        m_panel.TimedLine(T("v17.7", "OPCActive", "OPC activated"));
+    m_panel.TimedLine(T("Captions4", "Preparing", "Preparing recorder..."));
+    panel.SetVerifyChecked(m_options.verify);
+    StartBurnThread();
+}
+
+void Tfrm_Main::StartBurnThread()
+{
+    auto started = std::make_shared<bool>(false);
+    m_burnWorker = Services().workers.Start([this, started] { *started = Burner().Burn(); },
+                                            [this, started] {
+                                                // A job that never started reports no end of its own.
+                                                if (!*started && m_burning)
+                                                    BurnDone(Utf16ToUtf8(Burner().LastErrorText()));
+                                            });
+}
+
+void Tfrm_Main::Finalized()
+{
+    m_hundredTimer->Start();
+    m_panel.Finalizing();
+}
+
+void Tfrm_Main::BurnDone(const std::string& error)
+{
+    if (!m_burning)
+        return;
+    m_burning = false;
+    m_hundredTimer->Start();
+    m_taskbar->SetProgress(100);
+    const bool verify = m_view && m_view->RunPanelView().VerifyChecked();
+    if (!error.empty()) {
+        m_failed = true;
+        m_copy = m_options.copies;
+        m_taskbar->SetStyle(tbpsError);
+        m_panel.TimedLine(T("Messages", "BurnFailed", "Burn process failed") + " (" + error + ")", LogColor::Red);
+        if (m_view)
+            m_view->RunPanelView().SetAction(T("Messages", "Failed", "Process failed"));
+    } else {
+        if (m_view)
+            m_view->RunPanelView().SetAction(T("Messages", "Success", "Process completed successfully"));
+        m_panel.TimedLine(T("Messages", "BurnSuccess", "Burn process completed successfully"), LogColor::Green);
+    }
+    if (verify && !m_failed)
+        m_verifyTimer->Start();
+    else
+        m_writeDoneTimer->Start();
+}
+
+void Tfrm_Main::CancelClicked()
+{
+    if (m_panel.ReadingBack()) {
+        m_panel.StopReadBack();
+        return;
+    }
+    const std::string question =
+        T("v2.1.5", "Cancel1", "If you stop this disc burn now, your disc will not be readable.") + "\r\r" +
+        T("v2.1.5", "Cancel2", "Are you sure you want to cancel?") + "\r";
+    if (Services().messages.Show(question, MessageKind::Warning, MessageButtons::YesNo) == MessageAnswer::No)
+        return;
+    m_panel.Cancelling();
+    Burner().Abort();
+}
+
+void Tfrm_Main::VerifyDisc()
+{
+    DismountVolume(SelectedDriveLetter(), false);
+    m_hundredTimer->Start();
+    Burner().ClearAll();
+    m_panel.ReadBack(Burner(), ReadBackVerifier::ListLastSession(Burner(), SelectedDrive() + 1),
+                     m_compilation.Totals().files, [this](bool good) {
+                         if (!good)
+                             m_failed = true;
+                         m_writeDoneTimer->Start();
+                     });
+}
+
+void Tfrm_Main::ResetProgressPanel()
+{
+    if (!m_view)
+        return;
+    m_panel.Reset();
+}
+
+void Tfrm_Main::FinishBurn()
+{
+    TQuorvexSDK& sdk = Burner();
+    DismountVolume(SelectedDriveLetter(), false);
+    m_panel.EndOfCopy();
+    m_burning = m_firstProgressSeen = false;
+    sdk.UnlockDevice(SelectedDrive() + 1);
+    if (m_options.eject)
+        sdk.EjectDevice(SelectedDrive() + 1);
+    if (Common().sleep)
+        m_awake->SetIsCritical(false);
+    SaveLogFile();
+    m_panel.RunEnded();
+    ++m_copy;
+    if (m_copy < m_options.copies) {
+        AddToLog("");
+        if (m_view)
+            m_view->SetCaption(m_savedCaption);
+        BeforeBurn();
+        return;
+    }
+    SetExitCode(m_failed ? 1 : 0);
+    if (m_view->RunPanelView().ShutDownChecked()) {
+        WriteLogFile();
+        ShutDownWindows();
+        m_view->Close();
+    } else if (m_arguments.ExitAfterBurn()) {
+        WriteLogFile();
+        m_view->Close();
+    }
+}
+
+void Tfrm_Main::FinishAfterRefusal()
+{
+    SetExitCode(1);
+    if (m_view)
+        m_view->Close();
+}
+
+void Tfrm_Main::WriteLogFile()
+{
+    const std::string path = LogFilePath();
+    MakeFolder(path.substr(0, path.rfind('/')));
+    WriteFileAtomically(path, m_view->RunPanelView().Log().PlainText());
+}
+
+void Tfrm_Main::AdvanceClicked()
+{
+    m_view->RunPanelView().SetAdvanceVisible(false);
+    m_view->RunPanelView().SetOptionsVisible(true);
+    ShowProject();
+}
+
+void Tfrm_Main::ShowProject()
+{
+    m_processShown = false;
+    m_view->ShowProcessPanel(false);
+    SetCaption(m_savedCaption.empty() ? m_caption : m_savedCaption);
+    m_taskbar->SetProgress(0);
+    m_taskbar->SetVisible(false);
+    m_view->RunPanelView().ClearLog();
+}
+
+// ---- Menus
+
+bool Tfrm_Main::AskToSave()
+{
+    const MessageAnswer answer = Services().messages.Show(T("v9.4", "Confirm", "Do you want to save your compilation?"),
+                                                          MessageKind::Question, MessageButtons::YesNoCancel);
+    if (answer == MessageAnswer::Cancel)
+        return false;
+    if (answer == MessageAnswer::Yes)
+        SaveClicked();
+    return true;
+}
+
+void Tfrm_Main::NewClicked()
+{
+    if (m_compilation.Root().ChildCount() > 0 && !AskToSave())
+        return;
+    NewCompilation();
+}
+
+namespace {
+
+FileRequest OpenRequest(bool playlists)
+{
+    FileRequest request = CompilationFileRequest();
+    if (playlists) {
+        request.filters.push_back({"M3U Playlist", {"*.m3u"}});
+        request.filters.push_back({"PLS Playlist", {"*.pls"}});
+        request.filters.push_back({"M3U8 Playlist", {"*.m3u8"}});
+    }
+    return request;
+}
+
+} // namespace
+
+void Tfrm_Main::OpenClicked()
+{
+    const std::string path = Services().FileDialogs().OpenFile(OpenRequest(RulesFor(m_type).playlistDrop));
+    struct stat info {};
+    if (path.empty() || stat(path.c_str(), &info) != 0)
+        return;
+    if (IsPlaylistFile(path)) {
+        NewCompilation();
+        LoadPlayList(path);
+        return;
+    }
+    m_editor->LoadCompilation(path);
+}
+
+void Tfrm_Main::SaveClicked()
+{
+    const std::string path = Services().FileDialogs().SaveFile(CompilationFileRequest());
+    if (!path.empty())
+        m_editor->SaveCompilation(path);
+}
+
+bool Tfrm_Main::DroppedPlaylist(const std::vector<std::string>& paths)
+{
+    if (paths.size() != 1 || !IsPlaylistFile(paths.front()))
+        return false;
+    LoadPlayList(paths.front());
+    return true;
+}
+
+void Tfrm_Main::LoadPlayList(const std::string& path)
+{
+    const std::vector<std::string> entries = ReadPlaylistEntries(path);
+    if (!entries.empty())
+        m_editor->QueueAdd(entries);
+}
+
+void Tfrm_Main::OptionsClicked()
+{
+    MediaOptionsForm options(Services(), m_options, m_type == kVideoDvd && m_video.convertDvd,
+                             RulesFor(m_type).labelKey, [this] {
+                                 m_discTitle = m_options.discTitle;
+                                 PrepareDiscLabel();
+                             });
+    m_dialogs.Run(options);
+    m_options.copies = std::max(1, m_options.copies);
+    ApplySettings();
+}
+
+void Tfrm_Main::EraseClicked()
+{
+    if (!ReadDisc()) {
+        Services().messages.Show(T("Messages", "NoDisc", "There is no disc in the drive."), MessageKind::Error,
+                                 MessageButtons::Ok);
+        return;
+    }
+    if (!IsRewritableMedium(Burner().MediumInformation().MediumTypeCode)) {
+        Services().messages.Show(T("Messages", "NoErase", "The disc is not erasable."), MessageKind::Error,
+                                 MessageButtons::Ok);
+        return;
+    }
+    if (!AskToEraseDisc())
+        return;
+    if (RunErase())
+        Services().messages.Show(T("Messages", "EraseSuccess", "Disc erased successfully."), MessageKind::Information,
+                                 MessageButtons::Ok);
+}
+
+void Tfrm_Main::AddFiles(const std::vector<std::string>& paths)
+{
+    {
+        Tfrm_Adding adding(*this, m_compilation, paths, AddingVariant::Spanning);
+        m_dialogs.Run(adding);
+    }
+    m_editor->FilesAdded();
+}
+
+// ---- Closing
+
+bool Tfrm_Main::CloseQuery()
+{
+    if (m_burning && m_view && m_view->RunPanelView().CancelEnabled()) {
+        CancelClicked();
+        return false;
+    }
+    if (!m_arguments.ExitAfterBurn() && m_window.confirm && m_compilation.Root().ChildCount() > 0 && !AskToSave())
+        return false;
+    return true;
+}
+
+void Tfrm_Main::Closing(bool maximized, int height, int width, const std::array<int, 4>& columns)
+{
+    const std::string folder = ConversionFolder();
+    DeleteFilesByMask(folder, {});
+    DeleteFilesByMask(folder + "/VIDEO_TS", {});
+    TSettingsFile settings(Services().settingsPath);
+    settings.Load();
+    WriteWindowGeometry(settings, maximized, height, width, columns);
+    settings.WriteInteger("Korvane", "Device", std::max(0, SelectedDrive()));
+    settings.WriteInteger("Korvane", "PAL", m_video.pal);
+    settings.WriteString("Korvane", "DiscColor", FormatSettingsColor(m_editor->DoneColor()));
+    settings.Save();
+}
+
+} // namespace Velmora

@@ -1,0 +1,175 @@
+// The media disc tool's main window: MP3 discs, video DVDs and BDMV/AVCHD
+// discs from one compilation editor. The presenter holds the start-up, the
+// command line, the compilation kind's set-up, the menus, the burn road with
+// its progress panel and the read-back; the window is a thin view over it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/data/compilation/CompilationEditor.h"
+#include "tools/data/compilation/CompilationState.h"
+#include "tools/framework/CommandLine.h"
+#include "tools/framework/TaskbarProgress.h"
+#include "tools/framework/forms/FormRunner.h"
+#include "tools/framework/forms/RunPanel.h"
+#include "tools/framework/forms/ToolMainForm.h"
+#include "tools/multimedia/velmora/MediaOptionsForm.h"
+#include "tools/multimedia/velmora/MediaSettings.h"
+#include "tools/multimedia/velmora/MediaTypes.h"
+#include "tools/multimedia/velmora/VideoDvdDialogs.h"
+
+namespace Quorvex {
+class Tfrm_Adding;
+class Tfrm_Prepare;
+} // namespace Quorvex
+
+namespace Velmora {
+
+// The command line: the compilation kind ("DVD" when none), then, as the
+// data tools take them, a path, the drive letter, "-B" to burn at once,
+// the disc name and "-X" to close after the burn.
+struct VelmoraArguments {
+    std::string compilationType = kVideoDvd;
+    std::string path;
+    std::string drive;
+    std::string burn;
+    std::string name;
+    std::string exit;
+    bool BurnAtOnce() const { return Quorvex::BurnAtOnce(burn); }
+    bool ExitAfterBurn() const { return Quorvex::ExitAfterRun(exit); }
+};
+
+VelmoraArguments ParseVelmoraArguments(const std::vector<std::string>& words);
+
+// The dialogs the main window shows modally.
+class IMediaDialogs {
+public:
+    virtual ~IMediaDialogs() = default;
+    virtual void Run(Quorvex::Tfrm_Adding& form) = 0;
+    virtual void Run(Quorvex::Tfrm_Prepare& form) = 0;
+    virtual void Run(MediaOptionsForm& form) = 0;
+};
+
+class IVelmoraView : public Quorvex::IToolMainView {
+public:
+    // The progress panel instead of the editor; menus off, toolbar hidden.
+    virtual void ShowProcessPanel(bool shown) = 0;
+    // The disc box's sizes with their units.
+    virtual void SetDiscItems(const std::vector<std::string>& items) = 0;
+    virtual Quorvex::IRunPanelView& RunPanelView() = 0;
+};
+
+// The conversion folder's place below the application-data folder.
+inline constexpr const char* kConversionFolder = "/Korvane/Temp/DVDVIDEO";
+
+class Tfrm_Main : public Quorvex::TToolMainForm {
+public:
+    Tfrm_Main(Quorvex::TQuorvexSDK& burner, Quorvex::FormServices& services, Quorvex::IFormRunner& forms,
+              IMediaDialogs& dialogs, IVideoDvdDialogs& video, VelmoraArguments arguments, std::string programFolder);
+    ~Tfrm_Main() override;
+
+    Quorvex::CompilationEditor& Editor() { return *m_editor; }
+    Quorvex::CompilationState& Compilation() { return m_compilation; }
+    const std::string& CompilationType() const { return m_type; }
+    MediaOptions& Options() { return m_options; }
+    const MediaWindowSettings& WindowSettings() const { return m_window; }
+    VideoDvdFields& VideoFields() { return m_video; }
+    int Copies() const { return m_options.copies; }
+    const std::string& Caption() const { return m_caption; }
+
+    void Attach(IVelmoraView& view);
+    void Shown();
+    void StartUp();
+
+    void BurnClicked();
+    void NewClicked();
+    void OpenClicked();
+    void SaveClicked();
+    void OptionsClicked();
+    void EraseClicked();
+    void DiscNameEdited(const std::string& text);
+    void DiscSizeChosen(int index);
+
+    void CancelClicked();
+    void AdvanceClicked();
+
+    bool CloseQuery();
+    // The window's size and columns to keep.
+    void Closing(bool maximized, int height, int width, const std::array<int, 4>& columns);
+
+    void AddFiles(const std::vector<std::string>& paths) override;
+    Quorvex::ICompilationNode* GlobalNode() override { return &m_compilation.GlobalNode(); }
+
+    void SetDesktop(std::unique_ptr<Quorvex::ITaskbarList> taskbar, std::unique_ptr<Quorvex::IKeepAwake> keepAwake);
+    void SetClock(std::function<std::tm()> now) { m_now = std::move(now); }
+
+    void BeforeBurn();
+    void FinishBurn();
+
+protected:
+    Quorvex::SpeedList SpeedsWithoutDisc() override;
+    int ChosenSpeedEntry(const Quorvex::SpeedList& list) override;
+    bool AlwaysLowestSpeed() const override;
+
+private:
+    void BuildActionTable();
+    void ConnectEvents();
+    void LoadOptions();
+    void NewCompilation();
+    void PrepareDiscLabel();
+    void ApplySettings();
+    void InsertDisc(const char* messageKey, const char* message, const char* mediaKey, const char* media);
+    bool EraseQuestion();
+    bool RunErase();
+    void StartBurnView();
+    void PrepareAndBurn();
+    bool ConvertVideos();
+    void StartBurnThread();
+    void FailPrepare(const std::string& line);
+    // A burn refused before it began, on a command line that closes after it.
+    void FinishAfterRefusal();
+    void Finalized();
+    void BurnDone(const std::string& error);
+    void VerifyDisc();
+    void ResetProgressPanel();
+    void ShowProject();
+    void WriteLogFile();
+    bool AskToSave();
+    bool DroppedPlaylist(const std::vector<std::string>& paths);
+    void LoadPlayList(const std::string& path);
+    void AddCommandLinePath();
+    std::string ConversionFolder();
+    void SetCaption(const std::string& text);
+
+    std::string m_type;
+    Quorvex::CompilationState m_compilation;
+    std::unique_ptr<Quorvex::CompilationEditor> m_editor;
+    Quorvex::IFormRunner& m_forms;
+    IMediaDialogs& m_dialogs;
+    IVideoDvdDialogs& m_videoDialogs;
+    VelmoraArguments m_arguments;
+    IVelmoraView* m_view = nullptr;
+    MediaOptions m_options;
+    MediaWindowSettings m_window;
+    VideoDvdFields m_video;
+    Quorvex::TDateTime m_compilationDate = 0;
+    int m_copy = 0;
+    std::string m_caption, m_savedCaption;
+    std::string m_discTitle, m_lastLabel;
+    std::string m_writing;
+    bool m_burning = false, m_firstProgressSeen = false, m_failed = false, m_processShown = false;
+    int m_oneTimesSpeed = 1385;
+    bool m_driveJustRead = false;
+    Quorvex::RunPanel m_panel;
+    std::unique_ptr<Quorvex::ITimer> m_hundredTimer, m_verifyTimer, m_writeDoneTimer, m_startTimer;
+    std::unique_ptr<Quorvex::IWorker> m_burnWorker;
+    std::unique_ptr<Quorvex::TWin7TaskProgressBar> m_taskbar;
+    std::unique_ptr<Quorvex::TSystemCritical> m_awake;
+    std::function<std::tm()> m_now;
+};
+
+} // namespace Velmora

@@ -1,0 +1,242 @@
+#include "tools/multimedia/velmora/qt/QtVelmoraWindow.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include "tools/data/compilation/CompilationWindow.h"
+#include "tools/data/compilation/DataToolTexts.h"
+#include "tools/data/compilation/qt/QtCompilationDialogs.h"
+#include "tools/data/compilation/qt/QtCompilationEditor.h"
+#include "tools/framework/QuorvexSDK.h"
+#include "tools/framework/forms/RunLog.h"
+#include "tools/framework/qt/forms/QtRunPanel.h"
+#include "tools/framework/qt/forms/QtToolWindow.h"
+
+namespace Velmora {
+
+using namespace Quorvex;
+
+namespace {
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// Conversion is not part of this program yet: the mode dialog keeps the
+// compilation a video DVD burned from a VIDEO_TS folder, and a conversion
+// asked for fails with a line that says why.
+class UnavailableVideoDvdDialogs : public IVideoDvdDialogs {
+public:
+    void ChooseMode(VideoDvdFields& fields, TQuorvexSDK& sdk) override
+    {
+        fields.convertDvd = false;
+        sdk.SetProjectType(ptVideoDVD);
+    }
+    void ConvertAndAuthor(VideoDvdFields& fields, const std::string&, ILogView& log) override
+    {
+        log.AppendLine("Video conversion is not available.", LogColor::Red);
+        fields.convertErr = true;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<IVideoDvdDialogs> MakeVideoDvdDialogs()
+{
+    return std::make_unique<UnavailableVideoDvdDialogs>();
+}
+
+void QtMediaDialogs::Run(Tfrm_Adding& form)
+{
+    QtAddingDialog dialog(m_parent, form);
+    dialog.exec();
+}
+
+void QtMediaDialogs::Run(Tfrm_Prepare& form)
+{
+    QtPrepareDialog dialog(m_parent, form);
+    dialog.exec();
+}
+
+void QtMediaDialogs::Run(MediaOptionsForm& form)
+{
+    QtOptionsDialog dialog(m_parent, form, DataTool::Velmora);
+    dialog.exec();
+}
+
+QtVelmoraWindow::QtVelmoraWindow(Tfrm_Main& presenter) : m_presenter(presenter)
+{
+    setObjectName(QStringLiteral("frm_Main"));
+    m_pages = new QStackedWidget(this);
+    m_editor = new QtCompilationEditor(m_pages, presenter.Editor());
+    m_pages->addWidget(m_editor);
+    m_panel = new QtRunPanel(m_pages);
+    m_pages->addWidget(m_panel);
+    m_panel->OnCancel([this] { m_presenter.CancelClicked(); });
+    m_panel->OnAdvance([this] { m_presenter.AdvanceClicked(); });
+    setCentralWidget(m_pages);
+    if (auto* name = m_editor->findChild<QLineEdit*>(QStringLiteral("txt_DiscName")))
+        connect(name, &QLineEdit::textEdited, this,
+                [this](const QString& text) { m_presenter.DiscNameEdited(text.toStdString()); });
+    // The file system box stays hidden: each kind has its own file system.
+    if (auto* fileSystem = m_editor->findChild<QComboBox*>(QStringLiteral("cb_FS")))
+        fileSystem->setVisible(false);
+    if (auto* disc = m_editor->findChild<QComboBox*>(QStringLiteral("cb_Disc")))
+        connect(disc, &QComboBox::currentIndexChanged, this, [this](int index) {
+            if (!m_filling && index >= 0)
+                m_presenter.DiscSizeChosen(index);
+        });
+
+    m_toolbar = addToolBar(QStringLiteral("Main"));
+    m_toolbar->setObjectName(QStringLiteral("pnl_Toolbar"));
+    m_toolbar->setMovable(false);
+    BuildActions(*this, m_toolbar, m_presenter.Actions());
+    m_drive = new QComboBox(m_toolbar);
+    m_drive->setObjectName(QStringLiteral("cb_Drive"));
+    m_drive->setMinimumWidth(220);
+    m_toolbar->addWidget(m_drive);
+    m_speed = new QComboBox(m_toolbar);
+    m_speed->setObjectName(QStringLiteral("cb_WriteSpeed"));
+    m_toolbar->addWidget(m_speed);
+    connect(m_drive, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!m_filling)
+            m_presenter.DriveChanged(index);
+    });
+    connect(m_speed, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_filling)
+            m_presenter.WriteSpeedChosen();
+    });
+
+    if (auto* list = m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files"))) {
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
+            if (QMenu* popup = PopupMenu(*this, "mnu_Popup"))
+                popup->exec(list->viewport()->mapToGlobal(at));
+        });
+    }
+    const FormServices& services = presenter.Services();
+    m_unmatched = ApplyTexts(*this, presenter.Actions().Texts(services));
+    // The text fields (str_...) and list columns are the editor's, not objects.
+    for (const std::string& name : ApplyTexts(*this, ApplyTranslation(services)))
+        if (name.rfind("str_", 0) != 0 && name.rfind("lw_Files.", 0) != 0)
+            m_unmatched.push_back(name);
+    m_editor->SetTexts(ApplyTranslation(services));
+
+    TSettingsFile settings(services.settingsPath);
+    settings.Load();
+    const WindowGeometry geometry = ReadWindowGeometry(settings);
+    ResizeWithinScreen(*this, geometry.width.value_or(880), geometry.height.value_or(680));
+    if (auto* list = m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files")))
+        for (int i = 0; i < 4; ++i)
+            if (geometry.columns[static_cast<std::size_t>(i)])
+                list->setColumnWidth(i, *geometry.columns[static_cast<std::size_t>(i)]);
+    if (geometry.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    presenter.Attach(*this);
+}
+
+void QtVelmoraWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    m_presenter.Shown();
+}
+
+void QtVelmoraWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_presenter.CloseQuery()) {
+        event->ignore();
+        return;
+    }
+    std::array<int, 4> columns{};
+    if (auto* list = m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files")))
+        for (int i = 0; i < 4; ++i)
+            columns[static_cast<std::size_t>(i)] = list->columnWidth(i);
+    m_presenter.Closing(isMaximized(), height(), width(), columns);
+    event->accept();
+}
+
+void QtVelmoraWindow::SetCaption(const std::string& text)
+{
+    setWindowTitle(Q(text));
+}
+
+void QtVelmoraWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
+{
+    m_filling = true;
+    m_drive->clear();
+    for (const std::string& item : items)
+        m_drive->addItem(Q(item));
+    m_drive->setCurrentIndex(selected);
+    m_filling = false;
+}
+
+void QtVelmoraWindow::SetSpeedItems(const std::vector<std::string>& items, int selected)
+{
+    m_filling = true;
+    m_speed->clear();
+    for (const std::string& item : items)
+        m_speed->addItem(Q(item));
+    m_speed->setCurrentIndex(selected);
+    m_filling = false;
+}
+
+int QtVelmoraWindow::SelectedSpeed() const
+{
+    return m_speed->currentIndex();
+}
+
+void QtVelmoraWindow::ShowProcessPanel(bool shown)
+{
+    m_pages->setCurrentIndex(shown ? 1 : 0);
+    for (QAction* menu : menuBar()->actions())
+        menu->setEnabled(!shown);
+    for (QAction* action : findChildren<QAction*>(Qt::FindDirectChildrenOnly))
+        action->setEnabled(!shown);
+    m_toolbar->setVisible(!shown);
+}
+
+void QtVelmoraWindow::SetDiscItems(const std::vector<std::string>& items)
+{
+    auto* disc = m_editor->findChild<QComboBox*>(QStringLiteral("cb_Disc"));
+    if (!disc)
+        return;
+    const QSignalBlocker block(disc);
+    const int current = disc->currentIndex();
+    disc->clear();
+    for (const std::string& item : items)
+        disc->addItem(Q(item));
+    disc->setCurrentIndex(std::min(std::max(current, 0), disc->count() - 1));
+}
+
+IRunPanelView& QtVelmoraWindow::RunPanelView()
+{
+    return *m_panel;
+}
+
+void QtVelmoraWindow::ApplyIcons(IconSet set)
+{
+    ApplyIconSet(*this, m_presenter.Actions(), set);
+}
+
+void QtVelmoraWindow::ApplyTheme(const std::string& styleSheetFile)
+{
+    ApplyStyleSheetFile(*this, styleSheetFile);
+}
+
+void QtVelmoraWindow::Close()
+{
+    // Closing from inside an event or timer would free what is still running.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+} // namespace Velmora
