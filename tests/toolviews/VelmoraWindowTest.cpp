@@ -11,6 +11,7 @@
 #include "tests/toolviews/ViewTestKit.h"
 #include "tests/tools/forms/FormFakes.h"
 #include "tools/framework/QuorvexSDK.h"
+#include "tools/multimedia/velmora/dvd/qt/QtVideoDvdDialogs.h"
 #include "tools/multimedia/velmora/qt/QtVelmoraWindow.h"
 
 namespace VelmoraWindowTests {
@@ -49,7 +50,7 @@ TEST(VelmoraWindow, TextsFindTheirObjectsAndTheDiscBoxListsTheKindsSizes)
         fakes.services.settingsPath = dir.File("config/Korvane/Korvane/korvane.ini");
         FormFakes::Runner forms{fakes.timers};
         QtMediaDialogs dialogs;
-        std::unique_ptr<IVideoDvdDialogs> video = MakeVideoDvdDialogs();
+        std::unique_ptr<IVideoDvdDialogs> video = MakeQtVideoDvdDialogs(nullptr, fakes.services, nullptr);
         Quorvex::TQuorvexSDK sdk;
         Tfrm_Main presenter(sdk, fakes.services, forms, dialogs, *video, ParseVelmoraArguments({c.type}),
                             dir.File("programs"));

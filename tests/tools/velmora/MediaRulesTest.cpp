@@ -220,7 +220,7 @@ TEST(MediaOptionsForm, OkWritesTheKindsLabelKeyAndStopsAtABadNumber)
     settings.Load();
     EXPECT_EQ(settings.ReadString("Korvane", "MP3DiscLabel", ""), "%yyyy%Disc_%dd%");
     EXPECT_EQ(settings.ReadString("Korvane", "DVDDiscLabel", "none"), "none");
-    EXPECT_EQ(settings.ReadInteger("Korvane", "PAL", 0), 1);
+    EXPECT_EQ(settings.ReadInteger("Korvane", "PAL", 0), 0); // PAL 16:9, the TV system kept
 
     // Default turns the resolution off, though a missing key reads as on.
     form.DefaultClicked();
@@ -231,6 +231,29 @@ TEST(MediaOptionsForm, OkWritesTheKindsLabelKeyAndStopsAtABadNumber)
     other.Attach(otherView);
     other.Shown();
     EXPECT_FALSE(otherView.pages["tab_DVD"]);
+}
+
+// The key "PAL" holds the TV-system index for the conversion; the options'
+// PAL/NTSC box reads its standard and changes only the standard.
+TEST(VelmoraSettings, ThePalKeyKeepsTheTvSystemIndexThroughTheOptions)
+{
+    struct Case {
+        int stored;
+        bool shownPal;
+        bool chosenPal;
+        int written;
+    } cases[] = {{0, true, true, 0},  {1, true, false, 3}, {2, false, false, 2},
+                 {3, false, true, 1}, {9, true, true, 0},  {-1, true, false, 2}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        TSettingsFile settings(dir.File("korvane.ini"));
+        settings.WriteInteger("Korvane", "PAL", c.stored);
+        MediaOptions options = ReadMediaOptions(settings, "DVDDiscLabel");
+        EXPECT_EQ(options.pal, c.shownPal) << c.stored;
+        options.pal = c.chosenPal;
+        ASSERT_TRUE(WriteMediaOptions(settings, options, "DVDDiscLabel"));
+        EXPECT_EQ(settings.ReadInteger("Korvane", "PAL", 0), c.written) << c.stored;
+    }
 }
 
 } // namespace VelmoraRulesTests

@@ -3,6 +3,7 @@
 #include "tools/data/compilation/CompilationWindow.h"
 #include "tools/data/compilation/DateText.h"
 #include "tools/framework/QuorvexHelpers.h"
+#include "tools/multimedia/velmora/dvd/TvSystems.h"
 
 namespace Velmora {
 
@@ -32,8 +33,8 @@ MediaOptions ReadMediaOptions(const TSettingsFile& settings, const std::string& 
     o.discTitle = settings.ReadString(kSection, labelKey, o.discTitle);
     o.lowSpeed = settings.ReadBool(kSection, "LowSpeed", o.lowSpeed);
     o.cache = settings.ReadInteger(kSection, "Cache", o.cache);
-    // The key holds the TV-system index; any non-zero value is PAL here.
-    o.pal = settings.ReadInteger(kSection, "PAL", 0) != 0;
+    // The key holds the TV-system index, PAL or NTSC by its entry.
+    o.pal = IsPalTvSystem(settings.ReadInteger(kSection, "PAL", 0));
     o.resizeVideo = settings.ReadBool(kSection, "ResizeVideo", o.resizeVideo);
     return o;
 }
@@ -55,7 +56,7 @@ bool WriteMediaOptions(TSettingsFile& settings, const MediaOptions& o, const std
     settings.WriteString(kSection, labelKey, o.discTitle);
     settings.WriteBool(kSection, "LowSpeed", o.lowSpeed);
     settings.WriteInteger(kSection, "Cache", o.cache);
-    settings.WriteBool(kSection, "PAL", o.pal);
+    settings.WriteInteger(kSection, "PAL", TvSystemOfStandard(settings.ReadInteger(kSection, "PAL", 0), o.pal));
     settings.WriteBool(kSection, "ResizeVideo", o.resizeVideo);
     return settings.Save();
 }

@@ -19,6 +19,7 @@
 #include "tools/framework/forms/ReadBackVerifier.h"
 #include "tools/framework/forms/RunTexts.h"
 #include "tools/multimedia/velmora/MediaPlaylist.h"
+#include "tools/multimedia/velmora/dvd/TvSystems.h"
 
 namespace Velmora {
 
@@ -814,6 +815,8 @@ void Tfrm_Main::OptionsClicked()
                                  PrepareDiscLabel();
                              });
     m_dialogs.Run(options);
+    // The TV system the window stores at close follows the PAL/NTSC choice.
+    m_video.pal = TvSystemOfStandard(m_video.pal, m_options.pal);
     m_options.copies = std::max(1, m_options.copies);
     ApplySettings();
 }

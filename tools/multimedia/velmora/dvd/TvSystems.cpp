@@ -40,4 +40,12 @@ bool IsPalTvSystem(int index)
     return std::string_view(TvSystemAt(index).videoFormat) == "PAL";
 }
 
+int TvSystemOfStandard(int index, bool pal)
+{
+    // The table holds the PAL entries first, then NTSC in the same order.
+    const int shapes = static_cast<int>(kTvSystems.size()) / 2;
+    const int shape = (index < 0 || index >= static_cast<int>(kTvSystems.size())) ? 0 : index % shapes;
+    return pal ? shape : shape + shapes;
+}
+
 } // namespace Velmora

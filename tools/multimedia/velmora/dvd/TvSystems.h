@@ -19,5 +19,8 @@ std::span<const TvSystem> TvSystems();
 const TvSystem& TvSystemAt(int index);
 // True for the PAL entries: the one reading of the "PAL" key as a flag.
 bool IsPalTvSystem(int index);
+// The entry of the same picture shape in the chosen standard: what the
+// options' PAL/NTSC choice makes of the stored index.
+int TvSystemOfStandard(int index, bool pal);
 
 } // namespace Velmora

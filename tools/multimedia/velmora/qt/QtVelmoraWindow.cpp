@@ -29,29 +29,7 @@ QString Q(const std::string& text)
     return QString::fromStdString(text);
 }
 
-// Conversion is not part of this program yet: the mode dialog keeps the
-// compilation a video DVD burned from a VIDEO_TS folder, and a conversion
-// asked for fails with a line that says why.
-class UnavailableVideoDvdDialogs : public IVideoDvdDialogs {
-public:
-    void ChooseMode(VideoDvdFields& fields, TQuorvexSDK& sdk) override
-    {
-        fields.convertDvd = false;
-        sdk.SetProjectType(ptVideoDVD);
-    }
-    void ConvertAndAuthor(VideoDvdFields& fields, const std::string&, ILogView& log) override
-    {
-        log.AppendLine("Video conversion is not available.", LogColor::Red);
-        fields.convertErr = true;
-    }
-};
-
 } // namespace
-
-std::unique_ptr<IVideoDvdDialogs> MakeVideoDvdDialogs()
-{
-    return std::make_unique<UnavailableVideoDvdDialogs>();
-}
 
 void QtMediaDialogs::Run(Tfrm_Adding& form)
 {

@@ -32,9 +32,6 @@ private:
     QWidget* m_parent = nullptr;
 };
 
-// The video DVD dialogs the program uses until the real ones are wired in.
-std::unique_ptr<IVideoDvdDialogs> MakeVideoDvdDialogs();
-
 class QtVelmoraWindow : public QMainWindow, public IVelmoraView {
 public:
     explicit QtVelmoraWindow(Tfrm_Main& presenter);

@@ -11,6 +11,7 @@
 #include "tools/framework/qt/QtEventDispatcher.h"
 #include "tools/framework/qt/forms/QtFormRunner.h"
 #include "tools/framework/qt/forms/QtFormServices.h"
+#include "tools/multimedia/velmora/dvd/qt/QtVideoDvdDialogs.h"
 #include "tools/multimedia/velmora/qt/QtVelmoraWindow.h"
 
 using namespace Quorvex;
@@ -31,7 +32,7 @@ int main(int argc, char** argv)
     FormServices services = set.Services(ProgramTexts());
     QtFormRunner forms;
     Velmora::QtMediaDialogs dialogs;
-    std::unique_ptr<Velmora::IVideoDvdDialogs> video = Velmora::MakeVideoDvdDialogs();
+    std::unique_ptr<Velmora::IVideoDvdDialogs> video = Velmora::MakeQtVideoDvdDialogs(nullptr, services, set.handOff);
     int result = 0;
     {
         Velmora::Tfrm_Main presenter(sdk, services, forms, dialogs, *video, Velmora::ParseVelmoraArguments(words),

@@ -1,5 +1,7 @@
 #include "tools/multimedia/velmora/dvd/qt/QtVideoDvdDialogs.h"
 
+#include <QApplication>
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
@@ -204,7 +206,7 @@ public:
     void ChooseMode(VideoDvdFields& fields, TQuorvexSDK& sdk) override
     {
         Tfrm_DVD presenter(m_services, fields, sdk);
-        QtDvdModeDialog dialog(m_owner, presenter);
+        QtDvdModeDialog dialog(Owner(), presenter);
         dialog.exec();
     }
 
@@ -214,11 +216,15 @@ public:
             [handOff = m_handOff](std::function<void()> call) { handOff->Post(std::move(call)); });
         ProgramRunner dvdauthor;
         Tfrm_Video presenter(m_services, fields, conversionFolder, log, converter, dvdauthor);
-        QtVideoDialog dialog(m_owner, presenter);
+        QtVideoDialog dialog(Owner(), presenter);
         dialog.exec();
     }
 
 private:
+    // Without an owner given, the window in front (the main window, which
+    // is made after the dialogs) owns the dialog.
+    QWidget* Owner() const { return m_owner ? m_owner.data() : QApplication::activeWindow(); }
+
     QPointer<QWidget> m_owner;
     FormServices m_services; // a set of references: the caller may pass a temporary
     std::shared_ptr<QtHandOff> m_handOff;

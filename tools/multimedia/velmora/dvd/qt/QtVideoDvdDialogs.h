@@ -79,8 +79,9 @@ private:
     QPushButton* m_cancel;
 };
 
-// The dialogs over ffmpeg and dvdauthor; owner is the main window, the
-// hand-off the program's way onto the GUI thread.
+// The dialogs over ffmpeg and dvdauthor; owner is the main window (none:
+// the window in front when a dialog opens), the hand-off the program's way
+// onto the GUI thread.
 std::unique_ptr<IVideoDvdDialogs> MakeQtVideoDvdDialogs(QWidget* owner, const Quorvex::FormServices& services,
                                                         std::shared_ptr<Quorvex::QtHandOff> handOff);
 
