@@ -91,12 +91,12 @@ TEST(VelmoraWindow, OptionsShowTheVideoPageOnlyInConvertModeAndCancelKeepsAll)
         ASSERT_NE(dialog, nullptr);
         titles = PageTitles(*dialog);
         ShowAndSnap(*dialog, "velmora-options");
-        dialog->findChild<QComboBox*>("cb_NTSC")->setCurrentIndex(1);
+        dialog->findChild<QComboBox*>("cb_NTSC")->setCurrentIndex(0);
         dialog->findChild<QPushButton*>("btn_Cancel")->click();
     });
     presenter.OptionsClicked();
     EXPECT_EQ(titles, (QStringList{"Burn", "DVD-Video", "Labels"}));
-    EXPECT_FALSE(presenter.Options().pal);
+    EXPECT_TRUE(presenter.Options().pal); // the first TV system, PAL 16:9, kept
 
     presenter.VideoFields().convertDvd = false;
     QTimer::singleShot(0, [&titles] {
