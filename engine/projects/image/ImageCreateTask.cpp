@@ -103,7 +103,14 @@ public:
                     break;
                 std::uint8_t* target = std::uint32_t(free) >= bytes ? room : block.data();
                 std::uint32_t read = 0;
-                if (!reader->Read(target, bytes, n, read)) {
+                const bool whole = reader->Read(target, bytes, n, read);
+                if (!whole && !m_correction.blankBadSectors)
+                    Fail();
+                // Zeros stand for an unreadable sector only when the caller
+                // asked for blank sectors; otherwise the image ends here.
+                if (m_failure != ErrNone)
+                    break;
+                if (!whole) {
                     // A block that failed whole stays zeros; reading goes on
                     // after it.
                     std::memset(target, 0, bytes);
@@ -145,6 +152,15 @@ private:
         char line[24];
         std::snprintf(line, sizeof line, "%d\r\n", lba);
         LogLine(m_logPath, line);
+        if (!m_correction.blankBadSectors && m_failure == ErrNone)
+            Fail();
+    }
+
+    // The drive's sense of the read that failed ends the job.
+    void Fail()
+    {
+        const int code = DrvLib::ErrorCodeFromDeviceSense(*m_device);
+        m_failure = code != ErrNone ? code : ErrGeneral;
     }
 
     DrvLib::MMDevice* m_device;
@@ -154,6 +170,11 @@ private:
     std::atomic<std::uint32_t>& m_unreadable;
     KString m_logPath;
     DrvLib::ReadErrorCorrectionParams m_correction;
+    std::atomic<int> m_failure{ErrNone};
+
+public:
+    // The error that stopped the reading, ErrNone when none did.
+    int Failure() const { return m_failure; }
 };
 
 class ImageCreateTask : public ITask {
@@ -286,6 +307,8 @@ private:
             Progress(done / sectors, unreadable.load(), done, sectors);
         }
         producer.Join();
+        if (producer.Failure() != ErrNone)
+            throw KException(producer.Failure());
         // A drive that stopped answering leaves a short image: no success.
         if (bytes != std::uint64_t(sectors) * sectorBytes)
             ThrowDeviceError(*m_device);
