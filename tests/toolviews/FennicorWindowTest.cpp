@@ -73,8 +73,9 @@ TEST(FennicorProgram, CommandLineBacksUpTheNamedDriveAndCloses)
     const std::string drives = dir.Write("drives.txt", "[E:]\nmedium = DVD+R\nstate = closed\nbacking = e.img\n"
                                                        "[F:]\nmedium = DVD+R\nstate = closed\nbacking = " +
                                                            disc + "\n");
-    const std::string environment = "QT_QPA_PLATFORM=offscreen KORVANE_NO_SHUTDOWN=1 XDG_CONFIG_HOME=" +
-                                    ShellQuote(dir.File("config")) + " KORVANE_DRIVES=" + ShellQuote(drives) + " ";
+    const std::string environment =
+        "QT_QPA_PLATFORM=offscreen KORVANE_NO_SHUTDOWN=1 XDG_CONFIG_HOME=" + ShellQuote(dir.File("config")) +
+        " KORVANE_DRIVES=" + ShellQuote(drives) + " ";
     std::filesystem::create_directories(dir.File("config/Korvane/Korvane"));
     {
         std::ofstream settings(dir.File("config/Korvane/Korvane/korvane.ini"));

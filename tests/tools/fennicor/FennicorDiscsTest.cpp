@@ -263,8 +263,8 @@ TEST_F(FennicorDiscs, MixedModeCdToABinNameKeepsEveryTrack)
     const CommandResult info =
         RunCommand("cd-info --no-device-info --no-disc-mode --no-cddb --cue-file " + ShellQuote(cue) + " 2>&1");
     EXPECT_NE(info.output.find("CD-ROM Track List (1 - 3)"), std::string::npos) << info.output;
-    const CommandResult split = RunCommand("cd " + ShellQuote(m_work.Path().string()) +
-                                           " && bchunk -w mixed.bin mixed.cue part 2>&1");
+    const CommandResult split =
+        RunCommand("cd " + ShellQuote(m_work.Path().string()) + " && bchunk -w mixed.bin mixed.cue part 2>&1");
     ASSERT_EQ(split.exitCode, 0) << split.output;
     EXPECT_TRUE(fs::exists(m_work.File("part01.iso")));
     for (std::size_t track = 0; track < m_waves.size(); ++track) {

@@ -89,8 +89,8 @@ std::string WithBinExtension(const std::string& imagePath)
     return (dot == std::string::npos ? imagePath : imagePath.substr(0, dot)) + ".bin";
 }
 
-TFennicorMain::TFennicorMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms,
-                             IFennicorDialogs& dialogs, FennicorArguments arguments, std::string programFolder)
+TFennicorMain::TFennicorMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IFennicorDialogs& dialogs,
+                             FennicorArguments arguments, std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_dialogs(dialogs),
       m_arguments(std::move(arguments)), m_panel(services, [this] { return m_now(); }), m_now(LocalNow)
 {

@@ -28,11 +28,12 @@ QString Q(const std::string& text)
     return QString::fromStdString(text);
 }
 
-template <class Widget>
-Widget* Named(Widget* widget, const char* name)
+// A value label that shows "..." until the disc is read.
+QLabel* ValueLabel(QWidget* parent, const char* name)
 {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
+    auto* label = NamedWidget<QLabel>(parent, name);
+    label->setText(QStringLiteral("..."));
+    return label;
 }
 
 } // namespace
@@ -43,21 +44,21 @@ QtBackupOptionsDialog::QtBackupOptionsDialog(QWidget* parent, Tfrm_BackupOptions
 {
     setObjectName(QStringLiteral("frm_Options"));
     auto* layout = new QVBoxLayout(this);
-    auto* tabs = Named(new QTabWidget(this), "PageControl1");
-    auto* read = Named(new QWidget(tabs), "tab_Read");
+    auto* tabs = NamedWidget<QTabWidget>(this, "PageControl1");
+    auto* read = NamedWidget<QWidget>(tabs, "tab_Read");
     auto* form = new QFormLayout(read);
-    m_fullCapacity = Named(new QCheckBox(read), "chk_FullCapacity");
-    m_lowest = Named(new QCheckBox(read), "chk_Lowest");
-    m_blank = Named(new QCheckBox(read), "chk_Blank");
-    m_retry = Named(new QCheckBox(read), "chk_Retry");
-    m_hardware = Named(new QComboBox(read), "cb_Hardware");
-    m_software = Named(new QComboBox(read), "cb_Software");
+    m_fullCapacity = NamedWidget<QCheckBox>(read, "chk_FullCapacity");
+    m_lowest = NamedWidget<QCheckBox>(read, "chk_Lowest");
+    m_blank = NamedWidget<QCheckBox>(read, "chk_Blank");
+    m_retry = NamedWidget<QCheckBox>(read, "chk_Retry");
+    m_hardware = NamedWidget<QComboBox>(read, "cb_Hardware");
+    m_software = NamedWidget<QComboBox>(read, "cb_Software");
     for (QComboBox* box : {m_hardware, m_software})
         box->addItems(
             {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")});
-    m_hardwareLabel = Named(new QLabel(read), "lbl_Hardware");
-    m_softwareLabel = Named(new QLabel(read), "lbl_Software");
-    m_cache = Named(new QLineEdit(read), "Edit1");
+    m_hardwareLabel = NamedWidget<QLabel>(read, "lbl_Hardware");
+    m_softwareLabel = NamedWidget<QLabel>(read, "lbl_Software");
+    m_cache = NamedWidget<QLineEdit>(read, "Edit1");
     m_cache->setMaxLength(4);
     m_cache->setValidator(new QIntValidator(0, kMaxCacheMB, m_cache));
     form->addRow(m_fullCapacity);
@@ -66,13 +67,13 @@ QtBackupOptionsDialog::QtBackupOptionsDialog(QWidget* parent, Tfrm_BackupOptions
     form->addRow(m_retry);
     form->addRow(m_hardwareLabel, m_hardware);
     form->addRow(m_softwareLabel, m_software);
-    form->addRow(Named(new QLabel(read), "lbl_Cache"), m_cache);
+    form->addRow(NamedWidget<QLabel>(read, "lbl_Cache"), m_cache);
     tabs->addTab(read, QString());
     layout->addWidget(tabs, 1);
     auto* buttons = new QHBoxLayout();
-    auto* defaults = Named(new QPushButton(this), "btn_Default");
-    auto* ok = Named(new QPushButton(this), "btn_OK");
-    auto* cancel = Named(new QPushButton(this), "btn_Cancel");
+    auto* defaults = NamedWidget<QPushButton>(this, "btn_Default");
+    auto* ok = NamedWidget<QPushButton>(this, "btn_OK");
+    auto* cancel = NamedWidget<QPushButton>(this, "btn_Cancel");
     ok->setDefault(true);
     buttons->addWidget(defaults);
     buttons->addStretch();
@@ -169,7 +170,7 @@ QtFennicorWindow::QtFennicorWindow(TFennicorMain& presenter) : m_presenter(prese
     m_toolbar->setObjectName(QStringLiteral("pnl_Toolbar"));
     m_toolbar->setMovable(false);
     BuildActions(*this, m_toolbar, presenter.Actions());
-    m_drive = Named(new QComboBox(m_toolbar), "cb_Drive");
+    m_drive = NamedWidget<QComboBox>(m_toolbar, "cb_Drive");
     m_drive->setMinimumWidth(208);
     m_toolbar->addWidget(m_drive);
     connect(m_drive, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -186,27 +187,27 @@ QtFennicorWindow::QtFennicorWindow(TFennicorMain& presenter) : m_presenter(prese
 
 QWidget* QtFennicorWindow::BuildTopPanel()
 {
-    auto* panel = Named(new QWidget(this), "pnl_Top");
+    auto* panel = NamedWidget<QWidget>(this, "pnl_Top");
     auto* grid = new QGridLayout(panel);
-    m_image = Named(new QLineEdit(panel), "txt_Image");
-    auto* browse = Named(new QPushButton(panel), "btn_Browse");
+    m_image = NamedWidget<QLineEdit>(panel, "txt_Image");
+    auto* browse = NamedWidget<QPushButton>(panel, "btn_Browse");
     connect(browse, &QPushButton::clicked, this, [this] { m_presenter.BrowseClicked(); });
-    grid->addWidget(Named(new QLabel(panel), "lbl_Destination"), 0, 0);
+    grid->addWidget(NamedWidget<QLabel>(panel, "lbl_Destination"), 0, 0);
     auto* path = new QHBoxLayout();
     path->addWidget(m_image, 1);
     path->addWidget(browse);
     grid->addLayout(path, 0, 1);
-    m_media = Named(new QLabel(QStringLiteral("..."), panel), "lbl_Media_Backup");
-    m_status = Named(new QLabel(QStringLiteral("..."), panel), "lbl_DiscStatus_Backup");
-    m_content = Named(new QLabel(QStringLiteral("..."), panel), "lbl_Content_Backup");
-    m_label = Named(new QLabel(QStringLiteral("..."), panel), "lbl_Label_Backup");
-    grid->addWidget(Named(new QLabel(panel), "lbl_MediaType"), 1, 0);
+    m_media = ValueLabel(panel, "lbl_Media_Backup");
+    m_status = ValueLabel(panel, "lbl_DiscStatus_Backup");
+    m_content = ValueLabel(panel, "lbl_Content_Backup");
+    m_label = ValueLabel(panel, "lbl_Label_Backup");
+    grid->addWidget(NamedWidget<QLabel>(panel, "lbl_MediaType"), 1, 0);
     grid->addWidget(m_media, 1, 1);
-    grid->addWidget(Named(new QLabel(panel), "lbl_DiscStatus"), 2, 0);
+    grid->addWidget(NamedWidget<QLabel>(panel, "lbl_DiscStatus"), 2, 0);
     grid->addWidget(m_status, 2, 1);
-    grid->addWidget(Named(new QLabel(panel), "lbl_DiscContent"), 3, 0);
+    grid->addWidget(NamedWidget<QLabel>(panel, "lbl_DiscContent"), 3, 0);
     grid->addWidget(m_content, 3, 1);
-    grid->addWidget(Named(new QLabel(panel), "lbl_DiscLabel"), 4, 0);
+    grid->addWidget(NamedWidget<QLabel>(panel, "lbl_DiscLabel"), 4, 0);
     grid->addWidget(m_label, 4, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(5, 1);
