@@ -167,7 +167,7 @@ std::string MakeDataDisc(const TempDir& work, const std::string& name)
 {
     WriteRandomFile(work.Path() / "content" / "data.bin", 3 * 1024 * 1024 + 5, 61);
     WriteRandomFile(work.Path() / "content" / "Folder" / "note.txt", 999, 62);
-    const std::string disc = work.File(name);
+    std::string disc = work.File(name);
     const CommandResult made = RunCommand("genisoimage -quiet -udf -R -J -V BACKUPME -o " + ShellQuote(disc) + " " +
                                           ShellQuote(work.File("content")) + " 2>&1");
     EXPECT_EQ(made.exitCode, 0) << made.output;
