@@ -13,7 +13,7 @@ namespace DrvLib {
 
 struct ReadErrorCorrectionParams {
     uint8_t errorCorrection = 0;
-    uint8_t blankBadSectors = 0;    // the reader zero-fills; an image job without it stops there
+    uint8_t blankBadSectors = 0;    // carried; unreadable sectors are always zero-filled
     uint8_t hardwareRetryCount = 0; // the drive's own retries, at most 20
     uint8_t softwareRetryCount = 0; // extra single-sector reads
 };
