@@ -387,6 +387,31 @@ TEST_F(DiscJobs, UnreadableSectorsAreLoggedAndBlankInTheImage)
     EXPECT_EQ(copy.substr(103 * 2048), original.substr(103 * 2048));
 }
 
+// Without blank sectors asked for, an unreadable sector ends the job (with
+// or without retries) and leaves no image.
+TEST_F(DiscJobs, UnreadableSectorsStopTheImageUnlessBlankSectorsWereAskedFor)
+{
+    const std::string backing = m_work.Write("disc.img", RandomBytes(300 * 2048, 8));
+    Load(MediumKind::DvdPlusR, backing);
+    m_recorder->Faults().UnreadableSectors(100, 3);
+    for (uint8_t correction : {1, 0}) {
+        SCOPED_TRACE(correction ? "retries" : "no retries");
+        const std::string image = m_work.File("stopped.iso");
+        ImageCreateParameters request = ImageRequest(image, 1);
+        request.ReadErrorCorrection.ErrorCorrection = correction;
+        request.ReadErrorCorrection.BlankBadSectors = 0;
+        ASSERT_EQ(RunJob([&] { return CreateImage(request, 1); }), ErrNone);
+        std::u16string error;
+        {
+            std::lock_guard<std::mutex> lock(m_events.mutex);
+            ASSERT_FALSE(m_events.burnDone.empty());
+            error = m_events.burnDone.back();
+        }
+        EXPECT_NE(error, u"");
+        EXPECT_FALSE(fs::exists(image));
+    }
+}
+
 TEST_F(DiscJobs, CopyDiskPutsTheReadDevicesDiscOntoTheBurnDeviceAndVerifies)
 {
     REQUIRE_TOOLS("genisoimage", "cmp");

@@ -222,13 +222,14 @@ TEST(PellovaMultisession, TwoSessionDvdCopiesDirectlyWithItsSessionsAndItsBinIma
     pellova.presenter->Options().tempFolder = dir.File("temp");
     pellova.presenter->CopyClicked();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pellova.RunEnded(); }, 120000));
-    // A multisession disc goes through a BIN image with its CUE sheet; the
-    // engine burns CUE projects onto CD media only, so onto a DVD the run
-    // ends as failed at the preparation and the blank disc stays blank.
-    std::string log = ReadFile(dir.File("config/Korvane/Korvane/log.txt"));
+    // A multisession disc goes through a BIN image with its CUE sheet: a
+    // DVD gives no raw sectors, so the image stage fails with the drive's
+    // error instead of making an image of zeros, no image is left and the
+    // blank disc stays blank.
+    const std::string log = pellova.window->findChild<QTextEdit*>("mem_MainLog")->toPlainText().toStdString();
     EXPECT_NE(log.find("korvane.bin\""), std::string::npos) << log;
-    EXPECT_TRUE(fs::exists(dir.File("temp/korvane.cue")));
-    EXPECT_NE(log.find("Prepare process failed ("), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(dir.File("temp/korvane.bin")));
+    EXPECT_FALSE(fs::exists(dir.File("temp/korvane.cue")));
     EXPECT_EQ(log.find("Copy process completed successfully"), std::string::npos) << log;
     EXPECT_EQ(pellova.Text("pnl_Action"), "Process failed");
     EXPECT_NE(pellova.presenter->ExitCode(), 0);
@@ -238,8 +239,8 @@ TEST(PellovaMultisession, TwoSessionDvdCopiesDirectlyWithItsSessionsAndItsBinIma
     pellova.presenter->Options().direct = true;
     pellova.presenter->CopyClicked();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pellova.RunEnded(); }, 120000));
-    log = ReadFile(dir.File("config/Korvane/Korvane/log.txt"));
-    EXPECT_NE(log.find("Copy process completed successfully"), std::string::npos) << log;
+    const std::string copied = ReadFile(dir.File("config/Korvane/Korvane/log.txt"));
+    EXPECT_NE(copied.find("Copy process completed successfully"), std::string::npos) << copied;
     EXPECT_EQ(TrackLines(dir.File("f.img.state")), sourceTracks);
     const CommandResult same =
         RunCommand("cmp -n " + std::to_string(fs::file_size(dir.File("e.img"))) + " " + ShellQuote(dir.File("e.img")) +

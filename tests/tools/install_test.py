@@ -28,13 +28,13 @@ class Installed(unittest.TestCase):
         return os.path.join(self.prefix, *parts)
 
     def test_program_folder_links_entry_and_icon(self):
-        for name in ["Brasko", "Quentil", "Pellova", "Draviko", "Tarnix", "libKestrom.so", "libKestromDialogs.so",
+        for name in ["Brasko", "Quentil", "Pellova", "Draviko", "Fennicor", "Tarnix", "libKestrom.so", "libKestromDialogs.so",
                      "themes/Dark.qss"]:
             self.assertTrue(os.path.isfile(self.path("lib", "korvane", name)), name)
-        for program in ["Brasko", "Quentil", "Pellova", "Draviko", "Tarnix"]:
+        for program in ["Brasko", "Quentil", "Pellova", "Draviko", "Fennicor", "Tarnix"]:
             self.assertEqual(os.path.realpath(self.path("bin", program)),
                              os.path.realpath(self.path("lib", "korvane", program)))
-        for program in ["Brasko", "Quentil", "Pellova", "Draviko"]:
+        for program in ["Brasko", "Quentil", "Pellova", "Draviko", "Fennicor"]:
             with open(self.path("share", "applications", program + ".desktop")) as entry:
                 lines = entry.read().splitlines()
             self.assertIn("[Desktop Entry]", lines)

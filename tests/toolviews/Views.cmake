@@ -5,13 +5,14 @@ file(GLOB _views_src CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*.cpp")
 find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 add_executable(kestrom_tools_views_tests ${_views_src} ${CMAKE_CURRENT_LIST_DIR}/../tools/forms/FormFakes.cpp)
 target_link_libraries(kestrom_tools_views_tests PRIVATE korvane_tools_widgets korvane_compilation_widgets korvane_sessions_widgets
-                      korvane_orlinda_widgets korvane_launcher_widgets korvane_ruskelt_widgets korvane_zephrane_widgets korvane_selvaro_widgets korvane_velmora_widgets korvane_velmora_dvd_widgets Qt6::Test korvane_testkit GTest::gtest
+                      korvane_orlinda_widgets korvane_launcher_widgets korvane_ruskelt_widgets korvane_zephrane_widgets korvane_selvaro_widgets korvane_velmora_widgets korvane_velmora_dvd_widgets korvane_fennicor_widgets Qt6::Test korvane_testkit GTest::gtest
                       GTest::gmock)
-add_dependencies(kestrom_tools_views_tests fake_kestrom_full)
+add_dependencies(kestrom_tools_views_tests fake_kestrom_full Fennicor)
 korvane_test_options(kestrom_tools_views_tests)
 set(_screenshots ${CMAKE_BINARY_DIR}/screenshots)
 target_compile_definitions(kestrom_tools_views_tests PRIVATE
-  FAKE_KESTROM="$<TARGET_FILE:fake_kestrom_full>" KORVANE_SCREENSHOTS="${_screenshots}")
+  FAKE_KESTROM="$<TARGET_FILE:fake_kestrom_full>" KORVANE_SCREENSHOTS="${_screenshots}"
+  FENNICOR_PROGRAM="$<TARGET_FILE:Fennicor>")
 gtest_discover_tests(kestrom_tools_views_tests
   DISCOVERY_MODE PRE_TEST
   DISCOVERY_TIMEOUT 60

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "discformat/SectorSizes.h"
@@ -69,11 +71,14 @@ void LogLine(const KString& path, const char* line)
 // place, an unreadable one as zeros.
 class ImageCreateProducer : public KThread, public DrvLib::IReadErrorsCallBacks {
 public:
+    // recorded: the [first, end) blocks of the disc's tracks, where an
+    // unreadable sector is a damaged one; none known: every block.
     ImageCreateProducer(DrvLib::MMDevice* device, std::uint32_t sectors, std::uint32_t sectorBytes,
                         const ImageCreateParameters& parameters, KCircularBuffer& ring,
-                        std::atomic<std::uint32_t>& unreadable)
+                        std::atomic<std::uint32_t>& unreadable,
+                        std::vector<std::pair<std::int64_t, std::int64_t>> recorded)
         : m_device(device), m_sectors(sectors), m_sectorBytes(sectorBytes), m_ring(ring), m_unreadable(unreadable),
-          m_logPath(TextOf(parameters.BadSectorLogPath, 260))
+          m_logPath(TextOf(parameters.BadSectorLogPath, 260)), m_recorded(std::move(recorded))
     {
         const ::ReadErrorCorrectionParams& given = parameters.ReadErrorCorrection;
         m_correction = {given.ErrorCorrection, given.BlankBadSectors, given.HardwareRetryCount,
@@ -103,7 +108,14 @@ public:
                     break;
                 std::uint8_t* target = std::uint32_t(free) >= bytes ? room : block.data();
                 std::uint32_t read = 0;
-                if (!reader->Read(target, bytes, n, read)) {
+                const bool whole = reader->Read(target, bytes, n, read);
+                if (!whole && !m_correction.blankBadSectors && Recorded(done, n))
+                    Fail();
+                // Zeros stand for an unreadable sector only when the caller
+                // asked for blank sectors; otherwise the image ends here.
+                if (m_failure != ErrNone)
+                    break;
+                if (!whole) {
                     // A block that failed whole stays zeros; reading goes on
                     // after it.
                     std::memset(target, 0, bytes);
@@ -145,6 +157,27 @@ private:
         char line[24];
         std::snprintf(line, sizeof line, "%d\r\n", lba);
         LogLine(m_logPath, line);
+        if (!m_correction.blankBadSectors && m_failure == ErrNone && Recorded(lba, 1))
+            Fail();
+    }
+
+    // The blocks between sessions are in no track and read as zeros.
+    bool Recorded(std::int64_t first, std::int64_t count) const
+    {
+        if (m_recorded.empty())
+            return true;
+        for (const auto& [start, end] : m_recorded)
+            if (first < end && start < first + count)
+                return true;
+        return false;
+    }
+
+    // The drive's sense of the read that failed ends the job.
+    void Fail()
+    {
+
+        const int code = DrvLib::ErrorCodeFromDeviceSense(*m_device);
+        m_failure = code != ErrNone ? code : ErrGeneral;
     }
 
     DrvLib::MMDevice* m_device;
@@ -154,6 +187,12 @@ private:
     std::atomic<std::uint32_t>& m_unreadable;
     KString m_logPath;
     DrvLib::ReadErrorCorrectionParams m_correction;
+    std::atomic<int> m_failure{ErrNone};
+    std::vector<std::pair<std::int64_t, std::int64_t>> m_recorded;
+
+public:
+    // The error that stopped the reading, ErrNone when none did.
+    int Failure() const { return m_failure; }
 };
 
 class ImageCreateTask : public ITask {
@@ -251,7 +290,7 @@ private:
         KCircularBuffer ring;
         ring.Allocate(kRingBytes);
         std::atomic<std::uint32_t> unreadable{0};
-        ImageCreateProducer producer(m_device, sectors, sectorBytes, m_parameters, ring, unreadable);
+        ImageCreateProducer producer(m_device, sectors, sectorBytes, m_parameters, ring, unreadable, TrackExtents());
         KThreadAttributes attributes;
         if (!producer.Start(attributes))
             throw KException(ErrGeneral);
@@ -286,6 +325,8 @@ private:
             Progress(done / sectors, unreadable.load(), done, sectors);
         }
         producer.Join();
+        if (producer.Failure() != ErrNone)
+            throw KException(producer.Failure());
         // A drive that stopped answering leaves a short image: no success.
         if (bytes != std::uint64_t(sectors) * sectorBytes)
             ThrowDeviceError(*m_device);
@@ -293,6 +334,28 @@ private:
         if (m_parameters.ImageFormat == kBinFormat)
             WriteCue();
         image.Close();
+    }
+
+    std::vector<std::pair<std::int64_t, std::int64_t>> TrackExtents()
+    {
+        std::vector<std::pair<std::int64_t, std::int64_t>> extents;
+        // The blank rest of a disc read at full capacity is no damage either.
+        std::int64_t used = INT64_MAX;
+        try {
+            used = UsedSize();
+        } catch (const KException&) {
+            // Unknown: every track counts whole.
+        }
+        const std::uint16_t tracks = DrvLib::GetTrackCount(*m_device);
+        for (std::uint16_t number = 1; number <= tracks; ++number) {
+            DrvLib::TrackInformation info;
+            if (DrvLib::QueryTrackInformation(*m_device, number, info, 0) != ErrNone)
+                return {};
+            const std::int64_t end = std::min(std::int64_t{info.start} + info.size, used);
+            if (info.start < end)
+                extents.emplace_back(info.start, end);
+        }
+        return extents;
     }
 
     void KeepSpeeds()

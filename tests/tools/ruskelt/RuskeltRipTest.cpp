@@ -89,7 +89,7 @@ public:
     }
     void SetSortArrow(int, bool) override {}
     void RunRip(Tfrm_ExtractAudio& form) override { m_runRip(form); }
-    void RunOptions(Tfrm_Options&) override {}
+    void RunOptions(Ruskelt::Tfrm_Options&) override {}
 
     std::string caption, status;
     std::vector<RowDisplay> rows;
@@ -162,7 +162,7 @@ protected:
     // Ruskelt's main presenter over the burned disc.
     void OpenRuskelt()
     {
-        m_main = std::make_unique<Tfrm_Main>(m_sdk, fakes.services, forms, m_work.File("programs"));
+        m_main = std::make_unique<Ruskelt::Tfrm_Main>(m_sdk, fakes.services, forms, m_work.File("programs"));
         m_main->Attach(m_view);
         m_main->LoadWindowSettings();
         m_main->DriveItems() = {"E: SOFTWARE RECORDER"};
@@ -189,7 +189,7 @@ protected:
     RuskeltRipView m_ripView;
     bool m_cancelAtStart = false;
     RuskeltMainView m_view{[this](Tfrm_ExtractAudio& form) { RunToEnd(form); }};
-    std::unique_ptr<Tfrm_Main> m_main;
+    std::unique_ptr<Ruskelt::Tfrm_Main> m_main;
 };
 
 TEST_F(RuskeltRip, ListsTheTracksWithTheirCdText)

@@ -65,13 +65,6 @@ double NominalCapacity(int code, double mediumSize)
     }
 }
 
-std::string DataSizeText(double bytes, const std::string& mb, const std::string& kb)
-{
-    if (bytes <= 1024 || bytes >= kMB)
-        return GroupedText(std::floor(bytes / kMB)) + " " + mb;
-    return GroupedText(std::floor(bytes / 1024)) + " " + kb;
-}
-
 Tfrm_PellovaMain::Tfrm_PellovaMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms,
                                    IPellovaDialogs& dialogs, std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_forms(forms), m_dialogs(dialogs),
@@ -286,62 +279,13 @@ void Tfrm_PellovaMain::DriveChanged(int index)
 
 void Tfrm_PellovaMain::ShowDisc()
 {
-    TQuorvexSDK& sdk = Burner();
-    const TMediumInfo medium = sdk.MediumInformation();
-    SourceDiscPanel panel;
-    if (NoDisc() || medium.MediumTypeCode == 0) {
-        panel.medium = T("Captions3", "NoDisc", "No disc");
-        if (m_view)
-            m_view->SetDiscPanel(panel);
-        return;
-    }
-    double bytes = 0;
-    if (medium.LastSession > 0)
-        for (int session = medium.FirstSession; session <= medium.LastSession; ++session)
-            if (sdk.GetSessionInformation(sdk.BurnDevice(), session))
-                bytes += double(sdk.SessionInformation().SessionSize) * 2048;
-    panel.medium = DiscType();
-    if (medium.MediumStatus != mtEmptyDisk && medium.MediumUsedSize != 0) {
-        panel.label = GetVolumeLabel(SelectedDrive());
-        panel.size = DataSizeText(bytes, T("Strings2", "MB", "MB"), T("Strings2", "KB", "KB"));
-        switch (medium.MediumStatus) {
-        case mtIncompleteDisk: panel.status = T("v3.0", "IncompleteDisc", "Incomplete disc"); break;
-        case mtCompleteDisk: panel.status = T("v3.0", "CompleteDisc", "Complete disc"); break;
-        default: panel.status = T("Captions3", "Unknown", "Unknown"); break;
-        }
-        switch (medium.ExtendedMediumType) {
-        case emtCD_Audio: panel.status = "Audio CD"; break;
-        case emtCD_MixedMode: panel.status = "Mixed-mode disc"; break;
-        case emtCD_Enhanced: panel.status = "Enhanced disc"; break;
-        case emtCD_Multisession: panel.status = "Multisession disc"; break;
-        default: break;
-        }
-    } else {
-        panel.status = T("v3.0", "EmptyDisc", "Empty disc");
-    }
     if (m_view)
-        m_view->SetDiscPanel(panel);
+        m_view->SetDiscPanel(DescribeSourceDisc(*this, ""));
 }
 
 std::string Tfrm_PellovaMain::GetVolumeLabel(int driveIndex)
 {
-    TQuorvexSDK& sdk = Burner();
-    const int lastSession = sdk.MediumInformation().LastSession;
-    std::string label;
-    try {
-        sdk.SetReadDevice(driveIndex + 1);
-        sdk.SetDiskSession(lastSession > 0 ? lastSession : 1);
-        if (sdk.LastError() == 0) {
-            if (sdk.GetUDFVolumeInformation())
-                label = Utf16ToUtf8(sdk.UDFVolumeInformation().VolumeLabel);
-            else if (sdk.GetISOVolumeInformation())
-                label = Utf16ToUtf8(sdk.ISOVolumeInformation().VolumeLabel);
-        }
-        sdk.SetDiskSession(-1);
-    } catch (const EQuorvexSDK&) {
-        // No engine: no label.
-    }
-    return label;
+    return ReadVolumeLabel(Burner(), driveIndex);
 }
 
 double Tfrm_PellovaMain::GetCapacity()

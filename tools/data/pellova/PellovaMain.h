@@ -15,6 +15,7 @@
 #include "tools/framework/TaskbarProgress.h"
 #include "tools/framework/forms/DiscCopySettings.h"
 #include "tools/framework/forms/FormRunner.h"
+#include "tools/framework/forms/SourceDiscPanel.h"
 #include "tools/framework/forms/ToolMainForm.h"
 
 namespace Quorvex {
@@ -27,11 +28,6 @@ class IPellovaDialogs {
 public:
     virtual ~IPellovaDialogs() = default;
     virtual void Run(Tfrm_CopyOptions& form) = 0;
-};
-
-// The source disc's panel.
-struct SourceDiscPanel {
-    std::string medium, status, size, label;
 };
 
 class IPellovaView : public IToolMainView {
@@ -61,9 +57,6 @@ public:
 
 // Nominal capacity in bytes of a medium type code; others their reported size.
 double NominalCapacity(int mediumTypeCode, double mediumSize);
-// "#,0 MB" or "#,0 KB" of a recorded size: KB only strictly between 1 KiB
-// and 1 MiB.
-std::string DataSizeText(double bytes, const std::string& mb, const std::string& kb);
 
 // The state of one copy run.
 struct PellovaRun {

@@ -20,6 +20,10 @@ inline constexpr const char* kRetry = "Retry";
 inline constexpr const char* kBlank = "Blank";
 inline constexpr const char* kHardwareRetry = "HardwareRetry";
 inline constexpr const char* kSoftwareRetry = "SoftwareRetry";
+// The disc-to-image tool's reading keys; LowRead is the ripper's as well.
+inline constexpr const char* kLowRead = "LowRead";
+inline constexpr const char* kFullCapacity = "FullCapacity";
+inline constexpr const char* kCacheSize = "CacheSize";
 } // namespace DiscCopyKeys
 
 // Read modes of a direct copy, as stored (list index).

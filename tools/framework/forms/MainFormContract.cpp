@@ -37,11 +37,11 @@ std::string TMainFormContract::LogFilePath() const
     return m_services.system.AppDataFolder() + "/Korvane/Korvane/log.txt";
 }
 
-void TMainFormContract::SaveLogFile()
+void TMainFormContract::SaveLogFile(bool always)
 {
     TSettingsFile settings(m_services.settingsPath);
     settings.Load();
-    if (!m_log || !settings.ReadBool(SettingsKeys::kMainSection, SettingsKeys::kSaveLog, true))
+    if (!m_log || !(always || settings.ReadBool(SettingsKeys::kMainSection, SettingsKeys::kSaveLog, true)))
         return;
     const std::string path = LogFilePath();
     MakeFolder(path.substr(0, path.rfind('/')));

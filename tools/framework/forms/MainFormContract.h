@@ -71,8 +71,8 @@ public:
     void AttachLog(ILogView* log) { m_log = log; }
     void AddToLog(const std::string& line, std::uint32_t color = LogColor::Default);
     // "log.txt" in the settings folder, replaced with the whole log when the
-    // SaveLog option is on; failures are ignored.
-    void SaveLogFile();
+    // SaveLog option is on (or always); failures are ignored.
+    void SaveLogFile(bool always = false);
     std::string LogFilePath() const;
 
     // The medium name of the burn device's last medium query; both DVD-RW

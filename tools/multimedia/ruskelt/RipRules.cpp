@@ -1,5 +1,6 @@
 #include "tools/multimedia/ruskelt/RipRules.h"
 
+#include "tools/framework/forms/DiscCopySettings.h"
 #include "tools/framework/forms/RunTexts.h"
 
 #include <algorithm>
@@ -144,7 +145,7 @@ int BitrateOf(int index)
 RipOptions ReadRipOptions(const Quorvex::TSettingsFile& file)
 {
     RipOptions options;
-    options.lowRead = file.ReadBool(kMainSection, "LowRead", options.lowRead);
+    options.lowRead = file.ReadBool(kMainSection, Quorvex::DiscCopyKeys::kLowRead, options.lowRead);
     options.format = file.ReadInteger(kMainSection, "GrabFormat", options.format);
     options.bitrate = file.ReadInteger(kMainSection, "GrabBitrate", options.bitrate);
     options.quality = file.ReadInteger(kMainSection, "Quality", options.quality);
@@ -157,7 +158,7 @@ RipOptions ReadRipOptions(const Quorvex::TSettingsFile& file)
 
 void WriteRipOptions(Quorvex::TSettingsFile& file, const RipOptions& options)
 {
-    file.WriteBool(kMainSection, "LowRead", options.lowRead);
+    file.WriteBool(kMainSection, Quorvex::DiscCopyKeys::kLowRead, options.lowRead);
     file.WriteInteger(kMainSection, "GrabFormat", options.format);
     file.WriteInteger(kMainSection, "GrabBitrate", options.bitrate);
     file.WriteBool(kMainSection, "CueCDText", options.cueCDText);

@@ -1,0 +1,622 @@
+#include "tools/disc/fennicor/FennicorMain.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "tools/framework/CommandLine.h"
+#include "tools/framework/CueSheetFiles.h"
+#include "tools/framework/ProductInfo.h"
+#include "tools/framework/QuorvexSDK.h"
+#include "tools/framework/TextConvert.h"
+#include "tools/framework/forms/DiscForms.h"
+#include "tools/framework/forms/FileDialogs.h"
+#include "tools/framework/forms/FormRunner.h"
+#include "tools/framework/forms/MediumKinds.h"
+#include "tools/framework/forms/RunTexts.h"
+
+namespace Quorvex {
+
+namespace {
+
+constexpr double kMB = 1048576.0;
+constexpr int kDataSectorBytes = 2048;
+constexpr int kRawSectorBytes = 2352;
+// The run's log names at most this many unreadable places.
+constexpr int kMostBadSectorLines = 1000;
+
+constexpr CommandWord kWords[] = {{"drive", WordKind::Text}, {"image", WordKind::Path}, {"exit", WordKind::Upper}};
+
+struct stat StatOf(const std::string& path, bool& exists)
+{
+    struct stat info {};
+    exists = stat(path.c_str(), &info) == 0;
+    return info;
+}
+
+bool FileExists(const std::string& path)
+{
+    bool exists = false;
+    StatOf(path, exists);
+    return exists;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::size_t ExtensionStart(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    const auto nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const auto dot = path.rfind('.');
+    return dot == std::string::npos || dot < nameStart ? std::string::npos : dot;
+}
+
+} // namespace
+
+FennicorArguments ParseFennicorArguments(const std::vector<std::string>& words)
+{
+    const CommandLine line(kWords, words);
+    return {line["drive"], line["image"], line["exit"]};
+}
+
+std::string LowerExtension(const std::string& path)
+{
+    const auto dot = ExtensionStart(path);
+    std::string extension = dot == std::string::npos ? std::string() : path.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+bool IsBinImage(bool audioCd, const std::string& imagePath)
+{
+    return audioCd || LowerExtension(imagePath) == ".bin";
+}
+
+std::string WithBinExtension(const std::string& imagePath)
+{
+    const auto dot = ExtensionStart(imagePath);
+    return (dot == std::string::npos ? imagePath : imagePath.substr(0, dot)) + ".bin";
+}
+
+TFennicorMain::TFennicorMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IFennicorDialogs& dialogs,
+                             FennicorArguments arguments, std::string programFolder)
+    : TToolMainForm(burner, services, forms, std::move(programFolder)), m_dialogs(dialogs),
+      m_arguments(std::move(arguments)), m_panel(services, [this] { return m_now(); }), m_now(LocalNow)
+{
+    BuildActionTable();
+    m_startTimer = services.timers.Create(10, true, [this] { InitializeDrives(); });
+    m_hundredTimer = services.timers.Create(100, true, [this] {
+        if (!m_view)
+            return;
+        // Ready for the next run, still hidden.
+        m_view->Panel().SetCancel(false, true);
+        m_view->SetCaption("100% " + m_baseCaption);
+    });
+    m_panel.OnPercent([this](int percent) {
+        if (m_view && m_run.running)
+            m_view->SetCaption(std::to_string(percent) + "% " + m_baseCaption);
+        m_taskbar->SetProgress(percent);
+    });
+}
+
+TFennicorMain::~TFennicorMain()
+{
+    m_worker.reset();
+    TQuorvexEvents& events = Burner().Events();
+    events.OnProcess.Set(nullptr);
+    events.OnBurnDone.Set(nullptr);
+}
+
+void TFennicorMain::SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_ptr<IKeepAwake> keepAwake)
+{
+    m_taskbar = std::make_unique<TWin7TaskProgressBar>(1, std::move(taskbar));
+    m_awake = std::make_unique<TSystemCritical>(std::move(keepAwake));
+}
+
+void TFennicorMain::SetClock(std::function<std::tm()> now)
+{
+    m_now = std::move(now);
+}
+
+void TFennicorMain::Attach(IFennicorView& view)
+{
+    m_view = &view;
+    AttachMainView(view);
+    AttachLog(&view.Panel().Log());
+    m_panel.Attach(view.Panel());
+    TQuorvexSDK& sdk = Burner();
+    sdk.SetBurningDevicesOnly(false);
+    TReadErrorCorrectionParams read;
+    read.ErrorCorrection = true;
+    read.BlankBadSectors = false;
+    read.HardwareRetryCount = 2;
+    read.SoftwareRetryCount = 2;
+    sdk.SetReadErrorCorrectionParams(read);
+    ConnectEvents();
+    LoadSettings();
+    sdk.SetTempPath(Utf8ToUtf16(Places().SettingsFolder() + "/"));
+    TSettingsFile settings(Services().settingsPath);
+    settings.Load();
+    m_options = ReadBackupOptions(settings);
+}
+
+void TFennicorMain::BuildActionTable()
+{
+    using namespace SharedActions;
+    ActionTable& table = Actions();
+    table.AddMenu({kFileMenu, {"v3.0", "File", "File"}});
+    table.Add({"Burn1",
+               kFileMenu,
+               {"v17.5", "Backup", "Backup"},
+               "Ctrl+B",
+               "media-optical",
+               ActionPlace::ToolbarWithText,
+               [this] { CopyClicked(); },
+               "btn_Copy",
+               TextKey{"v17.5", "Backup", "Backup", " (Ctrl+B)"}});
+    table.Add({"Options1",
+               kFileMenu,
+               {"v2.3.3", "Options", "Options"},
+               "F10",
+               "preferences-system",
+               ActionPlace::Toolbar,
+               [this] { OptionsClicked(); },
+               "btn_Options",
+               TextKey{"v2.3.3", "Options", "Options", " (F10)"}});
+    AddFileMenuEnd();
+    AddRecorderMenu();
+    if (ToolAction* info = table.Row(kDiscInfo)) {
+        info->place = ActionPlace::Toolbar;
+        info->button = "btn_Info";
+        info->hint = {"v2.3.0", "Lorvico", "Disc Information", " (F5)"};
+    }
+    table.Add({kErase,
+               kRecorderMenu,
+               {"v3.0", "Erase", "Erase Disc"},
+               "Ctrl+Del",
+               "edit-clear",
+               ActionPlace::Toolbar,
+               [this] { EraseClicked(); },
+               "btn_Erase",
+               TextKey{"v3.0", "Erase", "Erase disc", " (Ctrl+Del)"}});
+    AddHelpMenu();
+}
+
+void TFennicorMain::ConnectEvents()
+{
+    TQuorvexEvents& events = Burner().Events();
+    events.OnProcess.Set([this](TQuorvexSDK&, float percent, float, float, double sectors, double imageSectors) {
+        if (!m_run.running)
+            return;
+        if (m_firstProgress) {
+            m_firstProgress = false;
+            m_panel.StartEstimate();
+        }
+        const double sectorBytes = m_run.audioCd ? kRawSectorBytes : kDataSectorBytes;
+        m_panel.Progress(percent, 0, sectors * sectorBytes, imageSectors * sectorBytes);
+    });
+    events.OnBurnDone.Set([this](TQuorvexSDK&, const SdkString& error) { BurnDone(Utf16ToUtf8(error)); });
+}
+
+std::map<std::string, std::string> TFennicorMain::WindowTexts() const
+{
+    struct Row {
+        const char *name, *section, *key, *text, *suffix;
+    };
+    static constexpr Row kRows[] = {
+        {"lbl_MediaType", "v3.0", "DiscType", "Disc type", ":"},
+        {"lbl_DiscStatus", "v3.0", "DiscStatus", "Disc status", ":"},
+        {"lbl_DiscContent", "v11.1", "TotalSize", "Data size:", ""},
+        {"lbl_DiscLabel", "Captions2", "DiscName", "Disc name", ":"},
+        {"btn_Advance", "v2.2", "Advance", "Advance", ""},
+        {"lbl_Shutdown", "v8.9", "Shutdown", "Shutdown when done", ""},
+        {"btn_Browse", "Buttons", "Browse", "Browse", ""},
+        {"lbl_Destination", "v3.1.2", "ImagePath", "Disc image path:", ""},
+        {"lbl_TimeElapsed", "Strings", "Elapsed", "Time elapsed:", ""},
+        {"lbl_TimeRemaining", "v3.0", "Remaining", "Time remaining:", ""},
+        {"lbl_DiscProgress", "Captions", "ImageProgress", "Image progress:", ""},
+        {"btn_Cancel", "Buttons", "Cancel", "Cancel", ""},
+    };
+    std::map<std::string, std::string> texts;
+    for (const Row& row : kRows)
+        texts[row.name] = T(row.section, row.key, row.text) + row.suffix;
+    return texts;
+}
+
+void TFennicorMain::TimedLine(const std::string& text, std::uint32_t color)
+{
+    m_panel.TimedLine(text, color);
+}
+
+void TFennicorMain::Warn(const std::string& text)
+{
+    Services().messages.Show(text, MessageKind::Warning, MessageButtons::Ok);
+}
+
+// ---- Start-up and the disc's description
+
+void TFennicorMain::Shown()
+{
+    m_baseCaption = T("v17.5", "BackupDisc", "Fennicor") + " - " + kProductTitle;
+    m_copyingText = T("Strings2", "CopyingImage", "Copying to image");
+    if (m_view) {
+        m_view->ShowProgressView(false);
+        m_view->SetCaption(m_baseCaption);
+        m_view->Panel().SetAdvanceVisible(false);
+    }
+    m_startTimer->Start();
+}
+
+void TFennicorMain::InitializeDrives()
+{
+    if (!StartUp())
+        return;
+    const std::vector<std::string>& items = DriveItems();
+    int selected = items.empty() ? -1 : 0;
+    if (!m_arguments.drive.empty()) {
+        const int named = DriveEntryFor(items, m_arguments.drive);
+        if (named >= 0)
+            selected = named;
+    }
+    if (m_view)
+        m_view->SetDriveItems(items, selected);
+    // The disc is read before a command-line run starts, so the run is the
+    // only one using the drive.
+    DriveChanged(selected);
+    if (!m_arguments.image.empty()) {
+        if (m_view)
+            m_view->SetImagePath(m_arguments.image);
+        CopyClicked();
+    }
+}
+
+void TFennicorMain::DriveChanged(int index)
+{
+    if (m_view)
+        m_view->SetDiscPanel({"...", "...", "...", "..."});
+    TToolMainForm::DriveChanged(index);
+}
+
+void TFennicorMain::ShowDisc()
+{
+    if (m_view)
+        m_view->SetDiscPanel(DescribeSourceDisc(*this, "..."));
+}
+
+// ---- Commands other than the backup
+
+void TFennicorMain::OptionsClicked()
+{
+    Tfrm_BackupOptions options(Services(), m_options);
+    m_dialogs.Run(options);
+}
+
+bool TFennicorMain::ChooseImagePath()
+{
+    FileRequest request;
+    request.filters = {{"ISO Image File", {"*.iso"}}, {"BIN Image File", {"*.bin"}}};
+    request.fileName = m_view ? m_view->ImagePath() : std::string();
+    const std::string chosen = Services().FileDialogs().SaveFile(request);
+    if (chosen.empty())
+        return false;
+    if (m_view)
+        m_view->SetImagePath(chosen);
+    return true;
+}
+
+void TFennicorMain::BrowseClicked()
+{
+    ChooseImagePath();
+}
+
+void TFennicorMain::EraseClicked()
+{
+    if (!ReadDisc()) {
+        Services().messages.Show(T("Messages", "NoDisc", "There is no disc in the drive."), MessageKind::Error,
+                                 MessageButtons::Ok);
+        return;
+    }
+    if (!IsRewritableMedium(Burner().MediumInformation().MediumTypeCode)) {
+        Services().messages.Show(T("Messages", "NoErase", "The disc is not erasable."), MessageKind::Error,
+                                 MessageButtons::Ok);
+        return;
+    }
+    if (!AskToEraseDisc())
+        return;
+    const std::string error = EraseDisc(*this, Forms(), true);
+    if (!error.empty())
+        Services().messages.Show(error, MessageKind::Error, MessageButtons::Ok);
+    else
+        Services().messages.Show(T("Messages", "EraseSuccess", "Disc erased successfully."), MessageKind::Information,
+                                 MessageButtons::Ok);
+}
+
+bool TFennicorMain::CloseQuery() const
+{
+    return !(m_run.running && m_view && m_view->Panel().CancelEnabled());
+}
+
+void TFennicorMain::AdvanceClicked()
+{
+    if (!m_view)
+        return;
+    m_view->Panel().SetAdvanceVisible(false);
+    m_view->Panel().SetCancel(true, true);
+    m_view->SetCaption(m_baseCaption);
+    m_view->ShowProgressView(false);
+}
+
+// ---- The backup run
+
+bool TFennicorMain::FitsOnTarget(const std::string& imagePath)
+{
+    const std::string folder = FolderOf(imagePath);
+    const std::int64_t free = Services().system.FreeBytes(folder);
+    // An unknown figure skips the check.
+    if (free <= 0 || Burner().MediumInformation().MediumUsedSize <= static_cast<double>(free))
+        return true;
+    Warn(T("Messages", "NotEnough", "There is not enough space on the disc.") + "\r" +
+         T("Captions3", "Letter", "Drive letter:") + " " + folder);
+    return false;
+}
+
+void TFennicorMain::CopyClicked()
+{
+    if (m_run.running || !m_view)
+        return;
+    m_view->Panel().ClearLog();
+    if (m_view->ImagePath().empty())
+        ChooseImagePath();
+    std::string path = m_view->ImagePath();
+    if (path.empty()) {
+        Warn(T("Messages2", "SpecifyImage", "Please specify the image file."));
+        return;
+    }
+    TQuorvexSDK& sdk = Burner();
+    SelectDrive(SelectedDrive());
+    ReadDisc();
+    sdk.SetReadSpeed(m_options.lowestSpeed ? 1 : sdk.MaxReadSpeed());
+    sdk.Options().SetCacheSize(CacheBytes(m_options.cacheMB));
+    TReadErrorCorrectionParams read;
+    read.ErrorCorrection = m_options.retry;
+    read.BlankBadSectors = m_options.blank;
+    read.HardwareRetryCount = m_options.hardwareRetry + 1;
+    read.SoftwareRetryCount = m_options.softwareRetry + 1;
+    sdk.SetReadErrorCorrectionParams(read);
+    if (NoDisc()) {
+        Warn(T("Messages2", "NoDiscSource", "There is no disc in the source drive."));
+        return;
+    }
+    if (!FitsOnTarget(path))
+        return;
+    const bool audioCd = sdk.MediumInformation().ExtendedMediumType == emtCD_Audio;
+    if (audioCd && LowerExtension(path) == ".iso" &&
+        Services().messages.Show(T("v11.1", "AudioInfo", "Audio CD can be saved into BIN format only."),
+                                 MessageKind::Information, MessageButtons::OkCancel) != MessageAnswer::Ok)
+        return;
+    if (audioCd && WithBinExtension(path) != path) {
+        path = WithBinExtension(path);
+        // The save dialog asked about the name chosen, not this one.
+        if (FileExists(path) &&
+            Services().messages.Show(T("Messages2", "FileExists", "File with following name already exists:") +
+                                         "\r\r\"" + path + "\"\r\r" + T("v8.0", "Overwrite", "Overwrite?"),
+                                     MessageKind::Warning, MessageButtons::YesNo) != MessageAnswer::Yes)
+            return;
+        m_view->SetImagePath(path);
+    }
+    m_run = BackupRun{};
+    m_run.imagePath = path;
+    m_run.audioCd = audioCd;
+    m_run.binImage = IsBinImage(audioCd, path);
+    StartBackup();
+}
+
+std::string TFennicorMain::BadSectorList() const
+{
+    return Places().TempFolder() + "/fennicor-bad-sectors.txt";
+}
+
+void TFennicorMain::StartBackup()
+{
+    const int drive = SelectedDrive();
+    const std::vector<std::string>& items = DriveItems();
+    AddToLog(m_baseCaption);
+    AddToLog(drive >= 0 && drive < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(drive)] : "");
+    AddToLog(DiscType());
+    AddToLog("");
+    TimedLine(T("Strings2", "Destination", "Destination:") + " " + m_run.imagePath);
+    if (m_options.retry || m_options.blank)
+        TimedLine(T("v18.0", "Correction", "Error correction activated"));
+    if (m_options.fullCapacity)
+        TimedLine(T("v18.0", "FullCapacity", "Backup full capacity"));
+
+    m_panel.Begin(m_copyingText + "...");
+    m_view->ShowProgressView(true);
+    m_view->SetCopyEnabled(false);
+    m_panel.StartClock();
+    m_panel.StartProgress(m_copyingText + "...", 0);
+    m_firstProgress = true;
+    m_taskbar->SetStyle(tbpsNormal);
+    m_taskbar->SetVisible(true);
+    m_taskbar->SetProgress(0);
+    if (Common().sleep) {
+        TimedLine(T("v10.5", "NoSleep", "Anti-sleep mode activated"));
+        m_awake->SetIsCritical(true);
+    }
+    TimedLine(m_copyingText);
+    m_run.running = true;
+    m_run.startedAt = std::time(nullptr);
+
+    TQuorvexSDK& sdk = Burner();
+    sdk.SetReadDevice(drive + 1);
+    const std::string badSectors = BadSectorList();
+    MakeFolder(FolderOf(badSectors));
+    std::remove(badSectors.c_str());
+    const SdkString path = Utf8ToUtf16(m_run.imagePath);
+    const SdkString badSectorPath = Utf8ToUtf16(badSectors);
+    const std::int32_t format = m_run.binImage ? ffBin : ffISO;
+    const bool fullCapacity = m_options.fullCapacity;
+    auto started = std::make_shared<bool>(false);
+    m_worker = Services().workers.Start(
+        [&sdk, path, badSectorPath, format, fullCapacity, started] {
+            *started = sdk.CreateImage(path, badSectorPath, format, TImageTypes{ffISO}, 8, fullCapacity);
+        },
+        [this, &sdk, started] {
+            m_run.started = *started;
+            // A job that did not start sends no end event.
+            if (!*started) {
+                std::string error = Utf16ToUtf8(sdk.LastErrorText());
+                if (error.empty())
+                    error = "Error " + std::to_string(sdk.LastError());
+                BurnDone(error);
+            }
+        });
+}
+
+void TFennicorMain::CancelClicked()
+{
+    if (!m_run.running)
+        return;
+    m_panel.Cancelling();
+    Burner().Abort();
+}
+
+void TFennicorMain::BurnDone(const std::string& error)
+{
+    if (!m_run.running)
+        return;
+    m_run.error = error;
+    AllDone();
+}
+
+void TFennicorMain::LogBlankedSectors()
+{
+    std::ifstream list(BadSectorList());
+    int lines = 0;
+    for (std::string line; std::getline(list, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        if (++lines > kMostBadSectorLines)
+            break;
+        TimedLine(T("Strings2", "BadSector", "Unreadable sector:") + " " + line, LogColor::Red);
+    }
+    list.close();
+    std::remove(BadSectorList().c_str());
+}
+
+void TFennicorMain::InsertCdTextIntoCue()
+{
+    TimedLine(T("v6.5", "GeneratingCue", "Generating CUE file"));
+    TQuorvexSDK& sdk = Burner();
+    // A failed query leaves the wrapper's previous session values.
+    sdk.GetSessionInformation(0, 1);
+    const TSessionInfo session = sdk.SessionInformation();
+    const bool cdText = sdk.GetCDTextTags(0) && sdk.CDTextTagsCount() > 0;
+    std::string title, performer;
+    if (cdText) {
+        title = Utf16ToUtf8(sdk.CDTextTags(0).Title);
+        performer = Utf16ToUtf8(sdk.CDTextTags(0).Performer);
+    }
+    std::vector<CueTrack> tracks;
+    for (std::uint32_t t = session.FirstTrack; t <= session.LastTrack && t <= 99; ++t) {
+        CueTrack track;
+        track.number = static_cast<int>(t);
+        if (cdText && static_cast<std::int32_t>(t) < sdk.CDTextTagsCount()) {
+            track.title = Utf16ToUtf8(sdk.CDTextTags(static_cast<std::int32_t>(t)).Title);
+            track.performer = Utf16ToUtf8(sdk.CDTextTags(static_cast<std::int32_t>(t)).Performer);
+        }
+        tracks.push_back(track);
+    }
+    const std::string cue = ImageCuePath(m_run.imagePath);
+    // The engine's sheet stays when it cannot be rewritten; the run goes on.
+    if (!InsertCdText(cue, title, performer, tracks))
+        TimedLine(T("Messages", "CueFailed", "Unable to write the CUE file:") + " " + cue, LogColor::Red);
+}
+
+void TFennicorMain::RemoveIncompleteImage()
+{
+    bool removed = false;
+    const auto removeWritten = [this, &removed](const std::string& path) {
+        bool exists = false;
+        const struct stat info = StatOf(path, exists);
+        // Only what this run wrote: an older file of that name stays.
+        if (exists && S_ISREG(info.st_mode) && info.st_mtime >= m_run.startedAt && std::remove(path.c_str()) == 0)
+            removed = true;
+    };
+    removeWritten(m_run.imagePath);
+    if (m_run.binImage)
+        removeWritten(ImageCuePath(m_run.imagePath));
+    if (removed)
+        TimedLine(T("Messages2", "ImageRemoved", "Incomplete image removed:") + " " + m_run.imagePath, LogColor::Red);
+}
+
+void TFennicorMain::AllDone()
+{
+    TQuorvexSDK& sdk = Burner();
+    m_panel.StopTimers();
+    IRunPanelView& panel = m_view->Panel();
+    panel.SetDiscProgress(100, 100);
+    m_taskbar->SetProgress(100);
+    m_hundredTimer->Start();
+    sdk.UnlockDevice(SelectedDrive() + 1);
+
+    LogBlankedSectors();
+    if (m_run.audioCd && m_run.error.empty())
+        InsertCdTextIntoCue();
+    if (!m_run.error.empty()) {
+        panel.SetAction(T("Messages", "Failed", "Process failed"));
+        m_taskbar->SetStyle(tbpsError);
+        TimedLine(m_run.error, LogColor::Red);
+        RemoveIncompleteImage();
+        SetExitCode(1);
+    } else {
+        const std::string done = T("Messages2", "CopySuccess", "Copy process completed successfully");
+        panel.SetAction(done);
+        TimedLine(done, LogColor::Green);
+        AddToLog("");
+        bool exists = false;
+        const struct stat image = StatOf(m_run.imagePath, exists);
+        const double bytes = exists ? static_cast<double>(image.st_size) : 0;
+        AddToLog(T("Captions4", "ImageSize", "Image file size:") + " " + GroupedText(std::floor(bytes / kMB)) + " " +
+                     T("Strings2", "MB", "MB"),
+                 LogColor::Blue);
+        AddToLog(T("Strings", "TotalTime", "Total time:") + " " + ClockText(m_panel.ElapsedSeconds()), LogColor::Blue);
+    }
+
+    panel.SetElapsed("...");
+    panel.SetRemaining("...");
+    panel.SetWritten("");
+    panel.SetDiscProgress(0, 100);
+    m_taskbar->SetProgress(0);
+    m_taskbar->SetVisible(false);
+    m_view->SetCaption(m_baseCaption);
+    m_view->SetCopyEnabled(true);
+    m_panel.RunEnded();
+    m_run.running = false;
+    if (Common().sleep)
+        m_awake->SetIsCritical(false);
+    SaveLogFile();
+    if (panel.ShutDownChecked()) {
+        SaveLogFile(true);
+        ShutDownWindows();
+        m_view->Close();
+    } else if (ExitAfterRun(m_arguments.exit)) {
+        SaveLogFile(true);
+        m_view->Close();
+    }
+}
+
+} // namespace Quorvex

@@ -1,0 +1,95 @@
+// Fennicor's window: menus, the toolbar with the drive box, the image path
+// and the disc's description, and the shared progress panel of a backup;
+// and the backup options dialog.
+#pragma once
+
+#include <QDialog>
+#include <QMainWindow>
+
+#include "tools/disc/fennicor/FennicorMain.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QToolBar;
+
+namespace Quorvex {
+
+class QtRunPanel;
+
+class QtBackupOptionsDialog : public QDialog, public IBackupOptionsView {
+public:
+    QtBackupOptionsDialog(QWidget* parent, Tfrm_BackupOptions& presenter);
+
+    void SetTexts(const std::map<std::string, std::string>& texts) override;
+    void SetValues(const BackupOptions& values) override;
+    BackupOptions Values() const override;
+    void SetCacheText(const std::string& text) override;
+    std::string CacheText() const override;
+    void SetRetryCountsEnabled(bool enabled) override;
+    void Close() override;
+
+private:
+    QCheckBox* m_fullCapacity;
+    QCheckBox* m_lowest;
+    QCheckBox* m_blank;
+    QCheckBox* m_retry;
+    QComboBox* m_hardware;
+    QComboBox* m_software;
+    QLabel* m_hardwareLabel;
+    QLabel* m_softwareLabel;
+    QLineEdit* m_cache;
+};
+
+class QtFennicorDialogs : public IFennicorDialogs {
+public:
+    void SetParent(QWidget* parent) { m_parent = parent; }
+    void Run(Tfrm_BackupOptions& form) override;
+
+private:
+    QWidget* m_parent = nullptr;
+};
+
+class QtFennicorWindow : public QMainWindow, public IFennicorView {
+public:
+    explicit QtFennicorWindow(TFennicorMain& presenter);
+
+    void SetCaption(const std::string& text) override;
+    void SetDriveItems(const std::vector<std::string>& items, int selected) override;
+    void SetSpeedItems(const std::vector<std::string>&, int) override {}
+    int SelectedSpeed() const override { return 0; }
+    void ApplyTheme(const std::string& styleSheetFile) override;
+    void Close() override;
+    void SetDiscPanel(const SourceDiscPanel& panel) override;
+    std::string ImagePath() const override;
+    void SetImagePath(const std::string& path) override;
+    void ShowProgressView(bool shown) override;
+    void SetCopyEnabled(bool enabled) override;
+    IRunPanelView& Panel() override;
+    // The names of the texts no object of the window took.
+    const std::vector<std::string>& UnmatchedTexts() const { return m_unmatched; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget* BuildTopPanel();
+
+    TFennicorMain& m_presenter;
+    QToolBar* m_toolbar;
+    QComboBox* m_drive;
+    QWidget* m_top;
+    QLineEdit* m_image;
+    QLabel* m_media;
+    QLabel* m_status;
+    QLabel* m_content;
+    QLabel* m_label;
+    QtRunPanel* m_panel;
+    std::vector<std::string> m_unmatched;
+    bool m_shown = false;
+    bool m_filling = false;
+};
+
+} // namespace Quorvex
