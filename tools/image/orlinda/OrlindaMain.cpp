@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kSection = "Orlinda";
-constexpr const char* kColumnKeys[] = {"Column1", "Column2", "Column3", "Column4"};
 const FileRequest kImageRequest{
     {}, {{"Disc Images", {"*.iso", "*.bin"}}, {"ISO Image File", {"*.iso"}}, {"BIN Image File", {"*.bin"}}}, {}, {}};
 // The command line: the image, the folder to extract everything into, and
@@ -40,21 +39,6 @@ bool IsFolder(const std::string& path)
     return fs::is_directory(path, error);
 }
 
-std::optional<int> ReadOptional(const TSettingsFile& settings, const char* key)
-{
-    if (settings.ReadString(kSection, key, "").empty())
-        return std::nullopt;
-    return settings.ReadInteger(kSection, key, 0);
-}
-
-TDateTime LocalNow()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return 25569.0 + static_cast<double>(timegm(&local)) / 86400.0;
-}
-
 // A folder path of the image without the '\' that ends it.
 std::string WithoutTrailingSlash(std::string path)
 {
@@ -67,33 +51,19 @@ std::string WithoutTrailingSlash(std::string path)
 
 OrlindaWindowSettings ReadOrlindaWindowSettings(const TSettingsFile& settings)
 {
-    OrlindaWindowSettings values;
-    values.height = ReadOptional(settings, "Height");
-    values.width = ReadOptional(settings, "Width");
-    values.maximized = settings.ReadBool(kSection, "Maximized", false);
-    values.treeWidth = ReadOptional(settings, "Treeview");
-    for (std::size_t i = 0; i < 4; ++i)
-        values.columns[i] = ReadOptional(settings, kColumnKeys[i]);
-    return values;
+    return ReadBrowserWindowSettings(settings, kSection);
 }
 
 void WriteOrlindaWindowState(TSettingsFile& settings, const OrlindaWindowState& state)
 {
-    settings.WriteInteger(kSection, "Treeview", state.treeWidth);
-    for (std::size_t i = 0; i < 4; ++i)
-        settings.WriteInteger(kSection, kColumnKeys[i], state.columns[i]);
-    settings.WriteBool(kSection, "Maximized", state.maximized);
-    if (!state.maximized) {
-        settings.WriteInteger(kSection, "Height", state.height);
-        settings.WriteInteger(kSection, "Width", state.width);
-    }
+    WriteBrowserWindowState(settings, kSection, state);
 }
 
 Tfrm_OrlindaMain::Tfrm_OrlindaMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms,
                                    IOrlindaDialogs& dialogs, std::vector<std::string> arguments,
                                    std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_dialogs(dialogs),
-      m_arguments(std::move(arguments)), m_now(LocalNow)
+      m_arguments(std::move(arguments)), m_now(LocalDateTimeNow)
 {
     burner.SetEnableImageDevice(true);
     burner.SetBurningDevicesOnly(false);
@@ -429,16 +399,7 @@ void Tfrm_OrlindaMain::ShowEntries()
 
 std::int64_t Tfrm_OrlindaMain::GetFolderSize(const std::string& dir)
 {
-    TFileEntryArray contents;
-    Burner().LoadDirectory(Utf8ToUtf16(FolderArg(dir)), contents);
-    std::int64_t total = 0;
-    for (const TFileEntry& entry : contents) {
-        if (!entry.Attrib.Contains(ftDirectory))
-            total += entry.FileSize;
-        else if (IsWalkableName(entry.FileName))
-            total += GetFolderSize(ChildPath(dir, Utf16ToUtf8(entry.FileName)));
-    }
-    return total;
+    return Burner().GetDirectoryTotalSize(Utf8ToUtf16(FolderArg(dir)));
 }
 
 void Tfrm_OrlindaMain::FillList(const std::string& requested)
@@ -447,53 +408,9 @@ void Tfrm_OrlindaMain::FillList(const std::string& requested)
     if (m_view)
         m_view->SetBusy(true);
     m_list.Clear();
-    const std::string dir = requested.empty() ? "\\" : requested;
-    if (burner.LoadDirectory(Utf8ToUtf16(FolderArg(dir)))) {
-        m_currentPath = dir;
-    } else {
-        burner.LoadDirectory(u"\\");
-        m_currentPath = "\\";
-    }
-    const std::string folderType = m_typeName ? m_typeName("", true) : std::string();
-    int files = 0, folders = 0;
-    std::int64_t total = 0;
-    for (std::int32_t i = 1; i <= burner.DirectoryCount(); ++i) {
-        const TFileEntry& entry = burner.DirectoryContents(i);
-        const std::string name = Utf16ToUtf8(entry.FileName);
-        const std::string path = ChildPath(WithoutTrailingSlash(m_currentPath), name);
-        const TDateTime date = entry.DateTime > 0 ? entry.DateTime : m_now();
-        SessionEntry row;
-        row.caption = name;
-        row.date = date;
-        std::int64_t size = 0;
-        if (entry.Attrib.Contains(ftDirectory)) {
-            if (!IsWalkableName(entry.FileName))
-                continue;
-            size = GetFolderSize(path);
-            row.icon = EntryIcon::Folder;
-            row.columns = {GroupedNumber(static_cast<double>(size), m_words.format),
-                           folderType,
-                           ShortDateTimeText(date),
-                           std::to_string(size),
-                           "",
-                           path,
-                           "0"};
-            ++folders;
-        } else {
-            size = entry.FileSize;
-            row.icon = EntryIcon::File;
-            row.columns = {GroupedNumber(static_cast<double>(size), m_words.format),
-                           m_typeName ? m_typeName(name, false) : std::string(),
-                           ShortDateTimeText(date),
-                           std::to_string(size),
-                           Utf16ToUtf8(entry.FileOrigin),
-                           path,
-                           "1"};
-            ++files;
-        }
-        total += size;
-        m_list.Entries().push_back(std::move(row));
-    }
+    FolderListing listing = ListSessionFolder(burner, requested, {m_typeName, m_now(), m_words.format});
+    m_currentPath = listing.path;
+    m_list.Entries() = std::move(listing.entries);
     m_list.Sort();
     ShowEntries();
     if (m_view) {
@@ -503,7 +420,7 @@ void Tfrm_OrlindaMain::FillList(const std::string& requested)
     const bool any = !m_list.Entries().empty();
     SetEnabled(OrlindaActions::kSelectAll, any);
     SetEnabled(OrlindaActions::kPopupSelectAll, any);
-    m_dirTotals = FolderTotalsText(total, files, folders, Words());
+    m_dirTotals = FolderTotalsText(listing.bytes, listing.files, listing.folders, Words());
     if (m_view)
         m_view->SetTotals(m_dirTotals);
     EnableButtons(false);

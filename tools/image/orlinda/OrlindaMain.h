@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/framework/TaskbarProgress.h"
+#include "tools/framework/forms/BrowserWindowSettings.h"
 #include "tools/framework/forms/EntryPropertiesForm.h"
 #include "tools/framework/forms/ExtractForm.h"
 #include "tools/framework/forms/FolderTree.h"
@@ -18,7 +19,7 @@
 #include "tools/framework/forms/ToolMainForm.h"
 #include "tools/image/orlinda/ChecksumForm.h"
 #include "tools/image/orlinda/ImageLoad.h"
-#include "tools/image/orlinda/VerifyForm.h"
+#include "tools/framework/forms/VerifyForm.h"
 
 namespace Quorvex {
 
@@ -41,19 +42,8 @@ inline constexpr const char* kPopupVerify = "Verify2";
 inline constexpr const char* kPopupProperties = "Properties2";
 } // namespace OrlindaActions
 
-struct OrlindaWindowSettings {
-    std::optional<int> height, width;
-    bool maximized = false;
-    std::optional<int> treeWidth;
-    std::array<std::optional<int>, 4> columns;
-};
-
-struct OrlindaWindowState {
-    bool maximized = false;
-    int height = 680, width = 880;
-    int treeWidth = 180;
-    std::array<int, 4> columns{300, 100, 150, 120};
-};
+using OrlindaWindowSettings = BrowserWindowSettings;
+using OrlindaWindowState = BrowserWindowState;
 
 class IOrlindaView : public IToolMainView {
 public:
