@@ -8,7 +8,6 @@
 #include "tools/framework/SettingsFile.h"
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/FileDialogs.h"
-#include "tools/framework/forms/ItemDialogs.h"
 
 namespace Quorvex {
 
@@ -23,13 +22,6 @@ bool IsFolder(const std::string& path)
 {
     std::error_code error;
     return !path.empty() && fs::is_directory(path, error);
-}
-
-std::string WithoutTrailingBackslash(std::string path)
-{
-    if (path.size() > 1 && path.back() == '\\')
-        path.pop_back();
-    return path;
 }
 
 // What the loading worker finds in one session; the GUI thread shows it.
@@ -146,14 +138,7 @@ void THalvetraMain::BuildActionTable()
 
 TotalsWords THalvetraMain::Words() const
 {
-    TotalsWords words = m_words;
-    words.totalSize = T("v11.1", "TotalSize", "Total size:");
-    words.files = T("Strings", "Files", "Files:");
-    words.folders = T("Strings", "Folders", "Folders:");
-    words.selected = T("Strings", "Selected", "Selected:");
-    words.units = {T("Strings2", "Bytes", "bytes"), T("Strings2", "KB", "KB"), T("Strings2", "MB", "MB"),
-                   T("Strings2", "GB", "GB")};
-    return words;
+    return TranslatedTotalsWords(Services(), m_words.format);
 }
 
 std::string THalvetraMain::Caption() const
@@ -241,14 +226,14 @@ void THalvetraMain::ClearContent()
 {
     m_contentItems.clear();
     m_content = 0;
-    m_tree.clear();
-    m_selectedNode.clear();
-    m_list.Clear();
-    m_dirTotals.clear();
-    m_currentPath = "\\";
+    m_browser.tree.clear();
+    m_browser.node.clear();
+    m_browser.list.Clear();
+    m_browser.dirTotals.clear();
+    m_browser.currentPath = "\\";
     if (m_view) {
         m_view->SetContentItems({}, -1);
-        m_view->SetTree(m_tree);
+        m_view->SetTree(m_browser.tree);
         m_view->SetEntries({});
         m_view->SetStatus("");
         m_view->SetTotals("");
@@ -296,11 +281,15 @@ void THalvetraMain::FillContentBox()
         m_view->ShowLoading(T("v3.0", "LoadingContent", "Loading content, please wait..."), true);
     m_loader = Services().workers.Start(
         [&burner, items, sessionWord, words, first, last] {
-            for (int n = std::max(first, 1); last > 0 && n <= last; ++n) {
-                if (!burner.GetSessionInformation(0, n))
-                    break;
-                const std::int64_t bytes = std::int64_t(burner.SessionInformation().SessionSize) * 2048;
-                items->push_back(SessionItemText(n, bytes, sessionWord, words));
+            // A failure keeps the items read so far.
+            try {
+                for (int n = std::max(first, 1); last > 0 && n <= last; ++n) {
+                    if (!burner.GetSessionInformation(0, n))
+                        break;
+                    const std::int64_t bytes = std::int64_t(burner.SessionInformation().SessionSize) * 2048;
+                    items->push_back(SessionItemText(n, bytes, sessionWord, words));
+                }
+            } catch (const std::exception&) {
             }
         },
         [this, items] {
@@ -316,14 +305,14 @@ void THalvetraMain::FillContentBox()
 void THalvetraMain::ContentClicked(int item)
 {
     using namespace HalvetraActions;
-    m_tree.clear();
-    m_selectedNode.clear();
-    m_list.Clear();
-    m_dirTotals.clear();
+    m_browser.tree.clear();
+    m_browser.node.clear();
+    m_browser.list.Clear();
+    m_browser.dirTotals.clear();
     EnableSelectionCommands(false);
     EnableExtractAll(false);
     if (m_view) {
-        m_view->SetTree(m_tree);
+        m_view->SetTree(m_browser.tree);
         m_view->SetEntries({});
         m_view->SetTotals("");
     }
@@ -344,7 +333,7 @@ void THalvetraMain::ContentClicked(int item)
 bool THalvetraMain::ShowOverview()
 {
     TQuorvexSDK& burner = Burner();
-    m_currentPath = "\\";
+    m_browser.currentPath = "\\";
     if (m_view) {
         m_view->SetTreeVisible(false);
         m_view->SetStatus("");
@@ -371,10 +360,10 @@ bool THalvetraMain::ShowOverview()
                        "",
                        "",
                        ""};
-        m_list.Entries().push_back(std::move(row));
+        m_browser.list.Entries().push_back(std::move(row));
     }
     ShowEntries();
-    const bool any = !m_list.Entries().empty();
+    const bool any = !m_browser.list.Entries().empty();
     SetEnabled(HalvetraActions::kSelectAll, any);
     SetEnabled(HalvetraActions::kPopupSelectAll, any);
     return true;
@@ -383,7 +372,7 @@ bool THalvetraMain::ShowOverview()
 void THalvetraMain::OpenSession(int session)
 {
     TQuorvexSDK& burner = Burner();
-    m_currentPath = "\\";
+    m_browser.currentPath = "\\";
     if (m_view) {
         m_view->SetTreeVisible(true);
         m_view->SetStatus("");
@@ -393,20 +382,25 @@ void THalvetraMain::OpenSession(int session)
     const std::string discCaption = DiscType();
     m_loader = Services().workers.Start(
         [&burner, content, session, discCaption] {
-            burner.ClearAll();
-            burner.SetDiskSession(session);
-            if (burner.LastError() != 0) {
-                content->error = Utf16ToUtf8(burner.LastErrorText());
-                return;
+            try {
+                burner.ClearAll();
+                burner.SetDiskSession(session);
+                if (burner.LastError() != 0) {
+                    content->error = Utf16ToUtf8(burner.LastErrorText());
+                    return;
+                }
+                std::string label;
+                if (burner.GetUDFVolumeInformation())
+                    label = Utf16ToUtf8(burner.UDFVolumeInformation().VolumeLabel);
+                else if (burner.GetISOVolumeInformation())
+                    label = Utf16ToUtf8(burner.ISOVolumeInformation().VolumeLabel);
+                const bool blank = label.find_first_not_of(" \t") == std::string::npos;
+                content->tree = {FolderNode{blank ? discCaption : label, {}}};
+                BuildTree(burner, content->tree, "\\");
+            } catch (const std::exception& failure) {
+                // The tree keeps what was added so far.
+                content->error = failure.what();
             }
-            std::string label;
-            if (burner.GetUDFVolumeInformation())
-                label = Utf16ToUtf8(burner.UDFVolumeInformation().VolumeLabel);
-            else if (burner.GetISOVolumeInformation())
-                label = Utf16ToUtf8(burner.ISOVolumeInformation().VolumeLabel);
-            const bool blank = label.find_first_not_of(" \t") == std::string::npos;
-            content->tree = {FolderNode{blank ? discCaption : label, {}}};
-            BuildTree(burner, content->tree, "\\");
         },
         [this, content, discCaption] {
             if (m_view)
@@ -419,29 +413,25 @@ void THalvetraMain::OpenSession(int session)
 
 void THalvetraMain::SessionOpened(const std::vector<FolderNode>& tree, const std::string& error)
 {
-    m_tree = tree;
-    m_selectedNode.clear();
+    m_browser.tree = tree;
+    m_browser.node.clear();
     if (m_view) {
-        m_view->SetTree(m_tree);
+        m_view->SetTree(m_browser.tree);
         m_view->SelectTreeNode({});
     }
-    if (!error.empty()) {
-        // A session whose file system cannot be read: say why, list nothing.
-        if (m_view)
-            m_view->SetStatus(error);
-        return;
-    }
     TreeChanged({});
-    EnableExtractAll(!m_list.Entries().empty());
+    EnableExtractAll(!m_browser.list.Entries().empty());
+    // A session whose file system cannot be read (wholly or in part): say why.
+    if (!error.empty() && m_view)
+        m_view->SetStatus(error);
 }
 
 void THalvetraMain::LoadSessionClicked()
 {
     if (InSession())
         return;
-    const auto& entries = m_list.Entries();
-    const auto it = std::find_if(entries.begin(), entries.end(), [](const SessionEntry& e) { return e.selected; });
-    ContentClicked(it == entries.end() ? 1 : static_cast<int>(it - entries.begin()) + 1);
+    const SessionEntry* selected = m_browser.FirstSelected();
+    ContentClicked(selected ? static_cast<int>(selected - m_browser.list.Entries().data()) + 1 : 1);
 }
 
 // ---- The list
@@ -449,49 +439,43 @@ void THalvetraMain::LoadSessionClicked()
 void THalvetraMain::ShowEntries()
 {
     if (m_view)
-        m_view->SetEntries(m_list.Entries());
+        m_view->SetEntries(m_browser.list.Entries());
 }
 
 void THalvetraMain::FillList(const std::string& requested)
 {
     if (m_view)
         m_view->SetBusy(true);
-    m_list.Clear();
-    FolderListing listing = ListSessionFolder(Burner(), requested, {m_typeName, m_now(), m_words.format});
-    m_currentPath = listing.path;
-    m_list.Entries() = std::move(listing.entries);
-    m_list.Sort();
+    m_browser.List(Burner(), requested, {m_typeName, m_now(), m_words.format}, Words());
     ShowEntries();
     if (m_view) {
         m_view->SetBusy(false);
-        m_view->SetStatus(m_currentPath);
+        m_view->SetStatus(m_browser.currentPath);
+        m_view->SetTotals(m_browser.dirTotals);
     }
-    const bool any = !m_list.Entries().empty();
+    const bool any = !m_browser.list.Entries().empty();
     SetEnabled(HalvetraActions::kSelectAll, any);
     SetEnabled(HalvetraActions::kPopupSelectAll, any);
-    m_dirTotals = FolderTotalsText(listing.bytes, listing.files, listing.folders, Words());
-    if (m_view)
-        m_view->SetTotals(m_dirTotals);
     EnableSelectionCommands(false);
 }
 
 void THalvetraMain::TreeChanged(const std::vector<std::string>& path)
 {
-    if (!InSession() || m_tree.empty())
+    if (!InSession() || m_browser.tree.empty())
         return;
-    m_selectedNode = path;
+    m_browser.node = path;
     std::string current = "\\";
     for (const std::string& caption : path)
         current += caption + "\\";
-    m_currentPath = current;
+    m_browser.currentPath = current;
     FillList(current);
 }
 
 void THalvetraMain::ColumnClicked(int column)
 {
-    m_list.ColumnClicked(column, m_currentPath == "\\");
+    m_browser.list.ColumnClicked(column, m_browser.currentPath == "\\");
     if (m_view)
-        m_view->SetSortArrow(column, m_list.SortDescending());
+        m_view->SetSortArrow(column, m_browser.list.SortDescending());
     ShowEntries();
 }
 
@@ -510,7 +494,7 @@ void THalvetraMain::EnableExtractAll(bool enabled)
 
 void THalvetraMain::SelectionChanged(int index, bool selected)
 {
-    m_list.Select(static_cast<std::size_t>(index), selected);
+    m_browser.list.Select(static_cast<std::size_t>(index), selected);
     ShowTotals();
 }
 
@@ -518,13 +502,13 @@ void THalvetraMain::ShowTotals()
 {
     if (!m_view)
         return;
-    if (m_list.SelectedCount() == 0) {
-        m_view->SetTotals(m_dirTotals);
-        m_view->SetStatus(InSession() ? m_currentPath : std::string());
+    if (m_browser.list.SelectedCount() == 0) {
+        m_view->SetTotals(m_browser.dirTotals);
+        m_view->SetStatus(InSession() ? m_browser.currentPath : std::string());
         EnableSelectionCommands(false);
     } else if (InSession()) {
         EnableSelectionCommands(true);
-        m_view->SetTotals(SelectionText(m_list, Words()));
+        m_view->SetTotals(SelectionText(m_browser.list, Words()));
     } else {
         m_view->SetTotals("");
     }
@@ -532,60 +516,40 @@ void THalvetraMain::ShowTotals()
 
 void THalvetraMain::ListActivated()
 {
-    const auto& entries = m_list.Entries();
-    const auto it = std::find_if(entries.begin(), entries.end(), [](const SessionEntry& e) { return e.selected; });
-    if (it == entries.end())
+    const SessionEntry* selected = m_browser.FirstSelected();
+    if (!selected)
         return;
     if (!InSession()) {
-        ContentClicked(static_cast<int>(it - entries.begin()) + 1);
+        ContentClicked(static_cast<int>(selected - m_browser.list.Entries().data()) + 1);
         return;
     }
-    if (!it->IsFolder() || it->IsUpEntry())
-        return;
-    std::string nodePath = m_tree.empty() ? std::string() : m_tree.front().caption;
-    for (const std::string& caption : m_selectedNode)
-        nodePath += "\\" + caption;
-    const FolderNode* node = FindTreeNodeByPath(m_tree, nodePath);
-    if (!node)
-        return;
-    const std::string wanted = LowerCased(it->caption);
-    for (const FolderNode& child : node->children)
-        if (LowerCased(child.caption) == wanted) {
-            std::vector<std::string> path = m_selectedNode;
-            path.push_back(child.caption);
-            if (m_view)
-                m_view->SelectTreeNode(path);
-            TreeChanged(path);
-            return;
-        }
+    if (const auto path = m_browser.SelectedChildFolder()) {
+        if (m_view)
+            m_view->SelectTreeNode(*path);
+        TreeChanged(*path);
+    }
 }
 
 void THalvetraMain::BackspacePressed()
 {
     if (!InSession())
         return;
-    const auto& entries = m_list.Entries();
-    if (!entries.empty() && entries.front().IsUpEntry()) {
-        const std::string current = WithoutTrailingBackslash(m_currentPath);
-        const std::size_t cut = current.find_last_of('\\');
-        const std::string name = current.substr(cut + 1);
-        if (!m_selectedNode.empty())
-            m_selectedNode.pop_back();
+    std::vector<std::string> parent;
+    std::string left;
+    if (m_browser.ParentOfCurrent(parent, left)) {
         if (m_view)
-            m_view->SelectTreeNode(m_selectedNode);
-        TreeChanged(m_selectedNode);
-        for (std::size_t i = 0; i < m_list.Entries().size(); ++i)
-            if (m_list.Entries()[i].caption == name) {
-                m_list.Select(i, true);
-                ShowEntries();
-                if (m_view)
-                    m_view->SetCurrentEntry(static_cast<int>(i));
-                ShowTotals();
-                break;
-            }
+            m_view->SelectTreeNode(parent);
+        TreeChanged(parent);
+        const int index = m_browser.SelectNamed(left);
+        if (index >= 0) {
+            ShowEntries();
+            if (m_view)
+                m_view->SetCurrentEntry(index);
+            ShowTotals();
+        }
         return;
     }
-    if (m_selectedNode.size() == 1) {
+    if (m_browser.node.size() == 1) {
         if (m_view)
             m_view->SelectTreeNode({});
         TreeChanged({});
@@ -596,7 +560,7 @@ void THalvetraMain::ListEntered()
 {
     if (!InSession())
         return;
-    const bool any = m_list.SelectedCount() > 0;
+    const bool any = m_browser.list.SelectedCount() > 0;
     SetEnabled(HalvetraActions::kExtract, any);
     SetEnabled(HalvetraActions::kVerify, any);
 }
@@ -604,7 +568,7 @@ void THalvetraMain::ListEntered()
 void THalvetraMain::PopupOpening()
 {
     using namespace HalvetraActions;
-    const bool any = !m_list.Entries().empty();
+    const bool any = !m_browser.list.Entries().empty();
     SetEnabled(kPopupSelectAll, any);
     if (InSession()) {
         SetEnabled(kPopupLoadSession, false);
@@ -619,12 +583,12 @@ void THalvetraMain::PopupOpening()
 
 void THalvetraMain::FileMenuOpening()
 {
-    SetEnabled(HalvetraActions::kLoadSession, !InSession() && !m_list.Entries().empty());
+    SetEnabled(HalvetraActions::kLoadSession, !InSession() && !m_browser.list.Entries().empty());
 }
 
 void THalvetraMain::SelectAllClicked()
 {
-    m_list.SelectAll();
+    m_browser.list.SelectAll();
     ShowEntries();
     ShowTotals();
 }
@@ -633,19 +597,17 @@ void THalvetraMain::PropertiesClicked()
 {
     if (!InSession())
         return;
-    const auto& entries = m_list.Entries();
-    const auto it = std::find_if(entries.begin(), entries.end(), [](const SessionEntry& e) { return e.selected; });
-    if (it == entries.end())
-        return;
-    Tfrm_EntryProperties form(Services(), *it, Words().units, m_words.format);
-    m_dialogs.RunProperties(form);
+    if (const SessionEntry* selected = m_browser.FirstSelected()) {
+        Tfrm_EntryProperties form(Services(), *selected, Words().units, m_words.format);
+        m_dialogs.RunProperties(form);
+    }
 }
 
 // ---- Extracting and verifying
 
 void THalvetraMain::ExtractSelectedClicked()
 {
-    if (!InSession() || m_list.SelectedCount() == 0)
+    if (!InSession() || m_browser.list.SelectedCount() == 0)
         return;
     RunExtraction(false);
 }
@@ -669,7 +631,7 @@ void THalvetraMain::RunExtraction(bool all)
     if (m_keepAwake)
         m_awake->SetIsCritical(true);
     // Everything means the session's root, whatever folder is shown.
-    if (all && !m_selectedNode.empty()) {
+    if (all && !m_browser.node.empty()) {
         if (m_view)
             m_view->SelectTreeNode({});
         TreeChanged({});
@@ -677,7 +639,7 @@ void THalvetraMain::RunExtraction(bool all)
     Tfrm_ExtractAudio form(Burner(), Services(), m_taskbar.get());
     form.Path = m_mainDir;
     form.bool_ExtractAll = all;
-    form.Entries = m_list.Entries();
+    form.Entries = m_browser.list.Entries();
     m_dialogs.RunExtract(form);
     if (m_keepAwake)
         m_awake->SetIsCritical(false);
@@ -685,10 +647,10 @@ void THalvetraMain::RunExtraction(bool all)
 
 void THalvetraMain::VerifyClicked()
 {
-    if (!InSession() || m_list.SelectedCount() == 0)
+    if (!InSession() || m_browser.list.SelectedCount() == 0)
         return;
     Tfrm_Verify form(Burner(), Services());
-    form.Entries = m_list.Entries();
+    form.Entries = m_browser.list.Entries();
     m_dialogs.RunVerify(form);
 }
 

@@ -112,11 +112,11 @@ public:
     void ExtractAllClicked();
     void VerifyClicked();
 
-    const SessionEntryList& List() const { return m_list; }
-    const std::vector<FolderNode>& Tree() const { return m_tree; }
+    const SessionEntryList& List() const { return m_browser.list; }
+    const std::vector<FolderNode>& Tree() const { return m_browser.tree; }
     const std::vector<std::string>& ContentItems() const { return m_contentItems; }
     int ContentIndex() const { return m_content; }
-    const std::string& CurrentPath() const { return m_currentPath; }
+    const std::string& CurrentPath() const { return m_browser.currentPath; }
     const std::string& ExtractFolder() const { return m_mainDir; }
 
 private:
@@ -153,12 +153,8 @@ private:
     // Reloads of the disc after a failed session query, so a disc that
     // keeps failing cannot reload without end.
     int m_reloads = 0;
-    std::vector<FolderNode> m_tree;
-    std::vector<std::string> m_selectedNode; // captions below the root
-    SessionEntryList m_list;
+    SessionBrowser m_browser;
     TotalsWords m_words;
-    std::string m_currentPath = "\\";
-    std::string m_dirTotals;
     std::string m_mainDir;
     bool m_keepAwake = true;
 };

@@ -6,6 +6,8 @@
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/ItemDialogs.h"
 
+#include <algorithm>
+
 namespace Quorvex {
 
 namespace {
@@ -105,6 +107,81 @@ FolderListing ListSessionFolder(TQuorvexSDK& burner, const std::string& requeste
         listing.entries.push_back(std::move(row));
     }
     return listing;
+}
+
+TotalsWords TranslatedTotalsWords(const FormServices& services, const NumberFormat& format)
+{
+    TotalsWords words;
+    words.format = format;
+    words.totalSize = services.Translate("v11.1", "TotalSize", "Total size:");
+    words.files = services.Translate("Strings", "Files", "Files:");
+    words.folders = services.Translate("Strings", "Folders", "Folders:");
+    words.selected = services.Translate("Strings", "Selected", "Selected:");
+    words.units = {services.Translate("Strings2", "Bytes", "bytes"), services.Translate("Strings2", "KB", "KB"),
+                   services.Translate("Strings2", "MB", "MB"), services.Translate("Strings2", "GB", "GB")};
+    return words;
+}
+
+void SessionBrowser::List(TQuorvexSDK& burner, const std::string& dir, const ListingContext& context,
+                          const TotalsWords& words)
+{
+    list.Clear();
+    FolderListing listing = ListSessionFolder(burner, dir, context);
+    currentPath = listing.path;
+    list.Entries() = std::move(listing.entries);
+    list.Sort();
+    dirTotals = FolderTotalsText(listing.bytes, listing.files, listing.folders, words);
+}
+
+const SessionEntry* SessionBrowser::FirstSelected() const
+{
+    const auto& entries = list.Entries();
+    const auto it = std::find_if(entries.begin(), entries.end(), [](const SessionEntry& e) { return e.selected; });
+    return it == entries.end() ? nullptr : &*it;
+}
+
+std::optional<std::vector<std::string>> SessionBrowser::SelectedChildFolder() const
+{
+    const SessionEntry* entry = FirstSelected();
+    if (!entry || !entry->IsFolder() || entry->IsUpEntry() || tree.empty())
+        return std::nullopt;
+    std::string nodePath = tree.front().caption;
+    for (const std::string& caption : node)
+        nodePath += "\\" + caption;
+    const FolderNode* shown = FindTreeNodeByPath(tree, nodePath);
+    if (!shown)
+        return std::nullopt;
+    const std::string wanted = LowerCased(entry->caption);
+    for (const FolderNode& child : shown->children)
+        if (LowerCased(child.caption) == wanted) {
+            std::vector<std::string> path = node;
+            path.push_back(child.caption);
+            return path;
+        }
+    return std::nullopt;
+}
+
+bool SessionBrowser::ParentOfCurrent(std::vector<std::string>& parentNode, std::string& leftName) const
+{
+    const auto& entries = list.Entries();
+    if (entries.empty() || !entries.front().IsUpEntry())
+        return false;
+    const std::string current = WithoutTrailingBackslash(currentPath);
+    leftName = current.substr(current.find_last_of('\\') + 1);
+    parentNode = node;
+    if (!parentNode.empty())
+        parentNode.pop_back();
+    return true;
+}
+
+int SessionBrowser::SelectNamed(const std::string& caption)
+{
+    for (std::size_t i = 0; i < list.Entries().size(); ++i)
+        if (list.Entries()[i].caption == caption) {
+            list.Select(i, true);
+            return static_cast<int>(i);
+        }
+    return -1;
 }
 
 } // namespace Quorvex

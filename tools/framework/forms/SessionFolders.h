@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tools/framework/forms/FolderTree.h"
+#include "tools/framework/forms/FormServices.h"
 #include "tools/framework/forms/SessionEntryList.h"
 
 namespace Quorvex {
@@ -49,5 +51,30 @@ struct ListingContext {
 // One folder of the open session as unsorted list entries; each folder
 // entry's size is the total of every file below it.
 FolderListing ListSessionFolder(TQuorvexSDK& burner, const std::string& requested, const ListingContext& context);
+
+// The totals words in the user's language, with those separators.
+TotalsWords TranslatedTotalsWords(const FormServices& services, const NumberFormat& format);
+
+// What a browser of a session shows: the folder tree, the tree node
+// selected (its captions below the root), the listed folder and its
+// entries, and the folder's totals text.
+struct SessionBrowser {
+    std::vector<FolderNode> tree;
+    std::vector<std::string> node;
+    SessionEntryList list;
+    std::string currentPath = "\\";
+    std::string dirTotals;
+
+    // Lists dir (the root when dir cannot be read), sorted, and its totals.
+    void List(TQuorvexSDK& burner, const std::string& dir, const ListingContext& context, const TotalsWords& words);
+    // The tree node of the first selected entry when it is a folder below
+    // the node shown (matched without regard to case); none otherwise.
+    std::optional<std::vector<std::string>> SelectedChildFolder() const;
+    // With ".." on top: the parent's node and the name of the folder left.
+    bool ParentOfCurrent(std::vector<std::string>& parentNode, std::string& leftName) const;
+    // Selects the entry of that caption; its index, or -1.
+    int SelectNamed(const std::string& caption);
+    const SessionEntry* FirstSelected() const;
+};
 
 } // namespace Quorvex

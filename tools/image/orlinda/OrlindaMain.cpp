@@ -39,14 +39,6 @@ bool IsFolder(const std::string& path)
     return fs::is_directory(path, error);
 }
 
-// A folder path of the image without the '\' that ends it.
-std::string WithoutTrailingSlash(std::string path)
-{
-    if (path.size() > 1 && path.back() == '\\')
-        path.pop_back();
-    return path;
-}
-
 } // namespace
 
 OrlindaWindowSettings ReadOrlindaWindowSettings(const TSettingsFile& settings)
@@ -164,14 +156,7 @@ void Tfrm_OrlindaMain::BuildActionTable()
 
 TotalsWords Tfrm_OrlindaMain::Words() const
 {
-    TotalsWords words = m_words;
-    words.totalSize = T("v11.1", "TotalSize", "Total size:");
-    words.files = T("Strings", "Files", "Files:");
-    words.folders = T("Strings", "Folders", "Folders:");
-    words.selected = T("Strings", "Selected", "Selected:");
-    words.units = {T("Strings2", "Bytes", "bytes"), T("Strings2", "KB", "KB"), T("Strings2", "MB", "MB"),
-                   T("Strings2", "GB", "GB")};
-    return words;
+    return TranslatedTotalsWords(Services(), m_words.format);
 }
 
 std::string Tfrm_OrlindaMain::Caption() const
@@ -274,7 +259,7 @@ void Tfrm_OrlindaMain::FilesDropped(const std::vector<std::string>& paths)
 void Tfrm_OrlindaMain::OpenImage(const std::string& requested, std::function<void()> loaded)
 {
     CloseImage();
-    m_list.ClearSelection();
+    m_browser.list.ClearSelection();
     if (!IsFile(requested))
         return;
     using namespace OrlindaActions;
@@ -310,7 +295,7 @@ void Tfrm_OrlindaMain::Load(const std::string& path, int attempt, std::function<
             if (m_view)
                 m_view->ShowLoading("", false);
             ShowLoaded(path, *result);
-            if (m_list.Entries().empty() && attempt == 1) {
+            if (m_browser.list.Entries().empty() && attempt == 1) {
                 if (Reactivate()) {
                     Load(path, 2, loaded);
                     return;
@@ -342,26 +327,27 @@ void Tfrm_OrlindaMain::ShowLoaded(const std::string& path, const ImageLoadResult
         return;
     }
     m_isAudio = result.audio;
-    m_tree = result.tree;
-    m_selectedNode.clear();
+    m_browser.tree = result.tree;
+    m_browser.node.clear();
     if (m_view)
-        m_view->SetTree(m_tree, m_isAudio);
+        m_view->SetTree(m_browser.tree, m_isAudio);
     if (m_isAudio) {
-        m_list.Clear();
-        m_list.Entries() = result.tracks;
+        m_browser.list.Clear();
+        m_browser.list.Entries() = result.tracks;
         ShowEntries();
-        m_dirTotals = result.tracks.empty()
-                          ? std::string()
-                          : FolderTotalsText(result.tracksSize, static_cast<int>(result.tracks.size()), 0, Words());
+        m_browser.dirTotals =
+            result.tracks.empty()
+                ? std::string()
+                : FolderTotalsText(result.tracksSize, static_cast<int>(result.tracks.size()), 0, Words());
         if (m_view)
-            m_view->SetTotals(m_dirTotals);
+            m_view->SetTotals(m_browser.dirTotals);
     } else {
         if (m_view)
             m_view->SelectTreeNode({});
         TreeChanged({});
     }
     using namespace OrlindaActions;
-    const bool any = !m_list.Entries().empty();
+    const bool any = !m_browser.list.Entries().empty();
     SetEnabled(kExtractAll, any);
     SetEnabled(kPopupExtractAll, any);
     SetEnabled(kChecksum, true);
@@ -375,15 +361,15 @@ void Tfrm_OrlindaMain::CloseImage()
     using namespace OrlindaActions;
     SetEnabled(kClose, false);
     SetEnabled(kChecksum, false);
-    m_currentPath = "\\";
-    m_tree.clear();
-    m_selectedNode.clear();
-    m_list.Clear();
-    m_dirTotals.clear();
+    m_browser.currentPath = "\\";
+    m_browser.tree.clear();
+    m_browser.node.clear();
+    m_browser.list.Clear();
+    m_browser.dirTotals.clear();
     if (m_view) {
         m_view->SetCaption(Caption());
         m_view->SetStatus("");
-        m_view->SetTree(m_tree, false);
+        m_view->SetTree(m_browser.tree, false);
         m_view->SetEntries({});
     }
     EnableButtons(false);
@@ -394,7 +380,7 @@ void Tfrm_OrlindaMain::CloseImage()
 void Tfrm_OrlindaMain::ShowEntries()
 {
     if (m_view)
-        m_view->SetEntries(m_list.Entries());
+        m_view->SetEntries(m_browser.list.Entries());
 }
 
 std::int64_t Tfrm_OrlindaMain::GetFolderSize(const std::string& dir)
@@ -404,45 +390,38 @@ std::int64_t Tfrm_OrlindaMain::GetFolderSize(const std::string& dir)
 
 void Tfrm_OrlindaMain::FillList(const std::string& requested)
 {
-    TQuorvexSDK& burner = Burner();
     if (m_view)
         m_view->SetBusy(true);
-    m_list.Clear();
-    FolderListing listing = ListSessionFolder(burner, requested, {m_typeName, m_now(), m_words.format});
-    m_currentPath = listing.path;
-    m_list.Entries() = std::move(listing.entries);
-    m_list.Sort();
+    m_browser.List(Burner(), requested, {m_typeName, m_now(), m_words.format}, Words());
     ShowEntries();
     if (m_view) {
         m_view->SetBusy(false);
-        m_view->SetStatus(m_currentPath);
+        m_view->SetStatus(m_browser.currentPath);
+        m_view->SetTotals(m_browser.dirTotals);
     }
-    const bool any = !m_list.Entries().empty();
+    const bool any = !m_browser.list.Entries().empty();
     SetEnabled(OrlindaActions::kSelectAll, any);
     SetEnabled(OrlindaActions::kPopupSelectAll, any);
-    m_dirTotals = FolderTotalsText(listing.bytes, listing.files, listing.folders, Words());
-    if (m_view)
-        m_view->SetTotals(m_dirTotals);
     EnableButtons(false);
 }
 
 void Tfrm_OrlindaMain::TreeChanged(const std::vector<std::string>& path)
 {
-    if (m_isAudio || m_tree.empty())
+    if (m_isAudio || m_browser.tree.empty())
         return;
-    m_selectedNode = path;
+    m_browser.node = path;
     std::string current = "\\";
     for (const std::string& caption : path)
         current += caption + "\\";
-    m_currentPath = current;
+    m_browser.currentPath = current;
     FillList(current);
 }
 
 void Tfrm_OrlindaMain::ColumnClicked(int column)
 {
-    m_list.ColumnClicked(column, m_currentPath == "\\");
+    m_browser.list.ColumnClicked(column, m_browser.currentPath == "\\");
     if (m_view)
-        m_view->SetSortArrow(column, m_list.SortDescending());
+        m_view->SetSortArrow(column, m_browser.list.SortDescending());
     ShowEntries();
 }
 
@@ -455,7 +434,7 @@ void Tfrm_OrlindaMain::EnableButtons(bool enabled)
 
 void Tfrm_OrlindaMain::SelectionChanged(int index, bool selected)
 {
-    m_list.Select(static_cast<std::size_t>(index), selected);
+    m_browser.list.Select(static_cast<std::size_t>(index), selected);
     ShowTotals();
 }
 
@@ -463,16 +442,16 @@ void Tfrm_OrlindaMain::ShowTotals()
 {
     if (!m_view)
         return;
-    if (m_list.SelectedCount() > 0) {
+    if (m_browser.list.SelectedCount() > 0) {
         EnableButtons(true);
         if (m_isAudio) {
             SetEnabled(OrlindaActions::kVerify, false);
             SetEnabled(OrlindaActions::kPopupVerify, false);
         }
-        m_view->SetTotals(SelectionText(m_list, Words()));
+        m_view->SetTotals(SelectionText(m_browser.list, Words()));
     } else {
-        m_view->SetTotals(m_dirTotals);
-        m_view->SetStatus(m_currentPath);
+        m_view->SetTotals(m_browser.dirTotals);
+        m_view->SetStatus(m_browser.currentPath);
         EnableButtons(false);
     }
 }
@@ -481,55 +460,33 @@ void Tfrm_OrlindaMain::ListActivated()
 {
     if (m_isAudio)
         return;
-    const auto& entries = m_list.Entries();
-    const auto it = std::find_if(entries.begin(), entries.end(), [](const SessionEntry& e) { return e.selected; });
-    if (it == entries.end() || !it->IsFolder() || it->IsUpEntry())
-        return;
-    std::string nodePath = m_tree.empty() ? std::string() : m_tree.front().caption;
-    for (const std::string& caption : m_selectedNode)
-        nodePath += "\\" + caption;
-    const FolderNode* node = FindTreeNodeByPath(m_tree, nodePath);
-    if (!node)
-        return;
-    const std::string wanted = LowerCased(it->caption);
-    for (const FolderNode& child : node->children)
-        if (LowerCased(child.caption) == wanted) {
-            std::vector<std::string> path = m_selectedNode;
-            path.push_back(child.caption);
-            if (m_view)
-                m_view->SelectTreeNode(path);
-            TreeChanged(path);
-            return;
-        }
+    if (const auto path = m_browser.SelectedChildFolder()) {
+        if (m_view)
+            m_view->SelectTreeNode(*path);
+        TreeChanged(*path);
+    }
 }
 
 void Tfrm_OrlindaMain::BackspacePressed()
 {
     if (m_isAudio)
         return;
-    const auto& entries = m_list.Entries();
-    if (!entries.empty() && entries.front().IsUpEntry()) {
-        const std::string current = WithoutTrailingSlash(m_currentPath);
-        const std::size_t cut = current.find_last_of('\\');
-        const std::string name = current.substr(cut + 1);
-        const std::string parent = cut == 0 ? "\\" : current.substr(0, cut);
-        if (!m_selectedNode.empty())
-            m_selectedNode.pop_back();
+    std::vector<std::string> parent;
+    std::string left;
+    if (m_browser.ParentOfCurrent(parent, left)) {
         if (m_view)
-            m_view->SelectTreeNode(m_selectedNode);
-        FillList(parent);
-        for (std::size_t i = 0; i < m_list.Entries().size(); ++i)
-            if (m_list.Entries()[i].caption == name) {
-                m_list.Select(i, true);
-                ShowEntries();
-                if (m_view)
-                    m_view->SetCurrentEntry(static_cast<int>(i));
-                ShowTotals();
-                break;
-            }
+            m_view->SelectTreeNode(parent);
+        TreeChanged(parent);
+        const int index = m_browser.SelectNamed(left);
+        if (index >= 0) {
+            ShowEntries();
+            if (m_view)
+                m_view->SetCurrentEntry(index);
+            ShowTotals();
+        }
         return;
     }
-    if (m_selectedNode.size() == 1) {
+    if (m_browser.node.size() == 1) {
         if (m_view)
             m_view->SelectTreeNode({});
         TreeChanged({});
@@ -543,39 +500,37 @@ void Tfrm_OrlindaMain::TreeEntered()
 
 void Tfrm_OrlindaMain::ListEntered()
 {
-    SetEnabled(OrlindaActions::kExtract, m_list.SelectedCount() > 0);
+    SetEnabled(OrlindaActions::kExtract, m_browser.list.SelectedCount() > 0);
 }
 
 void Tfrm_OrlindaMain::PopupOpening()
 {
     using namespace OrlindaActions;
-    const bool any = !m_list.Entries().empty();
+    const bool any = !m_browser.list.Entries().empty();
     SetEnabled(kPopupExtract, any);
     SetEnabled(kPopupVerify, any && !m_isAudio);
     SetEnabled(kPopupSelectAll, any);
-    SetEnabled(kPopupProperties, m_list.SelectedCount() > 0);
+    SetEnabled(kPopupProperties, m_browser.list.SelectedCount() > 0);
 }
 
 void Tfrm_OrlindaMain::FileMenuOpening()
 {
-    SetEnabled(OrlindaActions::kExtractAll, !m_list.Entries().empty());
+    SetEnabled(OrlindaActions::kExtractAll, !m_browser.list.Entries().empty());
 }
 
 void Tfrm_OrlindaMain::SelectAllClicked()
 {
-    m_list.SelectAll();
+    m_browser.list.SelectAll();
     ShowEntries();
     ShowTotals();
 }
 
 void Tfrm_OrlindaMain::PropertiesClicked()
 {
-    const auto& entries = m_list.Entries();
-    const auto it = std::find_if(entries.begin(), entries.end(), [](const SessionEntry& e) { return e.selected; });
-    if (it == entries.end())
-        return;
-    Tfrm_EntryProperties form(Services(), *it, Words().units, m_words.format);
-    m_dialogs.RunProperties(form);
+    if (const SessionEntry* selected = m_browser.FirstSelected()) {
+        Tfrm_EntryProperties form(Services(), *selected, Words().units, m_words.format);
+        m_dialogs.RunProperties(form);
+    }
 }
 
 // ---- Extracting, verifying, the checksum
@@ -591,7 +546,7 @@ void Tfrm_OrlindaMain::ChooseExtractFolder()
 
 void Tfrm_OrlindaMain::ExtractSelectedClicked()
 {
-    if (m_list.SelectedCount() == 0)
+    if (m_browser.list.SelectedCount() == 0)
         return;
     ChooseExtractFolder();
     Extract(m_mainDir, false);
@@ -603,7 +558,7 @@ void Tfrm_OrlindaMain::ExtractAllClicked()
     if (!IsFolder(m_mainDir))
         return;
     // Everything means the root's entries, whatever folder is shown.
-    if (!m_isAudio && !m_selectedNode.empty()) {
+    if (!m_isAudio && !m_browser.node.empty()) {
         if (m_view)
             m_view->SelectTreeNode({});
         TreeChanged({});
@@ -632,7 +587,7 @@ void Tfrm_OrlindaMain::RunExtraction(const std::string& folder, bool all)
     form.Path = folder;
     form.bool_ExtractAll = all;
     form.Audio = m_isAudio;
-    form.Entries = m_list.Entries();
+    form.Entries = m_browser.list.Entries();
     m_dialogs.RunExtract(form);
     if (m_keepAwake)
         m_awake->SetIsCritical(false);
@@ -642,10 +597,10 @@ void Tfrm_OrlindaMain::RunExtraction(const std::string& folder, bool all)
 
 void Tfrm_OrlindaMain::VerifyClicked()
 {
-    if (m_isAudio || m_list.SelectedCount() == 0)
+    if (m_isAudio || m_browser.list.SelectedCount() == 0)
         return;
     Tfrm_Verify form(Burner(), Services());
-    form.Entries = m_list.Entries();
+    form.Entries = m_browser.list.Entries();
     m_dialogs.RunVerify(form);
 }
 
@@ -673,10 +628,10 @@ void Tfrm_OrlindaMain::ProcessCommandLine()
             return;
         std::error_code error;
         fs::create_directories(folder, error);
-        if (m_list.Entries().empty()) {
+        if (m_browser.list.Entries().empty()) {
             SetExitCode(1);
         } else {
-            m_list.SelectAll();
+            m_browser.list.SelectAll();
             ShowEntries();
             ExtractToFolder(folder);
         }

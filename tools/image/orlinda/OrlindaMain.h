@@ -122,9 +122,9 @@ public:
     void VerifyClicked();
     void ChecksumClicked();
 
-    const SessionEntryList& List() const { return m_list; }
-    const std::vector<FolderNode>& Tree() const { return m_tree; }
-    const std::string& CurrentPath() const { return m_currentPath; }
+    const SessionEntryList& List() const { return m_browser.list; }
+    const std::vector<FolderNode>& Tree() const { return m_browser.tree; }
+    const std::string& CurrentPath() const { return m_browser.currentPath; }
     bool IsAudio() const { return m_isAudio; }
     const std::string& ExtractFolder() const { return m_mainDir; }
     bool KeepAwake() const { return m_keepAwake; }
@@ -156,12 +156,8 @@ private:
     std::unique_ptr<ITimer> m_startTimer;
     std::unique_ptr<IWorker> m_loader;
 
-    std::vector<FolderNode> m_tree;
-    std::vector<std::string> m_selectedNode; // captions below the root
-    SessionEntryList m_list;
+    SessionBrowser m_browser;
     TotalsWords m_words;
-    std::string m_currentPath = "\\";
-    std::string m_dirTotals;
     std::string m_mainDir;
     std::string m_lastChosenImage;
     bool m_isAudio = false;

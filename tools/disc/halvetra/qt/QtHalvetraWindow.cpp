@@ -49,7 +49,9 @@ QtHalvetraWindow::QtHalvetraWindow(THalvetraMain& presenter) : m_presenter(prese
     m_toolbar = addToolBar(QStringLiteral("Toolbar"));
     m_toolbar->setObjectName(QStringLiteral("pnl_Toolbar"));
     m_toolbar->setMovable(false);
-    m_toolbar->setIconSize(QSize(24, 24));
+    // Dense screens get the large icons.
+    const int icon = logicalDpiY() > 150 ? 48 : 24;
+    m_toolbar->setIconSize(QSize(icon, icon));
     BuildActions(*this, m_toolbar, presenter.Actions());
 
     // The drive and content boxes sit in a bar of their own below the buttons.
