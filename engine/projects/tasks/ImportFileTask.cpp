@@ -202,6 +202,7 @@ private:
             m_callbacks->OnBurnFile(file.GetPath());
         KeepReadSpeed(*device);
         m_writeFailed = false;
+        m_outputMade = false;
         m_unreadableSectors.sectors = 0;
         const double writtenBefore = m_written;
         const int result =
@@ -213,7 +214,8 @@ private:
             SetTimesFromTree(path, file);
             return ErrNone;
         }
-        if (result != ErrInvalidPath)
+        // Only a copy this job began is removed, never a file it did not open.
+        if (m_outputMade)
             KRemoveFile(path);
         if (!damaged)
             return result;
@@ -233,6 +235,7 @@ private:
         KFile out(path, "wb");
         if (!out.IsOpen())
             return ErrInvalidPath;
+        m_outputMade = true;
         // A file of one read needs no reader thread: starting one per file
         // would cost more than the copy on a disc of many small files.
         if (file.GetSize() <= kProducerReadBytes)
@@ -286,6 +289,7 @@ private:
         KFile out(path, "wb");
         if (!out.IsOpen())
             return ErrInvalidPath;
+        m_outputMade = true;
         return RunProducer(device, file, out, [&](KCircularBuffer& ring) { return InflateBlocks(ring, out, index); });
     }
 
@@ -376,6 +380,7 @@ private:
     int m_unreadable = 0;
     UnreadableCounter m_unreadableSectors;
     bool m_writeFailed = false;
+    bool m_outputMade = false;
     double m_written = 0;
     int m_reportedPercent = -1;
     BlowfishKey m_key{};
