@@ -480,6 +480,51 @@ TEST_F(DiscJobs, ImportedFilesEqualTheSourceAndVerifyClean)
     EXPECT_TRUE(m_events.verifyErrors.empty());
 }
 
+TEST_F(DiscJobs, ImportLeavesOutFilesOverUnreadableSectorsAndNamesThem)
+{
+    REQUIRE_TOOLS("genisoimage", "xorriso", "diff");
+    // One file read at once, one read through the producer thread.
+    WriteRandomFile(m_source.Path() / "Folder" / "big.bin", 3 * 1048576 + 9, 5);
+    const std::string backing = MakeIso("damaged.iso");
+    const CommandResult report =
+        RunCommand("xorriso -indev " + ShellQuote(backing) + " -find / -type f -exec report_lba -- 2>&1");
+    auto firstBlock = [&](const std::string& name) {
+        const std::size_t at = report.output.find("'/Folder/" + name + "'");
+        const std::size_t line = report.output.rfind("File data lba:", at);
+        EXPECT_NE(at, std::string::npos) << report.output;
+        // "File data lba: <extent> , <first block> , <blocks> , <bytes> , '<path>'"
+        return at == std::string::npos ? 0L : std::stol(report.output.substr(report.output.find(',', line) + 1));
+    };
+    const long inner = firstBlock("inner.bin"), big = firstBlock("big.bin");
+    ASSERT_GT(inner, 0);
+    ASSERT_GT(big, 0);
+    Load(MediumKind::DvdPlusR, backing);
+    m_recorder->Faults().UnreadableSectors(static_cast<uint32_t>(inner + 3), 1);
+    m_recorder->Faults().UnreadableSectors(static_cast<uint32_t>(big + 700), 2);
+    const int32_t session = LastSession(16);
+    ASSERT_NE(session, 0);
+    const std::string out = m_work.File("out");
+    fs::create_directories(out);
+    const std::u16string destination = fs::path(out).u16string();
+    ASSERT_EQ(RunJob([&] { return DAImportFile(u"F:", session, u"\\", destination.c_str()); }), ErrNone);
+    {
+        std::lock_guard<std::mutex> lock(m_events.mutex);
+        ASSERT_FALSE(m_events.burnDone.empty());
+        EXPECT_NE(m_events.burnDone.back(), u"") << "an extraction with files left out is no success";
+        // Named as the verification names them, from the session's root.
+        EXPECT_EQ(m_events.verifyErrors,
+                  (std::vector<std::u16string>{u"\\\\Folder\\big.bin", u"\\\\Folder\\inner.bin"}));
+    }
+    // No partial copy is left; everything else came out whole.
+    EXPECT_FALSE(fs::exists(fs::path(out) / "Folder" / "inner.bin"));
+    EXPECT_FALSE(fs::exists(fs::path(out) / "Folder" / "big.bin"));
+    fs::remove(m_source.Path() / "Folder" / "inner.bin");
+    fs::remove(m_source.Path() / "Folder" / "big.bin");
+    const CommandResult diff =
+        RunCommand("diff -r " + ShellQuote(m_source.Path().string()) + " " + ShellQuote(out) + " 2>&1");
+    EXPECT_EQ(diff.exitCode, 0) << diff.output;
+}
+
 TEST_F(DiscJobs, NamesThatClimbOutOfTheDestinationAreWrittenInsideIt)
 {
     REQUIRE_TOOLS("genisoimage");

@@ -7,6 +7,7 @@
 #include "engine/filesys/udf/UDFFileReader.h"
 #include "engine/projects/tasks/SessionFileSelection.h"
 #include "engine/projects/tasks/SessionFileTasks.h"
+#include "engine/projects/tasks/UnreadableSectors.h"
 #include "engine/projects/readers/StoredFileDecoder.h"
 #include "engine/projects/readers/StoredFileIndex.h"
 #include "engine/projects/readers/StoredFileFormat.h"
@@ -68,13 +69,14 @@ void SetTimesFromTree(const KString& path, const FileSys::FSObject& object)
 }
 
 // Reads a session file's bytes (its recorded extents, unreadable sectors
-// zero-filled) into the ring, then marks its end. With a key the bytes are
+// zero-filled and counted) into the ring, then marks its end. With a key the bytes are
 // deciphered on the way; each block read starts at a cipher chunk, as every
 // read but a short last one is a whole number of chunks.
 class FileProducer : public KThread {
 public:
-    FileProducer(DrvLib::MMDevice* device, FileSys::File& file, KCircularBuffer& ring, const BlowfishKey* key)
-        : m_device(device), m_file(file), m_ring(ring), m_key(key)
+    FileProducer(DrvLib::MMDevice* device, FileSys::File& file, KCircularBuffer& ring, const BlowfishKey* key,
+                 UnreadableCounter& unreadable)
+        : m_device(device), m_file(file), m_ring(ring), m_key(key), m_unreadable(unreadable)
     {
     }
     ~FileProducer() override
@@ -84,7 +86,7 @@ public:
     }
     void Run() override
     {
-        FileSys::UDFLib::UDFFileReader reader(m_device, &m_file, nullptr);
+        FileSys::UDFLib::UDFFileReader reader(m_device, &m_file, new CountingReaderFactory(m_unreadable));
         std::vector<std::uint8_t> block(kProducerReadBytes);
         for (;;) {
             const std::int64_t got = reader.Read(block.data(), kProducerReadBytes);
@@ -103,12 +105,16 @@ private:
     FileSys::File& m_file;
     KCircularBuffer& m_ring;
     const BlowfishKey* m_key;
+    UnreadableCounter& m_unreadable;
 };
 
 // Stored bytes of a session file, read where they are asked for.
 class RecordedBytes : public Readers::IStoredBytes {
 public:
-    RecordedBytes(DrvLib::MMDevice* device, FileSys::File& file) : m_reader(device, &file, nullptr), m_file(file) {}
+    RecordedBytes(DrvLib::MMDevice* device, FileSys::File& file, UnreadableCounter& unreadable)
+        : m_reader(device, &file, new CountingReaderFactory(unreadable)), m_file(file)
+    {
+    }
     std::uint64_t Size() override { return m_file.GetSize(); }
     bool ReadAt(std::uint64_t offset, std::uint8_t* out, std::uint32_t n) override
     {
@@ -138,7 +144,10 @@ public:
             m_signature = device->CheckSignature();
             if (IsEncrypted() && m_request.password.IsEmpty())
                 return ErrEmptyPassword;
-            return ImportObject(device, *object, m_request.destinationFolder, IsSessionRoot(*object));
+            const int result = ImportObject(device, *object, m_request.destinationFolder, IsSessionRoot(*object));
+            // Every readable file came out; the job still fails, so no one
+            // takes the extraction for complete.
+            return result == ErrNone && m_unreadable > 0 ? static_cast<int>(ErrUnrecoveredRead) : result;
         } catch (const KException& failure) {
             return failure.code;
         } catch (...) {
@@ -182,17 +191,41 @@ private:
         return safe;
     }
 
+    // A file the disc no longer delivers whole is not left behind looking
+    // complete: its partial copy is removed and the file reported as
+    // unreadable, and the files after it are still extracted. Any other
+    // failure (the host folder, an abort) ends the job.
     int ImportFile(DrvLib::MMDevice* device, FileSys::File& file, const KString& destination)
     {
         const KString path = Child(destination, HostName(file));
         if (m_callbacks)
             m_callbacks->OnBurnFile(file.GetPath());
         KeepReadSpeed(*device);
+        m_writeFailed = false;
+        m_outputMade = false;
+        m_unreadableSectors.sectors = 0;
+        const double writtenBefore = m_written;
         const int result =
             IsCompressed() ? ImportCompressedFile(device, file, path) : ImportPlainFile(device, file, path);
-        if (result == ErrNone)
+        // The reader gives unreadable sectors back as zeros: only the count
+        // tells such a copy from a whole one.
+        const bool damaged = !m_abort && !m_writeFailed && (m_unreadableSectors.sectors > 0 || result == ErrGeneral);
+        if (result == ErrNone && !damaged) {
             SetTimesFromTree(path, file);
-        return result;
+            return ErrNone;
+        }
+        // Only a copy this job began is removed, never a file it did not open.
+        if (m_outputMade)
+            KRemoveFile(path);
+        if (!damaged)
+            return result;
+        ++m_unreadable;
+        LogDebugMessage(KString(u"Unreadable file not extracted: ") + file.GetPath(), 1, m_callbacks);
+        if (m_callbacks)
+            m_callbacks->OnVerifyError(file.GetPath(), KString(kReadingErrorText));
+        // The skipped bytes still count, so the progress reaches its end.
+        m_written = writtenBefore + static_cast<double>(file.GetSize());
+        return ErrNone;
     }
 
     // Plain or only encrypted data (which keeps its size): the file's bytes
@@ -202,6 +235,7 @@ private:
         KFile out(path, "wb");
         if (!out.IsOpen())
             return ErrInvalidPath;
+        m_outputMade = true;
         // A file of one read needs no reader thread: starting one per file
         // would cost more than the copy on a disc of many small files.
         if (file.GetSize() <= kProducerReadBytes)
@@ -213,7 +247,7 @@ private:
     {
         const auto size = static_cast<std::uint32_t>(file.GetSize());
         std::vector<std::uint8_t> bytes(size);
-        FileSys::UDFLib::UDFFileReader reader(device, &file, nullptr);
+        FileSys::UDFLib::UDFFileReader reader(device, &file, new CountingReaderFactory(m_unreadableSectors));
         const std::int64_t got = size == 0 ? 0 : reader.Read(bytes.data(), size);
         if (got != std::int64_t(size))
             return ErrGeneral;
@@ -249,12 +283,13 @@ private:
     int ImportCompressedFile(DrvLib::MMDevice* device, FileSys::File& file, const KString& path)
     {
         Readers::StoredIndex index;
-        RecordedBytes stored(device, file);
+        RecordedBytes stored(device, file, m_unreadableSectors);
         if (const int refused = Readers::ReadStoredIndex(stored, Key(), index))
             return refused;
         KFile out(path, "wb");
         if (!out.IsOpen())
             return ErrInvalidPath;
+        m_outputMade = true;
         return RunProducer(device, file, out, [&](KCircularBuffer& ring) { return InflateBlocks(ring, out, index); });
     }
 
@@ -287,7 +322,7 @@ private:
     {
         KCircularBuffer ring;
         ring.Allocate(kRingBytes);
-        FileProducer producer(device, file, ring, Key());
+        FileProducer producer(device, file, ring, Key(), m_unreadableSectors);
         KThreadAttributes attributes;
         attributes.SetPriority(KThreadAttributes::MaxPriority - 5);
         if (!producer.Start(attributes))
@@ -316,8 +351,10 @@ private:
 
     bool WriteOut(KFile& out, const std::uint8_t* bytes, std::uint32_t n)
     {
-        if (out.Write(bytes, n) != int(n))
+        if (out.Write(bytes, n) != int(n)) {
+            m_writeFailed = true;
             return false;
+        }
         out.Flush();
         m_written += n;
         Progress();
@@ -340,6 +377,10 @@ private:
     ImportFileRequest m_request;
     CallBacks* m_callbacks;
     int m_signature = 0;
+    int m_unreadable = 0;
+    UnreadableCounter m_unreadableSectors;
+    bool m_writeFailed = false;
+    bool m_outputMade = false;
     double m_written = 0;
     int m_reportedPercent = -1;
     BlowfishKey m_key{};

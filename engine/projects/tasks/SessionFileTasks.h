@@ -17,6 +17,9 @@ class Directory;
 
 namespace Projects {
 
+// The reason both jobs give for a file the disc does not deliver whole.
+inline constexpr char16_t kReadingErrorText[] = u"Reading error";
+
 struct ImportFileRequest {
     FileSys::Directory* sessionRoot = nullptr; // the session's tree, kept open by the job
     KString sourcePath;                        // inside the session

@@ -8,6 +8,7 @@
 #include "engine/filesys/udf/UDFFileReader.h"
 #include "engine/projects/tasks/SessionFileSelection.h"
 #include "engine/projects/tasks/SessionFileTasks.h"
+#include "engine/projects/tasks/UnreadableSectors.h"
 #include "engine/support/errors/CaughtException.h"
 #include "engine/support/host/CallBacks.h"
 #include "engine/support/errors/EngineErrors.h"
@@ -18,29 +19,6 @@ namespace Projects {
 namespace {
 
 constexpr std::uint32_t kReadBytes = 32 * 2048;
-const char16_t kReadingError[] = u"Reading error";
-
-struct UnreadableCounter : DrvLib::IReadErrorsCallBacks {
-    void OnReadError(std::int32_t, std::uint32_t count) override { sectors += count; }
-    void OnUnreadableSector(std::uint32_t, std::int32_t) override { ++sectors; }
-    std::uint64_t sectors = 0;
-};
-
-// The standard disc reader, reporting every unreadable sector.
-class CountingReaderFactory : public DrvLib::IDiscReaderFactory {
-public:
-    explicit CountingReaderFactory(UnreadableCounter& counter) : m_counter(counter) {}
-    std::unique_ptr<DrvLib::IDiscReader> Create(DrvLib::MMDevice* device, std::int32_t startLba,
-                                                std::uint32_t sectorCount, std::uint32_t sectorSize,
-                                                const DrvLib::ReadErrorCorrectionParams& params,
-                                                DrvLib::IReadErrorsCallBacks*) override
-    {
-        return std::make_unique<DrvLib::DiscReader>(device, startLba, sectorCount, sectorSize, params, &m_counter);
-    }
-
-private:
-    UnreadableCounter& m_counter;
-};
 
 class VerifyFileTask : public SessionSelectionTask {
 public:
@@ -120,7 +98,7 @@ private:
         if (read < size) {
             ++m_errors;
             if (m_callbacks)
-                m_callbacks->OnVerifyError(path, KString(kReadingError));
+                m_callbacks->OnVerifyError(path, KString(kReadingErrorText));
         }
         return ErrNone;
     }

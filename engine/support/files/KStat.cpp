@@ -1,6 +1,7 @@
 #include "engine/support/files/KStat.h"
 
 #include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -31,4 +32,11 @@ int KCreateDirectory(const KString& path)
     const KString copy(path);
     const char* host = ToHostPath(copy);
     return host ? ::mkdir(host, 0777) : -1;
+}
+
+int KRemoveFile(const KString& path)
+{
+    const KString copy(path);
+    const char* host = ToHostPath(copy);
+    return host ? ::unlink(host) : -1;
 }

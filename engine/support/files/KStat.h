@@ -10,3 +10,5 @@ int KStat(const KString& path, struct stat* status);
 // Creates one folder with default permissions; 0, or -1 with errno set (an
 // existing folder gives -1).
 int KCreateDirectory(const KString& path);
+// Removes one file; 0, or -1 with errno set.
+int KRemoveFile(const KString& path);

@@ -69,6 +69,7 @@ Tfrm_ExtractAudio::~Tfrm_ExtractAudio()
 {
     m_burner.Events().OnJobDone.Set(nullptr);
     m_burner.Events().OnProcess.Set(nullptr);
+    m_burner.Events().OnVerifyError.Set(nullptr);
 }
 
 std::string Tfrm_ExtractAudio::T(const char* section, const char* key, const char* text) const
@@ -106,6 +107,10 @@ void Tfrm_ExtractAudio::StartExtraction()
     m_burner.Events().OnJobDone.Set([this](TQuorvexSDK&) { JobDone(); });
     m_burner.Events().OnProcess.Set(
         [this](TQuorvexSDK&, float percent, float, float, double, double) { Progress(percent); });
+    // The engine leaves out a file the disc does not deliver whole.
+    m_burner.Events().OnVerifyError.Set([this](TQuorvexSDK&, const SdkString& file, const SdkString& error) {
+        Unreadable(Utf16ToUtf8(file), Utf16ToUtf8(error));
+    });
     ProcessFrom(0);
 }
 
@@ -197,6 +202,17 @@ void Tfrm_ExtractAudio::Refused(const char* key, const char* defaultStart, std::
     m_running = false;
 }
 
+void Tfrm_ExtractAudio::Unreadable(const std::string& file, const std::string& error)
+{
+    if (!m_running)
+        return;
+    // The engine names it from the session's root, its separators doubled.
+    const std::size_t start = file.find_first_not_of('\\');
+    const std::string path = "\\" + (start == std::string::npos ? std::string() : file.substr(start));
+    m_unreadable.push_back(path);
+    m_view->AddNote(T("Strings2", "NotSaved", "Not saved, unreadable:") + " \"" + path + "\" (" + error + ")");
+}
+
 void Tfrm_ExtractAudio::JobDone()
 {
     if (!m_running)
@@ -247,6 +263,7 @@ void Tfrm_ExtractAudio::Finish()
     m_running = false;
     m_burner.Events().OnJobDone.Set(nullptr);
     m_burner.Events().OnProcess.Set(nullptr);
+    m_burner.Events().OnVerifyError.Set(nullptr);
     if (m_taskbar) {
         m_taskbar->SetProgress(0);
         m_taskbar->SetVisible(false);

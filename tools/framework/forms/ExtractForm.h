@@ -2,7 +2,8 @@
 // entries of a list out of the open session into a folder, one engine job
 // at a time (files and folders through ImportFile, audio tracks as WAVE
 // files through SaveTrackToFile), with the overwrite question, per-entry
-// and overall progress, the elapsed time and Cancel. It moves on when the
+// and overall progress, the elapsed time and Cancel; files the disc no
+// longer delivers whole are left out and named. It moves on when the
 // engine reports a job's end, so the GUI thread never waits.
 #pragma once
 
@@ -67,6 +68,9 @@ public:
     int Finished() const { return m_finished; }
     bool Stopped() const { return m_stopped; }
     int EntriesToProcess() const { return m_count; }
+    // Files of the session the engine could not read and left out, by
+    // their paths inside the session.
+    const std::vector<std::string>& UnreadableFiles() const { return m_unreadable; }
 
 private:
     void StartExtraction();
@@ -79,6 +83,7 @@ private:
     bool Wanted(const SessionEntry& entry) const;
     void BeginEntry(const std::string& name);
     void JobDone();
+    void Unreadable(const std::string& file, const std::string& error);
     void Progress(float percent);
     void ElapsedTick();
     void Refused(const char* key, const char* defaultStart, std::int32_t code);
@@ -95,6 +100,7 @@ private:
     std::size_t m_current = 0;
     bool m_running = false, m_stopped = false, m_closed = false;
     std::string m_of, m_elapsedText;
+    std::vector<std::string> m_unreadable;
 };
 
 } // namespace Quorvex

@@ -1,11 +1,13 @@
 #include "tools/framework/forms/FolderTree.h"
 
+#include <utility>
+
 namespace Quorvex {
 
-FolderNode* FindTreeNodeByPath(std::vector<FolderNode>& roots, const std::string& path)
+const FolderNode* FindTreeNodeByPath(const std::vector<FolderNode>& roots, const std::string& path)
 {
-    std::vector<FolderNode>* level = &roots;
-    FolderNode* found = nullptr;
+    const std::vector<FolderNode>* level = &roots;
+    const FolderNode* found = nullptr;
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = path.find('\\', start);
@@ -14,7 +16,7 @@ FolderNode* FindTreeNodeByPath(std::vector<FolderNode>& roots, const std::string
             return found; // a trailing '\'
         found = nullptr;
         if (level)
-            for (FolderNode& node : *level)
+            for (const FolderNode& node : *level)
                 if (node.caption == caption) {
                     found = &node;
                     break;
@@ -24,6 +26,12 @@ FolderNode* FindTreeNodeByPath(std::vector<FolderNode>& roots, const std::string
         level = &found->children;
         start = end + 1;
     }
+}
+
+FolderNode* FindTreeNodeByPath(std::vector<FolderNode>& roots, const std::string& path)
+{
+    // The same walk; the caller owns the tree it may change.
+    return const_cast<FolderNode*>(FindTreeNodeByPath(std::as_const(roots), path));
 }
 
 } // namespace Quorvex

@@ -17,5 +17,6 @@ struct FolderNode {
 // following siblings; none when a caption has no match. An empty trailing
 // part ends the walk at the node found so far.
 FolderNode* FindTreeNodeByPath(std::vector<FolderNode>& roots, const std::string& path);
+const FolderNode* FindTreeNodeByPath(const std::vector<FolderNode>& roots, const std::string& path);
 
 } // namespace Quorvex

@@ -43,6 +43,7 @@ public:
 
     TQuorvexSDK& Burner() { return m_burner; }
     FormServices& Services() { return m_services; }
+    const FormServices& Services() const { return m_services; }
 
     // cb_Drive: "E: VENDOR PRODUCT" per drive; item index + 1 is the
     // wrapper's device index.

@@ -33,7 +33,8 @@ struct SizeUnits {
 // decimals; the unit word after a blank.
 std::string SizeText(std::int64_t bytes, const SizeUnits& units, const NumberFormat& format = {});
 
-enum class EntryIcon : std::uint8_t { Folder, File, Track };
+// Session: a recorded session of a disc in its overview.
+enum class EntryIcon : std::uint8_t { Folder, File, Track, Session };
 
 enum EntryColumn : std::uint8_t {
     ecSizeText = 0,

@@ -132,16 +132,6 @@ void LoadData(TQuorvexSDK& burner, ImageLoadResult& result)
 
 } // namespace
 
-std::string FolderArg(const std::string& dir)
-{
-    return dir.empty() || dir.back() != '\\' ? dir + "\\" : dir;
-}
-
-std::string ChildPath(const std::string& dir, const std::string& name)
-{
-    return (dir == "\\" ? std::string() : dir) + "\\" + name;
-}
-
 std::string GetCDText(const std::vector<std::string>& cueLines, int track)
 {
     const std::string own = TrackLine(track);
@@ -164,26 +154,6 @@ std::string GetCDText(const std::vector<std::string>& cueLines, int track)
     if (!performer.empty())
         return performer;
     return "Track " + TwoDigits(track);
-}
-
-void BuildTree(TQuorvexSDK& burner, std::vector<FolderNode>& tree, const std::string& dir)
-{
-    if (tree.empty())
-        return;
-    FolderNode* parent = FindTreeNodeByPath(tree, tree.front().caption + dir);
-    TFileEntryArray contents;
-    if (!parent || !burner.LoadDirectory(Utf8ToUtf16(FolderArg(dir)), contents))
-        return;
-    std::vector<std::string> folders;
-    for (const TFileEntry& entry : contents)
-        if (entry.Attrib.Contains(ftDirectory) && IsWalkableName(entry.FileName))
-            folders.push_back(Utf16ToUtf8(entry.FileName));
-    parent->children.reserve(folders.size());
-    for (const std::string& name : folders)
-        parent->children.push_back(FolderNode{name, {}});
-    // Nodes are added before recursing, so no pointer into the tree moves.
-    for (const std::string& name : folders)
-        BuildTree(burner, tree, ChildPath(dir, name));
 }
 
 ImageLoadResult LoadImageContent(TQuorvexSDK& burner, const std::string& path, const ImageLoadContext& context)

@@ -8,15 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/framework/forms/FolderTree.h"
-#include "tools/framework/forms/SessionEntryList.h"
+#include "tools/framework/forms/SessionFolders.h"
 
 namespace Quorvex {
 
 class TQuorvexSDK;
-
-// The desktop's type name for a file name by its extension, or of a folder.
-using FileTypeNamer = std::function<std::string(const std::string& name, bool folder)>;
 
 struct ImageLoadResult {
     bool loaded = false;
@@ -42,14 +38,5 @@ ImageLoadResult LoadImageContent(TQuorvexSDK& burner, const std::string& path, c
 // The display name of track t from the lines of a CUE sheet: "performer -
 // title" of the track's own lines, one of them alone, or "Track 0t".
 std::string GetCDText(const std::vector<std::string>& cueLines, int track);
-
-// A folder of the image as the engine lists it: "\\" or "\\A\\B\\".
-std::string FolderArg(const std::string& dir);
-// The path of an entry named name in the folder dir ("\\" the root).
-std::string ChildPath(const std::string& dir, const std::string& name);
-
-// The folders below dir added under their parent node of the tree (found
-// by the root's caption followed by dir), recursively.
-void BuildTree(TQuorvexSDK& burner, std::vector<FolderNode>& tree, const std::string& dir);
 
 } // namespace Quorvex

@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kSection = "Orlinda";
-constexpr const char* kColumnKeys[] = {"Column1", "Column2", "Column3", "Column4"};
 const FileRequest kImageRequest{
     {}, {{"Disc Images", {"*.iso", "*.bin"}}, {"ISO Image File", {"*.iso"}}, {"BIN Image File", {"*.bin"}}}, {}, {}};
 // The command line: the image, the folder to extract everything into, and
@@ -40,60 +39,23 @@ bool IsFolder(const std::string& path)
     return fs::is_directory(path, error);
 }
 
-std::optional<int> ReadOptional(const TSettingsFile& settings, const char* key)
-{
-    if (settings.ReadString(kSection, key, "").empty())
-        return std::nullopt;
-    return settings.ReadInteger(kSection, key, 0);
-}
-
-TDateTime LocalNow()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return 25569.0 + static_cast<double>(timegm(&local)) / 86400.0;
-}
-
-// A folder path of the image without the '\' that ends it.
-std::string WithoutTrailingSlash(std::string path)
-{
-    if (path.size() > 1 && path.back() == '\\')
-        path.pop_back();
-    return path;
-}
-
 } // namespace
 
 OrlindaWindowSettings ReadOrlindaWindowSettings(const TSettingsFile& settings)
 {
-    OrlindaWindowSettings values;
-    values.height = ReadOptional(settings, "Height");
-    values.width = ReadOptional(settings, "Width");
-    values.maximized = settings.ReadBool(kSection, "Maximized", false);
-    values.treeWidth = ReadOptional(settings, "Treeview");
-    for (std::size_t i = 0; i < 4; ++i)
-        values.columns[i] = ReadOptional(settings, kColumnKeys[i]);
-    return values;
+    return ReadBrowserWindowSettings(settings, kSection);
 }
 
 void WriteOrlindaWindowState(TSettingsFile& settings, const OrlindaWindowState& state)
 {
-    settings.WriteInteger(kSection, "Treeview", state.treeWidth);
-    for (std::size_t i = 0; i < 4; ++i)
-        settings.WriteInteger(kSection, kColumnKeys[i], state.columns[i]);
-    settings.WriteBool(kSection, "Maximized", state.maximized);
-    if (!state.maximized) {
-        settings.WriteInteger(kSection, "Height", state.height);
-        settings.WriteInteger(kSection, "Width", state.width);
-    }
+    WriteBrowserWindowState(settings, kSection, state);
 }
 
 Tfrm_OrlindaMain::Tfrm_OrlindaMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms,
                                    IOrlindaDialogs& dialogs, std::vector<std::string> arguments,
                                    std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_dialogs(dialogs),
-      m_arguments(std::move(arguments)), m_now(LocalNow)
+      m_arguments(std::move(arguments)), m_now(LocalDateTimeNow)
 {
     burner.SetEnableImageDevice(true);
     burner.SetBurningDevicesOnly(false);
@@ -194,14 +156,7 @@ void Tfrm_OrlindaMain::BuildActionTable()
 
 TotalsWords Tfrm_OrlindaMain::Words() const
 {
-    TotalsWords words = m_words;
-    words.totalSize = T("v11.1", "TotalSize", "Total size:");
-    words.files = T("Strings", "Files", "Files:");
-    words.folders = T("Strings", "Folders", "Folders:");
-    words.selected = T("Strings", "Selected", "Selected:");
-    words.units = {T("Strings2", "Bytes", "bytes"), T("Strings2", "KB", "KB"), T("Strings2", "MB", "MB"),
-                   T("Strings2", "GB", "GB")};
-    return words;
+    return TranslatedTotalsWords(Services(), m_words.format);
 }
 
 std::string Tfrm_OrlindaMain::Caption() const
@@ -304,7 +259,7 @@ void Tfrm_OrlindaMain::FilesDropped(const std::vector<std::string>& paths)
 void Tfrm_OrlindaMain::OpenImage(const std::string& requested, std::function<void()> loaded)
 {
     CloseImage();
-    m_list.ClearSelection();
+    m_browser.list.ClearSelection();
     if (!IsFile(requested))
         return;
     using namespace OrlindaActions;
@@ -340,7 +295,7 @@ void Tfrm_OrlindaMain::Load(const std::string& path, int attempt, std::function<
             if (m_view)
                 m_view->ShowLoading("", false);
             ShowLoaded(path, *result);
-            if (m_list.Entries().empty() && attempt == 1) {
+            if (m_browser.list.Entries().empty() && attempt == 1) {
                 if (Reactivate()) {
                     Load(path, 2, loaded);
                     return;
@@ -372,26 +327,27 @@ void Tfrm_OrlindaMain::ShowLoaded(const std::string& path, const ImageLoadResult
         return;
     }
     m_isAudio = result.audio;
-    m_tree = result.tree;
-    m_selectedNode.clear();
+    m_browser.tree = result.tree;
+    m_browser.node.clear();
     if (m_view)
-        m_view->SetTree(m_tree, m_isAudio);
+        m_view->SetTree(m_browser.tree, m_isAudio);
     if (m_isAudio) {
-        m_list.Clear();
-        m_list.Entries() = result.tracks;
+        m_browser.list.Clear();
+        m_browser.list.Entries() = result.tracks;
         ShowEntries();
-        m_dirTotals = result.tracks.empty()
-                          ? std::string()
-                          : FolderTotalsText(result.tracksSize, static_cast<int>(result.tracks.size()), 0, Words());
+        m_browser.dirTotals =
+            result.tracks.empty()
+                ? std::string()
+                : FolderTotalsText(result.tracksSize, static_cast<int>(result.tracks.size()), 0, Words());
         if (m_view)
-            m_view->SetTotals(m_dirTotals);
+            m_view->SetTotals(m_browser.dirTotals);
     } else {
         if (m_view)
             m_view->SelectTreeNode({});
         TreeChanged({});
     }
     using namespace OrlindaActions;
-    const bool any = !m_list.Entries().empty();
+    const bool any = !m_browser.list.Entries().empty();
     SetEnabled(kExtractAll, any);
     SetEnabled(kPopupExtractAll, any);
     SetEnabled(kChecksum, true);
@@ -405,15 +361,15 @@ void Tfrm_OrlindaMain::CloseImage()
     using namespace OrlindaActions;
     SetEnabled(kClose, false);
     SetEnabled(kChecksum, false);
-    m_currentPath = "\\";
-    m_tree.clear();
-    m_selectedNode.clear();
-    m_list.Clear();
-    m_dirTotals.clear();
+    m_browser.currentPath = "\\";
+    m_browser.tree.clear();
+    m_browser.node.clear();
+    m_browser.list.Clear();
+    m_browser.dirTotals.clear();
     if (m_view) {
         m_view->SetCaption(Caption());
         m_view->SetStatus("");
-        m_view->SetTree(m_tree, false);
+        m_view->SetTree(m_browser.tree, false);
         m_view->SetEntries({});
     }
     EnableButtons(false);
@@ -424,108 +380,48 @@ void Tfrm_OrlindaMain::CloseImage()
 void Tfrm_OrlindaMain::ShowEntries()
 {
     if (m_view)
-        m_view->SetEntries(m_list.Entries());
+        m_view->SetEntries(m_browser.list.Entries());
 }
 
 std::int64_t Tfrm_OrlindaMain::GetFolderSize(const std::string& dir)
 {
-    TFileEntryArray contents;
-    Burner().LoadDirectory(Utf8ToUtf16(FolderArg(dir)), contents);
-    std::int64_t total = 0;
-    for (const TFileEntry& entry : contents) {
-        if (!entry.Attrib.Contains(ftDirectory))
-            total += entry.FileSize;
-        else if (IsWalkableName(entry.FileName))
-            total += GetFolderSize(ChildPath(dir, Utf16ToUtf8(entry.FileName)));
-    }
-    return total;
+    return Burner().GetDirectoryTotalSize(Utf8ToUtf16(FolderArg(dir)));
 }
 
 void Tfrm_OrlindaMain::FillList(const std::string& requested)
 {
-    TQuorvexSDK& burner = Burner();
     if (m_view)
         m_view->SetBusy(true);
-    m_list.Clear();
-    const std::string dir = requested.empty() ? "\\" : requested;
-    if (burner.LoadDirectory(Utf8ToUtf16(FolderArg(dir)))) {
-        m_currentPath = dir;
-    } else {
-        burner.LoadDirectory(u"\\");
-        m_currentPath = "\\";
-    }
-    const std::string folderType = m_typeName ? m_typeName("", true) : std::string();
-    int files = 0, folders = 0;
-    std::int64_t total = 0;
-    for (std::int32_t i = 1; i <= burner.DirectoryCount(); ++i) {
-        const TFileEntry& entry = burner.DirectoryContents(i);
-        const std::string name = Utf16ToUtf8(entry.FileName);
-        const std::string path = ChildPath(WithoutTrailingSlash(m_currentPath), name);
-        const TDateTime date = entry.DateTime > 0 ? entry.DateTime : m_now();
-        SessionEntry row;
-        row.caption = name;
-        row.date = date;
-        std::int64_t size = 0;
-        if (entry.Attrib.Contains(ftDirectory)) {
-            if (!IsWalkableName(entry.FileName))
-                continue;
-            size = GetFolderSize(path);
-            row.icon = EntryIcon::Folder;
-            row.columns = {GroupedNumber(static_cast<double>(size), m_words.format),
-                           folderType,
-                           ShortDateTimeText(date),
-                           std::to_string(size),
-                           "",
-                           path,
-                           "0"};
-            ++folders;
-        } else {
-            size = entry.FileSize;
-            row.icon = EntryIcon::File;
-            row.columns = {GroupedNumber(static_cast<double>(size), m_words.format),
-                           m_typeName ? m_typeName(name, false) : std::string(),
-                           ShortDateTimeText(date),
-                           std::to_string(size),
-                           Utf16ToUtf8(entry.FileOrigin),
-                           path,
-                           "1"};
-            ++files;
-        }
-        total += size;
-        m_list.Entries().push_back(std::move(row));
-    }
-    m_list.Sort();
+    m_browser.List(Burner(), requested, {m_typeName, m_now(), m_words.format}, Words());
     ShowEntries();
     if (m_view) {
         m_view->SetBusy(false);
-        m_view->SetStatus(m_currentPath);
+        m_view->SetStatus(m_browser.currentPath);
+        m_view->SetTotals(m_browser.dirTotals);
     }
-    const bool any = !m_list.Entries().empty();
+    const bool any = !m_browser.list.Entries().empty();
     SetEnabled(OrlindaActions::kSelectAll, any);
     SetEnabled(OrlindaActions::kPopupSelectAll, any);
-    m_dirTotals = FolderTotalsText(total, files, folders, Words());
-    if (m_view)
-        m_view->SetTotals(m_dirTotals);
     EnableButtons(false);
 }
 
 void Tfrm_OrlindaMain::TreeChanged(const std::vector<std::string>& path)
 {
-    if (m_isAudio || m_tree.empty())
+    if (m_isAudio || m_browser.tree.empty())
         return;
-    m_selectedNode = path;
+    m_browser.node = path;
     std::string current = "\\";
     for (const std::string& caption : path)
         current += caption + "\\";
-    m_currentPath = current;
+    m_browser.currentPath = current;
     FillList(current);
 }
 
 void Tfrm_OrlindaMain::ColumnClicked(int column)
 {
-    m_list.ColumnClicked(column, m_currentPath == "\\");
+    m_browser.list.ColumnClicked(column, m_browser.currentPath == "\\");
     if (m_view)
-        m_view->SetSortArrow(column, m_list.SortDescending());
+        m_view->SetSortArrow(column, m_browser.list.SortDescending());
     ShowEntries();
 }
 
@@ -538,7 +434,7 @@ void Tfrm_OrlindaMain::EnableButtons(bool enabled)
 
 void Tfrm_OrlindaMain::SelectionChanged(int index, bool selected)
 {
-    m_list.Select(static_cast<std::size_t>(index), selected);
+    m_browser.list.Select(static_cast<std::size_t>(index), selected);
     ShowTotals();
 }
 
@@ -546,16 +442,16 @@ void Tfrm_OrlindaMain::ShowTotals()
 {
     if (!m_view)
         return;
-    if (m_list.SelectedCount() > 0) {
+    if (m_browser.list.SelectedCount() > 0) {
         EnableButtons(true);
         if (m_isAudio) {
             SetEnabled(OrlindaActions::kVerify, false);
             SetEnabled(OrlindaActions::kPopupVerify, false);
         }
-        m_view->SetTotals(SelectionText(m_list, Words()));
+        m_view->SetTotals(SelectionText(m_browser.list, Words()));
     } else {
-        m_view->SetTotals(m_dirTotals);
-        m_view->SetStatus(m_currentPath);
+        m_view->SetTotals(m_browser.dirTotals);
+        m_view->SetStatus(m_browser.currentPath);
         EnableButtons(false);
     }
 }
@@ -564,55 +460,33 @@ void Tfrm_OrlindaMain::ListActivated()
 {
     if (m_isAudio)
         return;
-    const auto& entries = m_list.Entries();
-    const auto it = std::find_if(entries.begin(), entries.end(), [](const SessionEntry& e) { return e.selected; });
-    if (it == entries.end() || !it->IsFolder() || it->IsUpEntry())
-        return;
-    std::string nodePath = m_tree.empty() ? std::string() : m_tree.front().caption;
-    for (const std::string& caption : m_selectedNode)
-        nodePath += "\\" + caption;
-    const FolderNode* node = FindTreeNodeByPath(m_tree, nodePath);
-    if (!node)
-        return;
-    const std::string wanted = LowerCased(it->caption);
-    for (const FolderNode& child : node->children)
-        if (LowerCased(child.caption) == wanted) {
-            std::vector<std::string> path = m_selectedNode;
-            path.push_back(child.caption);
-            if (m_view)
-                m_view->SelectTreeNode(path);
-            TreeChanged(path);
-            return;
-        }
+    if (const auto path = m_browser.SelectedChildFolder()) {
+        if (m_view)
+            m_view->SelectTreeNode(*path);
+        TreeChanged(*path);
+    }
 }
 
 void Tfrm_OrlindaMain::BackspacePressed()
 {
     if (m_isAudio)
         return;
-    const auto& entries = m_list.Entries();
-    if (!entries.empty() && entries.front().IsUpEntry()) {
-        const std::string current = WithoutTrailingSlash(m_currentPath);
-        const std::size_t cut = current.find_last_of('\\');
-        const std::string name = current.substr(cut + 1);
-        const std::string parent = cut == 0 ? "\\" : current.substr(0, cut);
-        if (!m_selectedNode.empty())
-            m_selectedNode.pop_back();
+    std::vector<std::string> parent;
+    std::string left;
+    if (m_browser.ParentOfCurrent(parent, left)) {
         if (m_view)
-            m_view->SelectTreeNode(m_selectedNode);
-        FillList(parent);
-        for (std::size_t i = 0; i < m_list.Entries().size(); ++i)
-            if (m_list.Entries()[i].caption == name) {
-                m_list.Select(i, true);
-                ShowEntries();
-                if (m_view)
-                    m_view->SetCurrentEntry(static_cast<int>(i));
-                ShowTotals();
-                break;
-            }
+            m_view->SelectTreeNode(parent);
+        TreeChanged(parent);
+        const int index = m_browser.SelectNamed(left);
+        if (index >= 0) {
+            ShowEntries();
+            if (m_view)
+                m_view->SetCurrentEntry(index);
+            ShowTotals();
+        }
         return;
     }
-    if (m_selectedNode.size() == 1) {
+    if (m_browser.node.size() == 1) {
         if (m_view)
             m_view->SelectTreeNode({});
         TreeChanged({});
@@ -626,39 +500,37 @@ void Tfrm_OrlindaMain::TreeEntered()
 
 void Tfrm_OrlindaMain::ListEntered()
 {
-    SetEnabled(OrlindaActions::kExtract, m_list.SelectedCount() > 0);
+    SetEnabled(OrlindaActions::kExtract, m_browser.list.SelectedCount() > 0);
 }
 
 void Tfrm_OrlindaMain::PopupOpening()
 {
     using namespace OrlindaActions;
-    const bool any = !m_list.Entries().empty();
+    const bool any = !m_browser.list.Entries().empty();
     SetEnabled(kPopupExtract, any);
     SetEnabled(kPopupVerify, any && !m_isAudio);
     SetEnabled(kPopupSelectAll, any);
-    SetEnabled(kPopupProperties, m_list.SelectedCount() > 0);
+    SetEnabled(kPopupProperties, m_browser.list.SelectedCount() > 0);
 }
 
 void Tfrm_OrlindaMain::FileMenuOpening()
 {
-    SetEnabled(OrlindaActions::kExtractAll, !m_list.Entries().empty());
+    SetEnabled(OrlindaActions::kExtractAll, !m_browser.list.Entries().empty());
 }
 
 void Tfrm_OrlindaMain::SelectAllClicked()
 {
-    m_list.SelectAll();
+    m_browser.list.SelectAll();
     ShowEntries();
     ShowTotals();
 }
 
 void Tfrm_OrlindaMain::PropertiesClicked()
 {
-    const auto& entries = m_list.Entries();
-    const auto it = std::find_if(entries.begin(), entries.end(), [](const SessionEntry& e) { return e.selected; });
-    if (it == entries.end())
-        return;
-    Tfrm_EntryProperties form(Services(), *it, Words().units, m_words.format);
-    m_dialogs.RunProperties(form);
+    if (const SessionEntry* selected = m_browser.FirstSelected()) {
+        Tfrm_EntryProperties form(Services(), *selected, Words().units, m_words.format);
+        m_dialogs.RunProperties(form);
+    }
 }
 
 // ---- Extracting, verifying, the checksum
@@ -674,7 +546,7 @@ void Tfrm_OrlindaMain::ChooseExtractFolder()
 
 void Tfrm_OrlindaMain::ExtractSelectedClicked()
 {
-    if (m_list.SelectedCount() == 0)
+    if (m_browser.list.SelectedCount() == 0)
         return;
     ChooseExtractFolder();
     Extract(m_mainDir, false);
@@ -686,7 +558,7 @@ void Tfrm_OrlindaMain::ExtractAllClicked()
     if (!IsFolder(m_mainDir))
         return;
     // Everything means the root's entries, whatever folder is shown.
-    if (!m_isAudio && !m_selectedNode.empty()) {
+    if (!m_isAudio && !m_browser.node.empty()) {
         if (m_view)
             m_view->SelectTreeNode({});
         TreeChanged({});
@@ -715,7 +587,7 @@ void Tfrm_OrlindaMain::RunExtraction(const std::string& folder, bool all)
     form.Path = folder;
     form.bool_ExtractAll = all;
     form.Audio = m_isAudio;
-    form.Entries = m_list.Entries();
+    form.Entries = m_browser.list.Entries();
     m_dialogs.RunExtract(form);
     if (m_keepAwake)
         m_awake->SetIsCritical(false);
@@ -725,10 +597,10 @@ void Tfrm_OrlindaMain::RunExtraction(const std::string& folder, bool all)
 
 void Tfrm_OrlindaMain::VerifyClicked()
 {
-    if (m_isAudio || m_list.SelectedCount() == 0)
+    if (m_isAudio || m_browser.list.SelectedCount() == 0)
         return;
     Tfrm_Verify form(Burner(), Services());
-    form.Entries = m_list.Entries();
+    form.Entries = m_browser.list.Entries();
     m_dialogs.RunVerify(form);
 }
 
@@ -758,10 +630,10 @@ void Tfrm_OrlindaMain::ProcessCommandLine()
             return;
         std::error_code error;
         fs::create_directories(folder, error);
-        if (m_list.Entries().empty()) {
+        if (m_browser.list.Entries().empty()) {
             SetExitCode(1);
         } else {
-            m_list.SelectAll();
+            m_browser.list.SelectAll();
             ShowEntries();
             ExtractToFolder(folder);
         }

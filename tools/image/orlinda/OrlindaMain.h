@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/framework/TaskbarProgress.h"
+#include "tools/framework/forms/BrowserWindowSettings.h"
 #include "tools/framework/forms/EntryPropertiesForm.h"
 #include "tools/framework/forms/ExtractForm.h"
 #include "tools/framework/forms/FolderTree.h"
@@ -18,7 +19,7 @@
 #include "tools/framework/forms/ToolMainForm.h"
 #include "tools/image/orlinda/ChecksumForm.h"
 #include "tools/image/orlinda/ImageLoad.h"
-#include "tools/image/orlinda/VerifyForm.h"
+#include "tools/framework/forms/VerifyForm.h"
 
 namespace Quorvex {
 
@@ -41,19 +42,8 @@ inline constexpr const char* kPopupVerify = "Verify2";
 inline constexpr const char* kPopupProperties = "Properties2";
 } // namespace OrlindaActions
 
-struct OrlindaWindowSettings {
-    std::optional<int> height, width;
-    bool maximized = false;
-    std::optional<int> treeWidth;
-    std::array<std::optional<int>, 4> columns;
-};
-
-struct OrlindaWindowState {
-    bool maximized = false;
-    int height = 680, width = 880;
-    int treeWidth = 180;
-    std::array<int, 4> columns{300, 100, 150, 120};
-};
+using OrlindaWindowSettings = BrowserWindowSettings;
+using OrlindaWindowState = BrowserWindowState;
 
 class IOrlindaView : public IToolMainView {
 public:
@@ -132,9 +122,9 @@ public:
     void VerifyClicked();
     void ChecksumClicked();
 
-    const SessionEntryList& List() const { return m_list; }
-    const std::vector<FolderNode>& Tree() const { return m_tree; }
-    const std::string& CurrentPath() const { return m_currentPath; }
+    const SessionEntryList& List() const { return m_browser.list; }
+    const std::vector<FolderNode>& Tree() const { return m_browser.tree; }
+    const std::string& CurrentPath() const { return m_browser.currentPath; }
     bool IsAudio() const { return m_isAudio; }
     const std::string& ExtractFolder() const { return m_mainDir; }
     bool KeepAwake() const { return m_keepAwake; }
@@ -166,12 +156,8 @@ private:
     std::unique_ptr<ITimer> m_startTimer;
     std::unique_ptr<IWorker> m_loader;
 
-    std::vector<FolderNode> m_tree;
-    std::vector<std::string> m_selectedNode; // captions below the root
-    SessionEntryList m_list;
+    SessionBrowser m_browser;
     TotalsWords m_words;
-    std::string m_currentPath = "\\";
-    std::string m_dirTotals;
     std::string m_mainDir;
     std::string m_lastChosenImage;
     bool m_isAudio = false;

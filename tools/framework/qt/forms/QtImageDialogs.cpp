@@ -8,6 +8,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "tools/framework/qt/forms/QtFileIcons.h"
@@ -209,6 +211,85 @@ void QtEntryPropertiesDialog::SetIconFor(const std::string& name, bool folder)
 void QtEntryPropertiesDialog::Close()
 {
     CloseForm();
+}
+
+QtEntryVerifyDialog::QtEntryVerifyDialog(QWidget* parent, Tfrm_Verify& presenter)
+    : QtModalForm(parent), m_presenter(presenter)
+{
+    setObjectName(QStringLiteral("frm_Verify"));
+    auto* layout = new QVBoxLayout(this);
+    m_name = Named(new QLabel(this), "lbl_Name");
+    m_log = Named(new QTextEdit(this), "mem_MainLog");
+    m_log->setReadOnly(true);
+    m_files = Named(new QLabel(this), "lbl_Files");
+    m_errors = Named(new QLabel(this), "lbl_Errors");
+    m_button = Named(new QPushButton(this), "btn_Cancel");
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_files);
+    row->addWidget(m_errors);
+    row->addStretch(1);
+    row->addWidget(m_button);
+    layout->addWidget(m_name);
+    layout->addWidget(m_log, 1);
+    layout->addLayout(row);
+    resize(520, 400);
+    connect(m_button, &QPushButton::clicked, this, [this] { m_presenter.ButtonClicked(); });
+    presenter.Attach(*this);
+    SetShownHandler([this] { m_presenter.Shown(); });
+}
+
+void QtEntryVerifyDialog::SetCaption(const std::string& text)
+{
+    setWindowTitle(Q(text));
+}
+
+void QtEntryVerifyDialog::AddLine(const std::string& text, std::uint32_t color)
+{
+    // Black headings follow the palette, so a dark desktop keeps them readable.
+    QTextCharFormat format;
+    if (color != VerifyColor::Heading)
+        format.setForeground(QColor::fromRgb(color));
+    QTextCursor cursor(m_log->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!m_log->document()->isEmpty())
+        cursor.insertBlock();
+    cursor.insertText(Q(text), format);
+    m_log->setTextCursor(cursor);
+    m_log->ensureCursorVisible();
+}
+
+void QtEntryVerifyDialog::SetName(const std::string& text)
+{
+    m_name->setText(Q(text));
+}
+
+void QtEntryVerifyDialog::SetFiles(const std::string& text)
+{
+    m_files->setText(Q(text));
+}
+
+void QtEntryVerifyDialog::SetErrors(const std::string& text)
+{
+    m_errors->setText(Q(text));
+}
+
+void QtEntryVerifyDialog::SetButton(const std::string& text, bool enabled, bool focused)
+{
+    m_button->setText(Q(text));
+    m_button->setEnabled(enabled);
+    if (focused)
+        m_button->setFocus();
+}
+
+void QtEntryVerifyDialog::Close()
+{
+    CloseForm();
+}
+
+void QtEntryVerifyDialog::reject()
+{
+    if (m_button->isEnabled())
+        m_presenter.ButtonClicked();
 }
 
 } // namespace Quorvex

@@ -1,9 +1,10 @@
-// The windows of the image tools' shared forms: the extraction dialog and
-// the read-only properties of one list entry.
+// The windows of the browsers' shared forms: the extraction dialog, the
+// verify dialog and the read-only properties of one list entry.
 #pragma once
 
 #include "tools/framework/forms/EntryPropertiesForm.h"
 #include "tools/framework/forms/ExtractForm.h"
+#include "tools/framework/forms/VerifyForm.h"
 #include "tools/framework/qt/forms/QtModalForm.h"
 
 class QLabel;
@@ -11,6 +12,7 @@ class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
+class QTextEdit;
 
 namespace Quorvex {
 
@@ -38,6 +40,28 @@ private:
     QProgressBar *m_entryBar, *m_totalBar;
     QListWidget* m_notes;
     QPushButton* m_cancel;
+};
+
+class QtEntryVerifyDialog : public QtModalForm, public IVerifyView {
+public:
+    QtEntryVerifyDialog(QWidget* parent, Tfrm_Verify& presenter);
+
+    void SetCaption(const std::string& text) override;
+    void AddLine(const std::string& text, std::uint32_t color) override;
+    void SetName(const std::string& text) override;
+    void SetFiles(const std::string& text) override;
+    void SetErrors(const std::string& text) override;
+    void SetButton(const std::string& text, bool enabled, bool focused) override;
+    void Close() override;
+
+protected:
+    void reject() override;
+
+private:
+    Tfrm_Verify& m_presenter;
+    QLabel *m_name, *m_files, *m_errors;
+    QTextEdit* m_log;
+    QPushButton* m_button;
 };
 
 class QtEntryPropertiesDialog : public QtModalForm, public IEntryPropertiesView {

@@ -6,13 +6,11 @@
 
 #include "tools/image/orlinda/OrlindaMain.h"
 
-class QLabel;
-class QSplitter;
 class QToolBar;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace Quorvex {
+
+class QtBrowserPanes;
 
 class QtOrlindaDialogs : public IOrlindaDialogs {
 public:
@@ -60,15 +58,11 @@ protected:
 
 private:
     void ApplyTranslation();
-    std::vector<std::string> PathOf(QTreeWidgetItem* item) const;
 
     Tfrm_OrlindaMain& m_presenter;
     QToolBar* m_toolbar;
-    QSplitter* m_splitter;
-    QTreeWidget* m_tree;
-    QTreeWidget* m_list;
-    QLabel *m_status, *m_totals, *m_loading;
-    bool m_filling = false, m_shownOnce = false;
+    QtBrowserPanes* m_panes;
+    bool m_shownOnce = false;
 };
 
 } // namespace Quorvex

@@ -1,4 +1,4 @@
-// The verify dialog: reads the selected entries of the open data image
+// The verify dialog: reads the selected entries of the open session
 // back through the engine, one job per entry, and logs every file read,
 // grouped by folder, in colour, with counts of files and errors.
 #pragma once

@@ -1,4 +1,4 @@
-#include "tools/image/orlinda/VerifyForm.h"
+#include "tools/framework/forms/VerifyForm.h"
 
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"

@@ -1,0 +1,261 @@
+// Halvetra on emulated recorders: the sessions of a disc burned by Brasko
+// (ISO, UDF, ISO+UDF) are browsed and extracted equal to their sources;
+// files over damaged blocks are named and left out while the others come
+// out whole; names that would climb out of the target stay inside it.
+#include <QAction>
+#include <QComboBox>
+#include <QKeySequence>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <regex>
+
+#include "tests/disctools/DiscToolKit.h"
+#include "tools/disc/halvetra/qt/QtHalvetraWindow.h"
+#include "tools/framework/qt/forms/QtToolWindow.h"
+
+using namespace DiscToolKit;
+
+namespace {
+
+// The folder answered to every folder question.
+class ChosenFolder : public IFileDialogs {
+public:
+    std::string OpenFile(const FileRequest&) override { return {}; }
+    std::string SaveFile(const FileRequest&) override { return {}; }
+    std::string ChooseFolder(const std::string&, const std::string&) override { return folder; }
+    std::string folder;
+};
+
+// The extraction dialog run without a window, its notes kept.
+class ExtractNotes : public IExtractView {
+public:
+    void SetCaption(const std::string&) override {}
+    void SetTexts(const std::string&, const std::string&) override {}
+    void SetEntryName(const std::string&) override {}
+    void SetEntryProgress(int, const std::string&) override {}
+    void SetTotalProgress(int, int) override {}
+    void SetPosition(const std::string&) override {}
+    void SetElapsed(const std::string&) override {}
+    void SetCancelEnabled(bool) override {}
+    void AddNote(const std::string& text) override { notes.push_back(text); }
+    void Close() override { closed = true; }
+    std::vector<std::string> notes;
+    bool closed = false;
+};
+
+class HeadlessExtraction : public IHalvetraDialogs {
+public:
+    void RunExtract(Tfrm_ExtractAudio& form) override
+    {
+        view = ExtractNotes();
+        form.Attach(view);
+        form.Shown();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return view.closed; }, 60000));
+        unreadable = form.UnreadableFiles();
+    }
+    void RunVerify(Tfrm_Verify&) override {}
+    void RunProperties(Tfrm_EntryProperties&) override {}
+    ExtractNotes view;
+    std::vector<std::string> unreadable;
+};
+
+class HalvetraWindow : public Engine {
+public:
+    explicit HalvetraWindow(const std::string& folder)
+        : Engine(false), presenter(sdk, services, forms, dialogs, folder), window(presenter)
+    {
+        forms = QtFormRunner(&window);
+        services.files = &chosen;
+    }
+    ~HalvetraWindow() { window.hide(); }
+
+    // Shown, with the disc read and its overview listed.
+    bool Start(std::size_t contentItems)
+    {
+        window.show();
+        return QTest::qWaitFor([&] { return presenter.ContentItems().size() == contentItems; }, 30000);
+    }
+
+    bool Open(int session)
+    {
+        presenter.ContentClicked(session);
+        return QTest::qWaitFor([this] { return !presenter.Tree().empty(); }, 30000);
+    }
+
+    // Everything of the open session into folder.
+    void ExtractAll(const std::string& folder)
+    {
+        fs::create_directories(folder);
+        chosen.folder = folder;
+        presenter.ExtractAllClicked();
+    }
+
+    ChosenFolder chosen;
+    HeadlessExtraction dialogs;
+    THalvetraMain presenter;
+    QtHalvetraWindow window;
+};
+
+CommandResult DiffFolders(const fs::path& expected, const fs::path& actual)
+{
+    return RunCommand("diff -r " + ShellQuote(expected.string()) + " " + ShellQuote(actual.string()) + " 2>&1");
+}
+
+// The first block of each file of the disc's ISO tree, by name.
+std::map<std::string, long> HalvetraFileBlocks(const std::string& image)
+{
+    const CommandResult report =
+        RunCommand("xorriso -indev " + ShellQuote(image) + " -find / -type f -exec report_lba -- 2>&1");
+    std::map<std::string, long> blocks;
+    const std::regex line(R"(File data lba:\s*\d+\s*,\s*(\d+)\s*,\s*\d+\s*,\s*\d+\s*,\s*'([^']*)')");
+    for (std::sregex_iterator it(report.output.begin(), report.output.end(), line), end; it != end; ++it) {
+        const std::string path = (*it)[2];
+        std::string name = path.substr(path.rfind('/') + 1);
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        blocks[name] = std::stol((*it)[1]);
+    }
+    return blocks;
+}
+
+class HalvetraTest : public DiscToolTest {};
+
+} // namespace
+
+TEST_F(HalvetraTest, EachSessionOfAThreeSessionDiscExtractsEqualToItsSource)
+{
+    REQUIRE_TOOLS("diff");
+    const fs::path sources[] = {m_dir.Path() / "iso", m_dir.Path() / "udf", m_dir.Path() / "both"};
+    Write(sources[0] / "first.txt", "first session\n");
+    Write(sources[0] / "Docs" / "a.bin", std::string(70000, 'a'));
+    Write(sources[1] / "second.bin", std::string(200000, 's'));
+    Write(sources[1] / "Deep" / "er" / "b.txt", "second\n");
+    Write(sources[2] / "third.dat", std::string(1048576 + 3, 't'));
+    Write(sources[2] / "More" / "c.txt", "third\n");
+    Drive("DVD+R");
+    ASSERT_TRUE(Burn(sources[0].string(), "ONE", "ISO", true));
+    ASSERT_TRUE(Burn(sources[1].string(), "TWO", "UDF", true));
+    ASSERT_TRUE(Burn(sources[2].string(), "THREE", "DATA", true));
+
+    HalvetraWindow halvetra(m_dir.Path());
+    ASSERT_TRUE(halvetra.Start(4)) << halvetra.presenter.ContentItems().size();
+    EXPECT_EQ(halvetra.window.findChild<QComboBox*>(QStringLiteral("cb_Content"))->count(), 4);
+    Snap(halvetra.window, "halvetra-overview");
+    for (int session = 1; session <= 3; ++session) {
+        SCOPED_TRACE(session);
+        ASSERT_TRUE(halvetra.Open(session));
+        const fs::path out = m_dir.Path() / ("out" + std::to_string(session));
+        halvetra.ExtractAll(out.string());
+        EXPECT_TRUE(halvetra.dialogs.view.notes.empty()) << halvetra.dialogs.view.notes.front();
+        // A later session carries the files of those before it.
+        const fs::path expected = m_dir.Path() / ("expected" + std::to_string(session));
+        for (int s = 0; s < session; ++s)
+            fs::copy(sources[s], expected, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        const CommandResult diff = DiffFolders(expected, out);
+        EXPECT_EQ(diff.exitCode, 0) << diff.output;
+    }
+    Snap(halvetra.window, "halvetra-session");
+}
+
+TEST_F(HalvetraTest, DamagedBlocksLeaveOutAndNameExactlyTheFilesOnThem)
+{
+    REQUIRE_TOOLS("xorriso", "diff");
+    const fs::path source = m_dir.Path() / "src";
+    Write(source / "alpha.bin", std::string(70000, 'a'));
+    Write(source / "docs" / "beta.txt", std::string(3000, 'b'));
+    Write(source / "docs" / "deep" / "gamma.bin", std::string(2 * 1048576 + 5, 'g'));
+    Write(source / "delta.txt", "delta\n");
+    Drive("DVD+R");
+    ASSERT_TRUE(Burn(source.string(), "Check"));
+    const std::map<std::string, long> blocks = HalvetraFileBlocks(Image());
+    ASSERT_TRUE(blocks.count("alpha.bin") && blocks.count("gamma.bin")) << blocks.size();
+    Drive("DVD+R", "closed",
+          "unreadable = " + std::to_string(blocks.at("alpha.bin") + 3) +
+              " 1\nunreadable = " + std::to_string(blocks.at("gamma.bin") + 600) + " 2\n");
+
+    HalvetraWindow halvetra(m_dir.Path());
+    ASSERT_TRUE(halvetra.Start(2));
+    ASSERT_TRUE(halvetra.Open(1));
+    const fs::path out = m_dir.Path() / "out";
+    halvetra.ExtractAll(out.string());
+    std::vector<std::string> named = halvetra.dialogs.unreadable;
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(named, (std::vector<std::string>{"\\alpha.bin", "\\docs\\deep\\gamma.bin"}));
+    EXPECT_EQ(halvetra.dialogs.view.notes.size(), 2u);
+    EXPECT_FALSE(fs::exists(out / "alpha.bin")) << "no partial copy that looks whole";
+    EXPECT_FALSE(fs::exists(out / "docs" / "deep" / "gamma.bin"));
+    fs::remove(source / "alpha.bin");
+    fs::remove(source / "docs" / "deep" / "gamma.bin");
+    const CommandResult diff = DiffFolders(source, out);
+    EXPECT_EQ(diff.exitCode, 0) << diff.output;
+}
+
+TEST_F(HalvetraTest, NamesThatClimbOutOfTheTargetAreExtractedInsideIt)
+{
+    REQUIRE_TOOLS("xorriso");
+    const fs::path source = m_dir.Path() / "src";
+    Write(source / "ABCDEFGH.TXT", std::string(100, 'e'));
+    Write(source / "KEEP.TXT", std::string(200, 'k'));
+    Write(source / "DIR" / "INNERFIL.TXT", std::string(300, 'i'));
+    const std::string image = Image();
+    const CommandResult made = RunCommand("xorriso -outdev " + ShellQuote(image) + " -rockridge off -map " +
+                                          ShellQuote(source.string()) + " / 2>&1");
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    // Plain ISO 9660 names rewritten in place: one climbs two folders up,
+    // one inside a folder is "..".
+    std::string bytes = TempDir::Read(image);
+    const std::size_t climbing = bytes.find("ABCDEFGH.TXT;1"), inner = bytes.find("INNERFIL.TXT;1");
+    ASSERT_NE(climbing, std::string::npos);
+    ASSERT_NE(inner, std::string::npos);
+    bytes.replace(climbing, 14, "../../ESCA.T;1");
+    bytes[inner - 1] = 2;
+    bytes.replace(inner, 2, "..");
+    Write(image, bytes);
+    Drive("DVD+R", "closed");
+
+    HalvetraWindow halvetra(m_dir.Path());
+    ASSERT_TRUE(halvetra.Start(2));
+    ASSERT_TRUE(halvetra.Open(1));
+    const fs::path out = m_dir.Path() / "a" / "b" / "out";
+    halvetra.ExtractAll(out.string());
+    std::vector<std::string> outside;
+    for (const auto& entry : fs::recursive_directory_iterator(m_dir.Path()))
+        if (entry.is_regular_file() && entry.path().string().rfind(out.string() + "/", 0) != 0 &&
+            entry.path().string().rfind((source / "").string(), 0) != 0 && entry.path().parent_path() != m_dir.Path() &&
+            entry.path().string().find("/config/") == std::string::npos)
+            outside.push_back(entry.path().string());
+    EXPECT_EQ(outside, std::vector<std::string>{}) << "nothing outside the chosen folder";
+    EXPECT_TRUE(fs::is_regular_file(out / "KEEP.TXT"));
+    EXPECT_TRUE(fs::is_regular_file(out / ".._.._ESCA.T"));
+}
+
+TEST_F(HalvetraTest, ProgramStartsOnEmulatedDrives)
+{
+    Drive("none");
+    ExpectProgramStarts(HALVETRA_PROGRAM);
+}
+
+TEST_F(HalvetraTest, WindowHasItsKeysAndEveryTextFindsItsObject)
+{
+    Drive("none");
+    HalvetraWindow halvetra(m_dir.Path());
+    std::map<QString, QString> keys;
+    for (QAction* action : halvetra.window.findChildren<QAction*>())
+        if (!action->shortcut().isEmpty())
+            keys[action->shortcut().toString(QKeySequence::PortableText)] = action->objectName();
+    EXPECT_EQ(keys, (std::map<QString, QString>{{"Ctrl+B", "Extract1"},
+                                                {"Ctrl+A", "SelectAll1"},
+                                                {"F4", "Properties2"},
+                                                {"F5", "Lorvico1"},
+                                                {"Ctrl+E", "EjectDisc1"},
+                                                {"Alt+Backspace", "ReturntoWelcomeScreen1"},
+                                                {"F1", "Help2"}}));
+    const auto texts = halvetra.presenter.Actions().Texts(halvetra.services);
+    EXPECT_EQ(texts.at("Extract1"), "Extract...");
+    EXPECT_EQ(texts.at("btn_Extract.Hint"), "Extract selected (Ctrl+B)");
+    EXPECT_EQ(texts.at("btn_Info.Hint"), "Disc information (F5)");
+    EXPECT_TRUE(ApplyTexts(halvetra.window, texts).empty())
+        << testing::PrintToString(ApplyTexts(halvetra.window, texts));
+}

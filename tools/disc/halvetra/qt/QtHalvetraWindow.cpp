@@ -1,0 +1,219 @@
+#include "tools/disc/halvetra/qt/QtHalvetraWindow.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QMenu>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "tools/framework/qt/forms/QtBrowserPanes.h"
+#include "tools/framework/qt/forms/QtFileIcons.h"
+#include "tools/framework/qt/forms/QtImageDialogs.h"
+#include "tools/framework/qt/forms/QtToolWindow.h"
+
+namespace Quorvex {
+
+namespace {
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+void QtHalvetraDialogs::RunExtract(Tfrm_ExtractAudio& form)
+{
+    QtExtractDialog dialog(m_parent, form);
+    dialog.exec();
+}
+
+void QtHalvetraDialogs::RunVerify(Tfrm_Verify& form)
+{
+    QtEntryVerifyDialog dialog(m_parent, form);
+    dialog.exec();
+}
+
+void QtHalvetraDialogs::RunProperties(Tfrm_EntryProperties& form)
+{
+    QtEntryPropertiesDialog dialog(m_parent, form);
+    dialog.exec();
+}
+
+QtHalvetraWindow::QtHalvetraWindow(THalvetraMain& presenter) : m_presenter(presenter)
+{
+    setObjectName(QStringLiteral("frm_Main"));
+    setMinimumSize(408, 320);
+    resize(872, 634);
+    m_toolbar = addToolBar(QStringLiteral("Toolbar"));
+    m_toolbar->setObjectName(QStringLiteral("pnl_Toolbar"));
+    m_toolbar->setMovable(false);
+    // Dense screens get the large icons.
+    const int icon = logicalDpiY() > 150 ? 48 : 24;
+    m_toolbar->setIconSize(QSize(icon, icon));
+    BuildActions(*this, m_toolbar, presenter.Actions());
+
+    // The drive and content boxes sit in a bar of their own below the buttons.
+    auto* boxes = new QToolBar(QStringLiteral("Content"), this);
+    boxes->setObjectName(QStringLiteral("pnl_Content"));
+    boxes->setMovable(false);
+    addToolBarBreak();
+    addToolBar(boxes);
+    m_drive = new QComboBox(boxes);
+    m_drive->setObjectName(QStringLiteral("cb_Drive"));
+    m_content = new QComboBox(boxes);
+    m_content->setObjectName(QStringLiteral("cb_Content"));
+    QFont larger = m_content->font();
+    larger.setPointSizeF(larger.pointSizeF() + 1);
+    m_content->setFont(larger);
+    m_content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    boxes->addWidget(m_drive);
+    boxes->addWidget(m_content);
+
+    BrowserPaneHandlers handlers;
+    handlers.entries = [this]() -> const std::vector<SessionEntry>& { return m_presenter.List().Entries(); };
+    handlers.treeChanged = [this](const std::vector<std::string>& path) { m_presenter.TreeChanged(path); };
+    handlers.selectionChanged = [this](int index, bool selected) { m_presenter.SelectionChanged(index, selected); };
+    handlers.activated = [this] { m_presenter.ListActivated(); };
+    handlers.backspace = [this] { m_presenter.BackspacePressed(); };
+    handlers.listEntered = [this] { m_presenter.ListEntered(); };
+    handlers.columnClicked = [this](int column) { m_presenter.ColumnClicked(column); };
+    handlers.popup = [this](const QPoint& at) {
+        if (QMenu* menu = PopupMenu(*this, HalvetraActions::kPopupMenu)) {
+            m_presenter.PopupOpening();
+            menu->exec(at);
+        }
+    };
+    m_panes = new QtBrowserPanes(*this, std::move(handlers));
+
+    connect(m_drive, &QComboBox::currentIndexChanged, this, [this](int index) { m_presenter.DriveChanged(index); });
+    connect(m_content, &QComboBox::activated, this, [this](int index) { m_presenter.ContentClicked(index); });
+    if (auto* fileMenu = findChild<QMenu*>(QString::fromLatin1(SharedActions::kFileMenu)))
+        connect(fileMenu, &QMenu::aboutToShow, this, [this] { m_presenter.FileMenuOpening(); });
+    presenter.AttachView(*this);
+    presenter.SetFileTypes(
+        [](const std::string& name, bool folder) { return TypeNameFor(Q(name), folder).toStdString(); });
+    presenter.SetNumberFormat(LocaleNumberFormat());
+    presenter.Created();
+}
+
+void QtHalvetraWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    ApplyTexts(*this, m_presenter.Actions().Texts(m_presenter.Services()));
+    m_panes->SetHeaderTexts(m_presenter.Services());
+    m_presenter.Shown();
+}
+
+void QtHalvetraWindow::closeEvent(QCloseEvent* event)
+{
+    m_presenter.Closing();
+    event->accept();
+}
+
+void QtHalvetraWindow::SetCaption(const std::string& text)
+{
+    setWindowTitle(Q(text));
+}
+
+void QtHalvetraWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
+{
+    FillComboBox(*m_drive, items, selected);
+}
+
+void QtHalvetraWindow::ApplyTheme(const std::string& styleSheetFile)
+{
+    ApplyStyleSheetFile(*this, styleSheetFile);
+}
+
+void QtHalvetraWindow::ApplyIcons(IconSet set)
+{
+    ApplyIconSet(*this, m_presenter.Actions(), set);
+}
+
+void QtHalvetraWindow::Close()
+{
+    // Closing from inside an event or timer would free what is still running.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void QtHalvetraWindow::SetContentItems(const std::vector<std::string>& items, int selected)
+{
+    FillComboBox(*m_content, items, selected);
+}
+
+void QtHalvetraWindow::SetTreeVisible(bool visible)
+{
+    m_panes->SetTreeVisible(visible);
+}
+
+void QtHalvetraWindow::SetTree(const std::vector<FolderNode>& roots)
+{
+    m_panes->SetTree(roots, IconForName(QStringLiteral("disc.iso"), false, style()));
+}
+
+void QtHalvetraWindow::SelectTreeNode(const std::vector<std::string>& path)
+{
+    m_panes->SelectTreeNode(path);
+}
+
+void QtHalvetraWindow::SetEntries(const std::vector<SessionEntry>& entries)
+{
+    m_panes->SetEntries(entries);
+}
+
+void QtHalvetraWindow::SetCurrentEntry(int index)
+{
+    m_panes->SetCurrentEntry(index);
+}
+
+void QtHalvetraWindow::SetStatus(const std::string& text)
+{
+    m_panes->SetStatus(text);
+}
+
+void QtHalvetraWindow::SetTotals(const std::string& text)
+{
+    m_panes->SetTotals(text);
+}
+
+void QtHalvetraWindow::SetEnabled(const std::string& name, bool enabled)
+{
+    SetActionEnabled(*this, name, enabled);
+}
+
+bool QtHalvetraWindow::Enabled(const std::string& name) const
+{
+    return ActionEnabled(*this, name);
+}
+
+void QtHalvetraWindow::SetSortArrow(int column, bool descending)
+{
+    m_panes->SetSortArrow(column, descending);
+}
+
+void QtHalvetraWindow::ShowLoading(const std::string& text, bool shown)
+{
+    m_panes->ShowLoading(text, shown);
+}
+
+void QtHalvetraWindow::SetBusy(bool busy)
+{
+    m_panes->SetBusy(busy);
+}
+
+void QtHalvetraWindow::ApplyWindowSettings(const BrowserWindowSettings& settings)
+{
+    m_panes->ApplyWindowSettings(settings);
+}
+
+BrowserWindowState QtHalvetraWindow::WindowState() const
+{
+    return m_panes->WindowState();
+}
+
+} // namespace Quorvex

@@ -1,0 +1,69 @@
+// Halvetra's main window: the toolbar, the drive and content boxes, the
+// folder tree beside the list, the status line, and the modal dialogs it
+// opens.
+#pragma once
+
+#include <QMainWindow>
+
+#include "tools/disc/halvetra/HalvetraMain.h"
+
+class QComboBox;
+class QToolBar;
+
+namespace Quorvex {
+
+class QtBrowserPanes;
+
+class QtHalvetraDialogs : public IHalvetraDialogs {
+public:
+    explicit QtHalvetraDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
+    void SetParent(QWidget* parent) { m_parent = parent; }
+    void RunExtract(Tfrm_ExtractAudio& form) override;
+    void RunVerify(Tfrm_Verify& form) override;
+    void RunProperties(Tfrm_EntryProperties& form) override;
+
+private:
+    QWidget* m_parent;
+};
+
+class QtHalvetraWindow : public QMainWindow, public IHalvetraView {
+public:
+    explicit QtHalvetraWindow(THalvetraMain& presenter);
+
+    void SetCaption(const std::string& text) override;
+    void SetDriveItems(const std::vector<std::string>& items, int selected) override;
+    void SetSpeedItems(const std::vector<std::string>&, int) override {}
+    int SelectedSpeed() const override { return 0; }
+    void ApplyTheme(const std::string& styleSheetFile) override;
+    void ApplyIcons(IconSet set) override;
+    void Close() override;
+
+    void SetContentItems(const std::vector<std::string>& items, int selected) override;
+    void SetTreeVisible(bool visible) override;
+    void SetTree(const std::vector<FolderNode>& roots) override;
+    void SelectTreeNode(const std::vector<std::string>& path) override;
+    void SetEntries(const std::vector<SessionEntry>& entries) override;
+    void SetCurrentEntry(int index) override;
+    void SetStatus(const std::string& text) override;
+    void SetTotals(const std::string& text) override;
+    void SetEnabled(const std::string& name, bool enabled) override;
+    bool Enabled(const std::string& name) const override;
+    void SetSortArrow(int column, bool descending) override;
+    void ShowLoading(const std::string& text, bool shown) override;
+    void SetBusy(bool busy) override;
+    void ApplyWindowSettings(const BrowserWindowSettings& settings) override;
+    BrowserWindowState WindowState() const override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    THalvetraMain& m_presenter;
+    QToolBar* m_toolbar;
+    QComboBox *m_drive, *m_content;
+    QtBrowserPanes* m_panes;
+    bool m_shownOnce = false;
+};
+
+} // namespace Quorvex

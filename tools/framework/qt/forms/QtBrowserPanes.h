@@ -1,0 +1,87 @@
+// The panes of a browser window: the folder tree beside the list of one
+// folder (four columns, sort arrow, multi-select), the status line with the
+// totals, and the loading panel; it turns the user's clicks and keys into
+// the presenter's handlers and keeps the window's sizes.
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/framework/forms/BrowserWindowSettings.h"
+#include "tools/framework/forms/FolderTree.h"
+#include "tools/framework/forms/FormServices.h"
+#include "tools/framework/forms/SessionEntryList.h"
+
+class QLabel;
+class QMainWindow;
+class QWidget;
+class QPoint;
+class QSplitter;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace Quorvex {
+
+// The user's separators for the list's numbers.
+NumberFormat LocaleNumberFormat();
+// The window's action of that object name, enabled or not; an action that
+// does not exist counts as disabled.
+void SetActionEnabled(QWidget& window, const std::string& name, bool enabled);
+bool ActionEnabled(const QWidget& window, const std::string& name);
+
+// What the panes report; each may be empty.
+struct BrowserPaneHandlers {
+    std::function<const std::vector<SessionEntry>&()> entries;
+    std::function<void(const std::vector<std::string>& path)> treeChanged;
+    std::function<void(int index, bool selected)> selectionChanged;
+    std::function<void()> activated, backspace, treeEntered, listEntered;
+    std::function<void(int column)> columnClicked;
+    // The list's context menu was asked for at this point of the screen.
+    std::function<void(const QPoint& global)> popup;
+};
+
+class QtBrowserPanes : public QObject {
+public:
+    // Builds the panes as the window's central widget and status bar.
+    QtBrowserPanes(QMainWindow& window, BrowserPaneHandlers handlers);
+
+    QTreeWidget* Tree() const { return m_tree; }
+    QTreeWidget* List() const { return m_list; }
+    void SetTreeVisible(bool visible);
+    void SetHeaderTexts(const FormServices& services);
+    // Each root with its icon and the folders below it; the last root is
+    // made current without reporting it.
+    void SetTree(const std::vector<FolderNode>& roots, const QIcon& rootIcon);
+    void SelectTreeNode(const std::vector<std::string>& path);
+    void SetEntries(const std::vector<SessionEntry>& entries);
+    void SetCurrentEntry(int index);
+    void SetStatus(const std::string& text);
+    void SetTotals(const std::string& text);
+    void SetSortArrow(int column, bool descending);
+    void ShowLoading(const std::string& text, bool shown);
+    void SetBusy(bool busy);
+    void ApplyWindowSettings(const BrowserWindowSettings& settings);
+    BrowserWindowState WindowState() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::vector<std::string> PathOf(QTreeWidgetItem* item) const;
+
+    QMainWindow& m_window;
+    BrowserPaneHandlers m_handlers;
+    QSplitter* m_splitter;
+    QTreeWidget* m_tree;
+    QTreeWidget* m_list;
+    QLabel *m_status, *m_totals, *m_loading;
+    // The tree's width while it is hidden.
+    int m_treeWidth = 180;
+    bool m_filling = false;
+};
+
+} // namespace Quorvex
