@@ -108,36 +108,53 @@ void AddExtensionReference(RREntryList& list)
 
 void RREntryList::Add(const std::uint8_t* entry, std::size_t length)
 {
+    m_bytes.reserve(m_bytes.size() + length);
     m_bytes.insert(m_bytes.end(), entry, entry + length);
-    m_lengths.push_back(static_cast<std::uint8_t>(length));
 }
 
 void RREntryList::Clear()
 {
-    m_bytes.clear();
-    m_lengths.clear();
+    std::vector<std::uint8_t>().swap(m_bytes);
 }
 
 RRSplit RREntryList::PredictSplit(std::size_t space) const
 {
     RRSplit split;
     if (m_bytes.size() <= space) {
-        split.keptEntries = m_lengths.size();
+        split.keptEntries = EntryCount();
         split.recordBytes = m_bytes.size();
         return split;
     }
     if (space < kContinuationEntryLength)
         return split;
-    std::size_t kept = m_lengths.size();
-    std::size_t keptBytes = m_bytes.size();
-    while (kept > 0 && keptBytes + kContinuationEntryLength >= space) {
-        --kept;
-        keptBytes -= m_lengths[kept];
+    // The longest run of leading entries that leaves room for the
+    // continuation entry.
+    std::size_t kept = 0;
+    std::size_t keptBytes = 0;
+    while (keptBytes < m_bytes.size()) {
+        const std::size_t length = EntryLength(keptBytes);
+        if (keptBytes + length + kContinuationEntryLength >= space)
+            break;
+        keptBytes += length;
+        ++kept;
     }
     split.keptEntries = kept;
     split.recordBytes = keptBytes + kContinuationEntryLength;
     split.movedBytes = m_bytes.size() - keptBytes;
     return split;
+}
+
+std::size_t RREntryList::EntryLength(std::size_t offset) const
+{
+    return m_bytes[offset + 2];
+}
+
+std::size_t RREntryList::EntryCount() const
+{
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < m_bytes.size(); at += EntryLength(at))
+        ++count;
+    return count;
 }
 
 std::size_t RREntryList::WriteSystemUse(std::size_t space, std::uint8_t* out, SectorWriter& continuation) const

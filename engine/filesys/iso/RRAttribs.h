@@ -24,7 +24,9 @@ struct RRSplit {
     std::size_t movedBytes = 0;  // entries that go to the continuation area
 };
 
-// Complete system-use entries, one after the other, with their lengths.
+// Complete system-use entries, one after the other; each entry's length is
+// its own third byte. Held for every object until its directory is
+// written, so the bytes are kept at their exact size.
 class RREntryList {
 public:
     void Add(const std::uint8_t* entry, std::size_t length);
@@ -42,8 +44,10 @@ public:
     std::size_t WriteSystemUse(std::size_t space, std::uint8_t* out, SectorWriter& continuation) const;
 
 private:
+    std::size_t EntryLength(std::size_t offset) const;
+    std::size_t EntryCount() const;
+
     std::vector<std::uint8_t> m_bytes;
-    std::vector<std::uint8_t> m_lengths;
 };
 
 // The entries of one object: those of its record in its parent, and for a
