@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "discformat/SectorSizes.h"
@@ -21,6 +22,7 @@
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
 #include "engine/support/logging/KLogger.h"
+#include "engine/support/text/Utf8.h"
 #include "engine/support/time/Timestamp.h"
 
 namespace FileSys::ISOLib {
@@ -142,11 +144,20 @@ RecordSize MeasureRecord(std::size_t identifierBytes, std::size_t fixed, const R
     return {EvenLength(length), moved};
 }
 
+// An ISO identifier in narrow bytes, made apart from the name: a narrow
+// copy cached on every name of the tree would stay for the whole burn.
+std::string NarrowIdentifier(const KString& name)
+{
+    return Utf16ToUtf8String(name.WideStr(), static_cast<std::size_t>(name.GetLength()));
+}
+
 std::size_t IdentifierBytes(bool joliet, const ISOJolAttribs& attribs)
 {
     if (joliet)
         return 2 * static_cast<std::size_t>(attribs.name.GetLength());
-    return std::strlen(attribs.name.AnsiStr());
+    const std::ptrdiff_t bytes =
+        Utf16ToUtf8Length(attribs.name.WideStr(), static_cast<std::size_t>(attribs.name.GetLength()));
+    return bytes > 0 ? static_cast<std::size_t>(bytes) : 0;
 }
 
 // The list a directory's "." and ".." records carry.
@@ -334,11 +345,11 @@ void DirectoryAreas::WriteDirectory(IImage& image, Directory& directory, bool jo
         if (joliet) {
             idLength = WriteUcs2BEField(attribs.name, id, 222);
         } else {
-            const char* narrow = attribs.name.AnsiStr();
-            idLength = std::strlen(narrow);
+            const std::string narrow = NarrowIdentifier(attribs.name);
+            idLength = narrow.size();
             if (idLength > 222)
                 idLength = 222;
-            std::memcpy(id, narrow, idLength);
+            std::memcpy(id, narrow.data(), idLength);
         }
         std::uint8_t flags = 0;
         const std::uint32_t bits = child->GetAttributes();
@@ -805,11 +816,11 @@ void ISOBuilder::WritePathTables(IImage& image, bool joliet)
                 if (joliet) {
                     n = WriteUcs2BEField(attribs.name, id, sizeof id);
                 } else {
-                    const char* narrow = attribs.name.AnsiStr();
-                    n = std::strlen(narrow);
+                    const std::string narrow = NarrowIdentifier(attribs.name);
+                    n = narrow.size();
                     if (n > 255)
                         n = 255;
-                    std::memcpy(id, narrow, n);
+                    std::memcpy(id, narrow.data(), n);
                 }
                 emit(id, n, areaBase + attribs.extentStart, parentNumber);
                 nextLevel.push_back(&child);
