@@ -108,13 +108,12 @@ void AddExtensionReference(RREntryList& list)
 
 void RREntryList::Add(const std::uint8_t* entry, std::size_t length)
 {
-    m_bytes.reserve(m_bytes.size() + length);
     m_bytes.insert(m_bytes.end(), entry, entry + length);
 }
 
 void RREntryList::Clear()
 {
-    std::vector<std::uint8_t>().swap(m_bytes);
+    m_bytes.clear();
 }
 
 RRSplit RREntryList::PredictSplit(std::size_t space) const
@@ -174,32 +173,22 @@ std::size_t RREntryList::WriteSystemUse(std::size_t space, std::uint8_t* out, Se
     return split.recordBytes;
 }
 
-std::unique_ptr<RRAttribs> BuildRRAttribs(const FSObject& object, const KString& rockRidgeName, bool isRoot)
+RREntries BuildRREntries(const FSObject& object, const KString& rockRidgeName, bool isRoot)
 {
-    auto attribs = std::make_unique<RRAttribs>();
-    AddModeEntry(attribs->entries, object);
-    AddTimeEntry(attribs->entries, object);
+    RREntries made;
+    AddModeEntry(made.entries, object);
+    AddTimeEntry(made.entries, object);
     if (!rockRidgeName.IsEmpty())
-        AddNameEntries(attribs->entries, rockRidgeName);
+        AddNameEntries(made.entries, rockRidgeName);
     if (object.AsDirectory()) {
         if (isRoot)
-            AddSharingIndicator(attribs->dotEntries);
-        AddModeEntry(attribs->dotEntries, object);
-        AddTimeEntry(attribs->dotEntries, object);
+            AddSharingIndicator(made.dotEntries);
+        AddModeEntry(made.dotEntries, object);
+        AddTimeEntry(made.dotEntries, object);
         if (isRoot)
-            AddExtensionReference(attribs->dotEntries);
+            AddExtensionReference(made.dotEntries);
     }
-    return attribs;
-}
-
-RRAttribs& GetRRAttribs(FSObject& object)
-{
-    if (auto* found = static_cast<RRAttribs*>(object.GetAttribute(&kRRAttribsKey)))
-        return *found;
-    auto made = std::make_unique<RRAttribs>();
-    RRAttribs& attribs = *made;
-    object.SetAttribute(&kRRAttribsKey, std::move(made));
-    return attribs;
+    return made;
 }
 
 } // namespace FileSys::ISOLib
