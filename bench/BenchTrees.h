@@ -35,6 +35,10 @@ struct Scratch {
     ~Scratch()
     {
         std::error_code ignored;
+        // KORVANE_BENCH_KEEP_IMAGES keeps our last image too, to compare
+        // the bytes of two builds of the engine.
+        if (keep && std::getenv("KORVANE_BENCH_KEEP_IMAGES"))
+            return;
         if (keep) {
             fs::remove(path / "ours.iso", ignored);
             fs::remove(path / "tool.iso", ignored);

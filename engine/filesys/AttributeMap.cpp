@@ -19,6 +19,12 @@ bool AttributeMap::Insert(const AttributeKey* key, std::unique_ptr<IAttribute> a
     auto it = LowerBound(key);
     if (it != m_entries.end() && it->first == key)
         return false;
+    // Every object of a large tree carries a map: grow by one, not double.
+    if (m_entries.size() == m_entries.capacity()) {
+        const auto at = it - m_entries.begin();
+        m_entries.reserve(m_entries.size() + 1);
+        it = m_entries.begin() + at;
+    }
     m_entries.insert(it, Entry(key, std::move(attribute)));
     return true;
 }

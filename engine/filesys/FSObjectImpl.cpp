@@ -417,8 +417,9 @@ void DirectoryImpl::Sort(const LessFunction& less)
     for (std::size_t i = 0; i < count; ++i)
         order[i] = m_children[i].get();
     SafeMergeSort(order, [&less](FSObject* a, FSObject* b) { return less(a, b); });
+    // order holds every child meanwhile.
     for (std::size_t i = 0; i < count; ++i)
-        m_children[i].release();
+        static_cast<void>(m_children[i].release());
     for (std::size_t i = 0; i < count; ++i)
         m_children[i].reset(order[i]);
 }

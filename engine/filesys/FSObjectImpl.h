@@ -40,13 +40,15 @@ protected:
     // The fields every kind fills alike.
     void FillCommonEntry(FileEntry& entry) const;
 
-    std::uint8_t m_ignoreFileExist = 0;
+    // Small fields last, so that a file's own fields can take the padding
+    // (every object of a large tree pays for it).
     KString m_name;
     Directory* m_parent = nullptr;
     FileTimes m_times;
-    std::uint32_t m_attributeBits;
     AttributeMap m_attributes;
+    std::uint32_t m_attributeBits;
     std::uint32_t m_userParam = 0;
+    std::uint8_t m_ignoreFileExist = 0;
 };
 
 class DirectoryImpl : public FSObjectImpl<Directory> {
@@ -124,9 +126,9 @@ protected:
     std::unique_ptr<FSObject> CloneObject() const override;
 
 private:
+    std::uint32_t m_startAddress = 0;
     KString m_sourcePath;
     std::uint64_t m_size;
-    std::uint32_t m_startAddress = 0;
 };
 
 } // namespace FileSys

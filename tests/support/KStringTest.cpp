@@ -5,6 +5,7 @@
 
 #include "engine/support/errors/KException.h"
 #include "engine/support/text/KString.h"
+#include "engine/support/text/Utf8.h"
 #include "tests/testkit/WideText.h"
 
 namespace {
@@ -254,6 +255,7 @@ TEST(KString, Utf8Output)
         const KString s(c.in.c_str());
         EXPECT_EQ(c.utf8, s.Utf8Str());
         EXPECT_EQ(c.utf8, s.AnsiStr());
+        EXPECT_EQ(c.utf8, Utf16ToUtf8String(c.in.data(), c.in.size()));
         EXPECT_EQ(c.in, U(KString::FromUtf8(c.utf8.c_str())));
         EXPECT_EQ(c.in, U(KString(c.utf8.c_str())));
     }
@@ -261,6 +263,7 @@ TEST(KString, Utf8Output)
     const KString lone(u"a\xD800");
     EXPECT_EQ(std::string("a\xED\xA0\x80"), lone.Utf8Str());
     EXPECT_STREQ("", lone.AnsiStr());
+    EXPECT_EQ("", Utf16ToUtf8String(u"a\xD800", 2));
 }
 
 TEST(KString, FromUtf8IsLenient)

@@ -9,9 +9,19 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/support/text/Utf8.h"
+
 using namespace FileSys;
 
 namespace {
+
+// A source path for a file item, leaving no narrow copy on the tree's
+// string (that would count as the builder's memory).
+std::string SourcePathOf(const File& file)
+{
+    const KString& path = file.GetSourcePath();
+    return Utf16ToUtf8String(path.WideStr(), static_cast<std::size_t>(path.GetLength()));
+}
 
 FileTimes TimesOf(const struct stat& st)
 {
@@ -41,7 +51,7 @@ void PlaceFiles(Directory& directory, std::uint32_t& next, FileSysImage& image)
     for (FSObject* child : directory) {
         if (File* file = child->AsFile()) {
             file->SetStartAddress(next);
-            auto item = std::make_unique<HostFileItem>(file->GetSourcePath().Utf8Str(), file->GetSize(), next);
+            auto item = std::make_unique<HostFileItem>(SourcePathOf(*file), file->GetSize(), next);
             next += static_cast<std::uint32_t>(item->GetSectorCount());
             image.AddItem(std::move(item));
         }
@@ -221,8 +231,8 @@ std::uint32_t LayOutUdfSession(Directory& root, FileSysImage& image, const UDFLi
     builder->PlaceFileData(files);
     for (File* file : files)
         if (file->GetSize() > 0)
-            image.AddItem(std::make_unique<HostFileItem>(file->GetSourcePath().Utf8Str(), file->GetSize(),
-                                                         file->GetStartAddress()));
+            image.AddItem(
+                std::make_unique<HostFileItem>(SourcePathOf(*file), file->GetSize(), file->GetStartAddress()));
     image.SetTailStart(builder->GetNextFreeSector());
     builder->Build();
     return image.GetFirstLBA() + static_cast<std::uint32_t>(image.GetSize());

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "discformat/SectorSizes.h"
@@ -21,6 +22,7 @@
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
 #include "engine/support/logging/KLogger.h"
+#include "engine/support/text/Utf8.h"
 #include "engine/support/time/Timestamp.h"
 
 namespace FileSys::ISOLib {
@@ -37,10 +39,50 @@ ISOJolAttribs& Attribs(FSObject& object, bool joliet)
     return *static_cast<ISOJolAttribs*>(object.GetAttribute(joliet ? &kJolietAttributesKey : &kISOAttributesKey));
 }
 
-RRAttribs& RR(FSObject& object)
-{
-    return *static_cast<RRAttribs*>(object.GetAttribute(&kRRAttribsKey));
-}
+// The Rock Ridge entries of records, made each time a record is measured
+// or written: kept for every object of a large tree they would cost more
+// than its names. A list lasts until the next one is asked for.
+class RockRidgeLists {
+public:
+    RockRidgeLists(bool on, const Directory& root) : m_on(on), m_root(root) {}
+
+    // The entries of the object's record in its parent.
+    const RREntryList* Record(const FSObject& object)
+    {
+        if (!m_on)
+            return nullptr;
+        m_made = Build(object);
+        return &m_made.entries;
+    }
+    // The entries of the directory's "." record.
+    const RREntryList* Dot(const Directory& directory)
+    {
+        if (!m_on)
+            return nullptr;
+        m_made = Build(directory);
+        return &m_made.dotEntries;
+    }
+    // The entries of the directory's ".." record: the root's own record
+    // for the root and its children, else the parent's ".".
+    const RREntryList* DotDot(const Directory& directory)
+    {
+        const Directory* parent = &directory == &m_root ? &m_root : directory.GetParent();
+        return parent == &m_root ? Record(m_root) : Dot(*parent);
+    }
+
+private:
+    RREntries Build(const FSObject& object) const
+    {
+        const bool isRoot = &object == &m_root;
+        // The tree's own names are unique already; Rock Ridge keeps them as
+        // they are.
+        return BuildRREntries(object, isRoot ? KString() : RockRidgeNameFilter(object.GetName()), isRoot);
+    }
+
+    bool m_on;
+    const Directory& m_root;
+    RREntries m_made;
+};
 
 std::uint32_t CountExtents(std::uint64_t size)
 {
@@ -142,25 +184,20 @@ RecordSize MeasureRecord(std::size_t identifierBytes, std::size_t fixed, const R
     return {EvenLength(length), moved};
 }
 
+// An ISO identifier in narrow bytes, made apart from the name: a narrow
+// copy cached on every name of the tree would stay for the whole burn.
+std::string NarrowIdentifier(const KString& name)
+{
+    return Utf16ToUtf8String(name.WideStr(), static_cast<std::size_t>(name.GetLength()));
+}
+
 std::size_t IdentifierBytes(bool joliet, const ISOJolAttribs& attribs)
 {
     if (joliet)
         return 2 * static_cast<std::size_t>(attribs.name.GetLength());
-    return std::strlen(attribs.name.AnsiStr());
-}
-
-// The list a directory's "." and ".." records carry.
-const RREntryList* DotList(Directory& directory)
-{
-    return &RR(directory).dotEntries;
-}
-
-const RREntryList* DotDotList(Directory& directory, Directory& root)
-{
-    Directory* parent = &directory == &root ? &root : directory.GetParent();
-    if (parent == &root)
-        return &RR(root).entries;
-    return &RR(*parent).dotEntries;
+    const std::ptrdiff_t bytes =
+        Utf16ToUtf8Length(attribs.name.WideStr(), static_cast<std::size_t>(attribs.name.GetLength()));
+    return bytes > 0 ? static_cast<std::size_t>(bytes) : 0;
 }
 
 const std::vector<std::uint8_t>* FixedBytes(const FSObject& object)
@@ -320,12 +357,13 @@ void DirectoryAreas::WriteDirectory(IImage& image, Directory& directory, bool jo
 
     const std::uint8_t dot = 0;
     const std::uint8_t dotDot = 1;
+    RockRidgeLists rockRidgeLists(rockRidge, m_root);
     emit(extent, own.extentLength * DiscFormat::kDataSectorSize, dotTime, 2, &dot, 1, directory,
-         rockRidge ? DotList(directory) : nullptr);
+         rockRidgeLists.Dot(directory));
     Directory& parent = &directory == &m_root ? m_root : *directory.GetParent();
     const ISOJolAttribs& parentAttribs = Attribs(parent, joliet);
     emit(areaBase + parentAttribs.extentStart, parentAttribs.extentLength * DiscFormat::kDataSectorSize, dotTime, 2,
-         &dotDot, 1, parent, rockRidge ? DotDotList(directory, m_root) : nullptr);
+         &dotDot, 1, parent, rockRidgeLists.DotDot(directory));
 
     std::uint8_t id[256];
     for (FSObject* child : directory) {
@@ -334,11 +372,11 @@ void DirectoryAreas::WriteDirectory(IImage& image, Directory& directory, bool jo
         if (joliet) {
             idLength = WriteUcs2BEField(attribs.name, id, 222);
         } else {
-            const char* narrow = attribs.name.AnsiStr();
-            idLength = std::strlen(narrow);
+            const std::string narrow = NarrowIdentifier(attribs.name);
+            idLength = narrow.size();
             if (idLength > 222)
                 idLength = 222;
-            std::memcpy(id, narrow, idLength);
+            std::memcpy(id, narrow.data(), idLength);
         }
         std::uint8_t flags = 0;
         const std::uint32_t bits = child->GetAttributes();
@@ -346,7 +384,7 @@ void DirectoryAreas::WriteDirectory(IImage& image, Directory& directory, bool jo
             flags |= 0x01;
         if (bits & 0x40)
             flags |= 0x04;
-        const RREntryList* entries = rockRidge ? &RR(*child).entries : nullptr;
+        const RREntryList* entries = rockRidgeLists.Record(*child);
         const std::int64_t time = child->GetTimes().modification;
         if (Directory* sub = child->AsDirectory()) {
             const ISOJolAttribs& subAttribs = Attribs(*sub, joliet);
@@ -394,10 +432,6 @@ ISOBuilder::ISOBuilder(Directory& root, const ISOBuildSettings& settings)
         attribs.name.Empty();
         attribs.level = 0;
         attribs.directoryNumber = 1;
-    }
-    if (m_settings.rockRidge) {
-        m_root.RemoveAttribute(&kRRAttribsKey);
-        m_root.SetAttribute(&kRRAttribsKey, BuildRRAttribs(m_root, KString(), true));
     }
     AssignNames();
     CheckPathTableNumbers();
@@ -601,13 +635,6 @@ void ISOBuilder::AssignNames()
                 joliet.directoryNumber = -1;
                 jolietNames.AddFileName(JolietNameFilter(child->GetName()), joliet.name);
             }
-            if (m_settings.rockRidge) {
-                // The tree's own names are unique already; Rock Ridge keeps
-                // them as they are.
-                child->RemoveAttribute(&kRRAttribsKey);
-                child->SetAttribute(&kRRAttribsKey,
-                                    BuildRRAttribs(*child, RockRidgeNameFilter(child->GetName()), false));
-            }
             if (!isFile)
                 children.push_back({child->AsDirectory(), pathBytes + 1});
         }
@@ -631,7 +658,7 @@ std::uint32_t ISOBuilder::PathTableSize(bool joliet) const
 std::uint32_t ISOBuilder::LayoutDirectories(bool joliet)
 {
     const std::size_t fixed = FixedSystemUseLength(m_settings);
-    const bool rockRidge = m_settings.rockRidge && !joliet;
+    RockRidgeLists rockRidgeLists(m_settings.rockRidge && !joliet, m_root);
     std::uint32_t next = 0;
     for (Directory* directory : PreOrder(m_root)) {
         std::uint64_t running = 0;
@@ -641,12 +668,12 @@ std::uint32_t ISOBuilder::LayoutDirectories(bool joliet)
             if (size.moved)
                 AddWhole(continuation, size.moved);
         };
-        add(MeasureRecord(1, fixed, rockRidge ? DotList(*directory) : nullptr));
-        add(MeasureRecord(1, fixed, rockRidge ? DotDotList(*directory, m_root) : nullptr));
+        add(MeasureRecord(1, fixed, rockRidgeLists.Dot(*directory)));
+        add(MeasureRecord(1, fixed, rockRidgeLists.DotDot(*directory)));
         for (FSObject* child : *directory) {
             const ISOJolAttribs& attribs = Attribs(*child, joliet);
             const RecordSize size =
-                MeasureRecord(IdentifierBytes(joliet, attribs), fixed, rockRidge ? &RR(*child).entries : nullptr);
+                MeasureRecord(IdentifierBytes(joliet, attribs), fixed, rockRidgeLists.Record(*child));
             const std::uint32_t extents = child->AsFile() ? CountExtents(child->GetSize()) : 1;
             for (std::uint32_t i = 0; i < extents; ++i)
                 add(size);
@@ -805,11 +832,11 @@ void ISOBuilder::WritePathTables(IImage& image, bool joliet)
                 if (joliet) {
                     n = WriteUcs2BEField(attribs.name, id, sizeof id);
                 } else {
-                    const char* narrow = attribs.name.AnsiStr();
-                    n = std::strlen(narrow);
+                    const std::string narrow = NarrowIdentifier(attribs.name);
+                    n = narrow.size();
                     if (n > 255)
                         n = 255;
-                    std::memcpy(id, narrow, n);
+                    std::memcpy(id, narrow.data(), n);
                 }
                 emit(id, n, areaBase + attribs.extentStart, parentNumber);
                 nextLevel.push_back(&child);

@@ -109,35 +109,51 @@ void AddExtensionReference(RREntryList& list)
 void RREntryList::Add(const std::uint8_t* entry, std::size_t length)
 {
     m_bytes.insert(m_bytes.end(), entry, entry + length);
-    m_lengths.push_back(static_cast<std::uint8_t>(length));
 }
 
 void RREntryList::Clear()
 {
     m_bytes.clear();
-    m_lengths.clear();
 }
 
 RRSplit RREntryList::PredictSplit(std::size_t space) const
 {
     RRSplit split;
     if (m_bytes.size() <= space) {
-        split.keptEntries = m_lengths.size();
+        split.keptEntries = EntryCount();
         split.recordBytes = m_bytes.size();
         return split;
     }
     if (space < kContinuationEntryLength)
         return split;
-    std::size_t kept = m_lengths.size();
-    std::size_t keptBytes = m_bytes.size();
-    while (kept > 0 && keptBytes + kContinuationEntryLength >= space) {
-        --kept;
-        keptBytes -= m_lengths[kept];
+    // The longest run of leading entries that leaves room for the
+    // continuation entry.
+    std::size_t kept = 0;
+    std::size_t keptBytes = 0;
+    while (keptBytes < m_bytes.size()) {
+        const std::size_t length = EntryLength(keptBytes);
+        if (keptBytes + length + kContinuationEntryLength >= space)
+            break;
+        keptBytes += length;
+        ++kept;
     }
     split.keptEntries = kept;
     split.recordBytes = keptBytes + kContinuationEntryLength;
     split.movedBytes = m_bytes.size() - keptBytes;
     return split;
+}
+
+std::size_t RREntryList::EntryLength(std::size_t offset) const
+{
+    return m_bytes[offset + 2];
+}
+
+std::size_t RREntryList::EntryCount() const
+{
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < m_bytes.size(); at += EntryLength(at))
+        ++count;
+    return count;
 }
 
 std::size_t RREntryList::WriteSystemUse(std::size_t space, std::uint8_t* out, SectorWriter& continuation) const
@@ -157,32 +173,22 @@ std::size_t RREntryList::WriteSystemUse(std::size_t space, std::uint8_t* out, Se
     return split.recordBytes;
 }
 
-std::unique_ptr<RRAttribs> BuildRRAttribs(const FSObject& object, const KString& rockRidgeName, bool isRoot)
+RREntries BuildRREntries(const FSObject& object, const KString& rockRidgeName, bool isRoot)
 {
-    auto attribs = std::make_unique<RRAttribs>();
-    AddModeEntry(attribs->entries, object);
-    AddTimeEntry(attribs->entries, object);
+    RREntries made;
+    AddModeEntry(made.entries, object);
+    AddTimeEntry(made.entries, object);
     if (!rockRidgeName.IsEmpty())
-        AddNameEntries(attribs->entries, rockRidgeName);
+        AddNameEntries(made.entries, rockRidgeName);
     if (object.AsDirectory()) {
         if (isRoot)
-            AddSharingIndicator(attribs->dotEntries);
-        AddModeEntry(attribs->dotEntries, object);
-        AddTimeEntry(attribs->dotEntries, object);
+            AddSharingIndicator(made.dotEntries);
+        AddModeEntry(made.dotEntries, object);
+        AddTimeEntry(made.dotEntries, object);
         if (isRoot)
-            AddExtensionReference(attribs->dotEntries);
+            AddExtensionReference(made.dotEntries);
     }
-    return attribs;
-}
-
-RRAttribs& GetRRAttribs(FSObject& object)
-{
-    if (auto* found = static_cast<RRAttribs*>(object.GetAttribute(&kRRAttribsKey)))
-        return *found;
-    auto made = std::make_unique<RRAttribs>();
-    RRAttribs& attribs = *made;
-    object.SetAttribute(&kRRAttribsKey, std::move(made));
-    return attribs;
+    return made;
 }
 
 } // namespace FileSys::ISOLib

@@ -2,17 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "engine/filesys/FSObject.h"
-#include "engine/filesys/IAttribute.h"
 #include "engine/filesys/SectorWriter.h"
 #include "engine/support/text/KString.h"
 
 namespace FileSys::ISOLib {
 
-inline constexpr AttributeKey kRRAttribsKey{"RRAttribs"};
 inline constexpr std::size_t kContinuationEntryLength = 28;
 // The PX entry: mode, links, user, group and serial number.
 inline constexpr std::size_t kModeEntryLength = 44;
@@ -24,7 +21,8 @@ struct RRSplit {
     std::size_t movedBytes = 0;  // entries that go to the continuation area
 };
 
-// Complete system-use entries, one after the other, with their lengths.
+// Complete system-use entries, one after the other; each entry's length is
+// its own third byte.
 class RREntryList {
 public:
     void Add(const std::uint8_t* entry, std::size_t length);
@@ -42,16 +40,15 @@ public:
     std::size_t WriteSystemUse(std::size_t space, std::uint8_t* out, SectorWriter& continuation) const;
 
 private:
+    std::size_t EntryLength(std::size_t offset) const;
+    std::size_t EntryCount() const;
+
     std::vector<std::uint8_t> m_bytes;
-    std::vector<std::uint8_t> m_lengths;
 };
 
 // The entries of one object: those of its record in its parent, and for a
 // directory those of its own "." record.
-class RRAttribs : public IAttribute {
-public:
-    std::unique_ptr<IAttribute> Clone() const override { return std::make_unique<RRAttribs>(*this); }
-
+struct RREntries {
     RREntryList entries;
     RREntryList dotEntries;
 };
@@ -61,8 +58,6 @@ public:
 // several NM entries when long). A directory's "."
 // list gets mode and time stamps; the root's also starts with the sharing
 // protocol indicator and ends with the extension reference.
-std::unique_ptr<RRAttribs> BuildRRAttribs(const FSObject& object, const KString& rockRidgeName, bool isRoot);
-// The object's entries, an empty set attached when it has none.
-RRAttribs& GetRRAttribs(FSObject& object);
+RREntries BuildRREntries(const FSObject& object, const KString& rockRidgeName, bool isRoot);
 
 } // namespace FileSys::ISOLib

@@ -141,3 +141,14 @@ void Utf16ToUtf8(const char16_t* text, std::size_t units, char* out)
         out += Utf8EncodeOne(cp, out);
     }
 }
+
+std::string Utf16ToUtf8String(const char16_t* text, std::size_t units)
+{
+    const std::ptrdiff_t bytes = Utf16ToUtf8Length(text, units);
+    std::string out;
+    if (bytes > 0) {
+        out.resize(static_cast<std::size_t>(bytes));
+        Utf16ToUtf8(text, units, out.data());
+    }
+    return out;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Strict UTF-8 <-> UTF-16 conversion: overlong forms, encoded surrogates,
 // values above U+10FFFF, sequences cut short and lone surrogates do not
@@ -22,6 +23,9 @@ void Utf8ToUtf16(const char* text, std::size_t bytes, char16_t* out);
 std::ptrdiff_t Utf16ToUtf8Length(const char16_t* text, std::size_t units);
 // Encodes text already measured by Utf16ToUtf8Length.
 void Utf16ToUtf8(const char16_t* text, std::size_t units, char* out);
+// The units in UTF-8, or empty when they do not convert; for callers that
+// must not leave a narrow copy behind on a long-lived string.
+std::string Utf16ToUtf8String(const char16_t* text, std::size_t units);
 
 inline bool IsHighSurrogate(char32_t u)
 {
