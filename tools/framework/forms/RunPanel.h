@@ -69,7 +69,7 @@ public:
     RunPanel& operator=(const RunPanel&) = delete;
 
     void Attach(IRunPanelView& view) { m_view = &view; }
-    void SetLayout(RunPanelLayout layout) { m_layout = std::move(layout); }
+    void SetLayout(const RunPanelLayout& layout) { m_layout = layout; }
     IRunPanelView* View() const { return m_view; }
 
     // Called with the percent the window shows in its caption and its
