@@ -35,30 +35,13 @@ public:
     void SetCapacity(int, unsigned, const std::string&) override {}
     void SetTotal(const std::string&) override {}
     void SetFree(const std::string&) override {}
-    void SetAction(const std::string& text) override { action = text; }
-    void SetDiscProgress(int, int) override {}
-    void SetBufferProgress(int, int) override {}
-    void SetDiscProgressLabel(const std::string&) override {}
-    void SetBufferLabel(const std::string&) override {}
-    void SetUsage(const std::string&) override {}
-    void SetWritten(const std::string&) override {}
-    void SetElapsed(const std::string&) override {}
-    void SetRemaining(const std::string&) override {}
-    void SetCancel(bool, bool) override {}
-    bool CancelEnabled() const override { return false; }
-    void SetAdvanceVisible(bool) override {}
-    void SetOptionsVisible(bool) override {}
-    bool VerifyChecked() const override { return false; }
-    void SetVerifyChecked(bool) override {}
-    bool ShutDownChecked() const override { return false; }
-    ILogView& Log() override { return log; }
-    void ClearLog() override {}
+    IRunPanelView& RunPanelView() override { return panel; }
 
-    std::string caption, image, action;
+    std::string caption, image;
     std::vector<std::string> drives, speeds;
     int speed = 0, disc = 0, closed = 0;
     bool processShown = false, discEnabled = true;
-    FormFakes::Log log;
+    FormFakes::RunPanelView panel;
 };
 
 class Dialogs : public IDravikoDialogs {
@@ -230,9 +213,10 @@ TEST_F(DravikoMainTest, CommandLineRunWhoseSheetTheEngineRefusesEndsAndCloses)
     // The start timer: start-up form, drive E, the image, the burn.
     m_fakes.timers.Fire(10);
     EXPECT_EQ(m_main->ExitCode(), 1);
-    EXPECT_EQ(m_view.closed, 1) << m_view.log.PlainText();
+    EXPECT_EQ(m_view.closed, 1) << m_view.panel.log.PlainText();
     EXPECT_EQ(m_dialogs.prepared, 0);
-    EXPECT_NE(m_view.log.PlainText().find("Prepare process failed (18 "), std::string::npos) << m_view.log.PlainText();
+    EXPECT_NE(m_view.panel.log.PlainText().find("Prepare process failed (18 "), std::string::npos)
+        << m_view.panel.log.PlainText();
 }
 
 TEST_F(DravikoMainTest, OptionsDialogTakesAndWritesItsValues)

@@ -2,6 +2,9 @@
 // panel per recorder.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "tests/testkit/TempDir.h"
 #include "tests/tools/forms/FormFakes.h"
 #include "tools/framework/forms/RunPanel.h"
 
@@ -104,4 +107,79 @@ TEST(RunPanel, CancelStopsTheBarsAndTheEndOfACopyResetsTheRest)
     // The clock stopped with the copy.
     fakes.timers.Fire(1000);
     EXPECT_EQ(r.panel.ElapsedSeconds(), 0);
+}
+
+// The written amount, the speed unit and the closing line share their keys
+// with the other progress texts of the window's language file.
+TEST(RunPanel, ProgressWordsComeFromTheLanguageFile)
+{
+    TempDir folder;
+    std::ofstream(folder.File("de.lng")) << "[Strings]\nOf=von\nWritten=MB geschrieben\nKBS=KB/s (de)\n"
+                                            "[Messages]\nClosingTrack=Spur wird geschlossen\n";
+    FormFakes::Services fakes;
+    fakes.texts.GetTranslation(folder.Path().string());
+    Recorder r(fakes);
+    r.panel.StartProgress("Schreiben...", 1385);
+    r.panel.StartEstimate();
+    r.panel.Progress(50, 0, 20 * 1048576.0, 40 * 1048576.0);
+    fakes.timers.Fire(100);
+    EXPECT_EQ(r.view.written, "20 von 40 MB geschrieben");
+    fakes.timers.Fire(1000);
+    EXPECT_NE(r.panel.AverageSpeed().find("KB/s (de))"), std::string::npos) << r.panel.AverageSpeed();
+    r.panel.Finalizing();
+    EXPECT_EQ(r.view.action, "Spur wird geschlossen...");
+    EXPECT_EQ(r.view.log.lines.back().text, "[12:00:00] Spur wird geschlossen");
+}
+
+// An image build names its bar after the image and shows a cancelled job at
+// its end; a disc burn keeps the bar where the burn stopped.
+TEST(RunPanel, TheLayoutNamesTheBarAndShowsACancel)
+{
+    FormFakes::Services fakes;
+    Recorder image(fakes);
+    image.panel.SetLayout({{"Captions", "ImageProgress", "Image progress:"}, true});
+    image.panel.Reset();
+    EXPECT_EQ(image.view.discLabel, "Image progress:");
+    image.panel.StartProgress("Writing to image...", 0);
+    image.panel.Progress(30, 0, 1048576.0, 2 * 1048576.0);
+    fakes.timers.Fire(100);
+    image.panel.Cancelling();
+    EXPECT_EQ(image.view.disc, std::make_pair(100, 100));
+    EXPECT_EQ(image.view.action, "Writing to image... 100%");
+    EXPECT_EQ(image.view.log.lines.back().text, "[12:00:00] Cancelling");
+    image.panel.EndOfCopy();
+    EXPECT_EQ(image.view.discLabel, "Image progress:");
+}
+
+TEST(RunPanel, TheSummaryFollowsTheLayoutsThreshold)
+{
+    RunPanelLayout burner;
+    RunPanelLayout imageBurner;
+    imageBurner.summaryAfterLines = 8;
+    imageBurner.summaryOfFailure = false;
+    imageBurner.blankAfterSummary = false;
+    struct Case {
+        const RunPanelLayout& layout;
+        int logLines;
+        bool failed;
+        bool summed;
+        const char* lastLine;
+    } const cases[] = {
+        {burner, 7, false, false, "line"},
+        {burner, 8, true, true, ""},
+        {imageBurner, 8, false, false, "line"},
+        {imageBurner, 9, true, false, "line"},
+        {imageBurner, 9, false, true, "Average write speed: 4x"},
+    };
+    for (const Case& c : cases) {
+        FormFakes::Services fakes;
+        Recorder r(fakes);
+        r.panel.SetLayout(c.layout);
+        r.panel.SetStartSpeed("4x");
+        // The panel counts the log's line breaks plus one.
+        for (int i = 1; i < c.logLines; ++i)
+            r.view.log.AppendLine("line", 0);
+        EXPECT_EQ(r.panel.EndOfCopy(c.failed), c.summed) << c.logLines;
+        EXPECT_EQ(r.view.log.lines.back().text, c.lastLine) << c.logLines;
+    }
 }

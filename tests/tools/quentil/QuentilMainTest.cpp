@@ -42,26 +42,15 @@ public:
     void ShowProcessPanel(bool shown) override { process = shown; }
     void SetBootTool(bool value) override { boot = value; }
     void SetDiscItems(const std::vector<std::string>& items) override { discs = items; }
-    void SetAction(const std::string& text) override { action = text; }
-    void SetDiscProgress(int value) override { progress = value; }
-    void SetWritten(const std::string& text) override { written = text; }
-    void SetElapsed(const std::string&) override {}
-    void SetRemaining(const std::string& text) override { remaining = text; }
-    void SetCancel(bool, bool enabled) override { cancelEnabled = enabled; }
-    bool CancelEnabled() const override { return cancelEnabled; }
-    void SetAdvanceVisible(bool visible) override { advance = visible; }
-    void SetOptionsVisible(bool) override {}
-    bool ShutDownChecked() const override { return false; }
-    ILogView& Log() override { return log; }
-    void ClearLog() override { log.lines.clear(); }
+    IRunPanelView& RunPanelView() override { return panel; }
     void Beep(bool error) override { beeps.push_back(error); }
 
-    std::string caption, action, written, remaining;
+    std::string caption;
     std::vector<std::string> discs;
     std::vector<bool> beeps;
-    int closed = 0, progress = -1;
-    bool process = false, boot = false, cancelEnabled = false, advance = false;
-    FormFakes::Log log;
+    int closed = 0;
+    bool process = false, boot = false;
+    FormFakes::RunPanelView panel;
 };
 
 class QuietAddingView : public IAddingView {
@@ -149,7 +138,7 @@ protected:
 
     bool Logged(const std::string& part) const
     {
-        for (const FormFakes::LogLine& line : m_view.log.lines)
+        for (const FormFakes::LogLine& line : m_view.panel.log.lines)
             if (line.text.find(part) != std::string::npos)
                 return true;
         return false;
@@ -247,20 +236,20 @@ TEST_F(QuentilMainTest, ASuccessfulBuildLogsItsWayAndClosesWithMinusX)
     const auto imagePath = std::find(calls.begin(), calls.end(), "SetImageFilePath()");
     EXPECT_LT(imagePath, std::find(calls.begin(), calls.end(), "CreateProject(6,-1)"));
     EXPECT_NE(std::find(calls.begin(), calls.end(), "Burn()"), calls.end());
-    ASSERT_GE(m_view.log.lines.size(), 3u);
-    EXPECT_EQ(m_view.log.lines[1].text, Image());
-    EXPECT_EQ(m_view.log.lines[2].text, "UDF 2.01");
+    ASSERT_GE(m_view.panel.log.lines.size(), 3u);
+    EXPECT_EQ(m_view.panel.log.lines[1].text, Image());
+    EXPECT_EQ(m_view.panel.log.lines[2].text, "UDF 2.01");
 
     Deliver("Process", nullptr, 40);
     m_fakes.timers.Fire(100);
-    EXPECT_EQ(m_view.progress, 40);
-    EXPECT_EQ(m_view.action, "Writing to image... 40%");
+    EXPECT_EQ(m_view.panel.disc.first, 40);
+    EXPECT_EQ(m_view.panel.action, "Writing to image... 40%");
     EXPECT_TRUE(Logged("2 files (0 MB)"));
     EXPECT_TRUE(Logged("Build process started"));
 
     std::ofstream(Image()) << std::string(2 * 1048576, 'i');
     Deliver("BurnDone");
-    EXPECT_EQ(m_view.action, "Process completed successfully");
+    EXPECT_EQ(m_view.panel.action, "Process completed successfully");
     EXPECT_EQ(m_view.beeps, std::vector<bool>{false});
     m_fakes.timers.Fire(100);
     EXPECT_TRUE(Logged("Build process completed successfully"));
@@ -269,6 +258,27 @@ TEST_F(QuentilMainTest, ASuccessfulBuildLogsItsWayAndClosesWithMinusX)
     EXPECT_EQ(m_view.closed, 1);
     EXPECT_EQ(m_quentil->ExitCode(), 0);
     EXPECT_TRUE(fs::exists(m_dir.File("config/Korvane/Korvane/log.txt"))) << "-X writes the log";
+}
+
+// Cancel asks first; the bar then shows the job at its end while the
+// engine stops it.
+TEST_F(QuentilMainTest, ACancelledBuildShowsAFullBarAndAbortsTheJob)
+{
+    fs::create_directories(m_dir.Path() / "out");
+    Start({"ISO", Source(), Image()});
+    Deliver("Process", nullptr, 40);
+    m_fakes.timers.Fire(100);
+    m_fakes.messages.answer = MessageAnswer::No;
+    m_quentil->CancelClicked();
+    EXPECT_TRUE(m_view.panel.CancelEnabled());
+    EXPECT_EQ(m_view.panel.action, "Writing to image... 40%");
+    m_fakes.messages.answer = MessageAnswer::Yes;
+    m_quentil->CancelClicked();
+    EXPECT_FALSE(m_view.panel.CancelEnabled());
+    EXPECT_EQ(m_view.panel.disc.first, 100);
+    EXPECT_EQ(m_view.panel.action, "Writing to image... 100%");
+    EXPECT_TRUE(Logged("Cancelling"));
+    EXPECT_NE(Last(Calls(), "Abort"), "");
 }
 
 // A failed or cancelled build leaves no image behind that looks whole.
@@ -282,10 +292,10 @@ TEST_F(QuentilMainTest, AFailedBuildRemovesWhatItWroteAndFailsTheRun)
     EXPECT_FALSE(fs::exists(Image()));
     EXPECT_TRUE(Logged("Build process failed (Write error)"));
     EXPECT_TRUE(Logged("Image file size: 0 MB"));
-    EXPECT_EQ(m_view.action, "Process failed");
+    EXPECT_EQ(m_view.panel.action, "Process failed");
     EXPECT_EQ(m_view.beeps, std::vector<bool>{true});
     EXPECT_NE(m_quentil->ExitCode(), 0);
-    EXPECT_TRUE(m_view.advance);
+    EXPECT_TRUE(m_view.panel.advance);
 }
 
 TEST_F(QuentilMainTest, PrepareFailuresEndTheRunWithTheirExplanation)
@@ -301,11 +311,11 @@ TEST_F(QuentilMainTest, PrepareFailuresEndTheRunWithTheirExplanation)
         m_dialogs.prepare = [this] { m_sdk->Prepare(); };
         Start({"ISO", Source(), m_dir.File("image.iso")});
         EXPECT_TRUE(Logged(c.detail));
-        EXPECT_EQ(m_view.action, "Prepare process failed");
+        EXPECT_EQ(m_view.panel.action, "Prepare process failed");
         const std::vector<std::string> calls = Calls();
         EXPECT_EQ(std::find(calls.begin(), calls.end(), "Burn()"), calls.end());
         EXPECT_NE(m_quentil->ExitCode(), 0);
-        m_view.log.lines.clear();
+        m_view.panel.log.lines.clear();
         m_quentil.reset();
     }
 }
@@ -347,9 +357,9 @@ TEST_F(QuentilMainTest, OptionsBecomeEngineOptionsAndTheNameLimit)
         WriteSettings(std::string("[Korvane]\n") + c.settings);
         Start({c.type, Source(), m_dir.File("image.iso")});
         EXPECT_EQ(m_quentil->MaxChars(), c.maxChars);
-        ASSERT_GE(m_view.log.lines.size(), 3u);
-        EXPECT_EQ(m_view.log.lines[2].text, c.description);
-        m_view.log.lines.clear();
+        ASSERT_GE(m_view.panel.log.lines.size(), 3u);
+        EXPECT_EQ(m_view.panel.log.lines[2].text, c.description);
+        m_view.panel.log.lines.clear();
         m_quentil.reset();
     }
 }

@@ -308,7 +308,7 @@ void Tfrm_Main::StartBurn()
     m_taskbar->SetProgress(0);
     m_taskbar->SetVisible(false);
     ApplySettings();
-    LogRunStart(FileSystemText(), {{"Strings", "KBs", "KB/s"}, {"Captions", "Disc", "Disc"}, {"Strings", "of", "of"}});
+    LogRunStart(FileSystemText(), {{"Strings", "KBS", "KB/s"}, {"Menus", "Disc", "Disc"}, {"Strings", "Of", "of"}});
     m_run.burning = true;
     sdk.ClearAll();
     if (m_successImport) {

@@ -11,6 +11,8 @@ namespace {
 constexpr double kMB = 1048576.0;
 // Speed and remaining time are estimated only past this many bytes.
 constexpr double kEstimateStart = 10000000.0;
+// A read-back counted without a total fills its bar at this many files.
+constexpr int kRunningBarFiles = 100;
 
 // Rounds halves to even, as the progress bars do.
 int RoundEven(double value)
@@ -58,7 +60,7 @@ void RunPanel::Reset()
     m_view->SetUsage("0%");
     m_view->SetDiscProgress(0, 100);
     m_view->SetBufferProgress(0, 100);
-    m_view->SetDiscProgressLabel(T("Captions", "DiscProgress", "Disc progress:"));
+    m_view->SetDiscProgressLabel(m_layout.progressCaption.Translated(m_services));
 }
 
 void RunPanel::Begin(const std::string& preparingText)
@@ -122,8 +124,8 @@ void RunPanel::Draw()
     if (m_percentShown)
         m_percentShown(m_finalizing ? 100 : std::clamp(disc, 0, 100));
     if (m_written <= m_size)
-        m_view->SetWritten(GroupedText(m_written / kMB) + " " + T("Strings", "of", "of") + " " +
-                           GroupedText(m_size / kMB) + " " + T("Strings", "MBWritten", "MB written"));
+        m_view->SetWritten(GroupedText(m_written / kMB) + " " + T("Strings", "Of", "of") + " " +
+                           GroupedText(m_size / kMB) + " " + T("Strings", "Written", "MB written"));
 }
 
 void RunPanel::Estimate()
@@ -135,7 +137,7 @@ void RunPanel::Estimate()
     const double perTick = written / m_ticks / 1024;
     if (m_oneTimesSpeed > 0)
         m_averageSpeed = FixedText(perTick / m_oneTimesSpeed, 1) + "x (" + FixedText(perTick, 0) + " " +
-                         T("Strings", "KBs", "KB/s") + ")";
+                         T("Strings", "KBS", "KB/s") + ")";
     if (written > 0)
         m_view->SetRemaining(ClockText(static_cast<int>(m_size / written * m_ticks - m_ticks)));
 }
@@ -146,10 +148,11 @@ void RunPanel::Finalizing()
     m_finalizing = true;
     m_estimateTimer->Stop();
     m_drawTimer->Stop();
-    TimedLine(T("Strings", "ClosingTrack", "Closing track"));
+    const std::string closing = T("Messages", "ClosingTrack", "Closing track");
+    TimedLine(closing);
     if (!m_view)
         return;
-    m_view->SetAction(T("Strings", "Closing", "Closing track") + "...");
+    m_view->SetAction(closing + "...");
     m_view->SetDiscProgress(100, 100);
     m_view->SetBufferProgress(0, 100);
     m_view->SetUsage("0%");
@@ -175,20 +178,27 @@ void RunPanel::Cancelling()
     m_drawTimer->Stop();
     m_view->SetRemaining("...");
     m_view->SetWritten("");
+    if (m_layout.cancelFillsBar) {
+        m_view->SetDiscProgress(100, 100);
+        m_view->SetAction(m_writing + " 100%");
+    }
 }
 
-void RunPanel::EndOfCopy()
+bool RunPanel::EndOfCopy(bool failed)
 {
     m_clockTimer->Stop();
     if (!m_view)
-        return;
+        return false;
     const std::string log = m_view->Log().PlainText();
-    if (std::count(log.begin(), log.end(), '\n') + 1 > 7) {
+    const bool summary = std::count(log.begin(), log.end(), '\n') + 1 > m_layout.summaryAfterLines &&
+                         (m_layout.summaryOfFailure || !failed);
+    if (summary) {
         ILogView& out = m_view->Log();
         AppendToLog(out, "", LogColor::Default);
         AppendToLog(out, T("Strings", "TotalTime", "Total time:") + " " + ClockText(m_elapsed), LogColor::Blue);
         AppendToLog(out, T("Strings", "AvSpeed", "Average write speed:") + " " + m_averageSpeed, LogColor::Blue);
-        AppendToLog(out, "", LogColor::Default);
+        if (m_layout.blankAfterSummary)
+            AppendToLog(out, "", LogColor::Default);
     }
     m_view->SetCancel(true, false);
     // The disc bar and the elapsed time stay as the run left them; the next
@@ -197,7 +207,8 @@ void RunPanel::EndOfCopy()
     m_view->SetWritten("");
     m_view->SetUsage("0%");
     m_view->SetBufferProgress(0, 100);
-    m_view->SetDiscProgressLabel(T("Captions", "DiscProgress", "Disc progress:"));
+    m_view->SetDiscProgressLabel(m_layout.progressCaption.Translated(m_services));
+    return summary;
 }
 
 void RunPanel::RunEnded()
@@ -213,19 +224,18 @@ void RunPanel::ReadBack(TQuorvexSDK& sdk, std::vector<ReadBackVerifier::File> fi
                         std::function<void(bool good)> finished)
 {
     TimedLine(T("Strings2", "VerifyStart", "Verify process started"));
-    const std::string of = T("Strings", "of", "of");
     const std::string checkedText = T("Strings2", "Checked", "files checked");
     m_view->SetDiscProgressLabel(T("Captions2", "VerifyProgress", "Verify progress:"));
-    m_view->SetDiscProgress(0, static_cast<int>(total));
-    m_view->SetWritten("0 " + of + " " + std::to_string(total) + " " + checkedText);
     m_checked = m_errors = 0;
+    m_view->SetDiscProgress(0, m_layout.readBackAgainstTotal ? static_cast<int>(total) : kRunningBarFiles);
+    m_view->SetWritten(CheckedText(total));
     m_readingBack = true;
     ReadBackVerifier::Handlers handlers;
     handlers.started = [this](const ReadBackVerifier::File& file) {
         m_view->SetBufferLabel(file.path.substr(file.path.rfind('\\') + 1));
         m_view->SetBufferProgress(0, 100);
     };
-    handlers.checked = [this, total, of, checkedText](const ReadBackVerifier::File& file, std::int64_t read) {
+    handlers.checked = [this, total](const ReadBackVerifier::File& file, std::int64_t read) {
         if (file.size > 0) {
             const int percent =
                 std::min(static_cast<int>(static_cast<double>(read) / static_cast<double>(file.size) * 100), 100);
@@ -238,8 +248,11 @@ void RunPanel::ReadBack(TQuorvexSDK& sdk, std::vector<ReadBackVerifier::File> fi
             }
         }
         ++m_checked;
-        m_view->SetWritten(std::to_string(m_checked) + " " + of + " " + std::to_string(total) + " " + checkedText);
-        if (m_checked < total)
+        m_view->SetWritten(CheckedText(total));
+        if (!m_layout.readBackAgainstTotal)
+            m_view->SetDiscProgress(static_cast<int>(std::min<std::int64_t>(m_checked, kRunningBarFiles)),
+                                    kRunningBarFiles);
+        else if (m_checked < total)
             m_view->SetDiscProgress(static_cast<int>(m_checked), static_cast<int>(total));
     };
     handlers.finished = [this, checkedText, finished = std::move(finished)] {
@@ -256,6 +269,14 @@ void RunPanel::ReadBack(TQuorvexSDK& sdk, std::vector<ReadBackVerifier::File> fi
     };
     m_verifier = std::make_unique<ReadBackVerifier>(sdk, std::move(handlers));
     m_verifier->Start(std::move(files));
+}
+
+std::string RunPanel::CheckedText(std::int64_t total) const
+{
+    const std::string checked = T("Strings2", "Checked", "files checked");
+    if (!m_layout.readBackAgainstTotal)
+        return std::to_string(m_checked) + " " + checked;
+    return std::to_string(m_checked) + " " + T("Strings", "Of", "of") + " " + std::to_string(total) + " " + checked;
 }
 
 void RunPanel::StopReadBack()

@@ -16,6 +16,7 @@
 #include "tools/framework/forms/ReadBackVerifier.h"
 #include "tools/framework/forms/RunLog.h"
 #include "tools/framework/forms/RunTexts.h"
+#include "tools/framework/forms/ToolActions.h"
 
 namespace Quorvex {
 
@@ -42,6 +43,23 @@ public:
     virtual void ClearLog() = 0;
 };
 
+// Where the tools' panels differ.
+struct RunPanelLayout {
+    // The disc bar's caption while the job runs.
+    TextKey progressCaption{"Captions", "DiscProgress", "Disc progress:"};
+    // Cancel fills the disc bar and leaves the writing line at 100%, as the
+    // job's last state; otherwise the bar stays where the job stopped.
+    bool cancelFillsBar = false;
+    // The read-back counts "n of total files checked" over a bar of every
+    // file; otherwise "n files checked" over a bar that is full at 100 files.
+    bool readBackAgainstTotal = true;
+    // The end of a copy sums up the run when the log holds more lines than
+    // this; a failed copy too unless summaryOfFailure is clear.
+    int summaryAfterLines = 7;
+    bool summaryOfFailure = true;
+    bool blankAfterSummary = true;
+};
+
 class RunPanel {
 public:
     // now gives the local time of the log's time stamps.
@@ -51,6 +69,7 @@ public:
     RunPanel& operator=(const RunPanel&) = delete;
 
     void Attach(IRunPanelView& view) { m_view = &view; }
+    void SetLayout(const RunPanelLayout& layout) { m_layout = layout; }
     IRunPanelView* View() const { return m_view; }
 
     // Called with the percent the window shows in its caption and its
@@ -83,8 +102,8 @@ public:
     // Cancel was confirmed: the bars stop where the run stopped.
     void Cancelling();
     // The end of one copy: the summary lines (when the log is long enough)
-    // and the panel ready for another copy.
-    void EndOfCopy();
+    // and the panel ready for another copy. True when it summed up.
+    bool EndOfCopy(bool failed = false);
     // The run is over: Advance instead of Cancel.
     void RunEnded();
 
@@ -105,10 +124,12 @@ private:
     std::string T(const char* section, const char* key, const char* text) const;
     void Draw();
     void Estimate();
+    std::string CheckedText(std::int64_t total) const;
 
     FormServices& m_services;
     std::function<std::tm()> m_now;
     IRunPanelView* m_view = nullptr;
+    RunPanelLayout m_layout;
     std::function<void(int)> m_percentShown;
     std::unique_ptr<ITimer> m_drawTimer, m_estimateTimer, m_clockTimer;
     std::unique_ptr<ReadBackVerifier> m_verifier;

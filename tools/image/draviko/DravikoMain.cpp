@@ -24,12 +24,8 @@ namespace {
 
 constexpr double kMB = 1048576.0;
 constexpr double kGB = 1073741824.0;
-// Speed and remaining time are estimated only past this many bytes.
-constexpr double kEstimateStart = 10000000.0;
 // The engine's code for a project too large for the disc.
 constexpr std::int32_t kTooMuchData = 145;
-// The read-back bar counts this many files, then stays full.
-constexpr int kReadBackBarFiles = 100;
 
 const std::vector<FileFilter>& ImageFilters()
 {
@@ -63,7 +59,7 @@ std::string Megabytes(double bytes)
 TDravikoMain::TDravikoMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IDravikoDialogs& dialogs,
                            DravikoArguments arguments, std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_forms(forms), m_dialogs(dialogs),
-      m_arguments(std::move(arguments)), m_now(LocalNow)
+      m_arguments(std::move(arguments)), m_panel(services, [this] { return m_now(); }), m_now(LocalNow)
 {
     BuildActionTable();
     TSettingsFile settings(services.settingsPath);
@@ -72,12 +68,18 @@ TDravikoMain::TDravikoMain(TQuorvexSDK& burner, FormServices& services, IFormRun
     m_discColor = m_window.discColor;
     ITimers& timers = services.timers;
     m_detailsTimer = timers.Create(100, true, [this] { MeasureImage(); });
-    m_progressTimer = timers.Create(100, false, [this] { ShowProgress(); });
-    m_mainTimer = timers.Create(1000, false, [this] { EstimateSpeed(); });
-    m_elapsedTimer = timers.Create(1000, false, [this] {
-        ++m_run.elapsedSeconds;
-        if (m_view)
-            m_view->SetElapsed(ClockText(m_run.elapsedSeconds));
+    RunPanelLayout layout;
+    layout.cancelFillsBar = true;
+    layout.readBackAgainstTotal = false;
+    layout.summaryAfterLines = 8;
+    layout.summaryOfFailure = false;
+    layout.blankAfterSummary = false;
+    m_panel.SetLayout(layout);
+    m_panel.OnPercent([this](int percent) {
+        if (!m_view)
+            return;
+        m_taskbar->SetProgress(percent);
+        m_view->SetCaption(std::to_string(percent) + "% " + m_savedCaption);
     });
     m_hundredTimer = timers.Create(100, true, [this] {
         if (m_view)
@@ -102,11 +104,6 @@ void TDravikoMain::SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique
 {
     m_taskbar = std::make_unique<TWin7TaskProgressBar>(1, std::move(taskbar));
     m_awake = std::make_unique<TSystemCritical>(std::move(keepAwake));
-}
-
-void TDravikoMain::TimedLine(const std::string& text, std::uint32_t color)
-{
-    AddToLog(TimeStampText(m_now()) + text, color);
 }
 
 void TDravikoMain::SetCaption(const std::string& text)
@@ -150,7 +147,8 @@ void TDravikoMain::Attach(IDravikoView& view)
 {
     m_view = &view;
     AttachMainView(view);
-    AttachLog(&view.Log());
+    m_panel.Attach(view.RunPanelView());
+    AttachLog(&view.RunPanelView().Log());
     ConnectEvents();
     LoadSettings();
 }
@@ -201,20 +199,14 @@ void TDravikoMain::ConnectEvents()
 {
     TQuorvexEvents& events = Burner().Events();
     events.OnProcess.Set([this](TQuorvexSDK&, float percent, float buffer, float, double written, double size) {
-        m_run.bytesWritten = written;
-        m_run.imageSize = size;
         if (m_run.burning && !m_run.burnStarted) {
             m_run.burnStarted = true;
-            TimedLine(SizeText(size));
-            m_run.imageSize = m_run.bytesWritten = 0;
-            m_run.speedTicks = 0;
-            m_mainTimer->Start();
-            TimedLine(T("Strings", "BurnStart", "Burn process started"));
+            m_panel.TimedLine(SizeText(size));
+            m_panel.StartEstimate();
+            m_panel.TimedLine(T("Strings", "BurnStart", "Burn process started"));
         }
-        if (m_run.burning && !m_run.finalizing) {
-            m_run.percent = percent;
-            m_run.deviceBuffer = buffer;
-        }
+        if (m_run.burning)
+            m_panel.Progress(percent, buffer, written, size);
     });
     events.OnFinalize.Set([this](TQuorvexSDK&) { Finalized(); });
     events.OnBurnDone.Set([this](TQuorvexSDK&, const SdkString& error) { BurnDone(Utf16ToUtf8(error)); });
@@ -461,7 +453,7 @@ void TDravikoMain::BeforeBurn()
                                      T("v4.1", "ClickOK", "Click OK, to erase the disc and continue recording.");
         if (Services().messages.Show(question, MessageKind::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok) {
             // Declined between copies, the run ends there.
-            if (m_run.verifying || m_copy > 0)
+            if (m_panel.ReadingBack() || m_copy > 0)
                 FinishBurn();
             return;
         }
@@ -492,7 +484,7 @@ bool TDravikoMain::RunErase()
 void TDravikoMain::StartRun()
 {
     m_writing = T("Strings", "Writing", "Writing to disc") + "...";
-    ResetProgress();
+    m_panel.Reset();
     m_run.burnStarted = false;
     ShowProcessPanel();
 }
@@ -500,13 +492,8 @@ void TDravikoMain::StartRun()
 void TDravikoMain::ShowProcessPanel()
 {
     if (m_view) {
-        m_view->SetWritten("");
-        m_view->SetAdvanceVisible(false);
-        m_view->SetOptionsVisible(true);
         m_view->ShowProcessPanel(true);
-        m_view->SetCancel(true, true);
-        m_view->SetAction(T("Messages", "Prepare", "Preparing compilation") + "...");
-        m_view->SetRemaining(T("v3.0", "Calculation", "calculation") + "...");
+        m_panel.Begin(T("Messages", "Prepare", "Preparing compilation") + "...");
     }
     WriteSpeedChosen();
     StartImageBurn();
@@ -520,7 +507,7 @@ void TDravikoMain::StartImageBurn()
     m_taskbar->SetProgress(0);
     m_taskbar->SetVisible(false);
     const std::string kbs = T("Strings", "KBS", "KB/s");
-    if (m_view && m_view->Log().PlainText().empty()) {
+    if (m_view && m_panel.View()->Log().PlainText().empty()) {
         AddToLog(m_caption);
         AddToLog(SelectedDrive() >= 0 ? DriveItems()[static_cast<std::size_t>(SelectedDrive())] : std::string());
         AddToLog(DiscType() + ", " + std::to_string(sdk.BurnSpeed()) + " " + kbs);
@@ -528,17 +515,15 @@ void TDravikoMain::StartImageBurn()
     }
     m_taskbar->SetStyle(tbpsNormal);
     m_taskbar->SetVisible(true);
-    m_run.elapsedSeconds = 0;
-    m_elapsedTimer->Start();
+    m_panel.StartClock();
     AddToLog("");
     AddToLog(T("Menus", "Disc", "Disc") + " #" + std::to_string(m_copy + 1) + " " + T("Strings", "Of", "of") + " " +
              std::to_string(m_copies));
-    TimedLine(T("Messages", "Prepare", "Preparing compilation"));
+    m_panel.TimedLine(T("Messages", "Prepare", "Preparing compilation"));
     m_run.burning = true;
-    m_run.finalizing = false;
     m_run.failed = false;
     sdk.SetProjectType(ptNone);
-    m_run.averageSpeed = Utf16ToUtf8(sdk.SpeedToText(sdk.BurnSpeed()));
+    m_panel.SetStartSpeed(Utf16ToUtf8(sdk.SpeedToText(sdk.BurnSpeed())));
     switch (RoadOf(m_imagePath)) {
     case ImageRoad::Iso:
         sdk.SetProjectType(ptUDFDVD);
@@ -560,17 +545,16 @@ void TDravikoMain::ApplySettings()
 
 void TDravikoMain::ArmAndGo(bool iso)
 {
-    m_run.percent = m_run.deviceBuffer = m_run.bytesWritten = m_run.imageSize = 0;
-    m_progressTimer->Start();
+    m_panel.StartProgress(m_writing, m_run.speedFactor);
     if (Common().sleep) {
-        TimedLine(T("v10.5", "NoSleep", "Anti-sleep mode activated"));
+        m_panel.TimedLine(T("v10.5", "NoSleep", "Anti-sleep mode activated"));
         m_awake->SetIsCritical(true);
     }
     if (m_options.opc)
-        TimedLine(T("v17.7", "OPCActive", "OPC activated"));
-    TimedLine(T("Captions4", "Preparing", "Preparing recorder..."));
+        m_panel.TimedLine(T("v17.7", "OPCActive", "OPC activated"));
+    m_panel.TimedLine(T("Captions4", "Preparing", "Preparing recorder..."));
     if (m_view)
-        m_view->SetVerifyChecked(m_options.verify);
+        m_panel.View()->SetVerifyChecked(m_options.verify);
     auto started = std::make_shared<bool>(false);
     const std::string image = m_imagePath;
     m_burnWorker = Services().workers.Start(
@@ -582,21 +566,14 @@ void TDravikoMain::ArmAndGo(bool iso)
         });
 }
 
-void TDravikoMain::StopRunTimers()
-{
-    m_elapsedTimer->Stop();
-    m_mainTimer->Stop();
-    m_progressTimer->Stop();
-}
-
 void TDravikoMain::PrepareFailed(const std::string& detail)
 {
     m_run.failed = true;
-    StopRunTimers();
+    m_panel.StopTimers();
     const std::string failed = T("v3.0", "PrepareFailed", "Prepare process failed");
-    TimedLine(failed + " (" + detail + ")", LogColor::Red);
+    m_panel.TimedLine(failed + " (" + detail + ")", LogColor::Red);
     if (m_view)
-        m_view->SetAction(failed);
+        m_panel.View()->SetAction(failed);
 }
 
 std::string TDravikoMain::EngineFailureDetail()
@@ -618,12 +595,8 @@ void TDravikoMain::CueRoad()
     if (sdk.LastError() != 0) {
         PrepareFailed(EngineFailureDetail());
         m_run.burning = m_run.burnStarted = false;
-        ResetProgress();
-        if (m_view) {
-            m_view->SetCancel(false, false);
-            m_view->SetOptionsVisible(false);
-            m_view->SetAdvanceVisible(true);
-        }
+        m_panel.Reset();
+        m_panel.RunEnded();
         // The run ended before it burned: the exit code says so.
         SetExitCode(1);
         if (m_arguments.ExitAfterRun() && m_view) {
@@ -681,8 +654,7 @@ void TDravikoMain::RawRoad()
             return FinishBurn();
         }
     }
-    m_run.percent = m_run.deviceBuffer = m_run.bytesWritten = m_run.imageSize = 0;
-    m_progressTimer->Start();
+    m_panel.StartProgress(m_writing, m_run.speedFactor);
     sdk.SetImageFilePath(u"");
     PrepareAndBurn();
 }
@@ -705,62 +677,10 @@ void TDravikoMain::PrepareAndBurn()
 
 // ---- Progress
 
-void TDravikoMain::ShowProgress()
-{
-    if (!m_view)
-        return;
-    const int buffer = static_cast<int>(std::nearbyint(m_run.deviceBuffer));
-    const int percent = static_cast<int>(std::nearbyint(m_run.percent));
-    if (buffer <= 100) {
-        m_view->SetBufferProgress(buffer, 100);
-        m_view->SetUsage(std::to_string(buffer) + "%");
-    }
-    if (percent <= 100) {
-        m_view->SetDiscProgress(percent, 100);
-        m_view->SetAction(m_writing + " " + std::to_string(percent) + "%");
-        m_taskbar->SetProgress(percent);
-    }
-    if (m_run.finalizing || percent >= 100)
-        m_view->SetCaption("100% " + m_savedCaption);
-    else
-        m_view->SetCaption(std::to_string(std::max(percent, 0)) + "% " + m_savedCaption);
-    if (m_run.bytesWritten <= m_run.imageSize)
-        m_view->SetWritten(Megabytes(m_run.bytesWritten) + " " + T("Strings", "Of", "of") + " " +
-                           Megabytes(m_run.imageSize) + " " + T("Strings", "Written", "MB written"));
-}
-
-void TDravikoMain::EstimateSpeed()
-{
-    if (m_run.bytesWritten < kEstimateStart || !m_view)
-        return;
-    ++m_run.speedTicks;
-    const double written = m_run.bytesWritten - kEstimateStart;
-    const double perTick = written / m_run.speedTicks / 1024;
-    if (m_run.speedFactor > 0)
-        m_run.averageSpeed =
-            Fixed(perTick / m_run.speedFactor, 1) + "x (" + Fixed(perTick, 0) + " " + T("Strings", "KBS", "KB/s") + ")";
-    if (written > 0)
-        m_view->SetRemaining(
-            ClockText(static_cast<int>(m_run.imageSize / written * m_run.speedTicks - m_run.speedTicks)));
-}
-
 void TDravikoMain::Finalized()
 {
-    m_run.percent = 100;
-    m_run.finalizing = true;
-    m_mainTimer->Stop();
-    m_progressTimer->Stop();
     m_hundredTimer->Start();
-    const std::string closing = T("Messages", "ClosingTrack", "Closing track");
-    TimedLine(closing);
-    if (!m_view)
-        return;
-    m_view->SetAction(closing + "...");
-    m_view->SetDiscProgress(100, 100);
-    m_view->SetBufferProgress(0, 100);
-    m_view->SetUsage("0%");
-    m_view->SetRemaining("...");
-    m_view->SetWritten("");
+    m_panel.Finalizing();
 }
 
 void TDravikoMain::BurnDone(const std::string& error)
@@ -770,19 +690,19 @@ void TDravikoMain::BurnDone(const std::string& error)
     m_run.burning = false;
     m_hundredTimer->Start();
     m_taskbar->SetProgress(100);
-    const bool verify = m_view && m_view->VerifyChecked();
+    const bool verify = m_view && m_panel.View()->VerifyChecked();
     if (!error.empty()) {
         m_copy = m_copies;
         m_run.failed = true;
         m_taskbar->SetStyle(tbpsError);
-        TimedLine(T("Messages", "BurnFailed", "Burn process failed") + " (" + error + ")", LogColor::Red);
+        m_panel.TimedLine(T("Messages", "BurnFailed", "Burn process failed") + " (" + error + ")", LogColor::Red);
         if (m_view)
-            m_view->SetAction(T("Messages", "Failed", "Process failed"));
+            m_panel.View()->SetAction(T("Messages", "Failed", "Process failed"));
     } else {
         m_run.failed = false;
         if (m_view)
-            m_view->SetAction(T("Messages", "Success", "Process completed successfully"));
-        TimedLine(T("Messages", "BurnSuccess", "Burn process completed successfully"), LogColor::Green);
+            m_panel.View()->SetAction(T("Messages", "Success", "Process completed successfully"));
+        m_panel.TimedLine(T("Messages", "BurnSuccess", "Burn process completed successfully"), LogColor::Green);
     }
     if (verify && !m_run.failed)
         m_verifyTimer->Start();
@@ -792,31 +712,14 @@ void TDravikoMain::BurnDone(const std::string& error)
 
 void TDravikoMain::CancelClicked()
 {
-    if (m_run.verifying) {
-        TimedLine(T("Captions4", "Cancelled", "Operation cancelled by user"), LogColor::Red);
-        if (m_verifier)
-            m_verifier->Stop();
-        return;
-    }
+    if (m_panel.ReadingBack())
+        return m_panel.StopReadBack();
     const std::string question =
         T("v2.1.5", "Cancel1", "If you stop this disc burn now, your disc will not be readable.") + "\r\r" +
         T("v2.1.5", "Cancel2", "Are you sure you want to cancel?") + "\r";
     if (Services().messages.Show(question, MessageKind::Warning, MessageButtons::YesNo) == MessageAnswer::No)
         return;
-    const std::string cancelling = T("Strings", "Cancelling", "Cancelling");
-    TimedLine(cancelling, LogColor::Red);
-    if (m_view) {
-        m_view->SetAction(cancelling + "...");
-        m_view->SetCancel(true, false);
-    }
-    m_mainTimer->Stop();
-    m_progressTimer->Stop();
-    if (m_view) {
-        m_view->SetRemaining("...");
-        m_view->SetDiscProgress(100, 100);
-        m_view->SetWritten("");
-        m_view->SetAction(m_writing + " 100%");
-    }
+    m_panel.Cancelling();
     Burner().Abort();
 }
 
@@ -827,105 +730,35 @@ void TDravikoMain::VerifyDisc()
     DismountVolume(SelectedDriveLetter(), false);
     m_hundredTimer->Start();
     Burner().ClearAll();
-    TimedLine(T("Strings2", "VerifyStart", "Verify process started"));
-    const std::string checkedText = T("Strings2", "Checked", "files checked");
-    if (m_view) {
-        m_view->SetDiscProgressLabel(T("Captions2", "VerifyProgress", "Verify progress:"));
-        m_view->SetDiscProgress(0, kReadBackBarFiles);
-        m_view->SetWritten("0 " + checkedText);
-    }
-    m_run.checked = m_run.errors = 0;
-    m_run.verifying = true;
     m_run.readBackFailed = false;
-    ReadBackVerifier::Handlers handlers;
-    handlers.started = [this, checkedText](const ReadBackVerifier::File& file) {
-        ++m_run.checked;
-        if (!m_view)
-            return;
-        m_view->SetDiscProgress(static_cast<int>(std::min<std::int64_t>(m_run.checked, kReadBackBarFiles)),
-                                kReadBackBarFiles);
-        m_view->SetWritten(std::to_string(m_run.checked) + " " + checkedText);
-        m_view->SetBufferLabel(T("Strings2", "VerifyFile", "Verifying file:") + " " +
-                               file.path.substr(file.path.rfind('\\') + 1));
-        m_view->SetBufferProgress(0, 100);
-    };
-    handlers.checked = [this](const ReadBackVerifier::File& file, std::int64_t read) {
-        if (file.size <= 0)
-            return;
-        const int percent =
-            std::min(static_cast<int>(static_cast<double>(read) / static_cast<double>(file.size) * 100), 100);
-        if (m_view) {
-            m_view->SetBufferProgress(percent, 100);
-            m_view->SetUsage(std::to_string(percent) + "%");
-        }
-        if (read < file.size) {
-            AddToLog(T("v7.7", "UnableRead", "Unable to read file") + " " + file.path, LogColor::Red);
-            ++m_run.errors;
-        }
-    };
-    handlers.finished = [this, checkedText] {
-        if (m_view)
-            m_view->SetBufferLabel(T("v3.0", "Buffer", "Buffer") + ":");
-        if (m_run.errors > 0 || m_run.checked <= 0) {
-            // The copy still ends as burned (summary, eject); the program's
-            // exit code tells a command-line caller the read-back failed.
-            m_run.readBackFailed = true;
-            TimedLine(T("Messages2", "VerifyFailed", "Verify process failed"), LogColor::Red);
-        } else {
-            TimedLine(T("Messages2", "VerifySuccess", "Verify process completed successfully") + " (" +
-                          std::to_string(m_run.checked) + " " + checkedText + ")",
-                      LogColor::Green);
-        }
-        m_run.verifying = false;
+    std::vector<ReadBackVerifier::File> files = ReadBackVerifier::ListLastSession(Burner(), SelectedDrive() + 1);
+    const auto total = static_cast<std::int64_t>(files.size());
+    m_panel.ReadBack(Burner(), std::move(files), total, [this](bool good) {
+        // The copy still ends as burned (summary, eject); the program's exit
+        // code tells a command-line caller the read-back failed.
+        m_run.readBackFailed = !good;
         m_writeDoneTimer->Start();
-    };
-    m_verifier = std::make_unique<ReadBackVerifier>(Burner(), std::move(handlers));
-    m_verifier->Start(ReadBackVerifier::ListLastSession(Burner(), SelectedDrive() + 1));
+    });
 }
 
 // ---- End of a copy
-
-void TDravikoMain::ResetProgress()
-{
-    if (!m_view)
-        return;
-    m_view->SetElapsed("...");
-    m_view->SetRemaining("...");
-    m_view->SetWritten("");
-    m_view->SetUsage("0%");
-    m_view->SetBufferProgress(0, 100);
-    m_view->SetDiscProgress(0, 100);
-    m_view->SetDiscProgressLabel(T("Captions", "DiscProgress", "Disc progress:"));
-}
 
 void TDravikoMain::FinishBurn()
 {
     TQuorvexSDK& sdk = Burner();
     sdk.ClearAll();
     DismountVolume(SelectedDriveLetter(), false);
-    m_elapsedTimer->Stop();
-    const std::string log = m_view ? m_view->Log().PlainText() : std::string();
-    if (std::count(log.begin(), log.end(), '\n') + 1 > 8 && !m_run.failed) {
-        AddToLog("");
-        AddToLog(T("Strings", "TotalTime", "Total time:") + " " + ClockText(m_run.elapsedSeconds), LogColor::Blue);
-        AddToLog(T("Strings", "AvSpeed", "Average write speed:") + " " + m_run.averageSpeed, LogColor::Blue);
+    if (m_panel.EndOfCopy(m_run.failed))
         m_hundredTimer->Start();
-    }
-    if (m_view)
-        m_view->SetCancel(true, false);
     m_run.burning = m_run.burnStarted = false;
-    ResetProgress();
+    m_panel.Reset();
     sdk.UnlockDevice(SelectedDrive() + 1);
     if (m_options.eject && !m_run.failed)
         sdk.EjectDevice(SelectedDrive() + 1);
     if (Common().sleep)
         m_awake->SetIsCritical(false);
     SaveLogFile();
-    if (m_view) {
-        m_view->SetOptionsVisible(false);
-        m_view->SetCancel(false, false);
-        m_view->SetAdvanceVisible(true);
-    }
+    m_panel.RunEnded();
     // Any copy that failed fails the whole command-line run.
     if (m_run.failed || m_run.readBackFailed)
         SetExitCode(1);
@@ -937,7 +770,7 @@ void TDravikoMain::FinishBurn()
         BeforeBurn();
         return;
     }
-    if (m_view && m_view->ShutDownChecked()) {
+    if (m_view && m_panel.View()->ShutDownChecked()) {
         WriteLogFile();
         ShutDownWindows();
         m_view->Close();
@@ -952,16 +785,16 @@ void TDravikoMain::WriteLogFile()
     const std::string path = LogFilePath();
     MakeFolder(path.substr(0, path.rfind('/')));
     if (m_view)
-        WriteFileAtomically(path, m_view->Log().PlainText());
+        WriteFileAtomically(path, m_panel.View()->Log().PlainText());
 }
 
 void TDravikoMain::AdvanceClicked()
 {
     if (!m_view)
         return;
-    m_view->SetAdvanceVisible(false);
-    m_view->SetOptionsVisible(true);
-    m_view->ClearLog();
+    m_panel.View()->SetAdvanceVisible(false);
+    m_panel.View()->SetOptionsVisible(true);
+    m_panel.View()->ClearLog();
     m_view->ShowProcessPanel(false);
     SetCaption(m_savedCaption.empty() ? m_caption : m_savedCaption);
     m_taskbar->SetProgress(0);
@@ -1006,7 +839,7 @@ void TDravikoMain::EraseClicked()
 
 bool TDravikoMain::CloseQuery()
 {
-    if (m_run.burning && m_view && m_view->CancelEnabled()) {
+    if (m_run.burning && m_view && m_panel.View()->CancelEnabled()) {
         CancelClicked();
         return false;
     }

@@ -15,6 +15,7 @@
 
 #include "tools/framework/TaskbarProgress.h"
 #include "tools/framework/forms/FormRunner.h"
+#include "tools/framework/forms/RunPanel.h"
 #include "tools/framework/forms/ToolMainForm.h"
 #include "tools/image/draviko/DravikoImage.h"
 #include "tools/image/draviko/DravikoSettings.h"
@@ -23,7 +24,6 @@ namespace Quorvex {
 
 class Tfrm_DravikoOptions;
 class Tfrm_ImagePrepare;
-class ReadBackVerifier;
 
 // Draviko's own dialogs, shown modally.
 class IDravikoDialogs {
@@ -48,36 +48,16 @@ public:
     virtual void SetCapacity(int percent, unsigned color, const std::string& hint) = 0;
     virtual void SetTotal(const std::string& text) = 0;
     virtual void SetFree(const std::string& text) = 0;
-    virtual void SetAction(const std::string& text) = 0;
-    virtual void SetDiscProgress(int value, int maximum) = 0;
-    virtual void SetBufferProgress(int value, int maximum) = 0;
-    virtual void SetDiscProgressLabel(const std::string& text) = 0;
-    virtual void SetBufferLabel(const std::string& text) = 0;
-    virtual void SetUsage(const std::string& text) = 0;
-    virtual void SetWritten(const std::string& text) = 0;
-    virtual void SetElapsed(const std::string& text) = 0;
-    virtual void SetRemaining(const std::string& text) = 0;
-    virtual void SetCancel(bool visible, bool enabled) = 0;
-    virtual bool CancelEnabled() const = 0;
-    virtual void SetAdvanceVisible(bool visible) = 0;
-    virtual void SetOptionsVisible(bool visible) = 0;
-    virtual bool VerifyChecked() const = 0;
-    virtual void SetVerifyChecked(bool checked) = 0;
-    virtual bool ShutDownChecked() const = 0;
-    virtual ILogView& Log() = 0;
-    virtual void ClearLog() = 0;
+    // The burn's progress panel, with the buffer bar and the verify box.
+    virtual IRunPanelView& RunPanelView() = 0;
 };
 
 // The state of a run.
 struct DravikoRun {
-    bool burning = false, burnStarted = false, finalizing = false, failed = false;
-    bool verifying = false, readBackFailed = false;
+    bool burning = false, burnStarted = false, failed = false;
+    bool readBackFailed = false;
     int speedFactor = 1385;
-    int elapsedSeconds = 0, speedTicks = 0;
-    double percent = 0, deviceBuffer = 0, bytesWritten = 0, imageSize = 0;
-    std::string averageSpeed;
     std::string eraseError;
-    std::int64_t checked = 0, errors = 0;
 };
 
 // The capacity wheel's colour when the image does not fit.
@@ -144,7 +124,6 @@ protected:
 private:
     void BuildActionTable();
     void ConnectEvents();
-    void TimedLine(const std::string& text, std::uint32_t color = LogColor::Default);
     void SetCaption(const std::string& text);
     void InsertDisc(const std::string& message, const std::string& media);
     bool DiscIsEmpty(int code);
@@ -159,10 +138,6 @@ private:
     void CueRoad();
     void RawRoad();
     void PrepareAndBurn();
-    void StopRunTimers();
-    void ResetProgress();
-    void ShowProgress();
-    void EstimateSpeed();
     void Finalized();
     void BurnDone(const std::string& error);
     void VerifyDisc();
@@ -182,10 +157,9 @@ private:
     std::string m_caption, m_savedCaption;
     std::string m_writing;
     DravikoRun m_run;
-    std::unique_ptr<ITimer> m_detailsTimer, m_progressTimer, m_mainTimer, m_elapsedTimer, m_hundredTimer, m_verifyTimer,
-        m_writeDoneTimer, m_startTimer;
+    RunPanel m_panel;
+    std::unique_ptr<ITimer> m_detailsTimer, m_hundredTimer, m_verifyTimer, m_writeDoneTimer, m_startTimer;
     std::unique_ptr<IWorker> m_burnWorker;
-    std::unique_ptr<ReadBackVerifier> m_verifier;
     std::unique_ptr<TWin7TaskProgressBar> m_taskbar = std::make_unique<TWin7TaskProgressBar>(0, nullptr);
     std::unique_ptr<TSystemCritical> m_awake = std::make_unique<TSystemCritical>(nullptr);
     std::function<std::tm()> m_now;

@@ -26,8 +26,6 @@ namespace {
 
 constexpr double kMB = 1048576.0;
 constexpr double kGB = 1073741824.0;
-// The remaining time is estimated only past this many bytes.
-constexpr double kEstimateStart = 10000000.0;
 constexpr const char* kMain = SettingsKeys::kMainSection;
 constexpr const char* kMediaSection = "ISO";
 constexpr int kDiscItems = 7;
@@ -92,7 +90,7 @@ WindowSettings ReadWindowSettings(const TSettingsFile& settings)
 Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, ICompilationDialogs& dialogs,
                      Arguments arguments, std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_dialogs(dialogs),
-      m_arguments(std::move(arguments)), m_now(LocalNow)
+      m_arguments(std::move(arguments)), m_panel(services, [this] { return m_now(); }), m_now(LocalNow)
 {
     m_editor = std::make_unique<CompilationEditor>(*this, m_compilation, forms,
                                                    [this](const std::vector<std::string>& paths) { AddFiles(paths); });
@@ -107,12 +105,12 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
     m_window = ReadWindowSettings(settings);
     m_editor->SetDoneColor(m_window.discColor);
     ITimers& timers = services.timers;
-    m_progressTimer = timers.Create(100, false, [this] { ShowProgress(); });
-    m_mainTimer = timers.Create(1000, false, [this] { EstimateRemaining(); });
-    m_elapsedTimer = timers.Create(1000, false, [this] {
-        ++m_run.elapsedSeconds;
-        if (m_view)
-            m_view->SetElapsed(ClockText(m_run.elapsedSeconds));
+    m_panel.SetLayout({{"Captions", "ImageProgress", "Image progress:"}, true});
+    m_panel.OnPercent([this](int percent) {
+        if (!m_view)
+            return;
+        m_view->SetCaption(std::to_string(percent) + "% " + m_run.caption);
+        m_taskbar->SetProgress(percent);
     });
     m_hundredTimer = timers.Create(100, true, [this] {
         if (m_view)
@@ -136,16 +134,12 @@ void Tfrm_Main::SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_pt
     m_awake = std::make_unique<TSystemCritical>(std::move(keepAwake));
 }
 
-void Tfrm_Main::TimedLine(const std::string& text, std::uint32_t color)
-{
-    AddToLog(TimeStampText(m_now()) + text, color);
-}
-
 void Tfrm_Main::Attach(IQuentilView& view)
 {
     m_view = &view;
     AttachMainView(view);
-    AttachLog(&view.Log());
+    m_panel.Attach(view.RunPanelView());
+    AttachLog(&view.RunPanelView().Log());
     ConnectEvents();
     LoadSettings();
 }
@@ -215,17 +209,15 @@ void Tfrm_Main::ConnectEvents()
 {
     TQuorvexEvents& events = Burner().Events();
     events.OnProcess.Set([this](TQuorvexSDK&, float percent, float, float, double written, double size) {
-        m_run.percent = percent;
-        m_run.bytesWritten = written;
-        m_run.imageSize = size;
+        m_panel.Progress(percent, 0, written, size);
         if (!m_run.building || m_run.firstProgressSeen)
             return;
         m_run.firstProgressSeen = true;
         const std::string sizeText = size <= kGB ? GroupedText(size / kMB) + " " + T("Strings2", "MB", "MB")
                                                  : FixedText(size / kGB, 2) + " " + T("Strings2", "GB", "GB");
-        TimedLine(std::to_string(m_compilation.Totals().files) + " " + T("v8.0", "files", "files") + " (" + sizeText +
-                  ")");
-        TimedLine(T("Strings", "BuildStart", "Build process started"));
+        m_panel.TimedLine(std::to_string(m_compilation.Totals().files) + " " + T("v8.0", "files", "files") + " (" +
+                          sizeText + ")");
+        m_panel.TimedLine(T("Strings", "BuildStart", "Build process started"));
     });
     events.OnBurnDone.Set([this](TQuorvexSDK&, const SdkString& error) { BurnDone(Utf16ToUtf8(error)); });
 }
@@ -419,32 +411,17 @@ bool Tfrm_Main::StartImage(const std::string& imageFile)
     m_run.imageFile = imageFile;
     Burner().SetImageFilePath(Utf8ToUtf16(imageFile));
     m_writing = T("v3.0", "WritingImage", "Writing to image") + "...";
-    ResetProgressPanel();
+    m_panel.Reset();
     ShowProcessPanel();
     return true;
-}
-
-void Tfrm_Main::ResetProgressPanel()
-{
-    if (!m_view)
-        return;
-    m_view->SetElapsed("...");
-    m_view->SetRemaining("...");
-    m_view->SetWritten("");
-    m_view->SetDiscProgress(0);
 }
 
 void Tfrm_Main::ShowProcessPanel()
 {
     if (!m_view)
         return;
-    m_view->SetWritten("");
-    m_view->SetAdvanceVisible(false);
-    m_view->SetCancel(true, true);
-    m_view->SetOptionsVisible(true);
     m_view->ShowProcessPanel(true);
-    m_view->SetAction(T("Messages", "Prepare", "Preparing compilation") + "...");
-    m_view->SetRemaining(T("v3.0", "Calculation", "calculation") + "...");
+    m_panel.Begin(T("Messages", "Prepare", "Preparing compilation") + "...");
     StartBurn();
 }
 
@@ -465,14 +442,12 @@ void Tfrm_Main::StartBurn()
     AddToLog("");
     m_taskbar->SetStyle(tbpsNormal);
     m_taskbar->SetVisible(true);
-    m_run.elapsedSeconds = 0;
-    m_view->SetElapsed("00:00:00");
-    m_run.percent = m_run.bytesWritten = m_run.imageSize = 0;
-    m_run.ticks = 0;
-    m_elapsedTimer->Start();
-    m_mainTimer->Start();
-    m_progressTimer->Start();
-    TimedLine(T("v8.0", "ApplySettings", "Applying settings"));
+    m_panel.View()->SetElapsed("00:00:00");
+    m_panel.StartClock();
+    // An image has no 1x speed: no average speed is estimated.
+    m_panel.StartProgress(m_writing, 0);
+    m_panel.StartEstimate();
+    m_panel.TimedLine(T("v8.0", "ApplySettings", "Applying settings"));
     PrepareSettings settings;
     settings.maxChars = m_maxChars;
     settings.dates = m_options.dates;
@@ -491,9 +466,9 @@ void Tfrm_Main::StartBurn()
         errors = prepare.PrepareErrors();
     }
     if (cancelled) {
-        StopRunTimers();
+        m_panel.StopTimers();
         const std::string text = T("Captions4", "Cancelled", "Operation cancelled by user");
-        TimedLine(text, LogColor::Red);
+        m_panel.TimedLine(text, LogColor::Red);
         return EndRun(text);
     }
     const std::string failed = T("v3.0", "PrepareFailed", "Prepare process failed");
@@ -502,12 +477,12 @@ void Tfrm_Main::StartBurn()
     // its explanation.
     const bool explained = sdk.LastError() == 145 || sdk.LastError() == 175;
     if (errors > 0 && !explained) {
-        StopRunTimers();
-        TimedLine(failed, LogColor::Red);
+        m_panel.StopTimers();
+        m_panel.TimedLine(failed, LogColor::Red);
         return EndRun(failed);
     }
     if (sdk.LastError() != 0) {
-        StopRunTimers();
+        m_panel.StopTimers();
         std::string detail;
         if (sdk.LastError() == 175)
             detail = T("v17.7", "BigSize",
@@ -517,12 +492,12 @@ void Tfrm_Main::StartBurn()
             detail = T("Messages", "NotEnough", "There is not enough space on the disc");
         else
             detail = std::to_string(sdk.LastError()) + " " + Utf16ToUtf8(sdk.LastErrorText());
-        TimedLine(failed + " (" + detail + ")", LogColor::Red);
+        m_panel.TimedLine(failed + " (" + detail + ")", LogColor::Red);
         return EndRun(failed);
     }
     m_run.building = true;
     if (Common().sleep) {
-        TimedLine(T("v10.5", "NoSleep", "Anti-sleep mode activated"));
+        m_panel.TimedLine(T("v10.5", "NoSleep", "Anti-sleep mode activated"));
         m_awake->SetIsCritical(true);
     }
     auto started = std::make_shared<bool>(false);
@@ -534,58 +509,23 @@ void Tfrm_Main::StartBurn()
                                             });
 }
 
-void Tfrm_Main::StopRunTimers()
-{
-    m_elapsedTimer->Stop();
-    m_mainTimer->Stop();
-    m_progressTimer->Stop();
-}
-
 void Tfrm_Main::EndRun(const std::string& action)
 {
     m_run.failed = true;
-    m_view->SetAction(action);
+    m_panel.View()->SetAction(action);
     FinishBurn();
-}
-
-void Tfrm_Main::ShowProgress()
-{
-    if (!m_view)
-        return;
-    const int percent = static_cast<int>(std::lround(m_run.percent));
-    if (percent >= 0 && percent <= 100) {
-        m_view->SetDiscProgress(percent);
-        m_view->SetAction(m_writing + " " + std::to_string(percent) + "%");
-        m_view->SetCaption(std::to_string(percent) + "% " + m_run.caption);
-        m_taskbar->SetProgress(percent);
-    }
-    if (m_run.bytesWritten <= m_run.imageSize)
-        m_view->SetWritten(GroupedText(m_run.bytesWritten / kMB) + " " + T("Strings", "Of", "of") + " " +
-                           GroupedText(m_run.imageSize / kMB) + " " + T("Strings", "Written", "MB written"));
-}
-
-void Tfrm_Main::EstimateRemaining()
-{
-    if (m_run.bytesWritten < kEstimateStart || !m_view)
-        return;
-    ++m_run.ticks;
-    const double written = m_run.bytesWritten - kEstimateStart;
-    if (written > 0)
-        m_view->SetRemaining(ClockText(static_cast<int>(m_run.imageSize / written * m_run.ticks - m_run.ticks)));
 }
 
 void Tfrm_Main::BurnDone(const std::string& error)
 {
     if (!m_run.building)
         return;
-    m_mainTimer->Stop();
-    m_progressTimer->Stop();
-    m_elapsedTimer->Stop();
+    m_panel.StopTimers();
     m_taskbar->SetProgress(100);
-    if (m_view) {
-        m_view->SetDiscProgress(100);
-        m_view->SetRemaining("...");
-        m_view->SetWritten("");
+    if (IRunPanelView* panel = m_panel.View()) {
+        panel->SetDiscProgress(100, 100);
+        panel->SetRemaining("...");
+        panel->SetWritten("");
     }
     if (!error.empty()) {
         m_run.failed = true;
@@ -593,17 +533,17 @@ void Tfrm_Main::BurnDone(const std::string& error)
         std::error_code ignored;
         std::filesystem::remove(m_run.imageFile, ignored);
         m_taskbar->SetStyle(tbpsError);
-        TimedLine(T("v3.0", "WriteFailed", "Build process failed") + " (" + error + ")", LogColor::Red);
+        m_panel.TimedLine(T("v3.0", "WriteFailed", "Build process failed") + " (" + error + ")", LogColor::Red);
         if (m_view) {
-            m_view->SetAction(T("Messages", "Failed", "Process failed"));
+            m_panel.View()->SetAction(T("Messages", "Failed", "Process failed"));
             m_view->Beep(true);
         }
     } else {
         if (m_view) {
-            m_view->SetAction(T("Messages", "Success", "Process completed successfully"));
+            m_panel.View()->SetAction(T("Messages", "Success", "Process completed successfully"));
             m_view->Beep(false);
         }
-        TimedLine(T("v3.0", "WriteProcess", "Build process completed successfully"), LogColor::Green);
+        m_panel.TimedLine(T("v3.0", "WriteProcess", "Build process completed successfully"), LogColor::Green);
     }
     m_writeDoneTimer->Start();
 }
@@ -612,22 +552,20 @@ void Tfrm_Main::FinishBurn()
 {
     m_run.building = false;
     Burner().ClearAll();
-    m_elapsedTimer->Stop();
+    m_panel.StopTimers();
     m_hundredTimer->Start();
     AddToLog("");
     AddToLog(T("Captions4", "ImageSize", "Image file size:") + " " +
                  GroupedText(static_cast<double>(FileSize64(m_run.imageFile)) / kMB) + " " + T("Strings2", "MB", "MB"),
              LogColor::Blue);
-    AddToLog(T("Strings", "TotalTime", "Total time:") + " " + ClockText(m_run.elapsedSeconds), LogColor::Blue);
-    m_view->SetCancel(false, false);
-    ResetProgressPanel();
-    m_view->SetOptionsVisible(false);
-    m_view->SetAdvanceVisible(true);
+    AddToLog(T("Strings", "TotalTime", "Total time:") + " " + ClockText(m_panel.ElapsedSeconds()), LogColor::Blue);
+    m_panel.Reset();
+    m_panel.RunEnded();
     if (Common().sleep)
         m_awake->SetIsCritical(false);
     SaveLogFile();
     SetExitCode(m_run.failed ? 1 : 0);
-    if (m_view->ShutDownChecked()) {
+    if (m_panel.View()->ShutDownChecked()) {
         WriteLogFile();
         ShutDownWindows();
         m_view->Close();
@@ -641,7 +579,7 @@ void Tfrm_Main::WriteLogFile()
 {
     const std::string path = LogFilePath();
     MakeFolder(path.substr(0, path.rfind('/')));
-    WriteFileAtomically(path, m_view->Log().PlainText());
+    WriteFileAtomically(path, m_panel.View()->Log().PlainText());
 }
 
 void Tfrm_Main::CancelClicked()
@@ -649,22 +587,14 @@ void Tfrm_Main::CancelClicked()
     if (Services().messages.Show(T("v2.1.5", "Cancel2", "Are you sure you want to cancel?"), MessageKind::Warning,
                                  MessageButtons::YesNo) != MessageAnswer::Yes)
         return;
-    m_view->SetCancel(true, false);
-    const std::string cancelling = T("Strings", "Cancelling", "Cancelling");
-    TimedLine(cancelling, LogColor::Red);
-    m_mainTimer->Stop();
-    m_progressTimer->Stop();
-    m_view->SetRemaining("...");
-    m_view->SetDiscProgress(100);
-    m_view->SetWritten("");
-    m_view->SetAction(cancelling + "...");
+    m_panel.Cancelling();
     Burner().Abort();
 }
 
 void Tfrm_Main::AdvanceClicked()
 {
-    m_view->SetAdvanceVisible(false);
-    m_view->SetOptionsVisible(true);
+    m_panel.View()->SetAdvanceVisible(false);
+    m_panel.View()->SetOptionsVisible(true);
     ShowProject();
 }
 
@@ -674,7 +604,7 @@ void Tfrm_Main::ShowProject()
     SetCaption(m_run.caption.empty() ? m_caption : m_run.caption);
     m_taskbar->SetProgress(0);
     m_taskbar->SetVisible(false);
-    m_view->ClearLog();
+    m_panel.View()->ClearLog();
 }
 
 // ---- Compilation commands
@@ -724,7 +654,7 @@ void Tfrm_Main::AddFiles(const std::vector<std::string>& paths)
 
 bool Tfrm_Main::CloseQuery()
 {
-    if (m_run.building && m_view && m_view->CancelEnabled()) {
+    if (m_run.building && m_view && m_panel.View()->CancelEnabled()) {
         CancelClicked();
         return false;
     }

@@ -21,6 +21,7 @@
 #include "tools/framework/CommandLine.h"
 #include "tools/framework/TaskbarProgress.h"
 #include "tools/framework/forms/FormRunner.h"
+#include "tools/framework/forms/RunPanel.h"
 #include "tools/framework/forms/ToolMainForm.h"
 
 namespace Quorvex::Quentil {
@@ -64,18 +65,8 @@ public:
     // A bootable compilation hides the file-system box.
     virtual void SetBootTool(bool boot) = 0;
     virtual void SetDiscItems(const std::vector<std::string>& items) = 0;
-    virtual void SetAction(const std::string& text) = 0;
-    virtual void SetDiscProgress(int value) = 0;
-    virtual void SetWritten(const std::string& text) = 0;
-    virtual void SetElapsed(const std::string& text) = 0;
-    virtual void SetRemaining(const std::string& text) = 0;
-    virtual void SetCancel(bool visible, bool enabled) = 0;
-    virtual bool CancelEnabled() const = 0;
-    virtual void SetAdvanceVisible(bool visible) = 0;
-    virtual void SetOptionsVisible(bool visible) = 0;
-    virtual bool ShutDownChecked() const = 0;
-    virtual ILogView& Log() = 0;
-    virtual void ClearLog() = 0;
+    // The build's progress panel: no buffer bar and no verify box.
+    virtual IRunPanelView& RunPanelView() = 0;
     // The error sound for a failed build, the default one for a success.
     virtual void Beep(bool error) = 0;
 };
@@ -83,9 +74,6 @@ public:
 // The state of one build.
 struct Run {
     bool building = false, firstProgressSeen = false, failed = false;
-    int elapsedSeconds = 0;
-    int ticks = 0;
-    double percent = 0, bytesWritten = 0, imageSize = 0;
     std::string caption;
     std::string imageFile;
 };
@@ -133,19 +121,14 @@ public:
 private:
     void BuildActionTable();
     void ConnectEvents();
-    void TimedLine(const std::string& text, std::uint32_t color = LogColor::Default);
     void SetCaption(const std::string& text);
     void PrepareDiscLabel();
     void ResetCompilation(bool emptyProject = true);
     bool StartImage(const std::string& imageFile);
-    void ResetProgressPanel();
     void ShowProcessPanel();
     void StartBurn();
     void EndRun(const std::string& action);
-    void StopRunTimers();
     std::string FileSystemText();
-    void ShowProgress();
-    void EstimateRemaining();
     void BurnDone(const std::string& error);
     void ShowProject();
     void WriteLogFile();
@@ -163,8 +146,8 @@ private:
     int m_maxChars = 127;
     bool m_confirm = true;
     Run m_run;
-    std::unique_ptr<ITimer> m_progressTimer, m_mainTimer, m_elapsedTimer, m_hundredTimer, m_writeDoneTimer,
-        m_startTimer;
+    RunPanel m_panel;
+    std::unique_ptr<ITimer> m_hundredTimer, m_writeDoneTimer, m_startTimer;
     std::unique_ptr<IWorker> m_burnWorker;
     std::unique_ptr<TWin7TaskProgressBar> m_taskbar = std::make_unique<TWin7TaskProgressBar>(0, nullptr);
     std::unique_ptr<TSystemCritical> m_awake = std::make_unique<TSystemCritical>(nullptr);

@@ -73,16 +73,16 @@ QtRunPanel::QtRunPanel(QWidget* parent) : QWidget(parent)
     // Each check box with its text beside it, as the window's texts name them.
     m_verify = new QCheckBox(m_options);
     m_verify->setObjectName(QStringLiteral("chk_Verify"));
-    auto* verifyText = new QLabel(QStringLiteral("Verify disc"), m_options);
-    verifyText->setObjectName(QStringLiteral("lbl_Verify"));
-    verifyText->setBuddy(m_verify);
+    m_verifyText = new QLabel(QStringLiteral("Verify disc"), m_options);
+    m_verifyText->setObjectName(QStringLiteral("lbl_Verify"));
+    m_verifyText->setBuddy(m_verify);
     m_shutDown = new QCheckBox(m_options);
     m_shutDown->setObjectName(QStringLiteral("chk_ShutDown"));
     auto* shutDownText = new QLabel(QStringLiteral("Shutdown when done"), m_options);
     shutDownText->setObjectName(QStringLiteral("lbl_Shutdown"));
     shutDownText->setBuddy(m_shutDown);
     options->addWidget(m_verify);
-    options->addWidget(verifyText);
+    options->addWidget(m_verifyText);
     options->addSpacing(12);
     options->addWidget(m_shutDown);
     options->addWidget(shutDownText);
@@ -104,6 +104,12 @@ QtRunPanel::QtRunPanel(QWidget* parent) : QWidget(parent)
         if (m_advanced)
             m_advanced();
     });
+}
+
+void QtRunPanel::ShowBufferAndVerify(bool shown)
+{
+    for (QWidget* part : std::initializer_list<QWidget*>{m_bufferLabel, m_usage, m_buffer, m_verify, m_verifyText})
+        part->setVisible(shown);
 }
 
 void QtRunPanel::SetAction(const std::string& text)
@@ -159,6 +165,8 @@ void QtRunPanel::SetCancel(bool visible, bool enabled)
 {
     m_cancel->setVisible(visible);
     m_cancel->setEnabled(enabled);
+    if (visible && enabled)
+        m_cancel->setFocus();
 }
 
 bool QtRunPanel::CancelEnabled() const

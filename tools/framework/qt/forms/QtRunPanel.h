@@ -25,6 +25,9 @@ public:
 
     void OnCancel(std::function<void()> clicked) { m_cancelled = std::move(clicked); }
     void OnAdvance(std::function<void()> clicked) { m_advanced = std::move(clicked); }
+    // A run that writes no disc has no recorder buffer to watch and no
+    // disc to verify.
+    void ShowBufferAndVerify(bool shown);
 
     void SetAction(const std::string& text) override;
     void SetDiscProgress(int value, int maximum) override;
@@ -59,6 +62,7 @@ private:
     QLabel* m_remaining;
     QWidget* m_options;
     QCheckBox* m_verify;
+    QLabel* m_verifyText;
     QCheckBox* m_shutDown;
     QPushButton* m_cancel;
     QPushButton* m_advance;

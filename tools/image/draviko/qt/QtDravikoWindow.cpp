@@ -1,12 +1,10 @@
 #include "tools/image/draviko/qt/QtDravikoWindow.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,7 +16,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "tools/framework/qt/forms/QtLogView.h"
+#include "tools/framework/qt/forms/QtRunPanel.h"
 #include "tools/framework/qt/forms/QtToolWindow.h"
 #include "tools/framework/qt/forms/QtWaitPanel.h"
 #include "tools/image/draviko/DravikoPrepare.h"
@@ -71,7 +69,10 @@ QtDravikoWindow::QtDravikoWindow(TDravikoMain& presenter) : m_presenter(presente
     setMinimumSize(408, 320);
     m_pages = new QStackedWidget(this);
     m_pages->addWidget(BuildImagePanel());
-    m_pages->addWidget(BuildProcessPanel());
+    m_panel = new QtRunPanel(m_pages);
+    m_panel->OnCancel([this] { m_presenter.CancelClicked(); });
+    m_panel->OnAdvance([this] { m_presenter.AdvanceClicked(); });
+    m_pages->addWidget(m_panel);
     setCentralWidget(m_pages);
     BuildToolbar();
     const FormServices& services = presenter.Services();
@@ -153,90 +154,6 @@ QWidget* QtDravikoWindow::BuildImagePanel()
         if (!m_filling)
             m_presenter.DiscSizeChosen();
     });
-    return panel;
-}
-
-QWidget* QtDravikoWindow::BuildProcessPanel()
-{
-    auto* panel = new QWidget(m_pages);
-    panel->setObjectName(QStringLiteral("pnl_Process"));
-    auto* layout = new QVBoxLayout(panel);
-    m_action = new QLabel(panel);
-    m_action->setObjectName(QStringLiteral("pnl_Action"));
-    QFont bold = m_action->font();
-    bold.setBold(true);
-    m_action->setFont(bold);
-    layout->addWidget(m_action);
-    m_log = new QtLogView(panel);
-    m_log->setObjectName(QStringLiteral("mem_MainLog"));
-    layout->addWidget(m_log, 1);
-    auto* grid = new QGridLayout();
-    auto label = [panel](const char* name) {
-        auto* l = new QLabel(panel);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
-    auto bar = [panel](const char* name) {
-        auto* b = new QProgressBar(panel);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
-    };
-    m_discLabel = label("lbl_DiscProgress");
-    m_written = label("lbl_Written");
-    m_disc = bar("prg_Disc");
-    m_bufferLabel = label("lbl_Buffer");
-    m_usage = label("lbl_UsageValue");
-    m_buffer = bar("prg_Buffer");
-    m_elapsed = label("lbl_TimeElapsedValue");
-    m_remaining = label("lbl_TimeRemainingValue");
-    const std::pair<QWidget*, QWidget*> rows[] = {{m_discLabel, m_written},
-                                                  {m_disc, nullptr},
-                                                  {m_bufferLabel, m_usage},
-                                                  {m_buffer, nullptr},
-                                                  {label("lbl_TimeElapsed"), m_elapsed},
-                                                  {label("lbl_TimeRemaining"), m_remaining}};
-    int at = 0;
-    for (const auto& [left, right] : rows) {
-        if (right) {
-            grid->addWidget(left, at, 0);
-            grid->addWidget(right, at, 1, Qt::AlignRight);
-        } else {
-            grid->addWidget(left, at, 0, 1, 2);
-        }
-        ++at;
-    }
-    layout->addLayout(grid);
-    auto* buttons = new QHBoxLayout();
-    m_options = new QWidget(panel);
-    m_options->setObjectName(QStringLiteral("pnl_Options"));
-    auto* options = new QHBoxLayout(m_options);
-    options->setContentsMargins(0, 0, 0, 0);
-    m_verify = new QCheckBox(m_options);
-    m_verify->setObjectName(QStringLiteral("chk_Verify"));
-    m_shutDown = new QCheckBox(m_options);
-    m_shutDown->setObjectName(QStringLiteral("chk_ShutDown"));
-    auto* verifyText = label("lbl_Verify");
-    verifyText->setBuddy(m_verify);
-    auto* shutDownText = label("lbl_Shutdown");
-    shutDownText->setBuddy(m_shutDown);
-    options->addWidget(m_verify);
-    options->addWidget(verifyText);
-    options->addSpacing(12);
-    options->addWidget(m_shutDown);
-    options->addWidget(shutDownText);
-    buttons->addWidget(m_options);
-    buttons->addStretch();
-    m_cancel = new QPushButton(panel);
-    m_cancel->setObjectName(QStringLiteral("btn_Cancel"));
-    m_advance = new QPushButton(panel);
-    m_advance->setObjectName(QStringLiteral("btn_Advance"));
-    m_advance->hide();
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_advance);
-    buttons->addStretch();
-    layout->addLayout(buttons);
-    connect(m_cancel, &QPushButton::clicked, this, [this] { m_presenter.CancelClicked(); });
-    connect(m_advance, &QPushButton::clicked, this, [this] { m_presenter.AdvanceClicked(); });
     return panel;
 }
 
@@ -359,101 +276,9 @@ void QtDravikoWindow::SetFree(const std::string& text)
     m_free->setText(Q(text));
 }
 
-void QtDravikoWindow::SetAction(const std::string& text)
+IRunPanelView& QtDravikoWindow::RunPanelView()
 {
-    if (m_action->text() != Q(text))
-        m_action->setText(Q(text));
-}
-
-void QtDravikoWindow::SetDiscProgress(int value, int maximum)
-{
-    m_disc->setMaximum(maximum);
-    m_disc->setValue(value);
-}
-
-void QtDravikoWindow::SetBufferProgress(int value, int maximum)
-{
-    m_buffer->setMaximum(maximum);
-    m_buffer->setValue(value);
-}
-
-void QtDravikoWindow::SetDiscProgressLabel(const std::string& text)
-{
-    m_discLabel->setText(Q(text));
-}
-
-void QtDravikoWindow::SetBufferLabel(const std::string& text)
-{
-    m_bufferLabel->setText(Q(text));
-}
-
-void QtDravikoWindow::SetUsage(const std::string& text)
-{
-    m_usage->setText(Q(text));
-}
-
-void QtDravikoWindow::SetWritten(const std::string& text)
-{
-    if (m_written->text() != Q(text))
-        m_written->setText(Q(text));
-}
-
-void QtDravikoWindow::SetElapsed(const std::string& text)
-{
-    m_elapsed->setText(Q(text));
-}
-
-void QtDravikoWindow::SetRemaining(const std::string& text)
-{
-    m_remaining->setText(Q(text));
-}
-
-void QtDravikoWindow::SetCancel(bool visible, bool enabled)
-{
-    m_cancel->setVisible(visible);
-    m_cancel->setEnabled(enabled);
-}
-
-bool QtDravikoWindow::CancelEnabled() const
-{
-    return m_cancel->isVisible() && m_cancel->isEnabled();
-}
-
-void QtDravikoWindow::SetAdvanceVisible(bool visible)
-{
-    m_advance->setVisible(visible);
-    if (visible)
-        m_advance->setFocus();
-}
-
-void QtDravikoWindow::SetOptionsVisible(bool visible)
-{
-    m_options->setVisible(visible);
-}
-
-bool QtDravikoWindow::VerifyChecked() const
-{
-    return m_verify->isChecked();
-}
-
-void QtDravikoWindow::SetVerifyChecked(bool checked)
-{
-    m_verify->setChecked(checked);
-}
-
-bool QtDravikoWindow::ShutDownChecked() const
-{
-    return m_shutDown->isChecked();
-}
-
-ILogView& QtDravikoWindow::Log()
-{
-    return *m_log;
-}
-
-void QtDravikoWindow::ClearLog()
-{
-    m_log->Clear();
+    return *m_panel;
 }
 
 void QtDravikoWindow::ApplyTheme(const std::string& styleSheetFile)

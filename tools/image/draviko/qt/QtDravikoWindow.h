@@ -7,18 +7,16 @@
 
 #include "tools/image/draviko/DravikoMain.h"
 
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
-class QPushButton;
 class QStackedWidget;
 class QToolBar;
 
 namespace Quorvex {
 
-class QtLogView;
+class QtRunPanel;
 
 class QtDravikoDialogs : public IDravikoDialogs {
 public:
@@ -49,24 +47,7 @@ public:
     void SetCapacity(int percent, unsigned color, const std::string& hint) override;
     void SetTotal(const std::string& text) override;
     void SetFree(const std::string& text) override;
-    void SetAction(const std::string& text) override;
-    void SetDiscProgress(int value, int maximum) override;
-    void SetBufferProgress(int value, int maximum) override;
-    void SetDiscProgressLabel(const std::string& text) override;
-    void SetBufferLabel(const std::string& text) override;
-    void SetUsage(const std::string& text) override;
-    void SetWritten(const std::string& text) override;
-    void SetElapsed(const std::string& text) override;
-    void SetRemaining(const std::string& text) override;
-    void SetCancel(bool visible, bool enabled) override;
-    bool CancelEnabled() const override;
-    void SetAdvanceVisible(bool visible) override;
-    void SetOptionsVisible(bool visible) override;
-    bool VerifyChecked() const override;
-    void SetVerifyChecked(bool checked) override;
-    bool ShutDownChecked() const override;
-    ILogView& Log() override;
-    void ClearLog() override;
+    IRunPanelView& RunPanelView() override;
     void ApplyTheme(const std::string& styleSheetFile) override;
     void ApplyIcons(IconSet set) override;
     void Close() override;
@@ -79,7 +60,6 @@ protected:
 private:
     void BuildToolbar();
     QWidget* BuildImagePanel();
-    QWidget* BuildProcessPanel();
 
     TDravikoMain& m_presenter;
     QStackedWidget* m_pages;
@@ -91,21 +71,7 @@ private:
     QComboBox* m_discSize = nullptr;
     QLabel* m_total = nullptr;
     QLabel* m_free = nullptr;
-    QLabel* m_action = nullptr;
-    QtLogView* m_log = nullptr;
-    QLabel* m_discLabel = nullptr;
-    QLabel* m_written = nullptr;
-    QProgressBar* m_disc = nullptr;
-    QLabel* m_bufferLabel = nullptr;
-    QLabel* m_usage = nullptr;
-    QProgressBar* m_buffer = nullptr;
-    QLabel* m_elapsed = nullptr;
-    QLabel* m_remaining = nullptr;
-    QWidget* m_options = nullptr;
-    QCheckBox* m_verify = nullptr;
-    QCheckBox* m_shutDown = nullptr;
-    QPushButton* m_cancel = nullptr;
-    QPushButton* m_advance = nullptr;
+    QtRunPanel* m_panel = nullptr;
     bool m_shown = false;
     bool m_filling = false;
 };

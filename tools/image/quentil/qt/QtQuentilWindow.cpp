@@ -1,25 +1,18 @@
 #include "tools/image/quentil/qt/QtQuentilWindow.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include "tools/data/compilation/DataToolTexts.h"
 #include "tools/data/compilation/qt/QtCompilationEditor.h"
-#include "tools/framework/qt/forms/QtLogView.h"
+#include "tools/framework/qt/forms/QtRunPanel.h"
 #include "tools/framework/qt/forms/QtToolWindow.h"
 
 namespace Quorvex::Quentil {
@@ -44,7 +37,11 @@ QtQuentilWindow::QtQuentilWindow(Tfrm_Main& presenter) : m_presenter(presenter)
     m_pages = new QStackedWidget(this);
     m_editor = new QtCompilationEditor(m_pages, presenter.Editor());
     m_pages->addWidget(m_editor);
-    m_pages->addWidget(BuildProcessPanel());
+    m_panel = new QtRunPanel(m_pages);
+    m_panel->ShowBufferAndVerify(false);
+    m_panel->OnCancel([this] { m_presenter.CancelClicked(); });
+    m_panel->OnAdvance([this] { m_presenter.AdvanceClicked(); });
+    m_pages->addWidget(m_panel);
     setCentralWidget(m_pages);
     if (auto* name = m_editor->findChild<QLineEdit*>(QStringLiteral("txt_DiscName")))
         connect(name, &QLineEdit::textEdited, this,
@@ -76,69 +73,6 @@ QtQuentilWindow::QtQuentilWindow(Tfrm_Main& presenter) : m_presenter(presenter)
     if (geometry.maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
     presenter.Attach(*this);
-}
-
-QWidget* QtQuentilWindow::BuildProcessPanel()
-{
-    auto* panel = new QWidget(m_pages);
-    panel->setObjectName(QStringLiteral("pnl_Process"));
-    auto* layout = new QVBoxLayout(panel);
-    m_action = new QLabel(panel);
-    m_action->setObjectName(QStringLiteral("pnl_Action"));
-    QFont bold = m_action->font();
-    bold.setBold(true);
-    m_action->setFont(bold);
-    layout->addWidget(m_action);
-    m_log = new QtLogView(panel);
-    m_log->setObjectName(QStringLiteral("mem_MainLog"));
-    layout->addWidget(m_log, 1);
-
-    auto* grid = new QGridLayout();
-    auto label = [panel](const char* name, const QString& text) {
-        auto* l = new QLabel(text, panel);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
-    m_written = label("lbl_Written", QString());
-    m_disc = new QProgressBar(panel);
-    m_disc->setObjectName(QStringLiteral("prg_Disc"));
-    m_disc->setRange(0, 100);
-    m_elapsed = label("lbl_TimeElapsedValue", QStringLiteral("..."));
-    m_remaining = label("lbl_TimeRemainingValue", QStringLiteral("..."));
-    grid->addWidget(label("lbl_DiscProgress", QStringLiteral("Image progress:")), 0, 0);
-    grid->addWidget(m_written, 0, 1, Qt::AlignRight);
-    grid->addWidget(m_disc, 1, 0, 1, 2);
-    grid->addWidget(label("lbl_TimeElapsed", QStringLiteral("Time elapsed:")), 2, 0);
-    grid->addWidget(m_elapsed, 2, 1, Qt::AlignRight);
-    grid->addWidget(label("lbl_TimeRemaining", QStringLiteral("Time remaining:")), 3, 0);
-    grid->addWidget(m_remaining, 3, 1, Qt::AlignRight);
-    layout->addLayout(grid);
-
-    auto* buttons = new QHBoxLayout();
-    m_options = new QWidget(panel);
-    m_options->setObjectName(QStringLiteral("pnl_Options"));
-    auto* options = new QHBoxLayout(m_options);
-    options->setContentsMargins(0, 0, 0, 0);
-    m_shutDown = new QCheckBox(m_options);
-    m_shutDown->setObjectName(QStringLiteral("chk_ShutDown"));
-    auto* shutDownText = new QLabel(QStringLiteral("Shutdown when done"), m_options);
-    shutDownText->setObjectName(QStringLiteral("lbl_Shutdown"));
-    shutDownText->setBuddy(m_shutDown);
-    options->addWidget(m_shutDown);
-    options->addWidget(shutDownText);
-    buttons->addWidget(m_options);
-    buttons->addStretch();
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), panel);
-    m_cancel->setObjectName(QStringLiteral("btn_Cancel"));
-    m_advance = new QPushButton(QStringLiteral("Advance"), panel);
-    m_advance->setObjectName(QStringLiteral("btn_Advance"));
-    m_advance->hide();
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_advance);
-    layout->addLayout(buttons);
-    connect(m_cancel, &QPushButton::clicked, this, [this] { m_presenter.CancelClicked(); });
-    connect(m_advance, &QPushButton::clicked, this, [this] { m_presenter.AdvanceClicked(); });
-    return panel;
 }
 
 void QtQuentilWindow::showEvent(QShowEvent* event)
@@ -194,71 +128,9 @@ void QtQuentilWindow::SetDiscItems(const std::vector<std::string>& items)
         disc->setItemText(i, Q(items[static_cast<std::size_t>(i)]));
 }
 
-void QtQuentilWindow::SetAction(const std::string& text)
+IRunPanelView& QtQuentilWindow::RunPanelView()
 {
-    if (m_action->text() != Q(text))
-        m_action->setText(Q(text));
-}
-
-void QtQuentilWindow::SetDiscProgress(int value)
-{
-    m_disc->setValue(value);
-}
-
-void QtQuentilWindow::SetWritten(const std::string& text)
-{
-    if (m_written->text() != Q(text))
-        m_written->setText(Q(text));
-}
-
-void QtQuentilWindow::SetElapsed(const std::string& text)
-{
-    m_elapsed->setText(Q(text));
-}
-
-void QtQuentilWindow::SetRemaining(const std::string& text)
-{
-    m_remaining->setText(Q(text));
-}
-
-void QtQuentilWindow::SetCancel(bool visible, bool enabled)
-{
-    m_cancel->setVisible(visible);
-    m_cancel->setEnabled(enabled);
-    if (visible && enabled)
-        m_cancel->setFocus();
-}
-
-bool QtQuentilWindow::CancelEnabled() const
-{
-    return m_cancel->isVisible() && m_cancel->isEnabled();
-}
-
-void QtQuentilWindow::SetAdvanceVisible(bool visible)
-{
-    m_advance->setVisible(visible);
-    if (visible)
-        m_advance->setFocus();
-}
-
-void QtQuentilWindow::SetOptionsVisible(bool visible)
-{
-    m_options->setVisible(visible);
-}
-
-bool QtQuentilWindow::ShutDownChecked() const
-{
-    return m_shutDown->isChecked();
-}
-
-ILogView& QtQuentilWindow::Log()
-{
-    return *m_log;
-}
-
-void QtQuentilWindow::ClearLog()
-{
-    m_log->Clear();
+    return *m_panel;
 }
 
 void QtQuentilWindow::Beep(bool)
