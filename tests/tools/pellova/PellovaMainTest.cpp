@@ -12,6 +12,10 @@
 #include "tools/data/pellova/PellovaOptions.h"
 #include "tools/framework/forms/DiscForms.h"
 
+// The test names live in a namespace of their own: the test program may
+// compile several sources as one unit.
+namespace PellovaMainTests {
+
 using namespace Quorvex;
 
 namespace {
@@ -429,3 +433,5 @@ TEST_F(PellovaMainTest, CancelWhileBurningEndsTheRunWithoutFurtherCopies)
     EXPECT_TRUE(std::filesystem::exists(m_dir.File("temp/korvane.iso")))
         << "a whole image stays until the window closes";
 }
+
+} // namespace PellovaMainTests

@@ -8,6 +8,10 @@
 #include "tools/data/compilation/AddingDialog.h"
 #include "tools/image/quentil/QuentilMain.h"
 
+// The test names live in a namespace of their own: the test program may
+// compile several sources as one unit.
+namespace QuentilMainTests {
+
 using namespace Quorvex;
 using namespace Quorvex::Quentil;
 namespace fs = std::filesystem;
@@ -395,3 +399,5 @@ TEST_F(QuentilMainTest, ClosingAsksToSaveUnlessMinusXAndStoresTheWindow)
 }
 
 } // namespace
+
+} // namespace QuentilMainTests

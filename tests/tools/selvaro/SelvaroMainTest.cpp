@@ -67,18 +67,18 @@ public:
 class Dialogs : public ISelvaroDialogs {
 public:
     explicit Dialogs(FormFakes::Timers& timers) : m_timers(timers) {}
-    void Run(Tfrm_Progress& form) override
+    void Run(Selvaro::Tfrm_Progress& form) override
     {
         form.Attach(progress);
         m_timers.Fire(10);
         m_timers.FireWhileRunning(0);
     }
-    void Run(Tfrm_Options& form) override
+    void Run(Selvaro::Tfrm_Options& form) override
     {
         if (onOptions)
             onOptions(form);
     }
-    void Run(Tfrm_CDText& form) override
+    void Run(Selvaro::Tfrm_CDText& form) override
     {
         if (onCdText)
             onCdText(form);
@@ -87,8 +87,8 @@ public:
     void ShowFileProperties(const std::string& path) override { properties.push_back(path); }
 
     ProgressView progress;
-    std::function<void(Tfrm_Options&)> onOptions;
-    std::function<void(Tfrm_CDText&)> onCdText;
+    std::function<void(Selvaro::Tfrm_Options&)> onOptions;
+    std::function<void(Selvaro::Tfrm_CDText&)> onCdText;
     std::vector<std::string> properties;
 
 private:
@@ -125,8 +125,8 @@ protected:
 
     void Create(const std::vector<std::string>& words = {})
     {
-        m_selvaro = std::make_unique<Tfrm_Main>(*m_sdk, m_fakes.services, m_runner, m_dialogs, m_clipboard,
-                                                ParseSelvaroArguments(words), m_dir.Path().string());
+        m_selvaro = std::make_unique<Selvaro::Tfrm_Main>(*m_sdk, m_fakes.services, m_runner, m_dialogs, m_clipboard,
+                                                         ParseSelvaroArguments(words), m_dir.Path().string());
         m_selvaro->Attach(m_view);
         m_selvaro->Shown();
     }
@@ -160,7 +160,7 @@ protected:
     Dialogs m_dialogs{m_fakes.timers};
     Clipboard m_clipboard;
     MainView m_view;
-    std::unique_ptr<Tfrm_Main> m_selvaro;
+    std::unique_ptr<Selvaro::Tfrm_Main> m_selvaro;
 };
 
 TEST_F(SelvaroMainTest, CommandLineBurnsThePlaylistWithItsTextsAndPauses)
@@ -254,8 +254,8 @@ TEST_F(SelvaroMainTest, FilesTheEngineRefusesAreListedAndTheDialogWaits)
     SetResult("AddFile", 7);
     const std::string bad = Track("bad.wav");
     std::filesystem::create_directory(m_dir.File("folder.wav"));
-    Tfrm_Progress progress(*m_sdk, m_fakes.services, {bad, Track("text.txt"), m_dir.File("folder.wav")}, {},
-                           [](AddedTrack) { FAIL() << "no row"; });
+    Selvaro::Tfrm_Progress progress(*m_sdk, m_fakes.services, {bad, Track("text.txt"), m_dir.File("folder.wav")}, {},
+                                    [](AddedTrack) { FAIL() << "no row"; });
     ProgressView view;
     progress.Attach(view);
     m_fakes.timers.Fire(10);
@@ -270,7 +270,7 @@ TEST_F(SelvaroMainTest, FilesTheEngineRefusesAreListedAndTheDialogWaits)
     // Unattended, the dialog closes after its scan; the main window keeps the errors.
     AddOptions unattended;
     unattended.closeWhenDone = true;
-    Tfrm_Progress closing(*m_sdk, m_fakes.services, {bad}, unattended, [](AddedTrack) {});
+    Selvaro::Tfrm_Progress closing(*m_sdk, m_fakes.services, {bad}, unattended, [](AddedTrack) {});
     ProgressView closingView;
     closing.Attach(closingView);
     m_fakes.timers.Fire(10);
@@ -288,7 +288,7 @@ TEST_F(SelvaroMainTest, OptionsDialogDefaultsStoreAndApplyThePause)
     Create();
     WithDrive();
     m_selvaro->AddTracks({Track("a.wav"), Track("b.wav")});
-    struct Page : IOptionsView {
+    struct Page : Selvaro::IOptionsView {
         void SetChecked(const std::string& c, bool v) override { checks[c] = v; }
         bool Checked(const std::string& c) const override { return checks.at(c); }
         void SetIndex(const std::string& c, int v) override { indexes[c] = v; }
@@ -305,7 +305,7 @@ TEST_F(SelvaroMainTest, OptionsDialogDefaultsStoreAndApplyThePause)
         bool volume = true;
     } page;
     m_selvaro->SetCopies(3);
-    m_dialogs.onOptions = [&page](Tfrm_Options& form) {
+    m_dialogs.onOptions = [&page](Selvaro::Tfrm_Options& form) {
         form.Attach(page);
         EXPECT_EQ(page.texts["txt_Cache"], "1024") << "the arrows' maximum";
         EXPECT_EQ(page.indexes["cb_Method"], 0);
@@ -342,7 +342,7 @@ TEST_F(SelvaroMainTest, CdTextEditorWritesTheTrackAndTheDisc)
         CdTextFields track, disc;
         bool trackPage = true;
     } editor;
-    m_dialogs.onCdText = [&editor](Tfrm_CDText& form) {
+    m_dialogs.onCdText = [&editor](Selvaro::Tfrm_CDText& form) {
         form.Attach(editor);
         editor.track.performer = "Singer";
         editor.track.title = "Tune";

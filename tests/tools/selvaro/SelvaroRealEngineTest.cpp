@@ -51,15 +51,15 @@ public:
 class Dialogs : public ISelvaroDialogs {
 public:
     explicit Dialogs(FormFakes::Timers& timers) : m_timers(timers) {}
-    void Run(Tfrm_Progress& form) override
+    void Run(Selvaro::Tfrm_Progress& form) override
     {
         QuietProgress view;
         form.Attach(view);
         m_timers.Fire(10);
         m_timers.FireWhileRunning(0);
     }
-    void Run(Tfrm_Options&) override {}
-    void Run(Tfrm_CDText&) override {}
+    void Run(Selvaro::Tfrm_Options&) override {}
+    void Run(Selvaro::Tfrm_CDText&) override {}
     bool ChooseColor(std::uint32_t&) override { return false; }
     void ShowFileProperties(const std::string&) override {}
 
@@ -96,7 +96,7 @@ TEST(SelvaroRealEngine, FilesGoneOrCutShortAfterAddingAreNamedAndLeftOff)
     NoClipboard clipboard;
     QuietView view;
     {
-        Tfrm_Main main(sdk, fakes.services, runner, dialogs, clipboard, {}, dir.Path().string());
+        Selvaro::Tfrm_Main main(sdk, fakes.services, runner, dialogs, clipboard, {}, dir.Path().string());
         main.Attach(view);
         main.Shown();
         fakes.timers.Fire(10);
