@@ -279,7 +279,12 @@ void Tfrm_Main::NewCompilation()
     m_editor->NewCompilation();
     PrepareDiscLabel();
     const ProjectSetup setup = SetupFor(m_type);
-    if (setup == ProjectSetup::VideoDvdDialog) {
+    if (setup == ProjectSetup::VideoDvdDialog && m_arguments.ExitAfterBurn()) {
+        // Nobody answers a dialog in a run that closes by itself: the
+        // folder on the command line is burned as a VIDEO_TS folder.
+        m_video.convertDvd = false;
+        sdk.SetProjectType(ptVideoDVD);
+    } else if (setup == ProjectSetup::VideoDvdDialog) {
         m_video.droppedPaths.clear();
         m_videoDialogs.ChooseMode(m_video, sdk);
     } else {
