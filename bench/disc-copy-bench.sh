@@ -20,11 +20,7 @@ host_name=bench_disc_copy_host
 source bench/host-bench-common.sh
 mkdir -p "$dir"
 
-source_disc="$dir/source-$sectors.img"
-if [[ ! -f "$source_disc" ]]; then
-  dd if=/dev/urandom of="$source_disc.part" bs=2048 count="$sectors" status=none
-  mv "$source_disc.part" "$source_disc"
-fi
+source_disc=$(random_disc)
 target_disc="$dir/target.img"
 export KORVANE_DRIVES="$dir/drives.txt"
 

@@ -21,11 +21,7 @@ host_name=../engine/Fennicor
 source bench/host-bench-common.sh
 mkdir -p "$dir/config/Korvane/Korvane"
 
-source_disc="$dir/source-$sectors.img"
-if [[ ! -f "$source_disc" ]]; then
-  dd if=/dev/urandom of="$source_disc.part" bs=2048 count="$sectors" status=none
-  mv "$source_disc.part" "$source_disc"
-fi
+source_disc=$(random_disc)
 image="$dir/backup.iso"
 printf '[E:]\nmedium = DVD+R\nstate = closed\nbacking = %s\n' "$source_disc" >"$dir/drives.txt"
 printf '[Korvane]\nFullCapacity=0\nSaveLog=0\nSleep=0\n' >"$dir/config/Korvane/Korvane/korvane.ini"

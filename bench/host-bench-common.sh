@@ -8,6 +8,17 @@ for f in "$library" "$host"; do
   [[ -f "$f" ]] || { echo "missing $f: build first" >&2; exit 1; }
 done
 
+# A disc of $sectors random 2048-byte sectors in $dir, made once and kept for
+# later runs; prints its path.
+random_disc() {
+  local disc="$dir/source-$sectors.img"
+  if [[ ! -f "$disc" ]]; then
+    dd if=/dev/urandom of="$disc.part" bs=2048 count="$sectors" status=none
+    mv "$disc.part" "$disc"
+  fi
+  echo "$disc"
+}
+
 # One timed run of a command: "seconds peak-KiB"; stops the script when the
 # command fails.
 timed() {
