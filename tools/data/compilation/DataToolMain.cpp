@@ -380,15 +380,6 @@ void DataToolMain::VerifyDisc()
                      });
 }
 
-void DataToolMain::WriteLogFile()
-{
-    if (!m_dataView)
-        return;
-    const std::string path = LogFilePath();
-    MakeFolder(path.substr(0, path.rfind('/')));
-    WriteFileAtomically(path, m_dataView->RunPanelView().Log().PlainText());
-}
-
 void DataToolMain::CancelClicked()
 {
     if (m_panel.ReadingBack()) {

@@ -134,7 +134,6 @@ protected:
     void EndRun(const std::string& action);
     void BurnDone(const std::string& error);
     void VerifyDisc();
-    void WriteLogFile();
 
     // The tool's steps and differences.
     virtual void ResetCompilation() = 0;

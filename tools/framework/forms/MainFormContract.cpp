@@ -41,7 +41,13 @@ void TMainFormContract::SaveLogFile(bool always)
 {
     TSettingsFile settings(m_services.settingsPath);
     settings.Load();
-    if (!m_log || !(always || settings.ReadBool(SettingsKeys::kMainSection, SettingsKeys::kSaveLog, true)))
+    if (always || settings.ReadBool(SettingsKeys::kMainSection, SettingsKeys::kSaveLog, true))
+        WriteLogFile();
+}
+
+void TMainFormContract::WriteLogFile()
+{
+    if (!m_log)
         return;
     const std::string path = LogFilePath();
     MakeFolder(path.substr(0, path.rfind('/')));

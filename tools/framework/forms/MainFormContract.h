@@ -74,6 +74,8 @@ public:
     // "log.txt" in the settings folder, replaced with the whole log when the
     // SaveLog option is on (or always); failures are ignored.
     void SaveLogFile(bool always = false);
+    // Writes the whole log now, whatever the SaveLog option says.
+    void WriteLogFile();
     std::string LogFilePath() const;
 
     // The medium name of the burn device's last medium query; both DVD-RW

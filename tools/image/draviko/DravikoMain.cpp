@@ -780,14 +780,6 @@ void TDravikoMain::FinishBurn()
     }
 }
 
-void TDravikoMain::WriteLogFile()
-{
-    const std::string path = LogFilePath();
-    MakeFolder(path.substr(0, path.rfind('/')));
-    if (m_view)
-        WriteFileAtomically(path, m_panel.View()->Log().PlainText());
-}
-
 void TDravikoMain::AdvanceClicked()
 {
     if (!m_view)

@@ -141,7 +141,6 @@ private:
     void Finalized();
     void BurnDone(const std::string& error);
     void VerifyDisc();
-    void WriteLogFile();
     std::string SizeText(double bytes);
 
     IFormRunner& m_forms;

@@ -575,13 +575,6 @@ void Tfrm_Main::FinishBurn()
     }
 }
 
-void Tfrm_Main::WriteLogFile()
-{
-    const std::string path = LogFilePath();
-    MakeFolder(path.substr(0, path.rfind('/')));
-    WriteFileAtomically(path, m_panel.View()->Log().PlainText());
-}
-
 void Tfrm_Main::CancelClicked()
 {
     if (Services().messages.Show(T("v2.1.5", "Cancel2", "Are you sure you want to cancel?"), MessageKind::Warning,

@@ -131,7 +131,6 @@ private:
     std::string FileSystemText();
     void BurnDone(const std::string& error);
     void ShowProject();
-    void WriteLogFile();
     bool AskToSave();
     int FileSystem() const;
 

@@ -178,7 +178,6 @@ private:
     void Finalized();
     void BurnDone(const std::string& error);
     void ConnectEvents();
-    void WriteLogFile();
     void SetCaption(const std::string& text);
     bool AskToSave();
     void EmptyList();

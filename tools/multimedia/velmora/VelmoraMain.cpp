@@ -717,13 +717,6 @@ void Tfrm_Main::FinishAfterRefusal()
         m_view->Close();
 }
 
-void Tfrm_Main::WriteLogFile()
-{
-    const std::string path = LogFilePath();
-    MakeFolder(path.substr(0, path.rfind('/')));
-    WriteFileAtomically(path, m_view->RunPanelView().Log().PlainText());
-}
-
 void Tfrm_Main::AdvanceClicked()
 {
     m_view->RunPanelView().SetAdvanceVisible(false);

@@ -137,7 +137,6 @@ private:
     void VerifyDisc();
     void ResetProgressPanel();
     void ShowProject();
-    void WriteLogFile();
     bool AskToSave();
     bool DroppedPlaylist(const std::vector<std::string>& paths);
     void LoadPlayList(const std::string& path);
