@@ -11,6 +11,7 @@
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/DiscForms.h"
 #include "tools/framework/forms/DiscSizes.h"
+#include "tools/framework/forms/HundredPercentCaption.h"
 #include "tools/framework/forms/MediumKinds.h"
 
 namespace Quorvex {
@@ -52,10 +53,8 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
                            ActionPlace::MenuOnly,
                            [this] { CloseSessionClicked(); }}},
                          kBraskoPopupMenu);
-    m_hundredTimer = services.timers.Create(100, true, [this] {
-        if (m_view)
-            m_view->SetCaption("100% " + m_run.caption);
-    });
+    m_hundredTimer = CreateHundredPercentTimer(
+        services.timers, [this]() -> IToolMainView* { return m_view; }, [this] { return m_run.caption; });
 }
 
 Tfrm_Main::~Tfrm_Main() = default;

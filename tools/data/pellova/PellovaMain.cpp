@@ -12,6 +12,7 @@
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/DiscForms.h"
+#include "tools/framework/forms/HundredPercentCaption.h"
 #include "tools/framework/forms/RunTexts.h"
 
 namespace Quorvex {
@@ -80,12 +81,9 @@ Tfrm_PellovaMain::Tfrm_PellovaMain(TQuorvexSDK& burner, FormServices& services, 
     });
     m_progressTimer = timers.Create(100, false, [this] { DrawProgress(); });
     m_burnTimer = timers.Create(100, true, [this] { ImageMade(); });
-    m_hundredTimer = timers.Create(100, true, [this] {
-        if (m_view) {
-            m_view->SetCancel(true, true);
-            m_view->SetCaption("100% " + m_baseCaption);
-        }
-    });
+    m_hundredTimer = CreateHundredPercentTimer(
+        timers, [this]() -> IToolMainView* { return m_view; }, [this] { return m_baseCaption; },
+        [this] { m_view->SetCancel(true, true); });
     m_allDoneTimer = timers.Create(100, true, [this] { AllDone(); });
 }
 

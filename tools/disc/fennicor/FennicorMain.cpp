@@ -16,6 +16,7 @@
 #include "tools/framework/forms/DiscForms.h"
 #include "tools/framework/forms/FileDialogs.h"
 #include "tools/framework/forms/FormRunner.h"
+#include "tools/framework/forms/HundredPercentCaption.h"
 #include "tools/framework/forms/MediumKinds.h"
 #include "tools/framework/forms/RunTexts.h"
 
@@ -96,13 +97,10 @@ TFennicorMain::TFennicorMain(TQuorvexSDK& burner, FormServices& services, IFormR
 {
     BuildActionTable();
     m_startTimer = services.timers.Create(10, true, [this] { InitializeDrives(); });
-    m_hundredTimer = services.timers.Create(100, true, [this] {
-        if (!m_view)
-            return;
+    m_hundredTimer = CreateHundredPercentTimer(
+        services.timers, [this]() -> IToolMainView* { return m_view; }, [this] { return m_baseCaption; },
         // Ready for the next run, still hidden.
-        m_view->Panel().SetCancel(false, true);
-        m_view->SetCaption("100% " + m_baseCaption);
-    });
+        [this] { m_view->Panel().SetCancel(false, true); });
     m_panel.OnPercent([this](int percent) {
         if (m_view && m_run.running)
             m_view->SetCaption(std::to_string(percent) + "% " + m_baseCaption);

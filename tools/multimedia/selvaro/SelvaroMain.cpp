@@ -9,6 +9,7 @@
 #include "tools/framework/SettingsFile.h"
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/DiscForms.h"
+#include "tools/framework/forms/HundredPercentCaption.h"
 #include "tools/framework/forms/MediumKinds.h"
 #include "tools/framework/forms/RunTexts.h"
 
@@ -69,10 +70,8 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
         m_taskbar->SetProgress(percent);
     });
     ITimers& timers = services.timers;
-    m_hundredTimer = timers.Create(100, true, [this] {
-        if (m_view)
-            m_view->SetCaption("100% " + m_run.caption);
-    });
+    m_hundredTimer = CreateHundredPercentTimer(
+        timers, [this]() -> IToolMainView* { return m_view; }, [this] { return m_run.caption; });
     m_writeDoneTimer = timers.Create(100, true, [this] { FinishBurn(); });
     m_startTimer = timers.Create(10, true, [this] { StartUp(); });
 }

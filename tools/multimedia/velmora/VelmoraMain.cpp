@@ -15,6 +15,7 @@
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/DiscForms.h"
 #include "tools/framework/forms/DiscSizes.h"
+#include "tools/framework/forms/HundredPercentCaption.h"
 #include "tools/framework/forms/MediumKinds.h"
 #include "tools/framework/forms/ReadBackVerifier.h"
 #include "tools/framework/forms/RunTexts.h"
@@ -102,10 +103,8 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
             m_view->SetCaption(std::to_string(percent) + "% " + m_savedCaption);
         m_taskbar->SetProgress(percent);
     });
-    m_hundredTimer = timers.Create(100, true, [this] {
-        if (m_view)
-            m_view->SetCaption("100% " + m_savedCaption);
-    });
+    m_hundredTimer = CreateHundredPercentTimer(
+        timers, [this]() -> IToolMainView* { return m_view; }, [this] { return m_savedCaption; });
     m_verifyTimer = timers.Create(100, true, [this] { VerifyDisc(); });
     m_writeDoneTimer = timers.Create(100, true, [this] { FinishBurn(); });
     m_startTimer = timers.Create(10, true, [this] { StartUp(); });
