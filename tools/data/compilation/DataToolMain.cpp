@@ -62,12 +62,6 @@ DataToolMain::~DataToolMain()
     events.OnCompareFilesForArrangement.Set(nullptr);
 }
 
-void DataToolMain::SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_ptr<IKeepAwake> keepAwake)
-{
-    m_taskbar = std::make_unique<TWin7TaskProgressBar>(1, std::move(taskbar));
-    m_awake = std::make_unique<TSystemCritical>(std::move(keepAwake));
-}
-
 void DataToolMain::AttachDataView(IDataToolView& view)
 {
     m_dataView = &view;

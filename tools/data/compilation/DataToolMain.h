@@ -98,7 +98,6 @@ public:
     ICompilationNode* GlobalNode() override { return &m_compilation.GlobalNode(); }
 
     // The desktop's progress entry and keep-awake; without them both do nothing.
-    void SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_ptr<IKeepAwake> keepAwake);
     void SetClock(std::function<std::tm()> now) { m_now = std::move(now); }
 
     // The options into the engine's, and the longest name the preparation allows.
@@ -184,8 +183,6 @@ protected:
     RunPanel m_panel;
     std::unique_ptr<ITimer> m_verifyTimer, m_finishTimer, m_startTimer;
     std::unique_ptr<IWorker> m_burnWorker;
-    std::unique_ptr<TWin7TaskProgressBar> m_taskbar = std::make_unique<TWin7TaskProgressBar>(0, nullptr);
-    std::unique_ptr<TSystemCritical> m_awake = std::make_unique<TSystemCritical>(nullptr);
     std::function<std::tm()> m_now;
 
 private:

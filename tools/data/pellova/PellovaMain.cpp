@@ -97,12 +97,6 @@ Tfrm_PellovaMain::~Tfrm_PellovaMain()
     events.OnEraseDone.Set(nullptr);
 }
 
-void Tfrm_PellovaMain::SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_ptr<IKeepAwake> keepAwake)
-{
-    m_taskbar = std::make_unique<TWin7TaskProgressBar>(1, std::move(taskbar));
-    m_awake = std::make_unique<TSystemCritical>(std::move(keepAwake));
-}
-
 void Tfrm_PellovaMain::Attach(IPellovaView& view)
 {
     m_view = &view;

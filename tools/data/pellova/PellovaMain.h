@@ -113,7 +113,6 @@ public:
     // commands' texts come from the action table.
     std::map<std::string, std::string> WindowTexts() const;
 
-    void SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_ptr<IKeepAwake> keepAwake);
     void SetClock(std::function<std::tm()> now) { m_now = std::move(now); }
 
 private:
@@ -159,8 +158,6 @@ private:
     PellovaRun m_run;
     std::unique_ptr<ITimer> m_startTimer, m_elapsedTimer, m_progressTimer, m_burnTimer, m_hundredTimer, m_allDoneTimer;
     std::unique_ptr<IWorker> m_worker;
-    std::unique_ptr<TWin7TaskProgressBar> m_taskbar = std::make_unique<TWin7TaskProgressBar>(0, nullptr);
-    std::unique_ptr<TSystemCritical> m_awake = std::make_unique<TSystemCritical>(nullptr);
     std::function<std::tm()> m_now;
 };
 

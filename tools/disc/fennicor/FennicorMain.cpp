@@ -116,12 +116,6 @@ TFennicorMain::~TFennicorMain()
     events.OnBurnDone.Set(nullptr);
 }
 
-void TFennicorMain::SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_ptr<IKeepAwake> keepAwake)
-{
-    m_taskbar = std::make_unique<TWin7TaskProgressBar>(1, std::move(taskbar));
-    m_awake = std::make_unique<TSystemCritical>(std::move(keepAwake));
-}
-
 void TFennicorMain::SetClock(std::function<std::tm()> now)
 {
     m_now = std::move(now);

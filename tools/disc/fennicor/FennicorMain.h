@@ -91,7 +91,6 @@ public:
     // the action table.
     std::map<std::string, std::string> WindowTexts() const;
 
-    void SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_ptr<IKeepAwake> keepAwake);
     void SetClock(std::function<std::tm()> now);
 
 private:
@@ -119,8 +118,6 @@ private:
     RunPanel m_panel;
     std::unique_ptr<ITimer> m_startTimer, m_hundredTimer;
     std::unique_ptr<IWorker> m_worker;
-    std::unique_ptr<TWin7TaskProgressBar> m_taskbar = std::make_unique<TWin7TaskProgressBar>(0, nullptr);
-    std::unique_ptr<TSystemCritical> m_awake = std::make_unique<TSystemCritical>(nullptr);
     std::function<std::tm()> m_now;
     bool m_firstProgress = false;
 };

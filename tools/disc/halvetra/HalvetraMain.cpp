@@ -42,8 +42,6 @@ THalvetraMain::THalvetraMain(TQuorvexSDK& burner, FormServices& services, IFormR
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_dialogs(dialogs), m_now(LocalDateTimeNow)
 {
     burner.SetBurningDevicesOnly(false);
-    m_taskbar = std::make_unique<TWin7TaskProgressBar>(0, nullptr);
-    m_awake = std::make_unique<TSystemCritical>(nullptr);
     m_startTimer = services.timers.Create(10, true, [this] { StartUp(); });
     BuildActionTable();
 }
@@ -51,12 +49,6 @@ THalvetraMain::THalvetraMain(TQuorvexSDK& burner, FormServices& services, IFormR
 THalvetraMain::~THalvetraMain()
 {
     m_loader.reset();
-}
-
-void THalvetraMain::SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_ptr<IKeepAwake> keepAwake)
-{
-    m_taskbar = std::make_unique<TWin7TaskProgressBar>(1, std::move(taskbar));
-    m_awake = std::make_unique<TSystemCritical>(std::move(keepAwake));
 }
 
 void THalvetraMain::AttachView(IHalvetraView& view)

@@ -76,11 +76,6 @@ void TNimbrelMain::BuildActionTable()
     table.Add({kErase, "", {"v2.3.0", "Erase", "Erase"}, "Ctrl+Del", "", ActionPlace::MenuOnly, {}});
 }
 
-void TNimbrelMain::SetTaskbar(std::unique_ptr<ITaskbarList> taskbar)
-{
-    m_taskbar = std::make_unique<TWin7TaskProgressBar>(1, std::move(taskbar));
-}
-
 void TNimbrelMain::Attach(INimbrelView& view)
 {
     m_view = &view;

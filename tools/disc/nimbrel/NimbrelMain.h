@@ -47,7 +47,6 @@ public:
 
     // The desktop's entry of the program, for the progress shown while the
     // disc is read back.
-    void SetTaskbar(std::unique_ptr<ITaskbarList> taskbar);
     const TWin7TaskProgressBar& Taskbar() const { return *m_taskbar; }
 
     void Attach(INimbrelView& view);
@@ -73,7 +72,6 @@ private:
     INimbrelForms& m_nimbrelForms;
     INimbrelView* m_view = nullptr;
     std::unique_ptr<ITimer> m_startTimer;
-    std::unique_ptr<TWin7TaskProgressBar> m_taskbar = std::make_unique<TWin7TaskProgressBar>(0, nullptr);
     std::vector<Nimbrel::VerifyResultRow> m_rows;
     std::int64_t m_files = 0;
     int m_sortColumn = 0;

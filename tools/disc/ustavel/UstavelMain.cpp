@@ -20,11 +20,6 @@ TUstavelMain::TUstavelMain(TQuorvexSDK& burner, FormServices& services, IFormRun
     });
 }
 
-void TUstavelMain::SetKeepAwake(std::unique_ptr<IKeepAwake> keepAwake)
-{
-    m_awake = std::make_unique<TSystemCritical>(std::move(keepAwake));
-}
-
 // A compact window: keys only, no menu bar and no about entry.
 void TUstavelMain::BuildActionTable()
 {

@@ -23,7 +23,6 @@ class TUstavelMain : public TToolMainForm {
 public:
     TUstavelMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, std::string programFolder);
 
-    void SetKeepAwake(std::unique_ptr<IKeepAwake> keepAwake);
     void Attach(IUstavelView& view);
     // The window is on screen: caption, then the start-up 10 ms later.
     void Shown();
@@ -49,7 +48,6 @@ private:
 
     IUstavelView* m_view = nullptr;
     std::unique_ptr<ITimer> m_startTimer;
-    std::unique_ptr<TSystemCritical> m_awake = std::make_unique<TSystemCritical>(nullptr);
     bool m_lowSpeed = false;
 };
 

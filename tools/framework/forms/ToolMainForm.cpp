@@ -15,6 +15,22 @@ TToolMainForm::TToolMainForm(TQuorvexSDK& burner, FormServices& services, IFormR
 {
 }
 
+void TToolMainForm::SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_ptr<IKeepAwake> keepAwake)
+{
+    SetTaskbar(std::move(taskbar));
+    SetKeepAwake(std::move(keepAwake));
+}
+
+void TToolMainForm::SetTaskbar(std::unique_ptr<ITaskbarList> taskbar)
+{
+    m_taskbar = std::make_unique<TWin7TaskProgressBar>(1, std::move(taskbar));
+}
+
+void TToolMainForm::SetKeepAwake(std::unique_ptr<IKeepAwake> keepAwake)
+{
+    m_awake = std::make_unique<TSystemCritical>(std::move(keepAwake));
+}
+
 std::string TToolMainForm::T(const char* section, const char* key, const char* text) const
 {
     return const_cast<TToolMainForm*>(this)->Services().Translate(section, key, text);

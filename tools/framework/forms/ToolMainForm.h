@@ -6,9 +6,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tools/framework/TaskbarProgress.h"
 #include "tools/framework/forms/MainFormContract.h"
 #include "tools/framework/forms/ToolActions.h"
 #include "tools/framework/forms/ToolFrameCommands.h"
@@ -46,6 +48,11 @@ public:
     const CommonToolSettings& Common() const { return m_common; }
     const SpeedList& Speeds() const { return m_speeds; }
     void SetProgramStarter(ProgramStarter starter) { m_startProgram = std::move(starter); }
+    // The desktop's task-bar entry and keep-awake lock for the program's
+    // window; until then both are inert, as in tests.
+    void SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_ptr<IKeepAwake> keepAwake);
+    void SetTaskbar(std::unique_ptr<ITaskbarList> taskbar);
+    void SetKeepAwake(std::unique_ptr<IKeepAwake> keepAwake);
 
     // Creation: makes the settings folder, reads the shared keys and loads
     // the theme they name.
@@ -109,6 +116,11 @@ protected:
     virtual int ChosenSpeedEntry(const SpeedList&) { return 0; }
     // Every burn at the recorder's lowest speed.
     virtual bool AlwaysLowestSpeed() const { return false; }
+
+    // The window's task-bar entry and the lock that keeps the system awake
+    // while a job runs.
+    std::unique_ptr<TWin7TaskProgressBar> m_taskbar = std::make_unique<TWin7TaskProgressBar>(0, nullptr);
+    std::unique_ptr<TSystemCritical> m_awake = std::make_unique<TSystemCritical>(nullptr);
 
 private:
     IFormRunner& m_forms;

@@ -99,12 +99,6 @@ TDravikoMain::~TDravikoMain()
     events.OnEraseDone.Set(nullptr);
 }
 
-void TDravikoMain::SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_ptr<IKeepAwake> keepAwake)
-{
-    m_taskbar = std::make_unique<TWin7TaskProgressBar>(1, std::move(taskbar));
-    m_awake = std::make_unique<TSystemCritical>(std::move(keepAwake));
-}
-
 void TDravikoMain::SetCaption(const std::string& text)
 {
     m_caption = text;

@@ -106,7 +106,6 @@ public:
     bool CloseQuery();
     void Closing(const DravikoWindowState& state);
 
-    void SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_ptr<IKeepAwake> keepAwake);
     void SetClock(std::function<std::tm()> now) { m_now = std::move(now); }
 
     // Exposed for the events, timers and the next copy.
@@ -159,8 +158,6 @@ private:
     RunPanel m_panel;
     std::unique_ptr<ITimer> m_detailsTimer, m_hundredTimer, m_verifyTimer, m_writeDoneTimer, m_startTimer;
     std::unique_ptr<IWorker> m_burnWorker;
-    std::unique_ptr<TWin7TaskProgressBar> m_taskbar = std::make_unique<TWin7TaskProgressBar>(0, nullptr);
-    std::unique_ptr<TSystemCritical> m_awake = std::make_unique<TSystemCritical>(nullptr);
     std::function<std::tm()> m_now;
 };
 

@@ -61,8 +61,6 @@ Tfrm_OrlindaMain::Tfrm_OrlindaMain(TQuorvexSDK& burner, FormServices& services, 
     burner.SetBurningDevicesOnly(false);
     burner.SetMediaChangeNotification(false);
     burner.SetAutoGetDeviceInfo(false);
-    m_taskbar = std::make_unique<TWin7TaskProgressBar>(0, nullptr);
-    m_awake = std::make_unique<TSystemCritical>(nullptr);
     m_startTimer = services.timers.Create(10, true, [this] { StartUp(); });
     BuildActionTable();
 }
@@ -70,12 +68,6 @@ Tfrm_OrlindaMain::Tfrm_OrlindaMain(TQuorvexSDK& burner, FormServices& services, 
 Tfrm_OrlindaMain::~Tfrm_OrlindaMain()
 {
     m_loader.reset();
-}
-
-void Tfrm_OrlindaMain::SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_ptr<IKeepAwake> keepAwake)
-{
-    m_taskbar = std::make_unique<TWin7TaskProgressBar>(1, std::move(taskbar));
-    m_awake = std::make_unique<TSystemCritical>(std::move(keepAwake));
 }
 
 void Tfrm_OrlindaMain::AttachView(IOrlindaView& view)

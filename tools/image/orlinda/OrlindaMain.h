@@ -85,7 +85,6 @@ public:
     void SetFileTypes(FileTypeNamer namer) { m_typeName = std::move(namer); }
     void SetNumberFormat(NumberFormat format) { m_words.format = std::move(format); }
     void SetClock(std::function<TDateTime()> now) { m_now = std::move(now); }
-    void SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_ptr<IKeepAwake> keepAwake);
 
     // Window life.
     void Created();
@@ -151,8 +150,6 @@ private:
     std::vector<std::string> m_arguments;
     FileTypeNamer m_typeName;
     std::function<TDateTime()> m_now;
-    std::unique_ptr<TWin7TaskProgressBar> m_taskbar;
-    std::unique_ptr<TSystemCritical> m_awake;
     std::unique_ptr<ITimer> m_startTimer;
     std::unique_ptr<IWorker> m_loader;
 

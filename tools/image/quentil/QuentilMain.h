@@ -111,7 +111,6 @@ public:
     void AddFiles(const std::vector<std::string>& paths) override;
     ICompilationNode* GlobalNode() override { return &m_compilation.GlobalNode(); }
 
-    void SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_ptr<IKeepAwake> keepAwake);
     void SetClock(std::function<std::tm()> now) { m_now = std::move(now); }
 
     // Exposed for the events and timers.
@@ -148,8 +147,6 @@ private:
     RunPanel m_panel;
     std::unique_ptr<ITimer> m_hundredTimer, m_writeDoneTimer, m_startTimer;
     std::unique_ptr<IWorker> m_burnWorker;
-    std::unique_ptr<TWin7TaskProgressBar> m_taskbar = std::make_unique<TWin7TaskProgressBar>(0, nullptr);
-    std::unique_ptr<TSystemCritical> m_awake = std::make_unique<TSystemCritical>(nullptr);
     std::function<std::tm()> m_now;
 };
 

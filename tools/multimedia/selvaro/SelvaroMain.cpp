@@ -85,12 +85,6 @@ Tfrm_Main::~Tfrm_Main()
     events.OnBurnDone.Set(nullptr);
 }
 
-void Tfrm_Main::SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_ptr<IKeepAwake> keepAwake)
-{
-    m_taskbar = std::make_unique<TWin7TaskProgressBar>(1, std::move(taskbar));
-    m_awake = std::make_unique<TSystemCritical>(std::move(keepAwake));
-}
-
 void Tfrm_Main::Attach(ISelvaroView& view)
 {
     m_view = &view;

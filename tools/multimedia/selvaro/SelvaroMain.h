@@ -146,7 +146,6 @@ public:
     bool CloseQuery();
     void Closing(SelvaroWindow state);
 
-    void SetDesktop(std::unique_ptr<Quorvex::ITaskbarList> taskbar, std::unique_ptr<Quorvex::IKeepAwake> keepAwake);
     void SetClock(std::function<std::tm()> now) { m_now = std::move(now); }
 
     void BeforeBurn();
@@ -199,9 +198,6 @@ private:
     Quorvex::RunPanel m_panel;
     std::unique_ptr<Quorvex::ITimer> m_hundredTimer, m_writeDoneTimer, m_startTimer;
     std::unique_ptr<Quorvex::IWorker> m_burnWorker;
-    std::unique_ptr<Quorvex::TWin7TaskProgressBar> m_taskbar =
-        std::make_unique<Quorvex::TWin7TaskProgressBar>(0, nullptr);
-    std::unique_ptr<Quorvex::TSystemCritical> m_awake = std::make_unique<Quorvex::TSystemCritical>(nullptr);
     std::function<std::tm()> m_now;
 };
 

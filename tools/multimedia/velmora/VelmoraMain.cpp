@@ -74,8 +74,7 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
                      IVideoDvdDialogs& video, VelmoraArguments arguments, std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_type(arguments.compilationType),
       m_forms(forms), m_dialogs(dialogs), m_videoDialogs(video), m_arguments(std::move(arguments)),
-      m_panel(services, [this] { return m_now(); }), m_taskbar(std::make_unique<TWin7TaskProgressBar>(0, nullptr)),
-      m_awake(std::make_unique<TSystemCritical>(nullptr)), m_now(LocalNow)
+      m_panel(services, [this] { return m_now(); }), m_now(LocalNow)
 {
     m_editor = std::make_unique<CompilationEditor>(*this, m_compilation, forms,
                                                    [this](const std::vector<std::string>& paths) { AddFiles(paths); });
@@ -118,12 +117,6 @@ Tfrm_Main::~Tfrm_Main()
     events.OnFinalize.Set(nullptr);
     events.OnBurnDone.Set(nullptr);
     events.OnCompareFilesForArrangement.Set(nullptr);
-}
-
-void Tfrm_Main::SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_ptr<IKeepAwake> keepAwake)
-{
-    m_taskbar = std::make_unique<TWin7TaskProgressBar>(1, std::move(taskbar));
-    m_awake = std::make_unique<TSystemCritical>(std::move(keepAwake));
 }
 
 void Tfrm_Main::Attach(IVelmoraView& view)

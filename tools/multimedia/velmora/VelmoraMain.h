@@ -104,7 +104,6 @@ public:
     void AddFiles(const std::vector<std::string>& paths) override;
     Quorvex::ICompilationNode* GlobalNode() override { return &m_compilation.GlobalNode(); }
 
-    void SetDesktop(std::unique_ptr<Quorvex::ITaskbarList> taskbar, std::unique_ptr<Quorvex::IKeepAwake> keepAwake);
     void SetClock(std::function<std::tm()> now) { m_now = std::move(now); }
 
     void BeforeBurn();
@@ -166,8 +165,6 @@ private:
     Quorvex::RunPanel m_panel;
     std::unique_ptr<Quorvex::ITimer> m_hundredTimer, m_verifyTimer, m_writeDoneTimer, m_startTimer;
     std::unique_ptr<Quorvex::IWorker> m_burnWorker;
-    std::unique_ptr<Quorvex::TWin7TaskProgressBar> m_taskbar;
-    std::unique_ptr<Quorvex::TSystemCritical> m_awake;
     std::function<std::tm()> m_now;
 };
 
