@@ -43,8 +43,7 @@ TEST(HundredPercentCaptionTest, ShowsTheCaptionOfTheTickOnlyWhileTheWindowIsTher
         if (c.ownStep)
             ownStep = [&view] { view.steps.emplace_back("own step"); };
         auto timer = CreateHundredPercentTimer(
-            timers, [&]() -> IToolMainView* { return c.attached ? &view : nullptr; }, [&] { return caption; },
-            ownStep);
+            timers, [&]() -> IToolMainView* { return c.attached ? &view : nullptr; }, [&] { return caption; }, ownStep);
         EXPECT_EQ(timers.Fire(100), 0) << c.name << ": stopped until the run ends";
         timer->Start();
         // The caption the run set after the timer was made is the one shown.

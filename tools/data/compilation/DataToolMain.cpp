@@ -17,6 +17,7 @@
 #include "tools/framework/forms/DiscSizes.h"
 #include "tools/framework/forms/MediumKinds.h"
 #include "tools/framework/forms/ReadBackVerifier.h"
+#include "tools/framework/forms/RunEvents.h"
 #include "tools/framework/forms/RunTexts.h"
 #include "tools/framework/forms/WriteSpeedList.h"
 
@@ -55,11 +56,7 @@ DataToolMain::DataToolMain(TQuorvexSDK& burner, FormServices& services, IFormRun
 DataToolMain::~DataToolMain()
 {
     m_burnWorker.reset();
-    TQuorvexEvents& events = Burner().Events();
-    events.OnProcess.Set(nullptr);
-    events.OnFinalize.Set(nullptr);
-    events.OnBurnDone.Set(nullptr);
-    events.OnCompareFilesForArrangement.Set(nullptr);
+    UnhookRunEvents(Burner().Events(), reProcess | reFinalize | reBurnDone | reFileOrder);
 }
 
 void DataToolMain::AttachDataView(IDataToolView& view)

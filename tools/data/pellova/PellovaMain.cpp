@@ -13,6 +13,7 @@
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/DiscForms.h"
 #include "tools/framework/forms/HundredPercentCaption.h"
+#include "tools/framework/forms/RunEvents.h"
 #include "tools/framework/forms/RunTexts.h"
 
 namespace Quorvex {
@@ -90,11 +91,7 @@ Tfrm_PellovaMain::Tfrm_PellovaMain(TQuorvexSDK& burner, FormServices& services, 
 Tfrm_PellovaMain::~Tfrm_PellovaMain()
 {
     m_worker.reset();
-    TQuorvexEvents& events = Burner().Events();
-    events.OnProcess.Set(nullptr);
-    events.OnFinalize.Set(nullptr);
-    events.OnBurnDone.Set(nullptr);
-    events.OnEraseDone.Set(nullptr);
+    UnhookRunEvents(Burner().Events(), reProcess | reFinalize | reBurnDone | reEraseDone);
 }
 
 void Tfrm_PellovaMain::Attach(IPellovaView& view)

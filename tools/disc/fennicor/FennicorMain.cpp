@@ -18,6 +18,7 @@
 #include "tools/framework/forms/FormRunner.h"
 #include "tools/framework/forms/HundredPercentCaption.h"
 #include "tools/framework/forms/MediumKinds.h"
+#include "tools/framework/forms/RunEvents.h"
 #include "tools/framework/forms/RunTexts.h"
 
 namespace Quorvex {
@@ -111,9 +112,7 @@ TFennicorMain::TFennicorMain(TQuorvexSDK& burner, FormServices& services, IFormR
 TFennicorMain::~TFennicorMain()
 {
     m_worker.reset();
-    TQuorvexEvents& events = Burner().Events();
-    events.OnProcess.Set(nullptr);
-    events.OnBurnDone.Set(nullptr);
+    UnhookRunEvents(Burner().Events(), reProcess | reBurnDone);
 }
 
 void TFennicorMain::SetClock(std::function<std::tm()> now)

@@ -16,6 +16,7 @@
 #include "tools/framework/forms/HundredPercentCaption.h"
 #include "tools/framework/forms/MediumKinds.h"
 #include "tools/framework/forms/ReadBackVerifier.h"
+#include "tools/framework/forms/RunEvents.h"
 #include "tools/image/draviko/DravikoOptionsDialog.h"
 #include "tools/image/draviko/DravikoPrepare.h"
 
@@ -92,11 +93,7 @@ TDravikoMain::TDravikoMain(TQuorvexSDK& burner, FormServices& services, IFormRun
 TDravikoMain::~TDravikoMain()
 {
     m_burnWorker.reset();
-    TQuorvexEvents& events = Burner().Events();
-    events.OnProcess.Set(nullptr);
-    events.OnFinalize.Set(nullptr);
-    events.OnBurnDone.Set(nullptr);
-    events.OnEraseDone.Set(nullptr);
+    UnhookRunEvents(Burner().Events(), reProcess | reFinalize | reBurnDone | reEraseDone);
 }
 
 void TDravikoMain::SetCaption(const std::string& text)

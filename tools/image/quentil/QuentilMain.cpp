@@ -19,6 +19,7 @@
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/DiscSizes.h"
 #include "tools/framework/forms/HundredPercentCaption.h"
+#include "tools/framework/forms/RunEvents.h"
 #include "tools/framework/forms/RunTexts.h"
 
 namespace Quorvex::Quentil {
@@ -122,9 +123,7 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
 Tfrm_Main::~Tfrm_Main()
 {
     m_burnWorker.reset();
-    TQuorvexEvents& events = Burner().Events();
-    events.OnProcess.Set(nullptr);
-    events.OnBurnDone.Set(nullptr);
+    UnhookRunEvents(Burner().Events(), reProcess | reBurnDone);
 }
 
 void Tfrm_Main::Attach(IQuentilView& view)

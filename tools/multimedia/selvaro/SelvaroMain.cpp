@@ -11,6 +11,7 @@
 #include "tools/framework/forms/DiscForms.h"
 #include "tools/framework/forms/HundredPercentCaption.h"
 #include "tools/framework/forms/MediumKinds.h"
+#include "tools/framework/forms/RunEvents.h"
 #include "tools/framework/forms/RunTexts.h"
 
 namespace Selvaro {
@@ -79,10 +80,7 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
 Tfrm_Main::~Tfrm_Main()
 {
     m_burnWorker.reset();
-    TQuorvexEvents& events = Burner().Events();
-    events.OnProcess.Set(nullptr);
-    events.OnFinalize.Set(nullptr);
-    events.OnBurnDone.Set(nullptr);
+    UnhookRunEvents(Burner().Events(), reProcess | reFinalize | reBurnDone);
 }
 
 void Tfrm_Main::Attach(ISelvaroView& view)

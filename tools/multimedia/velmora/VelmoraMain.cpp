@@ -18,6 +18,7 @@
 #include "tools/framework/forms/HundredPercentCaption.h"
 #include "tools/framework/forms/MediumKinds.h"
 #include "tools/framework/forms/ReadBackVerifier.h"
+#include "tools/framework/forms/RunEvents.h"
 #include "tools/framework/forms/RunTexts.h"
 #include "tools/multimedia/velmora/MediaPlaylist.h"
 #include "tools/multimedia/velmora/dvd/TvSystems.h"
@@ -112,11 +113,7 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
 Tfrm_Main::~Tfrm_Main()
 {
     m_burnWorker.reset();
-    TQuorvexEvents& events = Burner().Events();
-    events.OnProcess.Set(nullptr);
-    events.OnFinalize.Set(nullptr);
-    events.OnBurnDone.Set(nullptr);
-    events.OnCompareFilesForArrangement.Set(nullptr);
+    UnhookRunEvents(Burner().Events(), reProcess | reFinalize | reBurnDone | reFileOrder);
 }
 
 void Tfrm_Main::Attach(IVelmoraView& view)
