@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/framework/TaskbarProgress.h"
+#include "tools/framework/forms/BrowserPaneView.h"
 #include "tools/framework/forms/BrowserWindowSettings.h"
 #include "tools/framework/forms/EntryPropertiesForm.h"
 #include "tools/framework/forms/ExtractForm.h"
@@ -35,27 +36,12 @@ inline constexpr const char* kPopupExtractAll = "Extractall2";
 inline constexpr const char* kPopupProperties = "Properties1";
 } // namespace HalvetraActions
 
-class IHalvetraView : public IToolMainView {
+class IHalvetraView : public IToolMainView, public IBrowserPaneView {
 public:
     virtual void SetContentItems(const std::vector<std::string>& items, int selected) = 0;
     // The tree and its splitter; hidden in the overview.
     virtual void SetTreeVisible(bool visible) = 0;
     virtual void SetTree(const std::vector<FolderNode>& roots) = 0;
-    // Selects and expands the node of those captions below the root (none:
-    // the root), without reporting it back.
-    virtual void SelectTreeNode(const std::vector<std::string>& path) = 0;
-    virtual void SetEntries(const std::vector<SessionEntry>& entries) = 0;
-    virtual void SetCurrentEntry(int index) = 0;
-    virtual void SetStatus(const std::string& text) = 0;
-    virtual void SetTotals(const std::string& text) = 0;
-    virtual void SetEnabled(const std::string& name, bool enabled) = 0;
-    virtual bool Enabled(const std::string& name) const = 0;
-    virtual void SetSortArrow(int column, bool descending) = 0;
-    // The loading panel while the disc or a session is read.
-    virtual void ShowLoading(const std::string& text, bool shown) = 0;
-    virtual void SetBusy(bool busy) = 0;
-    virtual void ApplyWindowSettings(const BrowserWindowSettings& settings) = 0;
-    virtual BrowserWindowState WindowState() const = 0;
 };
 
 class IHalvetraDialogs {

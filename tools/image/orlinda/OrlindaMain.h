@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/framework/TaskbarProgress.h"
+#include "tools/framework/forms/BrowserPaneView.h"
 #include "tools/framework/forms/BrowserWindowSettings.h"
 #include "tools/framework/forms/EntryPropertiesForm.h"
 #include "tools/framework/forms/ExtractForm.h"
@@ -45,25 +46,10 @@ inline constexpr const char* kPopupProperties = "Properties2";
 using OrlindaWindowSettings = BrowserWindowSettings;
 using OrlindaWindowState = BrowserWindowState;
 
-class IOrlindaView : public IToolMainView {
+class IOrlindaView : public IToolMainView, public IBrowserPaneView {
 public:
     // The tree with its one root; an audio image's root shows the disc icon.
     virtual void SetTree(const std::vector<FolderNode>& roots, bool audio) = 0;
-    // Selects and expands the node of those captions below the root (none:
-    // the root), without reporting it back.
-    virtual void SelectTreeNode(const std::vector<std::string>& path) = 0;
-    virtual void SetEntries(const std::vector<SessionEntry>& entries) = 0;
-    virtual void SetCurrentEntry(int index) = 0;
-    virtual void SetStatus(const std::string& text) = 0;
-    virtual void SetTotals(const std::string& text) = 0;
-    virtual void SetEnabled(const std::string& name, bool enabled) = 0;
-    virtual bool Enabled(const std::string& name) const = 0;
-    virtual void SetSortArrow(int column, bool descending) = 0;
-    // The loading window while an image is read.
-    virtual void ShowLoading(const std::string& text, bool shown) = 0;
-    virtual void SetBusy(bool busy) = 0;
-    virtual void ApplyWindowSettings(const OrlindaWindowSettings& settings) = 0;
-    virtual OrlindaWindowState WindowState() const = 0;
 };
 
 class IOrlindaDialogs {

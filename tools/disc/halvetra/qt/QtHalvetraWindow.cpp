@@ -85,7 +85,7 @@ QtHalvetraWindow::QtHalvetraWindow(THalvetraMain& presenter) : m_presenter(prese
             menu->exec(at);
         }
     };
-    m_panes = new QtBrowserPanes(*this, std::move(handlers));
+    SetPanes(*new QtBrowserPanes(*this, std::move(handlers)));
 
     connect(m_drive, &QComboBox::currentIndexChanged, this, [this](int index) { m_presenter.DriveChanged(index); });
     connect(m_content, &QComboBox::activated, this, [this](int index) { m_presenter.ContentClicked(index); });
@@ -105,7 +105,7 @@ void QtHalvetraWindow::showEvent(QShowEvent* event)
         return;
     m_shownOnce = true;
     ApplyTexts(*this, m_presenter.Actions().Texts(m_presenter.Services()));
-    m_panes->SetHeaderTexts(m_presenter.Services());
+    Panes().SetHeaderTexts(m_presenter.Services());
     m_presenter.Shown();
 }
 
@@ -148,72 +148,12 @@ void QtHalvetraWindow::SetContentItems(const std::vector<std::string>& items, in
 
 void QtHalvetraWindow::SetTreeVisible(bool visible)
 {
-    m_panes->SetTreeVisible(visible);
+    Panes().SetTreeVisible(visible);
 }
 
 void QtHalvetraWindow::SetTree(const std::vector<FolderNode>& roots)
 {
-    m_panes->SetTree(roots, IconForName(QStringLiteral("disc.iso"), false, style()));
-}
-
-void QtHalvetraWindow::SelectTreeNode(const std::vector<std::string>& path)
-{
-    m_panes->SelectTreeNode(path);
-}
-
-void QtHalvetraWindow::SetEntries(const std::vector<SessionEntry>& entries)
-{
-    m_panes->SetEntries(entries);
-}
-
-void QtHalvetraWindow::SetCurrentEntry(int index)
-{
-    m_panes->SetCurrentEntry(index);
-}
-
-void QtHalvetraWindow::SetStatus(const std::string& text)
-{
-    m_panes->SetStatus(text);
-}
-
-void QtHalvetraWindow::SetTotals(const std::string& text)
-{
-    m_panes->SetTotals(text);
-}
-
-void QtHalvetraWindow::SetEnabled(const std::string& name, bool enabled)
-{
-    SetActionEnabled(*this, name, enabled);
-}
-
-bool QtHalvetraWindow::Enabled(const std::string& name) const
-{
-    return ActionEnabled(*this, name);
-}
-
-void QtHalvetraWindow::SetSortArrow(int column, bool descending)
-{
-    m_panes->SetSortArrow(column, descending);
-}
-
-void QtHalvetraWindow::ShowLoading(const std::string& text, bool shown)
-{
-    m_panes->ShowLoading(text, shown);
-}
-
-void QtHalvetraWindow::SetBusy(bool busy)
-{
-    m_panes->SetBusy(busy);
-}
-
-void QtHalvetraWindow::ApplyWindowSettings(const BrowserWindowSettings& settings)
-{
-    m_panes->ApplyWindowSettings(settings);
-}
-
-BrowserWindowState QtHalvetraWindow::WindowState() const
-{
-    return m_panes->WindowState();
+    Panes().SetTree(roots, IconForName(QStringLiteral("disc.iso"), false, style()));
 }
 
 } // namespace Quorvex

@@ -6,13 +6,12 @@
 #include <QMainWindow>
 
 #include "tools/disc/halvetra/HalvetraMain.h"
+#include "tools/framework/qt/forms/QtBrowserPanes.h"
 
 class QComboBox;
 class QToolBar;
 
 namespace Quorvex {
-
-class QtBrowserPanes;
 
 class QtHalvetraDialogs : public IHalvetraDialogs {
 public:
@@ -26,7 +25,7 @@ private:
     QWidget* m_parent;
 };
 
-class QtHalvetraWindow : public QMainWindow, public IHalvetraView {
+class QtHalvetraWindow : public QMainWindow, public QtBrowserPaneView<IHalvetraView> {
 public:
     explicit QtHalvetraWindow(THalvetraMain& presenter);
 
@@ -41,18 +40,6 @@ public:
     void SetContentItems(const std::vector<std::string>& items, int selected) override;
     void SetTreeVisible(bool visible) override;
     void SetTree(const std::vector<FolderNode>& roots) override;
-    void SelectTreeNode(const std::vector<std::string>& path) override;
-    void SetEntries(const std::vector<SessionEntry>& entries) override;
-    void SetCurrentEntry(int index) override;
-    void SetStatus(const std::string& text) override;
-    void SetTotals(const std::string& text) override;
-    void SetEnabled(const std::string& name, bool enabled) override;
-    bool Enabled(const std::string& name) const override;
-    void SetSortArrow(int column, bool descending) override;
-    void ShowLoading(const std::string& text, bool shown) override;
-    void SetBusy(bool busy) override;
-    void ApplyWindowSettings(const BrowserWindowSettings& settings) override;
-    BrowserWindowState WindowState() const override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -62,7 +49,6 @@ private:
     THalvetraMain& m_presenter;
     QToolBar* m_toolbar;
     QComboBox *m_drive, *m_content;
-    QtBrowserPanes* m_panes;
     bool m_shownOnce = false;
 };
 

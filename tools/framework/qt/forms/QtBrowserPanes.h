@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/framework/forms/BrowserPaneView.h"
 #include "tools/framework/forms/BrowserWindowSettings.h"
 #include "tools/framework/forms/FolderTree.h"
 #include "tools/framework/forms/FormServices.h"
@@ -49,6 +50,7 @@ public:
     // Builds the panes as the window's central widget and status bar.
     QtBrowserPanes(QMainWindow& window, BrowserPaneHandlers handlers);
 
+    QMainWindow& Window() const { return m_window; }
     QTreeWidget* Tree() const { return m_tree; }
     QTreeWidget* List() const { return m_list; }
     void SetTreeVisible(bool visible);
@@ -82,6 +84,35 @@ private:
     // The tree's width while it is hidden.
     int m_treeWidth = 180;
     bool m_filling = false;
+};
+
+// A browser window's view calls that its panes answer; View is the tool's
+// view interface. The window hands in its panes once it has built them.
+template <class View>
+class QtBrowserPaneView : public View {
+public:
+    void SelectTreeNode(const std::vector<std::string>& path) override { Panes().SelectTreeNode(path); }
+    void SetEntries(const std::vector<SessionEntry>& entries) override { Panes().SetEntries(entries); }
+    void SetCurrentEntry(int index) override { Panes().SetCurrentEntry(index); }
+    void SetStatus(const std::string& text) override { Panes().SetStatus(text); }
+    void SetTotals(const std::string& text) override { Panes().SetTotals(text); }
+    void SetEnabled(const std::string& name, bool enabled) override
+    {
+        SetActionEnabled(Panes().Window(), name, enabled);
+    }
+    bool Enabled(const std::string& name) const override { return ActionEnabled(Panes().Window(), name); }
+    void SetSortArrow(int column, bool descending) override { Panes().SetSortArrow(column, descending); }
+    void ShowLoading(const std::string& text, bool shown) override { Panes().ShowLoading(text, shown); }
+    void SetBusy(bool busy) override { Panes().SetBusy(busy); }
+    void ApplyWindowSettings(const BrowserWindowSettings& settings) override { Panes().ApplyWindowSettings(settings); }
+    BrowserWindowState WindowState() const override { return Panes().WindowState(); }
+
+protected:
+    void SetPanes(QtBrowserPanes& panes) { m_panes = &panes; }
+    QtBrowserPanes& Panes() const { return *m_panes; }
+
+private:
+    QtBrowserPanes* m_panes = nullptr;
 };
 
 } // namespace Quorvex

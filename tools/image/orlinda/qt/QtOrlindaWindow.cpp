@@ -147,10 +147,10 @@ QtOrlindaWindow::QtOrlindaWindow(Tfrm_OrlindaMain& presenter) : m_presenter(pres
             menu->exec(at);
         }
     };
-    m_panes = new QtBrowserPanes(*this, std::move(handlers));
-    m_panes->List()->setAcceptDrops(true);
-    m_panes->List()->viewport()->setAcceptDrops(true);
-    m_panes->List()->viewport()->installEventFilter(this);
+    SetPanes(*new QtBrowserPanes(*this, std::move(handlers)));
+    Panes().List()->setAcceptDrops(true);
+    Panes().List()->viewport()->setAcceptDrops(true);
+    Panes().List()->viewport()->installEventFilter(this);
 
     if (auto* fileMenu = findChild<QMenu*>(QString::fromLatin1(SharedActions::kFileMenu)))
         connect(fileMenu, &QMenu::aboutToShow, this, [this] { m_presenter.FileMenuOpening(); });
@@ -164,7 +164,7 @@ QtOrlindaWindow::QtOrlindaWindow(Tfrm_OrlindaMain& presenter) : m_presenter(pres
 void QtOrlindaWindow::ApplyTranslation()
 {
     ApplyTexts(*this, m_presenter.Actions().Texts(m_presenter.Services()));
-    m_panes->SetHeaderTexts(m_presenter.Services());
+    Panes().SetHeaderTexts(m_presenter.Services());
 }
 
 void QtOrlindaWindow::showEvent(QShowEvent* event)
@@ -185,7 +185,7 @@ void QtOrlindaWindow::closeEvent(QCloseEvent* event)
 
 bool QtOrlindaWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_panes->List()->viewport() &&
+    if (watched == Panes().List()->viewport() &&
         (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
         auto* drop = static_cast<QDropEvent*>(event);
         if (!drop->mimeData()->hasUrls())
@@ -227,68 +227,8 @@ void QtOrlindaWindow::Close()
 
 void QtOrlindaWindow::SetTree(const std::vector<FolderNode>& roots, bool audio)
 {
-    m_panes->SetTree(roots,
-                     IconForName(audio ? QStringLiteral("disc.cda") : QStringLiteral("disc.iso"), false, style()));
-}
-
-void QtOrlindaWindow::SelectTreeNode(const std::vector<std::string>& path)
-{
-    m_panes->SelectTreeNode(path);
-}
-
-void QtOrlindaWindow::SetEntries(const std::vector<SessionEntry>& entries)
-{
-    m_panes->SetEntries(entries);
-}
-
-void QtOrlindaWindow::SetCurrentEntry(int index)
-{
-    m_panes->SetCurrentEntry(index);
-}
-
-void QtOrlindaWindow::SetStatus(const std::string& text)
-{
-    m_panes->SetStatus(text);
-}
-
-void QtOrlindaWindow::SetTotals(const std::string& text)
-{
-    m_panes->SetTotals(text);
-}
-
-void QtOrlindaWindow::SetEnabled(const std::string& name, bool enabled)
-{
-    SetActionEnabled(*this, name, enabled);
-}
-
-bool QtOrlindaWindow::Enabled(const std::string& name) const
-{
-    return ActionEnabled(*this, name);
-}
-
-void QtOrlindaWindow::SetSortArrow(int column, bool descending)
-{
-    m_panes->SetSortArrow(column, descending);
-}
-
-void QtOrlindaWindow::ShowLoading(const std::string& text, bool shown)
-{
-    m_panes->ShowLoading(text, shown);
-}
-
-void QtOrlindaWindow::SetBusy(bool busy)
-{
-    m_panes->SetBusy(busy);
-}
-
-void QtOrlindaWindow::ApplyWindowSettings(const OrlindaWindowSettings& settings)
-{
-    m_panes->ApplyWindowSettings(settings);
-}
-
-OrlindaWindowState QtOrlindaWindow::WindowState() const
-{
-    return m_panes->WindowState();
+    Panes().SetTree(roots,
+                    IconForName(audio ? QStringLiteral("disc.cda") : QStringLiteral("disc.iso"), false, style()));
 }
 
 } // namespace Quorvex

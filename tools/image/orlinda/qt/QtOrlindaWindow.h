@@ -4,13 +4,12 @@
 
 #include <QMainWindow>
 
+#include "tools/framework/qt/forms/QtBrowserPanes.h"
 #include "tools/image/orlinda/OrlindaMain.h"
 
 class QToolBar;
 
 namespace Quorvex {
-
-class QtBrowserPanes;
 
 class QtOrlindaDialogs : public IOrlindaDialogs {
 public:
@@ -25,7 +24,7 @@ private:
     QWidget* m_parent;
 };
 
-class QtOrlindaWindow : public QMainWindow, public IOrlindaView {
+class QtOrlindaWindow : public QMainWindow, public QtBrowserPaneView<IOrlindaView> {
 public:
     explicit QtOrlindaWindow(Tfrm_OrlindaMain& presenter);
 
@@ -38,18 +37,6 @@ public:
     void Close() override;
 
     void SetTree(const std::vector<FolderNode>& roots, bool audio) override;
-    void SelectTreeNode(const std::vector<std::string>& path) override;
-    void SetEntries(const std::vector<SessionEntry>& entries) override;
-    void SetCurrentEntry(int index) override;
-    void SetStatus(const std::string& text) override;
-    void SetTotals(const std::string& text) override;
-    void SetEnabled(const std::string& name, bool enabled) override;
-    bool Enabled(const std::string& name) const override;
-    void SetSortArrow(int column, bool descending) override;
-    void ShowLoading(const std::string& text, bool shown) override;
-    void SetBusy(bool busy) override;
-    void ApplyWindowSettings(const OrlindaWindowSettings& settings) override;
-    OrlindaWindowState WindowState() const override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -61,7 +48,6 @@ private:
 
     Tfrm_OrlindaMain& m_presenter;
     QToolBar* m_toolbar;
-    QtBrowserPanes* m_panes;
     bool m_shownOnce = false;
 };
 
