@@ -44,13 +44,7 @@ public:
     virtual void SetTree(const std::vector<FolderNode>& roots) = 0;
 };
 
-class IHalvetraDialogs {
-public:
-    virtual ~IHalvetraDialogs() = default;
-    virtual void RunExtract(Tfrm_ExtractAudio& form) = 0;
-    virtual void RunVerify(Tfrm_Verify& form) = 0;
-    virtual void RunProperties(Tfrm_EntryProperties& form) = 0;
-};
+using IHalvetraDialogs = IBrowserDialogs;
 
 // " Session n (size)": a session's item in the content box.
 std::string SessionItemText(int session, std::int64_t bytes, const std::string& sessionWord, const TotalsWords& words);

@@ -1,12 +1,16 @@
 // What the browsers' windows (a folder tree beside the list of one folder)
-// show alike; each tool's view interface derives from it and adds its tree.
+// show alike, and the dialogs both open; each tool's interfaces derive from
+// these and add their own.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "tools/framework/forms/BrowserWindowSettings.h"
+#include "tools/framework/forms/EntryPropertiesForm.h"
+#include "tools/framework/forms/ExtractForm.h"
 #include "tools/framework/forms/SessionEntryList.h"
+#include "tools/framework/forms/VerifyForm.h"
 
 namespace Quorvex {
 
@@ -28,6 +32,14 @@ public:
     virtual void SetBusy(bool busy) = 0;
     virtual void ApplyWindowSettings(const BrowserWindowSettings& settings) = 0;
     virtual BrowserWindowState WindowState() const = 0;
+};
+
+class IBrowserDialogs {
+public:
+    virtual ~IBrowserDialogs() = default;
+    virtual void RunExtract(Tfrm_ExtractAudio& form) = 0;
+    virtual void RunVerify(Tfrm_Verify& form) = 0;
+    virtual void RunProperties(Tfrm_EntryProperties& form) = 0;
 };
 
 } // namespace Quorvex

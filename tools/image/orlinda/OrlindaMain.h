@@ -52,13 +52,9 @@ public:
     virtual void SetTree(const std::vector<FolderNode>& roots, bool audio) = 0;
 };
 
-class IOrlindaDialogs {
+class IOrlindaDialogs : public IBrowserDialogs {
 public:
-    virtual ~IOrlindaDialogs() = default;
-    virtual void RunExtract(Tfrm_ExtractAudio& form) = 0;
-    virtual void RunVerify(Tfrm_Verify& form) = 0;
     virtual void RunChecksum(Tfrm_Checksum& form) = 0;
-    virtual void RunProperties(Tfrm_EntryProperties& form) = 0;
 };
 
 class Tfrm_OrlindaMain : public TToolMainForm {

@@ -23,24 +23,6 @@ QString Q(const std::string& text)
 
 } // namespace
 
-void QtHalvetraDialogs::RunExtract(Tfrm_ExtractAudio& form)
-{
-    QtExtractDialog dialog(m_parent, form);
-    dialog.exec();
-}
-
-void QtHalvetraDialogs::RunVerify(Tfrm_Verify& form)
-{
-    QtEntryVerifyDialog dialog(m_parent, form);
-    dialog.exec();
-}
-
-void QtHalvetraDialogs::RunProperties(Tfrm_EntryProperties& form)
-{
-    QtEntryPropertiesDialog dialog(m_parent, form);
-    dialog.exec();
-}
-
 QtHalvetraWindow::QtHalvetraWindow(THalvetraMain& presenter) : m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));

@@ -7,23 +7,14 @@
 
 #include "tools/disc/halvetra/HalvetraMain.h"
 #include "tools/framework/qt/forms/QtBrowserPanes.h"
+#include "tools/framework/qt/forms/QtImageDialogs.h"
 
 class QComboBox;
 class QToolBar;
 
 namespace Quorvex {
 
-class QtHalvetraDialogs : public IHalvetraDialogs {
-public:
-    explicit QtHalvetraDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
-    void SetParent(QWidget* parent) { m_parent = parent; }
-    void RunExtract(Tfrm_ExtractAudio& form) override;
-    void RunVerify(Tfrm_Verify& form) override;
-    void RunProperties(Tfrm_EntryProperties& form) override;
-
-private:
-    QWidget* m_parent;
-};
+using QtHalvetraDialogs = QtBrowserDialogs<IHalvetraDialogs>;
 
 class QtHalvetraWindow : public QMainWindow, public QtBrowserPaneView<IHalvetraView> {
 public:

@@ -2,6 +2,7 @@
 // verify dialog and the read-only properties of one list entry.
 #pragma once
 
+#include "tools/framework/forms/BrowserPaneView.h"
 #include "tools/framework/forms/EntryPropertiesForm.h"
 #include "tools/framework/forms/ExtractForm.h"
 #include "tools/framework/forms/VerifyForm.h"
@@ -81,6 +82,36 @@ private:
     QLabel* m_labels[4];
     QLineEdit *m_name, *m_type, *m_source, *m_size, *m_modified;
     QPushButton* m_ok;
+};
+
+// The browsers' dialogs run modally over the main window; Dialogs is the
+// tool's dialog interface.
+template <class Dialogs>
+class QtBrowserDialogs : public Dialogs {
+public:
+    explicit QtBrowserDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
+    void SetParent(QWidget* parent) { m_parent = parent; }
+    void RunExtract(Tfrm_ExtractAudio& form) override
+    {
+        QtExtractDialog dialog(m_parent, form);
+        dialog.exec();
+    }
+    void RunVerify(Tfrm_Verify& form) override
+    {
+        QtEntryVerifyDialog dialog(m_parent, form);
+        dialog.exec();
+    }
+    void RunProperties(Tfrm_EntryProperties& form) override
+    {
+        QtEntryPropertiesDialog dialog(m_parent, form);
+        dialog.exec();
+    }
+
+protected:
+    QWidget* Parent() const { return m_parent; }
+
+private:
+    QWidget* m_parent;
 };
 
 } // namespace Quorvex

@@ -95,27 +95,9 @@ private:
 
 // ---- Dialogs
 
-void QtOrlindaDialogs::RunExtract(Tfrm_ExtractAudio& form)
-{
-    QtExtractDialog dialog(m_parent, form);
-    dialog.exec();
-}
-
-void QtOrlindaDialogs::RunVerify(Tfrm_Verify& form)
-{
-    QtEntryVerifyDialog dialog(m_parent, form);
-    dialog.exec();
-}
-
 void QtOrlindaDialogs::RunChecksum(Tfrm_Checksum& form)
 {
-    QtChecksumDialog dialog(m_parent, form);
-    dialog.exec();
-}
-
-void QtOrlindaDialogs::RunProperties(Tfrm_EntryProperties& form)
-{
-    QtEntryPropertiesDialog dialog(m_parent, form);
+    QtChecksumDialog dialog(Parent(), form);
     dialog.exec();
 }
 

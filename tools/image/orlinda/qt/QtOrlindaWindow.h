@@ -5,23 +5,17 @@
 #include <QMainWindow>
 
 #include "tools/framework/qt/forms/QtBrowserPanes.h"
+#include "tools/framework/qt/forms/QtImageDialogs.h"
 #include "tools/image/orlinda/OrlindaMain.h"
 
 class QToolBar;
 
 namespace Quorvex {
 
-class QtOrlindaDialogs : public IOrlindaDialogs {
+class QtOrlindaDialogs : public QtBrowserDialogs<IOrlindaDialogs> {
 public:
-    explicit QtOrlindaDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
-    void SetParent(QWidget* parent) { m_parent = parent; }
-    void RunExtract(Tfrm_ExtractAudio& form) override;
-    void RunVerify(Tfrm_Verify& form) override;
+    using QtBrowserDialogs::QtBrowserDialogs;
     void RunChecksum(Tfrm_Checksum& form) override;
-    void RunProperties(Tfrm_EntryProperties& form) override;
-
-private:
-    QWidget* m_parent;
 };
 
 class QtOrlindaWindow : public QMainWindow, public QtBrowserPaneView<IOrlindaView> {
