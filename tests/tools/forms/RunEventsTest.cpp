@@ -9,14 +9,18 @@ namespace RunEventsTests {
 using namespace Quorvex;
 
 struct HookedSlots {
-    bool process, finalize, burnDone, eraseDone, fileOrder;
+    bool process, finalize, burnDone, eraseDone, fileOrder, jobDone;
     bool operator==(const HookedSlots&) const = default;
 };
 
 HookedSlots AssignedSlots(const TQuorvexEvents& events)
 {
-    return {events.OnProcess.Assigned(), events.OnFinalize.Assigned(), events.OnBurnDone.Assigned(),
-            events.OnEraseDone.Assigned(), events.OnCompareFilesForArrangement.Assigned()};
+    return {events.OnProcess.Assigned(),
+            events.OnFinalize.Assigned(),
+            events.OnBurnDone.Assigned(),
+            events.OnEraseDone.Assigned(),
+            events.OnCompareFilesForArrangement.Assigned(),
+            events.OnJobDone.Assigned()};
 }
 
 TEST(RunEventsTest, ClearsTheHookedEventsOnlyAndTellsTheEngineOnlyOfAHookedFileOrder)
@@ -28,10 +32,14 @@ TEST(RunEventsTest, ClearsTheHookedEventsOnlyAndTellsTheEngineOnlyOfAHookedFileO
         int fileOrderChanges;
     };
     const Case cases[] = {
-        {"image maker", reProcess | reBurnDone, {false, true, false, true, true}, 0},
-        {"image burner", reProcess | reFinalize | reBurnDone | reEraseDone, {false, false, false, false, true}, 0},
-        {"data burner", reProcess | reFinalize | reBurnDone | reFileOrder, {false, false, false, true, false}, 1},
-        {"nothing", 0, {true, true, true, true, true}, 0},
+        {"image maker", reProcess | reBurnDone, {false, true, false, true, true, true}, 0},
+        {"image burner",
+         reProcess | reFinalize | reBurnDone | reEraseDone,
+         {false, false, false, false, true, true},
+         0},
+        {"data burner", reProcess | reFinalize | reBurnDone | reFileOrder, {false, false, false, true, false, true}, 1},
+        {"ripper", reProcess | reBurnDone | reJobDone, {false, true, false, true, true, false}, 0},
+        {"nothing", 0, {true, true, true, true, true, true}, 0},
     };
     for (const Case& c : cases) {
         TQuorvexEvents events;
@@ -40,6 +48,7 @@ TEST(RunEventsTest, ClearsTheHookedEventsOnlyAndTellsTheEngineOnlyOfAHookedFileO
         events.OnBurnDone.Set([](TQuorvexSDK&, const SdkString&) {});
         events.OnEraseDone.Set([](TQuorvexSDK&, const SdkString&) {});
         events.OnCompareFilesForArrangement.Set([](TQuorvexSDK&, const TFileEntry&, const TFileEntry&, bool&) {});
+        events.OnJobDone.Set([](TQuorvexSDK&) {});
         int fileOrderChanges = 0;
         events.OnCompareFilesForArrangement.SetListener([&] { ++fileOrderChanges; });
 

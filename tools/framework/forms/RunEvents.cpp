@@ -16,6 +16,8 @@ void UnhookRunEvents(TQuorvexEvents& events, unsigned hooked)
         events.OnEraseDone.Set(nullptr);
     if (hooked & reFileOrder)
         events.OnCompareFilesForArrangement.Set(nullptr);
+    if (hooked & reJobDone)
+        events.OnJobDone.Set(nullptr);
 }
 
 } // namespace Quorvex

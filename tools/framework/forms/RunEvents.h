@@ -13,6 +13,7 @@ enum RunEvent : unsigned {
     reEraseDone = 1U << 3,
     // OnCompareFilesForArrangement: the file order of a data disc.
     reFileOrder = 1U << 4,
+    reJobDone = 1U << 5,
 };
 
 // Clears the handlers of the events named (RunEvent bits) and leaves the

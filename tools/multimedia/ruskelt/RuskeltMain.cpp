@@ -5,6 +5,7 @@
 #include "tools/framework/ProductInfo.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
+#include "tools/framework/forms/RunEvents.h"
 #include "tools/framework/forms/RunTexts.h"
 
 namespace Ruskelt {
@@ -49,10 +50,7 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
 
 Tfrm_Main::~Tfrm_Main()
 {
-    TQuorvexEvents& events = Burner().Events();
-    events.OnProcess.Set(nullptr);
-    events.OnBurnDone.Set(nullptr);
-    events.OnJobDone.Set(nullptr);
+    UnhookRunEvents(Burner().Events(), reProcess | reBurnDone | reJobDone);
 }
 
 void Tfrm_Main::BuildActions()
