@@ -4,20 +4,25 @@
 
 namespace Quorvex {
 
+namespace {
+
+template <class Handler>
+void ClearIfHooked(unsigned hooked, RunEvent event, EventSlot<Handler>& slot)
+{
+    if (hooked & event)
+        slot.Set(nullptr);
+}
+
+} // namespace
+
 void UnhookRunEvents(TQuorvexEvents& events, unsigned hooked)
 {
-    if (hooked & reProcess)
-        events.OnProcess.Set(nullptr);
-    if (hooked & reFinalize)
-        events.OnFinalize.Set(nullptr);
-    if (hooked & reBurnDone)
-        events.OnBurnDone.Set(nullptr);
-    if (hooked & reEraseDone)
-        events.OnEraseDone.Set(nullptr);
-    if (hooked & reFileOrder)
-        events.OnCompareFilesForArrangement.Set(nullptr);
-    if (hooked & reJobDone)
-        events.OnJobDone.Set(nullptr);
+    ClearIfHooked(hooked, reProcess, events.OnProcess);
+    ClearIfHooked(hooked, reFinalize, events.OnFinalize);
+    ClearIfHooked(hooked, reBurnDone, events.OnBurnDone);
+    ClearIfHooked(hooked, reEraseDone, events.OnEraseDone);
+    ClearIfHooked(hooked, reFileOrder, events.OnCompareFilesForArrangement);
+    ClearIfHooked(hooked, reJobDone, events.OnJobDone);
 }
 
 } // namespace Quorvex
