@@ -53,21 +53,7 @@ QtHalvetraWindow::QtHalvetraWindow(THalvetraMain& presenter) : m_presenter(prese
     boxes->addWidget(m_drive);
     boxes->addWidget(m_content);
 
-    BrowserPaneHandlers handlers;
-    handlers.entries = [this]() -> const std::vector<SessionEntry>& { return m_presenter.List().Entries(); };
-    handlers.treeChanged = [this](const std::vector<std::string>& path) { m_presenter.TreeChanged(path); };
-    handlers.selectionChanged = [this](int index, bool selected) { m_presenter.SelectionChanged(index, selected); };
-    handlers.activated = [this] { m_presenter.ListActivated(); };
-    handlers.backspace = [this] { m_presenter.BackspacePressed(); };
-    handlers.listEntered = [this] { m_presenter.ListEntered(); };
-    handlers.columnClicked = [this](int column) { m_presenter.ColumnClicked(column); };
-    handlers.popup = [this](const QPoint& at) {
-        if (QMenu* menu = PopupMenu(*this, HalvetraActions::kPopupMenu)) {
-            m_presenter.PopupOpening();
-            menu->exec(at);
-        }
-    };
-    SetPanes(*new QtBrowserPanes(*this, std::move(handlers)));
+    SetPanes(*new QtBrowserPanes(*this, PresenterPaneHandlers(*this, m_presenter, HalvetraActions::kPopupMenu)));
 
     connect(m_drive, &QComboBox::currentIndexChanged, this, [this](int index) { m_presenter.DriveChanged(index); });
     connect(m_content, &QComboBox::activated, this, [this](int index) { m_presenter.ContentClicked(index); });

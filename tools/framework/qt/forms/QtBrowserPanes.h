@@ -16,6 +16,7 @@
 #include "tools/framework/forms/FolderTree.h"
 #include "tools/framework/forms/FormServices.h"
 #include "tools/framework/forms/SessionEntryList.h"
+#include "tools/framework/qt/forms/QtToolWindow.h"
 
 class QLabel;
 class QMainWindow;
@@ -85,6 +86,30 @@ private:
     int m_treeWidth = 180;
     bool m_filling = false;
 };
+
+// The panes' reports sent to the browser presenter's handlers of the same
+// names; the list's context menu opens the window's pop-up menu of that
+// name after the presenter has set its commands. The tree's Enter key is
+// the tool's own.
+template <class Presenter>
+BrowserPaneHandlers PresenterPaneHandlers(QMainWindow& window, Presenter& presenter, const char* popupMenu)
+{
+    BrowserPaneHandlers handlers;
+    handlers.entries = [&presenter]() -> const std::vector<SessionEntry>& { return presenter.List().Entries(); };
+    handlers.treeChanged = [&presenter](const std::vector<std::string>& path) { presenter.TreeChanged(path); };
+    handlers.selectionChanged = [&presenter](int index, bool selected) { presenter.SelectionChanged(index, selected); };
+    handlers.activated = [&presenter] { presenter.ListActivated(); };
+    handlers.backspace = [&presenter] { presenter.BackspacePressed(); };
+    handlers.listEntered = [&presenter] { presenter.ListEntered(); };
+    handlers.columnClicked = [&presenter](int column) { presenter.ColumnClicked(column); };
+    handlers.popup = [&window, &presenter, popupMenu](const QPoint& at) {
+        if (QMenu* menu = PopupMenu(window, popupMenu)) {
+            presenter.PopupOpening();
+            menu->exec(at);
+        }
+    };
+    return handlers;
+}
 
 // A browser window's view calls that its panes answer; View is the tool's
 // view interface. The window hands in its panes once it has built them.

@@ -114,21 +114,8 @@ QtOrlindaWindow::QtOrlindaWindow(Tfrm_OrlindaMain& presenter) : m_presenter(pres
     m_toolbar->setIconSize(QSize(24, 24));
     BuildActions(*this, m_toolbar, presenter.Actions());
 
-    BrowserPaneHandlers handlers;
-    handlers.entries = [this]() -> const std::vector<SessionEntry>& { return m_presenter.List().Entries(); };
-    handlers.treeChanged = [this](const std::vector<std::string>& path) { m_presenter.TreeChanged(path); };
-    handlers.selectionChanged = [this](int index, bool selected) { m_presenter.SelectionChanged(index, selected); };
-    handlers.activated = [this] { m_presenter.ListActivated(); };
-    handlers.backspace = [this] { m_presenter.BackspacePressed(); };
+    BrowserPaneHandlers handlers = PresenterPaneHandlers(*this, m_presenter, OrlindaActions::kPopupMenu);
     handlers.treeEntered = [this] { m_presenter.TreeEntered(); };
-    handlers.listEntered = [this] { m_presenter.ListEntered(); };
-    handlers.columnClicked = [this](int column) { m_presenter.ColumnClicked(column); };
-    handlers.popup = [this](const QPoint& at) {
-        if (QMenu* menu = PopupMenu(*this, OrlindaActions::kPopupMenu)) {
-            m_presenter.PopupOpening();
-            menu->exec(at);
-        }
-    };
     SetPanes(*new QtBrowserPanes(*this, std::move(handlers)));
     Panes().List()->setAcceptDrops(true);
     Panes().List()->viewport()->setAcceptDrops(true);
