@@ -27,6 +27,8 @@ namespace RuskeltRipTests {
 namespace fs = std::filesystem;
 using namespace Quorvex;
 using namespace Ruskelt;
+// The ripper's extraction form, also where a unit holds the browsers' one.
+using Ruskelt::Tfrm_ExtractAudio;
 
 namespace {
 
