@@ -303,8 +303,16 @@ void UDFBuilder::Build()
     const SequenceExtent reserve{kSequenceBytes, m_reserveSequenceSector};
     WriteAnchor(m_image, m_firstSector + kAnchorOffset, m_tagVersion, main, reserve);
     const std::int64_t size = m_image.GetSize();
-    const std::uint32_t end = m_firstSector + static_cast<std::uint32_t>(size < 0 ? 0 : size) + m_closingPad;
-    WriteAnchor(m_image, m_virtual ? end - 1 - kAnchorOffset : end, m_tagVersion, main, reserve);
+    const std::uint32_t written = static_cast<std::uint32_t>(size < 0 ? 0 : size);
+    if (m_virtual) {
+        // The VAT's entry ends the session; the anchor lies 256 before it.
+        m_closingPad = m_closingPadRule ? m_closingPadRule(written) : 0;
+        WriteAnchor(m_image, m_firstSector + written - 1 - kAnchorOffset, m_tagVersion, main, reserve);
+        return;
+    }
+    // The session ends in the closing anchor, one sector after what is written.
+    m_closingPad = m_closingPadRule ? m_closingPadRule(written + 1) : 0;
+    WriteAnchor(m_image, m_firstSector + written + m_closingPad, m_tagVersion, main, reserve);
 }
 
 } // namespace FileSys::UDFLib
