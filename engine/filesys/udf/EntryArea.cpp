@@ -226,9 +226,8 @@ std::unique_ptr<ISectorGenerator> CreateEntryArea(Directory& root, const FileIde
         end = std::max(end, piece.sector + BlocksOf(GetBuildAttribs(*piece.object), piece.part));
     const std::uint32_t first = pieces.front().sector;
     pieces.shrink_to_fit();
-    return std::make_unique<EntryArea>(std::move(pieces),
-                                       CreateFileEntryBuilder(revision, icbFlags, implementationId), identifiers,
-                                       first, end);
+    return std::make_unique<EntryArea>(std::move(pieces), CreateFileEntryBuilder(revision, icbFlags, implementationId),
+                                       identifiers, first, end);
 }
 
 } // namespace FileSys::UDFLib

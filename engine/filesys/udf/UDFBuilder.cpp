@@ -292,8 +292,8 @@ void UDFBuilder::Build()
         area = CreateEntryArea(m_root, m_identifiers, *m_entryPartition, m_revision, m_params.icbFlags,
                                m_implementationId);
     if (!area)
-        WriteEntries(m_root, *CreateFileEntryBuilder(m_revision, m_params.icbFlags, m_implementationId),
-                     m_identifiers, *m_entryPartition, m_image);
+        WriteEntries(m_root, *CreateFileEntryBuilder(m_revision, m_params.icbFlags, m_implementationId), m_identifiers,
+                     *m_entryPartition, m_image);
     else if (std::unique_ptr<ISectorGenerator> unused = m_image.AddGenerator(std::move(area)))
         unused->GenerateAll(m_image);
 
