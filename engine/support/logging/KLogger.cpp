@@ -15,36 +15,13 @@ constexpr char16_t kTab = u'\t';
 // Units packed per step.
 constexpr std::size_t kPackRun = 256;
 
-// The text is kept as UTF-8, a surrogate without its partner in its own
-// three-byte form so that every unit comes back, and widened when saved:
+// The text is kept as UTF-8 (a surrogate without its partner in its own
+// three-byte form, so that every unit comes back) and widened when saved:
 // a log of paths is mostly ASCII, and a line per added file held at two
 // bytes a character for the whole run was a large part of a big burn's
 // memory.
-int PackCodePoint(char32_t c, char* out)
-{
-    if (c < 0x80) {
-        out[0] = static_cast<char>(c);
-        return 1;
-    }
-    if (c < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (c >> 6));
-        out[1] = static_cast<char>(0x80 | (c & 0x3F));
-        return 2;
-    }
-    if (c < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (c >> 12));
-        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (c & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (c >> 18));
-    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (c & 0x3F));
-    return 4;
-}
 
-// Reads back what PackCodePoint wrote; returns the bytes taken.
+// Reads back one character of the packed text; returns the bytes taken.
 int UnpackCodePoint(const std::uint8_t* in, std::uint32_t left, char32_t& c)
 {
     const std::uint8_t lead = in[0];
@@ -111,7 +88,7 @@ void KLogger::Append(const char16_t* units, std::size_t count)
             char32_t c = units[i];
             if (IsHighSurrogate(c) && i + 1 < run && IsLowSurrogate(units[i + 1]))
                 c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
-            bytes += static_cast<std::size_t>(PackCodePoint(c, packed + bytes));
+            bytes += static_cast<std::size_t>(Utf8EncodeOne(c, packed + bytes));
         }
         m_text.Write(packed, static_cast<std::uint32_t>(bytes));
         units += run;
