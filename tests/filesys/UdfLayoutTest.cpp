@@ -2,8 +2,10 @@
 // checked in the built sectors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -567,5 +569,78 @@ TEST(UdfBuilder, NamedStreamsGetAStreamDirectoryWhenAsked)
         EXPECT_EQ(streamEntry.icbTag.flags & kICBStream, kICBStream);
         EXPECT_EQ(FieldValue(streamEntry.informationLength), 5000u);
         EXPECT_NE(stream->GetStartAddress(), 0u);
+    }
+}
+
+namespace {
+
+// Folders of files with long names (identifiers over several sectors),
+// a folder between them and a file with a named stream.
+std::unique_ptr<Directory> ManyEntriesTree()
+{
+    std::unique_ptr<Directory> root = NewDirectory(kUdfTimes, 0);
+    for (int folder = 0; folder < 3; ++folder) {
+        Directory* directory = AddUdfDir(*root, KString(("folder " + std::to_string(folder)).c_str()));
+        for (int file = 0; file < 40; ++file)
+            AddUdfFile(*directory, KString((std::to_string(file) + std::string(90, 'n')).c_str()),
+                       std::uint64_t(file) * 700);
+        AddUdfFile(*AddUdfDir(*directory, KString(u"inner")), KString(u"leaf"), 1);
+    }
+    File* host = AddUdfFile(*root, KString(u"host"), 100);
+    auto streams = std::make_unique<StreamDirectory>();
+    streams->AddChild(KString(u"info"), NewFile(KString(), kUdfTimes, 0, 5000));
+    host->SetAttribute(&kStreamDirectoryKey, std::move(streams));
+    return root;
+}
+
+std::vector<std::vector<std::uint8_t>> SectorsInOrder(const IImage& image, const std::vector<std::uint32_t>& order,
+                                                      std::uint32_t count)
+{
+    std::vector<std::vector<std::uint8_t>> sectors(count);
+    for (const std::uint32_t lba : order)
+        if (const std::uint8_t* block = image.Read(lba))
+            sectors[lba].assign(block, block + 2048);
+    return sectors;
+}
+
+} // namespace
+
+// File entries and identifiers are made when read: whatever the order of
+// the reads, each sector comes out as a reading from the start gives it.
+TEST(UdfBuilder, EntriesReadInAnyOrderAreTheSame)
+{
+    const struct {
+        std::uint16_t revision;
+        std::int32_t partition;
+    } cases[] = {{0x102, 0}, {0x150, 1}, {0x201, 2}, {0x201, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.revision * 10 + c.partition);
+        std::unique_ptr<Directory> root = ManyEntriesTree();
+        UDFBuildParams params = LayoutParams(c.revision, c.partition);
+        params.udfOptions.WriteFileStreams = c.revision >= 0x200;
+        auto built = Build(*root, params);
+        // Only the tail area: file data has no sector in the map.
+        std::vector<std::uint32_t> forward;
+        for (std::uint32_t lba = 0; lba < built->sectors; ++lba)
+            if (built->image.Contains(lba))
+                forward.push_back(lba);
+        const auto first = SectorsInOrder(built->image, forward, built->sectors);
+        std::vector<std::uint32_t> backward(forward.rbegin(), forward.rend());
+        std::vector<std::uint32_t> shuffled = forward;
+        std::mt19937 random(7);
+        std::shuffle(shuffled.begin(), shuffled.end(), random);
+        EXPECT_TRUE(first == SectorsInOrder(built->image, backward, built->sectors));
+        EXPECT_TRUE(first == SectorsInOrder(built->image, shuffled, built->sectors));
+        // Every entry is where its build attributes say (a physical
+        // partition from sector 257 on).
+        if (c.partition != 0)
+            continue;
+        for (FSObject* folder : *root)
+            if (Directory* directory = folder->AsDirectory())
+                for (FSObject* child : *directory) {
+                    const UDFBuildAttribs& attributes = GetBuildAttribs(*child);
+                    const auto tag = ReadRecord<DescriptorTag>(built->image, 257 + attributes.icbAddress.block);
+                    EXPECT_EQ(FieldValue(tag.tagLocation), attributes.icbAddress.block);
+                }
     }
 }

@@ -328,6 +328,53 @@ TEST_F(UdfProjects, ClosingAnchorIsTheLastSectorOfAPaddedSession)
         }
 }
 
+namespace {
+
+// Counts the layout passes of a UDF project: each makes one UDF builder.
+class LayoutCountingUdfProject : public Projects::UDFProject {
+public:
+    using UDFProject::UDFProject;
+    std::unique_ptr<FileSys::UDFLib::UDFBuilder> NewUDFBuilder(DrvLib::MediumType medium,
+                                                               std::uint32_t reservedSectors) override
+    {
+        ++builders;
+        return UDFProject::NewUDFBuilder(medium, reservedSectors);
+    }
+    int builders = 0;
+};
+
+} // namespace
+
+// A session the recorder pads (a BD track to whole clusters, a small CD
+// session to 300 sectors) is laid out in one pass, already padded.
+TEST_F(UdfProjects, PaddedSessionIsLaidOutOnce)
+{
+    for (const bool bluRay : {true, false}) {
+        SCOPED_TRACE(bluRay ? "BD-R" : "CD-R");
+        TempDir disc;
+        LayoutCountingUdfProject project(&m_events);
+        ASSERT_EQ(project.SetDefaultOptions(), 0);
+        // The CD takes a folder small enough to need padding.
+        const fs::path folder = bluRay ? Source() : Source() / "big" / "deeper";
+        ASSERT_EQ(project.AddDir(KString(folder.string().c_str()), KString(), KString(u"*"), 0, true, 0), 0);
+        std::uint64_t sectors = 0;
+        if (bluRay) {
+            RecorderUnderTest drive(disc, MediumKind::BdR, 200000, true, std::make_shared<StillRecorderClock>());
+            ASSERT_EQ(project.Prepare(drive.device.get()), 0);
+            sectors = project.GetImageSize() / 2048;
+            EXPECT_EQ(sectors % 32, 0u);
+        } else {
+            auto device =
+                DrvLib::CreateImageDevice(KString(disc.File("cd.img").c_str()), true, DrvLib::MediumType::CDR, nullptr);
+            ASSERT_TRUE(device);
+            ASSERT_EQ(project.Prepare(device.get()), 0);
+            sectors = project.GetImageSize() / 2048;
+            EXPECT_EQ(sectors, 300u);
+        }
+        EXPECT_EQ(project.builders, 1);
+    }
+}
+
 // UDF keeps every name a Linux folder holds: names that differ only in
 // case, trailing dots and a backslash, each with its own bytes.
 TEST_F(UdfProjects, NamesAreKeptExactly)

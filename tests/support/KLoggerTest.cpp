@@ -194,6 +194,27 @@ TEST(KLoggerTest, SavedFileDecodesWithIconv)
     EXPECT_EQ(lines[2], "\tcaf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80");
 }
 
+// The log is held packed; every unit comes back as logged, lone
+// surrogates and pairs across the packing steps included.
+TEST(KLoggerTest, EveryUnitComesBackAsLogged)
+{
+    const std::u16string lines[] = {
+        u"plain ASCII",
+        u"caf\u00e9 \u65e5\u672c \U0001F600 \uFFFF",
+        std::u16string(u"lone ") + char16_t(0xD800) + u" and " + char16_t(0xDC00) + u" end " + char16_t(0xDBFF),
+        std::u16string(255, u'x') + u"\U0001F600" + std::u16string(300, u'\u00e9') + u"\U0001F600",
+    };
+    KLogger log;
+    log.BeginBlock(u"block");
+    for (const std::u16string& line : lines)
+        log.LogLine(KString(line.c_str()));
+    log.EndBlock();
+    const std::vector<std::u16string> saved = SavedLines(log);
+    ASSERT_EQ(saved.size(), 5u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(saved[i + 1] == u"\t" + lines[i]) << i;
+}
+
 TEST(KLoggerTest, SaveResultsAndEmptyLog)
 {
     KLogger log;

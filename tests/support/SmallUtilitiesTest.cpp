@@ -95,6 +95,20 @@ TEST(SmallUtilities, Crc16)
     EXPECT_EQ(0x1234, Crc16Update(0x1234, "", 0));
     // Feeding in pieces gives the same value.
     EXPECT_EQ(Crc16Update(0, "123456789", 9), Crc16Update(Crc16Update(0, "1234", 4), "56789", 5));
+    // Any length and start value agree with the polynomial worked bit by bit.
+    std::uint8_t bytes[67];
+    for (std::size_t i = 0; i < sizeof bytes; ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 151 + 7);
+    for (const std::uint16_t start : {0x0000, 0xFFFF, 0x5A3C})
+        for (std::size_t length = 0; length <= sizeof bytes; ++length) {
+            unsigned bitwise = start;
+            for (std::size_t i = 0; i < length; ++i) {
+                bitwise ^= unsigned(bytes[i]) << 8;
+                for (int bit = 0; bit < 8; ++bit)
+                    bitwise = (bitwise & 0x8000) ? ((bitwise << 1) ^ 0x1021) & 0xFFFF : (bitwise << 1) & 0xFFFF;
+            }
+            EXPECT_EQ(bitwise, Crc16Update(start, bytes, length)) << start << " " << length;
+        }
 }
 
 TEST(SmallUtilities, EngineAccessor)

@@ -1,13 +1,11 @@
 #include "engine/filesys/udf/FileIdentifierWriter.h"
 
+#include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "engine/filesys/IImage.h"
-#include "engine/filesys/StreamDirectory.h"
 #include "engine/filesys/iso/FieldWriters.h"
 #include "engine/filesys/udf/ExtentCursor.h"
-#include "engine/filesys/udf/FileEntryBuilder.h"
 #include "engine/filesys/udf/UDFBuildAttribs.h"
 #include "engine/filesys/udf/UdfFailure.h"
 #include "engine/filesys/udf/UdfTags.h"
@@ -37,12 +35,6 @@ FileIdentifierDescriptor EntryFor(const UDFBuildAttribs& target, std::uint8_t ch
 std::uint8_t HiddenBit(const FSObject& object)
 {
     return (object.GetAttributes() & kAttributeHidden) ? kFidHidden : 0;
-}
-
-Directory* StreamDirectoryWithAttributes(FSObject& object)
-{
-    auto* streams = dynamic_cast<StreamDirectory*>(object.GetAttribute(&kStreamDirectoryKey));
-    return streams && FindBuildAttribs(*streams) ? streams : nullptr;
 }
 
 } // namespace
@@ -136,92 +128,6 @@ void FileIdentifierWriter::WriteDirectory(const Directory& directory, std::uint8
             const std::uint8_t bits = static_cast<std::uint8_t>((isDirectory ? kFidDirectory : 0) | HiddenBit(*child));
             put(EntryFor(*attributes, bits, childIds ? static_cast<std::uint32_t>(attributes->uniqueId) : 0),
                 attributes->name);
-        }
-    }
-}
-
-namespace {
-
-void WriteBlocks(IImage& image, IPartition& partition, const AllocationDescriptors& extents,
-                 const std::vector<std::uint8_t>& data)
-{
-    ExtentCursor cursor(extents);
-    for (std::size_t offset = 0; offset < data.size(); offset += kUDFBlockSize) {
-        SectorBlock block = NewSector();
-        std::memcpy(block.get(), data.data() + offset, kUDFBlockSize);
-        image.Write(partition.ToSector({cursor.Block(), extents.partition}), std::move(block), false);
-        cursor.Advance(kUDFBlockSize);
-    }
-}
-
-void WriteEntryBlock(IImage& image, IPartition& partition, IFileEntryBuilder& builder,
-                     const UDFBuildAttribs& attributes)
-{
-    SectorBlock block = NewSector();
-    builder.Serialize(attributes.icbAddress.block, block.get(), kUDFBlockSize);
-    image.Write(partition.ToSector(attributes.icbAddress), std::move(block), false);
-}
-
-bool MustWriteEntry(const UDFBuildAttribs& attributes)
-{
-    return !attributes.previous || attributes.previous->writeEntry;
-}
-
-bool MustWriteData(const UDFBuildAttribs& attributes)
-{
-    return !attributes.previous || attributes.previous->writeData;
-}
-
-void WriteDirectoryEntry(Directory& directory, bool streamDirectory, IFileEntryBuilder& builder,
-                         const FileIdentifierWriter& identifiers, IPartition& partition, IImage& image)
-{
-    UDFBuildAttribs& attributes = GetBuildAttribs(directory);
-    if (MustWriteEntry(attributes)) {
-        builder.Reset();
-        if (streamDirectory)
-            builder.FillForStreamDirectory(directory);
-        else
-            builder.FillForDirectory(directory);
-        WriteEntryBlock(image, partition, builder, attributes);
-    }
-    if (MustWriteData(attributes)) {
-        const std::uint32_t size = identifiers.DirectorySize(directory);
-        std::vector<std::uint8_t> data((size + kUDFBlockSize - 1) / kUDFBlockSize * kUDFBlockSize, 0);
-        identifiers.WriteDirectory(directory, data.data(), static_cast<std::uint32_t>(data.size()), streamDirectory);
-        WriteBlocks(image, partition, attributes.extents, data);
-    }
-}
-
-} // namespace
-
-void WriteEntries(Directory& directory, IFileEntryBuilder& builder, const FileIdentifierWriter& identifiers,
-                  IPartition& entryPartition, IImage& image)
-{
-    WriteDirectoryEntry(directory, false, builder, identifiers, entryPartition, image);
-    for (FSObject* child : directory) {
-        if (Directory* sub = child->AsDirectory()) {
-            WriteEntries(*sub, builder, identifiers, entryPartition, image);
-            continue;
-        }
-        File* file = child->AsFile();
-        UDFBuildAttribs& attributes = GetBuildAttribs(*file);
-        if (MustWriteEntry(attributes)) {
-            builder.Reset();
-            builder.FillForFile(*file);
-            WriteEntryBlock(image, entryPartition, builder, attributes);
-        }
-        Directory* streams = StreamDirectoryWithAttributes(*file);
-        if (!streams)
-            continue;
-        WriteDirectoryEntry(*streams, true, builder, identifiers, entryPartition, image);
-        for (FSObject* streamObject : *streams) {
-            File* stream = streamObject->AsFile();
-            UDFBuildAttribs* streamAttributes = stream ? FindBuildAttribs(*stream) : nullptr;
-            if (!streamAttributes || !MustWriteEntry(*streamAttributes))
-                continue;
-            builder.Reset();
-            builder.FillForStream(*stream);
-            WriteEntryBlock(image, entryPartition, builder, *streamAttributes);
         }
     }
 }

@@ -8,9 +8,6 @@
 
 namespace FileSys::UDFLib {
 
-class IFileEntryBuilder;
-class IPartition;
-
 // Writes the file identifier descriptors that make up directory data.
 class FileIdentifierWriter {
 public:
@@ -40,12 +37,5 @@ private:
     std::uint16_t m_revision;
     std::uint16_t m_tagVersion;
 };
-
-// Writes the entries and directory data of a tree, depth first: the
-// directory's entry and identifiers, then each child's entry, its named
-// streams, and each subdirectory in turn. Objects whose recorded
-// allocation says so are skipped.
-void WriteEntries(Directory& directory, IFileEntryBuilder& builder, const FileIdentifierWriter& identifiers,
-                  IPartition& entryPartition, FileSys::IImage& image);
 
 } // namespace FileSys::UDFLib

@@ -6,6 +6,7 @@
 #include "engine/filesys/StreamDirectory.h"
 #include "engine/filesys/iso/NameFilters.h"
 #include "engine/filesys/iso/NameMangler.h"
+#include "engine/filesys/udf/EntryArea.h"
 #include "engine/filesys/udf/FileEntryBuilder.h"
 #include "engine/filesys/udf/UDFBuildAttribs.h"
 #include "engine/filesys/udf/UDFOptions.h"
@@ -284,9 +285,17 @@ void UDFBuilder::Build()
         fileSetSector = m_fileSetAddress.block;
     WriteFileSetDescriptor(m_image, volume, fileSetSector, GetBuildAttribs(m_root).icbAddress, m_fileSetBlocks == 2);
 
-    auto entries = CreateFileEntryBuilder(m_revision, m_params.icbFlags, m_implementationId);
-    WriteEntries(m_root, *entries, m_identifiers, *m_entryPartition, m_image);
-    entries.reset();
+    // Entries are made as the burn reads them when the image can do that;
+    // the metadata file's are written now, as its mirror copies them.
+    std::unique_ptr<ISectorGenerator> area;
+    if (!dynamic_cast<MetaPartition*>(m_entryPartition))
+        area = CreateEntryArea(m_root, m_identifiers, *m_entryPartition, m_revision, m_params.icbFlags,
+                               m_implementationId);
+    if (!area)
+        WriteEntries(m_root, *CreateFileEntryBuilder(m_revision, m_params.icbFlags, m_implementationId), m_identifiers,
+                     *m_entryPartition, m_image);
+    else if (std::unique_ptr<ISectorGenerator> unused = m_image.AddGenerator(std::move(area)))
+        unused->GenerateAll(m_image);
 
     m_entryPartition->Finish(m_image);
 
@@ -303,8 +312,16 @@ void UDFBuilder::Build()
     const SequenceExtent reserve{kSequenceBytes, m_reserveSequenceSector};
     WriteAnchor(m_image, m_firstSector + kAnchorOffset, m_tagVersion, main, reserve);
     const std::int64_t size = m_image.GetSize();
-    const std::uint32_t end = m_firstSector + static_cast<std::uint32_t>(size < 0 ? 0 : size) + m_closingPad;
-    WriteAnchor(m_image, m_virtual ? end - 1 - kAnchorOffset : end, m_tagVersion, main, reserve);
+    const std::uint32_t written = static_cast<std::uint32_t>(size < 0 ? 0 : size);
+    if (m_virtual) {
+        // The VAT's entry ends the session; the anchor lies 256 before it.
+        m_closingPad = m_closingPadRule ? m_closingPadRule(written) : 0;
+        WriteAnchor(m_image, m_firstSector + written - 1 - kAnchorOffset, m_tagVersion, main, reserve);
+        return;
+    }
+    // The session ends in the closing anchor, one sector after what is written.
+    m_closingPad = m_closingPadRule ? m_closingPadRule(written + 1) : 0;
+    WriteAnchor(m_image, m_firstSector + written + m_closingPad, m_tagVersion, main, reserve);
 }
 
 } // namespace FileSys::UDFLib

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -72,16 +73,17 @@ public:
     std::uint32_t PlaceFileData(const std::vector<File*>& files) override;
     void Build() override;
     void CollectStreamFiles(std::vector<File*>& files) override;
-    // Blank sectors the recorder adds after the session's data (to its
-    // minimum size or its write unit): the closing anchor is written after
-    // them, on the session's last sector, where readers look for it. False
-    // when the session must end in its own structures (a virtual
-    // partition's VAT), so the caller appends the blanks itself.
-    bool SetClosingPad(std::uint32_t sectors)
-    {
-        m_closingPad = m_virtual ? 0 : sectors;
-        return !m_virtual;
-    }
+    // How many blank sectors the recorder adds after a session of the given
+    // length (to its minimum size or its write unit). Build asks it once the
+    // session's length is known and writes the closing anchor after the
+    // blanks, on the session's last sector, where readers look for it.
+    using ClosingPadRule = std::function<std::uint32_t(std::uint32_t sessionSectors)>;
+    void SetClosingPadRule(ClosingPadRule rule) { m_closingPadRule = std::move(rule); }
+    // The blanks the last Build chose. When the session must end in its own
+    // structures (a virtual partition's VAT) they are not inside the image
+    // and the caller appends them itself.
+    std::uint32_t GetClosingPad() const { return m_closingPad; }
+    bool PadsBeforeClosingAnchor() const { return m_virtual == nullptr; }
     // Takes a value some callers pass; nothing depends on it.
     void SetReserved(std::uint32_t) {}
     std::uint32_t GetMetadataLength() { return m_entryPartition->GetUsedLength(); }
@@ -124,6 +126,7 @@ private:
     std::uint32_t m_integritySector;
     PartitionAddress m_fileSetAddress;
     std::uint32_t m_fileSetBlocks;
+    ClosingPadRule m_closingPadRule;
     std::uint32_t m_closingPad = 0;
     std::uint32_t m_folderCount = 1;
     std::uint32_t m_fileCount = 0;

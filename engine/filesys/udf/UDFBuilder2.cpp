@@ -6,6 +6,7 @@
 #include "engine/filesys/StreamDirectory.h"
 #include "engine/filesys/iso/NameFilters.h"
 #include "engine/filesys/iso/NameMangler.h"
+#include "engine/filesys/udf/EntryArea.h"
 #include "engine/filesys/udf/FileEntryBuilder.h"
 #include "engine/filesys/udf/UDFBuildAttribs.h"
 #include "engine/filesys/udf/UDFBuilder.h"

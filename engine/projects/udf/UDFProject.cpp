@@ -139,8 +139,7 @@ std::unique_ptr<FileSys::UDFLib::UDFBuilder> UDFProject::NewUDFBuilder(DrvLib::M
     return FileSys::UDFLib::CreateUDFBuilder(LayoutRoot(), Image(), UDFParams(reservedSectors));
 }
 
-std::uint32_t UDFProject::LayOutPass(DrvLib::MediumType medium, std::int32_t start, std::uint32_t pad, bool bridge,
-                                     bool discAtOnce)
+std::uint32_t UDFProject::LayOutPass(DrvLib::MediumType medium, std::int32_t start, bool bridge, bool discAtOnce)
 {
     FileSys::FileSysImage& image = Image();
     const auto s = static_cast<std::uint32_t>(start);
@@ -155,7 +154,16 @@ std::uint32_t UDFProject::LayOutPass(DrvLib::MediumType medium, std::int32_t sta
         directories = iso->GetDirectorySectors();
     }
     auto udf = NewUDFBuilder(medium, pathTables + directories);
-    const bool padBeforeAnchor = udf->SetClosingPad(pad);
+    // The recorder pads a CD session to 300 sectors and a BD track to whole
+    // clusters; the builder sizes the pad once it knows the session's
+    // length, so the closing anchor ends up on the last sector written.
+    udf->SetClosingPadRule([medium, s](std::uint32_t sessionSectors) -> std::uint32_t {
+        if (medium.IsCD())
+            return sessionSectors < kMinimumCDSession ? kMinimumCDSession - sessionSectors : 0;
+        if (medium.IsBD())
+            return (kBDClusterSectors - (s + sessionSectors) % kBDClusterSectors) % kBDClusterSectors;
+        return 0;
+    });
     // The UDF recognition sequence follows the ISO volume descriptors.
     udf->SetRecognitionSequenceLocation(s + 16 + descriptors);
     FileList files;
@@ -170,6 +178,8 @@ std::uint32_t UDFProject::LayOutPass(DrvLib::MediumType medium, std::int32_t sta
         iso->SetDirectoryStart(s + kISOPathTableOffset + pathTables);
     }
     udf->Build();
+    const std::uint32_t pad = udf->GetClosingPad();
+    const bool padBeforeAnchor = udf->PadsBeforeClosingAnchor();
     udf.reset();
 
     // File data in disc order; empty files take no sector.
@@ -221,17 +231,7 @@ int UDFProject::LayOut(DrvLib::MMDevice& device, bool bridge)
             return code;
     }
     const bool discAtOnce = m_options.WriteMethod != 0;
-    std::uint32_t count = LayOutPass(medium, start, 0, bridge, discAtOnce);
-    // The recorder pads a CD session to 300 sectors and a BD track to whole
-    // clusters; laid out with the padding, the closing anchor ends up on
-    // the last sector written.
-    std::uint32_t pad = 0;
-    if (medium.IsCD() && count < kMinimumCDSession)
-        pad = kMinimumCDSession - count;
-    else if (medium.IsBD())
-        pad = (kBDClusterSectors - (static_cast<std::uint32_t>(start) + count) % kBDClusterSectors) % kBDClusterSectors;
-    if (pad)
-        count = LayOutPass(medium, start, pad, bridge, discAtOnce);
+    const std::uint32_t count = LayOutPass(medium, start, bridge, discAtOnce);
     m_imageSectors = count;
 
     const std::uint32_t capacity = DrvLib::GetMediumCapacity(device);

@@ -59,9 +59,9 @@ protected:
     void StoreUDFOptions(const UDFSettings& options) { m_udfOptions = options; }
 
 private:
-    // One pass of the layout with `pad` blank sectors at the end.
-    std::uint32_t LayOutPass(DrvLib::MediumType medium, std::int32_t start, std::uint32_t pad, bool bridge,
-                             bool discAtOnce);
+    // Lays the session out once, padded at the end as the recorder will
+    // pad it; returns its sector count.
+    std::uint32_t LayOutPass(DrvLib::MediumType medium, std::int32_t start, bool bridge, bool discAtOnce);
 
     bool m_defaultsApplied = false;
     std::uint32_t m_imageSectors = 0;

@@ -1,17 +1,41 @@
 #include "engine/support/logging/KLogger.h"
 
-#include <bit>
 #include <ctime>
 #include <new>
 
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/files/KFile.h"
+#include "engine/support/text/Utf8.h"
 
 namespace {
 
 constexpr std::uint32_t kGrowthStep = 1024;
 constexpr char16_t kLineEnd[] = u"\r\n";
 constexpr char16_t kTab = u'\t';
+// Units packed per step.
+constexpr std::size_t kPackRun = 256;
+
+// The text is kept as UTF-8 (a surrogate without its partner in its own
+// three-byte form, so that every unit comes back) and widened when saved:
+// a log of paths is mostly ASCII, and a line per added file held at two
+// bytes a character for the whole run was a large part of a big burn's
+// memory.
+
+// Reads back one character of the packed text; returns the bytes taken.
+int UnpackCodePoint(const std::uint8_t* in, std::uint32_t left, char32_t& c)
+{
+    const std::uint8_t lead = in[0];
+    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (static_cast<std::uint32_t>(length) > left) {
+        c = 0xFFFD;
+        return static_cast<int>(left);
+    }
+    static constexpr std::uint8_t kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    c = lead & kLeadBits[length];
+    for (int i = 1; i < length; ++i)
+        c = (c << 6) | (in[i] & 0x3F);
+    return length;
+}
 
 // "HH:MM:SS " of the local time, or nothing when it cannot be formatted.
 std::size_t TimeStamp(char16_t* out, std::size_t capacity)
@@ -53,13 +77,22 @@ void KLogger::Release()
 
 void KLogger::Append(const char16_t* units, std::size_t count)
 {
-    if constexpr (std::endian::native == std::endian::little) {
-        m_text.Write(units, static_cast<std::uint32_t>(count * sizeof(char16_t)));
-    } else {
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint8_t le[2] = {static_cast<std::uint8_t>(units[i]), static_cast<std::uint8_t>(units[i] >> 8)};
-            m_text.Write(le, 2);
+    char packed[3 * kPackRun];
+    while (count > 0) {
+        std::size_t run = count < kPackRun ? count : kPackRun;
+        // A surrogate pair stays in one run.
+        if (run < count && run > 1 && IsHighSurrogate(units[run - 1]))
+            --run;
+        std::size_t bytes = 0;
+        for (std::size_t i = 0; i < run; ++i) {
+            char32_t c = units[i];
+            if (IsHighSurrogate(c) && i + 1 < run && IsLowSurrogate(units[i + 1]))
+                c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+            bytes += static_cast<std::size_t>(Utf8EncodeOne(c, packed + bytes));
         }
+        m_text.Write(packed, static_cast<std::uint32_t>(bytes));
+        units += run;
+        count -= run;
     }
 }
 
@@ -99,10 +132,27 @@ int KLogger::SaveToFile(const KString& path)
         return ErrCannotOpenFile;
     int result = 0;
     Acquire();
+    const auto* packed = m_text.GetBuffer();
     const std::uint32_t size = m_text.GetSize();
-    if (size > 0) {
-        const int written = file.Write(m_text.GetBuffer(), size);
-        if (written < 0 || static_cast<std::uint32_t>(written) < size)
+    std::uint8_t wide[2 * kPackRun * 2];
+    for (std::uint32_t at = 0; at < size && result == 0;) {
+        std::size_t n = 0;
+        while (at < size && n + 4 <= sizeof wide) {
+            char32_t c = 0;
+            at += static_cast<std::uint32_t>(UnpackCodePoint(packed + at, size - at, c));
+            auto put = [&](char32_t unit) {
+                wide[n++] = static_cast<std::uint8_t>(unit);
+                wide[n++] = static_cast<std::uint8_t>(unit >> 8);
+            };
+            if (c >= 0x10000) {
+                put(0xD800 + ((c - 0x10000) >> 10));
+                put(0xDC00 + ((c - 0x10000) & 0x3FF));
+            } else {
+                put(c);
+            }
+        }
+        const int written = file.Write(wide, static_cast<std::uint32_t>(n));
+        if (written < 0 || static_cast<std::size_t>(written) < n)
             result = 3;
     }
     Release();

@@ -8,7 +8,7 @@
 #include "engine/support/threads/KRecursiveMutex.h"
 
 // The engine log: lines of UTF-16 little-endian text (no byte-order mark)
-// ending in CR LF, kept in memory until saved. A line outside any block
+// ending in CR LF, kept in memory (packed) until saved. A line outside any block
 // starts with the local time as "HH:MM:SS "; a line inside a block starts
 // with one tab per open block instead.
 class KLogger : public ILogger {
@@ -41,6 +41,7 @@ private:
     void Release();
     // Appends one line at the current depth; the lock is held.
     void WriteLine(const KString& text);
+    // Appends the units in the packed form the text is kept in.
     void Append(const char16_t* units, std::size_t count);
 
     KMemFile m_text;
