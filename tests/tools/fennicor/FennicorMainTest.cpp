@@ -127,7 +127,13 @@ protected:
         m_main->CopyClicked();
     }
 
-    void BurnDone(const char16_t* error = u"") { m_sdk->Events().OnBurnDone.Get()(*m_sdk, error); }
+    // The engine's order: the copy's result, then the job's end.
+    void BurnDone(const char16_t* error = u"")
+    {
+        m_sdk->Events().OnBurnDone.Get()(*m_sdk, error);
+        JobDone();
+    }
+    void JobDone() { m_sdk->Events().OnJobDone.Get()(*m_sdk); }
     void Progress(double sectors, double imageSectors)
     {
         m_sdk->Events().OnProcess.Get()(*m_sdk, 30, 0, 0, sectors, imageSectors);
@@ -276,7 +282,12 @@ TEST_F(FennicorMainTest, AudioRunPutsTheCdTextIntoTheEnginesCueSheet)
     m_dir.Write("audio.bin", std::string(2352, '\0'));
     m_dir.Write("audio.cue", "FILE \"audio.bin\" BINARY\r\n   TRACK 01 AUDIO\r\n   INDEX 01 00:00:00\r\n"
                              "   TRACK 02 AUDIO\r\n   INDEX 01 00:04:00\r\n");
-    BurnDone();
+    // The drive is still the job's until it has ended: the end step waits.
+    m_sdk->Events().OnBurnDone.Get()(*m_sdk, u"");
+    EXPECT_TRUE(m_main->Run().running);
+    EXPECT_EQ(Last(Calls(), "ReadCDText"), "");
+    JobDone();
+    EXPECT_FALSE(m_main->Run().running);
     EXPECT_EQ(TempDir::Read(m_dir.File("audio.cue")),
               "TITLE \"disc-title\"\r\nPERFORMER \"disc-perf\"\r\nFILE \"audio.bin\" BINARY\r\n"
               "  TRACK 01 AUDIO\r\n   TITLE \"tb-title\"\r\n   PERFORMER \"tb-perf\"\r\n   INDEX 01 00:00:00\r\n"

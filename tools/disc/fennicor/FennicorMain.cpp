@@ -112,7 +112,7 @@ TFennicorMain::TFennicorMain(TQuorvexSDK& burner, FormServices& services, IFormR
 TFennicorMain::~TFennicorMain()
 {
     m_worker.reset();
-    UnhookRunEvents(Burner().Events(), reProcess | reBurnDone);
+    UnhookRunEvents(Burner().Events(), reProcess | reBurnDone | reJobDone);
 }
 
 void TFennicorMain::SetClock(std::function<std::tm()> now)
@@ -198,6 +198,7 @@ void TFennicorMain::ConnectEvents()
         m_panel.Progress(percent, 0, sectors * sectorBytes, imageSectors * sectorBytes);
     });
     events.OnBurnDone.Set([this](TQuorvexSDK&, const SdkString& error) { BurnDone(Utf16ToUtf8(error)); });
+    events.OnJobDone.Set([this](TQuorvexSDK&) { JobDone(); });
 }
 
 std::map<std::string, std::string> TFennicorMain::WindowTexts() const
@@ -470,7 +471,7 @@ void TFennicorMain::StartBackup()
                 std::string error = Utf16ToUtf8(sdk.LastErrorText());
                 if (error.empty())
                     error = "Error " + std::to_string(sdk.LastError());
-                BurnDone(error);
+                RunEnded(error);
             }
         });
 }
@@ -483,7 +484,24 @@ void TFennicorMain::CancelClicked()
     Burner().Abort();
 }
 
+// The engine reports the copy's end before it lets go of the drive, and
+// refuses the drive queries of the end step (CD-Text, sessions, unlocking)
+// until then: the run ends with the job.
 void TFennicorMain::BurnDone(const std::string& error)
+{
+    if (!m_run.running)
+        return;
+    m_run.error = error;
+    m_run.burnDone = true;
+}
+
+void TFennicorMain::JobDone()
+{
+    if (m_run.running && m_run.burnDone)
+        AllDone();
+}
+
+void TFennicorMain::RunEnded(const std::string& error)
 {
     if (!m_run.running)
         return;

@@ -56,7 +56,7 @@ std::string LowerExtension(const std::string& path);
 // The state of one backup run.
 struct BackupRun {
     std::string imagePath, error;
-    bool running = false, audioCd = false, binImage = false, started = false;
+    bool running = false, audioCd = false, binImage = false, started = false, burnDone = false;
     std::time_t startedAt = 0;
 };
 
@@ -103,6 +103,9 @@ private:
     bool FitsOnTarget(const std::string& imagePath);
     void StartBackup();
     void BurnDone(const std::string& error);
+    void JobDone();
+    // A run whose job never started: no engine event will end it.
+    void RunEnded(const std::string& error);
     void AllDone();
     void LogBlankedSectors();
     void InsertCdTextIntoCue();
