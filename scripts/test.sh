@@ -74,7 +74,12 @@ if [[ -n "${CI:-}" ]]; then
   # The sanitizer builds compile the engine at -O1 as well: a quarter less
   # compile time, and the races and bad accesses they look for are there at
   # any level. The plain build keeps the release level.
-  if [[ -n "$sanitize" ]]; then
+  # The fuzz targets only run over their seeds, which takes seconds at any
+  # level: their build goes unoptimised with line tables only, a third less
+  # compile time.
+  if [[ "$sanitize" == fuzzer ]]; then
+    configure+=("-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O0 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O0 -g1 -DNDEBUG")
+  elif [[ -n "$sanitize" ]]; then
     configure+=("-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG")
   fi
 fi
