@@ -95,6 +95,8 @@ private:
     };
     // Merges the waiting children into their places.
     void Settle() const;
+    // Whether the name sorts after every settled child, so none has it.
+    bool SortsAfterLastChild(const KString& name) const;
 
     // In name order (but for unchecked appends). Children added out of
     // order wait in m_waiting until the children are next looked at, so

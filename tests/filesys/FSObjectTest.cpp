@@ -208,6 +208,38 @@ TEST(FSObjectTest, FileEntryFillsHostRecord)
     EXPECT_EQ(Text(entry.FilePath, 1), u"");
 }
 
+TEST(FSObjectTest, FileEntryPathAndDatesMatchTheObject)
+{
+    // A named root, and folders deep enough that the path outgrows the field.
+    auto root = Root();
+    root->SetName(KString(u"R"));
+    Directory* folder = root.get();
+    for (int i = 0; i < 3; ++i)
+        folder = AddDir(*folder, std::u16string(100, char16_t(u'a' + i)).c_str());
+    const struct {
+        Directory* parent;
+        FileTimes times;
+    } cases[] = {
+        {root.get(), FileTimes(100, 200, 300)},
+        {root->GetDirectory(KString(std::u16string(100, u'a').c_str())), FileTimes(100, 200, 100)},
+        {folder, FileTimes(5000, 5000, 5000)},
+    };
+    for (const auto& c : cases) {
+        File* file = AdoptChild(*c.parent, u"f.bin", NewFile(KString(), c.times, 0x20, 1));
+        FileEntry entry;
+        std::memset(&entry, 0xAB, sizeof(entry));
+        file->GetFileEntry(entry);
+        const std::u16string path = c.parent->GetPath().Mid(1).WideStr();
+        EXPECT_EQ(Text(entry.FilePath, 260), path.substr(0, 260));
+        for (const auto& [field, time] :
+             {std::pair{entry.CreationTime, c.times.creation}, std::pair{entry.DateTime, c.times.modification},
+              std::pair{entry.AccessTime, c.times.access}}) {
+            const PackedDate expected = PackedDateFromTime(time);
+            EXPECT_EQ(std::memcmp(&field, &expected, sizeof(expected)), 0) << time;
+        }
+    }
+}
+
 TEST(FSObjectTest, AttributeBitsAndAttributesOwnership)
 {
     std::unique_ptr<Directory> dir = NewDirectory(Times(0), 0x2);
