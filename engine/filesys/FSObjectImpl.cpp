@@ -246,7 +246,7 @@ bool DirectoryImpl::NameOrder::operator()(const KString& a, const std::unique_pt
 
 bool DirectoryImpl::HasChild(const KString& name) const
 {
-    if (!SortsAfterLastChild(name)) {
+    if (!KnownNotAmongChildren(name)) {
         auto position = std::lower_bound(m_children.begin(), m_children.end(), name, NameLess);
         if (position != m_children.end() && (*position)->GetName() == name)
             return true;
@@ -257,6 +257,11 @@ bool DirectoryImpl::HasChild(const KString& name) const
 bool DirectoryImpl::SortsAfterLastChild(const KString& name) const
 {
     return m_children.empty() || NameLess(m_children.back(), name);
+}
+
+bool DirectoryImpl::KnownNotAmongChildren(const KString& name) const
+{
+    return m_inNameOrder && SortsAfterLastChild(name);
 }
 
 void DirectoryImpl::Settle() const
@@ -356,6 +361,7 @@ bool DirectoryImpl::AddChild(const KString& name, std::unique_ptr<FSObject> chil
     if (child->GetIgnoreFileExist()) {
         // Unchecked: appended as it comes.
         Settle();
+        m_inNameOrder = false;
         child->SetName(name);
         m_children.push_back(std::move(child));
         return true;
@@ -363,7 +369,7 @@ bool DirectoryImpl::AddChild(const KString& name, std::unique_ptr<FSObject> chil
     // Names that sort after the last child (the usual case when a sorted
     // listing is added) are new and go to the end at once; others are made
     // unique and wait in order.
-    if (m_waiting.empty() && SortsAfterLastChild(name)) {
+    if (m_waiting.empty() && KnownNotAmongChildren(name)) {
         child->SetName(name);
         m_children.push_back(std::move(child));
         return true;
@@ -413,7 +419,7 @@ Directory::const_iterator DirectoryImpl::Find(const KString& name) const
 {
     Settle();
     // A name after the last child (a sorted listing being read) is no child.
-    if (SortsAfterLastChild(name))
+    if (KnownNotAmongChildren(name))
         return end();
     auto position = std::lower_bound(m_children.begin(), m_children.end(), name, NameLess);
     if (position != m_children.end() && (*position)->GetName() == name)
@@ -459,6 +465,7 @@ Directory* DirectoryImpl::GetDirectory(const KString& name)
 void DirectoryImpl::Sort(const LessFunction& less)
 {
     Settle();
+    m_inNameOrder = false;
     // The children move only once the order is known, so a throwing
     // comparison leaves them all in place.
     const std::size_t count = m_children.size();

@@ -134,6 +134,18 @@ TEST(FSObjectTest, IgnoreExistingChildIsAppendedUnchecked)
         root->AddChild(name, std::move(file));
     }
     EXPECT_EQ(Names(*root), (std::vector<std::u16string>{u"m", u"z", u"a", u"M"}));
+
+    // After an unchecked append the last child no longer bounds the names:
+    // a name present before it is still found and renamed.
+    auto folder = Root();
+    AddFile(*folder, u"a");
+    AddFile(*folder, u"c");
+    auto unchecked = NewFile(u"", Times(0), 0, 0);
+    unchecked->SetIgnoreFileExist(1);
+    folder->AddChild(u"b", std::move(unchecked));
+    EXPECT_TRUE(folder->HasChild(u"c"));
+    AddFile(*folder, u"c");
+    EXPECT_TRUE(folder->HasChild(u"New_c"));
 }
 
 TEST(FSObjectTest, FindByPathAndGetPath)

@@ -22,8 +22,7 @@ KString SessionChildAdder::RepeatName(const KString& name)
     std::uint32_t& repeats = m_repeats[name.Upper()];
     for (;;) {
         ++repeats;
-        const KString candidate =
-            repeats == 1 ? KString(u"New_") + name : KString::Formatted("New_%u_", repeats) + name;
+        KString candidate = repeats == 1 ? KString(u"New_") + name : KString::Formatted("New_%u_", repeats) + name;
         if (m_directory.Find(candidate) == m_directory.end())
             return candidate;
     }
