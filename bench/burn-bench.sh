@@ -28,17 +28,17 @@ command -v genisoimage >/dev/null || { echo "genisoimage is missing" >&2; exit 1
 mkdir -p "$dir/out"
 out="$dir/out"
 
-# ---- trees, made once
-python3 - "$dir" <<'PY'
+# ---- trees, made once (only those asked for)
+python3 - "$dir" ${BENCH_TREES:-mixed small huge} <<'PY'
 import os, random, sys
-root = sys.argv[1]
+root, wanted = sys.argv[1], sys.argv[2:]
 rnd = random.Random(44)
 def write(path, size):
     with open(path, 'wb') as f:
         f.write(rnd.randbytes(size))
 def make(name, fill):
     final = os.path.join(root, name)
-    if os.path.exists(final):
+    if name not in wanted or os.path.exists(final):
         return
     part = final + '.part'
     os.makedirs(part, exist_ok=True)
