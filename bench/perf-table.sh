@@ -19,10 +19,11 @@
 # programs' layouts, so only the copies are compared byte for byte.
 #
 #   bench/perf-table.sh [--rounds N] [build folder]     (default: 3, build)
-# CORES (default 6,7): the cores everything runs on. BENCH_ROOT: the
-# scratch folder (default: tmpfs when it and free memory hold the largest
-# row, else /var/tmp when its disk does), removed at the end. SECTORS
-# (default 2295104, a full DVD+R) sizes the copied disc.
+# CORES (default 6,7): the cores everything runs on. BENCH_ROOT: one
+# scratch folder for every row (default: each row on tmpfs when it and
+# free memory hold the row's files, else on /var/tmp when its disk does);
+# what is made there is removed at the end. SECTORS (default 2295104, a
+# full DVD+R) sizes the copied disc.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -67,27 +68,45 @@ for tool in genisoimage xorriso isoinfo dd cp python3 bc; do
   command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 1; }
 done
 
-# ---- scratch space: the disc copy holds two DVD images at once, the
-# largest of the rows.
+# ---- scratch space: each row on tmpfs when it and free memory hold the
+# row's files, else on /var/tmp when its disk does (checked before each
+# row, so a full disk is never risked).
 sectors=${SECTORS:-2295104}
-needed=$((2 * sectors * 2048 + (1 << 30)))
 available() { df --output=avail -B1 "$1" 2>/dev/null | tail -1; }
 memory_free() { awk '/^MemAvailable:/ {printf "%.0f\n", $2 * 1024}' /proc/meminfo; }
-if [[ -n "${BENCH_ROOT:-}" ]]; then
-  base=$BENCH_ROOT
-elif (($(available /dev/shm || echo 0) > needed && $(memory_free) > needed + (2 << 30))); then
-  base=/dev/shm
-elif (($(available /var/tmp || echo 0) > needed + (4 << 30))); then
-  base=/var/tmp
-else
-  echo "no room: the rows need $((needed >> 20)) MiB on tmpfs (and as much free memory) or on /var/tmp" \
-    "(SECTORS makes the copied disc smaller)" >&2
-  exit 1
-fi
-mkdir -p "$base"
-root=$(mktemp -d "$base/korvane-perf-table.XXXXXX")
-trap 'rm -rf "$root"' EXIT
+scratch=()
+trap 'rm -rf "${scratch[@]}"' EXIT
 trap 'exit 130' INT TERM
+# A new folder in the base, kept in $made and removed at the end.
+new_scratch() {
+  mkdir -p "$1"
+  made=$(mktemp -d "$1/korvane-perf-table.XXXXXX")
+  scratch+=("$made")
+}
+if [[ -n "${BENCH_ROOT:-}" ]]; then
+  new_scratch "$BENCH_ROOT"
+  tmpfs_root=$made disk_root=$made
+else
+  new_scratch /dev/shm
+  tmpfs_root=$made
+  new_scratch /var/tmp
+  disk_root=$made
+fi
+root=$tmpfs_root
+# A folder for a row that writes up to the bytes given; stops the script
+# when neither place has room.
+row_dir() { # name bytes
+  local need=$(($2 + (1 << 30)))
+  if [[ -n "${BENCH_ROOT:-}" ]] ||
+    (($(available "$tmpfs_root" || echo 0) > need && $(memory_free) > need + (2 << 30))); then
+    echo "$tmpfs_root/$1"
+  elif (($(available "$disk_root" || echo 0) > need + (4 << 30))); then
+    echo "$disk_root/$1"
+  else
+    echo "no room for $1: it needs $((need >> 20)) MiB on tmpfs (and as much free memory) or on /var/tmp" >&2
+    kill $$
+  fi
+}
 
 log="$root/run.log"
 say() { echo "$(date +%T) $*" >&2; }
@@ -159,16 +178,16 @@ PY
 per_file_slope() { # name command...
   local name=$1
   shift
-  local dir="$root/$name" size step out kib
+  local dir="$trees/$name" size step out kib
   mkdir -p "$dir"
   declare -A peaks=()
   for size in 10000 100000; do
-    [[ -d "$root/tree-$size" ]] || make_tree "$root/tree-$size" "$size"
+    [[ -d "$trees/tree-$size" ]] || make_tree "$trees/tree-$size" "$size"
   done
   for ((r = 0; r < rounds; r++)); do
     for size in 10000 100000; do
       for step in "$@"; do
-        out=$("$step" "$root/tree-$size" "$dir")
+        out=$("$step" "$trees/tree-$size" "$dir")
         rm -rf "${dir:?}"/*
         read -r _ kib <<<"$out"
         peaks[$step.$size]+=" ${kib:-fail}"
@@ -214,26 +233,28 @@ udf_genisoimage() { run genisoimage -quiet -udf -R -J -allow-limited-size -o "$2
 
 started=$(date +%s)
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-say "scratch $root, rounds $rounds, cores $cores"
+say "scratch ${scratch[*]}, rounds $rounds, cores $cores"
 
 # ---- the library onto an emulated BD-R against the image-device path
 say "BD-R burn of 2 GB (the first round makes the tree)"
+burn=$(row_dir burn $((5 << 30)))
 lib_wall=() lib_cpu=() image_wall=() image_cpu=()
 for ((r = 0; r < rounds; r++)); do
-  out=$(BENCH_DIR="$root/burn" BENCH_TREES=mixed BENCH_PATHS="library image" ROUNDS=1 bench/burn-bench.sh "$build") ||
+  out=$(BENCH_DIR="$burn" BENCH_TREES=mixed BENCH_PATHS="library image" ROUNDS=1 bench/burn-bench.sh "$build") ||
     out=""
   read -r _ w c _ < <(awk '$1 == "library"' <<<"$out") || true
   lib_wall+=("${w:-fail}") lib_cpu+=("${c:-fail}")
   read -r _ w c _ < <(awk '$1 == "image"' <<<"$out") || true
   image_wall+=("${w:-fail}") image_cpu+=("${c:-fail}")
 done
-rm -rf "$root/burn"
+rm -rf "$burn"
 ours=$(median "${lib_wall[@]}") peer=$(median "${image_wall[@]}")
 add_row "the library onto an emulated BD-R vs the image-device path, 2 GB UDF (wall / CPU)" \
   "$ours / $(median "${lib_cpu[@]}") s" "$peer / $(median "${image_cpu[@]}") s" "$(ratio "$ours" "$peer")" "≤ 1.05x"
 
 # ---- memory per file
 say "memory per file, ISO 9660"
+trees=$(row_dir trees $((1 << 30)))
 read -r -d '' ours geniso xorr < <(per_file_slope iso iso_ours iso_genisoimage iso_xorriso) || true
 add_row "memory per file, ISO 9660 (slope of peak memory, 10k → 100k files)" "$ours B" \
   "genisoimage $geniso B, xorriso $xorr B" "$(ratio "$ours" "$geniso") genisoimage" "≤ 1.0x"
@@ -243,22 +264,23 @@ read -r -d '' engine lib geniso < <(per_file_slope udf udf_engine udf_library ud
 add_row "memory per file, UDF 2.01 (slope of peak memory, 10k → 100k files)" "$engine B (engine) / $lib B (library)" \
   "genisoimage -udf $geniso B" "$(ratio "$engine" "$geniso")–$(ratio "$lib" "$geniso")" "≤ 1.0x"
 
-rm -rf "$root"/tree-*
+rm -rf "$trees"
 
 # ---- 70,000 folders and 10,000 files
 say "70,000 folders + 10,000 files"
-make_tree "$root/folders" 10000 70000
-mkdir -p "$root/folders-out"
+folders=$(row_dir folders $((1 << 30)))
+make_tree "$folders/tree" 10000 70000
+mkdir -p "$folders/out"
 ours_peaks=() peer_peaks=()
 for ((r = 0; r < rounds; r++)); do
-  read -r _ kib <<<"$(iso_ours "$root/folders" "$root/folders-out")"
+  read -r _ kib <<<"$(iso_ours "$folders/tree" "$folders/out")"
   ours_peaks+=("${kib:-fail}")
-  rm -rf "$root/folders-out"/*
-  read -r _ kib <<<"$(iso_xorriso "$root/folders" "$root/folders-out")"
+  rm -rf "$folders/out"/*
+  read -r _ kib <<<"$(iso_xorriso "$folders/tree" "$folders/out")"
   peer_peaks+=("${kib:-fail}")
-  rm -rf "$root/folders-out"/*
+  rm -rf "$folders/out"/*
 done
-rm -rf "$root/folders" "$root/folders-out"
+rm -rf "$folders"
 ours=$(median "${ours_peaks[@]}") peer=$(median "${peer_peaks[@]}")
 mib() { [[ "$1" == fail ]] && echo fail || printf '%.1f MiB' "$(echo "$1 / 1024" | bc -l)"; }
 add_row "70,000 folders + 10,000 files, ISO, peak memory" "$(mib "$ours")" "xorriso $(mib "$peer")" \
@@ -266,15 +288,16 @@ add_row "70,000 folders + 10,000 files, ISO, peak memory" "$(mib "$ours")" "xorr
 
 # ---- listing a session and a CD-R to BIN + CUE
 say "listing and CD-R to BIN + CUE (the first round makes the discs)"
+read_dir=$(row_dir read $((3 << 30)))
 list_ours=() list_peer=() list_mem=() list_peer_mem=() cd_ours=() cd_peer=()
 for ((r = 0; r < rounds; r++)); do
-  out=$(BENCH_DIR="$root/read" BENCH_ROWS="cd-bin list" ROUNDS=1 bench/disc-read-bench.sh "$build") || out=""
+  out=$(BENCH_DIR="$read_dir" BENCH_ROWS="cd-bin list" ROUNDS=1 bench/disc-read-bench.sh "$build") || out=""
   read -r _ _ o _ om _ _ _ p _ pm _ < <(awk '$1 == "list"' <<<"$out") || true
   list_ours+=("${o:-fail}") list_peer+=("${p:-fail}") list_mem+=("${om:-fail}") list_peer_mem+=("${pm:-fail}")
   read -r _ _ o _ _ _ _ _ p _ < <(awk '$1 == "cd-bin"' <<<"$out") || true
   cd_ours+=("${o:-fail}") cd_peer+=("${p:-fail}")
 done
-rm -rf "$root/read"
+rm -rf "$read_dir"
 ours=$(median "${list_ours[@]}") peer=$(median "${list_peer[@]}")
 add_row "listing every folder of a 100,000-entry session" "$ours s / $(median "${list_mem[@]}") MiB" \
   "isoinfo -l -R $peer s / $(median "${list_peer_mem[@]}") MiB" "$(ratio "$ours" "$peer") isoinfo's time" "≤ 1.0x"
@@ -283,13 +306,14 @@ add_row "CD-R → BIN+CUE" "$ours s" "dd $peer s" "$(ratio "$peer" "$ours") dd's
 
 # ---- disc copy of a full DVD+R
 say "disc copy of a DVD+R (the first round makes the disc)"
+copy=$(row_dir copy $((2 * sectors * 2048)))
 copy_ours=() copy_peer=()
 for ((r = 0; r < rounds; r++)); do
-  out=$(BENCH_DIR="$root/copy" SECTORS="$sectors" ROUNDS=1 bench/disc-copy-bench.sh "$build") || out=""
+  out=$(BENCH_DIR="$copy" SECTORS="$sectors" ROUNDS=1 bench/disc-copy-bench.sh "$build") || out=""
   read -r _ _ o _ _ _ _ _ p _ < <(awk '$1 == "dvd+r-copy"' <<<"$out") || true
   copy_ours+=("${o:-fail}") copy_peer+=("${p:-fail}")
 done
-rm -rf "$root/copy"
+rm -rf "$copy"
 ours=$(median "${copy_ours[@]}") peer=$(median "${copy_peer[@]}")
 add_row "disc copy, full DVD+R" "$ours s" "cp $peer s" "$(ratio "$ours" "$peer")" "≤ 1.0x"
 
