@@ -78,6 +78,8 @@ std::uint32_t AttributesFromFlags(std::uint8_t flags)
 // zero byte.
 KString NarrowName(const std::uint8_t* bytes, std::size_t length)
 {
+    if (length == 0)
+        return KString();
     const char* text = reinterpret_cast<const char*>(bytes);
     length = strnlen(text, length);
     if (length == 0)
