@@ -5,7 +5,8 @@
 //   KORVANE_BENCH_TREES=/tmp/trees /usr/bin/time -v
 //       bench/bench_IsoBuildBench --benchmark_filter=ManyFolders_Ours
 // and the same for ManyFolders_Genisoimage and ManyFolders_Xorriso; the
-// peak_MiB counter gives the same figure from inside.
+// peak_MiB counter gives the same figure from inside. Folder_Ours builds
+// the folder KORVANE_BENCH_SOURCE names (bench/perf-table.sh's trees).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -119,6 +120,16 @@ void BM_ManyFolders_Genisoimage(benchmark::State& state)
     RunTool(state, "genisoimage -J -R", ManyFoldersTree());
 }
 
+void BM_Folder_Ours(benchmark::State& state)
+{
+    const char* source = std::getenv("KORVANE_BENCH_SOURCE");
+    if (!source) {
+        state.SkipWithError("set KORVANE_BENCH_SOURCE");
+        return;
+    }
+    BuildImage(state, source, 2);
+}
+
 // The layout alone (names, records, tables), no file data: the part that
 // must stay linear when 8.3 names clash.
 void BM_SharedPrefix_OurLayout(benchmark::State& state)
@@ -157,6 +168,7 @@ BENCHMARK(BM_WideTree_Genisoimage)->Unit(benchmark::kMillisecond)->Iterations(3)
 BENCHMARK(BM_ManyFolders_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ManyFolders_Xorriso)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ManyFolders_Genisoimage)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Folder_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SharedPrefix_OurLayout)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SharedPrefix_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SharedPrefix_Xorriso)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

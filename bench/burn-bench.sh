@@ -10,7 +10,8 @@
 #
 #   bench/burn-bench.sh [build folder]      (default: build)
 # BENCH_DIR (default /dev/shm/korvane-burn-bench) holds the trees, kept for
-# the next run; BENCH_TREES picks trees (default "mixed small huge").
+# the next run; BENCH_TREES picks trees (default "mixed small huge") and
+# BENCH_PATHS paths (default "image library tarnix genisoimage cat").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
@@ -27,17 +28,17 @@ command -v genisoimage >/dev/null || { echo "genisoimage is missing" >&2; exit 1
 mkdir -p "$dir/out"
 out="$dir/out"
 
-# ---- trees, made once
-python3 - "$dir" <<'PY'
+# ---- trees, made once (only those asked for)
+python3 - "$dir" ${BENCH_TREES:-mixed small huge} <<'PY'
 import os, random, sys
-root = sys.argv[1]
+root, wanted = sys.argv[1], sys.argv[2:]
 rnd = random.Random(44)
 def write(path, size):
     with open(path, 'wb') as f:
         f.write(rnd.randbytes(size))
 def make(name, fill):
     final = os.path.join(root, name)
-    if os.path.exists(final):
+    if name not in wanted or os.path.exists(final):
         return
     part = final + '.part'
     os.makedirs(part, exist_ok=True)
@@ -118,7 +119,7 @@ echo "load before: $(uptime)"
 for tree in ${BENCH_TREES:-mixed small huge}; do
   source="$dir/$tree"
   declare -A wall=() cpu=() mem=()
-  paths=(image library tarnix genisoimage cat)
+  read -r -a paths <<<"${BENCH_PATHS:-image library tarnix genisoimage cat}"
   for p in "${paths[@]}"; do
     case $p in
       image) set -- env KORVANE_BENCH_SOURCE="$source" KORVANE_BENCH_IMAGE="$out/image.iso" "$imagebench" ;;
@@ -134,11 +135,11 @@ for tree in ${BENCH_TREES:-mixed small huge}; do
   echo "tree $tree ($(du -sh --apparent-size "$source" | cut -f1), $(find "$source" -type f | wc -l) files), medians of $rounds rounds, load $(cut -d' ' -f1-3 /proc/loadavg)"
   printf '%-12s %8s %8s %9s %9s %9s %9s\n' path wall_s cpu_s peak_MiB x_geniso x_cat x_image
   for p in "${paths[@]}"; do
-    awk -v p="$p" -v w="${wall[$p]}" -v c="${cpu[$p]}" -v m="${mem[$p]}" -v g="${wall[genisoimage]}" \
-        -v k="${wall[cat]}" -v i="${wall[image]}" 'BEGIN {
+    awk -v p="$p" -v w="${wall[$p]}" -v c="${cpu[$p]}" -v m="${mem[$p]}" -v g="${wall[genisoimage]:-0}" \
+        -v k="${wall[cat]:-0}" -v i="${wall[image]:-0}" 'BEGIN {
       printf "%-12s %8s %8s %9s %9.2f %9.2f %9.2f\n", p, w, c, m, (g > 0 ? w / g : 0), (k > 0 ? w / k : 0), (i > 0 ? w / i : 0) }'
   done
-  awk -v t="${wall[tarnix]}" -v g="${wall[genisoimage]}" -v k="${wall[cat]}" 'BEGIN {
-    printf "tarnix / (cat + genisoimage) = %.2f\n", t / (g + k) }'
+  awk -v t="${wall[tarnix]:-0}" -v g="${wall[genisoimage]:-0}" -v k="${wall[cat]:-0}" 'BEGIN {
+    if (t > 0 && g + k > 0) printf "tarnix / (cat + genisoimage) = %.2f\n", t / (g + k) }'
 done
 echo "load after: $(uptime)"

@@ -13,7 +13,7 @@
 #
 #   bench/disc-read-bench.sh [build folder]     (default: build)
 # BENCH_DIR (default /dev/shm/korvane-read-bench) holds the discs, kept for
-# the next run.
+# the next run; BENCH_ROWS picks rows (default "dvd-iso cd-bin list").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
@@ -27,19 +27,22 @@ for tool in genisoimage isoinfo dd; do
 done
 mkdir -p "$dir"
 
+rows=" ${BENCH_ROWS:-dvd-iso cd-bin list} "
+wanted() { [[ "$rows" == *" $1 "* ]]; }
+
 # ---- discs, made once
 dvd="$dir/dvd-$size.img"
-if [[ ! -f "$dvd" ]]; then
+if wanted dvd-iso && [[ ! -f "$dvd" ]]; then
   dd if=/dev/urandom of="$dvd.part" bs=1M count="$size" status=none
   mv "$dvd.part" "$dvd"
 fi
 cd_backing="$dir/cd.img"
-if [[ ! -f "$cd_backing" ]]; then
+if wanted cd-bin && [[ ! -f "$cd_backing" ]]; then
   dd if=/dev/urandom of="$cd_backing.part" bs=2048 count=359849 status=none
   mv "$cd_backing.part" "$cd_backing"
 fi
 listing="$dir/list.iso"
-if [[ ! -f "$listing" ]]; then
+if wanted list && [[ ! -f "$listing" ]]; then
   python3 - "$dir/list-tree" <<'PY'
 import os, sys
 root = sys.argv[1]
@@ -65,24 +68,42 @@ row() { # name ours-seconds ours-MiB tool tool-seconds tool-MiB
     "$(echo "$5 / $2" | bc -l)"
 }
 
+# The 2048 user bytes of each 2352-byte Mode 1 sector of a BIN image.
+user_data() {
+  python3 -c '
+import sys
+with open(sys.argv[1], "rb") as raw:
+    while sector := raw.read(2352):
+        sys.stdout.buffer.write(sector[16:2064])
+' "$1"
+}
+
 export KORVANE_DRIVES
-KORVANE_DRIVES=$(drives DVD+R "$dvd")
-read -r ours oursMem < <(measure timed "$host" "$library" image E: "$dir/out.iso")
-cmp -s "$dvd" "$dir/out.iso" || { echo "dvd-iso: the image differs from the disc" >&2; exit 1; }
-rm -f "$dir/out.iso"
-read -r tool toolMem < <(measure timed dd if="$dvd" of="$dir/dd.iso" bs=1M status=none)
-rm -f "$dir/dd.iso"
-row dvd-iso "$ours" "$oursMem" dd "$tool" "$toolMem"
+if wanted dvd-iso; then
+  KORVANE_DRIVES=$(drives DVD+R "$dvd")
+  read -r ours oursMem < <(measure timed "$host" "$library" image E: "$dir/out.iso")
+  cmp -s "$dvd" "$dir/out.iso" || { echo "dvd-iso: the image differs from the disc" >&2; exit 1; }
+  rm -f "$dir/out.iso"
+  read -r tool toolMem < <(measure timed dd if="$dvd" of="$dir/dd.iso" bs=1M status=none)
+  rm -f "$dir/dd.iso"
+  row dvd-iso "$ours" "$oursMem" dd "$tool" "$toolMem"
+fi
 
-KORVANE_DRIVES=$(drives CD-R "$cd_backing")
-read -r ours oursMem < <(measure timed "$host" "$library" image E: "$dir/out.bin" bin)
-read -r tool toolMem < <(measure timed dd if="$cd_backing" of="$dir/dd.bin" bs=1M status=none)
-rm -f "$dir/out.bin" "$dir/out.cue" "$dir/dd.bin"
-row cd-bin "$ours" "$oursMem" dd "$tool" "$toolMem"
+if wanted cd-bin; then
+  KORVANE_DRIVES=$(drives CD-R "$cd_backing")
+  read -r ours oursMem < <(measure timed "$host" "$library" image E: "$dir/out.bin" bin)
+  cmp -s "$cd_backing" <(user_data "$dir/out.bin") || { echo "cd-bin: the image differs from the disc" >&2; exit 1; }
+  rm -f "$dir/out.bin" "$dir/out.cue"
+  read -r tool toolMem < <(measure timed dd if="$cd_backing" of="$dir/dd.bin" bs=1M status=none)
+  rm -f "$dir/dd.bin"
+  row cd-bin "$ours" "$oursMem" dd "$tool" "$toolMem"
+fi
 
-KORVANE_DRIVES=$(drives DVD+R "$listing")
-entries=$("$host" "$library" list E:)
-[[ "$entries" == "100000 entries" ]] || { echo "list: $entries, not 100000" >&2; exit 1; }
-read -r ours oursMem < <(measure timed "$host" "$library" list E:)
-read -r tool toolMem < <(measure timed isoinfo -l -R -i "$listing")
-row list "$ours" "$oursMem" isoinfo "$tool" "$toolMem"
+if wanted list; then
+  KORVANE_DRIVES=$(drives DVD+R "$listing")
+  entries=$("$host" "$library" list E:)
+  [[ "$entries" == "100000 entries" ]] || { echo "list: $entries, not 100000" >&2; exit 1; }
+  read -r ours oursMem < <(measure timed "$host" "$library" list E:)
+  read -r tool toolMem < <(measure timed isoinfo -l -R -i "$listing")
+  row list "$ours" "$oursMem" isoinfo "$tool" "$toolMem"
+fi

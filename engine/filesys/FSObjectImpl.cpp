@@ -19,6 +19,35 @@ void CopyText(void* field, const KString& text)
     std::memcpy(field, text.WideStr(), static_cast<std::size_t>(units) * sizeof(char16_t));
 }
 
+// The folder's path as GetPath gives it without its first backslash, cut
+// like CopyText, written straight into the record: a listing asks for it
+// once per entry.
+void CopyParentPath(void* field, const FSObject& folder)
+{
+    constexpr std::size_t kUnits = 260;
+    std::size_t total = 0;
+    for (const FSObject* object = &folder; object; object = object->GetParent())
+        total += 1 + static_cast<std::size_t>(object->GetName().GetLength());
+    // Each ancestor's backslash and name, from the end of the path back;
+    // position p of the path lands in unit p - 1 of the field.
+    auto* units = static_cast<unsigned char*>(field);
+    auto put = [&](std::size_t at, const char16_t* text, std::size_t count) {
+        const std::size_t from = std::max<std::size_t>(at, 1);
+        const std::size_t to = std::min(at + count, kUnits + 1);
+        if (from < to)
+            std::memcpy(units + (from - 1) * sizeof(char16_t), text + (from - at), (to - from) * sizeof(char16_t));
+    };
+    std::size_t end = total;
+    for (const FSObject* object = &folder; object; object = object->GetParent()) {
+        const KString& name = object->GetName();
+        const std::size_t length = static_cast<std::size_t>(name.GetLength());
+        put(end - length, name.WideStr(), length);
+        static constexpr char16_t kSeparator = u'\\';
+        put(end - length - 1, &kSeparator, 1);
+        end -= length + 1;
+    }
+}
+
 // Names are told apart as the host's file system does, by case too;
 // children still sort as a reader that ignores case lists them, names
 // that differ only in case side by side.
@@ -161,10 +190,14 @@ void FSObjectImpl<Base>::FillCommonEntry(FileEntry& entry) const
     std::memset(&entry, 0, sizeof(entry));
     CopyText(entry.FileName, m_name);
     if (m_parent)
-        CopyText(entry.FilePath, m_parent->GetPath().Mid(1));
+        CopyParentPath(entry.FilePath, *m_parent);
+    // Equal times (the usual case) are turned into local time once.
     entry.DateTime = PackedDateFromTime(m_times.modification);
-    entry.CreationTime = PackedDateFromTime(m_times.creation);
-    entry.AccessTime = PackedDateFromTime(m_times.access);
+    entry.CreationTime =
+        m_times.creation == m_times.modification ? entry.DateTime : PackedDateFromTime(m_times.creation);
+    entry.AccessTime = m_times.access == m_times.modification ? entry.DateTime
+                       : m_times.access == m_times.creation   ? entry.CreationTime
+                                                              : PackedDateFromTime(m_times.access);
     entry.Attrib = m_attributeBits;
     entry.UserParam = m_userParam;
 }
@@ -213,10 +246,22 @@ bool DirectoryImpl::NameOrder::operator()(const KString& a, const std::unique_pt
 
 bool DirectoryImpl::HasChild(const KString& name) const
 {
-    auto position = std::lower_bound(m_children.begin(), m_children.end(), name, NameLess);
-    if (position != m_children.end() && (*position)->GetName() == name)
-        return true;
+    if (!KnownNotAmongChildren(name)) {
+        auto position = std::lower_bound(m_children.begin(), m_children.end(), name, NameLess);
+        if (position != m_children.end() && (*position)->GetName() == name)
+            return true;
+    }
     return m_waiting.find(name) != m_waiting.end();
+}
+
+bool DirectoryImpl::SortsAfterLastChild(const KString& name) const
+{
+    return m_children.empty() || NameLess(m_children.back(), name);
+}
+
+bool DirectoryImpl::KnownNotAmongChildren(const KString& name) const
+{
+    return m_inNameOrder && SortsAfterLastChild(name);
 }
 
 void DirectoryImpl::Settle() const
@@ -316,6 +361,15 @@ bool DirectoryImpl::AddChild(const KString& name, std::unique_ptr<FSObject> chil
     if (child->GetIgnoreFileExist()) {
         // Unchecked: appended as it comes.
         Settle();
+        m_inNameOrder = false;
+        child->SetName(name);
+        m_children.push_back(std::move(child));
+        return true;
+    }
+    // Names that sort after the last child (the usual case when a sorted
+    // listing is added) are new and go to the end at once; others are made
+    // unique and wait in order.
+    if (m_waiting.empty() && KnownNotAmongChildren(name)) {
         child->SetName(name);
         m_children.push_back(std::move(child));
         return true;
@@ -324,9 +378,7 @@ bool DirectoryImpl::AddChild(const KString& name, std::unique_ptr<FSObject> chil
     while (HasChild(placed))
         placed = KString(u"New_") + placed;
     child->SetName(placed);
-    // Names that sort after the last child (the usual case when a sorted
-    // listing is added) go to the end at once; others wait in order.
-    if (m_waiting.empty() && (m_children.empty() || NameLess(m_children.back(), placed)))
+    if (m_waiting.empty() && SortsAfterLastChild(placed))
         m_children.push_back(std::move(child));
     else
         m_waiting.insert(std::move(child));
@@ -366,6 +418,9 @@ Directory::iterator DirectoryImpl::Find(const KString& name)
 Directory::const_iterator DirectoryImpl::Find(const KString& name) const
 {
     Settle();
+    // A name after the last child (a sorted listing being read) is no child.
+    if (KnownNotAmongChildren(name))
+        return end();
     auto position = std::lower_bound(m_children.begin(), m_children.end(), name, NameLess);
     if (position != m_children.end() && (*position)->GetName() == name)
         return const_iterator(position);
@@ -410,6 +465,7 @@ Directory* DirectoryImpl::GetDirectory(const KString& name)
 void DirectoryImpl::Sort(const LessFunction& less)
 {
     Settle();
+    m_inNameOrder = false;
     // The children move only once the order is known, so a throwing
     // comparison leaves them all in place.
     const std::size_t count = m_children.size();

@@ -95,6 +95,10 @@ private:
     };
     // Merges the waiting children into their places.
     void Settle() const;
+    bool SortsAfterLastChild(const KString& name) const;
+    // Whether no settled child can have the name: the children are in name
+    // order and the name sorts after the last, so no search is needed.
+    bool KnownNotAmongChildren(const KString& name) const;
 
     // In name order (but for unchecked appends). Children added out of
     // order wait in m_waiting until the children are next looked at, so
@@ -102,6 +106,9 @@ private:
     // because looking merges them.
     mutable Children m_children;
     mutable std::multiset<std::unique_ptr<FSObject>, NameOrder> m_waiting;
+    // False once an unchecked append or a caller's sort may have broken the
+    // name order; searches then never take the short way.
+    bool m_inNameOrder = true;
 };
 
 class FileImpl : public FSObjectImpl<File> {

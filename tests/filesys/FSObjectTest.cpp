@@ -134,6 +134,18 @@ TEST(FSObjectTest, IgnoreExistingChildIsAppendedUnchecked)
         root->AddChild(name, std::move(file));
     }
     EXPECT_EQ(Names(*root), (std::vector<std::u16string>{u"m", u"z", u"a", u"M"}));
+
+    // After an unchecked append the last child no longer bounds the names:
+    // a name present before it is still found and renamed.
+    auto folder = Root();
+    AddFile(*folder, u"a");
+    AddFile(*folder, u"c");
+    auto unchecked = NewFile(u"", Times(0), 0, 0);
+    unchecked->SetIgnoreFileExist(1);
+    folder->AddChild(u"b", std::move(unchecked));
+    EXPECT_TRUE(folder->HasChild(u"c"));
+    AddFile(*folder, u"c");
+    EXPECT_TRUE(folder->HasChild(u"New_c"));
 }
 
 TEST(FSObjectTest, FindByPathAndGetPath)
@@ -206,6 +218,38 @@ TEST(FSObjectTest, FileEntryFillsHostRecord)
     longName->GetFileEntry(entry);
     EXPECT_EQ(Text(entry.FileName, 260), std::u16string(260, u'n'));
     EXPECT_EQ(Text(entry.FilePath, 1), u"");
+}
+
+TEST(FSObjectTest, FileEntryPathAndDatesMatchTheObject)
+{
+    // A named root, and folders deep enough that the path outgrows the field.
+    auto root = Root();
+    root->SetName(KString(u"R"));
+    Directory* folder = root.get();
+    for (int i = 0; i < 3; ++i)
+        folder = AddDir(*folder, std::u16string(100, char16_t(u'a' + i)).c_str());
+    const struct {
+        Directory* parent;
+        FileTimes times;
+    } cases[] = {
+        {root.get(), FileTimes(100, 200, 300)},
+        {root->GetDirectory(KString(std::u16string(100, u'a').c_str())), FileTimes(100, 200, 100)},
+        {folder, FileTimes(5000, 5000, 5000)},
+    };
+    for (const auto& c : cases) {
+        File* file = AdoptChild(*c.parent, u"f.bin", NewFile(KString(), c.times, 0x20, 1));
+        FileEntry entry;
+        std::memset(&entry, 0xAB, sizeof(entry));
+        file->GetFileEntry(entry);
+        const std::u16string path = c.parent->GetPath().Mid(1).WideStr();
+        EXPECT_EQ(Text(entry.FilePath, 260), path.substr(0, 260));
+        for (const auto& [field, time] :
+             {std::pair{entry.CreationTime, c.times.creation}, std::pair{entry.DateTime, c.times.modification},
+              std::pair{entry.AccessTime, c.times.access}}) {
+            const PackedDate expected = PackedDateFromTime(time);
+            EXPECT_EQ(std::memcmp(&field, &expected, sizeof(expected)), 0) << time;
+        }
+    }
 }
 
 TEST(FSObjectTest, AttributeBitsAndAttributesOwnership)

@@ -221,6 +221,21 @@ TEST_F(IsoSessionOutside, GenisoimageLevelsJolietAndRockRidgeMatchIsoinfo)
     }
 }
 
+// A folder of a few thousand entries spans many sectors (read several at
+// a time): every entry is listed as isoinfo lists it.
+TEST_F(IsoSessionOutside, AFolderOfThousandsOfEntriesMatchesIsoinfo)
+{
+    REQUIRE_TOOLS("genisoimage", "isoinfo");
+    for (int i = 0; i < 2500; ++i)
+        Write("many/entry with a long name " + std::to_string(i) + ".txt", std::string(std::size_t(i % 7), 'x'));
+    Run("genisoimage -quiet -R -J -o " + ShellQuote(Image()) + " " + ShellQuote(Source().string()));
+    MemoryDiscDevice device = MemoryDiscDevice::FromFile(Image());
+    const TreeListing ours = Read(device, SessionFileSystemKind::RockRidge);
+    EXPECT_EQ(ours.size(), Isoinfo(Image(), "-R").size());
+    EXPECT_EQ(ours, Isoinfo(Image(), "-R"));
+    EXPECT_LT(device.readCommands, 200u);
+}
+
 TEST_F(IsoSessionOutside, XorrisoRockRidgeWithLongLinksMatchesIsoinfo)
 {
     REQUIRE_TOOLS("xorriso", "isoinfo");

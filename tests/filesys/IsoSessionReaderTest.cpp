@@ -3,6 +3,7 @@
 // damaged records must not do.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -365,4 +366,44 @@ TEST(IsoSessionReader, ContinuationSectorsAreReadOncePerTree)
     EXPECT_TRUE(Child(*dir, "x"));
     EXPECT_TRUE(Child(*dir, "New_299_x"));
     EXPECT_LT(reader.SectorsRead(), 200u);
+}
+
+TEST(IsoSessionReader, LargeDirectoriesAreReadInRunsAndAnUnreadableSectorDropsOnlyItsFolder)
+{
+    // 3,000 Rock Ridge records fill over 90 sectors: every record is
+    // kept, with a few commands instead of one per sector.
+    constexpr int kRecords = 3000;
+    IsoDiscBuilder disc;
+    disc.EnableRockRidge();
+    std::vector<IsoDiscBuilder::Record> records;
+    for (int i = 0; i < kRecords; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%05d;1", i);
+        records.push_back({name, 40, 1, 0, IsoDiscBuilder::NameEntry("file number " + std::to_string(i))});
+    }
+    const std::uint32_t length = disc.WriteDirectory(100, records);
+    const std::uint32_t sectors = length / 2048;
+    ASSERT_GT(sectors, 90u);
+    disc.AddRootRecord("BIG", 100, length, 0x02, IsoDiscBuilder::NameEntry("big"));
+    disc.AddRootRecord("KEPT.TXT;1", 40, 5, 0, IsoDiscBuilder::NameEntry("kept.txt"));
+
+    MemoryDiscDevice device(disc.Bytes());
+    ISOSessionReader reader(device, 1);
+    auto whole = reader.OpenRockRidge();
+    ASSERT_TRUE(whole);
+    const Directory* big = Child(*whole, "big")->AsDirectory();
+    ASSERT_EQ(big->GetSize(), std::uint64_t(kRecords));
+    EXPECT_TRUE(Child(*big, "file number 0"));
+    EXPECT_TRUE(Child(*big, "file number 2999"));
+    EXPECT_LT(device.readCommands, std::uint64_t(sectors / 4));
+
+    // A bad sector in the middle of the folder (first, inside a run, and
+    // last): the folder is left out, its sibling stays.
+    for (std::uint32_t bad : {100u, 100u + sectors / 2, 100u + sectors - 1}) {
+        device.unreadable = {bad};
+        ISOSessionReader damaged(device, 1);
+        auto root = damaged.OpenRockRidge();
+        ASSERT_TRUE(root) << bad;
+        EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"kept.txt"})) << bad;
+    }
 }

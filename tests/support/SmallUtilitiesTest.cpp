@@ -44,6 +44,30 @@ TEST(Timestamp, UniversalAndLocalCalendarFields)
     EXPECT_EQ(-1, MakeGmTime(nullptr));
 }
 
+// The direct count agrees with the C library's conversion on ordinary
+// dates around every leap rule, and fields out of range still normalise.
+TEST(Timestamp, UniversalConversionAgreesWithTheCLibrary)
+{
+    const int dates[][6] = {
+        {70, 0, 1, 0, 0, 0},      {69, 11, 31, 23, 59, 59}, {0, 0, 1, 0, 0, 0},      {100, 1, 29, 12, 30, 1},
+        {200, 1, 28, 23, 59, 59}, {200, 2, 1, 0, 0, 0},     {104, 1, 29, 6, 7, 8},   {-1900, 0, 1, 0, 0, 0},
+        {-1901, 1, 29, 0, 0, 0},  {138, 0, 19, 3, 14, 8},   {8099, 11, 31, 1, 2, 3}, {121, 1, 31, 0, 0, 0},
+        {121, 12, 1, 0, 0, 0},    {121, 5, 0, 0, 0, 0},     {121, 5, 1, 24, 0, 60},  {121, 5, 1, -1, -1, -1},
+    };
+    for (const auto& d : dates) {
+        std::tm fields{};
+        fields.tm_year = d[0];
+        fields.tm_mon = d[1];
+        fields.tm_mday = d[2];
+        fields.tm_hour = d[3];
+        fields.tm_min = d[4];
+        fields.tm_sec = d[5];
+        std::tm copy = fields;
+        EXPECT_EQ(MakeGmTime(&fields), static_cast<std::int64_t>(timegm(&copy)))
+            << d[0] << "-" << d[1] << "-" << d[2] << " " << d[3] << ":" << d[4] << ":" << d[5];
+    }
+}
+
 TEST(FileTimes, SetsAccessAndModification)
 {
     TempDir dir;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <string_view>
 
 #include "discformat/ByteFields.h"
 #include "engine/drive/commands/CommandBlock.h"
@@ -18,6 +20,7 @@
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
 #include "engine/support/logging/KLogger.h"
+#include "engine/support/text/Utf8.h"
 #include "engine/support/time/Timestamp.h"
 
 namespace FileSys {
@@ -37,6 +40,9 @@ constexpr int kMaxDirectoryDepth = 256;
 // Far above any real directory (a million records); a record claiming more
 // is damaged.
 constexpr std::uint32_t kMaxDirectoryBytes = 256u << 20;
+// Sectors of a directory read with one command (64 KiB, well within what
+// drives transfer at once).
+constexpr std::uint32_t kDirectorySectorsPerRead = 32;
 // Continuation areas followed for one record, and their bytes in total.
 constexpr std::size_t kMaxContinuations = 32;
 constexpr std::size_t kMaxSystemUseBytes = 64 * 1024;
@@ -68,18 +74,37 @@ std::uint32_t AttributesFromFlags(std::uint8_t flags)
 }
 
 // Narrow names are UTF-8 on this system; bytes that are not fall back to
-// one character per byte so that no name is lost.
+// one character per byte so that no name is lost. A name ends at its first
+// zero byte.
 KString NarrowName(const std::uint8_t* bytes, std::size_t length)
 {
     if (length == 0)
         return KString();
-    KString name(reinterpret_cast<const char*>(bytes), static_cast<int>(length));
-    if (name.IsEmpty() || name.Find(char16_t(0)) >= 0) {
-        name = KString();
-        for (std::size_t i = 0; i < length && bytes[i] != 0; ++i)
-            name += char16_t(bytes[i]);
+    const char* text = reinterpret_cast<const char*>(bytes);
+    length = strnlen(text, length);
+    if (length == 0)
+        return KString();
+    // Decoded into a buffer of its own, so a name costs one allocation; a
+    // byte never gives more than one unit.
+    constexpr std::size_t kOnStack = 255;
+    char16_t onStack[kOnStack + 1];
+    std::u16string onHeap;
+    char16_t* decoded = onStack;
+    if (length > kOnStack) {
+        onHeap.resize(length + 1);
+        decoded = onHeap.data();
     }
-    return name;
+    const std::ptrdiff_t units = Utf8ToUtf16Length(text, length);
+    std::size_t count = 0;
+    if (units > 0) {
+        Utf8ToUtf16(text, length, decoded);
+        count = std::size_t(units);
+    } else {
+        for (; count < length; ++count)
+            decoded[count] = char16_t(bytes[count]);
+    }
+    decoded[count] = 0;
+    return KString(decoded);
 }
 
 KString WideName(const std::uint8_t* bytes, std::size_t length)
@@ -239,6 +264,9 @@ KString ReadAlternateName(const std::vector<std::uint8_t>& area, std::size_t sta
         const std::size_t entryLength = std::min<std::size_t>(area[at + 2], area.size() - at);
         if (entryLength < 5)
             break;
+        // The usual name in one entry is decoded where it lies.
+        if (bytes.empty() && !(area[at + 4] & 0x01))
+            return NarrowName(area.data() + at + 5, entryLength - 5);
         bytes.insert(bytes.end(), area.begin() + at + 5, area.begin() + at + entryLength);
         if (!(area[at + 4] & 0x01))
             break;
@@ -487,7 +515,6 @@ void ISOSessionReader::WalkDirectory(Directory& directory, std::uint32_t extent,
     if (depth > kMaxDirectoryDepth || !m_walkedExtents.insert(extent).second)
         return;
     const std::uint32_t sectors = length / kIsoSectorBytes + (length % kIsoSectorBytes ? 1 : 0);
-    std::uint8_t sector[kIsoSectorBytes];
     File* openMultiExtent = nullptr;
     std::string openMultiExtentName;
     std::vector<std::uint8_t> area;
@@ -519,13 +546,30 @@ void ISOSessionReader::WalkDirectory(Directory& directory, std::uint32_t extent,
             directory.RemoveChild(directory.Find(child.GetName()));
         }
     };
+    // The extent is read in runs of sectors, one command each; a run that
+    // fails is read sector by sector, so the sector that cannot be read
+    // fails exactly as it would alone.
+    const std::uint32_t runSectors = std::max<std::uint32_t>(1, std::min(sectors, kDirectorySectorsPerRead));
+    std::vector<std::uint8_t> run(std::size_t(runSectors) * kIsoSectorBytes);
+    std::uint32_t runStart = 0, runEnd = 0, singleUntil = 0;
     for (std::uint32_t i = 0; i < sectors; ++i) {
-        ReadSector(extent + i, sector);
+        if (i >= runEnd) {
+            const std::uint32_t count = std::min(runSectors, sectors - i);
+            runStart = i;
+            if (i >= singleUntil && count > 1 && TryReadSectors(extent + i, count, run.data())) {
+                runEnd = i + count;
+            } else {
+                singleUntil = std::max(singleUntil, i + count);
+                ReadSector(extent + i, run.data());
+                runEnd = i + 1;
+            }
+        }
+        const std::uint8_t* sector = run.data() + std::size_t(i - runStart) * kIsoSectorBytes;
         RecordCursor cursor(sector);
         Record record;
         while (cursor.Next(record)) {
             // The further sections of a file in several extents, in both views.
-            const std::string rawName(reinterpret_cast<const char*>(record.name), record.nameLength);
+            const std::string_view rawName(reinterpret_cast<const char*>(record.name), record.nameLength);
             if (openMultiExtent && !(record.flags & kFlagDirectory) && rawName == openMultiExtentName) {
                 AppendSection(*openMultiExtent, record.extent, record.dataLength);
                 if (!(record.flags & kFlagMultiExtent))
@@ -561,7 +605,8 @@ void ISOSessionReader::WalkDirectory(Directory& directory, std::uint32_t extent,
                 } else {
                     auto* file = adder.Add(rr.name, MakeReadFile(rr.times, bits, record.dataLength, record.extent));
                     openMultiExtent = (file && (record.flags & kFlagMultiExtent)) ? file : nullptr;
-                    openMultiExtentName = rawName;
+                    if (openMultiExtent)
+                        openMultiExtentName = rawName;
                 }
                 continue;
             }
@@ -584,7 +629,8 @@ void ISOSessionReader::WalkDirectory(Directory& directory, std::uint32_t extent,
             }
             auto* file = adder.Add(name, MakeReadFile(times, bits, record.dataLength, record.extent));
             openMultiExtent = (file && (record.flags & kFlagMultiExtent)) ? file : nullptr;
-            openMultiExtentName = rawName;
+            if (openMultiExtent)
+                openMultiExtentName = rawName;
         }
     }
 }

@@ -16,16 +16,13 @@ void ReplaceAttribute(FSObject& object, const AttributeKey* key, std::unique_ptr
     object.SetAttribute(key, std::move(attribute));
 }
 
-KString SessionChildAdder::UniqueName(const KString& name)
+KString SessionChildAdder::RepeatName(const KString& name)
 {
-    if (m_directory.Find(name) == m_directory.end())
-        return name;
     // Each candidate is tried once per name: the count only grows.
     std::uint32_t& repeats = m_repeats[name.Upper()];
     for (;;) {
         ++repeats;
-        const KString candidate =
-            repeats == 1 ? KString(u"New_") + name : KString::Formatted("New_%u_", repeats) + name;
+        KString candidate = repeats == 1 ? KString(u"New_") + name : KString::Formatted("New_%u_", repeats) + name;
         if (m_directory.Find(candidate) == m_directory.end())
             return candidate;
     }

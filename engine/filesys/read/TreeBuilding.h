@@ -28,11 +28,14 @@ public:
     template <class Object>
     Object* Add(const KString& name, std::unique_ptr<Object> child)
     {
-        return AdoptChild(m_directory, UniqueName(name), std::move(child));
+        if (m_directory.Find(name) == m_directory.end())
+            return AdoptChild(m_directory, name, std::move(child));
+        return AdoptChild(m_directory, RepeatName(name), std::move(child));
     }
 
 private:
-    KString UniqueName(const KString& name);
+    // A name for a repeat of one already present.
+    KString RepeatName(const KString& name);
 
     Directory& m_directory;
     std::map<KString, std::uint32_t> m_repeats; // upper-cased name -> repeats named so far
