@@ -62,7 +62,7 @@ void RecorderCore::ForgetRawRuns()
     m_nextRun.count = 0;
 }
 
-bool RecorderCore::BuildRawSectors(uint8_t* raw, uint32_t lba, uint32_t count, bool ahead)
+bool RecorderCore::BuildRawSectors(uint8_t* raw, uint32_t lba, uint32_t count, BuildOn where)
 {
     // User data straight into its place in each raw sector.
     if (!m_store.ReadSpaced(lba, count, raw + CdSector::UserDataOffset(1), CdSector::kRawBytes))
@@ -71,10 +71,11 @@ bool RecorderCore::BuildRawSectors(uint8_t* raw, uint32_t lba, uint32_t count, b
         for (uint32_t i = first; i < last; ++i)
             CdSector::BuildMode1InPlace(static_cast<int32_t>(lba + i), raw + uint64_t(i) * CdSector::kRawBytes);
     };
-    if (ahead)
-        m_sectorBuilders.Start(count, kSectorsPerBuildSlice, build);
-    else
-        m_sectorBuilders.Run(count, kSectorsPerBuildSlice, build);
+    switch (where) {
+    case BuildOn::ThisThread: build(0, count); break;
+    case BuildOn::Shared: m_sectorBuilders.Run(count, kSectorsPerBuildSlice, build); break;
+    case BuildOn::Helpers: m_sectorBuilders.Start(count, kSectorsPerBuildSlice, build); break;
+    }
     return true;
 }
 
@@ -86,7 +87,7 @@ bool RecorderCore::FillRawRun(RawRun& run, uint32_t lba, uint32_t count, bool ah
     if (!built) {
         if (!m_store.Read(lba, count, run.raw.data()))
             return false;
-    } else if (!BuildRawSectors(run.raw.data(), lba, count, ahead)) {
+    } else if (!BuildRawSectors(run.raw.data(), lba, count, ahead ? BuildOn::Helpers : BuildOn::Shared)) {
         return false;
     }
     run.start = lba;
@@ -103,7 +104,9 @@ bool RecorderCore::ReadWholeBuiltSectors(CommandContext& c, uint32_t lba, uint32
     const auto t = ReadableTrack(lba);
     if (!t || !t->IsData() || uint64_t(lba) + count > ReadableTrackEnd(*t))
         return false;
-    if (!BuildRawSectors(c.data, lba, count, false)) {
+    // One command's sectors are few: handing part of them to a helper costs
+    // more in waking it than it saves.
+    if (!BuildRawSectors(c.data, lba, count, BuildOn::ThisThread)) {
         c.Fail(kUnrecovered);
         return true;
     }
