@@ -185,6 +185,13 @@ private:
     // Builds `run` (its user data read into place) from `lba` on, now or, when
     // `ahead`, on the helper threads.
     bool FillRawRun(RawRun& run, uint32_t lba, uint32_t count, bool ahead);
+    // Raw Mode 1 sectors around the store's user data, into `raw`: built
+    // before returning (alone or with the helpers) or left to the helpers.
+    enum class BuildOn : uint8_t { ThisThread, Shared, Helpers };
+    bool BuildRawSectors(uint8_t* raw, uint32_t lba, uint32_t count, BuildOn where);
+    // READ CD of whole sectors of one built data track, answered in the
+    // host's buffer; false when the command is not of that kind.
+    bool ReadWholeBuiltSectors(CommandContext& c, uint32_t lba, uint32_t count, uint8_t expected);
     void ForgetRawRuns();
     // The first block past the readable part of a track.
     uint64_t ReadableTrackEnd(const TrackRecord& t) const;

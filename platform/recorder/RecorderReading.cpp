@@ -20,6 +20,8 @@ namespace {
 // outweigh handing them over.
 constexpr uint32_t kReadAheadSectors = 448;
 constexpr uint32_t kSectorsPerBuildSlice = 16;
+// READ CD's byte 9 for sync, headers, user data and EDC/ECC, without C2.
+constexpr uint8_t kWholeRawSector = 0xF8;
 
 } // namespace
 
@@ -60,6 +62,23 @@ void RecorderCore::ForgetRawRuns()
     m_nextRun.count = 0;
 }
 
+bool RecorderCore::BuildRawSectors(uint8_t* raw, uint32_t lba, uint32_t count, BuildOn where)
+{
+    // User data straight into its place in each raw sector.
+    if (!m_store.ReadSpaced(lba, count, raw + CdSector::UserDataOffset(1), CdSector::kRawBytes))
+        return false;
+    auto build = [raw, lba](uint32_t first, uint32_t last) {
+        for (uint32_t i = first; i < last; ++i)
+            CdSector::BuildMode1InPlace(static_cast<int32_t>(lba + i), raw + uint64_t(i) * CdSector::kRawBytes);
+    };
+    switch (where) {
+    case BuildOn::ThisThread: build(0, count); break;
+    case BuildOn::Shared: m_sectorBuilders.Run(count, kSectorsPerBuildSlice, build); break;
+    case BuildOn::Helpers: m_sectorBuilders.Start(count, kSectorsPerBuildSlice, build); break;
+    }
+    return true;
+}
+
 bool RecorderCore::FillRawRun(RawRun& run, uint32_t lba, uint32_t count, bool ahead)
 {
     run.count = 0;
@@ -68,22 +87,30 @@ bool RecorderCore::FillRawRun(RawRun& run, uint32_t lba, uint32_t count, bool ah
     if (!built) {
         if (!m_store.Read(lba, count, run.raw.data()))
             return false;
-    } else {
-        // User data straight into its place in each raw sector.
-        if (!m_store.ReadSpaced(lba, count, run.raw.data() + CdSector::UserDataOffset(1), CdSector::kRawBytes))
-            return false;
-        auto build = [&run, lba](uint32_t first, uint32_t last) {
-            for (uint32_t i = first; i < last; ++i)
-                CdSector::BuildMode1InPlace(static_cast<int32_t>(lba + i),
-                                            run.raw.data() + uint64_t(i) * CdSector::kRawBytes);
-        };
-        if (ahead)
-            m_sectorBuilders.Start(count, kSectorsPerBuildSlice, build);
-        else
-            m_sectorBuilders.Run(count, kSectorsPerBuildSlice, build);
+    } else if (!BuildRawSectors(run.raw.data(), lba, count, ahead ? BuildOn::Helpers : BuildOn::Shared)) {
+        return false;
     }
     run.start = lba;
     run.count = count;
+    return true;
+}
+
+bool RecorderCore::ReadWholeBuiltSectors(CommandContext& c, uint32_t lba, uint32_t count, uint8_t expected)
+{
+    // Built sectors are Mode 1: sector type 2.
+    if (m_store.Stride() == CdSector::kRawBytes || count == 0 || (expected != 0 && expected != 2) ||
+        c.direction != DataDirection::In || c.dataLength < uint64_t(count) * CdSector::kRawBytes)
+        return false;
+    const auto t = ReadableTrack(lba);
+    if (!t || !t->IsData() || uint64_t(lba) + count > ReadableTrackEnd(*t))
+        return false;
+    // One command's sectors are few: handing part of them to a helper costs
+    // more in waking it than it saves.
+    if (!BuildRawSectors(c.data, lba, count, BuildOn::ThisThread)) {
+        c.Fail(kUnrecovered);
+        return true;
+    }
+    c.result.transferred = count * CdSector::kRawBytes;
     return true;
 }
 
@@ -220,6 +247,10 @@ void RecorderCore::ReadCd(CommandContext& c)
         c.Fail(lba & 0x80000000u ? kOutOfRange : kInvalidField);
         return;
     }
+    // Whole sectors of one track (how images and copies read) are built in
+    // the host's buffer itself: no run to copy them from.
+    if (flags == kWholeRawSector && sub == 0 && ReadWholeBuiltSectors(c, lba, count, expected))
+        return;
     uint64_t written = 0;
     // Sectors come a run at a time: the run stays inside one track.
     constexpr uint32_t kRunSectors = 64;

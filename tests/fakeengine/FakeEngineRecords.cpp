@@ -181,3 +181,11 @@ FAKE_EXPORT int32_t SetFileTimes(const char16_t* path, const PackedDate* creatio
     return Log("SetFileTimes",
                Fields({Narrow(path), DateFields(creation), DateFields(modification), DateFields(access)}));
 }
+
+FAKE_EXPORT int32_t CreateImage(ImageCreateParameters p, int32_t jobFlags)
+{
+    const std::uint16_t format = p.ImageFormat; // copies: the record is packed
+    const std::int32_t perRead = p.SectorsPerRead;
+    return Log("CreateImage",
+               Fields({Narrow(p.ImagePath), to_string(format), to_string(perRead), to_string(jobFlags)}));
+}

@@ -59,4 +59,24 @@ TEST_F(FakeEngineTest, CompilationRecords)
     EXPECT_EQ(calls[2], "AddFile(/src/a.txt,\\Docs,,0)");
 }
 
+TEST_F(FakeEngineTest, ImageJobFlagsFollowTheReadModes)
+{
+    Activate();
+    // The raw mode alone (what every tool passes) creates the image and
+    // nothing more; only a later mode adds the verification pass.
+    const struct {
+        TImageTypes modes;
+        const char* flags;
+    } cases[] = {
+        {TImageTypes{ffISO}, "1"},
+        {TImageTypes{ffISO, ffBin}, "3"},
+        {TImageTypes{ffBin}, "2"},
+        {TImageTypes{ffWave}, "0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(m_sdk->CreateImage(u"/tmp/disc.iso", u"", ffISO, c.modes, 8, false)) << m_sdk->LastError();
+        EXPECT_EQ(Last(Calls(), "CreateImage"), std::string("CreateImage(/tmp/disc.iso,1,8,") + c.flags + ")");
+    }
+}
+
 } // namespace

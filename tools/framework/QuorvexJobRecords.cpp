@@ -43,10 +43,12 @@ bool TQuorvexSDK::CreateImage(const SdkString& imagePath, const SdkString& secon
     record.SectorsPerRead = verifySectorBuffer;
     record.FullCapacity = static_cast<std::uint8_t>(fullCapacity);
     PutReadErrorCorrection(m_readErrorCorrectionParams, record.ReadErrorCorrection);
+    // The raw read mode (the set's member 1) creates the image; only the
+    // members after it add a verification pass.
     std::int32_t mask = 0;
     if (imageTypes.Contains(ffISO))
         mask |= 1;
-    if ((imageTypes.ToBits() & 0xFE) != 0)
+    if ((imageTypes.ToBits() & 0xFC) != 0)
         mask |= 2;
     return Engine([&](const EngineEntryPoints& fn) { return fn.CreateImage(record, mask); });
 }

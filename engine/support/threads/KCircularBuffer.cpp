@@ -4,7 +4,21 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+namespace {
+// The kernel copies into and out of a buffer several times faster when it
+// starts on a 32-byte boundary than 16 bytes off one; a page suits every
+// transfer alignment a drive might ask for.
+constexpr std::size_t kStorageAlignment = 4096;
+} // namespace
+
+void KCircularBuffer::FreeStorage::operator()(std::uint8_t* storage) const
+{
+    std::free(storage);
+}
 
 KCircularBuffer::KCircularBuffer()
     : m_condition(KCriticalSection::Recursive, false), m_abort(false, true), m_space(true, true), m_data(false, true),
@@ -20,7 +34,11 @@ KCircularBuffer::~KCircularBuffer() = default;
 
 void KCircularBuffer::Allocate(std::uint32_t size)
 {
-    auto storage = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    const std::size_t rounded = (std::size_t(size) + kStorageAlignment - 1) / kStorageAlignment * kStorageAlignment;
+    std::unique_ptr<std::uint8_t[], FreeStorage> storage(
+        static_cast<std::uint8_t*>(std::aligned_alloc(kStorageAlignment, std::max(rounded, kStorageAlignment))));
+    if (!storage)
+        throw std::bad_alloc();
     Lock();
     m_storage = std::move(storage);
     m_capacity = size;

@@ -55,7 +55,10 @@ private:
     std::uint32_t Used() const;
     std::uint32_t Free() const;
 
-    std::unique_ptr<std::uint8_t[]> m_storage;
+    struct FreeStorage {
+        void operator()(std::uint8_t* storage) const;
+    };
+    std::unique_ptr<std::uint8_t[], FreeStorage> m_storage;
     std::uint32_t m_capacity = 0;
     std::uint32_t m_read = 0;
     std::uint32_t m_write = 0;
