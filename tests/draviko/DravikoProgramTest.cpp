@@ -72,6 +72,15 @@ protected:
         return exported;
     }
 
+    // cd-info's listing of the recorded disc, exported as the BIN/CUE pair `cue` names.
+    std::string CdInfoOfDisc(const std::string& cue)
+    {
+        if (!Export(Platform::ExportFormat::BinCue, cue))
+            return {};
+        return RunCommand("cd-info --no-device-info --no-disc-mode --no-cddb --cue-file " + ShellQuote(cue) + " 2>&1")
+            .output;
+    }
+
     bool DiscStaysBlank() const { return ReadAll(m_dir.File("disc.img.state")).find("\ntrack ") == std::string::npos; }
 
     void ExpectDataEquals(const std::string& image)
@@ -157,12 +166,10 @@ TEST_F(DravikoProgramTest, BinCueWithDataAndAudioBurnsOntoCdAndSplitsEqual)
     LoadBlank("CD-R");
     ASSERT_EQ(Burn(m_dir.File("mixed.cue")), 0) << m_output << RunLog();
     const std::string cue = m_dir.File("out.cue");
-    ASSERT_TRUE(Export(Platform::ExportFormat::BinCue, cue));
-    const CommandResult info =
-        RunCommand("cd-info --no-device-info --no-disc-mode --no-cddb --cue-file " + ShellQuote(cue) + " 2>&1");
-    EXPECT_NE(info.output.find("CD-ROM Track List (1 - 2)"), std::string::npos) << info.output;
-    EXPECT_NE(info.output.find(" data "), std::string::npos) << info.output;
-    EXPECT_NE(info.output.find(" audio "), std::string::npos) << info.output;
+    const std::string listing = CdInfoOfDisc(cue);
+    EXPECT_NE(listing.find("CD-ROM Track List (1 - 2)"), std::string::npos) << listing;
+    EXPECT_NE(listing.find(" data "), std::string::npos) << listing;
+    EXPECT_NE(listing.find(" audio "), std::string::npos) << listing;
     const std::string split = "cd " + ShellQuote(m_dir.Path().string()) +
                               " && bchunk mixed.bin mixed.cue src >/dev/null" +
                               " && bchunk out.bin out.cue out >/dev/null";
@@ -246,10 +253,8 @@ TEST_F(DravikoProgramTest, MdfImagesBurnOntoCdAsTheirMdsDescribesThem)
         LoadBlank("CD-R");
         ASSERT_EQ(Burn(mdf), 0) << m_output << RunLog();
         const std::string cue = m_dir.File(std::string(c.name) + "-out.cue");
-        ASSERT_TRUE(Export(Platform::ExportFormat::BinCue, cue));
-        const CommandResult info =
-            RunCommand("cd-info --no-device-info --no-disc-mode --no-cddb --cue-file " + ShellQuote(cue) + " 2>&1");
-        EXPECT_NE(info.output.find(c.trackList), std::string::npos) << info.output;
+        const std::string listing = CdInfoOfDisc(cue);
+        EXPECT_NE(listing.find(c.trackList), std::string::npos) << listing;
         const std::string burned = ReadAll(m_dir.File(std::string(c.name) + "-out.bin"));
         ASSERT_GE(burned.size(), c.mdf.size());
         EXPECT_TRUE(burned.compare(0, c.mdf.size(), c.mdf) == 0) << "the disc's sectors differ from the MDF";
@@ -304,12 +309,10 @@ TEST_F(DravikoProgramTest, WholeMode2SectorsBurnOntoCdAsTheImageHoldsThem)
         LoadBlank("CD-R");
         ASSERT_EQ(Burn(m_dir.File(image)), 0) << m_output << RunLog();
         const std::string cue = m_dir.File("out.cue");
-        ASSERT_TRUE(Export(Platform::ExportFormat::BinCue, cue));
-        const CommandResult info =
-            RunCommand("cd-info --no-device-info --no-disc-mode --no-cddb --cue-file " + ShellQuote(cue) + " 2>&1");
-        EXPECT_NE(info.output.find("CD-ROM Track List (1 - 2)"), std::string::npos) << info.output;
-        EXPECT_NE(info.output.find("  1: 00:02:00  000000 XA "), std::string::npos) << info.output;
-        EXPECT_NE(info.output.find("  2: 00:07:25  000400 audio "), std::string::npos) << info.output;
+        const std::string listing = CdInfoOfDisc(cue);
+        EXPECT_NE(listing.find("CD-ROM Track List (1 - 2)"), std::string::npos) << listing;
+        EXPECT_NE(listing.find("  1: 00:02:00  000000 XA "), std::string::npos) << listing;
+        EXPECT_NE(listing.find("  2: 00:07:25  000400 audio "), std::string::npos) << listing;
         const std::string burned = ReadAll(m_dir.File("out.bin"));
         ASSERT_GE(burned.size(), sectors.size());
         EXPECT_TRUE(SameBytes(burned.substr(0, sectors.size()), sectors));
@@ -355,11 +358,9 @@ TEST_F(DravikoProgramTest, TrackAtOnceNrgBurnsOntoCdAsCdInfoListsIt)
     LoadBlank("CD-R");
     ASSERT_EQ(Burn(nrg), 0) << m_output << RunLog();
     const std::string cue = m_dir.File("out.cue");
-    ASSERT_TRUE(Export(Platform::ExportFormat::BinCue, cue));
-    const std::string options = "cd-info --no-device-info --no-disc-mode --no-cddb ";
-    const std::vector<std::string> source = TrackList(RunCommand(options + ShellQuote(nrg) + " 2>&1").output);
-    const std::vector<std::string> burned =
-        TrackList(RunCommand(options + "--cue-file " + ShellQuote(cue) + " 2>&1").output);
+    const std::vector<std::string> burned = TrackList(CdInfoOfDisc(cue));
+    const std::vector<std::string> source =
+        TrackList(RunCommand("cd-info --no-device-info --no-disc-mode --no-cddb " + ShellQuote(nrg) + " 2>&1").output);
     EXPECT_EQ(source, (std::vector<std::string>{"1: 00:02:00 000000 XA", "2: 00:09:25 000550 XA",
                                                 "170: 00:13:25 000850 leadout"}));
     EXPECT_EQ(burned, source);
