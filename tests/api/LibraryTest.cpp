@@ -103,7 +103,8 @@ TEST(LibraryTest, PackedRecordsHaveTheirPublishedSizes)
         int size;
     } records[] = {{"VideoFormat", 41},        {"DeviceInformation", 4228},     {"SpeedEntry", 16},
                    {"MediumInformation", 174}, {"SessionInformation", 45},      {"TrackInformation", 14},
-                   {"DiscCopyParameters", 39}, {"ImageCreateParameters", 2150}, {"AudioGrabParameters", 103}};
+                   {"DiscCopyParameters", 39}, {"ImageCreateParameters", 2150}, {"AudioGrabParameters", 103},
+                   {"TrackStorage", 32}};
     std::string command = "gdb -batch -nx";
     for (const auto& r : records)
         command += " -ex " + ShellQuote(std::string("ptype/o struct ") + r.record);

@@ -4,9 +4,12 @@
 // leave the disc blank.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/emulated/DriveSetFile.h"
@@ -67,6 +70,15 @@ protected:
         const bool exported = recorder && recorder->Export(request, error);
         EXPECT_TRUE(exported) << error;
         return exported;
+    }
+
+    // cd-info's listing of the recorded disc, exported as the BIN/CUE pair `cue` names.
+    std::string CdInfoOfDisc(const std::string& cue)
+    {
+        if (!Export(Platform::ExportFormat::BinCue, cue))
+            return {};
+        return RunCommand("cd-info --no-device-info --no-disc-mode --no-cddb --cue-file " + ShellQuote(cue) + " 2>&1")
+            .output;
     }
 
     bool DiscStaysBlank() const { return ReadAll(m_dir.File("disc.img.state")).find("\ntrack ") == std::string::npos; }
@@ -154,12 +166,10 @@ TEST_F(DravikoProgramTest, BinCueWithDataAndAudioBurnsOntoCdAndSplitsEqual)
     LoadBlank("CD-R");
     ASSERT_EQ(Burn(m_dir.File("mixed.cue")), 0) << m_output << RunLog();
     const std::string cue = m_dir.File("out.cue");
-    ASSERT_TRUE(Export(Platform::ExportFormat::BinCue, cue));
-    const CommandResult info =
-        RunCommand("cd-info --no-device-info --no-disc-mode --no-cddb --cue-file " + ShellQuote(cue) + " 2>&1");
-    EXPECT_NE(info.output.find("CD-ROM Track List (1 - 2)"), std::string::npos) << info.output;
-    EXPECT_NE(info.output.find(" data "), std::string::npos) << info.output;
-    EXPECT_NE(info.output.find(" audio "), std::string::npos) << info.output;
+    const std::string listing = CdInfoOfDisc(cue);
+    EXPECT_NE(listing.find("CD-ROM Track List (1 - 2)"), std::string::npos) << listing;
+    EXPECT_NE(listing.find(" data "), std::string::npos) << listing;
+    EXPECT_NE(listing.find(" audio "), std::string::npos) << listing;
     const std::string split = "cd " + ShellQuote(m_dir.Path().string()) +
                               " && bchunk mixed.bin mixed.cue src >/dev/null" +
                               " && bchunk out.bin out.cue out >/dev/null";
@@ -243,21 +253,131 @@ TEST_F(DravikoProgramTest, MdfImagesBurnOntoCdAsTheirMdsDescribesThem)
         LoadBlank("CD-R");
         ASSERT_EQ(Burn(mdf), 0) << m_output << RunLog();
         const std::string cue = m_dir.File(std::string(c.name) + "-out.cue");
-        ASSERT_TRUE(Export(Platform::ExportFormat::BinCue, cue));
-        const CommandResult info =
-            RunCommand("cd-info --no-device-info --no-disc-mode --no-cddb --cue-file " + ShellQuote(cue) + " 2>&1");
-        EXPECT_NE(info.output.find(c.trackList), std::string::npos) << info.output;
+        const std::string listing = CdInfoOfDisc(cue);
+        EXPECT_NE(listing.find(c.trackList), std::string::npos) << listing;
         const std::string burned = ReadAll(m_dir.File(std::string(c.name) + "-out.bin"));
         ASSERT_GE(burned.size(), c.mdf.size());
         EXPECT_TRUE(burned.compare(0, c.mdf.size(), c.mdf) == 0) << "the disc's sectors differ from the MDF";
     }
 }
 
-// Images whose layout a CD cannot take or the raw tracks cannot read are
-// refused whole: an MDF whose audio track is shorter than the 4 seconds a
-// CD track needs (its data track alone would burn), the NRG of two audio
-// tracks of 150 and 2 sectors, and the track-at-once NRG whose 2336-byte
-// sectors and unstored gaps the raw tracks do not describe.
+// A CloneCD sheet of one session: each track's MODE digit and sectors,
+// the tracks back to back from LBA 0.
+std::string CloneCdSheet(const std::vector<std::pair<char, std::uint32_t>>& tracks)
+{
+    std::uint32_t total = 0;
+    for (const auto& track : tracks)
+        total += track.second;
+    std::string sheet =
+        "[CloneCD]\nVersion=3\n[Disc]\nTocEntries=" + std::to_string(tracks.size() + 3) +
+        "\nSessions=1\n[Session 1]\nPreGapMode=1\n[Entry 0]\nSession=1\nPoint=0xa2\nPLBA=" + std::to_string(total) +
+        "\n";
+    std::string trackSections;
+    std::uint32_t start = 0;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        char point[24];
+        std::snprintf(point, sizeof point, "0x%02zx", i + 1);
+        sheet += "[Entry " + std::to_string(i + 1) + "]\nSession=1\nPoint=" + point +
+                 "\nPLBA=" + std::to_string(start) + "\n";
+        trackSections += "[TRACK " + std::to_string(i + 1) + "]\nMODE=" + tracks[i].first +
+                         "\nINDEX 1=" + std::to_string(start) + "\n";
+        start += tracks[i].second;
+    }
+    return sheet + trackSections;
+}
+
+// Mode 2 sectors stored whole, in a CloneCD image and in an MDF: an XA
+// track (form 1 sectors with a file system, then form 2 sectors) and an
+// audio track after it. The disc's sectors are the image's.
+TEST_F(DravikoProgramTest, WholeMode2SectorsBurnOntoCdAsTheImageHoldsThem)
+{
+    REQUIRE_TOOLS("cd-info");
+    std::vector<std::uint8_t> audio;
+    ASSERT_TRUE(LoadTestData("cd/cdda.bin", audio));
+    std::string sectors;
+    for (std::uint32_t lba = 0; lba < 400; ++lba)
+        sectors += lba < 320 ? RawMode2Form1Sector(lba) : RawMode2Form2Sector(lba);
+    sectors.append(audio.begin(), audio.end());
+    const std::uint32_t audioSectors = static_cast<std::uint32_t>(audio.size() / 2352);
+    m_dir.Write("xa.ccd", CloneCdSheet({{'2', 400}, {'0', audioSectors}}));
+    m_dir.Write("xa.mds", MakeMds({{0xAC, 400}, {0xA9, audioSectors}}));
+    for (const char* image : {"xa.img", "xa.mdf"}) {
+        SCOPED_TRACE(image);
+        m_dir.Write(image, sectors);
+        std::filesystem::remove(m_dir.File("disc.img"));
+        std::filesystem::remove(m_dir.File("disc.img.state"));
+        LoadBlank("CD-R");
+        ASSERT_EQ(Burn(m_dir.File(image)), 0) << m_output << RunLog();
+        const std::string cue = m_dir.File("out.cue");
+        const std::string listing = CdInfoOfDisc(cue);
+        EXPECT_NE(listing.find("CD-ROM Track List (1 - 2)"), std::string::npos) << listing;
+        EXPECT_NE(listing.find("  1: 00:02:00  000000 XA "), std::string::npos) << listing;
+        EXPECT_NE(listing.find("  2: 00:07:25  000400 audio "), std::string::npos) << listing;
+        const std::string burned = ReadAll(m_dir.File("out.bin"));
+        ASSERT_GE(burned.size(), sectors.size());
+        EXPECT_TRUE(SameBytes(burned.substr(0, sectors.size()), sectors));
+    }
+}
+
+// The lines of cd-info's track list: number, address, LSN and type of
+// each track and of the lead-out.
+std::vector<std::string> TrackList(const std::string& listing)
+{
+    std::vector<std::string> tracks;
+    std::istringstream lines(listing.substr(std::min(listing.find("CD-ROM Track List"), listing.size())));
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line); // the column heads
+    while (std::getline(lines, line) && line.find(": ") != std::string::npos) {
+        std::istringstream fields(line);
+        std::string number, address, lsn, type;
+        fields >> number >> address >> lsn >> type;
+        tracks.push_back(number + " " + address + " " + lsn + " " + type);
+        if (type == "leadout")
+            break;
+    }
+    return tracks;
+}
+
+// A track-at-once NRG of two XA tracks: 2336-byte Mode 2 sectors of both
+// forms, the 2-second gap between the tracks not kept. cd-info lists the
+// disc as it lists the NRG, and every sector carries the NRG's 2336 bytes
+// behind its header.
+TEST_F(DravikoProgramTest, TrackAtOnceNrgBurnsOntoCdAsCdInfoListsIt)
+{
+    REQUIRE_TOOLS("cd-info");
+    const std::pair<std::uint32_t, std::uint32_t> spans[] = {{0, 400}, {550, 300}};
+    std::vector<NrgTaoTrack> tracks;
+    for (const auto& [first, count] : spans) {
+        std::string stored;
+        for (std::uint32_t lba = first; lba < first + count; ++lba)
+            stored += (lba < 320 ? RawMode2Form1Sector(lba) : RawMode2Form2Sector(lba)).substr(16, 2336);
+        tracks.push_back({stored, 3, 2336});
+    }
+    const std::string nrg = m_dir.Write("tao.nrg", MakeTaoNrg(tracks));
+    LoadBlank("CD-R");
+    ASSERT_EQ(Burn(nrg), 0) << m_output << RunLog();
+    const std::string cue = m_dir.File("out.cue");
+    const std::vector<std::string> burned = TrackList(CdInfoOfDisc(cue));
+    const std::vector<std::string> source =
+        TrackList(RunCommand("cd-info --no-device-info --no-disc-mode --no-cddb " + ShellQuote(nrg) + " 2>&1").output);
+    EXPECT_EQ(source, (std::vector<std::string>{"1: 00:02:00 000000 XA", "2: 00:09:25 000550 XA",
+                                                "170: 00:13:25 000850 leadout"}));
+    EXPECT_EQ(burned, source);
+    const std::string disc = ReadAll(m_dir.File("out.bin"));
+    ASSERT_GE(disc.size(), 850u * 2352);
+    for (std::size_t t = 0; t < tracks.size(); ++t)
+        for (std::uint32_t i = 0; i < spans[t].second; ++i) {
+            const std::size_t sector = spans[t].first + i;
+            ASSERT_EQ(disc.compare(sector * 2352 + 16, 2336, tracks[t].stored, std::size_t{i} * 2336, 2336), 0)
+                << "sector " << sector;
+        }
+}
+
+// Images whose layout a CD cannot take are refused whole: an MDF whose
+// audio track is shorter than the 4 seconds a CD track needs (its data
+// track alone would burn), the NRG of two audio tracks of 150 and 2
+// sectors, and the Video CD NRG whose tracks 2 to 4 hold 75 sectors each.
 TEST_F(DravikoProgramTest, ImagesWithLayoutsACdCannotTakeAreRefusedWhole)
 {
     std::vector<std::uint8_t> data, audio;
@@ -273,7 +393,7 @@ TEST_F(DravikoProgramTest, ImagesWithLayoutsACdCannotTakeAreRefusedWhole)
     const Case cases[] = {
         {m_dir.File("short.mdf"), "Prepare process failed (2 "},
         {TestDataPath("cd/p1.nrg"), "Prepare process failed (2 "},
-        {TestDataPath("cd/videocd.nrg"), "Prepare process failed (Unknown format of the disc image)"},
+        {TestDataPath("cd/videocd.nrg"), "Prepare process failed (2 "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.image);

@@ -30,6 +30,32 @@ TEST(SectorLayout, PartSizesAddUpPerFormat)
         EXPECT_EQ(SectorLayout::GetSize(c.format, c.mask), c.size) << c.format << "/" << c.mask;
 }
 
+// The parts of a sector as images keep it, from its size.
+TEST(SectorLayout, PartsStoredInASizeGrowOutFromTheUserData)
+{
+    struct Case {
+        int32_t format;
+        uint32_t bytes;
+        uint32_t parts;
+    };
+    const Case cases[] = {
+        {SectorFormatAudio, 2352, 0x04},
+        {SectorFormatMode1, 2048, 0x04},
+        {SectorFormatMode1, 2352, 0x0D},
+        {SectorFormatMode2Formless, 2336, 0x04},
+        {SectorFormatMode2Formless, 2352, 0x05},
+        {SectorFormatMode2Form1, 2056, 0x06},
+        {SectorFormatMode2Form1, 2336, 0x0E},
+        {SectorFormatMode2Form2, 2336, 0x0E},
+        {SectorFormatMode2Form2, 2352, 0x0F},
+        {SectorFormatMode1, 2448, 0},
+        {SectorFormatAudio, 2448, 0},
+        {7, 2352, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SectorLayout::PartsStoredIn(c.format, c.bytes), c.parts) << c.format << "/" << c.bytes;
+}
+
 TEST(SectorLayout, ConvertPlacesUserDataAndLeavesTheRestForTheBuilders)
 {
     std::vector<uint8_t> data(2048);

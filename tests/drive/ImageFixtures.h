@@ -68,8 +68,50 @@ inline std::string MakeNrg(uint32_t sectors, bool version2, const std::string& i
     return image + tail;
 }
 
+// One track of a track-at-once NRG: its sectors as the file stores them
+// (2336 bytes each for Mode 2) and the mode word of its entry.
+struct NrgTaoTrack {
+    std::string stored;
+    uint32_t mode;
+    uint32_t sectorBytes;
+};
+
+// NRG of one track-at-once session (version 1 chunks): the tracks back to
+// back without the 2-second gaps the disc has between them; each entry
+// gives the track's file offset, bytes, mode and its start as if there
+// were no gaps.
+inline std::string MakeTaoNrg(const std::vector<NrgTaoTrack>& tracks)
+{
+    std::string image, entries;
+    uint32_t start = 0;
+    for (const NrgTaoTrack& track : tracks) {
+        std::string entry(20, '\0');
+        PutBE(entry, 0, image.size(), 4);
+        PutBE(entry, 4, track.stored.size(), 4);
+        PutBE(entry, 8, track.mode, 4);
+        PutBE(entry, 12, start, 4);
+        entries += entry;
+        image += track.stored;
+        start += uint32_t(track.stored.size() / track.sectorBytes);
+    }
+    const uint64_t chunksAt = image.size();
+    auto chunk = [&](const char* tag, const std::string& body) {
+        std::string c(tag, 4);
+        PutBE(c, 4, body.size(), 4);
+        image += c + body;
+    };
+    chunk("ETNF", entries);
+    std::string sinf;
+    PutBE(sinf, 0, tracks.size(), 4);
+    chunk("SINF", sinf);
+    chunk("END!", "");
+    std::string tail = "NERO";
+    PutBE(tail, 4, chunksAt, 4);
+    return image + tail;
+}
+
 // One track of an MDS description: its mode code (A9h audio, AAh raw
-// Mode 1) and its sectors, stored whole (2352 bytes) back to back.
+// Mode 1, ACh raw Mode 2 form 1) and its sectors, stored whole (2352 bytes) back to back.
 struct MdsTrack {
     uint16_t modeCode;
     uint32_t sectors;

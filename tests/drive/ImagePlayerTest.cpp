@@ -1,6 +1,7 @@
 #include "engine/drive/image/ImageFormats.h"
 #include "engine/drive/image/VDImageDevice.h"
 #include "engine/drive/commands/SenseCode.h"
+#include "engine/drive/disc/DiscQueries.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
 #include "tests/drive/ImageFixtures.h"
@@ -343,6 +344,57 @@ TEST(ImagePlayer, WholeSectorsOfEveryStoredLayout)
     EXPECT_EQ(scrambled->Layout().tracks[0].storedSectorSize, 2368);
     EXPECT_TRUE(SameBytes(Read10(*scrambled, 10, 2), CookedSectors(10, 2)));
     EXPECT_TRUE(SameBytes(ReadCD(*scrambled, 10, 1, 0xF8, 2352), RawMode1Sector(10)));
+}
+
+// What raw tracks read from the image file: where each track's sectors
+// are, how many bytes each, which parts they hold and the pause kept
+// before them.
+TEST(ImagePlayer, StoredTracksSayWhereTheFileKeepsEachTrack)
+{
+    TempDir dir;
+    std::string form1, form2;
+    for (uint32_t lba = 0; lba < 40; ++lba)
+        form1 += RawMode2Form1Sector(lba).substr(16, 2336);
+    for (uint32_t lba = 190; lba < 220; ++lba)
+        form2 += RawMode2Form2Sector(lba).substr(16, 2336);
+    dir.Write("mixed.mds", MakeMds({MdsTrack{0xAA, 60}, MdsTrack{0xA9, 40}}));
+    std::string withSub;
+    for (uint32_t i = 0; i < 20; ++i)
+        withSub += RawMode1Sector(i) +
+                   std::string("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x41\x01\x00\x00", 16) +
+                   std::string(80, '\0');
+    struct Case {
+        std::string image;
+        uint16_t track;
+        StoredTrack expected;
+    };
+    const Case cases[] = {
+        // Track-at-once: 2336-byte Mode 2 sectors, the 2-second gap not kept.
+        {dir.Write("tao.nrg", MakeTaoNrg({{form1, 3, 2336}, {form2, 3, 2336}})), 2, {40 * 2336, 2336, 0, false, 0x0E}},
+        {dir.File("tao.nrg"), 1, {0, 2336, 0, false, 0x0E}},
+        // Disc-at-once with track 1's pause in the file.
+        {dir.Write("dao.nrg", MakeNrg(300, false)), 1, {150 * 2048, 2048, 150, false, 0x04}},
+        {dir.Write("mixed.mdf", RawMode1Sectors(0, 60) + AudioSectors(40, '\x5A')),
+         2,
+         {60 * 2352, 2352, 0, false, 0x04}},
+        {dir.File("mixed.mdf"), 1, {0, 2352, 0, false, 0x0D}},
+        // Sub-channel after each sector: nothing the raw tracks can take.
+        {dir.Write("sub.b6i", withSub), 1, {0, 2448, 0, false, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image + " track " + std::to_string(c.track));
+        auto device = Open(c.image);
+        StoredTrack stored;
+        ASSERT_EQ(QueryStoredTrack(*device, c.track, stored), 0);
+        EXPECT_EQ(stored.fileOffset, c.expected.fileOffset);
+        EXPECT_EQ(stored.sectorBytes, c.expected.sectorBytes);
+        EXPECT_EQ(stored.pregapSectors, c.expected.pregapSectors);
+        EXPECT_EQ(stored.parts, c.expected.parts);
+    }
+    auto device = Open(dir.File("tao.nrg"));
+    StoredTrack stored;
+    EXPECT_EQ(device->Layout().tracks[1].start, 190);
+    EXPECT_EQ(QueryStoredTrack(*device, 3, stored), ErrBadParameter);
 }
 
 TEST(ImagePlayer, NrgTrackWithAnIsrcReads)

@@ -72,6 +72,20 @@ inline std::string RawMode2Form1Sector(uint32_t lba)
     return sector;
 }
 
+// A whole Mode 2 form 2 sector: 2324 bytes of user data (the first 2048
+// as a form 1 sector of that block would carry), then its EDC.
+inline std::string RawMode2Form2Sector(uint32_t lba)
+{
+    std::string sector(DiscFormat::kRawSectorSize, '\0');
+    auto* p = reinterpret_cast<uint8_t*>(sector.data());
+    p[18] = p[22] = 0x20;
+    std::memcpy(p + 24, UserData(lba).data(), 2048);
+    for (size_t i = 24 + 2048; i < 24 + 2324; ++i)
+        p[i] = uint8_t(lba + i);
+    DiscFormat::BuildMode2Form2Sector(p, MSF::FromFrames(lba, 150), true, true);
+    return sector;
+}
+
 inline std::string RawMode1Sectors(uint32_t first, uint32_t count)
 {
     std::string bytes;

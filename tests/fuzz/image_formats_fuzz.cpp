@@ -1,5 +1,6 @@
 // Disc images and their side files through the image player: building the
-// layout, then reading sectors, whole sectors and the track answers.
+// layout, then reading sectors, whole sectors and the track answers,
+// where the file keeps each track included.
 //
 // Input: byte 0 picks the image's extension, then the image bytes, then
 // (after the first "\n--side--\n") the side file the format reads, if any.
@@ -11,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "engine/drive/disc/DiscQueries.h"
 #include "engine/drive/image/VDImageDevice.h"
 #include "engine/support/errors/KException.h"
 #include "tests/testkit/FuzzScratch.h"
@@ -65,8 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         device.ReadCD(0, 8, 0xF8, 0, scsi);
         device.ReadCD(last, 2, 0x10, 0, scsi);
         uint8_t info[DrvLib::kTrackInformationBytes];
-        for (uint32_t t = 0; t <= device.Layout().tracks.size() + 1; ++t)
+        DrvLib::StoredTrack stored;
+        for (uint32_t t = 0; t <= device.Layout().tracks.size() + 1; ++t) {
             device.ReadTrackInformation(t, info, 1);
+            DrvLib::QueryStoredTrack(device, uint16_t(t), stored);
+        }
         device.ReadTOC(0, scsi, 0, true, 0);
         std::vector<uint32_t> indexes;
         device.GetTrackIndexes(1, indexes);

@@ -122,4 +122,14 @@ bool TQuorvexSDK::GetTrackInformation(std::int32_t index, std::int32_t track)
     return true;
 }
 
+bool TQuorvexSDK::GetTrackStorage(std::int32_t index, std::int32_t track)
+{
+    CheckActive();
+    ::TrackStorage info{};
+    if (!CheckResult(m_library.Fn().GetTrackStorage(index, track, &info)))
+        return false;
+    m_trackStorage = {info.FileOffset, info.SectorBytes, info.DataTypeMask, info.PregapSectors};
+    return true;
+}
+
 } // namespace Quorvex

@@ -215,6 +215,16 @@ struct TTrackInfo {
     TFileSystemTypes FileSystem;
 };
 
+// How an image file keeps a track (GetTrackStorage on the image read device).
+struct TTrackStorage {
+    std::int64_t FileOffset = 0; // the sector at the track's start
+    std::int32_t SectorBytes = 0;
+    // The TRawwriteDataTypeFlags a kept sector holds for the track's
+    // FormatEx; 0 when the raw tracks cannot take them as they are kept.
+    std::int32_t DataMask = 0;
+    std::int32_t PregapSectors = 0; // kept just before FileOffset
+};
+
 // The engine's file-system bits (1 ISO 9660, 2 Joliet, 4 UDF, 8 bootable).
 TFileSystemTypes FileSystemsFromEngine(std::uint8_t bits);
 

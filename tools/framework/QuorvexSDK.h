@@ -98,6 +98,9 @@ public:
     const TMediumInfo& MediumInformation() const { return m_mediumInformation; }
     const TSessionInfo& SessionInformation() const { return m_sessionInformation; }
     const TTrackInfo& TrackInformation() const { return m_trackInformation; }
+    // Only for the image read device: where its file keeps the track.
+    bool GetTrackStorage(std::int32_t index, std::int32_t track);
+    const TTrackStorage& TrackStorage() const { return m_trackStorage; }
     bool Erase(bool fast, bool ejectAfterErase);
     bool CloseSession(std::int32_t index);
 
@@ -291,6 +294,7 @@ private:
     TMediumInfo m_mediumInformation;
     TSessionInfo m_sessionInformation;
     TTrackInfo m_trackInformation;
+    TTrackStorage m_trackStorage;
     std::int32_t m_maxReadSpeed = 0, m_maxBurnSpeed = 0, m_readSpeedCount = 0, m_burnSpeedCount = 0;
     TProjectType m_projectType = ptNone;
     std::int32_t m_sessionToImport = -1;

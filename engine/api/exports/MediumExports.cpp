@@ -123,6 +123,21 @@ int32_t TrackFormatOn(DeviceTarget target, int32_t track, uint8_t* format)
     });
 }
 
+int32_t TrackStorageOn(DeviceTarget target, int32_t track, TrackStorage* info)
+{
+    return DiscQuery(target, info != nullptr, [&](DrvLib::MMDevice& device) {
+        DrvLib::StoredTrack stored;
+        if (const int failed = DrvLib::QueryStoredTrack(device, DiscNumber(track), stored))
+            return failed;
+        std::memset(info, 0, sizeof *info);
+        info->FileOffset = static_cast<int64_t>(stored.fileOffset);
+        info->SectorBytes = static_cast<int32_t>(stored.sectorBytes);
+        info->DataTypeMask = static_cast<int32_t>(stored.parts);
+        info->PregapSectors = stored.pregapSectors;
+        return 0;
+    });
+}
+
 int32_t TrackIsrcOn(DeviceTarget target, int32_t track, char16_t* isrc)
 {
     return DiscQuery(target, isrc != nullptr, [&](DrvLib::MMDevice& device) {
@@ -235,6 +250,16 @@ KESTROM_API int32_t GetTrackFormatEx(int32_t device, int32_t track, uint8_t* for
 KESTROM_API int32_t DAGetTrackFormatEx(const char16_t* name, int32_t track, uint8_t* format)
 {
     return TrackFormatOn(DeviceTarget::ByName(name), track, format);
+}
+
+KESTROM_API int32_t GetTrackStorage(int32_t device, int32_t track, TrackStorage* info)
+{
+    return TrackStorageOn(DeviceTarget::ByIndex(device), track, info);
+}
+
+KESTROM_API int32_t DAGetTrackStorage(const char16_t* name, int32_t track, TrackStorage* info)
+{
+    return TrackStorageOn(DeviceTarget::ByName(name), track, info);
 }
 
 KESTROM_API int32_t GetTrackISRC(int32_t device, int32_t track, char16_t* isrc)

@@ -5,6 +5,7 @@
 #include "discformat/SectorSizes.h"
 #include "engine/drive/commands/MmcRecords.h"
 #include "engine/drive/commands/SenseCode.h"
+#include "engine/drive/disc/SectorLayout.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/logging/ILogger.h"
 #include "engine/support/errors/KException.h"
@@ -490,6 +491,23 @@ int GetTrackDataMode(MMDevice& device, uint16_t track, uint8_t& mode)
         mode = (s[18] & 0x20) ? 4 : 3;
     else
         mode = 2;
+    return 0;
+}
+
+int QueryStoredTrack(MMDevice& device, uint16_t track, StoredTrack& stored)
+{
+    auto* source = dynamic_cast<ITrackStorageSource*>(&device);
+    if (!source)
+        return ErrNotAllowed;
+    if (const int bad = BadTrackNumber(device, track))
+        return bad;
+    stored = StoredTrack{};
+    if (source->GetStoredTrack(track, stored) != 0)
+        return ErrBadParameter;
+    uint8_t mode = 0;
+    if (const int failed = GetTrackDataMode(device, track, mode))
+        return failed;
+    stored.parts = stored.scrambled ? 0 : SectorLayout::PartsStoredIn(mode, stored.sectorBytes);
     return 0;
 }
 

@@ -94,6 +94,27 @@ protected:
     ~ITrackIndexSource() = default;
 };
 
+// Where an image file keeps a track's sectors.
+struct StoredTrack {
+    uint64_t fileOffset = 0;   // the sector at the track's start
+    uint32_t sectorBytes = 0;  // bytes kept per sector
+    int32_t pregapSectors = 0; // sectors before the start kept just before it
+    bool scrambled = false;    // kept as the disc carries them, scrambled
+    // The SectorPart bits a kept sector holds for the track's data mode; 0
+    // when it holds more (sub-channel) or is scrambled: not writable as it is.
+    uint32_t parts = 0;
+};
+
+// Devices backed by an image file say how it keeps each track: 0, or 1 for
+// a track number out of range. Every field but `parts` is theirs to fill.
+class ITrackStorageSource {
+public:
+    virtual int GetStoredTrack(uint16_t track, StoredTrack& stored) = 0;
+
+protected:
+    ~ITrackStorageSource() = default;
+};
+
 // A device made of several drives (a drive group) lets queries that must
 // agree across drives ask each member.
 class IDeviceMembers {
@@ -122,6 +143,9 @@ uint32_t TrackSize(const uint8_t* block);
 bool ReadTrackInfo(MMDevice& device, uint16_t track, uint8_t block[kTrackInformationBytes]);
 bool TrackInfoFromTOC(MMDevice& device, uint16_t track, uint8_t block[kTrackInformationBytes]);
 int GetTrackDataMode(MMDevice& device, uint16_t track, uint8_t& mode);
+// How the image behind `device` keeps a track, its parts for the data mode
+// GetTrackDataMode reports; ErrNotAllowed for a drive without an image.
+int QueryStoredTrack(MMDevice& device, uint16_t track, StoredTrack& stored);
 int QueryTrackIndexes(MMDevice& device, const TrackInformation& track, std::vector<int32_t>& indexes);
 int GetTrackIndexCount(MMDevice& device, const TrackInformation& track, int& count);
 int ReadTrackISRC(MMDevice& device, const TrackInformation& track, KString& isrc);

@@ -38,6 +38,24 @@ uint32_t SectorLayout::PartSize(int32_t format, uint32_t part)
     return 0;
 }
 
+uint32_t SectorLayout::PartsStoredIn(int32_t format, uint32_t bytes)
+{
+    if (!KnownFormat(format))
+        return 0;
+    // From the user data outward; a part the format lacks drops out.
+    constexpr uint32_t kCuts[] = {SectorPartUserData, SectorPartUserData | SectorPartSubHeaders,
+                                  SectorPartUserData | SectorPartSubHeaders | SectorPartEdcEcc, kMainSectorParts};
+    for (uint32_t cut : kCuts) {
+        uint32_t parts = 0;
+        for (int i = 0; i < kSectorPartCount; ++i)
+            if ((cut & (1u << i)) && kPartSizes[format][i] != 0)
+                parts |= 1u << i;
+        if (GetSize(format, parts) == bytes)
+            return parts;
+    }
+    return 0;
+}
+
 uint32_t SectorLayout::GetSize(int32_t format, uint32_t partMask)
 {
     if (!KnownFormat(format))

@@ -43,6 +43,10 @@ public:
     static uint32_t GetSize(int32_t format, uint32_t partMask);
     // Bytes of one part (a single SectorPart bit) of a format.
     static uint32_t PartSize(int32_t format, uint32_t part);
+    // The parts a stored sector of `bytes` holds: the user data and, as far
+    // as the size reaches, the sub-header, EDC/ECC and sync and header around
+    // it, as images keep sectors; 0 when no such cut has that size.
+    static uint32_t PartsStoredIn(int32_t format, uint32_t bytes);
 
     // Fills `destination` with this layout's parts, taken from a source that
     // holds the parts of `sourceMask` one after another. Parts missing from

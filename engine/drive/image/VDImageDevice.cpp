@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "discformat/CdSectorCoder.h"
+#include "discformat/DiscAddress.h"
 #include "discformat/SectorSizes.h"
 #include "engine/drive/image/ImageFormats.h"
 #include "engine/support/errors/EngineErrors.h"
@@ -166,6 +167,23 @@ int VDImageDevice::GetTrackIndexCount(uint16_t number, int& count)
     if (!t)
         return 1;
     count = int(t->indexes.size());
+    return 0;
+}
+
+int VDImageDevice::GetStoredTrack(uint16_t number, StoredTrack& stored)
+{
+    const LayoutTrack* track = TrackNumbered(number);
+    if (!track)
+        return 1;
+    const auto place = size_t(track - m_layout.tracks.data());
+    stored.fileOffset = track->fileOffset;
+    stored.sectorBytes = track->storedSectorSize;
+    stored.scrambled = track->scrambled != 0;
+    // The first track's pause begins at LBA -150, before any sector a read
+    // can name, so the reads leave it out.
+    stored.pregapSectors = place > 0 ? StoredPregapSectors(place)
+                                     : int32_t(std::clamp<int64_t>(int64_t(track->start) + DiscAddress::kPregapSectors,
+                                                                   0, track->gapBytes / track->storedSectorSize));
     return 0;
 }
 

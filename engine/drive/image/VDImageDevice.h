@@ -14,7 +14,7 @@
 
 namespace DrvLib {
 
-class VDImageDevice : public ImageDeviceBase, public ITrackIndexSource {
+class VDImageDevice : public ImageDeviceBase, public ITrackIndexSource, public ITrackStorageSource {
 public:
     // Throws KException 16 when the file cannot be examined, 15 when it is
     // no image this device can read, or a CUE sheet error.
@@ -24,6 +24,7 @@ public:
     // positions; positions are frames from the start of the data file.
     int GetTrackIndexes(uint16_t track, std::vector<uint32_t>& positions) override;
     int GetTrackIndexCount(uint16_t track, int& count) override;
+    int GetStoredTrack(uint16_t track, StoredTrack& stored) override;
 
     bool WriteBlocks(int32_t lba, uint16_t count, const uint8_t* data, uint32_t length) override;
     bool Write10(uint32_t lba, uint16_t blockCount, ScsiBuffer& buffer) override;

@@ -577,6 +577,19 @@ typedef struct TrackInformation {
     uint8_t FileSystems; /* 1 ISO 9660, 2 Joliet, 4 UDF, 8 El Torito, 16 Rock Ridge */
 } TrackInformation;
 
+/* GetTrackStorage (32 bytes): how the image file of an image device keeps a
+ * track, for RAWTrack records read from that file; 1 for a drive without an
+ * image file. */
+typedef struct TrackStorage {
+    int64_t FileOffset;    /* byte of the sector at the track's start */
+    int32_t SectorBytes;   /* bytes kept per sector */
+    int32_t DataTypeMask;  /* RAWTrack parts a kept sector holds, for the format GetTrackFormatEx
+                              reports; 0 when the sectors cannot be written as they are kept
+                              (sub-channel data, scrambled sectors) */
+    int32_t PregapSectors; /* sectors before the track's start kept just before FileOffset */
+    uint8_t Reserved[12];
+} TrackStorage;
+
 #pragma pack(pop)
 
 KESTROM_STATIC_ASSERT(sizeof(DeviceInformation) == 4228, "DeviceInformation is 4228 bytes");
@@ -632,6 +645,11 @@ KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(TrackInformation, StartLBA) == 4, "TrackI
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(TrackInformation, Size) == 8, "TrackInformation.Size");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(TrackInformation, Format) == 12, "TrackInformation.Format");
 KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(TrackInformation, FileSystems) == 13, "TrackInformation.FileSystems");
+KESTROM_STATIC_ASSERT(sizeof(TrackStorage) == 32, "TrackStorage is 32 bytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(TrackStorage, SectorBytes) == 8, "TrackStorage.SectorBytes");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(TrackStorage, DataTypeMask) == 12, "TrackStorage.DataTypeMask");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(TrackStorage, PregapSectors) == 16, "TrackStorage.PregapSectors");
+KESTROM_STATIC_ASSERT(KESTROM_OFFSETOF(TrackStorage, Reserved) == 20, "TrackStorage.Reserved");
 
 /* ---- Job records ------------------------------------------------------- */
 
@@ -1032,6 +1050,8 @@ typedef int32_t (*GetTextEventCallback)(int32_t code, char16_t* buffer, int32_t*
     X(int32_t, DAGetTrackInformation, (const char16_t* name, int32_t track, TrackInformation* info))                   \
     X(int32_t, GetTrackFormatEx, (int32_t device, int32_t track, uint8_t * format))                                    \
     X(int32_t, DAGetTrackFormatEx, (const char16_t* name, int32_t track, uint8_t* format))                             \
+    X(int32_t, GetTrackStorage, (int32_t device, int32_t track, TrackStorage * info))                                  \
+    X(int32_t, DAGetTrackStorage, (const char16_t* name, int32_t track, TrackStorage* info))                           \
     /* isrc[12], no terminator */                                                                                      \
     X(int32_t, GetTrackISRC, (int32_t device, int32_t track, char16_t* isrc))                                          \
     X(int32_t, DAGetTrackISRC, (const char16_t* name, int32_t track, char16_t* isrc))                                  \

@@ -60,50 +60,64 @@ TEST(DravikoImageTest, TooSmallCdAndSingleLayerDvdAreRefused)
 
 TEST(DravikoImageTest, RawPlanAddsPregapAndGapsAndNumbersAcrossSessions)
 {
-    // One data track in a file 150 sectors longer: the pregap comes first.
-    EXPECT_EQ(PlanRawTracks({{0, 1000, rtfMode1}}, 1150 * 2048LL),
-              (std::vector<RawTrackEntry>{{1, 0, rtfMode1, -150, 150, 0}, {1, 1, rtfMode1, 0, 1000, 307200}}));
-    // Two audio tracks that fill the file exactly: no gaps at all.
-    EXPECT_EQ(PlanRawTracks({{0, 400, rtfAudio}, {400, 500, rtfAudio}}, 900 * 2352LL),
-              (std::vector<RawTrackEntry>{{1, 1, rtfAudio, 0, 400, 0}, {2, 1, rtfAudio, 400, 500, 400 * 2352LL}}));
-    // A hole between tracks (or sessions) becomes the next track's index 0.
-    EXPECT_EQ(PlanRawTracks({{0, 400, rtfMode1}, {11800, 300, rtfMode2Form1}}, 400 * 2048LL + 300 * 2352LL),
-              (std::vector<RawTrackEntry>{{1, 1, rtfMode1, 0, 400, 0},
-                                          {2, 0, rtfMode2Form1, 400, 11400, 400 * 2048LL},
-                                          {2, 1, rtfMode2Form1, 11800, 300, 400 * 2048LL + 11400 * 2352LL}}));
+    // One data track whose file keeps the 150-sector pregap before it.
+    EXPECT_EQ(PlanRawTracks({{0, 1000, rtfMode1, 307200, 2048, rdtData, 150}}),
+              (std::vector<RawTrackEntry>{{1, 0, rtfMode1, -150, 150, 0, rdtData, 2048},
+                                          {1, 1, rtfMode1, 0, 1000, 307200, rdtData, 2048}}));
+    // Two audio tracks back to back in the file: no gaps at all.
+    EXPECT_EQ(
+        PlanRawTracks({{0, 400, rtfAudio, 0, 2352, rdtData, 0}, {400, 500, rtfAudio, 400 * 2352, 2352, rdtData, 0}}),
+        (std::vector<RawTrackEntry>{{1, 1, rtfAudio, 0, 400, 0, rdtData, 2352},
+                                    {2, 1, rtfAudio, 400, 500, 400 * 2352LL, rdtData, 2352}}));
+    // A hole between tracks (or sessions) the file does not keep becomes
+    // the next track's index 0, made by the engine.
+    constexpr int whole = rdtSyncHeader | rdtSubheaders | rdtData | rdtEDCECC;
+    EXPECT_EQ(PlanRawTracks(
+                  {{0, 400, rtfMode1, 0, 2048, rdtData, 0}, {11800, 300, rtfMode2Form1, 400 * 2048, 2352, whole, 0}}),
+              (std::vector<RawTrackEntry>{{1, 1, rtfMode1, 0, 400, 0, rdtData, 2048},
+                                          {2, 0, rtfMode2Form1, 400, 11400, 0, 0, 2352},
+                                          {2, 1, rtfMode2Form1, 11800, 300, 400 * 2048LL, whole, 2352}}));
 }
 
-TEST(DravikoImageTest, RawPlanReadsWholeSectorsOfAFileThatHoldsThem)
+// Each entry reads the sectors as the file keeps them: whole sectors, or
+// 2336-byte Mode 2 sectors of a track-at-once image whose gaps are not kept.
+TEST(DravikoImageTest, RawPlanReadsSectorsAsTheFileKeepsThem)
 {
-    // A mode 1 track stored as whole 2352-byte sectors (a CloneCD image):
-    // read as 2048-byte user data it would come from the wrong offsets.
-    constexpr int whole = rdtSyncHeader | rdtData | rdtEDCECC;
-    EXPECT_EQ(PlanRawTracks({{0, 2000, rtfMode1}, {2000, 400, rtfAudio}}, 2400 * 2352LL),
-              (std::vector<RawTrackEntry>{{1, 1, rtfMode1, 0, 2000, 0, whole},
-                                          {2, 1, rtfAudio, 2000, 400, 2000 * 2352LL, rdtData}}));
-    EXPECT_EQ(PlannedBytes(PlanRawTracks({{0, 2000, rtfMode1}}, 2000 * 2352LL)), 2000 * 2352LL);
-    // User data only stays as it was.
-    EXPECT_EQ(PlanRawTracks({{0, 2000, rtfMode1}}, 2000 * 2048LL).front().dataMask, rdtData);
+    constexpr int mode2 = rdtSubheaders | rdtData | rdtEDCECC;
+    EXPECT_EQ(PlanRawTracks(
+                  {{0, 676, rtfMode2Form1, 0, 2336, mode2, 0}, {826, 300, rtfMode2Form2, 676 * 2336, 2336, mode2, 0}}),
+              (std::vector<RawTrackEntry>{{1, 1, rtfMode2Form1, 0, 676, 0, mode2, 2336},
+                                          {2, 0, rtfMode2Form2, 676, 150, 0, 0, 2336},
+                                          {2, 1, rtfMode2Form2, 826, 300, 676 * 2336LL, mode2, 2336}}));
+    // A gap the file keeps is read from just before the track.
+    constexpr int raw1 = rdtSyncHeader | rdtData | rdtEDCECC;
+    const std::vector<RawTrackEntry> kept =
+        PlanRawTracks({{0, 500, rtfMode1, 0, 2352, raw1, 0}, {650, 300, rtfAudio, 650 * 2352, 2352, rdtData, 150}});
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[1], (RawTrackEntry{2, 0, rtfAudio, 500, 150, 500 * 2352LL, rdtData, 2352}));
+    // Sectors kept with their sub-channel (or scrambled) cannot be burned as they are.
+    EXPECT_TRUE(
+        PlanRawTracks({{0, 500, rtfMode1, 0, 2352, raw1, 0}, {500, 300, rtfAudio, 500 * 2352, 2448, 0, 0}}).empty());
 }
 
-TEST(DravikoImageTest, PlannedBytesReachTheEndOfTheLastEntry)
+TEST(DravikoImageTest, PlannedBytesReachTheEndOfTheFurthestEntry)
 {
-    // Gaps between tracks that the file does not hold push the plan past its end.
-    const std::vector<RawTrackEntry> plan =
-        PlanRawTracks({{0, 676, rtfMode2Form1}, {826, 75, rtfMode2Form2}}, 751 * 2336LL);
-    EXPECT_EQ(PlannedBytes(plan), 901 * 2352LL);
-    EXPECT_GT(PlannedBytes(plan), 751 * 2336LL);
-    EXPECT_EQ(PlannedBytes(PlanRawTracks({{0, 1000, rtfMode1}}, 1000 * 2048LL)), 1000 * 2048LL);
+    constexpr int mode2 = rdtSubheaders | rdtData | rdtEDCECC;
+    EXPECT_EQ(PlannedBytes(PlanRawTracks(
+                  {{0, 676, rtfMode2Form1, 0, 2336, mode2, 0}, {826, 300, rtfMode2Form2, 676 * 2336, 2336, mode2, 0}})),
+              976 * 2336LL);
     EXPECT_EQ(PlannedBytes({}), 0);
 }
 
 TEST(DravikoImageTest, RawPlanOfAnImageBeyondTwoGigabytesKeepsItsOffsets)
 {
     const std::int32_t sectors = 2000000; // 4 GB of mode 1 sectors
-    const std::vector<RawTrackEntry> plan = PlanRawTracks({{0, sectors, rtfMode1}, {sectors, 300, rtfMode1}},
-                                                          std::int64_t{sectors + 300} * 2048 + 150 * 2048);
+    const std::int64_t second = 150 * 2048LL + std::int64_t{sectors} * 2048;
+    const std::vector<RawTrackEntry> plan = PlanRawTracks(
+        {{0, sectors, rtfMode1, 150 * 2048, 2048, rdtData, 150}, {sectors, 300, rtfMode1, second, 2048, rdtData, 0}});
     ASSERT_EQ(plan.size(), 3u);
-    EXPECT_EQ(plan[2].offset, 150 * 2048LL + std::int64_t{sectors} * 2048);
+    EXPECT_EQ(plan[2].offset, second);
+    EXPECT_EQ(PlannedBytes(plan), second + 300 * 2048);
 }
 
 TEST(DravikoImageTest, CapacityDisplayAgainstTheChosenDisc)

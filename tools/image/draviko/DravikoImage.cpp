@@ -23,13 +23,8 @@ constexpr std::int64_t kCdImageLimit = 838860800;
 // What a CD and a single-layer DVD take before the insert form asks for another.
 constexpr std::int64_t kCdMediumLimit = 840957664;
 constexpr std::int64_t kDvdMediumLimit = 4706074624;
-// Sectors of the pregap a raw image may hold before its first track.
+// Track 1's pause, which begins the program area at LBA -150.
 constexpr std::int32_t kPregapSectors = 150;
-constexpr int kUserDataPart = rdtData;
-constexpr int kRawMode1Parts = rdtSyncHeader | rdtData | rdtEDCECC;
-// A whole CD sector, and the user data of a mode 1 one.
-constexpr int kRawSectorBytes = 2352;
-constexpr int kUserDataBytes = 2048;
 
 std::string UpperExtension(const std::string& path)
 {
@@ -93,45 +88,24 @@ const char* AvailableMegabytes(SizeVerdict verdict)
     return verdict == SizeVerdict::CdTooSmall ? "802" : "4,488";
 }
 
-int SectorBytesOf(int format)
+std::vector<RawTrackEntry> PlanRawTracks(const std::vector<ImageTrack>& tracks)
 {
-    return format == rtfMode1 ? kUserDataBytes : kRawSectorBytes;
-}
-
-std::vector<RawTrackEntry> PlanRawTracks(const std::vector<ImageTrack>& tracks, std::int64_t fileBytes)
-{
-    std::int64_t total = 0, whole = 0;
-    bool mode1 = false;
-    for (const ImageTrack& track : tracks) {
-        total += std::int64_t{SectorBytesOf(track.format)} * track.size;
-        whole += std::int64_t{kRawSectorBytes} * track.size;
-        mode1 = mode1 || track.format == rtfMode1;
-    }
-    // Only a file of exactly that many whole sectors, with or without the
-    // pregap before them: user data with a pregap can come close in size.
-    const bool rawSectors =
-        mode1 && (fileBytes == whole || fileBytes == whole + std::int64_t{kPregapSectors} * kRawSectorBytes);
-    if (rawSectors)
-        total = whole;
-    auto sectorBytes = [rawSectors](int format) -> std::int64_t {
-        return rawSectors ? kRawSectorBytes : SectorBytesOf(format);
-    };
-    auto dataMask = [rawSectors](int format) {
-        return rawSectors && format == rtfMode1 ? kRawMode1Parts : kUserDataPart;
-    };
-    std::int32_t gapStart = fileBytes > total ? -kPregapSectors : 0;
     std::vector<RawTrackEntry> plan;
-    std::int64_t offset = 0;
+    std::int32_t gapStart = -kPregapSectors;
     std::int32_t number = 1;
     for (const ImageTrack& track : tracks) {
-        const std::int64_t bytes = sectorBytes(track.format);
-        if (track.start != gapStart) {
-            const std::int32_t gap = track.start - gapStart;
-            plan.push_back({number, 0, track.format, gapStart, gap, offset, dataMask(track.format)});
-            offset += std::int64_t{gap} * bytes;
+        if (track.dataMask == 0 || track.sectorBytes <= 0)
+            return {};
+        const std::int32_t gap = track.start - gapStart;
+        const bool kept = gap > 0 && track.pregapSectors >= gap;
+        // Track 1's usual pause the engine adds itself when the file lacks it.
+        if (gap > 0 && (kept || number > 1 || track.start != 0)) {
+            const std::int64_t offset = kept ? track.fileOffset - std::int64_t{gap} * track.sectorBytes : 0;
+            plan.push_back(
+                {number, 0, track.format, gapStart, gap, offset, kept ? track.dataMask : 0, track.sectorBytes});
         }
-        plan.push_back({number, 1, track.format, track.start, track.size, offset, dataMask(track.format)});
-        offset += std::int64_t{track.size} * bytes;
+        plan.push_back(
+            {number, 1, track.format, track.start, track.size, track.fileOffset, track.dataMask, track.sectorBytes});
         gapStart = track.start + track.size;
         ++number;
     }
@@ -140,11 +114,11 @@ std::vector<RawTrackEntry> PlanRawTracks(const std::vector<ImageTrack>& tracks, 
 
 std::int64_t PlannedBytes(const std::vector<RawTrackEntry>& plan)
 {
-    if (plan.empty())
-        return 0;
-    const RawTrackEntry& last = plan.back();
-    const int bytes = last.dataMask == kRawMode1Parts ? kRawSectorBytes : SectorBytesOf(last.format);
-    return last.offset + std::int64_t{last.length} * bytes;
+    std::int64_t end = 0;
+    for (const RawTrackEntry& entry : plan)
+        if (entry.dataMask != 0)
+            end = std::max(end, entry.offset + std::int64_t{entry.length} * entry.sectorBytes);
+    return end;
 }
 
 CapacityView MeasureAgainst(std::int64_t imageBytes, int discIndex)

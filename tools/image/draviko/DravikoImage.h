@@ -35,11 +35,15 @@ SizeVerdict CheckImageSize(int mediumCode, std::int64_t imageBytes);
 // "802" or "4,488": the megabytes a too-small disc offers.
 const char* AvailableMegabytes(SizeVerdict verdict);
 
-// One session and its tracks as the engine describes the image.
+// A track as the engine describes the image, and where the file keeps it.
 struct ImageTrack {
     std::int32_t start = 0; // LBA
     std::int32_t size = 0;  // sectors
     int format = 0;         // TRawwriteTrackFormat
+    std::int64_t fileOffset = 0;
+    std::int32_t sectorBytes = 0;
+    int dataMask = 0; // TRawwriteDataTypeFlags of a kept sector; 0: none the raw tracks take
+    std::int32_t pregapSectors = 0;
 };
 
 struct RawTrackEntry {
@@ -47,24 +51,22 @@ struct RawTrackEntry {
     int format = 0;
     std::int32_t start = 0, length = 0;
     std::int64_t offset = 0;
-    // The sector parts the file holds (TRawwriteDataTypeFlag bits): the
-    // user data, or for a whole mode 1 sector sync, header and EDC/ECC too.
+    // The sector parts the file holds (TRawwriteDataTypeFlag bits), 0 for a
+    // pause the engine makes, and the bytes the file keeps per sector.
     int dataMask = rdtData;
+    std::int32_t sectorBytes = 0;
     bool operator==(const RawTrackEntry&) const = default;
 };
 
-// Bytes of one sector of a raw track format: 2048 for mode 1, else 2352.
-int SectorBytesOf(int format);
-
-// The raw-track list for an image's tracks in disc order: a gap entry
-// (index 0) before each track that does not start where the one before it
-// ended, the track entry (index 1), numbered from 1 across sessions. A file
-// larger than the tracks holds the 150-sector pregap before the first one.
-// A file that holds every sector whole (2352 bytes, as raw images do) has
-// its mode 1 sectors read whole too, sync, header and EDC/ECC included:
-// read as 2048-byte user data they would come out of the wrong places.
-std::vector<RawTrackEntry> PlanRawTracks(const std::vector<ImageTrack>& tracks, std::int64_t fileBytes);
-// The bytes of the image file a plan reads, up to the end of its last entry.
+// The raw-track list for an image's tracks in disc order, numbered from 1
+// across sessions: a gap entry (index 0) before each track that does not
+// start where the one before it ended (for the first one: at -150), read
+// from the file when it keeps those sectors, else made by the engine; then
+// the track entry (index 1). Each entry reads its sectors as the file keeps
+// them. Empty when a track's sectors are kept in a way the raw tracks
+// cannot take.
+std::vector<RawTrackEntry> PlanRawTracks(const std::vector<ImageTrack>& tracks);
+// The bytes of the image file a plan reads, up to the end of its furthest entry.
 std::int64_t PlannedBytes(const std::vector<RawTrackEntry>& plan);
 
 // The capacity display of the image against a disc size.

@@ -622,16 +622,18 @@ void TDravikoMain::RawRoad()
             return unknownFormat();
         const TSessionInfo session = sdk.SessionInformation();
         for (std::uint32_t t = session.FirstTrack; t <= session.LastTrack; ++t) {
-            if (!sdk.GetTrackInformation(device, static_cast<std::int32_t>(t)))
+            if (!sdk.GetTrackInformation(device, static_cast<std::int32_t>(t)) ||
+                !sdk.GetTrackStorage(device, static_cast<std::int32_t>(t)))
                 return unknownFormat();
             const TTrackInfo& track = sdk.TrackInformation();
-            tracks.push_back({track.StartLBA, track.Size, track.FormatEx});
+            const TTrackStorage& kept = sdk.TrackStorage();
+            tracks.push_back({track.StartLBA, track.Size, track.FormatEx, kept.FileOffset, kept.SectorBytes,
+                              kept.DataMask, kept.PregapSectors});
         }
     }
-    const std::int64_t fileBytes = FindFileSize(m_imagePath);
-    const std::vector<RawTrackEntry> plan = PlanRawTracks(tracks, fileBytes);
+    const std::vector<RawTrackEntry> plan = PlanRawTracks(tracks);
     // Sectors the file does not hold would be burned as whatever lies past its end.
-    if (PlannedBytes(plan) > fileBytes)
+    if (plan.empty() || PlannedBytes(plan) > FindFileSize(m_imagePath))
         return unknownFormat();
     sdk.ClearRawTracks();
     for (const RawTrackEntry& entry : plan) {
