@@ -14,8 +14,19 @@ namespace bench {
 
 using namespace Quorvex;
 
+// A system with no drives, volumes or desktop to reach.
+struct NoSystem : ISystem {
+    std::string AppDataFolder() override { return "/nonexistent"; }
+    std::string HomeFolder() override { return "/"; }
+    bool DismountVolume(char, bool) override { return false; }
+    bool PowerOff() override { return false; }
+    bool OpenWithDesktop(const std::string&) override { return false; }
+    bool HasCDROMDrive() override { return false; }
+    bool MayUseOpticalDrives() override { return false; }
+};
+
 // Services of a dialog without a window: the scan's timers run when fired.
-struct Quiet : IMessageBoxes, ITimers, IWorkers, ISystem, IAddingView, IPrepareView {
+struct Quiet : IMessageBoxes, ITimers, IWorkers, NoSystem, IAddingView, IPrepareView {
     struct Timer : ITimer {
         std::function<void()> tick;
         int interval = 0;
@@ -39,13 +50,6 @@ struct Quiet : IMessageBoxes, ITimers, IWorkers, ISystem, IAddingView, IPrepareV
         finished();
         return nullptr;
     }
-    std::string AppDataFolder() override { return "/nonexistent"; }
-    std::string HomeFolder() override { return "/"; }
-    bool DismountVolume(char, bool) override { return false; }
-    bool PowerOff() override { return false; }
-    bool OpenWithDesktop(const std::string&) override { return false; }
-    bool HasCDROMDrive() override { return false; }
-    bool MayUseOpticalDrives() override { return false; }
     void SetCaption(const std::string&) override {}
     void SetTexts(const std::vector<std::string>&, const std::string&) override {}
     void SetName(const std::string&) override {}

@@ -5,6 +5,7 @@
 // preparation walks of every disc are measured as well.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchForms.h"
 #include "tools/data/compilation/DiscSpan.h"
 #include "tools/data/tollinda/SpanDivision.h"
 #include "tools/framework/TextLookup.h"
@@ -41,17 +42,10 @@ const CompilationDocument& Compilation()
     return *document;
 }
 
-struct NoWindow : IMessageBoxes, ITimers, IWorkers, ISystem {
+struct NoWindow : IMessageBoxes, ITimers, IWorkers, bench::NoSystem {
     MessageAnswer Show(const std::string&, MessageKind, MessageButtons) override { return MessageAnswer::Ok; }
     std::unique_ptr<ITimer> Create(int, bool, std::function<void()>) override { return nullptr; }
     std::unique_ptr<IWorker> Start(std::function<void()>, std::function<void()>) override { return nullptr; }
-    std::string AppDataFolder() override { return "/nonexistent"; }
-    std::string HomeFolder() override { return "/"; }
-    bool DismountVolume(char, bool) override { return false; }
-    bool PowerOff() override { return false; }
-    bool OpenWithDesktop(const std::string&) override { return false; }
-    bool HasCDROMDrive() override { return false; }
-    bool MayUseOpticalDrives() override { return false; }
 };
 
 const FormServices& Services()
