@@ -25,6 +25,8 @@ packages=(
   python3-libdiscid
   cuetools nrg2iso ccd2iso mdf2iso iat dmg2img
   flac vorbis-tools opus-tools mp3val mpg123
+  # the benchmark scripts' times and peak memory (/usr/bin/time)
+  time
   # the engine library's checks: exported names, ABI baseline, record layouts, the Python host
   binutils abigail-tools dwarves gdb python3
   # the peer label: the drive layer in QEMU guests against QEMU's own CD/DVD-ROM
