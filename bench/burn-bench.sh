@@ -27,6 +27,7 @@ done
 command -v genisoimage >/dev/null || { echo "genisoimage is missing" >&2; exit 1; }
 mkdir -p "$dir/out"
 out="$dir/out"
+source bench/warm-memory.sh
 
 # ---- trees, made once (only those asked for)
 python3 - "$dir" ${BENCH_TREES:-mixed small huge} <<'PY'
@@ -82,6 +83,7 @@ DRIVES
 measure() {
   local log="$out/time.log"
   rm -f "$out"/*.img "$out"/*.img.* "$out"/*.iso "$out"/cat.out
+  warm_memory "$out" "$tree_bytes"
   # A benchmark that skips with an error still ends with 0.
   if /usr/bin/time -o "$log" -f "%e %U %S %M" "$@" </dev/null >"$out/run.log" 2>&1 &&
     ! grep -q "ERROR OCCURRED\|Process failed" "$out/run.log"; then
@@ -118,6 +120,7 @@ run_path() {
 echo "load before: $(uptime)"
 for tree in ${BENCH_TREES:-mixed small huge}; do
   source="$dir/$tree"
+  tree_bytes=$(du -sb --apparent-size "$source" | cut -f1)
   declare -A wall=() cpu=() mem=()
   read -r -a paths <<<"${BENCH_PATHS:-image library tarnix genisoimage cat}"
   for p in "${paths[@]}"; do

@@ -28,6 +28,7 @@ copy_round() {
   rm -f "$target_disc" "$target_disc".*
   printf '[E:]\nmedium = DVD+R\nstate = closed\nbacking = %s\n[F:]\nwrites = DVD+R\nmedium = DVD+R\ncapacity = %s\nbacking = %s\n' \
     "$source_disc" "$sectors" "$target_disc" >"$KORVANE_DRIVES"
+  warm_memory "$dir" $((sectors * 2048))
   timed "$host" "$library" E: F:
   cmp -s "$source_disc" <(head -c "$((sectors * 2048))" "$target_disc") ||
     { echo "the copy differs from the source" >&2; kill $$; }
@@ -36,6 +37,7 @@ copy_round() {
 
 cp_round() {
   rm -f "$dir/cp.img"
+  warm_memory "$dir" $((sectors * 2048))
   timed cp "$source_disc" "$dir/cp.img"
   rm -f "$dir/cp.img"
 }

@@ -37,8 +37,9 @@ if wanted dvd-iso && [[ ! -f "$dvd" ]]; then
   mv "$dvd.part" "$dvd"
 fi
 cd_backing="$dir/cd.img"
+cd_sectors=359849 # a full 80-minute CD-R
 if wanted cd-bin && [[ ! -f "$cd_backing" ]]; then
-  dd if=/dev/urandom of="$cd_backing.part" bs=2048 count=359849 status=none
+  dd if=/dev/urandom of="$cd_backing.part" bs=2048 count="$cd_sectors" status=none
   mv "$cd_backing.part" "$cd_backing"
 fi
 listing="$dir/list.iso"
@@ -81,20 +82,20 @@ with open(sys.argv[1], "rb") as raw:
 export KORVANE_DRIVES
 if wanted dvd-iso; then
   KORVANE_DRIVES=$(drives DVD+R "$dvd")
-  read -r ours oursMem < <(measure timed "$host" "$library" image E: "$dir/out.iso")
+  read -r ours oursMem < <(measure warmed "$((size << 20))" timed "$host" "$library" image E: "$dir/out.iso")
   cmp -s "$dvd" "$dir/out.iso" || { echo "dvd-iso: the image differs from the disc" >&2; exit 1; }
   rm -f "$dir/out.iso"
-  read -r tool toolMem < <(measure timed dd if="$dvd" of="$dir/dd.iso" bs=1M status=none)
+  read -r tool toolMem < <(measure warmed "$((size << 20))" timed dd if="$dvd" of="$dir/dd.iso" bs=1M status=none)
   rm -f "$dir/dd.iso"
   row dvd-iso "$ours" "$oursMem" dd "$tool" "$toolMem"
 fi
 
 if wanted cd-bin; then
   KORVANE_DRIVES=$(drives CD-R "$cd_backing")
-  read -r ours oursMem < <(measure timed "$host" "$library" image E: "$dir/out.bin" bin)
+  read -r ours oursMem < <(measure warmed $((cd_sectors * 2352)) timed "$host" "$library" image E: "$dir/out.bin" bin)
   cmp -s "$cd_backing" <(user_data "$dir/out.bin") || { echo "cd-bin: the image differs from the disc" >&2; exit 1; }
   rm -f "$dir/out.bin" "$dir/out.cue"
-  read -r tool toolMem < <(measure timed dd if="$cd_backing" of="$dir/dd.bin" bs=1M status=none)
+  read -r tool toolMem < <(measure warmed $((cd_sectors * 2048)) timed dd if="$cd_backing" of="$dir/dd.bin" bs=1M status=none)
   rm -f "$dir/dd.bin"
   row cd-bin "$ours" "$oursMem" dd "$tool" "$toolMem"
 fi

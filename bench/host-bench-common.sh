@@ -2,6 +2,7 @@
 # outside tool. Before sourcing: $build (the build folder), $dir (a scratch
 # folder for time's output), $rounds and $host_name (a program of bench/).
 # Sets $library and $host and stops when either is not built.
+source "$(dirname "${BASH_SOURCE[0]}")/warm-memory.sh"
 library="$build/engine/libKestrom.so"
 host="$build/bench/$host_name"
 for f in "$library" "$host"; do
