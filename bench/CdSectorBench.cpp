@@ -35,3 +35,49 @@ static void BM_BuildMode2Form1Sector(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BuildMode2Form1Sector);
+
+// The parts of a Mode 1 sector apart: the EDC in each vector width this
+// processor runs (0: the table alone), then the P and Q parity.
+static void BM_Mode1Edc(benchmark::State& state)
+{
+    std::vector<uint8_t> sector(DiscFormat::kRawSectorSize);
+    for (size_t i = 0; i < sector.size(); ++i)
+        sector[i] = uint8_t(i * 13);
+    const int width = int(state.range(0));
+    uint32_t edc = 0;
+    if (!ComputeEdcAtWidth(sector.data(), 0, 2063, width, edc)) {
+        state.SkipWithError("this processor has no vectors of this width");
+        return;
+    }
+    for (auto _ : state) {
+        ComputeEdcAtWidth(sector.data(), 0, 2063, width, edc);
+        benchmark::DoNotOptimize(edc);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * 2064);
+}
+BENCHMARK(BM_Mode1Edc)->Arg(0)->Arg(16)->Arg(32)->Arg(64);
+
+static void BM_ParityP(benchmark::State& state)
+{
+    std::vector<uint8_t> sector(DiscFormat::kRawSectorSize);
+    for (size_t i = 0; i < sector.size(); ++i)
+        sector[i] = uint8_t(i * 13);
+    for (auto _ : state) {
+        ComputeECCP(sector.data() + 12);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ParityP);
+
+static void BM_ParityQ(benchmark::State& state)
+{
+    std::vector<uint8_t> sector(DiscFormat::kRawSectorSize);
+    for (size_t i = 0; i < sector.size(); ++i)
+        sector[i] = uint8_t(i * 13);
+    for (auto _ : state) {
+        ComputeECCQ(sector.data() + 12);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ParityQ);

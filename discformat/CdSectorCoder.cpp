@@ -278,6 +278,42 @@ __attribute__((target("pclmul,sse2"))) uint32_t FoldedEdc16(const uint8_t* p, si
     return FinishFoldedEdc(x, p, n);
 }
 
+// The four streams in the 128-bit lanes of two 256-bit registers.
+__attribute__((target("avx2,vpclmulqdq,pclmul"))) inline __m256i FoldPair(__m256i blocks, __m256i constants,
+                                                                          __m256i next)
+{
+    return _mm256_xor_si256(_mm256_xor_si256(_mm256_clmulepi64_epi128(blocks, constants, 0x00),
+                                             _mm256_clmulepi64_epi128(blocks, constants, 0x11)),
+                            next);
+}
+
+__attribute__((target("avx2,vpclmulqdq,pclmul"))) inline __m256i LoadPair(const uint8_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+__attribute__((target("avx2,vpclmulqdq,pclmul"))) uint32_t FoldedEdc32(const uint8_t* p, size_t n)
+{
+    if (n < 128)
+        return FoldedEdc16(p, n);
+    const auto first = static_cast<long long>(FoldDistance<512>::kFirst);
+    const auto last = static_cast<long long>(FoldDistance<512>::kLast);
+    const __m256i kBy512 = _mm256_set_epi64x(last, first, last, first);
+    __m256i low = LoadPair(p), high = LoadPair(p + 32);
+    p += 64;
+    n -= 64;
+    for (; n >= 64; p += 64, n -= 64) {
+        low = FoldPair(low, kBy512, LoadPair(p));
+        high = FoldPair(high, kBy512, LoadPair(p + 32));
+    }
+    // Streams 0 and 1 onto 2 and 3, then 2 onto 3.
+    const auto first256 = static_cast<long long>(FoldDistance<256>::kFirst);
+    const auto last256 = static_cast<long long>(FoldDistance<256>::kLast);
+    high = FoldPair(low, _mm256_set_epi64x(last256, first256, last256, first256), high);
+    const __m128i x = FoldBlock(_mm256_castsi256_si128(high), FoldConstants<128>(), _mm256_extracti128_si256(high, 1));
+    return FinishFoldedEdc(x, p, n);
+}
+
 // The four streams in the four 128-bit lanes of one 512-bit register.
 __attribute__((target("avx512f,vpclmulqdq,pclmul"))) uint32_t FoldedEdc64(const uint8_t* p, size_t n)
 {
@@ -319,6 +355,9 @@ EdcFunction EdcOfWidth(int vectorBytes)
 #if KORVANE_CD_X86_PATHS
     if (vectorBytes == 16 && __builtin_cpu_supports("pclmul"))
         return FoldedEdc16;
+    if (vectorBytes == 32 && __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("avx2") &&
+        __builtin_cpu_supports("vpclmulqdq"))
+        return FoldedEdc32;
     if (vectorBytes == 64 && __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("avx512f") &&
         __builtin_cpu_supports("vpclmulqdq"))
         return FoldedEdc64;
@@ -329,7 +368,7 @@ EdcFunction EdcOfWidth(int vectorBytes)
 EdcFunction ChosenEdc()
 {
     static const EdcFunction chosen = [] {
-        for (const int width : {64, 16})
+        for (const int width : {64, 32, 16})
             if (EdcFunction f = EdcOfWidth(width))
                 return f;
         return EdcOfWidth(0);
