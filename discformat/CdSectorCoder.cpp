@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "discformat/ByteFields.h"
 
@@ -100,7 +102,13 @@ template <int Bytes>
 {
     using Lanes = typename LaneTypes<Bytes>::Unsigned;
     using Signed = typename LaneTypes<Bytes>::Signed;
-    x = (x + x) ^ (reinterpret_cast<Lanes>(reinterpret_cast<Signed>(x) < 0) & 0x1D);
+    if constexpr (Bytes >= 32) {
+        // Processors with 256-bit lanes choose by the sign bit in one step.
+        const Lanes doubled = x + x;
+        x = reinterpret_cast<Signed>(x) < 0 ? doubled ^ 0x1D : doubled;
+    } else {
+        x = (x + x) ^ (reinterpret_cast<Lanes>(reinterpret_cast<Signed>(x) < 0) & 0x1D);
+    }
 }
 
 // kEccBack[y] = y / (1 + alpha): a product by this constant.
@@ -110,21 +118,47 @@ constexpr uint8_t kOverOnePlusAlpha = kEccBack[1];
 // sum, a weighted by alpha to the power of the place from the end. The
 // parity pair follows from them: (alpha * a + b) / (1 + alpha) into a,
 // and that plus b into b.
+// x times a constant of the field, bit by bit from the top.
+template <int Bytes, uint8_t Factor>
+[[gnu::always_inline]] inline void TimesConstant(typename LaneTypes<Bytes>::Unsigned& x)
+{
+    using Lanes = typename LaneTypes<Bytes>::Unsigned;
+    Lanes product = {};
+#pragma GCC unroll 8
+    for (int bit = 7; bit >= 0; --bit) {
+        MultiplyByAlpha<Bytes>(product);
+        if ((Factor >> bit) & 1)
+            product ^= x;
+    }
+    x = product;
+}
+
 template <int Bytes>
 [[gnu::always_inline]] inline void ParityPair(typename LaneTypes<Bytes>::Unsigned& a,
                                               typename LaneTypes<Bytes>::Unsigned& b)
 {
-    using Lanes = typename LaneTypes<Bytes>::Unsigned;
     MultiplyByAlpha<Bytes>(a);
-    const Lanes sum = a ^ b;
-    a = Lanes{};
-#pragma GCC unroll 8
-    for (int bit = 7; bit >= 0; --bit) {
-        MultiplyByAlpha<Bytes>(a);
-        if ((kOverOnePlusAlpha >> bit) & 1)
-            a ^= sum;
-    }
+    a ^= b;
+    TimesConstant<Bytes, kOverOnePlusAlpha>(a);
     b ^= a;
+}
+
+// Bytes Offset .. + Bytes of a strip held in Count vectors, zero past them.
+template <int Bytes, int Offset, int Count, int... Lane>
+[[gnu::always_inline]] inline void StripWindow(typename LaneTypes<Bytes>::Unsigned& window,
+                                               const typename LaneTypes<Bytes>::Unsigned* strip,
+                                               std::integer_sequence<int, Lane...>)
+{
+    using Lanes = typename LaneTypes<Bytes>::Unsigned;
+    constexpr int kVector = Offset / Bytes;
+    const Lanes zero = {};
+    const Lanes* low = &zero;
+    const Lanes* high = &zero;
+    if constexpr (kVector < Count)
+        low = &strip[kVector];
+    if constexpr (kVector + 1 < Count)
+        high = &strip[kVector + 1];
+    window = __builtin_shufflevector(*low, *high, (Offset % Bytes + Lane)...);
 }
 
 constexpr auto kGfPowers = [] {
@@ -404,6 +438,68 @@ template <int Bytes>
     std::memcpy(header + 2064 + 86, second, 86);
 }
 
+// One vector of the strip at the step that takes row (step + 1) mod 26.
+// The row fills strip bytes 2 * place .. + 86: a vector inside it is
+// taken whole, one across its edge masked, one beside it not read.
+template <int Bytes, int Step, int Vector>
+[[gnu::always_inline]] inline void QStripStep(typename LaneTypes<Bytes>::Unsigned& a,
+                                              typename LaneTypes<Bytes>::Unsigned& b, const uint8_t* header)
+{
+    using Lanes = typename LaneTypes<Bytes>::Unsigned;
+    constexpr int kRow = (Step + 1) % kQRows;
+    constexpr int kPlace = (kQRows - kRow) % kQRows;
+    constexpr int kFirst = Bytes * Vector - 2 * kPlace; // this vector's first byte from the row's start
+    MultiplyByAlpha<Bytes>(a);
+    if constexpr (kFirst + Bytes <= 0 || kFirst >= 86) {
+        return;
+    } else {
+        Lanes x;
+        LoadLanes(x, header + 86 * kRow + kFirst);
+        if constexpr (kFirst < 0 || kFirst + Bytes > 86) {
+            Lanes m;
+            LoadLanes(m, kRowMask.data() + kRowMaskOrigin + kFirst);
+            x &= m;
+        }
+        a ^= x;
+        b ^= x;
+    }
+}
+
+template <int Bytes, int... Step, int... Vector>
+[[gnu::always_inline]] inline void
+QStrip(typename LaneTypes<Bytes>::Unsigned* a, typename LaneTypes<Bytes>::Unsigned* b, const uint8_t* header,
+       std::integer_sequence<int, Step...>, std::integer_sequence<int, Vector...> vectors)
+{
+    // Rows by falling s_r (rows 1..25, then row 0), so that Horner's rule
+    // leaves alpha^s_r on each.
+    auto step = [&]<int S>(std::integral_constant<int, S>) {
+        (QStripStep<Bytes, S, Vector>(a[Vector], b[Vector], header), ...);
+    };
+    (step(std::integral_constant<int, Step>{}), ...);
+    (void)vectors;
+}
+
+// The byte of the folded strip places (two vectors) that diagonal byte
+// `byte` of a Q parity row takes: place q holds diagonal -q mod 26.
+constexpr int StripPlaceByte(int byte)
+{
+    return 2 * ((kQRows - byte / 2) % kQRows) + byte % 2;
+}
+
+// Parity row bytes First .. + Bytes from the folded places, stored at `out`.
+template <int Bytes, int First>
+[[gnu::always_inline]] inline void WriteByDiagonal(uint8_t* out, const typename LaneTypes<Bytes>::Unsigned* folded)
+{
+    using Lanes = typename LaneTypes<Bytes>::Unsigned;
+    Lanes row;
+    [&]<int... Lane>(std::integer_sequence<int, Lane...>)
+    {
+        row = __builtin_shufflevector(folded[0], folded[1], StripPlaceByte(First + Lane)...);
+    }
+    (std::make_integer_sequence<int, Bytes>{});
+    std::memcpy(out, &row, Bytes);
+}
+
 template <int Bytes>
 [[gnu::always_inline]] inline void ParityQ(uint8_t* header)
 {
@@ -411,63 +507,57 @@ template <int Bytes>
     constexpr int kVectors = (kQStripBytes + Bytes - 1) / Bytes;
     Lanes a[kVectors] = {};
     Lanes b[kVectors] = {};
-    // Rows by falling s_r (rows 1..25, then row 0), so that Horner's rule
-    // leaves alpha^s_r on each.
-    for (int step = 0; step < kQRows; ++step) {
-        const int row = (step + 1) % kQRows;
-        const int place = (kQRows - row) % kQRows;
-        const uint8_t* strip = header + 86 * row - 2 * place;
-        const uint8_t* mask = kRowMask.data() + kRowMaskOrigin - 2 * place;
-#pragma GCC unroll 9
-        for (int v = 0; v < kVectors; ++v) {
-            Lanes x, m;
-            LoadLanes(x, strip + Bytes * v);
-            LoadLanes(m, mask + Bytes * v);
-            x &= m;
-            MultiplyByAlpha<Bytes>(a[v]);
-            a[v] ^= x;
-            b[v] ^= x;
-        }
-    }
-    // Weigh each strip place (a product bit by bit, each lane with its own
-    // factor), then fold places q, q + 26 and q + 52 onto diagonal -q mod 26.
-    uint8_t sa[kQStripPadded + 52] = {};
-    uint8_t sb[kQStripPadded + 52] = {};
-#pragma GCC unroll 9
-    for (int v = 0; v < kVectors; ++v) {
-        Lanes weighed = {};
-        for (int bit = 7; bit >= 0; --bit) {
-            Lanes m;
-            LoadLanes(m, kStripWeightBits[bit].data() + Bytes * v);
-            MultiplyByAlpha<Bytes>(weighed);
-            weighed ^= a[v] & m;
-        }
-        std::memcpy(sa + Bytes * v, &weighed, Bytes);
-        std::memcpy(sb + Bytes * v, &b[v], Bytes);
-    }
-    constexpr int kFoldVectors = 64 / Bytes;
+    QStrip<Bytes>(a, b, header, std::make_integer_sequence<int, kQRows>{}, std::make_integer_sequence<int, kVectors>{});
+    // Strip places q, q + 26 and q + 52 (bytes 52 apart) lie on diagonal
+    // -q mod 26, with weights alpha^(43 - q) a factor alpha^-26 apart: the
+    // sums of a are folded by Horner's rule, then weighed once, each lane
+    // by its own factor (a product bit by bit).
+    constexpr uint8_t kBack26 = kGfPowers[255 - 26];
+    constexpr int kFoldVectors = (52 + Bytes - 1) / Bytes;
     Lanes foldedA[kFoldVectors], foldedB[kFoldVectors];
-    for (int v = 0; v < kFoldVectors; ++v) {
-        Lanes x;
-        LoadLanes(foldedA[v], sa + Bytes * v);
-        LoadLanes(x, sa + 52 + Bytes * v);
-        foldedA[v] ^= x;
-        LoadLanes(x, sa + 104 + Bytes * v);
-        foldedA[v] ^= x;
-        LoadLanes(foldedB[v], sb + Bytes * v);
-        LoadLanes(x, sb + 52 + Bytes * v);
-        foldedB[v] ^= x;
-        LoadLanes(x, sb + 104 + Bytes * v);
-        foldedB[v] ^= x;
-        ParityPair<Bytes>(foldedA[v], foldedB[v]);
+    [&]<int... V>(std::integer_sequence<int, V...>)
+    {
+        auto fold = [&]<int W>(std::integral_constant<int, W>) {
+            constexpr auto lanes = std::make_integer_sequence<int, Bytes>{};
+            Lanes near, far;
+            StripWindow<Bytes, 104 + Bytes * W, kVectors>(far, a, lanes);
+            StripWindow<Bytes, 52 + Bytes * W, kVectors>(near, a, lanes);
+            TimesConstant<Bytes, kBack26>(far);
+            near ^= far;
+            TimesConstant<Bytes, kBack26>(near);
+            Lanes folded = a[W] ^ near;
+            Lanes weighed = {};
+            for (int bit = 7; bit >= 0; --bit) {
+                Lanes m;
+                LoadLanes(m, kStripWeightBits[bit].data() + Bytes * W);
+                MultiplyByAlpha<Bytes>(weighed);
+                weighed ^= folded & m;
+            }
+            foldedA[W] = weighed;
+            StripWindow<Bytes, 104 + Bytes * W, kVectors>(far, b, lanes);
+            StripWindow<Bytes, 52 + Bytes * W, kVectors>(near, b, lanes);
+            foldedB[W] = b[W] ^ near ^ far;
+            ParityPair<Bytes>(foldedA[W], foldedB[W]);
+        };
+        (fold(std::integral_constant<int, V>{}), ...);
     }
-    uint8_t first[sizeof foldedA], second[sizeof foldedB];
-    std::memcpy(first, foldedA, sizeof first);
-    std::memcpy(second, foldedB, sizeof second);
-    for (int q = 0; q < kQRows; ++q) {
-        const int diagonal = (kQRows - q) % kQRows;
-        std::memcpy(header + 2236 + 2 * diagonal, first + 2 * q, 2);
-        std::memcpy(header + 2236 + 52 + 2 * diagonal, second + 2 * q, 2);
+    (std::make_integer_sequence<int, kFoldVectors>{});
+    if constexpr (kFoldVectors == 2) {
+        // Both halves of each parity row in place at once: bytes 0..31
+        // and 20..51.
+        WriteByDiagonal<Bytes, 0>(header + 2236, foldedA);
+        WriteByDiagonal<Bytes, 20>(header + 2236 + 20, foldedA);
+        WriteByDiagonal<Bytes, 0>(header + 2236 + 52, foldedB);
+        WriteByDiagonal<Bytes, 20>(header + 2236 + 72, foldedB);
+    } else {
+        uint8_t first[sizeof foldedA], second[sizeof foldedB];
+        std::memcpy(first, foldedA, sizeof first);
+        std::memcpy(second, foldedB, sizeof second);
+        for (int q = 0; q < kQRows; ++q) {
+            const int diagonal = (kQRows - q) % kQRows;
+            std::memcpy(header + 2236 + 2 * diagonal, first + 2 * q, 2);
+            std::memcpy(header + 2236 + 52 + 2 * diagonal, second + 2 * q, 2);
+        }
     }
 }
 
