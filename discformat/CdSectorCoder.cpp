@@ -118,10 +118,52 @@ constexpr uint8_t kOverOnePlusAlpha = kEccBack[1];
 // sum, a weighted by alpha to the power of the place from the end. The
 // parity pair follows from them: (alpha * a + b) / (1 + alpha) into a,
 // and that plus b into b.
-// x times a constant of the field, bit by bit from the top.
+constexpr uint8_t GfProduct(uint8_t x, uint8_t y)
+{
+    uint8_t product = 0;
+    for (int bit = 7; bit >= 0; --bit)
+        product = uint8_t(TimesAlpha(product) ^ (((y >> bit) & 1) ? x : 0));
+    return product;
+}
+
+#if KORVANE_CD_X86_PATHS
+// The products by Factor of each low nibble, then of each high nibble:
+// a byte's product is looked up half by half.
+template <uint8_t Factor>
+constexpr auto kNibbleProducts = [] {
+    std::array<uint8_t, 32> t{};
+    for (int i = 0; i < 16; ++i) {
+        t[i] = GfProduct(Factor, uint8_t(i));
+        t[16 + i] = GfProduct(Factor, uint8_t(i << 4));
+    }
+    return t;
+}();
+
+template <uint8_t Factor>
+__attribute__((target("avx2"))) inline void TimesConstantByNibbles(LaneTypes<32>::Unsigned& x)
+{
+    const __m128i lowTable = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbleProducts<Factor>.data()));
+    const __m128i highTable = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbleProducts<Factor>.data() + 16));
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const auto v = reinterpret_cast<__m256i>(x);
+    const __m256i low = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(lowTable), _mm256_and_si256(v, nibble));
+    const __m256i high =
+        _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(highTable), _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+    x = reinterpret_cast<LaneTypes<32>::Unsigned>(_mm256_xor_si256(low, high));
+}
+#endif
+
+// x times a constant of the field.
 template <int Bytes, uint8_t Factor>
 [[gnu::always_inline]] inline void TimesConstant(typename LaneTypes<Bytes>::Unsigned& x)
 {
+#if KORVANE_CD_X86_PATHS
+    if constexpr (Bytes == 32) {
+        TimesConstantByNibbles<Factor>(x);
+        return;
+    }
+#endif
+    // Bit by bit from the top.
     using Lanes = typename LaneTypes<Bytes>::Unsigned;
     Lanes product = {};
 #pragma GCC unroll 8
@@ -577,11 +619,11 @@ void ParityQ16(uint8_t* header)
 constexpr ParityFunctions kParity16 = {ParityP16, ParityQ16};
 
 #if KORVANE_CD_X86_PATHS
-__attribute__((target("avx2"))) void ParityP32(uint8_t* header)
+__attribute__((target("avx2"), flatten)) void ParityP32(uint8_t* header)
 {
     ParityP<32>(header);
 }
-__attribute__((target("avx2"))) void ParityQ32(uint8_t* header)
+__attribute__((target("avx2"), flatten)) void ParityQ32(uint8_t* header)
 {
     ParityQ<32>(header);
 }
