@@ -114,10 +114,7 @@ template <int Bytes>
 // kEccBack[y] = y / (1 + alpha): a product by this constant.
 constexpr uint8_t kOverOnePlusAlpha = kEccBack[1];
 
-// a and b are the two running sums of each lane's codeword: b the plain
-// sum, a weighted by alpha to the power of the place from the end. The
-// parity pair follows from them: (alpha * a + b) / (1 + alpha) into a,
-// and that plus b into b.
+#if KORVANE_CD_X86_PATHS && !defined(__clang__)
 constexpr uint8_t GfProduct(uint8_t x, uint8_t y)
 {
     uint8_t product = 0;
@@ -126,40 +123,40 @@ constexpr uint8_t GfProduct(uint8_t x, uint8_t y)
     return product;
 }
 
-#if KORVANE_CD_X86_PATHS
-// The products by Factor of each low nibble, then of each high nibble:
-// a byte's product is looked up half by half.
+// The products by Factor of each low nibble, then of each high nibble,
+// each table twice over (once per 128-bit lane): a byte's product is
+// looked up half by half.
 template <uint8_t Factor>
 constexpr auto kNibbleProducts = [] {
-    std::array<uint8_t, 32> t{};
-    for (int i = 0; i < 16; ++i) {
-        t[i] = GfProduct(Factor, uint8_t(i));
-        t[16 + i] = GfProduct(Factor, uint8_t(i << 4));
+    std::array<uint8_t, 64> t{};
+    for (int i = 0; i < 32; ++i) {
+        t[i] = GfProduct(Factor, uint8_t(i % 16));
+        t[32 + i] = GfProduct(Factor, uint8_t((i % 16) << 4));
     }
     return t;
 }();
-
-template <uint8_t Factor>
-__attribute__((target("avx2"))) inline void TimesConstantByNibbles(LaneTypes<32>::Unsigned& x)
-{
-    const __m128i lowTable = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbleProducts<Factor>.data()));
-    const __m128i highTable = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbleProducts<Factor>.data() + 16));
-    const __m256i nibble = _mm256_set1_epi8(0x0F);
-    const auto v = reinterpret_cast<__m256i>(x);
-    const __m256i low = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(lowTable), _mm256_and_si256(v, nibble));
-    const __m256i high =
-        _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(highTable), _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
-    x = reinterpret_cast<LaneTypes<32>::Unsigned>(_mm256_xor_si256(low, high));
-}
 #endif
 
 // x times a constant of the field.
 template <int Bytes, uint8_t Factor>
 [[gnu::always_inline]] inline void TimesConstant(typename LaneTypes<Bytes>::Unsigned& x)
 {
-#if KORVANE_CD_X86_PATHS
+#if KORVANE_CD_X86_PATHS && !defined(__clang__)
     if constexpr (Bytes == 32) {
-        TimesConstantByNibbles<Factor>(x);
+        // Only ever inlined into functions built for AVX2, whose byte
+        // shuffle looks up both nibbles of 32 lanes in two steps. (clang
+        // checks the operands before inlining and takes the product bit by
+        // bit.)
+        using Lanes = typename LaneTypes<Bytes>::Unsigned;
+        using Words = uint16_t __attribute__((vector_size(32)));
+        Lanes lowTable, highTable, low, high;
+        LoadLanes(lowTable, kNibbleProducts<Factor>.data());
+        LoadLanes(highTable, kNibbleProducts<Factor>.data() + 32);
+        const Lanes lowNibbles = x & 0x0F;
+        const Lanes highNibbles = reinterpret_cast<Lanes>(reinterpret_cast<Words>(x) >> 4) & 0x0F;
+        asm("vpshufb %1, %2, %0" : "=x"(low) : "x"(lowNibbles), "x"(lowTable));
+        asm("vpshufb %1, %2, %0" : "=x"(high) : "x"(highNibbles), "x"(highTable));
+        x = low ^ high;
         return;
     }
 #endif
@@ -175,6 +172,10 @@ template <int Bytes, uint8_t Factor>
     x = product;
 }
 
+// a and b are the two running sums of each lane's codeword: b the plain
+// sum, a weighted by alpha to the power of the place from the end. The
+// parity pair follows from them: (alpha * a + b) / (1 + alpha) into a,
+// and that plus b into b.
 template <int Bytes>
 [[gnu::always_inline]] inline void ParityPair(typename LaneTypes<Bytes>::Unsigned& a,
                                               typename LaneTypes<Bytes>::Unsigned& b)
