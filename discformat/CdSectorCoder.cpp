@@ -220,7 +220,7 @@ constexpr auto kGfPowers = [] {
 // at a strip place q = s_r + c whose diagonal is fixed by q mod 26. A row
 // is read whole (masked to its 86 bytes) instead of gathered word by word;
 // the step weight alpha^(43 - c) splits into alpha^s_r, applied row by row,
-// and alpha^(43 - q), applied once per strip place.
+// and alpha^(43 - q), applied once per diagonal after folding.
 constexpr int kQRows = 26;
 constexpr int kQStripBytes = 136;
 constexpr int kQStripPadded = 160; // whole vectors of either width
@@ -234,10 +234,11 @@ constexpr auto kRowMask = [] {
     return t;
 }();
 
-// Bit j of the weight alpha^(43 - q) of each strip lane, as a lane mask.
+// Bit j of the weight alpha^(43 - q) of each lane of the first 26 strip
+// places, onto which the others are folded, as a lane mask.
 constexpr auto kStripWeightBits = [] {
-    std::array<std::array<uint8_t, kQStripPadded>, 8> t{};
-    for (int lane = 0; lane < kQStripBytes; ++lane) {
+    std::array<std::array<uint8_t, 64>, 8> t{};
+    for (int lane = 0; lane < 2 * kQRows; ++lane) {
         const uint8_t weight = kGfPowers[((43 - lane / 2) % 255 + 255) % 255];
         for (int bit = 0; bit < 8; ++bit)
             t[bit][lane] = (weight >> bit) & 1 ? 0xFF : 0;
@@ -442,17 +443,6 @@ EdcFunction EdcOfWidth(int vectorBytes)
     return nullptr;
 }
 
-EdcFunction ChosenEdc()
-{
-    static const EdcFunction chosen = [] {
-        for (const int width : {64, 32, 16})
-            if (EdcFunction f = EdcOfWidth(width))
-                return f;
-        return EdcOfWidth(0);
-    }();
-    return chosen;
-}
-
 template <int Bytes>
 [[gnu::always_inline]] inline void ParityP(uint8_t* header)
 {
@@ -509,9 +499,9 @@ template <int Bytes, int Step, int Vector>
 }
 
 template <int Bytes, int... Step, int... Vector>
-[[gnu::always_inline]] inline void
-QStrip(typename LaneTypes<Bytes>::Unsigned* a, typename LaneTypes<Bytes>::Unsigned* b, const uint8_t* header,
-       std::integer_sequence<int, Step...>, std::integer_sequence<int, Vector...> vectors)
+[[gnu::always_inline]] inline void QStrip(typename LaneTypes<Bytes>::Unsigned* a,
+                                          typename LaneTypes<Bytes>::Unsigned* b, const uint8_t* header,
+                                          std::integer_sequence<int, Step...>, std::integer_sequence<int, Vector...>)
 {
     // Rows by falling s_r (rows 1..25, then row 0), so that Horner's rule
     // leaves alpha^s_r on each.
@@ -519,7 +509,6 @@ QStrip(typename LaneTypes<Bytes>::Unsigned* a, typename LaneTypes<Bytes>::Unsign
         (QStripStep<Bytes, S, Vector>(a[Vector], b[Vector], header), ...);
     };
     (step(std::integral_constant<int, Step>{}), ...);
-    (void)vectors;
 }
 
 // The byte of the folded strip places (two vectors) that diagonal byte
@@ -607,6 +596,7 @@ template <int Bytes>
 struct ParityFunctions {
     void (*p)(uint8_t* header);
     void (*q)(uint8_t* header);
+    void (*both)(uint8_t* header); // P then Q in one call
 };
 
 void ParityP16(uint8_t* header)
@@ -617,18 +607,28 @@ void ParityQ16(uint8_t* header)
 {
     ParityQ<16>(header);
 }
-constexpr ParityFunctions kParity16 = {ParityP16, ParityQ16};
+void ParityPQ16(uint8_t* header)
+{
+    ParityP<16>(header);
+    ParityQ<16>(header);
+}
+constexpr ParityFunctions kParity16 = {ParityP16, ParityQ16, ParityPQ16};
 
 #if KORVANE_CD_X86_PATHS
-__attribute__((target("avx2"), flatten)) void ParityP32(uint8_t* header)
+__attribute__((target("avx2"))) void ParityP32(uint8_t* header)
 {
     ParityP<32>(header);
 }
-__attribute__((target("avx2"), flatten)) void ParityQ32(uint8_t* header)
+__attribute__((target("avx2"))) void ParityQ32(uint8_t* header)
 {
     ParityQ<32>(header);
 }
-constexpr ParityFunctions kParity32 = {ParityP32, ParityQ32};
+__attribute__((target("avx2"))) void ParityPQ32(uint8_t* header)
+{
+    ParityP<32>(header);
+    ParityQ<32>(header);
+}
+constexpr ParityFunctions kParity32 = {ParityP32, ParityQ32, ParityPQ32};
 #endif
 
 // Null when the processor cannot run the width.
@@ -643,10 +643,24 @@ const ParityFunctions* ParityOfWidth(int vectorBytes)
     return nullptr;
 }
 
-const ParityFunctions& ChosenParity()
+// The widest paths this processor runs, chosen once.
+struct ChosenPaths {
+    EdcFunction edc;
+    const ParityFunctions* parity;
+};
+
+const ChosenPaths& Chosen()
 {
-    static const ParityFunctions* const chosen = ParityOfWidth(32) ? ParityOfWidth(32) : ParityOfWidth(16);
-    return *chosen;
+    static const ChosenPaths chosen = [] {
+        ChosenPaths paths{EdcOfWidth(0), ParityOfWidth(16)};
+        for (const int width : {16, 32, 64})
+            if (EdcFunction f = EdcOfWidth(width))
+                paths.edc = f;
+        if (const ParityFunctions* wider = ParityOfWidth(32))
+            paths.parity = wider;
+        return paths;
+    }();
+    return chosen;
 }
 
 void WriteHeader(uint8_t* sector, const MSF& address, uint8_t mode)
@@ -666,7 +680,7 @@ uint32_t ComputeEDC(const uint8_t* buffer, int32_t first, int32_t last)
         return 0;
     const uint8_t* p = buffer + first;
     const size_t n = size_t(last - first) + 1;
-    return n >= kFoldMinimum ? ChosenEdc()(p, n) : TableEdc(0, p, n);
+    return n >= kFoldMinimum ? Chosen().edc(p, n) : TableEdc(0, p, n);
 }
 
 bool ComputeEdcAtWidth(const uint8_t* buffer, int32_t first, int32_t last, int vectorBytes, uint32_t& edc)
@@ -681,12 +695,12 @@ bool ComputeEdcAtWidth(const uint8_t* buffer, int32_t first, int32_t last, int v
 
 void ComputeECCP(uint8_t* header)
 {
-    ChosenParity().p(header);
+    Chosen().parity->p(header);
 }
 
 void ComputeECCQ(uint8_t* header)
 {
-    ChosenParity().q(header);
+    Chosen().parity->q(header);
 }
 
 bool ComputeEccAtWidth(uint8_t* header, int vectorBytes)
@@ -704,10 +718,10 @@ void BuildMode1Sector(uint8_t* sector, const MSF& address, bool setHeader, bool 
     if (setHeader)
         WriteHeader(sector, address, 1);
     if (computeEdcEcc) {
+        const ChosenPaths& chosen = Chosen();
         std::memset(sector + 2068, 0, 8);
-        Bytes::PutLE32(sector + 2064, ComputeEDC(sector, 0, 2063));
-        ComputeECCP(sector + 12);
-        ComputeECCQ(sector + 12);
+        Bytes::PutLE32(sector + 2064, chosen.edc(sector, 2064));
+        chosen.parity->both(sector + 12);
     }
 }
 
@@ -717,10 +731,10 @@ void BuildMode2Form1Sector(uint8_t* sector, const MSF& address, bool setHeader, 
         // The parity of form 1 is computed over a zero header.
         uint8_t kept[16];
         std::memcpy(kept, sector, sizeof kept);
+        const ChosenPaths& chosen = Chosen();
         std::memset(sector + 12, 0, 4);
-        Bytes::PutLE32(sector + 2072, ComputeEDC(sector, 16, 2071));
-        ComputeECCP(sector + 12);
-        ComputeECCQ(sector + 12);
+        Bytes::PutLE32(sector + 2072, chosen.edc(sector + 16, 2056));
+        chosen.parity->both(sector + 12);
         std::memcpy(sector, kept, sizeof kept);
     }
     if (setHeader)
