@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "discformat/ByteFields.h"
 
@@ -100,11 +102,75 @@ template <int Bytes>
 {
     using Lanes = typename LaneTypes<Bytes>::Unsigned;
     using Signed = typename LaneTypes<Bytes>::Signed;
-    x = (x + x) ^ (reinterpret_cast<Lanes>(reinterpret_cast<Signed>(x) < 0) & 0x1D);
+    if constexpr (Bytes >= 32) {
+        // Processors with 256-bit lanes choose by the sign bit in one step.
+        const Lanes doubled = x + x;
+        x = reinterpret_cast<Signed>(x) < 0 ? doubled ^ 0x1D : doubled;
+    } else {
+        x = (x + x) ^ (reinterpret_cast<Lanes>(reinterpret_cast<Signed>(x) < 0) & 0x1D);
+    }
 }
 
 // kEccBack[y] = y / (1 + alpha): a product by this constant.
 constexpr uint8_t kOverOnePlusAlpha = kEccBack[1];
+
+#if KORVANE_CD_X86_PATHS && !defined(__clang__)
+constexpr uint8_t GfProduct(uint8_t x, uint8_t y)
+{
+    uint8_t product = 0;
+    for (int bit = 7; bit >= 0; --bit)
+        product = uint8_t(TimesAlpha(product) ^ (((y >> bit) & 1) ? x : 0));
+    return product;
+}
+
+// The products by Factor of each low nibble, then of each high nibble,
+// each table twice over (once per 128-bit lane): a byte's product is
+// looked up half by half.
+template <uint8_t Factor>
+constexpr auto kNibbleProducts = [] {
+    std::array<uint8_t, 64> t{};
+    for (int i = 0; i < 32; ++i) {
+        t[i] = GfProduct(Factor, uint8_t(i % 16));
+        t[32 + i] = GfProduct(Factor, uint8_t((i % 16) << 4));
+    }
+    return t;
+}();
+#endif
+
+// x times a constant of the field.
+template <int Bytes, uint8_t Factor>
+[[gnu::always_inline]] inline void TimesConstant(typename LaneTypes<Bytes>::Unsigned& x)
+{
+#if KORVANE_CD_X86_PATHS && !defined(__clang__)
+    if constexpr (Bytes == 32) {
+        // Only ever inlined into functions built for AVX2, whose byte
+        // shuffle looks up both nibbles of 32 lanes in two steps. (clang
+        // checks the operands before inlining and takes the product bit by
+        // bit.)
+        using Lanes = typename LaneTypes<Bytes>::Unsigned;
+        using Words = uint16_t __attribute__((vector_size(32)));
+        Lanes lowTable, highTable, low, high;
+        LoadLanes(lowTable, kNibbleProducts<Factor>.data());
+        LoadLanes(highTable, kNibbleProducts<Factor>.data() + 32);
+        const Lanes lowNibbles = x & 0x0F;
+        const Lanes highNibbles = reinterpret_cast<Lanes>(reinterpret_cast<Words>(x) >> 4) & 0x0F;
+        asm("vpshufb %1, %2, %0" : "=x"(low) : "x"(lowNibbles), "x"(lowTable));
+        asm("vpshufb %1, %2, %0" : "=x"(high) : "x"(highNibbles), "x"(highTable));
+        x = low ^ high;
+        return;
+    }
+#endif
+    // Bit by bit from the top.
+    using Lanes = typename LaneTypes<Bytes>::Unsigned;
+    Lanes product = {};
+#pragma GCC unroll 8
+    for (int bit = 7; bit >= 0; --bit) {
+        MultiplyByAlpha<Bytes>(product);
+        if ((Factor >> bit) & 1)
+            product ^= x;
+    }
+    x = product;
+}
 
 // a and b are the two running sums of each lane's codeword: b the plain
 // sum, a weighted by alpha to the power of the place from the end. The
@@ -114,17 +180,28 @@ template <int Bytes>
 [[gnu::always_inline]] inline void ParityPair(typename LaneTypes<Bytes>::Unsigned& a,
                                               typename LaneTypes<Bytes>::Unsigned& b)
 {
-    using Lanes = typename LaneTypes<Bytes>::Unsigned;
     MultiplyByAlpha<Bytes>(a);
-    const Lanes sum = a ^ b;
-    a = Lanes{};
-#pragma GCC unroll 8
-    for (int bit = 7; bit >= 0; --bit) {
-        MultiplyByAlpha<Bytes>(a);
-        if ((kOverOnePlusAlpha >> bit) & 1)
-            a ^= sum;
-    }
+    a ^= b;
+    TimesConstant<Bytes, kOverOnePlusAlpha>(a);
     b ^= a;
+}
+
+// Bytes Offset .. + Bytes of a strip held in Count vectors, zero past them.
+template <int Bytes, int Offset, int Count, int... Lane>
+[[gnu::always_inline]] inline void StripWindow(typename LaneTypes<Bytes>::Unsigned& window,
+                                               const typename LaneTypes<Bytes>::Unsigned* strip,
+                                               std::integer_sequence<int, Lane...>)
+{
+    using Lanes = typename LaneTypes<Bytes>::Unsigned;
+    constexpr int kVector = Offset / Bytes;
+    const Lanes zero = {};
+    const Lanes* low = &zero;
+    const Lanes* high = &zero;
+    if constexpr (kVector < Count)
+        low = &strip[kVector];
+    if constexpr (kVector + 1 < Count)
+        high = &strip[kVector + 1];
+    window = __builtin_shufflevector(*low, *high, (Offset % Bytes + Lane)...);
 }
 
 constexpr auto kGfPowers = [] {
@@ -143,7 +220,7 @@ constexpr auto kGfPowers = [] {
 // at a strip place q = s_r + c whose diagonal is fixed by q mod 26. A row
 // is read whole (masked to its 86 bytes) instead of gathered word by word;
 // the step weight alpha^(43 - c) splits into alpha^s_r, applied row by row,
-// and alpha^(43 - q), applied once per strip place.
+// and alpha^(43 - q), applied once per diagonal after folding.
 constexpr int kQRows = 26;
 constexpr int kQStripBytes = 136;
 constexpr int kQStripPadded = 160; // whole vectors of either width
@@ -157,10 +234,11 @@ constexpr auto kRowMask = [] {
     return t;
 }();
 
-// Bit j of the weight alpha^(43 - q) of each strip lane, as a lane mask.
+// Bit j of the weight alpha^(43 - q) of each lane of the first 26 strip
+// places, onto which the others are folded, as a lane mask.
 constexpr auto kStripWeightBits = [] {
-    std::array<std::array<uint8_t, kQStripPadded>, 8> t{};
-    for (int lane = 0; lane < kQStripBytes; ++lane) {
+    std::array<std::array<uint8_t, 64>, 8> t{};
+    for (int lane = 0; lane < 2 * kQRows; ++lane) {
         const uint8_t weight = kGfPowers[((43 - lane / 2) % 255 + 255) % 255];
         for (int bit = 0; bit < 8; ++bit)
             t[bit][lane] = (weight >> bit) & 1 ? 0xFF : 0;
@@ -278,6 +356,42 @@ __attribute__((target("pclmul,sse2"))) uint32_t FoldedEdc16(const uint8_t* p, si
     return FinishFoldedEdc(x, p, n);
 }
 
+// The four streams in the 128-bit lanes of two 256-bit registers.
+__attribute__((target("avx2,vpclmulqdq,pclmul"))) inline __m256i FoldPair(__m256i blocks, __m256i constants,
+                                                                          __m256i next)
+{
+    return _mm256_xor_si256(_mm256_xor_si256(_mm256_clmulepi64_epi128(blocks, constants, 0x00),
+                                             _mm256_clmulepi64_epi128(blocks, constants, 0x11)),
+                            next);
+}
+
+__attribute__((target("avx2,vpclmulqdq,pclmul"))) inline __m256i LoadPair(const uint8_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+__attribute__((target("avx2,vpclmulqdq,pclmul"))) uint32_t FoldedEdc32(const uint8_t* p, size_t n)
+{
+    if (n < 128)
+        return FoldedEdc16(p, n);
+    const auto first = static_cast<long long>(FoldDistance<512>::kFirst);
+    const auto last = static_cast<long long>(FoldDistance<512>::kLast);
+    const __m256i kBy512 = _mm256_set_epi64x(last, first, last, first);
+    __m256i low = LoadPair(p), high = LoadPair(p + 32);
+    p += 64;
+    n -= 64;
+    for (; n >= 64; p += 64, n -= 64) {
+        low = FoldPair(low, kBy512, LoadPair(p));
+        high = FoldPair(high, kBy512, LoadPair(p + 32));
+    }
+    // Streams 0 and 1 onto 2 and 3, then 2 onto 3.
+    const auto first256 = static_cast<long long>(FoldDistance<256>::kFirst);
+    const auto last256 = static_cast<long long>(FoldDistance<256>::kLast);
+    high = FoldPair(low, _mm256_set_epi64x(last256, first256, last256, first256), high);
+    const __m128i x = FoldBlock(_mm256_castsi256_si128(high), FoldConstants<128>(), _mm256_extracti128_si256(high, 1));
+    return FinishFoldedEdc(x, p, n);
+}
+
 // The four streams in the four 128-bit lanes of one 512-bit register.
 __attribute__((target("avx512f,vpclmulqdq,pclmul"))) uint32_t FoldedEdc64(const uint8_t* p, size_t n)
 {
@@ -319,22 +433,14 @@ EdcFunction EdcOfWidth(int vectorBytes)
 #if KORVANE_CD_X86_PATHS
     if (vectorBytes == 16 && __builtin_cpu_supports("pclmul"))
         return FoldedEdc16;
+    if (vectorBytes == 32 && __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("avx2") &&
+        __builtin_cpu_supports("vpclmulqdq"))
+        return FoldedEdc32;
     if (vectorBytes == 64 && __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("avx512f") &&
         __builtin_cpu_supports("vpclmulqdq"))
         return FoldedEdc64;
 #endif
     return nullptr;
-}
-
-EdcFunction ChosenEdc()
-{
-    static const EdcFunction chosen = [] {
-        for (const int width : {64, 16})
-            if (EdcFunction f = EdcOfWidth(width))
-                return f;
-        return EdcOfWidth(0);
-    }();
-    return chosen;
 }
 
 template <int Bytes>
@@ -365,6 +471,67 @@ template <int Bytes>
     std::memcpy(header + 2064 + 86, second, 86);
 }
 
+// One vector of the strip at the step that takes row (step + 1) mod 26.
+// The row fills strip bytes 2 * place .. + 86: a vector inside it is
+// taken whole, one across its edge masked, one beside it not read.
+template <int Bytes, int Step, int Vector>
+[[gnu::always_inline]] inline void QStripStep(typename LaneTypes<Bytes>::Unsigned& a,
+                                              typename LaneTypes<Bytes>::Unsigned& b, const uint8_t* header)
+{
+    using Lanes = typename LaneTypes<Bytes>::Unsigned;
+    constexpr int kRow = (Step + 1) % kQRows;
+    constexpr int kPlace = (kQRows - kRow) % kQRows;
+    constexpr int kFirst = Bytes * Vector - 2 * kPlace; // this vector's first byte from the row's start
+    MultiplyByAlpha<Bytes>(a);
+    if constexpr (kFirst + Bytes <= 0 || kFirst >= 86) {
+        return;
+    } else {
+        Lanes x;
+        LoadLanes(x, header + 86 * kRow + kFirst);
+        if constexpr (kFirst < 0 || kFirst + Bytes > 86) {
+            Lanes m;
+            LoadLanes(m, kRowMask.data() + kRowMaskOrigin + kFirst);
+            x &= m;
+        }
+        a ^= x;
+        b ^= x;
+    }
+}
+
+template <int Bytes, int... Step, int... Vector>
+[[gnu::always_inline]] inline void QStrip(typename LaneTypes<Bytes>::Unsigned* a,
+                                          typename LaneTypes<Bytes>::Unsigned* b, const uint8_t* header,
+                                          std::integer_sequence<int, Step...>, std::integer_sequence<int, Vector...>)
+{
+    // Rows by falling s_r (rows 1..25, then row 0), so that Horner's rule
+    // leaves alpha^s_r on each.
+    auto step = [&]<int S>(std::integral_constant<int, S>) {
+        (QStripStep<Bytes, S, Vector>(a[Vector], b[Vector], header), ...);
+    };
+    (step(std::integral_constant<int, Step>{}), ...);
+}
+
+// The byte of the folded strip places (two vectors) that diagonal byte
+// `byte` of a Q parity row takes: place q holds diagonal -q mod 26.
+constexpr int StripPlaceByte(int byte)
+{
+    return 2 * ((kQRows - byte / 2) % kQRows) + byte % 2;
+}
+
+// Parity row bytes First .. + Bytes from the folded places, stored at `out`.
+template <int Bytes, int First>
+[[gnu::always_inline]] inline void WriteByDiagonal(uint8_t* out, const typename LaneTypes<Bytes>::Unsigned* folded)
+{
+    using Lanes = typename LaneTypes<Bytes>::Unsigned;
+    Lanes row;
+    [&]<int... Lane>(std::integer_sequence<int, Lane...>)
+    {
+        row = __builtin_shufflevector(folded[0], folded[1], StripPlaceByte(First + Lane)...);
+    }
+    (std::make_integer_sequence<int, Bytes>{});
+    std::memcpy(out, &row, Bytes);
+}
+
 template <int Bytes>
 [[gnu::always_inline]] inline void ParityQ(uint8_t* header)
 {
@@ -372,69 +539,64 @@ template <int Bytes>
     constexpr int kVectors = (kQStripBytes + Bytes - 1) / Bytes;
     Lanes a[kVectors] = {};
     Lanes b[kVectors] = {};
-    // Rows by falling s_r (rows 1..25, then row 0), so that Horner's rule
-    // leaves alpha^s_r on each.
-    for (int step = 0; step < kQRows; ++step) {
-        const int row = (step + 1) % kQRows;
-        const int place = (kQRows - row) % kQRows;
-        const uint8_t* strip = header + 86 * row - 2 * place;
-        const uint8_t* mask = kRowMask.data() + kRowMaskOrigin - 2 * place;
-#pragma GCC unroll 9
-        for (int v = 0; v < kVectors; ++v) {
-            Lanes x, m;
-            LoadLanes(x, strip + Bytes * v);
-            LoadLanes(m, mask + Bytes * v);
-            x &= m;
-            MultiplyByAlpha<Bytes>(a[v]);
-            a[v] ^= x;
-            b[v] ^= x;
-        }
-    }
-    // Weigh each strip place (a product bit by bit, each lane with its own
-    // factor), then fold places q, q + 26 and q + 52 onto diagonal -q mod 26.
-    uint8_t sa[kQStripPadded + 52] = {};
-    uint8_t sb[kQStripPadded + 52] = {};
-#pragma GCC unroll 9
-    for (int v = 0; v < kVectors; ++v) {
-        Lanes weighed = {};
-        for (int bit = 7; bit >= 0; --bit) {
-            Lanes m;
-            LoadLanes(m, kStripWeightBits[bit].data() + Bytes * v);
-            MultiplyByAlpha<Bytes>(weighed);
-            weighed ^= a[v] & m;
-        }
-        std::memcpy(sa + Bytes * v, &weighed, Bytes);
-        std::memcpy(sb + Bytes * v, &b[v], Bytes);
-    }
-    constexpr int kFoldVectors = 64 / Bytes;
+    QStrip<Bytes>(a, b, header, std::make_integer_sequence<int, kQRows>{}, std::make_integer_sequence<int, kVectors>{});
+    // Strip places q, q + 26 and q + 52 (bytes 52 apart) lie on diagonal
+    // -q mod 26, with weights alpha^(43 - q) a factor alpha^-26 apart: the
+    // sums of a are folded by Horner's rule, then weighed once, each lane
+    // by its own factor (a product bit by bit).
+    constexpr uint8_t kBack26 = kGfPowers[255 - 26];
+    constexpr int kFoldVectors = (52 + Bytes - 1) / Bytes;
     Lanes foldedA[kFoldVectors], foldedB[kFoldVectors];
-    for (int v = 0; v < kFoldVectors; ++v) {
-        Lanes x;
-        LoadLanes(foldedA[v], sa + Bytes * v);
-        LoadLanes(x, sa + 52 + Bytes * v);
-        foldedA[v] ^= x;
-        LoadLanes(x, sa + 104 + Bytes * v);
-        foldedA[v] ^= x;
-        LoadLanes(foldedB[v], sb + Bytes * v);
-        LoadLanes(x, sb + 52 + Bytes * v);
-        foldedB[v] ^= x;
-        LoadLanes(x, sb + 104 + Bytes * v);
-        foldedB[v] ^= x;
-        ParityPair<Bytes>(foldedA[v], foldedB[v]);
+    [&]<int... V>(std::integer_sequence<int, V...>)
+    {
+        auto fold = [&]<int W>(std::integral_constant<int, W>) {
+            constexpr auto lanes = std::make_integer_sequence<int, Bytes>{};
+            Lanes near, far;
+            StripWindow<Bytes, 104 + Bytes * W, kVectors>(far, a, lanes);
+            StripWindow<Bytes, 52 + Bytes * W, kVectors>(near, a, lanes);
+            TimesConstant<Bytes, kBack26>(far);
+            near ^= far;
+            TimesConstant<Bytes, kBack26>(near);
+            Lanes folded = a[W] ^ near;
+            Lanes weighed = {};
+            for (int bit = 7; bit >= 0; --bit) {
+                Lanes m;
+                LoadLanes(m, kStripWeightBits[bit].data() + Bytes * W);
+                MultiplyByAlpha<Bytes>(weighed);
+                weighed ^= folded & m;
+            }
+            foldedA[W] = weighed;
+            StripWindow<Bytes, 104 + Bytes * W, kVectors>(far, b, lanes);
+            StripWindow<Bytes, 52 + Bytes * W, kVectors>(near, b, lanes);
+            foldedB[W] = b[W] ^ near ^ far;
+            ParityPair<Bytes>(foldedA[W], foldedB[W]);
+        };
+        (fold(std::integral_constant<int, V>{}), ...);
     }
-    uint8_t first[sizeof foldedA], second[sizeof foldedB];
-    std::memcpy(first, foldedA, sizeof first);
-    std::memcpy(second, foldedB, sizeof second);
-    for (int q = 0; q < kQRows; ++q) {
-        const int diagonal = (kQRows - q) % kQRows;
-        std::memcpy(header + 2236 + 2 * diagonal, first + 2 * q, 2);
-        std::memcpy(header + 2236 + 52 + 2 * diagonal, second + 2 * q, 2);
+    (std::make_integer_sequence<int, kFoldVectors>{});
+    if constexpr (kFoldVectors == 2) {
+        // Both halves of each parity row in place at once: bytes 0..31
+        // and 20..51.
+        WriteByDiagonal<Bytes, 0>(header + 2236, foldedA);
+        WriteByDiagonal<Bytes, 20>(header + 2236 + 20, foldedA);
+        WriteByDiagonal<Bytes, 0>(header + 2236 + 52, foldedB);
+        WriteByDiagonal<Bytes, 20>(header + 2236 + 72, foldedB);
+    } else {
+        uint8_t first[sizeof foldedA], second[sizeof foldedB];
+        std::memcpy(first, foldedA, sizeof first);
+        std::memcpy(second, foldedB, sizeof second);
+        for (int q = 0; q < kQRows; ++q) {
+            const int diagonal = (kQRows - q) % kQRows;
+            std::memcpy(header + 2236 + 2 * diagonal, first + 2 * q, 2);
+            std::memcpy(header + 2236 + 52 + 2 * diagonal, second + 2 * q, 2);
+        }
     }
 }
 
 struct ParityFunctions {
     void (*p)(uint8_t* header);
     void (*q)(uint8_t* header);
+    void (*both)(uint8_t* header); // P then Q in one call
 };
 
 void ParityP16(uint8_t* header)
@@ -445,7 +607,12 @@ void ParityQ16(uint8_t* header)
 {
     ParityQ<16>(header);
 }
-constexpr ParityFunctions kParity16 = {ParityP16, ParityQ16};
+void ParityPQ16(uint8_t* header)
+{
+    ParityP<16>(header);
+    ParityQ<16>(header);
+}
+constexpr ParityFunctions kParity16 = {ParityP16, ParityQ16, ParityPQ16};
 
 #if KORVANE_CD_X86_PATHS
 __attribute__((target("avx2"))) void ParityP32(uint8_t* header)
@@ -456,7 +623,12 @@ __attribute__((target("avx2"))) void ParityQ32(uint8_t* header)
 {
     ParityQ<32>(header);
 }
-constexpr ParityFunctions kParity32 = {ParityP32, ParityQ32};
+__attribute__((target("avx2"))) void ParityPQ32(uint8_t* header)
+{
+    ParityP<32>(header);
+    ParityQ<32>(header);
+}
+constexpr ParityFunctions kParity32 = {ParityP32, ParityQ32, ParityPQ32};
 #endif
 
 // Null when the processor cannot run the width.
@@ -471,10 +643,24 @@ const ParityFunctions* ParityOfWidth(int vectorBytes)
     return nullptr;
 }
 
-const ParityFunctions& ChosenParity()
+// The widest paths this processor runs, chosen once.
+struct ChosenPaths {
+    EdcFunction edc;
+    const ParityFunctions* parity;
+};
+
+const ChosenPaths& Chosen()
 {
-    static const ParityFunctions* const chosen = ParityOfWidth(32) ? ParityOfWidth(32) : ParityOfWidth(16);
-    return *chosen;
+    static const ChosenPaths chosen = [] {
+        ChosenPaths paths{EdcOfWidth(0), ParityOfWidth(16)};
+        for (const int width : {16, 32, 64})
+            if (EdcFunction f = EdcOfWidth(width))
+                paths.edc = f;
+        if (const ParityFunctions* wider = ParityOfWidth(32))
+            paths.parity = wider;
+        return paths;
+    }();
+    return chosen;
 }
 
 void WriteHeader(uint8_t* sector, const MSF& address, uint8_t mode)
@@ -494,7 +680,7 @@ uint32_t ComputeEDC(const uint8_t* buffer, int32_t first, int32_t last)
         return 0;
     const uint8_t* p = buffer + first;
     const size_t n = size_t(last - first) + 1;
-    return n >= kFoldMinimum ? ChosenEdc()(p, n) : TableEdc(0, p, n);
+    return n >= kFoldMinimum ? Chosen().edc(p, n) : TableEdc(0, p, n);
 }
 
 bool ComputeEdcAtWidth(const uint8_t* buffer, int32_t first, int32_t last, int vectorBytes, uint32_t& edc)
@@ -509,12 +695,12 @@ bool ComputeEdcAtWidth(const uint8_t* buffer, int32_t first, int32_t last, int v
 
 void ComputeECCP(uint8_t* header)
 {
-    ChosenParity().p(header);
+    Chosen().parity->p(header);
 }
 
 void ComputeECCQ(uint8_t* header)
 {
-    ChosenParity().q(header);
+    Chosen().parity->q(header);
 }
 
 bool ComputeEccAtWidth(uint8_t* header, int vectorBytes)
@@ -532,10 +718,10 @@ void BuildMode1Sector(uint8_t* sector, const MSF& address, bool setHeader, bool 
     if (setHeader)
         WriteHeader(sector, address, 1);
     if (computeEdcEcc) {
+        const ChosenPaths& chosen = Chosen();
         std::memset(sector + 2068, 0, 8);
-        Bytes::PutLE32(sector + 2064, ComputeEDC(sector, 0, 2063));
-        ComputeECCP(sector + 12);
-        ComputeECCQ(sector + 12);
+        Bytes::PutLE32(sector + 2064, chosen.edc(sector, 2064));
+        chosen.parity->both(sector + 12);
     }
 }
 
@@ -545,10 +731,10 @@ void BuildMode2Form1Sector(uint8_t* sector, const MSF& address, bool setHeader, 
         // The parity of form 1 is computed over a zero header.
         uint8_t kept[16];
         std::memcpy(kept, sector, sizeof kept);
+        const ChosenPaths& chosen = Chosen();
         std::memset(sector + 12, 0, 4);
-        Bytes::PutLE32(sector + 2072, ComputeEDC(sector, 16, 2071));
-        ComputeECCP(sector + 12);
-        ComputeECCQ(sector + 12);
+        Bytes::PutLE32(sector + 2072, chosen.edc(sector + 16, 2056));
+        chosen.parity->both(sector + 12);
         std::memcpy(sector, kept, sizeof kept);
     }
     if (setHeader)

@@ -12,7 +12,7 @@ namespace DiscFormat {
 
 // EDC over bytes first..last of `buffer` (inclusive); 0 when last < first.
 uint32_t ComputeEDC(const uint8_t* buffer, int32_t first, int32_t last);
-// The same in carry-less vectors of the given width in bytes (16 or 64,
+// The same in carry-less vectors of the given width in bytes (16, 32 or 64,
 // where the processor has them) or 0 for the table alone; false when this
 // processor cannot run it. ComputeEDC takes the widest; this lets the
 // widths be checked against each other.

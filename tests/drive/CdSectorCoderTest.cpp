@@ -156,7 +156,7 @@ TEST(CdSectorCoder, EdcOfEveryLengthMatchesTheRegisterBitByBit)
             const int32_t last = int32_t(first + count - 1);
             const uint32_t expected = bitwise(first, count);
             ASSERT_EQ(ComputeEDC(data.data(), int32_t(first), last), expected) << first << " + " << count;
-            for (const int width : {0, 16, 64}) {
+            for (const int width : {0, 16, 32, 64}) {
                 uint32_t edc = 0;
                 if (ComputeEdcAtWidth(data.data(), int32_t(first), last, width, edc))
                     ASSERT_EQ(edc, expected) << width << "-byte vectors, " << first << " + " << count;
