@@ -708,8 +708,7 @@ bool ComputeEccAtWidth(uint8_t* header, int vectorBytes)
     const ParityFunctions* width = ParityOfWidth(vectorBytes);
     if (!width)
         return false;
-    width->p(header);
-    width->q(header);
+    width->both(header);
     return true;
 }
 
