@@ -44,11 +44,8 @@ fi
 
 args=("$folder")
 [[ -z "$label" ]] || args+=("$label")
-# Tarnix ends with exit code 0 whatever happened; its last words tell.
-output=$(mktemp)
-trap 'rm -f "$output"' EXIT
-"$tarnix" "${args[@]}" | tee "$output"
-if ! grep -q "^Process completed successfully!" "$output"; then
+# Tarnix ends with exit code 1 when the burn did not complete.
+if ! "$tarnix" "${args[@]}"; then
   echo "The burn did not complete." >&2
   exit 1
 fi

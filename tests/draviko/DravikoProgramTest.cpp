@@ -391,9 +391,9 @@ TEST_F(DravikoProgramTest, ImagesWithLayoutsACdCannotTakeAreRefusedWhole)
         const char* detail;
     };
     const Case cases[] = {
-        {m_dir.File("short.mdf"), "Prepare process failed (2 "},
-        {TestDataPath("cd/p1.nrg"), "Prepare process failed (2 "},
-        {TestDataPath("cd/videocd.nrg"), "Prepare process failed (2 "},
+        {m_dir.File("short.mdf"), "(error 2)"},
+        {TestDataPath("cd/p1.nrg"), "(error 2)"},
+        {TestDataPath("cd/videocd.nrg"), "(error 2)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.image);
@@ -403,6 +403,7 @@ TEST_F(DravikoProgramTest, ImagesWithLayoutsACdCannotTakeAreRefusedWhole)
         LoadBlank("CD-R");
         EXPECT_EQ(Burn(c.image), 1) << m_output << RunLog();
         EXPECT_NE(RunLog().find(c.detail), std::string::npos) << RunLog();
+        EXPECT_NE(RunLog().find("Prepare process failed " + c.image + ": "), std::string::npos) << RunLog();
         EXPECT_TRUE(DiscStaysBlank()) << ReadAll(m_dir.File("disc.img.state"));
     }
 }

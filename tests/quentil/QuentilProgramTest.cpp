@@ -199,7 +199,8 @@ TEST_F(QuentilProgram, UnwritableTargetFolderFailsTheRunAndLeavesNoImage)
     const CommandResult run = Make("ISO", image, "setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all ");
     EXPECT_NE(run.exitCode, 0) << run.output;
     EXPECT_FALSE(fs::exists(image));
-    EXPECT_NE(Log().find("Build process failed ("), std::string::npos) << Log();
+    // The failure names the image it could not write.
+    EXPECT_NE(Log().find("Build process failed " + image + ": "), std::string::npos) << Log();
 }
 
 // Started without a boot image, a bootable image is not made.

@@ -150,7 +150,7 @@ class TarnixTexts(unittest.TestCase):
 
     def test_no_arguments_prints_usage_and_an_empty_answer_closes(self):
         code, out = run_plain(Drives(self.dir), [])
-        self.assertEqual(code, 0)
+        self.assertEqual(code, 1, "nothing was burned")
         expected = "\n".join([BANNER, "", "Scanning drives, please wait...", "E:"])
         self.assertTrue(out.startswith(expected), out)
         self.assertIn("\n".join(["", USAGE, HINT, "", "Please enter a file or directory path: "]), out)
@@ -158,14 +158,14 @@ class TarnixTexts(unittest.TestCase):
 
     def test_no_disc(self):
         code, out = run_plain(Drives(self.dir, medium=None), [self.dir])
-        self.assertEqual(code, 0)
+        self.assertEqual(code, 1)
         self.assertIn("Gathering information, please wait...\nThere is no disc in the drive.\n\n" + CLOSE, out)
 
     def test_no_recorder(self):
         drives = Drives(self.dir)
         os.remove(drives.path)
         code, out = run_plain(drives, [self.dir])
-        self.assertEqual(code, 0)
+        self.assertEqual(code, 1)
         self.assertIn("Unable to detect recorders (error 452).\n\n" + CLOSE, out)
         self.assertNotIn("There is no disc in the drive.", out)
 
@@ -180,7 +180,7 @@ class TarnixTexts(unittest.TestCase):
 
     def test_missing_path(self):
         code, out = run_plain(Drives(self.dir), [os.path.join(self.dir, "missing")])
-        self.assertEqual(code, 0)
+        self.assertEqual(code, 1)
         self.assertIn("Gathering information, please wait...\nThe path does not exist.\n\n" + CLOSE, out)
 
 
@@ -279,7 +279,7 @@ class TarnixBurns(unittest.TestCase):
         time.sleep(0.05)
         t.keys("Enter")
         self.assertTrue(t.wait_for(ENDED, 60), t.screen())
-        self.assertIn(ENDED + "0]", t.output())
+        self.assertIn(ENDED + "1]", t.output())
         self.assertIn("\nProcess interrupted by user.\n\n" + CLOSE, t.output().replace("\r\n", "\n"))
         self.assertFalse(ejected(drives), "an interrupted burn leaves the disc in the drive")
 

@@ -235,9 +235,9 @@ TEST_F(PrepareDialogTest, FailuresAreCountedAndLoggedAndStopThePrepare)
     EXPECT_EQ(m_errors, 2);
     EXPECT_EQ(Find(calls, "Prepare"), "");
     ASSERT_EQ(m_log.lines.size(), 4u);
-    EXPECT_EQ(m_log.lines[1], (FormFakes::LogLine{"(Error 9) Cannot add file only-name", LogColor::Red}));
+    EXPECT_EQ(m_log.lines[1], (FormFakes::LogLine{"Cannot add file only-name: text of 9 (error 9)", LogColor::Red}));
     EXPECT_EQ(m_log.lines[2], (FormFakes::LogLine{"\\", LogColor::Red}));
-    EXPECT_EQ(m_log.lines[3], (FormFakes::LogLine{"(Error 3) Cannot add folder d", LogColor::Red}));
+    EXPECT_EQ(m_log.lines[3], (FormFakes::LogLine{"Cannot add folder d: text of 3 (error 3)", LogColor::Red}));
 
     // The walk gives up after the 101st failure.
     for (int i = 0; i < 150; ++i)
@@ -253,7 +253,8 @@ TEST_F(PrepareDialogTest, FailuresAreCountedAndLoggedAndStopThePrepare)
     SetResult("Prepare", 145);
     calls = Run();
     EXPECT_EQ(m_errors, 1);
-    EXPECT_EQ(m_log.lines.back(), (FormFakes::LogLine{"(Error 145) Prepare process failed", LogColor::Red}));
+    EXPECT_EQ(m_log.lines.back(),
+              (FormFakes::LogLine{"Prepare process failed: text of 145 (error 145)", LogColor::Red}));
 }
 
 TEST_F(PrepareDialogTest, EmptyCompilationIsStillPreparedAndCancelSkipsIt)

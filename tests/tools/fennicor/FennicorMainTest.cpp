@@ -207,6 +207,13 @@ TEST_F(FennicorMainTest, CommandLineSelectsTheDriveAndStartsTheRun)
     EXPECT_EQ(m_view.closed, 1) << "-X closes the window after the run";
     EXPECT_TRUE(fs::exists(m_dir.File("config/Korvane/Korvane/log.txt"))) << "-X writes the log whatever SaveLog says";
     EXPECT_EQ(m_main->ExitCode(), 0);
+
+    // A command-line run refused before it started ends as a failure.
+    m_view.closed = 0;
+    Start(Medium(u"", 0, 0, 0, 0), {"F", image, "-X"});
+    EXPECT_FALSE(m_main->Run().running);
+    EXPECT_EQ(m_main->ExitCode(), 1);
+    EXPECT_EQ(m_view.closed, 1);
 }
 
 TEST_F(FennicorMainTest, ChecksBeforeTheRunStopWithTheirMessage)
@@ -227,7 +234,7 @@ TEST_F(FennicorMainTest, ChecksBeforeTheRunStopWithTheirMessage)
     m_fakes.system.freeBytes = 0;
     SetDisc(Medium(u"", 0, 0, 0, 0), {}, {});
     Backup(m_dir.File("disc.iso"));
-    EXPECT_EQ(m_fakes.messages.shown.back(), "There is no disc in the source drive.");
+    EXPECT_EQ(m_fakes.messages.shown.back(), "There is no disc in the source drive.\rE: ALPHA WRITER");
     EXPECT_EQ(Last(Calls(), "CreateImage"), "");
     EXPECT_FALSE(m_main->Run().running);
 

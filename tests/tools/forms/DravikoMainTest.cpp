@@ -215,7 +215,10 @@ TEST_F(DravikoMainTest, CommandLineRunWhoseSheetTheEngineRefusesEndsAndCloses)
     EXPECT_EQ(m_main->ExitCode(), 1);
     EXPECT_EQ(m_view.closed, 1) << m_view.panel.log.PlainText();
     EXPECT_EQ(m_dialogs.prepared, 0);
-    EXPECT_NE(m_view.panel.log.PlainText().find("Prepare process failed (18 "), std::string::npos)
+    // The failure names the image and the engine's words for its code.
+    EXPECT_NE(m_view.panel.log.PlainText().find("Prepare process failed " + m_dir.File("disc.cue") +
+                                                ": text of 18 (error 18)"),
+              std::string::npos)
         << m_view.panel.log.PlainText();
 }
 

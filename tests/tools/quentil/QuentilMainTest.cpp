@@ -294,7 +294,7 @@ TEST_F(QuentilMainTest, AFailedBuildRemovesWhatItWroteAndFailsTheRun)
     Deliver("BurnDone", u"Write error");
     m_fakes.timers.Fire(100);
     EXPECT_FALSE(fs::exists(Image()));
-    EXPECT_TRUE(Logged("Build process failed (Write error)"));
+    EXPECT_TRUE(Logged("Build process failed " + Image() + ": Write error"));
     EXPECT_TRUE(Logged("Image file size: 0 MB"));
     EXPECT_EQ(m_view.panel.action, "Process failed");
     EXPECT_EQ(m_view.beeps, std::vector<bool>{true});
@@ -309,7 +309,7 @@ TEST_F(QuentilMainTest, PrepareFailuresEndTheRunWithTheirExplanation)
         const char* detail;
     };
     for (const Case c : {Case{145, "Prepare process failed (There is not enough space on the disc)"},
-                         Case{175, "Prepare process failed (ISO file system cannot handle any file"}}) {
+                         Case{172, "Prepare process failed (text of 172. ISO file system cannot handle any file"}}) {
         SCOPED_TRACE(c.code);
         SetResult("Prepare", c.code);
         m_dialogs.prepare = [this] { m_sdk->Prepare(); };

@@ -205,8 +205,12 @@ TEST_F(SelvaroMainTest, TracksTheEngineRefusesAtTheBurnFailTheRun)
     // The files went between adding and burning.
     SetResult("AddFile", 18);
     m_selvaro->BurnClicked();
-    EXPECT_NE(LogText().find("Unable to add track #1 (Error 18)"), std::string::npos) << LogText();
-    EXPECT_NE(LogText().find("Unable to add track #2 (Error 18)"), std::string::npos) << LogText();
+    EXPECT_NE(LogText().find("Unable to add track #1 " + m_dir.File("a.wav") + ": text of 18 (error 18)"),
+              std::string::npos)
+        << LogText();
+    EXPECT_NE(LogText().find("Unable to add track #2 " + m_dir.File("b.flac") + ": text of 18 (error 18)"),
+              std::string::npos)
+        << LogText();
     m_sdk->Events().OnBurnDone.Get()(*m_sdk, u"");
     m_fakes.timers.Fire(100);
     EXPECT_EQ(m_selvaro->ExitCode(), 1) << "a disc without its tracks is no success";
@@ -260,7 +264,7 @@ TEST_F(SelvaroMainTest, FilesTheEngineRefusesAreListedAndTheDialogWaits)
     progress.Attach(view);
     m_fakes.timers.Fire(10);
     m_fakes.timers.FireWhileRunning(0);
-    EXPECT_EQ(view.errors, std::vector<std::string>{"(Error 7) Cannot add track " + bad});
+    EXPECT_EQ(view.errors, std::vector<std::string>{"Cannot add track " + bad + ": text of 7 (error 7)"});
     EXPECT_EQ(view.counts, "1/1") << "only the audio file is tried";
     EXPECT_EQ(CallsNamed("ClearAll").size(), 3u) << "the project is emptied after every entry";
     EXPECT_FALSE(progress.CloseQuery());

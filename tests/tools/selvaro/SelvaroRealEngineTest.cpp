@@ -111,8 +111,9 @@ TEST(SelvaroRealEngine, FilesGoneOrCutShortAfterAddingAreNamedAndLeftOff)
         dispatcher->PumpUntil([&main] { return !main.Run().burning; });
         fakes.timers.Fire(100);
         const std::string log = view.panel.log.PlainText();
-        EXPECT_NE(log.find("Unable to add track #2 (Error "), std::string::npos) << log;
-        EXPECT_NE(log.find(dir.File("gone.wav")), std::string::npos) << log;
+        // The engine's words for the missing file, not a bare number.
+        EXPECT_NE(log.find("Unable to add track #2 " + dir.File("gone.wav") + ": "), std::string::npos) << log;
+        EXPECT_EQ(log.find("#2 " + dir.File("gone.wav") + ": (error"), std::string::npos) << log;
         EXPECT_NE(log.find("Unable to add track #3 (shorter than when it was added) " + dir.File("cut.flac")),
                   std::string::npos)
             << log;

@@ -11,6 +11,7 @@
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/DiscForms.h"
 #include "tools/framework/forms/DiscSizes.h"
+#include "tools/framework/forms/EngineFailure.h"
 #include "tools/framework/forms/HundredPercentCaption.h"
 #include "tools/framework/forms/MediumKinds.h"
 
@@ -334,7 +335,7 @@ void Tfrm_Main::StartBurn()
     // The prepare dialog counts the engine's layout failure as one of its
     // errors too; a compilation too big for the disc, or a file too big for
     // ISO 9660, still gets its explanation.
-    const bool explained = sdk.LastError() == 145 || sdk.LastError() == 175;
+    const bool explained = PrepareFailureExplained(sdk.LastError());
     if (errors >= 1 && !explained) {
         m_panel.StopTimers();
         m_panel.TimedLine(failed, LogColor::Red);

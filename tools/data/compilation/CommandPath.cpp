@@ -40,4 +40,17 @@ CommandPathKind ClassifyCommandPath(const std::string& path)
     return CommandPathKind::File;
 }
 
+bool CommandPathMissing(const std::string& path)
+{
+    struct stat info {};
+    switch (ClassifyCommandPath(path)) {
+    case CommandPathKind::TempList: return false;
+    case CommandPathKind::FolderContents: {
+        std::string folder = path.substr(0, path.size() - 1);
+        return !IsFolder(folder.empty() ? "." : folder);
+    }
+    default: return stat(path.c_str(), &info) != 0;
+    }
+}
+
 } // namespace Quorvex

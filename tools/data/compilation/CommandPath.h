@@ -15,5 +15,9 @@ enum class CommandPathKind : unsigned char {
 };
 
 CommandPathKind ClassifyCommandPath(const std::string& path);
+// True when what the path names is not there: the folder of "folder/*", or
+// the folder or file itself (the settings folder's path list is checked
+// where it is read).
+bool CommandPathMissing(const std::string& path);
 
 } // namespace Quorvex

@@ -15,6 +15,7 @@
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/DiscForms.h"
 #include "tools/framework/forms/DiscSizes.h"
+#include "tools/framework/forms/EngineFailure.h"
 #include "tools/framework/forms/MediumKinds.h"
 #include "tools/framework/forms/ReadBackVerifier.h"
 #include "tools/framework/forms/RunEvents.h"
@@ -173,6 +174,14 @@ void DataToolMain::StartUp()
     CommandLineDiscRead(fileSystem);
     std::vector<std::string> dropped;
     const std::string& path = m_arguments.path;
+    if (CommandPathMissing(path)) {
+        Services().messages.Show(T("v19.0", "PathError", "The path does not exist.") + "\r\r" + path,
+                                 MessageKind::Error, MessageButtons::Ok);
+        SetExitCode(1);
+        if (m_arguments.ExitAfterBurn() && m_dataView)
+            m_dataView->Close();
+        return;
+    }
     switch (ClassifyCommandPath(path)) {
     case CommandPathKind::FolderContents: dropped = FolderEntries(path); break;
     case CommandPathKind::TempList: dropped = LoadTempList(SettingsFolder()); break;
@@ -238,6 +247,7 @@ void DataToolMain::InsertDisc(const char* messageKey, const char* message, const
     {
         // Gone before the next disc starts, so nothing of it acts during that disc.
         Tfrm_Insert insert(*this);
+        insert.SetNextDisc(m_copy > 0);
         insert.SetMessage(T("Messages", messageKey, message));
         insert.SetMedia(T("v5.2", mediaKey, media) + "\r\r" + required);
         m_forms.Run(insert);
@@ -297,17 +307,8 @@ PrepareSettings DataToolMain::PrepareSettingsFor(int fileSystem)
 
 void DataToolMain::PrepareFailedLine()
 {
-    TQuorvexSDK& sdk = Burner();
     m_panel.StopTimers();
-    std::string detail;
-    if (sdk.LastError() == 175)
-        detail = T("v17.7", "BigSize",
-                   "ISO file system cannot handle any file with size more than 2GB. Switch to UDF only (without "
-                   "ISO9660).");
-    else if (sdk.LastError() == 145)
-        detail = T("Messages", "NotEnough", "There is not enough space on the disc");
-    else
-        detail = std::to_string(sdk.LastError()) + " " + Utf16ToUtf8(sdk.LastErrorText());
+    const std::string detail = PrepareFailureReason(Burner(), Services());
     const std::string failed = T("v3.0", "PrepareFailed", "Prepare process failed");
     m_panel.TimedLine(failed + " (" + detail + ")", LogColor::Red);
     EndRun(failed);

@@ -6,6 +6,7 @@
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/SettingsFile.h"
 #include "tools/framework/TextConvert.h"
+#include "tools/framework/forms/EngineFailure.h"
 #include "tools/framework/forms/ItemDialogs.h"
 
 namespace Quorvex {
@@ -197,8 +198,8 @@ void Tfrm_Prepare::RunPrepare()
                 m_span->prepareFailed = true;
             } else {
                 ++m_errors;
-                Log("(Error " + std::to_string(code) + ") " +
-                        m_main.Services().Translate("v3.0", "PrepareFailed", "Prepare process failed"),
+                Log(EngineFailureText(m_main.Burner(),
+                                      m_main.Services().Translate("v3.0", "PrepareFailed", "Prepare process failed")),
                     LogColor::Red);
             }
         }
@@ -298,8 +299,8 @@ void Tfrm_Prepare::AddFile(const CompilationElement& file, const std::u16string&
             code = kErrSdkNotInitialized;
         }
         if (code != 0) {
-            Fail("(Error " + std::to_string(code) + ") " + m_cannotFile + " " +
-                 (source.empty() ? file.Attribute(CompilationXml::kName) : source));
+            Fail(EngineFailureText(m_cannotFile, source.empty() ? file.Attribute(CompilationXml::kName) : source, code,
+                                   Utf16ToUtf8(burner.LastErrorText())));
             if (code == 9)
                 Log(Utf16ToUtf8(destination), LogColor::Red);
             return;
@@ -331,7 +332,8 @@ void Tfrm_Prepare::AddFolder(const CompilationElement& folder, const std::u16str
             code = kErrSdkNotInitialized;
         }
         if (code != 0)
-            Fail("(Error " + std::to_string(code) + ") " + m_cannotFolder + " " + Utf16ToUtf8(discName));
+            Fail(EngineFailureText(m_cannotFolder, Utf16ToUtf8(discName), code,
+                                   Utf16ToUtf8(m_main.Burner().LastErrorText())));
         else
             ApplySettings(folder, path, true);
     }

@@ -402,10 +402,12 @@ std::string Tfrm_PellovaMain::RequiredText(const std::string& medium)
 }
 
 // The wait-for-disc form on the destination; true when the user answered OK.
-bool Tfrm_PellovaMain::WaitForDisc(const char* messageKey, const char* message)
+// The blank disc after the source was read into an image is the run's next.
+bool Tfrm_PellovaMain::WaitForDisc(const char* messageKey, const char* message, bool nextDisc)
 {
     Tfrm_Insert insert(*this);
     insert.SetDrive(m_destination);
+    insert.SetNextDisc(nextDisc);
     insert.SetMessage(T("Messages", messageKey, message));
     insert.SetMedia(T("v5.2", "InsertEmpty", "Please insert an empty disc to continue.") + "\r\r" + m_required);
     m_forms.Run(insert);
@@ -630,7 +632,7 @@ void Tfrm_PellovaMain::BurnCopy()
         ReadDisc();
         SetModalOK(false);
         if (NoDisc()) {
-            if (!WaitForDisc("NoDisc", "There is no disc in the drive."))
+            if (!WaitForDisc("NoDisc", "There is no disc in the drive.", true))
                 return CancelBurn();
             continue;
         }
@@ -659,7 +661,7 @@ void Tfrm_PellovaMain::BurnCopy()
             ReadDisc();
             break;
         }
-        if (!WaitForDisc("NotEmpty", "The disc is not empty."))
+        if (!WaitForDisc("NotEmpty", "The disc is not empty.", true))
             return CancelBurn();
     }
     StartBurn();

@@ -124,7 +124,7 @@ private:
     bool SameDrive() const { return SelectedDrive() == m_destination; }
     std::string DriveItem(int index) const;
     std::string RequiredText(const std::string& medium);
-    bool WaitForDisc(const char* messageKey, const char* message);
+    bool WaitForDisc(const char* messageKey, const char* message, bool nextDisc = false);
     void StartLines();
     // A quick erase of the selected drive with its form; the erase error.
     std::string RunErase();

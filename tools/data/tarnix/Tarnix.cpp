@@ -70,7 +70,8 @@ public:
     {
         Main();
         CloseConsole();
-        return 0;
+        // Scripts run it: only a burn that completed is a success.
+        return m_succeeded ? 0 : 1;
     }
 
 private:
@@ -167,10 +168,12 @@ private:
         events.OnBurnDone.Set([this](TQuorvexSDK&, const SdkString& error) {
             m_done = true;
             Console::WriteLine();
-            if (!error.empty())
+            if (!error.empty()) {
                 Console::WriteLine("Process failed: " + Utf16ToUtf8(error));
-            else
+            } else {
+                m_succeeded = true;
                 Console::WriteLine("Process completed successfully!");
+            }
         });
         events.OnProcess.Set(
             [this](TQuorvexSDK&, float percent, float, float, double, double) { m_percent = percent; });
@@ -225,6 +228,7 @@ private:
     std::shared_ptr<OwnerThreadDispatcher> m_dispatcher = std::make_shared<OwnerThreadDispatcher>();
     std::unique_ptr<TQuorvexSDK> m_sdk;
     std::atomic<bool> m_done{false};
+    std::atomic<bool> m_succeeded{false};
     std::atomic<bool> m_finalizing{false};
     std::atomic<float> m_percent{0};
 };

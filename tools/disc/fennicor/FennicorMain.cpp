@@ -270,6 +270,12 @@ void TFennicorMain::InitializeDrives()
         if (m_view)
             m_view->SetImagePath(m_arguments.image);
         CopyClicked();
+        // A run refused before it started has nothing left to wait for.
+        if (!m_run.running) {
+            SetExitCode(1);
+            if (ExitAfterRun(m_arguments.exit) && m_view)
+                m_view->Close();
+        }
     }
 }
 
@@ -387,7 +393,9 @@ void TFennicorMain::CopyClicked()
     read.SoftwareRetryCount = m_options.softwareRetry + 1;
     sdk.SetReadErrorCorrectionParams(read);
     if (NoDisc()) {
-        Warn(T("Messages2", "NoDiscSource", "There is no disc in the source drive."));
+        const int drive = SelectedDrive();
+        Warn(T("Messages2", "NoDiscSource", "There is no disc in the source drive.") +
+             (drive >= 0 ? "\r" + DriveItems()[static_cast<std::size_t>(drive)] : std::string()));
         return;
     }
     if (!FitsOnTarget(path))

@@ -128,6 +128,19 @@ void Tfrm_Insert::Shown()
 void Tfrm_Insert::OpenTray()
 {
     m_timer->Stop();
+    FormServices& services = m_main.Services();
+    const bool unattended = services.messages.Unattended();
+    if (unattended && !m_nextDisc) {
+        // Nobody will change the disc the run started with: it ends with
+        // what the form says, the disc left in the drive.
+        const char letter = m_main.DriveLetter(Drive());
+        services.messages.Show(m_message + "\r" + m_media + "\r" +
+                                   services.Translate("Captions", "Insert", "Waiting for disc") + " [" +
+                                   std::string(letter ? 1 : 0, letter) + ":]",
+                               MessageKind::Error, MessageButtons::Ok);
+        CancelClicked();
+        return;
+    }
     const std::int32_t device = Drive() + 1;
     TQuorvexSDK& sdk = m_main.Burner();
     try {
@@ -137,6 +150,37 @@ void Tfrm_Insert::OpenTray()
         // No tray to open: the user can still answer.
     }
     m_view->SetCancelEnabled(true);
+    if (unattended) {
+        m_pollTimer = services.timers.Create(1000, false, [this] { PollMedium(); });
+        m_pollTimer->Start();
+    }
+}
+
+bool Tfrm_Insert::MediumLoaded()
+{
+    TQuorvexSDK& sdk = m_main.Burner();
+    try {
+        // 0 asks the burn device, as the disc reading does.
+        return sdk.GetMediumInformation(m_drive >= 0 ? m_drive + 1 : 0) &&
+               sdk.MediumInformation().MediumTypeCode != mtcUnknown;
+    } catch (const EQuorvexSDK&) {
+        return false;
+    }
+}
+
+// The open tray holds no medium; a disc put in and the tray closed
+// continues as OK would, and the tool checks the disc.
+void Tfrm_Insert::PollMedium()
+{
+    if (m_poll)
+        return;
+    auto loaded = std::make_shared<bool>(false);
+    m_poll = m_main.Services().workers.Start([this, loaded] { *loaded = MediumLoaded(); },
+                                             [this, loaded] {
+                                                 m_poll.reset();
+                                                 if (*loaded)
+                                                     OkClicked();
+                                             });
 }
 
 void Tfrm_Insert::OkClicked()
@@ -144,6 +188,8 @@ void Tfrm_Insert::OkClicked()
     // Answered before the tray opened: it stays shut on the disc just put in.
     if (m_timer)
         m_timer->Stop();
+    if (m_pollTimer)
+        m_pollTimer->Stop();
     m_main.SetModalOK(true);
     m_view->Close();
 }
@@ -152,6 +198,8 @@ void Tfrm_Insert::CancelClicked()
 {
     if (m_timer)
         m_timer->Stop();
+    if (m_pollTimer)
+        m_pollTimer->Stop();
     m_main.SetModalOK(false);
     m_view->Close();
 }

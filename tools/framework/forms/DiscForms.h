@@ -57,7 +57,9 @@ public:
 
 // Opens the tray of a drive (the selected one unless the creator names
 // another) and waits for OK or Cancel; the answer goes to the main form's
-// ModalOK.
+// ModalOK. In a run nobody answers, the next disc of a run is awaited by
+// the drive's medium change; a disc missing or unfit at the run's start
+// ends the run with the form's message.
 class Tfrm_Insert {
 public:
     explicit Tfrm_Insert(TMainFormContract& main);
@@ -68,6 +70,8 @@ public:
     // The drive list index to wait on, for a tool whose target is not the
     // selected drive.
     void SetDrive(int index) { m_drive = index; }
+    // The prompt between the discs (or copies) of one run.
+    void SetNextDisc(bool next) { m_nextDisc = next; }
 
     void Attach(IInsertView& view);
     void Shown();
@@ -77,12 +81,19 @@ public:
 private:
     void OpenTray();
     int Drive() const;
+    // True when the drive reports a medium (never while its tray is open).
+    bool MediumLoaded();
+    void PollMedium();
 
     TMainFormContract& m_main;
     IInsertView* m_view = nullptr;
     std::string m_message, m_media;
     int m_drive = -1;
+    bool m_nextDisc = false;
     std::unique_ptr<ITimer> m_timer;
+    // The unattended wait for a medium.
+    std::unique_ptr<ITimer> m_pollTimer;
+    std::unique_ptr<IWorker> m_poll;
 };
 
 // Erases (quick) or formats (full) the medium and counts the time; the

@@ -28,6 +28,9 @@ public:
     virtual ~IMessageBoxes() = default;
     // Lines of the text are separated by '\r' alone, paragraphs by two.
     virtual MessageAnswer Show(const std::string& text, MessageKind kind, MessageButtons buttons) = 0;
+    // True in a run nobody can answer: a form that waits for a person
+    // waits for the thing itself or ends the run.
+    virtual bool Unattended() const { return false; }
 };
 
 class ITimer {

@@ -196,7 +196,9 @@ bool RunPanel::EndOfCopy(bool failed)
         ILogView& out = m_view->Log();
         AppendToLog(out, "", LogColor::Default);
         AppendToLog(out, T("Strings", "TotalTime", "Total time:") + " " + ClockText(m_elapsed), LogColor::Blue);
-        AppendToLog(out, T("Strings", "AvSpeed", "Average write speed:") + " " + m_averageSpeed, LogColor::Blue);
+        // A run that wrote nothing has no speed to tell.
+        if (m_written > 0)
+            AppendToLog(out, T("Strings", "AvSpeed", "Average write speed:") + " " + m_averageSpeed, LogColor::Blue);
         if (m_layout.blankAfterSummary)
             AppendToLog(out, "", LogColor::Default);
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/framework/forms/EngineFailure.h"
 #include "tools/framework/forms/RunTexts.h"
 #include "tools/framework/CommandLine.h"
 #include "tools/framework/ProductInfo.h"
@@ -249,6 +250,15 @@ void TDravikoMain::StartUp()
         if (m_view)
             m_view->SetDriveItems(DriveItems(), chosen);
         DriveChanged(chosen);
+    }
+    if (!RegularFileExists(m_arguments.path)) {
+        // Nothing to burn: asking for another image would wait on a script.
+        Services().messages.Show(T("Messages2", "NoImage", "The disc image is not found.") + "\r\r" + m_arguments.path,
+                                 MessageKind::Error, MessageButtons::Ok);
+        SetExitCode(1);
+        if (m_arguments.ExitAfterRun() && m_view)
+            m_view->Close();
+        return;
     }
     SelectImage(m_arguments.path);
     if (m_arguments.BurnAtOnce()) {
@@ -561,7 +571,7 @@ void TDravikoMain::PrepareFailed(const std::string& detail)
     m_run.failed = true;
     m_panel.StopTimers();
     const std::string failed = T("v3.0", "PrepareFailed", "Prepare process failed");
-    m_panel.TimedLine(failed + " (" + detail + ")", LogColor::Red);
+    m_panel.TimedLine(EngineFailureText(failed, m_imagePath, 0, {}, detail), LogColor::Red);
     if (m_view)
         m_panel.View()->SetAction(failed);
 }
@@ -571,7 +581,7 @@ std::string TDravikoMain::EngineFailureDetail()
     TQuorvexSDK& sdk = Burner();
     if (sdk.LastError() == kTooMuchData)
         return T("Messages", "NotEnough", "There is not enough space on the disc");
-    return std::to_string(sdk.LastError()) + " " + Utf16ToUtf8(sdk.LastErrorText());
+    return EngineFailureText(sdk, {});
 }
 
 void TDravikoMain::CueRoad()
@@ -687,7 +697,9 @@ void TDravikoMain::BurnDone(const std::string& error)
         m_copy = m_copies;
         m_run.failed = true;
         m_taskbar->SetStyle(tbpsError);
-        m_panel.TimedLine(T("Messages", "BurnFailed", "Burn process failed") + " (" + error + ")", LogColor::Red);
+        m_panel.TimedLine(
+            EngineFailureText(T("Messages", "BurnFailed", "Burn process failed"), m_imagePath, 0, {}, error),
+            LogColor::Red);
         if (m_view)
             m_panel.View()->SetAction(T("Messages", "Failed", "Process failed"));
     } else {

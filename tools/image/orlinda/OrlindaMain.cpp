@@ -1,5 +1,7 @@
 #include "tools/image/orlinda/OrlindaMain.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -615,13 +617,27 @@ void Tfrm_OrlindaMain::ProcessCommandLine()
     // path: a relative folder becomes the current folder's.
     const std::string folder = line["folder"].empty() ? std::string() : fs::absolute(line["folder"]).string();
     const bool exit = ExitAfterRun(line["exit"]);
-    if (image.empty() || !IsFile(image))
+    if (image.empty())
         return;
-    OpenImage(image, [this, folder, exit] {
+    // A run that cannot do its job says so and ends; it never opens nothing
+    // silently.
+    const auto fail = [this, exit](const std::string& text) {
+        Services().messages.Show(text, MessageKind::Error, MessageButtons::Ok);
+        SetExitCode(1);
+        if (exit && m_view)
+            m_view->Close();
+    };
+    if (!IsFile(image))
+        return fail(T("Captions4", "ImageNotFound", "The image file is not found.") + "\r" + image);
+    OpenImage(image, [this, folder, exit, fail] {
         if (folder.empty())
             return;
         std::error_code error;
         fs::create_directories(folder, error);
+        if (!error && access(folder.c_str(), W_OK) != 0)
+            error = std::error_code(errno, std::generic_category());
+        if (error)
+            return fail("Cannot write to the folder \"" + folder + "\". " + error.message());
         if (m_browser.list.Entries().empty()) {
             SetExitCode(1);
         } else {

@@ -18,6 +18,7 @@
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/DiscSizes.h"
+#include "tools/framework/forms/EngineFailure.h"
 #include "tools/framework/forms/HundredPercentCaption.h"
 #include "tools/framework/forms/RunEvents.h"
 #include "tools/framework/forms/RunTexts.h"
@@ -265,6 +266,14 @@ void Tfrm_Main::StartUp()
     ApplySettings();
     std::vector<std::string> dropped;
     const std::string& path = m_arguments.path;
+    if (CommandPathMissing(path)) {
+        Services().messages.Show(T("v19.0", "PathError", "The path does not exist.") + "\r\r" + path,
+                                 MessageKind::Error, MessageButtons::Ok);
+        SetExitCode(1);
+        if (m_arguments.ExitAfterBuild() && m_view)
+            m_view->Close();
+        return;
+    }
     switch (ClassifyCommandPath(path)) {
     case CommandPathKind::FolderContents: dropped = FolderEntries(path); break;
     case CommandPathKind::TempList: dropped = LoadTempList(Places().SettingsFolder()); break;
@@ -467,7 +476,7 @@ void Tfrm_Main::StartBurn()
     // The prepare dialog counts the engine's layout failure as one of its
     // errors too; too much data or a file too big for ISO 9660 still gets
     // its explanation.
-    const bool explained = sdk.LastError() == 145 || sdk.LastError() == 175;
+    const bool explained = PrepareFailureExplained(sdk.LastError());
     if (errors > 0 && !explained) {
         m_panel.StopTimers();
         m_panel.TimedLine(failed, LogColor::Red);
@@ -475,15 +484,7 @@ void Tfrm_Main::StartBurn()
     }
     if (sdk.LastError() != 0) {
         m_panel.StopTimers();
-        std::string detail;
-        if (sdk.LastError() == 175)
-            detail = T("v17.7", "BigSize",
-                       "ISO file system cannot handle any file with size more than 2GB. Switch to UDF only (without "
-                       "ISO9660).");
-        else if (sdk.LastError() == 145)
-            detail = T("Messages", "NotEnough", "There is not enough space on the disc");
-        else
-            detail = std::to_string(sdk.LastError()) + " " + Utf16ToUtf8(sdk.LastErrorText());
+        const std::string detail = PrepareFailureReason(sdk, Services());
         m_panel.TimedLine(failed + " (" + detail + ")", LogColor::Red);
         return EndRun(failed);
     }
@@ -525,7 +526,9 @@ void Tfrm_Main::BurnDone(const std::string& error)
         std::error_code ignored;
         std::filesystem::remove(m_run.imageFile, ignored);
         m_taskbar->SetStyle(tbpsError);
-        m_panel.TimedLine(T("v3.0", "WriteFailed", "Build process failed") + " (" + error + ")", LogColor::Red);
+        m_panel.TimedLine(
+            EngineFailureText(T("v3.0", "WriteFailed", "Build process failed"), m_run.imageFile, 0, {}, error),
+            LogColor::Red);
         if (m_view) {
             m_panel.View()->SetAction(T("Messages", "Failed", "Process failed"));
             m_view->Beep(true);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "tools/framework/forms/EngineFailure.h"
 #include "tools/framework/CommandLine.h"
 #include "tools/framework/ProductInfo.h"
 #include "tools/framework/QuorvexSDK.h"
@@ -287,7 +288,16 @@ void Tfrm_Main::StartUp()
     UpdateDiscGauge();
     for (const char16_t* plugin : kPlugins)
         Burner().LoadBassPlugin(plugin);
-    if (!m_arguments.playlist.empty() && IsFile(m_arguments.playlist)) {
+    if (!m_arguments.playlist.empty() && !IsFile(m_arguments.playlist)) {
+        // A burn of a list that is not there would end on an empty list.
+        Services().messages.Show(T("v19.0", "PathError", "The path does not exist.") + "\r\r" + m_arguments.playlist,
+                                 MessageKind::Error, MessageButtons::Ok);
+        SetExitCode(1);
+        if (ExitAfterRun(m_arguments.exit) && m_view)
+            m_view->Close();
+        return;
+    }
+    if (!m_arguments.playlist.empty()) {
         EmptyList();
         // A CUE sheet read as lines of paths would name no file at all.
         const std::string path = AbsolutePath(m_arguments.playlist);
@@ -864,8 +874,7 @@ void Tfrm_Main::BuildProject()
         }
         if (!sdk.AddFile(Utf8ToUtf16(row.burnPath), u"\\", u"", false, spDontSavePath)) {
             ++m_run.refusedTracks;
-            m_panel.TimedLine(refused + " (Error " + std::to_string(sdk.LastError()) + ") " + row.burnPath,
-                              LogColor::Red);
+            m_panel.TimedLine(EngineFailureText(sdk, refused, row.burnPath), LogColor::Red);
             continue;
         }
         // The engine names the n-th track of the project "\NN".

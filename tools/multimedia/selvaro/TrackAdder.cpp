@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "tools/framework/forms/EngineFailure.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/RunTexts.h"
@@ -128,8 +129,8 @@ void Tfrm_Progress::AddOne(const std::string& given, std::size_t entry)
             seconds = m_sdk.GetPlayTime(Utf8ToUtf16(path));
         m_engineTime += std::chrono::steady_clock::now() - engineStart;
         if (!taken) {
-            const std::string line =
-                "(Error " + std::to_string(code) + ") " + T("Strings", "Cannot", "Cannot add track") + " " + path;
+            const std::string line = EngineFailureText(T("Strings", "Cannot", "Cannot add track"), path, code,
+                                                       Utf16ToUtf8(m_sdk.LastErrorText()));
             m_errors.push_back(line);
             if (m_view)
                 m_view->AddError(line);

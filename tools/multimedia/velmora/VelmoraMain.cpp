@@ -234,10 +234,42 @@ void Tfrm_Main::StartUp()
         BurnClicked();
 }
 
+bool Tfrm_Main::BurnsVideoTsFolder() const
+{
+    return m_type == kVideoDvd && !m_video.convertDvd && m_arguments.ExitAfterBurn();
+}
+
+// The folder itself, its VIDEO_TS, or the VIDEO_TS among a folder's contents.
+bool Tfrm_Main::IsVideoTsPath(const std::string& path)
+{
+    TQuorvexSDK& sdk = Burner();
+    const auto valid = [&sdk](const std::string& folder) { return sdk.IsValidVideoTSFolder(Utf8ToUtf16(folder)); };
+    switch (ClassifyCommandPath(path)) {
+    case CommandPathKind::Folder: return valid(path) || valid(path + "/VIDEO_TS");
+    case CommandPathKind::FolderContents: return valid(path.substr(0, path.size() - 1) + "VIDEO_TS");
+    default: return false;
+    }
+}
+
 void Tfrm_Main::AddCommandLinePath()
 {
     const std::string& path = m_arguments.path;
     std::vector<std::string> dropped;
+    std::string refused;
+    if (CommandPathMissing(path))
+        refused = T("v19.0", "PathError", "The path does not exist.") + "\r\r" + path;
+    else if (BurnsVideoTsFolder() && !IsVideoTsPath(path))
+        refused = "Not a video DVD folder (VIDEO_TS with its IFO, BUP and VOB files):\r\r" + path;
+    if (!refused.empty()) {
+        // A burn of what is not there, or of a file as a video DVD, would
+        // write a disc that does not play.
+        Services().messages.Show(refused, MessageKind::Error, MessageButtons::Ok);
+        SetExitCode(1);
+        m_arguments.burn.clear();
+        if (m_arguments.ExitAfterBurn() && m_view)
+            m_view->Close();
+        return;
+    }
     if (RulesFor(m_type).playlistDrop && IsPlaylistFile(path)) {
         dropped = ReadPlaylistEntries(path);
     } else {

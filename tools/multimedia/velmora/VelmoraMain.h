@@ -140,6 +140,9 @@ private:
     bool DroppedPlaylist(const std::vector<std::string>& paths);
     void LoadPlayList(const std::string& path);
     void AddCommandLinePath();
+    // A run that closes by itself burns the command line's folder as it is.
+    bool BurnsVideoTsFolder() const;
+    bool IsVideoTsPath(const std::string& path);
     std::string ConversionFolder();
     void SetCaption(const std::string& text);
 

@@ -14,6 +14,7 @@
 #include "tools/framework/qt/QtEventDispatcher.h"
 #include "tools/framework/qt/forms/QtFormRunner.h"
 #include "tools/framework/qt/forms/QtFormServices.h"
+#include "tools/framework/qt/forms/QtUnattendedRun.h"
 
 using namespace Quorvex;
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     TQuorvexSDK sdk(dispatcher);
     sdk.SetBurningDevicesOnly(true);
     FormServices services = set.Services(ProgramTexts());
+    QtUnattendedRun unattended(set, words);
     QtFormRunner forms;
     QtBraskoDialogs dialogs;
     QtSessionDialogRunner sessionDialogs;
@@ -46,6 +48,7 @@ int main(int argc, char** argv)
         set.SetMainWindow(&window);
         forms = QtFormRunner(&window);
         sessionDialogs = QtSessionDialogRunner(&window);
+        unattended.Watch(window);
         window.show();
         result = QApplication::exec();
         if (result == 0)
@@ -54,5 +57,5 @@ int main(int argc, char** argv)
     if (sdk.Active())
         sdk.SetActive(false);
     dispatcher->Close();
-    return result;
+    return unattended.ExitCode(result);
 }

@@ -11,6 +11,7 @@
 #include "tools/framework/qt/QtEventDispatcher.h"
 #include "tools/framework/qt/forms/QtFormRunner.h"
 #include "tools/framework/qt/forms/QtFormServices.h"
+#include "tools/framework/qt/forms/QtUnattendedRun.h"
 
 using namespace Quorvex;
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     auto dispatcher = std::make_shared<QtEventDispatcher>(set.handOff);
     TQuorvexSDK sdk(dispatcher);
     FormServices services = set.Services(ProgramTexts());
+    QtUnattendedRun unattended(set, {});
     QtFormRunner forms;
     QtPellovaDialogs dialogs;
     int result = 0;
@@ -36,6 +38,7 @@ int main(int argc, char** argv)
         dialogs.SetParent(&window);
         set.SetMainWindow(&window);
         forms = QtFormRunner(&window);
+        unattended.Watch(window);
         window.show();
         result = QApplication::exec();
         if (result == 0)
@@ -44,5 +47,5 @@ int main(int argc, char** argv)
     if (sdk.Active())
         sdk.SetActive(false);
     dispatcher->Close();
-    return result;
+    return unattended.ExitCode(result);
 }

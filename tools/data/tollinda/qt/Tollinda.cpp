@@ -13,6 +13,7 @@
 #include "tools/framework/qt/QtEventDispatcher.h"
 #include "tools/framework/qt/forms/QtFormRunner.h"
 #include "tools/framework/qt/forms/QtFormServices.h"
+#include "tools/framework/qt/forms/QtUnattendedRun.h"
 
 using namespace Quorvex;
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     TQuorvexSDK sdk(dispatcher);
     sdk.SetBurningDevicesOnly(true);
     FormServices services = set.Services(ProgramTexts());
+    QtUnattendedRun unattended(set, words);
     QtFormRunner forms;
     QtTollindaDialogs dialogs;
     int result = 0;
@@ -42,6 +44,7 @@ int main(int argc, char** argv)
         dialogs.SetParent(&window);
         set.SetMainWindow(&window);
         forms = QtFormRunner(&window);
+        unattended.Watch(window);
         window.show();
         result = QApplication::exec();
         if (result == 0)
@@ -50,5 +53,5 @@ int main(int argc, char** argv)
     if (sdk.Active())
         sdk.SetActive(false);
     dispatcher->Close();
-    return result;
+    return unattended.ExitCode(result);
 }

@@ -15,5 +15,5 @@ int main(int argc, char** argv)
     presenter.SetDesktop(CreateLauncherEntry("Halvetra"), CreateLogindKeepAwake("Halvetra", "Extracting files"));
     QtHalvetraWindow window(presenter);
     dialogs.SetParent(&window);
-    return program.Run(window);
+    return program.ExitCode(program.Run(window), 0);
 }

@@ -10,5 +10,5 @@ int main(int argc, char** argv)
     TLorvicoMain presenter(program.sdk, program.services, program.forms, program.set.clipboard, program.programFolder);
     presenter.SetProgramStarter(QtToolProgram::StartProgram);
     QtLorvicoWindow window(presenter);
-    return program.Run(window);
+    return program.ExitCode(program.Run(window), 0);
 }

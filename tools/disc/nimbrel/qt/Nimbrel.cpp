@@ -14,5 +14,5 @@ int main(int argc, char** argv)
     presenter.SetTaskbar(CreateLauncherEntry("Nimbrel"));
     QtNimbrelWindow window(presenter);
     nimbrelForms.SetParent(&window);
-    return program.Run(window);
+    return program.ExitCode(program.Run(window), 0);
 }

@@ -12,5 +12,5 @@ int main(int argc, char** argv)
     presenter.SetProgramStarter(QtToolProgram::StartProgram);
     presenter.SetKeepAwake(CreateLogindKeepAwake("Ustavel", "Erasing a disc"));
     QtUstavelWindow window(presenter);
-    return program.Run(window);
+    return program.ExitCode(program.Run(window), 0);
 }

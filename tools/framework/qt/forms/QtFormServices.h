@@ -12,6 +12,7 @@
 
 #include "tools/framework/forms/FormServices.h"
 #include "tools/framework/forms/SystemServices.h"
+#include "tools/framework/forms/UnattendedRun.h"
 #include "tools/framework/qt/QtHandOff.h"
 
 namespace Quorvex {
@@ -85,7 +86,11 @@ public:
 struct QtFormServiceSet {
     std::shared_ptr<QtHandOff> handOff = std::make_shared<QtHandOff>();
     QtMessageBoxes messages;
+    // What the forms show: the boxes above, or answers without waiting
+    // while an unattended run is set.
+    UnattendedMessageBoxes boxes{messages};
     QtFileDialogs files;
+    UnattendedFileDialogs dialogs{files};
     QtTimers timers;
     QtWorkers workers{handOff};
     QtSystem system;
@@ -94,7 +99,7 @@ struct QtFormServiceSet {
     // The forms' services over this set.
     FormServices Services(const TextLookup& texts, std::string settingsPath = {})
     {
-        return {messages, timers, workers, system, texts, std::move(settingsPath), &files};
+        return {boxes, timers, workers, system, texts, std::move(settingsPath), &dialogs};
     }
     // Message boxes and file dialogs belong to the main window.
     void SetMainWindow(QWidget* window)

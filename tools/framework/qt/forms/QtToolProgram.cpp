@@ -18,6 +18,7 @@ std::string LoadedTexts(std::string programFolder)
 
 QtToolProgram::QtToolProgram(int& argc, char** argv, bool burningDevicesOnly)
     : application(argc, argv), programFolder(LoadedTexts(QCoreApplication::applicationDirPath().toStdString())),
+      unattended(set, std::vector<std::string>(argv + 1, argv + argc)),
       m_dispatcher(std::make_shared<QtEventDispatcher>(set.handOff)), sdk(m_dispatcher),
       services(set.Services(ProgramTexts()))
 {
@@ -40,6 +41,7 @@ int QtToolProgram::Run(QWidget& window)
 {
     set.SetMainWindow(&window);
     forms = QtFormRunner(&window);
+    unattended.Watch(window);
     window.show();
     return QApplication::exec();
 }

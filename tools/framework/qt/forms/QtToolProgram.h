@@ -14,6 +14,7 @@
 #include "tools/framework/qt/QtEventDispatcher.h"
 #include "tools/framework/qt/forms/QtFormRunner.h"
 #include "tools/framework/qt/forms/QtFormServices.h"
+#include "tools/framework/qt/forms/QtUnattendedRun.h"
 
 namespace Quorvex {
 
@@ -30,10 +31,13 @@ public:
     // Makes the window the owner of the message boxes and shared forms,
     // shows it and runs the event loop; the loop's exit code.
     int Run(QWidget& window);
+    // What the program ends with, from the loop's code and the tool's.
+    int ExitCode(int loopCode, int toolCode) { return unattended.ExitCode(loopCode != 0 ? loopCode : toolCode); }
 
     QApplication application;
     const std::string programFolder;
     QtFormServiceSet set;
+    QtUnattendedRun unattended;
 
 private:
     std::shared_ptr<QtEventDispatcher> m_dispatcher;

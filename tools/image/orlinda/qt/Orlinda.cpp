@@ -11,6 +11,7 @@
 #include "tools/framework/qt/QtEventDispatcher.h"
 #include "tools/framework/qt/forms/QtFormRunner.h"
 #include "tools/framework/qt/forms/QtFormServices.h"
+#include "tools/framework/qt/forms/QtUnattendedRun.h"
 #include "tools/image/orlinda/qt/QtOrlindaWindow.h"
 
 using namespace Quorvex;
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     auto dispatcher = std::make_shared<QtEventDispatcher>(set.handOff);
     TQuorvexSDK sdk(dispatcher);
     FormServices services = set.Services(ProgramTexts());
+    QtUnattendedRun unattended(set, arguments);
     QtFormRunner forms;
     QtOrlindaDialogs dialogs;
     int result = 0;
@@ -40,6 +42,7 @@ int main(int argc, char** argv)
         dialogs.SetParent(&window);
         set.SetMainWindow(&window);
         forms = QtFormRunner(&window);
+        unattended.Watch(window);
         window.show();
         result = QApplication::exec();
         if (result == 0)
@@ -48,5 +51,5 @@ int main(int argc, char** argv)
     if (sdk.Active())
         sdk.SetActive(false);
     dispatcher->Close();
-    return result;
+    return unattended.ExitCode(result);
 }

@@ -12,6 +12,7 @@
 #include "tools/framework/qt/QtEventDispatcher.h"
 #include "tools/framework/qt/forms/QtFormRunner.h"
 #include "tools/framework/qt/forms/QtFormServices.h"
+#include "tools/framework/qt/forms/QtUnattendedRun.h"
 #include "tools/image/quentil/qt/QtQuentilWindow.h"
 
 using namespace Quorvex;
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     auto dispatcher = std::make_shared<QtEventDispatcher>(set.handOff);
     TQuorvexSDK sdk(dispatcher);
     FormServices services = set.Services(ProgramTexts());
+    QtUnattendedRun unattended(set, words);
     QtFormRunner forms;
     QtCompilationDialogRunner dialogs(DataTool::Quentil);
     int result = 0;
@@ -41,6 +43,7 @@ int main(int argc, char** argv)
         dialogs.SetParent(&window);
         set.SetMainWindow(&window);
         forms = QtFormRunner(&window);
+        unattended.Watch(window);
         window.show();
         result = QApplication::exec();
         if (result == 0)
@@ -49,5 +52,5 @@ int main(int argc, char** argv)
     if (sdk.Active())
         sdk.SetActive(false);
     dispatcher->Close();
-    return result;
+    return unattended.ExitCode(result);
 }

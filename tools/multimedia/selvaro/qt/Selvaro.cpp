@@ -22,5 +22,5 @@ int main(int argc, char** argv)
     Selvaro::QtSelvaroWindow window(presenter);
     dialogs.SetParent(&window);
     const int result = program.Run(window);
-    return result != 0 ? result : presenter.ExitCode();
+    return program.ExitCode(result, presenter.ExitCode());
 }

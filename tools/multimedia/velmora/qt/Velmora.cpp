@@ -11,6 +11,7 @@
 #include "tools/framework/qt/QtEventDispatcher.h"
 #include "tools/framework/qt/forms/QtFormRunner.h"
 #include "tools/framework/qt/forms/QtFormServices.h"
+#include "tools/framework/qt/forms/QtUnattendedRun.h"
 #include "tools/multimedia/velmora/dvd/qt/QtVideoDvdDialogs.h"
 #include "tools/multimedia/velmora/qt/QtVelmoraWindow.h"
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     TQuorvexSDK sdk(dispatcher);
     sdk.SetBurningDevicesOnly(true);
     FormServices services = set.Services(ProgramTexts());
+    QtUnattendedRun unattended(set, words);
     QtFormRunner forms;
     Velmora::QtMediaDialogs dialogs;
     std::unique_ptr<Velmora::IVideoDvdDialogs> video = Velmora::MakeQtVideoDvdDialogs(nullptr, services, set.handOff);
@@ -44,6 +46,7 @@ int main(int argc, char** argv)
         dialogs.SetParent(&window);
         set.SetMainWindow(&window);
         forms = QtFormRunner(&window);
+        unattended.Watch(window);
         window.show();
         result = QApplication::exec();
         if (result == 0)
@@ -52,5 +55,5 @@ int main(int argc, char** argv)
     if (sdk.Active())
         sdk.SetActive(false);
     dispatcher->Close();
-    return result;
+    return unattended.ExitCode(result);
 }
