@@ -99,6 +99,45 @@ TEST_F(DiscFormsTest, AnAnswerBeforeTheTrayOpenedLeavesItShut)
     EXPECT_TRUE(m_main->ModalOK());
 }
 
+// Nobody answers: a disc missing when the run starts ends it with the
+// form's message; between discs the form goes on once the drive holds one.
+TEST_F(DiscFormsTest, AnUnattendedWaitEndsForTheFirstDiscAndGoesOnWhenTheNextIsIn)
+{
+    ListDrives("E: ALPHA WRITER");
+    m_fakes.messages.unattended = true;
+    {
+        Tfrm_Insert insert(*m_main);
+        insert.SetMessage("There is no disc in the drive.");
+        insert.SetMedia("Please insert a writable disc to continue.");
+        InsertView view;
+        insert.Attach(view);
+        insert.Shown();
+        m_fakes.timers.Fire(10);
+        EXPECT_EQ(view.closed, 1);
+        EXPECT_FALSE(m_main->ModalOK());
+        EXPECT_EQ(Last(Calls(), "EjectDevice"), "") << "the disc the run found stays in";
+        EXPECT_EQ(m_fakes.messages.shown,
+                  std::vector<std::string>{"There is no disc in the drive.\rPlease insert a writable disc to "
+                                           "continue.\rWaiting for disc [E:]"});
+    }
+    m_fakes.messages.shown.clear();
+    Tfrm_Insert insert(*m_main);
+    insert.SetNextDisc(true);
+    InsertView view;
+    insert.Attach(view);
+    SetDisc(Medium(u"", 0, 0, 0, 0), {}, {});
+    insert.Shown();
+    m_fakes.timers.Fire(10);
+    EXPECT_NE(Last(Calls(), "EjectDevice"), "");
+    m_fakes.timers.Fire(1000);
+    EXPECT_EQ(view.closed, 0) << "the open tray holds no disc yet";
+    SetDisc(Medium(u"CD-R", 3, 0, 1, 1), {}, {});
+    m_fakes.timers.Fire(1000);
+    EXPECT_EQ(view.closed, 1);
+    EXPECT_TRUE(m_main->ModalOK());
+    EXPECT_TRUE(m_fakes.messages.shown.empty());
+}
+
 TEST_F(DiscFormsTest, EraseCountsMinutesAndSecondsUntilTheToolClosesIt)
 {
     ListDrives("E: ALPHA WRITER");

@@ -30,8 +30,10 @@ public:
         shown.push_back(text);
         return answer;
     }
+    bool Unattended() const override { return unattended; }
     std::vector<std::string> shown;
     MessageAnswer answer = MessageAnswer::Ok;
+    bool unattended = false;
 };
 
 // File dialogs answer from a script, in order; an empty script cancels.

@@ -176,10 +176,21 @@ TEST(RunPanel, TheSummaryFollowsTheLayoutsThreshold)
         Recorder r(fakes);
         r.panel.SetLayout(c.layout);
         r.panel.SetStartSpeed("4x");
+        r.panel.Progress(50, 0, 1048576.0, 2 * 1048576.0);
         // The panel counts the log's line breaks plus one.
         for (int i = 1; i < c.logLines; ++i)
             r.view.log.AppendLine("line", 0);
         EXPECT_EQ(r.panel.EndOfCopy(c.failed), c.summed) << c.logLines;
         EXPECT_EQ(r.view.log.lines.back().text, c.lastLine) << c.logLines;
     }
+    // A run that wrote nothing sums up its time but tells no speed.
+    FormFakes::Services fakes;
+    Recorder r(fakes);
+    r.panel.SetStartSpeed("4x");
+    for (int i = 1; i < 9; ++i)
+        r.view.log.AppendLine("line", 0);
+    EXPECT_TRUE(r.panel.EndOfCopy(true));
+    EXPECT_EQ(r.view.log.lines[r.view.log.lines.size() - 2].text, "Total time: 00:00:00");
+    for (const FormFakes::LogLine& line : r.view.log.lines)
+        EXPECT_EQ(line.text.rfind("Average write speed", 0), std::string::npos);
 }

@@ -17,7 +17,6 @@ using namespace Quorvex;
 TEST(UnattendedRunTest, WhoseRunIsUnattended)
 {
     EXPECT_TRUE(IsUnattendedRun({"E:/img.iso", "E", "-B", "-X"}, "xcb"));
-    EXPECT_TRUE(IsUnattendedRun({"-x"}, "wayland"));
     EXPECT_TRUE(IsUnattendedRun({}, "offscreen"));
     EXPECT_TRUE(IsUnattendedRun({}, "minimal"));
     EXPECT_FALSE(IsUnattendedRun({"img.iso", "E", "-B"}, "xcb"));

@@ -374,6 +374,7 @@ TEST_F(TollindaMainTest, SixWordsBuildChooseTheSizeAndBurnEveryDiscWithoutAsking
 {
     SetDevices("E: ALPHA WRITER", "E:");
     SetResult("GetMediumInformation", 1); // no disc
+    std::filesystem::create_directories(m_dir.File("src"));
     Start({"udf", m_dir.File("src"), "e", "-b25", "Holiday", "-x"});
     EXPECT_EQ(m_tollinda->Editor().FileSystemIndex(), cfsUDF);
     EXPECT_EQ(m_tollinda->Editor().DiscIndex(), bdBD25);

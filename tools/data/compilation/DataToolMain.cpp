@@ -174,14 +174,8 @@ void DataToolMain::StartUp()
     CommandLineDiscRead(fileSystem);
     std::vector<std::string> dropped;
     const std::string& path = m_arguments.path;
-    if (CommandPathMissing(path)) {
-        Services().messages.Show(T("v19.0", "PathError", "The path does not exist.") + "\r\r" + path,
-                                 MessageKind::Error, MessageButtons::Ok);
-        SetExitCode(1);
-        if (m_arguments.ExitAfterBurn() && m_dataView)
-            m_dataView->Close();
-        return;
-    }
+    if (CommandPathMissing(path))
+        return RefuseCommandLineRun(MissingPathText(path), m_arguments.ExitAfterBurn());
     switch (ClassifyCommandPath(path)) {
     case CommandPathKind::FolderContents: dropped = FolderEntries(path); break;
     case CommandPathKind::TempList: dropped = LoadTempList(SettingsFolder()); break;

@@ -172,12 +172,13 @@ bool Tfrm_Insert::MediumLoaded()
 // continues as OK would, and the tool checks the disc.
 void Tfrm_Insert::PollMedium()
 {
-    if (m_poll)
+    if (m_polling)
         return;
+    m_polling = true;
     auto loaded = std::make_shared<bool>(false);
     m_poll = m_main.Services().workers.Start([this, loaded] { *loaded = MediumLoaded(); },
                                              [this, loaded] {
-                                                 m_poll.reset();
+                                                 m_polling = false;
                                                  if (*loaded)
                                                      OkClicked();
                                              });

@@ -94,6 +94,7 @@ private:
     // The unattended wait for a medium.
     std::unique_ptr<ITimer> m_pollTimer;
     std::unique_ptr<IWorker> m_poll;
+    bool m_polling = false;
 };
 
 // Erases (quick) or formats (full) the medium and counts the time; the

@@ -224,4 +224,17 @@ void TToolMainForm::AddHelpMenu()
          }});
 }
 
+std::string TToolMainForm::MissingPathText(const std::string& path) const
+{
+    return T("v19.0", "PathError", "The path does not exist.") + "\r\r" + path;
+}
+
+void TToolMainForm::RefuseCommandLineRun(const std::string& text, bool exitAfterRun)
+{
+    Services().messages.Show(text, MessageKind::Error, MessageButtons::Ok);
+    SetExitCode(1);
+    if (exitAfterRun && m_mainView)
+        m_mainView->Close();
+}
+
 } // namespace Quorvex

@@ -87,6 +87,11 @@ public:
     // did not complete.
     int ExitCode() const { return m_exitCode; }
     void SetExitCode(int code) { m_exitCode = code; }
+    // A command-line job that cannot start: its error box, exit code 1, and
+    // with "-X" the window closes, so a script is never left waiting.
+    void RefuseCommandLineRun(const std::string& text, bool exitAfterRun);
+    // The error that names a path of the command line that is not there.
+    std::string MissingPathText(const std::string& path) const;
 
 protected:
     // The shared commands' rows, bound to the handlers above: Return and

@@ -251,15 +251,11 @@ void TDravikoMain::StartUp()
             m_view->SetDriveItems(DriveItems(), chosen);
         DriveChanged(chosen);
     }
-    if (!RegularFileExists(m_arguments.path)) {
-        // Nothing to burn: asking for another image would wait on a script.
-        Services().messages.Show(T("Messages2", "NoImage", "The disc image is not found.") + "\r\r" + m_arguments.path,
-                                 MessageKind::Error, MessageButtons::Ok);
-        SetExitCode(1);
-        if (m_arguments.ExitAfterRun() && m_view)
-            m_view->Close();
-        return;
-    }
+    // Nothing to burn: asking for another image would wait on a script.
+    if (!RegularFileExists(m_arguments.path))
+        return RefuseCommandLineRun(T("Messages2", "NoImage", "The disc image is not found.") + "\r\r" +
+                                        m_arguments.path,
+                                    m_arguments.ExitAfterRun());
     SelectImage(m_arguments.path);
     if (m_arguments.BurnAtOnce()) {
         m_copy = 0;

@@ -621,12 +621,7 @@ void Tfrm_OrlindaMain::ProcessCommandLine()
         return;
     // A run that cannot do its job says so and ends; it never opens nothing
     // silently.
-    const auto fail = [this, exit](const std::string& text) {
-        Services().messages.Show(text, MessageKind::Error, MessageButtons::Ok);
-        SetExitCode(1);
-        if (exit && m_view)
-            m_view->Close();
-    };
+    const auto fail = [this, exit](const std::string& text) { RefuseCommandLineRun(text, exit); };
     if (!IsFile(image))
         return fail(T("Captions4", "ImageNotFound", "The image file is not found.") + "\r" + image);
     OpenImage(image, [this, folder, exit, fail] {

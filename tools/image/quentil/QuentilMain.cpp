@@ -266,14 +266,8 @@ void Tfrm_Main::StartUp()
     ApplySettings();
     std::vector<std::string> dropped;
     const std::string& path = m_arguments.path;
-    if (CommandPathMissing(path)) {
-        Services().messages.Show(T("v19.0", "PathError", "The path does not exist.") + "\r\r" + path,
-                                 MessageKind::Error, MessageButtons::Ok);
-        SetExitCode(1);
-        if (m_arguments.ExitAfterBuild() && m_view)
-            m_view->Close();
-        return;
-    }
+    if (CommandPathMissing(path))
+        return RefuseCommandLineRun(MissingPathText(path), m_arguments.ExitAfterBuild());
     switch (ClassifyCommandPath(path)) {
     case CommandPathKind::FolderContents: dropped = FolderEntries(path); break;
     case CommandPathKind::TempList: dropped = LoadTempList(Places().SettingsFolder()); break;

@@ -288,15 +288,9 @@ void Tfrm_Main::StartUp()
     UpdateDiscGauge();
     for (const char16_t* plugin : kPlugins)
         Burner().LoadBassPlugin(plugin);
-    if (!m_arguments.playlist.empty() && !IsFile(m_arguments.playlist)) {
-        // A burn of a list that is not there would end on an empty list.
-        Services().messages.Show(T("v19.0", "PathError", "The path does not exist.") + "\r\r" + m_arguments.playlist,
-                                 MessageKind::Error, MessageButtons::Ok);
-        SetExitCode(1);
-        if (ExitAfterRun(m_arguments.exit) && m_view)
-            m_view->Close();
-        return;
-    }
+    // A burn of a list that is not there would end on an empty list.
+    if (!m_arguments.playlist.empty() && !IsFile(m_arguments.playlist))
+        return RefuseCommandLineRun(MissingPathText(m_arguments.playlist), ExitAfterRun(m_arguments.exit));
     if (!m_arguments.playlist.empty()) {
         EmptyList();
         // A CUE sheet read as lines of paths would name no file at all.

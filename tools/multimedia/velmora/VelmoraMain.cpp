@@ -257,18 +257,14 @@ void Tfrm_Main::AddCommandLinePath()
     std::vector<std::string> dropped;
     std::string refused;
     if (CommandPathMissing(path))
-        refused = T("v19.0", "PathError", "The path does not exist.") + "\r\r" + path;
+        refused = MissingPathText(path);
     else if (BurnsVideoTsFolder() && !IsVideoTsPath(path))
         refused = "Not a video DVD folder (VIDEO_TS with its IFO, BUP and VOB files):\r\r" + path;
     if (!refused.empty()) {
         // A burn of what is not there, or of a file as a video DVD, would
         // write a disc that does not play.
-        Services().messages.Show(refused, MessageKind::Error, MessageButtons::Ok);
-        SetExitCode(1);
         m_arguments.burn.clear();
-        if (m_arguments.ExitAfterBurn() && m_view)
-            m_view->Close();
-        return;
+        return RefuseCommandLineRun(refused, m_arguments.ExitAfterBurn());
     }
     if (RulesFor(m_type).playlistDrop && IsPlaylistFile(path)) {
         dropped = ReadPlaylistEntries(path);
