@@ -74,6 +74,12 @@ public:
     std::vector<std::string> Files() const override;
 };
 
+// The desktop has one beep for both sounds.
+class QtSounds : public ISounds {
+public:
+    void Play(RunSound sound) override;
+};
+
 class QtSystem : public LinuxSystem {
 public:
     bool OpenWithDesktop(const std::string& target) override;
@@ -90,11 +96,12 @@ struct QtFormServiceSet {
     QtWorkers workers{handOff};
     QtSystem system;
     QtClipboard clipboard;
+    QtSounds sounds;
 
     // The forms' services over this set.
     FormServices Services(const TextLookup& texts, std::string settingsPath = {})
     {
-        return {messages, timers, workers, system, texts, std::move(settingsPath), &files};
+        return {messages, timers, workers, system, texts, std::move(settingsPath), &files, &sounds};
     }
     // Message boxes and file dialogs belong to the main window.
     void SetMainWindow(QWidget* window)
