@@ -30,12 +30,13 @@ std::tm Noon()
 
 // A tool's run at 37% of its burn when the outcome is reported.
 struct Tool {
-    Tool() : panel(fakes.services, Noon), run(fakes.services, panel, [this]() -> TWin7TaskProgressBar& { return taskbar; })
+    Tool()
+        : panel(fakes.services, Noon), run(fakes.services, panel, [this]() -> TWin7TaskProgressBar& { return taskbar; })
     {
         panel.Attach(view);
         run.AttachWindow(&window);
         ToolRunLayout layout;
-        layout.sounds = true;
+        layout.errorSound = layout.completedSound = true;
         run.SetLayout(layout);
         run.OnExitCode([this](int code) { exitCode = code; });
         run.Begin("Data Disc - Korvane");
@@ -68,35 +69,61 @@ struct EndCase {
 TEST(ToolRun, EachOutcomeShowsTheSameWayEverywhere)
 {
     const EndCase cases[] = {
-        {"success", [](ToolRun&) {}, "100% Data Disc - Korvane", "Process completed successfully", 100,
-         {"[12:00:00] Burn process completed successfully"}, RunSound::Default, 0, tbpsNone},
+        {"success",
+         [](ToolRun&) {},
+         "100% Data Disc - Korvane",
+         "Process completed successfully",
+         100,
+         {"[12:00:00] Burn process completed successfully"},
+         RunSound::Default,
+         0,
+         tbpsNone},
         {"files skipped",
-         [](ToolRun& run) {
-             run.Note("Not added: /data/locked.bin: Permission denied");
-         },
-         "100% Data Disc - Korvane", "Process completed with notes", 100,
+         [](ToolRun& run) { run.Note("Not added: /data/locked.bin: Permission denied"); },
+         "100% Data Disc - Korvane",
+         "Process completed with notes",
+         100,
          {"Not added: /data/locked.bin: Permission denied", "[12:00:00] Process completed with notes"},
-         RunSound::Default, 1, tbpsNone},
+         RunSound::Default,
+         1,
+         tbpsNone},
         {"failure",
          [](ToolRun& run) {
              run.Fail("Burn process failed (write error at /dev/sr0)");
              // The engine's later report does not replace the first reason.
              run.Fail("Verify process failed");
          },
-         "Data Disc - Korvane", "Process failed", 37,
-         {"[12:00:00] Burn process failed (write error at /dev/sr0)"}, RunSound::Error, 1, tbpsError},
+         "Data Disc - Korvane",
+         "Process failed",
+         37,
+         {"[12:00:00] Burn process failed (write error at /dev/sr0)"},
+         RunSound::Error,
+         1,
+         tbpsError},
         {"failure the tool names",
-         [](ToolRun& run) { run.Fail("Prepare process failed (There is not enough space on the disc)", "Prepare process failed"); },
-         "Data Disc - Korvane", "Prepare process failed", 37,
-         {"[12:00:00] Prepare process failed (There is not enough space on the disc)"}, RunSound::Error, 1, tbpsError},
+         [](ToolRun& run) {
+             run.Fail("Prepare process failed (There is not enough space on the disc)", "Prepare process failed");
+         },
+         "Data Disc - Korvane",
+         "Prepare process failed",
+         37,
+         {"[12:00:00] Prepare process failed (There is not enough space on the disc)"},
+         RunSound::Error,
+         1,
+         tbpsError},
         {"cancel, then the engine's abort",
          [](ToolRun& run) {
              run.Cancel();
              run.Fail("Burn process failed (aborted)");
              run.Note("Discs not burned: 2, 3");
          },
-         "Data Disc - Korvane", "Operation cancelled by user", 37,
-         {"Discs not burned: 2, 3", "[12:00:00] Operation cancelled by user"}, RunSound::Error, 1, tbpsError},
+         "Data Disc - Korvane",
+         "Operation cancelled by user",
+         37,
+         {"Discs not burned: 2, 3", "[12:00:00] Operation cancelled by user"},
+         RunSound::Error,
+         1,
+         tbpsError},
     };
     for (const EndCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,13 +168,18 @@ TEST(ToolRun, ACancelAlreadyLoggedIsNotRepeatedAndANewRunStartsClean)
     EXPECT_EQ(tool.window.caption, "100% Data Disc - Korvane");
 }
 
-TEST(ToolRun, WithoutSoundsInItsLayoutAToolStaysSilent)
+TEST(ToolRun, AToolSoundsOnlyTheEndsItsLayoutNames)
 {
-    Tool tool;
-    tool.run.SetLayout({});
-    tool.run.Fail("Build process failed");
-    tool.run.End();
-    EXPECT_TRUE(tool.sounds.played.empty());
+    for (const bool failed : {false, true}) {
+        Tool tool;
+        ToolRunLayout errorOnly;
+        errorOnly.errorSound = true;
+        tool.run.SetLayout(errorOnly);
+        if (failed)
+            tool.run.Fail("Build process failed");
+        tool.run.End();
+        EXPECT_EQ(tool.sounds.played, failed ? std::vector<RunSound>{RunSound::Error} : std::vector<RunSound>{});
+    }
 }
 
 TEST(ToolRun, ARunStoppedBeforeItsPanelShowedOnlySetsTheExitCode)

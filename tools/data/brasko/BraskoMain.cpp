@@ -53,7 +53,7 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
                            [this] { CloseSessionClicked(); }}},
                          kBraskoPopupMenu);
     ToolRunLayout layout;
-    layout.sounds = true;
+    layout.errorSound = layout.completedSound = true;
     m_toolRun.SetLayout(layout);
 }
 

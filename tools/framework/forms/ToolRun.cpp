@@ -97,7 +97,7 @@ void ToolRun::End()
         taskbar.SetProgress(100);
     else
         taskbar.SetStyle(tbpsError);
-    if (m_layout.sounds && m_services.sounds)
+    if (m_services.sounds && (completed ? m_layout.completedSound : m_layout.errorSound))
         m_services.sounds->Play(completed ? RunSound::Default : RunSound::Error);
     if (m_exitCode)
         m_exitCode(m_outcome.ExitCode());
@@ -112,9 +112,8 @@ void ToolRun::WriteEndLines(const std::string& headline)
         return;
     for (const std::string& note : m_outcome.Notes())
         AppendToLog(panel->Log(), note, LogColor::Red);
-    const std::string closing = m_outcome.Result() == RunOutcome::Kind::Failed && !m_outcome.Reason().empty()
-                                    ? m_outcome.Reason()
-                                    : headline;
+    const std::string closing =
+        m_outcome.Result() == RunOutcome::Kind::Failed && !m_outcome.Reason().empty() ? m_outcome.Reason() : headline;
     if (m_outcome.Notes().empty() && LastLine(panel->Log().PlainText()).ends_with(closing))
         return;
     m_panel.TimedLine(closing, LogColor::Red);

@@ -27,9 +27,10 @@ struct ToolRunLayout {
     TextKey withNotes{"Messages", "SuccessNotes", "Process completed with notes"};
     // A completed run's caption starts "100% ".
     bool percentInCaption = true;
-    // The end sounds: the error sound for a run that did not complete,
-    // else the default one.
-    bool sounds = false;
+    // The end sounds: the error sound for a run that did not complete, the
+    // default one for a run that did.
+    bool errorSound = false;
+    bool completedSound = false;
 };
 
 class ToolRun {

@@ -96,7 +96,7 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
 {
     m_toolRun.OnExitCode([this](int code) { SetExitCode(code); });
     ToolRunLayout layout;
-    layout.sounds = true;
+    layout.errorSound = layout.completedSound = true;
     m_toolRun.SetLayout(layout);
     m_editor = std::make_unique<CompilationEditor>(*this, m_compilation, forms,
                                                    [this](const std::vector<std::string>& paths) { AddFiles(paths); });

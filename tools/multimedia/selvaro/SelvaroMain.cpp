@@ -63,7 +63,7 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
 {
     m_toolRun.OnExitCode([this](int code) { SetExitCode(code); });
     ToolRunLayout layout;
-    layout.sounds = true;
+    layout.errorSound = layout.completedSound = true;
     m_toolRun.SetLayout(layout);
     BuildActionTable();
     TSettingsFile settings(services.settingsPath);

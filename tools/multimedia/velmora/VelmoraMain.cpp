@@ -100,7 +100,7 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
     ITimers& timers = services.timers;
     m_toolRun.OnExitCode([this](int code) { SetExitCode(code); });
     ToolRunLayout layout;
-    layout.sounds = true;
+    layout.errorSound = layout.completedSound = true;
     m_toolRun.SetLayout(layout);
     m_verifyTimer = timers.Create(100, true, [this] { VerifyDisc(); });
     m_writeDoneTimer = timers.Create(100, true, [this] { FinishBurn(); });
