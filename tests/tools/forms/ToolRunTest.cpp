@@ -35,9 +35,7 @@ struct Tool {
     {
         panel.Attach(view);
         run.AttachWindow(&window);
-        ToolRunLayout layout;
-        layout.errorSound = layout.completedSound = true;
-        run.SetLayout(layout);
+        run.SetLayout(ToolRunLayout::WithEndSounds());
         run.OnExitCode([this](int code) { exitCode = code; });
         run.Begin("Data Disc - Korvane");
         run.SetPanelShown(true);

@@ -52,9 +52,7 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
                            ActionPlace::MenuOnly,
                            [this] { CloseSessionClicked(); }}},
                          kBraskoPopupMenu);
-    ToolRunLayout layout;
-    layout.errorSound = layout.completedSound = true;
-    m_toolRun.SetLayout(layout);
+    m_toolRun.SetLayout(ToolRunLayout::WithEndSounds());
 }
 
 Tfrm_Main::~Tfrm_Main() = default;

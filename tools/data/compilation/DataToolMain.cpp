@@ -35,9 +35,8 @@ DataToolMain::DataToolMain(TQuorvexSDK& burner, FormServices& services, IFormRun
                            DataTool tool)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_forms(forms), m_dialogs(dialogs),
       m_arguments(std::move(arguments)), m_tool(tool), m_panel(services, [this] { return m_now(); }),
-      m_toolRun(services, m_panel, [this]() -> TWin7TaskProgressBar& { return *m_taskbar; }), m_now(LocalNow)
+      m_toolRun(*this, m_panel), m_now(LocalNow)
 {
-    m_toolRun.OnExitCode([this](int code) { SetExitCode(code); });
     m_editor = std::make_unique<CompilationEditor>(*this, m_compilation, forms,
                                                    [this](const std::vector<std::string>& paths) { AddFiles(paths); });
     TSettingsFile settings(services.settingsPath);

@@ -90,19 +90,28 @@ std::string WithBinExtension(const std::string& imagePath)
     return (dot == std::string::npos ? imagePath : imagePath.substr(0, dot)) + ".bin";
 }
 
+namespace {
+
+// A copy ends "Copy process completed successfully", and only a failed one
+// sounds.
+ToolRunLayout CopyRunLayout()
+{
+    ToolRunLayout layout;
+    layout.succeeded = {"Messages2", "CopySuccess", "Copy process completed successfully"};
+    layout.errorSound = true;
+    return layout;
+}
+
+} // namespace
+
 TFennicorMain::TFennicorMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IFennicorDialogs& dialogs,
                              FennicorArguments arguments, std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_dialogs(dialogs),
       m_arguments(std::move(arguments)), m_panel(services, [this] { return m_now(); }),
-      m_toolRun(services, m_panel, [this]() -> TWin7TaskProgressBar& { return *m_taskbar; }), m_now(LocalNow)
+      m_toolRun(*this, m_panel, CopyRunLayout()), m_now(LocalNow)
 {
     BuildActionTable();
     m_startTimer = services.timers.Create(10, true, [this] { InitializeDrives(); });
-    m_toolRun.OnExitCode([this](int code) { SetExitCode(code); });
-    ToolRunLayout layout;
-    layout.succeeded = {"Messages2", "CopySuccess", "Copy process completed successfully"};
-    layout.errorSound = true;
-    m_toolRun.SetLayout(layout);
 }
 
 TFennicorMain::~TFennicorMain()

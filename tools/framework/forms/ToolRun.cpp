@@ -35,6 +35,13 @@ ToolRun::ToolRun(FormServices& services, RunPanel& panel, std::function<TWin7Tas
         [this] { return m_caption; });
 }
 
+ToolRun::ToolRun(TToolMainForm& form, RunPanel& panel, const ToolRunLayout& layout)
+    : ToolRun(form.Services(), panel, [&form]() -> TWin7TaskProgressBar& { return form.Taskbar(); })
+{
+    m_layout = layout;
+    m_exitCode = [&form](int code) { form.SetExitCode(code); };
+}
+
 ToolRun::~ToolRun() = default;
 
 void ToolRun::Begin(std::string caption)

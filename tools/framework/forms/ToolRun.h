@@ -17,6 +17,7 @@
 namespace Quorvex {
 
 class IToolMainView;
+class TToolMainForm;
 
 // Where the tools' ends differ.
 struct ToolRunLayout {
@@ -31,6 +32,14 @@ struct ToolRunLayout {
     // default one for a run that did.
     bool errorSound = false;
     bool completedSound = false;
+
+    // The common texts with both end sounds.
+    static ToolRunLayout WithEndSounds()
+    {
+        ToolRunLayout layout;
+        layout.errorSound = layout.completedSound = true;
+        return layout;
+    }
 };
 
 class ToolRun {
@@ -38,6 +47,9 @@ public:
     // panel: the run's progress panel, whose drawn percent the caption and
     // the task bar follow from now on. taskbar: the window's entry now.
     ToolRun(FormServices& services, RunPanel& panel, std::function<TWin7TaskProgressBar&()> taskbar);
+    // A main window's run: its services and task-bar entry, and the end's
+    // exit code as the program's.
+    ToolRun(TToolMainForm& form, RunPanel& panel, const ToolRunLayout& layout = {});
     ~ToolRun();
     ToolRun(const ToolRun&) = delete;
     ToolRun& operator=(const ToolRun&) = delete;

@@ -60,10 +60,9 @@ std::string Megabytes(double bytes)
 TDravikoMain::TDravikoMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IDravikoDialogs& dialogs,
                            DravikoArguments arguments, std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_forms(forms), m_dialogs(dialogs),
-      m_arguments(std::move(arguments)), m_panel(services, [this] { return m_now(); }),
-      m_toolRun(services, m_panel, [this]() -> TWin7TaskProgressBar& { return *m_taskbar; }), m_now(LocalNow)
+      m_arguments(std::move(arguments)), m_panel(services, [this] { return m_now(); }), m_toolRun(*this, m_panel),
+      m_now(LocalNow)
 {
-    m_toolRun.OnExitCode([this](int code) { SetExitCode(code); });
     BuildActionTable();
     TSettingsFile settings(services.settingsPath);
     settings.Load();

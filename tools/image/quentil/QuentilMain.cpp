@@ -92,12 +92,8 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
                      Arguments arguments, std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_dialogs(dialogs),
       m_arguments(std::move(arguments)), m_panel(services, [this] { return m_now(); }),
-      m_toolRun(services, m_panel, [this]() -> TWin7TaskProgressBar& { return *m_taskbar; }), m_now(LocalNow)
+      m_toolRun(*this, m_panel, ToolRunLayout::WithEndSounds()), m_now(LocalNow)
 {
-    m_toolRun.OnExitCode([this](int code) { SetExitCode(code); });
-    ToolRunLayout layout;
-    layout.errorSound = layout.completedSound = true;
-    m_toolRun.SetLayout(layout);
     m_editor = std::make_unique<CompilationEditor>(*this, m_compilation, forms,
                                                    [this](const std::vector<std::string>& paths) { AddFiles(paths); });
     // The wrapper's base for the options: the image device, no drive events.

@@ -59,12 +59,8 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
                      IClipboard& clipboard, SelvaroArguments arguments, std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_dialogs(dialogs), m_clipboard(clipboard),
       m_arguments(std::move(arguments)), m_panel(services, [this] { return m_now(); }),
-      m_toolRun(services, m_panel, [this]() -> TWin7TaskProgressBar& { return *m_taskbar; }), m_now(LocalNow)
+      m_toolRun(*this, m_panel, ToolRunLayout::WithEndSounds()), m_now(LocalNow)
 {
-    m_toolRun.OnExitCode([this](int code) { SetExitCode(code); });
-    ToolRunLayout layout;
-    layout.errorSound = layout.completedSound = true;
-    m_toolRun.SetLayout(layout);
     BuildActionTable();
     TSettingsFile settings(services.settingsPath);
     settings.Load();

@@ -74,8 +74,8 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
                      IVideoDvdDialogs& video, VelmoraArguments arguments, std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_type(arguments.compilationType),
       m_forms(forms), m_dialogs(dialogs), m_videoDialogs(video), m_arguments(std::move(arguments)),
-      m_panel(services, [this] { return m_now(); }),
-      m_toolRun(services, m_panel, [this]() -> TWin7TaskProgressBar& { return *m_taskbar; }), m_now(LocalNow)
+      m_panel(services, [this] { return m_now(); }), m_toolRun(*this, m_panel, ToolRunLayout::WithEndSounds()),
+      m_now(LocalNow)
 {
     m_editor = std::make_unique<CompilationEditor>(*this, m_compilation, forms,
                                                    [this](const std::vector<std::string>& paths) { AddFiles(paths); });
@@ -98,10 +98,6 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
     m_editor->SetDoneColor(m_window.discColor);
     ApplyEngineDefaults(burner);
     ITimers& timers = services.timers;
-    m_toolRun.OnExitCode([this](int code) { SetExitCode(code); });
-    ToolRunLayout layout;
-    layout.errorSound = layout.completedSound = true;
-    m_toolRun.SetLayout(layout);
     m_verifyTimer = timers.Create(100, true, [this] { VerifyDisc(); });
     m_writeDoneTimer = timers.Create(100, true, [this] { FinishBurn(); });
     m_startTimer = timers.Create(10, true, [this] { StartUp(); });
