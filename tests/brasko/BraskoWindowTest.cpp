@@ -319,7 +319,7 @@ TEST_F(BraskoTest, BootDiscCarriesTheFloppyImage)
     EXPECT_NE(ReadFile(LogFile()).find("DVD+R, ISO Level 2"), std::string::npos);
 }
 
-TEST_F(BraskoTest, CancelDuringAPacedBurnEndsTheRunAsFailed)
+TEST_F(BraskoTest, CancelDuringAPacedBurnEndsTheRunAsCancelled)
 {
     // 1x: about 12 s for the file, so the cancel comes in the middle.
     Drive("DVD+R", "write-speed = 1385\n");
@@ -337,13 +337,36 @@ TEST_F(BraskoTest, CancelDuringAPacedBurnEndsTheRunAsFailed)
     EXPECT_LT(brasko.Child<QProgressBar>("prg_Disc")->value(), 100) << "a cancelled disc is not shown as written";
     EXPECT_EQ(brasko.Action(), "Cancelling...");
     ASSERT_TRUE(QTest::qWaitFor([&] { return brasko.RunEnded(); }, 30000));
+    // A "100%" caption still on its way after the engine's end is not shown.
+    QTest::qWait(300);
     EXPECT_LT(brasko.Child<QProgressBar>("prg_Disc")->value(), 100);
-    EXPECT_EQ(brasko.Action(), "Process failed");
+    EXPECT_EQ(brasko.Action(), "Operation cancelled by user");
+    EXPECT_FALSE(brasko.window->windowTitle().startsWith(QStringLiteral("100%")))
+        << brasko.window->windowTitle().toStdString();
+    EXPECT_EQ(brasko.presenter->ExitCode(), 1);
     EXPECT_EQ(brasko.LineColor("Cancelling"), QColor(255, 0, 0));
     EXPECT_EQ(brasko.LineColor("Burn process failed"), QColor(255, 0, 0));
     const std::string log = ReadFile(LogFile());
     EXPECT_NE(log.find("Burn process failed"), std::string::npos) << log;
     EXPECT_EQ(log.find("completed successfully"), std::string::npos) << log;
+}
+
+TEST_F(BraskoTest, AFileTheAddingLeftOutIsNamedAndTheRunIsNoPlainSuccess)
+{
+    Drive("DVD+R");
+    // Found in the folder but not readable: it is left out of the disc.
+    fs::create_symlink(m_dir.File("nowhere.bin"), m_dir.Path() / "src" / "gone.bin");
+    BraskoProgram brasko({"DATA", m_dir.File("src"), "E", "-B", "Notes"}, m_dir.Path());
+    brasko.window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return brasko.RunEnded(); }, 60000));
+    ASSERT_FALSE(brasko.messages.shown.empty());
+    EXPECT_NE(brasko.messages.shown.front().find("gone.bin"), std::string::npos) << "the adding warned";
+    EXPECT_EQ(brasko.Action(), "Process completed with notes");
+    EXPECT_EQ(brasko.Child<QProgressBar>("prg_Disc")->value(), 100) << "the rest was burned";
+    const std::string log = brasko.Child<QTextEdit>("mem_MainLog")->toPlainText().toStdString();
+    EXPECT_NE(log.find("Not added: " + m_dir.File("src/gone.bin")), std::string::npos) << log;
+    EXPECT_EQ(brasko.LineColor("Not added:"), QColor(255, 0, 0));
+    EXPECT_EQ(brasko.presenter->ExitCode(), 1);
 }
 
 TEST_F(BraskoTest, RecorderThatCannotHoldTheDataIsReportedInRed)

@@ -204,6 +204,10 @@ TEST_F(FennicorMainTest, CommandLineSelectsTheDriveAndStartsTheRun)
     EXPECT_TRUE(m_main->Run().running);
     EXPECT_NE(Last(Calls(), "CreateImage"), "");
     BurnDone();
+    m_fakes.timers.Fire(100);
+    EXPECT_EQ(m_view.caption, "100% Fennicor - Korvane");
+    EXPECT_EQ(m_view.panel.disc, std::make_pair(100, 100)) << "a finished image is not shown at 0%";
+    EXPECT_TRUE(m_fakes.sounds.played.empty()) << "a copy that completed makes no sound";
     EXPECT_EQ(m_view.closed, 1) << "-X closes the window after the run";
     EXPECT_TRUE(fs::exists(m_dir.File("config/Korvane/Korvane/log.txt"))) << "-X writes the log whatever SaveLog says";
     EXPECT_EQ(m_main->ExitCode(), 0);
@@ -311,6 +315,7 @@ TEST_F(FennicorMainTest, FailedRunRemovesWhatItWroteAndNothingOlder)
 {
     Start(kDataDvd);
     Backup(m_dir.File("disc.bin"));
+    Progress(1000, 332800);
     m_main->CancelClicked();
     EXPECT_NE(Last(Calls(), "Abort"), "");
     EXPECT_TRUE(m_main->CloseQuery()) << "closing is allowed once Cancel was pressed";
@@ -323,7 +328,10 @@ TEST_F(FennicorMainTest, FailedRunRemovesWhatItWroteAndNothingOlder)
     EXPECT_NE(log.find("Cancelling"), std::string::npos);
     EXPECT_NE(log.find("] Aborted by user"), std::string::npos);
     EXPECT_NE(log.find("Incomplete image removed: " + m_dir.File("disc.bin")), std::string::npos) << log;
-    EXPECT_EQ(m_view.panel.action, "Process failed");
+    m_fakes.timers.Fire(100);
+    EXPECT_EQ(m_view.panel.action, "Operation cancelled by user");
+    EXPECT_EQ(m_view.caption, "Fennicor - Korvane") << "a cancelled copy is not shown as complete";
+    EXPECT_EQ(m_fakes.sounds.played, std::vector<RunSound>{RunSound::Error});
     EXPECT_EQ(m_main->ExitCode(), 1);
 
     const std::string older = m_dir.Write("older.iso", "kept");

@@ -222,6 +222,27 @@ TEST_F(DravikoMainTest, CommandLineRunWhoseSheetTheEngineRefusesEndsAndCloses)
         << m_view.panel.log.PlainText();
 }
 
+TEST_F(DravikoMainTest, ABurnedImageEndsAtAFullBarUnderAFullCaption)
+{
+    Create();
+    WithDrive();
+    m_main->SelectImage(m_dir.Write("disc.iso", std::string(4096, 'i')));
+    m_fakes.timers.Fire(100);
+    const std::string caption = m_view.caption;
+    m_main->BurnClicked();
+    ASSERT_TRUE(m_view.processShown);
+    TQuorvexEvents& events = m_sdk->Events();
+    events.OnProcess.Get()(*m_sdk, 40, 50, 0, 2048.0, 4096.0);
+    m_fakes.timers.Fire(100);
+    EXPECT_EQ(m_view.caption, "40% " + caption);
+    events.OnBurnDone.Get()(*m_sdk, u"");
+    m_fakes.timers.Fire(100);
+    EXPECT_EQ(m_view.panel.disc, std::make_pair(100, 100)) << "a burned disc is not shown at 0%";
+    EXPECT_EQ(m_view.caption, "100% " + caption);
+    EXPECT_EQ(m_view.panel.action, "Process completed successfully");
+    EXPECT_EQ(m_main->ExitCode(), 0);
+}
+
 TEST_F(DravikoMainTest, OptionsDialogTakesAndWritesItsValues)
 {
     DravikoOptions options;

@@ -167,14 +167,22 @@ public:
     bool mayUseDrives = true;
 };
 
+// The sounds played, in order.
+class Sounds : public ISounds {
+public:
+    void Play(RunSound sound) override { played.push_back(sound); }
+    std::vector<RunSound> played;
+};
+
 // The service set of one test; texts are the defaults unless a language
 // folder is given.
 struct Services {
     explicit Services(const std::string& settingsPath = {})
-        : services{messages, timers, workers, system, texts, settingsPath, &files}
+        : services{messages, timers, workers, system, texts, settingsPath, &files, &sounds}
     {
     }
     Messages messages;
+    Sounds sounds;
     FileDialogs files;
     Timers timers;
     Workers workers;

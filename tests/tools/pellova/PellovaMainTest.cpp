@@ -40,8 +40,8 @@ public:
     void SetDiscPanel(const SourceDiscPanel& value) override { panel = value; }
     void ShowProgressPanel(bool shown) override { progress = shown; }
     void SetAction(const std::string& text) override { action = text; }
-    void SetImageProgress(int) override {}
-    void SetDiscProgress(int) override {}
+    void SetImageProgress(int value) override { imageProgress = value; }
+    void SetDiscProgress(int value) override { discProgress = value; }
     void SetImageWritten(const std::string&) override {}
     void SetDiscWritten(const std::string&) override {}
     void SetImageRowEnabled(bool) override {}
@@ -64,7 +64,7 @@ public:
 
     std::string caption, action;
     std::vector<std::string> drives, destinations;
-    int drive = -1, destination = -1, closed = 0;
+    int drive = -1, destination = -1, closed = 0, imageProgress = -1, discProgress = -1;
     SourceDiscPanel panel;
     bool progress = false, cancelVisible = false, cancelEnabled = false, advance = false, copyEnabled = true;
     FormFakes::Log log;
@@ -103,8 +103,22 @@ public:
             form.CancelClicked();
         }
     }
+    // The erase form: started, then the engine's erase-done event with
+    // this text.
+    void Run(Tfrm_Erase& form) override
+    {
+        FormFakes::WaitPanel panel;
+        form.Attach(panel);
+        form.Shown();
+        m_timers.Fire(10);
+        ++erases;
+        m_sdk->Events().OnEraseDone.Get()(*m_sdk, eraseError);
+    }
     std::vector<bool> answers;
     std::vector<InsertView> shown;
+    TQuorvexSDK* m_sdk = nullptr;
+    SdkString eraseError;
+    int erases = 0;
 
 private:
     FormFakes::Timers& m_timers;
@@ -147,6 +161,19 @@ protected:
     }
 
     void BurnDone(const char16_t* error = u"") { m_sdk->Events().OnBurnDone.Get()(*m_sdk, error); }
+
+    // A fresh window's two-stage copy of the source up to its image, with
+    // the destination disc in the drives for the burn.
+    void ImageMade(const MediumInformation& source, const MediumInformation& destination)
+    {
+        m_copier.reset();
+        Start("E: ALPHA WRITER|F: BETA WRITER", source);
+        m_copier->Options().direct = false;
+        m_copier->CopyClicked();
+        m_dir.Write("temp/korvane.iso", std::string(4096, 'x'));
+        BurnDone();
+        SetDisc(destination, {}, {});
+    }
 
     TempDir m_dir;
     AnsweringRunner m_runner{m_fakes.timers};
@@ -273,6 +300,81 @@ TEST_F(PellovaMainTest, ImageStageEndsInTheBurnAndEachCopyIsNumbered)
     EXPECT_EQ(m_copier->ExitCode(), 0);
     m_copier->Closing();
     EXPECT_FALSE(std::filesystem::exists(image)) << "the image goes when the window closes";
+}
+
+// The end of a two-stage copy as its outcome shows it: a burned copy keeps
+// full bars and the "100%" caption, a failed or cancelled one the plain
+// caption and the bar where it stopped, and each sounds and exits
+// accordingly.
+TEST_F(PellovaMainTest, CopyEndShowsItsOutcome)
+{
+    struct Row {
+        const char16_t* burnError;
+        bool cancel;
+        int discBar;
+        const char* caption;
+        const char* action;
+        RunSound sound;
+        int exitCode;
+    };
+    for (const Row& row :
+         {Row{u"", false, 100, "100% Copy Disc - Korvane", "Copy process completed successfully", RunSound::Default, 0},
+          Row{u"Write error", false, 40, "Copy Disc - Korvane", "Process failed", RunSound::Error, 1},
+          Row{u"", true, 40, "Copy Disc - Korvane", "Process failed", RunSound::Error, 1}}) {
+        ImageMade(ClosedDisc(u"DVD-ROM", 4, 6, 1), Medium(u"DVD+R", 11, 0, 0, 0));
+        m_fakes.timers.Fire(100);
+        ASSERT_NE(Last(Calls(), "BurnISO"), "");
+        m_sdk->Events().OnProcess.Get()(*m_sdk, 40, 0, 0, 1000, 4096);
+        m_fakes.timers.Fire(100);
+        m_fakes.sounds.played.clear();
+        if (row.cancel)
+            m_copier->CancelClicked();
+        BurnDone(row.burnError);
+        m_fakes.timers.Fire(100);
+        m_fakes.timers.Fire(100);
+        EXPECT_EQ(m_view.imageProgress, 100) << row.action;
+        EXPECT_EQ(m_view.discProgress, row.discBar) << row.action;
+        EXPECT_EQ(m_view.caption, row.caption);
+        EXPECT_EQ(m_view.action, row.action);
+        EXPECT_EQ(m_fakes.sounds.played, std::vector<RunSound>{row.sound}) << row.action;
+        EXPECT_EQ(m_copier->ExitCode(), row.exitCode) << row.action;
+        EXPECT_TRUE(m_view.advance);
+    }
+}
+
+// A rewritable destination that is not empty is erased first; the erase
+// job's own end event neither ends the copy nor, after a failed erase,
+// starts a burn.
+TEST_F(PellovaMainTest, NonEmptyRewritableDestinationIsErasedBeforeTheBurn)
+{
+    for (const char16_t* eraseError : {u"", u"Erase failed"}) {
+        ImageMade(ClosedDisc(u"DVD-ROM", 4, 6, 1), ClosedDisc(u"CD-RW", 3, -1, 1));
+        m_runner.m_sdk = m_sdk.get();
+        m_runner.eraseError = eraseError;
+        m_runner.erases = 0;
+        m_fakes.messages.answer = MessageAnswer::Ok;
+        m_fakes.messages.shown.clear();
+        ClearLog();
+        m_fakes.timers.Fire(100);
+        ASSERT_EQ(m_runner.erases, 1);
+        BurnDone(eraseError); // the erase job's end
+        m_fakes.timers.Fire(100);
+        m_fakes.timers.Fire(100);
+        if (*eraseError) {
+            EXPECT_EQ(m_fakes.messages.shown.back(), "Erase failed");
+            EXPECT_EQ(m_runner.erases, 1) << "no second attempt after a failed erase";
+            EXPECT_EQ(Last(Calls(), "BurnISO"), "");
+            EXPECT_EQ(m_view.action, "Process failed");
+            EXPECT_EQ(m_copier->ExitCode(), 1);
+            continue;
+        }
+        ASSERT_NE(Last(Calls(), "BurnISO"), "");
+        EXPECT_FALSE(m_view.advance) << "the copy still runs";
+        BurnDone();
+        m_fakes.timers.Fire(100);
+        EXPECT_EQ(m_view.action, "Copy process completed successfully");
+        EXPECT_EQ(m_copier->ExitCode(), 0);
+    }
 }
 
 TEST_F(PellovaMainTest, CancelWhileTheImageIsMadeLeavesNoImageAndNoBurn)

@@ -47,11 +47,9 @@ public:
     void SetBootTool(bool value) override { boot = value; }
     void SetDiscItems(const std::vector<std::string>& items) override { discs = items; }
     IRunPanelView& RunPanelView() override { return panel; }
-    void Beep(bool error) override { beeps.push_back(error); }
 
     std::string caption;
     std::vector<std::string> discs;
-    std::vector<bool> beeps;
     int closed = 0;
     bool process = false, boot = false;
     FormFakes::RunPanelView panel;
@@ -254,8 +252,10 @@ TEST_F(QuentilMainTest, ASuccessfulBuildLogsItsWayAndClosesWithMinusX)
     std::ofstream(Image()) << std::string(2 * 1048576, 'i');
     Deliver("BurnDone");
     EXPECT_EQ(m_view.panel.action, "Process completed successfully");
-    EXPECT_EQ(m_view.beeps, std::vector<bool>{false});
     m_fakes.timers.Fire(100);
+    EXPECT_EQ(m_fakes.sounds.played, std::vector<RunSound>{RunSound::Default});
+    EXPECT_EQ(m_view.panel.disc, std::make_pair(100, 100)) << "a finished image is not shown at 0%";
+    EXPECT_EQ(m_view.caption, "100% Make ISO - Korvane");
     EXPECT_TRUE(Logged("Build process completed successfully"));
     EXPECT_TRUE(Logged("Image file size: 2 MB"));
     EXPECT_TRUE(fs::exists(Image()));
@@ -297,7 +297,7 @@ TEST_F(QuentilMainTest, AFailedBuildRemovesWhatItWroteAndFailsTheRun)
     EXPECT_TRUE(Logged("Build process failed " + Image() + ": Write error"));
     EXPECT_TRUE(Logged("Image file size: 0 MB"));
     EXPECT_EQ(m_view.panel.action, "Process failed");
-    EXPECT_EQ(m_view.beeps, std::vector<bool>{true});
+    EXPECT_EQ(m_fakes.sounds.played, std::vector<RunSound>{RunSound::Error});
     EXPECT_NE(m_quentil->ExitCode(), 0);
     EXPECT_TRUE(m_view.panel.advance);
 }

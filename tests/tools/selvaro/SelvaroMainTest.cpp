@@ -193,7 +193,31 @@ TEST_F(SelvaroMainTest, CommandLineBurnsThePlaylistWithItsTextsAndPauses)
     EXPECT_NE(LogText().find("Burn process completed successfully"), std::string::npos) << LogText();
     EXPECT_EQ(m_view.closed, 1);
     EXPECT_EQ(m_selvaro->ExitCode(), 0);
+    EXPECT_EQ(m_fakes.sounds.played, std::vector<RunSound>{RunSound::Default});
     EXPECT_TRUE(std::filesystem::exists(m_dir.File("config/Korvane/Korvane/log.txt")));
+}
+
+TEST_F(SelvaroMainTest, ACancelledBurnEndsUnderItsOwnCaptionWithTheErrorSound)
+{
+    Create();
+    WithDrive();
+    m_selvaro->AddTracks({Track("a.wav")});
+    const std::string caption = m_view.caption;
+    m_selvaro->BurnClicked();
+    TQuorvexEvents& events = m_sdk->Events();
+    events.OnProcess.Get()(*m_sdk, 3, 80, 0, 2048.0, 4096.0);
+    m_fakes.timers.Fire(100);
+    EXPECT_EQ(m_view.caption, "3% " + caption);
+    m_fakes.messages.answer = MessageAnswer::Yes;
+    m_selvaro->CancelClicked();
+    events.OnBurnDone.Get()(*m_sdk, u"Operation aborted");
+    m_fakes.timers.Fire(100);
+    m_fakes.timers.Fire(100);
+    EXPECT_EQ(m_view.caption, caption) << "a cancelled disc is not shown as written";
+    EXPECT_EQ(m_view.panel.action, "Operation cancelled by user");
+    EXPECT_EQ(m_view.panel.disc.first, 3);
+    EXPECT_EQ(m_fakes.sounds.played, std::vector<RunSound>{RunSound::Error});
+    EXPECT_EQ(m_selvaro->ExitCode(), 1);
 }
 
 TEST_F(SelvaroMainTest, TracksTheEngineRefusesAtTheBurnFailTheRun)

@@ -337,6 +337,53 @@ TEST_F(TollindaMainTest, CheckingTheSecondOfThreeDiscsSkipsTheOthersAndWritesNot
     EXPECT_EQ(m_tollinda->ExitCode(), 0);
 }
 
+// The engine's events for the disc being burned: its progress drawn, then
+// its end.
+void BurnDisc(TQuorvexSDK& sdk, FormFakes::Timers& timers, float percent)
+{
+    TQuorvexEvents& events = sdk.Events();
+    events.OnProcess.Get()(sdk, percent, 50, 0, 2048.0, 4096.0);
+    timers.Fire(100);
+    events.OnBurnDone.Get()(sdk, u"");
+}
+
+TEST_F(TollindaMainTest, ASpanThatBurnedEveryDiscEndsFullAndOneWhoseNextDiscNeverCameSaysWhatWasNotBurned)
+{
+    SetDevices("E: ALPHA WRITER", "E:");
+    SetDisc(Medium(u"CD-R", 2, 0, 1, 1), {}, {});
+    Start({});
+    Compile({400 * kSpanMiB, 400 * kSpanMiB});
+    m_tollinda->BurnClicked();
+    BurnDisc(*m_sdk, m_fakes.timers, 40);
+    m_fakes.timers.Fire(100);
+    BurnDisc(*m_sdk, m_fakes.timers, 93);
+    EXPECT_EQ(m_view.caption, "93% Span Disc - Korvane");
+    m_fakes.timers.Fire(100);
+    EXPECT_EQ(CallsNamed("Burn"), 2);
+    EXPECT_EQ(m_view.caption, "100% Span Disc - Korvane");
+    EXPECT_EQ(m_view.panel.disc, std::make_pair(100, 100)) << "a finished span is not shown at 0%";
+    EXPECT_EQ(m_view.panel.action, "Process completed successfully");
+    EXPECT_EQ(m_tollinda->ExitCode(), 0);
+    m_tollinda->AdvanceClicked();
+
+    // Three discs; after the first, the drive stays empty and the insert
+    // form is closed.
+    Compile({400 * kSpanMiB, 400 * kSpanMiB, 400 * kSpanMiB});
+    m_tollinda->BurnClicked();
+    SetResult("GetMediumInformation", 1);
+    BurnDisc(*m_sdk, m_fakes.timers, 100);
+    m_fakes.timers.Fire(100);
+    EXPECT_EQ(CallsNamed("Burn"), 3) << "the second and third discs were not burned";
+    const std::vector<std::string> log = LogTexts();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "Discs not burned: 2, 3");
+    EXPECT_TRUE(log.back().ends_with("] Operation cancelled by user")) << log.back();
+    EXPECT_FALSE(Logged("Process completed successfully"));
+    EXPECT_EQ(m_view.panel.action, "Operation cancelled by user");
+    EXPECT_EQ(m_view.caption, "Span Disc - Korvane");
+    EXPECT_EQ(m_tollinda->ExitCode(), 1);
+}
+
 TEST_F(TollindaMainTest, NoChosenDiscOrACancelledChoiceRunsNothing)
 {
     SetDevices("E: ALPHA WRITER", "E:");

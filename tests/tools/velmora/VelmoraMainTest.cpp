@@ -190,6 +190,37 @@ TEST_F(VelmoraMainTest, AnEmptyCompilationIsNotBurned)
     EXPECT_EQ(m_dialogs.prepared, 0);
 }
 
+TEST_F(VelmoraMainTest, ABurnEndsWithTheDefaultBeepAndAFailedOneWithTheErrorSound)
+{
+    SetDevices("E: ALPHA WRITER", "E:");
+    SetDisc(Medium(u"CD-R", 2, 0, 1, 1), {}, {});
+    Start({"MP3"});
+    m_fakes.timers.Fire(10);
+    CompilationState& compilation = m_velmora->Compilation();
+    compilation.Root().Append(NewFileElement("song.mp3", "", false, 4096, m_dir.Write("song.mp3", "mp3")));
+    compilation.Recount();
+    TQuorvexEvents& events = m_sdk->Events();
+    const std::string caption = m_view.caption;
+    struct Case {
+        const char16_t* error;
+        RunSound sound;
+        std::string caption;
+        int exitCode;
+    };
+    for (const Case& c :
+         {Case{u"", RunSound::Default, "100% " + caption, 0}, Case{u"Write error", RunSound::Error, caption, 1}}) {
+        m_fakes.sounds.played.clear();
+        m_velmora->BurnClicked();
+        ASSERT_TRUE(m_view.process);
+        events.OnBurnDone.Get()(*m_sdk, c.error);
+        m_fakes.timers.Fire(100);
+        EXPECT_EQ(m_fakes.sounds.played, std::vector<RunSound>{c.sound});
+        EXPECT_EQ(m_view.caption, c.caption);
+        EXPECT_EQ(m_velmora->ExitCode(), c.exitCode);
+        m_velmora->AdvanceClicked();
+    }
+}
+
 TEST_F(VelmoraMainTest, ASinglePlaylistDroppedOnAnMp3DiscAddsItsFiles)
 {
     const std::string folder = m_dir.Path().string() + "/";

@@ -12,7 +12,6 @@
 #include "tools/framework/forms/DiscForms.h"
 #include "tools/framework/forms/DiscSizes.h"
 #include "tools/framework/forms/EngineFailure.h"
-#include "tools/framework/forms/HundredPercentCaption.h"
 #include "tools/framework/forms/MediumKinds.h"
 
 namespace Quorvex {
@@ -54,8 +53,7 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
                            ActionPlace::MenuOnly,
                            [this] { CloseSessionClicked(); }}},
                          kBraskoPopupMenu);
-    m_hundredTimer = CreateHundredPercentTimer(
-        services.timers, [this]() -> IToolMainView* { return m_view; }, [this] { return m_run.caption; });
+    m_toolRun.SetLayout(ToolRunLayout::WithEndSounds());
 }
 
 Tfrm_Main::~Tfrm_Main() = default;
@@ -116,7 +114,7 @@ void Tfrm_Main::StartCommandLineRun()
     if (!m_arguments.BurnAtOnce())
         return;
     m_copy = 0;
-    m_run.caption = m_caption;
+    BeginRun();
     ApplySettings();
     BeforeBurn();
 }
@@ -229,7 +227,7 @@ void Tfrm_Main::BurnClicked()
                                  MessageKind::Question, MessageButtons::YesNo) == MessageAnswer::No)
         return;
     m_copy = 0;
-    m_run.caption = m_caption;
+    BeginRun();
     ApplySettings();
     BeforeBurn();
 }
@@ -249,9 +247,10 @@ void Tfrm_Main::BeforeBurn()
         return InsertDisc("NoDisc", "There is no disc in the drive.", "InsertDisc",
                           "Please insert a writable disc to continue.");
     if (m_arguments.BootDisc() && (m_options.bootImage.empty() || !FileExists(m_options.bootImage))) {
-        Services().messages.Show(T("v3.0", "NoBoot", "Please specify boot image file in Options > Boot."),
-                                 MessageKind::Warning, MessageButtons::Ok);
-        return;
+        const std::string noBoot = T("v3.0", "NoBoot", "Please specify boot image file in Options > Boot.");
+        Services().messages.Show(noBoot, MessageKind::Warning, MessageButtons::Ok);
+        m_toolRun.Fail(noBoot + " " + m_options.bootImage);
+        return StopBeforeBurn();
     }
     const TMediumInfo medium = sdk.MediumInformation();
     m_run.oneTimesSpeed = OneTimesSpeedOf(medium.MediumTypeCode);
@@ -259,10 +258,17 @@ void Tfrm_Main::BeforeBurn()
     switch (CheckDiscForBurn(FactsOf(medium, sdk.TrackInformation()), m_arguments.BootDisc(), m_multiDVD)) {
     case DiscVerdict::Burn: break;
     case DiscVerdict::AskErase:
+        if (EraseQuestion())
+            return;
         // A boot disc's later copy whose erase is declined is skipped.
-        if (!EraseQuestion() && m_arguments.BootDisc() && m_copy > 0)
+        if (m_arguments.BootDisc() && m_copy > 0) {
+            m_toolRun.Note(T("Menus", "Disc", "Disc") + " #" + std::to_string(m_copy + 1) + ": " +
+                           T("v9.5", "Skipped", "Disc skipped"));
             FinishBurn();
-        return;
+            return;
+        }
+        m_toolRun.Cancel();
+        return StopBeforeBurn();
     case DiscVerdict::InsertEmpty:
         return InsertDisc("NotEmpty", "The disc is not empty.", "InsertEmpty",
                           "Please insert an empty disc to continue.");
@@ -285,8 +291,11 @@ bool Tfrm_Main::EraseQuestion()
                              T("v4.1", "ClickOK", "Click OK, to erase the disc and continue recording.");
     if (Services().messages.Show(text, MessageKind::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok)
         return false;
-    if (!RunErase())
+    if (const std::string error = RunErase(); !error.empty()) {
+        m_toolRun.Fail(error);
+        StopBeforeBurn();
         return true;
+    }
     ReadDisc();
     m_writing = T("Strings", "Writing", "Writing to disc") + "...";
     ResetProgressPanel();
@@ -325,12 +334,8 @@ void Tfrm_Main::StartBurn()
         m_run.prepareCancelled = prepare.CancelPrepare();
         errors = prepare.PrepareErrors();
     }
-    if (m_run.prepareCancelled) {
-        m_panel.StopTimers();
-        const std::string text = T("Captions4", "Cancelled", "Operation cancelled by user");
-        m_panel.TimedLine(text, LogColor::Red);
-        return EndRun(text);
-    }
+    if (m_run.prepareCancelled)
+        return PrepareCancelled();
     const std::string failed = T("v3.0", "PrepareFailed", "Prepare process failed");
     // The prepare dialog counts the engine's layout failure as one of its
     // errors too; a compilation too big for the disc, or a file too big for
@@ -339,6 +344,7 @@ void Tfrm_Main::StartBurn()
     if (errors >= 1 && !explained) {
         m_panel.StopTimers();
         m_panel.TimedLine(failed, LogColor::Red);
+        m_toolRun.Fail(failed, failed);
         return EndRun(failed);
     }
     if (sdk.LastError() != 0)
@@ -377,14 +383,14 @@ void Tfrm_Main::ReplaySessionChanges()
 
 void Tfrm_Main::Finalized()
 {
-    m_hundredTimer->Start();
+    m_toolRun.ShowFullSoon();
     m_panel.Finalizing();
 }
 
 void Tfrm_Main::BurnEnding()
 {
     m_run.burning = false;
-    m_hundredTimer->Start();
+    m_toolRun.ShowFullSoon();
 }
 
 // ---- End of a copy
@@ -411,7 +417,7 @@ void Tfrm_Main::FinishBurn()
         BeforeBurn();
         return;
     }
-    SetExitCode(m_run.failed ? 1 : 0);
+    EndOfRun();
     if (m_view->RunPanelView().ShutDownChecked()) {
         WriteLogFile();
         ShutDownWindows();

@@ -62,7 +62,7 @@ protected:
     void StartCommandLineRun() override;
     void Finalized() override;
     void BurnEnding() override;
-    void ReadBackStarting() override { m_hundredTimer->Start(); }
+    void ReadBackStarting() override { m_toolRun.ShowFullSoon(); }
     void Erased() override;
 
 private:
@@ -77,7 +77,6 @@ private:
     bool m_multisession = false, m_multiDVD = false, m_successImport = false, m_newSession = false;
     int m_sessionToImport = 0;
     std::int64_t m_usedOnDisc = 0;
-    std::unique_ptr<ITimer> m_hundredTimer;
 };
 
 } // namespace Quorvex

@@ -10,6 +10,7 @@ void CompilationState::Reset()
     m_globalPath = std::string(1, '\\');
     m_paths = {m_globalPath};
     m_totals = {};
+    m_notAdded.clear();
     m_discName = m_document.Root().Attribute(CompilationXml::kName);
 }
 

@@ -45,6 +45,8 @@ public:
     // made or loaded, "\" first.
     std::vector<std::string>& Paths() { return m_paths; }
     std::string& DiscName() { return m_discName; }
+    // Sources the adding could not read and left out, with the reason.
+    std::vector<std::string>& NotAdded() { return m_notAdded; }
 
     // A new compilation ("MyISO").
     void New();
@@ -66,6 +68,7 @@ private:
     std::vector<SessionChange> m_changes;
     std::vector<std::string> m_paths;
     std::string m_discName;
+    std::vector<std::string> m_notAdded;
 };
 
 } // namespace Quorvex

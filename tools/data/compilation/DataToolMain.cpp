@@ -35,7 +35,8 @@ DataToolMain::DataToolMain(TQuorvexSDK& burner, FormServices& services, IFormRun
                            ICompilationDialogs& dialogs, DataToolArguments arguments, std::string programFolder,
                            DataTool tool)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_forms(forms), m_dialogs(dialogs),
-      m_arguments(std::move(arguments)), m_tool(tool), m_panel(services, [this] { return m_now(); }), m_now(LocalNow)
+      m_arguments(std::move(arguments)), m_tool(tool), m_panel(services, [this] { return m_now(); }),
+      m_toolRun(*this, m_panel), m_now(LocalNow)
 {
     m_editor = std::make_unique<CompilationEditor>(*this, m_compilation, forms,
                                                    [this](const std::vector<std::string>& paths) { AddFiles(paths); });
@@ -43,11 +44,6 @@ DataToolMain::DataToolMain(TQuorvexSDK& burner, FormServices& services, IFormRun
     settings.Load();
     m_window = ReadDataToolWindowSettings(settings);
     m_editor->SetDoneColor(m_window.discColor);
-    m_panel.OnPercent([this](int percent) {
-        if (m_dataView)
-            m_dataView->SetCaption(std::to_string(percent) + "% " + m_run.caption);
-        m_taskbar->SetProgress(percent);
-    });
     ITimers& timers = services.timers;
     m_verifyTimer = timers.Create(100, true, [this] { VerifyDisc(); });
     m_finishTimer = timers.Create(100, true, [this] { FinishCopy(); });
@@ -65,6 +61,7 @@ void DataToolMain::AttachDataView(IDataToolView& view)
     m_dataView = &view;
     AttachMainView(view);
     m_panel.Attach(view.RunPanelView());
+    m_toolRun.AttachWindow(&view);
     AttachLog(&view.RunPanelView().Log());
     ConnectEvents();
     LoadSettings();
@@ -246,10 +243,20 @@ void DataToolMain::InsertDisc(const char* messageKey, const char* message, const
         insert.SetMedia(T("v5.2", mediaKey, media) + "\r\r" + required);
         m_forms.Run(insert);
     }
-    if (ModalOK())
+    if (ModalOK()) {
         BeforeBurn();
-    else
-        NoDiscInserted();
+        return;
+    }
+    m_toolRun.Cancel();
+    StopBeforeBurn();
+}
+
+void DataToolMain::StopBeforeBurn()
+{
+    NoteUndone();
+    EndOfRun();
+    if (BurnsFromCommandLine() && m_arguments.ExitAfterBurn() && m_dataView)
+        m_dataView->Close();
 }
 
 void DataToolMain::ResetProgressPanel()
@@ -262,6 +269,7 @@ void DataToolMain::ShowProcessPanel()
 {
     if (m_dataView)
         m_dataView->ShowProcessPanel(true);
+    m_toolRun.SetPanelShown(true);
     m_panel.Begin(T("Messages", "Prepare", "Preparing compilation") + "...");
     WriteSpeedChosen();
     StartBurn();
@@ -305,7 +313,17 @@ void DataToolMain::PrepareFailedLine()
     const std::string detail = PrepareFailureReason(Burner(), Services());
     const std::string failed = T("v3.0", "PrepareFailed", "Prepare process failed");
     m_panel.TimedLine(failed + " (" + detail + ")", LogColor::Red);
+    m_toolRun.Fail(failed + " (" + detail + ")", failed);
     EndRun(failed);
+}
+
+void DataToolMain::PrepareCancelled()
+{
+    m_panel.StopTimers();
+    const std::string text = T("Captions4", "Cancelled", "Operation cancelled by user");
+    m_panel.TimedLine(text, LogColor::Red);
+    m_toolRun.Cancel();
+    EndRun(text);
 }
 
 void DataToolMain::StartBurnThread()
@@ -317,6 +335,14 @@ void DataToolMain::StartBurnThread()
                                                 if (!*started && m_run.burning)
                                                     BurnDone(Utf16ToUtf8(Burner().LastErrorText()));
                                             });
+}
+
+void DataToolMain::BeginRun()
+{
+    m_toolRun.Begin(m_caption);
+    const std::string notAdded = T("Messages2", "NotAddedFile", "Not added:");
+    for (const std::string& source : m_compilation.NotAdded())
+        m_toolRun.Note(notAdded + " " + source);
 }
 
 void DataToolMain::EndRun(const std::string& action)
@@ -336,6 +362,7 @@ void DataToolMain::BurnDone(const std::string& error)
     m_taskbar->SetProgress(100);
     const bool verify = m_dataView && m_dataView->RunPanelView().VerifyChecked();
     if (!error.empty()) {
+        m_toolRun.Fail(T("Messages", "BurnFailed", "Burn process failed") + " (" + error + ")");
         CopyFailed();
         m_copy = m_copies;
         m_taskbar->SetStyle(tbpsError);
@@ -360,8 +387,10 @@ void DataToolMain::VerifyDisc()
     Burner().ClearAll();
     m_panel.ReadBack(Burner(), ReadBackVerifier::ListLastSession(Burner(), SelectedDrive() + 1), FilesOnDisc(),
                      [this](bool good) {
-                         if (!good)
+                         if (!good) {
+                             m_toolRun.Fail(T("Messages2", "VerifyFailed", "Verify process failed"));
                              ReadBackFailed();
+                         }
                          m_finishTimer->Start();
                      });
 }
@@ -369,6 +398,7 @@ void DataToolMain::VerifyDisc()
 void DataToolMain::CancelClicked()
 {
     if (m_panel.ReadingBack()) {
+        m_toolRun.Cancel();
         m_panel.StopReadBack();
         return;
     }
@@ -377,6 +407,7 @@ void DataToolMain::CancelClicked()
         T("v2.1.5", "Cancel2", "Are you sure you want to cancel?") + "\r";
     if (Services().messages.Show(question, MessageKind::Warning, MessageButtons::YesNo) == MessageAnswer::No)
         return;
+    m_toolRun.Cancel();
     m_panel.Cancelling();
     // The bar stays where the burn stopped: the disc was not written in full.
     Burner().Abort();
@@ -389,7 +420,8 @@ void DataToolMain::AdvanceClicked()
     m_dataView->RunPanelView().SetAdvanceVisible(false);
     m_dataView->RunPanelView().SetOptionsVisible(true);
     m_dataView->ShowProcessPanel(false);
-    SetCaption(m_run.caption.empty() ? m_caption : m_run.caption);
+    m_toolRun.SetPanelShown(false);
+    SetCaption(m_toolRun.Caption().empty() ? m_caption : m_toolRun.Caption());
     m_taskbar->SetProgress(0);
     m_taskbar->SetVisible(false);
     m_dataView->RunPanelView().ClearLog();
@@ -450,21 +482,19 @@ void DataToolMain::EraseClicked()
     }
     if (!AskToEraseDisc())
         return;
-    if (RunErase())
+    if (RunErase().empty())
         Services().messages.Show(T("Messages", "EraseSuccess", "Disc erased successfully."), MessageKind::Information,
                                  MessageButtons::Ok);
     Erased();
 }
 
-bool DataToolMain::RunErase()
+std::string DataToolMain::RunErase()
 {
     const std::string error = EraseDisc(*this, m_forms, true);
     DismountVolume(SelectedDriveLetter(), false);
-    if (!error.empty()) {
+    if (!error.empty())
         Services().messages.Show(error, MessageKind::Error, MessageButtons::Ok);
-        return false;
-    }
-    return true;
+    return error;
 }
 
 void DataToolMain::AddFiles(const std::vector<std::string>& paths)
@@ -473,6 +503,9 @@ void DataToolMain::AddFiles(const std::vector<std::string>& paths)
         Tfrm_Adding adding(*this, m_compilation, paths,
                            m_tool == DataTool::Tollinda ? AddingVariant::Spanning : AddingVariant::DataDisc);
         m_dialogs.Run(adding);
+        // Left out of the compilation: the run that burns it says so.
+        std::vector<std::string>& notAdded = m_compilation.NotAdded();
+        notAdded.insert(notAdded.end(), adding.Warnings().begin(), adding.Warnings().end());
     }
     m_editor->FilesAdded();
 }

@@ -21,6 +21,7 @@
 #include "tools/framework/forms/FormRunner.h"
 #include "tools/framework/forms/RunPanel.h"
 #include "tools/framework/forms/ToolMainForm.h"
+#include "tools/framework/forms/ToolRun.h"
 
 namespace Quorvex {
 
@@ -47,7 +48,6 @@ struct DataToolRun {
     // This copy or disc failed.
     bool failed = false;
     int oneTimesSpeed = 1385;
-    std::string caption;
 };
 
 // Texts that differ between the tools' logs (key, English default).
@@ -70,6 +70,8 @@ public:
     DataToolOptions& Options() { return m_options; }
     int Copies() const { return m_copies; }
     const std::string& Caption() const { return m_caption; }
+    // The run: its caption and outcome.
+    const ToolRun& CurrentRun() const { return m_toolRun; }
 
     // First showing: the options, the boxes and the caption, then the start timer.
     virtual void Shown() = 0;
@@ -116,8 +118,8 @@ protected:
     void SetCaption(const std::string& text);
     void PrepareDiscLabel();
     bool AskToSave();
-    // A quick erase; false (after its error box) when it failed.
-    bool RunErase();
+    // A quick erase; the error (after its box) when it failed, else empty.
+    std::string RunErase();
 
     // The insert form for another disc; BeforeBurn again when one came.
     void InsertDisc(const char* messageKey, const char* message, const char* mediaKey, const char* media);
@@ -129,8 +131,15 @@ protected:
     // The engine's error after a failed preparation, logged; the run ends.
     void PrepareFailedLine();
     void StartBurnThread();
+    // The run starts from the window's caption, with the sources the
+    // compilation left out as its notes.
+    void BeginRun();
     // A failed or cancelled copy ends the run: no further copy or disc.
     void EndRun(const std::string& action);
+    // The preparation was cancelled: logged, and the run ends.
+    void PrepareCancelled();
+    // The run's end as its outcome shows it, and the exit code from it.
+    void EndOfRun() { m_toolRun.End(); }
     void BurnDone(const std::string& error);
     void VerifyDisc();
 
@@ -155,8 +164,12 @@ protected:
     virtual void CopyFailed() { m_run.failed = true; }
     virtual void ReadBackStarting() {}
     virtual void ReadBackFailed() { m_run.failed = true; }
-    // Nobody inserted the disc the insert form asked for.
-    virtual void NoDiscInserted() {}
+    // The run stops before its next copy or disc burned (nobody inserted
+    // the disc, the erase was declined or failed): it ends as its outcome
+    // says, and a run that closes by itself closes.
+    void StopBeforeBurn();
+    // Notes of what a run that stopped left undone.
+    virtual void NoteUndone() {}
     // After the Recorder menu's erase.
     virtual void Erased() {}
     virtual void SaveOwnWindowState(TSettingsFile&, const DataToolWindowState&) {}
@@ -181,6 +194,7 @@ protected:
     bool m_driveJustRead = false;
     DataToolRun m_run;
     RunPanel m_panel;
+    ToolRun m_toolRun;
     std::unique_ptr<ITimer> m_verifyTimer, m_finishTimer, m_startTimer;
     std::unique_ptr<IWorker> m_burnWorker;
     std::function<std::tm()> m_now;

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 
 #include "tools/data/pellova/PellovaOptions.h"
@@ -12,7 +11,6 @@
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/DiscForms.h"
-#include "tools/framework/forms/HundredPercentCaption.h"
 #include "tools/framework/forms/RunEvents.h"
 #include "tools/framework/forms/RunTexts.h"
 
@@ -46,6 +44,50 @@ std::string Trimmed(const std::string& text)
 
 } // namespace
 
+// The shared run's panel over the copier's own progress view: its bar is
+// the disc bar, and it has no buffer, speed or read-back rows.
+class PellovaPanelView : public IRunPanelView {
+public:
+    explicit PellovaPanelView(IPellovaView& view) : m_view(view) {}
+    void SetAction(const std::string& text) override { m_view.SetAction(text); }
+    void SetDiscProgress(int value, int maximum) override
+    {
+        m_view.SetDiscProgress(maximum > 0 ? value * 100 / maximum : 0);
+    }
+    void SetBufferProgress(int, int) override {}
+    void SetDiscProgressLabel(const std::string&) override {}
+    void SetBufferLabel(const std::string&) override {}
+    void SetUsage(const std::string&) override {}
+    void SetWritten(const std::string& text) override { m_view.SetDiscWritten(text); }
+    void SetElapsed(const std::string& text) override { m_view.SetElapsed(text); }
+    void SetRemaining(const std::string&) override {}
+    void SetCancel(bool visible, bool enabled) override { m_view.SetCancel(visible, enabled); }
+    bool CancelEnabled() const override { return m_view.CancelEnabled(); }
+    void SetAdvanceVisible(bool visible) override { m_view.SetAdvanceVisible(visible); }
+    void SetOptionsVisible(bool) override {}
+    bool VerifyChecked() const override { return false; }
+    void SetVerifyChecked(bool) override {}
+    bool ShutDownChecked() const override { return m_view.ShutDownChecked(); }
+    ILogView& Log() override { return m_view.Log(); }
+    void ClearLog() override { m_view.ClearLog(); }
+
+private:
+    IPellovaView& m_view;
+};
+
+namespace {
+
+// The copier's end texts: a stopped copy's action line is "Process failed".
+ToolRunLayout CopyRunLayout()
+{
+    ToolRunLayout layout = ToolRunLayout::WithEndSounds();
+    layout.succeeded = {"Messages2", "CopySuccess", "Copy process completed successfully"};
+    layout.cancelled = layout.failed;
+    return layout;
+}
+
+} // namespace
+
 double NominalCapacity(int code, double mediumSize)
 {
     switch (code) {
@@ -70,7 +112,7 @@ double NominalCapacity(int code, double mediumSize)
 Tfrm_PellovaMain::Tfrm_PellovaMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms,
                                    IPellovaDialogs& dialogs, std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_forms(forms), m_dialogs(dialogs),
-      m_now(LocalNow)
+      m_panel(services, [this] { return m_now(); }), m_toolRun(*this, m_panel, CopyRunLayout()), m_now(LocalNow)
 {
     BuildActionTable();
     ITimers& timers = services.timers;
@@ -82,16 +124,13 @@ Tfrm_PellovaMain::Tfrm_PellovaMain(TQuorvexSDK& burner, FormServices& services, 
     });
     m_progressTimer = timers.Create(100, false, [this] { DrawProgress(); });
     m_burnTimer = timers.Create(100, true, [this] { ImageMade(); });
-    m_hundredTimer = CreateHundredPercentTimer(
-        timers, [this]() -> IToolMainView* { return m_view; }, [this] { return m_baseCaption; },
-        [this] { m_view->SetCancel(true, true); });
     m_allDoneTimer = timers.Create(100, true, [this] { AllDone(); });
 }
 
 Tfrm_PellovaMain::~Tfrm_PellovaMain()
 {
     m_worker.reset();
-    UnhookRunEvents(Burner().Events(), reProcess | reFinalize | reBurnDone | reEraseDone);
+    UnhookRunEvents(Burner().Events(), reProcess | reFinalize | reBurnDone);
 }
 
 void Tfrm_PellovaMain::Attach(IPellovaView& view)
@@ -99,6 +138,9 @@ void Tfrm_PellovaMain::Attach(IPellovaView& view)
     m_view = &view;
     AttachMainView(view);
     AttachLog(&view.Log());
+    m_panelView = std::make_unique<PellovaPanelView>(view);
+    m_panel.Attach(*m_panelView);
+    m_toolRun.AttachWindow(&view);
     TQuorvexSDK& sdk = Burner();
     sdk.SetBurningDevicesOnly(false);
     sdk.SetMediaChangeNotification(false);
@@ -174,19 +216,11 @@ void Tfrm_PellovaMain::ConnectEvents()
     });
     events.OnFinalize.Set([this](TQuorvexSDK&) { Finalized(); });
     events.OnBurnDone.Set([this](TQuorvexSDK&, const SdkString& error) { BurnDone(Utf16ToUtf8(error)); });
-    events.OnEraseDone.Set([this](TQuorvexSDK&, const SdkString& error) {
-        m_run.eraseError = Utf16ToUtf8(error);
-        if (m_eraseForm)
-            m_eraseForm->Close();
-    });
 }
 
 void Tfrm_PellovaMain::TimedLine(const std::string& text, std::uint32_t color)
 {
-    const std::tm now = m_now();
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d] ", now.tm_hour, now.tm_min, now.tm_sec);
-    AddToLog(stamp + text, color);
+    m_panel.TimedLine(text, color);
 }
 
 std::string Tfrm_PellovaMain::DriveItem(int index) const
@@ -316,17 +350,12 @@ void Tfrm_PellovaMain::EraseClicked()
 
 std::string Tfrm_PellovaMain::RunErase()
 {
-    m_run.eraseError.clear();
-    Tfrm_Erase erase(*this);
-    erase.SetQuickErase(true);
-    m_eraseForm = &erase;
-    m_forms.Run(erase);
-    m_eraseForm = nullptr;
-    if (erase.StartError() != 0)
-        return Utf16ToUtf8(Burner().LastErrorText());
-    // Only a started erase job ends with a burn-done event of its own.
-    m_run.erasePending = true;
-    return m_run.eraseError;
+    const std::string error = EraseDisc(*this, m_forms, true);
+    // An erased disc's job still ends with a burn-done event of its own,
+    // after the copy's burn has begun. A failed erase's comes while no
+    // copy runs and is passed over as such.
+    m_run.erasePending = error.empty();
+    return error;
 }
 
 bool Tfrm_PellovaMain::CloseQuery() const
@@ -348,6 +377,9 @@ void Tfrm_PellovaMain::AdvanceClicked()
     m_view->SetCancel(true, true);
     m_view->SetCaption(m_baseCaption);
     m_view->ShowProgressPanel(false);
+    m_toolRun.SetPanelShown(false);
+    m_taskbar->SetProgress(0);
+    m_taskbar->SetVisible(false);
 }
 
 // ---- The copy
@@ -379,7 +411,7 @@ void Tfrm_PellovaMain::CopyClicked()
     m_run.binImage = medium.ExtendedMediumType == emtCD_Audio || medium.LastSession > 1 ||
                      (IsCDMedium(medium.MediumTypeCode) && medium.LastTrack > medium.FirstTrack);
     m_run.discStage = false;
-    m_run.cancelled = false;
+    m_toolRun.Begin(m_baseCaption);
     m_sourceType = DiscType();
     if (m_options.direct && !SameDrive())
         return CopyDirect();
@@ -472,6 +504,10 @@ void Tfrm_PellovaMain::CopyDirect()
         m_view->SetAction(m_copyingDisc + "...");
         m_view->SetElapsed("...");
         m_view->ShowProgressPanel(true);
+        // The last run's bars stayed as it ended.
+        m_view->SetImageProgress(0);
+        m_view->SetDiscProgress(0);
+        m_toolRun.SetPanelShown(true);
         m_view->SetImageRowEnabled(false);
         m_view->SetCancel(true, true);
         m_view->SetAdvanceVisible(false);
@@ -523,6 +559,10 @@ void Tfrm_PellovaMain::ReadToImage()
         m_view->SetElapsed("...");
         m_view->SetAction(m_copyingImage + "...");
         m_view->ShowProgressPanel(true);
+        // The last run's bars stayed as it ended.
+        m_view->SetImageProgress(0);
+        m_view->SetDiscProgress(0);
+        m_toolRun.SetPanelShown(true);
         m_view->SetImageRowEnabled(true);
         m_view->SetCancel(true, true);
         m_view->SetAdvanceVisible(false);
@@ -563,11 +603,15 @@ void Tfrm_PellovaMain::BurnDone(const std::string& error)
         m_run.erasePending = false;
         return;
     }
+    // Outside both stages no job of the copy runs: the end of an erase
+    // that failed comes here.
+    if (!m_run.imageStage && !m_run.discStage)
+        return;
     if (m_run.imageStage) {
         StopRunTimers();
         m_run.imageStage = false;
         m_run.busy = false;
-        if (error.empty() && !m_run.cancelled) {
+        if (error.empty() && !m_toolRun.Outcome().Stopped()) {
             TimedLine(T("Messages", "Success", "Process completed successfully"), LogColor::Green);
         } else {
             // A partial image must not look whole to the burn stage or to
@@ -578,7 +622,7 @@ void Tfrm_PellovaMain::BurnDone(const std::string& error)
     if (m_run.discStage) {
         m_run.runError = error;
         // A cancelled job is a failed copy, whatever the engine's text.
-        if (m_run.runError.empty() && m_run.cancelled)
+        if (m_run.runError.empty() && m_toolRun.Outcome().Stopped())
             m_run.runError = T("Strings", "Cancelling", "Cancelling");
         m_allDoneTimer->Start();
         return;
@@ -747,7 +791,9 @@ void Tfrm_PellovaMain::Finalized()
         m_view->SetDiscProgress(100);
     TimedLine(m_closing);
     m_progressTimer->Stop();
-    m_hundredTimer->Start();
+    if (m_view)
+        m_view->SetCancel(true, true);
+    m_toolRun.ShowFullSoon();
 }
 
 std::string Tfrm_PellovaMain::WrittenText(double written, double total) const
@@ -807,16 +853,15 @@ void Tfrm_PellovaMain::AllDone()
     --m_run.copiesDone;
     DismountVolume(DriveLetter(m_destination), false);
     StopRunTimers();
-    m_hundredTimer->Start();
+    m_toolRun.ShowFullSoon();
     m_taskbar->SetProgress(100);
     sdk.UnlockDevice(SelectedDrive() + 1);
     sdk.UnlockDevice(m_destination + 1);
     if (!m_run.runError.empty()) {
         if (m_view)
             m_view->SetAction(T("Messages", "Failed", "Process failed"));
-        m_taskbar->SetStyle(tbpsError);
         TimedLine(m_run.runError, LogColor::Red);
-        SetExitCode(1);
+        m_toolRun.Fail(m_run.runError);
     } else {
         const std::string done = T("Messages2", "CopySuccess", "Copy process completed successfully");
         if (m_view)
@@ -826,7 +871,7 @@ void Tfrm_PellovaMain::AllDone()
             sdk.EjectDevice(m_destination + 1);
     }
     // A cancelled run burns no further copies.
-    if (m_run.copiesDone != 0 && !m_options.direct && !m_run.cancelled) {
+    if (m_run.copiesDone != 0 && !m_options.direct && m_toolRun.Outcome().Result() != RunOutcome::Kind::Cancelled) {
         if (m_view) {
             m_view->SetDiscWritten("");
             m_view->SetDiscProgress(0);
@@ -836,18 +881,16 @@ void Tfrm_PellovaMain::AllDone()
         m_run.busy = false;
         return;
     }
+    // The bars stay as the run left them until the user returns.
+    m_toolRun.End();
     AddToLog("", LogColor::Blue);
     AddToLog(T("Strings", "TotalTime", "Total time:") + " " + ClockText(m_run.seconds), LogColor::Blue);
     m_run.discStage = false;
     m_run.imageProgress = m_run.discProgress = 0;
-    m_taskbar->SetProgress(0);
-    m_taskbar->SetVisible(false);
     if (m_view) {
         m_view->SetElapsed("...");
         m_view->SetImageWritten("");
         m_view->SetDiscWritten("");
-        m_view->SetImageProgress(0);
-        m_view->SetDiscProgress(0);
         m_view->SetCopyEnabled(true);
         m_view->SetInfoEnabled(true);
         m_view->SetCancel(false, false);
@@ -870,7 +913,7 @@ void Tfrm_PellovaMain::CancelClicked()
 {
     m_progressTimer->Stop();
     m_run.discStage = true;
-    m_run.cancelled = true;
+    m_toolRun.Cancel();
     const std::string cancelling = T("Strings", "Cancelling", "Cancelling");
     TimedLine(cancelling, LogColor::Red);
     if (m_view) {
@@ -887,22 +930,16 @@ void Tfrm_PellovaMain::CancelBurn()
     m_run.imageStage = false;
     m_run.imageProgress = m_run.discProgress = 0;
     m_run.copiesDone = 0;
-    m_taskbar->SetProgress(0);
-    m_taskbar->SetVisible(false);
     if (m_view) {
-        m_view->SetCaption(m_baseCaption);
         m_view->SetCopyEnabled(true);
         m_view->SetCancel(false, false);
         m_view->SetAdvanceVisible(true);
         m_view->SetElapsed("...");
         m_view->SetImageWritten("");
         m_view->SetDiscWritten("");
-        m_view->SetImageProgress(0);
-        m_view->SetDiscProgress(0);
-        m_view->SetAction(T("Messages", "Failed", "Process failed"));
     }
-    TimedLine(T("Messages2", "CopyCancel", "Copy process failed (operation cancelled by user)"), LogColor::Red);
-    SetExitCode(1);
+    m_toolRun.Fail(T("Messages2", "CopyCancel", "Copy process failed (operation cancelled by user)"));
+    m_toolRun.End();
     m_run.busy = false;
 }
 

@@ -15,13 +15,15 @@
 #include "tools/framework/TaskbarProgress.h"
 #include "tools/framework/forms/DiscCopySettings.h"
 #include "tools/framework/forms/FormRunner.h"
+#include "tools/framework/forms/RunPanel.h"
 #include "tools/framework/forms/SourceDiscPanel.h"
 #include "tools/framework/forms/ToolMainForm.h"
+#include "tools/framework/forms/ToolRun.h"
 
 namespace Quorvex {
 
 class Tfrm_CopyOptions;
-class Tfrm_Erase;
+class PellovaPanelView;
 
 // Pellova's own dialog, shown modally.
 class IPellovaDialogs {
@@ -60,9 +62,9 @@ double NominalCapacity(int mediumTypeCode, double mediumSize);
 
 // The state of one copy run.
 struct PellovaRun {
-    std::string imagePath, runError, eraseError;
+    std::string imagePath, runError;
+    // erasePending: the erase job's own burn-done event is still to come.
     bool binImage = false, imageStage = false, discStage = false, erasePending = false, busy = false;
-    bool cancelled = false;
     float percent = 0;
     double bytesWritten = 0, imageSize = 0;
     int seconds = 0;
@@ -153,10 +155,14 @@ private:
     int m_destination = -1;
     std::string m_baseCaption;
     std::string m_sourceType, m_required;
-    Tfrm_Erase* m_eraseForm = nullptr;
     std::string m_copyingImage, m_copyingDisc, m_written, m_of, m_closing;
     PellovaRun m_run;
-    std::unique_ptr<ITimer> m_startTimer, m_elapsedTimer, m_progressTimer, m_burnTimer, m_hundredTimer, m_allDoneTimer;
+    // The run's end goes through the shared run; its panel speaks to the
+    // copier's own progress view.
+    std::unique_ptr<PellovaPanelView> m_panelView;
+    RunPanel m_panel;
+    ToolRun m_toolRun;
+    std::unique_ptr<ITimer> m_startTimer, m_elapsedTimer, m_progressTimer, m_burnTimer, m_allDoneTimer;
     std::unique_ptr<IWorker> m_worker;
     std::function<std::tm()> m_now;
 };

@@ -196,7 +196,6 @@ void TollindaMain::StartRun(bool checkMode)
     m_copies = m_span.copies;
     m_spanRun.placement = {};
     m_spanRun.placement.dataSize = m_span.dataSize;
-    m_run.caption = m_caption;
     ApplySettings();
     if (IsSpanBurnFlag(m_arguments.burn) && m_arguments.ExitAfterBurn()) {
         // A run that closes by itself has nobody to answer the disc choice.
@@ -209,6 +208,14 @@ void TollindaMain::StartRun(bool checkMode)
     }
     if (m_chosen.empty())
         return;
+    BeginRun();
+    ToolRunLayout layout;
+    if (checkMode) {
+        // A check burns nothing: it ends "Done." under the plain caption.
+        layout.succeeded = {"Captions", "Done", "Done."};
+        layout.percentInCaption = false;
+    }
+    m_toolRun.SetLayout(layout);
     BeforeBurn();
 }
 
@@ -219,16 +226,17 @@ void TollindaMain::ChooseAllDiscs()
         m_chosen.push_back(std::to_string(i));
 }
 
-// Nobody inserted the disc: the run stops where it stands.
-void TollindaMain::NoDiscInserted()
+// The chosen discs a run that stopped did not burn: from the disc it
+// waited for, or after the disc that failed.
+void TollindaMain::NoteUndone()
 {
-    if (m_copy > 0 || m_spanRun.anyFailed)
-        SetExitCode(1);
-    if (IsSpanBurnFlag(m_arguments.burn)) {
-        SetExitCode(1);
-        if (m_arguments.ExitAfterBurn() && m_view)
-            m_view->Close();
-    }
+    const bool started = m_copy >= m_copies;
+    std::string discs;
+    for (int disc = started ? m_spanRun.disc + 1 : m_copy; disc < m_copies; ++disc)
+        if (IsDiscSelected(m_chosen, disc))
+            discs += (discs.empty() ? " " : ", ") + std::to_string(disc + 1);
+    if (!discs.empty())
+        m_toolRun.Note(T("v8.0", "NotBurned", "Discs not burned:") + discs);
 }
 
 bool TollindaMain::DiscIsEmpty()
@@ -249,6 +257,7 @@ void TollindaMain::BeforeBurn()
     Burner().Options().SetVolumeLabel(Utf8ToUtf16(m_compilation.DiscName()));
     ReadDisc();
     SetModalOK(false);
+    m_spanRun.disc = m_copy;
     m_spanRun.discSkipped = !IsDiscSelected(m_chosen, m_copy);
     if (!m_spanRun.discSkipped) {
         if (NoDisc())
@@ -305,16 +314,13 @@ void TollindaMain::StartBurn()
     }
     if (span.prepareFailed)
         return PrepareFailedLine();
-    if (m_run.prepareCancelled) {
-        m_panel.StopTimers();
-        const std::string text = T("Captions4", "Cancelled", "Operation cancelled by user");
-        m_panel.TimedLine(text, LogColor::Red);
-        return EndRun(text);
-    }
+    if (m_run.prepareCancelled)
+        return PrepareCancelled();
     if (errors >= 1) {
         m_panel.StopTimers();
         const std::string failed = T("v3.0", "PrepareFailed", "Prepare process failed");
         m_panel.TimedLine(failed, LogColor::Red);
+        m_toolRun.Fail(failed, failed);
         return EndRun(failed);
     }
     if (sdk.LastError() != 0)
@@ -353,7 +359,7 @@ void TollindaMain::ShowFinishedCheck()
     panel.SetUsage("0%");
     panel.SetElapsed("...");
     panel.SetRemaining("...");
-    m_view->SetCaption(m_run.caption);
+    m_view->SetCaption(m_toolRun.Caption());
     const std::string done = T("Captions", "Done", "Done.");
     panel.SetAction(done);
     m_panel.TimedLine(done);
@@ -385,13 +391,15 @@ void TollindaMain::FinishDisc()
     ++m_copy;
     if (m_copy < m_copies) {
         if (m_view)
-            m_view->SetCaption(m_run.caption);
+            m_view->SetCaption(m_toolRun.Caption());
         BeforeBurn();
         return;
     }
     if (m_window.sleep)
         m_awake->SetIsCritical(false);
-    SetExitCode(m_spanRun.anyFailed ? 1 : 0);
+    if (m_toolRun.Outcome().Stopped())
+        NoteUndone();
+    EndOfRun();
     if (m_window.saveLog)
         WriteLogFile();
     if (m_arguments.ExitAfterBurn()) {

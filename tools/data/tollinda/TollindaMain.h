@@ -40,6 +40,8 @@ public:
 struct SpanRun {
     bool checkMode = false;
     bool discSkipped = false;
+    // The disc the run is at (from 0); FinishDisc moves past it.
+    int disc = 0;
     // Any disc of the run failed (burn, prepare or read-back).
     bool anyFailed = false;
     // Where the next disc starts and what the current one holds.
@@ -94,7 +96,7 @@ protected:
     void StartCommandLineRun() override;
     void CopyFailed() override;
     void ReadBackFailed() override { m_spanRun.anyFailed = true; }
-    void NoDiscInserted() override;
+    void NoteUndone() override;
     void SaveOwnWindowState(TSettingsFile& settings, const DataToolWindowState& state) override;
 
 private:

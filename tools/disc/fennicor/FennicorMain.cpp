@@ -16,7 +16,6 @@
 #include "tools/framework/forms/DiscForms.h"
 #include "tools/framework/forms/FileDialogs.h"
 #include "tools/framework/forms/FormRunner.h"
-#include "tools/framework/forms/HundredPercentCaption.h"
 #include "tools/framework/forms/MediumKinds.h"
 #include "tools/framework/forms/RunEvents.h"
 #include "tools/framework/forms/RunTexts.h"
@@ -91,22 +90,28 @@ std::string WithBinExtension(const std::string& imagePath)
     return (dot == std::string::npos ? imagePath : imagePath.substr(0, dot)) + ".bin";
 }
 
+namespace {
+
+// A copy ends "Copy process completed successfully", and only a failed one
+// sounds.
+ToolRunLayout CopyRunLayout()
+{
+    ToolRunLayout layout;
+    layout.succeeded = {"Messages2", "CopySuccess", "Copy process completed successfully"};
+    layout.errorSound = true;
+    return layout;
+}
+
+} // namespace
+
 TFennicorMain::TFennicorMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IFennicorDialogs& dialogs,
                              FennicorArguments arguments, std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_dialogs(dialogs),
-      m_arguments(std::move(arguments)), m_panel(services, [this] { return m_now(); }), m_now(LocalNow)
+      m_arguments(std::move(arguments)), m_panel(services, [this] { return m_now(); }),
+      m_toolRun(*this, m_panel, CopyRunLayout()), m_now(LocalNow)
 {
     BuildActionTable();
     m_startTimer = services.timers.Create(10, true, [this] { InitializeDrives(); });
-    m_hundredTimer = CreateHundredPercentTimer(
-        services.timers, [this]() -> IToolMainView* { return m_view; }, [this] { return m_baseCaption; },
-        // Ready for the next run, still hidden.
-        [this] { m_view->Panel().SetCancel(false, true); });
-    m_panel.OnPercent([this](int percent) {
-        if (m_view && m_run.running)
-            m_view->SetCaption(std::to_string(percent) + "% " + m_baseCaption);
-        m_taskbar->SetProgress(percent);
-    });
 }
 
 TFennicorMain::~TFennicorMain()
@@ -126,6 +131,7 @@ void TFennicorMain::Attach(IFennicorView& view)
     AttachMainView(view);
     AttachLog(&view.Panel().Log());
     m_panel.Attach(view.Panel());
+    m_toolRun.AttachWindow(&view);
     TQuorvexSDK& sdk = Burner();
     sdk.SetBurningDevicesOnly(false);
     TReadErrorCorrectionParams read;
@@ -353,6 +359,7 @@ void TFennicorMain::AdvanceClicked()
     m_view->Panel().SetCancel(true, true);
     m_view->SetCaption(m_baseCaption);
     m_view->ShowProgressView(false);
+    m_toolRun.SetPanelShown(false);
 }
 
 // ---- The backup run
@@ -416,6 +423,7 @@ void TFennicorMain::CopyClicked()
         m_view->SetImagePath(path);
     }
     m_run = BackupRun{};
+    m_toolRun.Begin(m_baseCaption);
     m_run.imagePath = path;
     m_run.audioCd = audioCd;
     m_run.binImage = IsBinImage(audioCd, path);
@@ -443,6 +451,7 @@ void TFennicorMain::StartBackup()
 
     m_panel.Begin(m_copyingText + "...");
     m_view->ShowProgressView(true);
+    m_toolRun.SetPanelShown(true);
     m_view->SetCopyEnabled(false);
     m_panel.StartClock();
     m_panel.StartProgress(m_copyingText + "...", 0);
@@ -488,6 +497,7 @@ void TFennicorMain::CancelClicked()
 {
     if (!m_run.running)
         return;
+    m_toolRun.Cancel();
     m_panel.Cancelling();
     Burner().Abort();
 }
@@ -587,7 +597,6 @@ void TFennicorMain::AllDone()
     IRunPanelView& panel = m_view->Panel();
     panel.SetDiscProgress(100, 100);
     m_taskbar->SetProgress(100);
-    m_hundredTimer->Start();
     sdk.UnlockDevice(SelectedDrive() + 1);
 
     LogBlankedSectors();
@@ -597,8 +606,8 @@ void TFennicorMain::AllDone()
         panel.SetAction(T("Messages", "Failed", "Process failed"));
         m_taskbar->SetStyle(tbpsError);
         TimedLine(m_run.error, LogColor::Red);
+        m_toolRun.Fail(m_run.error);
         RemoveIncompleteImage();
-        SetExitCode(1);
     } else {
         const std::string done = T("Messages2", "CopySuccess", "Copy process completed successfully");
         panel.SetAction(done);
@@ -622,6 +631,9 @@ void TFennicorMain::AllDone()
     m_view->SetCaption(m_baseCaption);
     m_view->SetCopyEnabled(true);
     m_panel.RunEnded();
+    // Ready for the next run, still hidden.
+    panel.SetCancel(false, true);
+    m_toolRun.End();
     m_run.running = false;
     if (Common().sleep)
         m_awake->SetIsCritical(false);

@@ -18,6 +18,7 @@
 #include "tools/framework/forms/RunPanel.h"
 #include "tools/framework/forms/SourceDiscPanel.h"
 #include "tools/framework/forms/ToolMainForm.h"
+#include "tools/framework/forms/ToolRun.h"
 
 namespace Quorvex {
 
@@ -119,7 +120,8 @@ private:
     BackupRun m_run;
     std::string m_baseCaption, m_copyingText;
     RunPanel m_panel;
-    std::unique_ptr<ITimer> m_startTimer, m_hundredTimer;
+    ToolRun m_toolRun;
+    std::unique_ptr<ITimer> m_startTimer;
     std::unique_ptr<IWorker> m_worker;
     std::function<std::tm()> m_now;
     bool m_firstProgress = false;

@@ -99,6 +99,15 @@ public:
     virtual std::vector<std::string> Files() const { return {}; }
 };
 
+// The system's sounds at the end of a run.
+enum class RunSound : std::uint8_t { Default, Error };
+
+class ISounds {
+public:
+    virtual ~ISounds() = default;
+    virtual void Play(RunSound sound) = 0;
+};
+
 // The services one program's forms share; the program owns each of them.
 struct FormServices {
     IMessageBoxes& messages;
@@ -110,6 +119,8 @@ struct FormServices {
     std::string settingsPath;
     // Open, save and folder dialogs; every program that shows one sets it.
     IFileDialogs* files = nullptr;
+    // The end-of-run sounds; none in tests and tools without them.
+    ISounds* sounds = nullptr;
 
     std::string Translate(const char* section, const char* key, const char* defaultText) const;
     // The file dialogs; throws std::logic_error when the program gave none.

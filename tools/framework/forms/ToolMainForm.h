@@ -52,6 +52,7 @@ public:
     // window; until then both are inert, as in tests.
     void SetDesktop(std::unique_ptr<ITaskbarList> taskbar, std::unique_ptr<IKeepAwake> keepAwake);
     void SetTaskbar(std::unique_ptr<ITaskbarList> taskbar);
+    TWin7TaskProgressBar& Taskbar() { return *m_taskbar; }
     void SetKeepAwake(std::unique_ptr<IKeepAwake> keepAwake);
 
     // Creation: makes the settings folder, reads the shared keys and loads

@@ -14,7 +14,6 @@
 #include "tools/framework/forms/DiscForms.h"
 #include "tools/framework/forms/DiscInfoForms.h"
 #include "tools/framework/forms/DiscSizes.h"
-#include "tools/framework/forms/HundredPercentCaption.h"
 #include "tools/framework/forms/MediumKinds.h"
 #include "tools/framework/forms/ReadBackVerifier.h"
 #include "tools/framework/forms/RunEvents.h"
@@ -62,7 +61,8 @@ std::string Megabytes(double bytes)
 TDravikoMain::TDravikoMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IDravikoDialogs& dialogs,
                            DravikoArguments arguments, std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_forms(forms), m_dialogs(dialogs),
-      m_arguments(std::move(arguments)), m_panel(services, [this] { return m_now(); }), m_now(LocalNow)
+      m_arguments(std::move(arguments)), m_panel(services, [this] { return m_now(); }), m_toolRun(*this, m_panel),
+      m_now(LocalNow)
 {
     BuildActionTable();
     TSettingsFile settings(services.settingsPath);
@@ -78,14 +78,6 @@ TDravikoMain::TDravikoMain(TQuorvexSDK& burner, FormServices& services, IFormRun
     layout.summaryOfFailure = false;
     layout.blankAfterSummary = false;
     m_panel.SetLayout(layout);
-    m_panel.OnPercent([this](int percent) {
-        if (!m_view)
-            return;
-        m_taskbar->SetProgress(percent);
-        m_view->SetCaption(std::to_string(percent) + "% " + m_savedCaption);
-    });
-    m_hundredTimer = CreateHundredPercentTimer(
-        timers, [this]() -> IToolMainView* { return m_view; }, [this] { return m_savedCaption; });
     m_verifyTimer = timers.Create(100, true, [this] { VerifyDisc(); });
     m_writeDoneTimer = timers.Create(100, true, [this] { FinishBurn(); });
     m_startTimer = timers.Create(10, true, [this] { StartUp(); });
@@ -94,7 +86,7 @@ TDravikoMain::TDravikoMain(TQuorvexSDK& burner, FormServices& services, IFormRun
 TDravikoMain::~TDravikoMain()
 {
     m_burnWorker.reset();
-    UnhookRunEvents(Burner().Events(), reProcess | reFinalize | reBurnDone | reEraseDone);
+    UnhookRunEvents(Burner().Events(), reProcess | reFinalize | reBurnDone);
 }
 
 void TDravikoMain::SetCaption(const std::string& text)
@@ -139,6 +131,7 @@ void TDravikoMain::Attach(IDravikoView& view)
     m_view = &view;
     AttachMainView(view);
     m_panel.Attach(view.RunPanelView());
+    m_toolRun.AttachWindow(&view);
     AttachLog(&view.RunPanelView().Log());
     ConnectEvents();
     LoadSettings();
@@ -201,7 +194,6 @@ void TDravikoMain::ConnectEvents()
     });
     events.OnFinalize.Set([this](TQuorvexSDK&) { Finalized(); });
     events.OnBurnDone.Set([this](TQuorvexSDK&, const SdkString& error) { BurnDone(Utf16ToUtf8(error)); });
-    events.OnEraseDone.Set([this](TQuorvexSDK&, const SdkString& error) { m_run.eraseError = Utf16ToUtf8(error); });
 }
 
 // ---- Start-up
@@ -259,7 +251,7 @@ void TDravikoMain::StartUp()
     SelectImage(m_arguments.path);
     if (m_arguments.BurnAtOnce()) {
         m_copy = 0;
-        m_savedCaption = m_caption;
+        m_toolRun.Begin(m_caption);
         BeforeBurn();
     }
 }
@@ -376,7 +368,7 @@ int TDravikoMain::ChosenSpeedEntry(const SpeedList& list)
 void TDravikoMain::BurnClicked()
 {
     m_copy = 0;
-    m_savedCaption = m_caption;
+    m_toolRun.Begin(m_caption);
     BeforeBurn();
 }
 
@@ -387,7 +379,18 @@ void TDravikoMain::InsertDisc(const std::string& message, const std::string& med
     insert.SetMedia(media);
     m_forms.Run(insert);
     if (ModalOK())
-        BeforeBurn();
+        return BeforeBurn();
+    m_toolRun.Cancel();
+    StopBeforeBurn();
+}
+
+void TDravikoMain::StopBeforeBurn()
+{
+    m_toolRun.End();
+    if (m_arguments.ExitAfterRun() && m_view) {
+        WriteLogFile();
+        m_view->Close();
+    }
 }
 
 bool TDravikoMain::DiscIsEmpty(int code)
@@ -410,14 +413,16 @@ void TDravikoMain::BeforeBurn()
             SelectImage(chosen);
     }
     if (m_imagePath.empty()) {
-        Services().messages.Show(T("Messages2", "SelectImage", "You must select the disc image before continue."),
-                                 MessageKind::Warning, MessageButtons::Ok);
-        return;
+        const std::string select = T("Messages2", "SelectImage", "You must select the disc image before continue.");
+        Services().messages.Show(select, MessageKind::Warning, MessageButtons::Ok);
+        m_toolRun.Fail(select);
+        return StopBeforeBurn();
     }
     if (!RegularFileExists(m_imagePath)) {
-        Services().messages.Show(T("Messages2", "NoImage", "The disc image is not found."), MessageKind::Warning,
-                                 MessageButtons::Ok);
-        return;
+        const std::string notFound = T("Messages2", "NoImage", "The disc image is not found.");
+        Services().messages.Show(notFound, MessageKind::Warning, MessageButtons::Ok);
+        m_toolRun.Fail(notFound + " " + m_imagePath);
+        return StopBeforeBurn();
     }
     // An image chosen in this same step has not been measured yet; its size
     // is taken now, so the disc check never passes an image it did not see.
@@ -448,33 +453,26 @@ void TDravikoMain::BeforeBurn()
                                      T("v4.1", "EraseBefore", "All data on the disc will be erased.") + "\r\r" +
                                      T("v4.1", "ClickOK", "Click OK, to erase the disc and continue recording.");
         if (Services().messages.Show(question, MessageKind::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok) {
-            // Declined between copies, the run ends there.
-            if (m_panel.ReadingBack() || m_copy > 0)
-                FinishBurn();
-            return;
+            m_toolRun.Cancel();
+            return StopBeforeBurn();
         }
-        if (!RunErase())
-            return;
+        if (const std::string error = RunErase(); !error.empty()) {
+            m_toolRun.Fail(error);
+            return StopBeforeBurn();
+        }
         ReadDisc();
     }
     StartRun();
 }
 
-// A quick erase; false (after its error box) when it failed.
-bool TDravikoMain::RunErase()
+// A quick erase; the error (after its box) when it failed, else empty.
+std::string TDravikoMain::RunErase()
 {
-    m_run.eraseError.clear();
-    {
-        Tfrm_Erase erase(*this);
-        erase.SetQuickErase(true);
-        m_forms.Run(erase);
-    }
+    const std::string error = EraseDisc(*this, m_forms, true);
     DismountVolume(SelectedDriveLetter(), false);
-    if (!m_run.eraseError.empty()) {
-        Services().messages.Show(m_run.eraseError, MessageKind::Error, MessageButtons::Ok);
-        return false;
-    }
-    return true;
+    if (!error.empty())
+        Services().messages.Show(error, MessageKind::Error, MessageButtons::Ok);
+    return error;
 }
 
 void TDravikoMain::StartRun()
@@ -489,6 +487,7 @@ void TDravikoMain::ShowProcessPanel()
 {
     if (m_view) {
         m_view->ShowProcessPanel(true);
+        m_toolRun.SetPanelShown(true);
         m_panel.Begin(T("Messages", "Prepare", "Preparing compilation") + "...");
     }
     WriteSpeedChosen();
@@ -567,7 +566,9 @@ void TDravikoMain::PrepareFailed(const std::string& detail)
     m_run.failed = true;
     m_panel.StopTimers();
     const std::string failed = T("v3.0", "PrepareFailed", "Prepare process failed");
-    m_panel.TimedLine(EngineFailureText(failed, m_imagePath, 0, {}, detail), LogColor::Red);
+    const std::string reason = EngineFailureText(failed, m_imagePath, 0, {}, detail);
+    m_panel.TimedLine(reason, LogColor::Red);
+    m_toolRun.Fail(reason, failed);
     if (m_view)
         m_panel.View()->SetAction(failed);
 }
@@ -593,13 +594,7 @@ void TDravikoMain::CueRoad()
         m_run.burning = m_run.burnStarted = false;
         m_panel.Reset();
         m_panel.RunEnded();
-        // The run ended before it burned: the exit code says so.
-        SetExitCode(1);
-        if (m_arguments.ExitAfterRun() && m_view) {
-            WriteLogFile();
-            m_view->Close();
-        }
-        return;
+        return StopBeforeBurn();
     }
     PrepareAndBurn();
 }
@@ -677,7 +672,7 @@ void TDravikoMain::PrepareAndBurn()
 
 void TDravikoMain::Finalized()
 {
-    m_hundredTimer->Start();
+    m_toolRun.ShowFullSoon();
     m_panel.Finalizing();
 }
 
@@ -686,10 +681,11 @@ void TDravikoMain::BurnDone(const std::string& error)
     if (!m_run.burning)
         return;
     m_run.burning = false;
-    m_hundredTimer->Start();
+    m_toolRun.ShowFullSoon();
     m_taskbar->SetProgress(100);
     const bool verify = m_view && m_panel.View()->VerifyChecked();
     if (!error.empty()) {
+        m_toolRun.Fail(T("Messages", "BurnFailed", "Burn process failed") + " (" + error + ")");
         m_copy = m_copies;
         m_run.failed = true;
         m_taskbar->SetStyle(tbpsError);
@@ -712,13 +708,16 @@ void TDravikoMain::BurnDone(const std::string& error)
 
 void TDravikoMain::CancelClicked()
 {
-    if (m_panel.ReadingBack())
+    if (m_panel.ReadingBack()) {
+        m_toolRun.Cancel();
         return m_panel.StopReadBack();
+    }
     const std::string question =
         T("v2.1.5", "Cancel1", "If you stop this disc burn now, your disc will not be readable.") + "\r\r" +
         T("v2.1.5", "Cancel2", "Are you sure you want to cancel?") + "\r";
     if (Services().messages.Show(question, MessageKind::Warning, MessageButtons::YesNo) == MessageAnswer::No)
         return;
+    m_toolRun.Cancel();
     m_panel.Cancelling();
     Burner().Abort();
 }
@@ -728,7 +727,7 @@ void TDravikoMain::CancelClicked()
 void TDravikoMain::VerifyDisc()
 {
     DismountVolume(SelectedDriveLetter(), false);
-    m_hundredTimer->Start();
+    m_toolRun.ShowFullSoon();
     Burner().ClearAll();
     m_run.readBackFailed = false;
     std::vector<ReadBackVerifier::File> files = ReadBackVerifier::ListLastSession(Burner(), SelectedDrive() + 1);
@@ -737,6 +736,8 @@ void TDravikoMain::VerifyDisc()
         // The copy still ends as burned (summary, eject); the program's exit
         // code tells a command-line caller the read-back failed.
         m_run.readBackFailed = !good;
+        if (!good)
+            m_toolRun.Fail(T("Messages2", "VerifyFailed", "Verify process failed"));
         m_writeDoneTimer->Start();
     });
 }
@@ -749,7 +750,7 @@ void TDravikoMain::FinishBurn()
     sdk.ClearAll();
     DismountVolume(SelectedDriveLetter(), false);
     if (m_panel.EndOfCopy(m_run.failed))
-        m_hundredTimer->Start();
+        m_toolRun.ShowFullSoon();
     m_run.burning = m_run.burnStarted = false;
     m_panel.Reset();
     sdk.UnlockDevice(SelectedDrive() + 1);
@@ -759,17 +760,15 @@ void TDravikoMain::FinishBurn()
         m_awake->SetIsCritical(false);
     SaveLogFile();
     m_panel.RunEnded();
-    // Any copy that failed fails the whole command-line run.
-    if (m_run.failed || m_run.readBackFailed)
-        SetExitCode(1);
     ++m_copy;
     if (m_copy < m_copies) {
         AddToLog("");
         if (m_view)
-            m_view->SetCaption(m_savedCaption);
+            m_view->SetCaption(m_toolRun.Caption());
         BeforeBurn();
         return;
     }
+    m_toolRun.End();
     if (m_view && m_panel.View()->ShutDownChecked()) {
         WriteLogFile();
         ShutDownWindows();
@@ -788,7 +787,8 @@ void TDravikoMain::AdvanceClicked()
     m_panel.View()->SetOptionsVisible(true);
     m_panel.View()->ClearLog();
     m_view->ShowProcessPanel(false);
-    SetCaption(m_savedCaption.empty() ? m_caption : m_savedCaption);
+    m_toolRun.SetPanelShown(false);
+    SetCaption(m_toolRun.Caption().empty() ? m_caption : m_toolRun.Caption());
     m_taskbar->SetProgress(0);
     m_taskbar->SetVisible(false);
 }
@@ -822,7 +822,7 @@ void TDravikoMain::EraseClicked()
                                  "\r\r" + T("Messages", "OkErase", "Click OK to erase the disc, or Cancel to return.");
     if (Services().messages.Show(question, MessageKind::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok)
         return;
-    if (RunErase())
+    if (RunErase().empty())
         Services().messages.Show(T("Messages", "EraseSuccess", "Disc erased successfully."), MessageKind::Information,
                                  MessageButtons::Ok);
 }

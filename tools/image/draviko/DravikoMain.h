@@ -16,6 +16,7 @@
 #include "tools/framework/TaskbarProgress.h"
 #include "tools/framework/forms/FormRunner.h"
 #include "tools/framework/forms/RunPanel.h"
+#include "tools/framework/forms/ToolRun.h"
 #include "tools/framework/forms/ToolMainForm.h"
 #include "tools/image/draviko/DravikoImage.h"
 #include "tools/image/draviko/DravikoSettings.h"
@@ -57,7 +58,6 @@ struct DravikoRun {
     bool burning = false, burnStarted = false, failed = false;
     bool readBackFailed = false;
     int speedFactor = 1385;
-    std::string eraseError;
 };
 
 // The capacity wheel's colour when the image does not fit.
@@ -126,8 +126,12 @@ private:
     void SetCaption(const std::string& text);
     void InsertDisc(const std::string& message, const std::string& media);
     bool DiscIsEmpty(int code);
-    bool RunErase();
+    // A quick erase; the error (after its box) when it failed, else empty.
+    std::string RunErase();
     void StartRun();
+    // The run stops before its next copy burned; it ends as its outcome
+    // says, and a run that closes by itself closes.
+    void StopBeforeBurn();
     void ShowProcessPanel();
     void StartImageBurn();
     void ApplySettings();
@@ -152,11 +156,12 @@ private:
     int m_copies = 1, m_copy = 0;
     std::string m_imagePath, m_measurePath;
     std::int64_t m_imageSize = 0;
-    std::string m_caption, m_savedCaption;
+    std::string m_caption;
     std::string m_writing;
     DravikoRun m_run;
     RunPanel m_panel;
-    std::unique_ptr<ITimer> m_detailsTimer, m_hundredTimer, m_verifyTimer, m_writeDoneTimer, m_startTimer;
+    ToolRun m_toolRun;
+    std::unique_ptr<ITimer> m_detailsTimer, m_verifyTimer, m_writeDoneTimer, m_startTimer;
     std::unique_ptr<IWorker> m_burnWorker;
     std::function<std::tm()> m_now;
 };

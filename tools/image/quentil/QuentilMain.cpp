@@ -19,7 +19,6 @@
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/DiscSizes.h"
 #include "tools/framework/forms/EngineFailure.h"
-#include "tools/framework/forms/HundredPercentCaption.h"
 #include "tools/framework/forms/RunEvents.h"
 #include "tools/framework/forms/RunTexts.h"
 
@@ -93,7 +92,8 @@ WindowSettings ReadWindowSettings(const TSettingsFile& settings)
 Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, ICompilationDialogs& dialogs,
                      Arguments arguments, std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_dialogs(dialogs),
-      m_arguments(std::move(arguments)), m_panel(services, [this] { return m_now(); }), m_now(LocalNow)
+      m_arguments(std::move(arguments)), m_panel(services, [this] { return m_now(); }),
+      m_toolRun(*this, m_panel, ToolRunLayout::WithEndSounds()), m_now(LocalNow)
 {
     m_editor = std::make_unique<CompilationEditor>(*this, m_compilation, forms,
                                                    [this](const std::vector<std::string>& paths) { AddFiles(paths); });
@@ -109,14 +109,6 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
     m_editor->SetDoneColor(m_window.discColor);
     ITimers& timers = services.timers;
     m_panel.SetLayout({{"Captions", "ImageProgress", "Image progress:"}, true});
-    m_panel.OnPercent([this](int percent) {
-        if (!m_view)
-            return;
-        m_view->SetCaption(std::to_string(percent) + "% " + m_run.caption);
-        m_taskbar->SetProgress(percent);
-    });
-    m_hundredTimer = CreateHundredPercentTimer(
-        timers, [this]() -> IToolMainView* { return m_view; }, [this] { return m_run.caption; });
     m_writeDoneTimer = timers.Create(100, true, [this] { FinishBurn(); });
     m_startTimer = timers.Create(10, true, [this] { StartUp(); });
 }
@@ -132,6 +124,7 @@ void Tfrm_Main::Attach(IQuentilView& view)
     m_view = &view;
     AttachMainView(view);
     m_panel.Attach(view.RunPanelView());
+    m_toolRun.AttachWindow(&view);
     AttachLog(&view.RunPanelView().Log());
     ConnectEvents();
     LoadSettings();
@@ -286,7 +279,7 @@ void Tfrm_Main::StartUp()
     if (!dropped.empty())
         AddFiles(dropped);
     if (!m_arguments.destination.empty()) {
-        m_run.caption = m_caption;
+        m_toolRun.Begin(m_caption);
         if (!StartImage(m_arguments.destination))
             SetExitCode(1);
     }
@@ -368,7 +361,7 @@ std::string Tfrm_Main::FileSystemText()
 
 void Tfrm_Main::BuildClicked()
 {
-    m_run.caption = m_caption;
+    m_toolRun.Begin(m_caption);
     Burner().Options().SetVolumeLabel(Utf8ToUtf16(m_compilation.DiscName()));
     IMessageBoxes& messages = Services().messages;
     if (m_arguments.Boot() && (Trimmed(m_options.bootImage).empty() || !IsFile(Trimmed(m_options.bootImage)))) {
@@ -416,6 +409,7 @@ void Tfrm_Main::ShowProcessPanel()
     if (!m_view)
         return;
     m_view->ShowProcessPanel(true);
+    m_toolRun.SetPanelShown(true);
     m_panel.Begin(T("Messages", "Prepare", "Preparing compilation") + "...");
     StartBurn();
 }
@@ -464,6 +458,7 @@ void Tfrm_Main::StartBurn()
         m_panel.StopTimers();
         const std::string text = T("Captions4", "Cancelled", "Operation cancelled by user");
         m_panel.TimedLine(text, LogColor::Red);
+        m_toolRun.Cancel();
         return EndRun(text);
     }
     const std::string failed = T("v3.0", "PrepareFailed", "Prepare process failed");
@@ -474,12 +469,14 @@ void Tfrm_Main::StartBurn()
     if (errors > 0 && !explained) {
         m_panel.StopTimers();
         m_panel.TimedLine(failed, LogColor::Red);
+        m_toolRun.Fail(failed, failed);
         return EndRun(failed);
     }
     if (sdk.LastError() != 0) {
         m_panel.StopTimers();
         const std::string detail = PrepareFailureReason(sdk, Services());
         m_panel.TimedLine(failed + " (" + detail + ")", LogColor::Red);
+        m_toolRun.Fail(failed + " (" + detail + ")", failed);
         return EndRun(failed);
     }
     m_run.building = true;
@@ -520,18 +517,15 @@ void Tfrm_Main::BurnDone(const std::string& error)
         std::error_code ignored;
         std::filesystem::remove(m_run.imageFile, ignored);
         m_taskbar->SetStyle(tbpsError);
-        m_panel.TimedLine(
-            EngineFailureText(T("v3.0", "WriteFailed", "Build process failed"), m_run.imageFile, 0, {}, error),
-            LogColor::Red);
-        if (m_view) {
+        const std::string failed =
+            EngineFailureText(T("v3.0", "WriteFailed", "Build process failed"), m_run.imageFile, 0, {}, error);
+        m_panel.TimedLine(failed, LogColor::Red);
+        m_toolRun.Fail(failed);
+        if (m_view)
             m_panel.View()->SetAction(T("Messages", "Failed", "Process failed"));
-            m_view->Beep(true);
-        }
     } else {
-        if (m_view) {
+        if (m_view)
             m_panel.View()->SetAction(T("Messages", "Success", "Process completed successfully"));
-            m_view->Beep(false);
-        }
         m_panel.TimedLine(T("v3.0", "WriteProcess", "Build process completed successfully"), LogColor::Green);
     }
     m_writeDoneTimer->Start();
@@ -542,7 +536,7 @@ void Tfrm_Main::FinishBurn()
     m_run.building = false;
     Burner().ClearAll();
     m_panel.StopTimers();
-    m_hundredTimer->Start();
+    m_toolRun.ShowFullSoon();
     AddToLog("");
     AddToLog(T("Captions4", "ImageSize", "Image file size:") + " " +
                  GroupedText(static_cast<double>(FileSize64(m_run.imageFile)) / kMB) + " " + T("Strings2", "MB", "MB"),
@@ -553,7 +547,7 @@ void Tfrm_Main::FinishBurn()
     if (Common().sleep)
         m_awake->SetIsCritical(false);
     SaveLogFile();
-    SetExitCode(m_run.failed ? 1 : 0);
+    m_toolRun.End();
     if (m_panel.View()->ShutDownChecked()) {
         WriteLogFile();
         ShutDownWindows();
@@ -569,6 +563,7 @@ void Tfrm_Main::CancelClicked()
     if (Services().messages.Show(T("v2.1.5", "Cancel2", "Are you sure you want to cancel?"), MessageKind::Warning,
                                  MessageButtons::YesNo) != MessageAnswer::Yes)
         return;
+    m_toolRun.Cancel();
     m_panel.Cancelling();
     Burner().Abort();
 }
@@ -583,7 +578,8 @@ void Tfrm_Main::AdvanceClicked()
 void Tfrm_Main::ShowProject()
 {
     m_view->ShowProcessPanel(false);
-    SetCaption(m_run.caption.empty() ? m_caption : m_run.caption);
+    m_toolRun.SetPanelShown(false);
+    SetCaption(m_toolRun.Caption().empty() ? m_caption : m_toolRun.Caption());
     m_taskbar->SetProgress(0);
     m_taskbar->SetVisible(false);
     m_panel.View()->ClearLog();

@@ -23,6 +23,7 @@
 #include "tools/framework/forms/FormRunner.h"
 #include "tools/framework/forms/RunPanel.h"
 #include "tools/framework/forms/ToolMainForm.h"
+#include "tools/framework/forms/ToolRun.h"
 
 namespace Quorvex::Quentil {
 
@@ -67,14 +68,11 @@ public:
     virtual void SetDiscItems(const std::vector<std::string>& items) = 0;
     // The build's progress panel: no buffer bar and no verify box.
     virtual IRunPanelView& RunPanelView() = 0;
-    // The error sound for a failed build, the default one for a success.
-    virtual void Beep(bool error) = 0;
 };
 
 // The state of one build.
 struct Run {
     bool building = false, firstProgressSeen = false, failed = false;
-    std::string caption;
     std::string imageFile;
 };
 
@@ -145,7 +143,8 @@ private:
     bool m_confirm = true;
     Run m_run;
     RunPanel m_panel;
-    std::unique_ptr<ITimer> m_hundredTimer, m_writeDoneTimer, m_startTimer;
+    ToolRun m_toolRun;
+    std::unique_ptr<ITimer> m_writeDoneTimer, m_startTimer;
     std::unique_ptr<IWorker> m_burnWorker;
     std::function<std::tm()> m_now;
 };

@@ -10,7 +10,6 @@
 #include "tools/framework/SettingsFile.h"
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/DiscForms.h"
-#include "tools/framework/forms/HundredPercentCaption.h"
 #include "tools/framework/forms/MediumKinds.h"
 #include "tools/framework/forms/RunEvents.h"
 #include "tools/framework/forms/RunTexts.h"
@@ -60,20 +59,14 @@ SelvaroArguments ParseSelvaroArguments(const std::vector<std::string>& words)
 Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, ISelvaroDialogs& dialogs,
                      IClipboard& clipboard, SelvaroArguments arguments, std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_dialogs(dialogs), m_clipboard(clipboard),
-      m_arguments(std::move(arguments)), m_panel(services, [this] { return m_now(); }), m_now(LocalNow)
+      m_arguments(std::move(arguments)), m_panel(services, [this] { return m_now(); }),
+      m_toolRun(*this, m_panel, ToolRunLayout::WithEndSounds()), m_now(LocalNow)
 {
     BuildActionTable();
     TSettingsFile settings(services.settingsPath);
     settings.Load();
     m_window = ReadSelvaroWindow(settings);
-    m_panel.OnPercent([this](int percent) {
-        if (m_view)
-            m_view->SetCaption(std::to_string(percent) + "% " + m_run.caption);
-        m_taskbar->SetProgress(percent);
-    });
     ITimers& timers = services.timers;
-    m_hundredTimer = CreateHundredPercentTimer(
-        timers, [this]() -> IToolMainView* { return m_view; }, [this] { return m_run.caption; });
     m_writeDoneTimer = timers.Create(100, true, [this] { FinishBurn(); });
     m_startTimer = timers.Create(10, true, [this] { StartUp(); });
 }
@@ -89,6 +82,7 @@ void Tfrm_Main::Attach(ISelvaroView& view)
     m_view = &view;
     AttachMainView(view);
     m_panel.Attach(view.RunPanelView());
+    m_toolRun.AttachWindow(&view);
     AttachLog(&view.RunPanelView().Log());
     ConnectEvents();
     LoadSettings();
@@ -306,7 +300,7 @@ void Tfrm_Main::StartUp()
     }
     if (m_arguments.burn == "-B") {
         m_copy = 0;
-        m_run.caption = m_caption;
+        BeginRun();
         BeforeBurn();
     }
 }
@@ -706,8 +700,13 @@ void Tfrm_Main::BurnClicked()
     if (Burner().AudioPlaying())
         Burner().AudioFileStop();
     m_copy = 0;
-    m_run.caption = m_caption;
+    BeginRun();
     BeforeBurn();
+}
+
+void Tfrm_Main::BeginRun()
+{
+    m_toolRun.Begin(m_caption);
 }
 
 void Tfrm_Main::InsertDisc(const char* messageKey, const char* message)
@@ -719,10 +718,18 @@ void Tfrm_Main::InsertDisc(const char* messageKey, const char* message)
                     T("Messages", "Empty", "empty") + " CD-R/RW");
     Forms().Run(insert);
     if (ModalOK())
-        BeforeBurn();
-    else if (m_copy > 0 || m_arguments.burn == "-B")
-        // A run that cannot go on is over: a command-line run reports it.
-        SetExitCode(1);
+        return BeforeBurn();
+    m_toolRun.Cancel();
+    StopBeforeBurn();
+}
+
+void Tfrm_Main::StopBeforeBurn()
+{
+    m_toolRun.End();
+    if (ExitAfterRun(m_arguments.exit) && m_view) {
+        WriteLogFile();
+        m_view->Close();
+    }
 }
 
 void Tfrm_Main::BeforeBurn()
@@ -756,7 +763,7 @@ void Tfrm_Main::BeforeBurn()
         if (!IsErasableMedium(code))
             return InsertDisc("NotEmpty", "The disc is not empty.");
         if (!EraseBeforeBurn())
-            return;
+            return StopBeforeBurn();
         ReadDisc();
     }
     m_writing = T("Strings", "Writing", "Writing to disc") + "...";
@@ -772,9 +779,14 @@ bool Tfrm_Main::EraseBeforeBurn()
     const std::string text = T("Messages", "RWErase", "The rewritable disc you inserted is not empty.") + "\r" +
                              T("v4.1", "EraseBefore", "All data on the disc will be erased.") + "\r\r" +
                              T("v4.1", "ClickOK", "Click OK, to erase the disc and continue recording.");
-    if (Services().messages.Show(text, MessageKind::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok)
+    if (Services().messages.Show(text, MessageKind::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok) {
+        m_toolRun.Cancel();
         return false;
-    return RunErase();
+    }
+    if (RunErase())
+        return true;
+    m_toolRun.Fail(m_run.eraseError);
+    return false;
 }
 
 // A quick erase; false (after its error box) when it failed.
@@ -794,6 +806,7 @@ void Tfrm_Main::StartBurnView()
     if (!m_view)
         return;
     m_view->ShowProcessPanel(true);
+    m_toolRun.SetPanelShown(true);
     m_panel.Begin(T("Messages", "Prepare", "Preparing compilation") + "...");
     m_view->RunPanelView().SetRemaining(T("v3.0", "Calculation", "Calculation") + "...");
     PrepareAndBurn();
@@ -903,6 +916,7 @@ void Tfrm_Main::PrepareFailed()
                                    ? T("Messages", "NotEnough", "There is not enough space on the disc")
                                    : std::to_string(sdk.LastError()) + " " + Utf16ToUtf8(sdk.LastErrorText());
     m_panel.TimedLine(failed + " (" + detail + ")", LogColor::Red);
+    m_toolRun.Fail(failed + " (" + detail + ")", failed);
     m_view->RunPanelView().SetAction(failed);
     FinishBurn();
 }
@@ -920,7 +934,7 @@ void Tfrm_Main::StartBurnThread()
 
 void Tfrm_Main::Finalized()
 {
-    m_hundredTimer->Start();
+    m_toolRun.ShowFullSoon();
     m_panel.Finalizing();
 }
 
@@ -929,9 +943,10 @@ void Tfrm_Main::BurnDone(const std::string& error)
     if (!m_run.burning)
         return;
     m_run.burning = false;
-    m_hundredTimer->Start();
+    m_toolRun.ShowFullSoon();
     m_taskbar->SetProgress(100);
     if (!error.empty()) {
+        m_toolRun.Fail(T("Messages", "BurnFailed", "Burn process failed") + " (" + error + ")");
         m_run.failed = true;
         m_copy = m_copies;
         m_taskbar->SetStyle(tbpsError);
@@ -951,6 +966,7 @@ void Tfrm_Main::CancelClicked()
         T("v2.1.5", "Cancel2", "Are you sure you want to cancel?") + "\r";
     if (Services().messages.Show(question, MessageKind::Warning, MessageButtons::YesNo) != MessageAnswer::Yes)
         return;
+    m_toolRun.Cancel();
     m_panel.Cancelling();
     Burner().Abort();
 }
@@ -960,7 +976,7 @@ void Tfrm_Main::FinishBurn()
     TQuorvexSDK& sdk = Burner();
     sdk.ClearAll();
     DismountVolume(SelectedDriveLetter(), false);
-    m_hundredTimer->Start();
+    m_toolRun.ShowFullSoon();
     m_panel.EndOfCopy();
     m_run.burning = m_run.firstProgressSeen = false;
     sdk.UnlockDevice(SelectedDrive() + 1);
@@ -981,9 +997,18 @@ void Tfrm_Main::FinishBurn()
          std::filesystem::directory_iterator(Services().system.AppDataFolder() + "/Korvane/Temp", ignored))
         if (entry.is_regular_file(ignored))
             std::filesystem::remove(entry.path(), ignored);
-    // Tracks the engine refused are missing from the disc: the run did not
-    // do all it was asked.
-    SetExitCode(m_run.failed || m_run.refusedTracks > 0 || !m_addErrors.empty() ? 1 : 0);
+    EndOfRun();
+}
+
+void Tfrm_Main::EndOfRun()
+{
+    // Tracks the engine refused or the adding left out are missing from the
+    // disc: the run did not do all it was asked.
+    if (m_run.refusedTracks > 0)
+        m_toolRun.Note(T("v3.1", "UnableTrack", "Unable to add track") + ": " + std::to_string(m_run.refusedTracks));
+    for (const std::string& error : m_addErrors)
+        m_toolRun.Note(error);
+    m_toolRun.End();
     if (m_view->RunPanelView().ShutDownChecked()) {
         WriteLogFile();
         ShutDownWindows();
@@ -999,7 +1024,8 @@ void Tfrm_Main::AdvanceClicked()
     m_view->RunPanelView().SetAdvanceVisible(false);
     m_view->RunPanelView().ClearLog();
     m_view->ShowProcessPanel(false);
-    SetCaption(m_run.caption.empty() ? m_caption : m_run.caption);
+    SetCaption(m_toolRun.Caption().empty() ? m_caption : m_toolRun.Caption());
+    m_toolRun.SetPanelShown(false);
     m_taskbar->SetProgress(0);
     m_taskbar->SetVisible(false);
     // The window turned every command on again.

@@ -15,6 +15,7 @@
 #include "tools/framework/TaskbarProgress.h"
 #include "tools/framework/forms/RunPanel.h"
 #include "tools/framework/forms/ToolMainForm.h"
+#include "tools/framework/forms/ToolRun.h"
 #include "tools/multimedia/selvaro/CdTextForm.h"
 #include "tools/multimedia/selvaro/OptionsForm.h"
 #include "tools/multimedia/selvaro/Playlists.h"
@@ -76,7 +77,6 @@ struct SelvaroRun {
     // Rows the engine refused while the project was built.
     int refusedTracks = 0;
     std::string eraseError;
-    std::string caption;
 };
 
 class Tfrm_Main : public Quorvex::TToolMainForm {
@@ -92,6 +92,8 @@ public:
     const SelvaroWindow& WindowSettings() const { return m_window; }
     DiscTexts& Disc() { return m_disc; }
     const SelvaroRun& Run() const { return m_run; }
+    // The run: its caption and outcome.
+    const Quorvex::ToolRun& CurrentRun() const { return m_toolRun; }
     int Copies() const { return m_copies; }
     void SetCopies(int copies) { m_copies = copies; }
     int DiscIndex() const { return m_discIndex; }
@@ -166,6 +168,13 @@ private:
     void AddPlaylist(const Playlist& list);
     void LoadDropped(const std::vector<std::string>& paths);
     void InsertDisc(const char* messageKey, const char* message);
+    void BeginRun();
+    // The run stops before its next copy burned; it ends as its outcome
+    // says, and a run that closes by itself closes.
+    void StopBeforeBurn();
+    // The end of the last copy: the outcome shown, the program closed
+    // when the run asked for that.
+    void EndOfRun();
     bool EraseBeforeBurn();
     bool RunErase();
     void StartBurnView();
@@ -196,7 +205,8 @@ private:
     std::vector<std::string> m_addErrors;
     SelvaroRun m_run;
     Quorvex::RunPanel m_panel;
-    std::unique_ptr<Quorvex::ITimer> m_hundredTimer, m_writeDoneTimer, m_startTimer;
+    Quorvex::ToolRun m_toolRun;
+    std::unique_ptr<Quorvex::ITimer> m_writeDoneTimer, m_startTimer;
     std::unique_ptr<Quorvex::IWorker> m_burnWorker;
     std::function<std::tm()> m_now;
 };

@@ -15,7 +15,6 @@
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/DiscForms.h"
 #include "tools/framework/forms/DiscSizes.h"
-#include "tools/framework/forms/HundredPercentCaption.h"
 #include "tools/framework/forms/MediumKinds.h"
 #include "tools/framework/forms/ReadBackVerifier.h"
 #include "tools/framework/forms/RunEvents.h"
@@ -75,7 +74,8 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
                      IVideoDvdDialogs& video, VelmoraArguments arguments, std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_type(arguments.compilationType),
       m_forms(forms), m_dialogs(dialogs), m_videoDialogs(video), m_arguments(std::move(arguments)),
-      m_panel(services, [this] { return m_now(); }), m_now(LocalNow)
+      m_panel(services, [this] { return m_now(); }), m_toolRun(*this, m_panel, ToolRunLayout::WithEndSounds()),
+      m_now(LocalNow)
 {
     m_editor = std::make_unique<CompilationEditor>(*this, m_compilation, forms,
                                                    [this](const std::vector<std::string>& paths) { AddFiles(paths); });
@@ -98,13 +98,6 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
     m_editor->SetDoneColor(m_window.discColor);
     ApplyEngineDefaults(burner);
     ITimers& timers = services.timers;
-    m_panel.OnPercent([this](int percent) {
-        if (m_view)
-            m_view->SetCaption(std::to_string(percent) + "% " + m_savedCaption);
-        m_taskbar->SetProgress(percent);
-    });
-    m_hundredTimer = CreateHundredPercentTimer(
-        timers, [this]() -> IToolMainView* { return m_view; }, [this] { return m_savedCaption; });
     m_verifyTimer = timers.Create(100, true, [this] { VerifyDisc(); });
     m_writeDoneTimer = timers.Create(100, true, [this] { FinishBurn(); });
     m_startTimer = timers.Create(10, true, [this] { StartUp(); });
@@ -121,6 +114,7 @@ void Tfrm_Main::Attach(IVelmoraView& view)
     m_view = &view;
     AttachMainView(view);
     m_panel.Attach(view.RunPanelView());
+    m_toolRun.AttachWindow(&view);
     AttachLog(&view.RunPanelView().Log());
     ConnectEvents();
     LoadSettings();
@@ -401,7 +395,7 @@ void Tfrm_Main::BurnClicked()
 {
     m_copy = 0;
     m_video.convertErr = false;
-    m_savedCaption = m_caption;
+    m_toolRun.Begin(m_caption);
     ApplySettings();
     BeforeBurn();
 }
@@ -415,7 +409,18 @@ void Tfrm_Main::InsertDisc(const char* messageKey, const char* message, const ch
     insert.SetMedia(T("v5.2", mediaKey, media) + "\r\r" + required);
     m_forms.Run(insert);
     if (ModalOK())
-        BeforeBurn();
+        return BeforeBurn();
+    m_toolRun.Cancel();
+    StopBeforeBurn();
+}
+
+void Tfrm_Main::StopBeforeBurn()
+{
+    m_toolRun.End();
+    if (m_arguments.BurnAtOnce() && m_arguments.ExitAfterBurn() && m_view) {
+        WriteLogFile();
+        m_view->Close();
+    }
 }
 
 void Tfrm_Main::BeforeBurn()
@@ -448,9 +453,10 @@ void Tfrm_Main::BeforeBurn()
     state.udf = track.FileSystem.Contains(fstUDF);
     if (!IsBlankForBurn(state)) {
         if (IsRewritableMedium(state.code)) {
-            if (!EraseQuestion() && m_processShown)
-                FinishBurn();
-            return;
+            if (EraseQuestion())
+                return;
+            m_toolRun.Cancel();
+            return StopBeforeBurn();
         }
         return InsertDisc("NotWritable", "The disc is not writable.", "InsertAnother",
                           "Please insert another disc to continue.");
@@ -468,8 +474,11 @@ bool Tfrm_Main::EraseQuestion()
                              T("v4.1", "ClickOK", "Click OK, to erase the disc and continue recording.");
     if (Services().messages.Show(text, MessageKind::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok)
         return false;
-    if (!RunErase())
+    if (const std::string error = RunErase(); !error.empty()) {
+        m_toolRun.Fail(error);
+        StopBeforeBurn();
         return true;
+    }
     ReadDisc();
     m_writing = T("Strings", "Writing", "Writing to disc") + "...";
     ResetProgressPanel();
@@ -478,15 +487,13 @@ bool Tfrm_Main::EraseQuestion()
     return true;
 }
 
-bool Tfrm_Main::RunErase()
+std::string Tfrm_Main::RunErase()
 {
     const std::string error = EraseDisc(*this, m_forms, true);
     DismountVolume(SelectedDriveLetter(), false);
-    if (!error.empty()) {
+    if (!error.empty())
         Services().messages.Show(error, MessageKind::Error, MessageButtons::Ok);
-        return false;
-    }
-    return true;
+    return error;
 }
 
 void Tfrm_Main::StartBurnView()
@@ -494,6 +501,7 @@ void Tfrm_Main::StartBurnView()
     if (!m_view)
         return;
     m_processShown = true;
+    m_toolRun.SetPanelShown(true);
     m_view->ShowProcessPanel(true);
     m_panel.Begin(T("Messages", "Prepare", "Preparing compilation") + "...");
     WriteSpeedChosen();
@@ -535,7 +543,9 @@ void Tfrm_Main::FailPrepare(const std::string& line)
     m_failed = true;
     m_panel.StopTimers();
     m_panel.TimedLine(line, LogColor::Red);
-    m_view->RunPanelView().SetAction(T("v3.0", "PrepareFailed", "Prepare process failed"));
+    const std::string failed = T("v3.0", "PrepareFailed", "Prepare process failed");
+    m_toolRun.Fail(line, failed);
+    m_view->RunPanelView().SetAction(failed);
     m_copy = m_options.copies;
     FinishBurn();
 }
@@ -549,7 +559,7 @@ void Tfrm_Main::PrepareAndBurn()
     m_taskbar->SetVisible(false);
     IRunPanelView& panel = m_view->RunPanelView();
     if (panel.Log().PlainText().empty()) {
-        AddToLog(m_savedCaption.empty() ? m_caption : m_savedCaption);
+        AddToLog(m_toolRun.Caption().empty() ? m_caption : m_toolRun.Caption());
         AddToLog(SelectedDrive() >= 0 ? DriveItems()[static_cast<std::size_t>(SelectedDrive())] : std::string());
         AddToLog(DiscType() + ", " + std::to_string(sdk.BurnSpeed()) + " " + T("Strings", "KBS", "KB/s"));
     }
@@ -630,7 +640,7 @@ void Tfrm_Main::StartBurnThread()
 
 void Tfrm_Main::Finalized()
 {
-    m_hundredTimer->Start();
+    m_toolRun.ShowFullSoon();
     m_panel.Finalizing();
 }
 
@@ -639,10 +649,11 @@ void Tfrm_Main::BurnDone(const std::string& error)
     if (!m_burning)
         return;
     m_burning = false;
-    m_hundredTimer->Start();
+    m_toolRun.ShowFullSoon();
     m_taskbar->SetProgress(100);
     const bool verify = m_view && m_view->RunPanelView().VerifyChecked();
     if (!error.empty()) {
+        m_toolRun.Fail(T("Messages", "BurnFailed", "Burn process failed") + " (" + error + ")");
         m_failed = true;
         m_copy = m_options.copies;
         m_taskbar->SetStyle(tbpsError);
@@ -663,6 +674,7 @@ void Tfrm_Main::BurnDone(const std::string& error)
 void Tfrm_Main::CancelClicked()
 {
     if (m_panel.ReadingBack()) {
+        m_toolRun.Cancel();
         m_panel.StopReadBack();
         return;
     }
@@ -671,6 +683,7 @@ void Tfrm_Main::CancelClicked()
         T("v2.1.5", "Cancel2", "Are you sure you want to cancel?") + "\r";
     if (Services().messages.Show(question, MessageKind::Warning, MessageButtons::YesNo) == MessageAnswer::No)
         return;
+    m_toolRun.Cancel();
     m_panel.Cancelling();
     Burner().Abort();
 }
@@ -678,12 +691,14 @@ void Tfrm_Main::CancelClicked()
 void Tfrm_Main::VerifyDisc()
 {
     DismountVolume(SelectedDriveLetter(), false);
-    m_hundredTimer->Start();
+    m_toolRun.ShowFullSoon();
     Burner().ClearAll();
     m_panel.ReadBack(Burner(), ReadBackVerifier::ListLastSession(Burner(), SelectedDrive() + 1),
                      m_compilation.Totals().files, [this](bool good) {
-                         if (!good)
+                         if (!good) {
+                             m_toolRun.Fail(T("Messages2", "VerifyFailed", "Verify process failed"));
                              m_failed = true;
+                         }
                          m_writeDoneTimer->Start();
                      });
 }
@@ -712,11 +727,11 @@ void Tfrm_Main::FinishBurn()
     if (m_copy < m_options.copies) {
         AddToLog("");
         if (m_view)
-            m_view->SetCaption(m_savedCaption);
+            m_view->SetCaption(m_toolRun.Caption());
         BeforeBurn();
         return;
     }
-    SetExitCode(m_failed ? 1 : 0);
+    m_toolRun.End();
     if (m_view->RunPanelView().ShutDownChecked()) {
         WriteLogFile();
         ShutDownWindows();
@@ -744,8 +759,9 @@ void Tfrm_Main::AdvanceClicked()
 void Tfrm_Main::ShowProject()
 {
     m_processShown = false;
+    m_toolRun.SetPanelShown(false);
     m_view->ShowProcessPanel(false);
-    SetCaption(m_savedCaption.empty() ? m_caption : m_savedCaption);
+    SetCaption(m_toolRun.Caption().empty() ? m_caption : m_toolRun.Caption());
     m_taskbar->SetProgress(0);
     m_taskbar->SetVisible(false);
     m_view->RunPanelView().ClearLog();
@@ -850,7 +866,7 @@ void Tfrm_Main::EraseClicked()
     }
     if (!AskToEraseDisc())
         return;
-    if (RunErase())
+    if (RunErase().empty())
         Services().messages.Show(T("Messages", "EraseSuccess", "Disc erased successfully."), MessageKind::Information,
                                  MessageButtons::Ok);
 }

@@ -17,6 +17,7 @@
 #include "tools/framework/forms/FormRunner.h"
 #include "tools/framework/forms/RunPanel.h"
 #include "tools/framework/forms/ToolMainForm.h"
+#include "tools/framework/forms/ToolRun.h"
 #include "tools/multimedia/velmora/MediaOptionsForm.h"
 #include "tools/multimedia/velmora/MediaSettings.h"
 #include "tools/multimedia/velmora/MediaTypes.h"
@@ -80,6 +81,8 @@ public:
     VideoDvdFields& VideoFields() { return m_video; }
     int Copies() const { return m_options.copies; }
     const std::string& Caption() const { return m_caption; }
+    // The run: its caption and outcome.
+    const Quorvex::ToolRun& CurrentRun() const { return m_toolRun; }
 
     void Attach(IVelmoraView& view);
     void Shown();
@@ -123,7 +126,8 @@ private:
     void ApplySettings();
     void InsertDisc(const char* messageKey, const char* message, const char* mediaKey, const char* media);
     bool EraseQuestion();
-    bool RunErase();
+    // A quick erase; the error (after its box) when it failed, else empty.
+    std::string RunErase();
     void StartBurnView();
     void PrepareAndBurn();
     bool ConvertVideos();
@@ -131,6 +135,9 @@ private:
     void FailPrepare(const std::string& line);
     // A burn refused before it began, on a command line that closes after it.
     void FinishAfterRefusal();
+    // The run stops before its next copy burned; it ends as its outcome
+    // says, and a run that closes by itself closes.
+    void StopBeforeBurn();
     void Finalized();
     void BurnDone(const std::string& error);
     void VerifyDisc();
@@ -159,14 +166,15 @@ private:
     VideoDvdFields m_video;
     Quorvex::TDateTime m_compilationDate = 0;
     int m_copy = 0;
-    std::string m_caption, m_savedCaption;
+    std::string m_caption;
     std::string m_discTitle, m_lastLabel;
     std::string m_writing;
     bool m_burning = false, m_firstProgressSeen = false, m_failed = false, m_processShown = false;
     int m_oneTimesSpeed = 1385;
     bool m_driveJustRead = false;
     Quorvex::RunPanel m_panel;
-    std::unique_ptr<Quorvex::ITimer> m_hundredTimer, m_verifyTimer, m_writeDoneTimer, m_startTimer;
+    Quorvex::ToolRun m_toolRun;
+    std::unique_ptr<Quorvex::ITimer> m_verifyTimer, m_writeDoneTimer, m_startTimer;
     std::unique_ptr<Quorvex::IWorker> m_burnWorker;
     std::function<std::tm()> m_now;
 };

@@ -205,6 +205,11 @@ std::unique_ptr<IWorker> QtWorkers::Start(std::function<void()> work, std::funct
     return std::make_unique<QtWorker>(m_handOff, std::move(work), std::move(finished));
 }
 
+void QtSounds::Play(RunSound)
+{
+    QApplication::beep();
+}
+
 void QtClipboard::SetText(const std::string& text)
 {
     QGuiApplication::clipboard()->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));

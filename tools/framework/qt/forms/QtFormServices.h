@@ -75,6 +75,12 @@ public:
     std::vector<std::string> Files() const override;
 };
 
+// The desktop has one beep for both sounds.
+class QtSounds : public ISounds {
+public:
+    void Play(RunSound sound) override;
+};
+
 class QtSystem : public LinuxSystem {
 public:
     bool OpenWithDesktop(const std::string& target) override;
@@ -95,11 +101,12 @@ struct QtFormServiceSet {
     QtWorkers workers{handOff};
     QtSystem system;
     QtClipboard clipboard;
+    QtSounds sounds;
 
     // The forms' services over this set.
     FormServices Services(const TextLookup& texts, std::string settingsPath = {})
     {
-        return {boxes, timers, workers, system, texts, std::move(settingsPath), &dialogs};
+        return {boxes, timers, workers, system, texts, std::move(settingsPath), &dialogs, &sounds};
     }
     // Message boxes and file dialogs belong to the main window.
     void SetMainWindow(QWidget* window)

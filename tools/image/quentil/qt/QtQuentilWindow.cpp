@@ -133,11 +133,6 @@ IRunPanelView& QtQuentilWindow::RunPanelView()
     return *m_panel;
 }
 
-void QtQuentilWindow::Beep(bool)
-{
-    QApplication::beep();
-}
-
 void QtQuentilWindow::ApplyTheme(const std::string& styleSheetFile)
 {
     ApplyStyleSheetFile(*this, styleSheetFile);

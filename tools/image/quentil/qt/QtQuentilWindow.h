@@ -28,7 +28,6 @@ public:
     void SetBootTool(bool boot) override;
     void SetDiscItems(const std::vector<std::string>& items) override;
     IRunPanelView& RunPanelView() override;
-    void Beep(bool error) override;
     void ApplyTheme(const std::string& styleSheetFile) override;
     void ApplyIcons(IconSet set) override;
     void Close() override;
