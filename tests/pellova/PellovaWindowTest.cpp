@@ -466,3 +466,44 @@ TEST(PellovaOneDrive, OneDriveCopyBurnsOntoTheBlankDiscPutInAfterTheImage)
     // The source disc taken out is unchanged.
     EXPECT_EQ(RunCommand("cmp " + ShellQuote(source) + " " + ShellQuote(dir.File("taken-out.img"))).exitCode, 0);
 }
+
+// The destination is a rewritable disc that holds an older image: after
+// the question it is erased through the erase form, and the copy is burned
+// onto it. The erase job's own end does not end the copy.
+TEST(PellovaErase, NonEmptyRewritableDestinationIsErasedThenHoldsTheCopy)
+{
+    REQUIRE_TOOLS("xorriso", "cmp");
+    TempDir dir;
+    setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
+    WriteRandomFile(dir.Path() / "content" / "data.bin", 2 * 1024 * 1024 + 3, 31);
+    WriteRandomFile(dir.Path() / "old" / "old.bin", 1024 * 1024, 32);
+    const std::string source = dir.File("e.img");
+    for (const auto& [image, volid, folder] :
+         {std::tuple{source, "COPYME", "content"}, std::tuple{dir.File("f.img"), "OLDDISC", "old"}}) {
+        const CommandResult made = RunCommand("xorriso -outdev " + ShellQuote(image) + " -volid " + volid + " -map " +
+                                              ShellQuote(dir.File(folder)) + " / 2>&1");
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+    }
+    std::ofstream(dir.File("drives.txt")) << "[E:]\nproduct = SOURCE WRITER\nwrites = DVD+R\nmedium = DVD+R\n"
+                                             "state = closed\nbacking = e.img\n"
+                                             "[F:]\nproduct = TARGET WRITER\nwrites = DVD+R DVD+RW\nmedium = DVD+RW\n"
+                                             "state = closed\nbacking = f.img\n";
+    setenv("KORVANE_DRIVES", dir.File("drives.txt").c_str(), 1);
+
+    PellovaProgram pellova(dir.Path().string());
+    pellova.window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pellova.Text("lbl_DiscStatus_Backup") == "Complete disc"; }, 30000));
+    pellova.presenter->Options().tempFolder = dir.File("temp");
+    pellova.presenter->Options().direct = false;
+    pellova.presenter->CopyClicked();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pellova.RunEnded(); }, 120000));
+    ASSERT_FALSE(pellova.messages.shown.empty());
+    EXPECT_EQ(pellova.messages.shown[0].rfind("The rewritable disc you inserted is not empty.", 0), 0u)
+        << pellova.messages.shown[0];
+    const std::string log = pellova.Child<QTextEdit>("mem_MainLog")->toPlainText().toStdString();
+    EXPECT_NE(log.find("Copy process completed successfully"), std::string::npos) << log;
+    EXPECT_EQ(pellova.presenter->ExitCode(), 0) << log;
+    const CommandResult same = RunCommand("cmp -n " + std::to_string(fs::file_size(source)) + " " + ShellQuote(source) +
+                                          " " + ShellQuote(dir.File("f.img")) + " 2>&1");
+    EXPECT_EQ(same.exitCode, 0) << same.output;
+}

@@ -113,11 +113,15 @@ public:
         m_timers.Fire(10);
         ++erases;
         m_sdk->Events().OnEraseDone.Get()(*m_sdk, eraseError);
+        // The erase job's own end, while the form is still up.
+        if (jobEndInForm)
+            m_sdk->Events().OnBurnDone.Get()(*m_sdk, eraseError);
     }
     std::vector<bool> answers;
     std::vector<InsertView> shown;
     TQuorvexSDK* m_sdk = nullptr;
     SdkString eraseError;
+    bool jobEndInForm = false;
     int erases = 0;
 
 private:
@@ -343,37 +347,43 @@ TEST_F(PellovaMainTest, CopyEndShowsItsOutcome)
 }
 
 // A rewritable destination that is not empty is erased first; the erase
-// job's own end event neither ends the copy nor, after a failed erase,
-// starts a burn.
+// job's own end event, while the erase form is up or after it, neither
+// ends the copy nor, after a failed erase, starts another attempt.
 TEST_F(PellovaMainTest, NonEmptyRewritableDestinationIsErasedBeforeTheBurn)
 {
     for (const char16_t* eraseError : {u"", u"Erase failed"}) {
-        ImageMade(ClosedDisc(u"DVD-ROM", 4, 6, 1), ClosedDisc(u"CD-RW", 3, -1, 1));
-        m_runner.m_sdk = m_sdk.get();
-        m_runner.eraseError = eraseError;
-        m_runner.erases = 0;
-        m_fakes.messages.answer = MessageAnswer::Ok;
-        m_fakes.messages.shown.clear();
-        ClearLog();
-        m_fakes.timers.Fire(100);
-        ASSERT_EQ(m_runner.erases, 1);
-        BurnDone(eraseError); // the erase job's end
-        m_fakes.timers.Fire(100);
-        m_fakes.timers.Fire(100);
-        if (*eraseError) {
-            EXPECT_EQ(m_fakes.messages.shown.back(), "Erase failed");
-            EXPECT_EQ(m_runner.erases, 1) << "no second attempt after a failed erase";
-            EXPECT_EQ(Last(Calls(), "BurnISO"), "");
-            EXPECT_EQ(m_view.action, "Process failed");
-            EXPECT_EQ(m_copier->ExitCode(), 1);
-            continue;
+        for (const bool jobEndInForm : {true, false}) {
+            SCOPED_TRACE(jobEndInForm ? "job end in the form" : "job end after the form");
+            ImageMade(ClosedDisc(u"DVD-ROM", 4, 6, 1), ClosedDisc(u"CD-RW", 3, -1, 1));
+            m_runner.m_sdk = m_sdk.get();
+            m_runner.eraseError = eraseError;
+            m_runner.jobEndInForm = jobEndInForm;
+            m_runner.erases = 0;
+            m_fakes.messages.answer = MessageAnswer::Ok;
+            m_fakes.messages.shown.clear();
+            ClearLog();
+            m_fakes.timers.Fire(100);
+            ASSERT_EQ(m_runner.erases, 1);
+            if (!jobEndInForm)
+                BurnDone(eraseError);
+            m_fakes.timers.Fire(100);
+            m_fakes.timers.Fire(100);
+            if (*eraseError) {
+                EXPECT_EQ(m_fakes.messages.shown.back(), "Erase failed");
+                EXPECT_EQ(m_runner.erases, 1) << "no second attempt after a failed erase";
+                EXPECT_EQ(Last(Calls(), "BurnISO"), "");
+                EXPECT_EQ(m_view.action, "Process failed");
+                EXPECT_EQ(m_copier->ExitCode(), 1);
+                continue;
+            }
+            ASSERT_NE(Last(Calls(), "BurnISO"), "");
+            EXPECT_FALSE(m_view.advance) << "the copy still runs";
+            BurnDone();
+            m_fakes.timers.Fire(100);
+            EXPECT_TRUE(m_view.advance) << "the burn's end ends the copy";
+            EXPECT_EQ(m_view.action, "Copy process completed successfully");
+            EXPECT_EQ(m_copier->ExitCode(), 0);
         }
-        ASSERT_NE(Last(Calls(), "BurnISO"), "");
-        EXPECT_FALSE(m_view.advance) << "the copy still runs";
-        BurnDone();
-        m_fakes.timers.Fire(100);
-        EXPECT_EQ(m_view.action, "Copy process completed successfully");
-        EXPECT_EQ(m_copier->ExitCode(), 0);
     }
 }
 

@@ -350,11 +350,13 @@ void Tfrm_PellovaMain::EraseClicked()
 
 std::string Tfrm_PellovaMain::RunErase()
 {
+    // The erase job ends with a burn-done event of its own, while its form
+    // is up or soon after: it is not the end of the copy. After a failed
+    // erase no copy runs, and any such event is passed over as such.
+    m_run.erasePending = true;
     const std::string error = EraseDisc(*this, m_forms, true);
-    // An erased disc's job still ends with a burn-done event of its own,
-    // after the copy's burn has begun. A failed erase's comes while no
-    // copy runs and is passed over as such.
-    m_run.erasePending = error.empty();
+    if (!error.empty())
+        m_run.erasePending = false;
     return error;
 }
 
