@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ struct JobEvents {
     std::vector<std::u16string> burnDone;
     std::vector<int32_t> verifyDone;
     std::vector<std::u16string> verifyErrors;
+    std::vector<std::u16string> verifyErrorTexts;
     std::atomic<int> jobsDone{0};
 
     static std::u16string Text(const char16_t* text) { return text ? text : u""; }
@@ -55,11 +57,12 @@ struct JobEvents {
         std::lock_guard<std::mutex> lock(events->mutex);
         events->verifyDone.push_back(errors);
     }
-    static void OnVerifyError(const char16_t* name, const char16_t*, void* self)
+    static void OnVerifyError(const char16_t* name, const char16_t* text, void* self)
     {
         auto* events = static_cast<JobEvents*>(self);
         std::lock_guard<std::mutex> lock(events->mutex);
         events->verifyErrors.push_back(Text(name));
+        events->verifyErrorTexts.push_back(Text(text));
     }
     static void OnJobDone(void* self) { ++static_cast<JobEvents*>(self)->jobsDone; }
     static void OnProcess(float percent, float, float, double, double, void* self)
@@ -480,7 +483,7 @@ TEST_F(DiscJobs, ImportedFilesEqualTheSourceAndVerifyClean)
     EXPECT_TRUE(m_events.verifyErrors.empty());
 }
 
-TEST_F(DiscJobs, ImportLeavesOutFilesOverUnreadableSectorsAndNamesThem)
+TEST_F(DiscJobs, ImportKeepsFilesOverUnreadableSectorsWithZerosAndNamesTheBytes)
 {
     REQUIRE_TOOLS("genisoimage", "xorriso", "diff");
     // One file read at once, one read through the producer thread.
@@ -510,19 +513,65 @@ TEST_F(DiscJobs, ImportLeavesOutFilesOverUnreadableSectorsAndNamesThem)
     {
         std::lock_guard<std::mutex> lock(m_events.mutex);
         ASSERT_FALSE(m_events.burnDone.empty());
-        EXPECT_NE(m_events.burnDone.back(), u"") << "an extraction with files left out is no success";
-        // Named as the verification names them, from the session's root.
+        EXPECT_NE(m_events.burnDone.back(), u"") << "an extraction with unreadable bytes is no success";
+        // Named as the verification names them, from the session's root,
+        // with the bytes that are zeros in the copy.
         EXPECT_EQ(m_events.verifyErrors,
                   (std::vector<std::u16string>{u"\\\\Folder\\big.bin", u"\\\\Folder\\inner.bin"}));
+        EXPECT_EQ(m_events.verifyErrorTexts,
+                  (std::vector<std::u16string>{u"bytes 1433600-1437695", u"bytes 6144-8191"}));
     }
-    // No partial copy is left; everything else came out whole.
-    EXPECT_FALSE(fs::exists(fs::path(out) / "Folder" / "inner.bin"));
-    EXPECT_FALSE(fs::exists(fs::path(out) / "Folder" / "big.bin"));
-    fs::remove(m_source.Path() / "Folder" / "inner.bin");
-    fs::remove(m_source.Path() / "Folder" / "big.bin");
+    // The copies are the sources with those bytes zeroed; the rest came out whole.
+    const auto zeroed = [](const fs::path& file, std::size_t from, std::size_t count) {
+        std::string bytes = TempDir::Read(file.string());
+        bytes.replace(from, count, std::string(count, '\0'));
+        std::ofstream(file, std::ios::binary) << bytes;
+    };
+    zeroed(m_source.Path() / "Folder" / "inner.bin", 6144, 2048);
+    zeroed(m_source.Path() / "Folder" / "big.bin", 1433600, 4096);
     const CommandResult diff =
         RunCommand("diff -r " + ShellQuote(m_source.Path().string()) + " " + ShellQuote(out) + " 2>&1");
     EXPECT_EQ(diff.exitCode, 0) << diff.output;
+}
+
+// Links already in the destination are never written through: a nested
+// entry in the way keeps its name and the new one takes a numbered name;
+// a top-level file the host chose to replace replaces the link itself.
+TEST_F(DiscJobs, ImportNeverWritesThroughALinkInTheDestination)
+{
+    REQUIRE_TOOLS("genisoimage", "diff");
+    Load(MediumKind::DvdPlusR, MakeIso("links.iso"));
+    const int32_t session = LastSession(16);
+    ASSERT_NE(session, 0);
+    const fs::path outside = m_work.Path() / "outside";
+    fs::create_directories(outside / "folder");
+    std::ofstream(outside / "file", std::ios::binary) << "keep";
+    const fs::path out = m_work.Path() / "out";
+    fs::create_directories(out / "Folder");
+    fs::create_symlink(outside / "file", out / "Folder" / "inner.bin");
+    fs::create_symlink(outside / "folder", out / "Folder" / "Deeper");
+    fs::create_symlink(outside / "file", out / "top.bin");
+    const std::u16string destination = out.u16string();
+    ASSERT_EQ(RunJob([&] { return DAImportFile(u"F:", session, u"\\Folder", destination.c_str()); }), ErrNone);
+    ASSERT_EQ(RunJob([&] { return DAImportFile(u"F:", session, u"\\top.bin", destination.c_str()); }), ErrNone);
+    {
+        std::lock_guard<std::mutex> lock(m_events.mutex);
+        EXPECT_EQ(m_events.burnDone.back(), u"");
+    }
+    EXPECT_TRUE(TempDir::Read((outside / "file").string()) == "keep") << "the link's target was written";
+    EXPECT_TRUE(fs::is_empty(outside / "folder"));
+    EXPECT_TRUE(fs::is_symlink(out / "Folder" / "inner.bin"));
+    EXPECT_TRUE(fs::is_symlink(out / "Folder" / "Deeper"));
+    EXPECT_FALSE(fs::is_symlink(out / "top.bin"));
+    const fs::path& source = m_source.Path();
+    for (const auto& [expected, actual] :
+         std::vector<std::pair<fs::path, fs::path>>{{source / "Folder" / "inner.bin", out / "Folder" / "inner(1).bin"},
+                                                    {source / "Folder" / "Deeper", out / "Folder" / "Deeper(1)"},
+                                                    {source / "top.bin", out / "top.bin"}}) {
+        const CommandResult diff =
+            RunCommand("diff -r " + ShellQuote(expected.string()) + " " + ShellQuote(actual.string()) + " 2>&1");
+        EXPECT_EQ(diff.exitCode, 0) << actual << ": " << diff.output;
+    }
 }
 
 TEST_F(DiscJobs, NamesThatClimbOutOfTheDestinationAreWrittenInsideIt)

@@ -173,6 +173,12 @@ TEST(BraskoMedia, SpeedListStepsDownByTheOneTimesSpeed)
         EXPECT_EQ(calls, 1) << text;
         EXPECT_EQ(SpeedForEntry(one, 0, false), -1);
     }
+    // A drive that writes nothing lists no speed.
+    SpeedProbe reader{[](int) {}, [] { return 0; }, [](int) { return std::string("0x"); }};
+    const SpeedList none = DriveSpeedList(reader);
+    EXPECT_TRUE(none.entries.empty());
+    EXPECT_EQ(ChosenSpeedIndex(none, false, false), -1);
+    EXPECT_EQ(SpeedForEntry(none, 0, false), -1);
 }
 
 TEST(BraskoMedia, DiscBoxAndFixedLists)

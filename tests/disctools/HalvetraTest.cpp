@@ -1,7 +1,8 @@
 // Halvetra on emulated recorders: the sessions of a disc burned by Brasko
 // (ISO, UDF, ISO+UDF) are browsed and extracted equal to their sources;
-// files over damaged blocks are named and left out while the others come
-// out whole; names that would climb out of the target stay inside it.
+// files over damaged blocks are kept with zeros there and named with those
+// byte ranges while the others come out whole; names that would climb out
+// of the target stay inside it.
 #include <QAction>
 #include <QComboBox>
 #include <QKeySequence>
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 
@@ -33,8 +36,8 @@ public:
 class ExtractNotes : public IExtractView {
 public:
     void SetCaption(const std::string&) override {}
-    void SetTexts(const std::string&, const std::string&) override {}
-    void SetEntryName(const std::string&) override {}
+    void SetTexts(const std::string&, const std::string& button) override { this->button = button; }
+    void SetEntryName(const std::string& text) override { name = text; }
     void SetEntryProgress(int, const std::string&) override {}
     void SetTotalProgress(int, int) override {}
     void SetPosition(const std::string&) override {}
@@ -43,6 +46,7 @@ public:
     void AddNote(const std::string& text) override { notes.push_back(text); }
     void Close() override { closed = true; }
     std::vector<std::string> notes;
+    std::string button, name;
     bool closed = false;
 };
 
@@ -53,13 +57,20 @@ public:
         view = ExtractNotes();
         form.Attach(view);
         form.Shown();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return view.closed; }, 60000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view.closed || form.CompletedWithNotes(); }, 60000));
         unreadable = form.UnreadableFiles();
+        zeroFilled = form.ZeroFilledFiles();
+        withNotes = form.CompletedWithNotes();
+        // A run with notes waits for OK.
+        EXPECT_EQ(view.closed, !withNotes);
+        form.CancelClicked();
+        EXPECT_TRUE(view.closed);
     }
     void RunVerify(Tfrm_Verify&) override {}
     void RunProperties(Tfrm_EntryProperties&) override {}
     ExtractNotes view;
-    std::vector<std::string> unreadable;
+    std::vector<std::string> unreadable, zeroFilled;
+    bool withNotes = false;
 };
 
 class HalvetraWindow : public Engine {
@@ -159,9 +170,9 @@ TEST_F(HalvetraTest, EachSessionOfAThreeSessionDiscExtractsEqualToItsSource)
     Snap(halvetra.window, "halvetra-session");
 }
 
-TEST_F(HalvetraTest, DamagedBlocksLeaveOutAndNameExactlyTheFilesOnThem)
+TEST_F(HalvetraTest, DamagedBlocksAreZerosInKeptFilesNamedWithTheirByteRanges)
 {
-    REQUIRE_TOOLS("xorriso", "diff");
+    REQUIRE_TOOLS("xorriso", "diff", "cmp");
     const fs::path source = m_dir.Path() / "src";
     Write(source / "alpha.bin", std::string(70000, 'a'));
     Write(source / "docs" / "beta.txt", std::string(3000, 'b'));
@@ -180,14 +191,34 @@ TEST_F(HalvetraTest, DamagedBlocksLeaveOutAndNameExactlyTheFilesOnThem)
     ASSERT_TRUE(halvetra.Open(1));
     const fs::path out = m_dir.Path() / "out";
     halvetra.ExtractAll(out.string());
-    std::vector<std::string> named = halvetra.dialogs.unreadable;
+    std::vector<std::string> named = halvetra.dialogs.zeroFilled;
     std::sort(named.begin(), named.end());
     EXPECT_EQ(named, (std::vector<std::string>{"\\alpha.bin", "\\docs\\deep\\gamma.bin"}));
-    EXPECT_EQ(halvetra.dialogs.view.notes.size(), 2u);
-    EXPECT_FALSE(fs::exists(out / "alpha.bin")) << "no partial copy that looks whole";
-    EXPECT_FALSE(fs::exists(out / "docs" / "deep" / "gamma.bin"));
-    fs::remove(source / "alpha.bin");
-    fs::remove(source / "docs" / "deep" / "gamma.bin");
+    EXPECT_TRUE(halvetra.dialogs.unreadable.empty());
+    EXPECT_TRUE(halvetra.dialogs.withNotes);
+    EXPECT_EQ(halvetra.dialogs.view.name, "Completed with notes");
+    EXPECT_EQ(halvetra.dialogs.view.button, "OK");
+    std::vector<std::string> notes = halvetra.dialogs.view.notes;
+    std::sort(notes.begin(), notes.end());
+    EXPECT_EQ(notes, (std::vector<std::string>{
+                         "Kept with unreadable bytes zeroed: \"\\alpha.bin\" (bytes 6144-8191)",
+                         "Kept with unreadable bytes zeroed: \"\\docs\\deep\\gamma.bin\" (bytes 1228800-1232895)",
+                     }));
+    // The sources with those bytes zeroed are what cmp must find.
+    const auto zero = [](const fs::path& file, std::size_t from, std::size_t count) {
+        std::ifstream in(file, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        bytes.replace(from, count, std::string(count, '\0'));
+        Write(file, bytes);
+    };
+    zero(source / "alpha.bin", 6144, 2048);
+    zero(source / "docs" / "deep" / "gamma.bin", 1228800, 4096);
+    for (const char* file : {"alpha.bin", "docs/deep/gamma.bin"}) {
+        const CommandResult cmp = RunCommand("cmp " + ShellQuote((source / file).string()) + " " +
+                                             ShellQuote((out / file).string()) + " 2>&1");
+        EXPECT_EQ(cmp.exitCode, 0) << file << ": " << cmp.output;
+    }
     const CommandResult diff = DiffFolders(source, out);
     EXPECT_EQ(diff.exitCode, 0) << diff.output;
 }

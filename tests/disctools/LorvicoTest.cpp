@@ -157,6 +157,24 @@ TEST_F(LorvicoTest, DataDvdAgreesWithXorrisoAndUdfinfo)
     Snap(lorvico.window, "lorvico-dvd");
 }
 
+// A drive that writes nothing has no write speed to show.
+TEST_F(LorvicoTest, ReadOnlyDriveShowsNoWriteSpeed)
+{
+    REQUIRE_TOOLS("xorriso");
+    const CommandResult made =
+        RunCommand("xorriso -outdev " + ShellQuote(Image()) + " -map " + ShellQuote(m_dir.File("src")) + " / 2>&1");
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    Drives("[E:]\nvendor = ACME\nproduct = DVD READER\nmedium = DVD-ROM\nstate = closed\nbacking = disc.img\n");
+    LorvicoWindow lorvico(m_dir.Path());
+    ASSERT_TRUE(lorvico.Start());
+    EXPECT_EQ(Line(lorvico.Summary(), "DVD-ROM"), "DVD-ROM");
+    EXPECT_EQ(Line(lorvico.Summary(), "Current write speed: "), "");
+    const auto* speeds = lorvico.window.findChild<QComboBox*>(QStringLiteral("cb_WriteSpeed"));
+    ASSERT_NE(speeds, nullptr);
+    for (int i = 0; i < speeds->count(); ++i)
+        EXPECT_NE(speeds->itemText(i).toStdString(), "0x");
+}
+
 TEST_F(LorvicoTest, TwoSessionDiscListsBothWhereXorrisoFindsThem)
 {
     REQUIRE_TOOLS("xorriso");

@@ -2,9 +2,12 @@
 // and key reach an object, the tree and list follow the image, and the
 // extraction dialog shows its notes and cancels on Esc.
 #include <QAction>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
+#include <QUrl>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -92,6 +95,39 @@ TEST_F(OrlindaWindowTest, TreeAndListFollowTheImage)
     ShowAndSnap(*m_window, "orlinda-folder");
     QTest::keyClick(list, Qt::Key_Backspace);
     EXPECT_EQ(Child<QLabel>(*m_window, "lbl_Status")->text(), QStringLiteral("\\"));
+}
+
+// Before an image is open nothing can be extracted or verified; an image
+// dropped anywhere on the window is opened.
+TEST_F(OrlindaWindowTest, CommandsWaitForAnImageThatADropOpens)
+{
+    DataDisc();
+    ShowAndSnap(*m_window, "orlinda-no-image");
+    m_fakes.timers.Fire(10);
+    m_presenter->FileMenuOpening();
+    m_presenter->PopupOpening();
+    for (const char* name :
+         {"ExtractSelected1", "Extractall1", "Verify1", "ExtractSelected2", "Extractall2", "Verify2", "Properties1"}) {
+        auto* action = m_window->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_FALSE(action->isEnabled()) << name;
+    }
+    std::ofstream(m_dir.File("dropped.iso")) << "x";
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(m_dir.File("dropped.iso")))});
+    for (QWidget* target :
+         std::initializer_list<QWidget*>{m_window.get(), Child<QTreeWidget>(*m_window, "tv_Content")}) {
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        EXPECT_TRUE(enter.isAccepted()) << target->objectName().toStdString();
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        EXPECT_TRUE(drop.isAccepted()) << target->objectName().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_presenter->Tree().empty(); }, 5000))
+            << target->objectName().toStdString();
+        m_presenter->CloseImage();
+    }
 }
 
 TEST_F(OrlindaWindowTest, ExtractionDialogShowsNotesAndCancelsOnEscape)

@@ -65,4 +65,26 @@ struct CueTexts {
 
 CueTexts ReadCueTexts(const std::string& text);
 
+// The data files a CUE sheet names in its FILE lines, each with its line
+// number, or the sheet's first fault: its line (0 for the sheet as a
+// whole) and what is wrong, in words.
+struct CueDataFiles {
+    struct File {
+        std::string name; // as the sheet writes it
+        int line = 0;
+    };
+    std::vector<File> files;
+    int errorLine = 0;
+    std::string error; // empty when the sheet reads
+};
+
+CueDataFiles ReadCueDataFiles(const std::string& text);
+
+// Where a FILE name of the sheet at cuePath lies, as the engine looks for
+// it: an absolute name as written, a relative one beside the sheet (never
+// one that climbs out of its folder), then the bare name beside the sheet,
+// matched exactly and then without regard to case. Empty when none is a
+// regular file.
+std::string CueDataFilePath(const std::string& cuePath, const std::string& name);
+
 } // namespace Quorvex

@@ -41,6 +41,27 @@ void UDFFileReader::Seek(std::int64_t position)
     m_position = position < 0 ? 0 : std::min<std::uint64_t>(static_cast<std::uint64_t>(position), size);
 }
 
+std::pair<std::uint64_t, std::uint64_t> UDFFileReader::BytesOfSector(std::int32_t lba) const
+{
+    const std::uint64_t size = m_file->GetSize();
+    std::uint64_t extentStart = 0;
+    for (const Extent& extent : m_extents.extents) {
+        const std::uint64_t extentLength = extent.length & kExtentLengthMask;
+        const std::uint64_t sectors = (m_embeddedOffset + extentLength + kUDFBlockSize - 1) / kUDFBlockSize;
+        if ((extent.length & ~kExtentLengthMask) == kExtentRecorded && lba >= 0 && std::uint64_t(lba) >= extent.lba &&
+            std::uint64_t(lba) < std::uint64_t(extent.lba) + sectors) {
+            // The data starts at the embedded offset of the extent's first sector.
+            const std::uint64_t sectorStart = (std::uint64_t(lba) - extent.lba) * kUDFBlockSize;
+            const std::uint64_t first = sectorStart > m_embeddedOffset ? sectorStart - m_embeddedOffset : 0;
+            const std::uint64_t end = std::min(sectorStart + kUDFBlockSize - m_embeddedOffset, extentLength);
+            const std::uint64_t from = std::min(extentStart + first, size);
+            return {from, std::max(from, std::min(extentStart + end, size))};
+        }
+        extentStart += extentLength;
+    }
+    return {0, 0};
+}
+
 std::int64_t UDFFileReader::Read(std::uint8_t* buffer, std::uint32_t length)
 {
     m_refusal = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "engine/drive/disc/DiscReader.h"
 #include "engine/filesys/udf/AllocationDescriptors.h"
@@ -28,6 +29,9 @@ public:
     // Clamped to 0 .. the file size.
     void Seek(std::int64_t position);
     std::uint64_t GetPosition() const { return m_position; }
+    // The file's bytes the recorded sector lba holds, as offsets [first,
+    // end); first == end when the file keeps none there.
+    std::pair<std::uint64_t, std::uint64_t> BytesOfSector(std::int32_t lba) const;
     // Why the last read stopped when it was refused before reaching the
     // drive (an address outside the disc); 0 when the drive's sense says.
     int RefusalCode() const { return m_refusal; }

@@ -1,5 +1,11 @@
 // Extracting a file or folder of a recorded session into a host folder.
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 #include <cstring>
 #include <vector>
 
@@ -60,6 +66,39 @@ KString Child(const KString& folder, const KString& name)
     AppendBackslash(path);
     path += name;
     return path;
+}
+
+// What a host path holds already, a symbolic link never followed.
+enum class HostEntry { None, Folder, Other };
+
+HostEntry HostEntryAt(const KString& path)
+{
+    struct stat status {};
+    const KString copy(path);
+    if (::lstat(copy.AnsiStr(), &status) != 0)
+        return HostEntry::None;
+    return S_ISDIR(status.st_mode) ? HostEntry::Folder : HostEntry::Other;
+}
+
+// "name(k).ext" beside path: the name an entry gets when its own is taken.
+KString NumberedPath(const KString& path, int k)
+{
+    const int slash = std::max(path.ReverseFind(u'/'), path.ReverseFind(u'\\'));
+    int dot = path.ReverseFind(u'.');
+    if (dot <= slash + 1)
+        dot = path.GetLength();
+    return path.Left(dot) + u"(" + KString(std::to_string(k).c_str()) + u")" + path.Mid(dot);
+}
+
+constexpr int kMaxNumberedNames = 100000;
+
+// "first-last" of each run of byte offsets, joined by ", ".
+KString ByteRangesText(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges)
+{
+    std::string text = "bytes ";
+    for (std::size_t i = 0; i < ranges.size(); ++i)
+        text += (i ? ", " : "") + std::to_string(ranges[i].first) + "-" + std::to_string(ranges[i].second - 1);
+    return KString(text.c_str());
 }
 
 void SetTimesFromTree(const KString& path, const FileSys::FSObject& object)
@@ -144,7 +183,7 @@ public:
             m_signature = device->CheckSignature();
             if (IsEncrypted() && m_request.password.IsEmpty())
                 return ErrEmptyPassword;
-            const int result = ImportObject(device, *object, m_request.destinationFolder, IsSessionRoot(*object));
+            const int result = ImportObject(device, *object, m_request.destinationFolder, IsSessionRoot(*object), true);
             // Every readable file came out; the job still fails, so no one
             // takes the extraction for complete.
             return result == ErrNone && m_unreadable > 0 ? static_cast<int>(ErrUnrecoveredRead) : result;
@@ -159,25 +198,90 @@ private:
     bool IsEncrypted() const { return m_signature == kSignatureEncrypted || m_signature == 3; }
     bool IsCompressed() const { return m_signature == kSignatureCompressed || m_signature == 3; }
 
-    int ImportObject(DrvLib::MMDevice* device, FileSys::FSObject& object, const KString& destination, bool isRoot)
+    // A top-level entry is the one the host chose (the session root's
+    // children when it chose the root): the host asked before replacing it.
+    int ImportObject(DrvLib::MMDevice* device, FileSys::FSObject& object, const KString& destination, bool isRoot,
+                     bool topLevel)
     {
         if (FileSys::File* file = object.AsFile())
-            return ImportFile(device, *file, destination);
+            return ImportFile(device, *file, destination, topLevel);
         FileSys::Directory* folder = object.AsDirectory();
         if (!folder)
             return ErrGeneral;
         KString target = destination;
         if (!isRoot) {
-            target = Child(destination, HostName(object));
-            KCreateDirectory(target);
+            target = MakeFolder(Child(destination, HostName(object)));
+            if (target.IsEmpty())
+                return ErrInvalidPath;
         }
         for (FileSys::FSObject* child : *folder) {
-            if (const int result = ImportObject(device, *child, target, false))
+            if (const int result = ImportObject(device, *child, target, false, isRoot))
                 return result;
         }
         if (!isRoot)
             SetTimesFromTree(target, object);
         return ErrNone;
+    }
+
+    // The folder made for path, or a folder already there (never a link to
+    // one, which could lead out of the destination); anything else there
+    // keeps its name and the new folder gets a numbered one. Empty when
+    // none could be made.
+    KString MakeFolder(const KString& path)
+    {
+        if (KCreateDirectory(path) == 0)
+            return path;
+        if (errno != EEXIST)
+            return {};
+        if (HostEntryAt(path) == HostEntry::Folder)
+            return path;
+        for (int k = 1; k <= kMaxNumberedNames; ++k) {
+            const KString numbered = NumberedPath(path, k);
+            if (KCreateDirectory(numbered) == 0) {
+                LogRenamed(path, numbered);
+                return numbered;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        return {};
+    }
+
+    // Opens m_outputPath as a new file, never through a link planted there.
+    // A top-level entry already there is replaced (the entry itself, not
+    // what a link points to); a nested one is kept and the new file takes a
+    // numbered name, as nobody was asked about it.
+    bool OpenOutput(KFile& out)
+    {
+        if (out.CreateNew(m_outputPath))
+            return MadeOutput();
+        if (errno != EEXIST)
+            return false;
+        if (m_topLevel && HostEntryAt(m_outputPath) == HostEntry::Other && KRemoveFile(m_outputPath) == 0 &&
+            out.CreateNew(m_outputPath))
+            return MadeOutput();
+        for (int k = 1; k <= kMaxNumberedNames; ++k) {
+            const KString numbered = NumberedPath(m_outputPath, k);
+            if (out.CreateNew(numbered)) {
+                LogRenamed(m_outputPath, numbered);
+                m_outputPath = numbered;
+                return MadeOutput();
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        return false;
+    }
+
+    bool MadeOutput()
+    {
+        m_outputMade = true;
+        return true;
+    }
+
+    void LogRenamed(const KString& taken, const KString& used)
+    {
+        LogDebugMessage(KString(u"Name already taken, extracted as: ") + taken + u" -> " + used, 1, m_callbacks);
     }
 
     // The name the entry gets in the host folder; a changed one is logged.
@@ -195,28 +299,32 @@ private:
     // complete: its partial copy is removed and the file reported as
     // unreadable, and the files after it are still extracted. Any other
     // failure (the host folder, an abort) ends the job.
-    int ImportFile(DrvLib::MMDevice* device, FileSys::File& file, const KString& destination)
+    int ImportFile(DrvLib::MMDevice* device, FileSys::File& file, const KString& destination, bool topLevel)
     {
-        const KString path = Child(destination, HostName(file));
+        m_outputPath = Child(destination, HostName(file));
+        m_topLevel = topLevel;
         if (m_callbacks)
             m_callbacks->OnBurnFile(file.GetPath());
         KeepReadSpeed(*device);
         m_writeFailed = false;
         m_outputMade = false;
-        m_unreadableSectors.sectors = 0;
+        m_unreadableSectors.Clear();
         const double writtenBefore = m_written;
-        const int result =
-            IsCompressed() ? ImportCompressedFile(device, file, path) : ImportPlainFile(device, file, path);
+        const int result = IsCompressed() ? ImportCompressedFile(device, file) : ImportPlainFile(device, file);
         // The reader gives unreadable sectors back as zeros: only the count
         // tells such a copy from a whole one.
         const bool damaged = !m_abort && !m_writeFailed && (m_unreadableSectors.sectors > 0 || result == ErrGeneral);
         if (result == ErrNone && !damaged) {
-            SetTimesFromTree(path, file);
+            SetTimesFromTree(m_outputPath, file);
             return ErrNone;
         }
+        // Plain or only enciphered data keeps every byte in its place: the
+        // copy is kept, its unreadable bytes zeros, and named with them.
+        if (result == ErrNone && !IsCompressed() && m_outputMade)
+            return KeepWithZeros(device, file);
         // Only a copy this job began is removed, never a file it did not open.
         if (m_outputMade)
-            KRemoveFile(path);
+            KRemoveFile(m_outputPath);
         if (!damaged)
             return result;
         ++m_unreadable;
@@ -228,14 +336,66 @@ private:
         return ErrNone;
     }
 
+    // The bytes of file the unreadable sectors held, in order, runs joined.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> UnreadableBytes(DrvLib::MMDevice* device, FileSys::File& file)
+    {
+        const FileSys::UDFLib::UDFFileReader layout(device, &file, nullptr);
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+        for (const auto& [first, count] : m_unreadableSectors.Runs())
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const auto bytes = layout.BytesOfSector(first + static_cast<std::int32_t>(i));
+                if (bytes.first < bytes.second)
+                    ranges.push_back(bytes);
+            }
+        std::sort(ranges.begin(), ranges.end());
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> joined;
+        for (const auto& range : ranges) {
+            if (!joined.empty() && range.first <= joined.back().second)
+                joined.back().second = std::max(joined.back().second, range.second);
+            else
+                joined.push_back(range);
+        }
+        return joined;
+    }
+
+    // Deciphered zeros are no zeros: the unreadable bytes are written as
+    // zeros once more, in the copy this job made.
+    int KeepWithZeros(DrvLib::MMDevice* device, FileSys::File& file)
+    {
+        const std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges = UnreadableBytes(device, file);
+        const KString copy(m_outputPath);
+        const int fd = ::open(copy.AnsiStr(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        bool zeroed = fd >= 0;
+        const std::vector<std::uint8_t> zeros(kWriteChunkBytes, 0);
+        for (const auto& [first, end] : ranges)
+            for (std::uint64_t at = first; zeroed && at < end;) {
+                const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(end - at, zeros.size()));
+                zeroed = ::pwrite(fd, zeros.data(), n, static_cast<off_t>(at)) == static_cast<ssize_t>(n);
+                at += n;
+            }
+        if (fd >= 0)
+            ::close(fd);
+        if (!zeroed) {
+            KRemoveFile(m_outputPath);
+            return ErrInvalidPath;
+        }
+        SetTimesFromTree(m_outputPath, file);
+        ++m_unreadable;
+        const KString where = ByteRangesText(ranges);
+        LogDebugMessage(KString(u"Kept with unreadable bytes zeroed: ") + file.GetPath() + u" (" + where + u")", 1,
+                        m_callbacks);
+        if (m_callbacks)
+            m_callbacks->OnVerifyError(file.GetPath(), where);
+        return ErrNone;
+    }
+
     // Plain or only encrypted data (which keeps its size): the file's bytes
     // as the producer reads and deciphers them.
-    int ImportPlainFile(DrvLib::MMDevice* device, FileSys::File& file, const KString& path)
+    int ImportPlainFile(DrvLib::MMDevice* device, FileSys::File& file)
     {
-        KFile out(path, "wb");
-        if (!out.IsOpen())
+        KFile out;
+        if (!OpenOutput(out))
             return ErrInvalidPath;
-        m_outputMade = true;
         // A file of one read needs no reader thread: starting one per file
         // would cost more than the copy on a disc of many small files.
         if (file.GetSize() <= kProducerReadBytes)
@@ -280,16 +440,15 @@ private:
     // Compressed data: the output is made only once the index was read; the
     // blocks come through the ring in their stored order and the import
     // succeeds only when every source byte the index promises came back.
-    int ImportCompressedFile(DrvLib::MMDevice* device, FileSys::File& file, const KString& path)
+    int ImportCompressedFile(DrvLib::MMDevice* device, FileSys::File& file)
     {
         Readers::StoredIndex index;
         RecordedBytes stored(device, file, m_unreadableSectors);
         if (const int refused = Readers::ReadStoredIndex(stored, Key(), index))
             return refused;
-        KFile out(path, "wb");
-        if (!out.IsOpen())
+        KFile out;
+        if (!OpenOutput(out))
             return ErrInvalidPath;
-        m_outputMade = true;
         return RunProducer(device, file, out, [&](KCircularBuffer& ring) { return InflateBlocks(ring, out, index); });
     }
 
@@ -381,6 +540,8 @@ private:
     UnreadableCounter m_unreadableSectors;
     bool m_writeFailed = false;
     bool m_outputMade = false;
+    KString m_outputPath;
+    bool m_topLevel = false;
     double m_written = 0;
     int m_reportedPercent = -1;
     BlowfishKey m_key{};

@@ -83,6 +83,29 @@ bool KFile::OpenRegularForReading(const KString& path)
     return false;
 }
 
+bool KFile::CreateNew(const KString& path)
+{
+    if (m_open)
+        return true;
+    m_name = path;
+    const char* hostPath = m_name.AnsiStr();
+    const int fd = *hostPath ? ::open(hostPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666) : -1;
+    if (fd >= 0) {
+        m_stream = fdopen(fd, "wb");
+        if (!m_stream)
+            ::close(fd);
+    }
+    m_open = m_stream != nullptr;
+    m_text = false;
+    m_writable = m_open;
+    if (m_open)
+        return true;
+    const int reason = errno;
+    Abandon();
+    errno = reason;
+    return false;
+}
+
 int KFile::Seek(std::int64_t offset, int origin)
 {
     if (!m_stream)

@@ -25,6 +25,10 @@ public:
     // regular file: a FIFO, socket or device is refused without waiting
     // for a peer. True when open.
     bool OpenRegularForReading(const KString& path);
+    // Opens a closed file for binary writing only when it makes a new
+    // entry: an existing file or symbolic link is left alone, never
+    // followed (errno EEXIST). True when open.
+    bool CreateNew(const KString& path);
     // origin: 0 start, 1 current, 2 end. 0, or -1 on failure.
     virtual int Seek(std::int64_t offset, int origin);
     // -1 when the position cannot be read.

@@ -178,7 +178,7 @@ std::string MakeDataDisc(const TempDir& work, const std::string& name)
 
 TEST_F(FennicorDiscs, DataDiscsBecomeIsoImagesOfTheirSectorsThatOthersRead)
 {
-    REQUIRE_TOOLS("genisoimage", "xorriso", "udfinfo", "cmp");
+    REQUIRE_TOOLS("genisoimage", "xorriso", "udfinfo", "cmp", "isoinfo");
     for (const char* medium : {"DVD+R", "BD-R"}) {
         SCOPED_TRACE(medium);
         const std::string disc = MakeDataDisc(m_work, std::string(medium) + ".disc");
@@ -187,6 +187,12 @@ TEST_F(FennicorDiscs, DataDiscsBecomeIsoImagesOfTheirSectorsThatOthersRead)
         Open();
         EXPECT_EQ(m_view.disc.status, "Complete disc");
         EXPECT_EQ(m_view.disc.label, "BACKUPME");
+        // The data size is the recorded volume's, as isoinfo reads it.
+        const CommandResult volume = RunCommand("isoinfo -d -i " + ShellQuote(disc) + " 2>&1");
+        const std::size_t at = volume.output.find("Volume size is: ");
+        ASSERT_NE(at, std::string::npos) << volume.output;
+        const long long blocks = std::stoll(volume.output.substr(at + 16));
+        EXPECT_EQ(m_view.disc.size, std::to_string(blocks * 2048 / 1048576) + " MB");
         m_main->Options().fullCapacity = false;
         const std::string image = m_work.File(std::string(medium) + ".iso");
         Backup(image);

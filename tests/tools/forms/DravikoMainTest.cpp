@@ -1,5 +1,5 @@
 // Draviko's main presenter over the fake engine: the disc check before a
-// burn, the CUE sheet's BIN file, the speed list without a disc, the
+// burn, the CUE sheet's data files, the speed list without a disc, the
 // options dialog, and a command-line run whose CUE sheet the engine refuses.
 #include <filesystem>
 
@@ -150,21 +150,52 @@ TEST_F(DravikoMainTest, ImageChosenJustBeforeTheBurnIsMeasuredForTheDiscCheck)
     EXPECT_FALSE(m_view.processShown);
 }
 
-TEST_F(DravikoMainTest, CueSheetNeedsTheBinOfItsName)
+// The sheet's FILE lines name the data, whatever the sheet is called; a
+// sheet that cannot be burned says what is wrong and on which line.
+TEST_F(DravikoMainTest, CueSheetTakesTheFilesOfItsFileLines)
 {
     Create();
     WithDrive();
-    m_dir.Write("alone.cue", "FILE \"x.bin\" BINARY\n");
-    m_main->SelectImage(m_dir.File("alone.cue"));
-    EXPECT_EQ(m_fakes.messages.shown, std::vector<std::string>{"Unable to add CUE image. The BIN file is missing."});
-    m_dir.Write("pair.cue", "FILE \"pair.bin\" BINARY\n");
-    m_dir.Write("pair.bin", std::string(2352, '\0'));
-    m_view.disc = 3;
-    m_main->SelectImage(m_dir.File("pair.cue"));
-    EXPECT_EQ(m_view.disc, 0) << "a CUE image shows the CD size";
-    EXPECT_FALSE(m_view.discEnabled);
-    m_fakes.timers.Fire(100);
-    EXPECT_EQ(m_main->ImageSize(), 2352);
+    m_dir.Write("data.bin", std::string(3 * 2352, '\0'));
+    m_dir.Write("second.bin", std::string(2352, '\0'));
+    const std::string track = "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
+    struct Case {
+        const char* name;
+        std::string sheet;
+        std::int64_t size; // with no message
+        const char* message;
+    };
+    const Case cases[] = {
+        {"another base name", "FILE \"data.bin\" BINARY\n" + track, 3 * 2352, ""},
+        {"two files", "FILE \"data.bin\" BINARY\n" + track + "FILE second.bin BINARY\n  TRACK 02 AUDIO\n", 4 * 2352,
+         ""},
+        {"a missing file", "REM made elsewhere\r\nFILE \"x.bin\" BINARY\r\n" + track, 0,
+         "Unable to add CUE image. Line 2: the file \"x.bin\" is missing."},
+        {"a misspelt command", "FILE \"data.bin\" BINARY\nTRAK 01 AUDIO\n", 0,
+         "Unable to add CUE image. Line 2: unknown command \"TRAK\"."},
+        {"a track before its file", track + "FILE \"data.bin\" BINARY\n", 0,
+         "Unable to add CUE image. Line 1: TRACK comes before any FILE line."},
+        {"an open quote", "FILE \"data.bin BINARY\n" + track, 0,
+         "Unable to add CUE image. Line 1: a quoted field has no closing quote."},
+        {"a bad time", "FILE \"data.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:61:00\n", 0,
+         "Unable to add CUE image. Line 3: \"00:61:00\" is no time mm:ss:ff."},
+        {"no file at all", "REM nothing\n", 0,
+         "Unable to add CUE image. The CUE sheet is not valid: the sheet has no FILE line."},
+    };
+    for (const Case& c : cases) {
+        m_fakes.messages.shown.clear();
+        m_dir.Write("mydisc.cue", c.sheet);
+        m_main->SelectImage(m_dir.File("mydisc.cue"));
+        m_fakes.timers.Fire(100);
+        if (*c.message) {
+            EXPECT_EQ(m_fakes.messages.shown, std::vector<std::string>{c.message}) << c.name;
+            continue;
+        }
+        EXPECT_TRUE(m_fakes.messages.shown.empty()) << c.name;
+        EXPECT_EQ(m_view.disc, 0) << "a CUE image shows the CD size";
+        EXPECT_FALSE(m_view.discEnabled);
+        EXPECT_EQ(m_main->ImageSize(), c.size) << c.name;
+    }
 }
 
 TEST_F(DravikoMainTest, BrowseAsksTheFileDialogForAnImage)

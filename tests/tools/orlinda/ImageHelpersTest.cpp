@@ -38,6 +38,26 @@ TEST(ImageHelpersTest, TrackNamesComeFromTheTracksOwnCueLines)
     EXPECT_EQ(GetCDText({"TRACK 01 AUDIO", "TITLE \"x\""}, 1), "Track 01");
 }
 
+// Sheets written in a Windows code page: the keyword is taken out of the
+// line's own bytes, which stay as they are.
+TEST(ImageHelpersTest, TagsInCodePageTextKeepTheirBytes)
+{
+    struct Case {
+        const char* tagLine;
+        const char* name;
+    };
+    const Case cases[] = {
+        // The keyword goes wherever it stands, in any case.
+        {"    TITLE \"\xc0\xc9\xce\xd5 title\"", "\xc0\xc9\xce\xd5"},
+        {"    TITLE \"\xc0\xc9\xce\xd5 song\"", "\xc0\xc9\xce\xd5 song"},
+        {"    TITLE \"\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9 TITLE\"", "\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9"},
+        {"    TITLE \xff\xfeTITLE", "\xff\xfe"},
+        {"    TITLE \"\xc0\"", "\xc0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetCDText({"FILE \"x.bin\" BINARY", "  TRACK 01 AUDIO", c.tagLine}, 1), c.name) << c.tagLine;
+}
+
 TEST(ImageHelpersTest, NamesStayInsideTheTargetFolder)
 {
     struct Case {

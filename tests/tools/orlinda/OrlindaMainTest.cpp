@@ -45,11 +45,18 @@ TEST_F(OrlindaTest, DataImageShowsItsFolderTreeAndRootList)
     EXPECT_TRUE(m_view.Enabled(OrlindaActions::kClose));
     EXPECT_FALSE(m_view.Enabled(OrlindaActions::kExtract)) << "nothing selected yet";
 
+    m_orlinda->SelectAllClicked();
     m_orlinda->CloseImage();
     EXPECT_TRUE(m_view.tree.empty());
     EXPECT_TRUE(m_view.entries.empty());
     EXPECT_EQ(m_view.caption, "Unpack ISO - Korvane");
-    EXPECT_FALSE(m_view.Enabled(OrlindaActions::kClose));
+    // With no image open nothing can be extracted or verified.
+    using namespace OrlindaActions;
+    for (const char* name : {kClose, kExtract, kExtractAll, kVerify, kPopupExtract, kPopupExtractAll, kPopupVerify})
+        EXPECT_FALSE(m_view.Enabled(name)) << name;
+    m_orlinda->ExtractAllClicked();
+    EXPECT_TRUE(m_fakes.files.asked.empty()) << "no folder is asked for";
+    EXPECT_EQ(m_dialogs.extracts, 0);
 }
 
 TEST_F(OrlindaTest, FailuresNameTheStageAndLoadOnceMore)
@@ -273,6 +280,8 @@ TEST_F(OrlindaTest, VerifyLogsFilesByFolderInColour)
         events.OnStartVerify.Get()(*m_sdk);
         events.OnVerifyFile.Get()(*m_sdk, u"\\sub\\b.bin");
         events.OnVerifyFile.Get()(*m_sdk, u"\\sub\\deeper\\c");
+        // A file's one verdict comes at the end of its reading.
+        events.OnVerifyFile.Get()(*m_sdk, u"\\sub\\deeper\\d");
         events.OnVerifyError.Get()(*m_sdk, u"\\sub\\deeper\\d", u"Read error");
         events.OnJobDone.Get()(*m_sdk);
         events.OnStartVerify.Get()(*m_sdk);
@@ -293,7 +302,7 @@ TEST_F(OrlindaTest, VerifyLogsFilesByFolderInColour)
         {"Done.", VerifyColor::Closing},
     };
     EXPECT_EQ(view.lines, expected);
-    EXPECT_EQ(view.files, "Files: 3");
+    EXPECT_EQ(view.files, "Files: 4");
     EXPECT_EQ(view.errors, "Errors: 1");
     EXPECT_EQ(view.button, "OK");
 }
@@ -316,6 +325,49 @@ TEST_F(OrlindaTest, CommandLineExtractsEverythingAndCloses)
     EXPECT_EQ(view.total.second, 200);
     EXPECT_EQ(m_view.closed, 1);
     EXPECT_EQ(m_orlinda->ExitCode(), 0);
+}
+
+// Files kept with zeros or left out are notes: a watched run ends
+// "Completed with notes" and waits for OK; a command-line run closes and
+// does not exit 0.
+TEST_F(OrlindaTest, ARunWithNotesEndsCompletedWithNotes)
+{
+    DataDisc();
+    for (const bool commandLine : {false, true}) {
+        SCOPED_TRACE(commandLine ? "command line" : "window");
+        const std::string out = m_dir.File(commandLine ? "cli" : "window");
+        std::filesystem::create_directories(out);
+        ExtractView view;
+        m_dialogs.extract = [&](Tfrm_ExtractAudio& form) {
+            form.Attach(view);
+            form.Shown();
+            m_fakes.timers.Fire(10);
+            TQuorvexEvents& events = m_sdk->Events();
+            events.OnVerifyError.Get()(*m_sdk, u"\\\\sub\\b.bin", u"bytes 2048-4095");
+            JobDone();
+            events.OnVerifyError.Get()(*m_sdk, u"\\\\a.txt", u"Reading error");
+            JobDone();
+            EXPECT_EQ(view.closed, commandLine ? 1 : 0);
+            EXPECT_TRUE(form.CompletedWithNotes());
+            form.CancelClicked();
+            EXPECT_EQ(view.closed, 1);
+        };
+        if (commandLine) {
+            Start({MakeFile("disc.iso"), out, "-x"});
+            EXPECT_EQ(m_orlinda->ExitCode(), 1);
+        } else {
+            Start();
+            m_orlinda->OpenImage(MakeFile("disc.iso"));
+            m_fakes.files.answers = {out};
+            m_orlinda->ExtractAllClicked();
+            EXPECT_EQ(view.caption, "Completed with notes");
+            EXPECT_EQ(view.names.back(), "Completed with notes");
+        }
+        EXPECT_EQ(view.notes, (std::vector<std::string>{
+                                  "Kept with unreadable bytes zeroed: \"\\sub\\b.bin\" (bytes 2048-4095)",
+                                  "Not saved, unreadable: \"\\a.txt\" (Reading error)",
+                              }));
+    }
 }
 
 TEST_F(OrlindaTest, WindowStateIsWrittenToItsSection)

@@ -353,4 +353,45 @@ TEST_F(RuskeltRip, AJobThatCannotStartEndsTheRun)
 
 } // namespace
 
+// A data disc and an empty drive list nothing; the status line says why.
+TEST(RuskeltStatus, AnEmptyListSaysWhetherTheDriveHoldsNoDiscOrADataDisc)
+{
+    REQUIRE_TOOLS("xorriso");
+    TempDir work;
+    setenv("XDG_CONFIG_HOME", work.File("config").c_str(), 1);
+    fs::create_directories(work.File("data"));
+    work.Write("data/file.txt", "data\n");
+    const std::string image = work.File("data.iso");
+    const CommandResult made =
+        RunCommand("xorriso -outdev " + ShellQuote(image) + " -map " + ShellQuote(work.File("data")) + " / 2>&1");
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const std::string drives =
+        work.Write("drives.txt", "[E:]\nwrites = CD-R\nmedium = CD-R\nstate = closed\nbacking = " + image +
+                                     "\n[F:]\nmedium = none\n");
+    setenv("KORVANE_DRIVES", drives.c_str(), 1);
+    {
+        auto dispatcher = std::make_shared<OwnerThreadDispatcher>();
+        TQuorvexSDK sdk{dispatcher};
+        sdk.SetDLLName(KESTROM_LIBRARY);
+        sdk.SetActive(true);
+        ASSERT_TRUE(sdk.Active()) << sdk.LastError();
+        ASSERT_TRUE(sdk.GetDevices()) << sdk.LastError();
+        FormFakes::Services fakes;
+        FormFakes::Runner forms{fakes.timers};
+        RuskeltMainView view{[](Tfrm_ExtractAudio&) {}};
+        Ruskelt::Tfrm_Main main(sdk, fakes.services, forms, work.File("programs"));
+        main.Attach(view);
+        main.LoadWindowSettings();
+        main.DriveItems() = {"E: SOFTWARE RECORDER", "F: SOFTWARE RECORDER"};
+        main.DriveChanged(0);
+        EXPECT_TRUE(view.rows.empty());
+        EXPECT_EQ(view.status, " The disc in the drive is not an audio CD");
+        main.DriveChanged(1);
+        EXPECT_TRUE(view.rows.empty());
+        EXPECT_EQ(view.status, " No disc");
+        sdk.SetActive(false);
+    }
+    unsetenv("XDG_CONFIG_HOME");
+}
+
 } // namespace RuskeltRipTests

@@ -107,7 +107,7 @@ void Tfrm_ExtractAudio::StartExtraction()
     m_burner.Events().OnJobDone.Set([this](TQuorvexSDK&) { JobDone(); });
     m_burner.Events().OnProcess.Set(
         [this](TQuorvexSDK&, float percent, float, float, double, double) { Progress(percent); });
-    // The engine leaves out a file the disc does not deliver whole.
+    // The engine names a file the disc does not deliver whole.
     m_burner.Events().OnVerifyError.Set([this](TQuorvexSDK&, const SdkString& file, const SdkString& error) {
         Unreadable(Utf16ToUtf8(file), Utf16ToUtf8(error));
     });
@@ -209,8 +209,12 @@ void Tfrm_ExtractAudio::Unreadable(const std::string& file, const std::string& e
     // The engine names it from the session's root, its separators doubled.
     const std::size_t start = file.find_first_not_of('\\');
     const std::string path = "\\" + (start == std::string::npos ? std::string() : file.substr(start));
-    m_unreadable.push_back(path);
-    m_view->AddNote(T("Strings2", "NotSaved", "Not saved, unreadable:") + " \"" + path + "\" (" + error + ")");
+    // A kept file comes with the byte ranges that are zeros in it.
+    const bool kept = error.starts_with("bytes ");
+    (kept ? m_zeroFilled : m_unreadable).push_back(path);
+    const std::string what = kept ? T("Strings2", "KeptZeroed", "Kept with unreadable bytes zeroed:")
+                                  : T("Strings2", "NotSaved", "Not saved, unreadable:");
+    m_view->AddNote(what + " \"" + path + "\" (" + error + ")");
 }
 
 void Tfrm_ExtractAudio::JobDone()
@@ -244,6 +248,11 @@ void Tfrm_ExtractAudio::ElapsedTick()
 
 void Tfrm_ExtractAudio::CancelClicked()
 {
+    if (m_awaitingOk) {
+        m_awaitingOk = false;
+        m_view->Close();
+        return;
+    }
     if (m_closed)
         return;
     m_view->SetCancelEnabled(false);
@@ -269,7 +278,17 @@ void Tfrm_ExtractAudio::Finish()
         m_taskbar->SetVisible(false);
     }
     m_elapsedTimer->Stop();
-    m_view->Close();
+    m_withNotes = !m_stopped && !(m_unreadable.empty() && m_zeroFilled.empty());
+    if (!m_withNotes || !KeepOpenWithNotes) {
+        m_view->Close();
+        return;
+    }
+    const std::string ended = T("Strings2", "CompletedWithNotes", "Completed with notes");
+    m_view->SetCaption(ended);
+    m_view->SetEntryName(ended);
+    m_view->SetTexts(T("v11.0", "Total", "Total:"), T("Buttons", "OK", "OK"));
+    m_view->SetCancelEnabled(true);
+    m_awaitingOk = true;
 }
 
 } // namespace Quorvex

@@ -2,9 +2,11 @@
 // entries of a list out of the open session into a folder, one engine job
 // at a time (files and folders through ImportFile, audio tracks as WAVE
 // files through SaveTrackToFile), with the overwrite question, per-entry
-// and overall progress, the elapsed time and Cancel; files the disc no
-// longer delivers whole are left out and named. It moves on when the
-// engine reports a job's end, so the GUI thread never waits.
+// and overall progress, the elapsed time and Cancel; a file the disc no
+// longer delivers whole is named in the notes, with the byte ranges kept as
+// zeros or as left out. A run with notes ends "Completed with notes" and
+// stays open for them until OK. It moves on when the engine reports a
+// job's end, so the GUI thread never waits.
 #pragma once
 
 #include <cstdint>
@@ -57,10 +59,13 @@ public:
     std::string Path;             // the destination folder
     bool bool_ExtractAll = false; // every entry, else the selected ones
     bool Audio = false;           // the entries are tracks of the read device
+    // A run nobody watches (a command line) closes even with notes.
+    bool KeepOpenWithNotes = true;
     std::vector<SessionEntry> Entries;
 
     void Attach(IExtractView& view) { m_view = &view; }
     void Shown();
+    // Cancel while running, OK once a run with notes has ended.
     void CancelClicked();
 
     // After the dialog closed: entries whose job ran to its end, and
@@ -71,6 +76,10 @@ public:
     // Files of the session the engine could not read and left out, by
     // their paths inside the session.
     const std::vector<std::string>& UnreadableFiles() const { return m_unreadable; }
+    // Files kept with their unreadable bytes as zeros, by the same paths.
+    const std::vector<std::string>& ZeroFilledFiles() const { return m_zeroFilled; }
+    // Every entry was done, some with notes.
+    bool CompletedWithNotes() const { return m_withNotes; }
 
 private:
     void StartExtraction();
@@ -98,9 +107,9 @@ private:
     int m_elapsed = 0;
     int m_count = 0, m_ix = -1, m_ax = 0, m_finished = 0;
     std::size_t m_current = 0;
-    bool m_running = false, m_stopped = false, m_closed = false;
+    bool m_running = false, m_stopped = false, m_closed = false, m_withNotes = false, m_awaitingOk = false;
     std::string m_of, m_elapsedText;
-    std::vector<std::string> m_unreadable;
+    std::vector<std::string> m_unreadable, m_zeroFilled;
 };
 
 } // namespace Quorvex

@@ -58,7 +58,8 @@ SourceDiscPanel DescribeSourceDisc(TMainFormContract& form, const std::string& u
     double bytes = 0;
     if (medium.LastSession > 0)
         for (int session = medium.FirstSession; session <= medium.LastSession; ++session)
-            if (sdk.GetSessionInformation(sdk.BurnDevice(), session))
+            // 0: the engine's first selected burn device, the chosen drive.
+            if (sdk.GetSessionInformation(0, session))
                 bytes += double(sdk.SessionInformation().SessionSize) * 2048;
     panel.medium = form.DiscType();
     if (medium.MediumStatus == mtEmptyDisk || medium.MediumUsedSize == 0) {

@@ -97,6 +97,7 @@ void Tfrm_Verify::Next()
 
 void Tfrm_Verify::FileRead(const std::string& file)
 {
+    FileGood();
     const std::string folder = FolderPart(WithoutLeadingSlashes(file));
     if (folder != m_currentFolder) {
         if (m_lines > 0)
@@ -104,13 +105,28 @@ void Tfrm_Verify::FileRead(const std::string& file)
         m_currentFolder = folder;
         Log(folder, VerifyColor::Heading);
     }
-    Log(FileNamePart(file) + "... OK", VerifyColor::Good);
+    // Its verdict waits for the end of its reading: an error may follow.
+    m_reading = file;
     ++m_files;
     m_view->SetFiles(m_filesWord + " " + std::to_string(m_files));
 }
 
+void Tfrm_Verify::FileGood()
+{
+    // A reading cut short by Cancel gives no verdict.
+    if (m_reading.empty() || m_cancelled) {
+        m_reading.clear();
+        return;
+    }
+    Log(FileNamePart(m_reading) + "... OK", VerifyColor::Good);
+    m_reading.clear();
+}
+
 void Tfrm_Verify::FileFailed(const std::string& file, const std::string& error)
 {
+    if (file == m_reading)
+        m_reading.clear();
+    FileGood();
     ++m_errors;
     Log(WithoutLeadingSlashes(file) + "... " + error, VerifyColor::Failed);
     m_view->SetErrors(m_errorsWord + " " + std::to_string(m_errors));
@@ -120,12 +136,14 @@ void Tfrm_Verify::JobDone()
 {
     if (!m_waiting)
         return;
+    FileGood();
     m_waiting = false;
     Next();
 }
 
 void Tfrm_Verify::Finish()
 {
+    FileGood();
     m_done = true;
     Log("", VerifyColor::Closing);
     const std::string done = T("Captions4", "Done", "Done") + ".";

@@ -56,6 +56,8 @@ private:
     void StartVerify();
     void FileRead(const std::string& file);
     void FileFailed(const std::string& file, const std::string& error);
+    // The file being read came to its end without an error.
+    void FileGood();
     void JobDone();
     void Finish();
     void Log(const std::string& text, std::uint32_t color);
@@ -69,6 +71,7 @@ private:
     int m_files = 0, m_errors = 0, m_lines = 0;
     bool m_cancelled = false, m_waiting = false, m_done = false;
     std::string m_currentFolder, m_error, m_filesWord, m_errorsWord;
+    std::string m_reading; // the file read last, until its verdict is logged
 };
 
 } // namespace Quorvex

@@ -26,6 +26,9 @@ SpeedList DriveSpeedList(const SpeedProbe& drive)
     SpeedList list;
     drive.setSpeed(-1);
     const int maximum = drive.speed();
+    // A drive that writes nothing has no write speed, not "0x".
+    if (maximum <= 0)
+        return list;
     list.entries.push_back(drive.text(maximum));
     const int factor = Factor(list.entries.front());
     list.oneTimes = factor > 0 ? (maximum + factor - 1) / factor : 0;

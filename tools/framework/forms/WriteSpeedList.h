@@ -26,8 +26,9 @@ struct SpeedProbe {
 
 // The drive's speeds below its maximum, fastest first, stepping down by the
 // one-times speed. A maximum whose factor is unknown or 0 gives the one
-// entry of the maximum, so the steps always end. The drive keeps the last
-// speed set by the steps.
+// entry of the maximum, so the steps always end; a maximum of 0 (a drive
+// that writes nothing) gives no entry. The drive keeps the last speed set
+// by the steps.
 SpeedList DriveSpeedList(const SpeedProbe& drive);
 
 // The index the speed box selects: the last with lowSpeed, the second with

@@ -6,7 +6,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
+#include "tools/framework/CueSheetFiles.h"
 #include "tools/framework/QuorvexAudioTypes.h"
 #include "tools/framework/QuorvexDevices.h"
 #include "tools/framework/forms/DiscInfoForms.h"
@@ -62,6 +65,32 @@ std::string WithExtension(const std::string& path, const char* extension)
 std::string CueSheetOf(const std::string& imagePath)
 {
     return UpperExtension(imagePath) == ".CUE" ? imagePath : WithExtension(imagePath, ".cue");
+}
+
+CueImageFiles ReadCueImageFiles(const std::string& cuePath)
+{
+    CueImageFiles found;
+    std::ifstream in(cuePath, std::ios::binary);
+    if (!in) {
+        found.problem = "The CUE sheet cannot be read: " + cuePath;
+        return found;
+    }
+    const CueDataFiles sheet = ReadCueDataFiles({std::istreambuf_iterator<char>(in), {}});
+    if (!sheet.error.empty()) {
+        found.problem = sheet.errorLine > 0 ? "Line " + std::to_string(sheet.errorLine) + ": " + sheet.error + "."
+                                            : "The CUE sheet is not valid: " + sheet.error + ".";
+        return found;
+    }
+    for (const CueDataFiles::File& file : sheet.files) {
+        std::string path = CueDataFilePath(cuePath, file.name);
+        if (path.empty()) {
+            found.problem = "Line " + std::to_string(file.line) + ": the file \"" + file.name + "\" is missing.";
+            found.paths.clear();
+            return found;
+        }
+        found.paths.push_back(std::move(path));
+    }
+    return found;
 }
 
 std::string RequiredMediumOf(std::int64_t imageBytes)

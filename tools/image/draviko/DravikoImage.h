@@ -26,6 +26,15 @@ std::string WithExtension(const std::string& path, const char* extension);
 // The CUE sheet a ".cue" or ".bin" image is burned from.
 std::string CueSheetOf(const std::string& imagePath);
 
+// The data files a CUE sheet's FILE lines name, found as the engine finds
+// them, or what keeps the sheet from being burned: the line and what is
+// wrong there, or the missing file with its path.
+struct CueImageFiles {
+    std::vector<std::string> paths;
+    std::string problem;
+};
+CueImageFiles ReadCueImageFiles(const std::string& cuePath);
+
 // The medium name a size needs, with its leading blank (" CD-R/RW", ...).
 std::string RequiredMediumOf(std::int64_t imageBytes);
 

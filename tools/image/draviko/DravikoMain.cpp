@@ -261,6 +261,7 @@ void TDravikoMain::StartUp()
 void TDravikoMain::SelectImage(const std::string& path)
 {
     m_imageSize = 0;
+    m_measurePaths.clear();
     try {
         Burner().ClearAll();
         Burner().SetProjectType(ptUDFDVD);
@@ -273,13 +274,14 @@ void TDravikoMain::SelectImage(const std::string& path)
     if (m_view)
         m_view->SetImagePath(path);
     if (RoadOf(path) == ImageRoad::Cue && CueSheetOf(path) == path) {
-        const std::string bin = WithExtension(path, ".bin");
-        if (!RegularFileExists(bin)) {
-            Services().messages.Show(T("v3.0", "NoBin", "Unable to add CUE image. The BIN file is missing."),
+        // The sheet's FILE lines name the data, whatever their names.
+        const CueImageFiles files = ReadCueImageFiles(path);
+        if (!files.problem.empty()) {
+            Services().messages.Show(T("v3.0", "NoCueImage", "Unable to add CUE image.") + " " + files.problem,
                                      MessageKind::Warning, MessageButtons::Ok);
             return;
         }
-        m_measurePath = bin;
+        m_measurePaths = files.paths;
         m_detailsTimer->Start();
         if (m_view) {
             m_view->SelectDisc(bdCD);
@@ -287,7 +289,7 @@ void TDravikoMain::SelectImage(const std::string& path)
         }
         return;
     }
-    m_measurePath = path;
+    m_measurePaths = {path};
     m_detailsTimer->Start();
     if (m_view)
         m_view->SetDiscBoxEnabled(true);
@@ -295,8 +297,16 @@ void TDravikoMain::SelectImage(const std::string& path)
 
 void TDravikoMain::MeasureImage()
 {
-    m_imageSize = FindFileSize(m_measurePath);
+    m_imageSize = MeasuredSize();
     UpdateCapacity();
+}
+
+std::int64_t TDravikoMain::MeasuredSize() const
+{
+    std::int64_t size = 0;
+    for (const std::string& file : m_measurePaths)
+        size += FindFileSize(file);
+    return size;
 }
 
 std::string TDravikoMain::ChooseImageFile()
@@ -426,8 +436,8 @@ void TDravikoMain::BeforeBurn()
     }
     // An image chosen in this same step has not been measured yet; its size
     // is taken now, so the disc check never passes an image it did not see.
-    if (m_imageSize == 0 && !m_measurePath.empty())
-        m_imageSize = FindFileSize(m_measurePath);
+    if (m_imageSize == 0)
+        m_imageSize = MeasuredSize();
     const std::int64_t size = m_imageSize;
     const std::string required = T("Messages", "Required", "Disc required for the compilation:") + " " +
                                  T("Messages", "Empty", "empty") + RequiredMediumOf(size);

@@ -121,6 +121,8 @@ protected:
     bool AlwaysLowestSpeed() const override { return m_options.lowSpeed; }
 
 private:
+    // The sizes of the files the chosen image is made of, added up.
+    std::int64_t MeasuredSize() const;
     void BuildActionTable();
     void ConnectEvents();
     void SetCaption(const std::string& text);
@@ -154,7 +156,8 @@ private:
     DravikoOptions m_options;
     unsigned m_discColor = 0x00ABA601;
     int m_copies = 1, m_copy = 0;
-    std::string m_imagePath, m_measurePath;
+    std::string m_imagePath;
+    std::vector<std::string> m_measurePaths; // the files whose sizes make the image's
     std::int64_t m_imageSize = 0;
     std::string m_caption;
     std::string m_writing;

@@ -32,10 +32,22 @@ std::string TrackLine(int track)
     return "TRACK " + TwoDigits(track) + " AUDIO";
 }
 
+// The keyword is ASCII: it is matched byte by byte, so a position found
+// is one of the line itself whatever code page the sheet's text is in.
+std::string AsciiLowerCased(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 std::string WithoutWord(std::string line, const std::string& word)
 {
-    for (std::size_t at = 0; (at = LowerCased(line).find(LowerCased(word), at)) != std::string::npos;)
-        line.erase(at, word.size());
+    const std::string lowerWord = AsciiLowerCased(word);
+    if (!lowerWord.empty())
+        for (std::size_t at = 0; (at = AsciiLowerCased(line).find(lowerWord, at)) != std::string::npos;)
+            line.erase(at, lowerWord.size());
     std::erase(line, '"');
     return Trimmed(line);
 }

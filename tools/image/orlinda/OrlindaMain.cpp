@@ -353,8 +353,8 @@ void Tfrm_OrlindaMain::ShowLoaded(const std::string& path, const ImageLoadResult
 void Tfrm_OrlindaMain::CloseImage()
 {
     using namespace OrlindaActions;
-    SetEnabled(kClose, false);
-    SetEnabled(kChecksum, false);
+    for (const char* name : {kClose, kChecksum, kExtractAll, kPopupExtractAll})
+        SetEnabled(name, false);
     m_browser.currentPath = "\\";
     m_browser.tree.clear();
     m_browser.node.clear();
@@ -548,6 +548,9 @@ void Tfrm_OrlindaMain::ExtractSelectedClicked()
 
 void Tfrm_OrlindaMain::ExtractAllClicked()
 {
+    // No image open: nothing to extract and no folder to ask for.
+    if (m_browser.list.Entries().empty())
+        return;
     ChooseExtractFolder();
     if (!IsFolder(m_mainDir))
         return;
@@ -564,7 +567,7 @@ void Tfrm_OrlindaMain::ExtractAllClicked()
 // entry.
 void Tfrm_OrlindaMain::ExtractToFolder(const std::string& folder)
 {
-    RunExtraction(folder, false);
+    RunExtraction(folder, false, false);
 }
 
 void Tfrm_OrlindaMain::Extract(const std::string& folder, bool all)
@@ -573,11 +576,12 @@ void Tfrm_OrlindaMain::Extract(const std::string& folder, bool all)
         RunExtraction(folder, all);
 }
 
-void Tfrm_OrlindaMain::RunExtraction(const std::string& folder, bool all)
+void Tfrm_OrlindaMain::RunExtraction(const std::string& folder, bool all, bool watched)
 {
     if (m_keepAwake)
         m_awake->SetIsCritical(true);
     Tfrm_ExtractAudio form(Burner(), Services(), m_taskbar.get());
+    form.KeepOpenWithNotes = watched;
     form.Path = folder;
     form.bool_ExtractAll = all;
     form.Audio = m_isAudio;
@@ -585,7 +589,7 @@ void Tfrm_OrlindaMain::RunExtraction(const std::string& folder, bool all)
     m_dialogs.RunExtract(form);
     if (m_keepAwake)
         m_awake->SetIsCritical(false);
-    if (form.Stopped())
+    if (form.Stopped() || form.CompletedWithNotes())
         SetExitCode(1);
 }
 

@@ -120,7 +120,8 @@ private:
     void ShowEntries();
     void ShowTotals();
     void Extract(const std::string& folder, bool all);
-    void RunExtraction(const std::string& folder, bool all);
+    // watched: someone reads the dialog's notes (not a command line).
+    void RunExtraction(const std::string& folder, bool all, bool watched = true);
     void ProcessCommandLine();
     void ChooseExtractFolder();
     void SetEnabled(const char* name, bool enabled);

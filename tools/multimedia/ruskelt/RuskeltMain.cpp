@@ -269,7 +269,16 @@ void Tfrm_Main::UpdateStates()
     for (const TrackRow& row : m_rows)
         anySelected = anySelected || row.selected;
     m_view->SetCommandStates(anySelected, m_audioDisc && !m_rows.empty(), m_audioDisc, !m_rows.empty());
-    m_view->SetStatus(m_audioDisc || m_rows.empty() ? StatusText(m_rows, Words()) : std::string());
+    m_view->SetStatus(StatusLine());
+}
+
+std::string Tfrm_Main::StatusLine() const
+{
+    if (m_audioDisc)
+        return StatusText(m_rows, Words());
+    // An empty list says why.
+    return " " + (NoDisc() ? T("Captions3", "NoDisc", "No disc")
+                           : T("Strings2", "NoAudioDisc", "The disc in the drive is not an audio CD"));
 }
 
 void Tfrm_Main::SelectionChanged(const std::vector<bool>& selected)

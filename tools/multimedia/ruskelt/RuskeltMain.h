@@ -80,6 +80,7 @@ private:
     void LoadTrackList();
     void ShowRows();
     void UpdateStates();
+    std::string StatusLine() const;
     void Rip(bool all);
     void RunRip(RipRequest request);
     StatusWords Words() const;

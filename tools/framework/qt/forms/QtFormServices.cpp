@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <exception>
 #include <thread>
 
 namespace Quorvex {
@@ -159,18 +161,44 @@ private:
     QTimer m_timer;
 };
 
+// The text a user is shown for a throw out of a worker's work.
+std::string WorkFailureText(std::exception_ptr failure)
+{
+    std::string reason = "an unknown error";
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        reason = e.what();
+    } catch (...) {
+    }
+    return "The work in the background stopped with an error: " + reason;
+}
+
 class QtWorker : public IWorker {
 public:
-    QtWorker(std::shared_ptr<QtHandOff> handOff, std::function<void()> work, std::function<void()> finished)
+    QtWorker(std::shared_ptr<QtHandOff> handOff, std::shared_ptr<const QtWorkers::FailureReport> report,
+             std::function<void()> work, std::function<void()> finished)
         : m_finished(std::make_shared<std::function<void()>>(std::move(finished)))
     {
         std::weak_ptr<std::function<void()>> finishedWhileAlive = m_finished;
-        m_thread = std::thread([handOff = std::move(handOff), finishedWhileAlive, work = std::move(work)]() mutable {
-            work();
+        m_thread = std::thread([handOff = std::move(handOff), report = std::move(report), finishedWhileAlive,
+                                work = std::move(work)]() mutable {
+            std::string failure;
+            try {
+                work();
+            } catch (...) {
+                failure = WorkFailureText(std::current_exception());
+            }
             // The work's captures are let go before the hand-off, so the
             // end handler on the GUI thread comes after them.
             work = nullptr;
-            handOff->Post([finishedWhileAlive] {
+            handOff->Post([finishedWhileAlive, report, failure] {
+                if (!failure.empty()) {
+                    if (report && *report)
+                        (*report)(failure);
+                    else
+                        std::fprintf(stderr, "%s\n", failure.c_str());
+                }
                 if (const auto finished = finishedWhileAlive.lock())
                     (*finished)();
             });
@@ -194,15 +222,16 @@ std::unique_ptr<ITimer> QtTimers::Create(int intervalMs, bool singleShot, std::f
     return std::make_unique<QtTimer>(intervalMs, singleShot, std::move(onTick));
 }
 
-QtWorkers::QtWorkers(std::shared_ptr<QtHandOff> handOff)
-    : m_handOff(handOff ? std::move(handOff) : std::make_shared<QtHandOff>())
+QtWorkers::QtWorkers(std::shared_ptr<QtHandOff> handOff, FailureReport report)
+    : m_handOff(handOff ? std::move(handOff) : std::make_shared<QtHandOff>()),
+      m_report(std::make_shared<const FailureReport>(std::move(report)))
 {
 }
 QtWorkers::~QtWorkers() = default;
 
 std::unique_ptr<IWorker> QtWorkers::Start(std::function<void()> work, std::function<void()> finished)
 {
-    return std::make_unique<QtWorker>(m_handOff, std::move(work), std::move(finished));
+    return std::make_unique<QtWorker>(m_handOff, m_report, std::move(work), std::move(finished));
 }
 
 void QtSounds::Play(RunSound)

@@ -57,16 +57,21 @@ public:
 
 // Work on a std::thread; its end handler is queued to the thread that
 // started it (the GUI thread) and dropped when the worker is gone by then.
+// A throw ends only the work: its text goes to the failure report on the
+// GUI thread, then the end handler runs as after any other end.
 class QtWorkers : public IWorkers {
 public:
+    using FailureReport = std::function<void(const std::string& text)>;
     // The hand-off to the GUI thread (the program's one); made on this
-    // thread when none is given.
-    explicit QtWorkers(std::shared_ptr<QtHandOff> handOff = nullptr);
+    // thread when none is given. Without a report a failure is written to
+    // standard error.
+    explicit QtWorkers(std::shared_ptr<QtHandOff> handOff = nullptr, FailureReport report = nullptr);
     ~QtWorkers() override;
     std::unique_ptr<IWorker> Start(std::function<void()> work, std::function<void()> finished) override;
 
 private:
     std::shared_ptr<QtHandOff> m_handOff;
+    std::shared_ptr<const FailureReport> m_report;
 };
 
 class QtClipboard : public IClipboard {
@@ -98,7 +103,8 @@ struct QtFormServiceSet {
     QtFileDialogs files;
     UnattendedFileDialogs dialogs{files};
     QtTimers timers;
-    QtWorkers workers{handOff};
+    QtWorkers workers{handOff,
+                      [this](const std::string& text) { messages.Show(text, MessageKind::Error, MessageButtons::Ok); }};
     QtSystem system;
     QtClipboard clipboard;
     QtSounds sounds;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -120,6 +121,7 @@ QtOrlindaWindow::QtOrlindaWindow(Tfrm_OrlindaMain& presenter) : m_presenter(pres
     Panes().List()->setAcceptDrops(true);
     Panes().List()->viewport()->setAcceptDrops(true);
     Panes().List()->viewport()->installEventFilter(this);
+    setAcceptDrops(true);
 
     if (auto* fileMenu = findChild<QMenu*>(QString::fromLatin1(SharedActions::kFileMenu)))
         connect(fileMenu, &QMenu::aboutToShow, this, [this] { m_presenter.FileMenuOpening(); });
@@ -152,25 +154,51 @@ void QtOrlindaWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+bool QtOrlindaWindow::TakeDrop(QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    auto* drop = static_cast<QDropEvent*>(event);
+    if (!drop->mimeData()->hasUrls())
+        return false;
+    drop->acceptProposedAction();
+    if (type == QEvent::Drop) {
+        std::vector<std::string> paths;
+        for (const QUrl& url : drop->mimeData()->urls())
+            if (url.isLocalFile())
+                paths.push_back(url.toLocalFile().toStdString());
+        // Opening runs a modal load: leave the drop handler first.
+        QTimer::singleShot(0, this, [this, paths] { m_presenter.FilesDropped(paths); });
+    }
+    return true;
+}
+
+// The list takes drops itself (its own handlers would refuse files); the
+// rest of the window passes them up to the window.
 bool QtOrlindaWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Panes().List()->viewport() &&
-        (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
-        auto* drop = static_cast<QDropEvent*>(event);
-        if (!drop->mimeData()->hasUrls())
-            return false;
-        drop->acceptProposedAction();
-        if (event->type() == QEvent::Drop) {
-            std::vector<std::string> paths;
-            for (const QUrl& url : drop->mimeData()->urls())
-                if (url.isLocalFile())
-                    paths.push_back(url.toLocalFile().toStdString());
-            // Opening runs a modal load: leave the drop handler first.
-            QTimer::singleShot(0, this, [this, paths] { m_presenter.FilesDropped(paths); });
-        }
+    if (watched == Panes().List()->viewport() && TakeDrop(event))
         return true;
-    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void QtOrlindaWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!TakeDrop(event))
+        QMainWindow::dragEnterEvent(event);
+}
+
+void QtOrlindaWindow::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!TakeDrop(event))
+        QMainWindow::dragMoveEvent(event);
+}
+
+void QtOrlindaWindow::dropEvent(QDropEvent* event)
+{
+    if (!TakeDrop(event))
+        QMainWindow::dropEvent(event);
 }
 
 void QtOrlindaWindow::SetCaption(const std::string& text)

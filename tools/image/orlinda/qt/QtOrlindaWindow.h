@@ -36,9 +36,15 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void ApplyTranslation();
+    // Accepts a drag of files and opens the first on its drop; false for
+    // any other event.
+    bool TakeDrop(QEvent* event);
 
     Tfrm_OrlindaMain& m_presenter;
     QToolBar* m_toolbar;
