@@ -35,13 +35,20 @@ std::string CdInfoLayout(const std::string& cue)
     return layout;
 }
 
+// A track's kind as cd-info names it.
+std::string KindOf(const Platform::TrackRecord& t)
+{
+    if (!t.IsData())
+        return "audio";
+    return t.dataMode == 2 ? "XA" : "data";
+}
+
 // The same lines from the disc's recorded structure.
 std::string DiscLayout(const Platform::Disc& disc)
 {
     std::string layout;
     for (const Platform::TrackRecord& t : disc.tracks)
-        layout += std::to_string(t.number) + " " + std::to_string(t.start) + " " +
-                  (!t.IsData() ? "audio" : t.dataMode == 2 ? "XA" : "data") + "\n";
+        layout += std::to_string(t.number) + " " + std::to_string(t.start) + " " + KindOf(t) + "\n";
     return layout + "170 " + std::to_string(disc.RecordedEnd()) + " leadout\n";
 }
 
@@ -74,8 +81,8 @@ int BurnAudioCd(const TempDir& dir, RecorderUnderTest& drive)
     Media::AudioProject project(&events);
     project.SetDefaultOptions();
     for (const char* name : {"one.wav", "two.wav", "three.wav", "four.wav"})
-        if (const int added = project.AddFile(KString(MakeAudioFixture(dir, name, "", 4.5).c_str()), KString(),
-                                              KString(), 0))
+        if (const int added =
+                project.AddFile(KString(MakeAudioFixture(dir, name, "", 4.5).c_str()), KString(), KString(), 0))
             return added;
     Projects::ProjectOptions options;
     options.WriteMethod = static_cast<std::uint8_t>(Projects::WriteMethodTAO);
@@ -137,7 +144,8 @@ TEST_P(TrackAtOnceImage, TheImageHoldsEveryBlockToTheLeadOutAndReadsBackWithTheD
     EXPECT_EQ(CdInfoLayout(dir.File("image.cue")), DiscLayout(disc));
     // Block for block what the recorder holds, the pauses included.
     ASSERT_TRUE(drive.Export(dir.File("disc.cue"), Platform::ExportFormat::BinCue));
-    const CommandResult same = RunCommand("cmp " + ShellQuote(image) + " " + ShellQuote(dir.File("disc.bin")) + " 2>&1");
+    const CommandResult same =
+        RunCommand("cmp " + ShellQuote(image) + " " + ShellQuote(dir.File("disc.bin")) + " 2>&1");
     EXPECT_EQ(same.exitCode, 0) << same.output;
     if (disc.tracks.front().IsData()) {
         // The pauses too are sectors of the tracks' mode, at their own addresses.
