@@ -137,6 +137,10 @@ int AudioProject::CreateBurnTasks(DrvLib::MMDevice* device, std::unique_ptr<Task
 {
     if (!m_ready || m_items.Count() == 0)
         return ErrNotAllowed;
+    // A source changed since it was measured would fail the burn with part
+    // of a track written.
+    if (const int changed = m_tracks.CheckSources(GetCallBacks()))
+        return changed;
     const Projects::BurnParameters parameters = MakeBurnParameters(device);
     std::unique_ptr<TaskList> list = Projects::CreateTaskList(*this, GetCallBacks());
     try {
