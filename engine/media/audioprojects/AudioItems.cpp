@@ -43,10 +43,11 @@ std::unique_ptr<Projects::IReader> AudioTrackItem::CreateReader(std::int32_t)
     std::unique_ptr<gBassLib::BDecoder> decoder = gBassLib::CreateDecoder(m_callbacks);
     decoder->SetSource(m_track->GetSourcePath());
     if (!decoder->Open(kDecoderUnits) || !decoder->Start()) {
+        const KException failure(ErrCannotOpenFile,
+                                 ReportFilledText(m_callbacks, ErrCannotOpenFile, {m_track->GetSourcePath()}));
         if (m_callbacks)
-            m_callbacks->OnAudioDecodeDone(m_track->GetSourcePath(), ErrCannotOpenFile);
-        throw KException(ErrCannotOpenFile,
-                         ReportFilledText(m_callbacks, ErrCannotOpenFile, {m_track->GetSourcePath()}));
+            m_callbacks->OnAudioDecodeDone(m_track->GetSourcePath(), failure.code);
+        throw failure;
     }
     return std::make_unique<AudioReader>(std::move(decoder), m_track, m_callbacks);
 }

@@ -15,7 +15,6 @@
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
 #include "engine/support/host/CallBacks.h"
-#include "engine/support/host/EngineText.h"
 
 namespace Media {
 
@@ -132,33 +131,26 @@ int AudioTrackList::Move(FileSys::Directory& folder, FileSys::Directory::iterato
     return ErrNone;
 }
 
-int AudioTrackList::CheckSources(CallBacks* callbacks) const
+void AudioTrackList::CheckSources(CallBacks* callbacks) const
 {
     for (FileSys::File* track : m_tracks) {
         const KString& path = track->GetSourcePath();
         const AudioAttribs& attribs = GetAudioAttribs(*track);
         struct stat status {};
-        if (::stat(path.Utf8Str(), &status) != 0 || !S_ISREG(status.st_mode)) {
-            ReportFilledText(callbacks, ErrCannotOpenFile, {path});
-            return ErrCannotOpenFile;
-        }
+        if (::stat(path.Utf8Str(), &status) != 0 || !S_ISREG(status.st_mode))
+            throw KException::WithValues(ErrCannotOpenFile, {path});
         if (std::uint64_t(status.st_size) == attribs.sourceFileBytes && ModifiedNs(status) == attribs.sourceModifiedNs)
             continue;
         // Written again, perhaps with the same audio: measured again.
         std::uint64_t size = 0;
         std::uint64_t pcmBytes = 0;
-        KString change;
         if (AudioFileSizeOnDisc(path, size, callbacks, &pcmBytes) != ErrNone)
-            change = KString(u"it no longer decodes");
-        else if (pcmBytes != attribs.sourceBytes)
-            change = KString(u"it now holds ") + AudioSeconds(pcmBytes) + u" of audio instead of " +
-                     AudioSeconds(attribs.sourceBytes);
-        if (!change.IsEmpty()) {
-            ReportFilledText(callbacks, ErrSourceChanged, {path, change});
-            return ErrSourceChanged;
-        }
+            throw KException::WithValues(ErrSourceChanged, {path, KString(u"it no longer decodes")});
+        if (pcmBytes != attribs.sourceBytes)
+            throw KException::WithValues(ErrSourceChanged,
+                                         {path, KString(u"it now holds ") + AudioSeconds(pcmBytes) +
+                                                    u" of audio instead of " + AudioSeconds(attribs.sourceBytes)});
     }
-    return ErrNone;
 }
 
 FileSys::File* AudioTrackList::FindBySource(const KString& sourcePath) const

@@ -47,9 +47,10 @@ public:
     int Move(FileSys::Directory& folder, FileSys::Directory::iterator child, const KString& newName);
 
     // Before the first write: every source still decodes to the audio it
-    // was measured with when added. 139 for a file that is gone or no
-    // regular file, 186 for one that changed; the host hears which and how.
-    int CheckSources(CallBacks* callbacks) const;
+    // was measured with when added. Throws KException 139 with the path of
+    // a file that is gone or no regular file, 186 with the path and the
+    // change of one that changed.
+    void CheckSources(CallBacks* callbacks) const;
 
     // The track added from that source file; null for none.
     FileSys::File* FindBySource(const KString& sourcePath) const;
