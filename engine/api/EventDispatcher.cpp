@@ -172,16 +172,15 @@ void EventDispatcher::OnRemoveFile(const KString& fullPath, const KString& folde
     m_log->LogLine(u"Remove file : " + fullPath);
 }
 
-void EventDispatcher::OnAudioDecodeDone(const KString& fileName, bool success)
+void EventDispatcher::OnAudioDecodeDone(const KString& fileName, int errorCode)
 {
-    const int code = success ? ErrNone : ErrGeneral;
-    const KString text = GetText(code);
+    const KString text = GetText(errorCode);
     void* user = nullptr;
     if (auto callback = Get<AudioDecodeDoneEventCallback>(Event::AudioDecodeDone, &user))
-        callback(fileName.WideStr(), text.WideStr(), code, user);
+        callback(fileName.WideStr(), text.WideStr(), errorCode, user);
     m_log->BeginBlock(u"AudioDecodeDone");
     m_log->LogValue(u"Filename", fileName);
-    if (!success)
+    if (errorCode != ErrNone)
         m_log->LogValue(u"Error string", text);
     m_log->EndBlock();
 }

@@ -89,7 +89,7 @@ public:
                    std::int64_t timeStamp, std::uint32_t attributes, std::int64_t size) override;
     void OnCreateDir(const KString& fullName, const KString& name, const KString& name3,
                      const KString& udfName) override;
-    void OnAudioDecodeDone(const KString& fileName, bool success) override;
+    void OnAudioDecodeDone(const KString& fileName, int errorCode) override;
     bool CompareFilesForArrangement(const FileEntryRecord* first, const FileEntryRecord* second);
     bool HasFileOrder() override;
     bool CompareFilesForArrangement(const FileEntryRecord& first, const FileEntryRecord& second) override

@@ -107,9 +107,16 @@ uint32_t Disc::NextTrackStart() const
     uint32_t next = last.End();
     if (last.session <= closedSessions)
         next += last.session == 1 ? Traits().firstSessionGap : Traits().nextSessionGap;
-    else if (Traits().family == MediumFamily::Cd)
-        next += kCdTrackGap;
+    else
+        next += TrackGap();
     return Align(next);
+}
+
+uint32_t Disc::TrackGap() const
+{
+    if (tracks.empty() || tracks.back().session <= closedSessions || Traits().family != MediumFamily::Cd)
+        return 0;
+    return kCdTrackGap;
 }
 
 TrackRecord* Disc::OpenTrack()
@@ -138,6 +145,8 @@ std::optional<TrackRecord> Disc::InvisibleTrack() const
     t.session = static_cast<uint16_t>(closedSessions + 1);
     t.start = start;
     t.size = capacity - start;
+    // A recorder writes the gap as the new track's pause: it reads back.
+    t.pregap = TrackGap();
     return t;
 }
 

@@ -112,6 +112,9 @@ private:
     bool SplitTrack(uint32_t lba, SenseTriple& error);
     TrackRecord* OpenTrack();
     uint32_t Align(uint32_t lba) const;
+    // Blocks between the last track and the next one of the same open
+    // session: a CD's run-out and pause; none elsewhere.
+    uint32_t TrackGap() const;
 };
 
 } // namespace Platform

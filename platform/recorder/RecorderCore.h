@@ -178,6 +178,8 @@ private:
     void ResetWriteParameters();
     uint32_t CdBlockLength(uint8_t dataBlockType) const;
     void EncodeCdBlock(uint8_t blockType, int32_t lba, const uint8_t* in, uint8_t* raw) const;
+    // Writes the pause before a track-at-once track's first block.
+    bool WritePause(const TrackRecord& t);
     // Raw sectors of one track from `lba` on, at least one and at most
     // `count` (`got` says how many), valid until the next call; null when
     // the store cannot give them.

@@ -147,12 +147,38 @@ void RecorderCore::Write(CommandContext& c)
     } else {
         stored = m_store.Write(lba, count, c.data);
     }
+    // The first write of a track after a track-at-once gap lays down its pause.
+    for (const auto& t : booked.tracks)
+        if (t.start == lba && t.pregap != 0 && stored)
+            stored = WritePause(t);
     if (!stored) {
         c.Fail(kWriteError);
         return;
     }
     m_disc = std::move(booked);
     m_blocksWritten += count;
+}
+
+bool RecorderCore::WritePause(const TrackRecord& t)
+{
+    // Unwritten blocks read as zeros: silence already for audio, but a data
+    // track's pause is sectors of its own mode.
+    if (!t.IsData() || m_store.Stride() != CdSector::kRawBytes)
+        return true;
+    static const uint8_t kZeros[CdSector::kMode2Bytes] = {};
+    // Mode 2: form 2 sub-headers over zeros.
+    uint8_t form2[CdSector::kMode2Bytes] = {};
+    form2[2] = form2[6] = 0x20;
+    std::vector<uint8_t> raw(uint64_t(t.pregap) * CdSector::kRawBytes);
+    const uint32_t first = t.start - t.pregap;
+    for (uint32_t i = 0; i < t.pregap; ++i) {
+        uint8_t* sector = raw.data() + uint64_t(i) * CdSector::kRawBytes;
+        if (t.dataMode == 2)
+            CdSector::BuildMode2Xa(static_cast<int32_t>(first + i), form2, sector);
+        else
+            CdSector::BuildMode1(static_cast<int32_t>(first + i), kZeros, sector);
+    }
+    return m_store.Write(first, t.pregap, raw.data());
 }
 
 void RecorderCore::SynchronizeCache(CommandContext& c)

@@ -74,7 +74,6 @@ TEST(EngineTextsTest, BadLanguagePathsKeepTheNameAndTheBuiltInTexts)
     EngineTexts texts;
     EXPECT_EQ(texts.SetLanguage(u"Deutsch", u""), ErrInvalidPath);
     EXPECT_EQ(texts.SetLanguage(u"Deutsch", u"no-such-file-here.lng"), ErrInvalidPath);
-    EXPECT_EQ(texts.SetLanguage(u"Deutsch", u"/tmp/bad|name.lng"), ErrInvalidPath);
     EXPECT_EQ(U(texts.GetLanguageName()), u"Deutsch");
     EXPECT_TRUE(texts.GetLanguagePath().IsEmpty());
     EXPECT_EQ(U(texts.Text(ErrBusy)), kBusy);

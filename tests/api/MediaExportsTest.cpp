@@ -148,3 +148,24 @@ TEST_F(MediaExportsTest, AudioProjectPropertiesAndTheUnicodeSwitch)
     EXPECT_EQ(DeleteProject(), ErrNone);
     EXPECT_EQ(SetAudioFileProperty(disc), ErrNotAllowed);
 }
+
+TEST_F(MediaExportsTest, AudioTracksComeFromFilesWhoseNamesHoldAnyCharacterButTheSeparator)
+{
+    REQUIRE_TOOLS("ffmpeg");
+    ASSERT_EQ(CreateProject(0, -1), ErrNone);
+    TempDir dir;
+    for (const char* name : {"with \"quotes\".wav", "what? *now* <a|b>.wav"}) {
+        const std::string wav = dir.File(name);
+        ASSERT_EQ(RunCommand("ffmpeg -nostdin -v error -f lavfi -i sine=d=1 " + ShellQuote(wav)).exitCode, 0);
+        const std::u16string path = Wide(wav);
+        AddFileRecord add{};
+        add.SourceFilePath = path.c_str();
+        add.DestinationPath = u"\\";
+        EXPECT_EQ(AddFile(add), ErrNone) << name;
+        AudioFileProperty track{};
+        track.SourceFilePath = path.c_str();
+        track.Title = u"Named";
+        EXPECT_EQ(SetAudioFileProperty(track), ErrNone) << name;
+    }
+    EXPECT_EQ(DeleteProject(), ErrNone);
+}

@@ -179,9 +179,12 @@ TEST_F(DiscQueriesTest, AudioIndexesAndDiscId)
     ASSERT_EQ(indexes.size(), 2u);
     EXPECT_EQ(indexes[0], -150) << "a track at LBA 0 has its pregap before the disc";
     EXPECT_EQ(indexes[1], 0);
-    // The gap before a track-at-once track holds no readable sector here:
-    // the pregap search meets only out-of-range answers and gives up.
-    EXPECT_EQ(QueryTrackIndexes(*m_device, second, indexes), 1);
+    // The pause before a track-at-once track is recorded: its index 0
+    // begins where the track before ends.
+    ASSERT_EQ(QueryTrackIndexes(*m_device, second, indexes), 0);
+    ASSERT_EQ(indexes.size(), 2u);
+    EXPECT_EQ(indexes[0], 9000);
+    EXPECT_EQ(indexes[1], 9152);
 
     KString id;
     ASSERT_EQ(ComputeFreedbDiscId(*m_device, id), 0);

@@ -391,15 +391,17 @@ TEST_F(AudioProjectTest, ASourceThatStopsDecodingFailsTheBurnNamingIt)
 {
     const std::string good = Fixture("good.flac", "", 6.0);
     ASSERT_EQ(Add(good), ErrNone);
-    // The file is cut after it was measured: its decoder fails midway.
-    const std::string bytes = ReadFileText(good);
-    std::ofstream(good, std::ios::binary | std::ios::trunc)
-        << bytes.substr(0, bytes.size() / 2) << std::string(4096, 'x');
-
     HurryingClock clock;
     KClockScope scope(clock);
     RecorderUnderTest drive(m_dir, Platform::MediumKind::CdR);
-    EXPECT_EQ(Burn(drive), ErrInvalidFileFormat);
+    ASSERT_EQ(m_project->Prepare(drive.device.get()), ErrNone);
+    std::unique_ptr<TaskList> tasks;
+    ASSERT_EQ(m_project->CreateBurnTasks(drive.device.get(), tasks), ErrNone);
+    // The file is damaged once the burn has begun: its decoder fails midway.
+    const std::string bytes = ReadFileText(good);
+    std::ofstream(good, std::ios::binary | std::ios::trunc)
+        << bytes.substr(0, bytes.size() / 2) << std::string(4096, 'x');
+    EXPECT_EQ(tasks->GetTask(0)->Run(drive.device.get()), ErrInvalidFileFormat);
     bool named = false;
     for (const auto& line : m_events.infoTexts)
         named = named || std::string(line.text.Utf8Str()).find(good) != std::string::npos;
@@ -505,41 +507,96 @@ TEST_F(AudioProjectTest, AFifoIsRefusedByNameWithoutWaitingForAWriter)
     EXPECT_TRUE(named);
 }
 
-TEST_F(AudioProjectTest, ASourceShorterThanWhenAddedFailsTheBurnNamingIt)
+namespace {
+
+// Cuts a WAVE file after `seconds` of its samples: it decodes to its end
+// without an error.
+void CutWave(const std::string& path, int seconds)
 {
-    // A WAVE file cut after whole samples decodes to its end without an error.
+    const auto data = ReadFileText(path).find("data");
+    ASSERT_NE(data, std::string::npos);
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(data + 8 + seconds * 176400)), 0);
+}
+
+bool SaidOnce(const FakeCallBacks& events, const std::string& text)
+{
+    int found = 0;
+    for (const auto& line : events.infoTexts)
+        found += std::string(line.text.Utf8Str()) == text ? 1 : 0;
+    return found == 1;
+}
+
+} // namespace
+
+TEST_F(AudioProjectTest, ASourceChangedSinceItWasAddedIsRefusedByNameBeforeAnyWrite)
+{
     const struct {
         const char* change;
-        std::function<void(const std::string&)> shorten;
+        std::function<void(const std::string&)> make;
+        int code;
+        const char* said; // after the path
     } changes[] = {
-        {"cut",
-         [](const std::string& path) {
-             const auto data = ReadFileText(path).find("data");
-             ASSERT_NE(data, std::string::npos);
-             ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(data + 8 + 176400)), 0);
-         }},
+        {"cut", [](const std::string& path) { CutWave(path, 1); }, ErrSourceChanged,
+         "\" changed since it was added: it now holds 1.00 s of audio instead of 6.00 s"},
         {"replaced",
          [this](const std::string& path) {
-             const std::string shorter = Fixture("shorter.wav", "", 2.0);
-             ASSERT_EQ(::rename(shorter.c_str(), path.c_str()), 0);
-         }},
+             ASSERT_EQ(::rename(Fixture("shorter.wav", "", 2.0).c_str(), path.c_str()), 0);
+         },
+         ErrSourceChanged, "\" changed since it was added: it now holds 2.00 s of audio instead of 6.00 s"},
+        {"removed", [](const std::string& path) { ASSERT_EQ(::unlink(path.c_str()), 0); }, ErrCannotOpenFile,
+         "\" (file may be in use by other software.)"},
+        // Written again with the same audio: measured again and burned.
+        {"rewritten",
+         [this](const std::string& path) {
+             ASSERT_EQ(::rename(Fixture("again.wav", "-c:a pcm_s16le", 6.0).c_str(), path.c_str()), 0);
+         },
+         ErrNone, nullptr},
     };
     for (const auto& c : changes) {
+        SCOPED_TRACE(c.change);
         ASSERT_EQ(m_project->Clear(), ErrNone);
         const std::string track = Fixture("track.wav", "-c:a pcm_s16le", 6.0);
         ASSERT_EQ(Add(track), ErrNone);
-        c.shorten(track);
+        UseWriteMethod(Projects::WriteMethodTAO);
+        c.make(track);
         m_events.infoTexts.clear();
         HurryingClock clock;
         KClockScope scope(clock);
         TempDir disc;
         RecorderUnderTest drive(disc, Platform::MediumKind::CdR);
-        EXPECT_EQ(Burn(drive), ErrUnrecoveredRead) << c.change;
-        bool named = false;
-        for (const auto& line : m_events.infoTexts)
-            named = named || std::string(line.text.Utf8Str()).find(track) != std::string::npos;
-        EXPECT_TRUE(named) << c.change;
+        EXPECT_EQ(Burn(drive), c.code);
+        if (c.code == ErrNone)
+            continue;
+        EXPECT_EQ(drive.recorder->Counters().writeCommands, 0u);
+        const std::string opening = c.code == ErrCannotOpenFile ? "Could not open file \"" : "The file \"";
+        EXPECT_TRUE(SaidOnce(m_events, opening + track + c.said));
     }
+}
+
+TEST_F(AudioProjectTest, ASourceCutDuringTheBurnFailsItNamingTheChangeAndLeavesNoTrackOpen)
+{
+    const std::string track = Fixture("track.wav", "-c:a pcm_s16le", 6.0);
+    ASSERT_EQ(Add(track), ErrNone);
+    UseWriteMethod(Projects::WriteMethodTAO);
+    HurryingClock clock;
+    KClockScope scope(clock);
+    RecorderUnderTest drive(m_dir, Platform::MediumKind::CdR);
+    ASSERT_EQ(m_project->Prepare(drive.device.get()), ErrNone);
+    std::unique_ptr<TaskList> tasks;
+    ASSERT_EQ(m_project->CreateBurnTasks(drive.device.get(), tasks), ErrNone);
+    CutWave(track, 1);
+    EXPECT_EQ(tasks->GetTask(0)->Run(drive.device.get()), ErrSourceChanged);
+    EXPECT_TRUE(SaidOnce(m_events, "The file \"" + track +
+                                       "\" changed since it was added: it ended after 1.00 s of its 6.00 s of audio"));
+    ASSERT_EQ(m_events.decodeDone.size(), 1u);
+    EXPECT_EQ(m_events.decodeDone[0].second, ErrSourceChanged) << "the decoding's end says why, not a general error";
+
+    // What reached the disc is a closed track of a session still open.
+    const Platform::Disc state = drive.State();
+    ASSERT_FALSE(state.tracks.empty());
+    for (const Platform::TrackRecord& t : state.tracks)
+        EXPECT_TRUE(t.closed) << "track " << t.number;
+    EXPECT_FALSE(state.finalized);
 }
 
 TEST_F(AudioProjectTest, PrepareRefusesNoTracksOtherMediaAndUsedDiscs)

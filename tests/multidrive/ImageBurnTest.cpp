@@ -158,6 +158,38 @@ TEST(ImageBurn, ASourceThatCannotBeReadIsReportedWithItsPathAndNothingIsBurned)
     EXPECT_EQ(drives.Recorder("E:")->Counters().writeCommands, 0u);
 }
 
+TEST(ImageBurn, AnImageLargerThanTheDiscIsRefusedWithBothSizesBeforeAnyWrite)
+{
+    Drives drives("[E:]\nwrites = CD-R\nmedium = CD-R\ncapacity = 1000\n"
+                  "[F:]\nwrites = DVD+RW\nmedium = DVD+RW\ncapacity = 1000\n");
+    const std::string tooLarge = drives.Dir().Write("large.iso", std::string(1000 * 2048 + 1, 'L'));
+    QueueOwner owner;
+    FastWaits waits;
+    for (const char letter : {'E', 'F'}) {
+        SCOPED_TRACE(letter);
+        const uint8_t status = Look(drives, letter).status;
+        auto component = SelectedComponent(&owner, drives, waits, letter);
+        bool reported = false;
+        component->OnWriteDone = [&reported](const void*, uint8_t, bool) { reported = true; };
+        EXPECT_FALSE(component->BurnISOImage(tooLarge));
+        EXPECT_EQ(component->ErrorString(),
+                  "Image of 1001 blocks is larger than the disc of 1000 blocks: \\" + tooLarge + "\\");
+        EXPECT_FALSE(reported);
+        EXPECT_EQ(drives.Recorder(std::string(1, letter) + ":")->Counters().writeCommands, 0u);
+        EXPECT_EQ(Look(drives, letter).status, status) << "the disc was changed";
+    }
+
+    // An image the size of the disc fills it.
+    const std::string whole = drives.Dir().Write("whole.iso", std::string(1000 * 2048, 'W'));
+    auto component = SelectedComponent(&owner, drives, waits, 'E');
+    std::optional<bool> failed;
+    component->OnWriteDone = [&failed](const void*, uint8_t, bool writeFailed) { failed = writeFailed; };
+    ASSERT_TRUE(component->BurnISOImage(whole));
+    ASSERT_TRUE(owner.RunMessages(1));
+    EXPECT_EQ(failed, std::optional<bool>(false));
+    EXPECT_EQ(drives.DiscBytes("E:").substr(0, 1000 * 2048), std::string(1000 * 2048, 'W'));
+}
+
 // Lets the reader's first short wait shorten the image under it.
 class ShrinkingWaits final : public IWaits {
 public:

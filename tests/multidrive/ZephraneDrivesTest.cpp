@@ -121,6 +121,29 @@ TEST(ZephraneDrives, ARecorderFailingMidBurnFailsItsRowInRedWhileTheOtherSevenFi
     }
 }
 
+TEST(ZephraneDrives, AnImageThatIsMissingOrLargerThanADiscFailsItsRowsWithWhyBeforeAnyWrite)
+{
+    Drives drives("[E:]\nwrites = CD-R\nmedium = CD-R\ncapacity = 1000\n"
+                  "[F:]\nwrites = DVD+R\nmedium = DVD+R\ncapacity = 4000\n");
+    DrivesWindow window(drives);
+    window.view.image = drives.Dir().File("missing.iso");
+    window.presenter->BurnClicked();
+    for (const char letter : {'E', 'F'}) {
+        EXPECT_EQ(window.StatusOf(letter), "Burn process failed (Error opening file \\" + window.view.image + "\\)");
+        EXPECT_TRUE(window.view.rows.at(size_t(window.RowOf(letter))).red);
+    }
+
+    window.view.image = drives.Dir().Write("image.iso", std::string(1500 * 2048, 'x'));
+    window.presenter->BurnClicked();
+    window.WaitForRun(1, 100);
+    EXPECT_EQ(window.StatusOf('E'),
+              "Burn process failed (Image of 1500 blocks is larger than the disc of 1000 blocks: \\" +
+                  window.view.image + "\\)");
+    EXPECT_TRUE(window.view.rows.at(size_t(window.RowOf('E'))).red);
+    EXPECT_EQ(drives.Recorder("E:")->Counters().writeCommands, 0u);
+    EXPECT_EQ(window.StatusOf('F'), kBurnSucceeded);
+}
+
 TEST(ZephraneDrives, EraseLeavesEachRewritableDiscBlank)
 {
     struct Case {

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ZephraneFakes {
@@ -45,6 +46,7 @@ public:
     uint16_t ComponentStatus() const override { return status; }
     uint32_t ImageSize() const override { return imageBlocks; }
     uint32_t BlocksWritten() const override { return written; }
+    std::string ErrorString() override { return std::exchange(errorText, ""); }
     void SetDoneHandlers(Zephrane::DoneHandler writeDone, Zephrane::DoneHandler eraseDone) override
     {
         onWrite = std::move(writeDone);
@@ -60,6 +62,7 @@ public:
     bool burnStarts = true;
     uint16_t status = Multidrive::csIdle;
     uint32_t imageBlocks = 0, written = 0;
+    std::string errorText;
     Zephrane::DoneHandler onWrite, onErase;
 };
 

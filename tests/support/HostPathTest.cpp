@@ -44,8 +44,10 @@ TEST(HostPath, CheckPath)
     const std::string file = dir.Write("f.bin", "x");
 
     EXPECT_FALSE(CheckPath(KString(), false));
-    EXPECT_FALSE(CheckPath(KString(u"/tmp/a?b"), false));
-    EXPECT_FALSE(CheckPath(KString(u"/tmp/a|b"), false));
+    // Host names may hold what names on a disc may not.
+    const std::string odd = dir.Write("with \"quotes\" *?<>|.wav", "x");
+    EXPECT_TRUE(CheckPath(KString(odd.c_str()), true));
+    EXPECT_TRUE(CheckPath(KString(u"/tmp/a?b"), false));
     EXPECT_TRUE(CheckPath(KString(u"/no/such/place"), false));
     EXPECT_FALSE(CheckPath(KString(u"/no/such/place"), true));
     EXPECT_TRUE(CheckPath(KString(file.c_str()), true));

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/support/host/CallBacks.h"
@@ -52,6 +53,11 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         ++finalizeCount;
+    }
+    void OnAudioDecodeDone(const KString& fileName, int errorCode) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        decodeDone.emplace_back(fileName, errorCode);
     }
     void OnBurnFile(const KString& name) override
     {
@@ -120,6 +126,7 @@ public:
     std::vector<KString> burnDone;
     int finalizeCount = 0;
     std::vector<KString> burnFiles;
+    std::vector<std::pair<KString, int>> decodeDone; // file, code
     std::vector<DebugLine> infoTexts;
     std::vector<RemovedFile> removedFiles;
     std::vector<DebugLine> debugLines;

@@ -39,6 +39,7 @@ enum ComponentError : uint32_t {
     ceOpenFile = 2,
     ceCreateFile = 3,
     ceAborted = 4,
+    ceImageTooLarge = 5, // the image needs more blocks than the disc holds
 };
 
 struct TPiece {

@@ -126,8 +126,19 @@ bool THavlockPro::BurnISOImage(const std::string& fileName)
         m_files.ErrorNumber = ceOpenFile;
         return false;
     }
-    m_files.ISOImage = fd;
     m_device.Medium = GetMediumType(m_device);
+    // The image goes to the disc from its first block: one larger than the
+    // disc would be cut off by a full disc and closed as if whole.
+    const uint32_t imageBlocks = static_cast<uint32_t>((uint64_t(st.st_size) + kSectorBytes - 1) / kSectorBytes);
+    const uint32_t discBlocks = Multidrive::TotalBlocksOnDisc(m_device);
+    if (discBlocks != 0 && imageBlocks > discBlocks) {
+        ::close(fd);
+        m_files.TotalImageSize = imageBlocks;
+        m_discBlocks = discBlocks;
+        m_files.ErrorNumber = ceImageTooLarge;
+        return false;
+    }
+    m_files.ISOImage = fd;
     if (m_files.UDFBridge)
         m_files.SessionStarting_LSA = m_device.TrackInformation.TrackStartAddress;
     // Cleared here, before any thread runs, so an abort that follows at
@@ -233,6 +244,13 @@ uint32_t THavlockPro::ErrorNumber()
     return m_device.DeviceError.exchange(0);
 }
 
+std::string THavlockPro::TooLargeText(const std::string& name) const
+{
+    // The sizes first: a long path is what the length limit cuts.
+    return "Image of " + std::to_string(m_files.TotalImageSize) + " blocks is larger than the disc of " +
+           std::to_string(m_discBlocks) + " blocks: \\" + name + "\\";
+}
+
 std::string THavlockPro::ErrorString()
 {
     const uint32_t number = ErrorNumber();
@@ -244,6 +262,7 @@ std::string THavlockPro::ErrorString()
     case ceOpenFile: text = name.empty() ? "Error opening file" : "Error opening file \\" + name + "\\"; break;
     case ceCreateFile: text = name.empty() ? "Error creating file" : "Error creating file \\" + name + "\\"; break;
     case ceAborted: text = "Aborted by user"; break;
+    case ceImageTooLarge: text = TooLargeText(name); break;
     default: text = "Hardware Error " + std::to_string(number); break;
     }
     if (text.size() > kErrStrChars)
@@ -264,6 +283,10 @@ std::wstring THavlockPro::ErrorStringW()
     case ceOpenFile: text = L"Error opening file \\'" + name + L"\\'"; break;
     case ceCreateFile: text = name.empty() ? L"Error creating file" : L"Error creating file \\'" + name + L"\\'"; break;
     case ceAborted: text = L"Aborted by user"; break;
+    case ceImageTooLarge:
+        for (const char c : TooLargeText(m_files.ISOFileName))
+            text += static_cast<wchar_t>(static_cast<unsigned char>(c));
+        break;
     default: text = L"Hardware Error \\'" + std::to_wstring(number); break;
     }
     if (text.size() > kErrStrWChars)

@@ -96,6 +96,7 @@ public:
 
 private:
     void JoinThreads();
+    std::string TooLargeText(const std::string& name) const;
     // Hands an end to the owner's thread, or calls the handler here.
     void Report(bool write, bool failed, const void* threadSender);
 
@@ -110,6 +111,8 @@ private:
     std::thread m_reader, m_writer, m_eraser;
     std::string m_volumeId;
     std::string m_bootImage;
+    // The disc's blocks when an image did not fit on it.
+    uint32_t m_discBlocks = 0;
 };
 
 } // namespace Multidrive

@@ -40,6 +40,10 @@ public:
     // The bytes of CD audio the track's file decoded to when it was added
     // (0 when not known): a burn that decodes fewer has lost audio.
     std::uint64_t sourceBytes = 0;
+    // The file's size and modification time then: a burn measures again
+    // only a file whose stamp changed.
+    std::uint64_t sourceFileBytes = 0;
+    std::int64_t sourceModifiedNs = 0;
 };
 
 // The object's attribute, attached empty when it has none.

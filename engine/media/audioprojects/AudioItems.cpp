@@ -7,6 +7,7 @@
 #include "engine/media/audio/AudioDecoder.h"
 #include "engine/media/cdtext/CDTextEncoder.h"
 #include "engine/media/audioprojects/AudioAttribs.h"
+#include "engine/media/audioprojects/AudioTrackList.h"
 #include "engine/support/host/EngineText.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
@@ -42,10 +43,11 @@ std::unique_ptr<Projects::IReader> AudioTrackItem::CreateReader(std::int32_t)
     std::unique_ptr<gBassLib::BDecoder> decoder = gBassLib::CreateDecoder(m_callbacks);
     decoder->SetSource(m_track->GetSourcePath());
     if (!decoder->Open(kDecoderUnits) || !decoder->Start()) {
+        const KException failure(ErrCannotOpenFile,
+                                 ReportFilledText(m_callbacks, ErrCannotOpenFile, {m_track->GetSourcePath()}));
         if (m_callbacks)
-            m_callbacks->OnAudioDecodeDone(m_track->GetSourcePath(), false);
-        throw KException(ErrCannotOpenFile,
-                         ReportFilledText(m_callbacks, ErrCannotOpenFile, {m_track->GetSourcePath()}));
+            m_callbacks->OnAudioDecodeDone(m_track->GetSourcePath(), failure.code);
+        throw failure;
     }
     return std::make_unique<AudioReader>(std::move(decoder), m_track, m_callbacks);
 }
@@ -60,7 +62,9 @@ AudioReader::~AudioReader()
     m_decoder->Stop();
     m_decoder->Close();
     if (m_callbacks)
-        m_callbacks->OnAudioDecodeDone(m_track->GetSourcePath(), !m_failed && m_left == 0);
+        m_callbacks->OnAudioDecodeDone(m_track->GetSourcePath(), m_failure != ErrNone ? m_failure
+                                                                 : m_left == 0        ? ErrNone
+                                                                                      : ErrGeneral);
 }
 
 std::int32_t AudioReader::Read(void* buffer, std::uint32_t length)
@@ -80,8 +84,11 @@ std::int32_t AudioReader::Read(void* buffer, std::uint32_t length)
     m_decoded += done;
     if (m_decoder->Failed())
         Fail(ErrInvalidFileFormat);
-    if (ended && m_decoded < GetAudioAttribs(*m_track).sourceBytes)
-        Fail(ErrUnrecoveredRead);
+    // Fewer bytes than measured when the file was added: it was cut or
+    // replaced since.
+    if (const std::uint64_t measured = GetAudioAttribs(*m_track).sourceBytes; ended && m_decoded < measured)
+        Fail(ErrSourceChanged, KString(u"it ended after ") + AudioSeconds(m_decoded) + u" of its " +
+                                   AudioSeconds(measured) + u" of audio");
     // The source ended: the rest of the track is silence.
     std::memset(out + done, 0, length - done);
     m_left -= length;
@@ -93,11 +100,16 @@ std::int32_t AudioReader::Read(void* buffer, std::uint32_t length)
     return static_cast<std::int32_t>(length);
 }
 
-void AudioReader::Fail(int code)
+void AudioReader::Fail(int code, const KString& change)
 {
-    m_failed = true;
-    const KString text = m_track->GetSourcePath() + u": " + EngineText(m_callbacks, code);
-    SendInfoText(m_callbacks, text, 0);
+    m_failure = code;
+    KString text;
+    if (!change.IsEmpty()) {
+        text = ReportFilledText(m_callbacks, code, {m_track->GetSourcePath(), change});
+    } else {
+        text = m_track->GetSourcePath() + u": " + EngineText(m_callbacks, code);
+        SendInfoText(m_callbacks, text, 0);
+    }
     throw KException(code, text);
 }
 

@@ -46,22 +46,23 @@ public:
     ~AudioReader() override;
 
     // Throws KException 15 when the source stops decoding on damaged data,
-    // 246 when it ends before the length it had when it was added (it was
+    // 186 when it ends before the length it had when it was added (it was
     // cut or replaced since): a track is never completed with silence in
     // place of its audio.
     std::int32_t Read(void* buffer, std::uint32_t length) override;
     std::uint32_t GetSectorSize() override { return 2352; }
 
 private:
-    // Reports the source by name and throws the code.
-    [[noreturn]] void Fail(int code);
+    // Reports the source by name (with what changed in it, for 186) and
+    // throws the code.
+    [[noreturn]] void Fail(int code, const KString& change = KString());
 
     std::unique_ptr<gBassLib::BDecoder> m_decoder;
     FileSys::File* m_track;
     std::uint64_t m_left;
     std::uint64_t m_decoded = 0;
     CallBacks* m_callbacks;
-    bool m_failed = false;
+    int m_failure = 0; // the code the reading failed with
 };
 
 // The disc's CD-Text in the 24-byte sub-channel form of its packs.

@@ -23,6 +23,7 @@
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
 #include "engine/support/host/CallBacks.h"
+#include "engine/support/host/EngineText.h"
 
 namespace Media {
 
@@ -140,11 +141,14 @@ int AudioProject::CreateBurnTasks(DrvLib::MMDevice* device, std::unique_ptr<Task
     const Projects::BurnParameters parameters = MakeBurnParameters(device);
     std::unique_ptr<TaskList> list = Projects::CreateTaskList(*this, GetCallBacks());
     try {
+        // A source changed since it was measured would fail the burn with
+        // part of a track written.
+        m_tracks.CheckSources(GetCallBacks());
         const int result = DiscAtOnce() ? CreateDAOTasks(*list, parameters) : CreateTAOTasks(*list, parameters);
         if (result != ErrNone)
             return result;
     } catch (const KException& e) {
-        return e.code;
+        return ReportFailureWithValues(GetCallBacks(), e);
     }
     taskList = std::move(list);
     return ErrNone;

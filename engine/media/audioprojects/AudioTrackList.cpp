@@ -8,6 +8,7 @@
 #include "engine/drive/disc/CueSheet.h"
 #include "engine/media/audio/AudioDecoder.h"
 #include "engine/media/audio/AudioFileFunctions.h"
+#include "engine/media/audio/PcmSource.h"
 #include "engine/media/audioprojects/AudioAttribs.h"
 #include "engine/media/audioprojects/AudioItems.h"
 #include "engine/projects/items/BurnItemFactory.h"
@@ -33,7 +34,17 @@ KString TextOrEmpty(const char16_t* text)
     return text ? KString(text) : KString();
 }
 
+std::int64_t ModifiedNs(const struct stat& status)
+{
+    return std::int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+}
+
 } // namespace
+
+KString AudioSeconds(std::uint64_t pcmBytes)
+{
+    return KString::Formatted("%.2f s", static_cast<double>(pcmBytes) / kCdBytesPerSecond);
+}
 
 KString AudioTrackList::NameOf(std::size_t number)
 {
@@ -66,6 +77,8 @@ int AudioTrackList::Add(FileSys::Directory& folder, const KString& sourcePath, s
     attribs.pause = 2;
     attribs.pauseInFrames = false;
     attribs.sourceBytes = sourceBytes;
+    attribs.sourceFileBytes = static_cast<std::uint64_t>(status.st_size);
+    attribs.sourceModifiedNs = ModifiedNs(status);
     const KString name = NameOf(m_tracks.size() + 1);
     FileSys::File* added = FileSys::AdoptChild(folder, name, std::move(file));
     if (!added)
@@ -116,6 +129,28 @@ int AudioTrackList::Move(FileSys::Directory& folder, FileSys::Directory::iterato
         std::rotate(to, from, from + 1);
     Renumber(folder, static_cast<std::size_t>(std::min(from, to) - m_tracks.begin()));
     return ErrNone;
+}
+
+void AudioTrackList::CheckSources(CallBacks* callbacks) const
+{
+    for (FileSys::File* track : m_tracks) {
+        const KString& path = track->GetSourcePath();
+        const AudioAttribs& attribs = GetAudioAttribs(*track);
+        struct stat status {};
+        if (::stat(path.Utf8Str(), &status) != 0 || !S_ISREG(status.st_mode))
+            throw KException::WithValues(ErrCannotOpenFile, {path});
+        if (std::uint64_t(status.st_size) == attribs.sourceFileBytes && ModifiedNs(status) == attribs.sourceModifiedNs)
+            continue;
+        // Written again, perhaps with the same audio: measured again.
+        std::uint64_t size = 0;
+        std::uint64_t pcmBytes = 0;
+        if (AudioFileSizeOnDisc(path, size, callbacks, &pcmBytes) != ErrNone)
+            throw KException::WithValues(ErrSourceChanged, {path, KString(u"it no longer decodes")});
+        if (pcmBytes != attribs.sourceBytes)
+            throw KException::WithValues(ErrSourceChanged,
+                                         {path, KString(u"it now holds ") + AudioSeconds(pcmBytes) +
+                                                    u" of audio instead of " + AudioSeconds(attribs.sourceBytes)});
+    }
 }
 
 FileSys::File* AudioTrackList::FindBySource(const KString& sourcePath) const

@@ -46,6 +46,12 @@ public:
     // that name.
     int Move(FileSys::Directory& folder, FileSys::Directory::iterator child, const KString& newName);
 
+    // Before the first write: every source still decodes to the audio it
+    // was measured with when added. Throws KException 139 with the path of
+    // a file that is gone or no regular file, 186 with the path and the
+    // change of one that changed.
+    void CheckSources(CallBacks* callbacks) const;
+
     // The track added from that source file; null for none.
     FileSys::File* FindBySource(const KString& sourcePath) const;
 
@@ -72,6 +78,9 @@ private:
 
     std::vector<FileSys::File*> m_tracks; // in the tree, in track order
 };
+
+// A length of CD audio in seconds as the host reads it: "2.00 s".
+KString AudioSeconds(std::uint64_t pcmBytes);
 
 // Checks the property's code and indexes against the target (the disc when
 // `disc`) and stores it there; 0 or the refusal.

@@ -67,9 +67,13 @@ void CDTAOTask::FillWriteParameters(bool testWrite, bool underrun, bool multises
 
 void CDTAOTask::CloseTrack()
 {
-    if (m_device->FlushCache(120000, false) || m_device->FlushCache(120000, true))
-        return;
-    FailWithSense("Flushing the drive cache failed: ");
+    if (!m_device->FlushCache(120000, false) && !m_device->FlushCache(120000, true))
+        FailWithSense("Flushing the drive cache failed: ");
+    // A burn that stopped midway leaves no track open: what reached the
+    // disc is closed as a track, and the disc stays readable.
+    if (Failed() && m_writeEnabled && !m_device->CloseTrackSession(false))
+        LogLine(KString(u"Error closing the track after the failure: ") +
+                DrvLib::SenseCode(m_device->GetSenseData()).ToString());
 }
 
 void CDTAOTask::CloseSession()

@@ -126,6 +126,7 @@ constexpr ErrorText kTexts[] = {
     {183, u"Device is locked by another program for exclusive access"},
     {184, u"Error while loading external plugin."},
     {185, u"Too long path found in the project (more than 255 characters)"},
+    {186, u"The file \"%ls\" changed since it was added: %ls"},
     {200, u"No additional sense information"},
     {201, u"I/O process terminated"},
     {202, u"Audio play operation in progress"},

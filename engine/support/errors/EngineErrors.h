@@ -122,6 +122,7 @@ enum EngineErrorCode : std::int32_t {
     ErrDeviceLocked = 183,
     ErrPluginLoad = 184,
     ErrPathTooLong = 185,
+    ErrSourceChanged = 186,
     ErrSenseNoAdditionalSenseInformation = 200,
     ErrSenseIOProcessTerminated = 201,
     ErrSenseAudioPlayOperationInProgress = 202,

@@ -57,7 +57,9 @@ void SplitPath(const KString& path, KString& folder, KString& name)
 
 bool CheckPath(KString path, bool mustExist)
 {
-    if (path.IsEmpty() || HasForbiddenPathChar(path))
+    // A host name may hold any character but the separator: the disc-side
+    // rules of each file system apply to the names on the disc only.
+    if (path.IsEmpty())
         return false;
     if (!mustExist)
         return true;

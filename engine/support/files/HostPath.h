@@ -11,9 +11,8 @@ bool HasForbiddenPathChar(const KString& text);
 
 // At the last separator: folder up to and including it, name after it.
 void SplitPath(const KString& path, KString& folder, KString& name);
-// False for an empty path or one with a forbidden character; true when
-// mustExist is false; else whether the path (without a trailing separator,
-// the root "/" kept) exists.
+// False for an empty path; true when mustExist is false; else whether the
+// path (without a trailing separator, the root "/" kept) exists.
 bool CheckPath(KString path, bool mustExist);
 // False with a forbidden character, or, with noSeparators, a separator
 // (slash or backslash) or a colon.

@@ -63,8 +63,8 @@ public:
         (void)fileName, (void)errorCode, (void)format;
     }
     // An audio track's source was decoded to its end (or failed): called
-    // at once on the thread that decoded it.
-    virtual void OnAudioDecodeDone(const KString& fileName, bool success) { (void)fileName, (void)success; }
+    // at once on the thread that decoded it; errorCode 0 when it was whole.
+    virtual void OnAudioDecodeDone(const KString& fileName, int errorCode) { (void)fileName, (void)errorCode; }
     // Decoding progress of an audio track's source (fraction 0..1), stored
     // for the event thread.
     virtual void OnAudioDecoderProgress(float done, const KString& fileName, int fileType)

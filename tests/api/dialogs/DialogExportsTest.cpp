@@ -31,7 +31,7 @@ TEST(DialogExportsInAConsoleHost, AnswerNotSupportedAtOnce)
     EXPECT_EQ(TagsFromNetworkDialog(0, &handle), ErrNotSupported);
     EXPECT_EQ(handle, 7);
     EXPECT_EQ(TagsFromNetworkDialog(0, nullptr), ErrNotAllowed);
-    EXPECT_EQ(BurnDialog(0, 0, 0, nullptr, u"/tmp/a*b.iso"), ErrInvalidPath) << "the path is checked first";
+    EXPECT_EQ(BurnDialog(0, 0, 0, nullptr, u"/tmp/a*b.iso"), ErrNotSupported) << "a host name may hold '*'";
     EXPECT_EQ(DeInitialize(), ErrNone);
     EXPECT_EQ(EraseDialog(nullptr), ErrBadRequest) << "no engine object after DeInitialize";
     EXPECT_FALSE(QtLoaded());

@@ -327,9 +327,12 @@ void TZephraneMain::RowStartEnded(int index, Operation operation)
         return;
     if (!row.startSucceeded) {
         // A start that failed sends no done event: the row ends failed here
-        // instead of staying busy for ever.
+        // instead of staying busy for ever, saying why.
         row.busy = false;
-        SetStatus(index, operation == Operation::Burn ? m_texts.burnFailed : m_texts.eraseFailed);
+        std::string text = operation == Operation::Burn ? m_texts.burnFailed : m_texts.eraseFailed;
+        if (const std::string why = row.component->ErrorString(); !why.empty())
+            text += " (" + why + ")";
+        m_view->SetRowStatus(index, text, true);
         return;
     }
     // A cancel that came while the start still ran may have been cleared by
