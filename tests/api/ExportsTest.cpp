@@ -396,7 +396,8 @@ TEST_F(ExportsTest, DeInitializeFromAnEventCallbackIsRefused)
 }
 
 // Every drive operation resolves its drive the same way: a bad index gives
-// 3 (out-values preset first), an unknown name 1, a missing argument 2.
+// 3 (out-values preset first), an unknown name 1, a missing argument 2;
+// the tray and session commands take a missing name as one naming no drive.
 TEST_F(ExportsTest, DriveOperationsRefuseWhatTheyCannotResolve)
 {
     MediumInformation medium{};
@@ -410,7 +411,10 @@ TEST_F(ExportsTest, DriveOperationsRefuseWhatTheyCannotResolve)
     EXPECT_EQ(GetMaxBurnSpeed(4, &speed), ErrBadRequest);
     EXPECT_EQ(speed, -1);
     EXPECT_EQ(SetRegionalCode(0, 7), ErrBadParameter);
-    EXPECT_EQ(DAEjectDevice(nullptr), ErrBadParameter);
+    EXPECT_EQ(DALockMedium(nullptr, 1), ErrBadParameter);
+    EXPECT_EQ(DAEjectDevice(nullptr), ErrNotAllowed);
+    EXPECT_EQ(DACloseDevice(nullptr), ErrNotAllowed);
+    EXPECT_EQ(DACloseSession(nullptr), ErrNotAllowed);
     EXPECT_EQ(LockMedium(0, 1), ErrNone);
     EXPECT_EQ(LockMedium(0, 0), ErrNone);
 }

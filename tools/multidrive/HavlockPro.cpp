@@ -21,6 +21,24 @@ constexpr uint64_t kBootImageSizes[] = {2048, 1228800, 1474560, 2949120};
 constexpr size_t kErrStrChars = 256;
 constexpr size_t kErrStrWChars = 258;
 
+// Narrow texts are single-byte: each byte is one character.
+std::wstring WidenNarrow(const std::string& text)
+{
+    std::wstring wide;
+    for (const char c : text)
+        wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    return wide;
+}
+
+// A character no single byte holds becomes '?'.
+std::string NarrowWide(const std::wstring& text)
+{
+    std::string narrow;
+    for (const wchar_t c : text)
+        narrow += c >= 0 && c <= 0xFF ? static_cast<char>(c) : '?';
+    return narrow;
+}
+
 } // namespace
 
 THavlockPro::THavlockPro(IOwnerThread* owner, Platform::StorageLayer* storage, IWaits* waits)
@@ -59,17 +77,43 @@ void THavlockPro::Report(bool write, bool failed, const void* threadSender)
             handler(threadSender, 0, failed);
         return;
     }
+    PostOwnerMessage(write ? kWriteDoneMessage : kEraseDoneMessage, 0, failed ? 1 : 0);
+}
+
+bool THavlockPro::PostOwnerMessage(uint32_t message, uint32_t wParam, uint32_t lParam)
+{
+    if (!m_owner)
+        return false;
     std::weak_ptr<Alive> alive = m_alive;
-    m_owner->Post([alive, write, failed] {
+    m_owner->Post([alive, message, wParam, lParam] {
         // A component gone before its owner came to the message says nothing.
-        const auto living = alive.lock();
-        if (!living)
-            return;
-        THavlockPro* component = living->component;
-        const auto& handler = write ? component->OnWriteDone : component->OnEraseDone;
-        if (handler)
-            handler(component, 0, failed);
+        if (const auto living = alive.lock())
+            living->component->HandleOwnerMessage(message, wParam, lParam);
     });
+    return true;
+}
+
+void THavlockPro::HandleOwnerMessage(uint32_t message, uint32_t wParam, uint32_t lParam)
+{
+    switch (message) {
+    case kEraseDoneMessage:
+        if (OnEraseDone)
+            OnEraseDone(this, 0, lParam != 0);
+        break;
+    case kWriteDoneMessage:
+        if (OnWriteDone)
+            OnWriteDone(this, 0, lParam != 0);
+        break;
+    case kVerifyDoneMessage:
+        if (OnVerifyDone)
+            OnVerifyDone(this, 0, lParam, wParam != 0);
+        break;
+    case kSmartRefGenDoneMessage:
+        if (OnGenerateSmartReferencesDone)
+            OnGenerateSmartReferencesDone(this, wParam != 0, lParam);
+        break;
+    default: break;
+    }
 }
 
 bool THavlockPro::InitializeASPI(bool noInternalAspi, const std::string& aspiLibraryPath, const std::string& logPath)
@@ -185,6 +229,16 @@ void THavlockPro::SetBootImage(const std::string& path)
         m_bootImage = path;
 }
 
+std::string THavlockPro::VolumeID() const
+{
+    return NarrowWide(m_volumeId);
+}
+
+void THavlockPro::SetVolumeID(const std::string& label)
+{
+    m_volumeId = WidenNarrow(label);
+}
+
 const char* THavlockPro::Version()
 {
     return "1.0.0";
@@ -273,9 +327,7 @@ std::string THavlockPro::ErrorString()
 std::wstring THavlockPro::ErrorStringW()
 {
     const uint32_t number = ErrorNumber();
-    std::wstring name;
-    for (const char c : m_files.ISOFileName)
-        name += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    const std::wstring name = WidenNarrow(m_files.ISOFileName);
     std::wstring text;
     switch (number) {
     case ceNone: text = L"Unknown/No Error!"; break;

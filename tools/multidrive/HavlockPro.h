@@ -7,6 +7,8 @@
 #include "tools/multidrive/CDFiles.h"
 #include "tools/multidrive/ScsiDevice.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +28,19 @@ public:
 // Sender: the component when the event came through its owner, the
 // thread's object otherwise.
 using TWriteDoneEvent = std::function<void(const void* sender, uint8_t deviceId, bool writeFailed)>;
+using TVerifyDoneEvent = std::function<void(const void* sender, uint8_t deviceId, uint32_t fileId, bool failed)>;
+using TSmartRefGenDoneEvent = std::function<void(const void* sender, bool failed, uint32_t canSaveBytes)>;
+// For discs built from single files: a handler may change the file's
+// details or skip it. Nothing in this program adds files.
+using TAddFileEvent = std::function<void(const void* sender, const wchar_t* path, struct stat& fd, bool& skip)>;
+
+// Messages the component's owner hands back to it; each raises one event.
+enum OwnerMessage : uint32_t {
+    kEraseDoneMessage = 1125,       // lParam: failed
+    kWriteDoneMessage = 1126,       // lParam: failed
+    kVerifyDoneMessage = 1127,      // wParam: failed, lParam: file id
+    kSmartRefGenDoneMessage = 1128, // wParam: failed, lParam: bytes that can be saved
+};
 
 class THavlockPro {
 public:
@@ -45,10 +60,16 @@ public:
     bool BurnISOImage(const std::string& fileName);
     void AbortOperation();
     void ClearAll();
+    // Queues a message for the owner's thread, where it raises its event;
+    // false without an owner.
+    bool PostOwnerMessage(uint32_t message, uint32_t wParam, uint32_t lParam);
 
     // Events.
+    TAddFileEvent OnAddFile;
     TWriteDoneEvent OnWriteDone;
     TEraseDoneEvent OnEraseDone;
+    TVerifyDoneEvent OnVerifyDone;
+    TSmartRefGenDoneEvent OnGenerateSmartReferencesDone;
 
     // Settings.
     bool BurnProof() const { return m_device.BurnProof; }
@@ -65,8 +86,11 @@ public:
     bool ReplaceFile = false;
     bool JolietFileSystem = true;
     bool ISO9660v1999FS = false;
-    const std::string& VolumeID() const { return m_volumeId; }
-    void SetVolumeID(const std::string& label) { m_volumeId = label; }
+    // One label, read and written as narrow or wide text.
+    std::string VolumeID() const;
+    void SetVolumeID(const std::string& label);
+    const std::wstring& VolumeIDW() const { return m_volumeId; }
+    void SetVolumeIDW(const std::wstring& label) { m_volumeId = label; }
     const std::string& BootImage() const { return m_bootImage; }
     void SetBootImage(const std::string& path);
     static const char* Version();
@@ -99,6 +123,8 @@ private:
     std::string TooLargeText(const std::string& name) const;
     // Hands an end to the owner's thread, or calls the handler here.
     void Report(bool write, bool failed, const void* threadSender);
+    // On the owner's thread: the event a message stands for.
+    void HandleOwnerMessage(uint32_t message, uint32_t wParam, uint32_t lParam);
 
     struct Alive {
         THavlockPro* component;
@@ -109,7 +135,7 @@ private:
     TCDFiles m_files;
     std::shared_ptr<Alive> m_alive;
     std::thread m_reader, m_writer, m_eraser;
-    std::string m_volumeId;
+    std::wstring m_volumeId;
     std::string m_bootImage;
     // The disc's blocks when an image did not fit on it.
     uint32_t m_discBlocks = 0;

@@ -204,11 +204,15 @@ KESTROM_API int32_t GetErrorDeviceName(char16_t* buffer, int32_t capacity)
 namespace {
 
 // A drive command whose failure gives the code its sense data maps to.
+// The tray commands take a missing name as an empty one, which names no
+// drive (1); the others refuse it (2).
+enum class NameCheck { Required, EmptyWhenMissing };
+
 template <class Command>
-int32_t DriveCommand(DeviceTarget target, Command command)
+int32_t DriveCommand(DeviceTarget target, Command command, NameCheck check = NameCheck::Required)
 {
     return Export([&](Orbisk& engine) {
-        if (target.Missing())
+        if (check == NameCheck::Required && target.Missing())
             return static_cast<int>(ErrBadParameter);
         return target.Use(engine, false, [&](DrvLib::MMDevice& device) {
             return command(device) ? static_cast<int>(ErrNone) : DrvLib::ErrorCodeFromDeviceSense(device);
@@ -234,8 +238,6 @@ bool CloseTray(DrvLib::MMDevice& device)
 int32_t CloseSessionOn(DeviceTarget target)
 {
     return Export([&](Orbisk& engine) {
-        if (target.Missing())
-            return static_cast<int>(ErrBadParameter);
         return target.Use(engine, false, [&](DrvLib::MMDevice& device) {
             if (device.CloseTrackSession(true))
                 return static_cast<int>(ErrNone);
@@ -271,7 +273,7 @@ KESTROM_API int32_t EjectDevice(int32_t device)
 
 KESTROM_API int32_t DAEjectDevice(const char16_t* name)
 {
-    return DriveCommand(DeviceTarget::ByName(name), OpenTray);
+    return DriveCommand(DeviceTarget::ByName(name), OpenTray, NameCheck::EmptyWhenMissing);
 }
 
 KESTROM_API int32_t CloseDevice(int32_t device)
@@ -281,7 +283,7 @@ KESTROM_API int32_t CloseDevice(int32_t device)
 
 KESTROM_API int32_t DACloseDevice(const char16_t* name)
 {
-    return DriveCommand(DeviceTarget::ByName(name), CloseTray);
+    return DriveCommand(DeviceTarget::ByName(name), CloseTray, NameCheck::EmptyWhenMissing);
 }
 
 KESTROM_API int32_t CloseSession(int32_t device)

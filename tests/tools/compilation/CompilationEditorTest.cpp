@@ -347,6 +347,28 @@ TEST_F(CompilationEditorTest, RenamingAndRemovingImportedEntriesQueueTheirChange
               (std::vector<SessionChange>{{"\\new.txt", "df", "new.txt"}, {"\\newies", "dd", "newies"}}));
 }
 
+// A tool that never continues a disc writes entries marked as imported:
+// they count, move, rename and go like any other, and nothing is queued.
+TEST_F(CompilationEditorTest, WithoutContinuedDiscsImportedEntriesAreOrdinary)
+{
+    const std::int64_t sizeBefore = m_compilation.Totals().size;
+    m_compilation.SetContinuesDiscs(false);
+    m_editor.FillList("\\");
+    EXPECT_EQ(m_compilation.Totals().size, sizeBefore + 5000);
+
+    SelectNames({"old.txt", "zeta.txt"});
+    EXPECT_TRUE(m_editor.DragAccepted(m_view.Row("Docs")));
+    m_runner.answer = "new.txt";
+    SelectNames({"old.txt"});
+    m_editor.RenameClicked();
+    EXPECT_NE(m_view.Row("new.txt"), -1);
+    SelectNames({"new.txt", "oldies"});
+    m_editor.RemoveClicked();
+    EXPECT_EQ(m_compilation.Totals().size, sizeBefore);
+    EXPECT_EQ(m_compilation.Totals().size, CountCompilation(m_compilation.Root(), true).size);
+    EXPECT_TRUE(m_compilation.Changes().empty());
+}
+
 TEST_F(CompilationEditorTest, DraggingMovesIntoFoldersOnlyWhatFits)
 {
     SelectNames({"old.txt", "zeta.txt"});

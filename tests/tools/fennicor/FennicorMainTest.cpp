@@ -182,6 +182,18 @@ TEST_F(FennicorMainTest, DiscDescriptionKeepsDotsForWhatAnEmptyOrMissingDiscLack
     EXPECT_EQ(m_view.disc.size, "700 KB");
 }
 
+// Disc Info reads the drive again first: the window's labels show the
+// disc the information window describes.
+TEST_F(FennicorMainTest, DiscInfoRefreshesTheDiscLabelsFirst)
+{
+    Start(Medium(u"DVD+R", 11, 0, 0, 0));
+    SetDisc(kAudioCd, {SessionInformation{350, 1, 0, 1, 2, {}}}, {});
+    ASSERT_TRUE(m_main->Actions().Trigger(SharedActions::kDiscInfo));
+    EXPECT_EQ(m_view.disc.medium, "CD-ROM");
+    EXPECT_EQ(m_view.disc.status, "Audio CD");
+    EXPECT_EQ(m_runner.ran.back(), "Lorvico");
+}
+
 // The drive letter selects its drive only as one upper-case letter; an
 // image path starts the run at once.
 TEST_F(FennicorMainTest, CommandLineSelectsTheDriveAndStartsTheRun)

@@ -21,8 +21,8 @@ namespace {
 class QuietEditorView : public IEditorView {
 public:
     void SetColumnCaptions(const std::vector<std::string>&) override {}
-    void SetRows(const std::vector<EditorRow>&) override {}
-    std::vector<int> Selection() const override { return {}; }
+    void SetRows(const std::vector<EditorRow>& value) override { rows = value; }
+    std::vector<int> Selection() const override { return selection; }
     void Select(const std::vector<int>&, int) override {}
     void SetPathItems(const std::vector<std::string>&, int) override {}
     void SetDiscName(const std::string&) override {}
@@ -31,8 +31,23 @@ public:
     void SetRemoveEnabled(bool) override {}
     void SetPropertiesEnabled(bool) override {}
     void ShowNote(bool) override {}
-    void SetSizeDisplay(int, std::uint32_t, const std::string&, const std::string&, const std::string&) override {}
+    void SetSizeDisplay(int, std::uint32_t, const std::string&, const std::string& value, const std::string&) override
+    {
+        total = value;
+    }
     std::string TypeName(const std::string&, bool) const override { return "File"; }
+
+    int Row(const std::string& caption) const
+    {
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].caption == caption)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    std::vector<EditorRow> rows;
+    std::vector<int> selection;
+    std::string total;
 };
 
 class QuentilView : public IQuentilView {
@@ -193,6 +208,33 @@ TEST_F(QuentilMainTest, AnEngineThatDoesNotLoadEndsTheProgram)
     EXPECT_EQ(m_fakes.messages.shown, std::vector<std::string>{"Unable to initialize SDK."});
     EXPECT_EQ(m_view.closed, 1);
     EXPECT_NE(m_quentil->ExitCode(), 0);
+}
+
+// A compilation the data-disc tool saved while continuing a disc: its
+// imported entries are files of the image like any other.
+TEST_F(QuentilMainTest, EntriesOfAnImportedSessionCountAndGoLikeOthers)
+{
+    const std::string path = m_dir.Write(
+        "continued.vxcl", "<compilation name=\"OLD\">"
+                          "<dir name=\"docs\" date=\"\" parameter=\"m\" priority=\"0\" hidden=\"0\" size=\"0\">"
+                          "<file name=\"old\" date=\"\" parameter=\"m\" priority=\"0\" hidden=\"0\" size=\"7000\" "
+                          "source=\"\\docs\\old\"/></dir>"
+                          "<file name=\"top.bin\" date=\"\" parameter=\"m\" priority=\"0\" hidden=\"0\" size=\"3000\" "
+                          "source=\"\\top.bin\"/>"
+                          "<file name=\"new.bin\" date=\"\" parameter=\"\" priority=\"0\" hidden=\"0\" size=\"1000\" "
+                          "source=\"/x/new.bin\"/></compilation>");
+    Start({"iso", path});
+    EXPECT_EQ(m_quentil->Compilation().Totals().size, 11000);
+    EXPECT_EQ(m_quentil->Compilation().Totals().files, 3);
+    EXPECT_EQ(m_quentil->Compilation().Totals().folders, 1);
+    EXPECT_TRUE(m_editor.total.ends_with("Folders: 1)  ")) << m_editor.total;
+
+    m_editor.selection = {m_editor.Row("top.bin")};
+    EXPECT_TRUE(m_quentil->Editor().DragAccepted(m_editor.Row("docs")));
+    m_editor.selection = {m_editor.Row("docs"), m_editor.Row("top.bin")};
+    m_quentil->Editor().RemoveClicked();
+    EXPECT_EQ(m_quentil->Compilation().Totals().size, 1000);
+    EXPECT_TRUE(m_quentil->Compilation().Changes().empty());
 }
 
 // The command line builds the image at once; the free space of the target

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "tests/tools/forms/FormFakes.h"
 #include "tools/framework/CueSheetFiles.h"
 #include "tools/framework/QuorvexSDK.h"
+#include "tools/framework/TaskbarProgress.h"
 #include "tools/framework/TextConvert.h"
 #include "tools/multimedia/ruskelt/RuskeltMain.h"
 
@@ -63,8 +65,10 @@ public:
     void SetCancelEnabled(bool enabled) override { cancel = enabled; }
     void SetAdvanceEnabled(bool enabled) override { advance = enabled; }
     Quorvex::ILogView& Log() override { return log; }
+    void Beep(bool error) override { beeps.push_back(error); }
     void Close() override {}
     std::string fileLabel;
+    std::vector<bool> beeps;
     int total = 0, totalMax = 0;
     std::vector<std::string> of;
     bool cancel = true, advance = false;
@@ -90,9 +94,17 @@ public:
         saveImage = image;
     }
     void SetSortArrow(int, bool) override {}
+    void RunFill(Tfrm_Fill& form) override
+    {
+        rowsWhileFilling = rows.size();
+        form.Attach(fillPanel);
+        form.Shown();
+    }
     void RunRip(Tfrm_ExtractAudio& form) override { m_runRip(form); }
     void RunOptions(Ruskelt::Tfrm_Options&) override {}
 
+    FormFakes::WaitPanel fillPanel;
+    std::size_t rowsWhileFilling = 0;
     std::string caption, status;
     std::vector<RowDisplay> rows;
     bool extractSelected = false, extractAll = false, saveImage = false;
@@ -100,6 +112,31 @@ public:
 private:
     std::function<void(Tfrm_ExtractAudio&)> m_runRip;
 };
+
+// The states and values the task bar's entry was given, in order.
+class RecordingTaskbar : public ITaskbarList {
+public:
+    explicit RecordingTaskbar(std::vector<std::string>& log) : m_log(log) {}
+    void SetProgressValue(std::uint64_t completed, std::uint64_t total) override
+    {
+        m_log.push_back(std::to_string(completed) + "/" + std::to_string(total));
+    }
+    void SetProgressState(TaskbarState state) override
+    {
+        static const std::map<TaskbarState, std::string> kNames = {
+            {TaskbarState::NoProgress, "none"}, {TaskbarState::Normal, "normal"}, {TaskbarState::Error, "error"}};
+        const auto name = kNames.find(state);
+        m_log.push_back(name == kNames.end() ? "other" : name->second);
+    }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+bool Holds(const std::vector<std::string>& log, const std::string& entry)
+{
+    return std::find(log.begin(), log.end(), entry) != log.end();
+}
 
 class RuskeltRip : public testing::Test {
 protected:
@@ -166,6 +203,7 @@ protected:
     {
         m_main = std::make_unique<Ruskelt::Tfrm_Main>(m_sdk, fakes.services, forms, m_work.File("programs"));
         m_main->Attach(m_view);
+        m_main->SetTaskbar(std::make_unique<RecordingTaskbar>(m_taskbar));
         m_main->LoadWindowSettings();
         m_main->DriveItems() = {"E: SOFTWARE RECORDER"};
         m_main->DriveChanged(0);
@@ -180,6 +218,8 @@ protected:
         if (m_cancelAtStart)
             form.CancelClicked();
         m_dispatcher->PumpUntil([&] { return form.Finished(); });
+        m_taskbar.push_back("finished");
+        form.Closing();
     }
 
     TempDir m_work;
@@ -189,6 +229,7 @@ protected:
     FormFakes::Services fakes;
     FormFakes::Runner forms{fakes.timers};
     RuskeltRipView m_ripView;
+    std::vector<std::string> m_taskbar;
     bool m_cancelAtStart = false;
     RuskeltMainView m_view{[this](Tfrm_ExtractAudio& form) { RunToEnd(form); }};
     std::unique_ptr<Ruskelt::Tfrm_Main> m_main;
@@ -196,7 +237,16 @@ protected:
 
 TEST_F(RuskeltRip, ListsTheTracksWithTheirCdText)
 {
+    // A list from an earlier disc goes before the disc is read, behind the
+    // waiting window, through a worker.
     OpenRuskelt();
+    const int workers = fakes.workers.started;
+    m_view.rows = {{"stale", "", "", ""}};
+    m_main->RefreshClicked();
+    EXPECT_EQ(m_view.rowsWhileFilling, 0u);
+    EXPECT_EQ(m_view.fillPanel.texts.back(), "Loading content, please wait...");
+    EXPECT_EQ(m_view.fillPanel.closed, 2);
+    EXPECT_EQ(fakes.workers.started, workers + 2) << "the disc, then its tracks";
     EXPECT_TRUE(m_main->AudioDiscLoaded());
     ASSERT_EQ(m_view.rows.size(), 3u);
     EXPECT_EQ(m_view.rows[0].caption, "The Band - Opening");
@@ -231,6 +281,7 @@ TEST_F(RuskeltRip, EveryFormatIsRippedInsideTheFolderAndTheTrackCueNamesTheFiles
         fakes.files.answers = {folder};
         m_main->ExtractAll();
         ASSERT_FALSE(m_main->LastRunFailed()) << m_ripView.log.PlainText();
+        EXPECT_EQ(m_ripView.beeps.back(), false);
 
         const std::string first = folder + "/The Band - Opening(1)" + format.extension;
         // The third title tries to leave the folder: its separators go.
@@ -286,6 +337,12 @@ TEST_F(RuskeltRip, DiscImageGetsACueSheetWithTheCdTextThatBchunkSplits)
     fs::create_directories(m_work.File("image"));
     m_main->SaveImage();
     ASSERT_FALSE(m_main->LastRunFailed()) << m_ripView.log.PlainText();
+    // The entry shows the run, then nothing once the window closed.
+    EXPECT_EQ(m_ripView.beeps, std::vector<bool>{false});
+    EXPECT_TRUE(Holds(m_taskbar, "normal"));
+    EXPECT_TRUE(Holds(m_taskbar, "0/100"));
+    EXPECT_FALSE(Holds(m_taskbar, "error"));
+    EXPECT_EQ(m_taskbar.back(), "none");
     const std::string cue = m_work.File("image/disc.cue");
     const CueTexts texts = ReadCueTexts(RippedBytes(cue));
     EXPECT_EQ(texts.title, "Album");
@@ -326,6 +383,7 @@ TEST_F(RuskeltRip, CancelStopsTheRunAndLeavesNoCutFile)
     ASSERT_FALSE(m_ripView.log.lines.empty());
     EXPECT_NE(m_ripView.log.PlainText().find("Cancelling"), std::string::npos);
     EXPECT_EQ(m_ripView.of.size(), 1u);
+    EXPECT_EQ(m_ripView.beeps, std::vector<bool>{true});
 }
 
 // A rip no job can be started for ends at once, with its error in red,
@@ -349,6 +407,10 @@ TEST_F(RuskeltRip, AJobThatCannotStartEndsTheRun)
     for (const auto& line : m_ripView.log.lines)
         redLine = redLine || line.color == Quorvex::LogColor::Red;
     EXPECT_TRUE(redLine);
+    EXPECT_EQ(m_ripView.beeps, std::vector<bool>{true});
+    // The entry turns to its error state before the window closes.
+    const auto finished = std::find(m_taskbar.begin(), m_taskbar.end(), "finished");
+    EXPECT_NE(std::find(m_taskbar.begin(), finished, "error"), finished);
 }
 
 } // namespace

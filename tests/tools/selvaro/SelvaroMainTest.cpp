@@ -7,6 +7,7 @@
 #include "tests/testkit/TempDir.h"
 #include "tests/tools/forms/FormTestKit.h"
 #include "tools/framework/SettingsFile.h"
+#include "tools/framework/forms/ItemDialogs.h"
 #include "tools/multimedia/selvaro/SelvaroMain.h"
 
 namespace SelvaroMainTest {
@@ -95,6 +96,57 @@ private:
     FormFakes::Timers& m_timers;
 };
 
+// The shared forms' fakes, with the adding dialog run by the test's script.
+class Runner : public FormFakes::Runner {
+public:
+    using FormFakes::Runner::Run;
+    using FormFakes::Runner::Runner;
+    void Run(Tfrm_Add& form) override
+    {
+        FormFakes::Runner::Run(form);
+        if (onAdd)
+            onAdd(form);
+    }
+    std::function<void(Tfrm_Add&)> onAdd;
+};
+
+// The adding dialog's window: what it was told to show.
+class AddView : public IAddView {
+public:
+    void SetFilterItems(const std::vector<std::string>& items, int index) override
+    {
+        filters = items;
+        filter = index;
+    }
+    void SetCaption(const std::string& text) override { caption = text; }
+    void SetButtonTexts(const std::string&, const std::string&) override {}
+    void SetViewItems(const std::vector<std::string>&) override {}
+    void SetViewStyle(int value) override { style = value; }
+    void SetSize(int w, int h) override
+    {
+        width = w;
+        height = h;
+    }
+    int Width() const override { return width; }
+    int Height() const override { return height; }
+    void ShowFolder(const std::vector<Breadcrumb>&, const std::vector<BrowserEntry>& list) override { entries = list; }
+    void SetAddEnabled(bool) override {}
+    void Close() override {}
+
+    int Index(const std::string& name) const
+    {
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].name == name)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    std::string caption;
+    std::vector<std::string> filters;
+    std::vector<BrowserEntry> entries;
+    int filter = -1, style = -1, width = 800, height = 600;
+};
+
 class Clipboard : public IClipboard {
 public:
     void SetText(const std::string& value) override { text = value; }
@@ -156,7 +208,7 @@ protected:
     std::string LogText() const { return m_view.panel.log.PlainText(); }
 
     TempDir m_dir;
-    FormFakes::Runner m_runner{m_fakes.timers};
+    Runner m_runner{m_fakes.timers};
     Dialogs m_dialogs{m_fakes.timers};
     Clipboard m_clipboard;
     MainView m_view;
@@ -238,6 +290,53 @@ TEST_F(SelvaroMainTest, TracksTheEngineRefusesAtTheBurnFailTheRun)
     m_sdk->Events().OnBurnDone.Get()(*m_sdk, u"");
     m_fakes.timers.Fire(100);
     EXPECT_EQ(m_selvaro->ExitCode(), 1) << "a disc without its tracks is no success";
+}
+
+// The adding dialog stays open for several batches, hands folders over
+// to the scan (which skips them) and keeps its view, size, file type and
+// folder in its own section.
+TEST_F(SelvaroMainTest, TheAddingDialogTakesSeveralBatchesAndRemembersItsPlace)
+{
+    Create();
+    WithDrive();
+    const std::string music = m_dir.File("music");
+    std::filesystem::create_directories(music + "/album");
+    m_dir.Write("music/one.wav", "x");
+    m_dir.Write("music/two.flac", "x");
+    m_dir.Write("music/notes.txt", "x");
+    Settings("[Korvane - Audio]\nPath=" + music + "\n");
+    AddView view;
+    m_runner.onAdd = [&](Tfrm_Add& add) {
+        add.Attach(view);
+        EXPECT_EQ(add.Folder(), music);
+        EXPECT_EQ(view.Index("notes.txt"), -1) << "audio files and folders only";
+        add.SelectionChanged({view.Index("one.wav"), view.Index("album")});
+        add.AddClicked();
+        add.FilterChosen(5); // " - FLAC"
+        add.SelectionChanged({view.Index("two.flac")});
+        add.AddClicked();
+        add.ViewChanged(avList);
+        view.width = 700;
+        add.Closing();
+    };
+    m_selvaro->AddTracksClicked();
+    EXPECT_EQ(view.caption, "Add Tracks");
+    ASSERT_EQ(view.filters.size(), 10u);
+    EXPECT_EQ(view.filters[0], "All audio formats");
+    ASSERT_EQ(m_selvaro->Tracks().Size(), 2u);
+    EXPECT_EQ(m_selvaro->Tracks().Rows()[1].fileName, "two.flac");
+
+    TSettingsFile settings(m_fakes.services.settingsPath);
+    ASSERT_TRUE(settings.Load());
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"View", "1"}, {"Width", "700"}, {"Height", "600"}, {"Filter", "5"}, {"Path", music}})
+        EXPECT_EQ(settings.ReadString("Korvane - Audio", key, ""), value) << key;
+    AddView again;
+    m_runner.onAdd = [&](Tfrm_Add& add) { add.Attach(again); };
+    m_selvaro->AddTracksClicked();
+    EXPECT_EQ(again.filter, 5);
+    EXPECT_EQ(again.style, avList);
+    EXPECT_EQ(again.width, 700);
 }
 
 // Titles are laid over the rows their own entries made, whatever the list

@@ -148,17 +148,16 @@ bool Tfrm_Adding::ReplaceExisting(CompilationElement& existing, const std::strin
 {
     CompilationTotals& totals = m_compilation.Totals();
     if (existing.IsFolder()) {
-        const CompilationTotals row = SumFolder(existing);
+        const CompilationTotals row = SumFolder(existing, !m_compilation.ContinuesDiscs());
         totals.size -= row.size;
         totals.folders -= row.folders;
         totals.files -= row.files;
     } else {
-        if (!existing.Imported())
+        if (m_compilation.SizeCounted(existing))
             totals.size -= existing.Size();
         totals.files -= 1;
     }
-    if (m_variant == AddingVariant::DataDisc &&
-        existing.Attribute(CompilationXml::kParameter) == CompilationXml::kImported)
+    if (m_variant == AddingVariant::DataDisc && m_compilation.QueuesChanges(existing))
         m_compilation.Changes().push_back(
             {existing.IsFolder() ? NodePath(existing) : existing.Attribute(CompilationXml::kSource),
              existing.IsFolder() ? SessionChangeKind::kRemoveFolder : SessionChangeKind::kRemoveFile, name});

@@ -58,17 +58,17 @@ void AppendElement(std::string& out, const CompilationElement& element)
     out += '>';
 }
 
-void Count(const CompilationElement& node, CompilationTotals& totals)
+void Count(const CompilationElement& node, bool countImported, CompilationTotals& totals)
 {
     for (int i = 0; i < node.ChildCount(); ++i) {
         const CompilationElement& child = node.Child(i);
         if (child.IsFile())
             ++totals.files;
-        if (!child.Imported())
+        if (countImported || !child.Imported())
             totals.size += child.Size();
         if (child.IsFolder()) {
             ++totals.folders;
-            Count(child, totals);
+            Count(child, countImported, totals);
         }
     }
 }
@@ -274,16 +274,16 @@ bool CompilationDocument::LoadFromFile(const std::string& path, std::string& err
     return true;
 }
 
-CompilationTotals CountCompilation(const CompilationElement& node)
+CompilationTotals CountCompilation(const CompilationElement& node, bool countImported)
 {
     CompilationTotals totals;
-    Count(node, totals);
+    Count(node, countImported, totals);
     return totals;
 }
 
-CompilationTotals SumFolder(const CompilationElement& folder)
+CompilationTotals SumFolder(const CompilationElement& folder, bool countImported)
 {
-    CompilationTotals totals = CountCompilation(folder);
+    CompilationTotals totals = CountCompilation(folder, countImported);
     ++totals.folders;
     return totals;
 }

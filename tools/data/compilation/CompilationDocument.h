@@ -116,7 +116,9 @@ private:
 std::int64_t EntryCostOnDisc(int fileSystem);
 
 // Totals of the compilation: bytes still to be written (entries whose
-// "parameter" is empty), every "file" and every "dir" element.
+// "parameter" is empty, or every entry when countImported: a tool that
+// never continues a disc writes them all), every "file" and every "dir"
+// element.
 struct CompilationTotals {
     std::int64_t size = 0;
     std::int64_t files = 0;
@@ -124,10 +126,10 @@ struct CompilationTotals {
 };
 
 // Everything below the node, depth first.
-CompilationTotals CountCompilation(const CompilationElement& node);
+CompilationTotals CountCompilation(const CompilationElement& node, bool countImported = false);
 // A folder row's figures: the totals below the folder, the folder itself
 // counted among the folders.
-CompilationTotals SumFolder(const CompilationElement& folder);
+CompilationTotals SumFolder(const CompilationElement& folder, bool countImported = false);
 
 // Empty for the root; else the parent's path, "\" and the name.
 std::string NodePath(const CompilationElement& node);

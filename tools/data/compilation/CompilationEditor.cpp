@@ -91,9 +91,10 @@ EditorRow CompilationEditor::RowOf(CompilationElement& element) const
     row.element = &element;
     row.caption = element.Attribute(CompilationXml::kName);
     row.sub[2] = element.Attribute(CompilationXml::kDate);
-    row.sub[8] = element.Attribute(CompilationXml::kParameter);
+    if (m_compilation.ContinuesDiscs())
+        row.sub[8] = element.Attribute(CompilationXml::kParameter);
     if (element.IsFolder()) {
-        const CompilationTotals stats = SumFolder(element);
+        const CompilationTotals stats = SumFolder(element, !m_compilation.ContinuesDiscs());
         row.folderIcon = true;
         row.sub[0] = GroupThousands(stats.size);
         row.sub[1] = m_view->TypeName(row.caption, true);
@@ -498,7 +499,7 @@ void CompilationEditor::RenameClicked()
     CompilationElement* node = GetNode(row.caption, m_compilation.GlobalNode());
     if (!node)
         return;
-    const bool imported = node->Attribute(CompilationXml::kParameter) == CompilationXml::kImported;
+    const bool imported = m_compilation.QueuesChanges(*node);
     const std::string oldPath = row.sub[4];
     node->SetAttribute(CompilationXml::kName, name);
     row.caption = name;
@@ -526,12 +527,11 @@ void CompilationEditor::RemoveClicked()
         CompilationElement* node = GetNode(row.caption, m_compilation.GlobalNode());
         if (!node)
             continue;
-        const bool imported = node->Attribute(CompilationXml::kParameter) == CompilationXml::kImported;
-        if (imported)
+        if (m_compilation.QueuesChanges(*node))
             m_compilation.Changes().push_back(
                 {row.sub[4], row.IsFile() ? SessionChangeKind::kRemoveFile : SessionChangeKind::kRemoveFolder,
                  row.caption});
-        if (!row.IsFile() || !imported)
+        if (!row.IsFile() || m_compilation.SizeCounted(*node))
             totals.size -= std::atoll(row.sub[3].c_str());
         totals.folders -= std::atoll(row.sub[6].c_str());
         totals.files -= std::atoll(row.sub[7].c_str());
@@ -696,7 +696,7 @@ void CompilationEditor::ShowCompilationSize()
                    m_main.Services().Translate("Strings2", "MBRequired", "MB required");
     }
     m_view->SetSizeDisplay(percent, color, std::to_string(percent) + "%",
-                           SizeOnDiscText(m_main.Services(), m_texts, size, totals), freeLine);
+                           SizeOnDiscText(m_main.Services(), m_texts, size, totals) + m_totalTextEnd, freeLine);
 }
 
 FileRequest CompilationFileRequest()

@@ -151,6 +151,8 @@ public:
     // Draws a size display the tool computed, in the wheel's colour.
     void ShowSizeDisplay(int percent, const std::string& hint, const std::string& total, const std::string& free);
     void SetDoneColor(std::uint32_t color) { m_doneColor = color; }
+    // What the size-on-disc text ends with after its ")".
+    void SetTotalTextEnd(std::string end) { m_totalTextEnd = std::move(end); }
     std::uint32_t DoneColor() const { return m_doneColor; }
 
 private:
@@ -186,6 +188,7 @@ private:
     std::vector<int> m_boxSizes;
     AddDialogFilter m_addFilter;
     std::int64_t m_boxEntryCost = 0;
+    std::string m_totalTextEnd;
 };
 
 // What the open and save dialogs of a compilation file offer.

@@ -56,7 +56,24 @@ public:
     // The disc name becomes the root's name, then the file is written.
     bool Save(const std::string& path, std::string& error);
     // Totals recounted over the whole document.
-    void Recount() { m_totals = CountCompilation(m_document.Root()); }
+    void Recount() { m_totals = CountCompilation(m_document.Root(), !m_continuesDiscs); }
+
+    // A tool that never continues a disc (an image maker) has no imported
+    // session: an entry marked as imported by a compilation saved
+    // elsewhere is written, counted and changed like any other.
+    void SetContinuesDiscs(bool continues)
+    {
+        m_continuesDiscs = continues;
+        Recount();
+    }
+    bool ContinuesDiscs() const { return m_continuesDiscs; }
+    // The entry's bytes are still to be written.
+    bool SizeCounted(const CompilationElement& entry) const { return !m_continuesDiscs || !entry.Imported(); }
+    // A change to the entry is queued for the imported session.
+    bool QueuesChanges(const CompilationElement& entry) const
+    {
+        return m_continuesDiscs && entry.Attribute(CompilationXml::kParameter) == CompilationXml::kImported;
+    }
 
 private:
     void Reset();
@@ -69,6 +86,7 @@ private:
     std::vector<std::string> m_paths;
     std::string m_discName;
     std::vector<std::string> m_notAdded;
+    bool m_continuesDiscs = true;
 };
 
 } // namespace Quorvex

@@ -177,6 +177,12 @@ void TFennicorMain::BuildActionTable()
         info->place = ActionPlace::Toolbar;
         info->button = "btn_Info";
         info->hint = {"v2.3.0", "Lorvico", "Disc Information", " (F5)"};
+        // The window's disc labels are read again with it, so they never
+        // disagree with the information shown.
+        info->handler = [this] {
+            DriveChanged(SelectedDrive());
+            ShowDiscInformation();
+        };
     }
     table.Add({kErase,
                kRecorderMenu,

@@ -139,7 +139,8 @@ void Tfrm_Add::Attach(IAddView& view)
 {
     m_view = &view;
     const FormServices& services = m_main.Services();
-    m_view->SetCaption(services.Translate("Captions", "AddData", "Add files and folders"));
+    m_view->SetCaption(m_filter.caption.empty() ? services.Translate("Captions", "AddData", "Add files and folders")
+                                                : m_filter.caption);
     m_view->SetButtonTexts(services.Translate("Buttons", "Add", "Add"),
                            services.Translate("Buttons", "Close", "Close"));
     m_view->SetViewItems({services.Translate("Strings", "Icons", "Icons"),
@@ -152,12 +153,13 @@ void Tfrm_Add::Attach(IAddView& view)
     TSettingsFile settings(services.settingsPath);
     MakeFolder(settings.Path().substr(0, settings.Path().rfind('/')));
     settings.Load();
-    m_style = std::clamp(settings.ReadInteger(kSection, kView, avDetails), 0, 2);
-    const bool hasHeight = settings.Document().Value(kSection, kHeight).has_value();
-    const bool hasWidth = settings.Document().Value(kSection, kWidth).has_value();
+    const std::string windowSection = WindowSection();
+    m_style = std::clamp(settings.ReadInteger(windowSection, kView, avDetails), 0, 2);
+    const bool hasHeight = settings.Document().Value(windowSection, kHeight).has_value();
+    const bool hasWidth = settings.Document().Value(windowSection, kWidth).has_value();
     if (hasHeight || hasWidth)
-        m_view->SetSize(hasWidth ? settings.ReadInteger(kSection, kWidth, 800) : m_view->Width(),
-                        hasHeight ? settings.ReadInteger(kSection, kHeight, 600) : m_view->Height());
+        m_view->SetSize(hasWidth ? settings.ReadInteger(windowSection, kWidth, 800) : m_view->Width(),
+                        hasHeight ? settings.ReadInteger(windowSection, kHeight, 600) : m_view->Height());
     const std::string pathSection = m_filter.section.empty() ? kSection : m_filter.section;
     if (!m_filter.texts.empty()) {
         m_filterIndex = settings.ReadInteger(pathSection, "Filter", 0);
@@ -257,7 +259,8 @@ void Tfrm_Add::Closing()
     using namespace AddDialogKeys;
     TSettingsFile settings(m_main.Services().settingsPath);
     settings.Load();
-    settings.WriteInteger(kSection, kView, m_style);
+    const std::string windowSection = WindowSection();
+    settings.WriteInteger(windowSection, kView, m_style);
     if (m_filter.section.empty()) {
         settings.WriteString(kSection, kPath, m_folder);
     } else {
@@ -265,9 +268,14 @@ void Tfrm_Add::Closing()
             settings.WriteInteger(m_filter.section, "Filter", m_filterIndex);
         settings.WriteString(m_filter.section, kPath, m_folder);
     }
-    settings.WriteInteger(kSection, kHeight, m_view->Height());
-    settings.WriteInteger(kSection, kWidth, m_view->Width());
+    settings.WriteInteger(windowSection, kHeight, m_view->Height());
+    settings.WriteInteger(windowSection, kWidth, m_view->Width());
     settings.Save();
+}
+
+std::string Tfrm_Add::WindowSection() const
+{
+    return m_filter.ownWindowKeys && !m_filter.section.empty() ? m_filter.section : AddDialogKeys::kSection;
 }
 
 // ---- Tfrm_Properties

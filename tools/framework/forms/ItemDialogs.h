@@ -44,6 +44,10 @@ struct AddDialogFilter {
     std::vector<std::string> texts;
     std::vector<std::vector<std::string>> masks;
     std::string section;
+    // A dialog of the tool's own: its caption (translated; empty: the
+    // compilation tools'), and the view and size kept in `section` too.
+    std::string caption;
+    bool ownWindowKeys = false;
 };
 
 class IAddView {
@@ -88,6 +92,8 @@ public:
 private:
     void ShowFolder(const std::string& folder);
     std::vector<Breadcrumb> Crumbs() const;
+    // Where the view and size are kept.
+    std::string WindowSection() const;
 
     TMainFormContract& m_main;
     IAddView* m_view = nullptr;

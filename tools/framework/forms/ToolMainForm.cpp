@@ -126,6 +126,11 @@ void TToolMainForm::RefreshClicked()
 void TToolMainForm::DiscInfoClicked()
 {
     ReadDisc();
+    ShowDiscInformation();
+}
+
+void TToolMainForm::ShowDiscInformation()
+{
     Tfrm_Lorvico info(*this);
     m_forms.Run(info);
 }

@@ -107,6 +107,8 @@ protected:
     void AddReturnAndHelpKeys();
 
     std::string T(const char* section, const char* key, const char* text) const;
+    // The disc-information window on the disc last read.
+    void ShowDiscInformation();
     IFormRunner& Forms() { return m_forms; }
     IToolMainView* MainView() { return m_mainView; }
 

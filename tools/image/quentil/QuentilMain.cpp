@@ -95,8 +95,10 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
       m_arguments(std::move(arguments)), m_panel(services, [this] { return m_now(); }),
       m_toolRun(*this, m_panel, ToolRunLayout::WithEndSounds()), m_now(LocalNow)
 {
+    m_compilation.SetContinuesDiscs(false);
     m_editor = std::make_unique<CompilationEditor>(*this, m_compilation, forms,
                                                    [this](const std::vector<std::string>& paths) { AddFiles(paths); });
+    m_editor->SetTotalTextEnd("  ");
     // The wrapper's base for the options: the image device, no drive events.
     burner.SetEnableImageDevice(true);
     burner.SetMediaChangeNotification(false);

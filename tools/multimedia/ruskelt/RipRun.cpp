@@ -4,6 +4,7 @@
 
 #include "tools/framework/CueSheetFiles.h"
 #include "tools/framework/QuorvexSDK.h"
+#include "tools/framework/TaskbarProgress.h"
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/RunTexts.h"
 
@@ -27,8 +28,10 @@ bool Exists(const std::string& path)
 
 } // namespace
 
-Tfrm_ExtractAudio::Tfrm_ExtractAudio(TQuorvexSDK& burner, FormServices& services, RipRequest request)
-    : m_burner(burner), m_services(services), m_request(std::move(request)), m_written(m_request.rows.size())
+Tfrm_ExtractAudio::Tfrm_ExtractAudio(TQuorvexSDK& burner, FormServices& services, RipRequest request,
+                                     TWin7TaskProgressBar* taskbar)
+    : m_burner(burner), m_services(services), m_request(std::move(request)), m_taskbar(taskbar),
+      m_written(m_request.rows.size())
 {
     m_start = services.timers.Create(10, true, [this] { Start(); });
     m_elapsedTimer = services.timers.Create(1000, false, [this] { Tick(); });
@@ -55,8 +58,21 @@ void Tfrm_ExtractAudio::Attach(IRipView& view)
     Log("", LogColor::Default, false);
 }
 
+void Tfrm_ExtractAudio::SetTotal(int position, int maximum)
+{
+    m_view->SetTotal(position, maximum);
+    if (m_taskbar) {
+        m_taskbar->SetMax(maximum);
+        m_taskbar->SetProgress(position);
+    }
+}
+
 void Tfrm_ExtractAudio::Shown()
 {
+    if (m_taskbar) {
+        m_taskbar->SetVisible(true);
+        m_taskbar->SetStyle(tbpsNormal);
+    }
     m_elapsed = 0;
     m_view->SetAdvanceEnabled(false);
     m_view->SetTotalLabel(T("v11.0", "Total", "Total:"));
@@ -90,7 +106,7 @@ void Tfrm_ExtractAudio::StartTracks()
     m_toRip = 0;
     for (const TrackRow& row : m_request.rows)
         m_toRip += Wanted(row) ? 1 : 0;
-    m_view->SetTotal(0, 100 * m_toRip);
+    SetTotal(0, 100 * m_toRip);
     Log(std::to_string(m_toRip) + " " + T("v8.0", "Tracks2", "tracks"), LogColor::Default);
     m_ix = -1;
     m_started = 0;
@@ -161,7 +177,7 @@ void Tfrm_ExtractAudio::StartImage()
     m_fileLabel = FileNameOf(m_request.path);
     m_view->SetFileLabel(m_fileLabel);
     m_ix = 0;
-    m_view->SetTotal(0, 100);
+    SetTotal(0, 100);
     Log(std::to_string(m_request.rows.size()) + " " + T("v8.0", "Tracks2", "tracks"), LogColor::Default);
     bool started = false;
     try {
@@ -183,7 +199,7 @@ void Tfrm_ExtractAudio::Process(float percent)
         return;
     const int value = static_cast<int>(percent);
     m_view->SetPercent(value);
-    m_view->SetTotal(value + m_ix * 100, m_request.saveAsCue ? 100 : 100 * m_toRip);
+    SetTotal(value + m_ix * 100, m_request.saveAsCue ? 100 : 100 * m_toRip);
 }
 
 void Tfrm_ExtractAudio::BurnDone(const std::string& error)
@@ -191,9 +207,7 @@ void Tfrm_ExtractAudio::BurnDone(const std::string& error)
     if (!m_view)
         return;
     if (!error.empty()) {
-        m_error = error;
-        Log(m_fileLabel + "... " + T("v6.4", "Error", "Error"), LogColor::Red);
-        Log(error, LogColor::Red);
+        ShowError(error);
     } else {
         Log(m_fileLabel + "... " + T("Buttons", "OK", "OK"), LogColor::Green);
     }
@@ -217,10 +231,17 @@ void Tfrm_ExtractAudio::JobDone()
 void Tfrm_ExtractAudio::JobFailed(const std::string& error)
 {
     // A job the engine would not start sends no end: end the run now.
-    m_error = error.empty() ? T("v6.4", "Error", "Error") : error;
-    Log(m_fileLabel + "... " + T("v6.4", "Error", "Error"), LogColor::Red);
-    Log(m_error, LogColor::Red);
+    ShowError(error.empty() ? T("v6.4", "Error", "Error") : error);
     DoneTracks();
+}
+
+void Tfrm_ExtractAudio::ShowError(const std::string& error)
+{
+    m_error = error;
+    Log(m_fileLabel + "... " + T("v6.4", "Error", "Error"), LogColor::Red);
+    Log(error, LogColor::Red);
+    if (m_taskbar)
+        m_taskbar->SetStyle(tbpsError);
 }
 
 void Tfrm_ExtractAudio::DoneTracks()
@@ -266,6 +287,8 @@ void Tfrm_ExtractAudio::DoneTracks()
     m_view->SetPercent(0);
     Log("", LogColor::Blue, false);
     Log(T("Strings", "TotalTime", "Total time:") + " " + ElapsedText(m_elapsed), LogColor::Blue, false);
+    // A cancelled run ends as a failed one.
+    m_view->Beep(!m_error.empty());
 }
 
 void Tfrm_ExtractAudio::Tick()
@@ -296,6 +319,10 @@ void Tfrm_ExtractAudio::AdvanceClicked()
 void Tfrm_ExtractAudio::Closing()
 {
     m_elapsedTimer->Stop();
+    if (m_taskbar) {
+        m_taskbar->SetProgress(0);
+        m_taskbar->SetVisible(false);
+    }
     if (m_jobRunning && m_cancelEnabled)
         m_burner.Abort();
     m_view = nullptr;

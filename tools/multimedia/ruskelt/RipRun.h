@@ -14,7 +14,8 @@
 
 namespace Quorvex {
 class TQuorvexSDK;
-}
+class TWin7TaskProgressBar;
+} // namespace Quorvex
 
 namespace Ruskelt {
 
@@ -32,6 +33,8 @@ public:
     virtual void SetCancelEnabled(bool enabled) = 0;
     virtual void SetAdvanceEnabled(bool enabled) = 0;
     virtual Quorvex::ILogView& Log() = 0;
+    // The end of the run: the system's error sound, or the default beep.
+    virtual void Beep(bool error) = 0;
     virtual void Close() = 0;
 };
 
@@ -48,7 +51,9 @@ struct RipRequest {
 
 class Tfrm_ExtractAudio {
 public:
-    Tfrm_ExtractAudio(Quorvex::TQuorvexSDK& burner, Quorvex::FormServices& services, RipRequest request);
+    // The task bar's entry follows the whole run when there is one.
+    Tfrm_ExtractAudio(Quorvex::TQuorvexSDK& burner, Quorvex::FormServices& services, RipRequest request,
+                      Quorvex::TWin7TaskProgressBar* taskbar = nullptr);
     ~Tfrm_ExtractAudio();
 
     void Attach(IRipView& view);
@@ -80,6 +85,8 @@ private:
     bool StartJob(std::size_t row, const std::string& file);
     void StartImage();
     void JobFailed(const std::string& error);
+    void ShowError(const std::string& error);
+    void SetTotal(int position, int maximum);
     void DoneTracks();
     void Tick();
     bool Wanted(const TrackRow& row) const { return m_request.extractAll || row.selected; }
@@ -87,6 +94,7 @@ private:
     Quorvex::TQuorvexSDK& m_burner;
     Quorvex::FormServices& m_services;
     RipRequest m_request;
+    Quorvex::TWin7TaskProgressBar* m_taskbar;
     IRipView* m_view = nullptr;
     std::unique_ptr<Quorvex::ITimer> m_start;
     std::unique_ptr<Quorvex::ITimer> m_elapsedTimer;

@@ -17,7 +17,6 @@ namespace {
 constexpr const char* kWindowSection = "Grabber";
 // The shell's name for a track of an audio CD.
 constexpr const char* kTrackType = "CD Audio Track";
-constexpr std::int64_t kSectorBytes = 2352;
 constexpr std::int32_t kRipCacheBytes = 80 * 1024 * 1024;
 
 bool IsFolder(const std::string& path)
@@ -215,38 +214,26 @@ void Tfrm_Main::ShowDisc()
 
 void Tfrm_Main::LoadTrackList()
 {
+    // The old list goes at once: the user never sees it beside a new disc.
     m_rows.clear();
     m_discTitle.clear();
     m_discPerformer.clear();
     m_audioDisc = false;
+    ShowRows();
     TQuorvexSDK& sdk = Burner();
     const auto type = sdk.MediumInformation().ExtendedMediumType;
-    if (!NoDisc() && (type == emtCD_Audio || type == emtCD_MixedMode)) {
-        m_audioDisc = true;
-        // Disc and track CD-Text; a disc without it has none anywhere.
-        const bool cdText = sdk.GetCDTextTags(0) && sdk.CDTextTagsCount() > 0;
-        if (cdText) {
-            m_discPerformer = Utf16ToUtf8(sdk.CDTextTags(0).Performer);
-            m_discTitle = Utf16ToUtf8(sdk.CDTextTags(0).Title);
-        }
-        if (sdk.MediumInformation().LastSession > 0 && sdk.GetSessionInformation(0, 1)) {
-            const TSessionInfo session = sdk.SessionInformation();
-            for (auto n = static_cast<int>(session.FirstTrack); n <= static_cast<int>(session.LastTrack); ++n) {
-                TrackRow row;
-                row.number = n;
-                if (cdText && n < sdk.CDTextTagsCount()) {
-                    row.performer = Utf16ToUtf8(sdk.CDTextTags(n).Performer);
-                    row.title = Utf16ToUtf8(sdk.CDTextTags(n).Title);
-                }
-                sdk.GetTrackInformation(0, n);
-                row.bytes = std::int64_t{sdk.TrackInformation().Size} * kSectorBytes;
-                row.startSector = sdk.TrackInformation().StartLBA;
-                row.caption = m_options.name ? TagName(row.performer, row.title, n) : TrackText(n);
-                m_rows.push_back(std::move(row));
-            }
-        }
-        sdk.SetReadSpeed(m_options.lowRead ? 1 : sdk.MaxReadSpeed());
+    if (NoDisc() || (type != emtCD_Audio && type != emtCD_MixedMode))
+        return;
+    m_audioDisc = true;
+    Tfrm_Fill fill(sdk, Services(), m_options.name);
+    m_view->RunFill(fill);
+    AudioDiscContents disc = fill.Contents();
+    m_rows = std::move(disc.rows);
+    if (disc.cdText) {
+        m_discTitle = std::move(disc.title);
+        m_discPerformer = std::move(disc.performer);
     }
+    sdk.SetReadSpeed(m_options.lowRead ? 1 : sdk.MaxReadSpeed());
     ShowRows();
 }
 
@@ -361,7 +348,7 @@ void Tfrm_Main::RunRip(RipRequest request)
                           ? DriveItems()[static_cast<std::size_t>(SelectedDrive())]
                           : std::string(1, letter),
                       DiscType()};
-    Tfrm_ExtractAudio rip(Burner(), Services(), std::move(request));
+    Tfrm_ExtractAudio rip(Burner(), Services(), std::move(request), m_taskbar.get());
     m_rip = &rip;
     m_view->RunRip(rip);
     m_rip = nullptr;

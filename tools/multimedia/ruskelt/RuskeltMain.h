@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/framework/forms/ToolMainForm.h"
+#include "tools/multimedia/ruskelt/DiscFill.h"
 #include "tools/multimedia/ruskelt/RipOptionsForm.h"
 #include "tools/multimedia/ruskelt/RipRules.h"
 #include "tools/multimedia/ruskelt/RipRun.h"
@@ -36,6 +37,8 @@ public:
     virtual void SetCommandStates(bool extractSelected, bool extractAll, bool saveImage, bool selectAll) = 0;
     // The header of column shows an arrow: up, or down when reversed.
     virtual void SetSortArrow(int column, bool reversed) = 0;
+    // The waiting window while the disc is read; modal.
+    virtual void RunFill(Tfrm_Fill& form) = 0;
     virtual void RunRip(Tfrm_ExtractAudio& form) = 0;
     virtual void RunOptions(Tfrm_Options& form) = 0;
 };

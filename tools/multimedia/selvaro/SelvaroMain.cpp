@@ -10,6 +10,7 @@
 #include "tools/framework/SettingsFile.h"
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/DiscForms.h"
+#include "tools/framework/forms/ItemDialogs.h"
 #include "tools/framework/forms/MediumKinds.h"
 #include "tools/framework/forms/RunEvents.h"
 #include "tools/framework/forms/RunTexts.h"
@@ -542,27 +543,18 @@ std::vector<int> Tfrm_Main::AddTracks(const std::vector<std::string>& paths)
 
 void Tfrm_Main::AddTracksClicked()
 {
-    TSettingsFile settings(Services().settingsPath);
-    settings.Load();
-    AddDialogPlace place = ReadAddDialogPlace(settings);
-    FileRequest request;
-    request.caption = T("v3.0", "AddTracks", "Add Tracks");
-    for (auto& [name, patterns] : AudioFileTypes(T("v16.0", "AudioFormats", "All audio formats")))
-        request.filters.push_back({name, patterns});
-    // The type chosen last comes first.
-    if (place.filter > 0 && place.filter < static_cast<int>(request.filters.size()))
-        std::rotate(request.filters.begin(), request.filters.begin() + place.filter,
-                    request.filters.begin() + place.filter + 1);
-    request.folder = place.folder;
-    const std::vector<std::string> files = Services().FileDialogs().OpenFiles(request);
-    if (files.empty())
-        return;
-    place.folder = files.front().substr(0, files.front().rfind('/'));
-    MakeFolder(SettingsFolder());
-    settings.Load();
-    WriteAddDialogPlace(settings, place);
-    settings.Save();
-    AddTracks(files);
+    // Stays open for several batches; each Add goes through AddFiles.
+    AddDialogFilter filter;
+    for (auto& [name, patterns] : AudioFileTypes(T("v16.0", "AudioFormats", "All audio formats"))) {
+        filter.texts.push_back(std::move(name));
+        filter.masks.push_back(std::move(patterns));
+    }
+    filter.section = kAddDialogSection;
+    filter.caption = T("v3.0", "AddTracks", "Add Tracks");
+    filter.ownWindowKeys = true;
+    Tfrm_Add add(*this);
+    add.SetFilter(std::move(filter));
+    Forms().Run(add);
 }
 
 void Tfrm_Main::FilesDropped(const std::vector<std::string>& paths)

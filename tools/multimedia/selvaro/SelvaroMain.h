@@ -138,6 +138,8 @@ public:
     // Adds the files as rows; for each path the row made from it, -1 when
     // none was.
     std::vector<int> AddTracks(const std::vector<std::string>& paths);
+    // A batch of the adding dialog.
+    void AddFiles(const std::vector<std::string>& paths) override { AddTracks(paths); }
     void LoadPlayList(const std::string& path);
     void LoadCUE(const std::string& path);
 

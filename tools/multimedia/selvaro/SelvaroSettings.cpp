@@ -1,7 +1,6 @@
 #include "tools/multimedia/selvaro/SelvaroSettings.h"
 
 #include <cstdio>
-#include <filesystem>
 
 #include "tools/framework/SettingsFile.h"
 
@@ -38,7 +37,6 @@ constexpr Key kReadOnlyKeys[] = {
 };
 
 constexpr const char* kWindowSection = "Selvaro";
-constexpr const char* kAddSection = "Korvane - Audio";
 
 } // namespace
 
@@ -87,22 +85,6 @@ void WriteSelvaroWindow(Quorvex::TSettingsFile& file, const SelvaroWindow& windo
     char color[16];
     std::snprintf(color, sizeof color, "$%8.8x", window.discColor);
     file.WriteString(kSection, "DiscColor", color);
-}
-
-AddDialogPlace ReadAddDialogPlace(const Quorvex::TSettingsFile& file)
-{
-    AddDialogPlace place{file.ReadString(kAddSection, "Path", ""), file.ReadInteger(kAddSection, "Filter", 0)};
-    std::error_code error;
-    // A folder that has gone opens the dialog at its own start.
-    if (!place.folder.empty() && !std::filesystem::is_directory(place.folder, error))
-        place.folder.clear();
-    return place;
-}
-
-void WriteAddDialogPlace(Quorvex::TSettingsFile& file, const AddDialogPlace& place)
-{
-    file.WriteString(kAddSection, "Path", place.folder);
-    file.WriteInteger(kAddSection, "Filter", place.filter);
 }
 
 } // namespace Selvaro

@@ -48,12 +48,7 @@ SelvaroWindow ReadSelvaroWindow(const Quorvex::TSettingsFile& file);
 // "DiscColor" as "$%8.8x".
 void WriteSelvaroWindow(Quorvex::TSettingsFile& file, const SelvaroWindow& window);
 
-// The adding dialog's folder and file type.
-struct AddDialogPlace {
-    std::string folder;
-    int filter = 0;
-};
-AddDialogPlace ReadAddDialogPlace(const Quorvex::TSettingsFile& file);
-void WriteAddDialogPlace(Quorvex::TSettingsFile& file, const AddDialogPlace& place);
+// Where the adding dialog keeps its view, size, file type and folder.
+inline constexpr const char* kAddDialogSection = "Korvane - Audio";
 
 } // namespace Selvaro

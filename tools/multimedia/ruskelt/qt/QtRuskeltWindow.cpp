@@ -1,5 +1,6 @@
 #include "tools/multimedia/ruskelt/qt/QtRuskeltWindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include "tools/framework/qt/forms/QtLogView.h"
 #include "tools/framework/qt/forms/QtModalForm.h"
 #include "tools/framework/qt/forms/QtToolWindow.h"
+#include "tools/framework/qt/forms/QtWaitPanel.h"
 
 namespace Ruskelt {
 
@@ -105,6 +107,8 @@ public:
     void SetCancelEnabled(bool enabled) override { m_cancel->setEnabled(enabled); }
     void SetAdvanceEnabled(bool enabled) override { m_advance->setEnabled(enabled); }
     Quorvex::ILogView& Log() override { return *m_log; }
+    // The desktop offers one sound for both ends.
+    void Beep(bool) override { QApplication::beep(); }
     void Close() override { CloseForm(); }
 
 private:
@@ -374,6 +378,14 @@ void QtRuskeltWindow::SetSortArrow(int column, bool reversed)
 {
     m_list->header()->setSortIndicatorShown(true);
     m_list->header()->setSortIndicator(column, reversed ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void QtRuskeltWindow::RunFill(Tfrm_Fill& form)
+{
+    Quorvex::QtWaitPanel panel(this, QStringLiteral("pnl_Fill"));
+    form.Attach(panel);
+    panel.SetShownHandler([&form] { form.Shown(); });
+    panel.exec();
 }
 
 void QtRuskeltWindow::RunRip(Tfrm_ExtractAudio& form)

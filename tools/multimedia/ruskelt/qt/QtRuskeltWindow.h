@@ -29,6 +29,7 @@ public:
     void SetStatus(const std::string& text) override;
     void SetCommandStates(bool extractSelected, bool extractAll, bool saveImage, bool selectAll) override;
     void SetSortArrow(int column, bool reversed) override;
+    void RunFill(Tfrm_Fill& form) override;
     void RunRip(Tfrm_ExtractAudio& form) override;
     void RunOptions(Tfrm_Options& form) override;
 
