@@ -85,18 +85,29 @@ std::int64_t UDFFileReader::Read(std::uint8_t* buffer, std::uint32_t length)
             std::uint64_t done = 0;
             std::uint32_t skipNow = skip;
             std::uint32_t sectorsLeft = sectors;
-            block.resize(static_cast<std::size_t>(kSectorsPerRead) * kUDFBlockSize);
             while (done < here) {
                 const std::uint32_t count = std::min(sectorsLeft, kSectorsPerRead);
+                const std::uint64_t countBytes = std::uint64_t(count) * kUDFBlockSize;
+                // Whole sectors the caller wants go straight to its buffer;
+                // a partial first or last one comes through the block.
+                const bool direct = skipNow == 0 && countBytes <= here - done;
+                std::uint8_t* into = direct ? buffer + delivered + done : nullptr;
+                if (!direct) {
+                    block.resize(static_cast<std::size_t>(kSectorsPerRead) * kUDFBlockSize);
+                    into = block.data();
+                }
                 std::uint32_t got = 0;
-                if (!reader || !reader->Read(block.data(), static_cast<std::uint32_t>(block.size()), count, got) ||
-                    got == 0) {
+                if (!reader || !reader->Read(into, static_cast<std::uint32_t>(countBytes), count, got) || got == 0) {
                     m_position += done;
                     delivered += done;
                     return delivered == 0 ? -1 : static_cast<std::int64_t>(delivered);
                 }
                 sectorsLeft -= std::min(got, sectorsLeft);
                 const std::uint64_t bytesRead = static_cast<std::uint64_t>(got) * kUDFBlockSize;
+                if (direct) {
+                    done += bytesRead;
+                    continue;
+                }
                 if (bytesRead <= skipNow) {
                     skipNow -= static_cast<std::uint32_t>(bytesRead);
                     continue;

@@ -53,6 +53,21 @@ void KCircularBuffer::Allocate(std::uint32_t size)
     Unlock();
 }
 
+void KCircularBuffer::Restart()
+{
+    Lock();
+    m_abort.Reset();
+    m_read = 0;
+    m_write = 0;
+    m_end.Reset();
+    m_data.Reset();
+    if (Free() != 0)
+        m_space.Set();
+    else
+        m_space.Reset();
+    Unlock();
+}
+
 std::uint32_t KCircularBuffer::Used() const
 {
     return m_write >= m_read ? m_write - m_read : m_write + m_capacity - m_read;
