@@ -254,15 +254,17 @@ private:
     int CopySmallFile(DrvLib::MMDevice* device, FileSys::File& file, KFile& out)
     {
         const auto size = static_cast<std::uint32_t>(file.GetSize());
-        std::vector<std::uint8_t>& bytes = m_smallFile;
-        bytes.resize(size);
+        // Read over whole before it is written: never cleared.
+        if (!m_smallFile)
+            m_smallFile = std::make_unique_for_overwrite<std::uint8_t[]>(kProducerReadBytes);
+        std::uint8_t* bytes = m_smallFile.get();
         FileSys::UDFLib::UDFFileReader reader(device, &file, new CountingReaderFactory(m_unreadableSectors));
-        const std::int64_t got = size == 0 ? 0 : reader.Read(bytes.data(), size);
+        const std::int64_t got = size == 0 ? 0 : reader.Read(bytes, size);
         if (got != std::int64_t(size))
             return ErrGeneral;
         if (const BlowfishKey* key = Key())
-            Readers::DecryptChunks(bytes.data(), size, *key);
-        const bool written = size == 0 || WriteOut(out, bytes.data(), size);
+            Readers::DecryptChunks(bytes, size, *key);
+        const bool written = size == 0 || WriteOut(out, bytes, size);
         out.Close();
         if (m_abort)
             return ErrAbortedByUser;
@@ -403,7 +405,7 @@ private:
     // Kept from file to file: the ring of the large ones, the bytes of the
     // small ones.
     std::unique_ptr<KCircularBuffer> m_ring;
-    std::vector<std::uint8_t> m_smallFile;
+    std::unique_ptr<std::uint8_t[]> m_smallFile;
 };
 
 } // namespace
