@@ -25,6 +25,8 @@ public:
     // regular file: a FIFO, socket or device is refused without waiting
     // for a peer. True when open.
     bool OpenRegularForReading(const KString& path);
+    // Whether OpenRegularForReading would open the path, without a stream.
+    static bool CanOpenRegularForReading(const KString& path);
     // origin: 0 start, 1 current, 2 end. 0, or -1 on failure.
     virtual int Seek(std::int64_t offset, int origin);
     // -1 when the position cannot be read.
