@@ -42,14 +42,7 @@ void KCircularBuffer::Allocate(std::uint32_t size)
     Lock();
     m_storage = std::move(storage);
     m_capacity = size;
-    m_read = 0;
-    m_write = 0;
-    m_end.Reset();
-    m_data.Reset();
-    if (Free() != 0)
-        m_space.Set();
-    else
-        m_space.Reset();
+    EmptyLocked();
     Unlock();
 }
 
@@ -57,6 +50,12 @@ void KCircularBuffer::Restart()
 {
     Lock();
     m_abort.Reset();
+    EmptyLocked();
+    Unlock();
+}
+
+void KCircularBuffer::EmptyLocked()
+{
     m_read = 0;
     m_write = 0;
     m_end.Reset();
@@ -65,7 +64,6 @@ void KCircularBuffer::Restart()
         m_space.Set();
     else
         m_space.Reset();
-    Unlock();
 }
 
 std::uint32_t KCircularBuffer::Used() const

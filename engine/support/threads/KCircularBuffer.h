@@ -56,6 +56,8 @@ public:
     std::uint32_t UsedSpace();
 
 private:
+    // Both positions 0, the end and the data cleared; under the lock.
+    void EmptyLocked();
     std::uint32_t Used() const;
     std::uint32_t Free() const;
 
