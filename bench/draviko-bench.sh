@@ -2,9 +2,10 @@
 # Draviko burning a 4 GiB ISO image onto an emulated DVD+R from its command
 # line (image E -B -X), beside cat of the same image into a file on the
 # same file system. The image (xorriso over one 4 GiB file of random
-# bytes) is made once and kept. Each path runs ROUNDS times (default 3);
-# the table gives the median wall time, CPU (user + sys) and peak memory,
-# and Draviko's time as a multiple of cat's.
+# bytes) is made once and kept. Every round runs cat and then Draviko, so
+# slow spells of a shared machine hit both (ROUNDS, default 3); the table
+# gives the median wall time, CPU (user + sys) and peak memory, and
+# Draviko's time as a multiple of cat's.
 #
 #   bench/draviko-bench.sh [build folder]      (default: build)
 # BENCH_DIR (default /tmp/korvane-draviko-bench) holds the image and the disc.
@@ -45,16 +46,17 @@ copy() {
 }
 median() { sort -n | sed -n "$(((rounds + 1) / 2))p"; }
 
-declare -A wall cpu peak
-for path in copy burn; do
-  runs=()
-  for ((i = 0; i < rounds; i++)); do
+declare -A runs wall cpu peak
+for ((i = 0; i < rounds; i++)); do
+  for path in copy burn; do
     sync
-    runs+=("$($path)")
+    runs[$path]+="$($path)"$'\n'
   done
-  wall[$path]=$(printf '%s\n' "${runs[@]}" | awk '{ print $1 }' | median)
-  cpu[$path]=$(printf '%s\n' "${runs[@]}" | awk '{ print $2 }' | median)
-  peak[$path]=$(printf '%s\n' "${runs[@]}" | awk '{ print $3 }' | sort -n | tail -1)
+done
+for path in copy burn; do
+  wall[$path]=$(printf '%s' "${runs[$path]}" | awk '{ print $1 }' | median)
+  cpu[$path]=$(printf '%s' "${runs[$path]}" | awk '{ print $2 }' | median)
+  peak[$path]=$(printf '%s' "${runs[$path]}" | awk '{ print $3 }' | sort -n | tail -1)
 done
 rm -f "$dir/copy.iso"
 printf '%-8s %10s %10s %10s\n' path wall-s cpu-s peak-MiB

@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
 # The engine's standing speed and memory figures side by side with their
-# peers, printed as one markdown table (figure, ours, peer, ratio, aim):
+# peers and the machine's own limit, printed as one markdown table (figure,
+# ours, peer or limit, ratio, aim):
 #   - a 2 GB UDF folder burned through the library onto an emulated BD-R,
-#     against the engine's image-device path (burn-bench.sh);
+#     against the engine's image-device path, and by Tarnix, against cat of
+#     the tree into one file and genisoimage -udf's memory (burn-bench.sh);
+#   - a 2.5 GB ISO image with Joliet and Rock Ridge made by Quentil, against
+#     cat of its files (quentil-bench.sh);
+#   - a 4 GiB image burned by Draviko onto an emulated DVD+R, against cat
+#     of the image (draviko-bench.sh);
+#   - every file extracted by Orlinda from an ISO of 3,002 files of real
+#     data and from one of 40,000 small sparse files, against 7z x
+#     (orlinda-extract-bench.sh, which compares the extractions);
 #   - memory per file of an ISO 9660 image (level 2, Joliet, Rock Ridge)
 #     and of a UDF 2.01 disc, as the slope of peak memory from 10,000 to
 #     100,000 files, against genisoimage and xorriso, and genisoimage -udf;
@@ -61,10 +70,10 @@ build=$(realpath "$build")
 library="$build/engine/libKestrom.so"
 for f in "$library" "$build/bench/bench_IsoBuildBench" "$build/bench/bench_UdfImagePathBench" \
   "$build/bench/bench_udf_burn_host" "$build/bench/bench_disc_read_host" "$build/bench/bench_disc_copy_host" \
-  "$build/engine/Tarnix"; do
+  "$build/engine/Tarnix" "$build/engine/Quentil" "$build/engine/Draviko" "$build/engine/Orlinda"; do
   [[ -f "$f" ]] || { echo "missing $f: build first" >&2; exit 1; }
 done
-for tool in genisoimage xorriso isoinfo dd cp python3 bc; do
+for tool in genisoimage xorriso isoinfo dd cp python3 bc 7z; do
   command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 1; }
 done
 
@@ -239,18 +248,92 @@ say "scratch ${scratch[*]}, rounds $rounds, cores $cores"
 say "BD-R burn of 2 GB (the first round makes the tree)"
 burn=$(row_dir burn $((5 << 30)))
 lib_wall=() lib_cpu=() image_wall=() image_cpu=()
+tarnix_wall=() tarnix_mem=() cat_wall=() geniso_mem=()
 for ((r = 0; r < rounds; r++)); do
-  out=$(BENCH_DIR="$burn" BENCH_TREES=mixed BENCH_PATHS="library image" ROUNDS=1 bench/burn-bench.sh "$build") ||
-    out=""
+  out=$(BENCH_DIR="$burn" BENCH_TREES=mixed BENCH_PATHS="library image tarnix genisoimage cat" ROUNDS=1 \
+    bench/burn-bench.sh "$build") || out=""
   read -r _ w c _ < <(awk '$1 == "library"' <<<"$out") || true
   lib_wall+=("${w:-fail}") lib_cpu+=("${c:-fail}")
   read -r _ w c _ < <(awk '$1 == "image"' <<<"$out") || true
   image_wall+=("${w:-fail}") image_cpu+=("${c:-fail}")
+  read -r _ w _ m _ < <(awk '$1 == "tarnix"' <<<"$out") || true
+  tarnix_wall+=("${w:-fail}") tarnix_mem+=("${m:-fail}")
+  read -r _ w _ _ _ < <(awk '$1 == "cat"' <<<"$out") || true
+  cat_wall+=("${w:-fail}")
+  read -r _ _ _ m _ < <(awk '$1 == "genisoimage"' <<<"$out") || true
+  geniso_mem+=("${m:-fail}")
 done
 rm -rf "$burn"
 ours=$(median "${lib_wall[@]}") peer=$(median "${image_wall[@]}")
 add_row "the library onto an emulated BD-R vs the image-device path, 2 GB UDF (wall / CPU)" \
   "$ours / $(median "${lib_cpu[@]}") s" "$peer / $(median "${image_cpu[@]}") s" "$(ratio "$ours" "$peer")" "≤ 1.05x"
+ours=$(median "${tarnix_wall[@]}") peer=$(median "${cat_wall[@]}")
+add_row "Tarnix, 2 GB / 40,013 files → emulated BD-R" "$ours s, $(median "${tarnix_mem[@]}") MiB" \
+  "cat of the tree $peer s; genisoimage -udf $(median "${geniso_mem[@]}") MiB" "$(ratio "$ours" "$peer") cat" \
+  "≤ 1.3x cat, memory ≤ genisoimage's"
+
+# ---- an ISO image by Quentil against cat of its files
+say "ISO+Joliet+RR image of 2.5 GB (the first round makes the tree)"
+quentil=$(row_dir quentil $((6 << 30)))
+quentil_wall=() quentil_cat=()
+for ((r = 0; r < rounds; r++)); do
+  out=$(BENCH_DIR="$quentil" ROUNDS=1 bench/quentil-bench.sh "$build") || out=""
+  read -r _ _ w _ < <(awk '$1 == "Quentil" && $2 == "ISO"' <<<"$out") || true
+  quentil_wall+=("${w:-fail}")
+  read -r _ _ _ _ w _ < <(awk '$1 == "cat" && $2 == "of"' <<<"$out") || true
+  quentil_cat+=("${w:-fail}")
+done
+tree_files=$(find "$quentil/tree" -type f 2>/dev/null | wc -l)
+rm -rf "$quentil"
+ours=$(median "${quentil_wall[@]}") peer=$(median "${quentil_cat[@]}")
+add_row "ISO+Joliet+RR image by Quentil, 2.5 GB / $tree_files files" "$ours s" "cat > file $peer s" \
+  "$(ratio "$ours" "$peer")" "≤ 1.1x"
+
+# ---- an image burned by Draviko against cat of the image
+say "Draviko, a 4 GiB image onto an emulated DVD+R (the first round makes the image)"
+draviko=$(row_dir draviko $((12 << 30)))
+burn_wall=() burn_mem=() copy_wall=() copy_mem=()
+for ((r = 0; r < rounds; r++)); do
+  out=$(BENCH_DIR="$draviko" ROUNDS=1 bench/draviko-bench.sh "$build") || out=""
+  read -r _ w _ m < <(awk '$1 == "burn"' <<<"$out") || true
+  burn_wall+=("${w:-fail}") burn_mem+=("${m:-fail}")
+  read -r _ w _ m < <(awk '$1 == "copy"' <<<"$out") || true
+  copy_wall+=("${w:-fail}") copy_mem+=("${m:-fail}")
+done
+rm -rf "$draviko"
+ours=$(median "${burn_wall[@]}") peer=$(median "${copy_wall[@]}")
+add_row "Draviko, a 4 GiB image → emulated DVD+R" "$ours s, $(median "${burn_mem[@]}") MiB" \
+  "cat $peer s, $(median "${copy_mem[@]}") MiB" "$(ratio "$ours" "$peer")" "≤ 1.2x, ≤ 32 MiB"
+
+# ---- extraction by Orlinda against 7z x
+for row in real sparse; do
+  case $row in
+    real)
+      say "extraction of 3,002 files of real data (the first round makes the image)"
+      figure="extract every file of a 1 GB ISO of 3,002 files of real data (wall / CPU)"
+      aim="≤ 1.0x 7z, ≤ 16 MiB"
+      bytes=$((4 << 30))
+      ;;
+    sparse)
+      say "extraction of 40,000 small sparse files (the first round makes the image)"
+      figure="the same with 40,000 small sparse files (wall / CPU)"
+      aim="≤ 1.0x 7z"
+      bytes=$((7 << 30))
+      ;;
+  esac
+  extract=$(row_dir "extract-$row" "$bytes")
+  ours_wall=() ours_cpu=() ours_mem=() peer_wall=() peer_cpu=() peer_mem=()
+  for ((r = 0; r < rounds; r++)); do
+    out=$(BENCH_DIR="$extract" BENCH_ROWS=$row ROUNDS=1 bench/orlinda-extract-bench.sh "$build") || out=""
+    read -r _ _ ow oc om pw pc pm _ < <(awk -v row="$row" '$1 == row' <<<"$out") || true
+    ours_wall+=("${ow:-fail}") ours_cpu+=("${oc:-fail}") ours_mem+=("${om:-fail}")
+    peer_wall+=("${pw:-fail}") peer_cpu+=("${pc:-fail}") peer_mem+=("${pm:-fail}")
+  done
+  rm -rf "$extract"
+  ours=$(median "${ours_wall[@]}") peer=$(median "${peer_wall[@]}")
+  add_row "$figure" "$ours / $(median "${ours_cpu[@]}") s, $(median "${ours_mem[@]}") MiB" \
+    "7z x $peer / $(median "${peer_cpu[@]}") s, $(median "${peer_mem[@]}") MiB" "$(ratio "$ours" "$peer") 7z" "$aim"
+done
 
 # ---- memory per file
 say "memory per file, ISO 9660"
@@ -321,6 +404,6 @@ echo
 echo "Medians of $rounds alternated rounds on cores $cores, $(nproc --all) cores in all; load $load_before before," \
   "$(cut -d' ' -f1-3 /proc/loadavg) after; $(($(date +%s) - started)) s; ratios are ours / peer unless named."
 echo
-echo "| figure | ours | peer | ratio | aim |"
+echo "| figure | ours | peer or limit | ratio | aim |"
 echo "|---|---|---|---|---|"
 printf '%s\n' "${table[@]}"

@@ -3,8 +3,9 @@
 # 2.5 GB tree (20 files of 120 MiB, 4,000 small files in 40 folders) made
 # into an ISO image by Quentil from its command line, by
 # `xorriso -as mkisofs`, and every file of the tree put into one file with
-# cat. Each path runs ROUNDS times (default 3); the table gives the median
-# wall time and the ratios against xorriso and cat.
+# cat. Every round runs the three paths one after the other, so slow spells
+# of a shared machine hit all of them (ROUNDS, default 3); the table gives
+# the median wall time and the ratios against xorriso and cat.
 #
 #   bench/quentil-bench.sh [build folder]      (default: build)
 # BENCH_DIR (default /tmp/korvane-quentil-bench) holds the tree, kept for
@@ -54,25 +55,29 @@ run_quentil() {
 run_xorriso() { xorriso -as mkisofs -quiet -o "$out/xorriso.iso" "$tree" >/dev/null 2>&1; }
 run_cat() { find "$tree" -type f -print0 | xargs -0 cat >"$out/cat.bin"; }
 
-# Median seconds over the rounds; the output goes after each round, and
-# the tree is read once first so every path starts from the page cache.
-median() {
-  local times=() start end
-  for ((i = 0; i < rounds; i++)); do
-    start=$(date +%s.%N)
-    "$1" || { echo "$1 failed" >&2; exit 1; }
-    sync
-    end=$(date +%s.%N)
-    times+=("$(echo "$end - $start" | bc)")
-    rm -f "$out"/*
-  done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((rounds + 1) / 2))p"
+# Seconds of one run; the output goes after it. The tree is read once
+# first so every path starts from the page cache.
+seconds() {
+  local start end
+  start=$(date +%s.%N)
+  "$1" || { echo "$1 failed" >&2; kill $$; }
+  sync
+  end=$(date +%s.%N)
+  rm -f "$out"/*
+  echo "$end - $start" | bc
 }
+median() { sort -n | sed -n "$(((rounds + 1) / 2))p"; }
 run_cat && rm -f "$out"/*
 
-q=$(median run_quentil)
-x=$(median run_xorriso)
-c=$(median run_cat)
+declare -A times
+for ((i = 0; i < rounds; i++)); do
+  for path in run_quentil run_xorriso run_cat; do
+    times[$path]+="$(seconds $path)"$'\n'
+  done
+done
+q=$(printf '%s' "${times[run_quentil]}" | median)
+x=$(printf '%s' "${times[run_xorriso]}" | median)
+c=$(printf '%s' "${times[run_cat]}" | median)
 printf 'tree: %s bytes in %s files, %s rounds\n' "$bytes" "$(find "$tree" -type f | wc -l)" "$rounds"
 printf '%-28s %8s %8s %10s\n' path seconds MB/s "ratio"
 printf '%-28s %8.2f %8.0f %10s\n' "Quentil ISO" "$q" "$(echo "$bytes / $q / 1048576" | bc -l)" ""

@@ -461,6 +461,10 @@ TEST(CueSheetPath, TakesTheExtensionOfTheFileNameOnly)
 TEST_F(DiscJobs, ImportedFilesEqualTheSourceAndVerifyClean)
 {
     REQUIRE_TOOLS("genisoimage", "diff");
+    // Two files that go through the reading thread, one longer than its
+    // ring: the ring is taken again for the second.
+    WriteRandomFile(m_source.Path() / "Folder" / "big.bin", 3 * 1048576 + 9, 5);
+    WriteRandomFile(m_source.Path() / "large.bin", 9 * 1048576 + 2047, 6);
     const std::string backing = MakeIso("import.iso");
     Load(MediumKind::DvdPlusR, backing);
     const int32_t session = LastSession(16);

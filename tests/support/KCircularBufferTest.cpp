@@ -204,6 +204,16 @@ TEST(KCircularBufferTest, AbortReleasesBothBlockedSides)
     EXPECT_FALSE(full.Write(input.data(), 1));
     std::uint8_t out[1];
     EXPECT_EQ(full.Read(out, 1, false), -1);
+
+    // Until a restart, which also clears the end of the stream before it.
+    full.SetEnd();
+    full.Restart();
+    EXPECT_FALSE(full.IsEnd());
+    EXPECT_EQ(full.FreeSpace(), 15u);
+    ASSERT_TRUE(full.Write(input.data(), 8));
+    std::uint8_t again[8];
+    EXPECT_EQ(full.Read(again, 8, true), 8);
+    EXPECT_EQ(std::vector<std::uint8_t>(again, again + 8), input);
 }
 
 TEST(KCircularBufferTest, RingTooSmallOrMissingRefusesWrites)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -49,6 +51,31 @@ TEST(KFileTest, FailedOpenLeavesTheFileClosedWithoutName)
     EXPECT_EQ(g.GetSize(), 0u);
     EXPECT_EQ(g.Tell(), -1);
     EXPECT_EQ(g.Seek(0, 0), -1);
+}
+
+// The probe answers as the open would, and neither waits on a FIFO.
+TEST(KFileTest, RegularFilesOnlyAreOpenedForReadingAndProbedAlike)
+{
+    TempDir dir;
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const struct {
+        std::string path;
+        bool opens;
+    } cases[] = {
+        {dir.Write("data.bin", "abc"), true},
+        {dir.File("missing.bin"), false},
+        {dir.Path().string(), false},
+        {fifo, false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        KFile file;
+        EXPECT_EQ(file.OpenRegularForReading(Path(c.path)), c.opens);
+        EXPECT_EQ(file.GetHandle() != nullptr, c.opens);
+        EXPECT_EQ(KFile::CanOpenRegularForReading(Path(c.path)), c.opens);
+    }
 }
 
 TEST(KFileTest, OpenKeepsAnOpenFileAndCloseForgetsTheName)

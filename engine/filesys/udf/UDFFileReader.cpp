@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "engine/filesys/FSObject.h"
 #include "engine/filesys/udf/AllocAttributes.h"
@@ -68,7 +68,9 @@ std::int64_t UDFFileReader::Read(std::uint8_t* buffer, std::uint32_t length)
     const std::uint64_t size = m_file->GetSize();
     std::uint64_t wanted = m_position < size ? std::min<std::uint64_t>(length, size - m_position) : 0;
     std::uint64_t delivered = 0;
-    std::vector<std::uint8_t> block;
+    // Only partial sectors pass through it, and every byte read into it is
+    // written before it is read: no need to clear it.
+    std::unique_ptr<std::uint8_t[]> block;
     std::uint64_t extentStart = 0;
     for (const Extent& extent : m_extents.extents) {
         if (wanted == 0)
@@ -106,25 +108,38 @@ std::int64_t UDFFileReader::Read(std::uint8_t* buffer, std::uint32_t length)
             std::uint64_t done = 0;
             std::uint32_t skipNow = skip;
             std::uint32_t sectorsLeft = sectors;
-            block.resize(static_cast<std::size_t>(kSectorsPerRead) * kUDFBlockSize);
             while (done < here) {
                 const std::uint32_t count = std::min(sectorsLeft, kSectorsPerRead);
+                const std::uint64_t countBytes = std::uint64_t(count) * kUDFBlockSize;
+                // Whole sectors the caller wants go straight to its buffer;
+                // a partial first or last one comes through the block.
+                const bool direct = skipNow == 0 && countBytes <= here - done;
+                std::uint8_t* into = direct ? buffer + delivered + done : nullptr;
+                if (!direct) {
+                    if (!block)
+                        block = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t{kSectorsPerRead} *
+                                                                               kUDFBlockSize);
+                    into = block.get();
+                }
                 std::uint32_t got = 0;
-                if (!reader || !reader->Read(block.data(), static_cast<std::uint32_t>(block.size()), count, got) ||
-                    got == 0) {
+                if (!reader || !reader->Read(into, static_cast<std::uint32_t>(countBytes), count, got) || got == 0) {
                     m_position += done;
                     delivered += done;
                     return delivered == 0 ? -1 : static_cast<std::int64_t>(delivered);
                 }
                 sectorsLeft -= std::min(got, sectorsLeft);
                 const std::uint64_t bytesRead = static_cast<std::uint64_t>(got) * kUDFBlockSize;
+                if (direct) {
+                    done += bytesRead;
+                    continue;
+                }
                 if (bytesRead <= skipNow) {
                     skipNow -= static_cast<std::uint32_t>(bytesRead);
                     continue;
                 }
                 const std::uint64_t available = bytesRead - skipNow;
                 const std::uint64_t take = std::min(available, here - done);
-                std::memcpy(buffer + delivered + done, block.data() + skipNow, take);
+                std::memcpy(buffer + delivered + done, block.get() + skipNow, take);
                 done += take;
                 skipNow = 0;
             }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 #include "discformat/SectorSizes.h"
 #include "engine/support/time/KClock.h"
@@ -14,6 +15,21 @@ namespace {
 // Drives take packets straight from the ring; page alignment suits every
 // transfer alignment they ask for.
 constexpr std::size_t kRingAlignment = 4096;
+// A ring of this size or more is aligned to, and asks for, huge pages: it
+// is touched whole, and a fault per 4 KiB page of a large ring costs more
+// than the copies through it.
+constexpr std::size_t kHugePageBytes = 2 * 1024 * 1024;
+
+std::uint8_t* AllocateRing(std::size_t bytes)
+{
+    if (bytes < kHugePageBytes)
+        return static_cast<std::uint8_t*>(std::aligned_alloc(kRingAlignment, bytes));
+    const std::size_t rounded = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    auto* memory = static_cast<std::uint8_t*>(std::aligned_alloc(kHugePageBytes, rounded));
+    if (memory)
+        ::madvise(memory, rounded, MADV_HUGEPAGE); // a hint: without huge pages the ring works the same
+    return memory;
+}
 } // namespace
 
 bool CacheRing::Allocate()
@@ -21,7 +37,7 @@ bool CacheRing::Allocate()
     Free();
     std::lock_guard<std::mutex> guard(m_lock);
     for (std::uint32_t n = m_planned; n >= 2; n /= 2) {
-        m_memory = static_cast<std::uint8_t*>(std::aligned_alloc(kRingAlignment, std::size_t(n) * kBlockBytes));
+        m_memory = AllocateRing(std::size_t(n) * kBlockBytes);
         if (!m_memory)
             continue;
         m_blocks.assign(n, Block{nullptr, 0, 0});

@@ -314,8 +314,7 @@ int DataProject::CheckSourceFile(const KString& sourcePath, struct stat& status)
         NoteSkipped(sourcePath, u"not a regular file");
         return ErrInvalidSourcePath;
     }
-    KFile probe;
-    if (!probe.OpenRegularForReading(sourcePath))
+    if (!KFile::CanOpenRegularForReading(sourcePath))
         return RefuseUnreadable(sourcePath);
     return ErrNone;
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <utility>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/drive/device/MMDevice.h"
@@ -35,11 +36,12 @@ namespace Projects {
 
 namespace {
 
-constexpr std::uint32_t kRingBytes = 20 * 1024 * 1024;
-constexpr std::uint32_t kWriteChunkBytes = 65536;
 // Reads from the disc in large steps: each one sets the drive's error
 // recovery up once.
 constexpr std::uint32_t kProducerReadBytes = 1024 * 1024;
+// A few reads ahead of the writer. The one ring serves every file of the
+// job: fresh memory for each file cost more than the copy itself.
+constexpr std::uint32_t kRingBytes = 4 * kProducerReadBytes;
 constexpr int kSignatureEncrypted = 1;
 constexpr int kSignatureCompressed = 2;
 
@@ -123,17 +125,23 @@ public:
         Cancel();
         Join();
     }
+    // Reads straight into the ring. Every piece it reserves is a whole
+    // read, as the ring is a whole number of reads long.
     void Run() override
     {
         FileSys::UDFLib::UDFFileReader reader(m_device, &m_file, new CountingReaderFactory(m_unreadable));
-        std::vector<std::uint8_t> block(kProducerReadBytes);
         for (;;) {
-            const std::int64_t got = reader.Read(block.data(), kProducerReadBytes);
+            std::uint8_t* room = nullptr;
+            const int space = m_ring.Reserve(room, kProducerReadBytes);
+            if (space <= 0)
+                break;
+            const std::int64_t got = reader.Read(room, static_cast<std::uint32_t>(space));
             if (got <= 0)
                 break;
             if (m_key)
-                Readers::DecryptChunks(block.data(), static_cast<std::size_t>(got), *m_key);
-            if (!m_ring.Write(block.data(), static_cast<std::uint32_t>(got)) || got < kProducerReadBytes)
+                Readers::DecryptChunks(room, static_cast<std::size_t>(got), *m_key);
+            m_ring.Commit(static_cast<std::uint32_t>(got));
+            if (got < space)
                 break;
         }
         m_ring.SetEnd();
@@ -406,14 +414,17 @@ private:
     int CopySmallFile(DrvLib::MMDevice* device, FileSys::File& file, KFile& out)
     {
         const auto size = static_cast<std::uint32_t>(file.GetSize());
-        std::vector<std::uint8_t> bytes(size);
+        // Read over whole before it is written: never cleared.
+        if (!m_smallFile)
+            m_smallFile = std::make_unique_for_overwrite<std::uint8_t[]>(kProducerReadBytes);
+        std::uint8_t* bytes = m_smallFile.get();
         FileSys::UDFLib::UDFFileReader reader(device, &file, new CountingReaderFactory(m_unreadableSectors));
-        const std::int64_t got = size == 0 ? 0 : reader.Read(bytes.data(), size);
+        const std::int64_t got = size == 0 ? 0 : reader.Read(bytes, size);
         if (got != std::int64_t(size))
             return ErrGeneral;
         if (const BlowfishKey* key = Key())
-            Readers::DecryptChunks(bytes.data(), size, *key);
-        const bool written = size == 0 || WriteOut(out, bytes.data(), size);
+            Readers::DecryptChunks(bytes, size, *key);
+        const bool written = size == 0 || WriteOut(out, bytes, size);
         out.Close();
         if (m_abort)
             return ErrAbortedByUser;
@@ -424,14 +435,16 @@ private:
     {
         const std::uint64_t size = file.GetSize();
         std::uint64_t written = 0;
-        std::vector<std::uint8_t> chunk(kWriteChunkBytes);
         while (written < size && !m_abort) {
-            const int got = ring.Read(chunk.data(), kWriteChunkBytes, false);
+            // Written from the ring in place, a whole read at a time.
+            const std::uint8_t* data = nullptr;
+            const int got = ring.Peek(data, kProducerReadBytes);
             if (got <= 0)
                 break;
             const auto take = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint32_t(got), size - written));
-            if (!WriteOut(out, chunk.data(), take))
+            if (!WriteOut(out, data, take))
                 break;
+            ring.Release(std::uint32_t(got));
             written += take;
         }
         return written == size ? ErrNone : static_cast<int>(ErrGeneral);
@@ -479,8 +492,12 @@ private:
     template <class Consume>
     int RunProducer(DrvLib::MMDevice* device, FileSys::File& file, KFile& out, Consume consume)
     {
-        KCircularBuffer ring;
-        ring.Allocate(kRingBytes);
+        if (!m_ring) {
+            m_ring = std::make_unique<KCircularBuffer>();
+            m_ring->Allocate(kRingBytes);
+        }
+        KCircularBuffer& ring = *m_ring;
+        ring.Restart();
         FileProducer producer(device, file, ring, Key(), m_unreadableSectors);
         KThreadAttributes attributes;
         attributes.SetPriority(KThreadAttributes::MaxPriority - 5);
@@ -546,6 +563,10 @@ private:
     int m_reportedPercent = -1;
     BlowfishKey m_key{};
     bool m_keyReady = false;
+    // Kept from file to file: the ring of the large ones, the bytes of the
+    // small ones.
+    std::unique_ptr<KCircularBuffer> m_ring;
+    std::unique_ptr<std::uint8_t[]> m_smallFile;
 };
 
 } // namespace

@@ -24,9 +24,33 @@ std::string HostMode(const char* mode)
     return out;
 }
 
+// A descriptor of the path when it names a regular file, else -1. Without
+// O_NONBLOCK opening a FIFO waits for a writer for ever.
+int OpenRegularDescriptor(const char* hostPath)
+{
+    const int fd = *hostPath ? ::open(hostPath, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
+    struct stat status {};
+    if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 KFile::KFile() = default;
+
+bool KFile::CanOpenRegularForReading(const KString& path)
+{
+    KString name = path;
+    const int fd = OpenRegularDescriptor(name.AnsiStr());
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
 
 KFile::KFile(const KString& path, const char* mode)
 {
@@ -61,15 +85,11 @@ bool KFile::OpenRegularForReading(const KString& path)
     if (m_open)
         return true;
     m_name = path;
-    const char* hostPath = m_name.AnsiStr();
-    // Without O_NONBLOCK opening a FIFO waits for a writer for ever.
-    const int fd = *hostPath ? ::open(hostPath, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
-    struct stat status {};
-    if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
-        ::close(fd);
-        errno = EINVAL;
-    } else if (fd >= 0) {
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const int fd = OpenRegularDescriptor(m_name.AnsiStr());
+    if (fd >= 0) {
+        // O_NONBLOCK is the only status flag the open set: clearing every
+        // one saves asking for them, a system call per file of a burn.
+        fcntl(fd, F_SETFL, 0);
         m_stream = fdopen(fd, "rb");
         if (!m_stream)
             ::close(fd);

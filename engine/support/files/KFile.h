@@ -29,6 +29,8 @@ public:
     // entry: an existing file or symbolic link is left alone, never
     // followed (errno EEXIST). True when open.
     bool CreateNew(const KString& path);
+    // Whether OpenRegularForReading would open the path, without a stream.
+    static bool CanOpenRegularForReading(const KString& path);
     // origin: 0 start, 1 current, 2 end. 0, or -1 on failure.
     virtual int Seek(std::int64_t offset, int origin);
     // -1 when the position cannot be read.

@@ -42,6 +42,20 @@ void KCircularBuffer::Allocate(std::uint32_t size)
     Lock();
     m_storage = std::move(storage);
     m_capacity = size;
+    EmptyLocked();
+    Unlock();
+}
+
+void KCircularBuffer::Restart()
+{
+    Lock();
+    m_abort.Reset();
+    EmptyLocked();
+    Unlock();
+}
+
+void KCircularBuffer::EmptyLocked()
+{
     m_read = 0;
     m_write = 0;
     m_end.Reset();
@@ -50,7 +64,6 @@ void KCircularBuffer::Allocate(std::uint32_t size)
         m_space.Set();
     else
         m_space.Reset();
-    Unlock();
 }
 
 std::uint32_t KCircularBuffer::Used() const

@@ -19,6 +19,10 @@ public:
     // New storage of `size` bytes (at most size - 1 bytes are held), both
     // positions 0, end cleared. Must not run while either side is active.
     void Allocate(std::uint32_t size);
+    // Empties the ring and clears the end and the abort, keeping the
+    // storage, so one ring serves stream after stream without touching new
+    // memory. Must not run while either side is active.
+    void Restart();
 
     // Blocks until all n bytes are in the ring. False on abort (or without
     // storage); true when all were written or the end was set.
@@ -45,13 +49,15 @@ public:
     void SetEnd();
     bool IsEnd();
     // Wakes both sides: empties the ring, clears the end. The abort stays
-    // set, also across Allocate.
+    // set, also across Allocate, until Restart.
     void Abort();
 
     std::uint32_t FreeSpace();
     std::uint32_t UsedSpace();
 
 private:
+    // Both positions 0, the end and the data cleared; under the lock.
+    void EmptyLocked();
     std::uint32_t Used() const;
     std::uint32_t Free() const;
 
