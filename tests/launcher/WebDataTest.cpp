@@ -164,6 +164,22 @@ TEST_F(WebDataTest, FailedPagesEndCleanly)
     EXPECT_TRUE(tlsServer.Requests().empty());
 }
 
+TEST_F(WebDataTest, RedirectsNeverLeaveTls)
+{
+    WebTestServer server;
+    WebData fetcher;
+    fetcher.Data = {Item(server.Url("/redirect/") + server.Url("/text/moved"))};
+    std::string delivered;
+    fetcher.OnData = [&](int, const std::string& data) { delivered = data; };
+    fetcher.CollectData();
+    EXPECT_EQ(delivered, "moved");
+    // The test servers' certificate is trusted nowhere, so the rule is
+    // checked where the transfer takes it from.
+    EXPECT_STREQ(Launcher::RedirectProtocols("https://host/page"), "https");
+    EXPECT_STREQ(Launcher::RedirectProtocols("HTTPS://host/page"), "https");
+    EXPECT_STREQ(Launcher::RedirectProtocols("http://host/page"), "http,https");
+}
+
 TEST_F(WebDataTest, AGivenFileKeepsNothingOfAFailedPage)
 {
     WebTestServer server;
