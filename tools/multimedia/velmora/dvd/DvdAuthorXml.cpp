@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "tools/framework/SettingsFile.h"
+#include "tools/framework/XmlAttribute.h"
 
 namespace Velmora {
 namespace {
@@ -19,25 +20,12 @@ std::string Trimmed(const std::string& text)
 
 std::string EscapeXML(const std::string& text)
 {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            throw std::runtime_error("A name holds a control character, which XML cannot carry.");
     std::string escaped;
     escaped.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        case '\'': escaped += "&apos;"; break;
-        // Raw, a reader would turn these into blanks inside an attribute.
-        case '\t': escaped += "&#9;"; break;
-        case '\n': escaped += "&#10;"; break;
-        case '\r': escaped += "&#13;"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20)
-                throw std::runtime_error("A name holds a control character, which XML cannot carry.");
-            escaped += c;
-        }
-    }
+    Quorvex::AppendXmlAttribute(escaped, text);
     return escaped;
 }
 
