@@ -4,8 +4,8 @@
 // from the field's first byte).
 //
 // Every line of the result ends with CR LF, no line of the sheet is lost,
-// and a disc title that fits on a line is read back from a sheet that had
-// none.
+// and a disc title is read back from a sheet that had none when the disc's
+// texts fit on a line each.
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -51,11 +51,12 @@ void FuzzOne(const unsigned char* data, std::size_t size)
     }
     const std::string& sheet = fields[0];
     const std::string& title = fields[1];
-    const std::string out = Quorvex::WithCdText(sheet, title, fields[2], tracks);
+    const std::string& performer = fields[2];
+    const std::string out = Quorvex::WithCdText(sheet, title, performer, tracks);
     FuzzCheck(out.empty() || out.ends_with("\r\n"), "a line without its end");
     FuzzCheck(Count(out, '\n') >= Count(sheet, '\n'), "a line of the sheet lost");
     if (tracks.empty() && !title.empty() && title.find_first_of("\"\r\n") == std::string::npos &&
-        sheet.find("TITLE") == std::string::npos)
+        performer.find_first_of("\r\n") == std::string::npos && sheet.find("TITLE") == std::string::npos)
         FuzzCheck(Quorvex::ReadCueTexts(out).title == title, "the disc title not read back");
 }
 
