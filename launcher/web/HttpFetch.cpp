@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -59,6 +61,14 @@ struct FileCloser {
 
 } // namespace
 
+const char* RedirectProtocols(const std::string& url)
+{
+    const bool secure = url.size() >= 6 && std::equal(url.begin(), url.begin() + 6, "https:", [](char a, char b) {
+                            return std::tolower(static_cast<unsigned char>(a)) == b;
+                        });
+    return secure ? "https" : "http,https";
+}
+
 HttpAnswer CurlHttpFetch::Get(const HttpRequest& request, const std::string& file)
 {
     InitialiseCurlOnce();
@@ -76,7 +86,7 @@ HttpAnswer CurlHttpFetch::Get(const HttpRequest& request, const std::string& fil
     curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(handle, CURLOPT_USERAGENT, request.agent.c_str());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, RedirectProtocols(request.url));
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);

@@ -32,8 +32,13 @@ public:
     virtual HttpAnswer Get(const HttpRequest& request, const std::string& file) = 0;
 };
 
+// The schemes a redirect from url may lead to: from an https address only
+// https, so a page asked for over TLS never arrives in the clear.
+const char* RedirectProtocols(const std::string& url);
+
 // libcurl: certificates checked, http and https only, redirects followed
-// (at most five), connect and stall time-outs, the body bounded.
+// (at most five, see RedirectProtocols), connect and stall time-outs, the
+// body bounded.
 class CurlHttpFetch : public IHttpFetch {
 public:
     HttpAnswer Get(const HttpRequest& request, const std::string& file) override;

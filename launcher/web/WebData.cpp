@@ -41,6 +41,18 @@ bool IsSlash(char c)
     return c == '/' || c == '\\';
 }
 
+// "scheme://…": a letter, then letters, digits, '+', '-' or '.'. A scheme
+// met later ("/go?to=http://x/") or without its slashes ("http:x") does
+// not make the link one.
+bool NamesItsScheme(const std::string& link)
+{
+    const auto colon = link.find("://");
+    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(link.front())))
+        return false;
+    return std::all_of(link.begin(), link.begin() + static_cast<std::ptrdiff_t>(colon),
+                       [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; });
+}
+
 bool FileExists(const std::string& path)
 {
     struct stat info {};
@@ -91,7 +103,7 @@ std::string MakeAbsolute(const std::string& base, const std::string& link)
     prefix.append(rest.begin(), path);
     rest.erase(rest.begin(), path);
 
-    if (ContainsNoCase(link, "HTTP:") || ContainsNoCase(link, "HTTPS:"))
+    if (NamesItsScheme(link))
         return link;
     if (!link.empty() && IsSlash(link.front()))
         return prefix + link;
@@ -214,23 +226,24 @@ void WebData::Parse(int index, const std::string& file)
     CollectLinks(page, item.URL);
 }
 
+// Each search goes on from where the last one ended: when a marker is not
+// found, no later tag can find it either, so the page is read once.
 void WebData::CollectImages(const std::string& page, const std::string& base)
 {
     static const char* const kExtensions[] = {"", ".GIF", ".JPG", ".PNG"};
     const std::string wanted = kExtensions[static_cast<int>(ImageType)];
     std::size_t at = 0;
-    for (;;) {
+    while (!m_stop) {
         const auto tag = FindNoCase(page, "<IMG", at);
         if (tag == std::string::npos)
             return;
-        at = tag + 1;
-        const auto source = FindNoCase(page, "SRC=\"", at);
+        const auto source = FindNoCase(page, "SRC=\"", tag + 1);
         if (source == std::string::npos)
-            continue;
+            return;
         at = source + 5;
         const auto end = page.find('"', at);
         if (end == std::string::npos)
-            continue;
+            return;
         const std::string address = MakeAbsolute(base, page.substr(at, end - at));
         if (wanted.empty() || ContainsNoCase(address, wanted))
             ImageRefs.push_back(address);
@@ -240,24 +253,28 @@ void WebData::CollectImages(const std::string& page, const std::string& base)
 void WebData::CollectLinks(const std::string& page, const std::string& base)
 {
     std::size_t at = 0;
-    for (;;) {
+    // The next '"' and '>' from at on, looked for again only once passed.
+    std::size_t quote = 0, close = 0;
+    while (!m_stop) {
         const auto tag = FindNoCase(page, "<A", at);
         if (tag == std::string::npos)
             return;
-        at = tag + 1;
-        const auto href = FindNoCase(page, "HREF=", at);
+        const auto href = FindNoCase(page, "HREF=", tag + 1);
         if (href == std::string::npos)
-            continue;
+            return;
         at = href + 5;
         if (at < page.size() && page[at] == '"')
             ++at;
-        const auto quote = page.find('"', at);
-        const auto close = page.find('>', at);
+        if (quote < at)
+            quote = page.find('"', at);
+        if (close < at)
+            close = page.find('>', at);
         if (quote == std::string::npos || close == std::string::npos)
-            continue;
-        std::string link = page.substr(at, std::min(quote, close) - at);
-        if (link.find("://") == std::string::npos)
-            link = MakeAbsolute(base, link);
+            return;
+        const std::size_t end = std::min(quote, close);
+        const std::string link = MakeAbsolute(base, page.substr(at, end - at));
+        // Tags inside an unquoted link are part of it, not links again.
+        at = end;
         if (HyperLinkType.empty() || ContainsNoCase(link, HyperLinkType))
             Hyperlinks.push_back(link);
     }

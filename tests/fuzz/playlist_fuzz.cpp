@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "tests/testkit/FuzzTimeBound.h"
 #include "tools/multimedia/selvaro/Playlists.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+void FuzzOne(const unsigned char* data, std::size_t size)
 {
     if (size == 0)
-        return 0;
+        return;
     const std::string text =
         Selvaro::DecodePlaylistText(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
     // Half the names exist, so both ways of every rule are taken.
@@ -29,5 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         rows.push_back(std::move(row));
     }
     (void)Selvaro::PlaylistText(rows, data[0] % 2 == 0);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size)
+{
+    WithinTimeBound(size, [&] { FuzzOne(data, size); });
     return 0;
 }

@@ -2,8 +2,8 @@
 // page is cut by its markers and its image and link tags are harvested;
 // the update check reads a version from it.
 //
-// Nothing crashes or reads outside the page; every harvested address is
-// absolute or was taken as it stood (it holds "://").
+// Nothing crashes or reads outside the page; every harvested address is on
+// the page's server or absolute (made absolute again, it stays as it is).
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +13,7 @@
 #include "launcher/UpdateCheck.h"
 #include "launcher/web/WebData.h"
 #include "tests/testkit/FuzzScratch.h"
+#include "tests/testkit/FuzzTimeBound.h"
 
 namespace {
 
@@ -38,9 +39,7 @@ void Check(bool ok, const char* what)
     }
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size)
+void FuzzOne(const unsigned char* data, std::size_t size)
 {
     const std::string body(reinterpret_cast<const char*>(data), size);
     Launcher::ParseVersion(body);
@@ -56,7 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     fetcher.CollectData();
     for (const auto* list : {&fetcher.ImageRefs, &fetcher.Hyperlinks})
         for (const std::string& address : *list)
-            Check(address.find("://") != std::string::npos || address.starts_with("HTTPS://host"),
-                  "an address neither absolute nor taken as it stood");
+            Check(address.starts_with("HTTPS://host") || Launcher::MakeAbsolute(item.URL, address) == address,
+                  "an address neither on the page's server nor absolute");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size)
+{
+    WithinTimeBound(size, [&] { FuzzOne(data, size); });
     return 0;
 }

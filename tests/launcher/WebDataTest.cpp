@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "launcher/web/WebData.h"
+#include "tools/framework/forms/FormServices.h"
 #include "tests/launcher/WebTestServer.h"
 #include "tests/testkit/TempDir.h"
 
@@ -63,6 +70,10 @@ TEST(MakeAbsolute, JoinsLinksToTheirPage)
         {"https://host/dir/page.html", "/pic.png", "HTTPS://host/pic.png"},
         {"https://host/dir/page.html", "https://cdn/x.jpg", "https://cdn/x.jpg"},
         {"http://host/dir/page.html", "http://cdn/x.jpg", "http://cdn/x.jpg"},
+        {"http://host/dir/page.html", "ftp://files/x.jpg", "ftp://files/x.jpg"},
+        // A scheme only counts at the front and with its slashes.
+        {"http://host/dir/page.html", "http:x", "HTTP://host/dir/http:x"},
+        {"http://host/dir/page.html", "/go?to=http://x/", "HTTP://host/go?to=http://x/"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MakeAbsolute(c.base, c.link), c.expected) << c.base << " + " << c.link;
@@ -153,6 +164,22 @@ TEST_F(WebDataTest, FailedPagesEndCleanly)
     EXPECT_TRUE(tlsServer.Requests().empty());
 }
 
+TEST_F(WebDataTest, RedirectsNeverLeaveTls)
+{
+    WebTestServer server;
+    WebData fetcher;
+    fetcher.Data = {Item(server.Url("/redirect/") + server.Url("/text/moved"))};
+    std::string delivered;
+    fetcher.OnData = [&](int, const std::string& data) { delivered = data; };
+    fetcher.CollectData();
+    EXPECT_EQ(delivered, "moved");
+    // The test servers' certificate is trusted nowhere, so the rule is
+    // checked where the transfer takes it from.
+    EXPECT_STREQ(Launcher::RedirectProtocols("https://host/page"), "https");
+    EXPECT_STREQ(Launcher::RedirectProtocols("HTTPS://host/page"), "https");
+    EXPECT_STREQ(Launcher::RedirectProtocols("http://host/page"), "http,https");
+}
+
 TEST_F(WebDataTest, AGivenFileKeepsNothingOfAFailedPage)
 {
     WebTestServer server;
@@ -164,6 +191,104 @@ TEST_F(WebDataTest, AGivenFileKeepsNothingOfAFailedPage)
     fetcher.Data = {item};
     fetcher.CollectData();
     EXPECT_EQ(std::filesystem::file_size(file), 0u);
+}
+
+// Answers every request with one page, and keeps the request's stop flag.
+class FixedPage : public Launcher::IHttpFetch {
+public:
+    explicit FixedPage(std::string page) : m_page(std::move(page)) {}
+    Launcher::HttpAnswer Get(const Launcher::HttpRequest& request, const std::string& file) override
+    {
+        stop = request.stop;
+        std::ofstream(file, std::ios::binary) << m_page;
+        return {true, 200, true, m_page.size()};
+    }
+    const std::atomic<bool>* stop = nullptr;
+
+private:
+    std::string m_page;
+};
+
+std::string Repeated(const std::string& text, std::size_t times)
+{
+    std::string repeated;
+    repeated.reserve(text.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
+}
+
+TEST_F(WebDataTest, TagsOfALargePageAreReadOnce)
+{
+    // Tags that never find their attribute once searched to the page's end
+    // each; tags inside an unquoted link once gave a link each, each
+    // nearly as long as the page.
+    const struct {
+        std::string page;
+        std::size_t images, links;
+    } cases[] = {
+        {Repeated("<img <a ", 128 << 10), 0, 0},
+        {Repeated("<img src=\"x\" <a href=", 64 << 10), 64 << 10, 0},
+        {Repeated("<a href=", 64 << 10) + ">\"", 0, 1},
+    };
+    for (const auto& c : cases) {
+        WebData fetcher(std::make_shared<FixedPage>(c.page));
+        WebDataItem item = Item("http://host/page.html");
+        item.FileName = m_temp.File("page");
+        fetcher.Data = {item};
+        const auto start = std::chrono::steady_clock::now();
+        fetcher.CollectData();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "hang guard";
+        EXPECT_EQ(fetcher.ImageRefs.size(), c.images) << c.page.substr(0, 30);
+        EXPECT_EQ(fetcher.Hyperlinks.size(), c.links) << c.page.substr(0, 30);
+    }
+}
+
+// Runs the work on a thread of its own, joined when the worker goes.
+class ThreadWorkers : public Quorvex::IWorkers {
+public:
+    struct Worker : Quorvex::IWorker {
+        std::thread thread;
+        ~Worker() override { thread.join(); }
+    };
+    std::unique_ptr<Quorvex::IWorker> Start(std::function<void()> work, std::function<void()>) override
+    {
+        auto worker = std::make_unique<Worker>();
+        worker->thread = std::thread([this, work = std::move(work)] {
+            work();
+            if (afterWork)
+                afterWork();
+        });
+        return worker;
+    }
+    std::function<void()> afterWork;
+};
+
+TEST_F(WebDataTest, ClosingStopsTheHarvestOfAPage)
+{
+    auto page = std::make_shared<FixedPage>(Repeated("<img src=\"x.png\"><a href=\"y.html\">", 1000));
+    auto fetcher = std::make_unique<WebData>(page);
+    WebDataItem item = Item("http://host/page.html");
+    item.FileName = m_temp.File("page");
+    fetcher->Data = {item};
+    std::promise<void> parsing;
+    // The page is read when the fetcher is closed.
+    fetcher->OnProgress = [&](int) {
+        parsing.set_value();
+        const auto start = std::chrono::steady_clock::now();
+        while (!page->stop->load() && std::chrono::steady_clock::now() - start < std::chrono::minutes(1))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    std::size_t harvested = 0;
+    ThreadWorkers workers;
+    // Still inside the fetcher's destructor, which waits for the worker.
+    workers.afterWork = [&harvested, closing = fetcher.get()] {
+        harvested = closing->ImageRefs.size() + closing->Hyperlinks.size();
+    };
+    fetcher->ThreadCollectData(workers);
+    parsing.get_future().wait();
+    fetcher.reset();
+    EXPECT_EQ(harvested, 0u);
 }
 
 } // namespace

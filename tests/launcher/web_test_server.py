@@ -9,6 +9,7 @@ certificate and key it speaks TLS. Each request's path is appended to LOG.
   /cut           says 1000 bytes, sends 10, closes
   /endless       200 without a length, zeros until the client goes
   /page          an HTML page with image and link tags
+  /redirect/<a>  302 to the address <a> (URL-decoded)
 """
 import http.server
 import socketserver
@@ -58,6 +59,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
         elif self.path == "/page":
             self.reply(200, PAGE)
+        elif self.path.startswith("/redirect/"):
+            self.send_response(302)
+            self.send_header("Location", urllib.parse.unquote(self.path[10:]))
+            self.send_header("Content-Length", "0")
+            self.end_headers()
         else:
             self.reply(404, b"not here")
 

@@ -88,12 +88,40 @@ TEST(DvdAuthorXml, WrittenFileIsWellFormedForXmllint)
 {
     REQUIRE_TOOLS("xmllint");
     TempDir dir;
-    const std::string folder = dir.Path().string() + "/it's <a> \"b\" & c/";
+    // Line breaks and tabs reach the reader as they are, not as blanks.
+    const std::string folder = dir.Path().string() + "/it's <a> \"b\" & c\nd\te\r\nf/";
     std::filesystem::create_directories(folder);
     WriteDVDAuthorXML(folder + "dvd.xml", folder, {folder + "dvd1.mpg", folder + "dvd2.mpg"});
     const CommandResult lint = RunCommand("xmllint --noout " + ShellQuote(folder + "dvd.xml") + " 2>&1");
     EXPECT_EQ(lint.exitCode, 0) << lint.output;
+    const CommandResult vob =
+        RunCommand("xmllint --xpath 'string(//vob/@file)' " + ShellQuote(folder + "dvd.xml") + " 2>&1");
+    EXPECT_EQ(vob.output, folder + "dvd1.mpg\n"); // xmllint ends the value with a line feed
     EXPECT_EQ(ReadWhole(folder + "dvd.xml"), DvdAuthorXmlText(folder, {folder + "dvd1.mpg", folder + "dvd2.mpg"}));
+}
+
+TEST(DvdAuthorXml, AControlCharacterXmlCannotCarryWritesNothing)
+{
+    TempDir dir;
+    const std::string path = dir.File("dvd.xml");
+    for (const std::string& name : {std::string("/t/a\x01.mpg"), std::string("/t/a\x1f.mpg")}) {
+        EXPECT_THROW(WriteDVDAuthorXML(path, "/t/", {name}), std::runtime_error);
+        EXPECT_THROW(WriteDVDAuthorXML(path, name, {"/t/dvd1.mpg"}), std::runtime_error);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST(DvdAuthorXml, ALinkPlantedInTheFolderIsNotFollowed)
+{
+    TempDir dir;
+    const std::string victim = dir.File("victim.txt");
+    std::ofstream(victim) << "kept";
+    for (const char* planted : {"dvd.xml.part", "dvd.xml"})
+        std::filesystem::create_symlink(victim, dir.File(planted));
+    WriteDVDAuthorXML(dir.File("dvd.xml"), dir.Path().string() + "/", {"/t/dvd1.mpg"});
+    EXPECT_EQ(ReadWhole(victim), "kept");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.File("dvd.xml")));
+    EXPECT_EQ(ReadWhole(dir.File("dvd.xml")), DvdAuthorXmlText(dir.Path().string() + "/", {"/t/dvd1.mpg"}));
 }
 
 } // namespace VelmoraDvdXmlTests

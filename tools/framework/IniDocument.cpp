@@ -127,6 +127,18 @@ std::optional<std::string> IniDocument::Value(std::string_view section, std::str
     return m_lines[static_cast<std::size_t>(index)].value;
 }
 
+void IniDocument::ForEachKey(std::string_view section,
+                             const std::function<void(const std::string& key, const std::string& value)>& visit) const
+{
+    bool inSection = false;
+    for (const Line& line : m_lines) {
+        if (line.kind == Kind::Section)
+            inSection = EqualNoCase(line.name, section);
+        else if (inSection && line.kind == Kind::Key)
+            visit(line.name, line.value);
+    }
+}
+
 bool IniDocument::HasSection(std::string_view section) const
 {
     for (const Line& line : m_lines)

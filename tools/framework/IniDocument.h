@@ -3,6 +3,7 @@
 // change, so comments, order and other programs' keys survive a save.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,9 @@ public:
     // holds it; none when absent.
     std::optional<std::string> Value(std::string_view section, std::string_view key) const;
     bool HasSection(std::string_view section) const;
+    // Every key line of the sections of that name, in the text's order.
+    void ForEachKey(std::string_view section,
+                    const std::function<void(const std::string& key, const std::string& value)>& visit) const;
 
     // Replaces the key's line, or adds it at the end of the section (the
     // section at the end of the text when it is new). False, and nothing

@@ -2,6 +2,7 @@
 // CUE sheets, encodings, and lists that come back naming the same files.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -91,6 +92,28 @@ TEST(SelvaroPlaylists, PlsEntriesKeepTheirOwnTitles)
     // A count beyond the file's own lines reads no further than they go.
     EXPECT_TRUE(ReadPlsPlaylist("[playlist]\nNumberOfEntries=2147483647\n", "/", exists).entries.empty());
     EXPECT_TRUE(ReadPlsPlaylist("[other]\nNumberOfEntries=1\nFile1=/abs/three.flac\n", "/", exists).entries.empty());
+    // Only the key's first line counts; a file named at the count itself is read.
+    EXPECT_EQ(Paths(ReadPlsPlaylist("[playlist]\nNumberOfEntries=3\nFile3=/abs/three.flac\nFILE3=one.mp3\n", "/lists",
+                                    exists)),
+              std::vector<std::string>{"/abs/three.flac"});
+}
+
+TEST(SelvaroPlaylists, LongPlsReadsInOnePass)
+{
+    // Sixty thousand entries once took a minute: every key was looked up in
+    // every line.
+    constexpr int kEntries = 60000;
+    std::string text = "[playlist]\r\nNumberOfEntries=" + std::to_string(kEntries) + "\r\n";
+    for (int k = 1; k <= kEntries; ++k) {
+        const std::string n = std::to_string(k);
+        text += "File" + n + "=/music/" + n + ".mp3\r\nTitle" + n + "=Song " + n + "\r\nLength" + n + "=1\r\n";
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const Playlist list = ReadPlsPlaylist(text, "/lists", [](const std::string&) { return true; });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "hang guard";
+    ASSERT_EQ(list.entries.size(), static_cast<std::size_t>(kEntries));
+    EXPECT_EQ(list.entries.back().path, "/music/60000.mp3");
+    EXPECT_EQ(list.entries.back().title, "Song 60000");
 }
 
 TEST(SelvaroPlaylists, CueSheetGivesDiscTextsAndOneEntryPerFile)

@@ -185,6 +185,9 @@ TEST(MediaPlaylist, EntriesNamingFilesAreTakenInOrder)
     std::ofstream(pls) << "[playlist]\nNumberOfEntries=2\nFile1=b.mp3\nFile2=a.mp3\nFile3=a.mp3\n";
     EXPECT_TRUE(IsPlaylistFile(pls));
     EXPECT_EQ(ReadPlaylistEntries(pls), (std::vector<std::string>{folder + "b.mp3", folder + "a.mp3"}));
+    // A count of two billion reads the keys there are, not two billion.
+    std::ofstream(pls) << "[playlist]\nNumberOfEntries=2147483647\nFile2147483647=a.mp3\n";
+    EXPECT_EQ(ReadPlaylistEntries(pls), std::vector<std::string>{folder + "a.mp3"});
     EXPECT_TRUE(ReadPlaylistEntries(folder + "none.m3u8").empty());
 }
 

@@ -11,29 +11,12 @@
 
 #include "tools/framework/SettingsFile.h"
 #include "tools/framework/TextDecoding.h"
+#include "tools/framework/XmlAttribute.h"
 #include "tools/framework/forms/ItemDialogs.h"
 
 namespace Quorvex {
 
 namespace {
-
-void AppendEscaped(std::string& out, std::string_view value)
-{
-    for (char c : value) {
-        switch (c) {
-        case '"': out += "&quot;"; break;
-        case '&': out += "&amp;"; break;
-        case '\'': out += "&apos;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        // A reader turns raw tabs and line breaks in a value into blanks.
-        case '\t': out += "&#9;"; break;
-        case '\n': out += "&#10;"; break;
-        case '\r': out += "&#13;"; break;
-        default: out += c;
-        }
-    }
-}
 
 void AppendElement(std::string& out, const CompilationElement& element)
 {
@@ -43,7 +26,7 @@ void AppendElement(std::string& out, const CompilationElement& element)
         out += ' ';
         out += name;
         out += "=\"";
-        AppendEscaped(out, value);
+        AppendXmlAttribute(out, value);
         out += '"';
     }
     if (element.ChildCount() == 0) {

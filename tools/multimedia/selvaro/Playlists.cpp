@@ -9,6 +9,7 @@
 
 #include "tools/framework/CueSheetFiles.h"
 #include "tools/framework/IniDocument.h"
+#include "tools/framework/PlsEntries.h"
 #include "tools/framework/SettingsFile.h"
 #include "tools/framework/TextDecoding.h"
 
@@ -183,29 +184,17 @@ Playlist ReadTextPlaylist(std::string_view text, const std::string& folder, cons
 Playlist ReadPlsPlaylist(std::string_view text, const std::string& folder, const FileExistsFn& exists)
 {
     Playlist list;
-    const Quorvex::IniDocument ini = Quorvex::IniDocument::Parse(text);
-    const std::string count = ini.Value("playlist", "NumberOfEntries").value_or("0");
-    char* end = nullptr;
-    long entries = std::strtol(count.c_str(), &end, 10);
-    if (end == count.c_str() || entries < 0)
-        entries = 0;
-    // No file holds more entries than it has lines.
-    entries = std::min<long>(entries, static_cast<long>(std::count(text.begin(), text.end(), '\n')) + 1);
-    for (long k = 1; k <= entries; ++k) {
-        const std::string number = std::to_string(k);
-        const std::string file = ini.Value("playlist", "File" + number).value_or("");
-        if (file.empty())
-            continue;
-        std::optional<std::string> path = Existing(file, exists);
+    for (const Quorvex::PlsEntry& entry : Quorvex::ReadPlsEntries(Quorvex::IniDocument::Parse(text))) {
+        std::optional<std::string> path = Existing(entry.file, exists);
         if (!path)
-            path = Existing(folder + "/" + file, exists);
+            path = Existing(folder + "/" + entry.file, exists);
         if (!path)
             continue;
         // The full path passes the text playlist's rules as well.
         path = ResolveLine(*path, folder, exists);
         if (!path)
             continue;
-        list.entries.push_back({*path, ini.Value("playlist", "Title" + number).value_or(""), std::nullopt});
+        list.entries.push_back({*path, entry.title, std::nullopt});
     }
     return list;
 }

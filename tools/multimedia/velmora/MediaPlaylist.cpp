@@ -6,6 +6,7 @@
 #include <cctype>
 #include <fstream>
 
+#include "tools/framework/PlsEntries.h"
 #include "tools/framework/SettingsFile.h"
 
 namespace Velmora {
@@ -36,9 +37,8 @@ std::vector<std::string> RawEntries(const std::string& path)
     if (UpperExtension(path) == ".PLS") {
         Quorvex::TSettingsFile list(path);
         list.Load();
-        const int count = list.ReadInteger("playlist", "NumberOfEntries", 0);
-        for (int i = 1; i <= count; ++i)
-            entries.push_back(list.ReadString("playlist", "File" + std::to_string(i), ""));
+        for (const Quorvex::PlsEntry& entry : Quorvex::ReadPlsEntries(list.Document()))
+            entries.push_back(entry.file);
         return entries;
     }
     std::ifstream in(path, std::ios::binary);

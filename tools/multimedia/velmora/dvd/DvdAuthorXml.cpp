@@ -1,19 +1,12 @@
 #include "tools/multimedia/velmora/dvd/DvdAuthorXml.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
-#include <system_error>
+
+#include "tools/framework/SettingsFile.h"
+#include "tools/framework/XmlAttribute.h"
 
 namespace Velmora {
 namespace {
-
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
-{
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
 
 std::string Trimmed(const std::string& text)
 {
@@ -27,12 +20,12 @@ std::string Trimmed(const std::string& text)
 
 std::string EscapeXML(const std::string& text)
 {
-    std::string escaped = text;
-    ReplaceAll(escaped, "&", "&amp;");
-    ReplaceAll(escaped, "<", "&lt;");
-    ReplaceAll(escaped, ">", "&gt;");
-    ReplaceAll(escaped, "\"", "&quot;");
-    ReplaceAll(escaped, "'", "&apos;");
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            throw std::runtime_error("A name holds a control character, which XML cannot carry.");
+    std::string escaped;
+    escaped.reserve(text.size());
+    Quorvex::AppendXmlAttribute(escaped, text);
     return escaped;
 }
 
@@ -70,26 +63,8 @@ std::string DvdAuthorXmlText(const std::string& destFolder, const std::vector<st
 
 void WriteDVDAuthorXML(const std::string& path, const std::string& destFolder, const std::vector<std::string>& titles)
 {
-    const std::string xml = DvdAuthorXmlText(destFolder, titles);
-    // Written beside and renamed, so a failed write never leaves a short
-    // description under the real name.
-    const std::string partial = path + ".part";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out << xml;
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(partial, ignored);
-            throw std::runtime_error("Cannot write " + path);
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(partial, path, error);
-    if (error) {
-        std::filesystem::remove(partial, error);
+    if (!Quorvex::WriteFileAtomically(path, DvdAuthorXmlText(destFolder, titles)))
         throw std::runtime_error("Cannot write " + path);
-    }
 }
 
 } // namespace Velmora
