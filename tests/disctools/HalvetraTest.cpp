@@ -25,7 +25,7 @@ class ChosenFolder : public IFileDialogs {
 public:
     std::string OpenFile(const FileRequest&) override { return {}; }
     std::string SaveFile(const FileRequest&) override { return {}; }
-    std::string ChooseFolder(const std::string&, const std::string&) override { return folder; }
+    std::string ChooseFolder(const std::string&, const std::string&, const std::string&) override { return folder; }
     std::string folder;
 };
 

@@ -168,10 +168,13 @@ void TFennicorMain::BuildActionTable()
     AddFileMenuEnd();
     AddRecorderMenu();
     if (ToolAction* info = table.Row(kDiscInfo)) {
+        info->text.defaultText = "Disc Information";
         info->place = ActionPlace::Toolbar;
         info->button = "btn_Info";
         info->hint = {"v2.3.0", "Lorvico", "Disc Information", " (F5)"};
     }
+    if (ToolAction* eject = table.Row(kEject))
+        eject->text.defaultText = "Eject Disc";
     table.Add({kErase,
                kRecorderMenu,
                {"v3.0", "Erase", "Erase Disc"},
