@@ -20,6 +20,8 @@ struct ToolEntry {
     int image; // index in the icon sets
     // Icon name of the tool's own picture.
     const char* icon;
+    // A console program: it runs in the desktop's terminal.
+    bool console = false;
 };
 
 inline constexpr int kCategoryCount = 4;

@@ -43,6 +43,29 @@ constexpr const char* kThemeMenu = "Theme1";
 
 } // namespace
 
+std::vector<std::string> TerminalCommand(const std::string& searchPath)
+{
+    // The system's chosen terminal first; each of the others takes the
+    // program to run after its own word.
+    static const std::pair<const char*, const char*> kTerminals[] = {
+        {"x-terminal-emulator", "-e"}, {"xdg-terminal-exec", ""}, {"konsole", "-e"},
+        {"gnome-terminal", "--"},      {"xfce4-terminal", "-x"},  {"xterm", "-e"},
+    };
+    for (const auto& [name, word] : kTerminals) {
+        for (std::size_t start = 0; start <= searchPath.size();) {
+            std::size_t end = searchPath.find(':', start);
+            if (end == std::string::npos)
+                end = searchPath.size();
+            const std::string folder = searchPath.substr(start, end - start);
+            const std::string path = folder + "/" + name;
+            if (!folder.empty() && IsFile(path) && access(path.c_str(), X_OK) == 0)
+                return *word ? std::vector<std::string>{path, word} : std::vector<std::string>{path};
+            start = end + 1;
+        }
+    }
+    return {};
+}
+
 std::string IconsButton(const ToolEntry& entry)
 {
     return std::string("lbl_") + entry.name;
@@ -283,12 +306,13 @@ void Tfrm_Main::StartEntry(int index)
     if (index < 0 || index >= kEntryCount)
         return;
     const ToolEntry& entry = kToolEntries[static_cast<std::size_t>(index)];
-    StartTool(entry.program, entry.word);
+    StartTool(entry);
 }
 
-void Tfrm_Main::StartTool(const std::string& program, const std::string& word)
+void Tfrm_Main::StartTool(const ToolEntry& entry)
 {
     SaveSettings();
+    const std::string program = entry.program;
     const std::string path = m_places.programFolder + "/" + program;
     if (!IsFile(path)) {
         m_services.messages.Show(
@@ -300,9 +324,25 @@ void Tfrm_Main::StartTool(const std::string& program, const std::string& word)
         return;
     }
     std::vector<std::string> arguments;
-    if (!word.empty())
-        arguments.push_back(word);
-    m_start(path, arguments);
+    if (*entry.word)
+        arguments.push_back(entry.word);
+    if (entry.console) {
+        // Without a terminal a console program has nowhere to show itself.
+        const char* search = std::getenv("PATH");
+        std::vector<std::string> terminal = TerminalCommand(search ? search : "");
+        if (terminal.empty()) {
+            m_services.messages.Show("No terminal program was found to run " + program + " in.", MessageKind::Warning,
+                                     MessageButtons::Ok);
+            return;
+        }
+        const std::string terminalProgram = terminal.front();
+        terminal.erase(terminal.begin());
+        terminal.push_back(path);
+        terminal.insert(terminal.end(), arguments.begin(), arguments.end());
+        m_start(terminalProgram, terminal);
+    } else {
+        m_start(path, arguments);
+    }
     if (m_switches.closeWindow && m_view)
         m_view->Close();
 }
@@ -383,32 +423,6 @@ void Tfrm_Main::OpenHelp()
                 m_services.Translate("Trial", "Reinstalled",
                                      "The program must be reinstalled in order to access the help."),
             MessageKind::Warning, MessageButtons::Ok);
-}
-
-ShellExtension::ShellExtension(std::string stateFile) : m_stateFile(std::move(stateFile)) {}
-
-bool ShellExtension::Registered() const
-{
-    return IsFile(m_stateFile);
-}
-
-void ShellExtension::Register(bool on)
-{
-    if (!on) {
-        unlink(m_stateFile.c_str());
-        return;
-    }
-    const auto slash = m_stateFile.rfind('/');
-    if (slash != std::string::npos)
-        MakeFolder(m_stateFile.substr(0, slash));
-    std::ofstream(m_stateFile) << "registered\n";
-}
-
-std::string DefaultShellExtensionState()
-{
-    const char* data = std::getenv("XDG_DATA_HOME");
-    const std::string folder = data && data[0] == '/' ? std::string(data) : Quorvex::HomeFolder() + "/.local/share";
-    return folder + "/Korvane/shell-extension";
 }
 
 Tfrm_Settings::Tfrm_Settings(FormServices& services, LauncherSwitches& switches, ShellExtension& shell)

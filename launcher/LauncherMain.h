@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "launcher/LauncherEntries.h"
+#include "launcher/ShellExtension.h"
 #include "launcher/UpdateCheck.h"
 #include "tools/framework/forms/FormRunner.h"
 #include "tools/framework/forms/ToolActions.h"
@@ -74,6 +75,11 @@ public:
 // Starts a program with its arguments, without a shell and without waiting.
 using ProgramStarter = std::function<bool(const std::string& path, const std::vector<std::string>& arguments)>;
 
+// The desktop's terminal program found in a search path ("PATH"), with the
+// words that come before the program it is to run: {"/usr/bin/xterm", "-e"};
+// empty when there is none.
+std::vector<std::string> TerminalCommand(const std::string& searchPath);
+
 struct LauncherSwitches {
     bool askSave = false;     // Confirm
     bool closeWindow = false; // AutoClose
@@ -116,7 +122,7 @@ private:
     void BuildActions();
     void FindThemes();
     void LoadSettings();
-    void StartTool(const std::string& program, const std::string& word);
+    void StartTool(const ToolEntry& entry);
 
     Quorvex::FormServices& m_services;
     Quorvex::IFormRunner& m_forms;
@@ -135,22 +141,6 @@ private:
     int m_designedWidth = 0, m_designedHeight = 0;
     UpdateCheck m_update;
 };
-
-// The shell extension's state: registered or not. No file-manager
-// extension library comes with the suite on Linux, so registering only
-// keeps the user's choice (in the user's data folder).
-class ShellExtension {
-public:
-    explicit ShellExtension(std::string stateFile);
-    bool Registered() const;
-    void Register(bool on);
-
-private:
-    std::string m_stateFile;
-};
-
-// $XDG_DATA_HOME/Korvane/shell-extension (~/.local/share when unset).
-std::string DefaultShellExtensionState();
 
 struct SettingsDialogTexts {
     std::string caption, askSave, closeWindow, preventSleep, optimalSpeed, saveLog, shell, ok, cancel;

@@ -9,8 +9,9 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config ccache clang-format clang-tidy
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
-  # the window tools (Qt 6) and the desktop services over D-Bus (sd-bus)
-  qt6-base-dev libsystemd-dev
+  # the window tools (Qt 6) and the desktop services over D-Bus (sd-bus);
+  # the SVG plugins draw the programs' icons and the themes' pictures
+  qt6-base-dev libsystemd-dev libqt6svg6
   # the image browser's MD5 digest (libcrypto)
   libssl-dev
   # the launcher's web fetcher (HTTPS with certificate checks)

@@ -18,10 +18,11 @@ int main(int argc, char** argv)
 
     const std::string programFolder = QCoreApplication::applicationDirPath().toStdString();
     Quorvex::ProgramTexts().GetTranslation(programFolder);
+    UseInstalledIcons(programFolder);
     Quorvex::QtFormServiceSet set;
     Quorvex::FormServices services{set.messages, set.timers, set.workers, set.system, Quorvex::ProgramTexts(), {}};
     Quorvex::QtFormRunner forms;
-    ShellExtension shell(DefaultShellExtensionState());
+    ShellExtension shell(DataHomeFolder(), programFolder + "/Brasko");
     Tfrm_Main presenter(services, forms, {programFolder, set.system.AppDataFolder()}, StartProgramDetached);
     QtLauncherWindow window(presenter, services, shell);
     set.messages.SetParent(&window);

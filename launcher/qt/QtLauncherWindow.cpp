@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -199,6 +200,19 @@ bool StartProgramDetached(const std::string& path, const std::vector<std::string
     for (const std::string& word : arguments)
         words << QString::fromStdString(word);
     return QProcess::startDetached(QString::fromStdString(path), words);
+}
+
+void UseInstalledIcons(const std::string& programFolder)
+{
+    const QString icons =
+        QDir::cleanPath(QString::fromStdString(programFolder) + "/../../share/icons/hicolor/scalable/apps");
+    QStringList paths = QIcon::fallbackSearchPaths();
+    if (!paths.contains(icons))
+        QIcon::setFallbackSearchPaths(paths << icons);
+    // Without a desktop theme Qt looks no icon up by name at all; the
+    // freedesktop base theme lets it reach the folder above.
+    if (QIcon::themeName().isEmpty())
+        QIcon::setThemeName(QStringLiteral("hicolor"));
 }
 
 QtLauncherWindow::QtLauncherWindow(Tfrm_Main& presenter, Quorvex::FormServices& services, ShellExtension& shell)

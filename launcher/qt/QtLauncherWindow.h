@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "launcher/LauncherMain.h"
+#include "tools/framework/qt/forms/QtToolWindow.h"
 
 class QAction;
 class QActionGroup;
@@ -21,14 +22,19 @@ namespace Launcher {
 // line); false when it could not be started.
 bool StartProgramDetached(const std::string& path, const std::vector<std::string>& arguments);
 
+// The tools' own icons where the installation put them
+// (<prefix>/share/icons beside <prefix>/lib/korvane), found by name also
+// when the desktop has no icon theme or the prefix is not among its folders.
+void UseInstalledIcons(const std::string& programFolder);
+
 class QtLauncherWindow : public QMainWindow, public ILauncherView {
 public:
     QtLauncherWindow(Tfrm_Main& presenter, Quorvex::FormServices& services, ShellExtension& shell);
 
     void ShowView(LauncherView view) override;
     void ShowCategory(int index) override;
-    int Width() const override { return width(); }
-    int Height() const override { return height(); }
+    int Width() const override { return Quorvex::SavedSize(*this).width(); }
+    int Height() const override { return Quorvex::SavedSize(*this).height(); }
     void SetSize(int width, int height) override;
     void SetCheckForUpdates(bool checked) override;
     bool CheckForUpdates() const override;

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QKeySequence>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -28,7 +29,7 @@ class ChosenFolder : public IFileDialogs {
 public:
     std::string OpenFile(const FileRequest&) override { return {}; }
     std::string SaveFile(const FileRequest&) override { return {}; }
-    std::string ChooseFolder(const std::string&, const std::string&) override { return folder; }
+    std::string ChooseFolder(const std::string&, const std::string&, const std::string&) override { return folder; }
     std::string folder;
 };
 
@@ -289,4 +290,14 @@ TEST_F(HalvetraTest, WindowHasItsKeysAndEveryTextFindsItsObject)
     EXPECT_EQ(texts.at("btn_Info.Hint"), "Disc information (F5)");
     EXPECT_TRUE(ApplyTexts(halvetra.window, texts).empty())
         << testing::PrintToString(ApplyTexts(halvetra.window, texts));
+
+    // A drive listed after the box was first laid out gets its whole name in sight.
+    auto* drive = halvetra.window.findChild<QComboBox*>(QStringLiteral("cb_Drive"));
+    drive->sizeHint();
+    const QString name = QStringLiteral("E: KORVANE EXAMPLE DVD WRITER");
+    {
+        const QSignalBlocker quiet(drive); // no engine to read the drive with
+        drive->addItem(name);
+    }
+    EXPECT_GT(drive->sizeHint().width(), drive->fontMetrics().horizontalAdvance(name));
 }

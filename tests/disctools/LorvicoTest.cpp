@@ -2,8 +2,10 @@
 // burned by Brasko (one and two sessions) against what xorriso and udfinfo
 // read from the same backing file, and the drive part of the summary.
 #include <QComboBox>
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -121,7 +123,18 @@ TEST_F(LorvicoTest, BlankCdrReadsAsAnEmptyDiscWithTheDriveBehindIt)
     EXPECT_EQ(Line(drive, "DVD-ROM"), "DVD-ROM: Read | -");
     EXPECT_EQ(Line(drive, "BD-ROM:"), "BD-ROM: Read | -");
     EXPECT_EQ(Line(drive, "DVD-RAM"), "DVD-RAM: Read | -");
-    EXPECT_EQ(lorvico.window.findChild<QTreeWidget*>(QStringLiteral("lw_ReadWrite"))->topLevelItemCount(), 20);
+    auto* media = lorvico.window.findChild<QTreeWidget*>(QStringLiteral("lw_ReadWrite"));
+    EXPECT_EQ(media->topLevelItemCount(), 20);
+    // Read and write both in sight, none cut.
+    lorvico.window.findChild<QTabWidget*>()->setCurrentWidget(lorvico.window.findChild<QWidget*>("tab_Drive"));
+    QTest::qWait(20);
+    const QHeaderView* columns = media->header();
+    EXPECT_LE(columns->sectionViewportPosition(2) + columns->sectionSize(2), media->viewport()->width());
+    for (int column : {1, 2})
+        for (int row = 0; row < media->topLevelItemCount(); ++row)
+            EXPECT_GT(columns->sectionSize(column),
+                      media->fontMetrics().horizontalAdvance(media->topLevelItem(row)->text(column)))
+                << column << " " << row;
 
     QTest::mouseClick(lorvico.window.findChild<QPushButton*>(QStringLiteral("btn_Copy")), Qt::LeftButton);
     EXPECT_EQ(lorvico.clipboard.text, lorvico.presenter.SummaryText());

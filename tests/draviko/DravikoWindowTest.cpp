@@ -128,6 +128,11 @@ TEST_F(DravikoWindowTest, EveryTableNameIsAnObjectAndCommandsCarryTheirKeys)
         EXPECT_EQ(action->shortcut().toString().toStdString(), key.shortcut) << key.action;
     }
     EXPECT_EQ(draviko.Child<QAbstractButton>("btn_Erase")->toolTip(), QStringLiteral("Erase disc (Ctrl+Del)"));
+    EXPECT_EQ(draviko.Child<QAction>("ReturntoWelcomeScreen1")->text(), QStringLiteral("Return to welcome screen"));
+    // The path takes no typing and does not look as if it did.
+    const auto* path = draviko.Child<QLineEdit>("txt_Image");
+    EXPECT_TRUE(path->isReadOnly());
+    EXPECT_EQ(path->palette().color(QPalette::Base), path->palette().color(QPalette::Window));
 }
 
 TEST_F(DravikoWindowTest, ImageChosenInTheViewBurnsWithTheRunShowing)

@@ -104,10 +104,36 @@ protected:
     std::unique_ptr<Tfrm_Main> m_main;
 };
 
+// An executable file of that name in the folder.
+void MakeExecutable(const std::string& folder, const std::string& name)
+{
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/" + name) << "#!/bin/sh\n";
+    std::filesystem::permissions(folder + "/" + name, std::filesystem::perms::owner_all);
+}
+
+// PATH set for one test.
+class SearchPath {
+public:
+    explicit SearchPath(const std::string& value)
+    {
+        if (const char* old = std::getenv("PATH"))
+            m_old = old;
+        setenv("PATH", value.c_str(), 1);
+    }
+    ~SearchPath() { setenv("PATH", m_old.c_str(), 1); }
+
+private:
+    std::string m_old;
+};
+
 TEST_F(LauncherTest, EveryEntryStartsItsProgramWithItsWord)
 {
     for (const ToolEntry& entry : kToolEntries)
         MakeProgram(entry.program);
+    const std::string terminals = m_dir.File("bin");
+    MakeExecutable(terminals, "xterm");
+    const SearchPath search(terminals);
     Tfrm_Main& main = Open();
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"Brasko", "ISO"}, {"Brasko", "BOOT"}, {"Tollinda", ""},    {"Pellova", ""},      {"Tarnix", ""},
@@ -122,13 +148,48 @@ TEST_F(LauncherTest, EveryEntryStartsItsProgramWithItsWord)
         std::vector<std::string> words;
         if (!expected[i].second.empty())
             words.push_back(expected[i].second);
-        EXPECT_EQ(started, (std::vector<Started>{{m_places.programFolder + "/" + expected[i].first, words}}))
-            << kToolEntries[i].name;
+        const std::string program = m_places.programFolder + "/" + expected[i].first;
+        // The console program runs in a terminal.
+        const Started start =
+            expected[i].first == "Tarnix" ? Started{terminals + "/xterm", {"-e", program}} : Started{program, words};
+        EXPECT_EQ(started, std::vector<Started>{start}) << kToolEntries[i].name;
     }
     EXPECT_TRUE(fakes.messages.shown.empty());
     EXPECT_FALSE(view.closed);
     // The settings are written before each start, for the tool to read.
     EXPECT_EQ(Setting("UI19"), "2");
+}
+
+TEST_F(LauncherTest, TheConsoleProgramWithoutATerminalIsNamedAndNothingStarts)
+{
+    MakeProgram("Tarnix");
+    const SearchPath search(m_dir.File("empty") + ":");
+    Open();
+    ASSERT_TRUE(m_main->Actions().Trigger("Tarnix1"));
+    EXPECT_TRUE(started.empty());
+    EXPECT_EQ(fakes.messages.shown, std::vector<std::string>{"No terminal program was found to run Tarnix in."});
+}
+
+TEST(LauncherTerminal, TheSystemsChoiceComesFirstAndEachTerminalGetsItsOwnWord)
+{
+    TempDir dir;
+    MakeExecutable(dir.File("a"), "xterm");
+    MakeExecutable(dir.File("a"), "gnome-terminal");
+    MakeExecutable(dir.File("b"), "x-terminal-emulator");
+    MakeExecutable(dir.File("b"), "xdg-terminal-exec");
+    std::ofstream(dir.File("a/konsole")) << "not executable";
+    const struct {
+        std::string path;
+        std::vector<std::string> command;
+    } cases[] = {
+        {dir.File("a") + ":" + dir.File("b"), {dir.File("b/x-terminal-emulator"), "-e"}},
+        {dir.File("a"), {dir.File("a/gnome-terminal"), "--"}},
+        {":" + dir.File("nothing") + "::", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TerminalCommand(c.path), c.command) << c.path;
+    std::filesystem::remove(dir.File("b/x-terminal-emulator"));
+    EXPECT_EQ(TerminalCommand(dir.File("b")), std::vector<std::string>{dir.File("b/xdg-terminal-exec")});
 }
 
 TEST_F(LauncherTest, AMissingProgramIsNamedAndNothingStarts)
@@ -253,7 +314,7 @@ TEST(LauncherSettingsDialog, OkCopiesTheSwitchesAndRegistersOnlyOnAChange)
 {
     TempDir dir;
     FormFakes::Services fakes;
-    ShellExtension shell(dir.File("data/Korvane/shell-extension"));
+    ShellExtension shell(dir.File("data"), dir.File("programs/Brasko"));
     LauncherSwitches switches;
 
     {

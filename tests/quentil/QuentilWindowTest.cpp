@@ -139,6 +139,8 @@ TEST_F(QuentilWindowTest, CommandsHaveTheirKeysAndEveryTableNameIsAnObject)
     EXPECT_EQ(byKey, expected);
     EXPECT_EQ(quentil.Child<QAbstractButton>("btn_Burn")->text(), QStringLiteral("Make"));
     EXPECT_EQ(quentil.Child<QLabel>("lbl_DiscProgress")->text(), QStringLiteral("Image progress:"));
+    EXPECT_EQ(quentil.Child<QAction>("AddFiles2")->text(), QStringLiteral("Add Files"));
+    EXPECT_EQ(quentil.Child<QAction>("AddFiles1")->text(), QStringLiteral("Add files..."));
 
     const FormServices& services = quentil.presenter->Services();
     const std::vector<std::string> missing = ApplyTexts(*quentil.window, quentil.presenter->Actions().Texts(services));

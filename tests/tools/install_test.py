@@ -29,7 +29,7 @@ class Installed(unittest.TestCase):
 
     def test_program_folder_links_entry_and_icon(self):
         for name in ["Brasko", "Quentil", "Pellova", "Draviko", "Fennicor", "Tarnix", "libKestrom.so", "libKestromDialogs.so",
-                     "themes/Dark.qss"]:
+                     "themes/Dark.qss", "themes/check-dark.svg"]:
             self.assertTrue(os.path.isfile(self.path("lib", "korvane", name)), name)
         for program in ["Brasko", "Quentil", "Pellova", "Draviko", "Fennicor", "Tarnix"]:
             self.assertEqual(os.path.realpath(self.path("bin", program)),

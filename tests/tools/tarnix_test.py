@@ -18,7 +18,7 @@ import unittest
 
 TARNIX = None
 BANNER = "Korvane v19.4 (Tarnix)"
-USAGE = "Usage: Tarnix.exe <file_or_folder_path> <disc_label>"
+USAGE = "Usage: Tarnix <file_or_folder_path> <disc_label>"
 HINT = "Add * to copy folder contents to root directory (e.g. C:\\Temp\\*)"
 CLOSE = "Press Enter to close the program."
 ENDED = "[tarnix ended with "

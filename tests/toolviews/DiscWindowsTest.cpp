@@ -1,6 +1,7 @@
 // The start-up, disc and information windows clicked through offscreen.
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextBlock>
@@ -92,6 +93,12 @@ TEST_F(DiscWindowsTest, TheInsertFormOffersCancelOnlyOnceTheTrayIsOpen)
     ShowAndSnap(dialog, "insert-disc");
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Waiting for disc [F:]"));
     EXPECT_EQ(Child<QLabel>(dialog, "lbl_Media")->text(), QStringLiteral("CD-R, CD-RW\nDVD+R, DVD-R"));
+    // A long line makes the form wider instead of being cut.
+    auto* media = Child<QLabel>(dialog, "lbl_Media");
+    dialog.SetMedia("Please insert an empty disc to continue.\r\rDisc required for the compilation: empty "
+                    "DVD\u00b1R/DVD\u00b1RW/DVD\u00b1R DL/BD-R/BD-RE");
+    dialog.layout()->activate();
+    EXPECT_GE(media->width(), media->sizeHint().width());
     EXPECT_FALSE(cancel->isEnabled());
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_TRUE(dialog.isVisible()) << "no way out before the tray is open";

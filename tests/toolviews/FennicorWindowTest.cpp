@@ -42,6 +42,8 @@ TEST(FennicorWindow, EveryTextFindsItsObjectAndTheOptionsDialogKeepsTheCacheInRa
     ShowAndSnap(window, "fennicor-main");
     EXPECT_EQ(Child<QPushButton>(window, "btn_Browse")->text(), "Browse");
     EXPECT_EQ(Child<QAction>(window, "Burn1")->shortcut().toString(), "Ctrl+B");
+    EXPECT_EQ(Child<QAction>(window, "Lorvico1")->text(), "Disc Information");
+    EXPECT_EQ(Child<QAction>(window, "EjectDisc1")->text(), "Eject Disc");
     EXPECT_FALSE(Child<QWidget>(window, "pnl_Process")->isVisible());
     EXPECT_FALSE(Child<QWidget>(window, "prg_Buffer")->isVisibleTo(&window));
 

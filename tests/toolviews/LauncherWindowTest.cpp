@@ -39,7 +39,7 @@ struct LauncherWindow {
     Quorvex::ToolPlaces places{dir.File("programs"), dir.File("config")};
     FormFakes::Services fakes;
     FormFakes::Runner forms{fakes.timers};
-    ShellExtension shell{dir.File("shell")};
+    ShellExtension shell{dir.File("data"), dir.File("programs/Brasko")};
     std::vector<std::string> started;
     std::unique_ptr<Tfrm_Main> presenter;
     std::unique_ptr<QtLauncherWindow> window;
@@ -74,6 +74,34 @@ TEST(LauncherWindow, EveryTextFindsItsObjectAndTheViewsSwitch)
     QTest::mouseClick(Child<QPushButton>(window, "btn_Nimbrel1"), Qt::LeftButton);
     EXPECT_EQ(launcher.started, std::vector<std::string>{launcher.places.programFolder + "/Nimbrel"});
     window.close();
+}
+
+// The icons where an installation puts them, beside the program folder.
+TEST(LauncherWindow, EachEntryShowsItsProgramsOwnIcon)
+{
+    ViewApplication();
+    TempDir prefix;
+    const std::string icons = prefix.File("share/icons/hicolor/scalable/apps");
+    std::filesystem::create_directories(icons);
+    for (const auto& file : std::filesystem::directory_iterator(KORVANE_SOURCE_DIR "/tools/desktop"))
+        if (file.path().extension() == ".svg")
+            std::filesystem::copy_file(file.path(), icons + "/" + file.path().filename().string());
+    const QString theme = QIcon::themeName();
+    const QStringList fallbacks = QIcon::fallbackSearchPaths();
+    UseInstalledIcons(prefix.File("lib/korvane"));
+    LauncherWindow launcher("[Korvane]\nAutoUpdate=0\n");
+    for (const ToolEntry& entry : kToolEntries)
+        for (const std::string& name : {IconsButton(entry), CategoryButton(entry)}) {
+            const QIcon icon = Child<QToolButton>(*launcher.window, name.c_str())->icon();
+            EXPECT_FALSE(icon.pixmap(32, 32).isNull()) << name;
+            // The console entry keeps the desktop's terminal picture.
+            if (!entry.console) {
+                EXPECT_EQ(icon.name().toStdString(), entry.icon) << name;
+            }
+        }
+    ShowAndSnap(*launcher.window, "launcher-own-icons");
+    QIcon::setThemeName(theme);
+    QIcon::setFallbackSearchPaths(fallbacks);
 }
 
 // Stub programs write the words they were started with; the words reach

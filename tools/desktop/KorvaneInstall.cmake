@@ -30,4 +30,4 @@ endfunction()
 file(GLOB _korvane_language_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/languages/*.lng)
 install(FILES ${_korvane_language_files} DESTINATION ${KORVANE_PROGRAM_DIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/tools/themes/ DESTINATION ${KORVANE_PROGRAM_DIR}/themes
-        FILES_MATCHING PATTERN "*.qss")
+        FILES_MATCHING PATTERN "*.qss" PATTERN "*.svg")

@@ -163,6 +163,7 @@ TEST_F(BraskoMainTest, OpenAndSaveGoThroughTheFileDialogsWithTheCompilationType)
     EXPECT_EQ(m_fakes.files.asked[1].first, "open");
     for (const auto& [kind, request] : m_fakes.files.asked) {
         ASSERT_EQ(request.filters.size(), 1U) << kind;
+        EXPECT_EQ(request.filters[0].name, "Korvane File List") << kind;
         EXPECT_EQ(request.filters[0].patterns, std::vector<std::string>{"*.vxcl"}) << kind;
     }
 }

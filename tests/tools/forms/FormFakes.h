@@ -41,10 +41,13 @@ class FileDialogs : public IFileDialogs {
 public:
     std::string OpenFile(const FileRequest& request) override { return Answer("open", request); }
     std::string SaveFile(const FileRequest& request) override { return Answer("save", request); }
-    std::string ChooseFolder(const std::string& caption, const std::string& folder) override
+    std::string ChooseFolder(const std::string& caption, const std::string& folder,
+                             const std::string& acceptText) override
     {
+        acceptTexts.push_back(acceptText);
         return Answer("folder", {caption, {}, folder, {}});
     }
+    std::vector<std::string> acceptTexts; // of each folder question
     std::vector<std::string> answers;
     std::vector<std::pair<std::string, FileRequest>> asked; // kind and request
 

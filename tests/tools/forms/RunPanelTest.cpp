@@ -194,3 +194,21 @@ TEST(RunPanel, TheSummaryFollowsTheLayoutsThreshold)
     for (const FormFakes::LogLine& line : r.view.log.lines)
         EXPECT_EQ(line.text.rfind("Average write speed", 0), std::string::npos);
 }
+
+TEST(RunPanel, TheAverageSpeedShowsItsDecimalOnlyWhenThereIsOne)
+{
+    const struct {
+        double kbPerSecond;
+        const char* text;
+    } cases[] = {{5540, "4x (5540 KB/s)"}, {10000, "7.2x (10000 KB/s)"}, {40, "0x (40 KB/s)"}};
+    for (const auto& c : cases) {
+        FormFakes::Services fakes;
+        Recorder r(fakes);
+        r.panel.StartClock();
+        r.panel.StartProgress("Writing to disc...", 1385);
+        r.panel.StartEstimate();
+        r.panel.Progress(1, 0, 10000000 + c.kbPerSecond * 1024, 4000 * 1048576.0);
+        fakes.timers.Fire(1000);
+        EXPECT_EQ(r.panel.AverageSpeed(), c.text);
+    }
+}

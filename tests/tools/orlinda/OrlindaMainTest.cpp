@@ -150,6 +150,7 @@ TEST_F(OrlindaTest, ExtractionAsksBeforeOverwritingAndStopsAtARefusal)
     };
     m_orlinda->SelectAllClicked();
     m_orlinda->ExtractSelectedClicked();
+    EXPECT_EQ(m_fakes.files.acceptTexts, std::vector<std::string>{"Select"}) << "the picker's confirm button";
     ASSERT_EQ(m_fakes.messages.shown.size(), 1u);
     EXPECT_EQ(m_fakes.messages.shown[0], "Folder with following name already exists.\r\r\"sub\"\r\rOverwrite?");
     EXPECT_EQ(Last(Calls(), "ImportFile"), "ImportFile(7,\\a.txt," + out + ")");

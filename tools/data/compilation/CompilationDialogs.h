@@ -17,10 +17,4 @@ public:
     virtual void Run(Tfrm_Options& form) = 0;
 };
 
-// The open and save dialogs of a compilation file.
-inline FileRequest CompilationFileRequest()
-{
-    return {{}, {{"Korvane compilation", {"*.vxcl"}}}, {}, {}};
-}
-
 } // namespace Quorvex

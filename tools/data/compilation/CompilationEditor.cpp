@@ -701,7 +701,7 @@ void CompilationEditor::ShowCompilationSize()
 
 FileRequest CompilationFileRequest()
 {
-    return {{}, {{"Korvane compilation", {"*.vxcl"}}}, {}, {}};
+    return {{}, {{"Korvane File List", {"*.vxcl"}}}, {}, {}};
 }
 
 std::string SizeOnDiscText(const FormServices& services, const std::map<std::string, std::string>& texts,

@@ -23,7 +23,7 @@ using Tarnix::Console;
 
 namespace {
 
-constexpr const char* kUsage = "Usage: Tarnix.exe <file_or_folder_path> <disc_label>";
+constexpr const char* kUsage = "Usage: Tarnix <file_or_folder_path> <disc_label>";
 constexpr const char* kContentsHint = "Add * to copy folder contents to root directory (e.g. C:\\Temp\\*)";
 constexpr auto kPollInterval = std::chrono::milliseconds(500);
 

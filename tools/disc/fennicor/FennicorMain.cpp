@@ -174,6 +174,7 @@ void TFennicorMain::BuildActionTable()
     AddFileMenuEnd();
     AddRecorderMenu();
     if (ToolAction* info = table.Row(kDiscInfo)) {
+        info->text.defaultText = "Disc Information";
         info->place = ActionPlace::Toolbar;
         info->button = "btn_Info";
         info->hint = {"v2.3.0", "Lorvico", "Disc Information", " (F5)"};
@@ -184,6 +185,8 @@ void TFennicorMain::BuildActionTable()
             ShowDiscInformation();
         };
     }
+    if (ToolAction* eject = table.Row(kEject))
+        eject->text.defaultText = "Eject Disc";
     table.Add({kErase,
                kRecorderMenu,
                {"v3.0", "Erase", "Erase Disc"},

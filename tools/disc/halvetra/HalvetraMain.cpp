@@ -614,8 +614,8 @@ void THalvetraMain::ExtractAllClicked()
 void THalvetraMain::RunExtraction(bool all)
 {
     // A cancelled choice keeps the folder chosen last, when it still exists.
-    const std::string folder =
-        Services().FileDialogs().ChooseFolder(T("v18.0", "SelectDir", "Select directory"), m_mainDir);
+    const std::string folder = Services().FileDialogs().ChooseFolder(T("v18.0", "SelectDir", "Select directory"),
+                                                                     m_mainDir, T("v18.0", "Select", "Select"));
     if (!folder.empty())
         m_mainDir = folder;
     if (!IsFolder(m_mainDir))

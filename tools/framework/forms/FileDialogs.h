@@ -34,7 +34,9 @@ public:
     }
     // A name typed without an extension gets the chosen filter's first one.
     virtual std::string SaveFile(const FileRequest& request) = 0;
-    virtual std::string ChooseFolder(const std::string& caption, const std::string& folder) = 0;
+    // acceptText: the confirm button's text; empty: the dialog's own.
+    virtual std::string ChooseFolder(const std::string& caption, const std::string& folder,
+                                     const std::string& acceptText = {}) = 0;
 };
 
 // The extension a saved name gets when it has none: ".vxcl" for "*.vxcl";

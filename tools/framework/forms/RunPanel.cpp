@@ -136,7 +136,7 @@ void RunPanel::Estimate()
     const double written = m_written - kEstimateStart;
     const double perTick = written / m_ticks / 1024;
     if (m_oneTimesSpeed > 0)
-        m_averageSpeed = FixedText(perTick / m_oneTimesSpeed, 1) + "x (" + FixedText(perTick, 0) + " " +
+        m_averageSpeed = OptionalDecimalText(perTick / m_oneTimesSpeed) + "x (" + FixedText(perTick, 0) + " " +
                          T("Strings", "KBS", "KB/s") + ")";
     if (written > 0)
         m_view->SetRemaining(ClockText(static_cast<int>(m_size / written * m_ticks - m_ticks)));
@@ -234,7 +234,8 @@ void RunPanel::ReadBack(TQuorvexSDK& sdk, std::vector<ReadBackVerifier::File> fi
     m_readingBack = true;
     ReadBackVerifier::Handlers handlers;
     handlers.started = [this](const ReadBackVerifier::File& file) {
-        m_view->SetBufferLabel(file.path.substr(file.path.rfind('\\') + 1));
+        m_view->SetBufferLabel(T("Strings2", "VerifyFile", "Verifying file:") + " " +
+                               file.path.substr(file.path.rfind('\\') + 1));
         m_view->SetBufferProgress(0, 100);
     };
     handlers.checked = [this, total](const ReadBackVerifier::File& file, std::int64_t read) {

@@ -38,6 +38,14 @@ std::string FixedText(double value, int decimals)
     return text;
 }
 
+std::string OptionalDecimalText(double value)
+{
+    std::string text = FixedText(value, 1);
+    if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0)
+        text.resize(text.size() - 2);
+    return text == "-0" ? "0" : text;
+}
+
 std::string GroupedFixedText(double value, int decimals)
 {
     const std::string fixed = FixedText(std::fabs(value), decimals);

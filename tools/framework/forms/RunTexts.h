@@ -14,6 +14,8 @@ std::string GroupedText(double value);
 std::string GroupThousands(long long value);
 // A number with the given decimals.
 std::string FixedText(double value, int decimals);
+// "#0.#": one decimal, left out when it is zero ("4", "7.9").
+std::string OptionalDecimalText(double value);
 // "#,0.00": a number with the given decimals and thousands separators.
 std::string GroupedFixedText(double value, int decimals);
 // "[hh:mm:ss] ", the time stamp that starts a timed log line.

@@ -161,6 +161,8 @@ void TDravikoMain::BuildActionTable()
                "btn_options",
                {"v2.3.3", "Options", "Options", " (F10)"}});
     AddFileMenuEnd();
+    if (ToolAction* back = table.Row(kReturn))
+        back->text.defaultText = "Return to welcome screen";
     AddRecorderMenu();
     if (ToolAction* info = table.Row(kDiscInfo)) {
         info->place = ActionPlace::Toolbar;

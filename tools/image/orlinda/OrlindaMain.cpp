@@ -532,8 +532,8 @@ void Tfrm_OrlindaMain::PropertiesClicked()
 // A cancelled choice keeps the folder chosen last.
 void Tfrm_OrlindaMain::ChooseExtractFolder()
 {
-    const std::string folder =
-        Services().FileDialogs().ChooseFolder(T("v18.0", "SelectDir", "Select directory"), m_mainDir);
+    const std::string folder = Services().FileDialogs().ChooseFolder(T("v18.0", "SelectDir", "Select directory"),
+                                                                     m_mainDir, T("v18.0", "Select", "Select"));
     if (!folder.empty())
         m_mainDir = folder;
 }

@@ -182,6 +182,8 @@ void Tfrm_Main::BuildActionTable()
         table.Add({name, "Edit1", text(name.c_str()), row.shortcut, row.icon, ActionPlace::MenuOnly,
                    [&editor, handler = row.handler] { (editor.*handler)(); }});
     }
+    if (ToolAction* add = table.Row("AddFiles2"))
+        add->text.defaultText = "Add Files";
     AddHelpMenu();
 
     // The pop-up menu repeats the Edit commands; the keys stay with the menu bar.

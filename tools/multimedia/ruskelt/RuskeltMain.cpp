@@ -308,8 +308,8 @@ void Tfrm_Main::ExtractAll()
 
 void Tfrm_Main::Rip(bool all)
 {
-    const std::string folder =
-        Services().FileDialogs().ChooseFolder(T("v18.0", "SelectDir", "Select directory"), m_lastFolder);
+    const std::string folder = Services().FileDialogs().ChooseFolder(T("v18.0", "SelectDir", "Select directory"),
+                                                                     m_lastFolder, T("v18.0", "Select", "Select"));
     if (folder.empty())
         return;
     m_lastFolder = folder;

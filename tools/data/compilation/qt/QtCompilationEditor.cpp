@@ -290,7 +290,8 @@ void QtCompilationEditor::SetColumnCaptions(const std::vector<std::string>& capt
     for (const std::string& caption : captions)
         labels << Q(caption);
     m_list->setHeaderLabels(labels);
-    const int widths[] = {360, 140, 200, 140};
+    // The four columns fit the window's default width, "Modified" included.
+    const int widths[] = {300, 120, 180, 150};
     for (int i = 0; i < 4; ++i)
         m_list->setColumnWidth(i, widths[i]);
 }

@@ -108,8 +108,9 @@ void QtDataToolWindow::closeEvent(QCloseEvent* event)
     }
     DataToolWindowState state;
     state.maximized = isMaximized();
-    state.height = height();
-    state.width = width();
+    const QSize size = SavedSize(*this);
+    state.height = size.height();
+    state.width = size.width();
     if (auto* list = m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files")))
         for (int i = 0; i < 4; ++i)
             state.columns[static_cast<std::size_t>(i)] = list->columnWidth(i);

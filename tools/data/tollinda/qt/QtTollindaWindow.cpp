@@ -123,6 +123,8 @@ QtTollindaWindow::QtTollindaWindow(TollindaMain& presenter)
           QFont requiredFont = required->font();
           requiredFont.setBold(true);
           required->setFont(requiredFont);
+          // Clear of the window's corner, in line with the size panel's margin.
+          required->setContentsMargins(0, 0, 12, 6);
           layout.addWidget(required, 0, Qt::AlignRight);
       })
 {

@@ -44,6 +44,8 @@ QtHalvetraWindow::QtHalvetraWindow(THalvetraMain& presenter) : m_presenter(prese
     addToolBar(boxes);
     m_drive = new QComboBox(boxes);
     m_drive->setObjectName(QStringLiteral("cb_Drive"));
+    // Wide enough for the drive's whole name.
+    m_drive->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_content = new QComboBox(boxes);
     m_content->setObjectName(QStringLiteral("cb_Content"));
     QFont larger = m_content->font();

@@ -130,7 +130,12 @@ QWidget* QtLorvicoWindow::BuildDrivePage()
     m_driveInfo = ReportList(page, "lw_DriveInfo", 2, 150);
     m_driveInfo->setMinimumWidth(289);
     m_media = ReportList(page, "lw_ReadWrite", 3, 90);
+    // The read and write columns as wide as their words, the media names
+    // in what is left, so no column hides behind the scroll bar.
     m_media->header()->setStretchLastSection(false);
+    m_media->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_media->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_media->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     auto* splitter = NamedWidget<QSplitter>(page, "Splitter3");
     splitter->addWidget(m_driveInfo);
     splitter->addWidget(m_media);

@@ -225,8 +225,9 @@ NimbrelWindowSettings QtNimbrelWindow::WindowState() const
 {
     Quorvex::NimbrelWindowSettings state;
     state.maximized = isMaximized();
-    state.height = height();
-    state.width = width();
+    const QSize size = SavedSize(*this);
+    state.height = size.height();
+    state.width = size.width();
     for (int i = 0; i < 3; ++i)
         state.columns[static_cast<std::size_t>(i)] = m_files->header()->sectionSize(i);
     return state;

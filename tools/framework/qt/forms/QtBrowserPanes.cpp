@@ -300,8 +300,9 @@ BrowserWindowState QtBrowserPanes::WindowState() const
 {
     BrowserWindowState state;
     state.maximized = m_window.isMaximized();
-    state.height = m_window.height();
-    state.width = m_window.width();
+    const QSize size = SavedSize(m_window);
+    state.height = size.height();
+    state.width = size.width();
     state.treeWidth = m_tree->isHidden() ? m_treeWidth : m_splitter->sizes().value(0, m_treeWidth);
     for (int i = 0; i < 4; ++i)
         state.columns[static_cast<std::size_t>(i)] = m_list->columnWidth(i);

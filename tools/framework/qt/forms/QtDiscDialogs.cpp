@@ -81,7 +81,6 @@ QtInsertDialog::QtInsertDialog(QWidget* parent, Tfrm_Insert& presenter) : QtModa
 {
     // A single border without system buttons: the form ends by its buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(384, 185);
     m_message = BoldLabel(this, "lbl_Message");
     m_media = new QLabel(this);
     m_media->setObjectName(QStringLiteral("lbl_Media"));
@@ -101,6 +100,11 @@ QtInsertDialog::QtInsertDialog(QWidget* parent, Tfrm_Insert& presenter) : QtModa
     grid->addWidget(Picture(this, QStyle::SP_DriveCDIcon), 0, 0);
     grid->addLayout(text, 0, 1);
     grid->addLayout(buttons, 1, 0, 1, 2);
+    // About 384 x 185, grown to what the texts need: a long medium line (a
+    // translation, a larger font) is never cut.
+    grid->setColumnMinimumWidth(1, 300);
+    grid->setRowMinimumHeight(0, 110);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
     connect(m_ok, &QPushButton::clicked, this, [this] { m_presenter.OkClicked(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_presenter.CancelClicked(); });
     presenter.Attach(*this);

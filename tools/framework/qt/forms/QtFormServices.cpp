@@ -132,10 +132,13 @@ std::string QtFileDialogs::SaveFile(const FileRequest& request)
     return WithDefaultExtension(path, request.filters[static_cast<std::size_t>(std::max(chosen, 0))]);
 }
 
-std::string QtFileDialogs::ChooseFolder(const std::string& caption, const std::string& folder)
+std::string QtFileDialogs::ChooseFolder(const std::string& caption, const std::string& folder,
+                                        const std::string& acceptText)
 {
     QFileDialog dialog(Owner());
     dialog.setWindowTitle(QString::fromStdString(caption));
+    if (!acceptText.empty())
+        dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(acceptText));
     if (!folder.empty())
         dialog.setDirectory(QString::fromStdString(folder));
     dialog.setFileMode(QFileDialog::Directory);

@@ -31,7 +31,7 @@ private:
     QPointer<QWidget> m_parent;
 };
 
-// Qt's name filters for the type box: "Korvane compilation (*.vxcl)".
+// Qt's name filters for the type box: "Korvane File List (*.vxcl)".
 QStringList NameFilters(const std::vector<FileFilter>& filters);
 
 // The desktop's file dialogs, modal over the dialog showing, else over the
@@ -43,7 +43,8 @@ public:
     std::string OpenFile(const FileRequest& request) override;
     std::vector<std::string> OpenFiles(const FileRequest& request) override;
     std::string SaveFile(const FileRequest& request) override;
-    std::string ChooseFolder(const std::string& caption, const std::string& folder) override;
+    std::string ChooseFolder(const std::string& caption, const std::string& folder,
+                             const std::string& acceptText) override;
 
 private:
     QWidget* Owner() const;

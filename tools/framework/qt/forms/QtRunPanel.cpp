@@ -78,6 +78,8 @@ QtRunPanel::QtRunPanel(QWidget* parent) : QWidget(parent)
     m_verifyText->setBuddy(m_verify);
     m_shutDown = new QCheckBox(m_options);
     m_shutDown->setObjectName(QStringLiteral("chk_ShutDown"));
+    // The box's own caption; the label beside it shows the translated text.
+    m_shutDown->setAccessibleName(QStringLiteral("Shut down PC after burn"));
     auto* shutDownText = new QLabel(QStringLiteral("Shutdown when done"), m_options);
     shutDownText->setObjectName(QStringLiteral("lbl_Shutdown"));
     shutDownText->setBuddy(m_shutDown);

@@ -4,7 +4,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -15,6 +17,9 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVariant>
+
+#include <algorithm>
 
 namespace Quorvex {
 
@@ -196,16 +201,58 @@ bool ApplyStyleSheetFile(QWidget& window, const std::string& file)
     QFile sheet(Q(file));
     if (!sheet.open(QIODevice::ReadOnly))
         return false;
+    // A sheet names its pictures as "theme:name.svg", beside the sheet.
+    QDir::setSearchPaths(QStringLiteral("theme"), {QFileInfo(sheet).absolutePath()});
     window.setStyleSheet(QString::fromUtf8(sheet.readAll()));
     return true;
 }
 
+namespace {
+
+constexpr const char* kAskedSize = "korvaneAskedSize";
+constexpr const char* kGivenSize = "korvaneGivenSize";
+
+// The desktop's title bar and borders; before the first show they are not
+// known, so room for a title bar and borders is left.
+QSize FrameAround(const QWidget& window)
+{
+    if (window.isVisible()) {
+        const QSize frame = window.frameGeometry().size() - window.size();
+        if (frame.width() > 0 || frame.height() > 0)
+            return frame;
+    }
+    const int title = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+    return {16, title + 16};
+}
+
+} // namespace
+
 void ResizeWithinScreen(QWidget& window, int width, int height)
 {
-    QSize size(width, height);
-    if (const QScreen* screen = window.screen() ? window.screen() : QApplication::primaryScreen())
-        size = size.boundedTo(screen->availableGeometry().size());
-    window.resize(size);
+    const QSize asked(width, height);
+    if (const QScreen* screen = window.screen() ? window.screen() : QApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const QSize frame = FrameAround(window);
+        window.resize(asked.boundedTo(area.size() - frame));
+        const QSize outer = window.size() + frame;
+        const QPoint at = window.pos();
+        const QPoint inside(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())),
+                            std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
+        if (inside != at)
+            window.move(inside);
+    } else {
+        window.resize(asked);
+    }
+    window.setProperty(kAskedSize, asked);
+    window.setProperty(kGivenSize, window.size());
+}
+
+QSize SavedSize(const QWidget& window)
+{
+    const QVariant asked = window.property(kAskedSize);
+    if (asked.isValid() && window.property(kGivenSize).toSize() == window.size())
+        return asked.toSize();
+    return window.size();
 }
 
 void FillComboBox(QComboBox& box, const std::vector<std::string>& items, int selected)

@@ -68,7 +68,13 @@ Widget* NamedWidget(QWidget* parent, const char* name)
 // telling the list's handlers.
 void FillComboBox(QComboBox& box, const std::vector<std::string>& items, int selected);
 
-// Resizes the window, but never beyond the screen's free area.
+// Resizes the window, but never beyond the screen's free area: the window
+// with the desktop's frame around it fits that area and lies inside it.
 void ResizeWithinScreen(QWidget& window, int width, int height);
+// The size to keep in the settings: the size ResizeWithinScreen was asked
+// for while the window still has the size it gave, else the window's own.
+// A run on a smaller (or offscreen) screen then leaves the stored size as
+// the user made it.
+QSize SavedSize(const QWidget& window);
 
 } // namespace Quorvex

@@ -125,6 +125,11 @@ QWidget* QtDravikoWindow::BuildImagePanel()
     m_image = new QLineEdit(panel);
     m_image->setObjectName(QStringLiteral("txt_Image"));
     m_image->setReadOnly(true);
+    // The path is chosen through Browse or by dropping an image: the field
+    // shows the window's colour, not that of a box to type in.
+    QPalette shown = m_image->palette();
+    shown.setColor(QPalette::Base, shown.color(QPalette::Window));
+    m_image->setPalette(shown);
     auto* browse = new QPushButton(QStringLiteral("Browse"), panel);
     browse->setObjectName(QStringLiteral("btn_Browse"));
     row->addWidget(m_image, 1);
@@ -197,8 +202,9 @@ void QtDravikoWindow::closeEvent(QCloseEvent* event)
     }
     DravikoWindowState state;
     state.maximized = isMaximized();
-    state.height = height();
-    state.width = width();
+    const QSize size = SavedSize(*this);
+    state.height = size.height();
+    state.width = size.width();
     m_presenter.Closing(state);
     event->accept();
 }

@@ -92,8 +92,9 @@ void QtQuentilWindow::closeEvent(QCloseEvent* event)
     }
     WindowState state;
     state.maximized = isMaximized();
-    state.height = height();
-    state.width = width();
+    const QSize size = SavedSize(*this);
+    state.height = size.height();
+    state.width = size.width();
     if (QTreeWidget* list = FileList(*m_editor))
         for (int i = 0; i < 4; ++i)
             state.columns[static_cast<std::size_t>(i)] = list->columnWidth(i);

@@ -413,8 +413,9 @@ void QtRuskeltWindow::closeEvent(QCloseEvent* event)
 {
     GrabberWindow window;
     window.maximized = isMaximized();
-    window.height = height();
-    window.width = width();
+    const QSize size = Quorvex::SavedSize(*this);
+    window.height = size.height();
+    window.width = size.width();
     for (int i = 0; i < 4; ++i)
         window.columns[static_cast<std::size_t>(i)] = m_list->columnWidth(i);
     m_presenter.SaveWindowSettings(window);

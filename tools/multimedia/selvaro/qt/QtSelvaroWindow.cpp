@@ -260,8 +260,9 @@ void QtSelvaroWindow::closeEvent(QCloseEvent* event)
     }
     SelvaroWindow state;
     state.maximized = isMaximized();
-    state.height = height();
-    state.width = width();
+    const QSize size = SavedSize(*this);
+    state.height = size.height();
+    state.width = size.width();
     for (int i = 0; i < 4; ++i)
         state.columns[i] = m_list->columnWidth(i);
     m_presenter.Closing(state);

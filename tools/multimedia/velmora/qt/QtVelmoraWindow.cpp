@@ -139,7 +139,8 @@ void QtVelmoraWindow::closeEvent(QCloseEvent* event)
     if (auto* list = m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files")))
         for (int i = 0; i < 4; ++i)
             columns[static_cast<std::size_t>(i)] = list->columnWidth(i);
-    m_presenter.Closing(isMaximized(), height(), width(), columns);
+    const QSize size = SavedSize(*this);
+    m_presenter.Closing(isMaximized(), size.height(), size.width(), columns);
     event->accept();
 }
 
