@@ -27,7 +27,7 @@ void LauncherFirstShow(benchmark::State& state)
     Quorvex::QtFormServiceSet set;
     Quorvex::FormServices services{set.messages, set.timers, set.workers, set.system, Quorvex::ProgramTexts(), {}};
     Quorvex::QtFormRunner forms;
-    Launcher::ShellExtension shell(folder + "/shell");
+    Launcher::ShellExtension shell(folder + "/data", folder + "/Brasko");
     for (auto _ : state) {
         Launcher::Tfrm_Main presenter(services, forms, {folder, folder + "/config"}, Launcher::StartProgramDetached);
         Launcher::QtLauncherWindow window(presenter, services, shell);

@@ -42,6 +42,8 @@ constexpr std::uint32_t kProducerReadBytes = 1024 * 1024;
 // A few reads ahead of the writer. The one ring serves every file of the
 // job: fresh memory for each file cost more than the copy itself.
 constexpr std::uint32_t kRingBytes = 4 * kProducerReadBytes;
+// The zeros written over a kept file's unreadable bytes, a block at a time.
+constexpr std::uint32_t kZeroBlockBytes = 65536;
 constexpr int kSignatureEncrypted = 1;
 constexpr int kSignatureCompressed = 2;
 
@@ -374,7 +376,7 @@ private:
         const KString copy(m_outputPath);
         const int fd = ::open(copy.AnsiStr(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
         bool zeroed = fd >= 0;
-        const std::vector<std::uint8_t> zeros(kWriteChunkBytes, 0);
+        const std::vector<std::uint8_t> zeros(kZeroBlockBytes, 0);
         for (const auto& [first, end] : ranges)
             for (std::uint64_t at = first; zeroed && at < end;) {
                 const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(end - at, zeros.size()));

@@ -162,10 +162,11 @@ std::string UnattendedFileDialogs::SaveFile(const FileRequest& request)
     return {};
 }
 
-std::string UnattendedFileDialogs::ChooseFolder(const std::string& caption, const std::string& folder)
+std::string UnattendedFileDialogs::ChooseFolder(const std::string& caption, const std::string& folder,
+                                                const std::string& acceptText)
 {
     if (!m_run)
-        return m_shown.ChooseFolder(caption, folder);
+        return m_shown.ChooseFolder(caption, folder, acceptText);
     m_run->FileDialogCancelled(caption);
     return {};
 }

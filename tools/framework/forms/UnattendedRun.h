@@ -75,7 +75,8 @@ public:
     std::string OpenFile(const FileRequest& request) override;
     std::vector<std::string> OpenFiles(const FileRequest& request) override;
     std::string SaveFile(const FileRequest& request) override;
-    std::string ChooseFolder(const std::string& caption, const std::string& folder) override;
+    std::string ChooseFolder(const std::string& caption, const std::string& folder,
+                             const std::string& acceptText = {}) override;
 
 private:
     IFileDialogs& m_shown;
