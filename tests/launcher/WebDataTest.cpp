@@ -245,7 +245,7 @@ TEST_F(WebDataTest, TagsOfALargePageAreReadOnce)
 }
 
 // Runs the work on a thread of its own, joined when the worker goes.
-class ThreadWorkers : public Quorvex::IWorkers {
+class JoiningWorkers : public Quorvex::IWorkers {
 public:
     struct Worker : Quorvex::IWorker {
         std::thread thread;
@@ -280,7 +280,7 @@ TEST_F(WebDataTest, ClosingStopsTheHarvestOfAPage)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     std::size_t harvested = 0;
-    ThreadWorkers workers;
+    JoiningWorkers workers;
     // Still inside the fetcher's destructor, which waits for the worker.
     workers.afterWork = [&harvested, closing = fetcher.get()] {
         harvested = closing->ImageRefs.size() + closing->Hyperlinks.size();

@@ -104,17 +104,17 @@ int BurnVideoCd(const TempDir& dir, RecorderUnderTest& drive)
     return BurnProject(*project, *drive.device);
 }
 
-struct Disc {
+struct TaoDisc {
     const char* name;
     Burner burn;
 };
 
-void PrintTo(const Disc& disc, std::ostream* out)
+void PrintTo(const TaoDisc& disc, std::ostream* out)
 {
     *out << disc.name;
 }
 
-class TrackAtOnceImage : public ::testing::TestWithParam<Disc> {};
+class TrackAtOnceImage : public ::testing::TestWithParam<TaoDisc> {};
 
 } // namespace
 
@@ -158,5 +158,5 @@ TEST_P(TrackAtOnceImage, TheImageHoldsEveryBlockToTheLeadOutAndReadsBackWithTheD
 }
 
 INSTANTIATE_TEST_SUITE_P(Discs, TrackAtOnceImage,
-                         ::testing::Values(Disc{"AudioCd", &BurnAudioCd}, Disc{"VideoCd", &BurnVideoCd}),
-                         [](const ::testing::TestParamInfo<Disc>& info) { return std::string(info.param.name); });
+                         ::testing::Values(TaoDisc{"AudioCd", &BurnAudioCd}, TaoDisc{"VideoCd", &BurnVideoCd}),
+                         [](const ::testing::TestParamInfo<TaoDisc>& info) { return std::string(info.param.name); });
