@@ -83,6 +83,16 @@ TEST_F(StartupTest, NoDriveAfterThreeAttemptsGives452AndTheDetectionAdvice)
     EXPECT_EQ(m_fixLog, expected);
 }
 
+TEST_F(StartupTest, ARunNobodyCanAnswerEndsWithTheFailureInOneLineNotTheAdviceWindow)
+{
+    SetDevices("", "");
+    m_fakes.messages.unattended = true;
+    EXPECT_FALSE(Start());
+    EXPECT_EQ(m_ran, (std::vector<std::string>{"Init"}));
+    EXPECT_EQ(m_fakes.messages.shown,
+              (std::vector<std::string>{"Initialization failed 452: Optical drive cannot be detected"}));
+}
+
 TEST_F(StartupTest, ADriveTheUserMayNotOpenGetsTheAccessAdvice)
 {
     SetDevices("", "");

@@ -89,7 +89,11 @@ bool TMainFormContract::RunStartup(IFormRunner& forms, bool readDisc)
     if (!m_initMessage.empty()) {
         Tfrm_InitFix fix(*this);
         fix.SetCaption(m_initMessage);
-        forms.Run(fix);
+        // Nobody is there to read the hints: the failure ends the run.
+        if (m_services.messages.Unattended())
+            m_services.messages.Show(fix.Summary(), MessageKind::Error, MessageButtons::Ok);
+        else
+            forms.Run(fix);
         return false;
     }
     SelectDrive(m_driveItems.empty() ? -1 : 0);

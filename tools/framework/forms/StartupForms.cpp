@@ -130,14 +130,13 @@ void Tfrm_InitFix::Shown()
     m_view->SetCaption(error + " 452");
     m_view->SetMessage(failed);
     AddToLog(failed + " 452", LogColor::Red);
+    AddToLog(DriveProblem(), LogColor::Red);
     if (services.system.HasCDROMDrive()) {
-        AddToLog(services.Translate("v15.5", "NoAccess", "Optical drive found, but cannot be accessed"), LogColor::Red);
         AddToLog("", LogColor::Default);
         AddToLog(services.Translate("v15.5", "Security",
                                     "Check system security settings and allow access to optical drive."),
                  LogColor::Navy);
     } else {
-        AddToLog(services.Translate("v15.5", "NoDrive", "Optical drive cannot be detected"), LogColor::Red);
         AddToLog("", LogColor::Default);
         AddToLog(
             services.Translate("v15.5", "Connected", "Make sure that optical device is connected to the computer."),
@@ -151,6 +150,21 @@ void Tfrm_InitFix::Shown()
                                     "Give your user read and write access to the drive (/dev/srN): add it to "
                                     "the \"cdrom\" group and log in again."),
                  LogColor::Green);
+}
+
+std::string Tfrm_InitFix::DriveProblem() const
+{
+    const FormServices& services = m_main.Services();
+    return services.system.HasCDROMDrive()
+               ? services.Translate("v15.5", "NoAccess", "Optical drive found, but cannot be accessed")
+               : services.Translate("v15.5", "NoDrive", "Optical drive cannot be detected");
+}
+
+std::string Tfrm_InitFix::Summary() const
+{
+    if (m_caption != kNoDriveMessage)
+        return m_caption;
+    return m_main.Services().Translate("v15.5", "InitFailed", "Initialization failed") + " 452: " + DriveProblem();
 }
 
 void Tfrm_InitFix::CloseClicked()

@@ -60,8 +60,11 @@ public:
     void Attach(IInitFixView& view);
     void Shown();
     void CloseClicked();
+    // The failure in one line, for a run nobody can answer.
+    std::string Summary() const;
 
 private:
+    std::string DriveProblem() const;
     void AddToLog(const std::string& line, std::uint32_t color);
 
     TMainFormContract& m_main;
