@@ -48,9 +48,14 @@ function(korvane_test_options target)
 endfunction()
 
 # One test executable per layer, from tests/<layer>/*.cpp, every test
-# labelled with the layer so `ctest -L <layer>` runs one layer.
+# labelled with the layer so `ctest -L <layer>` runs one layer. A program's
+# window tests (`qt/`) and its own test processes (`program/`) live in its
+# folder too, but are built into programs of their own.
 function(korvane_layer_tests layer)
-  file(GLOB_RECURSE _src CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${layer}/*.cpp")
+  set(_dir "${CMAKE_CURRENT_SOURCE_DIR}/${layer}")
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS RELATIVE "${_dir}" "${_dir}/*.cpp")
+  list(FILTER _src EXCLUDE REGEX "(^|/)(qt|program)/")
+  list(TRANSFORM _src PREPEND "${_dir}/")
   if(NOT _src)
     return()
   endif()

@@ -2,7 +2,10 @@
 # over the real engine on emulated drives, and each program started from its
 # command line. A widgets process of its own.
 if(TARGET Ustavel AND TARGET Lorvico AND TARGET Nimbrel AND TARGET Halvetra)
-  file(GLOB _disctools_src CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*.cpp")
+  # The kit and the window texts of all four here; each tool's own tests in its folder.
+  file(GLOB _disctools_src CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*.cpp"
+    "${PROJECT_SOURCE_DIR}/tests/tools/ustavel/program/*.cpp" "${PROJECT_SOURCE_DIR}/tests/tools/lorvico/program/*.cpp"
+    "${PROJECT_SOURCE_DIR}/tests/tools/nimbrel/program/*.cpp" "${PROJECT_SOURCE_DIR}/tests/tools/halvetra/program/*.cpp")
   find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
   add_executable(kestrom_disctools_tests ${_disctools_src})
   target_link_libraries(kestrom_disctools_tests PRIVATE korvane_ustavel_widgets korvane_lorvico_widgets
@@ -17,5 +20,5 @@ if(TARGET Ustavel AND TARGET Lorvico AND TARGET Nimbrel AND TARGET Halvetra)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS tools TIMEOUT 300
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVANE_NO_SHUTDOWN=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/../tools/unloaded-engine.supp")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVANE_NO_SHUTDOWN=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tools/unloaded-engine.supp")
 endif()

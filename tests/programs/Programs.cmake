@@ -19,5 +19,5 @@ if(_all_built)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS tools TIMEOUT 600
-      ENVIRONMENT "KORVANE_NO_SHUTDOWN=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/../tools/unloaded-engine.supp")
+      ENVIRONMENT "KORVANE_NO_SHUTDOWN=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tools/unloaded-engine.supp")
 endif()

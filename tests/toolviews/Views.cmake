@@ -1,9 +1,11 @@
 # The shared forms' Qt windows, shown offscreen: one executable of its own,
 # as a widgets application cannot share a process with the tools tests'
 # core application. Screenshots go to the build folder for people to look at.
-file(GLOB _views_src CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*.cpp")
+# The framework's windows here, each program's windows in its folder's qt/.
+file(GLOB _views_src CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*.cpp" "${PROJECT_SOURCE_DIR}/tests/tools/*/qt/*.cpp"
+     "${PROJECT_SOURCE_DIR}/tests/multidrive/zephrane/qt/*.cpp" "${PROJECT_SOURCE_DIR}/tests/launcher/qt/*.cpp")
 find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
-add_executable(kestrom_tools_views_tests ${_views_src} ${CMAKE_CURRENT_LIST_DIR}/../tools/forms/FormFakes.cpp)
+add_executable(kestrom_tools_views_tests ${_views_src} ${PROJECT_SOURCE_DIR}/tests/tools/forms/FormFakes.cpp)
 target_link_libraries(kestrom_tools_views_tests PRIVATE korvane_tools_widgets korvane_compilation_widgets korvane_sessions_widgets
                       korvane_orlinda_widgets korvane_launcher_widgets korvane_ruskelt_widgets korvane_zephrane_widgets korvane_selvaro_widgets korvane_velmora_widgets korvane_velmora_dvd_widgets korvane_fennicor_widgets Qt6::Test korvane_testkit GTest::gtest
                       GTest::gmock)

@@ -2,7 +2,7 @@
 // emulated recorders: one image burned to all of them at once, rewritable
 // discs erased, and a recorder failing alone in the middle of a burn.
 #include "tests/multidrive/MultidriveKit.h"
-#include "tests/multidrive/ZephraneFakes.h"
+#include "tests/multidrive/zephrane/ZephraneFakes.h"
 #include "tests/tools/forms/FormFakes.h"
 #include "tools/multidrive/zephrane/RecorderComponent.h"
 #include "tools/multidrive/zephrane/ZephraneMain.h"

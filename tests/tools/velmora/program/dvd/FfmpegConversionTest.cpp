@@ -11,7 +11,7 @@
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/TempDir.h"
 #include "tests/tools/forms/FormFakes.h"
-#include "tests/velmora_dvd/VideoDvdFakes.h"
+#include "tests/tools/velmora/program/dvd/VideoDvdFakes.h"
 #include "tools/framework/EventDispatcher.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"

@@ -1,7 +1,7 @@
 // Zephrane's main presenter over fake components: the recorder scan, the
 // runs of checked rows with their progress and results, cancel and the
 // close guard.
-#include "tests/multidrive/ZephraneFakes.h"
+#include "tests/multidrive/zephrane/ZephraneFakes.h"
 #include "tests/testkit/TempDir.h"
 #include "tests/tools/forms/FormFakes.h"
 #include "tools/framework/SettingsFile.h"

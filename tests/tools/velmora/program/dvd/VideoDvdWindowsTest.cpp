@@ -15,7 +15,7 @@
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/TempDir.h"
 #include "tests/tools/forms/FormFakes.h"
-#include "tests/velmora_dvd/VideoDvdFakes.h"
+#include "tests/tools/velmora/program/dvd/VideoDvdFakes.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextLookup.h"
 #include "tools/framework/qt/forms/QtFormServices.h"

@@ -22,6 +22,8 @@ USAGE = "Usage: Tarnix <file_or_folder_path> <disc_label>"
 HINT = "Add * to copy folder contents to root directory (e.g. C:\\Temp\\*)"
 CLOSE = "Press Enter to close the program."
 ENDED = "[tarnix ended with "
+# The top of the source tree, four folders above this script.
+SOURCE_ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), *[".."] * 4))
 
 
 def need(program):
@@ -171,8 +173,7 @@ class TarnixTexts(unittest.TestCase):
 
     def test_expanded_pattern_is_refused(self):
         """An unquoted folder/* reaches the script as many words."""
-        root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-        done = subprocess.run([os.path.join(root, "scripts", "burn-example.sh"), "one", "two", "three"],
+        done = subprocess.run([os.path.join(SOURCE_ROOT, "scripts", "burn-example.sh"), "one", "two", "three"],
                               stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
         self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
         self.assertIn("quote the pattern", done.stderr)
@@ -285,17 +286,16 @@ class TarnixBurns(unittest.TestCase):
 
     def test_readme_main_job(self):
         """scripts/burn-example.sh as the README gives it, on a small folder."""
-        root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
         source = make_source(self.dir)
         env = dict(os.environ)
         env.pop("KORVANE_DRIVES", None)
         # The program under test: a build inside a test would take minutes
         # in a sanitizer build and race the build that runs the tests.
         env["KORVANE_TARNIX"] = TARNIX
-        done = subprocess.run([os.path.join(root, "scripts", "burn-example.sh"), source + "/*", "README"],
+        done = subprocess.run([os.path.join(SOURCE_ROOT, "scripts", "burn-example.sh"), source + "/*", "README"],
                               stdin=subprocess.DEVNULL, capture_output=True, text=True, env=env, timeout=600)
         self.assertEqual(done.returncode, 0, done.stdout[-2000:] + done.stderr)
-        image = os.path.join(root, "build", "example-disc", "dvd+r.img")
+        image = os.path.join(SOURCE_ROOT, "build", "example-disc", "dvd+r.img")
         self.assertIn("The disc's image: " + image, done.stdout)
         self.read_back(image, "README", source, contents_at_root=True)
 

@@ -5,7 +5,7 @@
 if(TARGET korvane_velmora_dvd_widgets AND TARGET Kestrom)
   file(GLOB _velmora_dvd_src CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*.cpp")
   find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
-  add_executable(kestrom_velmora_dvd_tests ${_velmora_dvd_src} ${CMAKE_CURRENT_LIST_DIR}/../tools/forms/FormFakes.cpp)
+  add_executable(kestrom_velmora_dvd_tests ${_velmora_dvd_src} ${PROJECT_SOURCE_DIR}/tests/tools/forms/FormFakes.cpp)
   target_link_libraries(kestrom_velmora_dvd_tests PRIVATE korvane_velmora_dvd_widgets Qt6::Test korvane_testkit
     GTest::gtest)
   korvane_test_options(kestrom_velmora_dvd_tests)

@@ -10,7 +10,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 
-#include "tests/multidrive/ZephraneFakes.h"
+#include "tests/multidrive/zephrane/ZephraneFakes.h"
 #include "tests/testkit/TempDir.h"
 #include "tests/toolviews/ViewTestKit.h"
 #include "tests/tools/forms/FormFakes.h"

@@ -4,7 +4,7 @@
 
 #include "tests/testkit/TempDir.h"
 #include "tests/tools/forms/FormFakes.h"
-#include "tests/velmora_dvd/VideoDvdFakes.h"
+#include "tests/tools/velmora/program/dvd/VideoDvdFakes.h"
 #include "tools/multimedia/velmora/dvd/TvSystems.h"
 
 namespace VelmoraVideoFormTests {
