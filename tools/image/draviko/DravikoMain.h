@@ -128,8 +128,6 @@ private:
     void SetCaption(const std::string& text);
     void InsertDisc(const std::string& message, const std::string& media);
     bool DiscIsEmpty(int code);
-    // A quick erase; the error (after its box) when it failed, else empty.
-    std::string RunErase();
     void StartRun();
     // The run stops before its next copy burned; it ends as its outcome
     // says, and a run that closes by itself closes.
