@@ -49,14 +49,6 @@ bool FileExists(const std::string& path)
     return exists;
 }
 
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 } // namespace
 
 FennicorArguments ParseFennicorArguments(const std::vector<std::string>& words)

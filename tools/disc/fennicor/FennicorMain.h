@@ -15,7 +15,7 @@
 
 #include "tools/disc/fennicor/BackupOptions.h"
 #include "tools/framework/TaskbarProgress.h"
-#include "tools/framework/forms/FileExtension.h"
+#include "tools/framework/forms/PathParts.h"
 #include "tools/framework/forms/RunPanel.h"
 #include "tools/framework/forms/SourceDiscPanel.h"
 #include "tools/framework/forms/ToolMainForm.h"

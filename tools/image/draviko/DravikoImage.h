@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tools/framework/QuorvexAudioTypes.h"
-#include "tools/framework/forms/FileExtension.h"
+#include "tools/framework/forms/PathParts.h"
 
 namespace Quorvex {
 

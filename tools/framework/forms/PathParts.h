@@ -1,10 +1,15 @@
-// The extension of a file name in a path: read in either case, replaced.
+// The parts of a host path: the folder a file is in, and the extension of
+// its name, read in either case or replaced.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
 namespace Quorvex {
+
+// The folder a path names a file in: "." for a bare name, "/" for a file
+// in the root.
+std::string FolderOf(const std::string& path);
 
 // Where the extension of the path's file name starts (at its point); npos
 // when the name has none. A point in a folder name is not one.

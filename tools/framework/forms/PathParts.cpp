@@ -1,4 +1,4 @@
-#include "tools/framework/forms/FileExtension.h"
+#include "tools/framework/forms/PathParts.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +17,14 @@ std::string CasedExtension(const std::string& path, int (*toCase)(int))
 }
 
 } // namespace
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 std::size_t ExtensionStart(const std::string& path)
 {
