@@ -377,21 +377,17 @@ void Tfrm_PellovaMain::CopyClicked()
 
 std::string Tfrm_PellovaMain::RequiredText(const std::string& medium)
 {
-    return T("Messages", "Required", "Disc required for the compilation:") + " " + T("Messages", "Empty", "empty") +
-           medium;
+    return T("Messages", "Empty", "empty") + medium;
 }
 
 // The wait-for-disc form on the destination; true when the user answered OK.
 // The blank disc after the source was read into an image is the run's next.
 bool Tfrm_PellovaMain::WaitForDisc(const char* messageKey, const char* message, bool nextDisc)
 {
-    Tfrm_Insert insert(*this);
-    insert.SetDrive(m_destination);
-    insert.SetNextDisc(nextDisc);
-    insert.SetMessage(T("Messages", messageKey, message));
-    insert.SetMedia(T("v5.2", "InsertEmpty", "Please insert an empty disc to continue.") + "\r\r" + m_required);
-    m_forms.Run(insert);
-    return ModalOK();
+    return AskForDisc(*this, m_forms,
+                      {T("Messages", messageKey, message),
+                       T("v5.2", "InsertEmpty", "Please insert an empty disc to continue."), m_required, m_destination,
+                       nextDisc});
 }
 
 void Tfrm_PellovaMain::StartLines()

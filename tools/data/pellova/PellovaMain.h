@@ -125,6 +125,7 @@ private:
     void TimedLine(const std::string& text, std::uint32_t color = LogColor::Default);
     bool SameDrive() const { return SelectedDrive() == m_destination; }
     std::string DriveItem(int index) const;
+    // The empty disc the copy needs, for the insert form.
     std::string RequiredText(const std::string& medium);
     bool WaitForDisc(const char* messageKey, const char* message, bool nextDisc = false);
     void StartLines();

@@ -343,13 +343,9 @@ void TDravikoMain::BurnClicked()
     BeforeBurn();
 }
 
-void TDravikoMain::InsertDisc(const std::string& message, const std::string& media)
+void TDravikoMain::InsertDisc(const std::string& message, const std::string& media, const std::string& required)
 {
-    Tfrm_Insert insert(*this);
-    insert.SetMessage(message);
-    insert.SetMedia(media);
-    m_forms.Run(insert);
-    if (ModalOK())
+    if (AskForDisc(*this, m_forms, {message, media, required}))
         return BeforeBurn();
     m_toolRun.Cancel();
     StopBeforeBurn();
@@ -400,13 +396,12 @@ void TDravikoMain::BeforeBurn()
     if (m_imageSize == 0)
         m_imageSize = MeasuredSize();
     const std::int64_t size = m_imageSize;
-    const std::string required = T("Messages", "Required", "Disc required for the compilation:") + " " +
-                                 T("Messages", "Empty", "empty") + RequiredMediumOf(size);
+    const std::string required = T("Messages", "Empty", "empty") + RequiredMediumOf(size);
     ReadDisc();
     SetModalOK(false);
     const std::string insertEmpty = T("v5.2", "InsertEmpty", "Please insert an empty disc to continue.");
     if (NoDisc())
-        return InsertDisc(T("Messages", "NoDisc", "There is no disc in the drive."), insertEmpty + "\r\r" + required);
+        return InsertDisc(T("Messages", "NoDisc", "There is no disc in the drive."), insertEmpty, required);
     const int code = Burner().MediumInformation().MediumTypeCode;
     const SizeVerdict fits = CheckImageSize(code, size);
     if (fits != SizeVerdict::Fits)
@@ -414,12 +409,12 @@ void TDravikoMain::BeforeBurn()
             T("Messages", "NotEnough", "There is not enough space on the disc.") + "\r" + AvailableMegabytes(fits) +
                 " " + T("Messages", "MBAvail", "MB is available") + ", " + Megabytes(static_cast<double>(size)) + " " +
                 T("Messages", "MBRequired", "MB is required") + ".",
-            T("Messages", "InsertAnother", "Please insert another disc and click OK to continue.") + "\r\r" + required);
+            T("Messages", "InsertAnother", "Please insert another disc and click OK to continue."), required);
     const bool rewritable = IsRewritableMedium(code);
     m_run.speedFactor = OneTimesSpeedOf(code);
     if (!DiscIsEmpty(code)) {
         if (!rewritable)
-            return InsertDisc(T("Messages", "NotEmpty", "The disc is not empty."), insertEmpty + "\r\r" + required);
+            return InsertDisc(T("Messages", "NotEmpty", "The disc is not empty."), insertEmpty, required);
         switch (EraseBeforeBurn(*this, m_forms, m_toolRun)) {
         case EraseBeforeBurnResult::Declined: m_toolRun.Cancel(); return StopBeforeBurn();
         case EraseBeforeBurnResult::Failed: return StopBeforeBurn();

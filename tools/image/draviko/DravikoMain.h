@@ -126,7 +126,8 @@ private:
     void BuildActionTable();
     void ConnectEvents();
     void SetCaption(const std::string& text);
-    void InsertDisc(const std::string& message, const std::string& media);
+    // The insert form; OK checks the disc again, Cancel ends the run.
+    void InsertDisc(const std::string& message, const std::string& media, const std::string& required);
     bool DiscIsEmpty(int code);
     void StartRun();
     // The run stops before its next copy burned; it ends as its outcome
