@@ -434,34 +434,40 @@ bool SendDVDRTimestamp(TSCSIDevice& d, std::chrono::system_clock::time_point whe
     return SendDVDStructure(d, 0x0F, data, sizeof data);
 }
 
-uint16_t DeviceMaxReadSpeed(TSCSIDevice& d)
+namespace {
+
+// A speed of the capabilities page, read afresh from the drive.
+uint16_t FreshSpeed(TSCSIDevice& d, uint16_t TModePage2A::*speed)
 {
     ReadCapabilities(d);
-    return d.ModePage2A.DeviceMaxReadSpeed;
+    return d.ModePage2A.*speed;
+}
+
+} // namespace
+
+uint16_t DeviceMaxReadSpeed(TSCSIDevice& d)
+{
+    return FreshSpeed(d, &TModePage2A::DeviceMaxReadSpeed);
 }
 
 uint16_t DeviceMaxWriteSpeed(TSCSIDevice& d)
 {
-    ReadCapabilities(d);
-    return d.ModePage2A.DeviceMaxWriteSpeed;
+    return FreshSpeed(d, &TModePage2A::DeviceMaxWriteSpeed);
 }
 
 uint16_t CurrentReadSpeed(TSCSIDevice& d)
 {
-    ReadCapabilities(d);
-    return d.ModePage2A.CurReadSpeed;
+    return FreshSpeed(d, &TModePage2A::CurReadSpeed);
 }
 
 uint16_t CurrentWriteSpeed(TSCSIDevice& d)
 {
-    ReadCapabilities(d);
-    return d.ModePage2A.CurWriteSpeed;
+    return FreshSpeed(d, &TModePage2A::CurWriteSpeed);
 }
 
 uint16_t MaximumWriteSpeed(TSCSIDevice& d)
 {
-    ReadCapabilities(d);
-    return d.ModePage2A.MaxWriteSpeed;
+    return FreshSpeed(d, &TModePage2A::MaxWriteSpeed);
 }
 
 uint32_t FreeBufferBytes(const TSCSIDevice& d)

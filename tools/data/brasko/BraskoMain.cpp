@@ -9,10 +9,13 @@
 #include "tools/framework/ProductInfo.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
+#include "tools/framework/forms/BurnRunSteps.h"
+#include "tools/framework/forms/DiscErasing.h"
 #include "tools/framework/forms/DiscForms.h"
 #include "tools/framework/forms/DiscSizes.h"
 #include "tools/framework/forms/EngineFailure.h"
 #include "tools/framework/forms/MediumKinds.h"
+#include "tools/framework/forms/RunStartLines.h"
 
 namespace Quorvex {
 
@@ -258,17 +261,21 @@ void Tfrm_Main::BeforeBurn()
     switch (CheckDiscForBurn(FactsOf(medium, sdk.TrackInformation()), m_arguments.BootDisc(), m_multiDVD)) {
     case DiscVerdict::Burn: break;
     case DiscVerdict::AskErase:
-        if (EraseQuestion())
-            return;
-        // A boot disc's later copy whose erase is declined is skipped.
-        if (m_arguments.BootDisc() && m_copy > 0) {
-            m_toolRun.Note(T("Menus", "Disc", "Disc") + " #" + std::to_string(m_copy + 1) + ": " +
-                           T("v9.5", "Skipped", "Disc skipped"));
-            FinishBurn();
-            return;
+        switch (EraseBeforeBurn(*this, Forms(), m_toolRun)) {
+        case EraseBeforeBurnResult::Erased: break;
+        case EraseBeforeBurnResult::Failed: return StopBeforeBurn();
+        case EraseBeforeBurnResult::Declined:
+            // A boot disc's later copy whose erase is declined is skipped.
+            if (m_arguments.BootDisc() && m_copy > 0) {
+                m_toolRun.Note(T("Menus", "Disc", "Disc") + " #" + std::to_string(m_copy + 1) + ": " +
+                               T("v9.5", "Skipped", "Disc skipped"));
+                FinishBurn();
+                return;
+            }
+            m_toolRun.Cancel();
+            return StopBeforeBurn();
         }
-        m_toolRun.Cancel();
-        return StopBeforeBurn();
+        break;
     case DiscVerdict::InsertEmpty:
         return InsertDisc("NotEmpty", "The disc is not empty.", "InsertEmpty",
                           "Please insert an empty disc to continue.");
@@ -280,28 +287,6 @@ void Tfrm_Main::BeforeBurn()
     ResetProgressPanel();
     m_run.firstProgressSeen = false;
     ShowProcessPanel();
-}
-
-// The erase question before a burn: true when the disc was erased and the
-// run went on.
-bool Tfrm_Main::EraseQuestion()
-{
-    const std::string text = T("Messages", "RWErase", "The rewritable disc you inserted is not empty.") + "\r" +
-                             T("v4.1", "EraseBefore", "All data on the disc will be erased.") + "\r\r" +
-                             T("v4.1", "ClickOK", "Click OK, to erase the disc and continue recording.");
-    if (Services().messages.Show(text, MessageKind::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok)
-        return false;
-    if (const std::string error = RunErase(); !error.empty()) {
-        m_toolRun.Fail(error);
-        StopBeforeBurn();
-        return true;
-    }
-    ReadDisc();
-    m_writing = T("Strings", "Writing", "Writing to disc") + "...";
-    ResetProgressPanel();
-    m_run.firstProgressSeen = false;
-    ShowProcessPanel();
-    return true;
 }
 
 void Tfrm_Main::StartBurn()
@@ -350,13 +335,7 @@ void Tfrm_Main::StartBurn()
     if (sdk.LastError() != 0)
         return PrepareFailedLine();
     m_panel.StartProgress(m_writing, m_run.oneTimesSpeed);
-    if (m_window.sleep) {
-        m_panel.TimedLine(T("v10.5", "NoSleep", "Anti-sleep mode activated"));
-        m_awake->SetIsCritical(true);
-    }
-    if (m_options.opc)
-        m_panel.TimedLine(T("v17.7", "OPCActive", "OPC activated"));
-    m_panel.TimedLine(T("Captions4", "Preparing", "Preparing recorder..."));
+    RecorderStartLines(m_panel, Services(), *m_awake, m_window.sleep, m_options.opc);
     if (m_view)
         m_view->RunPanelView().SetVerifyChecked(m_options.verify);
     StartBurnThread();
@@ -418,14 +397,7 @@ void Tfrm_Main::FinishBurn()
         return;
     }
     EndOfRun();
-    if (m_view->RunPanelView().ShutDownChecked()) {
-        WriteLogFile();
-        ShutDownWindows();
-        m_view->Close();
-    } else if (m_arguments.ExitAfterBurn()) {
-        WriteLogFile();
-        m_view->Close();
-    }
+    CloseAfterRun(*this, m_view, m_view->RunPanelView().ShutDownChecked(), m_arguments.ExitAfterBurn());
 }
 
 // ---- Menus

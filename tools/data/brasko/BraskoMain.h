@@ -66,7 +66,6 @@ protected:
     void Erased() override;
 
 private:
-    bool EraseQuestion();
     void ShowMedium(int disc, int fileSystem);
     std::string FileSystemText();
     void ReplaySessionChanges();

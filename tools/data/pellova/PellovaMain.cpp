@@ -10,7 +10,14 @@
 #include "tools/framework/ProductInfo.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
+#include "tools/framework/forms/BurnRunSteps.h"
+#include "tools/framework/forms/BurnSwitches.h"
+#include "tools/framework/forms/BurnerActions.h"
+#include "tools/framework/forms/DiscErasing.h"
 #include "tools/framework/forms/DiscForms.h"
+#include "tools/framework/forms/NamedTexts.h"
+#include "tools/framework/forms/ReadRetry.h"
+#include "tools/framework/forms/RunStartLines.h"
 #include "tools/framework/forms/RunEvents.h"
 #include "tools/framework/forms/RunTexts.h"
 
@@ -137,10 +144,8 @@ void Tfrm_PellovaMain::Attach(IPellovaView& view)
 {
     m_view = &view;
     AttachMainView(view);
-    AttachLog(&view.Log());
     m_panelView = std::make_unique<PellovaPanelView>(view);
-    m_panel.Attach(*m_panelView);
-    m_toolRun.AttachWindow(&view);
+    AttachRunViews(*this, m_toolRun, m_panel, view, *m_panelView);
     TQuorvexSDK& sdk = Burner();
     sdk.SetBurningDevicesOnly(false);
     sdk.SetMediaChangeNotification(false);
@@ -169,40 +174,14 @@ void Tfrm_PellovaMain::BuildActionTable()
     using namespace SharedActions;
     ActionTable& table = Actions();
     table.AddMenu({kFileMenu, {"v3.0", "File", "File"}});
-    table.Add({"Copy1",
-               kFileMenu,
-               {"v2.3.0", "Copy", "Copy"},
-               "Ctrl+B",
-               "media-optical-copy",
-               ActionPlace::ToolbarWithText,
-               [this] { CopyClicked(); },
-               "btn_Copy",
-               TextKey{"v3.0", "Pellova2", "Copy disc", " (Ctrl+B)"}});
-    table.Add({"Options1",
-               kFileMenu,
-               {"v2.3.3", "Options", "Options"},
-               "F10",
-               "preferences-system",
-               ActionPlace::Toolbar,
-               [this] { OptionsClicked(); },
-               "btn_Options",
-               TextKey{"v2.3.3", "Options", "Options", " (F10)"}});
+    table.Add(BurnerActions::MainCommandRow("Copy1", {"v2.3.0", "Copy", "Copy"}, "media-optical-copy",
+                                            [this] { CopyClicked(); }, "btn_Copy",
+                                            {"v3.0", "Pellova2", "Copy disc", " (Ctrl+B)"}));
+    table.Add(BurnerActions::OptionsRow([this] { OptionsClicked(); }));
     AddFileMenuEnd();
     AddRecorderMenu();
-    if (ToolAction* info = table.Row(kDiscInfo)) {
-        info->place = ActionPlace::Toolbar;
-        info->button = "btn_Info";
-        info->hint = {"v2.3.0", "Lorvico", "Disc information", " (F5)"};
-    }
-    table.Add({kErase,
-               kRecorderMenu,
-               {"v3.0", "Erase", "Erase disc"},
-               "Ctrl+Del",
-               "edit-clear",
-               ActionPlace::Toolbar,
-               [this] { EraseClicked(); },
-               "btn_Erase",
-               TextKey{"v3.0", "Erase", "Erase disc", " (Ctrl+Del)"}});
+    BurnerActions::DiscInfoOnToolbar(table);
+    table.Add(BurnerActions::EraseRow([this] { EraseClicked(); }));
     AddHelpMenu();
 }
 
@@ -231,26 +210,16 @@ std::string Tfrm_PellovaMain::DriveItem(int index) const
 
 std::map<std::string, std::string> Tfrm_PellovaMain::WindowTexts() const
 {
-    struct Row {
-        const char *name, *section, *key, *text, *suffix;
+    static constexpr NamedText kTexts[] = {
+        {"lbl_Shutdown", {"v8.9", "Shutdown", "Shutdown when done"}},
+        {"lbl_Destination", {"Captions", "Destination", "Destination drive:"}},
+        {"lbl_TimeElapsed", {"Strings", "Elapsed", "Time elapsed:"}},
+        {"lbl_ImageProgress", {"Captions", "ImageProgress", "Image progress:"}},
+        {"lbl_DiscProgress", {"Captions", "DiscProgress", "Disc progress:"}},
+        {"btn_Advance", {"v2.2", "Advance", "Advance"}},
+        {"btn_Cancel", {"Buttons", "Cancel", "Cancel"}},
     };
-    static constexpr Row kRows[] = {
-        {"lbl_MediaType", "v3.0", "DiscType", "Disc type", ":"},
-        {"lbl_DiscStatus", "v3.0", "DiscStatus", "Disc status", ":"},
-        {"lbl_DiscContent", "v11.1", "TotalSize", "Data size:", ""},
-        {"lbl_DiscLabel", "Captions2", "DiscName", "Disc name", ":"},
-        {"lbl_Shutdown", "v8.9", "Shutdown", "Shutdown when done", ""},
-        {"lbl_Destination", "Captions", "Destination", "Destination drive:", ""},
-        {"lbl_TimeElapsed", "Strings", "Elapsed", "Time elapsed:", ""},
-        {"lbl_ImageProgress", "Captions", "ImageProgress", "Image progress:", ""},
-        {"lbl_DiscProgress", "Captions", "DiscProgress", "Disc progress:", ""},
-        {"btn_Advance", "v2.2", "Advance", "Advance", ""},
-        {"btn_Cancel", "Buttons", "Cancel", "Cancel", ""},
-    };
-    std::map<std::string, std::string> texts;
-    for (const Row& row : kRows)
-        texts[row.name] = T(row.section, row.key, row.text) + row.suffix;
-    return texts;
+    return TranslatedTexts(Services(), {kTexts, kSourceDiscTexts});
 }
 
 // ---- Start-up and the disc panel
@@ -327,34 +296,16 @@ void Tfrm_PellovaMain::OptionsClicked()
 
 void Tfrm_PellovaMain::EraseClicked()
 {
-    if (!ReadDisc()) {
-        Services().messages.Show(T("Messages", "NoDisc", "There is no disc in the drive."), MessageKind::Error,
-                                 MessageButtons::Ok);
-        return;
-    }
-    if (!IsRewritableMedium(Burner().MediumInformation().MediumTypeCode)) {
-        Services().messages.Show(T("Messages", "NoErase", "The disc is not erasable."), MessageKind::Error,
-                                 MessageButtons::Ok);
-        return;
-    }
-    if (!AskToEraseDisc())
-        return;
-    const std::string error = RunErase();
-    DismountVolume(SelectedDriveLetter(), false);
-    if (!error.empty())
-        Services().messages.Show(error, MessageKind::Error, MessageButtons::Ok);
-    else
-        Services().messages.Show(T("Messages", "EraseSuccess", "Disc erased successfully."), MessageKind::Information,
-                                 MessageButtons::Ok);
+    RunEraseCommand(*this, m_forms, {IsRewritableMedium, [this] { return RunErase(true); }});
 }
 
-std::string Tfrm_PellovaMain::RunErase()
+std::string Tfrm_PellovaMain::RunErase(bool dismount)
 {
     // The erase job ends with a burn-done event of its own, while its form
     // is up or soon after: it is not the end of the copy. After a failed
     // erase no copy runs, and any such event is passed over as such.
     m_run.erasePending = true;
-    const std::string error = EraseDisc(*this, m_forms, true);
+    const std::string error = QuickEraseDisc(*this, m_forms, dismount);
     if (!error.empty())
         m_run.erasePending = false;
     return error;
@@ -396,12 +347,7 @@ void Tfrm_PellovaMain::CopyClicked()
     SelectDrive(source);
     ReadDisc();
     sdk.SetReadSpeed(sdk.MaxReadSpeed());
-    TReadErrorCorrectionParams read;
-    read.ErrorCorrection = m_options.retry;
-    read.BlankBadSectors = m_options.blank;
-    read.HardwareRetryCount = m_options.hardwareRetry + 1;
-    read.SoftwareRetryCount = m_options.softwareRetry + 1;
-    sdk.SetReadErrorCorrectionParams(read);
+    sdk.SetReadErrorCorrectionParams(ReadRetryParams(m_options));
     if (NoDisc()) {
         Services().messages.Show(T("Messages2", "NoDiscSource", "There is no disc in the source drive."),
                                  MessageKind::Warning, MessageButtons::Ok);
@@ -431,32 +377,22 @@ void Tfrm_PellovaMain::CopyClicked()
 
 std::string Tfrm_PellovaMain::RequiredText(const std::string& medium)
 {
-    return T("Messages", "Required", "Disc required for the compilation:") + " " + T("Messages", "Empty", "empty") +
-           medium;
+    return T("Messages", "Empty", "empty") + medium;
 }
 
 // The wait-for-disc form on the destination; true when the user answered OK.
 // The blank disc after the source was read into an image is the run's next.
 bool Tfrm_PellovaMain::WaitForDisc(const char* messageKey, const char* message, bool nextDisc)
 {
-    Tfrm_Insert insert(*this);
-    insert.SetDrive(m_destination);
-    insert.SetNextDisc(nextDisc);
-    insert.SetMessage(T("Messages", messageKey, message));
-    insert.SetMedia(T("v5.2", "InsertEmpty", "Please insert an empty disc to continue.") + "\r\r" + m_required);
-    m_forms.Run(insert);
-    return ModalOK();
+    return AskForDisc(*this, m_forms,
+                      {T("Messages", messageKey, message),
+                       T("v5.2", "InsertEmpty", "Please insert an empty disc to continue."), m_required, m_destination,
+                       nextDisc});
 }
 
 void Tfrm_PellovaMain::StartLines()
 {
-    if (Common().sleep) {
-        TimedLine(T("v10.5", "NoSleep", "Anti-sleep mode activated"));
-        m_awake->SetIsCritical(true);
-    }
-    if (m_options.opc)
-        TimedLine(T("v17.7", "OPCActive", "OPC activated"));
-    TimedLine(T("Captions4", "Preparing", "Preparing recorder..."));
+    RecorderStartLines(m_panel, Services(), *m_awake, Common().sleep, m_options.opc);
 }
 
 void Tfrm_PellovaMain::CopyDirect()
@@ -486,39 +422,12 @@ void Tfrm_PellovaMain::CopyDirect()
     }
     sdk.SetReadDevice(source + 1);
     m_run.discStage = true;
-    AddToLog(m_baseCaption);
-    AddToLog(DriveItem(source));
-    AddToLog(DriveItem(m_destination));
-    AddToLog("");
-    TimedLine(T("Strings2", "Source", "Source:") + " " + DriveItem(source));
-    TimedLine(T("Strings2", "Destination", "Destination:") + " " + DriveItem(m_destination));
+    LogRunHeader(DriveItem(m_destination));
     StartLines();
     TimedLine(m_copyingDisc);
 
-    m_run.seconds = 0;
-    m_run.percent = 0;
-    m_run.imageProgress = m_run.discProgress = 0;
     m_run.copiesDone = 0;
-    m_run.busy = true;
-    m_taskbar->SetStyle(tbpsNormal);
-    m_taskbar->SetVisible(true);
-    if (m_view) {
-        m_view->SetAction(m_copyingDisc + "...");
-        m_view->SetElapsed("...");
-        m_view->ShowProgressPanel(true);
-        // The last run's bars stayed as it ended.
-        m_view->SetImageProgress(0);
-        m_view->SetDiscProgress(0);
-        m_toolRun.SetPanelShown(true);
-        m_view->SetImageRowEnabled(false);
-        m_view->SetCancel(true, true);
-        m_view->SetAdvanceVisible(false);
-        m_view->SetCopyEnabled(false);
-        m_view->SetInfoEnabled(false);
-        m_view->SetShutDownVisible(true);
-    }
-    m_elapsedTimer->Start();
-    m_progressTimer->Start();
+    ShowRunPanel(m_copyingDisc, false);
     const TReadMode mode = m_options.readMode == crUserData        ? rmUserData
                            : m_options.readMode == crRawSubchannel ? rmRawSubchannel
                                                                    : rmRaw;
@@ -533,6 +442,56 @@ void Tfrm_PellovaMain::CopyDirect()
                                  });
 }
 
+void Tfrm_PellovaMain::LogRunHeader(const std::string& third)
+{
+    const int source = SelectedDrive();
+    AddToLog(m_baseCaption);
+    AddToLog(DriveItem(source));
+    AddToLog(third);
+    AddToLog("");
+    TimedLine(T("Strings2", "Source", "Source:") + " " + DriveItem(source));
+    TimedLine(T("Strings2", "Destination", "Destination:") + " " + DriveItem(m_destination));
+}
+
+void Tfrm_PellovaMain::ShowRunPanel(const std::string& action, bool imageRow)
+{
+    m_run.seconds = 0;
+    m_run.percent = 0;
+    m_run.imageProgress = m_run.discProgress = 0;
+    m_run.busy = true;
+    m_taskbar->SetStyle(tbpsNormal);
+    m_taskbar->SetVisible(true);
+    if (m_view) {
+        m_view->SetElapsed("...");
+        m_view->SetAction(action + "...");
+        m_view->ShowProgressPanel(true);
+        // The last run's bars stayed as it ended.
+        m_view->SetImageProgress(0);
+        m_view->SetDiscProgress(0);
+        m_toolRun.SetPanelShown(true);
+        m_view->SetImageRowEnabled(imageRow);
+        m_view->SetCancel(true, true);
+        m_view->SetAdvanceVisible(false);
+        m_view->SetCopyEnabled(false);
+        m_view->SetInfoEnabled(false);
+        m_view->SetShutDownVisible(true);
+    }
+    m_elapsedTimer->Start();
+    m_progressTimer->Start();
+}
+
+void Tfrm_PellovaMain::ShowRunStopped()
+{
+    if (!m_view)
+        return;
+    m_view->SetElapsed("...");
+    m_view->SetImageWritten("");
+    m_view->SetDiscWritten("");
+    m_view->SetCopyEnabled(true);
+    m_view->SetCancel(false, false);
+    m_view->SetAdvanceVisible(true);
+}
+
 std::string Tfrm_PellovaMain::TempFolder() const
 {
     const std::string chosen = Trimmed(m_options.tempFolder);
@@ -542,38 +501,10 @@ std::string Tfrm_PellovaMain::TempFolder() const
 void Tfrm_PellovaMain::ReadToImage()
 {
     const int source = SelectedDrive();
-    AddToLog(m_baseCaption);
-    AddToLog(DriveItem(source));
-    AddToLog(m_sourceType);
-    AddToLog("");
-    TimedLine(T("Strings2", "Source", "Source:") + " " + DriveItem(source));
-    TimedLine(T("Strings2", "Destination", "Destination:") + " " + DriveItem(m_destination));
-
-    m_taskbar->SetStyle(tbpsNormal);
-    m_taskbar->SetVisible(true);
+    LogRunHeader(m_sourceType);
     m_taskbar->SetProgress(0);
-    m_run.seconds = 0;
-    m_run.percent = 0;
-    m_run.imageProgress = m_run.discProgress = 0;
     m_run.copiesDone = m_copies;
-    m_run.busy = true;
-    if (m_view) {
-        m_view->SetElapsed("...");
-        m_view->SetAction(m_copyingImage + "...");
-        m_view->ShowProgressPanel(true);
-        // The last run's bars stayed as it ended.
-        m_view->SetImageProgress(0);
-        m_view->SetDiscProgress(0);
-        m_toolRun.SetPanelShown(true);
-        m_view->SetImageRowEnabled(true);
-        m_view->SetCancel(true, true);
-        m_view->SetAdvanceVisible(false);
-        m_view->SetCopyEnabled(false);
-        m_view->SetInfoEnabled(false);
-        m_view->SetShutDownVisible(true);
-    }
-    m_elapsedTimer->Start();
-    m_progressTimer->Start();
+    ShowRunPanel(m_copyingImage, true);
 
     const std::string folder = TempFolder();
     MakeFolder(folder);
@@ -694,16 +625,8 @@ void Tfrm_PellovaMain::BurnCopy()
         if (empty)
             break;
         if (IsRewritableMedium(medium.MediumTypeCode)) {
-            const std::string text = T("Messages", "RWErase", "The rewritable disc you inserted is not empty.") + "\r" +
-                                     T("v4.1", "EraseBefore", "All data on the disc will be erased.") + "\r\r" +
-                                     T("v4.1", "ClickOK", "Click OK, to erase the disc and continue recording.");
-            if (Services().messages.Show(text, MessageKind::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok)
+            if (!AskToEraseBeforeBurn(Services()) || !RunErase(false).empty())
                 return CancelBurn();
-            const std::string error = RunErase();
-            if (!error.empty()) {
-                Services().messages.Show(error, MessageKind::Error, MessageButtons::Ok);
-                return CancelBurn();
-            }
             ReadDisc();
             break;
         }
@@ -730,8 +653,8 @@ void Tfrm_PellovaMain::StartBurn()
     m_run.busy = true;
     auto applySwitches = [&sdk, this] {
         TBurningOptionSwitches switches = sdk.Options().Switches();
-        m_options.burnProof ? switches.Include(osUnderrunProtection) : switches.Exclude(osUnderrunProtection);
-        m_options.opc ? switches.Include(osPerformOPC) : switches.Exclude(osPerformOPC);
+        SetSwitch(switches, osUnderrunProtection, m_options.burnProof);
+        SetSwitch(switches, osPerformOPC, m_options.opc);
         sdk.Options().SetSwitches(switches);
     };
     if (m_run.binImage) {
@@ -889,15 +812,10 @@ void Tfrm_PellovaMain::AllDone()
     AddToLog(T("Strings", "TotalTime", "Total time:") + " " + ClockText(m_run.seconds), LogColor::Blue);
     m_run.discStage = false;
     m_run.imageProgress = m_run.discProgress = 0;
+    ShowRunStopped();
     if (m_view) {
-        m_view->SetElapsed("...");
-        m_view->SetImageWritten("");
-        m_view->SetDiscWritten("");
-        m_view->SetCopyEnabled(true);
         m_view->SetInfoEnabled(true);
-        m_view->SetCancel(false, false);
         m_view->SetShutDownVisible(false);
-        m_view->SetAdvanceVisible(true);
     }
     if (Common().sleep)
         m_awake->SetIsCritical(false);
@@ -932,14 +850,7 @@ void Tfrm_PellovaMain::CancelBurn()
     m_run.imageStage = false;
     m_run.imageProgress = m_run.discProgress = 0;
     m_run.copiesDone = 0;
-    if (m_view) {
-        m_view->SetCopyEnabled(true);
-        m_view->SetCancel(false, false);
-        m_view->SetAdvanceVisible(true);
-        m_view->SetElapsed("...");
-        m_view->SetImageWritten("");
-        m_view->SetDiscWritten("");
-    }
+    ShowRunStopped();
     m_toolRun.Fail(T("Messages2", "CopyCancel", "Copy process failed (operation cancelled by user)"));
     m_toolRun.End();
     m_run.busy = false;

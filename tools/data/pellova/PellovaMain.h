@@ -125,11 +125,20 @@ private:
     void TimedLine(const std::string& text, std::uint32_t color = LogColor::Default);
     bool SameDrive() const { return SelectedDrive() == m_destination; }
     std::string DriveItem(int index) const;
+    // The empty disc the copy needs, for the insert form.
     std::string RequiredText(const std::string& medium);
     bool WaitForDisc(const char* messageKey, const char* message, bool nextDisc = false);
     void StartLines();
-    // A quick erase of the selected drive with its form; the erase error.
-    std::string RunErase();
+    // The log's first lines: the window, the source drive, then third (the
+    // destination drive or the source disc's type), and where it goes.
+    void LogRunHeader(const std::string& third);
+    // The progress panel for a new run, its image row greyed or not.
+    void ShowRunPanel(const std::string& action, bool imageRow);
+    // The panel's rows blank and Copy back on when a run stopped.
+    void ShowRunStopped();
+    // A quick erase of the selected drive with its form; the erase error,
+    // shown by then.
+    std::string RunErase(bool dismount);
 
     void CopyDirect();
     void ReadToImage();

@@ -1,6 +1,7 @@
 #include "tools/data/pellova/PellovaOptions.h"
 
 #include "tools/framework/SettingsFile.h"
+#include "tools/framework/forms/ReadRetry.h"
 
 namespace Quorvex {
 
@@ -12,32 +13,21 @@ Tfrm_CopyOptions::Tfrm_CopyOptions(FormServices& services, DiscCopyOptions& opti
 
 std::map<std::string, std::string> Tfrm_CopyOptions::Texts(const FormServices& services)
 {
-    struct Row {
-        const char *name, *section, *key, *text;
+    static constexpr NamedText kTexts[] = {
+        {"frm_Options", {"v2.3.3", "Options", "Options"}},
+        {"btn_OK", {"Buttons", "OK", "OK"}},
+        {"btn_Cancel", {"Buttons", "Cancel", "Cancel"}},
+        {"chk_Eject", {"Settings", "Eject", "Eject disc after burn process is complete"}},
+        {"chk_BurnProof", {"Settings", "Buffer", "Buffer underrun protection (BurnProof, JustLink etc.)"}},
+        {"chk_OPC", {"v3.0", "UseOPC", "Use optimum power calibration (OPC)"}},
+        {"chk_Direct", {"v4.0", "Direct", "Direct copy (on the fly copying)"}},
+        {"lbl_Temp", {"v3.1.2", "TempFolder", "Temporary folder:"}},
+        {"dlg_Folder", {"v3.1.2", "Specify", "Specify temporary folder"}},
+        {"lbl_Copies", {"v3.1.2", "Copies", "Number of copies:"}},
+        {"tab_Burn", {"Settings", "Burn", "Burn"}},
+        {"btn_Default", {"v2.3.3", "Default", "Default"}},
     };
-    static constexpr Row kRows[] = {
-        {"frm_Options", "v2.3.3", "Options", "Options"},
-        {"btn_OK", "Buttons", "OK", "OK"},
-        {"btn_Cancel", "Buttons", "Cancel", "Cancel"},
-        {"chk_Eject", "Settings", "Eject", "Eject disc after burn process is complete"},
-        {"chk_BurnProof", "Settings", "Buffer", "Buffer underrun protection (BurnProof, JustLink etc.)"},
-        {"chk_OPC", "v3.0", "UseOPC", "Use optimum power calibration (OPC)"},
-        {"chk_Direct", "v4.0", "Direct", "Direct copy (on the fly copying)"},
-        {"lbl_Temp", "v3.1.2", "TempFolder", "Temporary folder:"},
-        {"dlg_Folder", "v3.1.2", "Specify", "Specify temporary folder"},
-        {"lbl_Copies", "v3.1.2", "Copies", "Number of copies:"},
-        {"tab_Read", "v3.1.2", "Read", "Read"},
-        {"tab_Burn", "Settings", "Burn", "Burn"},
-        {"btn_Default", "v2.3.3", "Default", "Default"},
-        {"chk_Retry", "v4.6", "Retry", "Retry to read bad sector"},
-        {"chk_Blank", "v4.6", "Blank", "Replace bad sectors with blank sectors"},
-        {"lbl_Hardware", "v18.0", "Hardware", "Hardware retry count:"},
-        {"lbl_Software", "v18.0", "Software", "Software retry count:"},
-    };
-    std::map<std::string, std::string> texts;
-    for (const Row& row : kRows)
-        texts[row.name] = services.Translate(row.section, row.key, row.text);
-    return texts;
+    return TranslatedTexts(services, {kTexts, kReadRetryTexts});
 }
 
 void Tfrm_CopyOptions::Attach(ICopyOptionsView& view)

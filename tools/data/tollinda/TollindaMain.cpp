@@ -10,6 +10,7 @@
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/DiscSizes.h"
 #include "tools/framework/forms/MediumKinds.h"
+#include "tools/framework/forms/RunStartLines.h"
 
 namespace Quorvex {
 
@@ -325,17 +326,14 @@ void TollindaMain::StartBurn()
     }
     if (sdk.LastError() != 0)
         return PrepareFailedLine();
-    if (!m_spanRun.checkMode)
-        m_panel.StartProgress(m_writing, m_run.oneTimesSpeed);
-    if (!m_spanRun.checkMode && m_window.sleep) {
-        m_panel.TimedLine(T("v10.5", "NoSleep", "Anti-sleep mode activated"));
-        m_awake->SetIsCritical(true);
-    }
-    if (m_spanRun.checkMode)
+    if (m_spanRun.checkMode) {
+        // A check run burns nothing: no keep-awake lock, no calibration.
         m_panel.TimedLine(std::to_string(m_spanRun.placement.spanFiles) + " " + T("v8.0", "files", "files"));
-    else if (m_options.opc)
-        m_panel.TimedLine(T("v17.7", "OPCActive", "OPC activated"));
-    m_panel.TimedLine(T("Captions4", "Preparing", "Preparing recorder..."));
+        RecorderStartLines(m_panel, Services(), *m_awake, false, false);
+    } else {
+        m_panel.StartProgress(m_writing, m_run.oneTimesSpeed);
+        RecorderStartLines(m_panel, Services(), *m_awake, m_window.sleep, m_options.opc);
+    }
     if (m_view)
         m_view->RunPanelView().SetVerifyChecked(m_options.verify);
     if (m_spanRun.checkMode)

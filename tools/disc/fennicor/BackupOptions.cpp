@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "tools/framework/forms/DiscCopySettings.h"
+#include "tools/framework/forms/ReadRetry.h"
 
 namespace Quorvex {
 
@@ -28,11 +29,8 @@ BackupOptions ReadBackupOptions(const TSettingsFile& settings)
     using namespace DiscCopyKeys;
     BackupOptions options;
     options.cacheMB = LimitedCacheMB(settings.ReadInteger(kSection, kCacheSize, 80));
-    options.hardwareRetry = settings.ReadInteger(kSection, kHardwareRetry, 1);
-    options.softwareRetry = settings.ReadInteger(kSection, kSoftwareRetry, 1);
+    ReadRetryKeys(settings, options);
     options.lowestSpeed = settings.ReadBool(kSection, kLowRead, false);
-    options.retry = settings.ReadBool(kSection, kRetry, true);
-    options.blank = settings.ReadBool(kSection, kBlank, false);
     options.fullCapacity = settings.ReadBool(kSection, kFullCapacity, true);
     return options;
 }
@@ -56,27 +54,16 @@ Tfrm_BackupOptions::Tfrm_BackupOptions(FormServices& services, BackupOptions& op
 
 std::map<std::string, std::string> Tfrm_BackupOptions::Texts(const FormServices& services)
 {
-    struct Row {
-        const char *name, *section, *key, *text;
+    static constexpr NamedText kTexts[] = {
+        {"frm_Options", {"v2.3.3", "Options", "Options"}},
+        {"btn_OK", {"Buttons", "OK", "OK"}},
+        {"btn_Cancel", {"Buttons", "Cancel", "Cancel"}},
+        {"chk_FullCapacity", {"v18.0", "FullCapacity", "Backup full capacity"}},
+        {"btn_Default", {"v2.3.3", "Default", "Default"}},
+        {"chk_Lowest", {"v18.0", "LowRead", "Use lowest read speed"}},
+        {"lbl_Cache", {"v6.0", "CacheMB", "Cache size (MB):"}},
     };
-    static constexpr Row kRows[] = {
-        {"frm_Options", "v2.3.3", "Options", "Options"},
-        {"btn_OK", "Buttons", "OK", "OK"},
-        {"btn_Cancel", "Buttons", "Cancel", "Cancel"},
-        {"chk_Retry", "v4.6", "Retry", "Retry to read bad sector"},
-        {"chk_Blank", "v4.6", "Blank", "Replace bad sectors with blank sectors"},
-        {"lbl_Hardware", "v18.0", "Hardware", "Hardware retry count:"},
-        {"lbl_Software", "v18.0", "Software", "Software retry count:"},
-        {"chk_FullCapacity", "v18.0", "FullCapacity", "Backup full capacity"},
-        {"tab_Read", "v3.1.2", "Read", "Read"},
-        {"btn_Default", "v2.3.3", "Default", "Default"},
-        {"chk_Lowest", "v18.0", "LowRead", "Use lowest read speed"},
-        {"lbl_Cache", "v6.0", "CacheMB", "Cache size (MB):"},
-    };
-    std::map<std::string, std::string> texts;
-    for (const Row& row : kRows)
-        texts[row.name] = services.Translate(row.section, row.key, row.text);
-    return texts;
+    return TranslatedTexts(services, {kTexts, kReadRetryTexts});
 }
 
 void Tfrm_BackupOptions::Attach(IBackupOptionsView& view)

@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -13,11 +11,16 @@
 #include "tools/framework/ProductInfo.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
-#include "tools/framework/forms/DiscForms.h"
+#include "tools/framework/forms/BurnRunSteps.h"
+#include "tools/framework/forms/BurnerActions.h"
+#include "tools/framework/forms/DiscErasing.h"
 #include "tools/framework/forms/FileDialogs.h"
 #include "tools/framework/forms/FormRunner.h"
 #include "tools/framework/forms/MediumKinds.h"
+#include "tools/framework/forms/NamedTexts.h"
+#include "tools/framework/forms/ReadRetry.h"
 #include "tools/framework/forms/RunEvents.h"
+#include "tools/framework/forms/RunStartLines.h"
 #include "tools/framework/forms/RunTexts.h"
 
 namespace Quorvex {
@@ -46,37 +49,12 @@ bool FileExists(const std::string& path)
     return exists;
 }
 
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::size_t ExtensionStart(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    const auto nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const auto dot = path.rfind('.');
-    return dot == std::string::npos || dot < nameStart ? std::string::npos : dot;
-}
-
 } // namespace
 
 FennicorArguments ParseFennicorArguments(const std::vector<std::string>& words)
 {
     const CommandLine line(kWords, words);
     return {line["drive"], line["image"], line["exit"]};
-}
-
-std::string LowerExtension(const std::string& path)
-{
-    const auto dot = ExtensionStart(path);
-    std::string extension = dot == std::string::npos ? std::string() : path.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
 }
 
 bool IsBinImage(bool audioCd, const std::string& imagePath)
@@ -86,8 +64,7 @@ bool IsBinImage(bool audioCd, const std::string& imagePath)
 
 std::string WithBinExtension(const std::string& imagePath)
 {
-    const auto dot = ExtensionStart(imagePath);
-    return (dot == std::string::npos ? imagePath : imagePath.substr(0, dot)) + ".bin";
+    return WithExtension(imagePath, ".bin");
 }
 
 namespace {
@@ -129,9 +106,7 @@ void TFennicorMain::Attach(IFennicorView& view)
 {
     m_view = &view;
     AttachMainView(view);
-    AttachLog(&view.Panel().Log());
-    m_panel.Attach(view.Panel());
-    m_toolRun.AttachWindow(&view);
+    AttachRunViews(*this, m_toolRun, m_panel, view, view.Panel());
     TQuorvexSDK& sdk = Burner();
     sdk.SetBurningDevicesOnly(false);
     TReadErrorCorrectionParams read;
@@ -153,31 +128,14 @@ void TFennicorMain::BuildActionTable()
     using namespace SharedActions;
     ActionTable& table = Actions();
     table.AddMenu({kFileMenu, {"v3.0", "File", "File"}});
-    table.Add({"Burn1",
-               kFileMenu,
-               {"v17.5", "Backup", "Backup"},
-               "Ctrl+B",
-               "media-optical",
-               ActionPlace::ToolbarWithText,
-               [this] { CopyClicked(); },
-               "btn_Copy",
-               TextKey{"v17.5", "Backup", "Backup", " (Ctrl+B)"}});
-    table.Add({"Options1",
-               kFileMenu,
-               {"v2.3.3", "Options", "Options"},
-               "F10",
-               "preferences-system",
-               ActionPlace::Toolbar,
-               [this] { OptionsClicked(); },
-               "btn_Options",
-               TextKey{"v2.3.3", "Options", "Options", " (F10)"}});
+    table.Add(BurnerActions::MainCommandRow("Burn1", {"v17.5", "Backup", "Backup"}, "media-optical",
+                                            [this] { CopyClicked(); }, "btn_Copy",
+                                            {"v17.5", "Backup", "Backup", " (Ctrl+B)"}));
+    table.Add(BurnerActions::OptionsRow([this] { OptionsClicked(); }));
     AddFileMenuEnd();
     AddRecorderMenu();
-    if (ToolAction* info = table.Row(kDiscInfo)) {
+    if (ToolAction* info = BurnerActions::DiscInfoOnToolbar(table, "Disc Information")) {
         info->text.defaultText = "Disc Information";
-        info->place = ActionPlace::Toolbar;
-        info->button = "btn_Info";
-        info->hint = {"v2.3.0", "Lorvico", "Disc Information", " (F5)"};
         // The window's disc labels are read again with it, so they never
         // disagree with the information shown.
         info->handler = [this] {
@@ -187,15 +145,7 @@ void TFennicorMain::BuildActionTable()
     }
     if (ToolAction* eject = table.Row(kEject))
         eject->text.defaultText = "Eject Disc";
-    table.Add({kErase,
-               kRecorderMenu,
-               {"v3.0", "Erase", "Erase Disc"},
-               "Ctrl+Del",
-               "edit-clear",
-               ActionPlace::Toolbar,
-               [this] { EraseClicked(); },
-               "btn_Erase",
-               TextKey{"v3.0", "Erase", "Erase disc", " (Ctrl+Del)"}});
+    table.Add(BurnerActions::EraseRow([this] { EraseClicked(); }, "Erase Disc"));
     AddHelpMenu();
 }
 
@@ -218,27 +168,17 @@ void TFennicorMain::ConnectEvents()
 
 std::map<std::string, std::string> TFennicorMain::WindowTexts() const
 {
-    struct Row {
-        const char *name, *section, *key, *text, *suffix;
+    static constexpr NamedText kTexts[] = {
+        {"btn_Advance", {"v2.2", "Advance", "Advance"}},
+        {"lbl_Shutdown", {"v8.9", "Shutdown", "Shutdown when done"}},
+        {"btn_Browse", {"Buttons", "Browse", "Browse"}},
+        {"lbl_Destination", {"v3.1.2", "ImagePath", "Disc image path:"}},
+        {"lbl_TimeElapsed", {"Strings", "Elapsed", "Time elapsed:"}},
+        {"lbl_TimeRemaining", {"v3.0", "Remaining", "Time remaining:"}},
+        {"lbl_DiscProgress", {"Captions", "ImageProgress", "Image progress:"}},
+        {"btn_Cancel", {"Buttons", "Cancel", "Cancel"}},
     };
-    static constexpr Row kRows[] = {
-        {"lbl_MediaType", "v3.0", "DiscType", "Disc type", ":"},
-        {"lbl_DiscStatus", "v3.0", "DiscStatus", "Disc status", ":"},
-        {"lbl_DiscContent", "v11.1", "TotalSize", "Data size:", ""},
-        {"lbl_DiscLabel", "Captions2", "DiscName", "Disc name", ":"},
-        {"btn_Advance", "v2.2", "Advance", "Advance", ""},
-        {"lbl_Shutdown", "v8.9", "Shutdown", "Shutdown when done", ""},
-        {"btn_Browse", "Buttons", "Browse", "Browse", ""},
-        {"lbl_Destination", "v3.1.2", "ImagePath", "Disc image path:", ""},
-        {"lbl_TimeElapsed", "Strings", "Elapsed", "Time elapsed:", ""},
-        {"lbl_TimeRemaining", "v3.0", "Remaining", "Time remaining:", ""},
-        {"lbl_DiscProgress", "Captions", "ImageProgress", "Image progress:", ""},
-        {"btn_Cancel", "Buttons", "Cancel", "Cancel", ""},
-    };
-    std::map<std::string, std::string> texts;
-    for (const Row& row : kRows)
-        texts[row.name] = T(row.section, row.key, row.text) + row.suffix;
-    return texts;
+    return TranslatedTexts(Services(), {kTexts, kSourceDiscTexts});
 }
 
 void TFennicorMain::TimedLine(const std::string& text, std::uint32_t color)
@@ -335,24 +275,8 @@ void TFennicorMain::BrowseClicked()
 
 void TFennicorMain::EraseClicked()
 {
-    if (!ReadDisc()) {
-        Services().messages.Show(T("Messages", "NoDisc", "There is no disc in the drive."), MessageKind::Error,
-                                 MessageButtons::Ok);
-        return;
-    }
-    if (!IsRewritableMedium(Burner().MediumInformation().MediumTypeCode)) {
-        Services().messages.Show(T("Messages", "NoErase", "The disc is not erasable."), MessageKind::Error,
-                                 MessageButtons::Ok);
-        return;
-    }
-    if (!AskToEraseDisc())
-        return;
-    const std::string error = EraseDisc(*this, Forms(), true);
-    if (!error.empty())
-        Services().messages.Show(error, MessageKind::Error, MessageButtons::Ok);
-    else
-        Services().messages.Show(T("Messages", "EraseSuccess", "Disc erased successfully."), MessageKind::Information,
-                                 MessageButtons::Ok);
+    // The backup tool's erase leaves the volume mounted.
+    RunEraseCommand(*this, Forms(), {IsRewritableMedium, [this] { return QuickEraseDisc(*this, Forms(), false); }});
 }
 
 bool TFennicorMain::CloseQuery() const
@@ -402,12 +326,7 @@ void TFennicorMain::CopyClicked()
     ReadDisc();
     sdk.SetReadSpeed(m_options.lowestSpeed ? 1 : sdk.MaxReadSpeed());
     sdk.Options().SetCacheSize(CacheBytes(m_options.cacheMB));
-    TReadErrorCorrectionParams read;
-    read.ErrorCorrection = m_options.retry;
-    read.BlankBadSectors = m_options.blank;
-    read.HardwareRetryCount = m_options.hardwareRetry + 1;
-    read.SoftwareRetryCount = m_options.softwareRetry + 1;
-    sdk.SetReadErrorCorrectionParams(read);
+    sdk.SetReadErrorCorrectionParams(ReadRetryParams(m_options));
     if (NoDisc()) {
         const int drive = SelectedDrive();
         Warn(T("Messages2", "NoDiscSource", "There is no disc in the source drive.") +
@@ -468,10 +387,7 @@ void TFennicorMain::StartBackup()
     m_taskbar->SetStyle(tbpsNormal);
     m_taskbar->SetVisible(true);
     m_taskbar->SetProgress(0);
-    if (Common().sleep) {
-        TimedLine(T("v10.5", "NoSleep", "Anti-sleep mode activated"));
-        m_awake->SetIsCritical(true);
-    }
+    KeepAwakeForRun(m_panel, Services(), *m_awake, Common().sleep);
     TimedLine(m_copyingText);
     m_run.running = true;
     m_run.startedAt = std::time(nullptr);
@@ -647,14 +563,7 @@ void TFennicorMain::AllDone()
     if (Common().sleep)
         m_awake->SetIsCritical(false);
     SaveLogFile();
-    if (panel.ShutDownChecked()) {
-        SaveLogFile(true);
-        ShutDownWindows();
-        m_view->Close();
-    } else if (ExitAfterRun(m_arguments.exit)) {
-        SaveLogFile(true);
-        m_view->Close();
-    }
+    CloseAfterRun(*this, m_view, panel.ShutDownChecked(), ExitAfterRun(m_arguments.exit));
 }
 
 } // namespace Quorvex

@@ -15,6 +15,7 @@
 
 #include "tools/disc/fennicor/BackupOptions.h"
 #include "tools/framework/TaskbarProgress.h"
+#include "tools/framework/forms/PathParts.h"
 #include "tools/framework/forms/RunPanel.h"
 #include "tools/framework/forms/SourceDiscPanel.h"
 #include "tools/framework/forms/ToolMainForm.h"
@@ -51,8 +52,6 @@ FennicorArguments ParseFennicorArguments(const std::vector<std::string>& words);
 bool IsBinImage(bool audioCd, const std::string& imagePath);
 // The path with its extension replaced by ".bin" (appended when it has none).
 std::string WithBinExtension(const std::string& imagePath);
-// The extension of a path's file name, lower-cased, with its point.
-std::string LowerExtension(const std::string& path);
 
 // The state of one backup run.
 struct BackupRun {

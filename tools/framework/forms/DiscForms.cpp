@@ -266,6 +266,19 @@ void Tfrm_Erase::Close()
         m_view->Close();
 }
 
+bool AskForDisc(TMainFormContract& main, IFormRunner& forms, const DiscRequest& request)
+{
+    Tfrm_Insert insert(main);
+    insert.SetDrive(request.drive);
+    insert.SetNextDisc(request.nextDisc);
+    insert.SetMessage(request.message);
+    insert.SetMedia(request.media + "\r\r" +
+                    main.Services().Translate("Messages", "Required", "Disc required for the compilation:") + " " +
+                    request.required);
+    forms.Run(insert);
+    return main.ModalOK();
+}
+
 // ---- Erasing
 
 std::string EraseDisc(TMainFormContract& main, IFormRunner& forms, bool quick)

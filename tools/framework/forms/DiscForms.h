@@ -97,6 +97,19 @@ private:
     bool m_polling = false;
 };
 
+// What a run asks for while it waits for a disc.
+struct DiscRequest {
+    std::string message; // why it waits
+    std::string media;   // what to insert
+    // The disc the run needs, said after "Disc required for the compilation:".
+    std::string required;
+    int drive = -1; // the drive list index to wait on; -1: the selected drive
+    bool nextDisc = false;
+};
+
+// The insert form for a run's disc; true when the user answered OK.
+bool AskForDisc(TMainFormContract& main, IFormRunner& forms, const DiscRequest& request);
+
 // Erases (quick) or formats (full) the medium and counts the time; the
 // tool closes it from its erase-done handler.
 class Tfrm_Erase {

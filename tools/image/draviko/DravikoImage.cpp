@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -29,18 +28,6 @@ constexpr std::int64_t kDvdMediumLimit = 4706074624;
 // Track 1's pause, which begins the program area at LBA -150.
 constexpr std::int32_t kPregapSectors = 150;
 
-std::string UpperExtension(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-    std::string extension = path.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return extension;
-}
-
 } // namespace
 
 ImageRoad RoadOf(const std::string& imagePath)
@@ -51,15 +38,6 @@ ImageRoad RoadOf(const std::string& imagePath)
     if (extension == ".CUE" || extension == ".BIN")
         return ImageRoad::Cue;
     return ImageRoad::Raw;
-}
-
-std::string WithExtension(const std::string& path, const char* extension)
-{
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return path + extension;
-    return path.substr(0, dot) + extension;
 }
 
 std::string CueSheetOf(const std::string& imagePath)

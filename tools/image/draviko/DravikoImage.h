@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/framework/QuorvexAudioTypes.h"
+#include "tools/framework/forms/PathParts.h"
 
 namespace Quorvex {
 
@@ -20,9 +21,6 @@ enum class ImageRoad : unsigned char {
 
 // By the image's extension, case ignored: ".iso", ".cue" and ".bin", any other.
 ImageRoad RoadOf(const std::string& imagePath);
-// The path with its extension replaced ("x.cue" -> "x.bin"); appended when
-// the name has none.
-std::string WithExtension(const std::string& path, const char* extension);
 // The CUE sheet a ".cue" or ".bin" image is burned from.
 std::string CueSheetOf(const std::string& imagePath);
 

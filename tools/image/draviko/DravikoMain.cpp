@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "tools/framework/forms/EngineFailure.h"
 #include "tools/framework/forms/RunTexts.h"
@@ -11,12 +10,16 @@
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/BurnSwitches.h"
+#include "tools/framework/forms/BurnRunSteps.h"
+#include "tools/framework/forms/BurnerActions.h"
+#include "tools/framework/forms/DiscErasing.h"
 #include "tools/framework/forms/DiscForms.h"
 #include "tools/framework/forms/DiscInfoForms.h"
 #include "tools/framework/forms/DiscSizes.h"
 #include "tools/framework/forms/MediumKinds.h"
-#include "tools/framework/forms/ReadBackVerifier.h"
+#include "tools/framework/forms/NamedTexts.h"
 #include "tools/framework/forms/RunEvents.h"
+#include "tools/framework/forms/RunStartLines.h"
 #include "tools/image/draviko/DravikoOptionsDialog.h"
 #include "tools/image/draviko/DravikoPrepare.h"
 
@@ -42,13 +45,6 @@ const std::vector<FileFilter>& ImageFilters()
         {"All Files", {"*"}},
     };
     return filters;
-}
-
-std::string Fixed(double value, int decimals)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
 }
 
 std::string Megabytes(double bytes)
@@ -99,16 +95,12 @@ void TDravikoMain::SetCaption(const std::string& text)
 std::string TDravikoMain::SizeText(double bytes)
 {
     return bytes <= kGB ? Megabytes(bytes) + " " + T("Strings2", "MB", "MB")
-                        : Fixed(bytes / kGB, 2) + " " + T("Strings2", "GB", "GB");
+                        : FixedText(bytes / kGB, 2) + " " + T("Strings2", "GB", "GB");
 }
 
 std::map<std::string, std::string> TDravikoMain::WindowTexts()
 {
-    struct NamedText {
-        const char* name;
-        TextKey text;
-    };
-    static const NamedText kTexts[] = {
+    static constexpr NamedText kTexts[] = {
         {"lbl_Verify", {"v6.0", "Nimbrel", "Verify disc"}},
         {"lbl_Shutdown", {"v8.9", "Shutdown", "Shutdown when done"}},
         {"btn_Cancel", {"Buttons", "Cancel", "Cancel"}},
@@ -120,19 +112,14 @@ std::map<std::string, std::string> TDravikoMain::WindowTexts()
         {"lbl_TimeRemaining", {"v3.0", "Remaining", "Time remaining:"}},
         {"lbl_Buffer", {"v3.0", "Buffer", "Buffer", ":"}},
     };
-    std::map<std::string, std::string> texts;
-    for (const NamedText& entry : kTexts)
-        texts[entry.name] = entry.text.Translated(Services());
-    return texts;
+    return TranslatedTexts(Services(), {kTexts});
 }
 
 void TDravikoMain::Attach(IDravikoView& view)
 {
     m_view = &view;
     AttachMainView(view);
-    m_panel.Attach(view.RunPanelView());
-    m_toolRun.AttachWindow(&view);
-    AttachLog(&view.RunPanelView().Log());
+    AttachRunViews(*this, m_toolRun, m_panel, view, view.RunPanelView());
     ConnectEvents();
     LoadSettings();
 }
@@ -142,42 +129,14 @@ void TDravikoMain::BuildActionTable()
     using namespace SharedActions;
     ActionTable& table = Actions();
     table.AddMenu({kFileMenu, {"v3.0", "File", "File"}});
-    table.Add({"Burn1",
-               kFileMenu,
-               {"v2.3.0", "Burn", "Burn"},
-               "Ctrl+B",
-               "media-optical-burn",
-               ActionPlace::ToolbarWithText,
-               [this] { BurnClicked(); },
-               "btn_Burn",
-               {"Menus", "Burn", "Burn (Ctrl+B)"}});
-    table.Add({"Options1",
-               kFileMenu,
-               {"v2.3.3", "Options", "Options"},
-               "F10",
-               "preferences-system",
-               ActionPlace::Toolbar,
-               [this] { OptionsClicked(); },
-               "btn_options",
-               {"v2.3.3", "Options", "Options", " (F10)"}});
+    table.Add(BurnerActions::BurnRow("Burn1", [this] { BurnClicked(); }));
+    table.Add(BurnerActions::OptionsRow([this] { OptionsClicked(); }, "btn_options"));
     AddFileMenuEnd();
     if (ToolAction* back = table.Row(kReturn))
         back->text.defaultText = "Return to welcome screen";
     AddRecorderMenu();
-    if (ToolAction* info = table.Row(kDiscInfo)) {
-        info->place = ActionPlace::Toolbar;
-        info->button = "btn_Info";
-        info->hint = {"v2.3.0", "Lorvico", "Disc information", " (F5)"};
-    }
-    table.Add({kErase,
-               kRecorderMenu,
-               {"v3.0", "Erase", "Erase disc"},
-               "Ctrl+Del",
-               "edit-clear",
-               ActionPlace::Toolbar,
-               [this] { EraseClicked(); },
-               "btn_Erase",
-               {"v3.0", "Erase", "Erase disc", " (Ctrl+Del)"}});
+    BurnerActions::DiscInfoOnToolbar(table);
+    table.Add(BurnerActions::EraseRow([this] { EraseClicked(); }));
     AddHelpMenu();
 }
 
@@ -384,13 +343,9 @@ void TDravikoMain::BurnClicked()
     BeforeBurn();
 }
 
-void TDravikoMain::InsertDisc(const std::string& message, const std::string& media)
+void TDravikoMain::InsertDisc(const std::string& message, const std::string& media, const std::string& required)
 {
-    Tfrm_Insert insert(*this);
-    insert.SetMessage(message);
-    insert.SetMedia(media);
-    m_forms.Run(insert);
-    if (ModalOK())
+    if (AskForDisc(*this, m_forms, {message, media, required}))
         return BeforeBurn();
     m_toolRun.Cancel();
     StopBeforeBurn();
@@ -441,13 +396,12 @@ void TDravikoMain::BeforeBurn()
     if (m_imageSize == 0)
         m_imageSize = MeasuredSize();
     const std::int64_t size = m_imageSize;
-    const std::string required = T("Messages", "Required", "Disc required for the compilation:") + " " +
-                                 T("Messages", "Empty", "empty") + RequiredMediumOf(size);
+    const std::string required = T("Messages", "Empty", "empty") + RequiredMediumOf(size);
     ReadDisc();
     SetModalOK(false);
     const std::string insertEmpty = T("v5.2", "InsertEmpty", "Please insert an empty disc to continue.");
     if (NoDisc())
-        return InsertDisc(T("Messages", "NoDisc", "There is no disc in the drive."), insertEmpty + "\r\r" + required);
+        return InsertDisc(T("Messages", "NoDisc", "There is no disc in the drive."), insertEmpty, required);
     const int code = Burner().MediumInformation().MediumTypeCode;
     const SizeVerdict fits = CheckImageSize(code, size);
     if (fits != SizeVerdict::Fits)
@@ -455,36 +409,19 @@ void TDravikoMain::BeforeBurn()
             T("Messages", "NotEnough", "There is not enough space on the disc.") + "\r" + AvailableMegabytes(fits) +
                 " " + T("Messages", "MBAvail", "MB is available") + ", " + Megabytes(static_cast<double>(size)) + " " +
                 T("Messages", "MBRequired", "MB is required") + ".",
-            T("Messages", "InsertAnother", "Please insert another disc and click OK to continue.") + "\r\r" + required);
+            T("Messages", "InsertAnother", "Please insert another disc and click OK to continue."), required);
     const bool rewritable = IsRewritableMedium(code);
     m_run.speedFactor = OneTimesSpeedOf(code);
     if (!DiscIsEmpty(code)) {
         if (!rewritable)
-            return InsertDisc(T("Messages", "NotEmpty", "The disc is not empty."), insertEmpty + "\r\r" + required);
-        const std::string question = T("Messages", "RWErase", "The rewritable disc you inserted is not empty.") + "\r" +
-                                     T("v4.1", "EraseBefore", "All data on the disc will be erased.") + "\r\r" +
-                                     T("v4.1", "ClickOK", "Click OK, to erase the disc and continue recording.");
-        if (Services().messages.Show(question, MessageKind::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok) {
-            m_toolRun.Cancel();
-            return StopBeforeBurn();
+            return InsertDisc(T("Messages", "NotEmpty", "The disc is not empty."), insertEmpty, required);
+        switch (EraseBeforeBurn(*this, m_forms, m_toolRun)) {
+        case EraseBeforeBurnResult::Declined: m_toolRun.Cancel(); return StopBeforeBurn();
+        case EraseBeforeBurnResult::Failed: return StopBeforeBurn();
+        case EraseBeforeBurnResult::Erased: break;
         }
-        if (const std::string error = RunErase(); !error.empty()) {
-            m_toolRun.Fail(error);
-            return StopBeforeBurn();
-        }
-        ReadDisc();
     }
     StartRun();
-}
-
-// A quick erase; the error (after its box) when it failed, else empty.
-std::string TDravikoMain::RunErase()
-{
-    const std::string error = EraseDisc(*this, m_forms, true);
-    DismountVolume(SelectedDriveLetter(), false);
-    if (!error.empty())
-        Services().messages.Show(error, MessageKind::Error, MessageButtons::Ok);
-    return error;
 }
 
 void TDravikoMain::StartRun()
@@ -553,13 +490,7 @@ void TDravikoMain::ApplySettings()
 void TDravikoMain::ArmAndGo(bool iso)
 {
     m_panel.StartProgress(m_writing, m_run.speedFactor);
-    if (Common().sleep) {
-        m_panel.TimedLine(T("v10.5", "NoSleep", "Anti-sleep mode activated"));
-        m_awake->SetIsCritical(true);
-    }
-    if (m_options.opc)
-        m_panel.TimedLine(T("v17.7", "OPCActive", "OPC activated"));
-    m_panel.TimedLine(T("Captions4", "Preparing", "Preparing recorder..."));
+    RecorderStartLines(m_panel, Services(), *m_awake, Common().sleep, m_options.opc);
     if (m_view)
         m_panel.View()->SetVerifyChecked(m_options.verify);
     auto started = std::make_shared<bool>(false);
@@ -693,25 +624,14 @@ void TDravikoMain::BurnDone(const std::string& error)
     if (!m_run.burning)
         return;
     m_run.burning = false;
-    m_toolRun.ShowFullSoon();
-    m_taskbar->SetProgress(100);
     const bool verify = m_view && m_panel.View()->VerifyChecked();
-    if (!error.empty()) {
-        m_toolRun.Fail(T("Messages", "BurnFailed", "Burn process failed") + " (" + error + ")");
+    const std::string failureLine =
+        error.empty()
+            ? std::string()
+            : EngineFailureText(T("Messages", "BurnFailed", "Burn process failed"), m_imagePath, 0, {}, error);
+    m_run.failed = !ReportBurnEnd(m_toolRun, m_panel, *m_taskbar, Services(), error, failureLine);
+    if (m_run.failed)
         m_copy = m_copies;
-        m_run.failed = true;
-        m_taskbar->SetStyle(tbpsError);
-        m_panel.TimedLine(
-            EngineFailureText(T("Messages", "BurnFailed", "Burn process failed"), m_imagePath, 0, {}, error),
-            LogColor::Red);
-        if (m_view)
-            m_panel.View()->SetAction(T("Messages", "Failed", "Process failed"));
-    } else {
-        m_run.failed = false;
-        if (m_view)
-            m_panel.View()->SetAction(T("Messages", "Success", "Process completed successfully"));
-        m_panel.TimedLine(T("Messages", "BurnSuccess", "Burn process completed successfully"), LogColor::Green);
-    }
     if (verify && !m_run.failed)
         m_verifyTimer->Start();
     else
@@ -720,36 +640,18 @@ void TDravikoMain::BurnDone(const std::string& error)
 
 void TDravikoMain::CancelClicked()
 {
-    if (m_panel.ReadingBack()) {
-        m_toolRun.Cancel();
-        return m_panel.StopReadBack();
-    }
-    const std::string question =
-        T("v2.1.5", "Cancel1", "If you stop this disc burn now, your disc will not be readable.") + "\r\r" +
-        T("v2.1.5", "Cancel2", "Are you sure you want to cancel?") + "\r";
-    if (Services().messages.Show(question, MessageKind::Warning, MessageButtons::YesNo) == MessageAnswer::No)
-        return;
-    m_toolRun.Cancel();
-    m_panel.Cancelling();
-    Burner().Abort();
+    CancelBurnRun(Burner(), m_panel, m_toolRun, Services());
 }
 
 // ---- Read-back
 
 void TDravikoMain::VerifyDisc()
 {
-    DismountVolume(SelectedDriveLetter(), false);
-    m_toolRun.ShowFullSoon();
-    Burner().ClearAll();
     m_run.readBackFailed = false;
-    std::vector<ReadBackVerifier::File> files = ReadBackVerifier::ListLastSession(Burner(), SelectedDrive() + 1);
-    const auto total = static_cast<std::int64_t>(files.size());
-    m_panel.ReadBack(Burner(), std::move(files), total, [this](bool good) {
+    ReadBackLastSession(*this, m_panel, m_toolRun, -1, [this](bool good) {
         // The copy still ends as burned (summary, eject); the program's exit
         // code tells a command-line caller the read-back failed.
         m_run.readBackFailed = !good;
-        if (!good)
-            m_toolRun.Fail(T("Messages2", "VerifyFailed", "Verify process failed"));
         m_writeDoneTimer->Start();
     });
 }
@@ -781,14 +683,7 @@ void TDravikoMain::FinishBurn()
         return;
     }
     m_toolRun.End();
-    if (m_view && m_panel.View()->ShutDownChecked()) {
-        WriteLogFile();
-        ShutDownWindows();
-        m_view->Close();
-    } else if (m_arguments.ExitAfterRun() && m_view) {
-        WriteLogFile();
-        m_view->Close();
-    }
+    CloseAfterRun(*this, m_view, m_view && m_panel.View()->ShutDownChecked(), m_arguments.ExitAfterRun());
 }
 
 void TDravikoMain::AdvanceClicked()
@@ -817,26 +712,7 @@ void TDravikoMain::OptionsClicked()
 
 void TDravikoMain::EraseClicked()
 {
-    if (!ReadDisc()) {
-        Services().messages.Show(T("Messages", "NoDisc", "There is no disc in the drive."), MessageKind::Error,
-                                 MessageButtons::Ok);
-        return;
-    }
-    if (!IsRewritableMedium(Burner().MediumInformation().MediumTypeCode)) {
-        Services().messages.Show(T("Messages", "NoErase", "The disc is not erasable."), MessageKind::Error,
-                                 MessageButtons::Ok);
-        return;
-    }
-    const std::string letter(1, SelectedDriveLetter());
-    const std::string question = T("Messages", "InDrive", "The disc in the drive") + " \"" + letter + ":\" " +
-                                 T("Messages", "WillErase", "will be erased.") + "\r" +
-                                 T("Messages", "EraseNote", "Erasing the disc will cause all data on it to be lost.") +
-                                 "\r\r" + T("Messages", "OkErase", "Click OK to erase the disc, or Cancel to return.");
-    if (Services().messages.Show(question, MessageKind::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok)
-        return;
-    if (RunErase().empty())
-        Services().messages.Show(T("Messages", "EraseSuccess", "Disc erased successfully."), MessageKind::Information,
-                                 MessageButtons::Ok);
+    RunEraseCommand(*this, m_forms);
 }
 
 // ---- Closing

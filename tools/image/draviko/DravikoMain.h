@@ -126,10 +126,9 @@ private:
     void BuildActionTable();
     void ConnectEvents();
     void SetCaption(const std::string& text);
-    void InsertDisc(const std::string& message, const std::string& media);
+    // The insert form; OK checks the disc again, Cancel ends the run.
+    void InsertDisc(const std::string& message, const std::string& media, const std::string& required);
     bool DiscIsEmpty(int code);
-    // A quick erase; the error (after its box) when it failed, else empty.
-    std::string RunErase();
     void StartRun();
     // The run stops before its next copy burned; it ends as its outcome
     // says, and a run that closes by itself closes.

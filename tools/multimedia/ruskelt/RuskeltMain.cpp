@@ -5,6 +5,7 @@
 #include "tools/framework/ProductInfo.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
+#include "tools/framework/forms/BurnerActions.h"
 #include "tools/framework/forms/RunEvents.h"
 #include "tools/framework/forms/RunTexts.h"
 
@@ -57,15 +58,9 @@ void Tfrm_Main::BuildActions()
     ActionTable& table = Actions();
     table.AddMenu({SharedActions::kFileMenu, {"v3.0", "File", "File"}});
     table.AddMenu({"mnu_Popup", {"", "", ""}, true});
-    table.Add({"Extract1",
-               SharedActions::kFileMenu,
-               {"v7.0", "Extract", "Extract", "..."},
-               "Ctrl+B",
-               "document-save",
-               ActionPlace::ToolbarWithText,
-               [this] { ExtractSelected(); },
-               "btn_Extract",
-               {"v3.1.2", "Extract", "Extract selected", " (Ctrl+B)"}});
+    table.Add(BurnerActions::MainCommandRow("Extract1", {"v7.0", "Extract", "Extract", "..."}, "document-save",
+                                            [this] { ExtractSelected(); }, "btn_Extract",
+                                            {"v3.1.2", "Extract", "Extract selected", " (Ctrl+B)"}));
     table.Add({"ExtractAll1",
                SharedActions::kFileMenu,
                {"v14.0", "ExtractAll", "Extract all"},
@@ -84,43 +79,20 @@ void Tfrm_Main::BuildActions()
                [this] { SaveImage(); },
                "btn_Cue",
                {"v18.0", "SaveAs", "Save as disc image", " (Ctrl+S)"}});
-    table.Add({"Options1",
-               SharedActions::kFileMenu,
-               {"v2.3.3", "Options", "Options"},
-               "F10",
-               "preferences-system",
-               ActionPlace::Toolbar,
-               [this] { OptionsClicked(); },
-               "btn_Options",
-               {"v2.3.3", "Options", "Options", " (F10)"}});
-    table.Add(
-        {"ExtractSelected2", "mnu_Popup", {"v7.0", "Extract", "Extract", "..."}, "", "", ActionPlace::MenuOnly, [this] {
-             ExtractSelected();
-         }});
-    table.Add(
-        {"ExtractAll2", "mnu_Popup", {"v14.0", "ExtractAll", "Extract all"}, "", "", ActionPlace::MenuOnly, [this] {
-             ExtractAll();
-         }});
-    table.Add({"CopySelvarotoCUEImage1",
-               "mnu_Popup",
-               {"v18.0", "SaveAs", "Save as disc image", "..."},
-               "",
-               "",
-               ActionPlace::MenuOnly,
-               [this] { SaveImage(); }});
-    table.Add(
-        {"SelectAll2", "mnu_Popup", {"Menus", "SelectAll", "Select all"}, "Ctrl+A", "", ActionPlace::MenuOnly, [this] {
-             SelectAll();
-         }});
+    table.Add(BurnerActions::OptionsRow([this] { OptionsClicked(); }));
+    // The list's pop-up menu repeats the File menu's extract and save rows.
+    const auto popup = [&table](const char* name, TextKey text, const char* shortcut, std::function<void()> handler) {
+        table.Add({name, "mnu_Popup", text, shortcut, "", ActionPlace::MenuOnly, std::move(handler)});
+    };
+    popup("ExtractSelected2", {"v7.0", "Extract", "Extract", "..."}, "", [this] { ExtractSelected(); });
+    popup("ExtractAll2", {"v14.0", "ExtractAll", "Extract all"}, "", [this] { ExtractAll(); });
+    popup("CopySelvarotoCUEImage1", {"v18.0", "SaveAs", "Save as disc image", "..."}, "", [this] { SaveImage(); });
+    popup("SelectAll2", {"Menus", "SelectAll", "Select all"}, "Ctrl+A", [this] { SelectAll(); });
     AddFileMenuEnd();
     AddRecorderMenu();
     AddHelpMenu();
     // The disc information and refresh buttons of the toolbar.
-    if (ToolAction* info = table.Row(SharedActions::kDiscInfo)) {
-        info->place = ActionPlace::Toolbar;
-        info->button = "btn_Info";
-        info->hint = {"v2.3.0", "Lorvico", "Disc information", " (F5)"};
-    }
+    BurnerActions::DiscInfoOnToolbar(table);
     if (ToolAction* refresh = table.Row(SharedActions::kRefresh)) {
         refresh->place = ActionPlace::Toolbar;
         refresh->button = "btn_Refresh";
