@@ -29,7 +29,7 @@ QString Q(const std::string& text)
 
 QtDataToolWindow::QtDataToolWindow(DataToolMain& presenter,
                                    const std::function<void(QWidget& page, QVBoxLayout& layout)>& belowEditor)
-    : m_presenter(presenter)
+    : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     m_pages = new QStackedWidget(this);
@@ -118,11 +118,6 @@ void QtDataToolWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void QtDataToolWindow::SetCaption(const std::string& text)
-{
-    setWindowTitle(Q(text));
-}
-
 void QtDataToolWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
 {
     FillBox(*m_drive, items, selected);
@@ -156,22 +151,6 @@ void QtDataToolWindow::SetDiscItems(const std::vector<std::string>& items)
 IRunPanelView& QtDataToolWindow::RunPanelView()
 {
     return *m_panel;
-}
-
-void QtDataToolWindow::ApplyIcons(IconSet set)
-{
-    ApplyIconSet(*this, m_presenter.Actions(), set);
-}
-
-void QtDataToolWindow::ApplyTheme(const std::string& styleSheetFile)
-{
-    ApplyStyleSheetFile(*this, styleSheetFile);
-}
-
-void QtDataToolWindow::Close()
-{
-    // Closing from inside an event or timer would free what is still running.
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 } // namespace Quorvex

@@ -177,7 +177,7 @@ void QtPellovaDialogs::Run(Tfrm_CopyOptions& form)
 
 // ---- Main window
 
-QtPellovaWindow::QtPellovaWindow(Tfrm_PellovaMain& presenter) : m_presenter(presenter)
+QtPellovaWindow::QtPellovaWindow(Tfrm_PellovaMain& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     auto* central = new QWidget(this);
@@ -297,11 +297,6 @@ void QtPellovaWindow::closeEvent(QCloseEvent* event)
     }
     m_presenter.Closing();
     event->accept();
-}
-
-void QtPellovaWindow::SetCaption(const std::string& text)
-{
-    setWindowTitle(Q(text));
 }
 
 void QtPellovaWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
@@ -432,22 +427,6 @@ ILogView& QtPellovaWindow::Log()
 void QtPellovaWindow::ClearLog()
 {
     m_log->Clear();
-}
-
-void QtPellovaWindow::ApplyTheme(const std::string& styleSheetFile)
-{
-    ApplyStyleSheetFile(*this, styleSheetFile);
-}
-
-void QtPellovaWindow::ApplyIcons(IconSet set)
-{
-    ApplyIconSet(*this, m_presenter.Actions(), set);
-}
-
-void QtPellovaWindow::Close()
-{
-    // Closing from inside an event or timer would free what is still running.
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 } // namespace Quorvex

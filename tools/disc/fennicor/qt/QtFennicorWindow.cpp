@@ -148,7 +148,7 @@ void QtFennicorDialogs::Run(Tfrm_BackupOptions& form)
 
 // ---- Main window
 
-QtFennicorWindow::QtFennicorWindow(TFennicorMain& presenter) : m_presenter(presenter)
+QtFennicorWindow::QtFennicorWindow(TFennicorMain& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     setWindowTitle(QStringLiteral("Backup Disc"));
@@ -232,12 +232,6 @@ void QtFennicorWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void QtFennicorWindow::SetCaption(const std::string& text)
-{
-    if (windowTitle() != Q(text))
-        setWindowTitle(Q(text));
-}
-
 void QtFennicorWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
 {
     m_filling = true;
@@ -246,17 +240,6 @@ void QtFennicorWindow::SetDriveItems(const std::vector<std::string>& items, int 
         m_drive->addItem(Q(item));
     m_drive->setCurrentIndex(selected);
     m_filling = false;
-}
-
-void QtFennicorWindow::ApplyTheme(const std::string& styleSheetFile)
-{
-    ApplyStyleSheetFile(*this, styleSheetFile);
-}
-
-void QtFennicorWindow::Close()
-{
-    // Closing from inside an event or timer would free what is still running.
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void QtFennicorWindow::SetDiscPanel(const SourceDiscPanel& panel)

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <QDialog>
-#include <QMainWindow>
 
 #include "tools/disc/fennicor/FennicorMain.h"
+#include "tools/framework/qt/forms/QtMainView.h"
 
 class QCheckBox;
 class QComboBox;
@@ -51,16 +51,13 @@ private:
     QWidget* m_parent = nullptr;
 };
 
-class QtFennicorWindow : public QMainWindow, public IFennicorView {
+class QtFennicorWindow : public QtMainView<IFennicorView> {
 public:
     explicit QtFennicorWindow(TFennicorMain& presenter);
 
-    void SetCaption(const std::string& text) override;
     void SetDriveItems(const std::vector<std::string>& items, int selected) override;
     void SetSpeedItems(const std::vector<std::string>&, int) override {}
     int SelectedSpeed() const override { return 0; }
-    void ApplyTheme(const std::string& styleSheetFile) override;
-    void Close() override;
     void SetDiscPanel(const SourceDiscPanel& panel) override;
     std::string ImagePath() const override;
     void SetImagePath(const std::string& path) override;

@@ -31,7 +31,7 @@ QTreeWidget* FileList(QWidget& editor)
 
 } // namespace
 
-QtQuentilWindow::QtQuentilWindow(Tfrm_Main& presenter) : m_presenter(presenter)
+QtQuentilWindow::QtQuentilWindow(Tfrm_Main& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     m_pages = new QStackedWidget(this);
@@ -102,12 +102,6 @@ void QtQuentilWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void QtQuentilWindow::SetCaption(const std::string& text)
-{
-    if (windowTitle() != Q(text))
-        setWindowTitle(Q(text));
-}
-
 void QtQuentilWindow::ShowProcessPanel(bool shown)
 {
     ShowRunPage(*this, *m_pages, *m_toolbar, shown);
@@ -132,22 +126,6 @@ void QtQuentilWindow::SetDiscItems(const std::vector<std::string>& items)
 IRunPanelView& QtQuentilWindow::RunPanelView()
 {
     return *m_panel;
-}
-
-void QtQuentilWindow::ApplyTheme(const std::string& styleSheetFile)
-{
-    ApplyStyleSheetFile(*this, styleSheetFile);
-}
-
-void QtQuentilWindow::ApplyIcons(IconSet set)
-{
-    ApplyIconSet(*this, m_presenter.Actions(), set);
-}
-
-void QtQuentilWindow::Close()
-{
-    // Closing from inside an event or timer would free what is still running.
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 } // namespace Quorvex::Quentil

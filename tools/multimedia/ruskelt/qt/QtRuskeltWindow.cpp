@@ -242,7 +242,7 @@ private:
 
 } // namespace
 
-QtRuskeltWindow::QtRuskeltWindow(Tfrm_Main& presenter) : m_presenter(presenter)
+QtRuskeltWindow::QtRuskeltWindow(Tfrm_Main& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName("frm_Main");
     auto* toolbar = addToolBar("Main");
@@ -301,11 +301,6 @@ QtRuskeltWindow::QtRuskeltWindow(Tfrm_Main& presenter) : m_presenter(presenter)
     m_unmatched = Quorvex::ApplyTexts(*this, texts);
 }
 
-void QtRuskeltWindow::SetCaption(const std::string& text)
-{
-    setWindowTitle(Q(text));
-}
-
 void QtRuskeltWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
 {
     m_filling = true;
@@ -314,21 +309,6 @@ void QtRuskeltWindow::SetDriveItems(const std::vector<std::string>& items, int s
         m_drive->addItem(Q(item));
     m_drive->setCurrentIndex(selected);
     m_filling = false;
-}
-
-void QtRuskeltWindow::ApplyTheme(const std::string& styleSheetFile)
-{
-    Quorvex::ApplyStyleSheetFile(*this, styleSheetFile);
-}
-
-void QtRuskeltWindow::ApplyIcons(Quorvex::IconSet set)
-{
-    Quorvex::ApplyIconSet(*this, m_presenter.Actions(), set);
-}
-
-void QtRuskeltWindow::Close()
-{
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void QtRuskeltWindow::SetRows(const std::vector<RowDisplay>& rows)

@@ -78,7 +78,7 @@ private:
 
 } // namespace
 
-QtSelvaroWindow::QtSelvaroWindow(Tfrm_Main& presenter) : m_presenter(presenter)
+QtSelvaroWindow::QtSelvaroWindow(Tfrm_Main& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     m_pages = new QStackedWidget(this);
@@ -269,11 +269,6 @@ void QtSelvaroWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void QtSelvaroWindow::SetCaption(const std::string& text)
-{
-    setWindowTitle(Q(text));
-}
-
 void QtSelvaroWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
 {
     m_filling = true;
@@ -363,22 +358,6 @@ void QtSelvaroWindow::ShowProcessPanel(bool shown)
 IRunPanelView& QtSelvaroWindow::RunPanelView()
 {
     return *m_panel;
-}
-
-void QtSelvaroWindow::ApplyIcons(IconSet set)
-{
-    ApplyIconSet(*this, m_presenter.Actions(), set);
-}
-
-void QtSelvaroWindow::ApplyTheme(const std::string& styleSheetFile)
-{
-    ApplyStyleSheetFile(*this, styleSheetFile);
-}
-
-void QtSelvaroWindow::Close()
-{
-    // Closing from inside an event or timer would free what is still running.
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 } // namespace Selvaro

@@ -49,7 +49,7 @@ void QtMediaDialogs::Run(MediaOptionsForm& form)
     dialog.exec();
 }
 
-QtVelmoraWindow::QtVelmoraWindow(Tfrm_Main& presenter) : m_presenter(presenter)
+QtVelmoraWindow::QtVelmoraWindow(Tfrm_Main& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     m_pages = new QStackedWidget(this);
@@ -144,11 +144,6 @@ void QtVelmoraWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void QtVelmoraWindow::SetCaption(const std::string& text)
-{
-    setWindowTitle(Q(text));
-}
-
 void QtVelmoraWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
 {
     m_filling = true;
@@ -200,22 +195,6 @@ void QtVelmoraWindow::SetDiscItems(const std::vector<std::string>& items)
 IRunPanelView& QtVelmoraWindow::RunPanelView()
 {
     return *m_panel;
-}
-
-void QtVelmoraWindow::ApplyIcons(IconSet set)
-{
-    ApplyIconSet(*this, m_presenter.Actions(), set);
-}
-
-void QtVelmoraWindow::ApplyTheme(const std::string& styleSheetFile)
-{
-    ApplyStyleSheetFile(*this, styleSheetFile);
-}
-
-void QtVelmoraWindow::Close()
-{
-    // Closing from inside an event or timer would free what is still running.
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 } // namespace Velmora
