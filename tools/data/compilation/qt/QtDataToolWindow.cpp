@@ -50,13 +50,8 @@ QtDataToolWindow::QtDataToolWindow(DataToolMain& presenter,
         connect(name, &QLineEdit::textEdited, this,
                 [this](const QString& text) { m_presenter.DiscNameEdited(text.toStdString()); });
     BuildToolbar();
-    if (auto* list = m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files"))) {
-        list->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
-            if (QMenu* popup = PopupMenu(*this, kDataToolPopupMenu))
-                popup->exec(list->viewport()->mapToGlobal(at));
-        });
-    }
+    if (auto* list = m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files")))
+        AttachPopupMenu(*this, *list, kDataToolPopupMenu);
     const FormServices& services = presenter.Services();
     ApplyTexts(*this, presenter.Actions().Texts(services));
     ApplyTexts(*this, ApplyTranslation(services));
@@ -76,19 +71,10 @@ QtDataToolWindow::QtDataToolWindow(DataToolMain& presenter,
 // table; the drive and speed boxes follow the buttons.
 void QtDataToolWindow::BuildToolbar()
 {
-    m_toolbar = addToolBar(QStringLiteral("Main"));
-    m_toolbar->setObjectName(QStringLiteral("tb_Main"));
-    m_toolbar->setMovable(false);
-    BuildActions(*this, m_toolbar, m_presenter.Actions());
-    m_drive = new QComboBox(m_toolbar);
-    m_drive->setObjectName(QStringLiteral("cb_Drive"));
-    m_drive->setMinimumWidth(220);
-    m_toolbar->addWidget(m_drive);
-    m_speed = new QComboBox(m_toolbar);
-    m_speed->setObjectName(QStringLiteral("cb_WriteSpeed"));
-    m_toolbar->addWidget(m_speed);
-    connect(m_drive, &QComboBox::currentIndexChanged, this, [this](int index) { m_presenter.DriveChanged(index); });
-    connect(m_speed, &QComboBox::currentIndexChanged, this, [this] { m_presenter.WriteSpeedChosen(); });
+    const RecorderBar bar = AddRecorderBar(*this, m_presenter, "tb_Main", 220, true);
+    m_toolbar = bar.toolbar;
+    m_drive = bar.drive;
+    m_speed = bar.speed;
 }
 
 void QtDataToolWindow::showEvent(QShowEvent* event)
@@ -120,12 +106,12 @@ void QtDataToolWindow::closeEvent(QCloseEvent* event)
 
 void QtDataToolWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
 {
-    FillBox(*m_drive, items, selected);
+    FillComboBox(*m_drive, items, selected);
 }
 
 void QtDataToolWindow::SetSpeedItems(const std::vector<std::string>& items, int selected)
 {
-    FillBox(*m_speed, items, selected);
+    FillComboBox(*m_speed, items, selected);
 }
 
 int QtDataToolWindow::SelectedSpeed() const

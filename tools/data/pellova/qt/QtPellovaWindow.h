@@ -8,6 +8,7 @@
 #include "tools/data/pellova/PellovaMain.h"
 #include "tools/data/pellova/PellovaOptions.h"
 #include "tools/framework/qt/forms/QtMainView.h"
+#include "tools/framework/qt/forms/QtOptionPages.h"
 
 class QCheckBox;
 class QComboBox;
@@ -43,10 +44,7 @@ private:
     QLineEdit* m_temp;
     QCheckBox* m_retry;
     QCheckBox* m_blank;
-    QComboBox* m_hardware;
-    QComboBox* m_software;
-    QLabel* m_hardwareLabel;
-    QLabel* m_softwareLabel;
+    QtRetryCounts m_counts{};
 };
 
 class QtPellovaDialogs : public IPellovaDialogs {

@@ -7,6 +7,7 @@
 
 #include "tools/disc/fennicor/FennicorMain.h"
 #include "tools/framework/qt/forms/QtMainView.h"
+#include "tools/framework/qt/forms/QtOptionPages.h"
 
 class QCheckBox;
 class QComboBox;
@@ -35,10 +36,7 @@ private:
     QCheckBox* m_lowest;
     QCheckBox* m_blank;
     QCheckBox* m_retry;
-    QComboBox* m_hardware;
-    QComboBox* m_software;
-    QLabel* m_hardwareLabel;
-    QLabel* m_softwareLabel;
+    QtRetryCounts m_counts{};
     QLineEdit* m_cache;
 };
 
@@ -86,7 +84,6 @@ private:
     QtRunPanel* m_panel;
     std::vector<std::string> m_unmatched;
     bool m_shown = false;
-    bool m_filling = false;
 };
 
 } // namespace Quorvex

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "tools/framework/qt/forms/QtFormRunner.h"
+#include "tools/framework/qt/forms/QtModalForm.h"
 #include "tools/framework/qt/forms/QtToolWindow.h"
 
 namespace Quorvex {
@@ -110,8 +111,7 @@ void QtVerifyDialog::SetCancelEnabled(bool enabled)
 
 void QtNimbrelForms::Run(Nimbrel::Tfrm_Verify& form)
 {
-    QtVerifyDialog dialog(m_parent, form);
-    dialog.exec();
+    RunDialog<QtVerifyDialog>(m_parent, form);
 }
 
 // ---- QtNimbrelWindow

@@ -42,16 +42,12 @@ QColor ColorOf(unsigned value)
 
 void QtDravikoDialogs::Run(Tfrm_DravikoOptions& form)
 {
-    QtDravikoOptionsDialog dialog(m_parent, form);
-    dialog.exec();
+    RunDialog<QtDravikoOptionsDialog>(m_parent, form);
 }
 
 void QtDravikoDialogs::Run(Tfrm_ImagePrepare& form)
 {
-    QtWaitPanel panel(m_parent, QStringLiteral("pnl_Scan"));
-    form.Attach(panel);
-    panel.SetShownHandler([&form] { form.Shown(); });
-    panel.exec();
+    RunWaitPanel(m_parent, form, QStringLiteral("pnl_Scan"));
 }
 
 std::optional<unsigned> QtDravikoDialogs::ChooseColor(unsigned current)
@@ -211,12 +207,12 @@ void QtDravikoWindow::closeEvent(QCloseEvent* event)
 
 void QtDravikoWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
 {
-    FillBox(*m_drive, items, selected);
+    FillComboBox(*m_drive, items, selected);
 }
 
 void QtDravikoWindow::SetSpeedItems(const std::vector<std::string>& items, int selected)
 {
-    FillBox(*m_speed, items, selected);
+    FillComboBox(*m_speed, items, selected);
 }
 
 int QtDravikoWindow::SelectedSpeed() const

@@ -50,13 +50,8 @@ QtQuentilWindow::QtQuentilWindow(Tfrm_Main& presenter) : QtMainView(presenter.Ac
     m_toolbar->setObjectName(QStringLiteral("pnl_Toolbar"));
     m_toolbar->setMovable(false);
     BuildActions(*this, m_toolbar, presenter.Actions());
-    if (QTreeWidget* list = FileList(*m_editor)) {
-        list->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
-            if (QMenu* popup = PopupMenu(*this, "mnu_Popup"))
-                popup->exec(list->viewport()->mapToGlobal(at));
-        });
-    }
+    if (QTreeWidget* list = FileList(*m_editor))
+        AttachPopupMenu(*this, *list, "mnu_Popup");
     const FormServices& services = presenter.Services();
     // The data tools' texts first: Quentil's own commands and labels win.
     ApplyTexts(*this, ApplyTranslation(services));

@@ -15,6 +15,7 @@
 #include "tools/data/compilation/qt/QtCompilationEditor.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/forms/RunLog.h"
+#include "tools/framework/qt/forms/QtModalForm.h"
 #include "tools/framework/qt/forms/QtRunPanel.h"
 #include "tools/framework/qt/forms/QtToolWindow.h"
 
@@ -33,20 +34,17 @@ QString Q(const std::string& text)
 
 void QtMediaDialogs::Run(Tfrm_Adding& form)
 {
-    QtAddingDialog dialog(m_parent, form);
-    dialog.exec();
+    RunDialog<QtAddingDialog>(m_parent, form);
 }
 
 void QtMediaDialogs::Run(Tfrm_Prepare& form)
 {
-    QtPrepareDialog dialog(m_parent, form);
-    dialog.exec();
+    RunDialog<QtPrepareDialog>(m_parent, form);
 }
 
 void QtMediaDialogs::Run(MediaOptionsForm& form)
 {
-    QtOptionsDialog dialog(m_parent, form, DataTool::Velmora);
-    dialog.exec();
+    RunDialog<QtOptionsDialog>(m_parent, form, DataTool::Velmora);
 }
 
 QtVelmoraWindow::QtVelmoraWindow(Tfrm_Main& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
@@ -72,33 +70,13 @@ QtVelmoraWindow::QtVelmoraWindow(Tfrm_Main& presenter) : QtMainView(presenter.Ac
                 m_presenter.DiscSizeChosen(index);
         });
 
-    m_toolbar = addToolBar(QStringLiteral("Main"));
-    m_toolbar->setObjectName(QStringLiteral("pnl_Toolbar"));
-    m_toolbar->setMovable(false);
-    BuildActions(*this, m_toolbar, m_presenter.Actions());
-    m_drive = new QComboBox(m_toolbar);
-    m_drive->setObjectName(QStringLiteral("cb_Drive"));
-    m_drive->setMinimumWidth(220);
-    m_toolbar->addWidget(m_drive);
-    m_speed = new QComboBox(m_toolbar);
-    m_speed->setObjectName(QStringLiteral("cb_WriteSpeed"));
-    m_toolbar->addWidget(m_speed);
-    connect(m_drive, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!m_filling)
-            m_presenter.DriveChanged(index);
-    });
-    connect(m_speed, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_filling)
-            m_presenter.WriteSpeedChosen();
-    });
+    const RecorderBar bar = AddRecorderBar(*this, m_presenter, "pnl_Toolbar", 220, true);
+    m_toolbar = bar.toolbar;
+    m_drive = bar.drive;
+    m_speed = bar.speed;
 
-    if (auto* list = m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files"))) {
-        list->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
-            if (QMenu* popup = PopupMenu(*this, "mnu_Popup"))
-                popup->exec(list->viewport()->mapToGlobal(at));
-        });
-    }
+    if (auto* list = m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files")))
+        AttachPopupMenu(*this, *list, "mnu_Popup");
     const FormServices& services = presenter.Services();
     m_unmatched = ApplyTexts(*this, presenter.Actions().Texts(services));
     // The text fields (str_...) and list columns are the editor's, not objects.
@@ -146,22 +124,12 @@ void QtVelmoraWindow::closeEvent(QCloseEvent* event)
 
 void QtVelmoraWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
 {
-    m_filling = true;
-    m_drive->clear();
-    for (const std::string& item : items)
-        m_drive->addItem(Q(item));
-    m_drive->setCurrentIndex(selected);
-    m_filling = false;
+    FillComboBox(*m_drive, items, selected);
 }
 
 void QtVelmoraWindow::SetSpeedItems(const std::vector<std::string>& items, int selected)
 {
-    m_filling = true;
-    m_speed->clear();
-    for (const std::string& item : items)
-        m_speed->addItem(Q(item));
-    m_speed->setCurrentIndex(selected);
-    m_filling = false;
+    FillComboBox(*m_speed, items, selected);
 }
 
 int QtVelmoraWindow::SelectedSpeed() const
