@@ -21,6 +21,16 @@ using namespace Quorvex;
 
 namespace {
 
+// The file dialog on screen, or none yet.
+QFileDialog* ShownFileDialog()
+{
+    QFileDialog* dialog = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* shown = qobject_cast<QFileDialog*>(widget); shown && shown->isVisible())
+            dialog = shown;
+    return dialog;
+}
+
 // Answers the next file dialog with the name, or cancels it when empty;
 // the dialog's window title and type box are kept.
 struct DialogAnswer {
@@ -29,10 +39,7 @@ struct DialogAnswer {
     void Arm()
     {
         QTimer::singleShot(50, [this] {
-            QFileDialog* dialog = nullptr;
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* shown = qobject_cast<QFileDialog*>(widget); shown && shown->isVisible())
-                    dialog = shown;
+            QFileDialog* dialog = ShownFileDialog();
             if (!dialog)
                 return Arm();
             seen = true;
@@ -67,10 +74,7 @@ struct ColumnsProbe {
     void Arm()
     {
         QTimer::singleShot(50, [this] {
-            QFileDialog* dialog = nullptr;
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* shown = qobject_cast<QFileDialog*>(widget); shown && shown->isVisible())
-                    dialog = shown;
+            QFileDialog* dialog = ShownFileDialog();
             auto* view = dialog ? dialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
             if (!view || view->model()->rowCount(view->rootIndex()) < rows || ++ticks < 3)
                 return Arm();
