@@ -15,6 +15,7 @@
 #include "tools/data/compilation/qt/QtCompilationEditor.h"
 #include "tools/framework/qt/forms/QtRunPanel.h"
 #include "tools/framework/qt/forms/QtToolWindow.h"
+#include "tools/framework/qt/forms/QtWindowGeometry.h"
 
 namespace Quorvex {
 
@@ -57,14 +58,8 @@ QtDataToolWindow::QtDataToolWindow(DataToolMain& presenter,
     ApplyTexts(*this, ApplyTranslation(services));
     m_editor->SetTexts(ApplyTranslation(services));
 
-    const DataToolWindowSettings& settings = presenter.WindowSettings();
-    ResizeWithinScreen(*this, settings.width.value_or(880), settings.height.value_or(680));
-    if (auto* list = m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files")))
-        for (int i = 0; i < 4; ++i)
-            if (settings.columns[static_cast<std::size_t>(i)])
-                list->setColumnWidth(i, *settings.columns[static_cast<std::size_t>(i)]);
-    if (settings.maximized)
-        setWindowState(windowState() | Qt::WindowMaximized);
+    RestoreGeometry(*this, m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files")), presenter.WindowSettings(),
+                    QSize(880, 680));
 }
 
 // The menus and the toolbar's buttons come from the presenter's action
@@ -93,13 +88,7 @@ void QtDataToolWindow::closeEvent(QCloseEvent* event)
         return;
     }
     DataToolWindowState state;
-    state.maximized = isMaximized();
-    const QSize size = SavedSize(*this);
-    state.height = size.height();
-    state.width = size.width();
-    if (auto* list = m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files")))
-        for (int i = 0; i < 4; ++i)
-            state.columns[static_cast<std::size_t>(i)] = list->columnWidth(i);
+    TakeGeometry(*this, m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files")), state);
     m_presenter.Closing(state);
     event->accept();
 }

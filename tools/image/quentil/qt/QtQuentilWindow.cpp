@@ -14,6 +14,7 @@
 #include "tools/data/compilation/qt/QtCompilationEditor.h"
 #include "tools/framework/qt/forms/QtRunPanel.h"
 #include "tools/framework/qt/forms/QtToolWindow.h"
+#include "tools/framework/qt/forms/QtWindowGeometry.h"
 
 namespace Quorvex::Quentil {
 
@@ -59,14 +60,7 @@ QtQuentilWindow::QtQuentilWindow(Tfrm_Main& presenter) : QtMainView(presenter.Ac
     ApplyTexts(*this, {{"lbl_DiscProgress", services.Translate("Captions", "ImageProgress", "Image progress:")}});
     m_editor->SetTexts(ApplyTranslation(services));
 
-    const WindowGeometry& geometry = presenter.Window().geometry;
-    ResizeWithinScreen(*this, geometry.width.value_or(880), geometry.height.value_or(680));
-    if (QTreeWidget* list = FileList(*m_editor))
-        for (int i = 0; i < 4; ++i)
-            if (geometry.columns[static_cast<std::size_t>(i)])
-                list->setColumnWidth(i, *geometry.columns[static_cast<std::size_t>(i)]);
-    if (geometry.maximized)
-        setWindowState(windowState() | Qt::WindowMaximized);
+    RestoreGeometry(*this, FileList(*m_editor), presenter.Window().geometry, QSize(880, 680));
     presenter.Attach(*this);
 }
 
@@ -86,13 +80,7 @@ void QtQuentilWindow::closeEvent(QCloseEvent* event)
         return;
     }
     WindowState state;
-    state.maximized = isMaximized();
-    const QSize size = SavedSize(*this);
-    state.height = size.height();
-    state.width = size.width();
-    if (QTreeWidget* list = FileList(*m_editor))
-        for (int i = 0; i < 4; ++i)
-            state.columns[static_cast<std::size_t>(i)] = list->columnWidth(i);
+    TakeGeometry(*this, FileList(*m_editor), state);
     m_presenter.Closing(state);
     event->accept();
 }

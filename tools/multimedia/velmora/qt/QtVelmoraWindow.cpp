@@ -18,6 +18,7 @@
 #include "tools/framework/qt/forms/QtModalForm.h"
 #include "tools/framework/qt/forms/QtRunPanel.h"
 #include "tools/framework/qt/forms/QtToolWindow.h"
+#include "tools/framework/qt/forms/QtWindowGeometry.h"
 
 namespace Velmora {
 
@@ -87,14 +88,8 @@ QtVelmoraWindow::QtVelmoraWindow(Tfrm_Main& presenter) : QtMainView(presenter.Ac
 
     TSettingsFile settings(services.settingsPath);
     settings.Load();
-    const WindowGeometry geometry = ReadWindowGeometry(settings);
-    ResizeWithinScreen(*this, geometry.width.value_or(880), geometry.height.value_or(680));
-    if (auto* list = m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files")))
-        for (int i = 0; i < 4; ++i)
-            if (geometry.columns[static_cast<std::size_t>(i)])
-                list->setColumnWidth(i, *geometry.columns[static_cast<std::size_t>(i)]);
-    if (geometry.maximized)
-        setWindowState(windowState() | Qt::WindowMaximized);
+    RestoreGeometry(*this, m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files")), ReadWindowGeometry(settings),
+                    QSize(880, 680));
     presenter.Attach(*this);
 }
 
