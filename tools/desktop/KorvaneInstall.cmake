@@ -15,16 +15,47 @@ function(korvane_install_program target)
 endfunction()
 
 # A window program: as above, with its launcher entry <target>.desktop (the
-# name the task-bar progress reports under) and its icon.
-function(korvane_install_window_program target title comment)
+# name the task-bar progress reports under) and its icon; the icon and the
+# comment come from the program's line in SuitePrograms.h.
+file(STRINGS ${_korvane_desktop_dir}/SuitePrograms.h _korvane_suite_programs
+     REGEX "^inline constexpr SuiteProgram k[A-Za-z]+{")
+function(korvane_install_window_program target)
+  set(_line "")
+  foreach(_candidate ${_korvane_suite_programs})
+    if(_candidate MATCHES "{\"${target}\", \"([^\"]*)\", \"([^\"]*)\"")
+      set(_line ${_candidate})
+      set(KORVANE_DESKTOP_ICON ${CMAKE_MATCH_1})
+      set(KORVANE_DESKTOP_COMMENT ${CMAKE_MATCH_2})
+    endif()
+  endforeach()
+  if(_line STREQUAL "")
+    message(FATAL_ERROR "${target} has no line in ${_korvane_desktop_dir}/SuitePrograms.h")
+  endif()
   korvane_install_program(${target})
   set(KORVANE_DESKTOP_NAME ${target})
-  set(KORVANE_DESKTOP_TITLE ${title})
-  set(KORVANE_DESKTOP_COMMENT ${comment})
-  string(TOLOWER "korvane-${target}" KORVANE_DESKTOP_ICON)
+  set(KORVANE_DESKTOP_TITLE ${target})
   configure_file(${_korvane_desktop_dir}/program.desktop.in ${CMAKE_CURRENT_BINARY_DIR}/${target}.desktop @ONLY)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${target}.desktop DESTINATION share/applications)
   install(FILES ${_korvane_desktop_dir}/${KORVANE_DESKTOP_ICON}.svg DESTINATION share/icons/hicolor/scalable/apps)
+endfunction()
+
+# A window program built from its folder's qt/: the library of its windows
+# (SOURCES, linked to LINKS), the program <target> from <target>.cpp (also
+# linked to PROGRAM_LINKS) beside the engine, and its install. WIDGETS names
+# the library when it is not korvane_<target>_widgets.
+function(korvane_window_program target)
+  cmake_parse_arguments(ARG "" "WIDGETS" "SOURCES;LINKS;PROGRAM_LINKS" ${ARGN})
+  if(NOT ARG_WIDGETS)
+    string(TOLOWER "korvane_${target}_widgets" ARG_WIDGETS)
+  endif()
+  find_package(Qt6 REQUIRED COMPONENTS Widgets)
+  add_library(${ARG_WIDGETS} STATIC ${ARG_SOURCES})
+  target_link_libraries(${ARG_WIDGETS} PUBLIC ${ARG_LINKS})
+  add_executable(${target} ${target}.cpp)
+  target_link_libraries(${target} PRIVATE ${ARG_WIDGETS} ${ARG_PROGRAM_LINKS})
+  add_dependencies(${target} Kestrom)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY $<TARGET_FILE_DIR:Kestrom>)
+  korvane_install_window_program(${target})
 endfunction()
 
 file(GLOB _korvane_language_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/languages/*.lng)

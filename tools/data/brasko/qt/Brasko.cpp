@@ -1,61 +1,23 @@
 // Brasko: the data and boot disc burner. Arguments: type, path, drive,
 // burn flag, disc name, exit flag (see DataToolCommandLine.h).
-#include <QApplication>
-#include <QDir>
-#include <QProcess>
-
-#include <memory>
-
 #include "tools/data/brasko/qt/QtBraskoWindow.h"
 #include "tools/data/sessions/qt/QtSessionDialogs.h"
-#include "tools/framework/DesktopServices.h"
-#include "tools/framework/QuorvexSDK.h"
-#include "tools/framework/TextLookup.h"
-#include "tools/framework/qt/QtEventDispatcher.h"
-#include "tools/framework/qt/forms/QtFormRunner.h"
-#include "tools/framework/qt/forms/QtFormServices.h"
-#include "tools/framework/qt/forms/QtUnattendedRun.h"
+#include "tools/framework/qt/forms/QtToolProgram.h"
 
 using namespace Quorvex;
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
-    std::vector<std::string> words;
-    for (int i = 1; i < argc; ++i)
-        words.emplace_back(argv[i]);
-    const std::string programFolder = QCoreApplication::applicationDirPath().toStdString();
-    ProgramTexts().GetTranslation(programFolder);
-
-    QtFormServiceSet set;
-    auto dispatcher = std::make_shared<QtEventDispatcher>(set.handOff);
-    TQuorvexSDK sdk(dispatcher);
-    sdk.SetBurningDevicesOnly(true);
-    FormServices services = set.Services(ProgramTexts());
-    QtUnattendedRun unattended(set, words);
-    QtFormRunner forms;
+    QtToolProgram program(argc, argv, kBrasko);
     QtBraskoDialogs dialogs;
     QtSessionDialogRunner sessionDialogs;
     SessionDialogImporter sessions(sessionDialogs);
-    int result = 0;
-    {
-        Tfrm_Main presenter(sdk, services, forms, dialogs, sessions, ParseDataToolArguments(words), programFolder);
-        presenter.SetProgramStarter(
-            [](const std::string& path) { return QProcess::startDetached(QString::fromStdString(path), {}); });
-        presenter.SetDesktop(CreateLauncherEntry("Brasko"), CreateLogindKeepAwake("Brasko", "Burning a disc"));
-        QtBraskoWindow window(presenter);
-        dialogs.SetParent(&window);
-        set.SetMainWindow(&window);
-        forms = QtFormRunner(&window);
-        sessionDialogs = QtSessionDialogRunner(&window);
-        unattended.Watch(window);
-        window.show();
-        result = QApplication::exec();
-        if (result == 0)
-            result = presenter.ExitCode();
-    }
-    if (sdk.Active())
-        sdk.SetActive(false);
-    dispatcher->Close();
-    return unattended.ExitCode(result);
+    Tfrm_Main presenter(program.sdk, program.services, program.forms, dialogs, sessions,
+                        ParseDataToolArguments(program.words), program.programFolder);
+    program.Attach(presenter);
+    QtBraskoWindow window(presenter);
+    dialogs.SetParent(&window);
+    sessionDialogs = QtSessionDialogRunner(&window);
+    const int result = program.Run(window);
+    return program.ExitCode(result, presenter.ExitCode());
 }

@@ -1,25 +1,23 @@
 #include "tools/data/compilation/qt/QtCompilationDialogRunner.h"
 
 #include "tools/data/compilation/qt/QtCompilationDialogs.h"
+#include "tools/framework/qt/forms/QtModalForm.h"
 
 namespace Quorvex {
 
 void QtCompilationDialogRunner::Run(Tfrm_Adding& form)
 {
-    QtAddingDialog dialog(m_parent, form);
-    dialog.exec();
+    RunDialog<QtAddingDialog>(m_parent, form);
 }
 
 void QtCompilationDialogRunner::Run(Tfrm_Prepare& form)
 {
-    QtPrepareDialog dialog(m_parent, form);
-    dialog.exec();
+    RunDialog<QtPrepareDialog>(m_parent, form);
 }
 
 void QtCompilationDialogRunner::Run(Tfrm_Options& form)
 {
-    QtOptionsDialog dialog(m_parent, form, m_tool);
-    dialog.exec();
+    RunDialog<QtOptionsDialog>(m_parent, form, m_tool);
 }
 
 } // namespace Quorvex

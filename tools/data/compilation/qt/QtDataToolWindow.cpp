@@ -15,6 +15,7 @@
 #include "tools/data/compilation/qt/QtCompilationEditor.h"
 #include "tools/framework/qt/forms/QtRunPanel.h"
 #include "tools/framework/qt/forms/QtToolWindow.h"
+#include "tools/framework/qt/forms/QtWindowGeometry.h"
 
 namespace Quorvex {
 
@@ -29,7 +30,7 @@ QString Q(const std::string& text)
 
 QtDataToolWindow::QtDataToolWindow(DataToolMain& presenter,
                                    const std::function<void(QWidget& page, QVBoxLayout& layout)>& belowEditor)
-    : m_presenter(presenter)
+    : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     m_pages = new QStackedWidget(this);
@@ -50,45 +51,25 @@ QtDataToolWindow::QtDataToolWindow(DataToolMain& presenter,
         connect(name, &QLineEdit::textEdited, this,
                 [this](const QString& text) { m_presenter.DiscNameEdited(text.toStdString()); });
     BuildToolbar();
-    if (auto* list = m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files"))) {
-        list->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
-            if (QMenu* popup = PopupMenu(*this, kDataToolPopupMenu))
-                popup->exec(list->viewport()->mapToGlobal(at));
-        });
-    }
+    if (auto* list = m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files")))
+        AttachPopupMenu(*this, *list, kDataToolPopupMenu);
     const FormServices& services = presenter.Services();
     ApplyTexts(*this, presenter.Actions().Texts(services));
     ApplyTexts(*this, ApplyTranslation(services));
     m_editor->SetTexts(ApplyTranslation(services));
 
-    const DataToolWindowSettings& settings = presenter.WindowSettings();
-    ResizeWithinScreen(*this, settings.width.value_or(880), settings.height.value_or(680));
-    if (auto* list = m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files")))
-        for (int i = 0; i < 4; ++i)
-            if (settings.columns[static_cast<std::size_t>(i)])
-                list->setColumnWidth(i, *settings.columns[static_cast<std::size_t>(i)]);
-    if (settings.maximized)
-        setWindowState(windowState() | Qt::WindowMaximized);
+    RestoreGeometry(*this, m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files")), presenter.WindowSettings(),
+                    QSize(880, 680));
 }
 
 // The menus and the toolbar's buttons come from the presenter's action
 // table; the drive and speed boxes follow the buttons.
 void QtDataToolWindow::BuildToolbar()
 {
-    m_toolbar = addToolBar(QStringLiteral("Main"));
-    m_toolbar->setObjectName(QStringLiteral("tb_Main"));
-    m_toolbar->setMovable(false);
-    BuildActions(*this, m_toolbar, m_presenter.Actions());
-    m_drive = new QComboBox(m_toolbar);
-    m_drive->setObjectName(QStringLiteral("cb_Drive"));
-    m_drive->setMinimumWidth(220);
-    m_toolbar->addWidget(m_drive);
-    m_speed = new QComboBox(m_toolbar);
-    m_speed->setObjectName(QStringLiteral("cb_WriteSpeed"));
-    m_toolbar->addWidget(m_speed);
-    connect(m_drive, &QComboBox::currentIndexChanged, this, [this](int index) { m_presenter.DriveChanged(index); });
-    connect(m_speed, &QComboBox::currentIndexChanged, this, [this] { m_presenter.WriteSpeedChosen(); });
+    const RecorderBar bar = AddRecorderBar(*this, m_presenter, "tb_Main", 220, true);
+    m_toolbar = bar.toolbar;
+    m_drive = bar.drive;
+    m_speed = bar.speed;
 }
 
 void QtDataToolWindow::showEvent(QShowEvent* event)
@@ -107,30 +88,19 @@ void QtDataToolWindow::closeEvent(QCloseEvent* event)
         return;
     }
     DataToolWindowState state;
-    state.maximized = isMaximized();
-    const QSize size = SavedSize(*this);
-    state.height = size.height();
-    state.width = size.width();
-    if (auto* list = m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files")))
-        for (int i = 0; i < 4; ++i)
-            state.columns[static_cast<std::size_t>(i)] = list->columnWidth(i);
+    TakeGeometry(*this, m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files")), state);
     m_presenter.Closing(state);
     event->accept();
 }
 
-void QtDataToolWindow::SetCaption(const std::string& text)
-{
-    setWindowTitle(Q(text));
-}
-
 void QtDataToolWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
 {
-    FillBox(*m_drive, items, selected);
+    FillComboBox(*m_drive, items, selected);
 }
 
 void QtDataToolWindow::SetSpeedItems(const std::vector<std::string>& items, int selected)
 {
-    FillBox(*m_speed, items, selected);
+    FillComboBox(*m_speed, items, selected);
 }
 
 int QtDataToolWindow::SelectedSpeed() const
@@ -156,22 +126,6 @@ void QtDataToolWindow::SetDiscItems(const std::vector<std::string>& items)
 IRunPanelView& QtDataToolWindow::RunPanelView()
 {
     return *m_panel;
-}
-
-void QtDataToolWindow::ApplyIcons(IconSet set)
-{
-    ApplyIconSet(*this, m_presenter.Actions(), set);
-}
-
-void QtDataToolWindow::ApplyTheme(const std::string& styleSheetFile)
-{
-    ApplyStyleSheetFile(*this, styleSheetFile);
-}
-
-void QtDataToolWindow::Close()
-{
-    // Closing from inside an event or timer would free what is still running.
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 } // namespace Quorvex

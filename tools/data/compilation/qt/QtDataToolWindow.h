@@ -3,11 +3,10 @@
 // panel of a run on two pages, the saved size, and closing.
 #pragma once
 
-#include <QMainWindow>
-
 #include <functional>
 
 #include "tools/data/compilation/DataToolMain.h"
+#include "tools/framework/qt/forms/QtMainView.h"
 
 class QComboBox;
 class QStackedWidget;
@@ -19,18 +18,14 @@ namespace Quorvex {
 class QtCompilationEditor;
 class QtRunPanel;
 
-class QtDataToolWindow : public QMainWindow, public virtual IDataToolView {
+class QtDataToolWindow : public QtMainView<IDataToolView> {
 public:
-    void SetCaption(const std::string& text) override;
     void SetDriveItems(const std::vector<std::string>& items, int selected) override;
     void SetSpeedItems(const std::vector<std::string>& items, int selected) override;
     int SelectedSpeed() const override;
     void ShowProcessPanel(bool shown) override;
     void SetDiscItems(const std::vector<std::string>& items) override;
     IRunPanelView& RunPanelView() override;
-    void ApplyTheme(const std::string& styleSheetFile) override;
-    void ApplyIcons(IconSet set) override;
-    void Close() override;
 
 protected:
     // belowEditor adds the tool's widgets under the editor on its page.

@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 
 #include "tools/framework/qt/forms/QtLogView.h"
+#include "tools/framework/qt/forms/QtModalForm.h"
+#include "tools/framework/qt/forms/QtOptionPages.h"
 #include "tools/framework/qt/forms/QtToolWindow.h"
 
 namespace Quorvex {
@@ -74,38 +76,19 @@ QtCopyOptionsDialog::QtCopyOptionsDialog(QWidget* parent, Tfrm_CopyOptions& pres
     auto* readLayout = new QFormLayout(read);
     m_retry = Named(new QCheckBox(read), "chk_Retry");
     m_blank = Named(new QCheckBox(read), "chk_Blank");
-    m_hardware = Named(new QComboBox(read), "cb_Hardware");
-    m_software = Named(new QComboBox(read), "cb_Software");
-    for (QComboBox* box : {m_hardware, m_software})
-        box->addItems(
-            {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")});
-    m_hardwareLabel = Named(new QLabel(read), "lbl_Hardware");
-    m_softwareLabel = Named(new QLabel(read), "lbl_Software");
+    m_counts = QtRetryCounts::On(read);
     readLayout->addRow(m_retry);
     readLayout->addRow(m_blank);
-    readLayout->addRow(m_hardwareLabel, m_hardware);
-    readLayout->addRow(m_softwareLabel, m_software);
+    m_counts.AddRows(*readLayout);
     tabs->addTab(burn, QString());
     tabs->addTab(read, QString());
     layout->addWidget(tabs, 1);
-    auto* buttons = new QHBoxLayout();
-    auto* defaults = Named(new QPushButton(this), "btn_Default");
-    auto* ok = Named(new QPushButton(this), "btn_OK");
-    auto* cancel = Named(new QPushButton(this), "btn_Cancel");
-    ok->setDefault(true);
-    buttons->addWidget(defaults);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    AddOptionButtons(*this, *layout, presenter);
     resize(516, 381);
 
     connect(m_direct, &QCheckBox::toggled, this, [&presenter] { presenter.DirectToggled(); });
     connect(m_retry, &QCheckBox::toggled, this, [&presenter] { presenter.RetryToggled(); });
     connect(browse, &QPushButton::clicked, this, [&presenter] { presenter.BrowseClicked(); });
-    connect(defaults, &QPushButton::clicked, this, [&presenter] { presenter.DefaultClicked(); });
-    connect(ok, &QPushButton::clicked, this, [&presenter] { presenter.OkClicked(); });
-    connect(cancel, &QPushButton::clicked, this, [&presenter] { presenter.CancelClicked(); });
     presenter.Attach(*this);
 }
 
@@ -131,8 +114,8 @@ void QtCopyOptionsDialog::SetValues(const CopyOptionsValues& values)
     m_temp->setText(Q(options.tempFolder));
     m_retry->setChecked(options.retry);
     m_blank->setChecked(options.blank);
-    m_hardware->setCurrentIndex(options.hardwareRetry);
-    m_software->setCurrentIndex(options.softwareRetry);
+    m_counts.hardware->setCurrentIndex(options.hardwareRetry);
+    m_counts.software->setCurrentIndex(options.softwareRetry);
 }
 
 CopyOptionsValues QtCopyOptionsDialog::Values() const
@@ -147,8 +130,8 @@ CopyOptionsValues QtCopyOptionsDialog::Values() const
     options.tempFolder = m_temp->text().toStdString();
     options.retry = m_retry->isChecked();
     options.blank = m_blank->isChecked();
-    options.hardwareRetry = m_hardware->currentIndex();
-    options.softwareRetry = m_software->currentIndex();
+    options.hardwareRetry = m_counts.hardware->currentIndex();
+    options.softwareRetry = m_counts.software->currentIndex();
     values.copies = m_copies->value();
     return values;
 }
@@ -160,8 +143,7 @@ void QtCopyOptionsDialog::SetReadModeEnabled(bool enabled)
 
 void QtCopyOptionsDialog::SetRetryCountsEnabled(bool enabled)
 {
-    for (QWidget* widget : std::initializer_list<QWidget*>{m_hardware, m_software, m_hardwareLabel, m_softwareLabel})
-        widget->setEnabled(enabled);
+    m_counts.SetEnabled(enabled);
 }
 
 void QtCopyOptionsDialog::Close()
@@ -171,13 +153,12 @@ void QtCopyOptionsDialog::Close()
 
 void QtPellovaDialogs::Run(Tfrm_CopyOptions& form)
 {
-    QtCopyOptionsDialog dialog(m_parent, form);
-    dialog.exec();
+    RunDialog<QtCopyOptionsDialog>(m_parent, form);
 }
 
 // ---- Main window
 
-QtPellovaWindow::QtPellovaWindow(Tfrm_PellovaMain& presenter) : m_presenter(presenter)
+QtPellovaWindow::QtPellovaWindow(Tfrm_PellovaMain& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     auto* central = new QWidget(this);
@@ -188,17 +169,9 @@ QtPellovaWindow::QtPellovaWindow(Tfrm_PellovaMain& presenter) : m_presenter(pres
     layout->addWidget(m_process, 1);
     setCentralWidget(central);
 
-    m_toolbar = addToolBar(QStringLiteral("Main"));
-    m_toolbar->setObjectName(QStringLiteral("tb_Main"));
-    m_toolbar->setMovable(false);
-    BuildActions(*this, m_toolbar, presenter.Actions());
-    m_drive = Named(new QComboBox(m_toolbar), "cb_Drive");
-    m_drive->setMinimumWidth(260);
-    m_toolbar->addWidget(m_drive);
-    connect(m_drive, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!m_filling)
-            m_presenter.DriveChanged(index);
-    });
+    const RecorderBar bar = AddRecorderBar(*this, presenter, "tb_Main", 260, false);
+    m_toolbar = bar.toolbar;
+    m_drive = bar.drive;
     connect(m_destination, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!m_filling)
             m_presenter.DestinationChanged(index);
@@ -299,19 +272,9 @@ void QtPellovaWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void QtPellovaWindow::SetCaption(const std::string& text)
-{
-    setWindowTitle(Q(text));
-}
-
 void QtPellovaWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
 {
-    m_filling = true;
-    m_drive->clear();
-    for (const std::string& item : items)
-        m_drive->addItem(Q(item));
-    m_drive->setCurrentIndex(selected);
-    m_filling = false;
+    FillComboBox(*m_drive, items, selected);
 }
 
 void QtPellovaWindow::SetDestinationItems(const std::vector<std::string>& items, int selected)
@@ -432,22 +395,6 @@ ILogView& QtPellovaWindow::Log()
 void QtPellovaWindow::ClearLog()
 {
     m_log->Clear();
-}
-
-void QtPellovaWindow::ApplyTheme(const std::string& styleSheetFile)
-{
-    ApplyStyleSheetFile(*this, styleSheetFile);
-}
-
-void QtPellovaWindow::ApplyIcons(IconSet set)
-{
-    ApplyIconSet(*this, m_presenter.Actions(), set);
-}
-
-void QtPellovaWindow::Close()
-{
-    // Closing from inside an event or timer would free what is still running.
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 } // namespace Quorvex

@@ -4,10 +4,11 @@
 #pragma once
 
 #include <QDialog>
-#include <QMainWindow>
 
 #include "tools/data/pellova/PellovaMain.h"
 #include "tools/data/pellova/PellovaOptions.h"
+#include "tools/framework/qt/forms/QtMainView.h"
+#include "tools/framework/qt/forms/QtOptionPages.h"
 
 class QCheckBox;
 class QComboBox;
@@ -43,10 +44,7 @@ private:
     QLineEdit* m_temp;
     QCheckBox* m_retry;
     QCheckBox* m_blank;
-    QComboBox* m_hardware;
-    QComboBox* m_software;
-    QLabel* m_hardwareLabel;
-    QLabel* m_softwareLabel;
+    QtRetryCounts m_counts{};
 };
 
 class QtPellovaDialogs : public IPellovaDialogs {
@@ -58,17 +56,13 @@ private:
     QWidget* m_parent = nullptr;
 };
 
-class QtPellovaWindow : public QMainWindow, public IPellovaView {
+class QtPellovaWindow : public QtMainView<IPellovaView> {
 public:
     explicit QtPellovaWindow(Tfrm_PellovaMain& presenter);
 
-    void SetCaption(const std::string& text) override;
     void SetDriveItems(const std::vector<std::string>& items, int selected) override;
     void SetSpeedItems(const std::vector<std::string>&, int) override {}
     int SelectedSpeed() const override { return 0; }
-    void ApplyTheme(const std::string& styleSheetFile) override;
-    void ApplyIcons(IconSet set) override;
-    void Close() override;
     void SetDestinationItems(const std::vector<std::string>& items, int selected) override;
     void SetDiscPanel(const SourceDiscPanel& panel) override;
     void ShowProgressPanel(bool shown) override;

@@ -107,16 +107,12 @@ void QtMultisessionDialog::keyPressEvent(QKeyEvent* event)
 void QtSessionDialogRunner::Run(Tfrm_Multisession& form)
 {
     // The close box ends the loop without an answer: both fields stay.
-    QtMultisessionDialog dialog(m_mainWindow, form);
-    dialog.exec();
+    RunDialog<QtMultisessionDialog>(m_mainWindow, form);
 }
 
 void QtSessionDialogRunner::Run(Tfrm_Import& form)
 {
-    QtWaitPanel panel(m_mainWindow, QStringLiteral("pnl_Scan"));
-    form.Attach(panel);
-    panel.SetShownHandler([&form] { form.Shown(); });
-    panel.exec();
+    RunWaitPanel(m_mainWindow, form, QStringLiteral("pnl_Scan"));
 }
 
 } // namespace Quorvex

@@ -1,4 +1,5 @@
 #include "tools/data/tollinda/qt/QtTollindaWindow.h"
+#include "tools/framework/qt/forms/QtModalForm.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -26,8 +27,7 @@ void QtTollindaDialogs::SetParent(QWidget* parent)
 
 void QtTollindaDialogs::Run(Tfrm_Discs& form)
 {
-    QtDiscsDialog dialog(m_parent, form);
-    dialog.exec();
+    RunDialog<QtDiscsDialog>(m_parent, form);
 }
 
 QtDiscsDialog::QtDiscsDialog(QWidget* parent, Tfrm_Discs& presenter) : QtModalForm(parent), m_presenter(presenter)

@@ -1,57 +1,19 @@
 // Tollinda: the disc-spanning burner. Arguments: type, path, drive, burn
 // flag ("-B", "-B25", "-B50", "-B100"), disc name, exit flag.
-#include <QApplication>
-#include <QDir>
-#include <QProcess>
-
-#include <memory>
-
 #include "tools/data/tollinda/qt/QtTollindaWindow.h"
-#include "tools/framework/DesktopServices.h"
-#include "tools/framework/QuorvexSDK.h"
-#include "tools/framework/TextLookup.h"
-#include "tools/framework/qt/QtEventDispatcher.h"
-#include "tools/framework/qt/forms/QtFormRunner.h"
-#include "tools/framework/qt/forms/QtFormServices.h"
-#include "tools/framework/qt/forms/QtUnattendedRun.h"
+#include "tools/framework/qt/forms/QtToolProgram.h"
 
 using namespace Quorvex;
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
-    std::vector<std::string> words;
-    for (int i = 1; i < argc; ++i)
-        words.emplace_back(argv[i]);
-    const std::string programFolder = QCoreApplication::applicationDirPath().toStdString();
-    ProgramTexts().GetTranslation(programFolder);
-
-    QtFormServiceSet set;
-    auto dispatcher = std::make_shared<QtEventDispatcher>(set.handOff);
-    TQuorvexSDK sdk(dispatcher);
-    sdk.SetBurningDevicesOnly(true);
-    FormServices services = set.Services(ProgramTexts());
-    QtUnattendedRun unattended(set, words);
-    QtFormRunner forms;
+    QtToolProgram program(argc, argv, kTollinda);
     QtTollindaDialogs dialogs;
-    int result = 0;
-    {
-        TollindaMain presenter(sdk, services, forms, dialogs, ParseDataToolArguments(words), programFolder);
-        presenter.SetProgramStarter(
-            [](const std::string& path) { return QProcess::startDetached(QString::fromStdString(path), {}); });
-        presenter.SetDesktop(CreateLauncherEntry("Tollinda"), CreateLogindKeepAwake("Tollinda", "Burning discs"));
-        QtTollindaWindow window(presenter);
-        dialogs.SetParent(&window);
-        set.SetMainWindow(&window);
-        forms = QtFormRunner(&window);
-        unattended.Watch(window);
-        window.show();
-        result = QApplication::exec();
-        if (result == 0)
-            result = presenter.ExitCode();
-    }
-    if (sdk.Active())
-        sdk.SetActive(false);
-    dispatcher->Close();
-    return unattended.ExitCode(result);
+    TollindaMain presenter(program.sdk, program.services, program.forms, dialogs, ParseDataToolArguments(program.words),
+                           program.programFolder);
+    program.Attach(presenter);
+    QtTollindaWindow window(presenter);
+    dialogs.SetParent(&window);
+    const int result = program.Run(window);
+    return program.ExitCode(result, presenter.ExitCode());
 }

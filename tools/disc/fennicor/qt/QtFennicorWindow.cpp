@@ -16,7 +16,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "tools/framework/qt/forms/QtModalForm.h"
 #include "tools/framework/qt/forms/QtRunPanel.h"
+#include "tools/framework/qt/forms/QtOptionPages.h"
 #include "tools/framework/qt/forms/QtToolWindow.h"
 
 namespace Quorvex {
@@ -51,13 +53,7 @@ QtBackupOptionsDialog::QtBackupOptionsDialog(QWidget* parent, Tfrm_BackupOptions
     m_lowest = NamedWidget<QCheckBox>(read, "chk_Lowest");
     m_blank = NamedWidget<QCheckBox>(read, "chk_Blank");
     m_retry = NamedWidget<QCheckBox>(read, "chk_Retry");
-    m_hardware = NamedWidget<QComboBox>(read, "cb_Hardware");
-    m_software = NamedWidget<QComboBox>(read, "cb_Software");
-    for (QComboBox* box : {m_hardware, m_software})
-        box->addItems(
-            {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")});
-    m_hardwareLabel = NamedWidget<QLabel>(read, "lbl_Hardware");
-    m_softwareLabel = NamedWidget<QLabel>(read, "lbl_Software");
+    m_counts = QtRetryCounts::On(read);
     m_cache = NamedWidget<QLineEdit>(read, "Edit1");
     m_cache->setMaxLength(4);
     m_cache->setValidator(new QIntValidator(0, kMaxCacheMB, m_cache));
@@ -65,27 +61,14 @@ QtBackupOptionsDialog::QtBackupOptionsDialog(QWidget* parent, Tfrm_BackupOptions
     form->addRow(m_lowest);
     form->addRow(m_blank);
     form->addRow(m_retry);
-    form->addRow(m_hardwareLabel, m_hardware);
-    form->addRow(m_softwareLabel, m_software);
+    m_counts.AddRows(*form);
     form->addRow(NamedWidget<QLabel>(read, "lbl_Cache"), m_cache);
     tabs->addTab(read, QString());
     layout->addWidget(tabs, 1);
-    auto* buttons = new QHBoxLayout();
-    auto* defaults = NamedWidget<QPushButton>(this, "btn_Default");
-    auto* ok = NamedWidget<QPushButton>(this, "btn_OK");
-    auto* cancel = NamedWidget<QPushButton>(this, "btn_Cancel");
-    ok->setDefault(true);
-    buttons->addWidget(defaults);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    AddOptionButtons(*this, *layout, presenter);
     resize(516, 381);
 
     connect(m_retry, &QCheckBox::toggled, this, [&presenter] { presenter.RetryToggled(); });
-    connect(defaults, &QPushButton::clicked, this, [&presenter] { presenter.DefaultClicked(); });
-    connect(ok, &QPushButton::clicked, this, [&presenter] { presenter.OkClicked(); });
-    connect(cancel, &QPushButton::clicked, this, [&presenter] { presenter.CancelClicked(); });
     presenter.Attach(*this);
 }
 
@@ -103,8 +86,8 @@ void QtBackupOptionsDialog::SetValues(const BackupOptions& values)
     m_lowest->setChecked(values.lowestSpeed);
     m_blank->setChecked(values.blank);
     m_retry->setChecked(values.retry);
-    m_hardware->setCurrentIndex(values.hardwareRetry);
-    m_software->setCurrentIndex(values.softwareRetry);
+    m_counts.hardware->setCurrentIndex(values.hardwareRetry);
+    m_counts.software->setCurrentIndex(values.softwareRetry);
 }
 
 BackupOptions QtBackupOptionsDialog::Values() const
@@ -114,8 +97,8 @@ BackupOptions QtBackupOptionsDialog::Values() const
     values.lowestSpeed = m_lowest->isChecked();
     values.blank = m_blank->isChecked();
     values.retry = m_retry->isChecked();
-    values.hardwareRetry = m_hardware->currentIndex();
-    values.softwareRetry = m_software->currentIndex();
+    values.hardwareRetry = m_counts.hardware->currentIndex();
+    values.softwareRetry = m_counts.software->currentIndex();
     return values;
 }
 
@@ -131,8 +114,7 @@ std::string QtBackupOptionsDialog::CacheText() const
 
 void QtBackupOptionsDialog::SetRetryCountsEnabled(bool enabled)
 {
-    for (QWidget* widget : std::initializer_list<QWidget*>{m_hardware, m_software, m_hardwareLabel, m_softwareLabel})
-        widget->setEnabled(enabled);
+    m_counts.SetEnabled(enabled);
 }
 
 void QtBackupOptionsDialog::Close()
@@ -142,13 +124,12 @@ void QtBackupOptionsDialog::Close()
 
 void QtFennicorDialogs::Run(Tfrm_BackupOptions& form)
 {
-    QtBackupOptionsDialog dialog(m_parent, form);
-    dialog.exec();
+    RunDialog<QtBackupOptionsDialog>(m_parent, form);
 }
 
 // ---- Main window
 
-QtFennicorWindow::QtFennicorWindow(TFennicorMain& presenter) : m_presenter(presenter)
+QtFennicorWindow::QtFennicorWindow(TFennicorMain& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     setWindowTitle(QStringLiteral("Backup Disc"));
@@ -166,17 +147,9 @@ QtFennicorWindow::QtFennicorWindow(TFennicorMain& presenter) : m_presenter(prese
     layout->addWidget(m_panel, 1);
     setCentralWidget(central);
 
-    m_toolbar = addToolBar(QStringLiteral("Main"));
-    m_toolbar->setObjectName(QStringLiteral("pnl_Toolbar"));
-    m_toolbar->setMovable(false);
-    BuildActions(*this, m_toolbar, presenter.Actions());
-    m_drive = NamedWidget<QComboBox>(m_toolbar, "cb_Drive");
-    m_drive->setMinimumWidth(208);
-    m_toolbar->addWidget(m_drive);
-    connect(m_drive, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!m_filling)
-            m_presenter.DriveChanged(index);
-    });
+    const RecorderBar bar = AddRecorderBar(*this, presenter, "pnl_Toolbar", 208, false);
+    m_toolbar = bar.toolbar;
+    m_drive = bar.drive;
 
     m_unmatched = ApplyTexts(*this, presenter.Actions().Texts(presenter.Services()));
     for (const std::string& name : ApplyTexts(*this, presenter.WindowTexts()))
@@ -232,31 +205,9 @@ void QtFennicorWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void QtFennicorWindow::SetCaption(const std::string& text)
-{
-    if (windowTitle() != Q(text))
-        setWindowTitle(Q(text));
-}
-
 void QtFennicorWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
 {
-    m_filling = true;
-    m_drive->clear();
-    for (const std::string& item : items)
-        m_drive->addItem(Q(item));
-    m_drive->setCurrentIndex(selected);
-    m_filling = false;
-}
-
-void QtFennicorWindow::ApplyTheme(const std::string& styleSheetFile)
-{
-    ApplyStyleSheetFile(*this, styleSheetFile);
-}
-
-void QtFennicorWindow::Close()
-{
-    // Closing from inside an event or timer would free what is still running.
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    FillComboBox(*m_drive, items, selected);
 }
 
 void QtFennicorWindow::SetDiscPanel(const SourceDiscPanel& panel)

@@ -4,9 +4,10 @@
 #pragma once
 
 #include <QDialog>
-#include <QMainWindow>
 
 #include "tools/disc/fennicor/FennicorMain.h"
+#include "tools/framework/qt/forms/QtMainView.h"
+#include "tools/framework/qt/forms/QtOptionPages.h"
 
 class QCheckBox;
 class QComboBox;
@@ -35,10 +36,7 @@ private:
     QCheckBox* m_lowest;
     QCheckBox* m_blank;
     QCheckBox* m_retry;
-    QComboBox* m_hardware;
-    QComboBox* m_software;
-    QLabel* m_hardwareLabel;
-    QLabel* m_softwareLabel;
+    QtRetryCounts m_counts{};
     QLineEdit* m_cache;
 };
 
@@ -51,16 +49,13 @@ private:
     QWidget* m_parent = nullptr;
 };
 
-class QtFennicorWindow : public QMainWindow, public IFennicorView {
+class QtFennicorWindow : public QtMainView<IFennicorView> {
 public:
     explicit QtFennicorWindow(TFennicorMain& presenter);
 
-    void SetCaption(const std::string& text) override;
     void SetDriveItems(const std::vector<std::string>& items, int selected) override;
     void SetSpeedItems(const std::vector<std::string>&, int) override {}
     int SelectedSpeed() const override { return 0; }
-    void ApplyTheme(const std::string& styleSheetFile) override;
-    void Close() override;
     void SetDiscPanel(const SourceDiscPanel& panel) override;
     std::string ImagePath() const override;
     void SetImagePath(const std::string& path) override;
@@ -89,7 +84,6 @@ private:
     QtRunPanel* m_panel;
     std::vector<std::string> m_unmatched;
     bool m_shown = false;
-    bool m_filling = false;
 };
 
 } // namespace Quorvex

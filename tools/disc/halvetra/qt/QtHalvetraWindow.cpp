@@ -23,7 +23,7 @@ QString Q(const std::string& text)
 
 } // namespace
 
-QtHalvetraWindow::QtHalvetraWindow(THalvetraMain& presenter) : m_presenter(presenter)
+QtHalvetraWindow::QtHalvetraWindow(THalvetraMain& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     setMinimumSize(408, 320);
@@ -85,30 +85,9 @@ void QtHalvetraWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void QtHalvetraWindow::SetCaption(const std::string& text)
-{
-    setWindowTitle(Q(text));
-}
-
 void QtHalvetraWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
 {
     FillComboBox(*m_drive, items, selected);
-}
-
-void QtHalvetraWindow::ApplyTheme(const std::string& styleSheetFile)
-{
-    ApplyStyleSheetFile(*this, styleSheetFile);
-}
-
-void QtHalvetraWindow::ApplyIcons(IconSet set)
-{
-    ApplyIconSet(*this, m_presenter.Actions(), set);
-}
-
-void QtHalvetraWindow::Close()
-{
-    // Closing from inside an event or timer would free what is still running.
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void QtHalvetraWindow::SetContentItems(const std::vector<std::string>& items, int selected)

@@ -3,11 +3,10 @@
 // opens.
 #pragma once
 
-#include <QMainWindow>
-
 #include "tools/disc/halvetra/HalvetraMain.h"
 #include "tools/framework/qt/forms/QtBrowserPanes.h"
 #include "tools/framework/qt/forms/QtImageDialogs.h"
+#include "tools/framework/qt/forms/QtMainView.h"
 
 class QComboBox;
 class QToolBar;
@@ -16,17 +15,13 @@ namespace Quorvex {
 
 using QtHalvetraDialogs = QtBrowserDialogs<IHalvetraDialogs>;
 
-class QtHalvetraWindow : public QMainWindow, public QtBrowserPaneView<IHalvetraView> {
+class QtHalvetraWindow : public QtMainView<QtBrowserPaneView<IHalvetraView>> {
 public:
     explicit QtHalvetraWindow(THalvetraMain& presenter);
 
-    void SetCaption(const std::string& text) override;
     void SetDriveItems(const std::vector<std::string>& items, int selected) override;
     void SetSpeedItems(const std::vector<std::string>&, int) override {}
     int SelectedSpeed() const override { return 0; }
-    void ApplyTheme(const std::string& styleSheetFile) override;
-    void ApplyIcons(IconSet set) override;
-    void Close() override;
 
     void SetContentItems(const std::vector<std::string>& items, int selected) override;
     void SetTreeVisible(bool visible) override;

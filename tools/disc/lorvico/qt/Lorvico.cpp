@@ -6,9 +6,9 @@ using namespace Quorvex;
 
 int main(int argc, char** argv)
 {
-    QtToolProgram program(argc, argv, false);
+    QtToolProgram program(argc, argv, kLorvico);
     TLorvicoMain presenter(program.sdk, program.services, program.forms, program.set.clipboard, program.programFolder);
-    presenter.SetProgramStarter(QtToolProgram::StartProgram);
+    program.Attach(presenter);
     QtLorvicoWindow window(presenter);
     return program.ExitCode(program.Run(window), 0);
 }

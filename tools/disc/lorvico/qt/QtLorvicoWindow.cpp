@@ -38,7 +38,7 @@ QTreeWidget* ReportList(QWidget* parent, const char* name, int columns, int firs
 
 } // namespace
 
-QtLorvicoWindow::QtLorvicoWindow(TLorvicoMain& presenter) : m_presenter(presenter)
+QtLorvicoWindow::QtLorvicoWindow(TLorvicoMain& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     setWindowTitle(QStringLiteral("Lorvico"));
@@ -152,11 +152,6 @@ void QtLorvicoWindow::showEvent(QShowEvent* event)
     m_presenter.Shown();
 }
 
-void QtLorvicoWindow::SetCaption(const std::string& text)
-{
-    setWindowTitle(Q(text));
-}
-
 void QtLorvicoWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
 {
     FillComboBox(*m_drive, items, selected);
@@ -170,16 +165,6 @@ void QtLorvicoWindow::SetSpeedItems(const std::vector<std::string>& items, int s
 int QtLorvicoWindow::SelectedSpeed() const
 {
     return m_speed->currentIndex();
-}
-
-void QtLorvicoWindow::ApplyTheme(const std::string& styleSheetFile)
-{
-    ApplyStyleSheetFile(*this, styleSheetFile);
-}
-
-void QtLorvicoWindow::ApplyIcons(IconSet set)
-{
-    ApplyIconSet(*this, m_presenter.Actions(), set);
 }
 
 void QtLorvicoWindow::ClearTabs()

@@ -2,9 +2,8 @@
 // Summary) and the Refresh, Copy and Close buttons.
 #pragma once
 
-#include <QMainWindow>
-
 #include "tools/disc/lorvico/LorvicoMain.h"
+#include "tools/framework/qt/forms/QtMainView.h"
 
 class QComboBox;
 class QPlainTextEdit;
@@ -13,16 +12,13 @@ class QTreeWidget;
 
 namespace Quorvex {
 
-class QtLorvicoWindow : public QMainWindow, public ILorvicoMainView {
+class QtLorvicoWindow : public QtMainView<ILorvicoMainView> {
 public:
     explicit QtLorvicoWindow(TLorvicoMain& presenter);
 
-    void SetCaption(const std::string& text) override;
     void SetDriveItems(const std::vector<std::string>& items, int selected) override;
     void SetSpeedItems(const std::vector<std::string>& items, int selected) override;
     int SelectedSpeed() const override;
-    void ApplyTheme(const std::string& styleSheetFile) override;
-    void ApplyIcons(IconSet set) override;
     void Close() override { close(); }
     void ClearTabs() override;
     void ShowDiscTab(const DiscTab& tab) override;

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "tools/framework/qt/forms/QtFormRunner.h"
+#include "tools/framework/qt/forms/QtModalForm.h"
 #include "tools/framework/qt/forms/QtToolWindow.h"
 
 namespace Quorvex {
@@ -110,13 +111,12 @@ void QtVerifyDialog::SetCancelEnabled(bool enabled)
 
 void QtNimbrelForms::Run(Nimbrel::Tfrm_Verify& form)
 {
-    QtVerifyDialog dialog(m_parent, form);
-    dialog.exec();
+    RunDialog<QtVerifyDialog>(m_parent, form);
 }
 
 // ---- QtNimbrelWindow
 
-QtNimbrelWindow::QtNimbrelWindow(TNimbrelMain& presenter) : m_presenter(presenter)
+QtNimbrelWindow::QtNimbrelWindow(TNimbrelMain& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     setWindowTitle(QStringLiteral("Nimbrel"));
@@ -166,24 +166,9 @@ void QtNimbrelWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void QtNimbrelWindow::SetCaption(const std::string& text)
-{
-    setWindowTitle(Q(text));
-}
-
 void QtNimbrelWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
 {
     FillComboBox(*m_drive, items, selected);
-}
-
-void QtNimbrelWindow::ApplyTheme(const std::string& styleSheetFile)
-{
-    ApplyStyleSheetFile(*this, styleSheetFile);
-}
-
-void QtNimbrelWindow::ApplyIcons(IconSet set)
-{
-    ApplyIconSet(*this, m_presenter.Actions(), set);
 }
 
 void QtNimbrelWindow::SetColumnTexts(const std::array<std::string, 3>& texts)

@@ -2,10 +2,9 @@
 // files and a status line; and its read-back progress window.
 #pragma once
 
-#include <QMainWindow>
-
 #include "tools/disc/nimbrel/NimbrelMain.h"
 #include "tools/framework/qt/forms/QtModalForm.h"
+#include "tools/framework/qt/forms/QtMainView.h"
 
 class QComboBox;
 class QLabel;
@@ -53,16 +52,13 @@ private:
     QWidget* m_parent = nullptr;
 };
 
-class QtNimbrelWindow : public QMainWindow, public INimbrelView {
+class QtNimbrelWindow : public QtMainView<INimbrelView> {
 public:
     explicit QtNimbrelWindow(TNimbrelMain& presenter);
 
-    void SetCaption(const std::string& text) override;
     void SetDriveItems(const std::vector<std::string>& items, int selected) override;
     void SetSpeedItems(const std::vector<std::string>&, int) override {}
     int SelectedSpeed() const override { return 0; }
-    void ApplyTheme(const std::string& styleSheetFile) override;
-    void ApplyIcons(IconSet set) override;
     void Close() override { close(); }
     void SetColumnTexts(const std::array<std::string, 3>& texts) override;
     void SetRows(const std::vector<Nimbrel::VerifyResultRow>& rows) override;

@@ -28,7 +28,7 @@ QLabel* Note(QWidget* parent, const char* name)
 
 } // namespace
 
-QtUstavelWindow::QtUstavelWindow(TUstavelMain& presenter) : m_presenter(presenter)
+QtUstavelWindow::QtUstavelWindow(TUstavelMain& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     setWindowTitle(QStringLiteral("Ustavel"));
@@ -91,11 +91,6 @@ void QtUstavelWindow::showEvent(QShowEvent* event)
     m_presenter.Shown();
 }
 
-void QtUstavelWindow::SetCaption(const std::string& text)
-{
-    setWindowTitle(QString::fromStdString(text));
-}
-
 void QtUstavelWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
 {
     FillComboBox(*m_drive, items, selected);
@@ -109,16 +104,6 @@ void QtUstavelWindow::SetSpeedItems(const std::vector<std::string>& items, int s
 int QtUstavelWindow::SelectedSpeed() const
 {
     return m_speed->currentIndex();
-}
-
-void QtUstavelWindow::ApplyTheme(const std::string& styleSheetFile)
-{
-    ApplyStyleSheetFile(*this, styleSheetFile);
-}
-
-void QtUstavelWindow::ApplyIcons(IconSet set)
-{
-    ApplyIconSet(*this, m_presenter.Actions(), set);
 }
 
 bool QtUstavelWindow::QuickChecked() const

@@ -2,9 +2,8 @@
 // with their notes, eject after erase, Erase and Close.
 #pragma once
 
-#include <QMainWindow>
-
 #include "tools/disc/ustavel/UstavelMain.h"
+#include "tools/framework/qt/forms/QtMainView.h"
 
 class QCheckBox;
 class QComboBox;
@@ -13,16 +12,13 @@ class QRadioButton;
 
 namespace Quorvex {
 
-class QtUstavelWindow : public QMainWindow, public IUstavelView {
+class QtUstavelWindow : public QtMainView<IUstavelView> {
 public:
     explicit QtUstavelWindow(TUstavelMain& presenter);
 
-    void SetCaption(const std::string& text) override;
     void SetDriveItems(const std::vector<std::string>& items, int selected) override;
     void SetSpeedItems(const std::vector<std::string>& items, int selected) override;
     int SelectedSpeed() const override;
-    void ApplyTheme(const std::string& styleSheetFile) override;
-    void ApplyIcons(IconSet set) override;
     void Close() override { close(); }
     bool QuickChecked() const override;
     void SetQuickChecked(bool quick) override;

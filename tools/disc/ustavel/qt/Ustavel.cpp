@@ -1,16 +1,14 @@
 // Ustavel: erases rewritable discs. It takes no arguments.
 #include "tools/disc/ustavel/qt/QtUstavelWindow.h"
-#include "tools/framework/DesktopServices.h"
 #include "tools/framework/qt/forms/QtToolProgram.h"
 
 using namespace Quorvex;
 
 int main(int argc, char** argv)
 {
-    QtToolProgram program(argc, argv, true);
+    QtToolProgram program(argc, argv, kUstavel);
     TUstavelMain presenter(program.sdk, program.services, program.forms, program.programFolder);
-    presenter.SetProgramStarter(QtToolProgram::StartProgram);
-    presenter.SetKeepAwake(CreateLogindKeepAwake("Ustavel", "Erasing a disc"));
+    program.Attach(presenter);
     QtUstavelWindow window(presenter);
     return program.ExitCode(program.Run(window), 0);
 }

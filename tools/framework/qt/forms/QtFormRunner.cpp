@@ -11,28 +11,6 @@
 
 namespace Quorvex {
 
-namespace {
-
-// A wait panel shown over the main window while its presenter works.
-template <class Presenter>
-void RunWaitPanel(QWidget* parent, Presenter& form, const QString& panelName)
-{
-    QtWaitPanel panel(parent, panelName);
-    form.Attach(panel);
-    panel.SetShownHandler([&form] { form.Shown(); });
-    panel.exec();
-}
-
-// A dialog whose window attaches itself to its presenter.
-template <class Dialog, class Presenter>
-void RunDialog(QWidget* parent, Presenter& form)
-{
-    Dialog dialog(parent, form);
-    dialog.exec();
-}
-
-} // namespace
-
 void QtFormRunner::Run(Tfrm_Init& form)
 {
     RunWaitPanel(m_mainWindow, form, QStringLiteral("pnl_Scan"));

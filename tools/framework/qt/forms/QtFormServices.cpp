@@ -4,9 +4,14 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
+#include <QSplitter>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 
 #include <algorithm>
@@ -74,9 +79,58 @@ QWidget* QtFileDialogs::Owner() const
 
 namespace {
 
+// The dialog within the screen, and its list's columns as wide as what they
+// show (never narrower than the user left them); the name and size columns
+// in sight, with the dialog widened and the side bar narrowed as far as
+// they go for them.
+void FitDialogAndColumns(QFileDialog& dialog)
+{
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    const QScreen* screen = dialog.screen();
+    if (!view || !screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize frame = dialog.frameGeometry().size() - dialog.size();
+    QHeaderView* header = view->header();
+    for (int column = 0; column < header->count(); ++column) {
+        const int kept = header->sectionSize(column);
+        view->resizeColumnToContents(column);
+        header->resizeSection(column, std::max(kept, header->sectionSize(column)));
+    }
+    const auto missing = [header, view] {
+        return header->sectionSize(0) + header->sectionSize(1) - view->viewport()->width();
+    };
+    dialog.resize(QSize(dialog.width() + std::max(0, missing()), dialog.height()).boundedTo(area.size() - frame));
+    dialog.move(
+        std::clamp(dialog.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width() - dialog.width())),
+        std::clamp(dialog.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height() - dialog.height())));
+    if (auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter")); splitter && missing() > 0) {
+        QList<int> sizes = splitter->sizes();
+        const int spare = sizes.size() == 2 ? sizes[0] - splitter->widget(0)->minimumSizeHint().width() : 0;
+        if (spare > 0) {
+            const int taken = std::min(spare, missing());
+            splitter->setSizes({sizes[0] - taken, sizes[1] + taken});
+        }
+    }
+    // What the screen leaves too narrow comes off the name's end.
+    if (missing() > 0)
+        header->resizeSection(0, std::max(header->sectionSize(0) - missing(), header->minimumSectionSize()));
+}
+
+// Shown modally; fitted once it is on screen and whenever a folder's
+// entries have come in.
+int Shown(QFileDialog& dialog)
+{
+    if (auto* model = dialog.findChild<QFileSystemModel*>())
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog,
+                         [&dialog] { FitDialogAndColumns(dialog); });
+    QTimer::singleShot(0, &dialog, [&dialog] { FitDialogAndColumns(dialog); });
+    return dialog.exec();
+}
+
 std::string Chosen(QFileDialog& dialog)
 {
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (Shown(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst().toStdString();
 }
@@ -110,7 +164,7 @@ std::vector<std::string> QtFileDialogs::OpenFiles(const FileRequest& request)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     std::vector<std::string> files;
-    if (dialog.exec() == QDialog::Accepted)
+    if (Shown(dialog) == QDialog::Accepted)
         for (const QString& file : dialog.selectedFiles())
             files.push_back(file.toStdString());
     return files;

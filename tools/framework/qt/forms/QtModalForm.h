@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <utility>
 
 namespace Quorvex {
 
@@ -25,5 +26,14 @@ private:
     bool m_wasShown = false;
     bool m_closeRequested = false;
 };
+
+// Shows the window made for the presenter (with any further arguments of
+// its own) modally over the parent.
+template <class Dialog, class Presenter, class... Extra>
+void RunDialog(QWidget* parent, Presenter& form, Extra&&... extra)
+{
+    Dialog dialog(parent, form, std::forward<Extra>(extra)...);
+    dialog.exec();
+}
 
 } // namespace Quorvex

@@ -2,7 +2,9 @@
 
 #include <QProcess>
 
+#include "tools/framework/DesktopServices.h"
 #include "tools/framework/TextLookup.h"
+#include "tools/framework/forms/ToolMainForm.h"
 
 namespace Quorvex {
 
@@ -16,13 +18,32 @@ std::string LoadedTexts(std::string programFolder)
 
 } // namespace
 
-QtToolProgram::QtToolProgram(int& argc, char** argv, bool burningDevicesOnly)
-    : application(argc, argv), programFolder(LoadedTexts(QCoreApplication::applicationDirPath().toStdString())),
-      unattended(set, std::vector<std::string>(argv + 1, argv + argc)),
-      m_dispatcher(std::make_shared<QtEventDispatcher>(set.handOff)), sdk(m_dispatcher),
-      services(set.Services(ProgramTexts()))
+QtWindowProgram::QtWindowProgram(int& argc, char** argv, const SuiteProgram& program)
+    : program(program), application(argc, argv),
+      programFolder(LoadedTexts(QCoreApplication::applicationDirPath().toStdString())), words(argv + 1, argv + argc),
+      unattended(set, words), services(set.Services(ProgramTexts()))
 {
-    sdk.SetBurningDevicesOnly(burningDevicesOnly);
+}
+
+bool QtWindowProgram::StartProgram(const std::string& path)
+{
+    return QProcess::startDetached(QString::fromStdString(path), {});
+}
+
+int QtWindowProgram::Run(QWidget& window)
+{
+    set.SetMainWindow(&window);
+    forms = QtFormRunner(&window);
+    unattended.Watch(window);
+    window.show();
+    return QApplication::exec();
+}
+
+QtToolProgram::QtToolProgram(int& argc, char** argv, const SuiteProgram& program)
+    : QtWindowProgram(argc, argv, program), m_dispatcher(std::make_shared<QtEventDispatcher>(set.handOff)),
+      sdk(m_dispatcher)
+{
+    sdk.SetBurningDevicesOnly(program.burnersOnly);
 }
 
 QtToolProgram::~QtToolProgram()
@@ -32,18 +53,13 @@ QtToolProgram::~QtToolProgram()
     m_dispatcher->Close();
 }
 
-bool QtToolProgram::StartProgram(const std::string& path)
+void QtToolProgram::Attach(TToolMainForm& presenter)
 {
-    return QProcess::startDetached(QString::fromStdString(path), {});
-}
-
-int QtToolProgram::Run(QWidget& window)
-{
-    set.SetMainWindow(&window);
-    forms = QtFormRunner(&window);
-    unattended.Watch(window);
-    window.show();
-    return QApplication::exec();
+    presenter.SetProgramStarter(StartProgram);
+    if (program.taskbar)
+        presenter.SetTaskbar(CreateLauncherEntry(program.name));
+    if (*program.activity != '\0')
+        presenter.SetKeepAwake(CreateLogindKeepAwake(program.name, program.activity));
 }
 
 } // namespace Quorvex

@@ -8,7 +8,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "tools/desktop/SuitePrograms.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/forms/FormServices.h"
 #include "tools/framework/qt/QtEventDispatcher.h"
@@ -18,12 +20,15 @@
 
 namespace Quorvex {
 
-class QtToolProgram {
+class TToolMainForm;
+
+// A window program without the engine: its application, texts, services and
+// forms, and a run nobody can answer that ends by itself.
+class QtWindowProgram {
 public:
-    QtToolProgram(int& argc, char** argv, bool burningDevicesOnly);
-    ~QtToolProgram();
-    QtToolProgram(const QtToolProgram&) = delete;
-    QtToolProgram& operator=(const QtToolProgram&) = delete;
+    QtWindowProgram(int& argc, char** argv, const SuiteProgram& program);
+    QtWindowProgram(const QtWindowProgram&) = delete;
+    QtWindowProgram& operator=(const QtWindowProgram&) = delete;
 
     // Starts another program of the suite, detached.
     static bool StartProgram(const std::string& path);
@@ -34,18 +39,32 @@ public:
     // What the program ends with, from the loop's code and the tool's.
     int ExitCode(int loopCode, int toolCode) { return unattended.ExitCode(loopCode != 0 ? loopCode : toolCode); }
 
+    const SuiteProgram& program;
     QApplication application;
     const std::string programFolder;
+    // The command line without the program and Qt's own options.
+    const std::vector<std::string> words;
     QtFormServiceSet set;
     QtUnattendedRun unattended;
+    FormServices services;
+    QtFormRunner forms;
+};
+
+// A window program over the engine.
+class QtToolProgram : public QtWindowProgram {
+public:
+    QtToolProgram(int& argc, char** argv, const SuiteProgram& program);
+    ~QtToolProgram();
+
+    // Gives the presenter the program starter, and the task-bar entry and
+    // keep-awake lock the program has.
+    void Attach(TToolMainForm& presenter);
 
 private:
     std::shared_ptr<QtEventDispatcher> m_dispatcher;
 
 public:
     TQuorvexSDK sdk;
-    FormServices services;
-    QtFormRunner forms;
 };
 
 } // namespace Quorvex

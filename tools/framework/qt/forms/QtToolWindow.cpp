@@ -1,6 +1,7 @@
 #include "tools/framework/qt/forms/QtToolWindow.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -20,6 +21,8 @@
 #include <QVariant>
 
 #include <algorithm>
+
+#include "tools/framework/forms/ToolMainForm.h"
 
 namespace Quorvex {
 
@@ -74,15 +77,6 @@ QIcon ToolIcon(const std::string& name, IconSet set)
     case IconSet::Standard: break;
     }
     return QIcon::fromTheme(Q(name), standard);
-}
-
-void FillBox(QComboBox& box, const std::vector<std::string>& items, int selected)
-{
-    const QSignalBlocker quiet(&box);
-    box.clear();
-    for (const std::string& item : items)
-        box.addItem(Q(item));
-    box.setCurrentIndex(selected);
 }
 
 void ShowRunPage(QMainWindow& window, QStackedWidget& pages, QToolBar& toolbar, bool shown)
@@ -150,6 +144,15 @@ void BuildActions(QMainWindow& window, QToolBar* toolbar, const ActionTable& tab
 QMenu* PopupMenu(QMainWindow& window, const std::string& name)
 {
     return window.findChild<QMenu*>(Q(name));
+}
+
+void AttachPopupMenu(QMainWindow& window, QAbstractScrollArea& list, const std::string& name)
+{
+    list.setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(&list, &QWidget::customContextMenuRequested, &window, [&window, &list, name](const QPoint& at) {
+        if (QMenu* popup = PopupMenu(window, name))
+            popup->exec(list.viewport()->mapToGlobal(at));
+    });
 }
 
 namespace {
@@ -262,6 +265,27 @@ void FillComboBox(QComboBox& box, const std::vector<std::string>& items, int sel
     for (const std::string& item : items)
         box.addItem(QString::fromStdString(item));
     box.setCurrentIndex(selected);
+}
+
+RecorderBar AddRecorderBar(QMainWindow& window, TToolMainForm& presenter, const char* toolbarName, int driveWidth,
+                           bool speedBox)
+{
+    RecorderBar bar{window.addToolBar(QStringLiteral("Main")), nullptr, nullptr};
+    bar.toolbar->setObjectName(QString::fromLatin1(toolbarName));
+    bar.toolbar->setMovable(false);
+    BuildActions(window, bar.toolbar, presenter.Actions());
+    bar.drive = NamedWidget<QComboBox>(bar.toolbar, "cb_Drive");
+    bar.drive->setMinimumWidth(driveWidth);
+    bar.toolbar->addWidget(bar.drive);
+    QObject::connect(bar.drive, &QComboBox::currentIndexChanged, &window,
+                     [&presenter](int index) { presenter.DriveChanged(index); });
+    if (speedBox) {
+        bar.speed = NamedWidget<QComboBox>(bar.toolbar, "cb_WriteSpeed");
+        bar.toolbar->addWidget(bar.speed);
+        QObject::connect(bar.speed, &QComboBox::currentIndexChanged, &window,
+                         [&presenter] { presenter.WriteSpeedChosen(); });
+    }
+    return bar;
 }
 
 } // namespace Quorvex

@@ -14,6 +14,7 @@
 
 #include "tools/framework/forms/ToolActions.h"
 
+class QAbstractScrollArea;
 class QComboBox;
 class QMainWindow;
 class QStackedWidget;
@@ -22,12 +23,11 @@ class QWidget;
 
 namespace Quorvex {
 
+class TToolMainForm;
+
 // The desktop theme's icon of that freedesktop name, else a Qt standard
 // icon of the same meaning, else none.
 QIcon ToolIcon(const std::string& name, IconSet set = IconSet::Standard);
-
-// Refills the box and selects an entry without reporting it as a choice.
-void FillBox(QComboBox& box, const std::vector<std::string>& items, int selected);
 
 // The run's page (1) or the tool's own (0); every command and its key is
 // off and the toolbar hidden while a run shows.
@@ -45,6 +45,8 @@ void ApplyIconSet(QWidget& window, const ActionTable& table, IconSet set);
 
 // A pop-up menu of the table, or none.
 QMenu* PopupMenu(QMainWindow& window, const std::string& name);
+// The table's pop-up menu of that name where the list is right-clicked.
+void AttachPopupMenu(QMainWindow& window, QAbstractScrollArea& list, const std::string& name);
 
 // Sets each text on the object of that name below root: a menu's title,
 // an action's, a label's or a button's text, a tab page's tab; "name.Hint"
@@ -67,6 +69,18 @@ Widget* NamedWidget(QWidget* parent, const char* name)
 // Replaces a drop-down list's entries and selects one (-1: none) without
 // telling the list's handlers.
 void FillComboBox(QComboBox& box, const std::vector<std::string>& items, int selected);
+
+// A recording tool's main toolbar: the action table's buttons, then the
+// drive box ("cb_Drive") and, with a speed box, the write-speed box
+// ("cb_WriteSpeed"). Choosing in a box tells the presenter; FillComboBox
+// refills one without telling it.
+struct RecorderBar {
+    QToolBar* toolbar;
+    QComboBox* drive;
+    QComboBox* speed; // none without a speed box
+};
+RecorderBar AddRecorderBar(QMainWindow& window, TToolMainForm& presenter, const char* toolbarName, int driveWidth,
+                           bool speedBox);
 
 // Resizes the window, but never beyond the screen's free area: the window
 // with the desktop's frame around it fits that area and lies inside it.

@@ -26,4 +26,14 @@ private:
     QLabel* m_text;
 };
 
+// A wait panel shown over the parent while its presenter works.
+template <class Presenter>
+void RunWaitPanel(QWidget* parent, Presenter& form, const QString& panelName)
+{
+    QtWaitPanel panel(parent, panelName);
+    form.Attach(panel);
+    panel.SetShownHandler([&form] { form.Shown(); });
+    panel.exec();
+}
+
 } // namespace Quorvex

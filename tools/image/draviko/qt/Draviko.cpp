@@ -1,56 +1,19 @@
 // Draviko: the image burner. Arguments: image path, drive letter, "-B" to
 // burn at once, "-X" to close after the run.
-#include <QApplication>
-#include <QProcess>
-
-#include <memory>
-
-#include "tools/framework/DesktopServices.h"
-#include "tools/framework/QuorvexSDK.h"
-#include "tools/framework/TextLookup.h"
-#include "tools/framework/qt/QtEventDispatcher.h"
-#include "tools/framework/qt/forms/QtFormRunner.h"
-#include "tools/framework/qt/forms/QtFormServices.h"
-#include "tools/framework/qt/forms/QtUnattendedRun.h"
+#include "tools/framework/qt/forms/QtToolProgram.h"
 #include "tools/image/draviko/qt/QtDravikoWindow.h"
 
 using namespace Quorvex;
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
-    std::vector<std::string> words;
-    for (int i = 1; i < argc; ++i)
-        words.emplace_back(argv[i]);
-    const std::string programFolder = QCoreApplication::applicationDirPath().toStdString();
-    ProgramTexts().GetTranslation(programFolder);
-
-    QtFormServiceSet set;
-    auto dispatcher = std::make_shared<QtEventDispatcher>(set.handOff);
-    TQuorvexSDK sdk(dispatcher);
-    sdk.SetBurningDevicesOnly(true);
-    FormServices services = set.Services(ProgramTexts());
-    QtUnattendedRun unattended(set, words);
-    QtFormRunner forms;
+    QtToolProgram program(argc, argv, kDraviko);
     QtDravikoDialogs dialogs;
-    int result = 0;
-    {
-        TDravikoMain presenter(sdk, services, forms, dialogs, ParseDravikoArguments(words), programFolder);
-        presenter.SetProgramStarter(
-            [](const std::string& path) { return QProcess::startDetached(QString::fromStdString(path), {}); });
-        presenter.SetDesktop(CreateLauncherEntry("Draviko"), CreateLogindKeepAwake("Draviko", "Burning a disc"));
-        QtDravikoWindow window(presenter);
-        dialogs.SetParent(&window);
-        set.SetMainWindow(&window);
-        forms = QtFormRunner(&window);
-        unattended.Watch(window);
-        window.show();
-        result = QApplication::exec();
-        if (result == 0)
-            result = presenter.ExitCode();
-    }
-    if (sdk.Active())
-        sdk.SetActive(false);
-    dispatcher->Close();
-    return unattended.ExitCode(result);
+    TDravikoMain presenter(program.sdk, program.services, program.forms, dialogs, ParseDravikoArguments(program.words),
+                           program.programFolder);
+    program.Attach(presenter);
+    QtDravikoWindow window(presenter);
+    dialogs.SetParent(&window);
+    const int result = program.Run(window);
+    return program.ExitCode(result, presenter.ExitCode());
 }

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "tools/framework/qt/forms/QtOptionPages.h"
 #include "tools/framework/qt/forms/QtToolWindow.h"
 
 namespace Quorvex {
@@ -43,28 +44,13 @@ QtDravikoOptionsDialog::QtDravikoOptionsDialog(QWidget* parent, Tfrm_DravikoOpti
     pageLayout->addLayout(numbers);
     tabs->addTab(page, QString());
     layout->addWidget(tabs);
-    auto* buttons = new QHBoxLayout();
-    auto button = [this, buttons](const char* name) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        buttons->addWidget(b);
-        return b;
-    };
-    QPushButton* defaults = button("btn_Default");
-    buttons->addStretch();
-    QPushButton* ok = button("btn_OK");
-    QPushButton* cancel = button("btn_Cancel");
-    ok->setDefault(true);
-    layout->addLayout(buttons);
+    AddOptionButtons(*this, *layout, form);
 
     std::map<std::string, std::string> texts = form.Texts();
     setWindowTitle(QString::fromStdString(texts[""]));
     tabs->setTabText(0, QString::fromStdString(texts["tab_Burn"]));
     texts.erase("");
     ApplyTexts(*this, texts);
-    connect(defaults, &QPushButton::clicked, this, [&form] { form.DefaultClicked(); });
-    connect(ok, &QPushButton::clicked, this, [&form] { form.OkClicked(); });
-    connect(cancel, &QPushButton::clicked, this, [&form] { form.CancelClicked(); });
     form.Attach(*this);
 }
 

@@ -42,16 +42,12 @@ QColor ColorOf(unsigned value)
 
 void QtDravikoDialogs::Run(Tfrm_DravikoOptions& form)
 {
-    QtDravikoOptionsDialog dialog(m_parent, form);
-    dialog.exec();
+    RunDialog<QtDravikoOptionsDialog>(m_parent, form);
 }
 
 void QtDravikoDialogs::Run(Tfrm_ImagePrepare& form)
 {
-    QtWaitPanel panel(m_parent, QStringLiteral("pnl_Scan"));
-    form.Attach(panel);
-    panel.SetShownHandler([&form] { form.Shown(); });
-    panel.exec();
+    RunWaitPanel(m_parent, form, QStringLiteral("pnl_Scan"));
 }
 
 std::optional<unsigned> QtDravikoDialogs::ChooseColor(unsigned current)
@@ -63,7 +59,7 @@ std::optional<unsigned> QtDravikoDialogs::ChooseColor(unsigned current)
            static_cast<unsigned>(chosen.blue()) << 16;
 }
 
-QtDravikoWindow::QtDravikoWindow(TDravikoMain& presenter) : m_presenter(presenter)
+QtDravikoWindow::QtDravikoWindow(TDravikoMain& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     setMinimumSize(408, 320);
@@ -209,19 +205,14 @@ void QtDravikoWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void QtDravikoWindow::SetCaption(const std::string& text)
-{
-    setWindowTitle(Q(text));
-}
-
 void QtDravikoWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
 {
-    FillBox(*m_drive, items, selected);
+    FillComboBox(*m_drive, items, selected);
 }
 
 void QtDravikoWindow::SetSpeedItems(const std::vector<std::string>& items, int selected)
 {
-    FillBox(*m_speed, items, selected);
+    FillComboBox(*m_speed, items, selected);
 }
 
 int QtDravikoWindow::SelectedSpeed() const
@@ -285,22 +276,6 @@ void QtDravikoWindow::SetFree(const std::string& text)
 IRunPanelView& QtDravikoWindow::RunPanelView()
 {
     return *m_panel;
-}
-
-void QtDravikoWindow::ApplyTheme(const std::string& styleSheetFile)
-{
-    ApplyStyleSheetFile(*this, styleSheetFile);
-}
-
-void QtDravikoWindow::ApplyIcons(IconSet set)
-{
-    ApplyIconSet(*this, m_presenter.Actions(), set);
-}
-
-void QtDravikoWindow::Close()
-{
-    // Closing from inside an event or timer would free what is still running.
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 } // namespace Quorvex

@@ -3,9 +3,8 @@
 // of a run.
 #pragma once
 
-#include <QMainWindow>
-
 #include "tools/image/draviko/DravikoMain.h"
+#include "tools/framework/qt/forms/QtMainView.h"
 
 class QComboBox;
 class QLabel;
@@ -30,11 +29,10 @@ private:
     QWidget* m_parent;
 };
 
-class QtDravikoWindow : public QMainWindow, public IDravikoView {
+class QtDravikoWindow : public QtMainView<IDravikoView> {
 public:
     explicit QtDravikoWindow(TDravikoMain& presenter);
 
-    void SetCaption(const std::string& text) override;
     void SetDriveItems(const std::vector<std::string>& items, int selected) override;
     void SetSpeedItems(const std::vector<std::string>& items, int selected) override;
     int SelectedSpeed() const override;
@@ -48,9 +46,6 @@ public:
     void SetTotal(const std::string& text) override;
     void SetFree(const std::string& text) override;
     IRunPanelView& RunPanelView() override;
-    void ApplyTheme(const std::string& styleSheetFile) override;
-    void ApplyIcons(IconSet set) override;
-    void Close() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

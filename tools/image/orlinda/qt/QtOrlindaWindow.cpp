@@ -104,7 +104,7 @@ void QtOrlindaDialogs::RunChecksum(Tfrm_Checksum& form)
 
 // ---- Main window
 
-QtOrlindaWindow::QtOrlindaWindow(Tfrm_OrlindaMain& presenter) : m_presenter(presenter)
+QtOrlindaWindow::QtOrlindaWindow(Tfrm_OrlindaMain& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     setMinimumSize(408, 320);
@@ -199,27 +199,6 @@ void QtOrlindaWindow::dropEvent(QDropEvent* event)
 {
     if (!TakeDrop(event))
         QMainWindow::dropEvent(event);
-}
-
-void QtOrlindaWindow::SetCaption(const std::string& text)
-{
-    setWindowTitle(Q(text));
-}
-
-void QtOrlindaWindow::ApplyTheme(const std::string& styleSheetFile)
-{
-    ApplyStyleSheetFile(*this, styleSheetFile);
-}
-
-void QtOrlindaWindow::ApplyIcons(IconSet set)
-{
-    ApplyIconSet(*this, m_presenter.Actions(), set);
-}
-
-void QtOrlindaWindow::Close()
-{
-    // Closing from inside an event or timer would free what is still running.
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void QtOrlindaWindow::SetTree(const std::vector<FolderNode>& roots, bool audio)

@@ -2,11 +2,10 @@
 // one folder, the status line, and the modal dialogs it opens.
 #pragma once
 
-#include <QMainWindow>
-
 #include "tools/framework/qt/forms/QtBrowserPanes.h"
 #include "tools/framework/qt/forms/QtImageDialogs.h"
 #include "tools/image/orlinda/OrlindaMain.h"
+#include "tools/framework/qt/forms/QtMainView.h"
 
 class QToolBar;
 
@@ -18,17 +17,13 @@ public:
     void RunChecksum(Tfrm_Checksum& form) override;
 };
 
-class QtOrlindaWindow : public QMainWindow, public QtBrowserPaneView<IOrlindaView> {
+class QtOrlindaWindow : public QtMainView<QtBrowserPaneView<IOrlindaView>> {
 public:
     explicit QtOrlindaWindow(Tfrm_OrlindaMain& presenter);
 
-    void SetCaption(const std::string& text) override;
     void SetDriveItems(const std::vector<std::string>&, int) override {}
     void SetSpeedItems(const std::vector<std::string>&, int) override {}
     int SelectedSpeed() const override { return 0; }
-    void ApplyTheme(const std::string& styleSheetFile) override;
-    void ApplyIcons(IconSet set) override;
-    void Close() override;
 
     void SetTree(const std::vector<FolderNode>& roots, bool audio) override;
 

@@ -14,6 +14,7 @@
 #include "tools/data/compilation/qt/QtCompilationEditor.h"
 #include "tools/framework/qt/forms/QtRunPanel.h"
 #include "tools/framework/qt/forms/QtToolWindow.h"
+#include "tools/framework/qt/forms/QtWindowGeometry.h"
 
 namespace Quorvex::Quentil {
 
@@ -31,7 +32,7 @@ QTreeWidget* FileList(QWidget& editor)
 
 } // namespace
 
-QtQuentilWindow::QtQuentilWindow(Tfrm_Main& presenter) : m_presenter(presenter)
+QtQuentilWindow::QtQuentilWindow(Tfrm_Main& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     m_pages = new QStackedWidget(this);
@@ -50,13 +51,8 @@ QtQuentilWindow::QtQuentilWindow(Tfrm_Main& presenter) : m_presenter(presenter)
     m_toolbar->setObjectName(QStringLiteral("pnl_Toolbar"));
     m_toolbar->setMovable(false);
     BuildActions(*this, m_toolbar, presenter.Actions());
-    if (QTreeWidget* list = FileList(*m_editor)) {
-        list->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
-            if (QMenu* popup = PopupMenu(*this, "mnu_Popup"))
-                popup->exec(list->viewport()->mapToGlobal(at));
-        });
-    }
+    if (QTreeWidget* list = FileList(*m_editor))
+        AttachPopupMenu(*this, *list, "mnu_Popup");
     const FormServices& services = presenter.Services();
     // The data tools' texts first: Quentil's own commands and labels win.
     ApplyTexts(*this, ApplyTranslation(services));
@@ -64,14 +60,7 @@ QtQuentilWindow::QtQuentilWindow(Tfrm_Main& presenter) : m_presenter(presenter)
     ApplyTexts(*this, {{"lbl_DiscProgress", services.Translate("Captions", "ImageProgress", "Image progress:")}});
     m_editor->SetTexts(ApplyTranslation(services));
 
-    const WindowGeometry& geometry = presenter.Window().geometry;
-    ResizeWithinScreen(*this, geometry.width.value_or(880), geometry.height.value_or(680));
-    if (QTreeWidget* list = FileList(*m_editor))
-        for (int i = 0; i < 4; ++i)
-            if (geometry.columns[static_cast<std::size_t>(i)])
-                list->setColumnWidth(i, *geometry.columns[static_cast<std::size_t>(i)]);
-    if (geometry.maximized)
-        setWindowState(windowState() | Qt::WindowMaximized);
+    RestoreGeometry(*this, FileList(*m_editor), presenter.Window().geometry, QSize(880, 680));
     presenter.Attach(*this);
 }
 
@@ -91,21 +80,9 @@ void QtQuentilWindow::closeEvent(QCloseEvent* event)
         return;
     }
     WindowState state;
-    state.maximized = isMaximized();
-    const QSize size = SavedSize(*this);
-    state.height = size.height();
-    state.width = size.width();
-    if (QTreeWidget* list = FileList(*m_editor))
-        for (int i = 0; i < 4; ++i)
-            state.columns[static_cast<std::size_t>(i)] = list->columnWidth(i);
+    TakeGeometry(*this, FileList(*m_editor), state);
     m_presenter.Closing(state);
     event->accept();
-}
-
-void QtQuentilWindow::SetCaption(const std::string& text)
-{
-    if (windowTitle() != Q(text))
-        setWindowTitle(Q(text));
 }
 
 void QtQuentilWindow::ShowProcessPanel(bool shown)
@@ -132,22 +109,6 @@ void QtQuentilWindow::SetDiscItems(const std::vector<std::string>& items)
 IRunPanelView& QtQuentilWindow::RunPanelView()
 {
     return *m_panel;
-}
-
-void QtQuentilWindow::ApplyTheme(const std::string& styleSheetFile)
-{
-    ApplyStyleSheetFile(*this, styleSheetFile);
-}
-
-void QtQuentilWindow::ApplyIcons(IconSet set)
-{
-    ApplyIconSet(*this, m_presenter.Actions(), set);
-}
-
-void QtQuentilWindow::Close()
-{
-    // Closing from inside an event or timer would free what is still running.
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 } // namespace Quorvex::Quentil

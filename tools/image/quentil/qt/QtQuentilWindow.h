@@ -2,9 +2,8 @@
 // the progress panel of a build.
 #pragma once
 
-#include <QMainWindow>
-
 #include "tools/image/quentil/QuentilMain.h"
+#include "tools/framework/qt/forms/QtMainView.h"
 
 class QStackedWidget;
 class QToolBar;
@@ -16,11 +15,10 @@ class QtRunPanel;
 
 namespace Quentil {
 
-class QtQuentilWindow : public QMainWindow, public IQuentilView {
+class QtQuentilWindow : public QtMainView<IQuentilView> {
 public:
     explicit QtQuentilWindow(Tfrm_Main& presenter);
 
-    void SetCaption(const std::string& text) override;
     void SetDriveItems(const std::vector<std::string>&, int) override {}
     void SetSpeedItems(const std::vector<std::string>&, int) override {}
     int SelectedSpeed() const override { return -1; }
@@ -28,9 +26,6 @@ public:
     void SetBootTool(bool boot) override;
     void SetDiscItems(const std::vector<std::string>& items) override;
     IRunPanelView& RunPanelView() override;
-    void ApplyTheme(const std::string& styleSheetFile) override;
-    void ApplyIcons(IconSet set) override;
-    void Close() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

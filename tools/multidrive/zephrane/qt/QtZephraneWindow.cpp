@@ -30,7 +30,7 @@ constexpr const char* kMenus[] = {SharedActions::kFileMenu, SharedActions::kReco
 
 } // namespace
 
-QtZephraneWindow::QtZephraneWindow(TZephraneMain& presenter) : m_presenter(presenter)
+QtZephraneWindow::QtZephraneWindow(TZephraneMain& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     setWindowTitle(QStringLiteral("Zephrane"));
@@ -128,21 +128,6 @@ void QtZephraneWindow::dropEvent(QDropEvent* event)
             paths.push_back(url.toLocalFile().toStdString());
     m_presenter.FilesDropped(paths);
     event->acceptProposedAction();
-}
-
-void QtZephraneWindow::SetCaption(const std::string& text)
-{
-    setWindowTitle(QString::fromStdString(text));
-}
-
-void QtZephraneWindow::ApplyTheme(const std::string& styleSheetFile)
-{
-    ApplyStyleSheetFile(*this, styleSheetFile);
-}
-
-void QtZephraneWindow::ApplyIcons(IconSet set)
-{
-    ApplyIconSet(*this, m_presenter.Actions(), set);
 }
 
 void QtZephraneWindow::SetTexts(const std::map<std::string, std::string>& texts)

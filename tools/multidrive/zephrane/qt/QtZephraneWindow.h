@@ -2,9 +2,8 @@
 // list of recorders with their status, and the cancel panel of a burn.
 #pragma once
 
-#include <QMainWindow>
-
 #include "tools/multidrive/zephrane/ZephraneMain.h"
+#include "tools/framework/qt/forms/QtMainView.h"
 
 class QCheckBox;
 class QLabel;
@@ -14,13 +13,10 @@ class QTreeWidget;
 
 namespace Zephrane {
 
-class QtZephraneWindow : public QMainWindow, public IZephraneView {
+class QtZephraneWindow : public Quorvex::QtMainView<IZephraneView> {
 public:
     explicit QtZephraneWindow(TZephraneMain& presenter);
 
-    void SetCaption(const std::string& text) override;
-    void ApplyTheme(const std::string& styleSheetFile) override;
-    void ApplyIcons(Quorvex::IconSet set) override;
     void SetTexts(const std::map<std::string, std::string>& texts) override;
     void AddRow(const std::string& caption) override;
     int RowCount() const override;

@@ -1,11 +1,6 @@
 // Zephrane: burns one ISO image to up to eight recorders at once, erases
 // or ejects their discs. It takes no arguments and uses no engine: each
 // row's component drives its recorder itself.
-#include <QApplication>
-
-#include "tools/framework/TextLookup.h"
-#include "tools/framework/qt/forms/QtFormRunner.h"
-#include "tools/framework/qt/forms/QtFormServices.h"
 #include "tools/framework/qt/forms/QtToolProgram.h"
 #include "tools/multidrive/zephrane/qt/QtOwnerThread.h"
 #include "tools/multidrive/zephrane/qt/QtZephraneWindow.h"
@@ -14,25 +9,16 @@ using namespace Zephrane;
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
-    const std::string programFolder = QCoreApplication::applicationDirPath().toStdString();
-    Quorvex::ProgramTexts().GetTranslation(programFolder);
-    Quorvex::QtFormServiceSet set;
-    Quorvex::FormServices services = set.Services(Quorvex::ProgramTexts());
-    Quorvex::QtFormRunner forms;
-
-    QtOwnerThread owner(set.handOff);
+    Quorvex::QtWindowProgram program(argc, argv, Quorvex::kZephrane);
+    QtOwnerThread owner(program.set.handOff);
     std::vector<std::unique_ptr<IRecorderComponent>> components;
     std::vector<IRecorderComponent*> rows;
     for (int i = 0; i < kRowCount; ++i) {
         components.push_back(MakeHavlockComponent(owner));
         rows.push_back(components.back().get());
     }
-    TZephraneMain presenter(rows, services, forms, programFolder);
-    presenter.SetProgramStarter(Quorvex::QtToolProgram::StartProgram);
+    TZephraneMain presenter(rows, program.services, program.forms, program.programFolder);
+    presenter.SetProgramStarter(Quorvex::QtWindowProgram::StartProgram);
     QtZephraneWindow window(presenter);
-    set.SetMainWindow(&window);
-    forms = Quorvex::QtFormRunner(&window);
-    window.show();
-    return QApplication::exec();
+    return program.ExitCode(program.Run(window), 0);
 }

@@ -242,21 +242,10 @@ private:
 
 } // namespace
 
-QtRuskeltWindow::QtRuskeltWindow(Tfrm_Main& presenter) : m_presenter(presenter)
+QtRuskeltWindow::QtRuskeltWindow(Tfrm_Main& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName("frm_Main");
-    auto* toolbar = addToolBar("Main");
-    toolbar->setObjectName("tb_Main");
-    toolbar->setMovable(false);
-    Quorvex::BuildActions(*this, toolbar, presenter.Actions());
-    m_drive = new QComboBox(toolbar);
-    m_drive->setObjectName("cb_Drive");
-    m_drive->setMinimumWidth(220);
-    toolbar->addWidget(m_drive);
-    connect(m_drive, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!m_filling)
-            m_presenter.DriveChanged(index);
-    });
+    m_drive = Quorvex::AddRecorderBar(*this, presenter, "tb_Main", 220, false).drive;
 
     m_list = new QTreeWidget;
     m_list->setObjectName("lw_Files");
@@ -276,10 +265,7 @@ QtRuskeltWindow::QtRuskeltWindow(Tfrm_Main& presenter) : m_presenter(presenter)
     });
     connect(m_list->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { m_presenter.ColumnClicked(column); });
-    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (QMenu* popup = Quorvex::PopupMenu(*this, "mnu_Popup"))
-            popup->exec(m_list->viewport()->mapToGlobal(at));
-    });
+    Quorvex::AttachPopupMenu(*this, *m_list, "mnu_Popup");
     m_status = new QLabel;
     m_status->setObjectName("pnl_Status");
     statusBar()->addWidget(m_status, 1);
@@ -301,34 +287,9 @@ QtRuskeltWindow::QtRuskeltWindow(Tfrm_Main& presenter) : m_presenter(presenter)
     m_unmatched = Quorvex::ApplyTexts(*this, texts);
 }
 
-void QtRuskeltWindow::SetCaption(const std::string& text)
-{
-    setWindowTitle(Q(text));
-}
-
 void QtRuskeltWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
 {
-    m_filling = true;
-    m_drive->clear();
-    for (const std::string& item : items)
-        m_drive->addItem(Q(item));
-    m_drive->setCurrentIndex(selected);
-    m_filling = false;
-}
-
-void QtRuskeltWindow::ApplyTheme(const std::string& styleSheetFile)
-{
-    Quorvex::ApplyStyleSheetFile(*this, styleSheetFile);
-}
-
-void QtRuskeltWindow::ApplyIcons(Quorvex::IconSet set)
-{
-    Quorvex::ApplyIconSet(*this, m_presenter.Actions(), set);
-}
-
-void QtRuskeltWindow::Close()
-{
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    Quorvex::FillComboBox(*m_drive, items, selected);
 }
 
 void QtRuskeltWindow::SetRows(const std::vector<RowDisplay>& rows)
@@ -382,22 +343,17 @@ void QtRuskeltWindow::SetSortArrow(int column, bool reversed)
 
 void QtRuskeltWindow::RunFill(Tfrm_Fill& form)
 {
-    Quorvex::QtWaitPanel panel(this, QStringLiteral("pnl_Fill"));
-    form.Attach(panel);
-    panel.SetShownHandler([&form] { form.Shown(); });
-    panel.exec();
+    Quorvex::RunWaitPanel(this, form, QStringLiteral("pnl_Fill"));
 }
 
 void QtRuskeltWindow::RunRip(Tfrm_ExtractAudio& form)
 {
-    QtRipWindow window(this, form);
-    window.exec();
+    Quorvex::RunDialog<QtRipWindow>(this, form);
 }
 
 void QtRuskeltWindow::RunOptions(Tfrm_Options& form)
 {
-    QtRipOptionsDialog dialog(this, form);
-    dialog.exec();
+    Quorvex::RunDialog<QtRipOptionsDialog>(this, form);
 }
 
 void QtRuskeltWindow::showEvent(QShowEvent* event)

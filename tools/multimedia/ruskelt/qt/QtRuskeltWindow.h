@@ -3,9 +3,8 @@
 // dialog as modal forms over it.
 #pragma once
 
-#include <QMainWindow>
-
 #include "tools/multimedia/ruskelt/RuskeltMain.h"
+#include "tools/framework/qt/forms/QtMainView.h"
 
 class QComboBox;
 class QLabel;
@@ -13,17 +12,13 @@ class QTreeWidget;
 
 namespace Ruskelt {
 
-class QtRuskeltWindow : public QMainWindow, public IRuskeltView {
+class QtRuskeltWindow : public Quorvex::QtMainView<IRuskeltView> {
 public:
     explicit QtRuskeltWindow(Tfrm_Main& presenter);
 
-    void SetCaption(const std::string& text) override;
     void SetDriveItems(const std::vector<std::string>& items, int selected) override;
     void SetSpeedItems(const std::vector<std::string>&, int) override {}
     int SelectedSpeed() const override { return 0; }
-    void ApplyTheme(const std::string& styleSheetFile) override;
-    void ApplyIcons(Quorvex::IconSet set) override;
-    void Close() override;
     void SetRows(const std::vector<RowDisplay>& rows) override;
     void SetSelection(const std::vector<bool>& selected) override;
     void SetStatus(const std::string& text) override;

@@ -311,14 +311,12 @@ private:
 
 void QtSelvaroDialogs::Run(Tfrm_Progress& form)
 {
-    QtProgressForm window(m_parent, form);
-    window.exec();
+    RunDialog<QtProgressForm>(m_parent, form);
 }
 
 void QtSelvaroDialogs::Run(Tfrm_Options& form)
 {
-    QtOptionsForm window(m_parent, form);
-    window.exec();
+    RunDialog<QtOptionsForm>(m_parent, form);
 }
 
 void QtSelvaroDialogs::Run(Tfrm_CDText& form)

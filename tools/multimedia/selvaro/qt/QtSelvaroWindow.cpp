@@ -78,7 +78,7 @@ private:
 
 } // namespace
 
-QtSelvaroWindow::QtSelvaroWindow(Tfrm_Main& presenter) : m_presenter(presenter)
+QtSelvaroWindow::QtSelvaroWindow(Tfrm_Main& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     m_pages = new QStackedWidget(this);
@@ -128,10 +128,7 @@ QWidget* QtSelvaroWindow::BuildProjectPanel()
     m_list->header()->setSectionsClickable(true);
     m_list->header()->setSortIndicatorShown(true);
     layout->addWidget(m_list, 1);
-    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (QMenu* popup = PopupMenu(*this, kPopupMenu))
-            popup->exec(m_list->viewport()->mapToGlobal(at));
-    });
+    AttachPopupMenu(*this, *m_list, kPopupMenu);
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (m_filling)
             return;
@@ -184,25 +181,10 @@ QWidget* QtSelvaroWindow::BuildProjectPanel()
 
 void QtSelvaroWindow::BuildToolbar()
 {
-    m_toolbar = addToolBar(QStringLiteral("Main"));
-    m_toolbar->setObjectName(QStringLiteral("pnl_Toolbar"));
-    m_toolbar->setMovable(false);
-    BuildActions(*this, m_toolbar, m_presenter.Actions());
-    m_drive = new QComboBox(m_toolbar);
-    m_drive->setObjectName(QStringLiteral("cb_Drive"));
-    m_drive->setMinimumWidth(220);
-    m_toolbar->addWidget(m_drive);
-    m_speed = new QComboBox(m_toolbar);
-    m_speed->setObjectName(QStringLiteral("cb_WriteSpeed"));
-    m_toolbar->addWidget(m_speed);
-    connect(m_drive, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!m_filling)
-            m_presenter.DriveChanged(index);
-    });
-    connect(m_speed, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_filling)
-            m_presenter.WriteSpeedChosen();
-    });
+    const RecorderBar bar = AddRecorderBar(*this, m_presenter, "pnl_Toolbar", 220, true);
+    m_toolbar = bar.toolbar;
+    m_drive = bar.drive;
+    m_speed = bar.speed;
 }
 
 bool QtSelvaroWindow::eventFilter(QObject* watched, QEvent* event)
@@ -267,11 +249,6 @@ void QtSelvaroWindow::closeEvent(QCloseEvent* event)
         state.columns[i] = m_list->columnWidth(i);
     m_presenter.Closing(state);
     event->accept();
-}
-
-void QtSelvaroWindow::SetCaption(const std::string& text)
-{
-    setWindowTitle(Q(text));
 }
 
 void QtSelvaroWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
@@ -363,22 +340,6 @@ void QtSelvaroWindow::ShowProcessPanel(bool shown)
 IRunPanelView& QtSelvaroWindow::RunPanelView()
 {
     return *m_panel;
-}
-
-void QtSelvaroWindow::ApplyIcons(IconSet set)
-{
-    ApplyIconSet(*this, m_presenter.Actions(), set);
-}
-
-void QtSelvaroWindow::ApplyTheme(const std::string& styleSheetFile)
-{
-    ApplyStyleSheetFile(*this, styleSheetFile);
-}
-
-void QtSelvaroWindow::Close()
-{
-    // Closing from inside an event or timer would free what is still running.
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 } // namespace Selvaro

@@ -4,9 +4,8 @@
 // options, CD-Text) as modal windows over it.
 #pragma once
 
-#include <QMainWindow>
-
 #include "tools/multimedia/selvaro/SelvaroMain.h"
+#include "tools/framework/qt/forms/QtMainView.h"
 
 class QComboBox;
 class QLabel;
@@ -34,17 +33,13 @@ private:
     QWidget* m_parent = nullptr;
 };
 
-class QtSelvaroWindow : public QMainWindow, public ISelvaroView {
+class QtSelvaroWindow : public Quorvex::QtMainView<ISelvaroView> {
 public:
     explicit QtSelvaroWindow(Tfrm_Main& presenter);
 
-    void SetCaption(const std::string& text) override;
     void SetDriveItems(const std::vector<std::string>& items, int selected) override;
     void SetSpeedItems(const std::vector<std::string>& items, int selected) override;
     int SelectedSpeed() const override;
-    void ApplyTheme(const std::string& styleSheetFile) override;
-    void ApplyIcons(Quorvex::IconSet set) override;
-    void Close() override;
     void ShowProcessPanel(bool shown) override;
     void SetDiscItems(const std::vector<std::string>& items, int selected) override;
     void SetRows(const std::vector<TrackRow>& rows) override;

@@ -15,8 +15,10 @@
 #include "tools/data/compilation/qt/QtCompilationEditor.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/forms/RunLog.h"
+#include "tools/framework/qt/forms/QtModalForm.h"
 #include "tools/framework/qt/forms/QtRunPanel.h"
 #include "tools/framework/qt/forms/QtToolWindow.h"
+#include "tools/framework/qt/forms/QtWindowGeometry.h"
 
 namespace Velmora {
 
@@ -33,23 +35,20 @@ QString Q(const std::string& text)
 
 void QtMediaDialogs::Run(Tfrm_Adding& form)
 {
-    QtAddingDialog dialog(m_parent, form);
-    dialog.exec();
+    RunDialog<QtAddingDialog>(m_parent, form);
 }
 
 void QtMediaDialogs::Run(Tfrm_Prepare& form)
 {
-    QtPrepareDialog dialog(m_parent, form);
-    dialog.exec();
+    RunDialog<QtPrepareDialog>(m_parent, form);
 }
 
 void QtMediaDialogs::Run(MediaOptionsForm& form)
 {
-    QtOptionsDialog dialog(m_parent, form, DataTool::Velmora);
-    dialog.exec();
+    RunDialog<QtOptionsDialog>(m_parent, form, DataTool::Velmora);
 }
 
-QtVelmoraWindow::QtVelmoraWindow(Tfrm_Main& presenter) : m_presenter(presenter)
+QtVelmoraWindow::QtVelmoraWindow(Tfrm_Main& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     m_pages = new QStackedWidget(this);
@@ -72,33 +71,13 @@ QtVelmoraWindow::QtVelmoraWindow(Tfrm_Main& presenter) : m_presenter(presenter)
                 m_presenter.DiscSizeChosen(index);
         });
 
-    m_toolbar = addToolBar(QStringLiteral("Main"));
-    m_toolbar->setObjectName(QStringLiteral("pnl_Toolbar"));
-    m_toolbar->setMovable(false);
-    BuildActions(*this, m_toolbar, m_presenter.Actions());
-    m_drive = new QComboBox(m_toolbar);
-    m_drive->setObjectName(QStringLiteral("cb_Drive"));
-    m_drive->setMinimumWidth(220);
-    m_toolbar->addWidget(m_drive);
-    m_speed = new QComboBox(m_toolbar);
-    m_speed->setObjectName(QStringLiteral("cb_WriteSpeed"));
-    m_toolbar->addWidget(m_speed);
-    connect(m_drive, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!m_filling)
-            m_presenter.DriveChanged(index);
-    });
-    connect(m_speed, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_filling)
-            m_presenter.WriteSpeedChosen();
-    });
+    const RecorderBar bar = AddRecorderBar(*this, m_presenter, "pnl_Toolbar", 220, true);
+    m_toolbar = bar.toolbar;
+    m_drive = bar.drive;
+    m_speed = bar.speed;
 
-    if (auto* list = m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files"))) {
-        list->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
-            if (QMenu* popup = PopupMenu(*this, "mnu_Popup"))
-                popup->exec(list->viewport()->mapToGlobal(at));
-        });
-    }
+    if (auto* list = m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files")))
+        AttachPopupMenu(*this, *list, "mnu_Popup");
     const FormServices& services = presenter.Services();
     m_unmatched = ApplyTexts(*this, presenter.Actions().Texts(services));
     // The text fields (str_...) and list columns are the editor's, not objects.
@@ -109,14 +88,8 @@ QtVelmoraWindow::QtVelmoraWindow(Tfrm_Main& presenter) : m_presenter(presenter)
 
     TSettingsFile settings(services.settingsPath);
     settings.Load();
-    const WindowGeometry geometry = ReadWindowGeometry(settings);
-    ResizeWithinScreen(*this, geometry.width.value_or(880), geometry.height.value_or(680));
-    if (auto* list = m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files")))
-        for (int i = 0; i < 4; ++i)
-            if (geometry.columns[static_cast<std::size_t>(i)])
-                list->setColumnWidth(i, *geometry.columns[static_cast<std::size_t>(i)]);
-    if (geometry.maximized)
-        setWindowState(windowState() | Qt::WindowMaximized);
+    RestoreGeometry(*this, m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files")), ReadWindowGeometry(settings),
+                    QSize(880, 680));
     presenter.Attach(*this);
 }
 
@@ -144,29 +117,14 @@ void QtVelmoraWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void QtVelmoraWindow::SetCaption(const std::string& text)
-{
-    setWindowTitle(Q(text));
-}
-
 void QtVelmoraWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
 {
-    m_filling = true;
-    m_drive->clear();
-    for (const std::string& item : items)
-        m_drive->addItem(Q(item));
-    m_drive->setCurrentIndex(selected);
-    m_filling = false;
+    FillComboBox(*m_drive, items, selected);
 }
 
 void QtVelmoraWindow::SetSpeedItems(const std::vector<std::string>& items, int selected)
 {
-    m_filling = true;
-    m_speed->clear();
-    for (const std::string& item : items)
-        m_speed->addItem(Q(item));
-    m_speed->setCurrentIndex(selected);
-    m_filling = false;
+    FillComboBox(*m_speed, items, selected);
 }
 
 int QtVelmoraWindow::SelectedSpeed() const
@@ -200,22 +158,6 @@ void QtVelmoraWindow::SetDiscItems(const std::vector<std::string>& items)
 IRunPanelView& QtVelmoraWindow::RunPanelView()
 {
     return *m_panel;
-}
-
-void QtVelmoraWindow::ApplyIcons(IconSet set)
-{
-    ApplyIconSet(*this, m_presenter.Actions(), set);
-}
-
-void QtVelmoraWindow::ApplyTheme(const std::string& styleSheetFile)
-{
-    ApplyStyleSheetFile(*this, styleSheetFile);
-}
-
-void QtVelmoraWindow::Close()
-{
-    // Closing from inside an event or timer would free what is still running.
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 } // namespace Velmora

@@ -3,11 +3,10 @@
 // of a burn run.
 #pragma once
 
-#include <QMainWindow>
-
 #include <memory>
 
 #include "tools/multimedia/velmora/VelmoraMain.h"
+#include "tools/framework/qt/forms/QtMainView.h"
 
 class QComboBox;
 class QStackedWidget;
@@ -32,20 +31,16 @@ private:
     QWidget* m_parent = nullptr;
 };
 
-class QtVelmoraWindow : public QMainWindow, public IVelmoraView {
+class QtVelmoraWindow : public Quorvex::QtMainView<IVelmoraView> {
 public:
     explicit QtVelmoraWindow(Tfrm_Main& presenter);
 
-    void SetCaption(const std::string& text) override;
     void SetDriveItems(const std::vector<std::string>& items, int selected) override;
     void SetSpeedItems(const std::vector<std::string>& items, int selected) override;
     int SelectedSpeed() const override;
     void ShowProcessPanel(bool shown) override;
     void SetDiscItems(const std::vector<std::string>& items) override;
     Quorvex::IRunPanelView& RunPanelView() override;
-    void ApplyTheme(const std::string& styleSheetFile) override;
-    void ApplyIcons(Quorvex::IconSet set) override;
-    void Close() override;
     // Names of the text tables no object of the window carries.
     const std::vector<std::string>& UnmatchedTexts() const { return m_unmatched; }
 
