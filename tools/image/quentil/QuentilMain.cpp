@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <optional>
 
-#include "tools/data/compilation/AddingDialog.h"
-#include "tools/data/compilation/CommandPath.h"
-#include "tools/data/compilation/DataToolTexts.h"
-#include "tools/data/compilation/EngineOptions.h"
-#include "tools/data/compilation/PrepareDialog.h"
+#include "tools/framework/compilation/AddingDialog.h"
+#include "tools/framework/compilation/CommandPath.h"
+#include "tools/framework/compilation/DataToolTexts.h"
+#include "tools/framework/compilation/EngineOptions.h"
+#include "tools/framework/compilation/PrepareDialog.h"
 #include "tools/framework/CommandLine.h"
 #include "tools/framework/ProductInfo.h"
 #include "tools/framework/QuorvexSDK.h"

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/data/compilation/CompilationDialogs.h"
-#include "tools/data/compilation/CompilationEditor.h"
-#include "tools/data/compilation/CompilationState.h"
-#include "tools/data/compilation/CompilationWindow.h"
-#include "tools/data/compilation/OptionsDialog.h"
+#include "tools/framework/compilation/CompilationDialogs.h"
+#include "tools/framework/compilation/CompilationEditor.h"
+#include "tools/framework/compilation/CompilationState.h"
+#include "tools/framework/compilation/CompilationWindow.h"
+#include "tools/framework/compilation/OptionsDialog.h"
 #include "tools/framework/CommandLine.h"
 #include "tools/framework/TaskbarProgress.h"
 #include "tools/framework/forms/FormRunner.h"

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "tools/data/compilation/AddingDialog.h"
-#include "tools/data/compilation/CommandPath.h"
-#include "tools/data/compilation/CompilationWindow.h"
-#include "tools/data/compilation/DataToolTexts.h"
-#include "tools/data/compilation/EditorActions.h"
-#include "tools/data/compilation/PrepareDialog.h"
+#include "tools/framework/compilation/AddingDialog.h"
+#include "tools/framework/compilation/CommandPath.h"
+#include "tools/framework/compilation/CompilationWindow.h"
+#include "tools/framework/compilation/DataToolTexts.h"
+#include "tools/framework/compilation/EditorActions.h"
+#include "tools/framework/compilation/PrepareDialog.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/DiscForms.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/data/compilation/CompilationEditor.h"
-#include "tools/data/compilation/CompilationState.h"
+#include "tools/framework/compilation/CompilationEditor.h"
+#include "tools/framework/compilation/CompilationState.h"
 #include "tools/framework/CommandLine.h"
 #include "tools/framework/TaskbarProgress.h"
 #include "tools/framework/forms/FormRunner.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "tools/data/compilation/qt/QtCompilationDialogRunner.h"
+#include "tools/framework/compilation/qt/QtCompilationDialogRunner.h"
 #include "tools/framework/DesktopServices.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextLookup.h"

@@ -1,0 +1,541 @@
+#include "tools/framework/compilation/DataToolMain.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "tools/framework/compilation/AddingDialog.h"
+#include "tools/framework/compilation/CommandPath.h"
+#include "tools/framework/compilation/CompilationDocument.h"
+#include "tools/framework/compilation/CompilationWindow.h"
+#include "tools/framework/compilation/DataToolTexts.h"
+#include "tools/framework/compilation/EditorActions.h"
+#include "tools/framework/CommandLine.h"
+#include "tools/framework/QuorvexSDK.h"
+#include "tools/framework/SettingsFile.h"
+#include "tools/framework/TextConvert.h"
+#include "tools/framework/forms/DiscForms.h"
+#include "tools/framework/forms/DiscSizes.h"
+#include "tools/framework/forms/EngineFailure.h"
+#include "tools/framework/forms/MediumKinds.h"
+#include "tools/framework/forms/ReadBackVerifier.h"
+#include "tools/framework/forms/RunEvents.h"
+#include "tools/framework/forms/RunTexts.h"
+#include "tools/framework/forms/WriteSpeedList.h"
+
+namespace Quorvex {
+
+namespace {
+
+constexpr double kMB = 1048576.0;
+constexpr double kGB = 1073741824.0;
+
+} // namespace
+
+DataToolMain::DataToolMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms,
+                           ICompilationDialogs& dialogs, DataToolArguments arguments, std::string programFolder,
+                           DataTool tool)
+    : TToolMainForm(burner, services, forms, std::move(programFolder)), m_forms(forms), m_dialogs(dialogs),
+      m_arguments(std::move(arguments)), m_tool(tool), m_panel(services, [this] { return m_now(); }),
+      m_toolRun(*this, m_panel), m_now(LocalNow)
+{
+    m_editor = std::make_unique<CompilationEditor>(*this, m_compilation, forms,
+                                                   [this](const std::vector<std::string>& paths) { AddFiles(paths); });
+    TSettingsFile settings(services.settingsPath);
+    settings.Load();
+    m_window = ReadDataToolWindowSettings(settings);
+    m_editor->SetDoneColor(m_window.discColor);
+    ITimers& timers = services.timers;
+    m_verifyTimer = timers.Create(100, true, [this] { VerifyDisc(); });
+    m_finishTimer = timers.Create(100, true, [this] { FinishCopy(); });
+    m_startTimer = timers.Create(10, true, [this] { StartUp(); });
+}
+
+DataToolMain::~DataToolMain()
+{
+    m_burnWorker.reset();
+    UnhookRunEvents(Burner().Events(), reProcess | reFinalize | reBurnDone | reFileOrder);
+}
+
+void DataToolMain::AttachDataView(IDataToolView& view)
+{
+    m_dataView = &view;
+    AttachMainView(view);
+    m_panel.Attach(view.RunPanelView());
+    m_toolRun.AttachWindow(&view);
+    AttachLog(&view.RunPanelView().Log());
+    ConnectEvents();
+    LoadSettings();
+}
+
+void DataToolMain::BuildDataToolActions(std::vector<ToolAction> fileRows, std::vector<ToolAction> recorderRows,
+                                        const char* popupMenu)
+{
+    using namespace SharedActions;
+    ActionTable& table = Actions();
+    auto text = [](const char* target) { return DataToolText(target); };
+    table.AddMenu({kFileMenu, text(kFileMenu)});
+    table.Add({"Burn1", kFileMenu, text("Burn1"), "Ctrl+B", "media-optical-burn", ActionPlace::ToolbarWithText,
+               [this] { BurnClicked(); }, "btn_Burn", text("btn_Burn.Hint")});
+    for (ToolAction& row : fileRows)
+        table.Add(std::move(row));
+    table.Add(
+        {"New1", kFileMenu, text("New1"), "Ctrl+N", "document-new", ActionPlace::MenuOnly, [this] { NewClicked(); }});
+    table.Add({"Open1", kFileMenu, text("Open1"), "Ctrl+O", "document-open", ActionPlace::MenuOnly,
+               [this] { OpenClicked(); }});
+    table.Add({"Save1", kFileMenu, text("Save1"), "Ctrl+S", "document-save", ActionPlace::MenuOnly,
+               [this] { SaveClicked(); }});
+    table.Add({"Options1", kFileMenu, text("Options1"), "F10", "preferences-system", ActionPlace::Toolbar,
+               [this] { OptionsClicked(); }, "btn_options", text("btn_options.Hint")});
+    AddFileMenuEnd();
+    AddEditMenu(table, *m_editor);
+    AddRecorderMenu();
+    if (ToolAction* info = table.Row(kDiscInfo)) {
+        info->place = ActionPlace::Toolbar;
+        info->button = "btn_Info";
+        info->hint = text("btn_Info.Hint");
+    }
+    table.Add({kErase, kRecorderMenu, text(kErase), "Ctrl+Del", "edit-clear", ActionPlace::Toolbar,
+               [this] { EraseClicked(); }, "btn_Erase", text("btn_Erase.Hint")});
+    for (ToolAction& row : recorderRows)
+        table.Add(std::move(row));
+    AddHelpMenu();
+    AddEditorPopupMenu(table, *m_editor, popupMenu);
+}
+
+void DataToolMain::ConnectEvents()
+{
+    TQuorvexEvents& events = Burner().Events();
+    events.OnProcess.Set([this](TQuorvexSDK&, float percent, float buffer, float, double written, double size) {
+        if (!m_run.burning)
+            return;
+        if (!m_run.firstProgressSeen) {
+            m_run.firstProgressSeen = true;
+            const std::string sizeText = size <= kGB ? GroupedText(size / kMB) + " " + T("Strings2", "MB", "MB")
+                                                     : FixedText(size / kGB, 2) + " " + T("Strings2", "GB", "GB");
+            m_panel.TimedLine(std::to_string(FilesOnDisc()) + " " + T("v8.0", "files", "files") + " (" + sizeText +
+                              ")");
+            m_panel.StartEstimate();
+            m_panel.TimedLine(T("Strings", "BurnStart", "Burn process started"));
+        }
+        m_panel.Progress(percent, buffer, written, size);
+    });
+    events.OnFinalize.Set([this](TQuorvexSDK&) { Finalized(); });
+    events.OnBurnDone.Set([this](TQuorvexSDK&, const SdkString& error) { BurnDone(Utf16ToUtf8(error)); });
+    events.OnCompareFilesForArrangement.Set(
+        [](TQuorvexSDK&, const TFileEntry& a, const TFileEntry& b, bool& first) { first = a.UserParam > b.UserParam; });
+}
+
+// ---- Start-up
+
+void DataToolMain::LoadOptions()
+{
+    const std::string settingsFolder = SettingsFolder();
+    MakeFolder(settingsFolder);
+    MakeFolder(Services().system.AppDataFolder() + "/Korvane/Temp");
+    Burner().SetTempPath(Utf8ToUtf16(settingsFolder));
+    TSettingsFile settings(Services().settingsPath);
+    settings.Load();
+    m_options = ReadDataToolOptions(settings, m_tool, Places().programFolder);
+    m_discTitle = m_options.discTitle;
+    PrepareDiscLabel();
+}
+
+void DataToolMain::StartUp()
+{
+    if (!TToolMainForm::StartUp())
+        return;
+    m_driveJustRead = true;
+    const int count = static_cast<int>(DriveItems().size());
+    int device = m_window.device;
+    if (device < 0 || device >= count)
+        device = 0;
+    if (m_dataView)
+        m_dataView->SetDriveItems(DriveItems(), count > 0 ? device : -1);
+    if (m_arguments.path.empty()) {
+        DriveChanged(count > 0 ? device : -1);
+        ResetCompilation();
+        return;
+    }
+    const int fileSystem = m_arguments.compilationType == "UDF"   ? cfsUDF
+                           : m_arguments.compilationType == "ISO" ? cfsISO
+                                                                  : cfsISOUDF;
+    ShowCommandLineMedium(fileSystem);
+    m_compilation.New();
+    m_editor->FillList("\\");
+    PrepareDiscLabel();
+    if (const int named = DriveEntryFor(DriveItems(), m_arguments.drive); named >= 0)
+        device = named;
+    if (m_dataView)
+        m_dataView->SetDriveItems(DriveItems(), count > 0 ? device : -1);
+    DriveChanged(count > 0 ? device : -1);
+    CommandLineDiscRead(fileSystem);
+    std::vector<std::string> dropped;
+    const std::string& path = m_arguments.path;
+    if (CommandPathMissing(path))
+        return RefuseCommandLineRun(MissingPathText(path), m_arguments.ExitAfterBurn());
+    switch (ClassifyCommandPath(path)) {
+    case CommandPathKind::FolderContents: dropped = FolderEntries(path); break;
+    case CommandPathKind::TempList: dropped = LoadTempList(SettingsFolder()); break;
+    case CommandPathKind::Folder:
+    case CommandPathKind::File: dropped.push_back(path); break;
+    case CommandPathKind::CompilationFile:
+        if (!m_editor->LoadCompilation(path) && BurnsFromCommandLine()) {
+            // Burning what did not load would write an empty session or disc.
+            SetExitCode(1);
+            if (m_arguments.ExitAfterBurn() && m_dataView)
+                m_dataView->Close();
+            return;
+        }
+        break;
+    }
+    if (!dropped.empty())
+        AddFiles(dropped);
+    if (!m_arguments.name.empty()) {
+        m_discTitle = m_arguments.name;
+        PrepareDiscLabel();
+    }
+    StartCommandLineRun();
+}
+
+void DataToolMain::SetCaption(const std::string& text)
+{
+    m_caption = text;
+    if (m_dataView)
+        m_dataView->SetCaption(text);
+}
+
+// ---- Label and settings
+
+void DataToolMain::PrepareDiscLabel()
+{
+    m_lastLabel = ExpandDiscLabel(m_discTitle, m_now(), m_copy + 1);
+    m_editor->ShowDiscName(m_lastLabel);
+}
+
+void DataToolMain::DiscNameEdited(const std::string& text)
+{
+    m_editor->DiscNameEdited(text);
+    if (text != m_lastLabel)
+        m_discTitle = text;
+}
+
+int DataToolMain::ChosenSpeedEntry(const SpeedList& list)
+{
+    return ChosenSpeedIndex(list, m_options.lowSpeed, m_window.optimal);
+}
+
+bool DataToolMain::AlwaysLowestSpeed() const
+{
+    return m_options.lowSpeed || m_window.lowSpeed;
+}
+
+// ---- The run
+
+void DataToolMain::InsertDisc(const char* messageKey, const char* message, const char* mediaKey, const char* media)
+{
+    const std::string required = T("Messages", "Required", "Disc required for the compilation:") + " " +
+                                 RequiredMediumName(m_editor->DiscIndex());
+    {
+        // Gone before the next disc starts, so nothing of it acts during that disc.
+        Tfrm_Insert insert(*this);
+        insert.SetNextDisc(m_copy > 0);
+        insert.SetMessage(T("Messages", messageKey, message));
+        insert.SetMedia(T("v5.2", mediaKey, media) + "\r\r" + required);
+        m_forms.Run(insert);
+    }
+    if (ModalOK()) {
+        BeforeBurn();
+        return;
+    }
+    m_toolRun.Cancel();
+    StopBeforeBurn();
+}
+
+void DataToolMain::StopBeforeBurn()
+{
+    NoteUndone();
+    EndOfRun();
+    if (BurnsFromCommandLine() && m_arguments.ExitAfterBurn() && m_dataView)
+        m_dataView->Close();
+}
+
+void DataToolMain::ResetProgressPanel()
+{
+    Burner().ClearAll();
+    m_panel.Reset();
+}
+
+void DataToolMain::ShowProcessPanel()
+{
+    if (m_dataView)
+        m_dataView->ShowProcessPanel(true);
+    m_toolRun.SetPanelShown(true);
+    m_panel.Begin(T("Messages", "Prepare", "Preparing compilation") + "...");
+    WriteSpeedChosen();
+    StartBurn();
+}
+
+void DataToolMain::LogRunStart(const std::string& fileSystemText, const DataToolLogKeys& keys)
+{
+    TQuorvexSDK& sdk = Burner();
+    if (m_dataView && m_dataView->RunPanelView().Log().PlainText().empty()) {
+        AddToLog(m_caption);
+        AddToLog(SelectedDrive() >= 0 ? DriveItems()[static_cast<std::size_t>(SelectedDrive())] : std::string());
+        AddToLog(DiscType() + ", " + fileSystemText + ", " + std::to_string(sdk.BurnSpeed()) + " " +
+                 keys.speedUnit.Translated(Services()));
+    }
+    m_panel.SetStartSpeed(Utf16ToUtf8(sdk.SpeedToText(sdk.BurnSpeed())));
+    m_taskbar->SetStyle(tbpsNormal);
+    m_taskbar->SetVisible(true);
+    m_panel.StartClock();
+    AddToLog("");
+    AddToLog(keys.disc.Translated(Services()) + " #" + std::to_string(m_copy + 1) + " " +
+             keys.of.Translated(Services()) + " " + std::to_string(m_copies));
+    m_panel.TimedLine(T("v8.0", "ApplySettings", "Applying settings"));
+}
+
+PrepareSettings DataToolMain::PrepareSettingsFor(int fileSystem)
+{
+    PrepareSettings settings;
+    settings.maxChars = m_maxChars;
+    settings.dates = m_options.dates;
+    settings.customCreated = m_options.created;
+    settings.customModified = m_options.modified;
+    settings.customAccessed = m_options.accessed;
+    settings.fileSystem = fileSystem;
+    settings.totalFiles = m_compilation.Totals().files;
+    return settings;
+}
+
+void DataToolMain::PrepareFailedLine()
+{
+    m_panel.StopTimers();
+    const std::string detail = PrepareFailureReason(Burner(), Services());
+    const std::string failed = T("v3.0", "PrepareFailed", "Prepare process failed");
+    m_panel.TimedLine(failed + " (" + detail + ")", LogColor::Red);
+    m_toolRun.Fail(failed + " (" + detail + ")", failed);
+    EndRun(failed);
+}
+
+void DataToolMain::PrepareCancelled()
+{
+    m_panel.StopTimers();
+    const std::string text = T("Captions4", "Cancelled", "Operation cancelled by user");
+    m_panel.TimedLine(text, LogColor::Red);
+    m_toolRun.Cancel();
+    EndRun(text);
+}
+
+void DataToolMain::StartBurnThread()
+{
+    auto started = std::make_shared<bool>(false);
+    m_burnWorker = Services().workers.Start([this, started] { *started = Burner().Burn(); },
+                                            [this, started] {
+                                                // A job that never started reports no end of its own.
+                                                if (!*started && m_run.burning)
+                                                    BurnDone(Utf16ToUtf8(Burner().LastErrorText()));
+                                            });
+}
+
+void DataToolMain::BeginRun()
+{
+    m_toolRun.Begin(m_caption);
+    const std::string notAdded = T("Messages2", "NotAddedFile", "Not added:");
+    for (const std::string& source : m_compilation.NotAdded())
+        m_toolRun.Note(notAdded + " " + source);
+}
+
+void DataToolMain::EndRun(const std::string& action)
+{
+    CopyFailed();
+    if (m_dataView)
+        m_dataView->RunPanelView().SetAction(action);
+    m_copy = m_copies;
+    FinishCopy();
+}
+
+void DataToolMain::BurnDone(const std::string& error)
+{
+    if (!m_run.burning)
+        return;
+    BurnEnding();
+    m_taskbar->SetProgress(100);
+    const bool verify = m_dataView && m_dataView->RunPanelView().VerifyChecked();
+    if (!error.empty()) {
+        m_toolRun.Fail(T("Messages", "BurnFailed", "Burn process failed") + " (" + error + ")");
+        CopyFailed();
+        m_copy = m_copies;
+        m_taskbar->SetStyle(tbpsError);
+        m_panel.TimedLine(T("Messages", "BurnFailed", "Burn process failed") + " (" + error + ")", LogColor::Red);
+        if (m_dataView)
+            m_dataView->RunPanelView().SetAction(T("Messages", "Failed", "Process failed"));
+    } else {
+        if (m_dataView)
+            m_dataView->RunPanelView().SetAction(T("Messages", "Success", "Process completed successfully"));
+        m_panel.TimedLine(T("Messages", "BurnSuccess", "Burn process completed successfully"), LogColor::Green);
+    }
+    if (verify && !m_run.failed)
+        m_verifyTimer->Start();
+    else
+        m_finishTimer->Start();
+}
+
+void DataToolMain::VerifyDisc()
+{
+    DismountVolume(SelectedDriveLetter(), false);
+    ReadBackStarting();
+    Burner().ClearAll();
+    m_panel.ReadBack(Burner(), ReadBackVerifier::ListLastSession(Burner(), SelectedDrive() + 1), FilesOnDisc(),
+                     [this](bool good) {
+                         if (!good) {
+                             m_toolRun.Fail(T("Messages2", "VerifyFailed", "Verify process failed"));
+                             ReadBackFailed();
+                         }
+                         m_finishTimer->Start();
+                     });
+}
+
+void DataToolMain::CancelClicked()
+{
+    if (m_panel.ReadingBack()) {
+        m_toolRun.Cancel();
+        m_panel.StopReadBack();
+        return;
+    }
+    const std::string question =
+        T("v2.1.5", "Cancel1", "If you stop this disc burn now, your disc will not be readable.") + "\r\r" +
+        T("v2.1.5", "Cancel2", "Are you sure you want to cancel?") + "\r";
+    if (Services().messages.Show(question, MessageKind::Warning, MessageButtons::YesNo) == MessageAnswer::No)
+        return;
+    m_toolRun.Cancel();
+    m_panel.Cancelling();
+    // The bar stays where the burn stopped: the disc was not written in full.
+    Burner().Abort();
+}
+
+void DataToolMain::AdvanceClicked()
+{
+    if (!m_dataView)
+        return;
+    m_dataView->RunPanelView().SetAdvanceVisible(false);
+    m_dataView->RunPanelView().SetOptionsVisible(true);
+    m_dataView->ShowProcessPanel(false);
+    m_toolRun.SetPanelShown(false);
+    SetCaption(m_toolRun.Caption().empty() ? m_caption : m_toolRun.Caption());
+    m_taskbar->SetProgress(0);
+    m_taskbar->SetVisible(false);
+    m_dataView->RunPanelView().ClearLog();
+}
+
+// ---- Menus
+
+bool DataToolMain::AskToSave()
+{
+    const MessageAnswer answer = Services().messages.Show(T("v9.4", "Confirm", "Do you want to save your compilation?"),
+                                                          MessageKind::Question, MessageButtons::YesNoCancel);
+    if (answer == MessageAnswer::Cancel)
+        return false;
+    if (answer == MessageAnswer::Yes)
+        SaveClicked();
+    return true;
+}
+
+void DataToolMain::OpenClicked()
+{
+    const std::string path = Services().FileDialogs().OpenFile(CompilationFileRequest());
+    if (!path.empty())
+        m_editor->LoadCompilation(path);
+}
+
+void DataToolMain::SaveClicked()
+{
+    const std::string path = Services().FileDialogs().SaveFile(CompilationFileRequest());
+    if (!path.empty())
+        m_editor->SaveCompilation(path);
+}
+
+void DataToolMain::OptionsClicked()
+{
+    {
+        Tfrm_Options options(Services(), m_tool, m_options, m_editor->FileSystemIndex(), m_arguments.compilationType,
+                             [this] {
+                                 m_discTitle = m_options.discTitle;
+                                 PrepareDiscLabel();
+                             });
+        m_dialogs.Run(options);
+    }
+    ApplySettings();
+}
+
+// A quick erase on request; the volume is dismounted before the result shows.
+void DataToolMain::EraseClicked()
+{
+    if (!ReadDisc()) {
+        Services().messages.Show(T("Messages", "NoDisc", "There is no disc in the drive."), MessageKind::Error,
+                                 MessageButtons::Ok);
+        return;
+    }
+    if (!IsErasableMedium(Burner().MediumInformation().MediumTypeCode)) {
+        Services().messages.Show(T("Messages", "NoErase", "The disc is not erasable."), MessageKind::Error,
+                                 MessageButtons::Ok);
+        return;
+    }
+    if (!AskToEraseDisc())
+        return;
+    if (RunErase().empty())
+        Services().messages.Show(T("Messages", "EraseSuccess", "Disc erased successfully."), MessageKind::Information,
+                                 MessageButtons::Ok);
+    Erased();
+}
+
+std::string DataToolMain::RunErase()
+{
+    const std::string error = EraseDisc(*this, m_forms, true);
+    DismountVolume(SelectedDriveLetter(), false);
+    if (!error.empty())
+        Services().messages.Show(error, MessageKind::Error, MessageButtons::Ok);
+    return error;
+}
+
+void DataToolMain::AddFiles(const std::vector<std::string>& paths)
+{
+    {
+        Tfrm_Adding adding(*this, m_compilation, paths,
+                           m_tool == DataTool::Tollinda ? AddingVariant::Spanning : AddingVariant::DataDisc);
+        m_dialogs.Run(adding);
+        // Left out of the compilation: the run that burns it says so.
+        std::vector<std::string>& notAdded = m_compilation.NotAdded();
+        notAdded.insert(notAdded.end(), adding.Warnings().begin(), adding.Warnings().end());
+    }
+    m_editor->FilesAdded();
+}
+
+// ---- Closing
+
+bool DataToolMain::CloseQuery()
+{
+    if (m_run.burning && m_dataView && m_dataView->RunPanelView().CancelEnabled()) {
+        CancelClicked();
+        return false;
+    }
+    if (!m_arguments.ExitAfterBurn() && m_window.confirm && !m_editor->Rows().empty() && !AskToSave())
+        return false;
+    return true;
+}
+
+void DataToolMain::Closing(const DataToolWindowState& state)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(Services().system.AppDataFolder() + "/Korvane/Temp", ignored);
+    TSettingsFile settings(Services().settingsPath);
+    settings.Load();
+    DataToolWindowState saved = state;
+    saved.device = std::max(0, SelectedDrive());
+    saved.fileSystem = m_editor->FileSystemIndex();
+    saved.discColor = m_editor->DoneColor();
+    WriteDataToolWindowState(settings, saved);
+    SaveOwnWindowState(settings, state);
+    settings.Save();
+}
+
+} // namespace Quorvex
