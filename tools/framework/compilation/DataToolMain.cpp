@@ -14,6 +14,7 @@
 #include "tools/framework/SettingsFile.h"
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/DiscForms.h"
+#include "tools/framework/forms/BurnWorker.h"
 #include "tools/framework/forms/DiscSizes.h"
 #include "tools/framework/forms/EngineFailure.h"
 #include "tools/framework/forms/MediumKinds.h"
@@ -24,22 +25,12 @@
 
 namespace Quorvex {
 
-namespace {
-
-constexpr double kMB = 1048576.0;
-constexpr double kGB = 1073741824.0;
-
-} // namespace
-
 DataToolMain::DataToolMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms,
                            ICompilationDialogs& dialogs, DataToolArguments arguments, std::string programFolder,
                            DataTool tool)
-    : TToolMainForm(burner, services, forms, std::move(programFolder)), m_forms(forms), m_dialogs(dialogs),
-      m_arguments(std::move(arguments)), m_tool(tool), m_panel(services, [this] { return m_now(); }),
-      m_toolRun(*this, m_panel), m_now(LocalNow)
+    : CompilationToolForm(burner, services, forms, std::move(programFolder)), m_forms(forms), m_dialogs(dialogs),
+      m_arguments(std::move(arguments)), m_tool(tool)
 {
-    m_editor = std::make_unique<CompilationEditor>(*this, m_compilation, forms,
-                                                   [this](const std::vector<std::string>& paths) { AddFiles(paths); });
     TSettingsFile settings(services.settingsPath);
     settings.Load();
     m_window = ReadDataToolWindowSettings(settings);
@@ -59,10 +50,7 @@ DataToolMain::~DataToolMain()
 void DataToolMain::AttachDataView(IDataToolView& view)
 {
     m_dataView = &view;
-    AttachMainView(view);
-    m_panel.Attach(view.RunPanelView());
-    m_toolRun.AttachWindow(&view);
-    AttachLog(&view.RunPanelView().Log());
+    AttachCompilationView(view);
     ConnectEvents();
     LoadSettings();
 }
@@ -70,36 +58,9 @@ void DataToolMain::AttachDataView(IDataToolView& view)
 void DataToolMain::BuildDataToolActions(std::vector<ToolAction> fileRows, std::vector<ToolAction> recorderRows,
                                         const char* popupMenu)
 {
-    using namespace SharedActions;
-    ActionTable& table = Actions();
-    auto text = [](const char* target) { return DataToolText(target); };
-    table.AddMenu({kFileMenu, text(kFileMenu)});
-    table.Add({"Burn1", kFileMenu, text("Burn1"), "Ctrl+B", "media-optical-burn", ActionPlace::ToolbarWithText,
-               [this] { BurnClicked(); }, "btn_Burn", text("btn_Burn.Hint")});
-    for (ToolAction& row : fileRows)
-        table.Add(std::move(row));
-    table.Add(
-        {"New1", kFileMenu, text("New1"), "Ctrl+N", "document-new", ActionPlace::MenuOnly, [this] { NewClicked(); }});
-    table.Add({"Open1", kFileMenu, text("Open1"), "Ctrl+O", "document-open", ActionPlace::MenuOnly,
-               [this] { OpenClicked(); }});
-    table.Add({"Save1", kFileMenu, text("Save1"), "Ctrl+S", "document-save", ActionPlace::MenuOnly,
-               [this] { SaveClicked(); }});
-    table.Add({"Options1", kFileMenu, text("Options1"), "F10", "preferences-system", ActionPlace::Toolbar,
-               [this] { OptionsClicked(); }, "btn_options", text("btn_options.Hint")});
-    AddFileMenuEnd();
-    AddEditMenu(table, *m_editor);
-    AddRecorderMenu();
-    if (ToolAction* info = table.Row(kDiscInfo)) {
-        info->place = ActionPlace::Toolbar;
-        info->button = "btn_Info";
-        info->hint = text("btn_Info.Hint");
-    }
-    table.Add({kErase, kRecorderMenu, text(kErase), "Ctrl+Del", "edit-clear", ActionPlace::Toolbar,
-               [this] { EraseClicked(); }, "btn_Erase", text("btn_Erase.Hint")});
-    for (ToolAction& row : recorderRows)
-        table.Add(std::move(row));
-    AddHelpMenu();
-    AddEditorPopupMenu(table, *m_editor, popupMenu);
+    AddCompilationActions(
+        {[this] { BurnClicked(); }, [this] { NewClicked(); }, [this] { OptionsClicked(); }, [this] { EraseClicked(); }},
+        std::move(fileRows), std::move(recorderRows), popupMenu);
 }
 
 void DataToolMain::ConnectEvents()
@@ -110,10 +71,7 @@ void DataToolMain::ConnectEvents()
             return;
         if (!m_run.firstProgressSeen) {
             m_run.firstProgressSeen = true;
-            const std::string sizeText = size <= kGB ? GroupedText(size / kMB) + " " + T("Strings2", "MB", "MB")
-                                                     : FixedText(size / kGB, 2) + " " + T("Strings2", "GB", "GB");
-            m_panel.TimedLine(std::to_string(FilesOnDisc()) + " " + T("v8.0", "files", "files") + " (" + sizeText +
-                              ")");
+            m_panel.TimedLine(FilesAndSizeText(FilesOnDisc(), size));
             m_panel.StartEstimate();
             m_panel.TimedLine(T("Strings", "BurnStart", "Burn process started"));
         }
@@ -169,27 +127,16 @@ void DataToolMain::StartUp()
         m_dataView->SetDriveItems(DriveItems(), count > 0 ? device : -1);
     DriveChanged(count > 0 ? device : -1);
     CommandLineDiscRead(fileSystem);
-    std::vector<std::string> dropped;
     const std::string& path = m_arguments.path;
     if (CommandPathMissing(path))
         return RefuseCommandLineRun(MissingPathText(path), m_arguments.ExitAfterBurn());
-    switch (ClassifyCommandPath(path)) {
-    case CommandPathKind::FolderContents: dropped = FolderEntries(path); break;
-    case CommandPathKind::TempList: dropped = LoadTempList(SettingsFolder()); break;
-    case CommandPathKind::Folder:
-    case CommandPathKind::File: dropped.push_back(path); break;
-    case CommandPathKind::CompilationFile:
-        if (!m_editor->LoadCompilation(path) && BurnsFromCommandLine()) {
-            // Burning what did not load would write an empty session or disc.
-            SetExitCode(1);
-            if (m_arguments.ExitAfterBurn() && m_dataView)
-                m_dataView->Close();
-            return;
-        }
-        break;
+    if (!AddCommandPath(path, SettingsFolder()) && BurnsFromCommandLine()) {
+        // Burning what did not load would write an empty session or disc.
+        SetExitCode(1);
+        if (m_arguments.ExitAfterBurn() && m_dataView)
+            m_dataView->Close();
+        return;
     }
-    if (!dropped.empty())
-        AddFiles(dropped);
     if (!m_arguments.name.empty()) {
         m_discTitle = m_arguments.name;
         PrepareDiscLabel();
@@ -197,27 +144,7 @@ void DataToolMain::StartUp()
     StartCommandLineRun();
 }
 
-void DataToolMain::SetCaption(const std::string& text)
-{
-    m_caption = text;
-    if (m_dataView)
-        m_dataView->SetCaption(text);
-}
-
-// ---- Label and settings
-
-void DataToolMain::PrepareDiscLabel()
-{
-    m_lastLabel = ExpandDiscLabel(m_discTitle, m_now(), m_copy + 1);
-    m_editor->ShowDiscName(m_lastLabel);
-}
-
-void DataToolMain::DiscNameEdited(const std::string& text)
-{
-    m_editor->DiscNameEdited(text);
-    if (text != m_lastLabel)
-        m_discTitle = text;
-}
+// ---- Speeds
 
 int DataToolMain::ChosenSpeedEntry(const SpeedList& list)
 {
@@ -267,10 +194,7 @@ void DataToolMain::ResetProgressPanel()
 
 void DataToolMain::ShowProcessPanel()
 {
-    if (m_dataView)
-        m_dataView->ShowProcessPanel(true);
-    m_toolRun.SetPanelShown(true);
-    m_panel.Begin(T("Messages", "Prepare", "Preparing compilation") + "...");
+    ShowRunPanel();
     WriteSpeedChosen();
     StartBurn();
 }
@@ -328,13 +252,10 @@ void DataToolMain::PrepareCancelled()
 
 void DataToolMain::StartBurnThread()
 {
-    auto started = std::make_shared<bool>(false);
-    m_burnWorker = Services().workers.Start([this, started] { *started = Burner().Burn(); },
-                                            [this, started] {
-                                                // A job that never started reports no end of its own.
-                                                if (!*started && m_run.burning)
-                                                    BurnDone(Utf16ToUtf8(Burner().LastErrorText()));
-                                            });
+    m_burnWorker = StartBurnWorker(Services(), Burner(), [this](const std::string& error) {
+        if (m_run.burning)
+            BurnDone(error);
+    });
 }
 
 void DataToolMain::BeginRun()
@@ -395,64 +316,7 @@ void DataToolMain::VerifyDisc()
                      });
 }
 
-void DataToolMain::CancelClicked()
-{
-    if (m_panel.ReadingBack()) {
-        m_toolRun.Cancel();
-        m_panel.StopReadBack();
-        return;
-    }
-    const std::string question =
-        T("v2.1.5", "Cancel1", "If you stop this disc burn now, your disc will not be readable.") + "\r\r" +
-        T("v2.1.5", "Cancel2", "Are you sure you want to cancel?") + "\r";
-    if (Services().messages.Show(question, MessageKind::Warning, MessageButtons::YesNo) == MessageAnswer::No)
-        return;
-    m_toolRun.Cancel();
-    m_panel.Cancelling();
-    // The bar stays where the burn stopped: the disc was not written in full.
-    Burner().Abort();
-}
-
-void DataToolMain::AdvanceClicked()
-{
-    if (!m_dataView)
-        return;
-    m_dataView->RunPanelView().SetAdvanceVisible(false);
-    m_dataView->RunPanelView().SetOptionsVisible(true);
-    m_dataView->ShowProcessPanel(false);
-    m_toolRun.SetPanelShown(false);
-    SetCaption(m_toolRun.Caption().empty() ? m_caption : m_toolRun.Caption());
-    m_taskbar->SetProgress(0);
-    m_taskbar->SetVisible(false);
-    m_dataView->RunPanelView().ClearLog();
-}
-
 // ---- Menus
-
-bool DataToolMain::AskToSave()
-{
-    const MessageAnswer answer = Services().messages.Show(T("v9.4", "Confirm", "Do you want to save your compilation?"),
-                                                          MessageKind::Question, MessageButtons::YesNoCancel);
-    if (answer == MessageAnswer::Cancel)
-        return false;
-    if (answer == MessageAnswer::Yes)
-        SaveClicked();
-    return true;
-}
-
-void DataToolMain::OpenClicked()
-{
-    const std::string path = Services().FileDialogs().OpenFile(CompilationFileRequest());
-    if (!path.empty())
-        m_editor->LoadCompilation(path);
-}
-
-void DataToolMain::SaveClicked()
-{
-    const std::string path = Services().FileDialogs().SaveFile(CompilationFileRequest());
-    if (!path.empty())
-        m_editor->SaveCompilation(path);
-}
 
 void DataToolMain::OptionsClicked()
 {

@@ -11,17 +11,13 @@
 #include <vector>
 
 #include "tools/framework/compilation/CompilationDialogs.h"
-#include "tools/framework/compilation/CompilationEditor.h"
-#include "tools/framework/compilation/CompilationState.h"
+#include "tools/framework/compilation/CompilationToolForm.h"
 #include "tools/framework/compilation/DataToolCommandLine.h"
 #include "tools/framework/compilation/DataToolSettings.h"
 #include "tools/framework/compilation/OptionsDialog.h"
 #include "tools/framework/compilation/PrepareDialog.h"
 #include "tools/framework/TaskbarProgress.h"
 #include "tools/framework/forms/FormRunner.h"
-#include "tools/framework/forms/RunPanel.h"
-#include "tools/framework/forms/ToolMainForm.h"
-#include "tools/framework/forms/ToolRun.h"
 
 namespace Quorvex {
 
@@ -30,15 +26,7 @@ class TSettingsFile;
 // The object name of the file list's pop-up menu.
 inline constexpr const char* kDataToolPopupMenu = "mnu_Popup";
 
-class IDataToolView : public IToolMainView {
-public:
-    // The progress panel instead of the editor; menus off, toolbar hidden.
-    virtual void ShowProcessPanel(bool shown) = 0;
-    // The disc box's sizes with their units.
-    virtual void SetDiscItems(const std::vector<std::string>& items) = 0;
-    // The run's progress panel.
-    virtual IRunPanelView& RunPanelView() = 0;
-};
+class IDataToolView : public ICompilationToolView {};
 
 // The state of a run that both tools keep.
 struct DataToolRun {
@@ -57,19 +45,16 @@ struct DataToolLogKeys {
     TextKey of;
 };
 
-class DataToolMain : public TToolMainForm {
+class DataToolMain : public CompilationToolForm {
 public:
     DataToolMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, ICompilationDialogs& dialogs,
                  DataToolArguments arguments, std::string programFolder, DataTool tool);
     ~DataToolMain() override;
 
-    CompilationEditor& Editor() { return *m_editor; }
-    CompilationState& Compilation() { return m_compilation; }
     const DataToolArguments& Arguments() const { return m_arguments; }
     const DataToolWindowSettings& WindowSettings() const { return m_window; }
     DataToolOptions& Options() { return m_options; }
     int Copies() const { return m_copies; }
-    const std::string& Caption() const { return m_caption; }
     // The run: its caption and outcome.
     const ToolRun& CurrentRun() const { return m_toolRun; }
 
@@ -81,26 +66,15 @@ public:
 
     virtual void BurnClicked() = 0;
     virtual void NewClicked() = 0;
-    void OpenClicked();
-    void SaveClicked();
     // The options dialog, then the options into the engine's.
     virtual void OptionsClicked();
     void EraseClicked();
-    void DiscNameEdited(const std::string& text);
-
-    // The progress panel's buttons.
-    void CancelClicked();
-    void AdvanceClicked();
 
     // Closing: false refuses; Closing saves the window's state.
     bool CloseQuery();
     void Closing(const DataToolWindowState& state);
 
     void AddFiles(const std::vector<std::string>& paths) override;
-    ICompilationNode* GlobalNode() override { return &m_compilation.GlobalNode(); }
-
-    // The desktop's progress entry and keep-awake; without them both do nothing.
-    void SetClock(std::function<std::tm()> now) { m_now = std::move(now); }
 
     // The options into the engine's, and the longest name the preparation allows.
     virtual void ApplySettings() = 0;
@@ -115,9 +89,6 @@ protected:
     void BuildDataToolActions(std::vector<ToolAction> fileRows, std::vector<ToolAction> recorderRows,
                               const char* popupMenu);
     void LoadOptions();
-    void SetCaption(const std::string& text);
-    void PrepareDiscLabel();
-    bool AskToSave();
     // A quick erase; the error (after its box) when it failed, else empty.
     std::string RunErase();
 
@@ -177,8 +148,6 @@ protected:
     int ChosenSpeedEntry(const SpeedList& list) override;
     bool AlwaysLowestSpeed() const override;
 
-    CompilationState m_compilation;
-    std::unique_ptr<CompilationEditor> m_editor;
     IFormRunner& m_forms;
     ICompilationDialogs& m_dialogs;
     DataToolArguments m_arguments;
@@ -186,18 +155,11 @@ protected:
     IDataToolView* m_dataView = nullptr;
     DataToolWindowSettings m_window;
     DataToolOptions m_options;
-    int m_copies = 1, m_copy = 0;
+    int m_copies = 1;
     int m_maxChars = 0;
-    std::string m_caption;
-    std::string m_discTitle, m_lastLabel;
-    std::string m_writing;
     bool m_driveJustRead = false;
     DataToolRun m_run;
-    RunPanel m_panel;
-    ToolRun m_toolRun;
     std::unique_ptr<ITimer> m_verifyTimer, m_finishTimer, m_startTimer;
-    std::unique_ptr<IWorker> m_burnWorker;
-    std::function<std::tm()> m_now;
 
 private:
     void ConnectEvents();

@@ -9,11 +9,13 @@
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/SettingsFile.h"
 #include "tools/framework/TextConvert.h"
+#include "tools/framework/forms/BurnWorker.h"
 #include "tools/framework/forms/DiscForms.h"
 #include "tools/framework/forms/ItemDialogs.h"
 #include "tools/framework/forms/MediumKinds.h"
 #include "tools/framework/forms/RunEvents.h"
 #include "tools/framework/forms/RunTexts.h"
+#include "tools/framework/forms/SaveQuestion.h"
 
 namespace Selvaro {
 
@@ -504,13 +506,7 @@ void Tfrm_Main::EmptyList()
 
 bool Tfrm_Main::AskToSave()
 {
-    const MessageAnswer answer = Services().messages.Show(T("v9.4", "Confirm", "Do you want to save your compilation?"),
-                                                          MessageKind::Question, MessageButtons::YesNoCancel);
-    if (answer == MessageAnswer::Cancel)
-        return false;
-    if (answer == MessageAnswer::Yes)
-        SaveClicked();
-    return true;
+    return AskToSaveFirst(Services(), [this] { SaveClicked(); });
 }
 
 void Tfrm_Main::NewClicked()
@@ -915,13 +911,10 @@ void Tfrm_Main::PrepareFailed()
 
 void Tfrm_Main::StartBurnThread()
 {
-    auto started = std::make_shared<bool>(false);
-    m_burnWorker = Services().workers.Start([this, started] { *started = Burner().Burn(); },
-                                            [this, started] {
-                                                // A job that never started reports no end of its own.
-                                                if (!*started && m_run.burning)
-                                                    BurnDone(Utf16ToUtf8(Burner().LastErrorText()));
-                                            });
+    m_burnWorker = StartBurnWorker(Services(), Burner(), [this](const std::string& error) {
+        if (m_run.burning)
+            BurnDone(error);
+    });
 }
 
 void Tfrm_Main::Finalized()

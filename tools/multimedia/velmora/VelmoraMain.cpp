@@ -8,12 +8,11 @@
 #include "tools/framework/compilation/AddingDialog.h"
 #include "tools/framework/compilation/CommandPath.h"
 #include "tools/framework/compilation/CompilationWindow.h"
-#include "tools/framework/compilation/DataToolTexts.h"
-#include "tools/framework/compilation/EditorActions.h"
 #include "tools/framework/compilation/PrepareDialog.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/DiscForms.h"
+#include "tools/framework/forms/BurnWorker.h"
 #include "tools/framework/forms/DiscSizes.h"
 #include "tools/framework/forms/MediumKinds.h"
 #include "tools/framework/forms/ReadBackVerifier.h"
@@ -27,9 +26,6 @@ namespace Velmora {
 using namespace Quorvex;
 
 namespace {
-
-constexpr double kMB = 1048576.0;
-constexpr double kGB = 1073741824.0;
 
 constexpr CommandWord kVelmoraWords[] = {
     {"type", WordKind::Upper, "DVD"}, {"path", WordKind::Path}, {"drive", WordKind::Upper},
@@ -72,13 +68,10 @@ VelmoraArguments ParseVelmoraArguments(const std::vector<std::string>& words)
 
 Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IMediaDialogs& dialogs,
                      IVideoDvdDialogs& video, VelmoraArguments arguments, std::string programFolder)
-    : TToolMainForm(burner, services, forms, std::move(programFolder)), m_type(arguments.compilationType),
-      m_forms(forms), m_dialogs(dialogs), m_videoDialogs(video), m_arguments(std::move(arguments)),
-      m_panel(services, [this] { return m_now(); }), m_toolRun(*this, m_panel, ToolRunLayout::WithEndSounds()),
-      m_now(LocalNow)
+    : CompilationToolForm(burner, services, forms, std::move(programFolder), ToolRunLayout::WithEndSounds()),
+      m_type(arguments.compilationType), m_forms(forms), m_dialogs(dialogs), m_videoDialogs(video),
+      m_arguments(std::move(arguments))
 {
-    m_editor = std::make_unique<CompilationEditor>(*this, m_compilation, forms,
-                                                   [this](const std::vector<std::string>& paths) { AddFiles(paths); });
     const MediaTypeRules& rules = RulesFor(m_type);
     m_editor->SetDiscBox(rules.discSizes, rules.entryCost);
     AddDialogFilter filter;
@@ -112,42 +105,16 @@ Tfrm_Main::~Tfrm_Main()
 void Tfrm_Main::Attach(IVelmoraView& view)
 {
     m_view = &view;
-    AttachMainView(view);
-    m_panel.Attach(view.RunPanelView());
-    m_toolRun.AttachWindow(&view);
-    AttachLog(&view.RunPanelView().Log());
+    AttachCompilationView(view);
     ConnectEvents();
     LoadSettings();
 }
 
 void Tfrm_Main::BuildActionTable()
 {
-    using namespace SharedActions;
-    ActionTable& table = Actions();
-    auto text = [](const char* target) { return DataToolText(target); };
-    table.AddMenu({kFileMenu, text(kFileMenu)});
-    table.Add({"Burn1", kFileMenu, text("Burn1"), "Ctrl+B", "media-optical-burn", ActionPlace::ToolbarWithText,
-               [this] { BurnClicked(); }, "btn_Burn", text("btn_Burn.Hint")});
-    table.Add(
-        {"New1", kFileMenu, text("New1"), "Ctrl+N", "document-new", ActionPlace::MenuOnly, [this] { NewClicked(); }});
-    table.Add({"Open1", kFileMenu, text("Open1"), "Ctrl+O", "document-open", ActionPlace::MenuOnly,
-               [this] { OpenClicked(); }});
-    table.Add({"Save1", kFileMenu, text("Save1"), "Ctrl+S", "document-save", ActionPlace::MenuOnly,
-               [this] { SaveClicked(); }});
-    table.Add({"Options1", kFileMenu, text("Options1"), "F10", "preferences-system", ActionPlace::Toolbar,
-               [this] { OptionsClicked(); }, "btn_options", text("btn_options.Hint")});
-    AddFileMenuEnd();
-    AddEditMenu(table, *m_editor);
-    AddRecorderMenu();
-    if (ToolAction* info = table.Row(kDiscInfo)) {
-        info->place = ActionPlace::Toolbar;
-        info->button = "btn_Info";
-        info->hint = text("btn_Info.Hint");
-    }
-    table.Add({kErase, kRecorderMenu, text(kErase), "Ctrl+Del", "edit-clear", ActionPlace::Toolbar,
-               [this] { EraseClicked(); }, "btn_Erase", text("btn_Erase.Hint")});
-    AddHelpMenu();
-    AddEditorPopupMenu(table, *m_editor, "mnu_Popup");
+    AddCompilationActions(
+        {[this] { BurnClicked(); }, [this] { NewClicked(); }, [this] { OptionsClicked(); }, [this] { EraseClicked(); }},
+        {}, {}, "mnu_Popup");
 }
 
 void Tfrm_Main::ConnectEvents()
@@ -158,10 +125,7 @@ void Tfrm_Main::ConnectEvents()
             return;
         if (!m_firstProgressSeen) {
             m_firstProgressSeen = true;
-            const std::string sizeText = size <= kGB ? GroupedText(size / kMB) + " " + T("Strings2", "MB", "MB")
-                                                     : FixedText(size / kGB, 2) + " " + T("Strings2", "GB", "GB");
-            m_panel.TimedLine(std::to_string(m_compilation.Totals().files) + " " + T("v8.0", "files", "files") + " (" +
-                              sizeText + ")");
+            m_panel.TimedLine(FilesAndSizeText(m_compilation.Totals().files, size));
             m_panel.StartEstimate();
             m_panel.TimedLine(T("Strings", "BurnStart", "Burn process started"));
         }
@@ -248,7 +212,6 @@ bool Tfrm_Main::IsVideoTsPath(const std::string& path)
 void Tfrm_Main::AddCommandLinePath()
 {
     const std::string& path = m_arguments.path;
-    std::vector<std::string> dropped;
     std::string refused;
     if (CommandPathMissing(path))
         refused = MissingPathText(path);
@@ -261,26 +224,15 @@ void Tfrm_Main::AddCommandLinePath()
         return RefuseCommandLineRun(refused, m_arguments.ExitAfterBurn());
     }
     if (RulesFor(m_type).playlistDrop && IsPlaylistFile(path)) {
-        dropped = ReadPlaylistEntries(path);
-    } else {
-        switch (ClassifyCommandPath(path)) {
-        case CommandPathKind::FolderContents: dropped = FolderEntries(path); break;
-        case CommandPathKind::TempList: dropped = LoadTempList(SettingsFolder()); break;
-        case CommandPathKind::Folder:
-        case CommandPathKind::File: dropped.push_back(path); break;
-        case CommandPathKind::CompilationFile:
-            if (!m_editor->LoadCompilation(path)) {
-                SetExitCode(1);
-                // A burn of what did not load would write an empty disc.
-                m_arguments.burn.clear();
-                if (m_arguments.ExitAfterBurn() && m_view)
-                    m_view->Close();
-            }
-            break;
-        }
+        if (const std::vector<std::string> entries = ReadPlaylistEntries(path); !entries.empty())
+            AddFiles(entries);
+    } else if (!AddCommandPath(path, SettingsFolder())) {
+        SetExitCode(1);
+        // A burn of what did not load would write an empty disc.
+        m_arguments.burn.clear();
+        if (m_arguments.ExitAfterBurn() && m_view)
+            m_view->Close();
     }
-    if (!dropped.empty())
-        AddFiles(dropped);
 }
 
 void Tfrm_Main::NewCompilation()
@@ -315,13 +267,6 @@ void Tfrm_Main::NewCompilation()
     }
 }
 
-void Tfrm_Main::SetCaption(const std::string& text)
-{
-    m_caption = text;
-    if (m_view)
-        m_view->SetCaption(text);
-}
-
 void Tfrm_Main::DiscSizeChosen(int index)
 {
     m_editor->MediumChosen(index, 0);
@@ -329,20 +274,7 @@ void Tfrm_Main::DiscSizeChosen(int index)
         DriveChanged(SelectedDrive());
 }
 
-// ---- Label and settings
-
-void Tfrm_Main::PrepareDiscLabel()
-{
-    m_lastLabel = ExpandDiscLabel(m_discTitle, m_now(), m_copy + 1);
-    m_editor->ShowDiscName(m_lastLabel);
-}
-
-void Tfrm_Main::DiscNameEdited(const std::string& text)
-{
-    m_editor->DiscNameEdited(text);
-    if (text != m_lastLabel)
-        m_discTitle = text;
-}
+// ---- Settings
 
 void Tfrm_Main::ApplySettings()
 {
@@ -500,10 +432,7 @@ void Tfrm_Main::StartBurnView()
 {
     if (!m_view)
         return;
-    m_processShown = true;
-    m_toolRun.SetPanelShown(true);
-    m_view->ShowProcessPanel(true);
-    m_panel.Begin(T("Messages", "Prepare", "Preparing compilation") + "...");
+    ShowRunPanel();
     WriteSpeedChosen();
     PrepareAndBurn();
 }
@@ -629,13 +558,10 @@ void Tfrm_Main::PrepareAndBurn()
 
 void Tfrm_Main::StartBurnThread()
 {
-    auto started = std::make_shared<bool>(false);
-    m_burnWorker = Services().workers.Start([this, started] { *started = Burner().Burn(); },
-                                            [this, started] {
-                                                // A job that never started reports no end of its own.
-                                                if (!*started && m_burning)
-                                                    BurnDone(Utf16ToUtf8(Burner().LastErrorText()));
-                                            });
+    m_burnWorker = StartBurnWorker(Services(), Burner(), [this](const std::string& error) {
+        if (m_burning)
+            BurnDone(error);
+    });
 }
 
 void Tfrm_Main::Finalized()
@@ -669,23 +595,6 @@ void Tfrm_Main::BurnDone(const std::string& error)
         m_verifyTimer->Start();
     else
         m_writeDoneTimer->Start();
-}
-
-void Tfrm_Main::CancelClicked()
-{
-    if (m_panel.ReadingBack()) {
-        m_toolRun.Cancel();
-        m_panel.StopReadBack();
-        return;
-    }
-    const std::string question =
-        T("v2.1.5", "Cancel1", "If you stop this disc burn now, your disc will not be readable.") + "\r\r" +
-        T("v2.1.5", "Cancel2", "Are you sure you want to cancel?") + "\r";
-    if (Services().messages.Show(question, MessageKind::Warning, MessageButtons::YesNo) == MessageAnswer::No)
-        return;
-    m_toolRun.Cancel();
-    m_panel.Cancelling();
-    Burner().Abort();
 }
 
 void Tfrm_Main::VerifyDisc()
@@ -749,36 +658,7 @@ void Tfrm_Main::FinishAfterRefusal()
         m_view->Close();
 }
 
-void Tfrm_Main::AdvanceClicked()
-{
-    m_view->RunPanelView().SetAdvanceVisible(false);
-    m_view->RunPanelView().SetOptionsVisible(true);
-    ShowProject();
-}
-
-void Tfrm_Main::ShowProject()
-{
-    m_processShown = false;
-    m_toolRun.SetPanelShown(false);
-    m_view->ShowProcessPanel(false);
-    SetCaption(m_toolRun.Caption().empty() ? m_caption : m_toolRun.Caption());
-    m_taskbar->SetProgress(0);
-    m_taskbar->SetVisible(false);
-    m_view->RunPanelView().ClearLog();
-}
-
 // ---- Menus
-
-bool Tfrm_Main::AskToSave()
-{
-    const MessageAnswer answer = Services().messages.Show(T("v9.4", "Confirm", "Do you want to save your compilation?"),
-                                                          MessageKind::Question, MessageButtons::YesNoCancel);
-    if (answer == MessageAnswer::Cancel)
-        return false;
-    if (answer == MessageAnswer::Yes)
-        SaveClicked();
-    return true;
-}
 
 void Tfrm_Main::NewClicked()
 {
@@ -814,13 +694,6 @@ void Tfrm_Main::OpenClicked()
         return;
     }
     m_editor->LoadCompilation(path);
-}
-
-void Tfrm_Main::SaveClicked()
-{
-    const std::string path = Services().FileDialogs().SaveFile(CompilationFileRequest());
-    if (!path.empty())
-        m_editor->SaveCompilation(path);
 }
 
 bool Tfrm_Main::DroppedPlaylist(const std::vector<std::string>& paths)
