@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "tools/framework/forms/ReadRetry.h"
+
 namespace Quorvex {
 
 namespace {
@@ -26,10 +28,7 @@ DiscCopyOptions ReadDiscCopyOptions(const TSettingsFile& settings, const std::st
     options.direct = settings.ReadBool(kSection, kDirect, true);
     options.tempFolder = settings.ReadString(kSection, kTempPath, defaultTempFolder);
     options.readMode = settings.ReadInteger(kSection, kRead, crRaw);
-    options.hardwareRetry = settings.ReadInteger(kSection, kHardwareRetry, 1);
-    options.softwareRetry = settings.ReadInteger(kSection, kSoftwareRetry, 1);
-    options.retry = settings.ReadBool(kSection, kRetry, true);
-    options.blank = settings.ReadBool(kSection, kBlank, false);
+    ReadRetryKeys(settings, options);
     return options;
 }
 

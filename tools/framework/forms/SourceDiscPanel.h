@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tools/framework/forms/NamedTexts.h"
+
 namespace Quorvex {
 
 class TMainFormContract;
@@ -11,6 +13,14 @@ class TQuorvexSDK;
 
 struct SourceDiscPanel {
     std::string medium, status, size, label;
+};
+
+// The panel's labels.
+inline constexpr NamedText kSourceDiscTexts[] = {
+    {"lbl_MediaType", {"v3.0", "DiscType", "Disc type", ":"}},
+    {"lbl_DiscStatus", {"v3.0", "DiscStatus", "Disc status", ":"}},
+    {"lbl_DiscContent", {"v11.1", "TotalSize", "Data size:"}},
+    {"lbl_DiscLabel", {"Captions2", "DiscName", "Disc name", ":"}},
 };
 
 // "#,0 MB" or "#,0 KB" of a recorded size: KB only strictly between 1 KiB
