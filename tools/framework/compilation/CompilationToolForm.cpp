@@ -8,6 +8,7 @@
 #include "tools/framework/compilation/EditorActions.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
+#include "tools/framework/forms/BurnRunSteps.h"
 #include "tools/framework/forms/FileDialogs.h"
 #include "tools/framework/forms/RunTexts.h"
 #include "tools/framework/forms/SaveQuestion.h"
@@ -49,8 +50,8 @@ void CompilationToolForm::AddCompilationFileMenu(ToolAction burnRow, std::functi
     table.Add(std::move(burnRow));
     for (ToolAction& row : ownRows)
         table.Add(std::move(row));
-    table.Add({"New1", kFileMenu, text("New1"), "Ctrl+N", "document-new", ActionPlace::MenuOnly,
-               std::move(newCompilation)});
+    table.Add(
+        {"New1", kFileMenu, text("New1"), "Ctrl+N", "document-new", ActionPlace::MenuOnly, std::move(newCompilation)});
     table.Add({"Open1", kFileMenu, text("Open1"), "Ctrl+O", "document-open", ActionPlace::MenuOnly,
                [this] { OpenClicked(); }});
     table.Add({"Save1", kFileMenu, text("Save1"), "Ctrl+S", "document-save", ActionPlace::MenuOnly,
@@ -159,20 +160,7 @@ std::string CompilationToolForm::FilesAndSizeText(std::int64_t files, double siz
 
 void CompilationToolForm::CancelClicked()
 {
-    if (m_panel.ReadingBack()) {
-        m_toolRun.Cancel();
-        m_panel.StopReadBack();
-        return;
-    }
-    const std::string question =
-        T("v2.1.5", "Cancel1", "If you stop this disc burn now, your disc will not be readable.") + "\r\r" +
-        T("v2.1.5", "Cancel2", "Are you sure you want to cancel?") + "\r";
-    if (Services().messages.Show(question, MessageKind::Warning, MessageButtons::YesNo) == MessageAnswer::No)
-        return;
-    m_toolRun.Cancel();
-    m_panel.Cancelling();
-    // The bar stays where the burn stopped: the disc was not written in full.
-    Burner().Abort();
+    CancelBurnRun(Burner(), m_panel, m_toolRun, Services());
 }
 
 void CompilationToolForm::AdvanceClicked()

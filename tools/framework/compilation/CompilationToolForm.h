@@ -63,8 +63,8 @@ protected:
     void AttachCompilationView(ICompilationToolView& view);
     // The File menu: the tool's burn row, its own rows, New, Open, Save and
     // Options, then the shared end of the menu.
-    void AddCompilationFileMenu(ToolAction burnRow, std::function<void()> newCompilation,
-                                std::function<void()> options, std::vector<ToolAction> ownRows = {});
+    void AddCompilationFileMenu(ToolAction burnRow, std::function<void()> newCompilation, std::function<void()> options,
+                                std::vector<ToolAction> ownRows = {});
     // The menus, toolbar and pop-up menu of a tool that burns discs: the
     // File menu with Burn, the editor's Edit menu, the Recorder menu with
     // Disc Information and Erase on the toolbar, and Help. The tool's own

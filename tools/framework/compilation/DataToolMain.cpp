@@ -13,6 +13,7 @@
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/SettingsFile.h"
 #include "tools/framework/TextConvert.h"
+#include "tools/framework/forms/DiscErasing.h"
 #include "tools/framework/forms/DiscForms.h"
 #include "tools/framework/forms/BurnWorker.h"
 #include "tools/framework/forms/DiscSizes.h"
@@ -334,31 +335,18 @@ void DataToolMain::OptionsClicked()
 // A quick erase on request; the volume is dismounted before the result shows.
 void DataToolMain::EraseClicked()
 {
-    if (!ReadDisc()) {
-        Services().messages.Show(T("Messages", "NoDisc", "There is no disc in the drive."), MessageKind::Error,
-                                 MessageButtons::Ok);
-        return;
-    }
-    if (!IsErasableMedium(Burner().MediumInformation().MediumTypeCode)) {
-        Services().messages.Show(T("Messages", "NoErase", "The disc is not erasable."), MessageKind::Error,
-                                 MessageButtons::Ok);
-        return;
-    }
-    if (!AskToEraseDisc())
-        return;
-    if (RunErase().empty())
-        Services().messages.Show(T("Messages", "EraseSuccess", "Disc erased successfully."), MessageKind::Information,
-                                 MessageButtons::Ok);
-    Erased();
+    bool tried = false;
+    RunEraseCommand(*this, m_forms, {IsErasableMedium, [this, &tried] {
+                                         tried = true;
+                                         return RunErase();
+                                     }});
+    if (tried)
+        Erased();
 }
 
 std::string DataToolMain::RunErase()
 {
-    const std::string error = EraseDisc(*this, m_forms, true);
-    DismountVolume(SelectedDriveLetter(), false);
-    if (!error.empty())
-        Services().messages.Show(error, MessageKind::Error, MessageButtons::Ok);
-    return error;
+    return QuickEraseDisc(*this, m_forms);
 }
 
 void DataToolMain::AddFiles(const std::vector<std::string>& paths)

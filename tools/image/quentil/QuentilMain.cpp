@@ -18,6 +18,7 @@
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/BurnWorker.h"
+#include "tools/framework/forms/BurnRunSteps.h"
 #include "tools/framework/forms/DiscSizes.h"
 #include "tools/framework/forms/EngineFailure.h"
 #include "tools/framework/forms/RunEvents.h"
@@ -494,14 +495,7 @@ void Tfrm_Main::FinishBurn()
         m_awake->SetIsCritical(false);
     SaveLogFile();
     m_toolRun.End();
-    if (m_panel.View()->ShutDownChecked()) {
-        WriteLogFile();
-        ShutDownWindows();
-        m_view->Close();
-    } else if (m_arguments.ExitAfterBuild()) {
-        WriteLogFile();
-        m_view->Close();
-    }
+    CloseAfterRun(*this, m_view, m_panel.View()->ShutDownChecked(), m_arguments.ExitAfterBuild());
 }
 
 void Tfrm_Main::CancelClicked()

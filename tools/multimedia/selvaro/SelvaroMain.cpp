@@ -10,6 +10,8 @@
 #include "tools/framework/SettingsFile.h"
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/BurnWorker.h"
+#include "tools/framework/forms/BurnRunSteps.h"
+#include "tools/framework/forms/DiscErasing.h"
 #include "tools/framework/forms/DiscForms.h"
 #include "tools/framework/forms/ItemDialogs.h"
 #include "tools/framework/forms/MediumKinds.h"
@@ -764,10 +766,7 @@ void Tfrm_Main::BeforeBurn()
 // was erased.
 bool Tfrm_Main::EraseBeforeBurn()
 {
-    const std::string text = T("Messages", "RWErase", "The rewritable disc you inserted is not empty.") + "\r" +
-                             T("v4.1", "EraseBefore", "All data on the disc will be erased.") + "\r\r" +
-                             T("v4.1", "ClickOK", "Click OK, to erase the disc and continue recording.");
-    if (Services().messages.Show(text, MessageKind::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok) {
+    if (!AskToEraseBeforeBurn(Services())) {
         m_toolRun.Cancel();
         return false;
     }
@@ -928,18 +927,9 @@ void Tfrm_Main::BurnDone(const std::string& error)
     if (!m_run.burning)
         return;
     m_run.burning = false;
-    m_toolRun.ShowFullSoon();
-    m_taskbar->SetProgress(100);
-    if (!error.empty()) {
-        m_toolRun.Fail(T("Messages", "BurnFailed", "Burn process failed") + " (" + error + ")");
+    if (!ReportBurnEnd(m_toolRun, m_panel, *m_taskbar, Services(), error)) {
         m_run.failed = true;
         m_copy = m_copies;
-        m_taskbar->SetStyle(tbpsError);
-        m_panel.TimedLine(T("Messages", "BurnFailed", "Burn process failed") + " (" + error + ")", LogColor::Red);
-        m_view->RunPanelView().SetAction(T("Messages", "Failed", "Process failed"));
-    } else {
-        m_view->RunPanelView().SetAction(T("Messages", "Success", "Process completed successfully"));
-        m_panel.TimedLine(T("Messages", "BurnSuccess", "Burn process completed successfully"), LogColor::Green);
     }
     m_writeDoneTimer->Start();
 }
@@ -994,14 +984,7 @@ void Tfrm_Main::EndOfRun()
     for (const std::string& error : m_addErrors)
         m_toolRun.Note(error);
     m_toolRun.End();
-    if (m_view->RunPanelView().ShutDownChecked()) {
-        WriteLogFile();
-        ShutDownWindows();
-        m_view->Close();
-    } else if (ExitAfterRun(m_arguments.exit)) {
-        WriteLogFile();
-        m_view->Close();
-    }
+    CloseAfterRun(*this, m_view, m_view->RunPanelView().ShutDownChecked(), ExitAfterRun(m_arguments.exit));
 }
 
 void Tfrm_Main::AdvanceClicked()
@@ -1019,25 +1002,7 @@ void Tfrm_Main::AdvanceClicked()
 
 void Tfrm_Main::EraseClicked()
 {
-    if (!ReadDisc()) {
-        Services().messages.Show(T("Messages", "NoDisc", "There is no disc in the drive."), MessageKind::Error,
-                                 MessageButtons::Ok);
-        return;
-    }
-    if (!IsErasableMedium(Burner().MediumInformation().MediumTypeCode)) {
-        Services().messages.Show(T("Messages", "NoErase", "The disc is not erasable."), MessageKind::Error,
-                                 MessageButtons::Ok);
-        return;
-    }
-    if (!AskToEraseDisc())
-        return;
-    const std::string error = EraseDisc(*this, Forms(), true);
-    DismountVolume(SelectedDriveLetter(), false);
-    if (!error.empty())
-        Services().messages.Show(error, MessageKind::Error, MessageButtons::Ok);
-    else
-        Services().messages.Show(T("Messages", "EraseSuccess", "Disc erased successfully."), MessageKind::Information,
-                                 MessageButtons::Ok);
+    RunEraseCommand(*this, Forms(), {IsErasableMedium, {}});
 }
 
 // ---- Closing

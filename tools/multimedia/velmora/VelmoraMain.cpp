@@ -11,6 +11,8 @@
 #include "tools/framework/compilation/PrepareDialog.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
+#include "tools/framework/forms/BurnRunSteps.h"
+#include "tools/framework/forms/DiscErasing.h"
 #include "tools/framework/forms/DiscForms.h"
 #include "tools/framework/forms/BurnWorker.h"
 #include "tools/framework/forms/DiscSizes.h"
@@ -401,31 +403,16 @@ void Tfrm_Main::BeforeBurn()
 
 bool Tfrm_Main::EraseQuestion()
 {
-    const std::string text = T("Messages", "RWErase", "The rewritable disc you inserted is not empty.") + "\r" +
-                             T("v4.1", "EraseBefore", "All data on the disc will be erased.") + "\r\r" +
-                             T("v4.1", "ClickOK", "Click OK, to erase the disc and continue recording.");
-    if (Services().messages.Show(text, MessageKind::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok)
-        return false;
-    if (const std::string error = RunErase(); !error.empty()) {
-        m_toolRun.Fail(error);
-        StopBeforeBurn();
-        return true;
+    switch (EraseBeforeBurn(*this, m_forms, m_toolRun)) {
+    case EraseBeforeBurnResult::Declined: return false;
+    case EraseBeforeBurnResult::Failed: StopBeforeBurn(); return true;
+    case EraseBeforeBurnResult::Erased: break;
     }
-    ReadDisc();
     m_writing = T("Strings", "Writing", "Writing to disc") + "...";
     ResetProgressPanel();
     m_firstProgressSeen = false;
     StartBurnView();
     return true;
-}
-
-std::string Tfrm_Main::RunErase()
-{
-    const std::string error = EraseDisc(*this, m_forms, true);
-    DismountVolume(SelectedDriveLetter(), false);
-    if (!error.empty())
-        Services().messages.Show(error, MessageKind::Error, MessageButtons::Ok);
-    return error;
 }
 
 void Tfrm_Main::StartBurnView()
@@ -575,21 +562,10 @@ void Tfrm_Main::BurnDone(const std::string& error)
     if (!m_burning)
         return;
     m_burning = false;
-    m_toolRun.ShowFullSoon();
-    m_taskbar->SetProgress(100);
     const bool verify = m_view && m_view->RunPanelView().VerifyChecked();
-    if (!error.empty()) {
-        m_toolRun.Fail(T("Messages", "BurnFailed", "Burn process failed") + " (" + error + ")");
+    if (!ReportBurnEnd(m_toolRun, m_panel, *m_taskbar, Services(), error)) {
         m_failed = true;
         m_copy = m_options.copies;
-        m_taskbar->SetStyle(tbpsError);
-        m_panel.TimedLine(T("Messages", "BurnFailed", "Burn process failed") + " (" + error + ")", LogColor::Red);
-        if (m_view)
-            m_view->RunPanelView().SetAction(T("Messages", "Failed", "Process failed"));
-    } else {
-        if (m_view)
-            m_view->RunPanelView().SetAction(T("Messages", "Success", "Process completed successfully"));
-        m_panel.TimedLine(T("Messages", "BurnSuccess", "Burn process completed successfully"), LogColor::Green);
     }
     if (verify && !m_failed)
         m_verifyTimer->Start();
@@ -599,17 +575,11 @@ void Tfrm_Main::BurnDone(const std::string& error)
 
 void Tfrm_Main::VerifyDisc()
 {
-    DismountVolume(SelectedDriveLetter(), false);
-    m_toolRun.ShowFullSoon();
-    Burner().ClearAll();
-    m_panel.ReadBack(Burner(), ReadBackVerifier::ListLastSession(Burner(), SelectedDrive() + 1),
-                     m_compilation.Totals().files, [this](bool good) {
-                         if (!good) {
-                             m_toolRun.Fail(T("Messages2", "VerifyFailed", "Verify process failed"));
-                             m_failed = true;
-                         }
-                         m_writeDoneTimer->Start();
-                     });
+    ReadBackLastSession(*this, m_panel, m_toolRun, m_compilation.Totals().files, [this](bool good) {
+        if (!good)
+            m_failed = true;
+        m_writeDoneTimer->Start();
+    });
 }
 
 void Tfrm_Main::ResetProgressPanel()
@@ -641,14 +611,7 @@ void Tfrm_Main::FinishBurn()
         return;
     }
     m_toolRun.End();
-    if (m_view->RunPanelView().ShutDownChecked()) {
-        WriteLogFile();
-        ShutDownWindows();
-        m_view->Close();
-    } else if (m_arguments.ExitAfterBurn()) {
-        WriteLogFile();
-        m_view->Close();
-    }
+    CloseAfterRun(*this, m_view, m_view->RunPanelView().ShutDownChecked(), m_arguments.ExitAfterBurn());
 }
 
 void Tfrm_Main::FinishAfterRefusal()
@@ -727,21 +690,7 @@ void Tfrm_Main::OptionsClicked()
 
 void Tfrm_Main::EraseClicked()
 {
-    if (!ReadDisc()) {
-        Services().messages.Show(T("Messages", "NoDisc", "There is no disc in the drive."), MessageKind::Error,
-                                 MessageButtons::Ok);
-        return;
-    }
-    if (!IsRewritableMedium(Burner().MediumInformation().MediumTypeCode)) {
-        Services().messages.Show(T("Messages", "NoErase", "The disc is not erasable."), MessageKind::Error,
-                                 MessageButtons::Ok);
-        return;
-    }
-    if (!AskToEraseDisc())
-        return;
-    if (RunErase().empty())
-        Services().messages.Show(T("Messages", "EraseSuccess", "Disc erased successfully."), MessageKind::Information,
-                                 MessageButtons::Ok);
+    RunEraseCommand(*this, m_forms);
 }
 
 void Tfrm_Main::AddFiles(const std::vector<std::string>& paths)

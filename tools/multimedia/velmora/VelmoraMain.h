@@ -104,8 +104,6 @@ private:
     void ApplySettings();
     void InsertDisc(const char* messageKey, const char* message, const char* mediaKey, const char* media);
     bool EraseQuestion();
-    // A quick erase; the error (after its box) when it failed, else empty.
-    std::string RunErase();
     void StartBurnView();
     void PrepareAndBurn();
     bool ConvertVideos();
