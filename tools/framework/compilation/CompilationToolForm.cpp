@@ -158,6 +158,29 @@ std::string CompilationToolForm::FilesAndSizeText(std::int64_t files, double siz
     return std::to_string(files) + " " + T("v8.0", "files", "files") + " (" + sizeText + ")";
 }
 
+void CompilationToolForm::ConnectBurnEvents(BurnEventHandlers handlers, bool& firstProgressSeen)
+{
+    TQuorvexEvents& events = Burner().Events();
+    events.OnProcess.Set([this, burning = handlers.burning, files = handlers.filesOnDisc, &firstProgressSeen](
+                             TQuorvexSDK&, float percent, float buffer, float, double written, double size) {
+        if (!burning())
+            return;
+        if (!firstProgressSeen) {
+            firstProgressSeen = true;
+            m_panel.TimedLine(FilesAndSizeText(files(), size));
+            m_panel.StartEstimate();
+            m_panel.TimedLine(T("Strings", "BurnStart", "Burn process started"));
+        }
+        m_panel.Progress(percent, buffer, written, size);
+    });
+    events.OnFinalize.Set([finalized = std::move(handlers.finalized)](TQuorvexSDK&) { finalized(); });
+    events.OnBurnDone.Set([burnDone = std::move(handlers.burnDone)](TQuorvexSDK&, const SdkString& error) {
+        burnDone(Utf16ToUtf8(error));
+    });
+    events.OnCompareFilesForArrangement.Set(
+        [](TQuorvexSDK&, const TFileEntry& a, const TFileEntry& b, bool& first) { first = a.UserParam > b.UserParam; });
+}
+
 void CompilationToolForm::CancelClicked()
 {
     CancelBurnRun(Burner(), m_panel, m_toolRun, Services());

@@ -32,6 +32,16 @@ public:
     virtual IRunPanelView& RunPanelView() = 0;
 };
 
+// What a disc burn's events call in the tool.
+struct BurnEventHandlers {
+    // The run is burning: progress before or after it is not the tool's.
+    std::function<bool()> burning;
+    // The files the job writes, for the first progress line.
+    std::function<std::int64_t()> filesOnDisc;
+    std::function<void()> finalized;
+    std::function<void(const std::string& error)> burnDone;
+};
+
 // The handlers of the compilation tools' own commands.
 struct CompilationCommands {
     std::function<void()> burn, newCompilation, options, erase;
@@ -84,6 +94,11 @@ protected:
     bool AddCommandPath(const std::string& path, const std::string& listFolder);
     // "n files (size)", the log's first line of a job.
     std::string FilesAndSizeText(std::int64_t files, double size) const;
+    // The engine's events of a disc burn: the progress on the panel, whose
+    // first report logs the job's files and size and starts the estimate;
+    // the finalizing and the end; files of a larger priority first.
+    // firstProgressSeen is the tool's, cleared for each copy.
+    void ConnectBurnEvents(BurnEventHandlers handlers, bool& firstProgressSeen);
 
     CompilationState m_compilation;
     std::unique_ptr<CompilationEditor> m_editor;

@@ -66,22 +66,9 @@ void DataToolMain::BuildDataToolActions(std::vector<ToolAction> fileRows, std::v
 
 void DataToolMain::ConnectEvents()
 {
-    TQuorvexEvents& events = Burner().Events();
-    events.OnProcess.Set([this](TQuorvexSDK&, float percent, float buffer, float, double written, double size) {
-        if (!m_run.burning)
-            return;
-        if (!m_run.firstProgressSeen) {
-            m_run.firstProgressSeen = true;
-            m_panel.TimedLine(FilesAndSizeText(FilesOnDisc(), size));
-            m_panel.StartEstimate();
-            m_panel.TimedLine(T("Strings", "BurnStart", "Burn process started"));
-        }
-        m_panel.Progress(percent, buffer, written, size);
-    });
-    events.OnFinalize.Set([this](TQuorvexSDK&) { Finalized(); });
-    events.OnBurnDone.Set([this](TQuorvexSDK&, const SdkString& error) { BurnDone(Utf16ToUtf8(error)); });
-    events.OnCompareFilesForArrangement.Set(
-        [](TQuorvexSDK&, const TFileEntry& a, const TFileEntry& b, bool& first) { first = a.UserParam > b.UserParam; });
+    ConnectBurnEvents({[this] { return m_run.burning; }, [this] { return FilesOnDisc(); }, [this] { Finalized(); },
+                       [this](const std::string& error) { BurnDone(error); }},
+                      m_run.firstProgressSeen);
 }
 
 // ---- Start-up

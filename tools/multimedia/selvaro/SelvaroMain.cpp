@@ -11,6 +11,8 @@
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/BurnWorker.h"
 #include "tools/framework/forms/BurnRunSteps.h"
+#include "tools/framework/forms/BurnSwitches.h"
+#include "tools/framework/forms/BurnerActions.h"
 #include "tools/framework/forms/DiscErasing.h"
 #include "tools/framework/forms/DiscForms.h"
 #include "tools/framework/forms/ItemDialogs.h"
@@ -103,30 +105,14 @@ void Tfrm_Main::BuildActionTable()
         table.Add({name, menu, text, key, icon, ActionPlace::MenuOnly, std::move(handler)});
     };
     table.AddMenu({kFileMenu, {"Menus", "Compilation", "Compilation"}});
-    table.Add({"BurnCompilation1",
-               kFileMenu,
-               {"v2.3.0", "Burn", "Burn"},
-               "Ctrl+B",
-               "media-optical-burn",
-               ActionPlace::ToolbarWithText,
-               [this] { BurnClicked(); },
-               "btn_Burn",
-               {"Menus", "Burn", "Burn (Ctrl+B)"}});
+    table.Add(BurnerActions::BurnRow("BurnCompilation1", [this] { BurnClicked(); }));
     add("NewCompilation1", kFileMenu, {"Menus", "NewCompilation", "New compilation"}, "Ctrl+N", "document-new",
         [this] { NewClicked(); });
     add("OpenPlaylist1", kFileMenu, {"v3.0", "OpenPlayList", "Open playlist..."}, "Ctrl+O", "document-open",
         [this] { OpenClicked(); });
     add("SavePlaylist1", kFileMenu, {"v3.0", "SavePlayList", "Save playlist..."}, "Ctrl+S", "document-save",
         [this] { SaveClicked(); });
-    table.Add({"Options1",
-               kFileMenu,
-               {"v2.3.3", "Options", "Options"},
-               "F10",
-               "preferences-system",
-               ActionPlace::Toolbar,
-               [this] { OptionsClicked(); },
-               "btn_options",
-               {"v2.3.3", "Options", "Options", " (F10)"}});
+    table.Add(BurnerActions::OptionsRow([this] { OptionsClicked(); }, "btn_options"));
     AddFileMenuEnd();
 
     table.AddMenu({"Edit1", {"v3.0", "Edit", "Edit"}});
@@ -194,20 +180,8 @@ void Tfrm_Main::BuildActionTable()
                {"Buttons", "Remove", "Remove", " (Del)"}});
 
     AddRecorderMenu();
-    if (ToolAction* info = table.Row(kDiscInfo)) {
-        info->place = ActionPlace::Toolbar;
-        info->button = "btn_Info";
-        info->hint = {"v2.3.0", "Lorvico", "Disc information", " (F5)"};
-    }
-    table.Add({kErase,
-               kRecorderMenu,
-               {"v3.0", "Erase", "Erase disc"},
-               "Ctrl+Del",
-               "edit-clear",
-               ActionPlace::Toolbar,
-               [this] { EraseClicked(); },
-               "btn_Erase",
-               {"v3.0", "Erase", "Erase disc", " (Ctrl+Del)"}});
+    BurnerActions::DiscInfoOnToolbar(table);
+    table.Add(BurnerActions::EraseRow([this] { EraseClicked(); }));
     AddHelpMenu();
 
     // The list's pop-up menu repeats the Edit entries it needs.
@@ -339,15 +313,9 @@ void Tfrm_Main::ApplySettings()
 {
     TQuorvexSDK& sdk = Burner();
     TBurningOptionSwitches switches = sdk.Options().Switches();
-    auto set = [&switches](TBurningOptionSwitch which, bool on) {
-        if (on)
-            switches.Include(which);
-        else
-            switches.Exclude(which);
-    };
-    set(osUnderrunProtection, m_options.burnProof);
-    set(osPerformOPC, m_options.opc);
-    set(osEjectAfterBurn, m_options.eject);
+    SetSwitch(switches, osUnderrunProtection, m_options.burnProof);
+    SetSwitch(switches, osPerformOPC, m_options.opc);
+    SetSwitch(switches, osEjectAfterBurn, m_options.eject);
     sdk.Options().SetSwitches(switches);
     static constexpr TWriteMethod kMethods[] = {wmTAO, wmDAO, wmDAO96};
     if (m_options.method >= 0 && m_options.method <= 2)

@@ -12,6 +12,7 @@
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/BurnRunSteps.h"
+#include "tools/framework/forms/BurnSwitches.h"
 #include "tools/framework/forms/DiscErasing.h"
 #include "tools/framework/forms/DiscForms.h"
 #include "tools/framework/forms/BurnWorker.h"
@@ -121,23 +122,9 @@ void Tfrm_Main::BuildActionTable()
 
 void Tfrm_Main::ConnectEvents()
 {
-    TQuorvexEvents& events = Burner().Events();
-    events.OnProcess.Set([this](TQuorvexSDK&, float percent, float buffer, float, double written, double size) {
-        if (!m_burning)
-            return;
-        if (!m_firstProgressSeen) {
-            m_firstProgressSeen = true;
-            m_panel.TimedLine(FilesAndSizeText(m_compilation.Totals().files, size));
-            m_panel.StartEstimate();
-            m_panel.TimedLine(T("Strings", "BurnStart", "Burn process started"));
-        }
-        m_panel.Progress(percent, buffer, written, size);
-    });
-    events.OnFinalize.Set([this](TQuorvexSDK&) { Finalized(); });
-    events.OnBurnDone.Set([this](TQuorvexSDK&, const SdkString& error) { BurnDone(Utf16ToUtf8(error)); });
-    // Files of a larger priority go first.
-    events.OnCompareFilesForArrangement.Set(
-        [](TQuorvexSDK&, const TFileEntry& a, const TFileEntry& b, bool& first) { first = a.UserParam > b.UserParam; });
+    ConnectBurnEvents({[this] { return m_burning; }, [this] { return m_compilation.Totals().files; },
+                       [this] { Finalized(); }, [this](const std::string& error) { BurnDone(error); }},
+                      m_firstProgressSeen);
 }
 
 // ---- Start-up
@@ -282,19 +269,7 @@ void Tfrm_Main::ApplySettings()
 {
     TQuorvexSDK& sdk = Burner();
     sdk.Options().SetCacheSize(m_options.cache << 20);
-    TBurningOptionSwitches switches = sdk.Options().Switches();
-    switches.Include(osFinalize);
-    auto set = [&switches](TBurningOptionSwitch which, bool on) {
-        if (on)
-            switches.Include(which);
-        else
-            switches.Exclude(which);
-    };
-    set(osUnderrunProtection, m_options.burnProof);
-    set(osPerformOPC, m_options.opc);
-    // The run ejects by itself at the end of each copy when asked to.
-    set(osEjectAfterBurn, false);
-    sdk.Options().SetSwitches(switches);
+    ApplyBurnSwitches(sdk, true, m_options.burnProof, m_options.opc);
     const std::pair<TISOInfo::Identifier, const std::string*> texts[] = {
         {TISOInfo::AbstractFileIdentifier, &m_options.abstr},    {TISOInfo::ApplicationIdentifier, &m_options.app},
         {TISOInfo::BiblioIdentifier, &m_options.bibl},           {TISOInfo::CopyrightFileIdentifier, &m_options.copyr},
