@@ -117,6 +117,20 @@ void CompilationToolForm::DiscNameEdited(const std::string& text)
         m_discTitle = text;
 }
 
+bool CompilationToolForm::AllowClose(bool jobRunning, bool offerSave)
+{
+    if (jobRunning && m_compilationView && m_compilationView->RunPanelView().CancelEnabled()) {
+        CancelClicked();
+        return false;
+    }
+    return !offerSave || AskToSave();
+}
+
+std::string CompilationToolForm::TempFolder() const
+{
+    return Services().system.AppDataFolder() + "/Korvane/Temp";
+}
+
 bool CompilationToolForm::AskToSave()
 {
     return AskToSaveFirst(Services(), [this] { SaveClicked(); });

@@ -88,6 +88,11 @@ protected:
     void PrepareDiscLabel();
     // The question before a compilation that may be lost; false when cancelled.
     bool AskToSave();
+    // Closing while the job runs asks to cancel it instead; otherwise, with
+    // offerSave, the compilation may be saved first. False refuses.
+    bool AllowClose(bool jobRunning, bool offerSave);
+    // The folder of the preparation's temporary files, emptied at closing.
+    std::string TempFolder() const;
     // The command line's path into the compilation: a folder's contents, the
     // temporary list (kept in listFolder), a file or folder, or a compilation
     // file loaded. False when a compilation file did not load.

@@ -77,7 +77,7 @@ void DataToolMain::LoadOptions()
 {
     const std::string settingsFolder = SettingsFolder();
     MakeFolder(settingsFolder);
-    MakeFolder(Services().system.AppDataFolder() + "/Korvane/Temp");
+    MakeFolder(TempFolder());
     Burner().SetTempPath(Utf8ToUtf16(settingsFolder));
     TSettingsFile settings(Services().settingsPath);
     settings.Load();
@@ -353,19 +353,13 @@ void DataToolMain::AddFiles(const std::vector<std::string>& paths)
 
 bool DataToolMain::CloseQuery()
 {
-    if (m_run.burning && m_dataView && m_dataView->RunPanelView().CancelEnabled()) {
-        CancelClicked();
-        return false;
-    }
-    if (!m_arguments.ExitAfterBurn() && m_window.confirm && !m_editor->Rows().empty() && !AskToSave())
-        return false;
-    return true;
+    return AllowClose(m_run.burning, !m_arguments.ExitAfterBurn() && m_window.confirm && !m_editor->Rows().empty());
 }
 
 void DataToolMain::Closing(const DataToolWindowState& state)
 {
     std::error_code ignored;
-    std::filesystem::remove_all(Services().system.AppDataFolder() + "/Korvane/Temp", ignored);
+    std::filesystem::remove_all(TempFolder(), ignored);
     TSettingsFile settings(Services().settingsPath);
     settings.Load();
     DataToolWindowState saved = state;

@@ -201,7 +201,7 @@ void Tfrm_Main::Shown()
 {
     const std::string settingsFolder = Places().SettingsFolder();
     MakeFolder(settingsFolder);
-    MakeFolder(Services().system.AppDataFolder() + "/Korvane/Temp");
+    MakeFolder(TempFolder());
     Burner().SetTempPath(Utf8ToUtf16(settingsFolder));
     TSettingsFile settings(Services().settingsPath);
     settings.Load();
@@ -530,19 +530,13 @@ void Tfrm_Main::AddFiles(const std::vector<std::string>& paths)
 
 bool Tfrm_Main::CloseQuery()
 {
-    if (m_run.building && m_view && m_panel.View()->CancelEnabled()) {
-        CancelClicked();
-        return false;
-    }
-    if (!m_arguments.ExitAfterBuild() && m_confirm && !m_editor->Rows().empty() && !AskToSave())
-        return false;
-    return true;
+    return AllowClose(m_run.building, !m_arguments.ExitAfterBuild() && m_confirm && !m_editor->Rows().empty());
 }
 
 void Tfrm_Main::Closing(const WindowState& state)
 {
     std::error_code ignored;
-    std::filesystem::remove_all(Services().system.AppDataFolder() + "/Korvane/Temp", ignored);
+    std::filesystem::remove_all(TempFolder(), ignored);
     TSettingsFile settings(Services().settingsPath);
     settings.Load();
     WriteWindowGeometry(settings, state.maximized, state.height, state.width, state.columns);

@@ -681,13 +681,8 @@ void Tfrm_Main::AddFiles(const std::vector<std::string>& paths)
 
 bool Tfrm_Main::CloseQuery()
 {
-    if (m_burning && m_view && m_view->RunPanelView().CancelEnabled()) {
-        CancelClicked();
-        return false;
-    }
-    if (!m_arguments.ExitAfterBurn() && m_window.confirm && m_compilation.Root().ChildCount() > 0 && !AskToSave())
-        return false;
-    return true;
+    return AllowClose(m_burning,
+                      !m_arguments.ExitAfterBurn() && m_window.confirm && m_compilation.Root().ChildCount() > 0);
 }
 
 void Tfrm_Main::Closing(bool maximized, int height, int width, const std::array<int, 4>& columns)
