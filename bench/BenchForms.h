@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/data/compilation/AddingDialog.h"
-#include "tools/data/compilation/PrepareDialog.h"
+#include "tools/framework/compilation/AddingDialog.h"
+#include "tools/framework/compilation/PrepareDialog.h"
 
 namespace bench {
 

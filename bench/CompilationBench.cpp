@@ -11,7 +11,7 @@
 
 #include "bench/BenchForms.h"
 #include "bench/BenchTrees.h"
-#include "tools/data/compilation/AddingDialog.h"
+#include "tools/framework/compilation/AddingDialog.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextLookup.h"
 

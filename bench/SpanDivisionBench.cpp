@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchForms.h"
-#include "tools/data/compilation/DiscSpan.h"
+#include "tools/framework/compilation/DiscSpan.h"
 #include "tools/data/tollinda/SpanDivision.h"
 #include "tools/framework/TextLookup.h"
 #include "tools/framework/forms/DiscSizes.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tools/data/compilation/CompilationDocument.h"
+#include "tools/framework/compilation/CompilationDocument.h"
 
 namespace {
 

@@ -173,6 +173,40 @@ TEST(LayerOrder, TheMultiDriveBurnerIncludesOnlyThePlatformAndTheDiscFormats)
     EXPECT_GT(includes, 10u);
 }
 
+// "tools/data/brasko/X.cpp" -> "tools/data/": the group a tool's source
+// sits in; the framework is a group of its own.
+std::string ToolGroupOf(const std::string& path)
+{
+    const std::size_t first = path.find('/');
+    const std::size_t second = first == std::string::npos ? first : path.find('/', first + 1);
+    return second == std::string::npos ? path : path.substr(0, second + 1);
+}
+
+// The framework sits below every group and includes no tool's folder; a
+// tool includes the framework and its own group (data, image, ...), never
+// another group's.
+bool ToolIncludeAllowed(const std::string& source, const std::string& included)
+{
+    return included.starts_with("tools/framework/") || ToolGroupOf(source) == ToolGroupOf(included);
+}
+
+TEST(LayerOrder, ToolsIncludeTheFrameworkAndTheirOwnGroupOnly)
+{
+    struct Case {
+        const char* source;
+        const char* included;
+        bool allowed;
+    } cases[] = {
+        {"tools/multimedia/velmora/VelmoraMain.cpp", "tools/framework/compilation/DataToolMain.h", true},
+        {"tools/data/brasko/BraskoMain.h", "tools/data/sessions/SessionDialogs.h", true},
+        {"tools/multimedia/velmora/VelmoraMain.cpp", "tools/data/tollinda/SpanDivision.h", false},
+        {"tools/framework/forms/ToolRun.cpp", "tools/data/brasko/BraskoMain.h", false},
+        {"tools/framework/compilation/qt/QtDataToolWindow.cpp", "tools/framework/qt/forms/QtToolWindow.h", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ToolIncludeAllowed(c.source, c.included), c.allowed) << c.source << " -> " << c.included;
+}
+
 // The tool programs see the engine only through its public header and
 // share only the tool framework. The one explicit exception: the system
 // services reach the storage layer's volumes (lock, dismount, eject by the
@@ -202,7 +236,12 @@ TEST(LayerOrder, ToolsIncludeOnlyThePublicHeaderAndTheFramework)
             if (!std::regex_search(line, match, includeLine))
                 continue;
             const std::string included = match[1].str();
-            if (included.starts_with("tools/") || included == "engine/support/public/kestrom.h")
+            if (included.starts_with("tools/")) {
+                if (!ToolIncludeAllowed(source, included))
+                    findings.push_back(source + ":" + std::to_string(number) + " includes " + included);
+                continue;
+            }
+            if (included == "engine/support/public/kestrom.h")
                 continue;
             if (std::find(allowed.begin(), allowed.end(), std::make_pair(source, included)) != allowed.end())
                 continue;

@@ -14,9 +14,9 @@
 
 #include "tests/testkit/TempDir.h"
 #include "tests/toolviews/ViewTestKit.h"
-#include "tools/data/compilation/DataToolTexts.h"
-#include "tools/data/compilation/qt/QtCompilationDialogs.h"
-#include "tools/data/compilation/qt/QtCompilationEditor.h"
+#include "tools/framework/compilation/DataToolTexts.h"
+#include "tools/framework/compilation/qt/QtCompilationDialogs.h"
+#include "tools/framework/compilation/qt/QtCompilationEditor.h"
 #include "tools/framework/SettingsFile.h"
 
 using namespace Quorvex;

@@ -13,7 +13,7 @@
 
 #include "tests/testkit/TempDir.h"
 #include "tests/toolviews/ViewTestKit.h"
-#include "tools/data/compilation/qt/QtCompilationDialogs.h"
+#include "tools/framework/compilation/qt/QtCompilationDialogs.h"
 
 using namespace Quorvex;
 

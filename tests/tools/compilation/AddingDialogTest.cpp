@@ -9,7 +9,7 @@
 
 #include "tests/testkit/TempDir.h"
 #include "tests/tools/forms/FormTestKit.h"
-#include "tools/data/compilation/AddingDialog.h"
+#include "tools/framework/compilation/AddingDialog.h"
 
 using namespace Quorvex;
 namespace fs = std::filesystem;

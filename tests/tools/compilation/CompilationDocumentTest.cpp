@@ -8,8 +8,8 @@
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/TempDir.h"
 #include "tests/testkit/ZoneGuard.h"
-#include "tools/data/compilation/CompilationDocument.h"
-#include "tools/data/compilation/DateText.h"
+#include "tools/framework/compilation/CompilationDocument.h"
+#include "tools/framework/compilation/DateText.h"
 #include "tools/framework/QuorvexHelpers.h"
 
 using namespace Quorvex;

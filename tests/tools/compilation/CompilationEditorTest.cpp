@@ -8,7 +8,7 @@
 
 #include "tests/testkit/TempDir.h"
 #include "tests/tools/forms/FormFakes.h"
-#include "tools/data/compilation/CompilationEditor.h"
+#include "tools/framework/compilation/CompilationEditor.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/forms/ItemDialogs.h"
 

@@ -7,7 +7,7 @@
 
 #include "tests/testkit/TempDir.h"
 #include "tests/tools/forms/FormFakes.h"
-#include "tools/data/compilation/OptionsDialog.h"
+#include "tools/framework/compilation/OptionsDialog.h"
 #include "tools/framework/QuorvexHelpers.h"
 
 using namespace Quorvex;

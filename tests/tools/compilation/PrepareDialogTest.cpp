@@ -6,7 +6,7 @@
 #include "tests/testkit/TempDir.h"
 #include "tests/testkit/ZoneGuard.h"
 #include "tests/tools/forms/FormTestKit.h"
-#include "tools/data/compilation/PrepareDialog.h"
+#include "tools/framework/compilation/PrepareDialog.h"
 #include "tools/framework/QuorvexHelpers.h"
 #include "tools/framework/TextConvert.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "tests/tools/forms/FormFakes.h"
-#include "tools/data/compilation/AddingDialog.h"
-#include "tools/data/compilation/PrepareDialog.h"
+#include "tools/framework/compilation/AddingDialog.h"
+#include "tools/framework/compilation/PrepareDialog.h"
 #include "tools/framework/EventDispatcher.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"

@@ -5,7 +5,7 @@
 
 #include "tests/testkit/TempDir.h"
 #include "tests/tools/forms/FormTestKit.h"
-#include "tools/data/compilation/AddingDialog.h"
+#include "tools/framework/compilation/AddingDialog.h"
 #include "tools/image/quentil/QuentilMain.h"
 
 // The test names live in a namespace of their own: the test program may

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "tests/tools/forms/FormFakes.h"
-#include "tools/data/compilation/DiscSpan.h"
+#include "tools/framework/compilation/DiscSpan.h"
 #include "tools/data/tollinda/SpanDivision.h"
 #include "tools/framework/forms/DiscSizes.h"
 

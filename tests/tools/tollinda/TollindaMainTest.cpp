@@ -6,8 +6,8 @@
 
 #include "tests/testkit/TempDir.h"
 #include "tests/tools/forms/FormTestKit.h"
-#include "tools/data/compilation/AddingDialog.h"
-#include "tools/data/compilation/PrepareDialog.h"
+#include "tools/framework/compilation/AddingDialog.h"
+#include "tools/framework/compilation/PrepareDialog.h"
 #include "tools/data/tollinda/DiscsDialog.h"
 #include "tools/data/tollinda/TollindaMain.h"
 #include "tools/framework/forms/DiscForms.h"

@@ -6,7 +6,7 @@
 
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/TempDir.h"
-#include "tools/data/compilation/CompilationState.h"
+#include "tools/framework/compilation/CompilationState.h"
 
 namespace VelmoraCompilationFileTests {
 

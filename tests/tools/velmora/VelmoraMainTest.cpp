@@ -6,7 +6,7 @@
 
 #include "tests/testkit/TempDir.h"
 #include "tests/tools/forms/FormTestKit.h"
-#include "tools/data/compilation/AddingDialog.h"
+#include "tools/framework/compilation/AddingDialog.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/multimedia/velmora/VelmoraMain.h"
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "tools/data/compilation/CommandPath.h"
-#include "tools/data/compilation/EngineOptions.h"
+#include "tools/framework/compilation/CommandPath.h"
+#include "tools/framework/compilation/EngineOptions.h"
 #include "tools/framework/ProductInfo.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"

@@ -10,7 +10,7 @@
 
 #include "tools/data/brasko/BraskoMedia.h"
 #include "tools/data/brasko/SessionImporter.h"
-#include "tools/data/compilation/DataToolMain.h"
+#include "tools/framework/compilation/DataToolMain.h"
 
 namespace Quorvex {
 

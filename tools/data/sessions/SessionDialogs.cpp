@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "tools/data/compilation/PrepareDialog.h"
+#include "tools/framework/compilation/PrepareDialog.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/data/compilation/CompilationState.h"
-#include "tools/data/compilation/DateText.h"
+#include "tools/framework/compilation/CompilationState.h"
+#include "tools/framework/compilation/DateText.h"
 #include "tools/framework/forms/FormRunner.h"
 #include "tools/framework/forms/MainFormContract.h"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "tools/data/compilation/CompilationEditor.h"
-#include "tools/data/compilation/DataToolTexts.h"
-#include "tools/data/compilation/DiscSpan.h"
+#include "tools/framework/compilation/CompilationEditor.h"
+#include "tools/framework/compilation/DataToolTexts.h"
+#include "tools/framework/compilation/DiscSpan.h"
 #include "tools/framework/forms/DiscInfoForms.h"
 #include "tools/framework/forms/DiscSizes.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/data/compilation/CompilationDocument.h"
+#include "tools/framework/compilation/CompilationDocument.h"
 #include "tools/framework/forms/FormServices.h"
 
 namespace Quorvex {

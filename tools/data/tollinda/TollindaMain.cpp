@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tools/data/compilation/EngineOptions.h"
+#include "tools/framework/compilation/EngineOptions.h"
 #include "tools/data/tollinda/DiscsDialog.h"
 #include "tools/framework/ProductInfo.h"
 #include "tools/framework/QuorvexSDK.h"

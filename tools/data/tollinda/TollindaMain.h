@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/data/compilation/DataToolMain.h"
+#include "tools/framework/compilation/DataToolMain.h"
 #include "tools/data/tollinda/SpanDivision.h"
 
 namespace Quorvex {

@@ -8,15 +8,17 @@
 #include <filesystem>
 #include <optional>
 
-#include "tools/data/compilation/AddingDialog.h"
-#include "tools/data/compilation/CommandPath.h"
-#include "tools/data/compilation/DataToolTexts.h"
-#include "tools/data/compilation/EngineOptions.h"
-#include "tools/data/compilation/PrepareDialog.h"
+#include "tools/framework/compilation/AddingDialog.h"
+#include "tools/framework/compilation/CommandPath.h"
+#include "tools/framework/compilation/DataToolTexts.h"
+#include "tools/framework/compilation/EngineOptions.h"
+#include "tools/framework/compilation/PrepareDialog.h"
 #include "tools/framework/CommandLine.h"
 #include "tools/framework/ProductInfo.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
+#include "tools/framework/forms/BurnWorker.h"
+#include "tools/framework/forms/BurnRunSteps.h"
 #include "tools/framework/forms/DiscSizes.h"
 #include "tools/framework/forms/EngineFailure.h"
 #include "tools/framework/forms/RunEvents.h"
@@ -27,7 +29,6 @@ namespace Quorvex::Quentil {
 namespace {
 
 constexpr double kMB = 1048576.0;
-constexpr double kGB = 1073741824.0;
 constexpr const char* kMain = SettingsKeys::kMainSection;
 constexpr const char* kMediaSection = "ISO";
 constexpr int kDiscItems = 7;
@@ -91,13 +92,11 @@ WindowSettings ReadWindowSettings(const TSettingsFile& settings)
 
 Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, ICompilationDialogs& dialogs,
                      Arguments arguments, std::string programFolder)
-    : TToolMainForm(burner, services, forms, std::move(programFolder)), m_dialogs(dialogs),
-      m_arguments(std::move(arguments)), m_panel(services, [this] { return m_now(); }),
-      m_toolRun(*this, m_panel, ToolRunLayout::WithEndSounds()), m_now(LocalNow)
+    : CompilationToolForm(burner, services, forms, std::move(programFolder), ToolRunLayout::WithEndSounds()),
+      m_dialogs(dialogs), m_arguments(std::move(arguments))
 {
     m_compilation.SetContinuesDiscs(false);
-    m_editor = std::make_unique<CompilationEditor>(*this, m_compilation, forms,
-                                                   [this](const std::vector<std::string>& paths) { AddFiles(paths); });
+    m_numberedLabel = false;
     m_editor->SetTotalTextEnd("  ");
     // The wrapper's base for the options: the image device, no drive events.
     burner.SetEnableImageDevice(true);
@@ -124,10 +123,7 @@ Tfrm_Main::~Tfrm_Main()
 void Tfrm_Main::Attach(IQuentilView& view)
 {
     m_view = &view;
-    AttachMainView(view);
-    m_panel.Attach(view.RunPanelView());
-    m_toolRun.AttachWindow(&view);
-    AttachLog(&view.RunPanelView().Log());
+    AttachCompilationView(view);
     ConnectEvents();
     LoadSettings();
 }
@@ -136,29 +132,19 @@ void Tfrm_Main::Attach(IQuentilView& view)
 // recorder menu; Build is "Make".
 void Tfrm_Main::BuildActionTable()
 {
-    using namespace SharedActions;
     ActionTable& table = Actions();
     auto text = [](const char* target) { return DataToolText(target); };
-    const TextKey make{"v3.0", "Make", "Make"};
-    table.AddMenu({kFileMenu, text(kFileMenu)});
-    table.Add({"Burn1",
-               kFileMenu,
-               make,
-               "Ctrl+B",
-               "media-optical-burn",
-               ActionPlace::ToolbarWithText,
-               [this] { BuildClicked(); },
-               "btn_Burn",
-               {"v3.0", "Make", "Make", " (Ctrl+B)"}});
-    table.Add(
-        {"New1", kFileMenu, text("New1"), "Ctrl+N", "document-new", ActionPlace::MenuOnly, [this] { NewClicked(); }});
-    table.Add({"Open1", kFileMenu, text("Open1"), "Ctrl+O", "document-open", ActionPlace::MenuOnly,
-               [this] { OpenClicked(); }});
-    table.Add({"Save1", kFileMenu, text("Save1"), "Ctrl+S", "document-save", ActionPlace::MenuOnly,
-               [this] { SaveClicked(); }});
-    table.Add({"Options1", kFileMenu, text("Options1"), "F10", "preferences-system", ActionPlace::Toolbar,
-               [this] { OptionsClicked(); }, "btn_options", text("btn_options.Hint")});
-    AddFileMenuEnd();
+    AddCompilationFileMenu(
+        {"Burn1",
+         SharedActions::kFileMenu,
+         {"v3.0", "Make", "Make"},
+         "Ctrl+B",
+         "media-optical-burn",
+         ActionPlace::ToolbarWithText,
+         [this] { BuildClicked(); },
+         "btn_Burn",
+         {"v3.0", "Make", "Make", " (Ctrl+B)"}},
+        [this] { NewClicked(); }, [this] { OptionsClicked(); });
 
     CompilationEditor& editor = *m_editor;
     struct EditRow {
@@ -203,10 +189,7 @@ void Tfrm_Main::ConnectEvents()
         if (!m_run.building || m_run.firstProgressSeen)
             return;
         m_run.firstProgressSeen = true;
-        const std::string sizeText = size <= kGB ? GroupedText(size / kMB) + " " + T("Strings2", "MB", "MB")
-                                                 : FixedText(size / kGB, 2) + " " + T("Strings2", "GB", "GB");
-        m_panel.TimedLine(std::to_string(m_compilation.Totals().files) + " " + T("v8.0", "files", "files") + " (" +
-                          sizeText + ")");
+        m_panel.TimedLine(FilesAndSizeText(m_compilation.Totals().files, size));
         m_panel.TimedLine(T("Strings", "BuildStart", "Build process started"));
     });
     events.OnBurnDone.Set([this](TQuorvexSDK&, const SdkString& error) { BurnDone(Utf16ToUtf8(error)); });
@@ -218,7 +201,7 @@ void Tfrm_Main::Shown()
 {
     const std::string settingsFolder = Places().SettingsFolder();
     MakeFolder(settingsFolder);
-    MakeFolder(Services().system.AppDataFolder() + "/Korvane/Temp");
+    MakeFolder(TempFolder());
     Burner().SetTempPath(Utf8ToUtf16(settingsFolder));
     TSettingsFile settings(Services().settingsPath);
     settings.Load();
@@ -261,27 +244,16 @@ void Tfrm_Main::StartUp()
     m_editor->ChooseMedium(m_editor->DiscIndex(), type == "UDF" ? cfsUDF : type == "ISO" ? cfsISO : cfsISOUDF, 0, true);
     ResetCompilation(false);
     ApplySettings();
-    std::vector<std::string> dropped;
     const std::string& path = m_arguments.path;
     if (CommandPathMissing(path))
         return RefuseCommandLineRun(MissingPathText(path), m_arguments.ExitAfterBuild());
-    switch (ClassifyCommandPath(path)) {
-    case CommandPathKind::FolderContents: dropped = FolderEntries(path); break;
-    case CommandPathKind::TempList: dropped = LoadTempList(Places().SettingsFolder()); break;
-    case CommandPathKind::Folder:
-    case CommandPathKind::File: dropped.push_back(path); break;
-    case CommandPathKind::CompilationFile:
-        if (!m_editor->LoadCompilation(path) && !m_arguments.destination.empty()) {
-            // An image of what did not load would be an empty image.
-            SetExitCode(1);
-            if (m_arguments.ExitAfterBuild() && m_view)
-                m_view->Close();
-            return;
-        }
-        break;
+    if (!AddCommandPath(path, Places().SettingsFolder()) && !m_arguments.destination.empty()) {
+        // An image of what did not load would be an empty image.
+        SetExitCode(1);
+        if (m_arguments.ExitAfterBuild() && m_view)
+            m_view->Close();
+        return;
     }
-    if (!dropped.empty())
-        AddFiles(dropped);
     if (!m_arguments.destination.empty()) {
         m_toolRun.Begin(m_caption);
         if (!StartImage(m_arguments.destination))
@@ -289,33 +261,9 @@ void Tfrm_Main::StartUp()
     }
 }
 
-void Tfrm_Main::SetCaption(const std::string& text)
-{
-    m_caption = text;
-    if (m_view)
-        m_view->SetCaption(text);
-}
-
 int Tfrm_Main::FileSystem() const
 {
     return m_editor->FileSystemIndex();
-}
-
-void Tfrm_Main::PrepareDiscLabel()
-{
-    // One image, no copies: the disc number stands for nothing.
-    std::string label = m_discTitle;
-    for (std::size_t at; (at = label.find("%disc%")) != std::string::npos;)
-        label.erase(at, 6);
-    m_lastLabel = ExpandDiscLabel(label, m_now(), 1);
-    m_editor->ShowDiscName(m_lastLabel);
-}
-
-void Tfrm_Main::DiscNameEdited(const std::string& text)
-{
-    m_editor->DiscNameEdited(text);
-    if (text != m_lastLabel)
-        m_discTitle = text;
 }
 
 void Tfrm_Main::ResetCompilation(bool emptyProject)
@@ -412,9 +360,7 @@ void Tfrm_Main::ShowProcessPanel()
 {
     if (!m_view)
         return;
-    m_view->ShowProcessPanel(true);
-    m_toolRun.SetPanelShown(true);
-    m_panel.Begin(T("Messages", "Prepare", "Preparing compilation") + "...");
+    ShowRunPanel();
     StartBurn();
 }
 
@@ -488,13 +434,10 @@ void Tfrm_Main::StartBurn()
         m_panel.TimedLine(T("v10.5", "NoSleep", "Anti-sleep mode activated"));
         m_awake->SetIsCritical(true);
     }
-    auto started = std::make_shared<bool>(false);
-    m_burnWorker = Services().workers.Start([this, started] { *started = Burner().Burn(); },
-                                            [this, started] {
-                                                // A job that never started sends no end of its own.
-                                                if (!*started && m_run.building)
-                                                    BurnDone(Utf16ToUtf8(Burner().LastErrorText()));
-                                            });
+    m_burnWorker = StartBurnWorker(Services(), Burner(), [this](const std::string& error) {
+        if (m_run.building)
+            BurnDone(error);
+    });
 }
 
 void Tfrm_Main::EndRun(const std::string& action)
@@ -552,14 +495,7 @@ void Tfrm_Main::FinishBurn()
         m_awake->SetIsCritical(false);
     SaveLogFile();
     m_toolRun.End();
-    if (m_panel.View()->ShutDownChecked()) {
-        WriteLogFile();
-        ShutDownWindows();
-        m_view->Close();
-    } else if (m_arguments.ExitAfterBuild()) {
-        WriteLogFile();
-        m_view->Close();
-    }
+    CloseAfterRun(*this, m_view, m_panel.View()->ShutDownChecked(), m_arguments.ExitAfterBuild());
 }
 
 void Tfrm_Main::CancelClicked()
@@ -572,55 +508,13 @@ void Tfrm_Main::CancelClicked()
     Burner().Abort();
 }
 
-void Tfrm_Main::AdvanceClicked()
-{
-    m_panel.View()->SetAdvanceVisible(false);
-    m_panel.View()->SetOptionsVisible(true);
-    ShowProject();
-}
-
-void Tfrm_Main::ShowProject()
-{
-    m_view->ShowProcessPanel(false);
-    m_toolRun.SetPanelShown(false);
-    SetCaption(m_toolRun.Caption().empty() ? m_caption : m_toolRun.Caption());
-    m_taskbar->SetProgress(0);
-    m_taskbar->SetVisible(false);
-    m_panel.View()->ClearLog();
-}
-
 // ---- Compilation commands
-
-bool Tfrm_Main::AskToSave()
-{
-    const MessageAnswer answer = Services().messages.Show(T("v9.4", "Confirm", "Do you want to save your compilation?"),
-                                                          MessageKind::Question, MessageButtons::YesNoCancel);
-    if (answer == MessageAnswer::Cancel)
-        return false;
-    if (answer == MessageAnswer::Yes)
-        SaveClicked();
-    return true;
-}
 
 void Tfrm_Main::NewClicked()
 {
     if (!m_editor->Rows().empty() && m_confirm && !AskToSave())
         return;
     ResetCompilation();
-}
-
-void Tfrm_Main::OpenClicked()
-{
-    const std::string path = Services().FileDialogs().OpenFile(CompilationFileRequest());
-    if (!path.empty())
-        m_editor->LoadCompilation(path);
-}
-
-void Tfrm_Main::SaveClicked()
-{
-    const std::string path = Services().FileDialogs().SaveFile(CompilationFileRequest());
-    if (!path.empty())
-        m_editor->SaveCompilation(path);
 }
 
 void Tfrm_Main::AddFiles(const std::vector<std::string>& paths)
@@ -636,19 +530,13 @@ void Tfrm_Main::AddFiles(const std::vector<std::string>& paths)
 
 bool Tfrm_Main::CloseQuery()
 {
-    if (m_run.building && m_view && m_panel.View()->CancelEnabled()) {
-        CancelClicked();
-        return false;
-    }
-    if (!m_arguments.ExitAfterBuild() && m_confirm && !m_editor->Rows().empty() && !AskToSave())
-        return false;
-    return true;
+    return AllowClose(m_run.building, !m_arguments.ExitAfterBuild() && m_confirm && !m_editor->Rows().empty());
 }
 
 void Tfrm_Main::Closing(const WindowState& state)
 {
     std::error_code ignored;
-    std::filesystem::remove_all(Services().system.AppDataFolder() + "/Korvane/Temp", ignored);
+    std::filesystem::remove_all(TempFolder(), ignored);
     TSettingsFile settings(Services().settingsPath);
     settings.Load();
     WriteWindowGeometry(settings, state.maximized, state.height, state.width, state.columns);

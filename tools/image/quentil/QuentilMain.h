@@ -13,17 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "tools/data/compilation/CompilationDialogs.h"
-#include "tools/data/compilation/CompilationEditor.h"
-#include "tools/data/compilation/CompilationState.h"
-#include "tools/data/compilation/CompilationWindow.h"
-#include "tools/data/compilation/OptionsDialog.h"
+#include "tools/framework/compilation/CompilationDialogs.h"
+#include "tools/framework/compilation/CompilationToolForm.h"
+#include "tools/framework/compilation/CompilationWindow.h"
+#include "tools/framework/compilation/OptionsDialog.h"
 #include "tools/framework/CommandLine.h"
 #include "tools/framework/TaskbarProgress.h"
 #include "tools/framework/forms/FormRunner.h"
-#include "tools/framework/forms/RunPanel.h"
-#include "tools/framework/forms/ToolMainForm.h"
-#include "tools/framework/forms/ToolRun.h"
 
 namespace Quorvex::Quentil {
 
@@ -59,15 +55,11 @@ struct WindowState {
     std::array<int, 4> columns{};
 };
 
-class IQuentilView : public IToolMainView {
+// The build's progress panel has no buffer bar and no verify box.
+class IQuentilView : public ICompilationToolView {
 public:
-    // The progress panel instead of the editor; menus off, toolbar hidden.
-    virtual void ShowProcessPanel(bool shown) = 0;
     // A bootable compilation hides the file-system box.
     virtual void SetBootTool(bool boot) = 0;
-    virtual void SetDiscItems(const std::vector<std::string>& items) = 0;
-    // The build's progress panel: no buffer bar and no verify box.
-    virtual IRunPanelView& RunPanelView() = 0;
 };
 
 // The state of one build.
@@ -76,14 +68,12 @@ struct Run {
     std::string imageFile;
 };
 
-class Tfrm_Main : public TToolMainForm {
+class Tfrm_Main : public CompilationToolForm {
 public:
     Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, ICompilationDialogs& dialogs,
               Arguments arguments, std::string programFolder);
     ~Tfrm_Main() override;
 
-    CompilationEditor& Editor() { return *m_editor; }
-    CompilationState& Compilation() { return m_compilation; }
     const Arguments& Args() const { return m_arguments; }
     const WindowSettings& Window() const { return m_window; }
     DataToolOptions& Options() { return m_options; }
@@ -96,20 +86,14 @@ public:
 
     void BuildClicked();
     void NewClicked();
-    void OpenClicked();
-    void SaveClicked();
     void OptionsClicked();
-    void DiscNameEdited(const std::string& text);
-    void CancelClicked();
-    void AdvanceClicked();
+    // No read-back to stop: the question, then the build stops.
+    void CancelClicked() override;
 
     bool CloseQuery();
     void Closing(const WindowState& state);
 
     void AddFiles(const std::vector<std::string>& paths) override;
-    ICompilationNode* GlobalNode() override { return &m_compilation.GlobalNode(); }
-
-    void SetClock(std::function<std::tm()> now) { m_now = std::move(now); }
 
     // Exposed for the events and timers.
     void ApplySettings();
@@ -118,8 +102,6 @@ public:
 private:
     void BuildActionTable();
     void ConnectEvents();
-    void SetCaption(const std::string& text);
-    void PrepareDiscLabel();
     void ResetCompilation(bool emptyProject = true);
     bool StartImage(const std::string& imageFile);
     void ShowProcessPanel();
@@ -127,26 +109,17 @@ private:
     void EndRun(const std::string& action);
     std::string FileSystemText();
     void BurnDone(const std::string& error);
-    void ShowProject();
-    bool AskToSave();
     int FileSystem() const;
 
-    CompilationState m_compilation;
-    std::unique_ptr<CompilationEditor> m_editor;
     ICompilationDialogs& m_dialogs;
     Arguments m_arguments;
     IQuentilView* m_view = nullptr;
     WindowSettings m_window;
     DataToolOptions m_options;
-    std::string m_caption, m_discTitle, m_lastLabel, m_writing;
     int m_maxChars = 127;
     bool m_confirm = true;
     Run m_run;
-    RunPanel m_panel;
-    ToolRun m_toolRun;
     std::unique_ptr<ITimer> m_writeDoneTimer, m_startTimer;
-    std::unique_ptr<IWorker> m_burnWorker;
-    std::function<std::tm()> m_now;
 };
 
 } // namespace Quorvex::Quentil

@@ -9,11 +9,17 @@
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/SettingsFile.h"
 #include "tools/framework/TextConvert.h"
+#include "tools/framework/forms/BurnWorker.h"
+#include "tools/framework/forms/BurnRunSteps.h"
+#include "tools/framework/forms/BurnSwitches.h"
+#include "tools/framework/forms/BurnerActions.h"
+#include "tools/framework/forms/DiscErasing.h"
 #include "tools/framework/forms/DiscForms.h"
 #include "tools/framework/forms/ItemDialogs.h"
 #include "tools/framework/forms/MediumKinds.h"
 #include "tools/framework/forms/RunEvents.h"
 #include "tools/framework/forms/RunTexts.h"
+#include "tools/framework/forms/SaveQuestion.h"
 
 namespace Selvaro {
 
@@ -99,30 +105,14 @@ void Tfrm_Main::BuildActionTable()
         table.Add({name, menu, text, key, icon, ActionPlace::MenuOnly, std::move(handler)});
     };
     table.AddMenu({kFileMenu, {"Menus", "Compilation", "Compilation"}});
-    table.Add({"BurnCompilation1",
-               kFileMenu,
-               {"v2.3.0", "Burn", "Burn"},
-               "Ctrl+B",
-               "media-optical-burn",
-               ActionPlace::ToolbarWithText,
-               [this] { BurnClicked(); },
-               "btn_Burn",
-               {"Menus", "Burn", "Burn (Ctrl+B)"}});
+    table.Add(BurnerActions::BurnRow("BurnCompilation1", [this] { BurnClicked(); }));
     add("NewCompilation1", kFileMenu, {"Menus", "NewCompilation", "New compilation"}, "Ctrl+N", "document-new",
         [this] { NewClicked(); });
     add("OpenPlaylist1", kFileMenu, {"v3.0", "OpenPlayList", "Open playlist..."}, "Ctrl+O", "document-open",
         [this] { OpenClicked(); });
     add("SavePlaylist1", kFileMenu, {"v3.0", "SavePlayList", "Save playlist..."}, "Ctrl+S", "document-save",
         [this] { SaveClicked(); });
-    table.Add({"Options1",
-               kFileMenu,
-               {"v2.3.3", "Options", "Options"},
-               "F10",
-               "preferences-system",
-               ActionPlace::Toolbar,
-               [this] { OptionsClicked(); },
-               "btn_options",
-               {"v2.3.3", "Options", "Options", " (F10)"}});
+    table.Add(BurnerActions::OptionsRow([this] { OptionsClicked(); }, "btn_options"));
     AddFileMenuEnd();
 
     table.AddMenu({"Edit1", {"v3.0", "Edit", "Edit"}});
@@ -190,20 +180,8 @@ void Tfrm_Main::BuildActionTable()
                {"Buttons", "Remove", "Remove", " (Del)"}});
 
     AddRecorderMenu();
-    if (ToolAction* info = table.Row(kDiscInfo)) {
-        info->place = ActionPlace::Toolbar;
-        info->button = "btn_Info";
-        info->hint = {"v2.3.0", "Lorvico", "Disc information", " (F5)"};
-    }
-    table.Add({kErase,
-               kRecorderMenu,
-               {"v3.0", "Erase", "Erase disc"},
-               "Ctrl+Del",
-               "edit-clear",
-               ActionPlace::Toolbar,
-               [this] { EraseClicked(); },
-               "btn_Erase",
-               {"v3.0", "Erase", "Erase disc", " (Ctrl+Del)"}});
+    BurnerActions::DiscInfoOnToolbar(table);
+    table.Add(BurnerActions::EraseRow([this] { EraseClicked(); }));
     AddHelpMenu();
 
     // The list's pop-up menu repeats the Edit entries it needs.
@@ -335,15 +313,9 @@ void Tfrm_Main::ApplySettings()
 {
     TQuorvexSDK& sdk = Burner();
     TBurningOptionSwitches switches = sdk.Options().Switches();
-    auto set = [&switches](TBurningOptionSwitch which, bool on) {
-        if (on)
-            switches.Include(which);
-        else
-            switches.Exclude(which);
-    };
-    set(osUnderrunProtection, m_options.burnProof);
-    set(osPerformOPC, m_options.opc);
-    set(osEjectAfterBurn, m_options.eject);
+    SetSwitch(switches, osUnderrunProtection, m_options.burnProof);
+    SetSwitch(switches, osPerformOPC, m_options.opc);
+    SetSwitch(switches, osEjectAfterBurn, m_options.eject);
     sdk.Options().SetSwitches(switches);
     static constexpr TWriteMethod kMethods[] = {wmTAO, wmDAO, wmDAO96};
     if (m_options.method >= 0 && m_options.method <= 2)
@@ -504,13 +476,7 @@ void Tfrm_Main::EmptyList()
 
 bool Tfrm_Main::AskToSave()
 {
-    const MessageAnswer answer = Services().messages.Show(T("v9.4", "Confirm", "Do you want to save your compilation?"),
-                                                          MessageKind::Question, MessageButtons::YesNoCancel);
-    if (answer == MessageAnswer::Cancel)
-        return false;
-    if (answer == MessageAnswer::Yes)
-        SaveClicked();
-    return true;
+    return AskToSaveFirst(Services(), [this] { SaveClicked(); });
 }
 
 void Tfrm_Main::NewClicked()
@@ -768,10 +734,7 @@ void Tfrm_Main::BeforeBurn()
 // was erased.
 bool Tfrm_Main::EraseBeforeBurn()
 {
-    const std::string text = T("Messages", "RWErase", "The rewritable disc you inserted is not empty.") + "\r" +
-                             T("v4.1", "EraseBefore", "All data on the disc will be erased.") + "\r\r" +
-                             T("v4.1", "ClickOK", "Click OK, to erase the disc and continue recording.");
-    if (Services().messages.Show(text, MessageKind::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok) {
+    if (!AskToEraseBeforeBurn(Services())) {
         m_toolRun.Cancel();
         return false;
     }
@@ -915,13 +878,10 @@ void Tfrm_Main::PrepareFailed()
 
 void Tfrm_Main::StartBurnThread()
 {
-    auto started = std::make_shared<bool>(false);
-    m_burnWorker = Services().workers.Start([this, started] { *started = Burner().Burn(); },
-                                            [this, started] {
-                                                // A job that never started reports no end of its own.
-                                                if (!*started && m_run.burning)
-                                                    BurnDone(Utf16ToUtf8(Burner().LastErrorText()));
-                                            });
+    m_burnWorker = StartBurnWorker(Services(), Burner(), [this](const std::string& error) {
+        if (m_run.burning)
+            BurnDone(error);
+    });
 }
 
 void Tfrm_Main::Finalized()
@@ -935,18 +895,9 @@ void Tfrm_Main::BurnDone(const std::string& error)
     if (!m_run.burning)
         return;
     m_run.burning = false;
-    m_toolRun.ShowFullSoon();
-    m_taskbar->SetProgress(100);
-    if (!error.empty()) {
-        m_toolRun.Fail(T("Messages", "BurnFailed", "Burn process failed") + " (" + error + ")");
+    if (!ReportBurnEnd(m_toolRun, m_panel, *m_taskbar, Services(), error)) {
         m_run.failed = true;
         m_copy = m_copies;
-        m_taskbar->SetStyle(tbpsError);
-        m_panel.TimedLine(T("Messages", "BurnFailed", "Burn process failed") + " (" + error + ")", LogColor::Red);
-        m_view->RunPanelView().SetAction(T("Messages", "Failed", "Process failed"));
-    } else {
-        m_view->RunPanelView().SetAction(T("Messages", "Success", "Process completed successfully"));
-        m_panel.TimedLine(T("Messages", "BurnSuccess", "Burn process completed successfully"), LogColor::Green);
     }
     m_writeDoneTimer->Start();
 }
@@ -1001,14 +952,7 @@ void Tfrm_Main::EndOfRun()
     for (const std::string& error : m_addErrors)
         m_toolRun.Note(error);
     m_toolRun.End();
-    if (m_view->RunPanelView().ShutDownChecked()) {
-        WriteLogFile();
-        ShutDownWindows();
-        m_view->Close();
-    } else if (ExitAfterRun(m_arguments.exit)) {
-        WriteLogFile();
-        m_view->Close();
-    }
+    CloseAfterRun(*this, m_view, m_view->RunPanelView().ShutDownChecked(), ExitAfterRun(m_arguments.exit));
 }
 
 void Tfrm_Main::AdvanceClicked()
@@ -1026,25 +970,7 @@ void Tfrm_Main::AdvanceClicked()
 
 void Tfrm_Main::EraseClicked()
 {
-    if (!ReadDisc()) {
-        Services().messages.Show(T("Messages", "NoDisc", "There is no disc in the drive."), MessageKind::Error,
-                                 MessageButtons::Ok);
-        return;
-    }
-    if (!IsErasableMedium(Burner().MediumInformation().MediumTypeCode)) {
-        Services().messages.Show(T("Messages", "NoErase", "The disc is not erasable."), MessageKind::Error,
-                                 MessageButtons::Ok);
-        return;
-    }
-    if (!AskToEraseDisc())
-        return;
-    const std::string error = EraseDisc(*this, Forms(), true);
-    DismountVolume(SelectedDriveLetter(), false);
-    if (!error.empty())
-        Services().messages.Show(error, MessageKind::Error, MessageButtons::Ok);
-    else
-        Services().messages.Show(T("Messages", "EraseSuccess", "Disc erased successfully."), MessageKind::Information,
-                                 MessageButtons::Ok);
+    RunEraseCommand(*this, Forms(), {IsErasableMedium, {}});
 }
 
 // ---- Closing

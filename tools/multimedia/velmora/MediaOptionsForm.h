@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "tools/data/compilation/OptionsDialog.h"
+#include "tools/framework/compilation/OptionsDialog.h"
 #include "tools/multimedia/velmora/MediaSettings.h"
 
 namespace Velmora {

@@ -1,7 +1,7 @@
 #include "tools/multimedia/velmora/MediaSettings.h"
 
-#include "tools/data/compilation/CompilationWindow.h"
-#include "tools/data/compilation/DateText.h"
+#include "tools/framework/compilation/CompilationWindow.h"
+#include "tools/framework/compilation/DateText.h"
 #include "tools/framework/QuorvexHelpers.h"
 #include "tools/multimedia/velmora/dvd/TvSystems.h"
 

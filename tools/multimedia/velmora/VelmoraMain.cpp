@@ -5,15 +5,17 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "tools/data/compilation/AddingDialog.h"
-#include "tools/data/compilation/CommandPath.h"
-#include "tools/data/compilation/CompilationWindow.h"
-#include "tools/data/compilation/DataToolTexts.h"
-#include "tools/data/compilation/EditorActions.h"
-#include "tools/data/compilation/PrepareDialog.h"
+#include "tools/framework/compilation/AddingDialog.h"
+#include "tools/framework/compilation/CommandPath.h"
+#include "tools/framework/compilation/CompilationWindow.h"
+#include "tools/framework/compilation/PrepareDialog.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
+#include "tools/framework/forms/BurnRunSteps.h"
+#include "tools/framework/forms/BurnSwitches.h"
+#include "tools/framework/forms/DiscErasing.h"
 #include "tools/framework/forms/DiscForms.h"
+#include "tools/framework/forms/BurnWorker.h"
 #include "tools/framework/forms/DiscSizes.h"
 #include "tools/framework/forms/MediumKinds.h"
 #include "tools/framework/forms/ReadBackVerifier.h"
@@ -27,9 +29,6 @@ namespace Velmora {
 using namespace Quorvex;
 
 namespace {
-
-constexpr double kMB = 1048576.0;
-constexpr double kGB = 1073741824.0;
 
 constexpr CommandWord kVelmoraWords[] = {
     {"type", WordKind::Upper, "DVD"}, {"path", WordKind::Path}, {"drive", WordKind::Upper},
@@ -72,13 +71,10 @@ VelmoraArguments ParseVelmoraArguments(const std::vector<std::string>& words)
 
 Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IMediaDialogs& dialogs,
                      IVideoDvdDialogs& video, VelmoraArguments arguments, std::string programFolder)
-    : TToolMainForm(burner, services, forms, std::move(programFolder)), m_type(arguments.compilationType),
-      m_forms(forms), m_dialogs(dialogs), m_videoDialogs(video), m_arguments(std::move(arguments)),
-      m_panel(services, [this] { return m_now(); }), m_toolRun(*this, m_panel, ToolRunLayout::WithEndSounds()),
-      m_now(LocalNow)
+    : CompilationToolForm(burner, services, forms, std::move(programFolder), ToolRunLayout::WithEndSounds()),
+      m_type(arguments.compilationType), m_forms(forms), m_dialogs(dialogs), m_videoDialogs(video),
+      m_arguments(std::move(arguments))
 {
-    m_editor = std::make_unique<CompilationEditor>(*this, m_compilation, forms,
-                                                   [this](const std::vector<std::string>& paths) { AddFiles(paths); });
     const MediaTypeRules& rules = RulesFor(m_type);
     m_editor->SetDiscBox(rules.discSizes, rules.entryCost);
     AddDialogFilter filter;
@@ -112,66 +108,23 @@ Tfrm_Main::~Tfrm_Main()
 void Tfrm_Main::Attach(IVelmoraView& view)
 {
     m_view = &view;
-    AttachMainView(view);
-    m_panel.Attach(view.RunPanelView());
-    m_toolRun.AttachWindow(&view);
-    AttachLog(&view.RunPanelView().Log());
+    AttachCompilationView(view);
     ConnectEvents();
     LoadSettings();
 }
 
 void Tfrm_Main::BuildActionTable()
 {
-    using namespace SharedActions;
-    ActionTable& table = Actions();
-    auto text = [](const char* target) { return DataToolText(target); };
-    table.AddMenu({kFileMenu, text(kFileMenu)});
-    table.Add({"Burn1", kFileMenu, text("Burn1"), "Ctrl+B", "media-optical-burn", ActionPlace::ToolbarWithText,
-               [this] { BurnClicked(); }, "btn_Burn", text("btn_Burn.Hint")});
-    table.Add(
-        {"New1", kFileMenu, text("New1"), "Ctrl+N", "document-new", ActionPlace::MenuOnly, [this] { NewClicked(); }});
-    table.Add({"Open1", kFileMenu, text("Open1"), "Ctrl+O", "document-open", ActionPlace::MenuOnly,
-               [this] { OpenClicked(); }});
-    table.Add({"Save1", kFileMenu, text("Save1"), "Ctrl+S", "document-save", ActionPlace::MenuOnly,
-               [this] { SaveClicked(); }});
-    table.Add({"Options1", kFileMenu, text("Options1"), "F10", "preferences-system", ActionPlace::Toolbar,
-               [this] { OptionsClicked(); }, "btn_options", text("btn_options.Hint")});
-    AddFileMenuEnd();
-    AddEditMenu(table, *m_editor);
-    AddRecorderMenu();
-    if (ToolAction* info = table.Row(kDiscInfo)) {
-        info->place = ActionPlace::Toolbar;
-        info->button = "btn_Info";
-        info->hint = text("btn_Info.Hint");
-    }
-    table.Add({kErase, kRecorderMenu, text(kErase), "Ctrl+Del", "edit-clear", ActionPlace::Toolbar,
-               [this] { EraseClicked(); }, "btn_Erase", text("btn_Erase.Hint")});
-    AddHelpMenu();
-    AddEditorPopupMenu(table, *m_editor, "mnu_Popup");
+    AddCompilationActions(
+        {[this] { BurnClicked(); }, [this] { NewClicked(); }, [this] { OptionsClicked(); }, [this] { EraseClicked(); }},
+        {}, {}, "mnu_Popup");
 }
 
 void Tfrm_Main::ConnectEvents()
 {
-    TQuorvexEvents& events = Burner().Events();
-    events.OnProcess.Set([this](TQuorvexSDK&, float percent, float buffer, float, double written, double size) {
-        if (!m_burning)
-            return;
-        if (!m_firstProgressSeen) {
-            m_firstProgressSeen = true;
-            const std::string sizeText = size <= kGB ? GroupedText(size / kMB) + " " + T("Strings2", "MB", "MB")
-                                                     : FixedText(size / kGB, 2) + " " + T("Strings2", "GB", "GB");
-            m_panel.TimedLine(std::to_string(m_compilation.Totals().files) + " " + T("v8.0", "files", "files") + " (" +
-                              sizeText + ")");
-            m_panel.StartEstimate();
-            m_panel.TimedLine(T("Strings", "BurnStart", "Burn process started"));
-        }
-        m_panel.Progress(percent, buffer, written, size);
-    });
-    events.OnFinalize.Set([this](TQuorvexSDK&) { Finalized(); });
-    events.OnBurnDone.Set([this](TQuorvexSDK&, const SdkString& error) { BurnDone(Utf16ToUtf8(error)); });
-    // Files of a larger priority go first.
-    events.OnCompareFilesForArrangement.Set(
-        [](TQuorvexSDK&, const TFileEntry& a, const TFileEntry& b, bool& first) { first = a.UserParam > b.UserParam; });
+    ConnectBurnEvents({[this] { return m_burning; }, [this] { return m_compilation.Totals().files; },
+                       [this] { Finalized(); }, [this](const std::string& error) { BurnDone(error); }},
+                      m_firstProgressSeen);
 }
 
 // ---- Start-up
@@ -248,7 +201,6 @@ bool Tfrm_Main::IsVideoTsPath(const std::string& path)
 void Tfrm_Main::AddCommandLinePath()
 {
     const std::string& path = m_arguments.path;
-    std::vector<std::string> dropped;
     std::string refused;
     if (CommandPathMissing(path))
         refused = MissingPathText(path);
@@ -261,26 +213,15 @@ void Tfrm_Main::AddCommandLinePath()
         return RefuseCommandLineRun(refused, m_arguments.ExitAfterBurn());
     }
     if (RulesFor(m_type).playlistDrop && IsPlaylistFile(path)) {
-        dropped = ReadPlaylistEntries(path);
-    } else {
-        switch (ClassifyCommandPath(path)) {
-        case CommandPathKind::FolderContents: dropped = FolderEntries(path); break;
-        case CommandPathKind::TempList: dropped = LoadTempList(SettingsFolder()); break;
-        case CommandPathKind::Folder:
-        case CommandPathKind::File: dropped.push_back(path); break;
-        case CommandPathKind::CompilationFile:
-            if (!m_editor->LoadCompilation(path)) {
-                SetExitCode(1);
-                // A burn of what did not load would write an empty disc.
-                m_arguments.burn.clear();
-                if (m_arguments.ExitAfterBurn() && m_view)
-                    m_view->Close();
-            }
-            break;
-        }
+        if (const std::vector<std::string> entries = ReadPlaylistEntries(path); !entries.empty())
+            AddFiles(entries);
+    } else if (!AddCommandPath(path, SettingsFolder())) {
+        SetExitCode(1);
+        // A burn of what did not load would write an empty disc.
+        m_arguments.burn.clear();
+        if (m_arguments.ExitAfterBurn() && m_view)
+            m_view->Close();
     }
-    if (!dropped.empty())
-        AddFiles(dropped);
 }
 
 void Tfrm_Main::NewCompilation()
@@ -315,13 +256,6 @@ void Tfrm_Main::NewCompilation()
     }
 }
 
-void Tfrm_Main::SetCaption(const std::string& text)
-{
-    m_caption = text;
-    if (m_view)
-        m_view->SetCaption(text);
-}
-
 void Tfrm_Main::DiscSizeChosen(int index)
 {
     m_editor->MediumChosen(index, 0);
@@ -329,38 +263,13 @@ void Tfrm_Main::DiscSizeChosen(int index)
         DriveChanged(SelectedDrive());
 }
 
-// ---- Label and settings
-
-void Tfrm_Main::PrepareDiscLabel()
-{
-    m_lastLabel = ExpandDiscLabel(m_discTitle, m_now(), m_copy + 1);
-    m_editor->ShowDiscName(m_lastLabel);
-}
-
-void Tfrm_Main::DiscNameEdited(const std::string& text)
-{
-    m_editor->DiscNameEdited(text);
-    if (text != m_lastLabel)
-        m_discTitle = text;
-}
+// ---- Settings
 
 void Tfrm_Main::ApplySettings()
 {
     TQuorvexSDK& sdk = Burner();
     sdk.Options().SetCacheSize(m_options.cache << 20);
-    TBurningOptionSwitches switches = sdk.Options().Switches();
-    switches.Include(osFinalize);
-    auto set = [&switches](TBurningOptionSwitch which, bool on) {
-        if (on)
-            switches.Include(which);
-        else
-            switches.Exclude(which);
-    };
-    set(osUnderrunProtection, m_options.burnProof);
-    set(osPerformOPC, m_options.opc);
-    // The run ejects by itself at the end of each copy when asked to.
-    set(osEjectAfterBurn, false);
-    sdk.Options().SetSwitches(switches);
+    ApplyBurnSwitches(sdk, true, m_options.burnProof, m_options.opc);
     const std::pair<TISOInfo::Identifier, const std::string*> texts[] = {
         {TISOInfo::AbstractFileIdentifier, &m_options.abstr},    {TISOInfo::ApplicationIdentifier, &m_options.app},
         {TISOInfo::BiblioIdentifier, &m_options.bibl},           {TISOInfo::CopyrightFileIdentifier, &m_options.copyr},
@@ -469,17 +378,11 @@ void Tfrm_Main::BeforeBurn()
 
 bool Tfrm_Main::EraseQuestion()
 {
-    const std::string text = T("Messages", "RWErase", "The rewritable disc you inserted is not empty.") + "\r" +
-                             T("v4.1", "EraseBefore", "All data on the disc will be erased.") + "\r\r" +
-                             T("v4.1", "ClickOK", "Click OK, to erase the disc and continue recording.");
-    if (Services().messages.Show(text, MessageKind::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok)
-        return false;
-    if (const std::string error = RunErase(); !error.empty()) {
-        m_toolRun.Fail(error);
-        StopBeforeBurn();
-        return true;
+    switch (EraseBeforeBurn(*this, m_forms, m_toolRun)) {
+    case EraseBeforeBurnResult::Declined: return false;
+    case EraseBeforeBurnResult::Failed: StopBeforeBurn(); return true;
+    case EraseBeforeBurnResult::Erased: break;
     }
-    ReadDisc();
     m_writing = T("Strings", "Writing", "Writing to disc") + "...";
     ResetProgressPanel();
     m_firstProgressSeen = false;
@@ -487,23 +390,11 @@ bool Tfrm_Main::EraseQuestion()
     return true;
 }
 
-std::string Tfrm_Main::RunErase()
-{
-    const std::string error = EraseDisc(*this, m_forms, true);
-    DismountVolume(SelectedDriveLetter(), false);
-    if (!error.empty())
-        Services().messages.Show(error, MessageKind::Error, MessageButtons::Ok);
-    return error;
-}
-
 void Tfrm_Main::StartBurnView()
 {
     if (!m_view)
         return;
-    m_processShown = true;
-    m_toolRun.SetPanelShown(true);
-    m_view->ShowProcessPanel(true);
-    m_panel.Begin(T("Messages", "Prepare", "Preparing compilation") + "...");
+    ShowRunPanel();
     WriteSpeedChosen();
     PrepareAndBurn();
 }
@@ -629,13 +520,10 @@ void Tfrm_Main::PrepareAndBurn()
 
 void Tfrm_Main::StartBurnThread()
 {
-    auto started = std::make_shared<bool>(false);
-    m_burnWorker = Services().workers.Start([this, started] { *started = Burner().Burn(); },
-                                            [this, started] {
-                                                // A job that never started reports no end of its own.
-                                                if (!*started && m_burning)
-                                                    BurnDone(Utf16ToUtf8(Burner().LastErrorText()));
-                                            });
+    m_burnWorker = StartBurnWorker(Services(), Burner(), [this](const std::string& error) {
+        if (m_burning)
+            BurnDone(error);
+    });
 }
 
 void Tfrm_Main::Finalized()
@@ -649,21 +537,10 @@ void Tfrm_Main::BurnDone(const std::string& error)
     if (!m_burning)
         return;
     m_burning = false;
-    m_toolRun.ShowFullSoon();
-    m_taskbar->SetProgress(100);
     const bool verify = m_view && m_view->RunPanelView().VerifyChecked();
-    if (!error.empty()) {
-        m_toolRun.Fail(T("Messages", "BurnFailed", "Burn process failed") + " (" + error + ")");
+    if (!ReportBurnEnd(m_toolRun, m_panel, *m_taskbar, Services(), error)) {
         m_failed = true;
         m_copy = m_options.copies;
-        m_taskbar->SetStyle(tbpsError);
-        m_panel.TimedLine(T("Messages", "BurnFailed", "Burn process failed") + " (" + error + ")", LogColor::Red);
-        if (m_view)
-            m_view->RunPanelView().SetAction(T("Messages", "Failed", "Process failed"));
-    } else {
-        if (m_view)
-            m_view->RunPanelView().SetAction(T("Messages", "Success", "Process completed successfully"));
-        m_panel.TimedLine(T("Messages", "BurnSuccess", "Burn process completed successfully"), LogColor::Green);
     }
     if (verify && !m_failed)
         m_verifyTimer->Start();
@@ -671,36 +548,13 @@ void Tfrm_Main::BurnDone(const std::string& error)
         m_writeDoneTimer->Start();
 }
 
-void Tfrm_Main::CancelClicked()
-{
-    if (m_panel.ReadingBack()) {
-        m_toolRun.Cancel();
-        m_panel.StopReadBack();
-        return;
-    }
-    const std::string question =
-        T("v2.1.5", "Cancel1", "If you stop this disc burn now, your disc will not be readable.") + "\r\r" +
-        T("v2.1.5", "Cancel2", "Are you sure you want to cancel?") + "\r";
-    if (Services().messages.Show(question, MessageKind::Warning, MessageButtons::YesNo) == MessageAnswer::No)
-        return;
-    m_toolRun.Cancel();
-    m_panel.Cancelling();
-    Burner().Abort();
-}
-
 void Tfrm_Main::VerifyDisc()
 {
-    DismountVolume(SelectedDriveLetter(), false);
-    m_toolRun.ShowFullSoon();
-    Burner().ClearAll();
-    m_panel.ReadBack(Burner(), ReadBackVerifier::ListLastSession(Burner(), SelectedDrive() + 1),
-                     m_compilation.Totals().files, [this](bool good) {
-                         if (!good) {
-                             m_toolRun.Fail(T("Messages2", "VerifyFailed", "Verify process failed"));
-                             m_failed = true;
-                         }
-                         m_writeDoneTimer->Start();
-                     });
+    ReadBackLastSession(*this, m_panel, m_toolRun, m_compilation.Totals().files, [this](bool good) {
+        if (!good)
+            m_failed = true;
+        m_writeDoneTimer->Start();
+    });
 }
 
 void Tfrm_Main::ResetProgressPanel()
@@ -732,14 +586,7 @@ void Tfrm_Main::FinishBurn()
         return;
     }
     m_toolRun.End();
-    if (m_view->RunPanelView().ShutDownChecked()) {
-        WriteLogFile();
-        ShutDownWindows();
-        m_view->Close();
-    } else if (m_arguments.ExitAfterBurn()) {
-        WriteLogFile();
-        m_view->Close();
-    }
+    CloseAfterRun(*this, m_view, m_view->RunPanelView().ShutDownChecked(), m_arguments.ExitAfterBurn());
 }
 
 void Tfrm_Main::FinishAfterRefusal()
@@ -749,36 +596,7 @@ void Tfrm_Main::FinishAfterRefusal()
         m_view->Close();
 }
 
-void Tfrm_Main::AdvanceClicked()
-{
-    m_view->RunPanelView().SetAdvanceVisible(false);
-    m_view->RunPanelView().SetOptionsVisible(true);
-    ShowProject();
-}
-
-void Tfrm_Main::ShowProject()
-{
-    m_processShown = false;
-    m_toolRun.SetPanelShown(false);
-    m_view->ShowProcessPanel(false);
-    SetCaption(m_toolRun.Caption().empty() ? m_caption : m_toolRun.Caption());
-    m_taskbar->SetProgress(0);
-    m_taskbar->SetVisible(false);
-    m_view->RunPanelView().ClearLog();
-}
-
 // ---- Menus
-
-bool Tfrm_Main::AskToSave()
-{
-    const MessageAnswer answer = Services().messages.Show(T("v9.4", "Confirm", "Do you want to save your compilation?"),
-                                                          MessageKind::Question, MessageButtons::YesNoCancel);
-    if (answer == MessageAnswer::Cancel)
-        return false;
-    if (answer == MessageAnswer::Yes)
-        SaveClicked();
-    return true;
-}
 
 void Tfrm_Main::NewClicked()
 {
@@ -816,13 +634,6 @@ void Tfrm_Main::OpenClicked()
     m_editor->LoadCompilation(path);
 }
 
-void Tfrm_Main::SaveClicked()
-{
-    const std::string path = Services().FileDialogs().SaveFile(CompilationFileRequest());
-    if (!path.empty())
-        m_editor->SaveCompilation(path);
-}
-
 bool Tfrm_Main::DroppedPlaylist(const std::vector<std::string>& paths)
 {
     if (paths.size() != 1 || !IsPlaylistFile(paths.front()))
@@ -854,21 +665,7 @@ void Tfrm_Main::OptionsClicked()
 
 void Tfrm_Main::EraseClicked()
 {
-    if (!ReadDisc()) {
-        Services().messages.Show(T("Messages", "NoDisc", "There is no disc in the drive."), MessageKind::Error,
-                                 MessageButtons::Ok);
-        return;
-    }
-    if (!IsRewritableMedium(Burner().MediumInformation().MediumTypeCode)) {
-        Services().messages.Show(T("Messages", "NoErase", "The disc is not erasable."), MessageKind::Error,
-                                 MessageButtons::Ok);
-        return;
-    }
-    if (!AskToEraseDisc())
-        return;
-    if (RunErase().empty())
-        Services().messages.Show(T("Messages", "EraseSuccess", "Disc erased successfully."), MessageKind::Information,
-                                 MessageButtons::Ok);
+    RunEraseCommand(*this, m_forms);
 }
 
 void Tfrm_Main::AddFiles(const std::vector<std::string>& paths)
@@ -884,13 +681,8 @@ void Tfrm_Main::AddFiles(const std::vector<std::string>& paths)
 
 bool Tfrm_Main::CloseQuery()
 {
-    if (m_burning && m_view && m_view->RunPanelView().CancelEnabled()) {
-        CancelClicked();
-        return false;
-    }
-    if (!m_arguments.ExitAfterBurn() && m_window.confirm && m_compilation.Root().ChildCount() > 0 && !AskToSave())
-        return false;
-    return true;
+    return AllowClose(m_burning,
+                      !m_arguments.ExitAfterBurn() && m_window.confirm && m_compilation.Root().ChildCount() > 0);
 }
 
 void Tfrm_Main::Closing(bool maximized, int height, int width, const std::array<int, 4>& columns)

@@ -10,14 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/data/compilation/CompilationEditor.h"
-#include "tools/data/compilation/CompilationState.h"
+#include "tools/framework/compilation/CompilationToolForm.h"
 #include "tools/framework/CommandLine.h"
 #include "tools/framework/TaskbarProgress.h"
 #include "tools/framework/forms/FormRunner.h"
-#include "tools/framework/forms/RunPanel.h"
-#include "tools/framework/forms/ToolMainForm.h"
-#include "tools/framework/forms/ToolRun.h"
 #include "tools/multimedia/velmora/MediaOptionsForm.h"
 #include "tools/multimedia/velmora/MediaSettings.h"
 #include "tools/multimedia/velmora/MediaTypes.h"
@@ -55,32 +51,22 @@ public:
     virtual void Run(MediaOptionsForm& form) = 0;
 };
 
-class IVelmoraView : public Quorvex::IToolMainView {
-public:
-    // The progress panel instead of the editor; menus off, toolbar hidden.
-    virtual void ShowProcessPanel(bool shown) = 0;
-    // The disc box's sizes with their units.
-    virtual void SetDiscItems(const std::vector<std::string>& items) = 0;
-    virtual Quorvex::IRunPanelView& RunPanelView() = 0;
-};
+class IVelmoraView : public Quorvex::ICompilationToolView {};
 
 // The conversion folder's place below the application-data folder.
 inline constexpr const char* kConversionFolder = "/Korvane/Temp/DVDVIDEO";
 
-class Tfrm_Main : public Quorvex::TToolMainForm {
+class Tfrm_Main : public Quorvex::CompilationToolForm {
 public:
     Tfrm_Main(Quorvex::TQuorvexSDK& burner, Quorvex::FormServices& services, Quorvex::IFormRunner& forms,
               IMediaDialogs& dialogs, IVideoDvdDialogs& video, VelmoraArguments arguments, std::string programFolder);
     ~Tfrm_Main() override;
 
-    Quorvex::CompilationEditor& Editor() { return *m_editor; }
-    Quorvex::CompilationState& Compilation() { return m_compilation; }
     const std::string& CompilationType() const { return m_type; }
     MediaOptions& Options() { return m_options; }
     const MediaWindowSettings& WindowSettings() const { return m_window; }
     VideoDvdFields& VideoFields() { return m_video; }
     int Copies() const { return m_options.copies; }
-    const std::string& Caption() const { return m_caption; }
     // The run: its caption and outcome.
     const Quorvex::ToolRun& CurrentRun() const { return m_toolRun; }
 
@@ -90,24 +76,17 @@ public:
 
     void BurnClicked();
     void NewClicked();
-    void OpenClicked();
-    void SaveClicked();
+    // A compilation, or a playlist into a new compilation.
+    void OpenClicked() override;
     void OptionsClicked();
     void EraseClicked();
-    void DiscNameEdited(const std::string& text);
     void DiscSizeChosen(int index);
-
-    void CancelClicked();
-    void AdvanceClicked();
 
     bool CloseQuery();
     // The window's size and columns to keep.
     void Closing(bool maximized, int height, int width, const std::array<int, 4>& columns);
 
     void AddFiles(const std::vector<std::string>& paths) override;
-    Quorvex::ICompilationNode* GlobalNode() override { return &m_compilation.GlobalNode(); }
-
-    void SetClock(std::function<std::tm()> now) { m_now = std::move(now); }
 
     void BeforeBurn();
     void FinishBurn();
@@ -122,12 +101,9 @@ private:
     void ConnectEvents();
     void LoadOptions();
     void NewCompilation();
-    void PrepareDiscLabel();
     void ApplySettings();
     void InsertDisc(const char* messageKey, const char* message, const char* mediaKey, const char* media);
     bool EraseQuestion();
-    // A quick erase; the error (after its box) when it failed, else empty.
-    std::string RunErase();
     void StartBurnView();
     void PrepareAndBurn();
     bool ConvertVideos();
@@ -142,8 +118,6 @@ private:
     void BurnDone(const std::string& error);
     void VerifyDisc();
     void ResetProgressPanel();
-    void ShowProject();
-    bool AskToSave();
     bool DroppedPlaylist(const std::vector<std::string>& paths);
     void LoadPlayList(const std::string& path);
     void AddCommandLinePath();
@@ -151,11 +125,8 @@ private:
     bool BurnsVideoTsFolder() const;
     bool IsVideoTsPath(const std::string& path);
     std::string ConversionFolder();
-    void SetCaption(const std::string& text);
 
     std::string m_type;
-    Quorvex::CompilationState m_compilation;
-    std::unique_ptr<Quorvex::CompilationEditor> m_editor;
     Quorvex::IFormRunner& m_forms;
     IMediaDialogs& m_dialogs;
     IVideoDvdDialogs& m_videoDialogs;
@@ -165,18 +136,10 @@ private:
     MediaWindowSettings m_window;
     VideoDvdFields m_video;
     Quorvex::TDateTime m_compilationDate = 0;
-    int m_copy = 0;
-    std::string m_caption;
-    std::string m_discTitle, m_lastLabel;
-    std::string m_writing;
-    bool m_burning = false, m_firstProgressSeen = false, m_failed = false, m_processShown = false;
+    bool m_burning = false, m_firstProgressSeen = false, m_failed = false;
     int m_oneTimesSpeed = 1385;
     bool m_driveJustRead = false;
-    Quorvex::RunPanel m_panel;
-    Quorvex::ToolRun m_toolRun;
     std::unique_ptr<Quorvex::ITimer> m_verifyTimer, m_writeDoneTimer, m_startTimer;
-    std::unique_ptr<Quorvex::IWorker> m_burnWorker;
-    std::function<std::tm()> m_now;
 };
 
 } // namespace Velmora

@@ -6,9 +6,9 @@
 #include <map>
 
 #include "tests/testkit/TempDir.h"
-#include "tools/data/compilation/DataToolCommandLine.h"
+#include "tools/framework/compilation/DataToolCommandLine.h"
 #include "tools/data/brasko/BraskoMedia.h"
-#include "tools/data/compilation/DataToolSettings.h"
+#include "tools/framework/compilation/DataToolSettings.h"
 
 using namespace Quorvex;
 

@@ -29,7 +29,7 @@
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/TempDir.h"
 #include "tools/data/brasko/qt/QtBraskoWindow.h"
-#include "tools/data/compilation/DataToolTexts.h"
+#include "tools/framework/compilation/DataToolTexts.h"
 #include "tools/data/sessions/qt/QtSessionDialogs.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextLookup.h"

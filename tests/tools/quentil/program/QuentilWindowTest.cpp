@@ -19,8 +19,8 @@
 #include <map>
 
 #include "tests/testkit/TempDir.h"
-#include "tools/data/compilation/DataToolTexts.h"
-#include "tools/data/compilation/qt/QtCompilationDialogRunner.h"
+#include "tools/framework/compilation/DataToolTexts.h"
+#include "tools/framework/compilation/qt/QtCompilationDialogRunner.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextLookup.h"
 #include "tools/framework/qt/QtEventDispatcher.h"

@@ -16,7 +16,7 @@
 #include <map>
 
 #include "tests/testkit/TempDir.h"
-#include "tools/data/compilation/DataToolTexts.h"
+#include "tools/framework/compilation/DataToolTexts.h"
 #include "tools/data/tollinda/qt/QtTollindaWindow.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextLookup.h"

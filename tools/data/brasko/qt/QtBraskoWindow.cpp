@@ -2,7 +2,7 @@
 
 #include <QComboBox>
 
-#include "tools/data/compilation/qt/QtCompilationEditor.h"
+#include "tools/framework/compilation/qt/QtCompilationEditor.h"
 
 namespace Quorvex {
 

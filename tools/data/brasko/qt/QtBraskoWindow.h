@@ -3,8 +3,8 @@
 #pragma once
 
 #include "tools/data/brasko/BraskoMain.h"
-#include "tools/data/compilation/qt/QtCompilationDialogRunner.h"
-#include "tools/data/compilation/qt/QtDataToolWindow.h"
+#include "tools/framework/compilation/qt/QtCompilationDialogRunner.h"
+#include "tools/framework/compilation/qt/QtDataToolWindow.h"
 
 namespace Quorvex {
 

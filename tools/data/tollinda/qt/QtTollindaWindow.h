@@ -3,8 +3,8 @@
 // panel of a run; and the discs dialog.
 #pragma once
 
-#include "tools/data/compilation/qt/QtCompilationDialogRunner.h"
-#include "tools/data/compilation/qt/QtDataToolWindow.h"
+#include "tools/framework/compilation/qt/QtCompilationDialogRunner.h"
+#include "tools/framework/compilation/qt/QtDataToolWindow.h"
 #include "tools/data/tollinda/DiscsDialog.h"
 #include "tools/data/tollinda/TollindaMain.h"
 #include "tools/framework/qt/forms/QtModalForm.h"

@@ -10,8 +10,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
-#include "tools/data/compilation/DataToolTexts.h"
-#include "tools/data/compilation/qt/QtCompilationEditor.h"
+#include "tools/framework/compilation/DataToolTexts.h"
+#include "tools/framework/compilation/qt/QtCompilationEditor.h"
 #include "tools/framework/qt/forms/QtRunPanel.h"
 #include "tools/framework/qt/forms/QtToolWindow.h"
 #include "tools/framework/qt/forms/QtWindowGeometry.h"

@@ -1,6 +1,6 @@
 // Quentil: the image maker. Arguments: type (DATA, ISO, UDF, ISOUDF or
 // BOOT), source, image file, "-X" to close after the build.
-#include "tools/data/compilation/qt/QtCompilationDialogRunner.h"
+#include "tools/framework/compilation/qt/QtCompilationDialogRunner.h"
 #include "tools/framework/qt/forms/QtToolProgram.h"
 #include "tools/image/quentil/qt/QtQuentilWindow.h"
 

@@ -9,10 +9,10 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
-#include "tools/data/compilation/CompilationWindow.h"
-#include "tools/data/compilation/DataToolTexts.h"
-#include "tools/data/compilation/qt/QtCompilationDialogs.h"
-#include "tools/data/compilation/qt/QtCompilationEditor.h"
+#include "tools/framework/compilation/CompilationWindow.h"
+#include "tools/framework/compilation/DataToolTexts.h"
+#include "tools/framework/compilation/qt/QtCompilationDialogs.h"
+#include "tools/framework/compilation/qt/QtCompilationEditor.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/forms/RunLog.h"
 #include "tools/framework/qt/forms/QtModalForm.h"
