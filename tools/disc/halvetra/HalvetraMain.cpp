@@ -27,7 +27,8 @@ std::string SessionItemText(int session, std::int64_t bytes, const std::string& 
 THalvetraMain::THalvetraMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IHalvetraDialogs& dialogs,
                              std::string programFolder)
     : TBrowserMainForm(burner, services, forms, dialogs, std::move(programFolder),
-                       {HalvetraActions::kExtract, HalvetraActions::kProperties, HalvetraActions::kPopupProperties})
+                       {HalvetraActions::kExtract, HalvetraActions::kProperties, HalvetraActions::kPopupProperties},
+                       {ReadHalvetraWindowSettings, WriteHalvetraWindowState})
 {
     BuildActionTable();
 }
@@ -76,16 +77,6 @@ void THalvetraMain::BuildActionTable()
 std::string THalvetraMain::Caption() const
 {
     return T("v3.0", "Halvetra2", "Halvetra") + " - " + kProductTitle;
-}
-
-BrowserWindowSettings THalvetraMain::ReadWindowSettings(const TSettingsFile& settings) const
-{
-    return ReadHalvetraWindowSettings(settings);
-}
-
-void THalvetraMain::WriteWindowState(TSettingsFile& settings, const BrowserWindowState& state) const
-{
-    WriteHalvetraWindowState(settings, state);
 }
 
 // ---- Window life

@@ -62,8 +62,6 @@ public:
 
 private:
     void BuildActionTable();
-    BrowserWindowSettings ReadWindowSettings(const TSettingsFile& settings) const override;
-    void WriteWindowState(TSettingsFile& settings, const BrowserWindowState& state) const override;
     bool ShowsFolders() const override { return InSession(); }
     bool ListHoldsEntries() const override { return InSession(); }
     bool CanExtractAll() const override { return true; }

@@ -27,9 +27,10 @@ bool IsFolder(const std::string& path)
 } // namespace
 
 TBrowserMainForm::TBrowserMainForm(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms,
-                                   IBrowserDialogs& dialogs, std::string programFolder, BrowserCommandNames names)
-    : TToolMainForm(burner, services, forms, std::move(programFolder)), m_names(names), m_dialogs(dialogs),
-      m_now(LocalDateTimeNow)
+                                   IBrowserDialogs& dialogs, std::string programFolder, BrowserCommandNames names,
+                                   BrowserWindowKeys keys)
+    : TToolMainForm(burner, services, forms, std::move(programFolder)), m_names(names), m_keys(keys),
+      m_dialogs(dialogs), m_now(LocalDateTimeNow)
 {
     burner.SetBurningDevicesOnly(false);
     m_startTimer = services.timers.Create(10, true, [this] { StartUp(); });
@@ -130,7 +131,7 @@ void TBrowserMainForm::CreatedWith(std::initializer_list<const char*> offAtStart
     TSettingsFile settings(Services().settingsPath);
     settings.Load();
     if (m_pane)
-        m_pane->ApplyWindowSettings(ReadWindowSettings(settings));
+        m_pane->ApplyWindowSettings(m_keys.read(settings));
     m_keepAwake = Common().sleep;
     Burner().Options().SetCacheSize(kCacheBytes);
     m_taskbar->SetVisible(false);
@@ -154,7 +155,7 @@ void TBrowserMainForm::Closing()
         return;
     TSettingsFile settings(Services().settingsPath);
     settings.Load();
-    WriteWindowState(settings, m_pane->WindowState());
+    m_keys.write(settings, m_pane->WindowState());
     settings.Save();
 }
 

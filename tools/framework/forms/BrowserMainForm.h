@@ -39,10 +39,16 @@ struct BrowserCommandNames {
     const char* popupProperties;
 };
 
+// The tool's window keys in its own section.
+struct BrowserWindowKeys {
+    BrowserWindowSettings (*read)(const TSettingsFile& settings);
+    void (*write)(TSettingsFile& settings, const BrowserWindowState& state);
+};
+
 class TBrowserMainForm : public TToolMainForm {
 public:
     TBrowserMainForm(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IBrowserDialogs& dialogs,
-                     std::string programFolder, BrowserCommandNames names);
+                     std::string programFolder, BrowserCommandNames names, BrowserWindowKeys keys);
     ~TBrowserMainForm() override;
 
     void SetFileTypes(FileTypeNamer namer) { m_typeName = std::move(namer); }
@@ -81,9 +87,6 @@ protected:
     // Creation: settings and theme, the window keys, the engine's cache, the
     // task-bar entry hidden and those commands off.
     void CreatedWith(std::initializer_list<const char*> offAtStart);
-    // The tool's window keys in its own section.
-    virtual BrowserWindowSettings ReadWindowSettings(const TSettingsFile& settings) const = 0;
-    virtual void WriteWindowState(TSettingsFile& settings, const BrowserWindowState& state) const = 0;
 
     // The rows both browsers have: Extract and Extract all in the File menu,
     // the Edit menu, Verify on the toolbar (in menu, or in none), and the
@@ -132,6 +135,7 @@ protected:
     std::string m_mainDir;
 
 private:
+    BrowserWindowKeys m_keys;
     IBrowserDialogs& m_dialogs;
     IBrowserPaneView* m_pane = nullptr;
     FileTypeNamer m_typeName;

@@ -51,7 +51,8 @@ Tfrm_OrlindaMain::Tfrm_OrlindaMain(TQuorvexSDK& burner, FormServices& services, 
                                    IOrlindaDialogs& dialogs, std::vector<std::string> arguments,
                                    std::string programFolder)
     : TBrowserMainForm(burner, services, forms, dialogs, std::move(programFolder),
-                       {OrlindaActions::kExtract, OrlindaActions::kProperties, OrlindaActions::kPopupProperties}),
+                       {OrlindaActions::kExtract, OrlindaActions::kProperties, OrlindaActions::kPopupProperties},
+                       {ReadOrlindaWindowSettings, WriteOrlindaWindowState}),
       m_dialogs(dialogs), m_arguments(std::move(arguments))
 {
     burner.SetEnableImageDevice(true);
@@ -102,16 +103,6 @@ void Tfrm_OrlindaMain::BuildActionTable()
 std::string Tfrm_OrlindaMain::Caption() const
 {
     return T("v11.0", "Orlinda", "Unpack ISO") + " - " + kProductTitle;
-}
-
-BrowserWindowSettings Tfrm_OrlindaMain::ReadWindowSettings(const TSettingsFile& settings) const
-{
-    return ReadOrlindaWindowSettings(settings);
-}
-
-void Tfrm_OrlindaMain::WriteWindowState(TSettingsFile& settings, const BrowserWindowState& state) const
-{
-    WriteOrlindaWindowState(settings, state);
 }
 
 // ---- Window life

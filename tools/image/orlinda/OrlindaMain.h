@@ -71,8 +71,6 @@ public:
 
 private:
     void BuildActionTable();
-    BrowserWindowSettings ReadWindowSettings(const TSettingsFile& settings) const override;
-    void WriteWindowState(TSettingsFile& settings, const BrowserWindowState& state) const override;
     bool ShowsFolders() const override { return !m_isAudio; }
     bool CanExtractAll() const override { return !m_browser.list.Entries().empty(); }
     void EnableSelectionCommands(bool enabled) override;
