@@ -74,8 +74,6 @@ int Orbisk::CreateProject(int type, int session)
                 if (const int imported = ImportSession(*project, session))
                     return imported;
             }
-        } catch (const KException& failure) {
-            return failure.code;
         } catch (...) {
             return CodeOfCaughtException("creating a project", ErrInternal1);
         }

@@ -8,6 +8,7 @@
 #include "engine/drive/commands/CommandBlock.h"
 #include "engine/drive/device/MMDevice.h"
 #include "engine/drive/commands/SenseCode.h"
+#include "engine/support/errors/CaughtException.h"
 #include "engine/support/errors/EngineErrors.h"
 
 namespace RavIZA {
@@ -52,8 +53,7 @@ int ReadSectorsInto(DrvLib::MMDevice& device, std::int32_t lba, std::int32_t cou
                               : device.Read10(at, static_cast<std::uint16_t>(n), data);
         if (!read) {
             std::memset(buffer, 0, std::size_t(bufferSize));
-            const int code = DrvLib::ErrorCodeFromDeviceSense(device);
-            return code != ErrNone ? code : ErrGeneral;
+            return FailureCode(DrvLib::ErrorCodeFromDeviceSense(device));
         }
         std::memcpy(out + std::size_t(done) * sectorBytes, chunk.data(), std::size_t(n) * sectorBytes);
         done += n;

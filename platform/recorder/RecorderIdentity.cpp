@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace Platform {
 
@@ -108,210 +109,249 @@ std::vector<uint16_t> RecorderCore::SupportedProfiles() const
     return p;
 }
 
+namespace {
+
+using KindSet = uint32_t;
+
+constexpr KindSet Kinds(std::initializer_list<MediumKind> kinds)
+{
+    KindSet set = 0;
+    for (MediumKind kind : kinds)
+        set |= KindSet(1) << static_cast<unsigned>(kind);
+    return set;
+}
+
+constexpr bool In(KindSet set, MediumKind kind)
+{
+    return (set >> static_cast<unsigned>(kind)) & 1;
+}
+
+// What a feature's descriptor is made from: the disc in the tray and what
+// the drive reads and writes.
+struct FeatureContext {
+    MediumKind kind;
+    MediumFamily family;
+    KindSet written; // kinds the drive writes
+    bool dvd, bd;    // families the drive reads
+    const RecorderConfig& config;
+    const Disc& disc;
+    const std::vector<uint16_t>& profiles;
+};
+
+// When the drive lists a feature at all.
+enum class Listed : uint8_t { Always, DvdDrive, BdDrive, Writes };
+// When a listed feature is current.
+enum class Current : uint8_t { Always, Present, CdDisc, DvdDisc, BdDisc, Kind, KindWritten, KindFormatted };
+
+struct FeatureRow {
+    uint16_t code;
+    uint8_t version;
+    bool persistent;
+    Listed listed;
+    KindSet writes; // Listed::Writes: one of these kinds
+    Current current;
+    KindSet kinds; // Current::Kind*: the disc is one of these
+    // The bytes after the header, and what they hold (none: zeros).
+    size_t (*size)(const FeatureContext&);
+    void (*fill)(const FeatureContext&, uint8_t* body);
+};
+
+template <size_t N>
+constexpr size_t (*Fixed)(const FeatureContext&) = [](const FeatureContext&) { return N; };
+
+uint8_t Flag(bool on, uint8_t bit)
+{
+    return on ? bit : 0;
+}
+
+constexpr KindSet kCdWrite = Kinds({MediumKind::CdR, MediumKind::CdRw});
+constexpr KindSet kRandomWrite = Kinds({MediumKind::DvdRam, MediumKind::BdRe});
+constexpr KindSet kIncremental =
+    Kinds({MediumKind::CdR, MediumKind::CdRw, MediumKind::DvdMinusR, MediumKind::DvdMinusRwSequential});
+constexpr KindSet kDvdMinusWrite = Kinds({MediumKind::DvdMinusR, MediumKind::DvdMinusRwSequential});
+
+// The features in the order GET CONFIGURATION lists them.
+const FeatureRow kFeatures[] = {
+    {0x0000, 0, true, Listed::Always, 0, Current::Always, 0,
+     [](const FeatureContext& c) { return c.profiles.size() * 4; },
+     [](const FeatureContext& c, uint8_t* d) {
+         const uint16_t cur = c.kind != MediumKind::None ? TraitsOf(c.kind).profile : 0;
+         for (size_t i = 0; i < c.profiles.size(); ++i) {
+             Bytes::PutBE16(&d[i * 4], c.profiles[i]);
+             d[2 + i * 4] = c.profiles[i] == cur ? 1 : 0;
+         }
+     }},
+    {0x0001, 2, true, Listed::Always, 0, Current::Always, 0, Fixed<8>,
+     [](const FeatureContext& c, uint8_t* d) {
+         static const uint8_t standard[] = {1, 2, 8, 7};
+         Bytes::PutBE32(&d[0], standard[static_cast<int>(c.config.bus)]);
+         d[4] = 0x03;
+     }},
+    {0x0002, 1, true, Listed::Always, 0, Current::Always, 0, Fixed<4>,
+     [](const FeatureContext&, uint8_t* d) { d[0] = 0x02; }},
+    // tray, eject, lock
+    {0x0003, 2, true, Listed::Always, 0, Current::Always, 0, Fixed<4>,
+     [](const FeatureContext&, uint8_t* d) { d[0] = 0x29; }},
+    {0x0010, 0, false, Listed::Always, 0, Current::Present, 0, Fixed<8>,
+     [](const FeatureContext& c, uint8_t* d) {
+         Bytes::PutBE32(&d[0], 2048);
+         Bytes::PutBE16(&d[4], c.family == MediumFamily::Bd ? 32 : c.family == MediumFamily::Dvd ? 16 : 1);
+     }},
+    {0x001D, 0, false, Listed::Always, 0, Current::CdDisc, 0, Fixed<0>, nullptr},
+    {0x001E, 2, false, Listed::Always, 0, Current::CdDisc, 0, Fixed<4>,
+     [](const FeatureContext&, uint8_t* d) { d[0] = 0x03; }},
+    {0x001F, 1, false, Listed::DvdDrive, 0, Current::DvdDisc, 0, Fixed<4>,
+     [](const FeatureContext&, uint8_t* d) {
+         d[0] = 1;
+         d[2] = 1;
+     }},
+    {0x0020, 0, false, Listed::Writes, kRandomWrite, Current::KindFormatted, kRandomWrite, Fixed<12>,
+     [](const FeatureContext& c, uint8_t* d) {
+         Bytes::PutBE32(&d[0], c.disc.capacity ? c.disc.capacity - 1 : 0);
+         Bytes::PutBE32(&d[4], 2048);
+         Bytes::PutBE16(&d[8], c.family == MediumFamily::Bd ? 32 : 16);
+     }},
+    {0x0021, 1, false, Listed::Writes, kIncremental, Current::KindWritten, kIncremental, Fixed<8>,
+     [](const FeatureContext& c, uint8_t* d) {
+         Bytes::PutBE16(&d[0], 0x0101); // raw and mode 1 blocks
+         d[2] = 0x03;                   // underrun-free, address reservation
+         d[3] = 1;
+         d[4] = c.family == MediumFamily::Cd ? 7 : 16;
+     }},
+    {0x0023, 1, false, Listed::Writes,
+     Kinds({MediumKind::DvdPlusRw, MediumKind::DvdMinusRwSequential, MediumKind::DvdRam, MediumKind::BdRe,
+            MediumKind::BdR}),
+     Current::KindWritten,
+     Kinds({MediumKind::DvdPlusRw, MediumKind::DvdMinusRwSequential, MediumKind::DvdMinusRwRestricted,
+            MediumKind::DvdRam, MediumKind::BdRe, MediumKind::BdR}),
+     Fixed<8>,
+     [](const FeatureContext&, uint8_t* d) {
+         d[0] = 0x01;
+         d[4] = 0x01;
+     }},
+    {0x0024, 1, false, Listed::Writes, kRandomWrite, Current::Kind, kRandomWrite, Fixed<4>,
+     [](const FeatureContext&, uint8_t* d) { d[0] = 0x80; }},
+    {0x0026, 0, false, Listed::Writes, Kinds({MediumKind::DvdMinusRwSequential}), Current::Kind,
+     Kinds({MediumKind::DvdMinusRwRestricted}), Fixed<0>, nullptr},
+    {0x002A, 1, false, Listed::DvdDrive, 0, Current::Kind, Kinds({MediumKind::DvdPlusRw}), Fixed<4>,
+     [](const FeatureContext& c, uint8_t* d) {
+         d[0] = In(c.written, MediumKind::DvdPlusRw) ? 1 : 0;
+         d[1] = 0x01;
+     }},
+    {0x002B, 0, false, Listed::DvdDrive, 0, Current::Kind, Kinds({MediumKind::DvdPlusR}), Fixed<4>,
+     [](const FeatureContext& c, uint8_t* d) { d[0] = In(c.written, MediumKind::DvdPlusR) ? 1 : 0; }},
+    {0x002D, 2, false, Listed::Writes, kCdWrite, Current::Kind, kCdWrite, Fixed<4>,
+     [](const FeatureContext& c, uint8_t* d) {
+         d[0] = static_cast<uint8_t>(Flag(c.config.underrunProtection, 0x40) | Flag(c.config.testWrite, 0x04) |
+                                     Flag(In(c.written, MediumKind::CdRw), 0x02));
+         Bytes::PutBE16(&d[2], 0x0101);
+     }},
+    {0x002E, 0, false, Listed::Writes, kCdWrite, Current::Kind, kCdWrite, Fixed<4>,
+     [](const FeatureContext& c, uint8_t* d) {
+         d[0] = static_cast<uint8_t>(Flag(c.config.underrunProtection, 0x40) | 0x20 | 0x10 | 0x08 |
+                                     Flag(c.config.testWrite, 0x04) | Flag(In(c.written, MediumKind::CdRw), 0x02) |
+                                     Flag(c.config.cdTextWrite, 0x01));
+         Bytes::PutBE24(&d[1], 0x010000);
+     }},
+    {0x002F, 2, false, Listed::Writes, kDvdMinusWrite, Current::Kind, kDvdMinusWrite, Fixed<4>,
+     [](const FeatureContext& c, uint8_t* d) {
+         d[0] = static_cast<uint8_t>(Flag(c.config.underrunProtection, 0x40) | Flag(c.config.testWrite, 0x04) |
+                                     Flag(In(c.written, MediumKind::DvdMinusRwSequential), 0x02));
+     }},
+    {0x0038, 0, false, Listed::Writes, Kinds({MediumKind::BdR}), Current::Kind, Kinds({MediumKind::BdRPseudoOverwrite}),
+     Fixed<4>, nullptr},
+    {0x003B, 0, false, Listed::DvdDrive, 0, Current::Kind, Kinds({MediumKind::DvdPlusRDualLayer}), Fixed<4>,
+     [](const FeatureContext& c, uint8_t* d) { d[0] = In(c.written, MediumKind::DvdPlusRDualLayer) ? 1 : 0; }},
+    {0x0040, 0, false, Listed::BdDrive, 0, Current::BdDisc, 0, Fixed<28>,
+     [](const FeatureContext&, uint8_t* d) {
+         d[5] = 0x06;  // BD-RE class 0, versions 1 and 2
+         d[13] = 0x02; // BD-R class 0, version 1
+         d[21] = 0x02; // BD-ROM class 0, version 1
+     }},
+    {0x0041, 0, false, Listed::Writes, Kinds({MediumKind::BdR, MediumKind::BdRe}), Current::Kind,
+     Kinds({MediumKind::BdR, MediumKind::BdRPseudoOverwrite, MediumKind::BdRe}), Fixed<24>,
+     [](const FeatureContext& c, uint8_t* d) {
+         d[5] = In(c.written, MediumKind::BdRe) ? 0x06 : 0;
+         d[13] = In(c.written, MediumKind::BdR) ? 0x02 : 0;
+     }},
+    {0x0100, 0, true, Listed::Always, 0, Current::Always, 0, Fixed<0>, nullptr},
+    {0x0105, 0, true, Listed::Always, 0, Current::Always, 0, Fixed<4>, nullptr},
+    {0x0106, 0, false, Listed::DvdDrive, 0, Current::DvdDisc, 0, Fixed<4>,
+     [](const FeatureContext&, uint8_t* d) { d[3] = 1; }},
+    {0x0107, 3, false, Listed::Always, 0, Current::Always, 0, Fixed<4>,
+     [](const FeatureContext&, uint8_t* d) { d[0] = 0x0F; }},
+    {0x0108, 0, true, Listed::Always, 0, Current::Always, 0,
+     [](const FeatureContext& c) { return (c.config.serialNumber.size() + 3) / 4 * 4; },
+     [](const FeatureContext& c, uint8_t* d) {
+         PutText(d, c.config.serialNumber, (c.config.serialNumber.size() + 3) / 4 * 4);
+     }},
+    {0x010C, 0, true, Listed::Always, 0, Current::Always, 0, Fixed<16>,
+     [](const FeatureContext&, uint8_t* d) { std::memcpy(d, "20260101120000", 14); }},
+};
+
+bool IsListed(const FeatureRow& row, const FeatureContext& c)
+{
+    switch (row.listed) {
+    case Listed::Always: return true;
+    case Listed::DvdDrive: return c.dvd;
+    case Listed::BdDrive: return c.bd;
+    case Listed::Writes: return (row.writes & c.written) != 0;
+    }
+    return false;
+}
+
+bool IsCurrent(const FeatureRow& row, const FeatureContext& c)
+{
+    switch (row.current) {
+    case Current::Always: return true;
+    case Current::Present: return c.kind != MediumKind::None;
+    case Current::CdDisc: return c.family == MediumFamily::Cd;
+    case Current::DvdDisc: return c.family == MediumFamily::Dvd;
+    case Current::BdDisc: return c.family == MediumFamily::Bd;
+    case Current::Kind: return In(row.kinds, c.kind);
+    case Current::KindWritten: return In(row.kinds, c.kind) && In(c.written, c.kind);
+    case Current::KindFormatted: return In(row.kinds, c.kind) && c.disc.formatted;
+    }
+    return false;
+}
+
+} // namespace
+
 std::vector<uint8_t> RecorderCore::FeatureDescriptor(uint16_t code, bool& current) const
 {
+    const auto row = std::find_if(std::begin(kFeatures), std::end(kFeatures),
+                                  [code](const FeatureRow& r) { return r.code == code; });
+    if (row == std::end(kFeatures))
+        return {};
     const MediumKind kind = m_trayOpen ? MediumKind::None : m_disc.kind;
-    const MediumFamily family = TraitsOf(kind).family;
-    const bool present = kind != MediumKind::None;
-    auto writes = [&](std::initializer_list<MediumKind> kinds) {
-        for (MediumKind k : kinds)
-            if (DriveWrites(k))
-                return true;
-        return false;
-    };
-    auto is = [&](std::initializer_list<MediumKind> kinds) {
-        return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
-    };
-    std::vector<uint8_t> d;
-    auto make = [&](uint8_t version, bool persistent, bool cur, size_t extra) {
-        d.assign(4 + extra, 0);
-        Bytes::PutBE16(d.data(), code);
-        d[2] = static_cast<uint8_t>((version << 2) | (persistent ? 2 : 0) | (cur ? 1 : 0));
-        d[3] = static_cast<uint8_t>(extra);
-        current = cur;
-    };
-    const bool cdWriter = writes({MediumKind::CdR, MediumKind::CdRw});
-    switch (code) {
-    case 0x0000: {
-        const auto profiles = SupportedProfiles();
-        make(0, true, true, profiles.size() * 4);
-        const uint16_t cur = present ? TraitsOf(kind).profile : 0;
-        for (size_t i = 0; i < profiles.size(); ++i) {
-            Bytes::PutBE16(&d[4 + i * 4], profiles[i]);
-            d[6 + i * 4] = profiles[i] == cur ? 1 : 0;
-        }
-        break;
-    }
-    case 0x0001: {
-        static const uint8_t standard[] = {1, 2, 8, 7};
-        make(2, true, true, 8);
-        Bytes::PutBE32(&d[4], standard[static_cast<int>(m_config.bus)]);
-        d[8] = 0x03;
-        break;
-    }
-    case 0x0002:
-        make(1, true, true, 4);
-        d[4] = 0x02;
-        break;
-    case 0x0003:
-        make(2, true, true, 4);
-        d[4] = 0x29;
-        break; // tray, eject, lock
-    case 0x0010:
-        make(0, false, present, 8);
-        Bytes::PutBE32(&d[4], 2048);
-        Bytes::PutBE16(&d[8], family == MediumFamily::Bd ? 32 : family == MediumFamily::Dvd ? 16 : 1);
-        break;
-    case 0x001D: make(0, false, family == MediumFamily::Cd, 0); break;
-    case 0x001E:
-        make(2, false, family == MediumFamily::Cd, 4);
-        d[4] = 0x03;
-        break;
-    case 0x001F:
-        if (!FamilySupported(MediumFamily::Dvd))
-            return {};
-        make(1, false, family == MediumFamily::Dvd, 4);
-        d[4] = 1;
-        d[6] = 1;
-        break;
-    case 0x0020:
-        if (!writes({MediumKind::DvdRam, MediumKind::BdRe}))
-            return {};
-        make(0, false, is({MediumKind::DvdRam, MediumKind::BdRe}) && m_disc.formatted, 12);
-        Bytes::PutBE32(&d[4], m_disc.capacity ? m_disc.capacity - 1 : 0);
-        Bytes::PutBE32(&d[8], 2048);
-        Bytes::PutBE16(&d[12], family == MediumFamily::Bd ? 32 : 16);
-        break;
-    case 0x0021:
-        if (!writes({MediumKind::CdR, MediumKind::CdRw, MediumKind::DvdMinusR, MediumKind::DvdMinusRwSequential}))
-            return {};
-        make(1, false,
-             is({MediumKind::CdR, MediumKind::CdRw, MediumKind::DvdMinusR, MediumKind::DvdMinusRwSequential}) &&
-                 DriveWrites(kind),
-             8);
-        Bytes::PutBE16(&d[4], 0x0101); // raw and mode 1 blocks
-        d[6] = 0x03;                   // underrun-free, address reservation
-        d[7] = 1;
-        d[8] = family == MediumFamily::Cd ? 7 : 16;
-        break;
-    case 0x0023:
-        if (!writes({MediumKind::DvdPlusRw, MediumKind::DvdMinusRwSequential, MediumKind::DvdRam, MediumKind::BdRe,
-                     MediumKind::BdR}))
-            return {};
-        make(1, false,
-             is({MediumKind::DvdPlusRw, MediumKind::DvdMinusRwSequential, MediumKind::DvdMinusRwRestricted,
-                 MediumKind::DvdRam, MediumKind::BdRe, MediumKind::BdR}) &&
-                 DriveWrites(kind),
-             8);
-        d[4] = 0x01;
-        d[8] = 0x01;
-        break;
-    case 0x0024:
-        if (!writes({MediumKind::DvdRam, MediumKind::BdRe}))
-            return {};
-        make(1, false, is({MediumKind::DvdRam, MediumKind::BdRe}), 4);
-        d[4] = 0x80;
-        break;
-    case 0x0026:
-        if (!writes({MediumKind::DvdMinusRwSequential}))
-            return {};
-        make(0, false, kind == MediumKind::DvdMinusRwRestricted, 0);
-        break;
-    case 0x002A:
-        if (!FamilySupported(MediumFamily::Dvd))
-            return {};
-        make(1, false, kind == MediumKind::DvdPlusRw, 4);
-        d[4] = DriveWrites(MediumKind::DvdPlusRw) ? 1 : 0;
-        d[5] = 0x01;
-        break;
-    case 0x002B:
-        if (!FamilySupported(MediumFamily::Dvd))
-            return {};
-        make(0, false, kind == MediumKind::DvdPlusR, 4);
-        d[4] = DriveWrites(MediumKind::DvdPlusR) ? 1 : 0;
-        break;
-    case 0x002D:
-        if (!cdWriter)
-            return {};
-        make(2, false, is({MediumKind::CdR, MediumKind::CdRw}), 4);
-        d[4] = static_cast<uint8_t>((m_config.underrunProtection ? 0x40 : 0) | (m_config.testWrite ? 0x04 : 0) |
-                                    (DriveWrites(MediumKind::CdRw) ? 0x02 : 0));
-        Bytes::PutBE16(&d[6], 0x0101);
-        break;
-    case 0x002E:
-        if (!cdWriter)
-            return {};
-        make(0, false, is({MediumKind::CdR, MediumKind::CdRw}), 4);
-        d[4] = static_cast<uint8_t>((m_config.underrunProtection ? 0x40 : 0) | 0x20 | 0x10 | 0x08 |
-                                    (m_config.testWrite ? 0x04 : 0) | (DriveWrites(MediumKind::CdRw) ? 0x02 : 0) |
-                                    (m_config.cdTextWrite ? 0x01 : 0));
-        Bytes::PutBE24(&d[5], 0x010000);
-        break;
-    case 0x002F:
-        if (!writes({MediumKind::DvdMinusR, MediumKind::DvdMinusRwSequential}))
-            return {};
-        make(2, false, is({MediumKind::DvdMinusR, MediumKind::DvdMinusRwSequential}), 4);
-        d[4] = static_cast<uint8_t>((m_config.underrunProtection ? 0x40 : 0) | (m_config.testWrite ? 0x04 : 0) |
-                                    (DriveWrites(MediumKind::DvdMinusRwSequential) ? 0x02 : 0));
-        break;
-    case 0x0038:
-        if (!writes({MediumKind::BdR}))
-            return {};
-        make(0, false, kind == MediumKind::BdRPseudoOverwrite, 4);
-        break;
-    case 0x003B:
-        if (!FamilySupported(MediumFamily::Dvd))
-            return {};
-        make(0, false, kind == MediumKind::DvdPlusRDualLayer, 4);
-        d[4] = DriveWrites(MediumKind::DvdPlusRDualLayer) ? 1 : 0;
-        break;
-    case 0x0040:
-        if (!FamilySupported(MediumFamily::Bd))
-            return {};
-        make(0, false, family == MediumFamily::Bd, 28);
-        d[9] = 0x06;  // BD-RE class 0, versions 1 and 2
-        d[17] = 0x02; // BD-R class 0, version 1
-        d[25] = 0x02; // BD-ROM class 0, version 1
-        break;
-    case 0x0041:
-        if (!writes({MediumKind::BdR, MediumKind::BdRe}))
-            return {};
-        make(0, false, is({MediumKind::BdR, MediumKind::BdRPseudoOverwrite, MediumKind::BdRe}), 24);
-        d[9] = DriveWrites(MediumKind::BdRe) ? 0x06 : 0;
-        d[17] = DriveWrites(MediumKind::BdR) ? 0x02 : 0;
-        break;
-    case 0x0100: make(0, true, true, 0); break;
-    case 0x0105: make(0, true, true, 4); break;
-    case 0x0106:
-        if (!FamilySupported(MediumFamily::Dvd))
-            return {};
-        make(0, false, family == MediumFamily::Dvd, 4);
-        d[7] = 1;
-        break;
-    case 0x0107:
-        make(3, false, true, 4);
-        d[4] = 0x0F;
-        break;
-    case 0x0108: {
-        const size_t n = (m_config.serialNumber.size() + 3) / 4 * 4;
-        make(0, true, true, n);
-        PutText(&d[4], m_config.serialNumber, n);
-        break;
-    }
-    case 0x010C:
-        make(0, true, true, 16);
-        std::memcpy(&d[4], "20260101120000", 14);
-        break;
-    default: return {};
-    }
+    KindSet written = 0;
+    for (unsigned k = 0; k <= static_cast<unsigned>(MediumKind::BdRe); ++k)
+        if (DriveWrites(static_cast<MediumKind>(k)))
+            written |= KindSet(1) << k;
+    const std::vector<uint16_t> profiles = SupportedProfiles();
+    const FeatureContext context{kind,
+                                 TraitsOf(kind).family,
+                                 written,
+                                 FamilySupported(MediumFamily::Dvd),
+                                 FamilySupported(MediumFamily::Bd),
+                                 m_config,
+                                 m_disc,
+                                 profiles};
+    if (!IsListed(*row, context))
+        return {};
+    const size_t extra = row->size(context);
+    std::vector<uint8_t> d(4 + extra, 0);
+    Bytes::PutBE16(d.data(), code);
+    current = IsCurrent(*row, context);
+    d[2] = static_cast<uint8_t>((row->version << 2) | (row->persistent ? 2 : 0) | (current ? 1 : 0));
+    d[3] = static_cast<uint8_t>(extra);
+    if (row->fill)
+        row->fill(context, d.data() + 4);
     return d;
 }
 
 void RecorderCore::GetConfiguration(CommandContext& c)
 {
-    static const uint16_t kFeatures[] = {0x0000, 0x0001, 0x0002, 0x0003, 0x0010, 0x001D, 0x001E, 0x001F, 0x0020, 0x0021,
-                                         0x0023, 0x0024, 0x0026, 0x002A, 0x002B, 0x002D, 0x002E, 0x002F, 0x0038, 0x003B,
-                                         0x0040, 0x0041, 0x0100, 0x0105, 0x0106, 0x0107, 0x0108, 0x010C};
     const uint8_t rt = c.cdb[1] & 3;
     const uint16_t start = Bytes::GetBE16(c.cdb + 2);
     if (rt == 3) {
@@ -321,11 +361,11 @@ void RecorderCore::GetConfiguration(CommandContext& c)
     std::vector<uint8_t> out(8, 0);
     const bool present = m_disc.Present() && !m_trayOpen;
     Bytes::PutBE16(&out[6], present ? m_disc.Traits().profile : 0);
-    for (uint16_t code : kFeatures) {
-        if (rt == 2 ? code != start : code < start)
+    for (const FeatureRow& row : kFeatures) {
+        if (rt == 2 ? row.code != start : row.code < start)
             continue;
         bool current = false;
-        auto d = FeatureDescriptor(code, current);
+        auto d = FeatureDescriptor(row.code, current);
         if (d.empty() || (rt == 1 && !current))
             continue;
         out.insert(out.end(), d.begin(), d.end());

@@ -19,6 +19,62 @@ inline bool DescBit(const ScsiBuffer& b, int n, int bit)
     return (Desc(b, n) >> bit) & 1;
 }
 
+// A capability read from byte n of the capabilities page.
+struct PageCapability {
+    int capability;
+    int byte, bit;
+};
+
+constexpr PageCapability kPageCapabilities[] = {
+    {CapReadCDR, 2, 0},
+    {CapReadCDRW, 2, 1},
+    {CapReadDVD, 2, 3},
+    {CapReadDVDR, 2, 4},
+    {CapReadDVDRW, 2, 4},
+    {CapReadDVDRAM, 2, 5},
+    {CapWriteCDR, 3, 0},
+    {CapWriteCDRW, 3, 1},
+    {CapWriteDVDR, 3, 4},
+    {CapWriteDVDRW, 3, 4},
+    {CapWriteDVDRAM, 3, 5},
+    {CapWriteTest, 3, 2},
+    {CapUnderrunProtection, 4, 7},
+    {CapMultiSession, 4, 6},
+};
+
+// A capability a feature answers: set when the feature is there, or with
+// byte >= 0 when its descriptor byte has one of the bits of mask.
+struct FeatureCapability {
+    int capability = -1;
+    int byte = -1;
+    uint8_t mask = 0;
+};
+
+// A feature asked for only when one of its capabilities is wanted.
+struct FeatureCapabilities {
+    uint16_t feature;
+    uint32_t bytes;
+    FeatureCapability capabilities[4];
+};
+
+constexpr FeatureCapabilities kFeatureCapabilities[] = {
+    {0x002A, 16, {{CapReadDVDRPlus}, {CapReadDVDRWPlus}, {CapWriteDVDRPlus, 4, 0x01}, {CapWriteDVDRWPlus, 4, 0x01}}},
+    {0x003B, 16, {{CapReadDVDRDLPlus}, {CapWriteDVDRDLPlus, 4, 0x01}}},
+    {0x003A, 16, {{CapReadDVDRWDLPlus}, {CapWriteDVDRWDLPlus, 4, 0x01}}},
+    {0x001F, 16, {{CapReadDVDDL, 6, 0x01}}},
+    {0x0027, 16, {{CapReadCDRWCAV}, {CapWriteCDRWCAV}}},
+    {0x0040, 40, {{CapReadBlurayR, 17, 0x02}, {CapReadBlurayRE, 9, 0x06}, {CapReadBlurayROM, 25, 0x02}}},
+    {0x0041, 32, {{CapWriteBlurayR, 17, 0x02}, {CapWriteBlurayRE, 9, 0x06}}},
+    {0x0050, 16, {{CapReadHDDVDR, 4, 0x01}, {CapReadHDDVDRW, 6, 0x01}, {CapReadHDDVDROM}}},
+    {0x0051, 16, {{CapWriteHDDVDR, 4, 0x01}, {CapWriteHDDVDRW, 6, 0x01}}},
+    {0x0028, 16, {{CapReadMOUNTRAINER}, {CapWriteMOUNTRAINER, 4, 0x01}}},
+    {0x0101, 16, {{CapSmart}}},
+    {0x0107, 16, {{CapStreaming}}},
+    {0x010B, 16, {{CapCPRMAuth}}},
+    {0x0024, 16, {{CapDefectManagement}}},
+    {0x0033, 32, {{CapLayerJumpRecording}}},
+};
+
 } // namespace
 
 MediumType PhysicalDevice::GetMediumType()
@@ -48,58 +104,27 @@ bool PhysicalDevice::GetCapabilities(uint64_t& mask, uint64_t wanted)
         if (on)
             out |= CapabilityMask(bit);
     };
-    set(CapReadCDR, record.PageBit(2, 0));
-    set(CapReadCDRW, record.PageBit(2, 1));
-    set(CapReadDVD, record.PageBit(2, 3));
-    set(CapReadDVDR, record.PageBit(2, 4));
-    set(CapReadDVDRW, record.PageBit(2, 4));
-    set(CapReadDVDRAM, record.PageBit(2, 5));
-    set(CapWriteCDR, record.PageBit(3, 0));
-    set(CapWriteCDRW, record.PageBit(3, 1));
-    set(CapWriteDVDR, record.PageBit(3, 4));
-    set(CapWriteDVDRW, record.PageBit(3, 4));
-    set(CapWriteDVDRAM, record.PageBit(3, 5));
-    set(CapWriteTest, record.PageBit(3, 2));
-    set(CapUnderrunProtection, record.PageBit(4, 7));
-    set(CapMultiSession, record.PageBit(4, 6));
+    for (const PageCapability& c : kPageCapabilities)
+        set(c.capability, record.PageBit(c.byte, c.bit));
 
-    auto wants = [wanted](std::initializer_list<int> bits) {
-        for (int bit : bits)
-            if (wanted & CapabilityMask(bit))
-                return true;
-        return false;
-    };
-    if (wants({CapReadDVDRPlus, CapReadDVDRWPlus, CapWriteDVDRPlus, CapWriteDVDRWPlus})) {
-        ScsiBuffer b(16);
-        if (GetFeature(0x002A, b)) {
-            set(CapReadDVDRPlus, true);
-            set(CapReadDVDRWPlus, true);
-            set(CapWriteDVDRPlus, DescBit(b, 4, 0));
-            set(CapWriteDVDRWPlus, DescBit(b, 4, 0));
-        }
+    for (const FeatureCapabilities& row : kFeatureCapabilities) {
+        uint64_t rowMask = 0;
+        for (const FeatureCapability& c : row.capabilities)
+            if (c.capability >= 0)
+                rowMask |= CapabilityMask(c.capability);
+        if (!(wanted & rowMask))
+            continue;
+        ScsiBuffer b(row.bytes);
+        if (!GetFeature(row.feature, b))
+            continue;
+        for (const FeatureCapability& c : row.capabilities)
+            if (c.capability >= 0)
+                set(c.capability, c.byte < 0 || (Desc(b, c.byte) & c.mask) != 0);
     }
-    if (wants({CapReadDVDRDLPlus, CapWriteDVDRDLPlus})) {
-        ScsiBuffer b(16);
-        if (GetFeature(0x003B, b)) {
-            set(CapReadDVDRDLPlus, true);
-            set(CapWriteDVDRDLPlus, DescBit(b, 4, 0));
-        }
-    }
-    if (wants({CapReadDVDRWDLPlus, CapWriteDVDRWDLPlus})) {
-        ScsiBuffer b(16);
-        if (GetFeature(0x003A, b)) {
-            set(CapReadDVDRWDLPlus, true);
-            set(CapWriteDVDRWDLPlus, DescBit(b, 4, 0));
-        }
-    }
-    if (wants({CapReadDVDDL})) {
-        ScsiBuffer b(16);
-        if (GetFeature(0x001F, b))
-            set(CapReadDVDDL, DescBit(b, 6, 0));
-    }
-    if (wants({CapReadDVDDL, CapWriteDVDDL})) {
-        // Profile descriptors of feature 0000h, four bytes each; the count
-        // comes from the drive, the scan stays inside the answer buffer.
+
+    // Profile descriptors of feature 0000h, four bytes each; the count comes
+    // from the drive, the scan stays inside the answer buffer.
+    if (wanted & (CapabilityMask(CapReadDVDDL) | CapabilityMask(CapWriteDVDDL))) {
         const uint32_t additional = Desc(profiles, 3);
         if (additional > 3) {
             for (uint32_t k = 0; k < additional / 4 && 12 + 4 * k + 2 <= kProfileListBytes; ++k) {
@@ -109,68 +134,6 @@ bool PhysicalDevice::GetCapabilities(uint64_t& mask, uint64_t wanted)
                     set(CapWriteDVDDL, true);
                 }
             }
-        }
-    }
-    if (wants({CapReadCDRWCAV, CapWriteCDRWCAV})) {
-        ScsiBuffer b(16);
-        if (GetFeature(0x0027, b)) {
-            set(CapReadCDRWCAV, true);
-            set(CapWriteCDRWCAV, true);
-        }
-    }
-    if (wants({CapReadBlurayR, CapReadBlurayRE, CapReadBlurayROM})) {
-        ScsiBuffer b(40);
-        if (GetFeature(0x0040, b)) {
-            set(CapReadBlurayR, DescBit(b, 17, 1));
-            set(CapReadBlurayRE, DescBit(b, 9, 1) || DescBit(b, 9, 2));
-            set(CapReadBlurayROM, DescBit(b, 25, 1));
-        }
-    }
-    if (wants({CapWriteBlurayR, CapWriteBlurayRE})) {
-        ScsiBuffer b(32);
-        if (GetFeature(0x0041, b)) {
-            set(CapWriteBlurayR, DescBit(b, 17, 1));
-            set(CapWriteBlurayRE, DescBit(b, 9, 1) || DescBit(b, 9, 2));
-        }
-    }
-    if (wants({CapReadHDDVDR, CapReadHDDVDRW, CapReadHDDVDROM})) {
-        ScsiBuffer b(16);
-        if (GetFeature(0x0050, b)) {
-            set(CapReadHDDVDR, DescBit(b, 4, 0));
-            set(CapReadHDDVDRW, DescBit(b, 6, 0));
-            set(CapReadHDDVDROM, true);
-        }
-    }
-    if (wants({CapWriteHDDVDR, CapWriteHDDVDRW})) {
-        ScsiBuffer b(16);
-        if (GetFeature(0x0051, b)) {
-            set(CapWriteHDDVDR, DescBit(b, 4, 0));
-            set(CapWriteHDDVDRW, DescBit(b, 6, 0));
-        }
-    }
-    if (wants({CapReadMOUNTRAINER, CapWriteMOUNTRAINER})) {
-        ScsiBuffer b(16);
-        if (GetFeature(0x0028, b)) {
-            set(CapReadMOUNTRAINER, true);
-            set(CapWriteMOUNTRAINER, DescBit(b, 4, 0));
-        }
-    }
-    struct Presence {
-        int bit;
-        uint16_t feature;
-        uint32_t bytes;
-    };
-    static constexpr Presence kPresence[] = {
-        {CapSmart, 0x0101, 16},
-        {CapStreaming, 0x0107, 16},
-        {CapCPRMAuth, 0x010B, 16},
-        {CapDefectManagement, 0x0024, 16},
-        {CapLayerJumpRecording, 0x0033, 32},
-    };
-    for (const Presence& p : kPresence) {
-        if (wants({p.bit})) {
-            ScsiBuffer b(p.bytes);
-            set(p.bit, GetFeature(p.feature, b));
         }
     }
 

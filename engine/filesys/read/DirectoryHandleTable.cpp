@@ -16,6 +16,7 @@
 #include "engine/filesys/read/SessionFileData.h"
 #include "engine/filesys/read/UDFSessionReader.h"
 #include "engine/filesys/udf/UDFFileReader.h"
+#include "engine/support/errors/CaughtException.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
 #include "engine/support/files/HostPath.h"
@@ -218,7 +219,7 @@ int DirectoryHandleTable::OpenSession(DrvLib::MMDevice* device, int session, Ses
         handle = Register(std::move(entry));
         return 0;
     } catch (const KException& e) {
-        return e.code != 0 ? e.code : ErrGeneral;
+        return FailureCode(e.code);
     } catch (const std::bad_alloc&) {
         // A half-read tree is never handed out as if it were whole.
         return ErrGeneral;
@@ -383,8 +384,7 @@ int DirectoryHandleTable::ReadFileContents(DrvLib::MMDevice* device, TreeHandle 
     const std::int64_t done = reader.Read(static_cast<std::uint8_t*>(buffer), static_cast<std::uint32_t>(wanted));
     if (done < 0) {
         // Nothing could be read: the reader or the drive says why.
-        const int code = reader.RefusalCode() ? reader.RefusalCode() : DrvLib::ErrorCodeFromDeviceSense(*device);
-        return code != 0 ? code : ErrGeneral;
+        return FailureCode(reader.RefusalCode() ? reader.RefusalCode() : DrvLib::ErrorCodeFromDeviceSense(*device));
     }
     bytesRead = static_cast<std::uint32_t>(done);
     return 0;

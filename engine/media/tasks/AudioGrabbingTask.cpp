@@ -90,12 +90,9 @@ public:
                 throw KException(ErrNotAllowed);
             Grab();
             return ErrNone;
-        } catch (const KException& e) {
-            Discard();
-            return e.code != ErrNone ? e.code : ErrGeneral;
         } catch (...) {
             Discard();
-            return CodeOfCaughtException("grabbing audio", ErrUnknown);
+            return FailureCode(CodeOfCaughtException("grabbing audio", ErrUnknown));
         }
     }
     bool HasWrittenToMedium() override { return false; }

@@ -38,10 +38,8 @@ public:
                 throw KException(ErrGeneral);
             Play();
             return ErrNone;
-        } catch (const KException& e) {
-            return e.code != ErrNone ? e.code : ErrGeneral;
         } catch (...) {
-            return CodeOfCaughtException("playing the track", ErrUnknown);
+            return FailureCode(CodeOfCaughtException("playing the track", ErrUnknown));
         }
     }
     bool HasWrittenToMedium() override { return false; }

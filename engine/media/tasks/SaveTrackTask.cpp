@@ -110,10 +110,8 @@ public:
         int code = ErrNone;
         try {
             code = Save(*device, info);
-        } catch (const KException& e) {
-            code = e.code != ErrNone ? e.code : ErrGeneral;
         } catch (...) {
-            code = CodeOfCaughtException("saving the track", ErrUnknown);
+            code = FailureCode(CodeOfCaughtException("saving the track", ErrUnknown));
         }
         if (code != ErrNone && m_created) {
             std::remove(m_path.Utf8Str());

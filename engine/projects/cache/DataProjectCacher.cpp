@@ -129,9 +129,6 @@ bool DataProjectCacher::CacheItem(IBurnItem& item)
     std::unique_ptr<IReader> reader;
     try {
         reader = item.CreateReader(static_cast<std::int32_t>(m_position));
-    } catch (const KException& e) {
-        Fail(e.code);
-        return false;
     } catch (...) {
         Fail(CodeOfCaughtException("opening a source file", ErrGeneral));
         return false;

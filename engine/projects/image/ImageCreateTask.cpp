@@ -53,8 +53,7 @@ void DeleteHostFile(const KString& path)
 
 [[noreturn]] void ThrowDeviceError(DrvLib::MMDevice& device)
 {
-    const int code = DrvLib::ErrorCodeFromDeviceSense(device);
-    throw KException(code != ErrNone ? code : ErrGeneral);
+    throw KException(FailureCode(DrvLib::ErrorCodeFromDeviceSense(device)));
 }
 
 // Appends one line to the bad-sector log, when there is one.
@@ -173,12 +172,7 @@ private:
     }
 
     // The drive's sense of the read that failed ends the job.
-    void Fail()
-    {
-
-        const int code = DrvLib::ErrorCodeFromDeviceSense(*m_device);
-        m_failure = code != ErrNone ? code : ErrGeneral;
-    }
+    void Fail() { m_failure = FailureCode(DrvLib::ErrorCodeFromDeviceSense(*m_device)); }
 
     DrvLib::MMDevice* m_device;
     std::uint32_t m_sectors;
@@ -217,10 +211,8 @@ public:
                 verifying = true;
                 Verify();
             }
-        } catch (const KException& failure) {
-            code = failure.code != ErrNone ? failure.code : ErrGeneral;
         } catch (...) {
-            code = CodeOfCaughtException("creating the image", ErrUnknown);
+            code = FailureCode(CodeOfCaughtException("creating the image", ErrUnknown));
         }
         // An image cut short is no image: it goes, with its CUE sheet.
         if (m_createdImage && !verifying && code != ErrNone) {

@@ -59,10 +59,8 @@ int EraseTask::Run(DrvLib::MMDevice* device)
         if (!device)
             throw KException(ErrNotAllowed);
         Erase();
-    } catch (const KException& failure) {
-        code = failure.code != ErrNone ? failure.code : ErrGeneral;
     } catch (...) {
-        code = CodeOfCaughtException("erasing", ErrUnknown);
+        code = FailureCode(CodeOfCaughtException("erasing", ErrUnknown));
     }
     // An erase cut short left the disc neither erased nor as it was.
     if (m_abort && code == ErrNone)
@@ -332,7 +330,7 @@ void EraseTask::ThrowDeviceError()
 {
     // The flush and waits after a failed write leave a clean sense behind.
     const int code = m_failureCode != ErrNone ? m_failureCode : DrvLib::ErrorCodeFromDeviceSense(*m_device);
-    throw KException(code != ErrNone ? code : ErrGeneral);
+    throw KException(FailureCode(code));
 }
 
 std::unique_ptr<ITask> CreateEraseTask(const EraseParams& params, CallBacks* callbacks)

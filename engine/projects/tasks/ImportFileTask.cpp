@@ -197,8 +197,6 @@ public:
             // Every readable file came out; the job still fails, so no one
             // takes the extraction for complete.
             return result == ErrNone && m_unreadable > 0 ? static_cast<int>(ErrUnrecoveredRead) : result;
-        } catch (const KException& failure) {
-            return failure.code;
         } catch (...) {
             return CodeOfCaughtException("importing files", ErrUnknown);
         }

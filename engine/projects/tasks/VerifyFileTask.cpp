@@ -32,8 +32,6 @@ public:
         int result = ErrNone;
         try {
             result = VerifySelection(device);
-        } catch (const KException& failure) {
-            result = failure.code;
         } catch (...) {
             result = CodeOfCaughtException("verifying files", ErrUnknown);
         }

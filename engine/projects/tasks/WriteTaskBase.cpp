@@ -11,6 +11,7 @@
 #include "engine/drive/commands/SenseCode.h"
 #include "engine/support/host/EngineText.h"
 #include "engine/support/host/CallBacks.h"
+#include "engine/support/errors/CaughtException.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
 #include "engine/support/logging/KLogger.h"
@@ -98,12 +99,8 @@ int WriteTaskBase::Run(DrvLib::MMDevice* device)
         if (!e.message.IsEmpty())
             LogLine(e.message);
         result = ReportFailureWithValues(m_callbacks, e);
-    } catch (const std::exception& e) {
-        m_logger->LogF("Exception occured while burning: %s", e.what());
-        result = ErrGeneral;
     } catch (...) {
-        m_logger->LogLine(KString(u"Unhandled exception"));
-        result = ErrGeneral;
+        result = CodeOfCaughtException("burning", ErrGeneral);
     }
     if (m_cacher)
         m_cacher->Stop();

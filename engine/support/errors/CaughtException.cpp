@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
 #include "engine/support/logging/KLogger.h"
 
@@ -17,4 +18,9 @@ std::int32_t CodeOfCaughtException(const char* where, std::int32_t otherCode)
         GetLogger()->LogF(1, "%s: unexpected exception of unknown type", where);
     }
     return otherCode;
+}
+
+std::int32_t FailureCode(std::int32_t code)
+{
+    return code != ErrNone ? code : ErrGeneral;
 }

@@ -10,3 +10,7 @@
 // in the process log naming `where` and what was thrown, so that no
 // failure vanishes unseen. Call it only inside a catch block.
 std::int32_t CodeOfCaughtException(const char* where, std::int32_t otherCode);
+
+// The code of a failure: ErrGeneral where the code says nothing failed, so
+// a failure never reads as success.
+std::int32_t FailureCode(std::int32_t code);

@@ -1,28 +1,15 @@
 #include "tools/disc/halvetra/HalvetraMain.h"
 
 #include <algorithm>
-#include <filesystem>
 
+#include "tools/disc/halvetra/HalvetraSettings.h"
 #include "tools/framework/ProductInfo.h"
 #include "tools/framework/QuorvexSDK.h"
-#include "tools/framework/SettingsFile.h"
 #include "tools/framework/TextConvert.h"
-#include "tools/framework/forms/FileDialogs.h"
 
 namespace Quorvex {
 
-namespace fs = std::filesystem;
-
 namespace {
-
-constexpr const char* kSection = "Recovery";
-constexpr std::int32_t kCacheBytes = 1048576;
-
-bool IsFolder(const std::string& path)
-{
-    std::error_code error;
-    return !path.empty() && fs::is_directory(path, error);
-}
 
 // What the loading worker finds in one session; the GUI thread shows it.
 struct SessionContent {
@@ -39,22 +26,17 @@ std::string SessionItemText(int session, std::int64_t bytes, const std::string& 
 
 THalvetraMain::THalvetraMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IHalvetraDialogs& dialogs,
                              std::string programFolder)
-    : TToolMainForm(burner, services, forms, std::move(programFolder)), m_dialogs(dialogs), m_now(LocalDateTimeNow)
+    : TBrowserMainForm(burner, services, forms, dialogs, std::move(programFolder),
+                       {HalvetraActions::kExtract, HalvetraActions::kProperties, HalvetraActions::kPopupProperties},
+                       {ReadHalvetraWindowSettings, WriteHalvetraWindowState})
 {
-    burner.SetBurningDevicesOnly(false);
-    m_startTimer = services.timers.Create(10, true, [this] { StartUp(); });
     BuildActionTable();
-}
-
-THalvetraMain::~THalvetraMain()
-{
-    m_loader.reset();
 }
 
 void THalvetraMain::AttachView(IHalvetraView& view)
 {
     m_view = &view;
-    AttachMainView(view);
+    AttachBrowserView(view, view);
 }
 
 void THalvetraMain::BuildActionTable()
@@ -63,39 +45,13 @@ void THalvetraMain::BuildActionTable()
     using namespace HalvetraActions;
     ActionTable& table = Actions();
     const TextKey loadSession{"Captions2", "Load", "Load session"};
-    const TextKey extract{"v7.0", "Extract", "Extract", "..."};
-    const TextKey extractAll{"v14.0", "ExtractAll", "Extract all"};
-    const TextKey selectAll{"Menus", "SelectAll", "Select all"};
-    const TextKey properties{"v2.1.2", "Properties2", "Properties"};
 
     table.AddMenu({kFileMenu, {"v3.0", "File", "File"}});
     table.Add({kLoadSession, kFileMenu, loadSession, "", "document-open", ActionPlace::MenuOnly,
                [this] { LoadSessionClicked(); }});
-    table.Add({kExtract,
-               kFileMenu,
-               extract,
-               "Ctrl+B",
-               "document-save",
-               ActionPlace::ToolbarWithText,
-               [this] { ExtractSelectedClicked(); },
-               "btn_Extract",
-               {"v3.1.2", "Extract", "Extract selected", " (Ctrl+B)"}});
-    table.Add({kExtractAll, kFileMenu, extractAll, "", "document-save-as", ActionPlace::Toolbar,
-               [this] { ExtractAllClicked(); }, "btn_ExtractAll", extractAll});
+    AddExtractRows();
     AddFileMenuEnd();
-
-    table.AddMenu({kEditMenu, {"v3.0", "Edit", "Edit"}});
-    table.Add({kSelectAll, kEditMenu, selectAll, "Ctrl+A", "edit-select-all", ActionPlace::MenuOnly,
-               [this] { SelectAllClicked(); }});
-    table.Add({kProperties,
-               kEditMenu,
-               properties,
-               "F4",
-               "document-properties",
-               ActionPlace::Toolbar,
-               [this] { PropertiesClicked(); },
-               "btn_Properties",
-               {"v2.1.2", "Properties2", "Properties", " (F4)"}});
+    AddEditMenu();
 
     AddRecorderMenu();
     if (ToolAction* info = table.Row(kDiscInfo)) {
@@ -109,28 +65,13 @@ void THalvetraMain::BuildActionTable()
         refresh->hint = {"Captions3", "Refresh", "Refresh"};
     }
     // A toolbar button alone, in no menu.
-    const TextKey verify{"v7.0", "Verify", "Verify"};
-    table.Add({kVerify, "", verify, "", "edit-find", ActionPlace::Toolbar, [this] { VerifyClicked(); }, "btn_Verify",
-               verify});
+    AddVerifyRow("");
     AddHelpMenu();
 
-    // The list's menu repeats commands; their keys belong to the main rows.
     table.AddMenu({kPopupMenu, {}, true});
     table.Add({kPopupLoadSession, kPopupMenu, loadSession, "", "document-open", ActionPlace::MenuOnly,
                [this] { LoadSessionClicked(); }});
-    table.Add({kPopupSelectAll, kPopupMenu, selectAll, "", "edit-select-all", ActionPlace::MenuOnly,
-               [this] { SelectAllClicked(); }});
-    table.Add({kPopupExtract, kPopupMenu, extract, "", "document-save", ActionPlace::MenuOnly,
-               [this] { ExtractSelectedClicked(); }});
-    table.Add({kPopupExtractAll, kPopupMenu, extractAll, "", "document-save-as", ActionPlace::MenuOnly,
-               [this] { ExtractAllClicked(); }});
-    table.Add({kPopupProperties, kPopupMenu, properties, "", "document-properties", ActionPlace::MenuOnly,
-               [this] { PropertiesClicked(); }});
-}
-
-TotalsWords THalvetraMain::Words() const
-{
-    return TranslatedTotalsWords(Services(), m_words.format);
+    AddPopupRows(false);
 }
 
 std::string THalvetraMain::Caption() const
@@ -138,46 +79,12 @@ std::string THalvetraMain::Caption() const
     return T("v3.0", "Halvetra2", "Halvetra") + " - " + kProductTitle;
 }
 
-void THalvetraMain::SetEnabled(const char* name, bool enabled)
-{
-    if (m_view)
-        m_view->SetEnabled(name, enabled);
-}
-
-bool THalvetraMain::Enabled(const char* name) const
-{
-    return m_view && m_view->Enabled(name);
-}
-
 // ---- Window life
 
 void THalvetraMain::Created()
 {
-    LoadSettings();
-    ReadSettings();
-    m_taskbar->SetVisible(false);
     using namespace HalvetraActions;
-    for (const char* name : {kExtractAll, kPopupExtractAll, kSelectAll, kProperties})
-        SetEnabled(name, false);
-}
-
-void THalvetraMain::ReadSettings()
-{
-    TSettingsFile settings(Services().settingsPath);
-    settings.Load();
-    if (m_view)
-        m_view->ApplyWindowSettings(ReadBrowserWindowSettings(settings, kSection));
-    m_keepAwake = Common().sleep;
-    Burner().Options().SetCacheSize(kCacheBytes);
-}
-
-void THalvetraMain::Shown()
-{
-    if (m_view) {
-        m_view->SetCaption(Caption());
-        m_view->SetSortArrow(0, false);
-    }
-    m_startTimer->Start();
+    CreatedWith({kExtractAll, kPopupExtractAll, kSelectAll, kProperties});
 }
 
 void THalvetraMain::StartUp()
@@ -189,17 +96,6 @@ void THalvetraMain::StartUp()
     if (m_view)
         m_view->SetDriveItems(DriveItems(), 0);
     DriveChanged(0);
-}
-
-void THalvetraMain::Closing()
-{
-    m_taskbar->SetVisible(false);
-    if (!m_view)
-        return;
-    TSettingsFile settings(Services().settingsPath);
-    settings.Load();
-    WriteBrowserWindowState(settings, kSection, m_view->WindowState());
-    settings.Save();
 }
 
 // ---- The disc and its sessions
@@ -218,10 +114,7 @@ void THalvetraMain::ClearContent()
 {
     m_contentItems.clear();
     m_content = 0;
-    m_browser.tree.clear();
-    m_browser.node.clear();
-    m_browser.list.Clear();
-    m_browser.dirTotals.clear();
+    ClearBrowser();
     m_browser.currentPath = "\\";
     if (m_view) {
         m_view->SetContentItems({}, -1);
@@ -296,11 +189,7 @@ void THalvetraMain::FillContentBox()
 
 void THalvetraMain::ContentClicked(int item)
 {
-    using namespace HalvetraActions;
-    m_browser.tree.clear();
-    m_browser.node.clear();
-    m_browser.list.Clear();
-    m_browser.dirTotals.clear();
+    ClearBrowser();
     EnableSelectionCommands(false);
     EnableExtractAll(false);
     if (m_view) {
@@ -428,49 +317,6 @@ void THalvetraMain::LoadSessionClicked()
 
 // ---- The list
 
-void THalvetraMain::ShowEntries()
-{
-    if (m_view)
-        m_view->SetEntries(m_browser.list.Entries());
-}
-
-void THalvetraMain::FillList(const std::string& requested)
-{
-    if (m_view)
-        m_view->SetBusy(true);
-    m_browser.List(Burner(), requested, {m_typeName, m_now(), m_words.format}, Words());
-    ShowEntries();
-    if (m_view) {
-        m_view->SetBusy(false);
-        m_view->SetStatus(m_browser.currentPath);
-        m_view->SetTotals(m_browser.dirTotals);
-    }
-    const bool any = !m_browser.list.Entries().empty();
-    SetEnabled(HalvetraActions::kSelectAll, any);
-    SetEnabled(HalvetraActions::kPopupSelectAll, any);
-    EnableSelectionCommands(false);
-}
-
-void THalvetraMain::TreeChanged(const std::vector<std::string>& path)
-{
-    if (!InSession() || m_browser.tree.empty())
-        return;
-    m_browser.node = path;
-    std::string current = "\\";
-    for (const std::string& caption : path)
-        current += caption + "\\";
-    m_browser.currentPath = current;
-    FillList(current);
-}
-
-void THalvetraMain::ColumnClicked(int column)
-{
-    m_browser.list.ColumnClicked(column, m_browser.currentPath == "\\");
-    if (m_view)
-        m_view->SetSortArrow(column, m_browser.list.SortDescending());
-    ShowEntries();
-}
-
 void THalvetraMain::EnableSelectionCommands(bool enabled)
 {
     using namespace HalvetraActions;
@@ -484,68 +330,13 @@ void THalvetraMain::EnableExtractAll(bool enabled)
     SetEnabled(HalvetraActions::kPopupExtractAll, enabled);
 }
 
-void THalvetraMain::SelectionChanged(int index, bool selected)
-{
-    m_browser.list.Select(static_cast<std::size_t>(index), selected);
-    ShowTotals();
-}
-
-void THalvetraMain::ShowTotals()
-{
-    if (!m_view)
-        return;
-    if (m_browser.list.SelectedCount() == 0) {
-        m_view->SetTotals(m_browser.dirTotals);
-        m_view->SetStatus(InSession() ? m_browser.currentPath : std::string());
-        EnableSelectionCommands(false);
-    } else if (InSession()) {
-        EnableSelectionCommands(true);
-        m_view->SetTotals(SelectionText(m_browser.list, Words()));
-    } else {
-        m_view->SetTotals("");
-    }
-}
-
+// In the overview an entry opens its session.
 void THalvetraMain::ListActivated()
 {
-    const SessionEntry* selected = m_browser.FirstSelected();
-    if (!selected)
-        return;
-    if (!InSession()) {
+    if (InSession())
+        return TBrowserMainForm::ListActivated();
+    if (const SessionEntry* selected = m_browser.FirstSelected())
         ContentClicked(static_cast<int>(selected - m_browser.list.Entries().data()) + 1);
-        return;
-    }
-    if (const auto path = m_browser.SelectedChildFolder()) {
-        if (m_view)
-            m_view->SelectTreeNode(*path);
-        TreeChanged(*path);
-    }
-}
-
-void THalvetraMain::BackspacePressed()
-{
-    if (!InSession())
-        return;
-    std::vector<std::string> parent;
-    std::string left;
-    if (m_browser.ParentOfCurrent(parent, left)) {
-        if (m_view)
-            m_view->SelectTreeNode(parent);
-        TreeChanged(parent);
-        const int index = m_browser.SelectNamed(left);
-        if (index >= 0) {
-            ShowEntries();
-            if (m_view)
-                m_view->SetCurrentEntry(index);
-            ShowTotals();
-        }
-        return;
-    }
-    if (m_browser.node.size() == 1) {
-        if (m_view)
-            m_view->SelectTreeNode({});
-        TreeChanged({});
-    }
 }
 
 void THalvetraMain::ListEntered()
@@ -576,74 +367,6 @@ void THalvetraMain::PopupOpening()
 void THalvetraMain::FileMenuOpening()
 {
     SetEnabled(HalvetraActions::kLoadSession, !InSession() && !m_browser.list.Entries().empty());
-}
-
-void THalvetraMain::SelectAllClicked()
-{
-    m_browser.list.SelectAll();
-    ShowEntries();
-    ShowTotals();
-}
-
-void THalvetraMain::PropertiesClicked()
-{
-    if (!InSession())
-        return;
-    if (const SessionEntry* selected = m_browser.FirstSelected()) {
-        Tfrm_EntryProperties form(Services(), *selected, Words().units, m_words.format);
-        m_dialogs.RunProperties(form);
-    }
-}
-
-// ---- Extracting and verifying
-
-void THalvetraMain::ExtractSelectedClicked()
-{
-    if (!InSession() || m_browser.list.SelectedCount() == 0)
-        return;
-    RunExtraction(false);
-}
-
-void THalvetraMain::ExtractAllClicked()
-{
-    if (!InSession())
-        return;
-    RunExtraction(true);
-}
-
-void THalvetraMain::RunExtraction(bool all)
-{
-    // A cancelled choice keeps the folder chosen last, when it still exists.
-    const std::string folder = Services().FileDialogs().ChooseFolder(T("v18.0", "SelectDir", "Select directory"),
-                                                                     m_mainDir, T("v18.0", "Select", "Select"));
-    if (!folder.empty())
-        m_mainDir = folder;
-    if (!IsFolder(m_mainDir))
-        return;
-    if (m_keepAwake)
-        m_awake->SetIsCritical(true);
-    // Everything means the session's root, whatever folder is shown.
-    if (all && !m_browser.node.empty()) {
-        if (m_view)
-            m_view->SelectTreeNode({});
-        TreeChanged({});
-    }
-    Tfrm_ExtractAudio form(Burner(), Services(), m_taskbar.get());
-    form.Path = m_mainDir;
-    form.bool_ExtractAll = all;
-    form.Entries = m_browser.list.Entries();
-    m_dialogs.RunExtract(form);
-    if (m_keepAwake)
-        m_awake->SetIsCritical(false);
-}
-
-void THalvetraMain::VerifyClicked()
-{
-    if (!InSession() || m_browser.list.SelectedCount() == 0)
-        return;
-    Tfrm_Verify form(Burner(), Services());
-    form.Entries = m_browser.list.Entries();
-    m_dialogs.RunVerify(form);
 }
 
 } // namespace Quorvex

@@ -35,12 +35,6 @@ bool IsFile(const std::string& path)
     return fs::is_regular_file(path, error);
 }
 
-bool IsFolder(const std::string& path)
-{
-    std::error_code error;
-    return fs::is_directory(path, error);
-}
-
 } // namespace
 
 OrlindaWindowSettings ReadOrlindaWindowSettings(const TSettingsFile& settings)
@@ -56,26 +50,21 @@ void WriteOrlindaWindowState(TSettingsFile& settings, const OrlindaWindowState& 
 Tfrm_OrlindaMain::Tfrm_OrlindaMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms,
                                    IOrlindaDialogs& dialogs, std::vector<std::string> arguments,
                                    std::string programFolder)
-    : TToolMainForm(burner, services, forms, std::move(programFolder)), m_dialogs(dialogs),
-      m_arguments(std::move(arguments)), m_now(LocalDateTimeNow)
+    : TBrowserMainForm(burner, services, forms, dialogs, std::move(programFolder),
+                       {OrlindaActions::kExtract, OrlindaActions::kProperties, OrlindaActions::kPopupProperties},
+                       {ReadOrlindaWindowSettings, WriteOrlindaWindowState}),
+      m_dialogs(dialogs), m_arguments(std::move(arguments))
 {
     burner.SetEnableImageDevice(true);
-    burner.SetBurningDevicesOnly(false);
     burner.SetMediaChangeNotification(false);
     burner.SetAutoGetDeviceInfo(false);
-    m_startTimer = services.timers.Create(10, true, [this] { StartUp(); });
     BuildActionTable();
-}
-
-Tfrm_OrlindaMain::~Tfrm_OrlindaMain()
-{
-    m_loader.reset();
 }
 
 void Tfrm_OrlindaMain::AttachView(IOrlindaView& view)
 {
     m_view = &view;
-    AttachMainView(view);
+    AttachBrowserView(view, view);
 }
 
 void Tfrm_OrlindaMain::BuildActionTable()
@@ -83,11 +72,6 @@ void Tfrm_OrlindaMain::BuildActionTable()
     using namespace SharedActions;
     using namespace OrlindaActions;
     ActionTable& table = Actions();
-    const TextKey extract{"v7.0", "Extract", "Extract", "..."};
-    const TextKey extractAll{"v14.0", "ExtractAll", "Extract all"};
-    const TextKey verify{"v7.0", "Verify", "Verify"};
-    const TextKey selectAll{"Menus", "SelectAll", "Select all"};
-    const TextKey properties{"v2.1.2", "Properties2", "Properties"};
 
     table.AddMenu({kFileMenu, {"v3.0", "File", "File"}});
     table.Add({kOpen,
@@ -106,51 +90,14 @@ void Tfrm_OrlindaMain::BuildActionTable()
         {kChecksum, kFileMenu, {"v12.0", "Checksum", "Checksum"}, "", "dialog-password", ActionPlace::MenuOnly, [this] {
              ChecksumClicked();
          }});
-    table.Add({kExtract,
-               kFileMenu,
-               extract,
-               "Ctrl+B",
-               "document-save",
-               ActionPlace::ToolbarWithText,
-               [this] { ExtractSelectedClicked(); },
-               "btn_Extract",
-               {"v3.1.2", "Extract", "Extract selected", " (Ctrl+B)"}});
-    table.Add({kExtractAll, kFileMenu, extractAll, "", "document-save-as", ActionPlace::Toolbar,
-               [this] { ExtractAllClicked(); }, "btn_ExtractAll", extractAll});
-    table.Add({kVerify, kFileMenu, verify, "", "edit-find", ActionPlace::Toolbar, [this] { VerifyClicked(); },
-               "btn_Verify", verify});
+    AddExtractRows();
+    AddVerifyRow(kFileMenu);
     AddFileMenuEnd();
-
-    table.AddMenu({kEditMenu, {"v3.0", "Edit", "Edit"}});
-    table.Add({kSelectAll, kEditMenu, selectAll, "Ctrl+A", "edit-select-all", ActionPlace::MenuOnly,
-               [this] { SelectAllClicked(); }});
-    table.Add({kProperties,
-               kEditMenu,
-               properties,
-               "F4",
-               "document-properties",
-               ActionPlace::Toolbar,
-               [this] { PropertiesClicked(); },
-               "btn_Properties",
-               {"v2.1.2", "Properties2", "Properties", " (F4)"}});
+    AddEditMenu();
     AddHelpMenu();
 
-    // The list's menu repeats commands; their keys belong to the main rows.
     table.AddMenu({kPopupMenu, {}, true});
-    table.Add({kPopupSelectAll, kPopupMenu, selectAll, "", "edit-select-all", ActionPlace::MenuOnly,
-               [this] { SelectAllClicked(); }});
-    table.Add({kPopupExtract, kPopupMenu, extract, "", "document-save", ActionPlace::MenuOnly,
-               [this] { ExtractSelectedClicked(); }});
-    table.Add({kPopupExtractAll, kPopupMenu, extractAll, "", "document-save-as", ActionPlace::MenuOnly,
-               [this] { ExtractAllClicked(); }});
-    table.Add({kPopupVerify, kPopupMenu, verify, "", "edit-find", ActionPlace::MenuOnly, [this] { VerifyClicked(); }});
-    table.Add({kPopupProperties, kPopupMenu, properties, "", "document-properties", ActionPlace::MenuOnly,
-               [this] { PropertiesClicked(); }});
-}
-
-TotalsWords Tfrm_OrlindaMain::Words() const
-{
-    return TranslatedTotalsWords(Services(), m_words.format);
+    AddPopupRows(true);
 }
 
 std::string Tfrm_OrlindaMain::Caption() const
@@ -158,47 +105,12 @@ std::string Tfrm_OrlindaMain::Caption() const
     return T("v11.0", "Orlinda", "Unpack ISO") + " - " + kProductTitle;
 }
 
-void Tfrm_OrlindaMain::SetEnabled(const char* name, bool enabled)
-{
-    if (m_view)
-        m_view->SetEnabled(name, enabled);
-}
-
-bool Tfrm_OrlindaMain::Enabled(const char* name) const
-{
-    return m_view && m_view->Enabled(name);
-}
-
 // ---- Window life
 
 void Tfrm_OrlindaMain::Created()
 {
-    LoadSettings();
-    ReadSettings();
-    m_taskbar->SetVisible(false);
     using namespace OrlindaActions;
-    for (const char* name :
-         {kClose, kChecksum, kExtract, kExtractAll, kVerify, kSelectAll, kProperties, kPopupExtractAll})
-        SetEnabled(name, false);
-}
-
-void Tfrm_OrlindaMain::ReadSettings()
-{
-    TSettingsFile settings(Services().settingsPath);
-    settings.Load();
-    if (m_view)
-        m_view->ApplyWindowSettings(ReadOrlindaWindowSettings(settings));
-    m_keepAwake = Common().sleep;
-    Burner().Options().SetCacheSize(1048576);
-}
-
-void Tfrm_OrlindaMain::Shown()
-{
-    if (m_view) {
-        m_view->SetCaption(Caption());
-        m_view->SetSortArrow(0, false);
-    }
-    m_startTimer->Start();
+    CreatedWith({kClose, kChecksum, kExtract, kExtractAll, kVerify, kSelectAll, kProperties, kPopupExtractAll});
 }
 
 void Tfrm_OrlindaMain::StartUp()
@@ -220,17 +132,6 @@ void Tfrm_OrlindaMain::StartUp()
     burner.SetBurnDevice(kImageDevice);
     burner.SetReadDevice(kImageDevice);
     ProcessCommandLine();
-}
-
-void Tfrm_OrlindaMain::Closing()
-{
-    m_taskbar->SetVisible(false);
-    if (!m_view)
-        return;
-    TSettingsFile settings(Services().settingsPath);
-    settings.Load();
-    WriteOrlindaWindowState(settings, m_view->WindowState());
-    settings.Save();
 }
 
 // ---- Opening and closing
@@ -282,7 +183,7 @@ void Tfrm_OrlindaMain::Load(const std::string& path, int attempt, std::function<
     if (m_view)
         m_view->ShowLoading(T("v3.0", "LoadingContent", "Loading content, please wait..."), true);
     auto result = std::make_shared<ImageLoadResult>();
-    ImageLoadContext context{m_typeName, m_now(), "Audio CD"};
+    ImageLoadContext context{TypeNamer(), Now(), "Audio CD"};
     m_loader = Services().workers.Start(
         [&burner, path, context, result] { *result = LoadImageContent(burner, path, context); },
         [this, path, attempt, result, loaded] {
@@ -336,9 +237,7 @@ void Tfrm_OrlindaMain::ShowLoaded(const std::string& path, const ImageLoadResult
         if (m_view)
             m_view->SetTotals(m_browser.dirTotals);
     } else {
-        if (m_view)
-            m_view->SelectTreeNode({});
-        TreeChanged({});
+        ShowRoot();
     }
     using namespace OrlindaActions;
     const bool any = !m_browser.list.Entries().empty();
@@ -356,134 +255,32 @@ void Tfrm_OrlindaMain::CloseImage()
     for (const char* name : {kClose, kChecksum, kExtractAll, kPopupExtractAll})
         SetEnabled(name, false);
     m_browser.currentPath = "\\";
-    m_browser.tree.clear();
-    m_browser.node.clear();
-    m_browser.list.Clear();
-    m_browser.dirTotals.clear();
+    ClearBrowser();
     if (m_view) {
         m_view->SetCaption(Caption());
         m_view->SetStatus("");
         m_view->SetTree(m_browser.tree, false);
         m_view->SetEntries({});
     }
-    EnableButtons(false);
+    EnableSelectionCommands(false);
 }
 
 // ---- The list
-
-void Tfrm_OrlindaMain::ShowEntries()
-{
-    if (m_view)
-        m_view->SetEntries(m_browser.list.Entries());
-}
 
 std::int64_t Tfrm_OrlindaMain::GetFolderSize(const std::string& dir)
 {
     return Burner().GetDirectoryTotalSize(Utf8ToUtf16(FolderArg(dir)));
 }
 
-void Tfrm_OrlindaMain::FillList(const std::string& requested)
-{
-    if (m_view)
-        m_view->SetBusy(true);
-    m_browser.List(Burner(), requested, {m_typeName, m_now(), m_words.format}, Words());
-    ShowEntries();
-    if (m_view) {
-        m_view->SetBusy(false);
-        m_view->SetStatus(m_browser.currentPath);
-        m_view->SetTotals(m_browser.dirTotals);
-    }
-    const bool any = !m_browser.list.Entries().empty();
-    SetEnabled(OrlindaActions::kSelectAll, any);
-    SetEnabled(OrlindaActions::kPopupSelectAll, any);
-    EnableButtons(false);
-}
-
-void Tfrm_OrlindaMain::TreeChanged(const std::vector<std::string>& path)
-{
-    if (m_isAudio || m_browser.tree.empty())
-        return;
-    m_browser.node = path;
-    std::string current = "\\";
-    for (const std::string& caption : path)
-        current += caption + "\\";
-    m_browser.currentPath = current;
-    FillList(current);
-}
-
-void Tfrm_OrlindaMain::ColumnClicked(int column)
-{
-    m_browser.list.ColumnClicked(column, m_browser.currentPath == "\\");
-    if (m_view)
-        m_view->SetSortArrow(column, m_browser.list.SortDescending());
-    ShowEntries();
-}
-
-void Tfrm_OrlindaMain::EnableButtons(bool enabled)
+void Tfrm_OrlindaMain::EnableSelectionCommands(bool enabled)
 {
     using namespace OrlindaActions;
     for (const char* name : {kExtract, kProperties, kVerify, kPopupExtract, kPopupVerify, kPopupProperties})
         SetEnabled(name, enabled);
-}
-
-void Tfrm_OrlindaMain::SelectionChanged(int index, bool selected)
-{
-    m_browser.list.Select(static_cast<std::size_t>(index), selected);
-    ShowTotals();
-}
-
-void Tfrm_OrlindaMain::ShowTotals()
-{
-    if (!m_view)
-        return;
-    if (m_browser.list.SelectedCount() > 0) {
-        EnableButtons(true);
-        if (m_isAudio) {
-            SetEnabled(OrlindaActions::kVerify, false);
-            SetEnabled(OrlindaActions::kPopupVerify, false);
-        }
-        m_view->SetTotals(SelectionText(m_browser.list, Words()));
-    } else {
-        m_view->SetTotals(m_browser.dirTotals);
-        m_view->SetStatus(m_browser.currentPath);
-        EnableButtons(false);
-    }
-}
-
-void Tfrm_OrlindaMain::ListActivated()
-{
-    if (m_isAudio)
-        return;
-    if (const auto path = m_browser.SelectedChildFolder()) {
-        if (m_view)
-            m_view->SelectTreeNode(*path);
-        TreeChanged(*path);
-    }
-}
-
-void Tfrm_OrlindaMain::BackspacePressed()
-{
-    if (m_isAudio)
-        return;
-    std::vector<std::string> parent;
-    std::string left;
-    if (m_browser.ParentOfCurrent(parent, left)) {
-        if (m_view)
-            m_view->SelectTreeNode(parent);
-        TreeChanged(parent);
-        const int index = m_browser.SelectNamed(left);
-        if (index >= 0) {
-            ShowEntries();
-            if (m_view)
-                m_view->SetCurrentEntry(index);
-            ShowTotals();
-        }
-        return;
-    }
-    if (m_browser.node.size() == 1) {
-        if (m_view)
-            m_view->SelectTreeNode({});
-        TreeChanged({});
+    // Tracks are not verified.
+    if (enabled && m_isAudio) {
+        SetEnabled(kVerify, false);
+        SetEnabled(kPopupVerify, false);
     }
 }
 
@@ -512,94 +309,20 @@ void Tfrm_OrlindaMain::FileMenuOpening()
     SetEnabled(OrlindaActions::kExtractAll, !m_browser.list.Entries().empty());
 }
 
-void Tfrm_OrlindaMain::SelectAllClicked()
-{
-    m_browser.list.SelectAll();
-    ShowEntries();
-    ShowTotals();
-}
-
-void Tfrm_OrlindaMain::PropertiesClicked()
-{
-    if (const SessionEntry* selected = m_browser.FirstSelected()) {
-        Tfrm_EntryProperties form(Services(), *selected, Words().units, m_words.format);
-        m_dialogs.RunProperties(form);
-    }
-}
-
 // ---- Extracting, verifying, the checksum
-
-// A cancelled choice keeps the folder chosen last.
-void Tfrm_OrlindaMain::ChooseExtractFolder()
-{
-    const std::string folder = Services().FileDialogs().ChooseFolder(T("v18.0", "SelectDir", "Select directory"),
-                                                                     m_mainDir, T("v18.0", "Select", "Select"));
-    if (!folder.empty())
-        m_mainDir = folder;
-}
-
-void Tfrm_OrlindaMain::ExtractSelectedClicked()
-{
-    if (m_browser.list.SelectedCount() == 0)
-        return;
-    ChooseExtractFolder();
-    Extract(m_mainDir, false);
-}
-
-void Tfrm_OrlindaMain::ExtractAllClicked()
-{
-    // No image open: nothing to extract and no folder to ask for.
-    if (m_browser.list.Entries().empty())
-        return;
-    ChooseExtractFolder();
-    if (!IsFolder(m_mainDir))
-        return;
-    // Everything means the root's entries, whatever folder is shown.
-    if (!m_isAudio && !m_browser.node.empty()) {
-        if (m_view)
-            m_view->SelectTreeNode({});
-        TreeChanged({});
-    }
-    Extract(m_mainDir, true);
-}
 
 // A folder that could not be made shows the engine's refusal of the first
 // entry.
 void Tfrm_OrlindaMain::ExtractToFolder(const std::string& folder)
 {
-    RunExtraction(folder, false, false);
-}
-
-void Tfrm_OrlindaMain::Extract(const std::string& folder, bool all)
-{
-    if (!folder.empty() && IsFolder(folder))
-        RunExtraction(folder, all);
-}
-
-void Tfrm_OrlindaMain::RunExtraction(const std::string& folder, bool all, bool watched)
-{
-    if (m_keepAwake)
-        m_awake->SetIsCritical(true);
-    Tfrm_ExtractAudio form(Burner(), Services(), m_taskbar.get());
-    form.KeepOpenWithNotes = watched;
-    form.Path = folder;
-    form.bool_ExtractAll = all;
-    form.Audio = m_isAudio;
-    form.Entries = m_browser.list.Entries();
-    m_dialogs.RunExtract(form);
-    if (m_keepAwake)
-        m_awake->SetIsCritical(false);
-    if (form.Stopped() || form.CompletedWithNotes())
+    if (!RunExtraction(folder, false, false))
         SetExitCode(1);
 }
 
-void Tfrm_OrlindaMain::VerifyClicked()
+void Tfrm_OrlindaMain::Extracted(bool completed)
 {
-    if (m_isAudio || m_browser.list.SelectedCount() == 0)
-        return;
-    Tfrm_Verify form(Burner(), Services());
-    form.Entries = m_browser.list.Entries();
-    m_dialogs.RunVerify(form);
+    if (!completed)
+        SetExitCode(1);
 }
 
 void Tfrm_OrlindaMain::ChecksumClicked()
