@@ -164,6 +164,29 @@ TEST_F(OrlindaOnRealEngine, AudioTrackExtractsAsBchunkSplitsIt)
     EXPECT_EQ(same.exitCode, 0) << same.output;
 }
 
+TEST_F(OrlindaOnRealEngine, ASheetOfTwoFilesListsAndExtractsBothTracksAsBchunkSplitsThem)
+{
+    REQUIRE_TOOLS("bchunk", "cmp");
+    // One file per track, split by bchunk from libcdio's two-track disc; no
+    // file has the sheet's own name.
+    const std::string work = ShellQuote(m_work.Path().string());
+    const std::string bin = ShellQuote(TestDataPath("cd/p1.bin")), cue = ShellQuote(TestDataPath("cd/p1.cue"));
+    const CommandResult split = RunCommand("cd " + work + " && bchunk " + bin + " " + cue + " out && bchunk -w " + bin +
+                                           " " + cue + " ref 2>&1");
+    ASSERT_EQ(split.exitCode, 0) << split.output;
+    std::ofstream(m_work.File("split.cue")) << "FILE \"out01.cdr\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                               "FILE \"out02.cdr\" BINARY\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n";
+    ExtractFromCommandLine(m_work.File("split.cue"), m_work.File("tracks"));
+    ASSERT_TRUE(m_view.audio) << (m_fakes.messages.shown.empty() ? "" : m_fakes.messages.shown[0]);
+    ASSERT_EQ(m_view.Captions(), (std::vector<std::string>{"Track 01.wav", "Track 02.wav"}));
+    for (const char* track : {"01", "02"}) {
+        const CommandResult same =
+            RunCommand("cmp " + ShellQuote(m_work.File(std::string("tracks/Track ") + track + ".wav")) + " " +
+                       ShellQuote(m_work.File(std::string("ref") + track + ".wav")) + " 2>&1");
+        EXPECT_EQ(same.exitCode, 0) << same.output;
+    }
+}
+
 TEST_F(OrlindaOnRealEngine, NamesThatClimbOutOfTheFolderWriteNothingOutside)
 {
     REQUIRE_TOOLS("xorriso");
