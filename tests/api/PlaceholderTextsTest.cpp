@@ -305,7 +305,7 @@ TEST(PlaceholderTextsSources, EveryPlaceholderCodeIsRaisedThroughTheFillingHelpe
                 withPlaceholders.emplace(match[1], Named{code, std::regex("\\b" + match[1].str() + "\\b")});
         }
     }
-    ASSERT_EQ(withPlaceholders.size(), 19u);
+    ASSERT_EQ(withPlaceholders.size(), 20u);
 
     // The helpers that fill a code's text, and the statements that hand a
     // value to one (a project option file's code, filled by its caller).

@@ -217,3 +217,48 @@ TEST(ImageOutsideTools, ConvertersAgreeOnHandMadeImages)
         EXPECT_TRUE(SameBytes(PlayerStream(c.image, 0, sectors), expected)) << c.program;
     }
 }
+
+TEST(ImageOutsideTools, ASheetOfTwoFilesReadsEachTrackFromItsOwnFileAsCdrdaoLaysThemOut)
+{
+    REQUIRE_TOOLS("bchunk", "cdrdao");
+    REQUIRE_TEST_DATA();
+    // bchunk splits libcdio's two-track disc into one file per track; the
+    // sheet keeps the first 30 sectors of the second file as its track's
+    // pause, which the disc reads before the track.
+    TempDir dir;
+    RunChecked("cd " + ShellQuote(dir.Path().string()) + " && bchunk " + ShellQuote(TestDataPath("cd/p1.bin")) + " " +
+               ShellQuote(TestDataPath("cd/p1.cue")) + " out");
+    const std::string first = TempDir::Read(dir.File("out01.cdr")), second = TempDir::Read(dir.File("out02.cdr"));
+    ASSERT_EQ(first.size(), 75u * 2352);
+    ASSERT_EQ(second.size(), 77u * 2352);
+    dir.Write("split.cue", "FILE \"out01.cdr\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                           "FILE \"out02.cdr\" BINARY\n  TRACK 02 AUDIO\n    INDEX 00 00:00:00\n"
+                           "    INDEX 01 00:00:30\n");
+    dir.Write("split.toc", "CD_DA\nTRACK AUDIO\nFILE \"out01.cdr\" 0\n"
+                           "TRACK AUDIO\nFILE \"out02.cdr\" 0\nSTART 00:00:30\n");
+    const std::string shown = RunChecked("cd " + ShellQuote(dir.Path().string()) + " && cdrdao show-toc split.toc");
+    std::vector<int> starts;
+    int end = 0;
+    const std::regex field(R"((START|END)\s+\d\d:\d\d:\d\d\(\s*(\d+)\))");
+    for (std::sregex_iterator it(shown.begin(), shown.end(), field), last; it != last; ++it)
+        ((*it)[1] == "START" ? starts.push_back(std::stoi((*it)[2])) : void(end = std::stoi((*it)[2])));
+    ASSERT_EQ(starts.size(), 2u) << shown;
+
+    // The sheet is opened by its BIN name, which no file has.
+    VDImageDevice device(KString(dir.File("split.bin").c_str()), true);
+    uint8_t toc[4 + 8 * 3] = {};
+    ScsiBuffer buffer(toc, sizeof toc);
+    ASSERT_TRUE(device.ReadTOC(0, buffer, 0, false, 0));
+    EXPECT_EQ(toc[3], 2);
+    std::vector<int> ours;
+    for (size_t i = 0; i < 2; ++i)
+        ours.push_back(int(Bytes::GetBE32(toc + 4 + 8 * i + 4)));
+    EXPECT_EQ(ours, starts);
+    EXPECT_EQ(int(Bytes::GetBE32(toc + 4 + 8 * 2 + 4)), end);
+
+    // Each track's sectors are its own file's bytes, the pause included.
+    std::string read(size_t(75 + 77) * 2352, '\0');
+    ScsiBuffer sectors(read.data(), uint32_t(read.size()));
+    ASSERT_TRUE(device.ReadCD(0, 75 + 77, 0xF8, 0, sectors));
+    EXPECT_TRUE(SameBytes(read, first + second));
+}

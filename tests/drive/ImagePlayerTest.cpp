@@ -188,11 +188,42 @@ TEST(ImagePlayer, DamagedImagesAreRefused)
                                                           : dir.Write(name, bytes);
         EXPECT_EQ(OpenError(path), 15) << name;
     }
-    // A sheet promising more sectors than the BIN holds.
-    dir.Write("short.cue", "FILE short.bin BINARY\nTRACK 1 MODE1/2352\nINDEX 01 00:00:00\n"
-                           "TRACK 2 MODE1/2352\nINDEX 01 00:10:00\n");
-    EXPECT_EQ(OpenError(dir.Write("short.bin", RawMode1Sectors(0, 100))), 15);
     EXPECT_EQ(OpenError(dir.File("missing.iso")), 16);
+}
+
+TEST(ImagePlayer, ADataFileMissingOrShorterThanItsSheetSaysIsNamedWithItsLine)
+{
+    TempDir dir;
+    const std::string shortFile = dir.Write("short.bin", RawMode1Sectors(0, 100));
+    const std::string sheet = "REM two files\nFILE \"short.bin\" BINARY\nTRACK 1 MODE1/2352\nINDEX 01 00:00:00\n"
+                              "TRACK 2 MODE1/2352\nINDEX 01 00:10:00\n";
+    const struct {
+        const char* name;
+        std::string sheet;
+        std::vector<std::string> values; // path, line, what is wrong
+    } cases[] = {
+        {"a sheet promising more sectors than its file holds",
+         sheet,
+         {shortFile, "2", "ends before its track 02: it holds 235200 bytes"}},
+        {"a second file that is not there",
+         "FILE \"short.bin\" BINARY\nTRACK 1 MODE1/2352\nINDEX 01 00:00:00\n\nFILE \"sub/gone.bin\" BINARY\n"
+         "TRACK 2 AUDIO\nINDEX 01 00:00:00\n",
+         {dir.File("gone.bin"), "5", "is missing"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.Write("disc.cue", c.sheet);
+        try {
+            Open(dir.File("disc.bin"));
+            ADD_FAILURE() << "opened";
+        } catch (const KException& e) {
+            EXPECT_EQ(e.code, ErrCueDataFile);
+            std::vector<std::string> values;
+            for (const KString& value : e.values)
+                values.push_back(value.Utf8Str());
+            EXPECT_EQ(values, c.values);
+        }
+    }
 }
 
 TEST(ImagePlayer, BinCueTracksPregapsAndIndexes)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/filesys/FileSysImage.h"
+#include "engine/filesys/SymbolicLinkAttr.h"
 #include "engine/filesys/iso/ISOBuilder.h"
 #include "engine/filesys/read/DirectoryHandleTable.h"
 #include "engine/filesys/read/SessionAttributes.h"
@@ -37,17 +38,22 @@ struct Listed {
     std::uint64_t size = 0;
     std::string day; // "Jun 15 2024", UTC
     bool link = false;
+    std::string target; // a link's
     bool operator==(const Listed& other) const
     {
         // isoinfo dates a link by its record; the reader by its time stamps.
-        return directory == other.directory && size == other.size && (link || other.link || day == other.day);
+        return directory == other.directory && size == other.size && link == other.link && target == other.target &&
+               (link || day == other.day);
     }
 };
 using TreeListing = std::map<std::string, Listed>;
 
 void PrintTo(const Listed& entry, std::ostream* out)
 {
-    *out << (entry.directory ? "dir" : "file") << " " << entry.size << " " << entry.day;
+    *out << (entry.directory ? "dir"
+             : entry.link    ? "link"
+                             : "file")
+         << " " << entry.size << " " << entry.day << (entry.link ? " -> " + entry.target : std::string());
 }
 
 std::string DayOf(std::int64_t t)
@@ -68,24 +74,25 @@ void ListTree(const Directory& directory, const std::string& prefix, TreeListing
         entry.directory = child->AsDirectory() != nullptr;
         entry.size = entry.directory ? 0 : child->GetSize();
         entry.day = DayOf(child->GetTimes().modification);
+        if (const KString* target = SymbolicLinkTarget(*child)) {
+            entry.link = true;
+            entry.target = target->Utf8Str();
+        }
         if (entry.directory)
             ListTree(*child->AsDirectory(), path, out);
     }
 }
 
-// isoinfo lists what the reader does not keep: symbolic links (the tree
-// holds files and folders), and plain names with the dot of an empty
-// extension ("LONGLINK.", which the reader names as xorriso does).
+// isoinfo lists plain names with the dot of an empty extension
+// ("LONGLINK.", which the reader names as xorriso does).
 TreeListing FromIsoinfo(const std::string& output)
 {
     TreeListing listing;
     for (const auto& [listedPath, listed] : ParseIsoinfoListing(output)) {
         std::string path = listedPath;
-        if (listed.kind == 'l')
-            continue;
         if (path.size() > 1 && path.back() == '.' && path[path.size() - 2] != '/')
             path.pop_back();
-        listing[path] = Listed{listed.kind == 'd', listed.size, listed.day, false};
+        listing[path] = Listed{listed.kind == 'd', listed.size, listed.day, listed.kind == 'l', listed.target};
     }
     return listing;
 }
@@ -244,7 +251,9 @@ TEST_F(IsoSessionOutside, XorrisoRockRidgeWithLongLinksMatchesIsoinfo)
     TreeHandle handle = kNoHandle;
     const TreeListing ours = Read(device, SessionFileSystemKind::Automatic, &handle);
     EXPECT_EQ(ours, Isoinfo(Image(), "-R"));
-    EXPECT_FALSE(ours.count("/longlink")); // a symbolic link has no file data
+    // A link without file data, its target read on in a continuation area.
+    ASSERT_TRUE(ours.count("/longlink"));
+    EXPECT_EQ(ours.at("/longlink").target, fs::read_symlink(Source() / "longlink").string());
     SessionFileSystemKind kind;
     ASSERT_TRUE(m_table.SessionKind(handle, kind));
     EXPECT_EQ(kind, SessionFileSystemKind::RockRidge);

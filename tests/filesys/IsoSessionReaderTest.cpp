@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/filesys/DirectoryAllocAttr.h"
+#include "engine/filesys/SymbolicLinkAttr.h"
 #include "engine/filesys/read/ISOSessionReader.h"
 #include "engine/filesys/read/SessionAttributes.h"
 #include "engine/support/errors/EngineErrors.h"
@@ -176,7 +177,7 @@ TEST(IsoSessionReader, AVideoCdMadeElsewhereHasNoRockRidgeView)
     EXPECT_EQ(ChildNames(*iso), (std::vector<std::string>{"EXT", "MPEG2", "SEGMENT", "SVCD"}));
 }
 
-TEST(IsoSessionReader, RockRidgeLinksAndDevicesAreLeftOut)
+TEST(IsoSessionReader, RockRidgeLinksKeepTheirTargetsAndDevicesAreLeftOut)
 {
     auto modeEntry = [](std::uint32_t mode) {
         std::string px("PX\x24\x01", 4);
@@ -192,15 +193,39 @@ TEST(IsoSessionReader, RockRidgeLinksAndDevicesAreLeftOut)
     disc.AddRootRecord("B;1", 0, 0, 0, IsoDiscBuilder::NameEntry("link") + modeEntry(0120777));
     disc.AddRootRecord("C;1", 0, 0, 0, IsoDiscBuilder::NameEntry("tty") + modeEntry(0020620));
     disc.AddRootRecord("D;1", 0, 0, 0, IsoDiscBuilder::NameEntry("disk") + modeEntry(0060660));
-    disc.AddRootRecord("E;1", 0, 0, 0,
-                       IsoDiscBuilder::NameEntry("bare-link") + std::string("SL\x0A\x01\x00\x00\x03"
-                                                                            "abc",
-                                                                            10));
+    // Links: a bare one; one of root, current, parent and a name split over
+    // two components; one whose name continues in a second SL entry.
+    const std::pair<const char*, std::string> links[] = {
+        {"bare-link", std::string("SL\x0A\x01\x00\x00\x03"
+                                  "abc",
+                                  10)},
+        {"parts", std::string("SL\x19\x01\x00\x08\x00\x00\x03usr\x02\x00\x04\x00\x01\x02lo\x00\x03"
+                              "cal",
+                              25)},
+        {"split", std::string("SL\x0D\x01\x01\x00\x01"
+                              "a\x01\x03spl"
+                              "SL\x0C\x01\x00\x00\x02it\x00\x01"
+                              "b",
+                              25)},
+    };
+    char record = 'E';
+    for (const auto& [name, entries] : links)
+        disc.AddRootRecord(std::string(1, record++) + ";1", 0, 0, 0, IsoDiscBuilder::NameEntry(name) + entries);
     MemoryDiscDevice device(disc.Bytes());
     ISOSessionReader reader(device, 1);
     auto root = reader.OpenRockRidge();
     ASSERT_TRUE(root);
-    EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"file"}));
+    EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"bare-link", "file", "parts", "split"}));
+    const std::pair<const char*, const char*> targets[] = {
+        {"bare-link", "abc"}, {"parts", "/usr/./../local"}, {"split", "a/split/b"}};
+    for (const auto& [name, target] : targets) {
+        const auto found = root->Find(KString::FromUtf8(name));
+        ASSERT_NE(found, root->end()) << name;
+        const KString* read = SymbolicLinkTarget(**found);
+        ASSERT_NE(read, nullptr) << name;
+        EXPECT_EQ(std::string(read->Utf8Str()), target) << name;
+        EXPECT_EQ((*found)->GetSize(), 0u) << name;
+    }
 }
 
 TEST(IsoSessionReader, ContinuationAreasAreReadFromTheirOffsetAndChainsEnd)

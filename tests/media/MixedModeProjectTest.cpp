@@ -4,6 +4,8 @@
 // the audio tracks hold the decoded sources padded to whole sectors.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <regex>
 
@@ -222,6 +224,33 @@ TEST_P(MixedModeBurn, DataTrackThenAudioTracksReadBackByCdInfoAndIsoinfo)
     EXPECT_EQ(listing.output, "/notes.txt\n/sub\n/sub/payload.bin\n");
     const CommandResult extracted = RunCommand("isoinfo -J -i " + ShellQuote(image) + " -x /sub/payload.bin");
     EXPECT_TRUE(extracted.output == payload) << "payload differs, " << extracted.output.size() << " bytes";
+}
+
+TEST_P(MixedModeBurn, AnAudioSourceCutSinceItWasAddedIsRefusedByNameBeforeAnyWrite)
+{
+    const std::string text = m_dir.Write("notes.txt", "the data track of a mixed disc\n");
+    ASSERT_EQ(m_project->AddFile(Wide(text), KString(u"\\data"), KString(), 0), ErrNone);
+    const std::string track = MakeAudioFixture(m_dir, "cut.wav", "-c:a pcm_s16le", 3.0);
+    ASSERT_EQ(AddTrack(track), ErrNone);
+    Projects::ProjectOptions options;
+    options.WriteMethod = GetParam().writeMethod;
+    ASSERT_EQ(m_project->ApplyOptions(options), ErrNone);
+    // One second of the samples left: the file still decodes to its end.
+    const auto data = ReadFileText(track).find("data");
+    ASSERT_NE(data, std::string::npos);
+    ASSERT_EQ(::truncate(track.c_str(), static_cast<off_t>(data + 8 + 176400)), 0);
+
+    HurryingClock clock;
+    KClockScope scope(clock);
+    RecorderUnderTest drive(m_dir, Platform::MediumKind::CdR);
+    EXPECT_EQ(BurnProject(*m_project, *drive.device), ErrSourceChanged);
+    EXPECT_EQ(drive.recorder->Counters().writeCommands, 0u);
+    const std::string said =
+        "The file \"" + track + "\" changed since it was added: it now holds 1.00 s of audio instead of 3.00 s";
+    int found = 0;
+    for (const auto& line : m_events.infoTexts)
+        found += std::string(line.text.Utf8Str()) == said ? 1 : 0;
+    EXPECT_EQ(found, 1) << said;
 }
 
 INSTANTIATE_TEST_SUITE_P(WriteMethods, MixedModeBurn, ::testing::ValuesIn(kCdWriteMethods), CdWriteMethodName);

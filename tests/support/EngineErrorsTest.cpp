@@ -57,7 +57,7 @@ TEST(EngineErrorsTest, SenseTextsFollowTheCaseRules)
 
 TEST(EngineErrorsTest, CodesWithoutTextGiveNull)
 {
-    for (int code : {14,  30,  100, 125, 135, 187, 199, 294, 295, 304, 406, 409,
+    for (int code : {14,  30,  100, 125, 135, 188, 199, 294, 295, 304, 406, 409,
                      423, 479, 489, 499, 609, 727, 729, 791, 803, 807, 809, -1})
         EXPECT_EQ(BuiltInErrorText(code), nullptr) << "code " << code;
 }

@@ -46,5 +46,5 @@ TEST(TextPlaceholdersTest, FindsThePlaceholdersOfTheBuiltInTexts)
         if (const char16_t* text = BuiltInErrorText(code))
             withPlaceholders += HasPlaceholder(text) ? 1 : 0;
     }
-    EXPECT_EQ(withPlaceholders, 19);
+    EXPECT_EQ(withPlaceholders, 20);
 }

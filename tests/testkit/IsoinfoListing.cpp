@@ -23,9 +23,11 @@ std::map<std::string, IsoinfoEntry> ParseIsoinfoListing(const std::string& outpu
         if (!std::regex_match(text, m, line))
             continue;
         const char kind = m[1].str()[0];
-        std::string name = m[6];
-        if (kind == 'l')
-            name = name.substr(0, name.find(" -> "));
+        std::string name = m[6], target;
+        if (const auto arrow = name.find(" -> "); kind == 'l' && arrow != std::string::npos) {
+            target = name.substr(arrow + 4);
+            name.resize(arrow);
+        }
         if (name == "." || name == "..")
             continue;
         if (const auto semicolon = name.rfind(';'); semicolon != std::string::npos)
@@ -33,6 +35,7 @@ std::map<std::string, IsoinfoEntry> ParseIsoinfoListing(const std::string& outpu
         IsoinfoEntry& entry = listing[folder + name];
         entry.kind = kind;
         entry.mode = m[1];
+        entry.target = target;
         if (kind != 'd')
             entry.size += std::stoull(m[2]);
         entry.day = m[3].str() + (m[4].length() == 1 ? " 0" : " ") + m[4].str() + " " + m[5].str();

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/support/text/KString.h"
+
 namespace DrvLib {
 
 class MMDevice;
@@ -20,9 +22,10 @@ struct LayoutTrack {
     int32_t session = 0;  // 1-based
     int32_t gapBytes = 0; // image bytes before this track's first sector
     uint16_t storedSectorSize = 0;
-    uint16_t tailBytes = 0; // stored after the user data
-    uint16_t headBytes = 0; // stored before the user data
-    uint64_t fileOffset = 0;
+    uint16_t tailBytes = 0;        // stored after the user data
+    uint16_t headBytes = 0;        // stored before the user data
+    uint64_t fileOffset = 0;       // in the track's data file
+    uint16_t dataFile = 0;         // index into DiscLayout::dataFiles
     uint8_t dataForm = 0;          // 0 audio, 1 Mode 1, 2 Mode 2
     uint8_t unknownMode = 0;       // the reader could not tell the sector layout
     uint8_t scrambled = 0;         // raw sectors stored as the disc carries them, scrambled
@@ -42,6 +45,9 @@ public:
     std::vector<SessionRange> sessions;
     uint8_t firstTrackNumber = 1;
     uint64_t imageSize = 0; // 0 for a real disc
+    // The files the tracks lie in when not the image file alone: the data
+    // files of a CUE sheet's FILE lines.
+    std::vector<KString> dataFiles;
     uint8_t mediumType = 0; // 0 for a real disc
 };
 

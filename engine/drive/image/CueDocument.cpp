@@ -168,7 +168,8 @@ bool ClimbsOut(const KString& written)
 // file, matched exactly and then without regard to case. A sheet is outside
 // input: a relative name that climbs out of its folder is not followed, so
 // a sheet cannot have files from elsewhere burned; only the bare name is.
-KString ResolveDataFile(const KString& cueFolder, const KString& written)
+// Empty when none is found.
+KString FindDataFile(const KString& cueFolder, const KString& written)
 {
     const bool absolute = !written.IsEmpty() && written.GetAt(0) == u'/';
     const bool asWritten = absolute ? FileExists(written) : !ClimbsOut(written) && FileExists(cueFolder + written);
@@ -178,16 +179,14 @@ KString ResolveDataFile(const KString& cueFolder, const KString& written)
     if (!bare.IsEmpty()) {
         if (FileExists(cueFolder + bare))
             return cueFolder + bare;
-        KString other = FindIgnoringCase(cueFolder, bare);
-        if (!other.IsEmpty())
-            return other;
+        return FindIgnoringCase(cueFolder, bare);
     }
-    Fail(ErrBinFileNotFound);
+    return KString();
 }
 
 class CueParser {
 public:
-    explicit CueParser(const KString& path) : m_path(path)
+    CueParser(const KString& path, MissingDataFile missing) : m_path(path), m_missing(missing)
     {
         KString name;
         SplitPath(path, m_folder, name);
@@ -201,6 +200,7 @@ public:
         KString line;
         bool first = true;
         while (file.ReadLine(line)) {
+            ++m_line;
             if (first && line.GetLength() > 0 && line.GetAt(0) == 0xFEFF)
                 line = line.Mid(1);
             first = false;
@@ -299,7 +299,13 @@ private:
             file.type = CueFile::Mp3;
         else
             Fail(ErrCueInvalidCommand, f[0]);
-        file.name = ResolveDataFile(m_folder, f[1]);
+        file.name = FindDataFile(m_folder, f[1]);
+        if (file.name.IsEmpty()) {
+            if (m_missing == MissingDataFile::Refuse)
+                Fail(ErrBinFileNotFound);
+            file.name = m_folder + AfterLastSeparator(f[1]);
+        }
+        file.line = m_line;
         m_doc->files.push_back(std::move(file));
     }
 
@@ -380,13 +386,18 @@ private:
         return one == track.indexes.end() ? 0 : CueFrames(one->second);
     }
 
-    // Track lengths of the first BINARY file: from one INDEX 01 to the
-    // next, the last one up to the end of the data file.
+    // Track lengths of each BINARY file: from one INDEX 01 to the next, the
+    // last one up to the end of its data file.
     void Finish()
     {
-        if (m_doc->files.empty() || m_doc->files[0].type != CueFile::Binary || m_doc->files[0].tracks.empty())
-            return;
-        std::vector<CueTrack>& tracks = m_doc->files[0].tracks;
+        for (CueFile& file : m_doc->files)
+            if (file.type == CueFile::Binary && !file.tracks.empty())
+                MeasureTracks(file);
+    }
+
+    static void MeasureTracks(CueFile& file)
+    {
+        std::vector<CueTrack>& tracks = file.tracks;
         // The file holds what lies before the first track's index 1 too.
         uint64_t bytesBefore = uint64_t(IndexOnePlace(tracks[0])) * tracks[0].GetSectorSize();
         for (size_t k = 0; k + 1 < tracks.size(); ++k) {
@@ -396,13 +407,15 @@ private:
             bytesBefore += uint64_t(tracks[k].length) * tracks[k].GetSectorSize();
         }
         CueTrack& last = tracks.back();
-        KFile data(m_doc->files[0].name, "rb");
+        KFile data(file.name, "rb");
         const uint64_t size = data.IsOpen() ? data.GetSize() : 0;
         last.length = size > bytesBefore ? uint32_t((size - bytesBefore) / last.GetSectorSize()) : 0;
     }
 
     KString m_path;
+    MissingDataFile m_missing;
     KString m_folder;
+    int m_line = 0;
     int m_lastTrackNumber = 0;
     std::unique_ptr<CueDocument> m_doc = std::make_unique<CueDocument>();
 };
@@ -458,9 +471,9 @@ uint32_t CueTrack::GetSectorSize(int mode)
     }
 }
 
-std::unique_ptr<CueDocument> ParseCueFile(const KString& path)
+std::unique_ptr<CueDocument> ParseCueFile(const KString& path, MissingDataFile missing)
 {
-    return CueParser(path).Run();
+    return CueParser(path, missing).Run();
 }
 
 void WriteCueFile(const KString& path, const CueDocument& document, const KString& comment)

@@ -43,7 +43,7 @@ public:
     int mode;
     // The number the sheet gives (1..99); 0 for a track numbered by its place.
     int number = 0;
-    uint32_t length = 0; // sectors; filled for the first BINARY file only
+    uint32_t length = 0; // sectors; filled for BINARY files
     CueIndexMap indexes;
     KString isrc;
     KString performer;
@@ -58,6 +58,7 @@ struct CueFile {
 
     int type = Binary;
     KString name;
+    int line = 0; // of the sheet's FILE line
     std::vector<CueTrack> tracks;
 };
 
@@ -76,8 +77,14 @@ inline uint32_t CueFrames(const MSF& msf)
     return uint32_t(msf.minute) * 4500u + msf.second * 75u + msf.frame;
 }
 
+// What the reader does with a FILE line whose data file it cannot find.
+enum class MissingDataFile {
+    Refuse, // KException 18
+    Keep,   // the name beside the sheet, for the caller to name the fault
+};
+
 // Throws KException with the CUE error codes (157-160, 169, 170, 18, 325).
-std::unique_ptr<CueDocument> ParseCueFile(const KString& path);
+std::unique_ptr<CueDocument> ParseCueFile(const KString& path, MissingDataFile missing = MissingDataFile::Refuse);
 // Throws KException 1 "Can't open file." when the file cannot be created.
 void WriteCueFile(const KString& path, const CueDocument& document, const KString& comment);
 

@@ -4,6 +4,7 @@
 
 #include "engine/drive/image/BDRImageDevice.h"
 #include "engine/drive/image/CueBinImageDevice.h"
+#include "engine/drive/image/ImageFormats.h"
 #include "engine/drive/image/ImageRecorders.h"
 #include "engine/drive/image/VDImageDevice.h"
 #include "engine/support/logging/ILogger.h"
@@ -15,7 +16,7 @@ std::unique_ptr<ImageDeviceBase> CreateImageDevice(const KString& path, bool fre
                                                    ILogger* log)
 {
     struct stat status;
-    if (KStat(path, &status) == 0)
+    if (KStat(path, &status) == 0 || IsCueSheetImage(path))
         return std::make_unique<VDImageDevice>(path, freshImage);
     if (mediumType.IsCD())
         return std::make_unique<CDImageDevice>(path, freshImage);

@@ -1,8 +1,11 @@
 #include "engine/drive/image/ImageFormats.h"
 
+#include <sys/stat.h>
+
 #include "discformat/SectorSizes.h"
 #include "engine/drive/image/ImageFormatParts.h"
 #include "engine/drive/image/ImageFormatReaders.h"
+#include "engine/support/files/KStat.h"
 
 namespace DrvLib {
 
@@ -52,6 +55,13 @@ bool ProbeSectorMode(LayoutTrack& track, const uint8_t first[20])
     }
     track.storedSectorSize = 0;
     return false;
+}
+
+bool IsCueSheetImage(const KString& path)
+{
+    struct stat status;
+    return Extension(path).CompareNoCase(u"bin") == 0 && KStat(SideFile(path, u"cue"), &status) == 0 &&
+           S_ISREG(status.st_mode);
 }
 
 bool ReadImageLayout(const KString& path, uint64_t imageSize, DiscLayout& layout)

@@ -14,6 +14,10 @@ namespace DrvLib {
 // sheet error of a BIN image passes through as its KException.
 bool ReadImageLayout(const KString& path, uint64_t imageSize, DiscLayout& layout);
 
+// A BIN path whose CUE sheet lies beside it names an image even when no
+// file has that name: the sheet's FILE lines name the data files.
+bool IsCueSheetImage(const KString& path);
+
 // Fills a track's sector layout from the first 20 bytes of its first
 // sector (byte 15 the mode byte, byte 18 the sub-header's form-2 bit);
 // false when the mode byte is neither 1 nor 2.

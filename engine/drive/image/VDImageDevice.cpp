@@ -60,9 +60,10 @@ bool IsSound(const LayoutTrack& track)
 VDImageDevice::VDImageDevice(const KString& path, bool freshImage) : ImageDeviceBase(path, freshImage)
 {
     struct stat status;
-    if (KStat(path, &status) != 0 || !S_ISREG(status.st_mode))
+    const bool found = KStat(path, &status) == 0;
+    if (found ? !S_ISREG(status.st_mode) : !IsCueSheetImage(path))
         throw KException(ErrFileNotOpened);
-    m_layout.imageSize = uint64_t(status.st_size);
+    m_layout.imageSize = found ? uint64_t(status.st_size) : 0;
     if (!ParseImage())
         throw KException(ErrInvalidFileFormat);
 }
@@ -71,9 +72,26 @@ bool VDImageDevice::ParseImage()
 {
     if (!ReadImageLayout(ImagePath(), m_layout.imageSize, m_layout))
         return false;
-    if (!OpenFile(ForReading))
+    if (!OpenDataFiles())
         return false;
     return CompleteLayout();
+}
+
+bool VDImageDevice::OpenDataFiles()
+{
+    if (m_layout.dataFiles.empty())
+        m_layout.dataFiles.push_back(ImagePath());
+    uint64_t total = 0;
+    for (const KString& name : m_layout.dataFiles) {
+        DataFile data{std::make_unique<KFile>(), 0};
+        if (!data.file->OpenRegularForReading(name))
+            return false;
+        data.size = data.file->GetSize();
+        total += data.size;
+        m_dataFiles.push_back(std::move(data));
+    }
+    m_layout.imageSize = total;
+    return true;
 }
 
 bool VDImageDevice::CompleteLayout()
@@ -84,12 +102,16 @@ bool VDImageDevice::CompleteLayout()
     uint64_t position = 0;
     for (size_t i = 0; i < tracks.size(); ++i) {
         LayoutTrack& track = tracks[i];
-        if (track.gapBytes < 0)
+        if (track.gapBytes < 0 || track.dataFile >= m_dataFiles.size())
             return false;
+        // Each data file's tracks follow each other from its start.
+        if (i > 0 && track.dataFile != tracks[i - 1].dataFile)
+            position = 0;
+        const DataFile& data = m_dataFiles[track.dataFile];
         const uint64_t dataAt = position + uint64_t(track.gapBytes);
         if (track.unknownMode) {
             uint8_t first[20];
-            if (dataAt > m_layout.imageSize || m_file.Seek(int64_t(dataAt), 0) != 0 || m_file.Read(first, 20) != 20)
+            if (dataAt > data.size || data.file->Seek(int64_t(dataAt), 0) != 0 || data.file->Read(first, 20) != 20)
                 return false;
             if (track.storedSectorSize != 0) {
                 ProbeSectorMode(track, first);
@@ -108,8 +130,7 @@ bool VDImageDevice::CompleteLayout()
                 return false;
             track.unknownMode = 0;
             if (track.length == 0) {
-                track.length =
-                    int32_t(std::min<uint64_t>((m_layout.imageSize - dataAt) / track.storedSectorSize, 0x7FFFFFFF));
+                track.length = int32_t(std::min<uint64_t>((data.size - dataAt) / track.storedSectorSize, 0x7FFFFFFF));
                 tracks.resize(i + 1);
             }
         }
@@ -127,7 +148,7 @@ bool VDImageDevice::CompleteLayout()
         track.fileOffset = dataAt;
         position = dataAt + uint64_t(track.storedSectorSize) * uint64_t(track.length);
         // A layout reaching past the end of the file is a truncated image.
-        if (position > m_layout.imageSize)
+        if (position > data.size)
             return false;
         m_layout.mediumType = track.storedSectorSize > kImageBlockBytes || m_layout.imageSize <= kCdImageLimit
                                   ? MediumType::CDR
@@ -244,8 +265,6 @@ bool VDImageDevice::PastLastTrack(uint32_t lba) const
 
 bool VDImageDevice::ReadStored(const LayoutTrack& track, uint32_t lba, uint32_t count, uint8_t* raw)
 {
-    if (GetOpenMode() == Closed && !OpenFile(ForReading))
-        return Fail(SenseMediumNotPresent);
     // A sector of the stored pregap lies before the track's first sector.
     const int64_t from = int64_t(lba) - track.start;
     const int64_t offset = int64_t(track.fileOffset) + from * int64_t(track.storedSectorSize);
@@ -254,7 +273,7 @@ bool VDImageDevice::ReadStored(const LayoutTrack& track, uint32_t lba, uint32_t 
         return Fail(SenseLbaOutOfRange);
     // Positioned reads straight from the file: one system call per run of
     // sectors, and the stream's position is left alone.
-    const int fd = fileno(m_file.GetHandle());
+    const int fd = fileno(m_dataFiles[track.dataFile].file->GetHandle());
     for (uint64_t done = 0; done < bytes;) {
         const ssize_t n = pread(fd, raw + done, size_t(bytes - done), off_t(offset + done));
         if (n < 0 && errno == EINTR)

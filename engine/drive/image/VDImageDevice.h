@@ -6,18 +6,21 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/drive/disc/DiscLayout.h"
 #include "engine/drive/disc/DiscQueries.h"
 #include "engine/drive/image/ImageDeviceBase.h"
+#include "engine/support/files/KFile.h"
 
 namespace DrvLib {
 
 class VDImageDevice : public ImageDeviceBase, public ITrackIndexSource, public ITrackStorageSource {
 public:
     // Throws KException 16 when the file cannot be examined, 15 when it is
-    // no image this device can read, or a CUE sheet error.
+    // no image this device can read, or a CUE sheet error. A BIN image
+    // needs no file of its own name when its CUE sheet lies beside it.
     VDImageDevice(const KString& path, bool freshImage);
 
     // 1 for a track number out of range, 2 for a track without index
@@ -46,6 +49,9 @@ private:
     // The disc's number of the track at `place` (1-based).
     uint8_t NumberOf(uint32_t place) const;
     bool ParseImage();
+    // Opens the files the tracks lie in: the image, or the files its CUE
+    // sheet names.
+    bool OpenDataFiles();
     bool CompleteLayout();
     // Sectors of the track's pregap that the file holds just before the
     // track's first sector (an INDEX 00 kept in a BIN file, an NRG's index
@@ -61,7 +67,13 @@ private:
     bool ReadSectors(uint32_t lba, uint16_t count, uint8_t* out, uint32_t outBytes, bool readCd);
     void BuildRawSector(const LayoutTrack& track, uint32_t lba, const uint8_t* stored, uint8_t* sector) const;
 
+    struct DataFile {
+        std::unique_ptr<KFile> file;
+        uint64_t size = 0;
+    };
+
     DiscLayout m_layout;
+    std::vector<DataFile> m_dataFiles; // as m_layout.dataFiles
     std::vector<uint8_t> m_scratch;
     bool m_readCdUserData = false;
 };

@@ -15,6 +15,7 @@
 #include "engine/filesys/iso/ISORecordFields.h"
 #include "engine/filesys/read/SessionAttributes.h"
 #include "engine/filesys/read/SystemUseArea.h"
+#include "engine/filesys/SymbolicLinkAttr.h"
 #include "engine/filesys/read/TreeBuilding.h"
 #include "engine/filesys/udf/AllocAttributes.h"
 #include "engine/support/errors/EngineErrors.h"
@@ -219,6 +220,7 @@ struct RockRidgeEntry {
     bool hasChildLink = false;
     std::uint32_t childLink = 0;
     bool special = false; // a symbolic link, device, pipe or socket: no file data
+    KString linkTarget;   // a symbolic link's, as recorded
 };
 
 void ReadTimeStamps(const std::vector<std::uint8_t>& area, std::size_t start, FileTimes& times)
@@ -275,6 +277,47 @@ KString ReadAlternateName(const std::vector<std::uint8_t>& area, std::size_t sta
     return NarrowName(bytes.data(), bytes.size());
 }
 
+// SL entries: a symbolic link's target from its component records, joined
+// over entries and components that carry the continue flag. Empty when the
+// entries hold no component.
+KString ReadLinkTarget(const std::vector<std::uint8_t>& area, std::size_t start)
+{
+    constexpr std::uint8_t kContinues = 0x01, kCurrent = 0x02, kParent = 0x04, kRoot = 0x08;
+    std::string target;
+    bool slashBefore = false; // the next component starts a new name
+    bool any = false;
+    int at = FindSUSPEntryFrom(SUSPEntryKind::SL, area.data(), area.size(), start);
+    while (at >= 0) {
+        const std::size_t end = at + std::min<std::size_t>(area[at + 2], area.size() - at);
+        if (end < std::size_t(at) + 5)
+            break;
+        for (std::size_t pos = at + 5; pos + 2 <= end && pos + 2 + area[pos + 1] <= end; pos += 2 + area[pos + 1]) {
+            const std::uint8_t flags = area[pos];
+            any = true;
+            if (flags & kRoot) {
+                target += '/';
+                slashBefore = false;
+                continue;
+            }
+            if (slashBefore)
+                target += '/';
+            if (flags & kCurrent)
+                target += '.';
+            else if (flags & kParent)
+                target += "..";
+            else
+                target.append(reinterpret_cast<const char*>(area.data() + pos + 2), area[pos + 1]);
+            slashBefore = !(flags & kContinues);
+        }
+        if (!(area[at + 4] & kContinues))
+            break;
+        at = FindSUSPEntryFrom(SUSPEntryKind::SL, area.data(), area.size(), end);
+    }
+    if (!any)
+        return KString();
+    return NarrowName(reinterpret_cast<const std::uint8_t*>(target.data()), target.size());
+}
+
 RockRidgeEntry ReadRockRidgeEntry(const std::vector<std::uint8_t>& area, std::size_t start)
 {
     RockRidgeEntry entry;
@@ -287,8 +330,10 @@ RockRidgeEntry ReadRockRidgeEntry(const std::vector<std::uint8_t>& area, std::si
         const std::uint32_t type = Bytes::GetLE32(area.data() + px + 4) & kTypeMask;
         entry.special = type != 0 && type != kRegular && type != kDirectory;
     }
-    if (FindSUSPEntryFrom(SUSPEntryKind::SL, area.data(), area.size(), start) >= 0)
+    if (FindSUSPEntryFrom(SUSPEntryKind::SL, area.data(), area.size(), start) >= 0) {
         entry.special = true;
+        entry.linkTarget = ReadLinkTarget(area, start);
+    }
     const int cl = FindSUSPEntryFrom(SUSPEntryKind::CL, area.data(), area.size(), start);
     if (cl >= 0 && std::size_t(cl) + 8 <= area.size() && area[cl + 2] >= 8) {
         entry.hasChildLink = true;
@@ -599,9 +644,15 @@ void ISOSessionReader::WalkDirectory(Directory& directory, std::uint32_t extent,
                         continue;
                     walkChild(*added, rr.hasChildLink ? rr.childLink : record.extent, record.dataLength,
                               rr.hasChildLink);
+                } else if (!rr.linkTarget.IsEmpty()) {
+                    // A link keeps its target as recorded; it has no data.
+                    openMultiExtent = nullptr;
+                    if (auto* link = adder.Add(rr.name, MakeReadFile(rr.times, bits, 0, record.extent)))
+                        ReplaceAttribute(*link, &kSymbolicLinkAttrKey,
+                                         std::make_unique<SymbolicLinkAttr>(rr.linkTarget));
                 } else if (rr.special) {
                     // The tree has files and folders only; such an entry has no data to read.
-                    KLog(1, "Rock Ridge entry %s left out: a symbolic link or device, not a file.", rr.name.Utf8Str());
+                    KLog(1, "Rock Ridge entry %s left out: a device, pipe or socket, not a file.", rr.name.Utf8Str());
                 } else {
                     auto* file = adder.Add(rr.name, MakeReadFile(rr.times, bits, record.dataLength, record.extent));
                     openMultiExtent = (file && (record.flags & kFlagMultiExtent)) ? file : nullptr;
@@ -672,6 +723,9 @@ void ISOSessionReader::FollowContinuations(std::vector<std::uint8_t>& out, std::
         const std::uint32_t offset = Bytes::GetLE32(out.data() + at + 12);
         const std::uint32_t length = Bytes::GetLE32(out.data() + at + 20);
         const std::size_t next = std::size_t(at) + out[at + 2];
+        // The continuation's entries follow this area's last one: a pad
+        // byte left between them would end every walk before them.
+        out.resize(std::min(out.size(), std::max(next, SUSPEntriesEnd(out.data(), out.size(), std::size_t(at)))));
         ReadContinuationArea(lba, offset, length, out, followed);
         at = FindSUSPEntryFrom(SUSPEntryKind::CE, out.data(), out.size(), next);
     }

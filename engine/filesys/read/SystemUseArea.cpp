@@ -34,6 +34,14 @@ int FindSUSPEntryFrom(SUSPEntryKind kind, const std::uint8_t* bytes, std::size_t
     return -1;
 }
 
+std::size_t SUSPEntriesEnd(const std::uint8_t* bytes, std::size_t length, std::size_t from)
+{
+    std::size_t offset = from;
+    while (bytes != nullptr && offset + 4 <= length && bytes[offset + 2] >= 4 && bytes[offset + 2] <= length - offset)
+        offset += bytes[offset + 2];
+    return std::min(offset, length);
+}
+
 int FindSUSPEntry(SUSPEntryKind kind, const std::uint8_t* bytes, std::size_t length)
 {
     return FindSUSPEntryFrom(kind, bytes, length, 0);

@@ -35,6 +35,10 @@ int FindSUSPEntry(SUSPEntryKind kind, const std::uint8_t* bytes, std::size_t len
 // Offset of the next entry of the kind at or after `from`, or -1.
 int FindSUSPEntryFrom(SUSPEntryKind kind, const std::uint8_t* bytes, std::size_t length, std::size_t from);
 
+// Where the walk of entries from `from` ends: after the last whole entry,
+// before a pad byte or anything else that is no entry.
+std::size_t SUSPEntriesEnd(const std::uint8_t* bytes, std::size_t length, std::size_t from);
+
 // True when an ER entry among the bytes names the Rock Ridge extension.
 bool NamesRockRidgeExtension(const std::uint8_t* bytes, std::size_t length);
 

@@ -231,6 +231,9 @@ std::unique_ptr<Projects::ICacher> MixedModeProject::MakeCacher(std::uint64_t by
 
 int MixedModeProject::CreateDAOTasks(DrvLib::MMDevice*, TaskList& taskList, const Projects::BurnParameters& parameters)
 {
+    // A source changed since it was measured would fail the burn with part
+    // of the disc written.
+    m_tracks.CheckSources(GetCallBacks());
     DrvLib::CueSheet sheet;
     sheet.SetCatalog(GetAudioAttribs(*m_audio).code);
     sheet.AddEntry(DrvLib::PositionEntry(kDataControl, 0, 0, kLeadInCdTextForm, 0));
@@ -249,6 +252,9 @@ int MixedModeProject::CreateDAOTasks(DrvLib::MMDevice*, TaskList& taskList, cons
 
 int MixedModeProject::CreateTAOTasks(DrvLib::MMDevice*, TaskList& taskList, const Projects::BurnParameters& parameters)
 {
+    // A source changed since it was measured would fail the burn with part
+    // of the disc written.
+    m_tracks.CheckSources(GetCallBacks());
     std::vector<Projects::TAOTrack> tracks;
     Projects::TAOTrack data;
     data.sectorCount = m_dataSectors;

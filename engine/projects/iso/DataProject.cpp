@@ -11,6 +11,7 @@
 #include "engine/drive/image/ImageRecorders.h"
 #include "engine/drive/jobs/TaskList.h"
 #include "engine/filesys/StreamDirectory.h"
+#include "engine/filesys/SymbolicLinkAttr.h"
 #include "engine/filesys/iso/FolderList.h"
 #include "engine/filesys/iso/PathHelpers.h"
 #include "engine/projects/items/BurnItemFactory.h"
@@ -467,6 +468,25 @@ std::uint64_t DataProject::EstimatedSectors()
     return sectors;
 }
 
+namespace {
+
+// Symbolic links read from a session have no data a new session could
+// point at: the continued disc leaves them out, as it always has.
+void DropSymbolicLinks(FileSys::Directory& folder)
+{
+    std::vector<KString> links;
+    for (FileSys::FSObject* child : folder) {
+        if (FileSys::Directory* sub = child->AsDirectory())
+            DropSymbolicLinks(*sub);
+        else if (FileSys::SymbolicLinkTarget(*child))
+            links.push_back(child->GetName());
+    }
+    for (const KString& name : links)
+        folder.RemoveChild(folder.Find(name));
+}
+
+} // namespace
+
 int DataProject::ImportSession(const FileSys::Directory& sessionRoot)
 {
     std::unique_ptr<FileSys::FSObject> copy = sessionRoot.Clone();
@@ -474,6 +494,7 @@ int DataProject::ImportSession(const FileSys::Directory& sessionRoot)
     if (!directory)
         return ErrBadParameter;
     (void)copy.release(); // the new root below owns it
+    DropSymbolicLinks(*directory);
     m_prepared = false;
     SetRoot(std::unique_ptr<FileSys::Directory>(directory));
     return ErrNone;

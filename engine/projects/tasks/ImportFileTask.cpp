@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/drive/device/MMDevice.h"
+#include "engine/filesys/SymbolicLinkAttr.h"
 #include "engine/filesys/udf/UDFFileReader.h"
 #include "engine/projects/tasks/SessionFileSelection.h"
 #include "engine/projects/tasks/SessionFileTasks.h"
@@ -255,30 +256,47 @@ private:
         return {};
     }
 
-    // Opens m_outputPath as a new file, never through a link planted there.
-    // A top-level entry already there is replaced (the entry itself, not
-    // what a link points to); a nested one is kept and the new file takes a
-    // numbered name, as nobody was asked about it.
-    bool OpenOutput(KFile& out)
+    // Makes the entry at m_outputPath with `make`, never through a link
+    // planted there. A top-level entry already there is replaced (the entry
+    // itself, not what a link points to); a nested one is kept and the new
+    // entry takes a numbered name, as nobody was asked about it.
+    template <class Make>
+    bool MakeEntry(Make make)
     {
-        if (out.CreateNew(m_outputPath))
-            return MadeOutput();
+        if (make(m_outputPath))
+            return true;
         if (errno != EEXIST)
             return false;
         if (m_topLevel && HostEntryAt(m_outputPath) == HostEntry::Other && KRemoveFile(m_outputPath) == 0 &&
-            out.CreateNew(m_outputPath))
-            return MadeOutput();
+            make(m_outputPath))
+            return true;
         for (int k = 1; k <= kMaxNumberedNames; ++k) {
             const KString numbered = NumberedPath(m_outputPath, k);
-            if (out.CreateNew(numbered)) {
+            if (make(numbered)) {
                 LogRenamed(m_outputPath, numbered);
                 m_outputPath = numbered;
-                return MadeOutput();
+                return true;
             }
             if (errno != EEXIST)
                 break;
         }
         return false;
+    }
+
+    // Opens m_outputPath as a new file.
+    bool OpenOutput(KFile& out)
+    {
+        return MakeEntry([&](const KString& path) { return out.CreateNew(path); }) && MadeOutput();
+    }
+
+    // Makes m_outputPath a symbolic link to the target as recorded. The
+    // link is made, never followed: nothing is written through it, its
+    // times are left alone (setting them would touch what it points to),
+    // and a folder or file of the same name later on gets a name of its own.
+    bool MakeLink(const KString& target)
+    {
+        const std::string text = target.Utf8Str();
+        return MakeEntry([&](const KString& path) { return ::symlink(text.c_str(), KString(path).AnsiStr()) == 0; });
     }
 
     bool MadeOutput()
@@ -313,6 +331,8 @@ private:
         m_topLevel = topLevel;
         if (m_callbacks)
             m_callbacks->OnBurnFile(file.GetPath());
+        if (const KString* target = FileSys::SymbolicLinkTarget(file))
+            return MakeLink(*target) ? ErrNone : static_cast<int>(ErrInvalidPath);
         KeepReadSpeed(*device);
         m_writeFailed = false;
         m_outputMade = false;

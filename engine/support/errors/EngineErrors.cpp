@@ -127,6 +127,7 @@ constexpr ErrorText kTexts[] = {
     {184, u"Error while loading external plugin."},
     {185, u"Too long path found in the project (more than 255 characters)"},
     {186, u"The file \"%ls\" changed since it was added: %ls"},
+    {187, u"The data file \"%ls\" on line %ls of the CUE sheet %ls"},
     {200, u"No additional sense information"},
     {201, u"I/O process terminated"},
     {202, u"Audio play operation in progress"},

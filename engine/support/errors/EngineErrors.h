@@ -123,6 +123,7 @@ enum EngineErrorCode : std::int32_t {
     ErrPluginLoad = 184,
     ErrPathTooLong = 185,
     ErrSourceChanged = 186,
+    ErrCueDataFile = 187,
     ErrSenseNoAdditionalSenseInformation = 200,
     ErrSenseIOProcessTerminated = 201,
     ErrSenseAudioPlayOperationInProgress = 202,

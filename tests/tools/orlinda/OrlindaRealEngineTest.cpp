@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "tests/testkit/ExternalTool.h"
+#include "tests/testkit/IsoinfoListing.h"
 #include "tests/testkit/RandomBytes.h"
 #include "tests/testkit/TempDir.h"
 #include "tests/testkit/TestData.h"
@@ -162,6 +164,104 @@ TEST_F(OrlindaOnRealEngine, AudioTrackExtractsAsBchunkSplitsIt)
     const CommandResult same = RunCommand("cmp " + ShellQuote(m_work.File("tracks/Richard S - Soft.wav")) + " " +
                                           ShellQuote(m_work.File("ref01.wav")) + " 2>&1");
     EXPECT_EQ(same.exitCode, 0) << same.output;
+}
+
+TEST_F(OrlindaOnRealEngine, ASheetOfTwoFilesListsAndExtractsBothTracksAsBchunkSplitsThem)
+{
+    REQUIRE_TOOLS("bchunk", "cmp");
+    // One file per track, split by bchunk from libcdio's two-track disc; no
+    // file has the sheet's own name.
+    const std::string work = ShellQuote(m_work.Path().string());
+    const std::string bin = ShellQuote(TestDataPath("cd/p1.bin")), cue = ShellQuote(TestDataPath("cd/p1.cue"));
+    const CommandResult split = RunCommand("cd " + work + " && bchunk " + bin + " " + cue + " out && bchunk -w " + bin +
+                                           " " + cue + " ref 2>&1");
+    ASSERT_EQ(split.exitCode, 0) << split.output;
+    std::ofstream(m_work.File("split.cue")) << "FILE \"out01.cdr\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                               "FILE \"out02.cdr\" BINARY\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n";
+    ExtractFromCommandLine(m_work.File("split.cue"), m_work.File("tracks"));
+    ASSERT_TRUE(m_view.audio) << (m_fakes.messages.shown.empty() ? "" : m_fakes.messages.shown[0]);
+    ASSERT_EQ(m_view.Captions(), (std::vector<std::string>{"Track 01.wav", "Track 02.wav"}));
+    for (const char* track : {"01", "02"}) {
+        const CommandResult same =
+            RunCommand("cmp " + ShellQuote(m_work.File(std::string("tracks/Track ") + track + ".wav")) + " " +
+                       ShellQuote(m_work.File(std::string("ref") + track + ".wav")) + " 2>&1");
+        EXPECT_EQ(same.exitCode, 0) << same.output;
+    }
+}
+
+TEST_F(OrlindaOnRealEngine, SymbolicLinksAreListedAndExtractedAsLinksToWhatTheyRecord)
+{
+    REQUIRE_TOOLS("xorriso", "isoinfo");
+    const fs::path tree = m_source.Path();
+    WriteRandomFile(tree / "folder" / "file.txt", 300, 4);
+    std::string longTarget = "segment";
+    for (int i = 0; i < 60; ++i)
+        longTarget += "/segment" + std::to_string(i); // several entries and a continuation area
+    const std::pair<const char*, std::string> made[] = {
+        {"absolute", "/etc/passwd"},    {"relative", "../outside/./folder/file.txt"},
+        {"dangling", "nowhere/at/all"}, {"tofolder", "folder"},
+        {"long", longTarget},
+    };
+    for (const auto& [name, target] : made)
+        fs::create_symlink(target, tree / name);
+    const std::string image = m_work.File("links.iso");
+    const CommandResult built =
+        RunCommand("xorriso -as mkisofs -quiet -R -o " + ShellQuote(image) + " " + ShellQuote(tree.string()) + " 2>&1");
+    ASSERT_EQ(built.exitCode, 0) << built.output;
+    const CommandResult listing = RunCommand("isoinfo -R -l -i " + ShellQuote(image) + " 2>&1");
+    ASSERT_EQ(listing.exitCode, 0) << listing.output;
+    std::map<std::string, std::string> listed; // path -> target
+    for (const auto& [path, entry] : ParseIsoinfoListing(listing.output))
+        if (entry.kind == 'l')
+            listed[path] = entry.target;
+    ASSERT_EQ(listed.size(), std::size(made));
+
+    const std::string out = m_work.File("out");
+    ExtractFromCommandLine(image, out);
+    std::vector<std::string> captions = m_view.Captions();
+    std::sort(captions.begin(), captions.end());
+    EXPECT_EQ(captions, (std::vector<std::string>{"absolute", "dangling", "folder", "long", "relative", "tofolder"}));
+    for (const auto& [path, target] : listed) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(fs::is_symlink(out + path));
+        EXPECT_EQ(fs::read_symlink(out + path).string(), target);
+    }
+    EXPECT_EQ(fs::file_size(out + "/folder/file.txt"), 300u);
+}
+
+TEST_F(OrlindaOnRealEngine, AFolderNamedAsALinkBeforeItIsNeverWrittenThroughTheLink)
+{
+    REQUIRE_TOOLS("xorriso");
+    // A link "aaa" to a folder outside, then a folder whose Rock Ridge name
+    // is rewritten to "aaa" too, holding a file.
+    const fs::path victim = m_work.Path() / "victim";
+    fs::create_directories(victim);
+    WriteRandomFile(m_source.Path() / "aab" / "planted.txt", 100, 5);
+    fs::create_symlink(victim, m_source.Path() / "aaa");
+    const std::string image = m_work.File("hostile.iso");
+    const CommandResult built = RunCommand("xorriso -as mkisofs -quiet -R -o " + ShellQuote(image) + " " +
+                                           ShellQuote(m_source.Path().string()) + " 2>&1");
+    ASSERT_EQ(built.exitCode, 0) << built.output;
+    std::string bytes = RunCommand("cat " + ShellQuote(image)).output;
+    const std::string folderName("NM\x08\x01\x00"
+                                 "aab",
+                                 8);
+    const std::size_t at = bytes.find(folderName);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 7] = 'a';
+    std::ofstream(image, std::ios::binary | std::ios::trunc) << bytes;
+
+    const std::string out = m_work.File("out");
+    ExtractFromCommandLine(image, out);
+    EXPECT_TRUE(fs::is_empty(victim)) << "nothing written through the link";
+    ASSERT_TRUE(fs::is_symlink(out + "/aaa"));
+    EXPECT_EQ(fs::read_symlink(out + "/aaa"), victim);
+    std::vector<std::string> planted;
+    for (const auto& entry : fs::recursive_directory_iterator(out))
+        if (entry.path().filename() == "planted.txt")
+            planted.push_back(fs::relative(entry.path(), out).string());
+    ASSERT_EQ(planted.size(), 1u) << "the folder's file still comes out, in a folder of its own";
+    EXPECT_FALSE(fs::is_symlink(out + "/" + fs::path(planted[0]).parent_path().string()));
 }
 
 TEST_F(OrlindaOnRealEngine, NamesThatClimbOutOfTheFolderWriteNothingOutside)

@@ -163,9 +163,11 @@ void Tfrm_OrlindaMain::OpenImage(const std::string& requested, std::function<voi
     if (m_view)
         m_view->SetTotals("");
     fs::path path(requested);
-    if (UpperCased(path.extension().string()) == ".CUE")
+    // The engine takes a sheet by its BIN name; the sheet names the data files.
+    const bool sheet = UpperCased(path.extension().string()) == ".CUE";
+    if (sheet)
         path.replace_extension(".bin");
-    if (!IsFile(path.string())) {
+    if (!sheet && !IsFile(path.string())) {
         Services().messages.Show(T("Captions4", "ImageNotFound", "The image file is not found.") + "\r" + path.string(),
                                  MessageKind::Error, MessageButtons::Ok);
         return;
