@@ -29,30 +29,14 @@ public:
     std::string discName;
 };
 
-class MainView : public IBraskoView {
+class MainView : public FormFakes::MainView<IBraskoView> {
 public:
-    void SetCaption(const std::string& text) override { caption = text; }
-    void SetDriveItems(const std::vector<std::string>& items, int selected) override
-    {
-        drives = items;
-        drive = selected;
-    }
-    void SetSpeedItems(const std::vector<std::string>& items, int selected) override
-    {
-        speeds = items;
-        speed = selected;
-    }
-    int SelectedSpeed() const override { return speed; }
-    void ApplyTheme(const std::string&) override {}
-    void Close() override { ++closed; }
     void ShowProcessPanel(bool shown) override { process = shown; }
     void SetBootTool(bool value) override { boot = value; }
     void SetDiscItems(const std::vector<std::string>& items) override { discs = items; }
     IRunPanelView& RunPanelView() override { return panel; }
 
-    std::string caption;
-    std::vector<std::string> drives, speeds, discs;
-    int drive = -1, speed = -1, closed = 0;
+    std::vector<std::string> discs;
     bool process = false, boot = false;
     FormFakes::RunPanelView panel;
 };

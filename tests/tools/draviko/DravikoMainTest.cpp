@@ -14,18 +14,8 @@ using namespace Quorvex;
 
 namespace {
 
-class DravikoView : public IDravikoView {
+class DravikoView : public FormFakes::MainView<IDravikoView> {
 public:
-    void SetCaption(const std::string& text) override { caption = text; }
-    void SetDriveItems(const std::vector<std::string>& items, int) override { drives = items; }
-    void SetSpeedItems(const std::vector<std::string>& items, int selected) override
-    {
-        speeds = items;
-        speed = selected;
-    }
-    int SelectedSpeed() const override { return speed; }
-    void ApplyTheme(const std::string&) override {}
-    void Close() override { ++closed; }
     void ShowProcessPanel(bool shown) override { processShown = shown; }
     void SetImagePath(const std::string& path) override { image = path; }
     void SetDiscItems(const std::vector<std::string>&) override {}
@@ -37,9 +27,8 @@ public:
     void SetFree(const std::string&) override {}
     IRunPanelView& RunPanelView() override { return panel; }
 
-    std::string caption, image;
-    std::vector<std::string> drives, speeds;
-    int speed = 0, disc = 0, closed = 0;
+    std::string image;
+    int disc = 0;
     bool processShown = false, discEnabled = true;
     FormFakes::RunPanelView panel;
 };
@@ -59,15 +48,7 @@ public:
     using FormFakes::Runner::Runner;
     void Run(Tfrm_Insert& form) override
     {
-        struct View : IInsertView {
-            void SetCaption(const std::string&) override {}
-            void SetMessage(const std::string& text) override { message = text; }
-            void SetMedia(const std::string& text) override { media = text; }
-            void SetButtonTexts(const std::string&, const std::string&) override {}
-            void SetCancelEnabled(bool) override {}
-            void Close() override {}
-            std::string message, media;
-        } view;
+        FormFakes::InsertView view;
         form.Attach(view);
         inserts.push_back(view.message + " | " + view.media);
     }

@@ -27,21 +27,14 @@ using namespace Quorvex;
 
 namespace {
 
-class DiscView : public IFennicorView {
+class DiscView : public FormFakes::MainView<IFennicorView> {
 public:
-    void SetCaption(const std::string&) override {}
-    void SetDriveItems(const std::vector<std::string>& items, int) override { drives = items; }
-    void SetSpeedItems(const std::vector<std::string>&, int) override {}
-    int SelectedSpeed() const override { return 0; }
-    void ApplyTheme(const std::string&) override {}
-    void Close() override {}
     void SetDiscPanel(const SourceDiscPanel& value) override { disc = value; }
     std::string ImagePath() const override { return image; }
     void SetImagePath(const std::string& path) override { image = path; }
     void ShowProgressView(bool) override {}
     void SetCopyEnabled(bool) override {}
     IRunPanelView& Panel() override { return panel; }
-    std::vector<std::string> drives;
     SourceDiscPanel disc;
     std::string image;
     FormFakes::RunPanelView panel;

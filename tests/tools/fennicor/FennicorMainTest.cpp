@@ -20,18 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class BackupView : public IFennicorView {
+class BackupView : public FormFakes::MainView<IFennicorView> {
 public:
-    void SetCaption(const std::string& text) override { caption = text; }
-    void SetDriveItems(const std::vector<std::string>& items, int selected) override
-    {
-        drives = items;
-        drive = selected;
-    }
-    void SetSpeedItems(const std::vector<std::string>&, int) override {}
-    int SelectedSpeed() const override { return 0; }
-    void ApplyTheme(const std::string&) override {}
-    void Close() override { ++closed; }
     void SetDiscPanel(const SourceDiscPanel& value) override { disc = value; }
     std::string ImagePath() const override { return image; }
     void SetImagePath(const std::string& path) override { image = path; }
@@ -41,9 +31,7 @@ public:
 
     std::string Logged() const { return panel.log.PlainText(); }
 
-    std::string caption, image;
-    std::vector<std::string> drives;
-    int drive = -1, closed = 0;
+    std::string image;
     SourceDiscPanel disc;
     bool progress = false, copyEnabled = true;
     FormFakes::RunPanelView panel;

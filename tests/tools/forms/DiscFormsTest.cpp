@@ -8,19 +8,6 @@ namespace {
 
 class DiscFormsTest : public FormTest {};
 
-class InsertView : public IInsertView {
-public:
-    void SetCaption(const std::string& text) override { caption = text; }
-    void SetMessage(const std::string& text) override { message = text; }
-    void SetMedia(const std::string& text) override { media = text; }
-    void SetButtonTexts(const std::string& ok, const std::string& cancel) override { buttons = ok + "/" + cancel; }
-    void SetCancelEnabled(bool enabled) override { cancelEnabled = enabled; }
-    void Close() override { ++closed; }
-    std::string caption, message, media, buttons;
-    bool cancelEnabled = true;
-    int closed = 0;
-};
-
 TEST_F(DiscFormsTest, TheMediumTypeDecidesTheFamilyAndAFailedQueryIsNoDisc)
 {
     ListDrives("E: ALPHA WRITER");
@@ -60,7 +47,7 @@ TEST_F(DiscFormsTest, WaitingForADiscOpensTheSelectedTrayBeforeCancelIsOffered)
     Tfrm_Insert insert(*m_main);
     insert.SetMessage("Insert a blank disc");
     insert.SetMedia("CD-R\rDVD+R");
-    InsertView view;
+    FormFakes::InsertView view;
     insert.Attach(view);
     EXPECT_EQ(view.caption, "Waiting for disc [F:]");
     EXPECT_EQ(view.message, "Insert a blank disc");
@@ -90,7 +77,7 @@ TEST_F(DiscFormsTest, AnAnswerBeforeTheTrayOpenedLeavesItShut)
 {
     ListDrives("E: ALPHA WRITER");
     Tfrm_Insert insert(*m_main);
-    InsertView view;
+    FormFakes::InsertView view;
     insert.Attach(view);
     insert.Shown();
     insert.OkClicked();
@@ -109,7 +96,7 @@ TEST_F(DiscFormsTest, AnUnattendedWaitEndsForTheFirstDiscAndGoesOnWhenTheNextIsI
         Tfrm_Insert insert(*m_main);
         insert.SetMessage("There is no disc in the drive.");
         insert.SetMedia("Please insert a writable disc to continue.");
-        InsertView view;
+        FormFakes::InsertView view;
         insert.Attach(view);
         insert.Shown();
         m_fakes.timers.Fire(10);
@@ -123,7 +110,7 @@ TEST_F(DiscFormsTest, AnUnattendedWaitEndsForTheFirstDiscAndGoesOnWhenTheNextIsI
     m_fakes.messages.shown.clear();
     Tfrm_Insert insert(*m_main);
     insert.SetNextDisc(true);
-    InsertView view;
+    FormFakes::InsertView view;
     insert.Attach(view);
     SetDisc(Medium(u"", 0, 0, 0, 0), {}, {});
     insert.Shown();

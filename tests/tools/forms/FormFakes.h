@@ -13,11 +13,13 @@
 
 #include "tools/framework/TextLookup.h"
 #include "tools/framework/forms/FormRunner.h"
+#include "tools/framework/forms/DiscForms.h"
 #include "tools/framework/forms/DiscInfoForms.h"
 #include "tools/framework/forms/FormServices.h"
 #include "tools/framework/forms/MainFormContract.h"
 #include "tools/framework/forms/RunLog.h"
 #include "tools/framework/forms/RunPanel.h"
+#include "tools/framework/forms/ToolMainForm.h"
 
 namespace FormFakes {
 
@@ -333,6 +335,47 @@ public:
 
 private:
     Timers& m_timers;
+};
+
+// The part of a tool's main view every tool shares: a program's fake view
+// derives from it over its own view interface and adds only what differs.
+template <class View = IToolMainView>
+class MainView : public View {
+public:
+    void SetCaption(const std::string& text) override { caption = text; }
+    void SetDriveItems(const std::vector<std::string>& items, int selected) override
+    {
+        drives = items;
+        drive = selected;
+    }
+    void SetSpeedItems(const std::vector<std::string>& items, int selected) override
+    {
+        speeds = items;
+        speed = selected;
+    }
+    int SelectedSpeed() const override { return speed; }
+    void ApplyTheme(const std::string& file) override { themes.push_back(file); }
+    void ApplyIcons(IconSet set) override { icons.push_back(set); }
+    void Close() override { ++closed; }
+
+    std::string caption;
+    std::vector<std::string> drives, speeds, themes;
+    std::vector<IconSet> icons;
+    int drive = -1, speed = -1, closed = 0;
+};
+
+// The wait-for-disc form's window.
+class InsertView : public IInsertView {
+public:
+    void SetCaption(const std::string& text) override { caption = text; }
+    void SetMessage(const std::string& text) override { message = text; }
+    void SetMedia(const std::string& text) override { media = text; }
+    void SetButtonTexts(const std::string& ok, const std::string& cancel) override { buttons = ok + "/" + cancel; }
+    void SetCancelEnabled(bool enabled) override { cancelEnabled = enabled; }
+    void Close() override { ++closed; }
+    std::string caption, message, media, buttons;
+    bool cancelEnabled = true;
+    int closed = 0;
 };
 
 } // namespace FormFakes

@@ -9,14 +9,9 @@ namespace HundredPercentCaptionTests {
 
 using namespace Quorvex;
 
-class CaptionView : public IToolMainView {
+class CaptionView : public FormFakes::MainView<> {
 public:
     void SetCaption(const std::string& text) override { steps.push_back("caption " + text); }
-    void SetDriveItems(const std::vector<std::string>&, int) override {}
-    void SetSpeedItems(const std::vector<std::string>&, int) override {}
-    int SelectedSpeed() const override { return 0; }
-    void ApplyTheme(const std::string&) override {}
-    void Close() override {}
 
     std::vector<std::string> steps;
 };

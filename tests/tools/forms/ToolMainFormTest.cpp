@@ -11,29 +11,7 @@ using namespace Quorvex;
 
 namespace {
 
-class MainView : public IToolMainView {
-public:
-    void SetCaption(const std::string& text) override { caption = text; }
-    void SetDriveItems(const std::vector<std::string>& items, int selected) override
-    {
-        drives = items;
-        drive = selected;
-    }
-    void SetSpeedItems(const std::vector<std::string>& items, int selected) override
-    {
-        speeds = items;
-        speed = selected;
-    }
-    int SelectedSpeed() const override { return speed; }
-    void ApplyTheme(const std::string& file) override { themes.push_back(file); }
-    void ApplyIcons(IconSet set) override { icons.push_back(set); }
-    void Close() override { ++closed; }
-
-    std::string caption;
-    std::vector<std::string> drives, speeds, themes;
-    std::vector<IconSet> icons;
-    int drive = -1, speed = -1, closed = 0;
-};
+using MainView = FormFakes::MainView<>;
 
 // The smallest tool: only the shared menus.
 class SmallTool : public TToolMainForm {

@@ -10,16 +10,7 @@ namespace ToolRunTests {
 
 using namespace Quorvex;
 
-class Window : public IToolMainView {
-public:
-    void SetCaption(const std::string& text) override { caption = text; }
-    void SetDriveItems(const std::vector<std::string>&, int) override {}
-    void SetSpeedItems(const std::vector<std::string>&, int) override {}
-    int SelectedSpeed() const override { return 0; }
-    void ApplyTheme(const std::string&) override {}
-    void Close() override {}
-    std::string caption;
-};
+using Window = FormFakes::MainView<>;
 
 std::tm Noon()
 {

@@ -12,14 +12,8 @@ namespace HalvetraFakes {
 
 using namespace Quorvex;
 
-class View : public IHalvetraView {
+class View : public FormFakes::MainView<IHalvetraView> {
 public:
-    void SetCaption(const std::string& text) override { caption = text; }
-    void SetDriveItems(const std::vector<std::string>&, int) override {}
-    void SetSpeedItems(const std::vector<std::string>&, int) override {}
-    int SelectedSpeed() const override { return 0; }
-    void ApplyTheme(const std::string&) override {}
-    void Close() override { ++closed; }
     void SetContentItems(const std::vector<std::string>& items, int selected) override
     {
         contentItems = items;
@@ -54,9 +48,9 @@ public:
         return names;
     }
 
-    std::string caption, status, totals;
+    std::string status, totals;
     std::vector<std::string> contentItems;
-    int content = -1, current = -1, closed = 0;
+    int content = -1, current = -1;
     bool treeVisible = false;
     std::vector<FolderNode> tree;
     std::vector<std::string> treePath;

@@ -14,14 +14,8 @@ namespace OrlindaFakes {
 
 using namespace Quorvex;
 
-class View : public IOrlindaView {
+class View : public FormFakes::MainView<IOrlindaView> {
 public:
-    void SetCaption(const std::string& text) override { caption = text; }
-    void SetDriveItems(const std::vector<std::string>&, int) override {}
-    void SetSpeedItems(const std::vector<std::string>&, int) override {}
-    int SelectedSpeed() const override { return 0; }
-    void ApplyTheme(const std::string&) override {}
-    void Close() override { ++closed; }
     void SetTree(const std::vector<FolderNode>& roots, bool isAudio) override
     {
         tree = roots;
@@ -54,12 +48,12 @@ public:
         return names;
     }
 
-    std::string caption, status, totals;
+    std::string status, totals;
     std::vector<FolderNode> tree;
     bool audio = false;
     std::vector<std::string> treePath;
     std::vector<SessionEntry> entries;
-    int current = -1, closed = 0, loadings = 0;
+    int current = -1, loadings = 0;
     std::set<std::string> enabledNames;
     std::pair<int, bool> arrow{-1, false};
     OrlindaWindowSettings settings;

@@ -20,18 +20,8 @@ using namespace Quorvex;
 
 namespace {
 
-class CopierView : public IPellovaView {
+class CopierView : public FormFakes::MainView<IPellovaView> {
 public:
-    void SetCaption(const std::string& text) override { caption = text; }
-    void SetDriveItems(const std::vector<std::string>& items, int selected) override
-    {
-        drives = items;
-        drive = selected;
-    }
-    void SetSpeedItems(const std::vector<std::string>&, int) override {}
-    int SelectedSpeed() const override { return 0; }
-    void ApplyTheme(const std::string&) override {}
-    void Close() override { ++closed; }
     void SetDestinationItems(const std::vector<std::string>& items, int selected) override
     {
         destinations = items;
@@ -62,23 +52,12 @@ public:
 
     std::string Logged() const { return log.PlainText(); }
 
-    std::string caption, action;
-    std::vector<std::string> drives, destinations;
-    int drive = -1, destination = -1, closed = 0, imageProgress = -1, discProgress = -1;
+    std::string action;
+    std::vector<std::string> destinations;
+    int destination = -1, imageProgress = -1, discProgress = -1;
     SourceDiscPanel panel;
     bool progress = false, cancelVisible = false, cancelEnabled = false, advance = false, copyEnabled = true;
     FormFakes::Log log;
-};
-
-class InsertView : public IInsertView {
-public:
-    void SetCaption(const std::string& text) override { caption = text; }
-    void SetMessage(const std::string& text) override { message = text; }
-    void SetMedia(const std::string& text) override { media = text; }
-    void SetButtonTexts(const std::string&, const std::string&) override {}
-    void SetCancelEnabled(bool) override {}
-    void Close() override {}
-    std::string caption, message, media;
 };
 
 // Answers each wait-for-disc form from a list (then Cancel) and keeps what
@@ -89,7 +68,7 @@ public:
     using Runner::Run;
     void Run(Tfrm_Insert& form) override
     {
-        InsertView view;
+        FormFakes::InsertView view;
         form.Attach(view);
         form.Shown();
         m_timers.Fire(10); // opens the tray
@@ -118,7 +97,7 @@ public:
             m_sdk->Events().OnBurnDone.Get()(*m_sdk, eraseError);
     }
     std::vector<bool> answers;
-    std::vector<InsertView> shown;
+    std::vector<FormFakes::InsertView> shown;
     TQuorvexSDK* m_sdk = nullptr;
     SdkString eraseError;
     bool jobEndInForm = false;

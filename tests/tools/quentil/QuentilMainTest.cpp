@@ -50,22 +50,14 @@ public:
     std::string total;
 };
 
-class QuentilView : public IQuentilView {
+class QuentilView : public FormFakes::MainView<IQuentilView> {
 public:
-    void SetCaption(const std::string& text) override { caption = text; }
-    void SetDriveItems(const std::vector<std::string>&, int) override {}
-    void SetSpeedItems(const std::vector<std::string>&, int) override {}
-    int SelectedSpeed() const override { return 0; }
-    void ApplyTheme(const std::string&) override {}
-    void Close() override { ++closed; }
     void ShowProcessPanel(bool shown) override { process = shown; }
     void SetBootTool(bool value) override { boot = value; }
     void SetDiscItems(const std::vector<std::string>& items) override { discs = items; }
     IRunPanelView& RunPanelView() override { return panel; }
 
-    std::string caption;
     std::vector<std::string> discs;
-    int closed = 0;
     bool process = false, boot = false;
     FormFakes::RunPanelView panel;
 };

@@ -75,15 +75,9 @@ public:
     FormFakes::Log log;
 };
 
-class RuskeltMainView : public IRuskeltView {
+class RuskeltMainView : public FormFakes::MainView<IRuskeltView> {
 public:
     explicit RuskeltMainView(std::function<void(Tfrm_ExtractAudio&)> runRip) : m_runRip(std::move(runRip)) {}
-    void SetCaption(const std::string& text) override { caption = text; }
-    void SetDriveItems(const std::vector<std::string>&, int) override {}
-    void SetSpeedItems(const std::vector<std::string>&, int) override {}
-    int SelectedSpeed() const override { return 0; }
-    void ApplyTheme(const std::string&) override {}
-    void Close() override {}
     void SetRows(const std::vector<RowDisplay>& shown) override { rows = shown; }
     void SetSelection(const std::vector<bool>&) override {}
     void SetStatus(const std::string& text) override { status = text; }
@@ -105,7 +99,7 @@ public:
 
     FormFakes::WaitPanel fillPanel;
     std::size_t rowsWhileFilling = 0;
-    std::string caption, status;
+    std::string status;
     std::vector<RowDisplay> rows;
     bool extractSelected = false, extractAll = false, saveImage = false;
 

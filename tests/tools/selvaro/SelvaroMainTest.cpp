@@ -15,22 +15,8 @@ namespace SelvaroMainTest {
 using namespace Quorvex;
 using namespace Selvaro;
 
-class MainView : public ISelvaroView {
+class MainView : public FormFakes::MainView<ISelvaroView> {
 public:
-    void SetCaption(const std::string& text) override { caption = text; }
-    void SetDriveItems(const std::vector<std::string>& items, int index) override
-    {
-        drives = items;
-        drive = index;
-    }
-    void SetSpeedItems(const std::vector<std::string>& items, int selected) override
-    {
-        speeds = items;
-        speed = selected;
-    }
-    int SelectedSpeed() const override { return speed; }
-    void ApplyTheme(const std::string&) override {}
-    void Close() override { ++closed; }
     void ShowProcessPanel(bool shown) override { processShown = shown; }
     void SetDiscItems(const std::vector<std::string>& items, int) override { discs = items; }
     void SetRows(const std::vector<TrackRow>& value) override { rows = value; }
@@ -41,12 +27,11 @@ public:
     void ApplyWindowSettings(const SelvaroWindow&) override {}
     IRunPanelView& RunPanelView() override { return panel; }
 
-    std::string caption, summary;
-    std::vector<std::string> drives, speeds, discs;
+    std::string summary;
+    std::vector<std::string> discs;
     std::vector<TrackRow> rows;
     GaugeDisplay gauge;
     std::map<std::string, bool> commands;
-    int drive = -1, speed = 0, closed = 0;
     bool processShown = false, note = false;
     FormFakes::RunPanelView panel;
 };

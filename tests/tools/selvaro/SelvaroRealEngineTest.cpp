@@ -17,14 +17,8 @@ namespace SelvaroRealEngineTest {
 using namespace Quorvex;
 using namespace Selvaro;
 
-class QuietView : public ISelvaroView {
+class QuietView : public FormFakes::MainView<ISelvaroView> {
 public:
-    void SetCaption(const std::string&) override {}
-    void SetDriveItems(const std::vector<std::string>&, int) override {}
-    void SetSpeedItems(const std::vector<std::string>&, int) override {}
-    int SelectedSpeed() const override { return 0; }
-    void ApplyTheme(const std::string&) override {}
-    void Close() override { ++closed; }
     void ShowProcessPanel(bool) override {}
     void SetDiscItems(const std::vector<std::string>&, int) override {}
     void SetRows(const std::vector<TrackRow>&) override {}
@@ -35,7 +29,6 @@ public:
     void ApplyWindowSettings(const SelvaroWindow&) override {}
     IRunPanelView& RunPanelView() override { return panel; }
     FormFakes::RunPanelView panel;
-    int closed = 0;
 };
 
 class QuietProgress : public IProgressView {

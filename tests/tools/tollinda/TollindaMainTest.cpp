@@ -66,26 +66,15 @@ public:
     std::string total, free;
 };
 
-class SpanMainView : public ITollindaView {
+class SpanMainView : public FormFakes::MainView<ITollindaView> {
 public:
-    void SetCaption(const std::string& text) override { caption = text; }
-    void SetDriveItems(const std::vector<std::string>& items, int selected) override
-    {
-        drives = items;
-        drive = selected;
-    }
-    void SetSpeedItems(const std::vector<std::string>&, int) override {}
-    int SelectedSpeed() const override { return 0; }
-    void ApplyTheme(const std::string&) override {}
-    void Close() override { ++closed; }
     void ShowProcessPanel(bool shown) override { process = shown; }
     void SetDiscItems(const std::vector<std::string>& items) override { discs = items; }
     void SetRequired(const std::string& text) override { required = text; }
     IRunPanelView& RunPanelView() override { return panel; }
 
-    std::string caption, required;
-    std::vector<std::string> drives, discs;
-    int drive = -1, closed = 0;
+    std::string required;
+    std::vector<std::string> discs;
     bool process = false;
     FormFakes::RunPanelView panel;
 };
