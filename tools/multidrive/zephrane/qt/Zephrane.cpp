@@ -34,5 +34,8 @@ int main(int argc, char** argv)
     set.SetMainWindow(&window);
     forms = Quorvex::QtFormRunner(&window);
     window.show();
-    return QApplication::exec();
+    const int loopCode = QApplication::exec();
+    // 1 when a row of the last burn or erase failed or was cancelled, or
+    // no recorder was found.
+    return loopCode != 0 ? loopCode : presenter.ExitCode();
 }
