@@ -110,6 +110,35 @@ TEST(ImageBurn, ARecorderFailingMidBurnFailsAloneWhileTheOthersFinish)
     EXPECT_EQ(drives.DiscBytes("E:").substr(0, 300 * 2048), std::string(300 * 2048, 'x'));
 }
 
+TEST(ImageBurn, AWriteFailingPartWayLeavesTheDiscUnclosed)
+{
+    Drives drives("[E:]\nwrites = CD-R\nmedium = CD-R\ncapacity = 4000\n"
+                  "[F:]\nwrites = DVD+R\nmedium = DVD+R\ncapacity = 4000\n"
+                  "[G:]\nwrites = DVD-R\nmedium = DVD-R\ncapacity = 4000\n");
+    const std::string iso = drives.Dir().Write("image.iso", std::string(300 * 2048, 'x'));
+    QueueOwner owner;
+    FastWaits waits;
+    for (const char letter : {'E', 'F', 'G'}) {
+        SCOPED_TRACE(letter);
+        drives.Recorder(std::string(1, letter) + ":")->Faults().WriteErrorAt(100);
+        auto component = SelectedComponent(&owner, drives, waits, letter);
+        std::optional<bool> failed;
+        component->OnWriteDone = [&failed](const void*, uint8_t, bool writeFailed) { failed = writeFailed; };
+        ASSERT_TRUE(component->BurnISOImage(iso));
+        ASSERT_TRUE(owner.RunMessages(1));
+        EXPECT_EQ(failed, std::optional<bool>(true));
+        EXPECT_EQ(component->ErrorString(), "Hardware Error 3072");
+        // The cut-off track stays open: neither its session nor the disc was closed.
+        auto handle = drives.Storage().Open(std::string("\\\\.\\") + letter + ":");
+        uint8_t info[34] = {};
+        uint8_t cdb[10] = {Mmc::ReadDiscInformation, 0, 0, 0, 0, 0, 0, 0, sizeof info, 0};
+        Platform::PassThroughRequest request{cdb, 10, Platform::DataDirection::In, info, sizeof info, 10};
+        ASSERT_TRUE(Platform::CommandSucceeded(handle->Execute(request)));
+        EXPECT_EQ(info[2] & 3, 1);        // incomplete
+        EXPECT_EQ((info[2] >> 2) & 3, 1); // its last session incomplete
+    }
+}
+
 TEST(ImageBurn, AnAbortRightAfterTheStartEndsTheBurnAsFailed)
 {
     // A recorder paced at 1x takes seconds for the image, so the abort

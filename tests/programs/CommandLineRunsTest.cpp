@@ -109,6 +109,9 @@ protected:
         m_dir.Write("a file", "not a folder\n");
         m_dir.Write("tone.wav", SilentWave());
         m_dir.Write("tone.m3u", m_dir.File("tone.wav") + "\n");
+        // Sparse: 2,200 MiB that take no room.
+        fs::create_directories(m_dir.Path() / "big");
+        fs::resize_file(m_dir.Write("big/huge.bin", ""), 2200ull * 1024 * 1024);
     }
 
     // The program's exit code and what it printed; it must end by itself.
@@ -186,6 +189,13 @@ TEST_F(CommandLineRunsTest, BadInputEndsTheRunWithExitCodeOneAndItsReason)
          {"@/big.iso", "E", "-B", "-X"},
          kSmallCd,
          {"Burn process failed @/big.iso: Too much data"},
+         ""},
+        {"a file too big for ISO 9660",
+         "Brasko",
+         {"ISO", "@/big", "E", "-B", "Name", "-X"},
+         kBlankDvd,
+         {"Cannot add file @/big/huge.bin: Too big file found in the project (bigger than 2 GB) (ISO 9660 level ",
+          " cannot hold a file of 2 GiB or more: @/big/huge.bin (2306867200 bytes)) (error 172)"},
          ""},
         {"no disc",
          "Brasko",

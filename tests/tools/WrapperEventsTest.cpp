@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "tests/tools/FakeEngineKit.h"
+#include "tools/framework/forms/EngineFailure.h"
 
 using namespace Quorvex;
 
@@ -90,6 +91,27 @@ TEST_F(FakeEngineTest, InfoTextPassesUpToTheChosenLevel)
         Fire("InfoText", u"text", c.level);
         EXPECT_EQ(seen.size(), c.delivered ? 1u : 0u) << int(c.limit) << " " << c.level;
     }
+}
+
+// What the engine says about a failure reaches its description once, with
+// no OnInfoText handler: the last text of level 0 since the run began.
+TEST_F(FakeEngineTest, TheEnginesTextAboutAFailureGoesIntoItsDescriptionOnce)
+{
+    Activate();
+    SetResult("AddFile", 15);
+    const auto addFails = [this] {
+        EXPECT_FALSE(m_sdk->AddFile(u"/m/x.wav", u"\\", u"x.wav", false, spDontSavePath));
+        return EngineFailureText(*m_sdk, "Cannot add track", "/m/x.wav");
+    };
+    Fire("InfoText", u"an earlier run's text", 0);
+    m_sdk->ClearAll();
+    Fire("InfoText", u"\"/m/x.wav\": it is not a regular file", 0);
+    Fire("InfoText", u"debug chatter", 1);
+    const std::string first = addFails();
+    EXPECT_NE(first.find(" (\"/m/x.wav\": it is not a regular file) (error 15)"), std::string::npos) << first;
+    const std::string second = addFails();
+    EXPECT_EQ(second.find("regular file"), std::string::npos) << second;
+    EXPECT_EQ(second.find("earlier run"), std::string::npos) << second;
 }
 
 TEST_F(FakeEngineTest, RawDataWithoutHandlerKeepsTheEnginesCount)

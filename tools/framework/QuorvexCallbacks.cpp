@@ -132,6 +132,9 @@ struct QuorvexCallbacks {
     static void InfoText(const char16_t* text, int32_t level, void* userData)
     {
         TQuorvexSDK& sdk = Sdk(userData);
+        // The engine says at level 0 what a failure was about.
+        if (level == ilInfo)
+            sdk.KeepInfoText(text);
         if (!sdk.m_events.OnInfoText.Assigned() || level < 0 || level > sdk.m_infoTextLevel)
             return;
         TInfoTextEventData data{Copy(text), static_cast<TInfoTextLevel>(level)};

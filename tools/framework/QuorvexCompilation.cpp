@@ -16,6 +16,7 @@ bool TQuorvexSDK::SetFileUserParam(const SdkString& filePath, std::int32_t userP
 
 bool TQuorvexSDK::ClearAll()
 {
+    ClearInfoText();
     return Engine([](const EngineEntryPoints& fn) { return fn.ClearAll(); });
 }
 

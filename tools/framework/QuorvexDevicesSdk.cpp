@@ -178,6 +178,7 @@ bool TQuorvexSDK::UnlockDevice(std::int32_t index)
 
 bool TQuorvexSDK::Erase(bool fast, bool ejectAfterErase)
 {
+    ClearInfoText();
     return Engine([&](const EngineEntryPoints& fn) { return fn.Erase(fast ? 1 : 0, ejectAfterErase ? 1 : 0); });
 }
 

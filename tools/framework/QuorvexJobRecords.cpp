@@ -30,6 +30,7 @@ bool TQuorvexSDK::CopyDisk(TWriteMethod writeMethod, TReadMode readMode, bool ve
     record.EjectAfterBurn = static_cast<std::uint8_t>(ejectAfterBurn);
     record.VerifySectorBuffer = verifySectorBuffer;
     record.FullCapacity = static_cast<std::uint8_t>(fullCapacity);
+    ClearInfoText();
     return Engine([&](const EngineEntryPoints& fn) { return fn.CopyDisk(record); });
 }
 
@@ -50,6 +51,7 @@ bool TQuorvexSDK::CreateImage(const SdkString& imagePath, const SdkString& secon
         mask |= 1;
     if ((imageTypes.ToBits() & 0xFC) != 0)
         mask |= 2;
+    ClearInfoText();
     return Engine([&](const EngineEntryPoints& fn) { return fn.CreateImage(record, mask); });
 }
 

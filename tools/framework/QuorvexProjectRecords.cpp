@@ -228,6 +228,7 @@ bool TQuorvexSDK::BurnISO(const SdkString& filePath)
     CheckActive();
     ProjectOptions record{};
     m_library.Fn().GetOptions(&record);
+    ClearInfoText();
     return CheckResult(m_library.Fn().BurnISO(filePath.c_str(), record));
 }
 

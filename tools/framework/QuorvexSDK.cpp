@@ -2,6 +2,7 @@
 #include "tools/framework/QuorvexSDK.h"
 
 #include <atomic>
+#include <utility>
 
 namespace Quorvex {
 
@@ -131,6 +132,30 @@ SdkString TQuorvexSDK::LastErrorText()
     if (m_library.Fn().GetText(m_lastError, buffer, &length) != 0 || length < 0 || length > 1024)
         return {};
     return SdkString(buffer, static_cast<std::size_t>(length));
+}
+
+SdkString TQuorvexSDK::TakeInfoText(std::chrono::milliseconds wait)
+{
+    std::unique_lock lock(m_infoTextLock);
+    m_infoTextKept.wait_for(lock, wait, [this] { return !m_lastInfoText.empty(); });
+    return std::exchange(m_lastInfoText, SdkString());
+}
+
+void TQuorvexSDK::ClearInfoText()
+{
+    std::lock_guard lock(m_infoTextLock);
+    m_lastInfoText.clear();
+}
+
+void TQuorvexSDK::KeepInfoText(const char16_t* text)
+{
+    if (!text || !*text)
+        return;
+    {
+        std::lock_guard lock(m_infoTextLock);
+        m_lastInfoText = text;
+    }
+    m_infoTextKept.notify_all();
 }
 
 // ---- Engine-wide settings

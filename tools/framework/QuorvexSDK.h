@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -61,6 +64,16 @@ public:
 
     std::int32_t LastError() const { return m_lastError; }
     SdkString LastErrorText();
+
+    // The last information text of level 0 the engine sent in this run,
+    // taken once: what it said about a failure, such as which file and why.
+    // Kept whether or not OnInfoText has a handler. A run begins with a new
+    // project (ClearAll) or with a copy, an image, an image burn or an
+    // erase; ClearInfoText begins one by hand. The engine sends its texts
+    // from its own thread a moment after the call that failed returned:
+    // with `wait`, a run that has none yet waits up to that long for one.
+    SdkString TakeInfoText(std::chrono::milliseconds wait = {});
+    void ClearInfoText();
 
     // ---- Events
     TQuorvexEvents& Events() { return m_events; }
@@ -257,6 +270,8 @@ private:
     friend struct QuorvexCallbacks;
 
     bool DoActivate(bool activate);
+    // From the engine's event thread.
+    void KeepInfoText(const char16_t* text);
     void CheckActive();
     bool CheckResult(std::int32_t code);
     void UnloadEngineLibrary();
@@ -276,6 +291,9 @@ private:
     Total DirectoryTotal(const SdkString& dir, int depth, Add add);
 
     std::int32_t m_lastError = 0;
+    std::mutex m_infoTextLock;
+    std::condition_variable m_infoTextKept;
+    SdkString m_lastInfoText;
     bool m_active = false;
     std::string m_dllName = kDefaultEngineLibrary;
     TASPIType m_initASPIType = atInternal;

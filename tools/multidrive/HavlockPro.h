@@ -115,6 +115,8 @@ public:
 
     // Each read clears the number it gives.
     uint32_t ErrorNumber();
+    // A number is waiting to be read (without clearing it).
+    bool ErrorPending() const { return m_files.ErrorNumber != ceNone || m_device.DeviceError != 0; }
     std::string ErrorString();
     std::wstring ErrorStringW();
 

@@ -341,7 +341,13 @@ void RunWriteThread(TCDFiles& f, TSCSIDevice& d)
     }
 
     d.CloseFH = true;
-    CloseMedium(f, d, m, sessions);
+    // A write that failed part-way leaves the disc as the failure left it:
+    // closing would pass a cut-off track for a whole one. A cancel still
+    // closes what was written.
+    if (errorInBurn)
+        ClearBufferFigures(d);
+    else
+        CloseMedium(f, d, m, sessions);
     if (m != mtDVDRAM) {
         WaitWhileNotReady(f, d, PollDiscState, true);
         AllowRemoval(d);

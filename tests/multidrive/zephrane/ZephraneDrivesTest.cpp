@@ -82,6 +82,7 @@ TEST(ZephraneDrives, OneImageBurnedOnEightMixedRecordersLeavesEachDiscHoldingItP
     window.WaitForRun(8, 100);
 
     const CommandResult fromImage = RunCommand("isoinfo -R -l -i " + ShellQuote(iso) + " 2>&1");
+    EXPECT_EQ(window.presenter->ExitCode(), 0);
     for (int i = 0; i < 8; ++i) {
         const char letter = char('E' + i);
         SCOPED_TRACE(std::string(1, letter) + ": " + media[i]);
@@ -111,8 +112,11 @@ TEST(ZephraneDrives, ARecorderFailingMidBurnFailsItsRowInRedWhileTheOtherSevenFi
     window.WaitForRun(8, 100);
 
     const auto& failing = window.view.rows.at(size_t(window.RowOf('G')));
-    EXPECT_EQ(failing.status, "Burn process failed");
+    EXPECT_EQ(failing.status, "Burn process failed (Hardware Error 3072)");
     EXPECT_TRUE(failing.red);
+    const std::string& reason = window.presenter->Outcome().Reason();
+    EXPECT_TRUE(reason.starts_with("G: ") && reason.ends_with(": Burn process failed (Hardware Error 3072)")) << reason;
+    EXPECT_EQ(window.presenter->ExitCode(), 1);
     for (char letter : std::string("EFHIJKL")) {
         SCOPED_TRACE(letter);
         EXPECT_EQ(window.StatusOf(letter), kBurnSucceeded);

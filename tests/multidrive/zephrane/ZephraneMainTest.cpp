@@ -111,6 +111,7 @@ TEST(ZephraneStartUp, NoRecorderAtAllReportsItAndCloses)
     ASSERT_EQ(window.services.messages.shown.size(), 1u);
     EXPECT_EQ(window.services.messages.shown[0], "Unable to detect recorder.");
     EXPECT_EQ(window.view.closed, 1);
+    EXPECT_EQ(window.presenter->ExitCode(), 1);
 }
 
 TEST(ZephraneRun, ABurnRunsOnTheCheckedRowsShowsEachOnesProgressAndEndsWhenTheLastReports)
@@ -194,6 +195,58 @@ TEST(ZephraneRun, ARowWhoseBurnCannotStartEndsFailedAndTheRunEnds)
     window.services.timers.Fire(100);
     EXPECT_TRUE(window.view.enabled);
     EXPECT_TRUE(window.presenter->CloseQuery());
+}
+
+TEST(ZephraneRun, TheRunEndsWithItsRowsOutcomeAndExitCode)
+{
+    using Kind = Quorvex::RunOutcome::Kind;
+    struct Case {
+        const char* name;
+        bool rowOneStarts;
+        bool cancel;
+        bool rowOneFails;
+        std::string rowOneStatus;
+        Kind run;
+        std::string reason;
+    } cases[] = {
+        {"both succeed", true, false, false, "Burn process completed successfully", Kind::Succeeded, ""},
+        {"a write fails", true, false, true, "Burn process failed (Hardware Error 3072)", Kind::Failed,
+         "E: VENDOR WRITER 1.0: Burn process failed (Hardware Error 3072)"},
+        {"a start fails", false, false, true, "Burn process failed (Hardware Error 3072)", Kind::Failed,
+         "E: VENDOR WRITER 1.0: Burn process failed (Hardware Error 3072)"},
+        {"cancelled", true, true, true, "Burn process failed (Hardware Error 3072)", Kind::Cancelled, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window window(2);
+        window.Show();
+        window.view.image = "/discs/image.iso";
+        window.fakes[1].burnStarts = c.rowOneStarts;
+        if (c.rowOneFails)
+            window.fakes[1].errorText = "Hardware Error 3072";
+        window.presenter->BurnClicked();
+        if (c.cancel)
+            window.presenter->CancelClicked();
+        window.fakes[0].onWrite(false);
+        if (c.rowOneStarts)
+            window.fakes[1].onWrite(c.rowOneFails);
+        EXPECT_EQ(window.view.rows[1].status, c.rowOneStatus);
+        EXPECT_EQ(window.view.rows[1].red, c.rowOneFails);
+        EXPECT_EQ(window.presenter->Outcome().Result(), c.run);
+        EXPECT_EQ(window.presenter->Outcome().Reason(), c.reason);
+        EXPECT_EQ(window.presenter->ExitCode(), c.run == Kind::Succeeded ? 0 : 1);
+    }
+
+    // Every row failing at its start ends the run at once.
+    Window window(1);
+    window.Show();
+    window.view.image = "/no/such/image.iso";
+    window.fakes[0].burnStarts = false;
+    window.fakes[0].errorText = "Error opening file \\/no/such/image.iso\\";
+    window.presenter->BurnClicked();
+    EXPECT_EQ(window.presenter->Outcome().Reason(),
+              "D: VENDOR WRITER 1.0: Burn process failed (Error opening file \\/no/such/image.iso\\)");
+    EXPECT_EQ(window.presenter->ExitCode(), 1);
 }
 
 TEST(ZephraneRun, ACancelWhileARowStillStartsIsGivenAgainOnceItRuns)

@@ -128,6 +128,12 @@ TEST(EngineFailureTest, NamesWhatFailedWhyAndOnWhat)
          "Burn process failed disc.iso: A write-error occured."},
         {"Cannot add file", "a.bin", 15, "", "", "Cannot add file a.bin: (error 15)"},
         {"Build process failed", "/out/img.iso", 0, "", "", "Build process failed /out/img.iso"},
+        {"Cannot add track", "/m/x.wav", 15, "The file has an invalid format.",
+         "\"/m/x.wav\": it is not a regular file",
+         "Cannot add track /m/x.wav: The file has an invalid format. (\"/m/x.wav\": it is not a regular file) (error "
+         "15)"},
+        {"Prepare process failed", "/m/a.cue", 160, "Invalid file format", "/m/a.cue: Invalid file format",
+         "Prepare process failed /m/a.cue: /m/a.cue: Invalid file format (error 160)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(EngineFailureText(c.action, c.subject, c.code, c.engine, c.detail), c.text);

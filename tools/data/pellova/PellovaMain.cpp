@@ -15,6 +15,7 @@
 #include "tools/framework/forms/BurnerActions.h"
 #include "tools/framework/forms/DiscErasing.h"
 #include "tools/framework/forms/DiscForms.h"
+#include "tools/framework/forms/EngineFailure.h"
 #include "tools/framework/forms/NamedTexts.h"
 #include "tools/framework/forms/ReadRetry.h"
 #include "tools/framework/forms/RunStartLines.h"
@@ -399,6 +400,9 @@ void Tfrm_PellovaMain::CopyDirect()
 {
     TQuorvexSDK& sdk = Burner();
     const int source = SelectedDrive();
+    // Read now, while the source is the disc last read: a copy the engine
+    // refuses says which disc was to go onto which.
+    const CopiedDisc from{m_sourceType, RecordedSizeText(*this), DriveItem(source)};
     for (;;) {
         m_run.runError.clear();
         m_required = RequiredText(" " + DiscType());
@@ -431,12 +435,13 @@ void Tfrm_PellovaMain::CopyDirect()
     const TReadMode mode = m_options.readMode == crUserData        ? rmUserData
                            : m_options.readMode == crRawSubchannel ? rmRawSubchannel
                                                                    : rmRaw;
+    const CopiedDisc onto{DiscType(), "", DriveItem(m_destination)};
     auto started = std::make_shared<bool>(false);
     m_worker =
         Services().workers.Start([&sdk, mode, started] { *started = sdk.CopyDisk(wmDAO, mode, false, false, 8, true); },
-                                 [this, &sdk, started] {
+                                 [this, &sdk, started, from, onto] {
                                      if (!*started) {
-                                         m_run.runError = Utf16ToUtf8(sdk.LastErrorText());
+                                         m_run.runError = CopyRefusedText(sdk, Services(), from, onto);
                                          m_allDoneTimer->Start();
                                      }
                                  });

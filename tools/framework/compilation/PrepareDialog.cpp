@@ -300,7 +300,7 @@ void Tfrm_Prepare::AddFile(const CompilationElement& file, const std::u16string&
         }
         if (code != 0) {
             Fail(EngineFailureText(m_cannotFile, source.empty() ? file.Attribute(CompilationXml::kName) : source, code,
-                                   Utf16ToUtf8(burner.LastErrorText())));
+                                   Utf16ToUtf8(burner.LastErrorText()), EngineSaidAboutFailure(burner)));
             if (code == 9)
                 Log(Utf16ToUtf8(destination), LogColor::Red);
             return;

@@ -1,5 +1,7 @@
 #include "tools/framework/forms/EngineFailure.h"
 
+#include <chrono>
+
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/FormServices.h"
@@ -13,8 +15,11 @@ std::string EngineFailureText(const std::string& action, const std::string& subj
     if (!subject.empty())
         text += (text.empty() ? "" : " ") + subject;
     std::string reason = engineText;
-    if (!detail.empty() && detail != engineText)
-        reason = reason.empty() ? detail : reason + " (" + detail + ")";
+    // A detail that already holds the engine's text says it all.
+    if (!detail.empty() && (engineText.empty() || detail.find(engineText) != std::string::npos))
+        reason = detail;
+    else if (!detail.empty())
+        reason += " (" + detail + ")";
     if (code != 0)
         reason += (reason.empty() ? "" : " ") + ("(error " + std::to_string(code) + ")");
     if (!reason.empty())
@@ -22,10 +27,55 @@ std::string EngineFailureText(const std::string& action, const std::string& subj
     return text;
 }
 
+namespace {
+
+// Four of the engine's delivery ticks: its text about a failure has come
+// by then unless the engine sends none.
+constexpr std::chrono::milliseconds kInfoTextWait{200};
+
+} // namespace
+
+std::string EngineSaidAboutFailure(TQuorvexSDK& sdk)
+{
+    return Utf16ToUtf8(sdk.TakeInfoText(kInfoTextWait));
+}
+
 std::string EngineFailureText(TQuorvexSDK& sdk, const std::string& action, const std::string& subject,
                               const std::string& detail)
 {
-    return EngineFailureText(action, subject, sdk.LastError(), Utf16ToUtf8(sdk.LastErrorText()), detail);
+    std::string said = detail;
+    if (said.empty() && sdk.LastError() != 0)
+        said = EngineSaidAboutFailure(sdk);
+    return EngineFailureText(action, subject, sdk.LastError(), Utf16ToUtf8(sdk.LastErrorText()), said);
+}
+
+namespace {
+
+std::string Named(const CopiedDisc& disc)
+{
+    std::string text = disc.medium;
+    if (!disc.size.empty())
+        text += " (" + disc.size + ")";
+    if (!disc.drive.empty())
+        text += " in " + disc.drive;
+    return text;
+}
+
+void ReplaceFirst(std::string& text, const std::string& mark, const std::string& value)
+{
+    if (const std::size_t at = text.find(mark); at != std::string::npos)
+        text.replace(at, mark.size(), value);
+}
+
+} // namespace
+
+std::string CopyRefusedText(TQuorvexSDK& sdk, const FormServices& services, const CopiedDisc& source,
+                            const CopiedDisc& target)
+{
+    std::string action = services.Translate("Messages2", "CopyRefused", "Cannot copy the %1 onto the %2");
+    ReplaceFirst(action, "%1", Named(source));
+    ReplaceFirst(action, "%2", Named(target));
+    return EngineFailureText(sdk, action);
 }
 
 std::string PrepareFailureReason(TQuorvexSDK& sdk, const FormServices& services)

@@ -21,9 +21,25 @@ inline constexpr std::int32_t kErrNotEnoughSpace = 145;
 // failure without a text still says which.
 std::string EngineFailureText(const std::string& action, const std::string& subject, std::int32_t code,
                               const std::string& engineText, const std::string& detail = {});
-// The same for the wrapper's last error.
+// What the engine said in this run about the failure just reported, taken
+// from the wrapper: empty when it said nothing.
+std::string EngineSaidAboutFailure(TQuorvexSDK& sdk);
+// The same for the wrapper's last error, with the engine's detail above
+// when no detail is given.
 std::string EngineFailureText(TQuorvexSDK& sdk, const std::string& action, const std::string& subject = {},
                               const std::string& detail = {});
+
+// A disc as a refused copy names it: its medium, its data size when it has
+// any, and its drive.
+struct CopiedDisc {
+    std::string medium, size, drive;
+};
+
+// A disc copy the engine refused: which disc was to go onto which, then
+// the engine's words ("Cannot copy the DVD+R (3 MB) in E: ... onto the CD-R
+// in F: ...: Not allowed (error 1)").
+std::string CopyRefusedText(TQuorvexSDK& sdk, const FormServices& services, const CopiedDisc& source,
+                            const CopiedDisc& target);
 
 // Why the engine's layout (Prepare) failed, for the run log: the engine's
 // words with the hint to switch to UDF for a file too big for ISO 9660, the

@@ -42,6 +42,20 @@ std::string ReadVolumeLabel(TQuorvexSDK& sdk, int driveIndex)
     return label;
 }
 
+std::string RecordedSizeText(TMainFormContract& form)
+{
+    TQuorvexSDK& sdk = form.Burner();
+    const TMediumInfo medium = sdk.MediumInformation();
+    double bytes = 0;
+    if (medium.LastSession > 0)
+        for (int session = medium.FirstSession; session <= medium.LastSession; ++session)
+            // 0: the engine's first selected burn device, the chosen drive.
+            if (sdk.GetSessionInformation(0, session))
+                bytes += double(sdk.SessionInformation().SessionSize) * 2048;
+    const FormServices& services = form.Services();
+    return DataSizeText(bytes, services.Translate("Strings2", "MB", "MB"), services.Translate("Strings2", "KB", "KB"));
+}
+
 SourceDiscPanel DescribeSourceDisc(TMainFormContract& form, const std::string& unfilled)
 {
     FormServices& services = form.Services();
@@ -55,19 +69,13 @@ SourceDiscPanel DescribeSourceDisc(TMainFormContract& form, const std::string& u
         panel.medium = T("Captions3", "NoDisc", "No disc");
         return panel;
     }
-    double bytes = 0;
-    if (medium.LastSession > 0)
-        for (int session = medium.FirstSession; session <= medium.LastSession; ++session)
-            // 0: the engine's first selected burn device, the chosen drive.
-            if (sdk.GetSessionInformation(0, session))
-                bytes += double(sdk.SessionInformation().SessionSize) * 2048;
     panel.medium = form.DiscType();
     if (medium.MediumStatus == mtEmptyDisk || medium.MediumUsedSize == 0) {
         panel.status = T("v3.0", "EmptyDisc", "Empty disc");
         return panel;
     }
+    panel.size = RecordedSizeText(form);
     panel.label = ReadVolumeLabel(sdk, form.SelectedDrive());
-    panel.size = DataSizeText(bytes, T("Strings2", "MB", "MB"), T("Strings2", "KB", "KB"));
     switch (medium.MediumStatus) {
     case mtIncompleteDisk: panel.status = T("v3.0", "IncompleteDisc", "Incomplete disc"); break;
     case mtCompleteDisk: panel.status = T("v3.0", "CompleteDisc", "Complete disc"); break;

@@ -27,6 +27,9 @@ inline constexpr NamedText kSourceDiscTexts[] = {
 // and 1 MiB.
 std::string DataSizeText(double bytes, const std::string& mb, const std::string& kb);
 
+// The data size text of the disc the form read last, from its sessions.
+std::string RecordedSizeText(TMainFormContract& form);
+
 // The volume label of the disc in a drive (list index) from its last
 // session's UDF or ISO volume; empty when it has none.
 std::string ReadVolumeLabel(TQuorvexSDK& sdk, int driveIndex);

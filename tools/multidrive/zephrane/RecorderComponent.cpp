@@ -28,7 +28,8 @@ public:
     uint16_t ComponentStatus() const override { return m_component.ComponentStatus(); }
     uint32_t ImageSize() const override { return m_component.ImageSize(); }
     uint32_t BlocksWritten() const override { return m_component.BlocksWritten(); }
-    std::string ErrorString() override { return m_component.ErrorString(); }
+    // Empty without an error: the component's text for none would read as one.
+    std::string ErrorString() override { return m_component.ErrorPending() ? m_component.ErrorString() : ""; }
     void SetDoneHandlers(DoneHandler writeDone, DoneHandler eraseDone) override
     {
         m_component.OnWriteDone = [done = std::move(writeDone)](const void*, uint8_t, bool failed) { done(failed); };

@@ -38,7 +38,8 @@ public:
     virtual uint16_t ComponentStatus() const = 0;
     virtual uint32_t ImageSize() const = 0;
     virtual uint32_t BlocksWritten() const = 0;
-    // Why the last operation failed, in words (read once).
+    // Why the last operation failed, in words (read once); empty when
+    // nothing failed.
     virtual std::string ErrorString() = 0;
     virtual void SetDoneHandlers(DoneHandler writeDone, DoneHandler eraseDone) = 0;
 };

@@ -229,11 +229,13 @@ void TZephraneMain::StartUp()
 void TZephraneMain::ScanEnded(const std::vector<std::string>& names)
 {
     m_view->EndScanning();
+    m_recorderNames = names;
     for (const std::string& name : names)
         m_view->AddRow(name);
     if (m_view->RowCount() == 0) {
-        m_services.messages.Show(T("v3.0", "NoDrive", "Unable to detect recorder."), MessageKind::Error,
-                                 MessageButtons::Ok);
+        const std::string none = T("v3.0", "NoDrive", "Unable to detect recorder.");
+        m_outcome.Fail(none);
+        m_services.messages.Show(none, MessageKind::Error, MessageButtons::Ok);
         m_view->Close();
     }
 }
@@ -280,11 +282,23 @@ void TZephraneMain::StartOperation(Operation operation)
     if (WarnWhenNoneChecked())
         return;
     m_operation = operation;
+    if (operation != Operation::Eject) {
+        m_outcome.Clear();
+        for (Row& row : m_rows)
+            row.outcome.Clear();
+        m_running = true;
+    }
     const std::string imagePath = operation == Operation::Burn ? m_view->ImagePath() : std::string();
     const int rows = std::min<int>(m_view->RowCount(), int(m_rows.size()));
+    // A row that fails at its start does not end the run while others
+    // are still to start.
+    m_starting = true;
     for (int i = 0; i < rows; ++i)
         if (m_view->RowChecked(i))
             StartRow(i, operation, imagePath);
+    m_starting = false;
+    if (!AnyRowBusy())
+        EndRun();
     if (operation == Operation::Erase) {
         m_view->EnableControls(false, false);
         m_eraseTimer->Start();
@@ -326,13 +340,9 @@ void TZephraneMain::RowStartEnded(int index, Operation operation)
     if (operation == Operation::Eject || !row.busy)
         return;
     if (!row.startSucceeded) {
-        // A start that failed sends no done event: the row ends failed here
-        // instead of staying busy for ever, saying why.
-        row.busy = false;
-        std::string text = operation == Operation::Burn ? m_texts.burnFailed : m_texts.eraseFailed;
-        if (const std::string why = row.component->ErrorString(); !why.empty())
-            text += " (" + why + ")";
-        m_view->SetRowStatus(index, text, true);
+        // A start that failed may send no done event: the row ends failed
+        // here instead of staying busy for ever, saying why.
+        RowEnded(index, operation, true);
         return;
     }
     // A cancel that came while the start still ran may have been cleared by
@@ -343,22 +353,69 @@ void TZephraneMain::RowStartEnded(int index, Operation operation)
 
 void TZephraneMain::SetStatus(int row, const std::string& text)
 {
-    m_view->SetRowStatus(row, text, text == m_texts.eraseFailed || text == m_texts.burnFailed);
+    m_view->SetRowStatus(row, text, false);
 }
 
 void TZephraneMain::WriteDone(int index, bool failed)
 {
     Row& row = m_rows[size_t(index)];
-    row.busy = false;
-    SetStatus(index, failed ? m_texts.burnFailed : m_texts.burnSuccess);
+    // The end of a start that was aborted comes after the row ended.
+    if (!row.busy)
+        return;
+    RowEnded(index, Operation::Burn, failed);
     if (m_view->EjectAfterBurn())
         row.component->EjectMedium(true);
 }
 
 void TZephraneMain::EraseDone(int index, bool failed)
 {
-    m_rows[size_t(index)].busy = false;
-    SetStatus(index, failed ? m_texts.eraseFailed : m_texts.eraseSuccess);
+    if (m_rows[size_t(index)].busy)
+        RowEnded(index, Operation::Erase, failed);
+}
+
+void TZephraneMain::RowEnded(int index, Operation operation, bool failed)
+{
+    Row& row = m_rows[size_t(index)];
+    row.busy = false;
+    const bool burn = operation == Operation::Burn;
+    if (!failed) {
+        m_view->SetRowStatus(index, burn ? m_texts.burnSuccess : m_texts.eraseSuccess, false);
+    } else {
+        std::string text = burn ? m_texts.burnFailed : m_texts.eraseFailed;
+        if (const std::string why = row.component->ErrorString(); !why.empty())
+            text += " (" + why + ")";
+        if (row.cancelled)
+            row.outcome.Cancel();
+        else
+            row.outcome.Fail(text);
+        m_view->SetRowStatus(index, text, true);
+    }
+    if (!m_starting && !AnyRowBusy())
+        EndRun();
+}
+
+void TZephraneMain::EndRun()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    std::string reasons;
+    bool cancelled = false;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const RunOutcome& row = m_rows[i].outcome;
+        if (row.Result() == RunOutcome::Kind::Failed) {
+            std::string recorder = i < m_recorderNames.size() ? m_recorderNames[i] : std::string();
+            while (!recorder.empty() && recorder.back() == ' ')
+                recorder.pop_back();
+            reasons += (reasons.empty() ? "" : "; ") + recorder + ": " + row.Reason();
+        } else if (row.Result() == RunOutcome::Kind::Cancelled) {
+            cancelled = true;
+        }
+    }
+    if (!reasons.empty())
+        m_outcome.Fail(reasons);
+    else if (cancelled)
+        m_outcome.Cancel();
 }
 
 bool TZephraneMain::AnyRowBusy() const

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/framework/forms/FormServices.h"
+#include "tools/framework/forms/RunOutcome.h"
 #include "tools/framework/forms/ToolActions.h"
 #include "tools/framework/forms/ToolFrameCommands.h"
 #include "tools/framework/forms/ToolSettings.h"
@@ -103,6 +104,13 @@ public:
     // The status of a writing row: "Writing to disc... 12 of 300 MB".
     std::string WritingProgress(uint32_t blocksWritten, uint32_t imageBlocks) const;
 
+    // How the last burn or erase ended, from its rows' own ends: failed
+    // when a row failed (each failed row's recorder and reason), cancelled
+    // when a cancelled row failed no other way. A start-up that finds no
+    // recorder fails too. The program exits with its code.
+    const Quorvex::RunOutcome& Outcome() const { return m_outcome; }
+    int ExitCode() const { return m_outcome.ExitCode(); }
+
 private:
     struct Row {
         IRecorderComponent* component = nullptr;
@@ -110,6 +118,8 @@ private:
         // Cancel was pressed while the row's start still ran.
         bool cancelled = false;
         bool startSucceeded = false;
+        // How the row's part of the run ended.
+        Quorvex::RunOutcome outcome;
         std::unique_ptr<Quorvex::IWorker> worker;
     };
 
@@ -125,9 +135,13 @@ private:
     void StartOperation(Operation operation);
     void StartRow(int row, Operation operation, const std::string& imagePath);
     void RowStartEnded(int row, Operation operation);
+    // A running row's progress (never red).
     void SetStatus(int row, const std::string& text);
     void WriteDone(int row, bool failed);
     void EraseDone(int row, bool failed);
+    // A row's end: its status and outcome; the run ends with its last row.
+    void RowEnded(int row, Operation operation, bool failed);
+    void EndRun();
     void ProgressTick();
     void EraseTick();
 
@@ -138,7 +152,11 @@ private:
     Quorvex::ProgramStarter m_startProgram;
     IZephraneView* m_view = nullptr;
     std::vector<Row> m_rows;
+    std::vector<std::string> m_recorderNames;
     Operation m_operation = Operation::Eject;
+    Quorvex::RunOutcome m_outcome;
+    bool m_running = false;
+    bool m_starting = false;
     std::unique_ptr<Quorvex::ITimer> m_startTimer;
     std::unique_ptr<Quorvex::ITimer> m_progressTimer;
     std::unique_ptr<Quorvex::ITimer> m_eraseTimer;

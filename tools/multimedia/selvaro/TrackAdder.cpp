@@ -129,8 +129,9 @@ void Tfrm_Progress::AddOne(const std::string& given, std::size_t entry)
             seconds = m_sdk.GetPlayTime(Utf8ToUtf16(path));
         m_engineTime += std::chrono::steady_clock::now() - engineStart;
         if (!taken) {
-            const std::string line = EngineFailureText(T("Strings", "Cannot", "Cannot add track"), path, code,
-                                                       Utf16ToUtf8(m_sdk.LastErrorText()));
+            const std::string line =
+                EngineFailureText(T("Strings", "Cannot", "Cannot add track"), path, code,
+                                  Utf16ToUtf8(m_sdk.LastErrorText()), EngineSaidAboutFailure(m_sdk));
             m_errors.push_back(line);
             if (m_view)
                 m_view->AddError(line);

@@ -507,3 +507,37 @@ TEST(PellovaErase, NonEmptyRewritableDestinationIsErasedThenHoldsTheCopy)
                                           " " + ShellQuote(dir.File("f.img")) + " 2>&1");
     EXPECT_EQ(same.exitCode, 0) << same.output;
 }
+
+// A DVD copied directly onto a blank CD-R: the engine refuses it, and the
+// log says which disc was to go onto which, not the engine's word alone.
+TEST(PellovaRefusal, ADvdOntoACdRNamesTheSourceDiscAndTheTargetMedium)
+{
+    REQUIRE_TOOLS("xorriso");
+    TempDir dir;
+    setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
+    WriteRandomFile(dir.Path() / "content" / "data.bin", 3 * 1024 * 1024, 31);
+    const CommandResult made = RunCommand("xorriso -outdev " + ShellQuote(dir.File("e.img")) + " -volid REFUSED -map " +
+                                          ShellQuote(dir.File("content")) + " / 2>&1");
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    std::ofstream(dir.File("drives.txt")) << "[E:]\nproduct = SOURCE WRITER\nwrites = DVD+R\nmedium = DVD+R\n"
+                                             "state = closed\nbacking = e.img\n"
+                                             "[F:]\nproduct = TARGET WRITER\nwrites = CD-R DVD+R\nmedium = CD-R\n"
+                                             "backing = f.img\n";
+    setenv("KORVANE_DRIVES", dir.File("drives.txt").c_str(), 1);
+
+    PellovaProgram pellova(dir.Path().string());
+    pellova.window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pellova.Text("lbl_Label_Backup") == "REFUSED"; }, 30000));
+    pellova.presenter->Options().direct = true;
+    pellova.presenter->CopyClicked();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pellova.RunEnded(); }, 120000));
+    const std::string log = ReadFile(dir.File("config/Korvane/Korvane/log.txt"));
+    EXPECT_NE(log.find("Cannot copy the DVD+R (3 MB) in E: KORVANE SOURCE WRITER onto the CD-R in F: KORVANE "
+                       "TARGET WRITER: Not allowed (error 1)"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(pellova.presenter->ExitCode(), 1);
+    EXPECT_FALSE(fs::exists(dir.File("f.img.state")) &&
+                 ReadFile(dir.File("f.img.state")).find("\ntrack ") != std::string::npos)
+        << "nothing was written";
+}

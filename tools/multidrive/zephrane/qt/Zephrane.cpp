@@ -20,5 +20,7 @@ int main(int argc, char** argv)
     TZephraneMain presenter(rows, program.services, program.forms, program.programFolder);
     presenter.SetProgramStarter(Quorvex::QtWindowProgram::StartProgram);
     QtZephraneWindow window(presenter);
-    return program.ExitCode(program.Run(window), 0);
+    // 1 when a row of the last burn or erase failed or was cancelled, or
+    // no recorder was found.
+    return program.ExitCode(program.Run(window), presenter.ExitCode());
 }
