@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <utility>
 #include <cstring>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -262,6 +263,17 @@ private:
     // what a link points to); a nested one is kept and the new file takes a
     // numbered name, as nobody was asked about it.
     bool OpenOutput(KFile& out)
+    {
+        if (!CreateOutput(out))
+            return false;
+        // Every write is a whole read, flushed at once: the stream's buffer
+        // would only split it in two system calls and ask for the file's
+        // status first, on each of many small files.
+        std::setvbuf(out.GetHandle(), nullptr, _IONBF, 0);
+        return true;
+    }
+
+    bool CreateOutput(KFile& out)
     {
         if (out.CreateNew(m_outputPath))
             return MadeOutput();
