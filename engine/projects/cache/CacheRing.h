@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,8 @@ public:
     // Tries the planned block count, then halves it down to 2; false when
     // not even two blocks can be had.
     bool Allocate();
+    // Plans at most this many blocks (at least 2) for the next Allocate.
+    void Bound(std::uint32_t blocks) { m_planned = std::min(m_planned, std::max(blocks, 2u)); }
     void Free();
 
     // Room in the write block for sectors of this size: its free tail in

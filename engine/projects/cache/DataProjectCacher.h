@@ -27,6 +27,7 @@ public:
                       CallBacks* callbacks);
     ~DataProjectCacher() override;
 
+    void BoundReadAhead(std::uint32_t bytes) override { m_ring.Bound(bytes / CacheRing::kBlockBytes); }
     void Start(std::uint32_t startAddress) override;
     void Stop() override;
     std::uint64_t GetTotalBytes() override { return m_totalBytes; }

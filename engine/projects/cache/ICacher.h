@@ -17,6 +17,9 @@ struct CachePacket {
 // thread of its own.
 class ICacher : public PolymorphicMix {
 public:
+    // Before Start: reads ahead at most this many bytes, whatever the
+    // cache size asked for.
+    virtual void BoundReadAhead(std::uint32_t bytes) = 0;
     // Sets the address of the first item and starts reading ahead.
     virtual void Start(std::uint32_t startAddress) = 0;
     // Stops the reading thread, waits for it and frees the ring.

@@ -177,17 +177,18 @@ FileSys::Directory* DataProject::ResolveTargetDirectory(FileSys::Directory* dire
 int DataProject::OnAddFile(FileSys::Directory* destination, const KString& sourcePath, const KString& name,
                            int savePathMode)
 {
-    return AddSourceFile(destination, sourcePath, name, savePathMode, 0, -1, false);
+    return AddSourceFile(destination, sourcePath, name, savePathMode, 0, -1, false, nullptr);
 }
 
 int DataProject::OnAddFileEx(FileSys::Directory* destination, const KString& sourcePath, const KString& name,
                              int savePathMode, std::int64_t offset, std::int64_t length)
 {
-    return AddSourceFile(destination, sourcePath, name, savePathMode, offset, length, true);
+    return AddSourceFile(destination, sourcePath, name, savePathMode, offset, length, true, nullptr);
 }
 
 int DataProject::AddSourceFile(FileSys::Directory* destination, const KString& sourcePath, const KString& name,
-                               int savePathMode, std::int64_t offset, std::int64_t length, bool partial)
+                               int savePathMode, std::int64_t offset, std::int64_t length, bool partial,
+                               const struct stat* listed)
 {
     m_prepared = false;
     if (savePathMode != 0) {
@@ -196,7 +197,9 @@ int DataProject::AddSourceFile(FileSys::Directory* destination, const KString& s
             return ErrInvalidDestinationPath;
     }
     struct stat status {};
-    if (const int refused = CheckSourceFile(sourcePath, status))
+    if (listed)
+        status = *listed;
+    if (const int refused = listed ? CheckListedFile(sourcePath, status) : CheckSourceFile(sourcePath, status))
         return refused;
     const std::int64_t sourceSize = status.st_size;
     std::int64_t size = sourceSize;
@@ -296,7 +299,9 @@ int DataProject::AddFolderEntries(FileSys::Directory* destination, const KString
             if (result == ErrInvalidSourcePath)
                 result = ErrNone;
         } else {
-            result = AddSourceFile(destination, entry, name, 0, 0, -1, false);
+            // The listing's status stands: a second look per file was a
+            // large part of adding a big folder.
+            result = AddSourceFile(destination, entry, name, 0, 0, -1, false, &status);
         }
         if (result != ErrNone)
             return result;
@@ -310,6 +315,11 @@ int DataProject::CheckSourceFile(const KString& sourcePath, struct stat& status)
 {
     if (KStat(sourcePath, &status) != 0)
         return RefuseUnreadable(sourcePath);
+    return CheckListedFile(sourcePath, status);
+}
+
+int DataProject::CheckListedFile(const KString& sourcePath, const struct stat& status)
+{
     // Opening a FIFO or a device at burn time would wait for a peer.
     if (!S_ISREG(status.st_mode)) {
         NoteSkipped(sourcePath, u"not a regular file");

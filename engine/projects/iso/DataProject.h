@@ -85,6 +85,8 @@ protected:
     // the refusal, reported with the path: 139 unreadable or vanished, 8 a
     // FIFO, socket or device.
     int CheckSourceFile(const KString& sourcePath, struct stat& status);
+    // The same for a status already taken.
+    int CheckListedFile(const KString& sourcePath, const struct stat& status);
     // 139, its text naming the path sent to the host.
     int RefuseUnreadable(const KString& sourcePath);
     // 172, the reason naming the file and the ISO level sent to the host.
@@ -128,8 +130,9 @@ private:
     int AddFolderEntries(FileSys::Directory* destination, const KString& sourceFolder, const KString& mask,
                          std::uint32_t attributeFilter, bool recursive,
                          std::vector<std::pair<std::uint64_t, std::uint64_t>>& ancestors);
+    // listed: the file's status from its folder's listing, or null to take it.
     int AddSourceFile(FileSys::Directory* destination, const KString& sourcePath, const KString& name, int savePathMode,
-                      std::int64_t offset, std::int64_t length, bool partial);
+                      std::int64_t offset, std::int64_t length, bool partial, const struct stat* listed);
 
     bool m_prepared = false;
     bool m_ignoreFileExist = false;

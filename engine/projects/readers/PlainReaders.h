@@ -31,7 +31,8 @@ inline constexpr std::uint32_t kDataSectorBytes = DiscFormat::kDataSectorSize;
 class KFileReader : public Projects::IReader {
 public:
     KFileReader(std::unique_ptr<KFile> file, std::uint64_t offset, std::uint64_t length)
-        : m_file(std::move(file)), m_position(offset), m_left(length)
+        : m_file(std::move(file)), m_position(offset),
+          m_left(length), m_extent{length <= kUnprobedBytes ? FileExtent::kUnbounded : 0, false}
     {
     }
 
@@ -43,10 +44,14 @@ private:
     // were handed out up to it.
     bool StillReachesPosition() const;
 
+    // Up to this much is read as it stands: the system hands out the zeros
+    // of a hole as cheaply as asking where the holes are would cost.
+    static constexpr std::uint64_t kUnprobedBytes = 64 * 1024;
+
     std::unique_ptr<KFile> m_file;
     std::uint64_t m_position;
     std::uint64_t m_left;
-    FileExtent m_extent{0, false};
+    FileExtent m_extent;
     bool m_servedHole = false;
 };
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <utility>
 #include <cstring>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -286,7 +287,13 @@ private:
     // Opens m_outputPath as a new file.
     bool OpenOutput(KFile& out)
     {
-        return MakeEntry([&](const KString& path) { return out.CreateNew(path); }) && MadeOutput();
+        if (!MakeEntry([&](const KString& path) { return out.CreateNew(path); }))
+            return false;
+        // Every write is a whole read, flushed at once: the stream's buffer
+        // would only split it in two system calls and ask for the file's
+        // status first, on each of many small files.
+        std::setvbuf(out.GetHandle(), nullptr, _IONBF, 0);
+        return MadeOutput();
     }
 
     // Makes m_outputPath a symbolic link to the target as recorded. The

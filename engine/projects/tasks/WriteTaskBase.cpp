@@ -8,6 +8,8 @@
 #include "engine/drive/commands/CommandBlock.h"
 #include "engine/drive/disc/DiscQueries.h"
 #include "engine/drive/device/MMDevice.h"
+#include "engine/drive/image/ImageDeviceBase.h"
+#include "engine/projects/options/ProjectOptions.h"
 #include "engine/drive/commands/SenseCode.h"
 #include "engine/support/host/EngineText.h"
 #include "engine/support/host/CallBacks.h"
@@ -88,6 +90,11 @@ int WriteTaskBase::Run(DrvLib::MMDevice* device)
         PrepareDevice();
         if (!m_cacher)
             throw KException(ErrGeneral, KString("WriteTaskBase: nothing to write"));
+        // An image file never runs dry while the source stalls: a ring of
+        // the cache setting's size would only be filled (and its memory
+        // touched) before the first write, for nothing.
+        if (dynamic_cast<DrvLib::ImageDeviceBase*>(device))
+            m_cacher->BoundReadAhead(kDefaultCacheSize);
         m_cacher->Start(m_cacherStart);
         m_writtenToMedium = true;
         if (Burn()) {
