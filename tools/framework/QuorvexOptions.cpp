@@ -18,42 +18,6 @@ void TOptionObject::Changed()
 
 // ---- TBurningOptions
 
-void TBurningOptions::SetVolumeLabel(const SdkString& value)
-{
-    m_volumeLabel = value;
-    Changed();
-}
-
-void TBurningOptions::SetWriteMethod(TWriteMethod value)
-{
-    m_writeMethod = value;
-    Changed();
-}
-
-void TBurningOptions::SetSwitches(TBurningOptionSwitches value)
-{
-    m_switches = value;
-    Changed();
-}
-
-void TBurningOptions::SetBootImage(const SdkString& value)
-{
-    m_bootImage = value;
-    Changed();
-}
-
-void TBurningOptions::SetCacheSize(std::int32_t value)
-{
-    m_cacheSize = value;
-    Changed();
-}
-
-void TBurningOptions::SetCopies(std::int32_t value)
-{
-    m_copies = value;
-    Changed();
-}
-
 void TBurningOptions::Assign(const TBurningOptions& source)
 {
     if (&source == this)
@@ -74,30 +38,6 @@ void TBurningOptions::PushTo(TQuorvexSDK& owner)
 
 // ---- TISOInfo
 
-void TISOInfo::SetIdentifierText(Identifier key, const SdkString& value)
-{
-    m_identifiers[key - 1] = value;
-    Changed();
-}
-
-void TISOInfo::SetFlag(Flag key, bool value)
-{
-    m_flags[key - 1] = value;
-    Changed();
-}
-
-void TISOInfo::SetDate(Date key, TDateTime value)
-{
-    m_dates[key - 1] = value;
-    Changed();
-}
-
-void TISOInfo::SetLevel(TISOLevel value)
-{
-    m_level = value;
-    Changed();
-}
-
 void TISOInfo::Assign(const TISOInfo& source)
 {
     if (&source == this)
@@ -113,42 +53,6 @@ void TISOInfo::PushTo(TQuorvexSDK& owner)
 }
 
 // ---- TBootInfo
-
-void TBootInfo::SetDeveloperID(const SdkString& value)
-{
-    m_developerID = value;
-    Changed();
-}
-
-void TBootInfo::SetBootIndicator(bool value)
-{
-    m_bootIndicator = value;
-    Changed();
-}
-
-void TBootInfo::SetLoadSegment(std::int32_t value)
-{
-    m_loadSegment = value;
-    Changed();
-}
-
-void TBootInfo::SetPlatformID(TBootPlatformID value)
-{
-    m_platformID = value;
-    Changed();
-}
-
-void TBootInfo::SetEmulation(TBootEmulation value)
-{
-    m_emulation = value;
-    Changed();
-}
-
-void TBootInfo::SetSectorCount(std::int32_t value)
-{
-    m_sectorCount = value;
-    Changed();
-}
 
 void TBootInfo::Assign(const TBootInfo& source)
 {
@@ -170,30 +74,6 @@ void TBootInfo::PushTo(TQuorvexSDK& owner)
 
 // ---- TUDFOptions
 
-void TUDFOptions::SetVersion(TUDFVersion value)
-{
-    m_version = value;
-    Changed();
-}
-
-void TUDFOptions::SetPartitionType(TUDFPartition value)
-{
-    m_partitionType = value;
-    Changed();
-}
-
-void TUDFOptions::SetWriteFileStreams(bool value)
-{
-    m_writeFileStreams = value;
-    Changed();
-}
-
-void TUDFOptions::SetIsAvchdDisc(bool value)
-{
-    m_isAvchdDisc = value;
-    Changed();
-}
-
 void TUDFOptions::Assign(const TUDFOptions& source)
 {
     m_owner = source.m_owner;
@@ -209,30 +89,6 @@ void TUDFOptions::PushTo(TQuorvexSDK& owner)
 
 // ---- TCompressEncryptInfo
 
-void TCompressEncryptInfo::SetCompression(bool value)
-{
-    m_compression = value;
-    Changed();
-}
-
-void TCompressEncryptInfo::SetCompressionLevel(std::int32_t value)
-{
-    m_compressionLevel = value;
-    Changed();
-}
-
-void TCompressEncryptInfo::SetEncryption(bool value)
-{
-    m_encryption = value;
-    Changed();
-}
-
-void TCompressEncryptInfo::SetPassword(const SdkString& value)
-{
-    m_password = value;
-    Changed();
-}
-
 void TCompressEncryptInfo::Assign(const TCompressEncryptInfo& source)
 {
     m_compression = source.m_compression;
@@ -247,18 +103,6 @@ void TCompressEncryptInfo::PushTo(TQuorvexSDK& owner)
 }
 
 // ---- TDVDVideoOptions
-
-void TDVDVideoOptions::SetPadding(bool value)
-{
-    m_padding = value;
-    Changed();
-}
-
-void TDVDVideoOptions::SetForceUppercase(bool value)
-{
-    m_forceUppercase = value;
-    Changed();
-}
 
 void TDVDVideoOptions::Assign(const TDVDVideoOptions& source)
 {

@@ -65,6 +65,13 @@ public:
 
 protected:
     void Changed();
+    // Writes one option field and pushes the change.
+    template <typename Field, typename Value>
+    void Store(Field& field, const Value& value)
+    {
+        field = value;
+        Changed();
+    }
     virtual void PushTo(TQuorvexSDK& owner) = 0;
     TQuorvexSDK* m_owner;
 };
@@ -74,17 +81,17 @@ public:
     using TOptionObject::TOptionObject;
 
     const SdkString& VolumeLabel() const { return m_volumeLabel; }
-    void SetVolumeLabel(const SdkString& value);
+    void SetVolumeLabel(const SdkString& value) { Store(m_volumeLabel, value); }
     TWriteMethod WriteMethod() const { return m_writeMethod; }
-    void SetWriteMethod(TWriteMethod value);
+    void SetWriteMethod(TWriteMethod value) { Store(m_writeMethod, value); }
     TBurningOptionSwitches Switches() const { return m_switches; }
-    void SetSwitches(TBurningOptionSwitches value);
+    void SetSwitches(TBurningOptionSwitches value) { Store(m_switches, value); }
     const SdkString& BootImage() const { return m_bootImage; }
-    void SetBootImage(const SdkString& value);
+    void SetBootImage(const SdkString& value) { Store(m_bootImage, value); }
     std::int32_t CacheSize() const { return m_cacheSize; }
-    void SetCacheSize(std::int32_t value);
+    void SetCacheSize(std::int32_t value) { Store(m_cacheSize, value); }
     std::int32_t Copies() const { return m_copies; }
-    void SetCopies(std::int32_t value);
+    void SetCopies(std::int32_t value) { Store(m_copies, value); }
 
     // Copies every field through its writer and takes the source's owner.
     void Assign(const TBurningOptions& source);
@@ -130,13 +137,13 @@ public:
     using TOptionObject::TOptionObject;
 
     const SdkString& GetIdentifier(Identifier key) const { return m_identifiers[key - 1]; }
-    void SetIdentifierText(Identifier key, const SdkString& value);
+    void SetIdentifierText(Identifier key, const SdkString& value) { Store(m_identifiers[key - 1], value); }
     bool GetFlag(Flag key) const { return m_flags[key - 1]; }
-    void SetFlag(Flag key, bool value);
+    void SetFlag(Flag key, bool value) { Store(m_flags[key - 1], value); }
     TDateTime GetDate(Date key) const { return m_dates[key - 1]; }
-    void SetDate(Date key, TDateTime value);
+    void SetDate(Date key, TDateTime value) { Store(m_dates[key - 1], value); }
     TISOLevel Level() const { return m_level; }
-    void SetLevel(TISOLevel value);
+    void SetLevel(TISOLevel value) { Store(m_level, value); }
 
     // Copies the eight identifiers only (each pushes) and takes the source's owner.
     void Assign(const TISOInfo& source);
@@ -154,17 +161,17 @@ public:
     using TOptionObject::TOptionObject;
 
     const SdkString& DeveloperID() const { return m_developerID; }
-    void SetDeveloperID(const SdkString& value);
+    void SetDeveloperID(const SdkString& value) { Store(m_developerID, value); }
     bool BootIndicator() const { return m_bootIndicator; }
-    void SetBootIndicator(bool value);
+    void SetBootIndicator(bool value) { Store(m_bootIndicator, value); }
     std::int32_t LoadSegment() const { return m_loadSegment; }
-    void SetLoadSegment(std::int32_t value);
+    void SetLoadSegment(std::int32_t value) { Store(m_loadSegment, value); }
     TBootPlatformID PlatformID() const { return m_platformID; }
-    void SetPlatformID(TBootPlatformID value);
+    void SetPlatformID(TBootPlatformID value) { Store(m_platformID, value); }
     TBootEmulation Emulation() const { return m_emulation; }
-    void SetEmulation(TBootEmulation value);
+    void SetEmulation(TBootEmulation value) { Store(m_emulation, value); }
     std::int32_t SectorCount() const { return m_sectorCount; }
-    void SetSectorCount(std::int32_t value);
+    void SetSectorCount(std::int32_t value) { Store(m_sectorCount, value); }
 
     // Copies every field through its writer and takes the source's owner.
     void Assign(const TBootInfo& source);
@@ -184,13 +191,13 @@ public:
     using TOptionObject::TOptionObject;
 
     TUDFVersion Version() const { return m_version; }
-    void SetVersion(TUDFVersion value);
+    void SetVersion(TUDFVersion value) { Store(m_version, value); }
     TUDFPartition PartitionType() const { return m_partitionType; }
-    void SetPartitionType(TUDFPartition value);
+    void SetPartitionType(TUDFPartition value) { Store(m_partitionType, value); }
     bool WriteFileStreams() const { return m_writeFileStreams; }
-    void SetWriteFileStreams(bool value);
+    void SetWriteFileStreams(bool value) { Store(m_writeFileStreams, value); }
     bool IsAvchdDisc() const { return m_isAvchdDisc; }
-    void SetIsAvchdDisc(bool value);
+    void SetIsAvchdDisc(bool value) { Store(m_isAvchdDisc, value); }
 
     // Copies version, partition type and streams as plain fields (no push)
     // and takes the source's owner.
@@ -209,13 +216,13 @@ public:
     using TOptionObject::TOptionObject;
 
     bool Compression() const { return m_compression; }
-    void SetCompression(bool value);
+    void SetCompression(bool value) { Store(m_compression, value); }
     std::int32_t CompressionLevel() const { return m_compressionLevel; }
-    void SetCompressionLevel(std::int32_t value);
+    void SetCompressionLevel(std::int32_t value) { Store(m_compressionLevel, value); }
     bool Encryption() const { return m_encryption; }
-    void SetEncryption(bool value);
+    void SetEncryption(bool value) { Store(m_encryption, value); }
     const SdkString& Password() const { return m_password; }
-    void SetPassword(const SdkString& value);
+    void SetPassword(const SdkString& value) { Store(m_password, value); }
 
     // Copies the four fields as plain fields; the owner stays.
     void Assign(const TCompressEncryptInfo& source);
@@ -233,9 +240,9 @@ public:
     using TOptionObject::TOptionObject;
 
     bool Padding() const { return m_padding; }
-    void SetPadding(bool value);
+    void SetPadding(bool value) { Store(m_padding, value); }
     bool ForceUppercase() const { return m_forceUppercase; }
-    void SetForceUppercase(bool value);
+    void SetForceUppercase(bool value) { Store(m_forceUppercase, value); }
 
     // Copies both fields as plain fields; the owner stays.
     void Assign(const TDVDVideoOptions& source);

@@ -24,6 +24,15 @@ std::uint8_t Flag(bool value)
     return value ? 1 : 0;
 }
 
+// The record points into both texts: they must outlive the engine's call.
+RenameRecord RenameOf(const SdkString& sourcePath, const SdkString& destinationPath)
+{
+    RenameRecord record{};
+    record.SourcePath = sourcePath.c_str();
+    record.DestinationPath = destinationPath.c_str();
+    return record;
+}
+
 } // namespace
 
 // ---- Option pushes
@@ -196,17 +205,13 @@ bool TQuorvexSDK::RemoveFile(const SdkString& file, const SdkString& destination
 
 bool TQuorvexSDK::RenameFile(const SdkString& sourcePath, const SdkString& destinationPath)
 {
-    RenameRecord record{};
-    record.SourcePath = sourcePath.c_str();
-    record.DestinationPath = destinationPath.c_str();
+    const RenameRecord record = RenameOf(sourcePath, destinationPath);
     return Engine([&](const EngineEntryPoints& fn) { return fn.RenameFile(record); });
 }
 
 bool TQuorvexSDK::RenameDir(const SdkString& sourcePath, const SdkString& destinationPath)
 {
-    RenameRecord record{};
-    record.SourcePath = sourcePath.c_str();
-    record.DestinationPath = destinationPath.c_str();
+    const RenameRecord record = RenameOf(sourcePath, destinationPath);
     return Engine([&](const EngineEntryPoints& fn) { return fn.RenameDir(record); });
 }
 

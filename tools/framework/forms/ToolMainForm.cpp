@@ -159,16 +159,27 @@ void TToolMainForm::ExitClicked()
         m_mainView->Close();
 }
 
+ToolAction TToolMainForm::ReturnRow(const std::string& menu)
+{
+    return {SharedActions::kReturn,
+            menu,
+            {"Menus", "WelcomeScreen", "Return to Welcome Screen"},
+            "Alt+Backspace",
+            "go-home",
+            ActionPlace::MenuOnly,
+            [this] { ReturnToLauncherClicked(); }};
+}
+
+ToolAction TToolMainForm::HelpRow(const std::string& menu)
+{
+    return {SharedActions::kHelp,     menu, {"Menus", "Help", "Help"}, "F1", "help-contents", ActionPlace::MenuOnly,
+            [this] { HelpClicked(); }};
+}
+
 void TToolMainForm::AddFileMenuEnd()
 {
     using namespace SharedActions;
-    m_actions.Add({kReturn,
-                   kFileMenu,
-                   {"Menus", "WelcomeScreen", "Return to Welcome Screen"},
-                   "Alt+Backspace",
-                   "go-home",
-                   ActionPlace::MenuOnly,
-                   [this] { ReturnToLauncherClicked(); }});
+    m_actions.Add(ReturnRow(kFileMenu));
     m_actions.Add({kExit, kFileMenu, {"Menus", "Exit", "Exit"}, "", "application-exit", ActionPlace::MenuOnly, [this] {
                        ExitClicked();
                    }});
@@ -178,51 +189,27 @@ void TToolMainForm::AddRecorderMenu()
 {
     using namespace SharedActions;
     m_actions.AddMenu({kRecorderMenu, {"Menus", "Recorder", "Recorder"}});
-    m_actions.Add({kDiscInfo,
-                   kRecorderMenu,
-                   {"v2.3.0", "Lorvico", "Disc information"},
-                   "F5",
-                   "media-optical",
-                   ActionPlace::MenuOnly,
-                   [this] { DiscInfoClicked(); }});
-    m_actions.Add({kEject,
-                   kRecorderMenu,
-                   {"Menus", "Eject", "Eject disc"},
-                   "Ctrl+E",
-                   "media-eject",
-                   ActionPlace::MenuOnly,
-                   [this] { EjectClicked(); }});
-    m_actions.Add({kRefresh,
-                   kRecorderMenu,
-                   {"Captions3", "Refresh", "Refresh"},
-                   "",
-                   "view-refresh",
-                   ActionPlace::MenuOnly,
-                   [this] { RefreshClicked(); }});
+    const auto row = [this](const char* name, TextKey text, const char* shortcut, const char* icon,
+                            void (TToolMainForm::*handler)()) {
+        m_actions.Add({name, kRecorderMenu, std::move(text), shortcut, icon, ActionPlace::MenuOnly,
+                       [this, handler] { (this->*handler)(); }});
+    };
+    row(kDiscInfo, {"v2.3.0", "Lorvico", "Disc information"}, "F5", "media-optical", &TToolMainForm::DiscInfoClicked);
+    row(kEject, {"Menus", "Eject", "Eject disc"}, "Ctrl+E", "media-eject", &TToolMainForm::EjectClicked);
+    row(kRefresh, {"Captions3", "Refresh", "Refresh"}, "", "view-refresh", &TToolMainForm::RefreshClicked);
 }
 
 void TToolMainForm::AddReturnAndHelpKeys()
 {
-    using namespace SharedActions;
-    m_actions.Add({kReturn,
-                   "",
-                   {"Menus", "WelcomeScreen", "Return to Welcome Screen"},
-                   "Alt+Backspace",
-                   "go-home",
-                   ActionPlace::MenuOnly,
-                   [this] { ReturnToLauncherClicked(); }});
-    m_actions.Add({kHelp, "", {"Menus", "Help", "Help"}, "F1", "help-contents", ActionPlace::MenuOnly, [this] {
-                       HelpClicked();
-                   }});
+    m_actions.Add(ReturnRow(""));
+    m_actions.Add(HelpRow(""));
 }
 
 void TToolMainForm::AddHelpMenu()
 {
     using namespace SharedActions;
     m_actions.AddMenu({kHelpMenu, {"Menus", "Help", "Help"}});
-    m_actions.Add({kHelp, kHelpMenu, {"Menus", "Help", "Help"}, "F1", "help-contents", ActionPlace::MenuOnly, [this] {
-                       HelpClicked();
-                   }});
+    m_actions.Add(HelpRow(kHelpMenu));
     m_actions.Add(
         {kAbout, kHelpMenu, {"Welcome Hints", "About", "About"}, "", "help-about", ActionPlace::MenuOnly, [this] {
              AboutClicked();

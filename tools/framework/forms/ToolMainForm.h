@@ -131,6 +131,10 @@ protected:
     std::unique_ptr<TSystemCritical> m_awake = std::make_unique<TSystemCritical>(nullptr);
 
 private:
+    // The Return and Help rows, in a menu or (empty) as keys only.
+    ToolAction ReturnRow(const std::string& menu);
+    ToolAction HelpRow(const std::string& menu);
+
     IFormRunner& m_forms;
     ToolPlaces m_places;
     ActionTable m_actions;
