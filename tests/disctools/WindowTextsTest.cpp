@@ -46,13 +46,13 @@ TEST_F(WindowTextsTest, EachWindowHasItsKeys)
     Engine engine(false);
     CopiedText clipboard;
     QtNimbrelForms nimbrelForms;
-    TUstavelMain ustavel(engine.sdk, engine.services, engine.forms, m_dir.Path());
+    Ustavel::Tfrm_Main ustavel(engine.sdk, engine.services, engine.forms, m_dir.Path());
     QtUstavelWindow ustavelWindow(ustavel);
     EXPECT_EQ(KeysOf(ustavelWindow), (Keys{{"Alt+Backspace", "ReturntoWelcomeScreen1"},
                                            {"F1", "Help2"},
                                            {"Ctrl+E", "EjectDisc1"},
                                            {"Ctrl+Del", "Ustavel1"}}));
-    TLorvicoMain lorvico(engine.sdk, engine.services, engine.forms, clipboard, m_dir.Path());
+    Lorvico::Tfrm_Main lorvico(engine.sdk, engine.services, engine.forms, clipboard, m_dir.Path());
     QtLorvicoWindow lorvicoWindow(lorvico);
     EXPECT_EQ(KeysOf(lorvicoWindow), (Keys{{"Alt+Backspace", "ReturntoWelcomeScreen1"},
                                            {"F1", "Help2"},
@@ -63,7 +63,7 @@ TEST_F(WindowTextsTest, EachWindowHasItsKeys)
     // The burning keys do nothing in the information tool.
     for (const char* idle : {"Burn1", "EjectDisc1", "Ustavel1"})
         EXPECT_FALSE(lorvico.Actions().Trigger(idle)) << idle;
-    TNimbrelMain nimbrel(engine.sdk, engine.services, engine.forms, nimbrelForms, m_dir.Path());
+    Nimbrel::Tfrm_Main nimbrel(engine.sdk, engine.services, engine.forms, nimbrelForms, m_dir.Path());
     QtNimbrelWindow nimbrelWindow(nimbrel);
     EXPECT_EQ(KeysOf(nimbrelWindow), (Keys{{"Alt+Backspace", "ReturntoWelcomeScreen1"},
                                            {"F1", "Help2"},
@@ -91,13 +91,13 @@ TEST_F(WindowTextsTest, LanguageFileReachesEveryLabelButtonAndTab)
         Engine engine(false);
         CopiedText clipboard;
         QtNimbrelForms nimbrelForms;
-        TUstavelMain ustavel(engine.sdk, engine.services, engine.forms, m_dir.Path());
+        Ustavel::Tfrm_Main ustavel(engine.sdk, engine.services, engine.forms, m_dir.Path());
         QtUstavelWindow ustavelWindow(ustavel);
         ExpectTranslated(ustavelWindow, ustavel);
-        TLorvicoMain lorvico(engine.sdk, engine.services, engine.forms, clipboard, m_dir.Path());
+        Lorvico::Tfrm_Main lorvico(engine.sdk, engine.services, engine.forms, clipboard, m_dir.Path());
         QtLorvicoWindow lorvicoWindow(lorvico);
         ExpectTranslated(lorvicoWindow, lorvico);
-        TNimbrelMain nimbrel(engine.sdk, engine.services, engine.forms, nimbrelForms, m_dir.Path());
+        Nimbrel::Tfrm_Main nimbrel(engine.sdk, engine.services, engine.forms, nimbrelForms, m_dir.Path());
         QtNimbrelWindow nimbrelWindow(nimbrel);
         ExpectTranslated(nimbrelWindow, nimbrel);
     }

@@ -24,7 +24,7 @@ struct DrivesWindow {
             components.push_back(Zephrane::MakeHavlockComponent(owner, &drives.Storage(), &waits));
             rows.push_back(components.back().get());
         }
-        presenter = std::make_unique<Zephrane::TZephraneMain>(rows, services.services, runner, drives.Dir().Path());
+        presenter = std::make_unique<Zephrane::Tfrm_Main>(rows, services.services, runner, drives.Dir().Path());
         presenter->AttachView(view);
         view.ejectAfterBurn = false;
         presenter->Shown();
@@ -57,7 +57,7 @@ struct DrivesWindow {
     FormFakes::Services services;
     FormFakes::Runner runner{services.timers};
     FakeView view;
-    std::unique_ptr<Zephrane::TZephraneMain> presenter;
+    std::unique_ptr<Zephrane::Tfrm_Main> presenter;
 };
 
 constexpr const char* kBurnSucceeded = "Burn process completed successfully";

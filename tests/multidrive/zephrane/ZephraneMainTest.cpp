@@ -48,7 +48,7 @@ struct Window {
                 fake.passThroughDrives.push_back(std::string(1, char('D' + i)) + ": VENDOR WRITER 1.0 ");
             components.push_back(&fake);
         }
-        presenter = std::make_unique<TZephraneMain>(components, services.services, runner, dir.Path());
+        presenter = std::make_unique<Zephrane::Tfrm_Main>(components, services.services, runner, dir.Path());
         presenter->AttachView(view);
     }
 
@@ -64,7 +64,7 @@ struct Window {
     FormFakes::Services services;
     FormFakes::Runner runner{services.timers};
     FakeView view;
-    std::unique_ptr<TZephraneMain> presenter;
+    std::unique_ptr<Zephrane::Tfrm_Main> presenter;
 };
 
 TEST(ZephraneStartUp, EachFoundRecorderGetsACheckedRowBoundToItsOwnComponent)
@@ -257,7 +257,7 @@ TEST(ZephraneRun, ACancelWhileARowStillStartsIsGivenAgainOnceItRuns)
     Quorvex::FormServices services{window.services.messages, window.services.timers, held,
                                    window.services.system,   window.services.texts,  window.dir.File("korvane.ini")};
     std::vector<IRecorderComponent*> components{&window.fakes[0], &window.fakes[1]};
-    TZephraneMain presenter(components, services, window.runner, window.dir.Path());
+    Zephrane::Tfrm_Main presenter(components, services, window.runner, window.dir.Path());
     FakeView view;
     presenter.AttachView(view);
     presenter.Shown();
@@ -312,14 +312,14 @@ TEST(ZephraneRun, NothingStartsWithoutAnImageOrACheckedRow)
         const char* name;
         bool checked;
         std::string image;
-        void (TZephraneMain::*command)();
+        void (Zephrane::Tfrm_Main::*command)();
         const char* warning;
     } cases[] = {
-        {"burn without image", true, "", &TZephraneMain::BurnClicked,
+        {"burn without image", true, "", &Zephrane::Tfrm_Main::BurnClicked,
          "You must select the disc image before continue."},
-        {"burn without row", false, "/a.iso", &TZephraneMain::BurnClicked, "Select at least one recorder."},
-        {"erase without row", false, "", &TZephraneMain::EraseClicked, "Select at least one recorder."},
-        {"eject without row", false, "", &TZephraneMain::EjectClicked, "Select at least one recorder."},
+        {"burn without row", false, "/a.iso", &Zephrane::Tfrm_Main::BurnClicked, "Select at least one recorder."},
+        {"erase without row", false, "", &Zephrane::Tfrm_Main::EraseClicked, "Select at least one recorder."},
+        {"eject without row", false, "", &Zephrane::Tfrm_Main::EjectClicked, "Select at least one recorder."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

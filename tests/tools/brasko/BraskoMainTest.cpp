@@ -70,11 +70,11 @@ protected:
         FormTest::TearDown();
     }
 
-    Tfrm_Main& Start(const std::vector<std::string>& words)
+    Brasko::Tfrm_Main& Start(const std::vector<std::string>& words)
     {
         m_sdk->SetBurningDevicesOnly(true);
-        m_brasko = std::make_unique<Tfrm_Main>(*m_sdk, m_fakes.services, m_runner, m_dialogs, m_sessions,
-                                               ParseDataToolArguments(words), m_dir.Path().string());
+        m_brasko = std::make_unique<Brasko::Tfrm_Main>(*m_sdk, m_fakes.services, m_runner, m_dialogs, m_sessions,
+                                                       ParseDataToolArguments(words), m_dir.Path().string());
         m_brasko->Editor().Attach(m_editor);
         m_brasko->Attach(m_view);
         m_brasko->Shown();
@@ -87,7 +87,7 @@ protected:
     NoSessions m_sessions;
     BraskoEditorView m_editor;
     MainView m_view;
-    std::unique_ptr<Tfrm_Main> m_brasko;
+    std::unique_ptr<Brasko::Tfrm_Main> m_brasko;
 };
 
 TEST_F(BraskoMainTest, TheTypeMakesADataOrABootDiscTool)

@@ -85,8 +85,8 @@ protected:
 
     void Create(DravikoArguments arguments = {})
     {
-        m_main = std::make_unique<TDravikoMain>(*m_sdk, m_fakes.services, m_runner, m_dialogs, std::move(arguments),
-                                                m_dir.Path().string());
+        m_main = std::make_unique<Draviko::Tfrm_Main>(*m_sdk, m_fakes.services, m_runner, m_dialogs,
+                                                      std::move(arguments), m_dir.Path().string());
         m_main->Attach(m_view);
         m_main->Shown();
     }
@@ -112,7 +112,7 @@ protected:
     InsertRunner m_runner{m_fakes.timers};
     Dialogs m_dialogs;
     DravikoView m_view;
-    std::unique_ptr<TDravikoMain> m_main;
+    std::unique_ptr<Draviko::Tfrm_Main> m_main;
 };
 
 TEST_F(DravikoMainTest, ImageChosenJustBeforeTheBurnIsMeasuredForTheDiscCheck)

@@ -76,8 +76,8 @@ protected:
     {
         m_sdk.SetDLLName(KESTROM_LIBRARY);
         m_fakes.system.appData = m_work.File("config");
-        m_main = std::make_unique<TFennicorMain>(m_sdk, m_fakes.services, m_forms, m_dialogs, FennicorArguments{},
-                                                 m_work.Path().string());
+        m_main = std::make_unique<Fennicor::Tfrm_Main>(m_sdk, m_fakes.services, m_forms, m_dialogs, FennicorArguments{},
+                                                       m_work.Path().string());
         m_main->Attach(m_view);
         m_main->Shown();
         m_fakes.timers.Fire(10);
@@ -152,7 +152,7 @@ protected:
     FormFakes::Runner m_forms{m_fakes.timers};
     NoOptionsDialog m_dialogs;
     DiscView m_view;
-    std::unique_ptr<TFennicorMain> m_main;
+    std::unique_ptr<Fennicor::Tfrm_Main> m_main;
 };
 
 // A closed data disc made by genisoimage (ISO 9660 with a UDF bridge).

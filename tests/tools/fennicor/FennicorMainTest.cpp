@@ -100,8 +100,8 @@ protected:
     {
         SetDevices(drives, "");
         SetDisc(medium, {SessionInformation{332800, 1, 0, 1, 2, {}}}, {});
-        m_main = std::make_unique<TFennicorMain>(*m_sdk, m_fakes.services, m_runner, m_dialogs,
-                                                 ParseFennicorArguments(words), m_dir.Path().string());
+        m_main = std::make_unique<Fennicor::Tfrm_Main>(*m_sdk, m_fakes.services, m_runner, m_dialogs,
+                                                       ParseFennicorArguments(words), m_dir.Path().string());
         m_main->Attach(m_view);
         m_main->SetClock([] { return std::tm{}; });
         m_main->Shown();
@@ -132,7 +132,7 @@ protected:
     FormFakes::Runner m_runner{m_fakes.timers};
     ScriptedDialogs m_dialogs;
     BackupView m_view;
-    std::unique_ptr<TFennicorMain> m_main;
+    std::unique_ptr<Fennicor::Tfrm_Main> m_main;
 };
 
 } // namespace

@@ -100,7 +100,7 @@ protected:
     void Start()
     {
         m_halvetra =
-            std::make_unique<THalvetraMain>(*m_sdk, m_fakes.services, m_runner, m_dialogs, m_dir.Path().string());
+            std::make_unique<Halvetra::Tfrm_Main>(*m_sdk, m_fakes.services, m_runner, m_dialogs, m_dir.Path().string());
         m_halvetra->AttachView(m_view);
         m_halvetra->SetFileTypes(
             [](const std::string& name, bool folder) { return folder ? "Folder" : "File " + name; });
@@ -137,7 +137,7 @@ protected:
     FormFakes::Runner m_runner{m_fakes.timers};
     Dialogs m_dialogs;
     View m_view;
-    std::unique_ptr<THalvetraMain> m_halvetra;
+    std::unique_ptr<Halvetra::Tfrm_Main> m_halvetra;
 };
 
 } // namespace HalvetraFakes

@@ -128,8 +128,8 @@ protected:
     // The main presenter, created, shown and started.
     void Start(std::vector<std::string> arguments = {})
     {
-        m_orlinda = std::make_unique<Tfrm_OrlindaMain>(*m_sdk, m_fakes.services, m_runner, m_dialogs,
-                                                       std::move(arguments), m_dir.Path().string());
+        m_orlinda = std::make_unique<Orlinda::Tfrm_Main>(*m_sdk, m_fakes.services, m_runner, m_dialogs,
+                                                         std::move(arguments), m_dir.Path().string());
         m_orlinda->AttachView(m_view);
         m_orlinda->SetFileTypes(
             [](const std::string& name, bool folder) { return folder ? "Folder" : "File " + name; });
@@ -188,7 +188,7 @@ protected:
     FormFakes::Runner m_runner{m_fakes.timers};
     Dialogs m_dialogs;
     View m_view;
-    std::unique_ptr<Tfrm_OrlindaMain> m_orlinda;
+    std::unique_ptr<Orlinda::Tfrm_Main> m_orlinda;
 };
 
 } // namespace OrlindaFakes

@@ -47,8 +47,8 @@ protected:
     // Starts Orlinda with an image and an output folder, as from the command line.
     void ExtractFromCommandLine(const std::string& image, const std::string& out)
     {
-        m_orlinda = std::make_unique<Tfrm_OrlindaMain>(*m_sdk, m_fakes.services, m_runner, m_dialogs,
-                                                       std::vector<std::string>{image, out}, m_work.Path().string());
+        m_orlinda = std::make_unique<Orlinda::Tfrm_Main>(*m_sdk, m_fakes.services, m_runner, m_dialogs,
+                                                         std::vector<std::string>{image, out}, m_work.Path().string());
         m_orlinda->AttachView(m_view);
         m_orlinda->Created();
         m_orlinda->Shown();
@@ -62,7 +62,7 @@ protected:
     Dialogs m_dialogs;
     View m_view;
     ExtractView m_extractView;
-    std::unique_ptr<Tfrm_OrlindaMain> m_orlinda;
+    std::unique_ptr<Orlinda::Tfrm_Main> m_orlinda;
     TempDir m_source, m_work;
 };
 

@@ -134,7 +134,7 @@ protected:
         SetDevices(drives, "");
         SetDisc(medium, sessions, {});
         m_copier =
-            std::make_unique<Tfrm_PellovaMain>(*m_sdk, m_fakes.services, m_runner, m_dialogs, m_dir.Path().string());
+            std::make_unique<Pellova::Tfrm_Main>(*m_sdk, m_fakes.services, m_runner, m_dialogs, m_dir.Path().string());
         m_copier->Attach(m_view);
         m_copier->SetClock([] { return std::tm{}; });
         m_copier->Options().tempFolder = m_dir.File("temp");
@@ -162,7 +162,7 @@ protected:
     AnsweringRunner m_runner{m_fakes.timers};
     NoDialogs m_dialogs;
     CopierView m_view;
-    std::unique_ptr<Tfrm_PellovaMain> m_copier;
+    std::unique_ptr<Pellova::Tfrm_Main> m_copier;
 };
 
 MediumInformation ClosedDisc(const char16_t* name, int type, int extended, int sessions)

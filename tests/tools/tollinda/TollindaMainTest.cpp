@@ -157,11 +157,11 @@ protected:
         FormTest::TearDown();
     }
 
-    TollindaMain& Start(const std::vector<std::string>& words)
+    Tollinda::Tfrm_Main& Start(const std::vector<std::string>& words)
     {
         m_sdk->SetBurningDevicesOnly(true);
-        m_tollinda = std::make_unique<TollindaMain>(*m_sdk, m_fakes.services, m_runner, m_dialogs,
-                                                    ParseDataToolArguments(words), m_dir.Path().string());
+        m_tollinda = std::make_unique<Tollinda::Tfrm_Main>(*m_sdk, m_fakes.services, m_runner, m_dialogs,
+                                                           ParseDataToolArguments(words), m_dir.Path().string());
         m_tollinda->Editor().Attach(m_editor);
         m_tollinda->Attach(m_view);
         m_tollinda->Shown();
@@ -210,7 +210,7 @@ protected:
     SpanDialogs m_dialogs{m_fakes.timers};
     SpanEditorView m_editor;
     SpanMainView m_view;
-    std::unique_ptr<TollindaMain> m_tollinda;
+    std::unique_ptr<Tollinda::Tfrm_Main> m_tollinda;
 };
 
 TEST(DiscsDialog, OkKeepsTheCheckedIndexesAndCancelNone)

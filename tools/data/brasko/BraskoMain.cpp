@@ -42,9 +42,10 @@ DiscFacts FactsOf(const TMediumInfo& medium, const TTrackInfo& track)
 
 } // namespace
 
-Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IBraskoDialogs& dialogs,
-                     ISessionImporter& sessions, DataToolArguments arguments, std::string programFolder)
-    : DataToolMain(burner, services, forms, dialogs, std::move(arguments), std::move(programFolder), DataTool::Brasko),
+Brasko::Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IBraskoDialogs& dialogs,
+                             ISessionImporter& sessions, DataToolArguments arguments, std::string programFolder)
+    : TDataToolMainForm(burner, services, forms, dialogs, std::move(arguments), std::move(programFolder),
+                        DataTool::Brasko),
       m_sessions(sessions)
 {
     BuildDataToolActions({},
@@ -59,9 +60,9 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
     m_toolRun.SetLayout(ToolRunLayout::WithEndSounds());
 }
 
-Tfrm_Main::~Tfrm_Main() = default;
+Brasko::Tfrm_Main::~Tfrm_Main() = default;
 
-void Tfrm_Main::Attach(IBraskoView& view)
+void Brasko::Tfrm_Main::Attach(IBraskoView& view)
 {
     m_view = &view;
     AttachDataView(view);
@@ -69,7 +70,7 @@ void Tfrm_Main::Attach(IBraskoView& view)
 
 // ---- Start-up
 
-void Tfrm_Main::Shown()
+void Brasko::Tfrm_Main::Shown()
 {
     m_copies = 1;
     LoadOptions();
@@ -85,14 +86,14 @@ void Tfrm_Main::Shown()
     m_startTimer->Start();
 }
 
-void Tfrm_Main::ShowCommandLineMedium(int fileSystem)
+void Brasko::Tfrm_Main::ShowCommandLineMedium(int fileSystem)
 {
     ShowMedium(m_editor->DiscIndex(), fileSystem);
     m_compilation.Changes().clear();
     m_usedOnDisc = 0;
 }
 
-void Tfrm_Main::CommandLineDiscRead(int fileSystem)
+void Brasko::Tfrm_Main::CommandLineDiscRead(int fileSystem)
 {
     if (!NoDisc())
         ShowMedium(DiscSizeFor(Burner().MediumInformation().MediumTypeCode, Burner().MediumInformation().MediumSize,
@@ -112,7 +113,7 @@ void Tfrm_Main::CommandLineDiscRead(int fileSystem)
     m_editor->FillList("\\");
 }
 
-void Tfrm_Main::StartCommandLineRun()
+void Brasko::Tfrm_Main::StartCommandLineRun()
 {
     if (!m_arguments.BurnAtOnce())
         return;
@@ -122,14 +123,14 @@ void Tfrm_Main::StartCommandLineRun()
     BeforeBurn();
 }
 
-void Tfrm_Main::ShowMedium(int disc, int fileSystem)
+void Brasko::Tfrm_Main::ShowMedium(int disc, int fileSystem)
 {
     m_editor->ChooseMedium(disc, fileSystem, m_usedOnDisc, !m_multisession);
 }
 
 // ---- Settings
 
-void Tfrm_Main::ApplySettings()
+void Brasko::Tfrm_Main::ApplySettings()
 {
     const bool boot = m_arguments.BootDisc();
     PushDataToolOptions(Burner(), m_options, boot, OptionsTarget::Disc);
@@ -138,19 +139,19 @@ void Tfrm_Main::ApplySettings()
     m_maxChars = NameLengthLimit(Burner(), boot ? cfsISO : m_editor->FileSystemIndex()).value_or(127);
 }
 
-std::string Tfrm_Main::FileSystemText()
+std::string Brasko::Tfrm_Main::FileSystemText()
 {
     return FileSystemLogText(Burner(), m_arguments.BootDisc() ? cfsISO : m_editor->FileSystemIndex());
 }
 
 // ---- Drives and speeds
 
-SpeedList Tfrm_Main::SpeedsWithoutDisc()
+SpeedList Brasko::Tfrm_Main::SpeedsWithoutDisc()
 {
     return FixedSpeedList(m_editor->DiscIndex());
 }
 
-void Tfrm_Main::ResetCompilation()
+void Brasko::Tfrm_Main::ResetCompilation()
 {
     TQuorvexSDK& sdk = Burner();
     sdk.ClearAll();
@@ -223,7 +224,7 @@ void Tfrm_Main::ResetCompilation()
 
 // ---- Burn flow
 
-void Tfrm_Main::BurnClicked()
+void Brasko::Tfrm_Main::BurnClicked()
 {
     if (m_editor->Rows().empty() &&
         Services().messages.Show(T("v14.0", "EmptyProject", "Are you sure you want to burn an empty session?"),
@@ -235,7 +236,7 @@ void Tfrm_Main::BurnClicked()
     BeforeBurn();
 }
 
-void Tfrm_Main::BeforeBurn()
+void Brasko::Tfrm_Main::BeforeBurn()
 {
     TQuorvexSDK& sdk = Burner();
     if (m_options.multiLabel && !m_multiLabel.empty()) {
@@ -289,7 +290,7 @@ void Tfrm_Main::BeforeBurn()
     ShowProcessPanel();
 }
 
-void Tfrm_Main::StartBurn()
+void Brasko::Tfrm_Main::StartBurn()
 {
     TQuorvexSDK& sdk = Burner();
     const int fileSystem = m_editor->FileSystemIndex();
@@ -341,7 +342,7 @@ void Tfrm_Main::StartBurn()
     StartBurnThread();
 }
 
-void Tfrm_Main::ReplaySessionChanges()
+void Brasko::Tfrm_Main::ReplaySessionChanges()
 {
     TQuorvexSDK& sdk = Burner();
     for (const SessionChange& change : m_compilation.Changes()) {
@@ -360,13 +361,13 @@ void Tfrm_Main::ReplaySessionChanges()
 
 // ---- Run progress
 
-void Tfrm_Main::Finalized()
+void Brasko::Tfrm_Main::Finalized()
 {
     m_toolRun.ShowFullSoon();
     m_panel.Finalizing();
 }
 
-void Tfrm_Main::BurnEnding()
+void Brasko::Tfrm_Main::BurnEnding()
 {
     m_run.burning = false;
     m_toolRun.ShowFullSoon();
@@ -374,7 +375,7 @@ void Tfrm_Main::BurnEnding()
 
 // ---- End of a copy
 
-void Tfrm_Main::FinishBurn()
+void Brasko::Tfrm_Main::FinishBurn()
 {
     TQuorvexSDK& sdk = Burner();
     sdk.ClearAll();
@@ -402,22 +403,22 @@ void Tfrm_Main::FinishBurn()
 
 // ---- Menus
 
-void Tfrm_Main::NewClicked()
+void Brasko::Tfrm_Main::NewClicked()
 {
     if (!m_editor->Rows().empty() && !AskToSave())
         return;
     ResetCompilation();
 }
 
-void Tfrm_Main::OptionsClicked()
+void Brasko::Tfrm_Main::OptionsClicked()
 {
     m_copies = std::max(1, m_options.copies);
-    DataToolMain::OptionsClicked();
+    TDataToolMainForm::OptionsClicked();
     m_copies = std::max(1, m_options.copies);
 }
 
 // A continued disc that was erased is a blank disc now.
-void Tfrm_Main::Erased()
+void Brasko::Tfrm_Main::Erased()
 {
     if (m_newSession) {
         m_multiDVD = m_multisession = m_successImport = m_newSession = false;
@@ -428,7 +429,7 @@ void Tfrm_Main::Erased()
     }
 }
 
-void Tfrm_Main::CloseSessionClicked()
+void Brasko::Tfrm_Main::CloseSessionClicked()
 {
     ReadDisc();
     const std::string question = T("v14.1", "CloseTip", "Last session will be finalized.") + "\r\r" +

@@ -23,7 +23,9 @@ public:
     virtual void SetBootTool(bool boot) = 0;
 };
 
-class Tfrm_Main : public DataToolMain {
+namespace Brasko {
+
+class Tfrm_Main : public TDataToolMainForm {
 public:
     Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IBraskoDialogs& dialogs,
               ISessionImporter& sessions, DataToolArguments arguments, std::string programFolder);
@@ -77,5 +79,7 @@ private:
     int m_sessionToImport = 0;
     std::int64_t m_usedOnDisc = 0;
 };
+
+} // namespace Brasko
 
 } // namespace Quorvex

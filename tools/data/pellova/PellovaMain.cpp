@@ -117,8 +117,8 @@ double NominalCapacity(int code, double mediumSize)
     }
 }
 
-Tfrm_PellovaMain::Tfrm_PellovaMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms,
-                                   IPellovaDialogs& dialogs, std::string programFolder)
+Pellova::Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IPellovaDialogs& dialogs,
+                              std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_forms(forms), m_dialogs(dialogs),
       m_panel(services, [this] { return m_now(); }), m_toolRun(*this, m_panel, CopyRunLayout()), m_now(LocalNow)
 {
@@ -135,13 +135,13 @@ Tfrm_PellovaMain::Tfrm_PellovaMain(TQuorvexSDK& burner, FormServices& services, 
     m_allDoneTimer = timers.Create(100, true, [this] { AllDone(); });
 }
 
-Tfrm_PellovaMain::~Tfrm_PellovaMain()
+Pellova::Tfrm_Main::~Tfrm_Main()
 {
     m_worker.reset();
     UnhookRunEvents(Burner().Events(), reProcess | reFinalize | reBurnDone);
 }
 
-void Tfrm_PellovaMain::Attach(IPellovaView& view)
+void Pellova::Tfrm_Main::Attach(IPellovaView& view)
 {
     m_view = &view;
     AttachMainView(view);
@@ -160,7 +160,7 @@ void Tfrm_PellovaMain::Attach(IPellovaView& view)
     LoadOptions();
 }
 
-void Tfrm_PellovaMain::LoadOptions()
+void Pellova::Tfrm_Main::LoadOptions()
 {
     LoadSettings();
     Burner().SetTempPath(Utf8ToUtf16(Places().SettingsFolder() + "/"));
@@ -170,7 +170,7 @@ void Tfrm_PellovaMain::LoadOptions()
     Burner().Options().SetCacheSize(80 * 1024 * 1024);
 }
 
-void Tfrm_PellovaMain::BuildActionTable()
+void Pellova::Tfrm_Main::BuildActionTable()
 {
     using namespace SharedActions;
     ActionTable& table = Actions();
@@ -186,7 +186,7 @@ void Tfrm_PellovaMain::BuildActionTable()
     AddHelpMenu();
 }
 
-void Tfrm_PellovaMain::ConnectEvents()
+void Pellova::Tfrm_Main::ConnectEvents()
 {
     TQuorvexEvents& events = Burner().Events();
     events.OnProcess.Set([this](TQuorvexSDK&, float percent, float, float, double written, double size) {
@@ -198,18 +198,18 @@ void Tfrm_PellovaMain::ConnectEvents()
     events.OnBurnDone.Set([this](TQuorvexSDK&, const SdkString& error) { BurnDone(Utf16ToUtf8(error)); });
 }
 
-void Tfrm_PellovaMain::TimedLine(const std::string& text, std::uint32_t color)
+void Pellova::Tfrm_Main::TimedLine(const std::string& text, std::uint32_t color)
 {
     m_panel.TimedLine(text, color);
 }
 
-std::string Tfrm_PellovaMain::DriveItem(int index) const
+std::string Pellova::Tfrm_Main::DriveItem(int index) const
 {
-    const auto& items = const_cast<Tfrm_PellovaMain*>(this)->DriveItems();
+    const auto& items = const_cast<Pellova::Tfrm_Main*>(this)->DriveItems();
     return index >= 0 && index < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(index)] : "";
 }
 
-std::map<std::string, std::string> Tfrm_PellovaMain::WindowTexts() const
+std::map<std::string, std::string> Pellova::Tfrm_Main::WindowTexts() const
 {
     static constexpr NamedText kTexts[] = {
         {"lbl_Shutdown", {"v8.9", "Shutdown", "Shutdown when done"}},
@@ -225,7 +225,7 @@ std::map<std::string, std::string> Tfrm_PellovaMain::WindowTexts() const
 
 // ---- Start-up and the disc panel
 
-void Tfrm_PellovaMain::Shown()
+void Pellova::Tfrm_Main::Shown()
 {
     m_copyingImage = T("Strings2", "CopyingImage", "Copying to image");
     m_copyingDisc = T("Strings2", "Copying", "Copying to disc");
@@ -242,7 +242,7 @@ void Tfrm_PellovaMain::Shown()
     m_startTimer->Start();
 }
 
-void Tfrm_PellovaMain::InitializeDrives()
+void Pellova::Tfrm_Main::InitializeDrives()
 {
     if (!StartUp())
         return;
@@ -260,7 +260,7 @@ void Tfrm_PellovaMain::InitializeDrives()
     DriveChanged(0);
 }
 
-void Tfrm_PellovaMain::DriveChanged(int index)
+void Pellova::Tfrm_Main::DriveChanged(int index)
 {
     SourceDiscPanel panel{"...", "...", "...", "..."};
     if (m_view)
@@ -270,18 +270,18 @@ void Tfrm_PellovaMain::DriveChanged(int index)
     ShowDisc();
 }
 
-void Tfrm_PellovaMain::ShowDisc()
+void Pellova::Tfrm_Main::ShowDisc()
 {
     if (m_view)
         m_view->SetDiscPanel(DescribeSourceDisc(*this, ""));
 }
 
-std::string Tfrm_PellovaMain::GetVolumeLabel(int driveIndex)
+std::string Pellova::Tfrm_Main::GetVolumeLabel(int driveIndex)
 {
     return ReadVolumeLabel(Burner(), driveIndex);
 }
 
-double Tfrm_PellovaMain::GetCapacity()
+double Pellova::Tfrm_Main::GetCapacity()
 {
     const TMediumInfo& medium = Burner().MediumInformation();
     return NominalCapacity(medium.MediumTypeCode, medium.MediumSize);
@@ -289,18 +289,18 @@ double Tfrm_PellovaMain::GetCapacity()
 
 // ---- Commands other than the copy
 
-void Tfrm_PellovaMain::OptionsClicked()
+void Pellova::Tfrm_Main::OptionsClicked()
 {
     Tfrm_CopyOptions options(Services(), m_options, m_copies, Places().TempFolder());
     m_dialogs.Run(options);
 }
 
-void Tfrm_PellovaMain::EraseClicked()
+void Pellova::Tfrm_Main::EraseClicked()
 {
     RunEraseCommand(*this, m_forms, {IsRewritableMedium, [this] { return RunErase(true); }});
 }
 
-std::string Tfrm_PellovaMain::RunErase(bool dismount)
+std::string Pellova::Tfrm_Main::RunErase(bool dismount)
 {
     // The erase job ends with a burn-done event of its own, while its form
     // is up or soon after: it is not the end of the copy. After a failed
@@ -312,18 +312,18 @@ std::string Tfrm_PellovaMain::RunErase(bool dismount)
     return error;
 }
 
-bool Tfrm_PellovaMain::CloseQuery() const
+bool Pellova::Tfrm_Main::CloseQuery() const
 {
     return !(m_run.busy && m_view && m_view->CancelEnabled());
 }
 
-void Tfrm_PellovaMain::Closing()
+void Pellova::Tfrm_Main::Closing()
 {
     if (!m_run.imagePath.empty())
         unlink(m_run.imagePath.c_str());
 }
 
-void Tfrm_PellovaMain::AdvanceClicked()
+void Pellova::Tfrm_Main::AdvanceClicked()
 {
     if (!m_view)
         return;
@@ -338,7 +338,7 @@ void Tfrm_PellovaMain::AdvanceClicked()
 
 // ---- The copy
 
-void Tfrm_PellovaMain::CopyClicked()
+void Pellova::Tfrm_Main::CopyClicked()
 {
     const int source = SelectedDrive();
     DismountVolume(DriveLetter(source), false);
@@ -376,14 +376,14 @@ void Tfrm_PellovaMain::CopyClicked()
     ReadToImage();
 }
 
-std::string Tfrm_PellovaMain::RequiredText(const std::string& medium)
+std::string Pellova::Tfrm_Main::RequiredText(const std::string& medium)
 {
     return T("Messages", "Empty", "empty") + medium;
 }
 
 // The wait-for-disc form on the destination; true when the user answered OK.
 // The blank disc after the source was read into an image is the run's next.
-bool Tfrm_PellovaMain::WaitForDisc(const char* messageKey, const char* message, bool nextDisc)
+bool Pellova::Tfrm_Main::WaitForDisc(const char* messageKey, const char* message, bool nextDisc)
 {
     return AskForDisc(*this, m_forms,
                       {T("Messages", messageKey, message),
@@ -391,12 +391,12 @@ bool Tfrm_PellovaMain::WaitForDisc(const char* messageKey, const char* message, 
                        nextDisc});
 }
 
-void Tfrm_PellovaMain::StartLines()
+void Pellova::Tfrm_Main::StartLines()
 {
     RecorderStartLines(m_panel, Services(), *m_awake, Common().sleep, m_options.opc);
 }
 
-void Tfrm_PellovaMain::CopyDirect()
+void Pellova::Tfrm_Main::CopyDirect()
 {
     TQuorvexSDK& sdk = Burner();
     const int source = SelectedDrive();
@@ -447,7 +447,7 @@ void Tfrm_PellovaMain::CopyDirect()
                                  });
 }
 
-void Tfrm_PellovaMain::LogRunHeader(const std::string& third)
+void Pellova::Tfrm_Main::LogRunHeader(const std::string& third)
 {
     const int source = SelectedDrive();
     AddToLog(m_baseCaption);
@@ -458,7 +458,7 @@ void Tfrm_PellovaMain::LogRunHeader(const std::string& third)
     TimedLine(T("Strings2", "Destination", "Destination:") + " " + DriveItem(m_destination));
 }
 
-void Tfrm_PellovaMain::ShowRunPanel(const std::string& action, bool imageRow)
+void Pellova::Tfrm_Main::ShowRunPanel(const std::string& action, bool imageRow)
 {
     m_run.seconds = 0;
     m_run.percent = 0;
@@ -485,7 +485,7 @@ void Tfrm_PellovaMain::ShowRunPanel(const std::string& action, bool imageRow)
     m_progressTimer->Start();
 }
 
-void Tfrm_PellovaMain::ShowRunStopped()
+void Pellova::Tfrm_Main::ShowRunStopped()
 {
     if (!m_view)
         return;
@@ -497,13 +497,13 @@ void Tfrm_PellovaMain::ShowRunStopped()
     m_view->SetAdvanceVisible(true);
 }
 
-std::string Tfrm_PellovaMain::TempFolder() const
+std::string Pellova::Tfrm_Main::TempFolder() const
 {
     const std::string chosen = Trimmed(m_options.tempFolder);
     return chosen.empty() ? Places().TempFolder() : chosen;
 }
 
-void Tfrm_PellovaMain::ReadToImage()
+void Pellova::Tfrm_Main::ReadToImage()
 {
     const int source = SelectedDrive();
     LogRunHeader(m_sourceType);
@@ -535,7 +535,7 @@ void Tfrm_PellovaMain::ReadToImage()
         });
 }
 
-void Tfrm_PellovaMain::BurnDone(const std::string& error)
+void Pellova::Tfrm_Main::BurnDone(const std::string& error)
 {
     if (m_run.erasePending) {
         m_run.erasePending = false;
@@ -570,7 +570,7 @@ void Tfrm_PellovaMain::BurnDone(const std::string& error)
     m_burnTimer->Start();
 }
 
-void Tfrm_PellovaMain::ImageMade()
+void Pellova::Tfrm_Main::ImageMade()
 {
     m_run.imageProgress = 100;
     if (m_view) {
@@ -581,7 +581,7 @@ void Tfrm_PellovaMain::ImageMade()
     DoBurn();
 }
 
-void Tfrm_PellovaMain::DoBurn()
+void Pellova::Tfrm_Main::DoBurn()
 {
     if (m_view)
         m_view->SetCaption("50% " + m_baseCaption);
@@ -599,7 +599,7 @@ void Tfrm_PellovaMain::DoBurn()
     BurnCopy();
 }
 
-void Tfrm_PellovaMain::BurnCopy()
+void Pellova::Tfrm_Main::BurnCopy()
 {
     TQuorvexSDK& sdk = Burner();
     for (;;) {
@@ -641,7 +641,7 @@ void Tfrm_PellovaMain::BurnCopy()
     StartBurn();
 }
 
-void Tfrm_PellovaMain::StartBurn()
+void Pellova::Tfrm_Main::StartBurn()
 {
     TQuorvexSDK& sdk = Burner();
     if (m_view)
@@ -714,7 +714,7 @@ void Tfrm_PellovaMain::StartBurn()
                                         });
 }
 
-void Tfrm_PellovaMain::Finalized()
+void Pellova::Tfrm_Main::Finalized()
 {
     m_run.discProgress = 100;
     if (m_view)
@@ -726,12 +726,12 @@ void Tfrm_PellovaMain::Finalized()
     m_toolRun.ShowFullSoon();
 }
 
-std::string Tfrm_PellovaMain::WrittenText(double written, double total) const
+std::string Pellova::Tfrm_Main::WrittenText(double written, double total) const
 {
     return GroupedText(std::floor(written)) + " " + m_of + " " + GroupedText(std::floor(total)) + " " + m_written;
 }
 
-void Tfrm_PellovaMain::SetCaptionPercent(int percent)
+void Pellova::Tfrm_Main::SetCaptionPercent(int percent)
 {
     const std::string caption =
         percent >= 100 ? "100% " + m_baseCaption : std::to_string(percent) + "% " + m_baseCaption;
@@ -740,7 +740,7 @@ void Tfrm_PellovaMain::SetCaptionPercent(int percent)
     m_run.lastCaption = caption;
 }
 
-void Tfrm_PellovaMain::DrawProgress()
+void Pellova::Tfrm_Main::DrawProgress()
 {
     const int p = static_cast<int>(std::nearbyint(m_run.percent));
     const int overall =
@@ -769,13 +769,13 @@ void Tfrm_PellovaMain::DrawProgress()
     }
 }
 
-void Tfrm_PellovaMain::StopRunTimers()
+void Pellova::Tfrm_Main::StopRunTimers()
 {
     m_elapsedTimer->Stop();
     m_progressTimer->Stop();
 }
 
-void Tfrm_PellovaMain::AllDone()
+void Pellova::Tfrm_Main::AllDone()
 {
     TQuorvexSDK& sdk = Burner();
     if (m_view)
@@ -834,7 +834,7 @@ void Tfrm_PellovaMain::AllDone()
     m_run.busy = false;
 }
 
-void Tfrm_PellovaMain::CancelClicked()
+void Pellova::Tfrm_Main::CancelClicked()
 {
     m_progressTimer->Stop();
     m_run.discStage = true;
@@ -848,7 +848,7 @@ void Tfrm_PellovaMain::CancelClicked()
     Burner().Abort();
 }
 
-void Tfrm_PellovaMain::CancelBurn()
+void Pellova::Tfrm_Main::CancelBurn()
 {
     StopRunTimers();
     m_run.discStage = false;

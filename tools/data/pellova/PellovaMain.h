@@ -73,11 +73,13 @@ struct PellovaRun {
     std::string lastCaption;
 };
 
-class Tfrm_PellovaMain : public TToolMainForm {
+namespace Pellova {
+
+class Tfrm_Main : public TToolMainForm {
 public:
-    Tfrm_PellovaMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IPellovaDialogs& dialogs,
-                     std::string programFolder);
-    ~Tfrm_PellovaMain() override;
+    Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IPellovaDialogs& dialogs,
+              std::string programFolder);
+    ~Tfrm_Main() override;
 
     void Attach(IPellovaView& view);
     // First showing: caption, texts; arms the start timer.
@@ -175,5 +177,7 @@ private:
     std::unique_ptr<IWorker> m_worker;
     std::function<std::tm()> m_now;
 };
+
+} // namespace Pellova
 
 } // namespace Quorvex

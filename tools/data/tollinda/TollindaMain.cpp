@@ -37,10 +37,10 @@ bool IsSpanBurnFlag(const std::string& flag)
     return flag == "-B" || DiscSizeOfBurnFlag(flag).has_value();
 }
 
-TollindaMain::TollindaMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, ITollindaDialogs& dialogs,
-                           DataToolArguments arguments, std::string programFolder)
-    : DataToolMain(burner, services, forms, dialogs, std::move(arguments), std::move(programFolder),
-                   DataTool::Tollinda),
+Tollinda::Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms,
+                               ITollindaDialogs& dialogs, DataToolArguments arguments, std::string programFolder)
+    : TDataToolMainForm(burner, services, forms, dialogs, std::move(arguments), std::move(programFolder),
+                        DataTool::Tollinda),
       m_spanDialogs(dialogs)
 {
     m_editor->SetSizePanel([this] { UpdateSpanInfo(); });
@@ -50,9 +50,9 @@ TollindaMain::TollindaMain(TQuorvexSDK& burner, FormServices& services, IFormRun
                          {}, kTollindaPopupMenu);
 }
 
-TollindaMain::~TollindaMain() = default;
+Tollinda::Tfrm_Main::~Tfrm_Main() = default;
 
-void TollindaMain::Attach(ITollindaView& view)
+void Tollinda::Tfrm_Main::Attach(ITollindaView& view)
 {
     m_view = &view;
     AttachDataView(view);
@@ -60,7 +60,7 @@ void TollindaMain::Attach(ITollindaView& view)
 
 // ---- Start-up
 
-void TollindaMain::Shown()
+void Tollinda::Tfrm_Main::Shown()
 {
     LoadOptions();
     if (m_view)
@@ -70,12 +70,12 @@ void TollindaMain::Shown()
     m_startTimer->Start();
 }
 
-void TollindaMain::ShowCommandLineMedium(int fileSystem)
+void Tollinda::Tfrm_Main::ShowCommandLineMedium(int fileSystem)
 {
     m_editor->ChooseMedium(m_editor->DiscIndex(), fileSystem, 0, true);
 }
 
-void TollindaMain::CommandLineDiscRead(int)
+void Tollinda::Tfrm_Main::CommandLineDiscRead(int)
 {
     if (!NoDisc()) {
         SelectDiscSizeFromMedium();
@@ -84,7 +84,7 @@ void TollindaMain::CommandLineDiscRead(int)
     ApplySettings();
 }
 
-void TollindaMain::StartCommandLineRun()
+void Tollinda::Tfrm_Main::StartCommandLineRun()
 {
     if (const std::optional<int> size = DiscSizeOfBurnFlag(m_arguments.burn)) {
         m_editor->ChooseMedium(*size, m_editor->FileSystemIndex(), 0, true);
@@ -94,7 +94,7 @@ void TollindaMain::StartCommandLineRun()
         BurnClicked();
 }
 
-void TollindaMain::ResetCompilation()
+void Tollinda::Tfrm_Main::ResetCompilation()
 {
     Burner().ClearAll();
     m_editor->NewCompilation();
@@ -108,7 +108,7 @@ void TollindaMain::ResetCompilation()
     UpdateSpanInfo();
 }
 
-void TollindaMain::SelectDiscSizeFromMedium()
+void Tollinda::Tfrm_Main::SelectDiscSizeFromMedium()
 {
     if (NoDisc())
         return;
@@ -117,7 +117,7 @@ void TollindaMain::SelectDiscSizeFromMedium()
                            m_editor->FileSystemIndex(), 0, true);
 }
 
-void TollindaMain::UpdateSpanInfo()
+void Tollinda::Tfrm_Main::UpdateSpanInfo()
 {
     const CompilationElement* root = &m_compilation.Root();
     m_span =
@@ -128,23 +128,23 @@ void TollindaMain::UpdateSpanInfo()
     m_editor->ShowSizeDisplay(m_span.percent, m_span.hint, m_span.total, m_span.free);
 }
 
-void TollindaMain::DiscSizeChosen(int index)
+void Tollinda::Tfrm_Main::DiscSizeChosen(int index)
 {
     m_editor->MediumChosen(index, m_editor->FileSystemIndex());
 }
 
-void TollindaMain::FileSystemChosen(int index)
+void Tollinda::Tfrm_Main::FileSystemChosen(int index)
 {
     m_editor->MediumChosen(m_editor->DiscIndex(), index);
 }
 
-std::string TollindaMain::DiscBoxText() const
+std::string Tollinda::Tfrm_Main::DiscBoxText() const
 {
     const std::vector<std::string> items = DiscSizeItems(T("Strings2", "MB", "MB"), T("Strings2", "GB", "GB"));
     return items[static_cast<std::size_t>(std::clamp(m_editor->DiscIndex(), 0, kDiscSizeCount - 1))];
 }
 
-void TollindaMain::ApplySettings()
+void Tollinda::Tfrm_Main::ApplySettings()
 {
     PushDataToolOptions(Burner(), m_options, m_arguments.BootDisc(), OptionsTarget::Disc);
     // Romeo names without Joliet keep the limit they had.
@@ -153,24 +153,24 @@ void TollindaMain::ApplySettings()
 
 // ---- Drives and speeds
 
-SpeedList TollindaMain::SpeedsWithoutDisc()
+SpeedList Tollinda::Tfrm_Main::SpeedsWithoutDisc()
 {
     return NoDiscSpeedList();
 }
 
 // ---- The run over the discs
 
-void TollindaMain::BurnClicked()
+void Tollinda::Tfrm_Main::BurnClicked()
 {
     StartRun(false);
 }
 
-void TollindaMain::CheckClicked()
+void Tollinda::Tfrm_Main::CheckClicked()
 {
     StartRun(true);
 }
 
-void TollindaMain::StartRun(bool checkMode)
+void Tollinda::Tfrm_Main::StartRun(bool checkMode)
 {
     const std::string unfit = UnfitFilesMessage(m_span.unfit, DiscBoxText(), Services());
     if (!unfit.empty()) {
@@ -220,7 +220,7 @@ void TollindaMain::StartRun(bool checkMode)
     BeforeBurn();
 }
 
-void TollindaMain::ChooseAllDiscs()
+void Tollinda::Tfrm_Main::ChooseAllDiscs()
 {
     m_chosen.clear();
     for (int i = 0; i < m_copies; ++i)
@@ -229,7 +229,7 @@ void TollindaMain::ChooseAllDiscs()
 
 // The chosen discs a run that stopped did not burn: from the disc it
 // waited for, or after the disc that failed.
-void TollindaMain::NoteUndone()
+void Tollinda::Tfrm_Main::NoteUndone()
 {
     const bool started = m_copy >= m_copies;
     std::string discs;
@@ -240,7 +240,7 @@ void TollindaMain::NoteUndone()
         m_toolRun.Note(T("v8.0", "NotBurned", "Discs not burned:") + discs);
 }
 
-bool TollindaMain::DiscIsEmpty()
+bool Tollinda::Tfrm_Main::DiscIsEmpty()
 {
     TQuorvexSDK& sdk = Burner();
     const TMediumInfo medium = sdk.MediumInformation();
@@ -252,7 +252,7 @@ bool TollindaMain::DiscIsEmpty()
     return medium.MediumStatus == mtEmptyDisk || medium.MediumUsedSize == 0;
 }
 
-void TollindaMain::BeforeBurn()
+void Tollinda::Tfrm_Main::BeforeBurn()
 {
     PrepareDiscLabel();
     Burner().Options().SetVolumeLabel(Utf8ToUtf16(m_compilation.DiscName()));
@@ -274,7 +274,7 @@ void TollindaMain::BeforeBurn()
     ShowProcessPanel();
 }
 
-void TollindaMain::StartBurn()
+void Tollinda::Tfrm_Main::StartBurn()
 {
     TQuorvexSDK& sdk = Burner();
     const int fileSystem = m_editor->FileSystemIndex();
@@ -341,13 +341,13 @@ void TollindaMain::StartBurn()
     StartBurnThread();
 }
 
-void TollindaMain::CopyFailed()
+void Tollinda::Tfrm_Main::CopyFailed()
 {
     m_run.failed = true;
     m_spanRun.anyFailed = true;
 }
 
-void TollindaMain::ShowFinishedCheck()
+void Tollinda::Tfrm_Main::ShowFinishedCheck()
 {
     if (!m_view)
         return;
@@ -363,7 +363,7 @@ void TollindaMain::ShowFinishedCheck()
     m_panel.TimedLine(done);
 }
 
-void TollindaMain::FinishDisc()
+void Tollinda::Tfrm_Main::FinishDisc()
 {
     TQuorvexSDK& sdk = Burner();
     const bool skipped = m_spanRun.discSkipped;
@@ -407,7 +407,7 @@ void TollindaMain::FinishDisc()
     }
 }
 
-void TollindaMain::NewClicked()
+void Tollinda::Tfrm_Main::NewClicked()
 {
     if (m_window.confirm && !m_editor->Rows().empty() && !AskToSave())
         return;
@@ -417,7 +417,7 @@ void TollindaMain::NewClicked()
 // ---- Closing
 
 // The current size, maximized or not.
-void TollindaMain::SaveOwnWindowState(TSettingsFile& settings, const DataToolWindowState& state)
+void Tollinda::Tfrm_Main::SaveOwnWindowState(TSettingsFile& settings, const DataToolWindowState& state)
 {
     settings.WriteInteger(kWindowSection, "Width2", state.width);
     settings.WriteInteger(kWindowSection, "Height2", state.height);

@@ -48,11 +48,13 @@ struct SpanRun {
     DiscPlacement placement;
 };
 
-class TollindaMain : public DataToolMain {
+namespace Tollinda {
+
+class Tfrm_Main : public TDataToolMainForm {
 public:
-    TollindaMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, ITollindaDialogs& dialogs,
-                 DataToolArguments arguments, std::string programFolder);
-    ~TollindaMain() override;
+    Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, ITollindaDialogs& dialogs,
+              DataToolArguments arguments, std::string programFolder);
+    ~Tfrm_Main() override;
 
     const SpanInfo& Span() const { return m_span; }
     const SpanRun& Run() const { return m_spanRun; }
@@ -113,5 +115,7 @@ private:
     std::vector<std::string> m_chosen;
     SpanRun m_spanRun;
 };
+
+} // namespace Tollinda
 
 } // namespace Quorvex

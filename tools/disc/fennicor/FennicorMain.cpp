@@ -81,8 +81,8 @@ ToolRunLayout CopyRunLayout()
 
 } // namespace
 
-TFennicorMain::TFennicorMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IFennicorDialogs& dialogs,
-                             FennicorArguments arguments, std::string programFolder)
+Fennicor::Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms,
+                               IFennicorDialogs& dialogs, FennicorArguments arguments, std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_dialogs(dialogs),
       m_arguments(std::move(arguments)), m_panel(services, [this] { return m_now(); }),
       m_toolRun(*this, m_panel, CopyRunLayout()), m_now(LocalNow)
@@ -91,18 +91,18 @@ TFennicorMain::TFennicorMain(TQuorvexSDK& burner, FormServices& services, IFormR
     m_startTimer = services.timers.Create(10, true, [this] { InitializeDrives(); });
 }
 
-TFennicorMain::~TFennicorMain()
+Fennicor::Tfrm_Main::~Tfrm_Main()
 {
     m_worker.reset();
     UnhookRunEvents(Burner().Events(), reProcess | reBurnDone | reJobDone);
 }
 
-void TFennicorMain::SetClock(std::function<std::tm()> now)
+void Fennicor::Tfrm_Main::SetClock(std::function<std::tm()> now)
 {
     m_now = std::move(now);
 }
 
-void TFennicorMain::Attach(IFennicorView& view)
+void Fennicor::Tfrm_Main::Attach(IFennicorView& view)
 {
     m_view = &view;
     AttachMainView(view);
@@ -123,7 +123,7 @@ void TFennicorMain::Attach(IFennicorView& view)
     m_options = ReadBackupOptions(settings);
 }
 
-void TFennicorMain::BuildActionTable()
+void Fennicor::Tfrm_Main::BuildActionTable()
 {
     using namespace SharedActions;
     ActionTable& table = Actions();
@@ -149,7 +149,7 @@ void TFennicorMain::BuildActionTable()
     AddHelpMenu();
 }
 
-void TFennicorMain::ConnectEvents()
+void Fennicor::Tfrm_Main::ConnectEvents()
 {
     TQuorvexEvents& events = Burner().Events();
     events.OnProcess.Set([this](TQuorvexSDK&, float percent, float, float, double sectors, double imageSectors) {
@@ -166,7 +166,7 @@ void TFennicorMain::ConnectEvents()
     events.OnJobDone.Set([this](TQuorvexSDK&) { JobDone(); });
 }
 
-std::map<std::string, std::string> TFennicorMain::WindowTexts() const
+std::map<std::string, std::string> Fennicor::Tfrm_Main::WindowTexts() const
 {
     static constexpr NamedText kTexts[] = {
         {"btn_Advance", {"v2.2", "Advance", "Advance"}},
@@ -181,19 +181,19 @@ std::map<std::string, std::string> TFennicorMain::WindowTexts() const
     return TranslatedTexts(Services(), {kTexts, kSourceDiscTexts});
 }
 
-void TFennicorMain::TimedLine(const std::string& text, std::uint32_t color)
+void Fennicor::Tfrm_Main::TimedLine(const std::string& text, std::uint32_t color)
 {
     m_panel.TimedLine(text, color);
 }
 
-void TFennicorMain::Warn(const std::string& text)
+void Fennicor::Tfrm_Main::Warn(const std::string& text)
 {
     Services().messages.Show(text, MessageKind::Warning, MessageButtons::Ok);
 }
 
 // ---- Start-up and the disc's description
 
-void TFennicorMain::Shown()
+void Fennicor::Tfrm_Main::Shown()
 {
     m_baseCaption = T("v17.5", "BackupDisc", "Fennicor") + " - " + kProductTitle;
     m_copyingText = T("Strings2", "CopyingImage", "Copying to image");
@@ -205,7 +205,7 @@ void TFennicorMain::Shown()
     m_startTimer->Start();
 }
 
-void TFennicorMain::InitializeDrives()
+void Fennicor::Tfrm_Main::InitializeDrives()
 {
     if (!StartUp())
         return;
@@ -234,14 +234,14 @@ void TFennicorMain::InitializeDrives()
     }
 }
 
-void TFennicorMain::DriveChanged(int index)
+void Fennicor::Tfrm_Main::DriveChanged(int index)
 {
     if (m_view)
         m_view->SetDiscPanel({"...", "...", "...", "..."});
     TToolMainForm::DriveChanged(index);
 }
 
-void TFennicorMain::ShowDisc()
+void Fennicor::Tfrm_Main::ShowDisc()
 {
     if (m_view)
         m_view->SetDiscPanel(DescribeSourceDisc(*this, "..."));
@@ -249,13 +249,13 @@ void TFennicorMain::ShowDisc()
 
 // ---- Commands other than the backup
 
-void TFennicorMain::OptionsClicked()
+void Fennicor::Tfrm_Main::OptionsClicked()
 {
     Tfrm_BackupOptions options(Services(), m_options);
     m_dialogs.Run(options);
 }
 
-bool TFennicorMain::ChooseImagePath()
+bool Fennicor::Tfrm_Main::ChooseImagePath()
 {
     FileRequest request;
     request.filters = {{"ISO Image File", {"*.iso"}}, {"BIN Image File", {"*.bin"}}};
@@ -268,23 +268,23 @@ bool TFennicorMain::ChooseImagePath()
     return true;
 }
 
-void TFennicorMain::BrowseClicked()
+void Fennicor::Tfrm_Main::BrowseClicked()
 {
     ChooseImagePath();
 }
 
-void TFennicorMain::EraseClicked()
+void Fennicor::Tfrm_Main::EraseClicked()
 {
     // The backup tool's erase leaves the volume mounted.
     RunEraseCommand(*this, Forms(), {IsRewritableMedium, [this] { return QuickEraseDisc(*this, Forms(), false); }});
 }
 
-bool TFennicorMain::CloseQuery() const
+bool Fennicor::Tfrm_Main::CloseQuery() const
 {
     return !(m_run.running && m_view && m_view->Panel().CancelEnabled());
 }
 
-void TFennicorMain::AdvanceClicked()
+void Fennicor::Tfrm_Main::AdvanceClicked()
 {
     if (!m_view)
         return;
@@ -297,7 +297,7 @@ void TFennicorMain::AdvanceClicked()
 
 // ---- The backup run
 
-bool TFennicorMain::FitsOnTarget(const std::string& imagePath)
+bool Fennicor::Tfrm_Main::FitsOnTarget(const std::string& imagePath)
 {
     const std::string folder = FolderOf(imagePath);
     const std::int64_t free = Services().system.FreeBytes(folder);
@@ -309,7 +309,7 @@ bool TFennicorMain::FitsOnTarget(const std::string& imagePath)
     return false;
 }
 
-void TFennicorMain::CopyClicked()
+void Fennicor::Tfrm_Main::CopyClicked()
 {
     if (m_run.running || !m_view)
         return;
@@ -358,12 +358,12 @@ void TFennicorMain::CopyClicked()
     StartBackup();
 }
 
-std::string TFennicorMain::BadSectorList() const
+std::string Fennicor::Tfrm_Main::BadSectorList() const
 {
     return Places().TempFolder() + "/fennicor-bad-sectors.txt";
 }
 
-void TFennicorMain::StartBackup()
+void Fennicor::Tfrm_Main::StartBackup()
 {
     const int drive = SelectedDrive();
     const std::vector<std::string>& items = DriveItems();
@@ -418,7 +418,7 @@ void TFennicorMain::StartBackup()
         });
 }
 
-void TFennicorMain::CancelClicked()
+void Fennicor::Tfrm_Main::CancelClicked()
 {
     if (!m_run.running)
         return;
@@ -430,7 +430,7 @@ void TFennicorMain::CancelClicked()
 // The engine reports the copy's end before it lets go of the drive, and
 // refuses the drive queries of the end step (CD-Text, sessions, unlocking)
 // until then: the run ends with the job.
-void TFennicorMain::BurnDone(const std::string& error)
+void Fennicor::Tfrm_Main::BurnDone(const std::string& error)
 {
     if (!m_run.running)
         return;
@@ -438,13 +438,13 @@ void TFennicorMain::BurnDone(const std::string& error)
     m_run.burnDone = true;
 }
 
-void TFennicorMain::JobDone()
+void Fennicor::Tfrm_Main::JobDone()
 {
     if (m_run.running && m_run.burnDone)
         AllDone();
 }
 
-void TFennicorMain::RunEnded(const std::string& error)
+void Fennicor::Tfrm_Main::RunEnded(const std::string& error)
 {
     if (!m_run.running)
         return;
@@ -452,7 +452,7 @@ void TFennicorMain::RunEnded(const std::string& error)
     AllDone();
 }
 
-void TFennicorMain::LogBlankedSectors()
+void Fennicor::Tfrm_Main::LogBlankedSectors()
 {
     std::ifstream list(BadSectorList());
     int lines = 0;
@@ -469,7 +469,7 @@ void TFennicorMain::LogBlankedSectors()
     std::remove(BadSectorList().c_str());
 }
 
-void TFennicorMain::InsertCdTextIntoCue()
+void Fennicor::Tfrm_Main::InsertCdTextIntoCue()
 {
     TimedLine(T("v6.5", "GeneratingCue", "Generating CUE file"));
     TQuorvexSDK& sdk = Burner();
@@ -498,7 +498,7 @@ void TFennicorMain::InsertCdTextIntoCue()
         TimedLine(T("Messages", "CueFailed", "Unable to write the CUE file:") + " " + cue, LogColor::Red);
 }
 
-void TFennicorMain::RemoveIncompleteImage()
+void Fennicor::Tfrm_Main::RemoveIncompleteImage()
 {
     bool removed = false;
     const auto removeWritten = [this, &removed](const std::string& path) {
@@ -515,7 +515,7 @@ void TFennicorMain::RemoveIncompleteImage()
         TimedLine(T("Messages2", "ImageRemoved", "Incomplete image removed:") + " " + m_run.imagePath, LogColor::Red);
 }
 
-void TFennicorMain::AllDone()
+void Fennicor::Tfrm_Main::AllDone()
 {
     TQuorvexSDK& sdk = Burner();
     m_panel.StopTimers();

@@ -60,11 +60,13 @@ struct BackupRun {
     std::time_t startedAt = 0;
 };
 
-class TFennicorMain : public TToolMainForm {
+namespace Fennicor {
+
+class Tfrm_Main : public TToolMainForm {
 public:
-    TFennicorMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IFennicorDialogs& dialogs,
-                  FennicorArguments arguments, std::string programFolder);
-    ~TFennicorMain() override;
+    Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IFennicorDialogs& dialogs,
+              FennicorArguments arguments, std::string programFolder);
+    ~Tfrm_Main() override;
 
     void Attach(IFennicorView& view);
     // First showing: caption, texts; arms the start timer.
@@ -125,5 +127,7 @@ private:
     std::function<std::tm()> m_now;
     bool m_firstProgress = false;
 };
+
+} // namespace Fennicor
 
 } // namespace Quorvex

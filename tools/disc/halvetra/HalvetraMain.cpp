@@ -24,8 +24,8 @@ std::string SessionItemText(int session, std::int64_t bytes, const std::string& 
     return " " + sessionWord + " " + std::to_string(session) + " (" + SizeText(bytes, words.units, words.format) + ")";
 }
 
-THalvetraMain::THalvetraMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IHalvetraDialogs& dialogs,
-                             std::string programFolder)
+Halvetra::Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms,
+                               IHalvetraDialogs& dialogs, std::string programFolder)
     : TBrowserMainForm(burner, services, forms, dialogs, std::move(programFolder),
                        {HalvetraActions::kExtract, HalvetraActions::kProperties, HalvetraActions::kPopupProperties},
                        {ReadHalvetraWindowSettings, WriteHalvetraWindowState})
@@ -33,13 +33,13 @@ THalvetraMain::THalvetraMain(TQuorvexSDK& burner, FormServices& services, IFormR
     BuildActionTable();
 }
 
-void THalvetraMain::AttachView(IHalvetraView& view)
+void Halvetra::Tfrm_Main::AttachView(IHalvetraView& view)
 {
     m_view = &view;
     AttachBrowserView(view, view);
 }
 
-void THalvetraMain::BuildActionTable()
+void Halvetra::Tfrm_Main::BuildActionTable()
 {
     using namespace SharedActions;
     using namespace HalvetraActions;
@@ -74,20 +74,20 @@ void THalvetraMain::BuildActionTable()
     AddPopupRows(false);
 }
 
-std::string THalvetraMain::Caption() const
+std::string Halvetra::Tfrm_Main::Caption() const
 {
     return T("v3.0", "Halvetra2", "Halvetra") + " - " + kProductTitle;
 }
 
 // ---- Window life
 
-void THalvetraMain::Created()
+void Halvetra::Tfrm_Main::Created()
 {
     using namespace HalvetraActions;
     CreatedWith({kExtractAll, kPopupExtractAll, kSelectAll, kProperties});
 }
 
-void THalvetraMain::StartUp()
+void Halvetra::Tfrm_Main::StartUp()
 {
     if (!TToolMainForm::StartUp(false))
         return;
@@ -100,7 +100,7 @@ void THalvetraMain::StartUp()
 
 // ---- The disc and its sessions
 
-void THalvetraMain::DriveChanged(int index)
+void Halvetra::Tfrm_Main::DriveChanged(int index)
 {
     SelectDrive(index);
     // Sessions are opened on the read device: the same drive.
@@ -110,7 +110,7 @@ void THalvetraMain::DriveChanged(int index)
     ReadDiscContent();
 }
 
-void THalvetraMain::ClearContent()
+void Halvetra::Tfrm_Main::ClearContent()
 {
     m_contentItems.clear();
     m_content = 0;
@@ -126,7 +126,7 @@ void THalvetraMain::ClearContent()
     }
 }
 
-void THalvetraMain::ReadDiscContent()
+void Halvetra::Tfrm_Main::ReadDiscContent()
 {
     using namespace HalvetraActions;
     EnableSelectionCommands(false);
@@ -151,7 +151,7 @@ void THalvetraMain::ReadDiscContent()
 }
 
 // The disc's item and one item per session, gathered on a worker.
-void THalvetraMain::FillContentBox()
+void Halvetra::Tfrm_Main::FillContentBox()
 {
     TQuorvexSDK& burner = Burner();
     const TMediumInfo& medium = burner.MediumInformation();
@@ -187,7 +187,7 @@ void THalvetraMain::FillContentBox()
         });
 }
 
-void THalvetraMain::ContentClicked(int item)
+void Halvetra::Tfrm_Main::ContentClicked(int item)
 {
     ClearBrowser();
     EnableSelectionCommands(false);
@@ -211,7 +211,7 @@ void THalvetraMain::ContentClicked(int item)
 }
 
 // False when a session query failed: the disc is read again, once.
-bool THalvetraMain::ShowOverview()
+bool Halvetra::Tfrm_Main::ShowOverview()
 {
     TQuorvexSDK& burner = Burner();
     m_browser.currentPath = "\\";
@@ -250,7 +250,7 @@ bool THalvetraMain::ShowOverview()
     return true;
 }
 
-void THalvetraMain::OpenSession(int session)
+void Halvetra::Tfrm_Main::OpenSession(int session)
 {
     TQuorvexSDK& burner = Burner();
     m_browser.currentPath = "\\";
@@ -292,7 +292,7 @@ void THalvetraMain::OpenSession(int session)
         });
 }
 
-void THalvetraMain::SessionOpened(const std::vector<FolderNode>& tree, const std::string& error)
+void Halvetra::Tfrm_Main::SessionOpened(const std::vector<FolderNode>& tree, const std::string& error)
 {
     m_browser.tree = tree;
     m_browser.node.clear();
@@ -307,7 +307,7 @@ void THalvetraMain::SessionOpened(const std::vector<FolderNode>& tree, const std
         m_view->SetStatus(error);
 }
 
-void THalvetraMain::LoadSessionClicked()
+void Halvetra::Tfrm_Main::LoadSessionClicked()
 {
     if (InSession())
         return;
@@ -317,21 +317,21 @@ void THalvetraMain::LoadSessionClicked()
 
 // ---- The list
 
-void THalvetraMain::EnableSelectionCommands(bool enabled)
+void Halvetra::Tfrm_Main::EnableSelectionCommands(bool enabled)
 {
     using namespace HalvetraActions;
     for (const char* name : {kExtract, kVerify, kProperties})
         SetEnabled(name, enabled);
 }
 
-void THalvetraMain::EnableExtractAll(bool enabled)
+void Halvetra::Tfrm_Main::EnableExtractAll(bool enabled)
 {
     SetEnabled(HalvetraActions::kExtractAll, enabled);
     SetEnabled(HalvetraActions::kPopupExtractAll, enabled);
 }
 
 // In the overview an entry opens its session.
-void THalvetraMain::ListActivated()
+void Halvetra::Tfrm_Main::ListActivated()
 {
     if (InSession())
         return TBrowserMainForm::ListActivated();
@@ -339,7 +339,7 @@ void THalvetraMain::ListActivated()
         ContentClicked(static_cast<int>(selected - m_browser.list.Entries().data()) + 1);
 }
 
-void THalvetraMain::ListEntered()
+void Halvetra::Tfrm_Main::ListEntered()
 {
     if (!InSession())
         return;
@@ -348,7 +348,7 @@ void THalvetraMain::ListEntered()
     SetEnabled(HalvetraActions::kVerify, any);
 }
 
-void THalvetraMain::PopupOpening()
+void Halvetra::Tfrm_Main::PopupOpening()
 {
     using namespace HalvetraActions;
     const bool any = !m_browser.list.Entries().empty();
@@ -364,7 +364,7 @@ void THalvetraMain::PopupOpening()
     }
 }
 
-void THalvetraMain::FileMenuOpening()
+void Halvetra::Tfrm_Main::FileMenuOpening()
 {
     SetEnabled(HalvetraActions::kLoadSession, !InSession() && !m_browser.list.Entries().empty());
 }

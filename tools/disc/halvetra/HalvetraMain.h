@@ -33,10 +33,12 @@ using IHalvetraDialogs = IBrowserDialogs;
 // " Session n (size)": a session's item in the content box.
 std::string SessionItemText(int session, std::int64_t bytes, const std::string& sessionWord, const TotalsWords& words);
 
-class THalvetraMain : public TBrowserMainForm {
+namespace Halvetra {
+
+class Tfrm_Main : public TBrowserMainForm {
 public:
-    THalvetraMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IHalvetraDialogs& dialogs,
-                  std::string programFolder);
+    Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IHalvetraDialogs& dialogs,
+              std::string programFolder);
 
     void AttachView(IHalvetraView& view);
 
@@ -82,5 +84,7 @@ private:
     // keeps failing cannot reload without end.
     int m_reloads = 0;
 };
+
+} // namespace Halvetra
 
 } // namespace Quorvex

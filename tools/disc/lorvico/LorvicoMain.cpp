@@ -6,8 +6,8 @@
 
 namespace Quorvex {
 
-TLorvicoMain::TLorvicoMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IClipboard& clipboard,
-                           std::string programFolder)
+Lorvico::Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IClipboard& clipboard,
+                              std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_clipboard(clipboard)
 {
     BuildActionTable();
@@ -22,7 +22,7 @@ TLorvicoMain::TLorvicoMain(TQuorvexSDK& burner, FormServices& services, IFormRun
 }
 
 // Keys only; the burning keys are there and do nothing.
-void TLorvicoMain::BuildActionTable()
+void Lorvico::Tfrm_Main::BuildActionTable()
 {
     using namespace SharedActions;
     ActionTable& table = Actions();
@@ -35,14 +35,14 @@ void TLorvicoMain::BuildActionTable()
     table.Add({kErase, "", {"v2.3.0", "Erase", "Erase"}, "Ctrl+Del", "", ActionPlace::MenuOnly, {}});
 }
 
-void TLorvicoMain::Attach(ILorvicoMainView& view)
+void Lorvico::Tfrm_Main::Attach(ILorvicoMainView& view)
 {
     m_view = &view;
     AttachMainView(view);
     LoadSettings();
 }
 
-std::map<std::string, std::string> TLorvicoMain::Texts() const
+std::map<std::string, std::string> Lorvico::Tfrm_Main::Texts() const
 {
     return {{"lbl_Write", T("v7.0", "Speed", "Speed") + ":"},      {"lbl_Drive", T("Menus", "Drive", "Drive") + ":"},
             {"tab_Drive", T("Menus", "Drive", "Drive")},           {"tab_Disc", T("Menus", "Disc", "Disc")},
@@ -50,19 +50,19 @@ std::map<std::string, std::string> TLorvicoMain::Texts() const
             {"btn_Refresh", T("Captions3", "Refresh", "Refresh")}, {"btn_Close", T("Buttons", "Close", "Close")}};
 }
 
-void TLorvicoMain::Shown()
+void Lorvico::Tfrm_Main::Shown()
 {
     m_view->SetCaption(T("v3.0", "Lorvico2", "Lorvico") + " - Korvane");
     m_startTimer->Start();
 }
 
-std::string TLorvicoMain::DiscType() const
+std::string Lorvico::Tfrm_Main::DiscType() const
 {
-    const TMediumInfo& medium = const_cast<TLorvicoMain*>(this)->Burner().MediumInformation();
+    const TMediumInfo& medium = const_cast<Lorvico::Tfrm_Main*>(this)->Burner().MediumInformation();
     return LayeredDiscType(TToolMainForm::DiscType(), medium.MediumTypeCode, medium.MediumSize);
 }
 
-void TLorvicoMain::DriveChanged(int index)
+void Lorvico::Tfrm_Main::DriveChanged(int index)
 {
     SelectDrive(index);
     m_summary.clear();
@@ -90,7 +90,7 @@ void TLorvicoMain::DriveChanged(int index)
         m_view->SetSummary(m_summary);
 }
 
-void TLorvicoMain::RefreshDriveInfo()
+void Lorvico::Tfrm_Main::RefreshDriveInfo()
 {
     m_summary.emplace_back();
     const std::int32_t device = SelectedDrive() + 1;
@@ -108,7 +108,7 @@ void TLorvicoMain::RefreshDriveInfo()
         m_view->ShowDriveTab(tab);
 }
 
-std::string TLorvicoMain::SummaryText() const
+std::string Lorvico::Tfrm_Main::SummaryText() const
 {
     std::string text;
     for (const std::string& line : m_summary)
@@ -116,7 +116,7 @@ std::string TLorvicoMain::SummaryText() const
     return text;
 }
 
-void TLorvicoMain::CopyClicked()
+void Lorvico::Tfrm_Main::CopyClicked()
 {
     m_clipboard.SetText(SummaryText());
 }

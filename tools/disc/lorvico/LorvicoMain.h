@@ -22,10 +22,12 @@ public:
     virtual void SetSummary(const std::vector<std::string>& lines) = 0;
 };
 
-class TLorvicoMain : public TToolMainForm {
+namespace Lorvico {
+
+class Tfrm_Main : public TToolMainForm {
 public:
-    TLorvicoMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IClipboard& clipboard,
-                 std::string programFolder);
+    Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IClipboard& clipboard,
+              std::string programFolder);
 
     void Attach(ILorvicoMainView& view);
     // The window is on screen: caption, then the start-up 10 ms later.
@@ -52,5 +54,7 @@ private:
     DiscFacts m_facts;
     std::vector<std::string> m_summary;
 };
+
+} // namespace Lorvico
 
 } // namespace Quorvex

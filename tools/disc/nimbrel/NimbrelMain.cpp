@@ -46,8 +46,8 @@ void WriteNimbrelWindowSettings(TSettingsFile& settings, const NimbrelWindowSett
     }
 }
 
-TNimbrelMain::TNimbrelMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, INimbrelForms& nimbrelForms,
-                           std::string programFolder)
+Nimbrel::Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms,
+                              INimbrelForms& nimbrelForms, std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_nimbrelForms(nimbrelForms)
 {
     BuildActionTable();
@@ -60,7 +60,7 @@ TNimbrelMain::TNimbrelMain(TQuorvexSDK& burner, FormServices& services, IFormRun
 }
 
 // A compact window: keys only, no menu bar.
-void TNimbrelMain::BuildActionTable()
+void Nimbrel::Tfrm_Main::BuildActionTable()
 {
     using namespace SharedActions;
     ActionTable& table = Actions();
@@ -76,7 +76,7 @@ void TNimbrelMain::BuildActionTable()
     table.Add({kErase, "", {"v2.3.0", "Erase", "Erase"}, "Ctrl+Del", "", ActionPlace::MenuOnly, {}});
 }
 
-void TNimbrelMain::Attach(INimbrelView& view)
+void Nimbrel::Tfrm_Main::Attach(INimbrelView& view)
 {
     m_view = &view;
     AttachMainView(view);
@@ -86,12 +86,12 @@ void TNimbrelMain::Attach(INimbrelView& view)
     view.ApplyWindowSettings(ReadNimbrelWindowSettings(settings));
 }
 
-std::map<std::string, std::string> TNimbrelMain::Texts() const
+std::map<std::string, std::string> Nimbrel::Tfrm_Main::Texts() const
 {
     return {{"btn_Verify", T("v7.0", "Verify", "Verify")}, {"lbl_Drive", T("Menus", "Drive", "Drive") + ":"}};
 }
 
-void TNimbrelMain::Shown()
+void Nimbrel::Tfrm_Main::Shown()
 {
     m_view->SetCaption(T("v6.0", "Nimbrel", "Nimbrel") + " - Korvane");
     m_filesCheckedText = T("Strings2", "Checked", "files checked");
@@ -104,19 +104,19 @@ void TNimbrelMain::Shown()
 
 // Picking a drive makes it the burn device and reads its disc; nothing is
 // shown of it.
-void TNimbrelMain::DriveChanged(int index)
+void Nimbrel::Tfrm_Main::DriveChanged(int index)
 {
     SelectDrive(index);
     ReadDisc();
 }
 
-void TNimbrelMain::NimbrelEjectClicked()
+void Nimbrel::Tfrm_Main::NimbrelEjectClicked()
 {
     Burner().UnlockDevice(SelectedDrive() + 1);
     Burner().EjectDevice(SelectedDrive() + 1);
 }
 
-void TNimbrelMain::VerifyClicked()
+void Nimbrel::Tfrm_Main::VerifyClicked()
 {
     m_files = 0;
     m_rows.clear();
@@ -154,7 +154,7 @@ void TNimbrelMain::VerifyClicked()
 
 // Every column sorts by the file name; a second click on the same column
 // turns the order round.
-void TNimbrelMain::ColumnClicked(int column)
+void Nimbrel::Tfrm_Main::ColumnClicked(int column)
 {
     m_sortReversed = column == m_sortColumn ? !m_sortReversed : false;
     m_sortColumn = column;
@@ -163,7 +163,7 @@ void TNimbrelMain::ColumnClicked(int column)
     m_view->SetRows(m_rows);
 }
 
-void TNimbrelMain::SortRows()
+void Nimbrel::Tfrm_Main::SortRows()
 {
     std::stable_sort(m_rows.begin(), m_rows.end(),
                      [this](const Nimbrel::VerifyResultRow& a, const Nimbrel::VerifyResultRow& b) {
@@ -172,7 +172,7 @@ void TNimbrelMain::SortRows()
                      });
 }
 
-void TNimbrelMain::Closing()
+void Nimbrel::Tfrm_Main::Closing()
 {
     TSettingsFile settings(Services().settingsPath);
     settings.Load();

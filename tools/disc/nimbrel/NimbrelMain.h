@@ -40,10 +40,12 @@ public:
     virtual NimbrelWindowSettings WindowState() const = 0;
 };
 
-class TNimbrelMain : public TToolMainForm {
+namespace Nimbrel {
+
+class Tfrm_Main : public TToolMainForm {
 public:
-    TNimbrelMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, INimbrelForms& nimbrelForms,
-                 std::string programFolder);
+    Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, INimbrelForms& nimbrelForms,
+              std::string programFolder);
 
     // The desktop's entry of the program, for the progress shown while the
     // disc is read back.
@@ -78,6 +80,8 @@ private:
     bool m_sortReversed = false;
     std::string m_filesCheckedText, m_errorsText;
 };
+
+} // namespace Nimbrel
 
 NimbrelWindowSettings ReadNimbrelWindowSettings(const TSettingsFile& settings);
 void WriteNimbrelWindowSettings(TSettingsFile& settings, const NimbrelWindowSettings& state);

@@ -6,7 +6,8 @@
 
 namespace Quorvex {
 
-TUstavelMain::TUstavelMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, std::string programFolder)
+Ustavel::Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms,
+                              std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder))
 {
     BuildActionTable();
@@ -21,7 +22,7 @@ TUstavelMain::TUstavelMain(TQuorvexSDK& burner, FormServices& services, IFormRun
 }
 
 // A compact window: keys only, no menu bar and no about entry.
-void TUstavelMain::BuildActionTable()
+void Ustavel::Tfrm_Main::BuildActionTable()
 {
     using namespace SharedActions;
     ActionTable& table = Actions();
@@ -34,7 +35,7 @@ void TUstavelMain::BuildActionTable()
                }});
 }
 
-void TUstavelMain::Attach(IUstavelView& view)
+void Ustavel::Tfrm_Main::Attach(IUstavelView& view)
 {
     m_view = &view;
     AttachMainView(view);
@@ -45,7 +46,7 @@ void TUstavelMain::Attach(IUstavelView& view)
     view.SetQuickChecked(true);
 }
 
-std::map<std::string, std::string> TUstavelMain::Texts() const
+std::map<std::string, std::string> Ustavel::Tfrm_Main::Texts() const
 {
     return {{"lbl_Write", T("v7.0", "Speed", "Speed") + ":"},
             {"lbl_Drive", T("Menus", "Drive", "Drive") + ":"},
@@ -62,23 +63,23 @@ std::map<std::string, std::string> TUstavelMain::Texts() const
                              "take some time.")}};
 }
 
-void TUstavelMain::Shown()
+void Ustavel::Tfrm_Main::Shown()
 {
     m_view->SetCaption(T("v3.0", "Erase", "Ustavel") + " - Korvane");
     m_startTimer->Start();
 }
 
-int TUstavelMain::ChosenSpeedEntry(const SpeedList& speeds)
+int Ustavel::Tfrm_Main::ChosenSpeedEntry(const SpeedList& speeds)
 {
     return m_lowSpeed && !speeds.entries.empty() ? static_cast<int>(speeds.entries.size()) - 1 : 0;
 }
 
-void TUstavelMain::ShowError(const std::string& text)
+void Ustavel::Tfrm_Main::ShowError(const std::string& text)
 {
     Services().messages.Show(text, MessageKind::Error, MessageButtons::Ok);
 }
 
-void TUstavelMain::EraseClicked()
+void Ustavel::Tfrm_Main::EraseClicked()
 {
     if (!ReadDisc()) {
         ShowError(T("Messages", "NoDisc", "There is no disc in the drive."));

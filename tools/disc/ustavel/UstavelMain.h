@@ -19,9 +19,11 @@ public:
     virtual void FocusClose() = 0;
 };
 
-class TUstavelMain : public TToolMainForm {
+namespace Ustavel {
+
+class Tfrm_Main : public TToolMainForm {
 public:
-    TUstavelMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, std::string programFolder);
+    Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, std::string programFolder);
 
     void Attach(IUstavelView& view);
     // The window is on screen: caption, then the start-up 10 ms later.
@@ -50,5 +52,7 @@ private:
     std::unique_ptr<ITimer> m_startTimer;
     bool m_lowSpeed = false;
 };
+
+} // namespace Ustavel
 
 } // namespace Quorvex

@@ -26,9 +26,9 @@
 
 namespace Quorvex {
 
-DataToolMain::DataToolMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms,
-                           ICompilationDialogs& dialogs, DataToolArguments arguments, std::string programFolder,
-                           DataTool tool)
+TDataToolMainForm::TDataToolMainForm(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms,
+                                     ICompilationDialogs& dialogs, DataToolArguments arguments,
+                                     std::string programFolder, DataTool tool)
     : CompilationToolForm(burner, services, forms, std::move(programFolder)), m_forms(forms), m_dialogs(dialogs),
       m_arguments(std::move(arguments)), m_tool(tool)
 {
@@ -42,13 +42,13 @@ DataToolMain::DataToolMain(TQuorvexSDK& burner, FormServices& services, IFormRun
     m_startTimer = timers.Create(10, true, [this] { StartUp(); });
 }
 
-DataToolMain::~DataToolMain()
+TDataToolMainForm::~TDataToolMainForm()
 {
     m_burnWorker.reset();
     UnhookRunEvents(Burner().Events(), reProcess | reFinalize | reBurnDone | reFileOrder);
 }
 
-void DataToolMain::AttachDataView(IDataToolView& view)
+void TDataToolMainForm::AttachDataView(IDataToolView& view)
 {
     m_dataView = &view;
     AttachCompilationView(view);
@@ -56,15 +56,15 @@ void DataToolMain::AttachDataView(IDataToolView& view)
     LoadSettings();
 }
 
-void DataToolMain::BuildDataToolActions(std::vector<ToolAction> fileRows, std::vector<ToolAction> recorderRows,
-                                        const char* popupMenu)
+void TDataToolMainForm::BuildDataToolActions(std::vector<ToolAction> fileRows, std::vector<ToolAction> recorderRows,
+                                             const char* popupMenu)
 {
     AddCompilationActions(
         {[this] { BurnClicked(); }, [this] { NewClicked(); }, [this] { OptionsClicked(); }, [this] { EraseClicked(); }},
         std::move(fileRows), std::move(recorderRows), popupMenu);
 }
 
-void DataToolMain::ConnectEvents()
+void TDataToolMainForm::ConnectEvents()
 {
     ConnectBurnEvents({[this] { return m_run.burning; }, [this] { return FilesOnDisc(); }, [this] { Finalized(); },
                        [this](const std::string& error) { BurnDone(error); }},
@@ -73,7 +73,7 @@ void DataToolMain::ConnectEvents()
 
 // ---- Start-up
 
-void DataToolMain::LoadOptions()
+void TDataToolMainForm::LoadOptions()
 {
     const std::string settingsFolder = SettingsFolder();
     MakeFolder(settingsFolder);
@@ -86,7 +86,7 @@ void DataToolMain::LoadOptions()
     PrepareDiscLabel();
 }
 
-void DataToolMain::StartUp()
+void TDataToolMainForm::StartUp()
 {
     if (!TToolMainForm::StartUp())
         return;
@@ -134,19 +134,19 @@ void DataToolMain::StartUp()
 
 // ---- Speeds
 
-int DataToolMain::ChosenSpeedEntry(const SpeedList& list)
+int TDataToolMainForm::ChosenSpeedEntry(const SpeedList& list)
 {
     return ChosenSpeedIndex(list, m_options.lowSpeed, m_window.optimal);
 }
 
-bool DataToolMain::AlwaysLowestSpeed() const
+bool TDataToolMainForm::AlwaysLowestSpeed() const
 {
     return m_options.lowSpeed || m_window.lowSpeed;
 }
 
 // ---- The run
 
-void DataToolMain::InsertDisc(const char* messageKey, const char* message, const char* mediaKey, const char* media)
+void TDataToolMainForm::InsertDisc(const char* messageKey, const char* message, const char* mediaKey, const char* media)
 {
     const std::string required = T("Messages", "Required", "Disc required for the compilation:") + " " +
                                  RequiredMediumName(m_editor->DiscIndex());
@@ -166,7 +166,7 @@ void DataToolMain::InsertDisc(const char* messageKey, const char* message, const
     StopBeforeBurn();
 }
 
-void DataToolMain::StopBeforeBurn()
+void TDataToolMainForm::StopBeforeBurn()
 {
     NoteUndone();
     EndOfRun();
@@ -174,20 +174,20 @@ void DataToolMain::StopBeforeBurn()
         m_dataView->Close();
 }
 
-void DataToolMain::ResetProgressPanel()
+void TDataToolMainForm::ResetProgressPanel()
 {
     Burner().ClearAll();
     m_panel.Reset();
 }
 
-void DataToolMain::ShowProcessPanel()
+void TDataToolMainForm::ShowProcessPanel()
 {
     ShowRunPanel();
     WriteSpeedChosen();
     StartBurn();
 }
 
-void DataToolMain::LogRunStart(const std::string& fileSystemText, const DataToolLogKeys& keys)
+void TDataToolMainForm::LogRunStart(const std::string& fileSystemText, const DataToolLogKeys& keys)
 {
     TQuorvexSDK& sdk = Burner();
     if (m_dataView && m_dataView->RunPanelView().Log().PlainText().empty()) {
@@ -206,7 +206,7 @@ void DataToolMain::LogRunStart(const std::string& fileSystemText, const DataTool
     m_panel.TimedLine(T("v8.0", "ApplySettings", "Applying settings"));
 }
 
-PrepareSettings DataToolMain::PrepareSettingsFor(int fileSystem)
+PrepareSettings TDataToolMainForm::PrepareSettingsFor(int fileSystem)
 {
     PrepareSettings settings;
     settings.maxChars = m_maxChars;
@@ -219,7 +219,7 @@ PrepareSettings DataToolMain::PrepareSettingsFor(int fileSystem)
     return settings;
 }
 
-void DataToolMain::PrepareFailedLine()
+void TDataToolMainForm::PrepareFailedLine()
 {
     m_panel.StopTimers();
     const std::string detail = PrepareFailureReason(Burner(), Services());
@@ -229,7 +229,7 @@ void DataToolMain::PrepareFailedLine()
     EndRun(failed);
 }
 
-void DataToolMain::PrepareCancelled()
+void TDataToolMainForm::PrepareCancelled()
 {
     m_panel.StopTimers();
     const std::string text = T("Captions4", "Cancelled", "Operation cancelled by user");
@@ -238,7 +238,7 @@ void DataToolMain::PrepareCancelled()
     EndRun(text);
 }
 
-void DataToolMain::StartBurnThread()
+void TDataToolMainForm::StartBurnThread()
 {
     m_burnWorker = StartBurnWorker(Services(), Burner(), [this](const std::string& error) {
         if (m_run.burning)
@@ -246,7 +246,7 @@ void DataToolMain::StartBurnThread()
     });
 }
 
-void DataToolMain::BeginRun()
+void TDataToolMainForm::BeginRun()
 {
     m_toolRun.Begin(m_caption);
     const std::string notAdded = T("Messages2", "NotAddedFile", "Not added:");
@@ -254,7 +254,7 @@ void DataToolMain::BeginRun()
         m_toolRun.Note(notAdded + " " + source);
 }
 
-void DataToolMain::EndRun(const std::string& action)
+void TDataToolMainForm::EndRun(const std::string& action)
 {
     CopyFailed();
     if (m_dataView)
@@ -263,7 +263,7 @@ void DataToolMain::EndRun(const std::string& action)
     FinishCopy();
 }
 
-void DataToolMain::BurnDone(const std::string& error)
+void TDataToolMainForm::BurnDone(const std::string& error)
 {
     if (!m_run.burning)
         return;
@@ -289,7 +289,7 @@ void DataToolMain::BurnDone(const std::string& error)
         m_finishTimer->Start();
 }
 
-void DataToolMain::VerifyDisc()
+void TDataToolMainForm::VerifyDisc()
 {
     DismountVolume(SelectedDriveLetter(), false);
     ReadBackStarting();
@@ -306,7 +306,7 @@ void DataToolMain::VerifyDisc()
 
 // ---- Menus
 
-void DataToolMain::OptionsClicked()
+void TDataToolMainForm::OptionsClicked()
 {
     {
         Tfrm_Options options(Services(), m_tool, m_options, m_editor->FileSystemIndex(), m_arguments.compilationType,
@@ -320,7 +320,7 @@ void DataToolMain::OptionsClicked()
 }
 
 // A quick erase on request; the volume is dismounted before the result shows.
-void DataToolMain::EraseClicked()
+void TDataToolMainForm::EraseClicked()
 {
     bool tried = false;
     RunEraseCommand(*this, m_forms, {IsErasableMedium, [this, &tried] {
@@ -331,12 +331,12 @@ void DataToolMain::EraseClicked()
         Erased();
 }
 
-std::string DataToolMain::RunErase()
+std::string TDataToolMainForm::RunErase()
 {
     return QuickEraseDisc(*this, m_forms);
 }
 
-void DataToolMain::AddFiles(const std::vector<std::string>& paths)
+void TDataToolMainForm::AddFiles(const std::vector<std::string>& paths)
 {
     {
         Tfrm_Adding adding(*this, m_compilation, paths,
@@ -351,12 +351,12 @@ void DataToolMain::AddFiles(const std::vector<std::string>& paths)
 
 // ---- Closing
 
-bool DataToolMain::CloseQuery()
+bool TDataToolMainForm::CloseQuery()
 {
     return AllowClose(m_run.burning, !m_arguments.ExitAfterBurn() && m_window.confirm && !m_editor->Rows().empty());
 }
 
-void DataToolMain::Closing(const DataToolWindowState& state)
+void TDataToolMainForm::Closing(const DataToolWindowState& state)
 {
     std::error_code ignored;
     std::filesystem::remove_all(TempFolder(), ignored);

@@ -45,11 +45,11 @@ struct DataToolLogKeys {
     TextKey of;
 };
 
-class DataToolMain : public CompilationToolForm {
+class TDataToolMainForm : public CompilationToolForm {
 public:
-    DataToolMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, ICompilationDialogs& dialogs,
-                 DataToolArguments arguments, std::string programFolder, DataTool tool);
-    ~DataToolMain() override;
+    TDataToolMainForm(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, ICompilationDialogs& dialogs,
+                      DataToolArguments arguments, std::string programFolder, DataTool tool);
+    ~TDataToolMainForm() override;
 
     const DataToolArguments& Arguments() const { return m_arguments; }
     const DataToolWindowSettings& WindowSettings() const { return m_window; }

@@ -54,8 +54,8 @@ std::string Megabytes(double bytes)
 
 } // namespace
 
-TDravikoMain::TDravikoMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IDravikoDialogs& dialogs,
-                           DravikoArguments arguments, std::string programFolder)
+Draviko::Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IDravikoDialogs& dialogs,
+                              DravikoArguments arguments, std::string programFolder)
     : TToolMainForm(burner, services, forms, std::move(programFolder)), m_forms(forms), m_dialogs(dialogs),
       m_arguments(std::move(arguments)), m_panel(services, [this] { return m_now(); }), m_toolRun(*this, m_panel),
       m_now(LocalNow)
@@ -79,26 +79,26 @@ TDravikoMain::TDravikoMain(TQuorvexSDK& burner, FormServices& services, IFormRun
     m_startTimer = timers.Create(10, true, [this] { StartUp(); });
 }
 
-TDravikoMain::~TDravikoMain()
+Draviko::Tfrm_Main::~Tfrm_Main()
 {
     m_burnWorker.reset();
     UnhookRunEvents(Burner().Events(), reProcess | reFinalize | reBurnDone);
 }
 
-void TDravikoMain::SetCaption(const std::string& text)
+void Draviko::Tfrm_Main::SetCaption(const std::string& text)
 {
     m_caption = text;
     if (m_view)
         m_view->SetCaption(text);
 }
 
-std::string TDravikoMain::SizeText(double bytes)
+std::string Draviko::Tfrm_Main::SizeText(double bytes)
 {
     return bytes <= kGB ? Megabytes(bytes) + " " + T("Strings2", "MB", "MB")
                         : FixedText(bytes / kGB, 2) + " " + T("Strings2", "GB", "GB");
 }
 
-std::map<std::string, std::string> TDravikoMain::WindowTexts()
+std::map<std::string, std::string> Draviko::Tfrm_Main::WindowTexts()
 {
     static constexpr NamedText kTexts[] = {
         {"lbl_Verify", {"v6.0", "Nimbrel", "Verify disc"}},
@@ -115,7 +115,7 @@ std::map<std::string, std::string> TDravikoMain::WindowTexts()
     return TranslatedTexts(Services(), {kTexts});
 }
 
-void TDravikoMain::Attach(IDravikoView& view)
+void Draviko::Tfrm_Main::Attach(IDravikoView& view)
 {
     m_view = &view;
     AttachMainView(view);
@@ -124,7 +124,7 @@ void TDravikoMain::Attach(IDravikoView& view)
     LoadSettings();
 }
 
-void TDravikoMain::BuildActionTable()
+void Draviko::Tfrm_Main::BuildActionTable()
 {
     using namespace SharedActions;
     ActionTable& table = Actions();
@@ -140,7 +140,7 @@ void TDravikoMain::BuildActionTable()
     AddHelpMenu();
 }
 
-void TDravikoMain::ConnectEvents()
+void Draviko::Tfrm_Main::ConnectEvents()
 {
     TQuorvexEvents& events = Burner().Events();
     events.OnProcess.Set([this](TQuorvexSDK&, float percent, float buffer, float, double written, double size) {
@@ -159,7 +159,7 @@ void TDravikoMain::ConnectEvents()
 
 // ---- Start-up
 
-void TDravikoMain::Shown()
+void Draviko::Tfrm_Main::Shown()
 {
     MakeFolder(Places().SettingsFolder());
     Burner().SetTempPath(Utf8ToUtf16(Places().SettingsFolder()));
@@ -176,7 +176,7 @@ void TDravikoMain::Shown()
     m_startTimer->Start();
 }
 
-void TDravikoMain::StartUp()
+void Draviko::Tfrm_Main::StartUp()
 {
     if (!TToolMainForm::StartUp())
         return;
@@ -219,7 +219,7 @@ void TDravikoMain::StartUp()
 
 // ---- The image
 
-void TDravikoMain::SelectImage(const std::string& path)
+void Draviko::Tfrm_Main::SelectImage(const std::string& path)
 {
     m_imageSize = 0;
     m_measurePaths.clear();
@@ -256,13 +256,13 @@ void TDravikoMain::SelectImage(const std::string& path)
         m_view->SetDiscBoxEnabled(true);
 }
 
-void TDravikoMain::MeasureImage()
+void Draviko::Tfrm_Main::MeasureImage()
 {
     m_imageSize = MeasuredSize();
     UpdateCapacity();
 }
 
-std::int64_t TDravikoMain::MeasuredSize() const
+std::int64_t Draviko::Tfrm_Main::MeasuredSize() const
 {
     std::int64_t size = 0;
     for (const std::string& file : m_measurePaths)
@@ -270,32 +270,32 @@ std::int64_t TDravikoMain::MeasuredSize() const
     return size;
 }
 
-std::string TDravikoMain::ChooseImageFile()
+std::string Draviko::Tfrm_Main::ChooseImageFile()
 {
     FileRequest request;
     request.filters = ImageFilters();
     return Services().FileDialogs().OpenFile(request);
 }
 
-void TDravikoMain::BrowseClicked()
+void Draviko::Tfrm_Main::BrowseClicked()
 {
     const std::string path = ChooseImageFile();
     if (!path.empty())
         SelectImage(path);
 }
 
-void TDravikoMain::FilesDropped(const std::vector<std::string>& paths)
+void Draviko::Tfrm_Main::FilesDropped(const std::vector<std::string>& paths)
 {
     if (!paths.empty())
         SelectImage(paths.front());
 }
 
-void TDravikoMain::DiscSizeChosen()
+void Draviko::Tfrm_Main::DiscSizeChosen()
 {
     UpdateCapacity();
 }
 
-void TDravikoMain::UpdateCapacity()
+void Draviko::Tfrm_Main::UpdateCapacity()
 {
     if (!m_view)
         return;
@@ -312,7 +312,7 @@ void TDravikoMain::UpdateCapacity()
                      (capacity.totalInGigabytes ? T("Strings2", "GB", "GB") : T("Strings2", "MB", "MB")));
 }
 
-void TDravikoMain::WheelClicked()
+void Draviko::Tfrm_Main::WheelClicked()
 {
     if (const std::optional<unsigned> color = m_dialogs.ChooseColor(m_discColor)) {
         m_discColor = *color;
@@ -322,28 +322,28 @@ void TDravikoMain::WheelClicked()
 
 // ---- Drives and speeds
 
-SpeedList TDravikoMain::SpeedsWithoutDisc()
+SpeedList Draviko::Tfrm_Main::SpeedsWithoutDisc()
 {
     const int disc = m_view ? m_view->SelectedDisc() : bdCD;
     // Any size that is neither the CD nor a Blu-ray lists DVD speeds.
     return FixedSpeedList(disc < 0 ? bdDVD : disc);
 }
 
-int TDravikoMain::ChosenSpeedEntry(const SpeedList& list)
+int Draviko::Tfrm_Main::ChosenSpeedEntry(const SpeedList& list)
 {
     return ChosenSpeedIndex(list, m_options.lowSpeed, m_window.optimal);
 }
 
 // ---- Readiness
 
-void TDravikoMain::BurnClicked()
+void Draviko::Tfrm_Main::BurnClicked()
 {
     m_copy = 0;
     m_toolRun.Begin(m_caption);
     BeforeBurn();
 }
 
-void TDravikoMain::InsertDisc(const std::string& message, const std::string& media, const std::string& required)
+void Draviko::Tfrm_Main::InsertDisc(const std::string& message, const std::string& media, const std::string& required)
 {
     if (AskForDisc(*this, m_forms, {message, media, required}))
         return BeforeBurn();
@@ -351,7 +351,7 @@ void TDravikoMain::InsertDisc(const std::string& message, const std::string& med
     StopBeforeBurn();
 }
 
-void TDravikoMain::StopBeforeBurn()
+void Draviko::Tfrm_Main::StopBeforeBurn()
 {
     m_toolRun.End();
     if (m_arguments.ExitAfterRun() && m_view) {
@@ -360,7 +360,7 @@ void TDravikoMain::StopBeforeBurn()
     }
 }
 
-bool TDravikoMain::DiscIsEmpty(int code)
+bool Draviko::Tfrm_Main::DiscIsEmpty(int code)
 {
     TQuorvexSDK& sdk = Burner();
     if (IsOverwriteMedium(code)) {
@@ -372,7 +372,7 @@ bool TDravikoMain::DiscIsEmpty(int code)
     return medium.MediumStatus == mtEmptyDisk || medium.MediumUsedSize == 0;
 }
 
-void TDravikoMain::BeforeBurn()
+void Draviko::Tfrm_Main::BeforeBurn()
 {
     if (m_imagePath.empty()) {
         const std::string chosen = ChooseImageFile();
@@ -424,7 +424,7 @@ void TDravikoMain::BeforeBurn()
     StartRun();
 }
 
-void TDravikoMain::StartRun()
+void Draviko::Tfrm_Main::StartRun()
 {
     m_writing = T("Strings", "Writing", "Writing to disc") + "...";
     m_panel.Reset();
@@ -432,7 +432,7 @@ void TDravikoMain::StartRun()
     ShowProcessPanel();
 }
 
-void TDravikoMain::ShowProcessPanel()
+void Draviko::Tfrm_Main::ShowProcessPanel()
 {
     if (m_view) {
         m_view->ShowProcessPanel(true);
@@ -445,7 +445,7 @@ void TDravikoMain::ShowProcessPanel()
 
 // ---- The roads
 
-void TDravikoMain::StartImageBurn()
+void Draviko::Tfrm_Main::StartImageBurn()
 {
     TQuorvexSDK& sdk = Burner();
     m_taskbar->SetProgress(0);
@@ -479,7 +479,7 @@ void TDravikoMain::StartImageBurn()
     }
 }
 
-void TDravikoMain::ApplySettings()
+void Draviko::Tfrm_Main::ApplySettings()
 {
     TQuorvexSDK& sdk = Burner();
     sdk.Options().SetCacheSize(m_options.buffer * 1048576);
@@ -487,7 +487,7 @@ void TDravikoMain::ApplySettings()
     ApplyBurnSwitches(sdk, m_options.finalize, m_options.burnProof, m_options.opc);
 }
 
-void TDravikoMain::ArmAndGo(bool iso)
+void Draviko::Tfrm_Main::ArmAndGo(bool iso)
 {
     m_panel.StartProgress(m_writing, m_run.speedFactor);
     RecorderStartLines(m_panel, Services(), *m_awake, Common().sleep, m_options.opc);
@@ -504,7 +504,7 @@ void TDravikoMain::ArmAndGo(bool iso)
         });
 }
 
-void TDravikoMain::PrepareFailed(const std::string& detail)
+void Draviko::Tfrm_Main::PrepareFailed(const std::string& detail)
 {
     m_run.failed = true;
     m_panel.StopTimers();
@@ -516,7 +516,7 @@ void TDravikoMain::PrepareFailed(const std::string& detail)
         m_panel.View()->SetAction(failed);
 }
 
-std::string TDravikoMain::EngineFailureDetail()
+std::string Draviko::Tfrm_Main::EngineFailureDetail()
 {
     TQuorvexSDK& sdk = Burner();
     if (sdk.LastError() == kTooMuchData)
@@ -524,7 +524,7 @@ std::string TDravikoMain::EngineFailureDetail()
     return EngineFailureText(sdk, {});
 }
 
-void TDravikoMain::CueRoad()
+void Draviko::Tfrm_Main::CueRoad()
 {
     TQuorvexSDK& sdk = Burner();
     sdk.SetProjectType(ptCue);
@@ -542,7 +542,7 @@ void TDravikoMain::CueRoad()
     PrepareAndBurn();
 }
 
-void TDravikoMain::RawRoad()
+void Draviko::Tfrm_Main::RawRoad()
 {
     TQuorvexSDK& sdk = Burner();
     sdk.SetProjectType(ptRaw);
@@ -597,7 +597,7 @@ void TDravikoMain::RawRoad()
 
 // The preparing window, then the burn; a project the engine could not lay
 // out ends the run without further copies.
-void TDravikoMain::PrepareAndBurn()
+void Draviko::Tfrm_Main::PrepareAndBurn()
 {
     {
         Tfrm_ImagePrepare prepare(*this);
@@ -613,13 +613,13 @@ void TDravikoMain::PrepareAndBurn()
 
 // ---- Progress
 
-void TDravikoMain::Finalized()
+void Draviko::Tfrm_Main::Finalized()
 {
     m_toolRun.ShowFullSoon();
     m_panel.Finalizing();
 }
 
-void TDravikoMain::BurnDone(const std::string& error)
+void Draviko::Tfrm_Main::BurnDone(const std::string& error)
 {
     if (!m_run.burning)
         return;
@@ -638,14 +638,14 @@ void TDravikoMain::BurnDone(const std::string& error)
         m_writeDoneTimer->Start();
 }
 
-void TDravikoMain::CancelClicked()
+void Draviko::Tfrm_Main::CancelClicked()
 {
     CancelBurnRun(Burner(), m_panel, m_toolRun, Services());
 }
 
 // ---- Read-back
 
-void TDravikoMain::VerifyDisc()
+void Draviko::Tfrm_Main::VerifyDisc()
 {
     m_run.readBackFailed = false;
     ReadBackLastSession(*this, m_panel, m_toolRun, -1, [this](bool good) {
@@ -658,7 +658,7 @@ void TDravikoMain::VerifyDisc()
 
 // ---- End of a copy
 
-void TDravikoMain::FinishBurn()
+void Draviko::Tfrm_Main::FinishBurn()
 {
     TQuorvexSDK& sdk = Burner();
     sdk.ClearAll();
@@ -686,7 +686,7 @@ void TDravikoMain::FinishBurn()
     CloseAfterRun(*this, m_view, m_view && m_panel.View()->ShutDownChecked(), m_arguments.ExitAfterRun());
 }
 
-void TDravikoMain::AdvanceClicked()
+void Draviko::Tfrm_Main::AdvanceClicked()
 {
     if (!m_view)
         return;
@@ -702,7 +702,7 @@ void TDravikoMain::AdvanceClicked()
 
 // ---- Commands
 
-void TDravikoMain::OptionsClicked()
+void Draviko::Tfrm_Main::OptionsClicked()
 {
     m_options.copies = m_copies;
     Tfrm_DravikoOptions options(Services(), m_options);
@@ -710,14 +710,14 @@ void TDravikoMain::OptionsClicked()
     m_copies = m_options.copies;
 }
 
-void TDravikoMain::EraseClicked()
+void Draviko::Tfrm_Main::EraseClicked()
 {
     RunEraseCommand(*this, m_forms);
 }
 
 // ---- Closing
 
-bool TDravikoMain::CloseQuery()
+bool Draviko::Tfrm_Main::CloseQuery()
 {
     if (m_run.burning && m_view && m_panel.View()->CancelEnabled()) {
         CancelClicked();
@@ -726,7 +726,7 @@ bool TDravikoMain::CloseQuery()
     return true;
 }
 
-void TDravikoMain::Closing(const DravikoWindowState& state)
+void Draviko::Tfrm_Main::Closing(const DravikoWindowState& state)
 {
     TSettingsFile settings(Services().settingsPath);
     settings.Load();

@@ -63,11 +63,13 @@ struct DravikoRun {
 // The capacity wheel's colour when the image does not fit.
 inline constexpr unsigned kOverfullColor = 4147676;
 
-class TDravikoMain : public TToolMainForm {
+namespace Draviko {
+
+class Tfrm_Main : public TToolMainForm {
 public:
-    TDravikoMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IDravikoDialogs& dialogs,
-                 DravikoArguments arguments, std::string programFolder);
-    ~TDravikoMain() override;
+    Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IDravikoDialogs& dialogs,
+              DravikoArguments arguments, std::string programFolder);
+    ~Tfrm_Main() override;
 
     const DravikoArguments& Arguments() const { return m_arguments; }
     const DravikoWindowSettings& WindowSettings() const { return m_window; }
@@ -167,5 +169,7 @@ private:
     std::unique_ptr<IWorker> m_burnWorker;
     std::function<std::tm()> m_now;
 };
+
+} // namespace Draviko
 
 } // namespace Quorvex

@@ -47,9 +47,8 @@ void WriteOrlindaWindowState(TSettingsFile& settings, const OrlindaWindowState& 
     WriteBrowserWindowState(settings, kSection, state);
 }
 
-Tfrm_OrlindaMain::Tfrm_OrlindaMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms,
-                                   IOrlindaDialogs& dialogs, std::vector<std::string> arguments,
-                                   std::string programFolder)
+Orlinda::Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IOrlindaDialogs& dialogs,
+                              std::vector<std::string> arguments, std::string programFolder)
     : TBrowserMainForm(burner, services, forms, dialogs, std::move(programFolder),
                        {OrlindaActions::kExtract, OrlindaActions::kProperties, OrlindaActions::kPopupProperties},
                        {ReadOrlindaWindowSettings, WriteOrlindaWindowState}),
@@ -61,13 +60,13 @@ Tfrm_OrlindaMain::Tfrm_OrlindaMain(TQuorvexSDK& burner, FormServices& services, 
     BuildActionTable();
 }
 
-void Tfrm_OrlindaMain::AttachView(IOrlindaView& view)
+void Orlinda::Tfrm_Main::AttachView(IOrlindaView& view)
 {
     m_view = &view;
     AttachBrowserView(view, view);
 }
 
-void Tfrm_OrlindaMain::BuildActionTable()
+void Orlinda::Tfrm_Main::BuildActionTable()
 {
     using namespace SharedActions;
     using namespace OrlindaActions;
@@ -100,20 +99,20 @@ void Tfrm_OrlindaMain::BuildActionTable()
     AddPopupRows(true);
 }
 
-std::string Tfrm_OrlindaMain::Caption() const
+std::string Orlinda::Tfrm_Main::Caption() const
 {
     return T("v11.0", "Orlinda", "Unpack ISO") + " - " + kProductTitle;
 }
 
 // ---- Window life
 
-void Tfrm_OrlindaMain::Created()
+void Orlinda::Tfrm_Main::Created()
 {
     using namespace OrlindaActions;
     CreatedWith({kClose, kChecksum, kExtract, kExtractAll, kVerify, kSelectAll, kProperties, kPopupExtractAll});
 }
 
-void Tfrm_OrlindaMain::StartUp()
+void Orlinda::Tfrm_Main::StartUp()
 {
     TQuorvexSDK& burner = Burner();
     try {
@@ -136,7 +135,7 @@ void Tfrm_OrlindaMain::StartUp()
 
 // ---- Opening and closing
 
-void Tfrm_OrlindaMain::OpenClicked()
+void Orlinda::Tfrm_Main::OpenClicked()
 {
     const std::string path = Services().FileDialogs().OpenFile(kImageRequest);
     if (path.empty())
@@ -145,13 +144,13 @@ void Tfrm_OrlindaMain::OpenClicked()
     OpenImage(path);
 }
 
-void Tfrm_OrlindaMain::FilesDropped(const std::vector<std::string>& paths)
+void Orlinda::Tfrm_Main::FilesDropped(const std::vector<std::string>& paths)
 {
     if (!paths.empty())
         OpenImage(paths.front());
 }
 
-void Tfrm_OrlindaMain::OpenImage(const std::string& requested, std::function<void()> loaded)
+void Orlinda::Tfrm_Main::OpenImage(const std::string& requested, std::function<void()> loaded)
 {
     CloseImage();
     m_browser.list.ClearSelection();
@@ -177,7 +176,7 @@ void Tfrm_OrlindaMain::OpenImage(const std::string& requested, std::function<voi
 
 // One load on the worker; a load that leaves the list empty re-activates
 // the engine and loads once more.
-void Tfrm_OrlindaMain::Load(const std::string& path, int attempt, std::function<void()> loaded)
+void Orlinda::Tfrm_Main::Load(const std::string& path, int attempt, std::function<void()> loaded)
 {
     TQuorvexSDK& burner = Burner();
     burner.SetBurnDevice(kImageDevice);
@@ -205,7 +204,7 @@ void Tfrm_OrlindaMain::Load(const std::string& path, int attempt, std::function<
 
 // A failed load is tried once more on a freshly started engine; false when
 // the engine does not start again.
-bool Tfrm_OrlindaMain::Reactivate()
+bool Orlinda::Tfrm_Main::Reactivate()
 {
     TQuorvexSDK& burner = Burner();
     try {
@@ -217,7 +216,7 @@ bool Tfrm_OrlindaMain::Reactivate()
     return burner.Active() && burner.GetDevices();
 }
 
-void Tfrm_OrlindaMain::ShowLoaded(const std::string& path, const ImageLoadResult& result)
+void Orlinda::Tfrm_Main::ShowLoaded(const std::string& path, const ImageLoadResult& result)
 {
     if (!result.loaded) {
         Services().messages.Show(result.error, MessageKind::Error, MessageButtons::Ok);
@@ -251,7 +250,7 @@ void Tfrm_OrlindaMain::ShowLoaded(const std::string& path, const ImageLoadResult
         m_view->SetCaption(T("v11.0", "Orlinda", "Unpack ISO") + " [" + path + "] - " + kProductTitle);
 }
 
-void Tfrm_OrlindaMain::CloseImage()
+void Orlinda::Tfrm_Main::CloseImage()
 {
     using namespace OrlindaActions;
     for (const char* name : {kClose, kChecksum, kExtractAll, kPopupExtractAll})
@@ -269,12 +268,12 @@ void Tfrm_OrlindaMain::CloseImage()
 
 // ---- The list
 
-std::int64_t Tfrm_OrlindaMain::GetFolderSize(const std::string& dir)
+std::int64_t Orlinda::Tfrm_Main::GetFolderSize(const std::string& dir)
 {
     return Burner().GetDirectoryTotalSize(Utf8ToUtf16(FolderArg(dir)));
 }
 
-void Tfrm_OrlindaMain::EnableSelectionCommands(bool enabled)
+void Orlinda::Tfrm_Main::EnableSelectionCommands(bool enabled)
 {
     using namespace OrlindaActions;
     for (const char* name : {kExtract, kProperties, kVerify, kPopupExtract, kPopupVerify, kPopupProperties})
@@ -286,17 +285,17 @@ void Tfrm_OrlindaMain::EnableSelectionCommands(bool enabled)
     }
 }
 
-void Tfrm_OrlindaMain::TreeEntered()
+void Orlinda::Tfrm_Main::TreeEntered()
 {
     SetEnabled(OrlindaActions::kExtract, false);
 }
 
-void Tfrm_OrlindaMain::ListEntered()
+void Orlinda::Tfrm_Main::ListEntered()
 {
     SetEnabled(OrlindaActions::kExtract, m_browser.list.SelectedCount() > 0);
 }
 
-void Tfrm_OrlindaMain::PopupOpening()
+void Orlinda::Tfrm_Main::PopupOpening()
 {
     using namespace OrlindaActions;
     const bool any = !m_browser.list.Entries().empty();
@@ -306,7 +305,7 @@ void Tfrm_OrlindaMain::PopupOpening()
     SetEnabled(kPopupProperties, m_browser.list.SelectedCount() > 0);
 }
 
-void Tfrm_OrlindaMain::FileMenuOpening()
+void Orlinda::Tfrm_Main::FileMenuOpening()
 {
     SetEnabled(OrlindaActions::kExtractAll, !m_browser.list.Entries().empty());
 }
@@ -315,19 +314,19 @@ void Tfrm_OrlindaMain::FileMenuOpening()
 
 // A folder that could not be made shows the engine's refusal of the first
 // entry.
-void Tfrm_OrlindaMain::ExtractToFolder(const std::string& folder)
+void Orlinda::Tfrm_Main::ExtractToFolder(const std::string& folder)
 {
     if (!RunExtraction(folder, false, false))
         SetExitCode(1);
 }
 
-void Tfrm_OrlindaMain::Extracted(bool completed)
+void Orlinda::Tfrm_Main::Extracted(bool completed)
 {
     if (!completed)
         SetExitCode(1);
 }
 
-void Tfrm_OrlindaMain::ChecksumClicked()
+void Orlinda::Tfrm_Main::ChecksumClicked()
 {
     if (m_lastChosenImage.empty() || !IsFile(m_lastChosenImage))
         return;
@@ -338,7 +337,7 @@ void Tfrm_OrlindaMain::ChecksumClicked()
 
 // ---- Command line: image, output folder, "-X" to close afterwards
 
-void Tfrm_OrlindaMain::ProcessCommandLine()
+void Orlinda::Tfrm_Main::ProcessCommandLine()
 {
     const CommandLine line(kCommandWords, m_arguments);
     const std::string& image = line["image"];

@@ -38,10 +38,12 @@ public:
     virtual void RunChecksum(Tfrm_Checksum& form) = 0;
 };
 
-class Tfrm_OrlindaMain : public TBrowserMainForm {
+namespace Orlinda {
+
+class Tfrm_Main : public TBrowserMainForm {
 public:
-    Tfrm_OrlindaMain(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IOrlindaDialogs& dialogs,
-                     std::vector<std::string> arguments, std::string programFolder);
+    Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IOrlindaDialogs& dialogs,
+              std::vector<std::string> arguments, std::string programFolder);
 
     void AttachView(IOrlindaView& view);
 
@@ -86,6 +88,8 @@ private:
     std::string m_lastChosenImage;
     bool m_isAudio = false;
 };
+
+} // namespace Orlinda
 
 // The "Orlinda" keys: sizes only where present.
 OrlindaWindowSettings ReadOrlindaWindowSettings(const TSettingsFile& settings);

@@ -43,8 +43,8 @@ std::string Megabytes(uint32_t blocks)
 
 } // namespace
 
-TZephraneMain::TZephraneMain(std::vector<IRecorderComponent*> components, FormServices& services, IFormRunner& forms,
-                             std::string programFolder)
+Zephrane::Tfrm_Main::Tfrm_Main(std::vector<IRecorderComponent*> components, FormServices& services, IFormRunner& forms,
+                               std::string programFolder)
     : m_services(services), m_forms(forms), m_places{std::move(programFolder), services.system.AppDataFolder()}
 {
     components.resize(std::min<size_t>(components.size(), kRowCount));
@@ -61,7 +61,7 @@ TZephraneMain::TZephraneMain(std::vector<IRecorderComponent*> components, FormSe
     BuildActions();
 }
 
-TZephraneMain::~TZephraneMain()
+Zephrane::Tfrm_Main::~Tfrm_Main()
 {
     // Workers finish before the rows they report to go away.
     m_scan.reset();
@@ -71,12 +71,12 @@ TZephraneMain::~TZephraneMain()
         row.component->SetDoneHandlers([](bool) {}, [](bool) {});
 }
 
-std::string TZephraneMain::T(const char* section, const char* key, const char* text) const
+std::string Zephrane::Tfrm_Main::T(const char* section, const char* key, const char* text) const
 {
     return m_services.Translate(section, key, text);
 }
 
-void TZephraneMain::BuildActions()
+void Zephrane::Tfrm_Main::BuildActions()
 {
     using namespace SharedActions;
     m_actions.AddMenu({kFileMenu, {"v3.0", "File", "File"}});
@@ -134,13 +134,13 @@ void TZephraneMain::BuildActions()
          }});
 }
 
-void TZephraneMain::AttachView(IZephraneView& view)
+void Zephrane::Tfrm_Main::AttachView(IZephraneView& view)
 {
     m_view = &view;
     LoadSettings();
 }
 
-void TZephraneMain::LoadSettings()
+void Zephrane::Tfrm_Main::LoadSettings()
 {
     MakeFolder(m_places.SettingsFolder());
     TSettingsFile settings(m_services.settingsPath);
@@ -153,7 +153,7 @@ void TZephraneMain::LoadSettings()
         m_view->ApplyTheme(theme);
 }
 
-void TZephraneMain::SaveSettings()
+void Zephrane::Tfrm_Main::SaveSettings()
 {
     TSettingsFile settings(m_services.settingsPath);
     settings.Load();
@@ -162,7 +162,7 @@ void TZephraneMain::SaveSettings()
     settings.Save();
 }
 
-void TZephraneMain::LookUpTexts()
+void Zephrane::Tfrm_Main::LookUpTexts()
 {
     m_texts.eraseFailed = T("v7.0", "EraseFailed", "Erase process failed");
     m_texts.burnFailed = T("Messages", "BurnFailed", "Burn process failed");
@@ -175,7 +175,7 @@ void TZephraneMain::LookUpTexts()
     m_texts.erasing = T("Strings", "Erase", "Erasing disc, please wait...");
 }
 
-void TZephraneMain::Shown()
+void Zephrane::Tfrm_Main::Shown()
 {
     LookUpTexts();
     std::map<std::string, std::string> texts = m_actions.Texts(m_services);
@@ -192,7 +192,7 @@ void TZephraneMain::Shown()
     m_startTimer->Start();
 }
 
-void TZephraneMain::StartUp()
+void Zephrane::Tfrm_Main::StartUp()
 {
     m_view->ShowScanning(T("v3.0", "Scan", "Scanning drives, please wait..."));
     auto names = std::make_shared<std::vector<std::string>>();
@@ -226,7 +226,7 @@ void TZephraneMain::StartUp()
         [this, names] { ScanEnded(*names); });
 }
 
-void TZephraneMain::ScanEnded(const std::vector<std::string>& names)
+void Zephrane::Tfrm_Main::ScanEnded(const std::vector<std::string>& names)
 {
     m_view->EndScanning();
     m_recorderNames = names;
@@ -240,7 +240,7 @@ void TZephraneMain::ScanEnded(const std::vector<std::string>& names)
     }
 }
 
-int TZephraneMain::CountChecked() const
+int Zephrane::Tfrm_Main::CountChecked() const
 {
     int checked = 0;
     for (int i = 0; i < m_view->RowCount(); ++i)
@@ -248,7 +248,7 @@ int TZephraneMain::CountChecked() const
     return checked;
 }
 
-bool TZephraneMain::WarnWhenNoneChecked()
+bool Zephrane::Tfrm_Main::WarnWhenNoneChecked()
 {
     if (CountChecked() > 0)
         return false;
@@ -257,7 +257,7 @@ bool TZephraneMain::WarnWhenNoneChecked()
     return true;
 }
 
-void TZephraneMain::BurnClicked()
+void Zephrane::Tfrm_Main::BurnClicked()
 {
     if (m_view->ImagePath().empty()) {
         m_services.messages.Show(T("Messages2", "SelectImage", "You must select the disc image before continue."),
@@ -267,17 +267,17 @@ void TZephraneMain::BurnClicked()
     StartOperation(Operation::Burn);
 }
 
-void TZephraneMain::EraseClicked()
+void Zephrane::Tfrm_Main::EraseClicked()
 {
     StartOperation(Operation::Erase);
 }
 
-void TZephraneMain::EjectClicked()
+void Zephrane::Tfrm_Main::EjectClicked()
 {
     StartOperation(Operation::Eject);
 }
 
-void TZephraneMain::StartOperation(Operation operation)
+void Zephrane::Tfrm_Main::StartOperation(Operation operation)
 {
     if (WarnWhenNoneChecked())
         return;
@@ -308,7 +308,7 @@ void TZephraneMain::StartOperation(Operation operation)
     }
 }
 
-void TZephraneMain::StartRow(int index, Operation operation, const std::string& imagePath)
+void Zephrane::Tfrm_Main::StartRow(int index, Operation operation, const std::string& imagePath)
 {
     Row& row = m_rows[size_t(index)];
     // A worker still ejecting this row's disc ends first.
@@ -334,7 +334,7 @@ void TZephraneMain::StartRow(int index, Operation operation, const std::string& 
         [this, index, operation] { RowStartEnded(index, operation); });
 }
 
-void TZephraneMain::RowStartEnded(int index, Operation operation)
+void Zephrane::Tfrm_Main::RowStartEnded(int index, Operation operation)
 {
     Row& row = m_rows[size_t(index)];
     if (operation == Operation::Eject || !row.busy)
@@ -351,12 +351,12 @@ void TZephraneMain::RowStartEnded(int index, Operation operation)
         row.component->AbortOperation();
 }
 
-void TZephraneMain::SetStatus(int row, const std::string& text)
+void Zephrane::Tfrm_Main::SetStatus(int row, const std::string& text)
 {
     m_view->SetRowStatus(row, text, false);
 }
 
-void TZephraneMain::WriteDone(int index, bool failed)
+void Zephrane::Tfrm_Main::WriteDone(int index, bool failed)
 {
     Row& row = m_rows[size_t(index)];
     // The end of a start that was aborted comes after the row ended.
@@ -367,13 +367,13 @@ void TZephraneMain::WriteDone(int index, bool failed)
         row.component->EjectMedium(true);
 }
 
-void TZephraneMain::EraseDone(int index, bool failed)
+void Zephrane::Tfrm_Main::EraseDone(int index, bool failed)
 {
     if (m_rows[size_t(index)].busy)
         RowEnded(index, Operation::Erase, failed);
 }
 
-void TZephraneMain::RowEnded(int index, Operation operation, bool failed)
+void Zephrane::Tfrm_Main::RowEnded(int index, Operation operation, bool failed)
 {
     Row& row = m_rows[size_t(index)];
     row.busy = false;
@@ -394,7 +394,7 @@ void TZephraneMain::RowEnded(int index, Operation operation, bool failed)
         EndRun();
 }
 
-void TZephraneMain::EndRun()
+void Zephrane::Tfrm_Main::EndRun()
 {
     if (!m_running)
         return;
@@ -418,18 +418,18 @@ void TZephraneMain::EndRun()
         m_outcome.Cancel();
 }
 
-bool TZephraneMain::AnyRowBusy() const
+bool Zephrane::Tfrm_Main::AnyRowBusy() const
 {
     return std::any_of(m_rows.begin(), m_rows.end(), [](const Row& row) { return row.busy; });
 }
 
-std::string TZephraneMain::WritingProgress(uint32_t blocksWritten, uint32_t imageBlocks) const
+std::string Zephrane::Tfrm_Main::WritingProgress(uint32_t blocksWritten, uint32_t imageBlocks) const
 {
     return m_texts.writing + " " + Megabytes(blocksWritten) + " " + m_texts.of + " " + Megabytes(imageBlocks) + " " +
            m_texts.mb;
 }
 
-void TZephraneMain::ProgressTick()
+void Zephrane::Tfrm_Main::ProgressTick()
 {
     if (!AnyRowBusy()) {
         m_progressTimer->Stop();
@@ -448,7 +448,7 @@ void TZephraneMain::ProgressTick()
     }
 }
 
-void TZephraneMain::EraseTick()
+void Zephrane::Tfrm_Main::EraseTick()
 {
     if (AnyRowBusy())
         return;
@@ -456,7 +456,7 @@ void TZephraneMain::EraseTick()
     m_view->EnableControls(true, false);
 }
 
-void TZephraneMain::CancelClicked()
+void Zephrane::Tfrm_Main::CancelClicked()
 {
     for (Row& row : m_rows)
         if (row.busy) {
@@ -465,7 +465,7 @@ void TZephraneMain::CancelClicked()
         }
 }
 
-void TZephraneMain::BrowseClicked()
+void Zephrane::Tfrm_Main::BrowseClicked()
 {
     FileRequest request;
     request.filters = {{"ISO Image File", {"*.iso"}}};
@@ -474,13 +474,13 @@ void TZephraneMain::BrowseClicked()
         m_view->SetImagePath(chosen);
 }
 
-void TZephraneMain::FilesDropped(const std::vector<std::string>& paths)
+void Zephrane::Tfrm_Main::FilesDropped(const std::vector<std::string>& paths)
 {
     if (!paths.empty() && LowerExtension(paths.front()) == ".iso")
         m_view->SetImagePath(paths.front());
 }
 
-bool TZephraneMain::CloseQuery()
+bool Zephrane::Tfrm_Main::CloseQuery()
 {
     if (AnyRowBusy())
         return false;

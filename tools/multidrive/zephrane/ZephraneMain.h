@@ -71,14 +71,14 @@ public:
 
 enum class Operation { Eject = 0, Erase = 1, Burn = 2 };
 
-class TZephraneMain {
+class Tfrm_Main {
 public:
     // One component per row, in row order; at most kRowCount are used.
-    TZephraneMain(std::vector<IRecorderComponent*> components, Quorvex::FormServices& services,
-                  Quorvex::IFormRunner& forms, std::string programFolder);
-    ~TZephraneMain();
-    TZephraneMain(const TZephraneMain&) = delete;
-    TZephraneMain& operator=(const TZephraneMain&) = delete;
+    Tfrm_Main(std::vector<IRecorderComponent*> components, Quorvex::FormServices& services, Quorvex::IFormRunner& forms,
+              std::string programFolder);
+    ~Tfrm_Main();
+    Tfrm_Main(const Tfrm_Main&) = delete;
+    Tfrm_Main& operator=(const Tfrm_Main&) = delete;
 
     Quorvex::ActionTable& Actions() { return m_actions; }
     const Quorvex::ActionTable& Actions() const { return m_actions; }

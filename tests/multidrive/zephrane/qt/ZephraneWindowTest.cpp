@@ -31,7 +31,7 @@ struct ShownWindow {
             fake.passThroughDrives = {"D: VENDOR DVD WRITER 1.0 ", "E: VENDOR BD WRITER 2.0 "};
             rows.push_back(&fake);
         }
-        presenter = std::make_unique<TZephraneMain>(rows, services.services, runner, dir.Path());
+        presenter = std::make_unique<Zephrane::Tfrm_Main>(rows, services.services, runner, dir.Path());
         window = std::make_unique<QtZephraneWindow>(*presenter);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -42,7 +42,7 @@ struct ShownWindow {
     std::vector<ZephraneFakes::FakeComponent> fakes;
     FormFakes::Services services;
     FormFakes::Runner runner{services.timers};
-    std::unique_ptr<TZephraneMain> presenter;
+    std::unique_ptr<Zephrane::Tfrm_Main> presenter;
     std::unique_ptr<QtZephraneWindow> window;
 };
 

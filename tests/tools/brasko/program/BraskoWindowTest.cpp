@@ -101,8 +101,8 @@ public:
     {
         m_sdk.SetDLLName(KESTROM_LIBRARY);
         m_sdk.SetBurningDevicesOnly(true);
-        presenter = std::make_unique<Tfrm_Main>(m_sdk, m_services, m_forms, m_dialogs, m_sessions,
-                                                ParseDataToolArguments(words), folder);
+        presenter = std::make_unique<Brasko::Tfrm_Main>(m_sdk, m_services, m_forms, m_dialogs, m_sessions,
+                                                        ParseDataToolArguments(words), folder);
         window = std::make_unique<QtBraskoWindow>(*presenter);
         m_dialogs.SetParent(window.get());
         m_forms = QtFormRunner(window.get());
@@ -144,7 +144,7 @@ public:
     }
 
     AnsweredMessages messages;
-    std::unique_ptr<Tfrm_Main> presenter;
+    std::unique_ptr<Brasko::Tfrm_Main> presenter;
     std::unique_ptr<QtBraskoWindow> window;
 
 private:

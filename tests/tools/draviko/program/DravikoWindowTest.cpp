@@ -53,7 +53,8 @@ public:
     {
         m_sdk.SetDLLName(KESTROM_LIBRARY);
         m_sdk.SetBurningDevicesOnly(true);
-        presenter = std::make_unique<TDravikoMain>(m_sdk, m_services, m_forms, m_dialogs, DravikoArguments{}, folder);
+        presenter =
+            std::make_unique<Draviko::Tfrm_Main>(m_sdk, m_services, m_forms, m_dialogs, DravikoArguments{}, folder);
         window = std::make_unique<QtDravikoWindow>(*presenter);
         m_dialogs.SetParent(window.get());
         m_forms = QtFormRunner(window.get());
@@ -78,7 +79,7 @@ public:
     }
 
     Answers messages;
-    std::unique_ptr<TDravikoMain> presenter;
+    std::unique_ptr<Draviko::Tfrm_Main> presenter;
     std::unique_ptr<QtDravikoWindow> window;
 
 private:

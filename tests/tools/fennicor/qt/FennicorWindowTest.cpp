@@ -35,7 +35,7 @@ TEST(FennicorWindow, EveryTextFindsItsObjectAndTheOptionsDialogKeepsTheCacheInRa
     FormFakes::Runner forms{fakes.timers};
     TQuorvexSDK sdk;
     QtFennicorDialogs dialogs;
-    TFennicorMain presenter(sdk, fakes.services, forms, dialogs, FennicorArguments{}, dir.File("programs"));
+    Fennicor::Tfrm_Main presenter(sdk, fakes.services, forms, dialogs, FennicorArguments{}, dir.File("programs"));
     QtFennicorWindow window(presenter);
     dialogs.SetParent(&window);
     EXPECT_TRUE(window.UnmatchedTexts().empty()) << window.UnmatchedTexts().front();

@@ -107,7 +107,7 @@ public:
 
     ChosenFolder chosen;
     HeadlessExtraction dialogs;
-    THalvetraMain presenter;
+    Halvetra::Tfrm_Main presenter;
     QtHalvetraWindow window;
 };
 

@@ -40,7 +40,7 @@ public:
     std::vector<std::string> Summary() const { return presenter.Summary(); }
 
     CopiedText clipboard;
-    TLorvicoMain presenter;
+    Lorvico::Tfrm_Main presenter;
     QtLorvicoWindow window;
 };
 

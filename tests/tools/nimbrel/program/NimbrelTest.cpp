@@ -38,7 +38,7 @@ public:
     std::string Status() { return window.findChild<QLabel*>(QStringLiteral("lbl_Status"))->text().toStdString(); }
 
     QtNimbrelForms nimbrelForms;
-    TNimbrelMain presenter;
+    Nimbrel::Tfrm_Main presenter;
     QtNimbrelWindow window;
 };
 

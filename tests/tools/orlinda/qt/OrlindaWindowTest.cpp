@@ -31,8 +31,8 @@ protected:
     {
         ViewApplication();
         OrlindaTest::SetUp();
-        m_presenter = std::make_unique<Tfrm_OrlindaMain>(*m_sdk, m_fakes.services, m_runner, m_dialogs,
-                                                         std::vector<std::string>{}, m_dir.Path().string());
+        m_presenter = std::make_unique<Orlinda::Tfrm_Main>(*m_sdk, m_fakes.services, m_runner, m_dialogs,
+                                                           std::vector<std::string>{}, m_dir.Path().string());
         m_window = std::make_unique<QtOrlindaWindow>(*m_presenter);
     }
     void TearDown() override
@@ -42,7 +42,7 @@ protected:
         OrlindaTest::TearDown();
     }
 
-    std::unique_ptr<Tfrm_OrlindaMain> m_presenter;
+    std::unique_ptr<Orlinda::Tfrm_Main> m_presenter;
     std::unique_ptr<QtOrlindaWindow> m_window;
 };
 
@@ -164,8 +164,8 @@ TEST_F(OrlindaWindowTest, TheIconsKeyChoosesTheCommandsIcons)
         std::filesystem::create_directories(m_dir.File("config/Korvane/Korvane"));
         std::ofstream(m_fakes.services.settingsPath) << "[Korvane]\nIcons=" << icons << "\n";
         m_window.reset();
-        m_presenter = std::make_unique<Tfrm_OrlindaMain>(*m_sdk, m_fakes.services, m_runner, m_dialogs,
-                                                         std::vector<std::string>{}, m_dir.Path().string());
+        m_presenter = std::make_unique<Orlinda::Tfrm_Main>(*m_sdk, m_fakes.services, m_runner, m_dialogs,
+                                                           std::vector<std::string>{}, m_dir.Path().string());
         m_window = std::make_unique<QtOrlindaWindow>(*m_presenter);
         EXPECT_EQ(Child<QAction>(*m_window, "Open1")->icon().name().toStdString(), name) << "Icons=" << icons;
     }

@@ -43,7 +43,7 @@ TEST_F(PellovaViews, MainWindowCarriesEveryTextAndKey)
     TQuorvexSDK sdk;
     QtFormRunner forms;
     NoDialogs dialogs;
-    Tfrm_PellovaMain presenter(sdk, m_services, forms, dialogs, m_dir.Path().string());
+    Pellova::Tfrm_Main presenter(sdk, m_services, forms, dialogs, m_dir.Path().string());
     QtPellovaWindow window(presenter);
     EXPECT_TRUE(ApplyTexts(window, presenter.Actions().Texts(m_services)).empty());
     EXPECT_TRUE(ApplyTexts(window, presenter.WindowTexts()).empty());

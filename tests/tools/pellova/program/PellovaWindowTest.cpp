@@ -61,7 +61,7 @@ public:
                                           ProgramTexts(), {},           &m_set.files}
     {
         m_sdk.SetDLLName(KESTROM_LIBRARY);
-        presenter = std::make_unique<Tfrm_PellovaMain>(m_sdk, m_services, m_forms, m_dialogs, folder);
+        presenter = std::make_unique<Pellova::Tfrm_Main>(m_sdk, m_services, m_forms, m_dialogs, folder);
         window = std::make_unique<QtPellovaWindow>(*presenter);
         m_dialogs.SetParent(window.get());
         m_forms = QtFormRunner(window.get());
@@ -90,7 +90,7 @@ public:
     bool RunEnded() { return Child<QPushButton>("btn_Advance")->isVisible(); }
 
     AnsweredMessages messages;
-    std::unique_ptr<Tfrm_PellovaMain> presenter;
+    std::unique_ptr<Pellova::Tfrm_Main> presenter;
     std::unique_ptr<QtPellovaWindow> window;
 
 private:

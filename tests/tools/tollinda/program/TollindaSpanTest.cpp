@@ -50,8 +50,8 @@ public:
     {
         m_sdk.SetDLLName(KESTROM_LIBRARY);
         m_sdk.SetBurningDevicesOnly(true);
-        presenter = std::make_unique<TollindaMain>(m_sdk, m_services, m_forms, m_dialogs, ParseDataToolArguments(words),
-                                                   folder);
+        presenter = std::make_unique<Tollinda::Tfrm_Main>(m_sdk, m_services, m_forms, m_dialogs,
+                                                          ParseDataToolArguments(words), folder);
         window = std::make_unique<QtTollindaWindow>(*presenter);
         m_dialogs.SetParent(window.get());
         m_set.SetMainWindow(window.get());
@@ -69,7 +69,7 @@ public:
         m_dispatcher->Close();
     }
 
-    std::unique_ptr<TollindaMain> presenter;
+    std::unique_ptr<Tollinda::Tfrm_Main> presenter;
     std::unique_ptr<QtTollindaWindow> window;
 
 private:

@@ -41,8 +41,8 @@ class TollindaWindow {
 public:
     explicit TollindaWindow(const std::string& folder) : m_sdk(m_dispatcher), m_services(m_set.Services(ProgramTexts()))
     {
-        presenter =
-            std::make_unique<TollindaMain>(m_sdk, m_services, m_forms, m_dialogs, ParseDataToolArguments({}), folder);
+        presenter = std::make_unique<Tollinda::Tfrm_Main>(m_sdk, m_services, m_forms, m_dialogs,
+                                                          ParseDataToolArguments({}), folder);
         window = std::make_unique<QtTollindaWindow>(*presenter);
     }
     ~TollindaWindow()
@@ -52,7 +52,7 @@ public:
         m_dispatcher->Close();
     }
 
-    std::unique_ptr<TollindaMain> presenter;
+    std::unique_ptr<Tollinda::Tfrm_Main> presenter;
     std::unique_ptr<QtTollindaWindow> window;
 
 private:

@@ -42,7 +42,7 @@ public:
         return DiscStatusText(medium, systems, services, complete);
     }
 
-    TUstavelMain presenter;
+    Ustavel::Tfrm_Main presenter;
     QtUstavelWindow window;
 };
 

@@ -12,8 +12,8 @@ int main(int argc, char** argv)
     QtBraskoDialogs dialogs;
     QtSessionDialogRunner sessionDialogs;
     SessionDialogImporter sessions(sessionDialogs);
-    Tfrm_Main presenter(program.sdk, program.services, program.forms, dialogs, sessions,
-                        ParseDataToolArguments(program.words), program.programFolder);
+    Brasko::Tfrm_Main presenter(program.sdk, program.services, program.forms, dialogs, sessions,
+                                ParseDataToolArguments(program.words), program.programFolder);
     program.Attach(presenter);
     QtBraskoWindow window(presenter);
     dialogs.SetParent(&window);

@@ -6,7 +6,7 @@
 
 namespace Quorvex {
 
-QtBraskoWindow::QtBraskoWindow(Tfrm_Main& presenter) : QtDataToolWindow(presenter)
+QtBraskoWindow::QtBraskoWindow(Brasko::Tfrm_Main& presenter) : QtDataToolWindow(presenter)
 {
     presenter.Attach(*this);
 }

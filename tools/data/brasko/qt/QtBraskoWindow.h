@@ -16,7 +16,7 @@ public:
 
 class QtBraskoWindow : public QtDataToolWindow, public IBraskoView {
 public:
-    explicit QtBraskoWindow(Tfrm_Main& presenter);
+    explicit QtBraskoWindow(Brasko::Tfrm_Main& presenter);
 
     void SetBootTool(bool boot) override;
 };

@@ -8,7 +8,7 @@ int main(int argc, char** argv)
 {
     QtToolProgram program(argc, argv, kPellova);
     QtPellovaDialogs dialogs;
-    Tfrm_PellovaMain presenter(program.sdk, program.services, program.forms, dialogs, program.programFolder);
+    Pellova::Tfrm_Main presenter(program.sdk, program.services, program.forms, dialogs, program.programFolder);
     program.Attach(presenter);
     QtPellovaWindow window(presenter);
     dialogs.SetParent(&window);

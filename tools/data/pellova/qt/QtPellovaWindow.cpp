@@ -158,7 +158,8 @@ void QtPellovaDialogs::Run(Tfrm_CopyOptions& form)
 
 // ---- Main window
 
-QtPellovaWindow::QtPellovaWindow(Tfrm_PellovaMain& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
+QtPellovaWindow::QtPellovaWindow(Pellova::Tfrm_Main& presenter)
+    : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     auto* central = new QWidget(this);

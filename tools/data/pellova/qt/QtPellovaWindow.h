@@ -58,7 +58,7 @@ private:
 
 class QtPellovaWindow : public QtMainView<IPellovaView> {
 public:
-    explicit QtPellovaWindow(Tfrm_PellovaMain& presenter);
+    explicit QtPellovaWindow(Pellova::Tfrm_Main& presenter);
 
     void SetDriveItems(const std::vector<std::string>& items, int selected) override;
     void SetSpeedItems(const std::vector<std::string>&, int) override {}
@@ -91,7 +91,7 @@ private:
     QWidget* BuildDiscPanel();
     QWidget* BuildProcessPanel();
 
-    Tfrm_PellovaMain& m_presenter;
+    Pellova::Tfrm_Main& m_presenter;
     QToolBar* m_toolbar;
     QComboBox* m_drive;
     QComboBox* m_destination;

@@ -116,7 +116,7 @@ void QtDiscsDialog::reject()
     m_presenter.CancelClicked();
 }
 
-QtTollindaWindow::QtTollindaWindow(TollindaMain& presenter)
+QtTollindaWindow::QtTollindaWindow(Tollinda::Tfrm_Main& presenter)
     : QtDataToolWindow(presenter, [](QWidget& page, QVBoxLayout& layout) {
           auto* required = new QLabel(QStringLiteral("x1"), &page);
           required->setObjectName(QStringLiteral("lbl_Required"));

@@ -52,7 +52,7 @@ private:
 
 class QtTollindaWindow : public QtDataToolWindow, public ITollindaView {
 public:
-    explicit QtTollindaWindow(TollindaMain& presenter);
+    explicit QtTollindaWindow(Tollinda::Tfrm_Main& presenter);
 
     void SetRequired(const std::string& text) override;
 

@@ -9,8 +9,8 @@ int main(int argc, char** argv)
 {
     QtToolProgram program(argc, argv, kTollinda);
     QtTollindaDialogs dialogs;
-    TollindaMain presenter(program.sdk, program.services, program.forms, dialogs, ParseDataToolArguments(program.words),
-                           program.programFolder);
+    Tollinda::Tfrm_Main presenter(program.sdk, program.services, program.forms, dialogs,
+                                  ParseDataToolArguments(program.words), program.programFolder);
     program.Attach(presenter);
     QtTollindaWindow window(presenter);
     dialogs.SetParent(&window);

@@ -10,8 +10,8 @@ int main(int argc, char** argv)
 {
     QtToolProgram program(argc, argv, kFennicor);
     QtFennicorDialogs dialogs;
-    TFennicorMain presenter(program.sdk, program.services, program.forms, dialogs,
-                            ParseFennicorArguments(program.words), program.programFolder);
+    Fennicor::Tfrm_Main presenter(program.sdk, program.services, program.forms, dialogs,
+                                  ParseFennicorArguments(program.words), program.programFolder);
     program.Attach(presenter);
     QtFennicorWindow window(presenter);
     dialogs.SetParent(&window);

@@ -129,7 +129,8 @@ void QtFennicorDialogs::Run(Tfrm_BackupOptions& form)
 
 // ---- Main window
 
-QtFennicorWindow::QtFennicorWindow(TFennicorMain& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
+QtFennicorWindow::QtFennicorWindow(Fennicor::Tfrm_Main& presenter)
+    : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     setWindowTitle(QStringLiteral("Backup Disc"));

@@ -51,7 +51,7 @@ private:
 
 class QtFennicorWindow : public QtMainView<IFennicorView> {
 public:
-    explicit QtFennicorWindow(TFennicorMain& presenter);
+    explicit QtFennicorWindow(Fennicor::Tfrm_Main& presenter);
 
     void SetDriveItems(const std::vector<std::string>& items, int selected) override;
     void SetSpeedItems(const std::vector<std::string>&, int) override {}
@@ -72,7 +72,7 @@ protected:
 private:
     QWidget* BuildTopPanel();
 
-    TFennicorMain& m_presenter;
+    Fennicor::Tfrm_Main& m_presenter;
     QToolBar* m_toolbar;
     QComboBox* m_drive;
     QWidget* m_top;

@@ -9,7 +9,7 @@ int main(int argc, char** argv)
 {
     QtToolProgram program(argc, argv, kHalvetra);
     QtHalvetraDialogs dialogs;
-    THalvetraMain presenter(program.sdk, program.services, program.forms, dialogs, program.programFolder);
+    Halvetra::Tfrm_Main presenter(program.sdk, program.services, program.forms, dialogs, program.programFolder);
     program.Attach(presenter);
     QtHalvetraWindow window(presenter);
     dialogs.SetParent(&window);

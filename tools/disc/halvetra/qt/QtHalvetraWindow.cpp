@@ -23,7 +23,8 @@ QString Q(const std::string& text)
 
 } // namespace
 
-QtHalvetraWindow::QtHalvetraWindow(THalvetraMain& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
+QtHalvetraWindow::QtHalvetraWindow(Halvetra::Tfrm_Main& presenter)
+    : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     setMinimumSize(408, 320);

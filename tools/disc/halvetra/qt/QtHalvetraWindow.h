@@ -17,7 +17,7 @@ using QtHalvetraDialogs = QtBrowserDialogs<IHalvetraDialogs>;
 
 class QtHalvetraWindow : public QtMainView<QtBrowserPaneView<IHalvetraView>> {
 public:
-    explicit QtHalvetraWindow(THalvetraMain& presenter);
+    explicit QtHalvetraWindow(Halvetra::Tfrm_Main& presenter);
 
     void SetDriveItems(const std::vector<std::string>& items, int selected) override;
     void SetSpeedItems(const std::vector<std::string>&, int) override {}
@@ -32,7 +32,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    THalvetraMain& m_presenter;
+    Halvetra::Tfrm_Main& m_presenter;
     QToolBar* m_toolbar;
     QComboBox *m_drive, *m_content;
     bool m_shownOnce = false;

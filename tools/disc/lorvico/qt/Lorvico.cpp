@@ -7,7 +7,8 @@ using namespace Quorvex;
 int main(int argc, char** argv)
 {
     QtToolProgram program(argc, argv, kLorvico);
-    TLorvicoMain presenter(program.sdk, program.services, program.forms, program.set.clipboard, program.programFolder);
+    Lorvico::Tfrm_Main presenter(program.sdk, program.services, program.forms, program.set.clipboard,
+                                 program.programFolder);
     program.Attach(presenter);
     QtLorvicoWindow window(presenter);
     return program.ExitCode(program.Run(window), 0);

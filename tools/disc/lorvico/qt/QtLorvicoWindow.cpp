@@ -38,7 +38,8 @@ QTreeWidget* ReportList(QWidget* parent, const char* name, int columns, int firs
 
 } // namespace
 
-QtLorvicoWindow::QtLorvicoWindow(TLorvicoMain& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
+QtLorvicoWindow::QtLorvicoWindow(Lorvico::Tfrm_Main& presenter)
+    : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     setWindowTitle(QStringLiteral("Lorvico"));

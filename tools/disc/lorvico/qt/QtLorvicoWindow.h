@@ -14,7 +14,7 @@ namespace Quorvex {
 
 class QtLorvicoWindow : public QtMainView<ILorvicoMainView> {
 public:
-    explicit QtLorvicoWindow(TLorvicoMain& presenter);
+    explicit QtLorvicoWindow(Lorvico::Tfrm_Main& presenter);
 
     void SetDriveItems(const std::vector<std::string>& items, int selected) override;
     void SetSpeedItems(const std::vector<std::string>& items, int selected) override;
@@ -32,7 +32,7 @@ private:
     QWidget* BuildDiscPage();
     QWidget* BuildDrivePage();
 
-    TLorvicoMain& m_presenter;
+    Lorvico::Tfrm_Main& m_presenter;
     QComboBox* m_drive;
     QComboBox* m_speed;
     QTreeWidget* m_info;

@@ -8,7 +8,7 @@ int main(int argc, char** argv)
 {
     QtToolProgram program(argc, argv, kNimbrel);
     QtNimbrelForms nimbrelForms;
-    TNimbrelMain presenter(program.sdk, program.services, program.forms, nimbrelForms, program.programFolder);
+    Nimbrel::Tfrm_Main presenter(program.sdk, program.services, program.forms, nimbrelForms, program.programFolder);
     program.Attach(presenter);
     QtNimbrelWindow window(presenter);
     nimbrelForms.SetParent(&window);

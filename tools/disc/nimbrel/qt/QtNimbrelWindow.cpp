@@ -116,7 +116,8 @@ void QtNimbrelForms::Run(Nimbrel::Tfrm_Verify& form)
 
 // ---- QtNimbrelWindow
 
-QtNimbrelWindow::QtNimbrelWindow(TNimbrelMain& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
+QtNimbrelWindow::QtNimbrelWindow(Nimbrel::Tfrm_Main& presenter)
+    : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     setWindowTitle(QStringLiteral("Nimbrel"));

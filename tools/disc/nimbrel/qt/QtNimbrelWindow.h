@@ -54,7 +54,7 @@ private:
 
 class QtNimbrelWindow : public QtMainView<INimbrelView> {
 public:
-    explicit QtNimbrelWindow(TNimbrelMain& presenter);
+    explicit QtNimbrelWindow(Nimbrel::Tfrm_Main& presenter);
 
     void SetDriveItems(const std::vector<std::string>& items, int selected) override;
     void SetSpeedItems(const std::vector<std::string>&, int) override {}
@@ -72,7 +72,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    TNimbrelMain& m_presenter;
+    Nimbrel::Tfrm_Main& m_presenter;
     QComboBox* m_drive;
     QTreeWidget* m_files;
     QLabel* m_status;

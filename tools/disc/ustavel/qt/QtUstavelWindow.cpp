@@ -28,7 +28,8 @@ QLabel* Note(QWidget* parent, const char* name)
 
 } // namespace
 
-QtUstavelWindow::QtUstavelWindow(TUstavelMain& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
+QtUstavelWindow::QtUstavelWindow(Ustavel::Tfrm_Main& presenter)
+    : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     setWindowTitle(QStringLiteral("Ustavel"));

@@ -14,7 +14,7 @@ namespace Quorvex {
 
 class QtUstavelWindow : public QtMainView<IUstavelView> {
 public:
-    explicit QtUstavelWindow(TUstavelMain& presenter);
+    explicit QtUstavelWindow(Ustavel::Tfrm_Main& presenter);
 
     void SetDriveItems(const std::vector<std::string>& items, int selected) override;
     void SetSpeedItems(const std::vector<std::string>& items, int selected) override;
@@ -29,7 +29,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    TUstavelMain& m_presenter;
+    Ustavel::Tfrm_Main& m_presenter;
     QComboBox* m_drive;
     QComboBox* m_speed;
     QRadioButton* m_quick;

@@ -7,7 +7,7 @@ using namespace Quorvex;
 int main(int argc, char** argv)
 {
     QtToolProgram program(argc, argv, kUstavel);
-    TUstavelMain presenter(program.sdk, program.services, program.forms, program.programFolder);
+    Ustavel::Tfrm_Main presenter(program.sdk, program.services, program.forms, program.programFolder);
     program.Attach(presenter);
     QtUstavelWindow window(presenter);
     return program.ExitCode(program.Run(window), 0);

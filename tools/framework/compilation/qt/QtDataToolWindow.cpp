@@ -28,7 +28,7 @@ QString Q(const std::string& text)
 
 } // namespace
 
-QtDataToolWindow::QtDataToolWindow(DataToolMain& presenter,
+QtDataToolWindow::QtDataToolWindow(TDataToolMainForm& presenter,
                                    const std::function<void(QWidget& page, QVBoxLayout& layout)>& belowEditor)
     : QtMainView(presenter.Actions()), m_presenter(presenter)
 {

@@ -30,7 +30,7 @@ public:
 protected:
     // belowEditor adds the tool's widgets under the editor on its page.
     // The tool's window attaches itself to its presenter when built.
-    QtDataToolWindow(DataToolMain& presenter,
+    QtDataToolWindow(TDataToolMainForm& presenter,
                      const std::function<void(QWidget& page, QVBoxLayout& layout)>& belowEditor = {});
 
     QtCompilationEditor& Editor() { return *m_editor; }
@@ -41,7 +41,7 @@ protected:
 private:
     void BuildToolbar();
 
-    DataToolMain& m_presenter;
+    TDataToolMainForm& m_presenter;
     QtCompilationEditor* m_editor;
     QStackedWidget* m_pages;
     QToolBar* m_toolbar;

@@ -9,8 +9,8 @@ int main(int argc, char** argv)
 {
     QtToolProgram program(argc, argv, kDraviko);
     QtDravikoDialogs dialogs;
-    TDravikoMain presenter(program.sdk, program.services, program.forms, dialogs, ParseDravikoArguments(program.words),
-                           program.programFolder);
+    Draviko::Tfrm_Main presenter(program.sdk, program.services, program.forms, dialogs,
+                                 ParseDravikoArguments(program.words), program.programFolder);
     program.Attach(presenter);
     QtDravikoWindow window(presenter);
     dialogs.SetParent(&window);

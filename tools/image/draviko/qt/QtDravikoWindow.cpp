@@ -59,7 +59,8 @@ std::optional<unsigned> QtDravikoDialogs::ChooseColor(unsigned current)
            static_cast<unsigned>(chosen.blue()) << 16;
 }
 
-QtDravikoWindow::QtDravikoWindow(TDravikoMain& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
+QtDravikoWindow::QtDravikoWindow(Draviko::Tfrm_Main& presenter)
+    : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     setMinimumSize(408, 320);

@@ -31,7 +31,7 @@ private:
 
 class QtDravikoWindow : public QtMainView<IDravikoView> {
 public:
-    explicit QtDravikoWindow(TDravikoMain& presenter);
+    explicit QtDravikoWindow(Draviko::Tfrm_Main& presenter);
 
     void SetDriveItems(const std::vector<std::string>& items, int selected) override;
     void SetSpeedItems(const std::vector<std::string>& items, int selected) override;
@@ -56,7 +56,7 @@ private:
     void BuildToolbar();
     QWidget* BuildImagePanel();
 
-    TDravikoMain& m_presenter;
+    Draviko::Tfrm_Main& m_presenter;
     QStackedWidget* m_pages;
     QToolBar* m_toolbar = nullptr;
     QComboBox* m_drive = nullptr;

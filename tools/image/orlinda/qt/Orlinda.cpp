@@ -9,8 +9,8 @@ int main(int argc, char** argv)
 {
     QtToolProgram program(argc, argv, kOrlinda);
     QtOrlindaDialogs dialogs;
-    Tfrm_OrlindaMain presenter(program.sdk, program.services, program.forms, dialogs, program.words,
-                               program.programFolder);
+    Orlinda::Tfrm_Main presenter(program.sdk, program.services, program.forms, dialogs, program.words,
+                                 program.programFolder);
     program.Attach(presenter);
     QtOrlindaWindow window(presenter);
     dialogs.SetParent(&window);

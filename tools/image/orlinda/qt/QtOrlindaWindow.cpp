@@ -104,7 +104,8 @@ void QtOrlindaDialogs::RunChecksum(Tfrm_Checksum& form)
 
 // ---- Main window
 
-QtOrlindaWindow::QtOrlindaWindow(Tfrm_OrlindaMain& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
+QtOrlindaWindow::QtOrlindaWindow(Orlinda::Tfrm_Main& presenter)
+    : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     setMinimumSize(408, 320);

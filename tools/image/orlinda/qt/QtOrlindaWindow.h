@@ -19,7 +19,7 @@ public:
 
 class QtOrlindaWindow : public QtMainView<QtBrowserPaneView<IOrlindaView>> {
 public:
-    explicit QtOrlindaWindow(Tfrm_OrlindaMain& presenter);
+    explicit QtOrlindaWindow(Orlinda::Tfrm_Main& presenter);
 
     void SetDriveItems(const std::vector<std::string>&, int) override {}
     void SetSpeedItems(const std::vector<std::string>&, int) override {}
@@ -41,7 +41,7 @@ private:
     // any other event.
     bool TakeDrop(QEvent* event);
 
-    Tfrm_OrlindaMain& m_presenter;
+    Orlinda::Tfrm_Main& m_presenter;
     QToolBar* m_toolbar;
     bool m_shownOnce = false;
 };

@@ -30,7 +30,8 @@ constexpr const char* kMenus[] = {SharedActions::kFileMenu, SharedActions::kReco
 
 } // namespace
 
-QtZephraneWindow::QtZephraneWindow(TZephraneMain& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
+QtZephraneWindow::QtZephraneWindow(Zephrane::Tfrm_Main& presenter)
+    : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     setWindowTitle(QStringLiteral("Zephrane"));

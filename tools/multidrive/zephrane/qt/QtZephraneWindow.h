@@ -15,7 +15,7 @@ namespace Zephrane {
 
 class QtZephraneWindow : public Quorvex::QtMainView<IZephraneView> {
 public:
-    explicit QtZephraneWindow(TZephraneMain& presenter);
+    explicit QtZephraneWindow(Zephrane::Tfrm_Main& presenter);
 
     void SetTexts(const std::map<std::string, std::string>& texts) override;
     void AddRow(const std::string& caption) override;
@@ -42,7 +42,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    TZephraneMain& m_presenter;
+    Zephrane::Tfrm_Main& m_presenter;
     QToolBar* m_toolbar;
     QWidget* m_top;
     QLineEdit* m_image;

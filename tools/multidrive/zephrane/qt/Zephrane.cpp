@@ -17,7 +17,7 @@ int main(int argc, char** argv)
         components.push_back(MakeHavlockComponent(owner));
         rows.push_back(components.back().get());
     }
-    TZephraneMain presenter(rows, program.services, program.forms, program.programFolder);
+    Zephrane::Tfrm_Main presenter(rows, program.services, program.forms, program.programFolder);
     presenter.SetProgramStarter(Quorvex::QtWindowProgram::StartProgram);
     QtZephraneWindow window(presenter);
     // 1 when a row of the last burn or erase failed or was cancelled, or
