@@ -1,6 +1,6 @@
 #include "launcher/LauncherEntries.h"
 
-#include "tools/desktop/SuitePrograms.h"
+#include "tools/framework/SuitePrograms.h"
 
 namespace Launcher {
 

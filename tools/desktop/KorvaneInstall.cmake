@@ -17,7 +17,7 @@ endfunction()
 # A window program: as above, with its launcher entry <target>.desktop (the
 # name the task-bar progress reports under) and its icon; the icon and the
 # comment come from the program's line in SuitePrograms.h.
-file(STRINGS ${_korvane_desktop_dir}/SuitePrograms.h _korvane_suite_programs
+file(STRINGS ${_korvane_desktop_dir}/../framework/SuitePrograms.h _korvane_suite_programs
      REGEX "^inline constexpr SuiteProgram k[A-Za-z]+{")
 function(korvane_install_window_program target)
   set(_line "")
@@ -29,7 +29,7 @@ function(korvane_install_window_program target)
     endif()
   endforeach()
   if(_line STREQUAL "")
-    message(FATAL_ERROR "${target} has no line in ${_korvane_desktop_dir}/SuitePrograms.h")
+    message(FATAL_ERROR "${target} has no line in tools/framework/SuitePrograms.h")
   endif()
   korvane_install_program(${target})
   set(KORVANE_DESKTOP_NAME ${target})

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/desktop/SuitePrograms.h"
+#include "tools/framework/SuitePrograms.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/forms/FormServices.h"
 #include "tools/framework/qt/QtEventDispatcher.h"
