@@ -32,18 +32,11 @@ QString Q(const std::string& text)
     return QString::fromStdString(text);
 }
 
-template <class Widget>
-Widget* Named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 } // namespace
 
 // ---- Options dialog
 
-QtCopyOptionsDialog::QtCopyOptionsDialog(QWidget* parent, Tfrm_CopyOptions& presenter) : QDialog(parent)
+QtCopyOptionsDialog::QtCopyOptionsDialog(QWidget* parent, Tfrm_CopyOptions& presenter) : QtRetryOptionsDialog(parent)
 {
     setObjectName(QStringLiteral("frm_Options"));
     auto* layout = new QVBoxLayout(this);
@@ -141,16 +134,6 @@ void QtCopyOptionsDialog::SetReadModeEnabled(bool enabled)
     m_read->setEnabled(enabled);
 }
 
-void QtCopyOptionsDialog::SetRetryCountsEnabled(bool enabled)
-{
-    m_counts.SetEnabled(enabled);
-}
-
-void QtCopyOptionsDialog::Close()
-{
-    QMetaObject::invokeMethod(this, &QDialog::accept, Qt::QueuedConnection);
-}
-
 void QtPellovaDialogs::Run(Tfrm_CopyOptions& form)
 {
     RunDialog<QtCopyOptionsDialog>(m_parent, form);
@@ -159,7 +142,7 @@ void QtPellovaDialogs::Run(Tfrm_CopyOptions& form)
 // ---- Main window
 
 QtPellovaWindow::QtPellovaWindow(Pellova::Tfrm_Main& presenter)
-    : QtMainView(presenter.Actions()), m_presenter(presenter)
+    : QtRecorderView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     auto* central = new QWidget(this);
@@ -253,29 +236,10 @@ QWidget* QtPellovaWindow::BuildProcessPanel()
     return panel;
 }
 
-void QtPellovaWindow::showEvent(QShowEvent* event)
+void QtPellovaWindow::FirstShown()
 {
-    QMainWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
     ApplyTexts(*this, m_presenter.WindowTexts());
     m_presenter.Shown();
-}
-
-void QtPellovaWindow::closeEvent(QCloseEvent* event)
-{
-    if (!m_presenter.CloseQuery()) {
-        event->ignore();
-        return;
-    }
-    m_presenter.Closing();
-    event->accept();
-}
-
-void QtPellovaWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
-{
-    FillComboBox(*m_drive, items, selected);
 }
 
 void QtPellovaWindow::SetDestinationItems(const std::vector<std::string>& items, int selected)

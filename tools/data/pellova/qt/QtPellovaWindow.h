@@ -8,6 +8,7 @@
 #include "tools/data/pellova/PellovaMain.h"
 #include "tools/data/pellova/PellovaOptions.h"
 #include "tools/framework/qt/forms/QtMainView.h"
+#include "tools/framework/qt/forms/QtModalForm.h"
 #include "tools/framework/qt/forms/QtOptionPages.h"
 
 class QCheckBox;
@@ -23,7 +24,7 @@ namespace Quorvex {
 
 class QtLogView;
 
-class QtCopyOptionsDialog : public QDialog, public ICopyOptionsView {
+class QtCopyOptionsDialog : public QtRetryOptionsDialog<ICopyOptionsView> {
 public:
     QtCopyOptionsDialog(QWidget* parent, Tfrm_CopyOptions& presenter);
 
@@ -31,8 +32,6 @@ public:
     void SetValues(const CopyOptionsValues& values) override;
     CopyOptionsValues Values() const override;
     void SetReadModeEnabled(bool enabled) override;
-    void SetRetryCountsEnabled(bool enabled) override;
-    void Close() override;
 
 private:
     QCheckBox* m_burnProof;
@@ -44,25 +43,17 @@ private:
     QLineEdit* m_temp;
     QCheckBox* m_retry;
     QCheckBox* m_blank;
-    QtRetryCounts m_counts{};
 };
 
-class QtPellovaDialogs : public IPellovaDialogs {
+class QtPellovaDialogs : public IPellovaDialogs, public QtDialogParent {
 public:
-    void SetParent(QWidget* parent) { m_parent = parent; }
     void Run(Tfrm_CopyOptions& form) override;
-
-private:
-    QWidget* m_parent = nullptr;
 };
 
-class QtPellovaWindow : public QtMainView<IPellovaView> {
+class QtPellovaWindow : public QtRecorderView<IPellovaView> {
 public:
     explicit QtPellovaWindow(Pellova::Tfrm_Main& presenter);
 
-    void SetDriveItems(const std::vector<std::string>& items, int selected) override;
-    void SetSpeedItems(const std::vector<std::string>&, int) override {}
-    int SelectedSpeed() const override { return 0; }
     void SetDestinationItems(const std::vector<std::string>& items, int selected) override;
     void SetDiscPanel(const SourceDiscPanel& panel) override;
     void ShowProgressPanel(bool shown) override;
@@ -84,8 +75,9 @@ public:
     void ClearLog() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void FirstShown() override;
+    bool CloseAllowed() override { return m_presenter.CloseQuery(); }
+    void WindowClosing() override { m_presenter.Closing(); }
 
 private:
     QWidget* BuildDiscPanel();
@@ -93,7 +85,6 @@ private:
 
     Pellova::Tfrm_Main& m_presenter;
     QToolBar* m_toolbar;
-    QComboBox* m_drive;
     QComboBox* m_destination;
     QWidget* m_discPanel;
     QLabel* m_media;
@@ -113,7 +104,6 @@ private:
     QLabel* m_shutDownText;
     QPushButton* m_cancel;
     QPushButton* m_advance;
-    bool m_shown = false;
     bool m_filling = false;
 };
 

@@ -22,7 +22,7 @@ QString Q(const std::string& text)
 } // namespace
 
 QtMultisessionDialog::QtMultisessionDialog(QWidget* parent, Tfrm_Multisession& presenter)
-    : QtModalForm(parent), m_presenter(presenter)
+    : QtModalView(parent), m_presenter(presenter)
 {
     setFixedSize(385, 275);
     m_message = new QLabel(this);
@@ -37,35 +37,22 @@ QtMultisessionDialog::QtMultisessionDialog(QWidget* parent, Tfrm_Multisession& p
     m_media = new QLabel(this);
     m_media->setObjectName(QStringLiteral("lbl_Media"));
     m_media->setWordWrap(true);
-    m_ok = new QPushButton(this);
-    m_ok->setObjectName(QStringLiteral("btn_OK"));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(this);
-    m_cancel->setObjectName(QStringLiteral("btn_Cancel"));
+    const OkCancelRow buttons = AddOkCancel(*this, presenter);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
 
     auto* top = new QHBoxLayout;
     top->addWidget(picture);
     top->addWidget(m_message, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_sessions, 1);
     layout->addWidget(m_media);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
-    connect(m_ok, &QPushButton::clicked, this, [this] { m_presenter.OkClicked(); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] { m_presenter.CancelClicked(); });
     connect(m_sessions, &QListWidget::itemDoubleClicked, this, [this] { m_presenter.OkClicked(); });
     SetShownHandler([this] { m_presenter.Shown(); });
     presenter.Attach(*this);
-}
-
-void QtMultisessionDialog::SetCaption(const std::string& text)
-{
-    setWindowTitle(Q(text));
 }
 
 void QtMultisessionDialog::SetTexts(const std::string& message, const std::string& media, const std::string& ok,

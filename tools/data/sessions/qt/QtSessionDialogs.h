@@ -12,17 +12,15 @@ class QWidget;
 
 namespace Quorvex {
 
-class QtMultisessionDialog : public QtModalForm, public IMultisessionView {
+class QtMultisessionDialog : public QtModalView<IMultisessionView> {
 public:
     QtMultisessionDialog(QWidget* parent, Tfrm_Multisession& presenter);
 
-    void SetCaption(const std::string& text) override;
     void SetTexts(const std::string& message, const std::string& media, const std::string& ok,
                   const std::string& cancel) override;
     void AddSession(const std::string& line) override;
     void SelectSession(int index) override;
     int SelectedSession() const override;
-    void Close() override { CloseForm(); }
 
 protected:
     // Escape is the Cancel button; the close box answers nothing.

@@ -30,7 +30,7 @@ void QtTollindaDialogs::Run(Tfrm_Discs& form)
     RunDialog<QtDiscsDialog>(m_parent, form);
 }
 
-QtDiscsDialog::QtDiscsDialog(QWidget* parent, Tfrm_Discs& presenter) : QtModalForm(parent), m_presenter(presenter)
+QtDiscsDialog::QtDiscsDialog(QWidget* parent, Tfrm_Discs& presenter) : QtModalView(parent), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Discs"));
     resize(294, 255);
@@ -52,27 +52,14 @@ QtDiscsDialog::QtDiscsDialog(QWidget* parent, Tfrm_Discs& presenter) : QtModalFo
     m_list->addAction(selectAll);
     m_list->addAction(deselect);
     layout->addWidget(m_list, 1);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("btn_OK"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("btn_Cancel"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    const OkCancelRow buttons = AddOkCancel(*this, presenter);
+    buttons.ok->setText(QStringLiteral("OK"));
+    buttons.cancel->setText(QStringLiteral("Cancel"));
+    layout->addLayout(buttons.row);
     connect(selectAll, &QAction::triggered, this, [this] { m_presenter.SelectAllClicked(); });
     connect(deselect, &QAction::triggered, this, [this] { m_presenter.DeselectAllClicked(); });
-    connect(ok, &QPushButton::clicked, this, [this] { m_presenter.OkClicked(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { m_presenter.CancelClicked(); });
     presenter.Attach(*this);
     SetShownHandler([this] { m_presenter.Shown(); });
-}
-
-void QtDiscsDialog::SetCaption(const std::string& text)
-{
-    setWindowTitle(Q(text));
 }
 
 void QtDiscsDialog::SetTexts(const std::vector<std::pair<std::string, std::string>>& texts)

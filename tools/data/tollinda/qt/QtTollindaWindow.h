@@ -14,16 +14,14 @@ class QListWidget;
 
 namespace Quorvex {
 
-class QtDiscsDialog : public QtModalForm, public IDiscsView {
+class QtDiscsDialog : public QtModalView<IDiscsView> {
 public:
     QtDiscsDialog(QWidget* parent, Tfrm_Discs& presenter);
 
-    void SetCaption(const std::string& text) override;
     void SetTexts(const std::vector<std::pair<std::string, std::string>>& texts) override;
     void SetLines(const std::vector<std::string>& lines) override;
     void SetChecked(int line, bool checked) override;
     bool Checked(int line) const override;
-    void Close() override { CloseForm(); }
 
 protected:
     void reject() override;

@@ -42,7 +42,8 @@ QLabel* ValueLabel(QWidget* parent, const char* name)
 
 // ---- Options dialog
 
-QtBackupOptionsDialog::QtBackupOptionsDialog(QWidget* parent, Tfrm_BackupOptions& presenter) : QDialog(parent)
+QtBackupOptionsDialog::QtBackupOptionsDialog(QWidget* parent, Tfrm_BackupOptions& presenter)
+    : QtRetryOptionsDialog(parent)
 {
     setObjectName(QStringLiteral("frm_Options"));
     auto* layout = new QVBoxLayout(this);
@@ -112,16 +113,6 @@ std::string QtBackupOptionsDialog::CacheText() const
     return m_cache->text().toStdString();
 }
 
-void QtBackupOptionsDialog::SetRetryCountsEnabled(bool enabled)
-{
-    m_counts.SetEnabled(enabled);
-}
-
-void QtBackupOptionsDialog::Close()
-{
-    QMetaObject::invokeMethod(this, &QDialog::accept, Qt::QueuedConnection);
-}
-
 void QtFennicorDialogs::Run(Tfrm_BackupOptions& form)
 {
     RunDialog<QtBackupOptionsDialog>(m_parent, form);
@@ -130,7 +121,7 @@ void QtFennicorDialogs::Run(Tfrm_BackupOptions& form)
 // ---- Main window
 
 QtFennicorWindow::QtFennicorWindow(Fennicor::Tfrm_Main& presenter)
-    : QtMainView(presenter.Actions()), m_presenter(presenter)
+    : QtRecorderView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     setWindowTitle(QStringLiteral("Backup Disc"));
@@ -186,29 +177,6 @@ QWidget* QtFennicorWindow::BuildTopPanel()
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(5, 1);
     return panel;
-}
-
-void QtFennicorWindow::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    m_presenter.Shown();
-}
-
-void QtFennicorWindow::closeEvent(QCloseEvent* event)
-{
-    if (!m_presenter.CloseQuery()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-}
-
-void QtFennicorWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
-{
-    FillComboBox(*m_drive, items, selected);
 }
 
 void QtFennicorWindow::SetDiscPanel(const SourceDiscPanel& panel)

@@ -7,6 +7,7 @@
 
 #include "tools/disc/fennicor/FennicorMain.h"
 #include "tools/framework/qt/forms/QtMainView.h"
+#include "tools/framework/qt/forms/QtModalForm.h"
 #include "tools/framework/qt/forms/QtOptionPages.h"
 
 class QCheckBox;
@@ -19,7 +20,7 @@ namespace Quorvex {
 
 class QtRunPanel;
 
-class QtBackupOptionsDialog : public QDialog, public IBackupOptionsView {
+class QtBackupOptionsDialog : public QtRetryOptionsDialog<IBackupOptionsView> {
 public:
     QtBackupOptionsDialog(QWidget* parent, Tfrm_BackupOptions& presenter);
 
@@ -28,34 +29,24 @@ public:
     BackupOptions Values() const override;
     void SetCacheText(const std::string& text) override;
     std::string CacheText() const override;
-    void SetRetryCountsEnabled(bool enabled) override;
-    void Close() override;
 
 private:
     QCheckBox* m_fullCapacity;
     QCheckBox* m_lowest;
     QCheckBox* m_blank;
     QCheckBox* m_retry;
-    QtRetryCounts m_counts{};
     QLineEdit* m_cache;
 };
 
-class QtFennicorDialogs : public IFennicorDialogs {
+class QtFennicorDialogs : public IFennicorDialogs, public QtDialogParent {
 public:
-    void SetParent(QWidget* parent) { m_parent = parent; }
     void Run(Tfrm_BackupOptions& form) override;
-
-private:
-    QWidget* m_parent = nullptr;
 };
 
-class QtFennicorWindow : public QtMainView<IFennicorView> {
+class QtFennicorWindow : public QtRecorderView<IFennicorView> {
 public:
     explicit QtFennicorWindow(Fennicor::Tfrm_Main& presenter);
 
-    void SetDriveItems(const std::vector<std::string>& items, int selected) override;
-    void SetSpeedItems(const std::vector<std::string>&, int) override {}
-    int SelectedSpeed() const override { return 0; }
     void SetDiscPanel(const SourceDiscPanel& panel) override;
     std::string ImagePath() const override;
     void SetImagePath(const std::string& path) override;
@@ -66,15 +57,14 @@ public:
     const std::vector<std::string>& UnmatchedTexts() const { return m_unmatched; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void FirstShown() override { m_presenter.Shown(); }
+    bool CloseAllowed() override { return m_presenter.CloseQuery(); }
 
 private:
     QWidget* BuildTopPanel();
 
     Fennicor::Tfrm_Main& m_presenter;
     QToolBar* m_toolbar;
-    QComboBox* m_drive;
     QWidget* m_top;
     QLineEdit* m_image;
     QLabel* m_media;
@@ -83,7 +73,6 @@ private:
     QLabel* m_label;
     QtRunPanel* m_panel;
     std::vector<std::string> m_unmatched;
-    bool m_shown = false;
 };
 
 } // namespace Quorvex

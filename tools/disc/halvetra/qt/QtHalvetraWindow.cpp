@@ -14,28 +14,11 @@
 
 namespace Quorvex {
 
-namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-} // namespace
-
 QtHalvetraWindow::QtHalvetraWindow(Halvetra::Tfrm_Main& presenter)
-    : QtMainView(presenter.Actions()), m_presenter(presenter)
+    : QtRecorderView(presenter.Actions()), m_presenter(presenter)
 {
-    setObjectName(QStringLiteral("frm_Main"));
-    setMinimumSize(408, 320);
-    resize(872, 634);
-    m_toolbar = addToolBar(QStringLiteral("Toolbar"));
-    m_toolbar->setObjectName(QStringLiteral("pnl_Toolbar"));
-    m_toolbar->setMovable(false);
     // Dense screens get the large icons.
-    const int icon = logicalDpiY() > 150 ? 48 : 24;
-    m_toolbar->setIconSize(QSize(icon, icon));
-    BuildActions(*this, m_toolbar, presenter.Actions());
+    m_toolbar = BuildBrowserFrame(*this, presenter.Actions(), "pnl_Toolbar", logicalDpiY() > 150 ? 48 : 24);
 
     // The drive and content boxes sit in a bar of their own below the buttons.
     auto* boxes = new QToolBar(QStringLiteral("Content"), this);
@@ -60,35 +43,14 @@ QtHalvetraWindow::QtHalvetraWindow(Halvetra::Tfrm_Main& presenter)
 
     connect(m_drive, &QComboBox::currentIndexChanged, this, [this](int index) { m_presenter.DriveChanged(index); });
     connect(m_content, &QComboBox::activated, this, [this](int index) { m_presenter.ContentClicked(index); });
-    if (auto* fileMenu = findChild<QMenu*>(QString::fromLatin1(SharedActions::kFileMenu)))
-        connect(fileMenu, &QMenu::aboutToShow, this, [this] { m_presenter.FileMenuOpening(); });
-    presenter.AttachView(*this);
-    presenter.SetFileTypes(
-        [](const std::string& name, bool folder) { return TypeNameFor(Q(name), folder).toStdString(); });
-    presenter.SetNumberFormat(LocaleNumberFormat());
-    presenter.Created();
+    AttachBrowserWindow(*this, presenter);
 }
 
-void QtHalvetraWindow::showEvent(QShowEvent* event)
+void QtHalvetraWindow::FirstShown()
 {
-    QMainWindow::showEvent(event);
-    if (m_shownOnce)
-        return;
-    m_shownOnce = true;
     ApplyTexts(*this, m_presenter.Actions().Texts(m_presenter.Services()));
     Panes().SetHeaderTexts(m_presenter.Services());
     m_presenter.Shown();
-}
-
-void QtHalvetraWindow::closeEvent(QCloseEvent* event)
-{
-    m_presenter.Closing();
-    event->accept();
-}
-
-void QtHalvetraWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
-{
-    FillComboBox(*m_drive, items, selected);
 }
 
 void QtHalvetraWindow::SetContentItems(const std::vector<std::string>& items, int selected)

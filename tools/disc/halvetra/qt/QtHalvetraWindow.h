@@ -15,27 +15,22 @@ namespace Quorvex {
 
 using QtHalvetraDialogs = QtBrowserDialogs<IHalvetraDialogs>;
 
-class QtHalvetraWindow : public QtMainView<QtBrowserPaneView<IHalvetraView>> {
+class QtHalvetraWindow : public QtRecorderView<QtBrowserPaneView<IHalvetraView>> {
 public:
     explicit QtHalvetraWindow(Halvetra::Tfrm_Main& presenter);
-
-    void SetDriveItems(const std::vector<std::string>& items, int selected) override;
-    void SetSpeedItems(const std::vector<std::string>&, int) override {}
-    int SelectedSpeed() const override { return 0; }
 
     void SetContentItems(const std::vector<std::string>& items, int selected) override;
     void SetTreeVisible(bool visible) override;
     void SetTree(const std::vector<FolderNode>& roots) override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void FirstShown() override;
+    void WindowClosing() override { m_presenter.Closing(); }
 
 private:
     Halvetra::Tfrm_Main& m_presenter;
     QToolBar* m_toolbar;
-    QComboBox *m_drive, *m_content;
-    bool m_shownOnce = false;
+    QComboBox* m_content;
 };
 
 } // namespace Quorvex

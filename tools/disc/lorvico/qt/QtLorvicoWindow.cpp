@@ -39,7 +39,7 @@ QTreeWidget* ReportList(QWidget* parent, const char* name, int columns, int firs
 } // namespace
 
 QtLorvicoWindow::QtLorvicoWindow(Lorvico::Tfrm_Main& presenter)
-    : QtMainView(presenter.Actions()), m_presenter(presenter)
+    : QtRecorderView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     setWindowTitle(QStringLiteral("Lorvico"));
@@ -142,30 +142,6 @@ QWidget* QtLorvicoWindow::BuildDrivePage()
     splitter->addWidget(m_media);
     (new QVBoxLayout(page))->addWidget(splitter);
     return page;
-}
-
-void QtLorvicoWindow::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    m_presenter.Shown();
-}
-
-void QtLorvicoWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
-{
-    FillComboBox(*m_drive, items, selected);
-}
-
-void QtLorvicoWindow::SetSpeedItems(const std::vector<std::string>& items, int selected)
-{
-    FillComboBox(*m_speed, items, selected);
-}
-
-int QtLorvicoWindow::SelectedSpeed() const
-{
-    return m_speed->currentIndex();
 }
 
 void QtLorvicoWindow::ClearTabs()

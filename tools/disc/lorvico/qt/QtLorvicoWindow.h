@@ -12,13 +12,10 @@ class QTreeWidget;
 
 namespace Quorvex {
 
-class QtLorvicoWindow : public QtMainView<ILorvicoMainView> {
+class QtLorvicoWindow : public QtRecorderView<ILorvicoMainView> {
 public:
     explicit QtLorvicoWindow(Lorvico::Tfrm_Main& presenter);
 
-    void SetDriveItems(const std::vector<std::string>& items, int selected) override;
-    void SetSpeedItems(const std::vector<std::string>& items, int selected) override;
-    int SelectedSpeed() const override;
     void Close() override { close(); }
     void ClearTabs() override;
     void ShowDiscTab(const DiscTab& tab) override;
@@ -26,22 +23,19 @@ public:
     void SetSummary(const std::vector<std::string>& lines) override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FirstShown() override { m_presenter.Shown(); }
 
 private:
     QWidget* BuildDiscPage();
     QWidget* BuildDrivePage();
 
     Lorvico::Tfrm_Main& m_presenter;
-    QComboBox* m_drive;
-    QComboBox* m_speed;
     QTreeWidget* m_info;
     QProgressBar* m_used;
     QTreeWidget* m_disc;
     QTreeWidget* m_driveInfo;
     QTreeWidget* m_media;
     QPlainTextEdit* m_summary;
-    bool m_shown = false;
 };
 
 } // namespace Quorvex

@@ -15,6 +15,7 @@
 #include "tools/framework/qt/forms/QtFormRunner.h"
 #include "tools/framework/qt/forms/QtModalForm.h"
 #include "tools/framework/qt/forms/QtToolWindow.h"
+#include "tools/framework/qt/forms/QtWindowGeometry.h"
 
 namespace Quorvex {
 
@@ -30,7 +31,7 @@ QString Q(const std::string& text)
 // ---- QtVerifyDialog
 
 QtVerifyDialog::QtVerifyDialog(QWidget* parent, Nimbrel::Tfrm_Verify& presenter)
-    : QtModalForm(parent), m_presenter(presenter)
+    : QtModalView(parent), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Verify"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -67,11 +68,6 @@ void QtVerifyDialog::reject()
 {
     if (m_cancel->isEnabled())
         m_presenter.CancelClicked();
-}
-
-void QtVerifyDialog::SetCaption(const std::string& text)
-{
-    setWindowTitle(Q(text));
 }
 
 void QtVerifyDialog::SetLabels(const std::string& name, const std::string& size, const std::string& files,
@@ -117,7 +113,7 @@ void QtNimbrelForms::Run(Nimbrel::Tfrm_Verify& form)
 // ---- QtNimbrelWindow
 
 QtNimbrelWindow::QtNimbrelWindow(Nimbrel::Tfrm_Main& presenter)
-    : QtMainView(presenter.Actions()), m_presenter(presenter)
+    : QtRecorderView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     setWindowTitle(QStringLiteral("Nimbrel"));
@@ -150,26 +146,6 @@ QtNimbrelWindow::QtNimbrelWindow(Nimbrel::Tfrm_Main& presenter)
     connect(verify, &QPushButton::clicked, this, [this] { m_presenter.VerifyClicked(); });
     connect(m_files->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { m_presenter.ColumnClicked(column); });
-}
-
-void QtNimbrelWindow::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    m_presenter.Shown();
-}
-
-void QtNimbrelWindow::closeEvent(QCloseEvent* event)
-{
-    m_presenter.Closing();
-    event->accept();
-}
-
-void QtNimbrelWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
-{
-    FillComboBox(*m_drive, items, selected);
 }
 
 void QtNimbrelWindow::SetColumnTexts(const std::array<std::string, 3>& texts)
@@ -210,12 +186,7 @@ void QtNimbrelWindow::ApplyWindowSettings(const NimbrelWindowSettings& settings)
 NimbrelWindowSettings QtNimbrelWindow::WindowState() const
 {
     Quorvex::NimbrelWindowSettings state;
-    state.maximized = isMaximized();
-    const QSize size = SavedSize(*this);
-    state.height = size.height();
-    state.width = size.width();
-    for (int i = 0; i < 3; ++i)
-        state.columns[static_cast<std::size_t>(i)] = m_files->header()->sectionSize(i);
+    TakeGeometry(*this, m_files, state);
     return state;
 }
 

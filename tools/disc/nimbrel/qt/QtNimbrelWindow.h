@@ -13,11 +13,10 @@ class QTreeWidget;
 
 namespace Quorvex {
 
-class QtVerifyDialog : public QtModalForm, public Nimbrel::IVerifyView {
+class QtVerifyDialog : public QtModalView<Nimbrel::IVerifyView> {
 public:
     QtVerifyDialog(QWidget* parent, Nimbrel::Tfrm_Verify& presenter);
 
-    void SetCaption(const std::string& text) override;
     void SetLabels(const std::string& name, const std::string& size, const std::string& files,
                    const std::string& errors, const std::string& cancel) override;
     void SetFile(const std::string& path) override;
@@ -25,7 +24,6 @@ public:
     void SetFilesCount(std::int64_t count) override;
     void SetErrorCount(std::int64_t count) override;
     void SetCancelEnabled(bool enabled) override;
-    void Close() override { CloseForm(); }
 
 protected:
     void reject() override;
@@ -43,22 +41,15 @@ private:
     QPushButton* m_cancel;
 };
 
-class QtNimbrelForms : public INimbrelForms {
+class QtNimbrelForms : public INimbrelForms, public QtDialogParent {
 public:
-    void SetParent(QWidget* parent) { m_parent = parent; }
     void Run(Nimbrel::Tfrm_Verify& form) override;
-
-private:
-    QWidget* m_parent = nullptr;
 };
 
-class QtNimbrelWindow : public QtMainView<INimbrelView> {
+class QtNimbrelWindow : public QtRecorderView<INimbrelView> {
 public:
     explicit QtNimbrelWindow(Nimbrel::Tfrm_Main& presenter);
 
-    void SetDriveItems(const std::vector<std::string>& items, int selected) override;
-    void SetSpeedItems(const std::vector<std::string>&, int) override {}
-    int SelectedSpeed() const override { return 0; }
     void Close() override { close(); }
     void SetColumnTexts(const std::array<std::string, 3>& texts) override;
     void SetRows(const std::vector<Nimbrel::VerifyResultRow>& rows) override;
@@ -68,15 +59,13 @@ public:
     NimbrelWindowSettings WindowState() const override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void FirstShown() override { m_presenter.Shown(); }
+    void WindowClosing() override { m_presenter.Closing(); }
 
 private:
     Nimbrel::Tfrm_Main& m_presenter;
-    QComboBox* m_drive;
     QTreeWidget* m_files;
     QLabel* m_status;
-    bool m_shown = false;
 };
 
 } // namespace Quorvex

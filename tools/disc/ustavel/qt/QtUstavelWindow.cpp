@@ -18,8 +18,7 @@ namespace {
 
 QLabel* Note(QWidget* parent, const char* name)
 {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
+    auto* label = NamedWidget<QLabel>(parent, name);
     label->setWordWrap(true);
     // Grey text of the desktop's palette, so a dark theme stays readable.
     label->setForegroundRole(QPalette::PlaceholderText);
@@ -29,7 +28,7 @@ QLabel* Note(QWidget* parent, const char* name)
 } // namespace
 
 QtUstavelWindow::QtUstavelWindow(Ustavel::Tfrm_Main& presenter)
-    : QtMainView(presenter.Actions()), m_presenter(presenter)
+    : QtRecorderView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     setWindowTitle(QStringLiteral("Ustavel"));
@@ -81,30 +80,6 @@ QtUstavelWindow::QtUstavelWindow(Ustavel::Tfrm_Main& presenter)
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
-}
-
-void QtUstavelWindow::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    m_presenter.Shown();
-}
-
-void QtUstavelWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
-{
-    FillComboBox(*m_drive, items, selected);
-}
-
-void QtUstavelWindow::SetSpeedItems(const std::vector<std::string>& items, int selected)
-{
-    FillComboBox(*m_speed, items, selected);
-}
-
-int QtUstavelWindow::SelectedSpeed() const
-{
-    return m_speed->currentIndex();
 }
 
 bool QtUstavelWindow::QuickChecked() const

@@ -12,13 +12,10 @@ class QRadioButton;
 
 namespace Quorvex {
 
-class QtUstavelWindow : public QtMainView<IUstavelView> {
+class QtUstavelWindow : public QtRecorderView<IUstavelView> {
 public:
     explicit QtUstavelWindow(Ustavel::Tfrm_Main& presenter);
 
-    void SetDriveItems(const std::vector<std::string>& items, int selected) override;
-    void SetSpeedItems(const std::vector<std::string>& items, int selected) override;
-    int SelectedSpeed() const override;
     void Close() override { close(); }
     bool QuickChecked() const override;
     void SetQuickChecked(bool quick) override;
@@ -26,17 +23,14 @@ public:
     void FocusClose() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FirstShown() override { m_presenter.Shown(); }
 
 private:
     Ustavel::Tfrm_Main& m_presenter;
-    QComboBox* m_drive;
-    QComboBox* m_speed;
     QRadioButton* m_quick;
     QRadioButton* m_format;
     QCheckBox* m_eject;
     QPushButton* m_close;
-    bool m_shown = false;
 };
 
 } // namespace Quorvex

@@ -3,22 +3,21 @@
 
 #include "tools/framework/compilation/CompilationDialogs.h"
 #include "tools/framework/compilation/OptionsDialog.h"
-
-class QWidget;
+#include "tools/framework/qt/forms/QtModalForm.h"
 
 namespace Quorvex {
 
-class QtCompilationDialogRunner : public ICompilationDialogs {
+class QtCompilationDialogRunner : public ICompilationDialogs, public QtDialogParent {
 public:
-    explicit QtCompilationDialogRunner(DataTool tool, QWidget* parent = nullptr) : m_tool(tool), m_parent(parent) {}
-    void SetParent(QWidget* parent) { m_parent = parent; }
+    explicit QtCompilationDialogRunner(DataTool tool, QWidget* parent = nullptr) : QtDialogParent(parent), m_tool(tool)
+    {
+    }
     void Run(Tfrm_Adding& form) override;
     void Run(Tfrm_Prepare& form) override;
     void Run(Tfrm_Options& form) override;
 
 private:
     DataTool m_tool;
-    QWidget* m_parent;
 };
 
 } // namespace Quorvex

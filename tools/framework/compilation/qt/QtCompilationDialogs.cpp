@@ -42,41 +42,33 @@ QString MessageText(const std::string& text)
     return shown;
 }
 
-template <class Widget>
-Widget* Named(QWidget* parent, const char* name)
-{
-    auto* widget = new Widget(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 } // namespace
 
 // ---- Adding
 
-QtAddingDialog::QtAddingDialog(QWidget* parent, Tfrm_Adding& presenter) : QtModalForm(parent), m_presenter(presenter)
+QtAddingDialog::QtAddingDialog(QWidget* parent, Tfrm_Adding& presenter) : QtModalView(parent), m_presenter(presenter)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(414, 195);
     auto* grid = new QGridLayout;
     const char* names[] = {"lbl_Name", "lbl_Path", "lbl_Files", "lbl_Errors"};
     for (int i = 0; i < 4; ++i) {
-        m_labels.push_back(Named<QLabel>(this, names[i]));
+        m_labels.push_back(NamedWidget<QLabel>(this, names[i]));
         grid->addWidget(m_labels.back(), i, 0, Qt::AlignTop);
     }
-    m_name = Named<QLabel>(this, "lbl_NameValue");
-    m_path = Named<QLabel>(this, "lbl_PathValue");
+    m_name = NamedWidget<QLabel>(this, "lbl_NameValue");
+    m_path = NamedWidget<QLabel>(this, "lbl_PathValue");
     m_path->setWordWrap(true);
     m_path->setMinimumHeight(3 * m_path->fontMetrics().height());
     m_path->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    m_files = Named<QLabel>(this, "lbl_FilesCount");
-    m_warnings = Named<QLabel>(this, "lbl_ErrorCount");
+    m_files = NamedWidget<QLabel>(this, "lbl_FilesCount");
+    m_warnings = NamedWidget<QLabel>(this, "lbl_ErrorCount");
     grid->addWidget(m_name, 0, 1);
     grid->addWidget(m_path, 1, 1);
     grid->addWidget(m_files, 2, 1);
     grid->addWidget(m_warnings, 3, 1);
     grid->setColumnStretch(1, 1);
-    m_cancel = Named<QPushButton>(this, "btn_Cancel");
+    m_cancel = NamedWidget<QPushButton>(this, "btn_Cancel");
     m_cancel->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -88,11 +80,6 @@ QtAddingDialog::QtAddingDialog(QWidget* parent, Tfrm_Adding& presenter) : QtModa
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_presenter.CancelClicked(); });
     SetShownHandler([this] { m_presenter.Shown(); });
     presenter.Attach(*this);
-}
-
-void QtAddingDialog::SetCaption(const std::string& text)
-{
-    setWindowTitle(Q(text));
 }
 
 void QtAddingDialog::SetTexts(const std::vector<std::string>& labels, const std::string& cancel)
@@ -155,16 +142,16 @@ QtPrepareDialog::QtPrepareDialog(QWidget* parent, Tfrm_Prepare& presenter) : QtM
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(350, 108);
-    auto* scan = Named<QWidget>(this, "pnl_Scan");
+    auto* scan = NamedWidget<QWidget>(this, "pnl_Scan");
     scan->setAutoFillBackground(true);
     QPalette light = scan->palette();
     light.setColor(QPalette::Window, light.color(QPalette::Base));
     light.setColor(QPalette::WindowText, light.color(QPalette::Text));
     scan->setPalette(light);
-    m_status = Named<QLabel>(scan, "lbl_Status");
+    m_status = NamedWidget<QLabel>(scan, "lbl_Status");
     auto* scanLayout = new QHBoxLayout(scan);
     scanLayout->addWidget(m_status, 1);
-    m_cancel = Named<QPushButton>(this, "btn_Cancel");
+    m_cancel = NamedWidget<QPushButton>(this, "btn_Cancel");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_cancel);
@@ -202,20 +189,20 @@ void QtPrepareDialog::reject()
 // ---- Options
 
 QtOptionsDialog::QtOptionsDialog(QWidget* parent, IOptionsPresenter& presenter, DataTool tool)
-    : QtModalForm(parent), m_presenter(presenter)
+    : QtModalView(parent), m_presenter(presenter)
 {
     resize(516, 381);
-    m_pages = Named<QTabWidget>(this, "pc_Main");
+    m_pages = NamedWidget<QTabWidget>(this, "pc_Main");
     auto page = [this](const char* name) {
-        auto* widget = Named<QWidget>(m_pages, name);
+        auto* widget = NamedWidget<QWidget>(m_pages, name);
         m_pages->addTab(widget, QString());
         m_pageWidgets[name] = widget;
         return widget;
     };
-    auto check = [](QWidget* parent, const char* name) { return Named<QCheckBox>(parent, name); };
-    auto label = [](QWidget* parent, const char* name) { return Named<QLabel>(parent, name); };
+    auto check = [](QWidget* parent, const char* name) { return NamedWidget<QCheckBox>(parent, name); };
+    auto label = [](QWidget* parent, const char* name) { return NamedWidget<QLabel>(parent, name); };
     auto edit = [](QWidget* parent, const char* name, int maxLength = 0) {
-        auto* line = Named<QLineEdit>(parent, name);
+        auto* line = NamedWidget<QLineEdit>(parent, name);
         if (maxLength > 0)
             line->setMaxLength(maxLength);
         return line;
@@ -247,7 +234,7 @@ QtOptionsDialog::QtOptionsDialog(QWidget* parent, IOptionsPresenter& presenter, 
     if (media) {
         QWidget* video = page("tab_DVD");
         auto* videoLayout = new QFormLayout(video);
-        videoLayout->addRow(Named<QComboBox>(video, "cb_NTSC"));
+        videoLayout->addRow(NamedWidget<QComboBox>(video, "cb_NTSC"));
         videoLayout->addRow(check(video, "chk_Video"));
     }
     if (!media) {
@@ -255,13 +242,13 @@ QtOptionsDialog::QtOptionsDialog(QWidget* parent, IOptionsPresenter& presenter, 
         auto* bootLayout = new QFormLayout(boot);
         auto* bootRow = new QHBoxLayout;
         bootRow->addWidget(edit(boot, "txt_BootImage"), 1);
-        auto* browse = Named<QPushButton>(boot, "btn_Browse");
+        auto* browse = NamedWidget<QPushButton>(boot, "btn_Browse");
         browse->setText(QStringLiteral("..."));
         bootRow->addWidget(browse);
         bootLayout->addRow(label(boot, "lbl_BootImage"), bootRow);
         bootLayout->addRow(check(boot, "chk_AutoBoot"));
-        bootLayout->addRow(label(boot, "lbl_Emulation"), Named<QComboBox>(boot, "cb_Emulation"));
-        bootLayout->addRow(label(boot, "lbl_Platform"), Named<QComboBox>(boot, "cb_Platform"));
+        bootLayout->addRow(label(boot, "lbl_Emulation"), NamedWidget<QComboBox>(boot, "cb_Emulation"));
+        bootLayout->addRow(label(boot, "lbl_Platform"), NamedWidget<QComboBox>(boot, "cb_Platform"));
         QLineEdit* sectors = edit(boot, "txt_Sector");
         digits(sectors, 0);
         bootLayout->addRow(label(boot, "lbl_Sector"), sectors);
@@ -274,22 +261,22 @@ QtOptionsDialog::QtOptionsDialog(QWidget* parent, IOptionsPresenter& presenter, 
         QWidget* iso = page("tab_ISO");
         auto* isoLayout = new QFormLayout(iso);
         isoLayout->addRow(check(iso, "chk_AutoISO"));
-        isoLayout->addRow(label(iso, "lbl_FileSystem"), Named<QComboBox>(iso, "cb_FileSystem"));
-        isoLayout->addRow(label(iso, "lbl_Length"), Named<QComboBox>(iso, "cb_Length"));
+        isoLayout->addRow(label(iso, "lbl_FileSystem"), NamedWidget<QComboBox>(iso, "cb_FileSystem"));
+        isoLayout->addRow(label(iso, "lbl_Length"), NamedWidget<QComboBox>(iso, "cb_Length"));
         isoLayout->addRow(check(iso, "chk_Depth"));
         isoLayout->addRow(check(iso, "chk_Ext"));
 
         QWidget* udf = page("tab_UDF");
         auto* udfLayout = new QFormLayout(udf);
         udfLayout->addRow(check(udf, "chk_AutoUDF"));
-        udfLayout->addRow(label(udf, "lbl_UDFVersion"), Named<QComboBox>(udf, "cb_UDFVersion"));
-        udfLayout->addRow(label(udf, "lbl_UDFPartition"), Named<QComboBox>(udf, "cb_UDFPartition"));
+        udfLayout->addRow(label(udf, "lbl_UDFVersion"), NamedWidget<QComboBox>(udf, "cb_UDFVersion"));
+        udfLayout->addRow(label(udf, "lbl_UDFPartition"), NamedWidget<QComboBox>(udf, "cb_UDFPartition"));
 
         QWidget* dates = page("tab_Dates");
         auto* datesLayout = new QGridLayout(dates);
         int row = 0;
         for (const char* radio : {"chk_Original", "chk_Compilation", "chk_Custom"}) {
-            auto* button = Named<QRadioButton>(dates, radio);
+            auto* button = NamedWidget<QRadioButton>(dates, radio);
             datesLayout->addWidget(button, row++, 0, 1, 3);
             connect(button, &QRadioButton::toggled, this, [this] { m_presenter.ChoiceChanged(); });
         }
@@ -298,10 +285,10 @@ QtOptionsDialog::QtOptionsDialog(QWidget* parent, IOptionsPresenter& presenter, 
                                     {"lbl_Accessed", "dt_Accessed", "dt_Accessed2"}};
         for (const auto& picker : pickers) {
             datesLayout->addWidget(label(dates, picker[0]), row, 0);
-            auto* date = Named<QDateEdit>(dates, picker[1]);
+            auto* date = NamedWidget<QDateEdit>(dates, picker[1]);
             date->setCalendarPopup(true);
             datesLayout->addWidget(date, row, 1);
-            datesLayout->addWidget(Named<QTimeEdit>(dates, picker[2]), row++, 2);
+            datesLayout->addWidget(NamedWidget<QTimeEdit>(dates, picker[2]), row++, 2);
         }
         datesLayout->setRowStretch(row, 1);
     }
@@ -333,20 +320,12 @@ QtOptionsDialog::QtOptionsDialog(QWidget* parent, IOptionsPresenter& presenter, 
         if (auto* box = findChild<QCheckBox*>(QString::fromLatin1(choice)))
             connect(box, &QCheckBox::toggled, this, [this] { m_presenter.ChoiceChanged(); });
 
-    auto* ok = Named<QPushButton>(this, "btn_OK");
-    ok->setDefault(true);
-    auto* cancel = Named<QPushButton>(this, "btn_Cancel");
-    auto* defaults = Named<QPushButton>(this, "btn_Default");
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(defaults);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const OkCancelRow buttons = AddOkCancel(*this, presenter);
+    auto* defaults = NamedWidget<QPushButton>(this, "btn_Default");
+    buttons.row->insertWidget(0, defaults);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pages, 1);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, [this] { m_presenter.OkClicked(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { m_presenter.CancelClicked(); });
+    layout->addLayout(buttons.row);
     connect(defaults, &QPushButton::clicked, this, [this] { m_presenter.DefaultClicked(); });
     SetShownHandler([this] { m_presenter.Shown(); });
     presenter.Attach(*this);
@@ -355,11 +334,6 @@ QtOptionsDialog::QtOptionsDialog(QWidget* parent, IOptionsPresenter& presenter, 
 QWidget* QtOptionsDialog::Control(const std::string& name) const
 {
     return findChild<QWidget*>(Q(name));
-}
-
-void QtOptionsDialog::SetCaption(const std::string& text)
-{
-    setWindowTitle(Q(text));
 }
 
 void QtOptionsDialog::SetTexts(const std::map<std::string, std::string>& texts)

@@ -16,18 +16,16 @@ class QWidget;
 
 namespace Quorvex {
 
-class QtAddingDialog : public QtModalForm, public IAddingView {
+class QtAddingDialog : public QtModalView<IAddingView> {
 public:
     QtAddingDialog(QWidget* parent, Tfrm_Adding& presenter);
 
-    void SetCaption(const std::string& text) override;
     void SetTexts(const std::vector<std::string>& labels, const std::string& cancel) override;
     void SetName(const std::string& text) override;
     void SetPath(const std::string& text) override;
     void SetFileCount(const std::string& text) override;
     void SetWarningCount(const std::string& text) override;
     ReplaceAnswer AskReplace(const std::string& text) override;
-    void Close() override { CloseForm(); }
 
 protected:
     void reject() override;
@@ -60,11 +58,10 @@ private:
     QPushButton* m_cancel;
 };
 
-class QtOptionsDialog : public QtModalForm, public IOptionsView {
+class QtOptionsDialog : public QtModalView<IOptionsView> {
 public:
     QtOptionsDialog(QWidget* parent, IOptionsPresenter& presenter, DataTool tool);
 
-    void SetCaption(const std::string& text) override;
     void SetTexts(const std::map<std::string, std::string>& texts) override;
     void SetItems(const std::string& combo, const std::vector<std::string>& items) override;
     void SetPageVisible(const std::string& page, bool visible) override;
@@ -78,7 +75,6 @@ public:
     void SetDateTime(const std::string& control, TDateTime value) override;
     TDateTime DateTime(const std::string& control) const override;
     void InsertAtCaret(const std::string& control, const std::string& text) override;
-    void Close() override { CloseForm(); }
 
 private:
     QWidget* Control(const std::string& name) const;

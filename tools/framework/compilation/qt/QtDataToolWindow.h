@@ -18,11 +18,8 @@ namespace Quorvex {
 class QtCompilationEditor;
 class QtRunPanel;
 
-class QtDataToolWindow : public QtMainView<IDataToolView> {
+class QtDataToolWindow : public QtRecorderView<IDataToolView> {
 public:
-    void SetDriveItems(const std::vector<std::string>& items, int selected) override;
-    void SetSpeedItems(const std::vector<std::string>& items, int selected) override;
-    int SelectedSpeed() const override;
     void ShowProcessPanel(bool shown) override;
     void SetDiscItems(const std::vector<std::string>& items) override;
     IRunPanelView& RunPanelView() override;
@@ -35,8 +32,9 @@ protected:
 
     QtCompilationEditor& Editor() { return *m_editor; }
 
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void FirstShown() override { m_presenter.Shown(); }
+    bool CloseAllowed() override { return m_presenter.CloseQuery(); }
+    void WindowClosing() override;
 
 private:
     void BuildToolbar();
@@ -45,10 +43,7 @@ private:
     QtCompilationEditor* m_editor;
     QStackedWidget* m_pages;
     QToolBar* m_toolbar;
-    QComboBox* m_drive;
-    QComboBox* m_speed;
     QtRunPanel* m_panel;
-    bool m_shown = false;
 };
 
 } // namespace Quorvex

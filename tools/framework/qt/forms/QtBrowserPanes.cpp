@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -44,6 +45,24 @@ NumberFormat LocaleNumberFormat()
     format.thousands = QString(locale.groupSeparator()).toStdString();
     format.decimal = QString(locale.decimalPoint()).toStdString();
     return format;
+}
+
+QToolBar* BuildBrowserFrame(QMainWindow& window, const ActionTable& actions, const char* toolbarName, int iconSize)
+{
+    window.setObjectName(QStringLiteral("frm_Main"));
+    window.setMinimumSize(408, 320);
+    window.resize(872, 634);
+    QToolBar* toolbar = window.addToolBar(QStringLiteral("Toolbar"));
+    toolbar->setObjectName(QString::fromLatin1(toolbarName));
+    toolbar->setMovable(false);
+    toolbar->setIconSize(QSize(iconSize, iconSize));
+    BuildActions(window, toolbar, actions);
+    return toolbar;
+}
+
+FileTypeNamer DesktopFileTypes()
+{
+    return [](const std::string& name, bool folder) { return TypeNameFor(Q(name), folder).toStdString(); };
 }
 
 void SetActionEnabled(QWidget& window, const std::string& name, bool enabled)

@@ -16,6 +16,7 @@
 #include "tools/framework/forms/FolderTree.h"
 #include "tools/framework/forms/FormServices.h"
 #include "tools/framework/forms/SessionEntryList.h"
+#include "tools/framework/forms/SessionFolders.h"
 #include "tools/framework/qt/forms/QtToolWindow.h"
 
 class QLabel;
@@ -23,6 +24,7 @@ class QMainWindow;
 class QWidget;
 class QPoint;
 class QSplitter;
+class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -109,6 +111,26 @@ BrowserPaneHandlers PresenterPaneHandlers(QMainWindow& window, Presenter& presen
         }
     };
     return handlers;
+}
+
+// A browser window's frame: its name "frm_Main", its sizes, and the
+// toolbar of the action table's commands with icons of that size.
+QToolBar* BuildBrowserFrame(QMainWindow& window, const ActionTable& actions, const char* toolbarName, int iconSize);
+// The desktop's type names of files and folders.
+FileTypeNamer DesktopFileTypes();
+
+// Hands the built window to its browser presenter with the desktop's type
+// names and number separators, and the File menu's opening; the presenter
+// then starts.
+template <class Presenter, class Window>
+void AttachBrowserWindow(Window& window, Presenter& presenter)
+{
+    if (auto* fileMenu = window.template findChild<QMenu*>(QString::fromLatin1(SharedActions::kFileMenu)))
+        QObject::connect(fileMenu, &QMenu::aboutToShow, &window, [&presenter] { presenter.FileMenuOpening(); });
+    presenter.AttachView(window);
+    presenter.SetFileTypes(DesktopFileTypes());
+    presenter.SetNumberFormat(LocaleNumberFormat());
+    presenter.Created();
 }
 
 // A browser window's view calls that its panes answer; View is the tool's

@@ -16,8 +16,7 @@ namespace {
 
 QLabel* BoldLabel(QWidget* parent, const char* name)
 {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
+    auto* label = NamedWidget<QLabel>(parent, name);
     label->setWordWrap(true);
     QFont bold = label->font();
     bold.setBold(true);
@@ -37,7 +36,7 @@ QLabel* Picture(QWidget* parent, QStyle::StandardPixmap which)
 
 // ---- QtInitFixDialog
 
-QtInitFixDialog::QtInitFixDialog(QWidget* parent, Tfrm_InitFix& presenter) : QtModalForm(parent)
+QtInitFixDialog::QtInitFixDialog(QWidget* parent, Tfrm_InitFix& presenter) : QtModalView(parent)
 {
     resize(385, 247);
     m_message = BoldLabel(this, "lbl_Message");
@@ -53,11 +52,6 @@ QtInitFixDialog::QtInitFixDialog(QWidget* parent, Tfrm_InitFix& presenter) : QtM
     connect(m_close, &QPushButton::clicked, this, [&presenter] { presenter.CloseClicked(); });
     presenter.Attach(*this);
     SetShownHandler([&presenter] { presenter.Shown(); });
-}
-
-void QtInitFixDialog::SetCaption(const std::string& text)
-{
-    setWindowTitle(QString::fromStdString(text));
 }
 
 void QtInitFixDialog::SetMessage(const std::string& text)
@@ -77,43 +71,30 @@ ILogView& QtInitFixDialog::Log()
 
 // ---- QtInsertDialog
 
-QtInsertDialog::QtInsertDialog(QWidget* parent, Tfrm_Insert& presenter) : QtModalForm(parent), m_presenter(presenter)
+QtInsertDialog::QtInsertDialog(QWidget* parent, Tfrm_Insert& presenter) : QtModalView(parent), m_presenter(presenter)
 {
     // A single border without system buttons: the form ends by its buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     m_message = BoldLabel(this, "lbl_Message");
     m_media = new QLabel(this);
     m_media->setObjectName(QStringLiteral("lbl_Media"));
-    m_ok = new QPushButton(this);
-    m_ok->setObjectName(QStringLiteral("btn_OK"));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(this);
-    m_cancel->setObjectName(QStringLiteral("btn_Cancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
+    const OkCancelRow buttons = AddOkCancel(*this, presenter);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
     auto* text = new QVBoxLayout;
     text->addWidget(m_message);
     text->addWidget(m_media, 1);
     auto* grid = new QGridLayout(this);
     grid->addWidget(Picture(this, QStyle::SP_DriveCDIcon), 0, 0);
     grid->addLayout(text, 0, 1);
-    grid->addLayout(buttons, 1, 0, 1, 2);
+    grid->addLayout(buttons.row, 1, 0, 1, 2);
     // About 384 x 185, grown to what the texts need: a long medium line (a
     // translation, a larger font) is never cut.
     grid->setColumnMinimumWidth(1, 300);
     grid->setRowMinimumHeight(0, 110);
     grid->setSizeConstraint(QLayout::SetFixedSize);
-    connect(m_ok, &QPushButton::clicked, this, [this] { m_presenter.OkClicked(); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] { m_presenter.CancelClicked(); });
     presenter.Attach(*this);
     SetShownHandler([this] { m_presenter.Shown(); });
-}
-
-void QtInsertDialog::SetCaption(const std::string& text)
-{
-    setWindowTitle(QString::fromStdString(text));
 }
 
 void QtInsertDialog::SetMessage(const std::string& text)

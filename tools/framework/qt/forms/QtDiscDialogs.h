@@ -12,15 +12,13 @@ namespace Quorvex {
 
 class QtLogView;
 
-class QtInitFixDialog : public QtModalForm, public IInitFixView {
+class QtInitFixDialog : public QtModalView<IInitFixView> {
 public:
     QtInitFixDialog(QWidget* parent, Tfrm_InitFix& presenter);
 
-    void SetCaption(const std::string& text) override;
     void SetMessage(const std::string& text) override;
     void SetCloseText(const std::string& text) override;
     ILogView& Log() override;
-    void Close() override { CloseForm(); }
 
 private:
     QLabel* m_message;
@@ -28,16 +26,14 @@ private:
     QPushButton* m_close;
 };
 
-class QtInsertDialog : public QtModalForm, public IInsertView {
+class QtInsertDialog : public QtModalView<IInsertView> {
 public:
     QtInsertDialog(QWidget* parent, Tfrm_Insert& presenter);
 
-    void SetCaption(const std::string& text) override;
     void SetMessage(const std::string& text) override;
     void SetMedia(const std::string& text) override;
     void SetButtonTexts(const std::string& ok, const std::string& cancel) override;
     void SetCancelEnabled(bool enabled) override;
-    void Close() override { CloseForm(); }
 
 protected:
     void reject() override;

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "tools/framework/qt/forms/QtFileIcons.h"
+#include "tools/framework/qt/forms/QtToolWindow.h"
 
 namespace Quorvex {
 
@@ -21,13 +22,6 @@ namespace {
 QString Q(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-template <class Widget>
-Widget* Named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
 }
 
 QLineEdit* ReadOnly(QWidget* parent, const char* name)
@@ -41,7 +35,7 @@ QLineEdit* ReadOnly(QWidget* parent, const char* name)
 } // namespace
 
 QtExtractDialog::QtExtractDialog(QWidget* parent, Tfrm_ExtractAudio& presenter)
-    : QtModalForm(parent), m_presenter(presenter)
+    : QtModalView(parent), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_ExtractAudio"));
     // Cancel is the only way out while it runs.
@@ -80,11 +74,6 @@ QtExtractDialog::QtExtractDialog(QWidget* parent, Tfrm_ExtractAudio& presenter)
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_presenter.CancelClicked(); });
     presenter.Attach(*this);
     SetShownHandler([this] { m_presenter.Shown(); });
-}
-
-void QtExtractDialog::SetCaption(const std::string& text)
-{
-    setWindowTitle(Q(text));
 }
 
 void QtExtractDialog::SetTexts(const std::string& total, const std::string& cancel)
@@ -143,7 +132,7 @@ void QtExtractDialog::reject()
         m_presenter.CancelClicked();
 }
 
-QtEntryPropertiesDialog::QtEntryPropertiesDialog(QWidget* parent, Tfrm_EntryProperties& presenter) : QtModalForm(parent)
+QtEntryPropertiesDialog::QtEntryPropertiesDialog(QWidget* parent, Tfrm_EntryProperties& presenter) : QtModalView(parent)
 {
     setObjectName(QStringLiteral("frm_Properties"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -179,11 +168,6 @@ QtEntryPropertiesDialog::QtEntryPropertiesDialog(QWidget* parent, Tfrm_EntryProp
     SetShownHandler([&presenter] { presenter.Shown(); });
 }
 
-void QtEntryPropertiesDialog::SetCaption(const std::string& text)
-{
-    setWindowTitle(Q(text));
-}
-
 void QtEntryPropertiesDialog::SetTexts(const std::string& type, const std::string& source, const std::string& size,
                                        const std::string& modified, const std::string& ok)
 {
@@ -214,7 +198,7 @@ void QtEntryPropertiesDialog::Close()
 }
 
 QtEntryVerifyDialog::QtEntryVerifyDialog(QWidget* parent, Tfrm_Verify& presenter)
-    : QtModalForm(parent), m_presenter(presenter)
+    : QtModalView(parent), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Verify"));
     auto* layout = new QVBoxLayout(this);
@@ -236,11 +220,6 @@ QtEntryVerifyDialog::QtEntryVerifyDialog(QWidget* parent, Tfrm_Verify& presenter
     connect(m_button, &QPushButton::clicked, this, [this] { m_presenter.ButtonClicked(); });
     presenter.Attach(*this);
     SetShownHandler([this] { m_presenter.Shown(); });
-}
-
-void QtEntryVerifyDialog::SetCaption(const std::string& text)
-{
-    setWindowTitle(Q(text));
 }
 
 void QtEntryVerifyDialog::AddLine(const std::string& text, std::uint32_t color)

@@ -17,11 +17,10 @@ class QTextEdit;
 
 namespace Quorvex {
 
-class QtExtractDialog : public QtModalForm, public IExtractView {
+class QtExtractDialog : public QtModalView<IExtractView> {
 public:
     QtExtractDialog(QWidget* parent, Tfrm_ExtractAudio& presenter);
 
-    void SetCaption(const std::string& text) override;
     void SetTexts(const std::string& total, const std::string& cancel) override;
     void SetEntryName(const std::string& text) override;
     void SetEntryProgress(int percent, const std::string& text) override;
@@ -43,11 +42,10 @@ private:
     QPushButton* m_cancel;
 };
 
-class QtEntryVerifyDialog : public QtModalForm, public IVerifyView {
+class QtEntryVerifyDialog : public QtModalView<IVerifyView> {
 public:
     QtEntryVerifyDialog(QWidget* parent, Tfrm_Verify& presenter);
 
-    void SetCaption(const std::string& text) override;
     void AddLine(const std::string& text, std::uint32_t color) override;
     void SetName(const std::string& text) override;
     void SetFiles(const std::string& text) override;
@@ -65,11 +63,10 @@ private:
     QPushButton* m_button;
 };
 
-class QtEntryPropertiesDialog : public QtModalForm, public IEntryPropertiesView {
+class QtEntryPropertiesDialog : public QtModalView<IEntryPropertiesView> {
 public:
     QtEntryPropertiesDialog(QWidget* parent, Tfrm_EntryProperties& presenter);
 
-    void SetCaption(const std::string& text) override;
     void SetTexts(const std::string& type, const std::string& source, const std::string& size,
                   const std::string& modified, const std::string& ok) override;
     void SetFields(const std::string& name, const std::string& type, const std::string& source, const std::string& size,
@@ -87,31 +84,15 @@ private:
 // The browsers' dialogs run modally over the main window; Dialogs is the
 // tool's dialog interface.
 template <class Dialogs>
-class QtBrowserDialogs : public Dialogs {
+class QtBrowserDialogs : public Dialogs, public QtDialogParent {
 public:
-    explicit QtBrowserDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
-    void SetParent(QWidget* parent) { m_parent = parent; }
-    void RunExtract(Tfrm_ExtractAudio& form) override
-    {
-        QtExtractDialog dialog(m_parent, form);
-        dialog.exec();
-    }
-    void RunVerify(Tfrm_Verify& form) override
-    {
-        QtEntryVerifyDialog dialog(m_parent, form);
-        dialog.exec();
-    }
-    void RunProperties(Tfrm_EntryProperties& form) override
-    {
-        QtEntryPropertiesDialog dialog(m_parent, form);
-        dialog.exec();
-    }
+    using QtDialogParent::QtDialogParent;
+    void RunExtract(Tfrm_ExtractAudio& form) override { RunDialog<QtExtractDialog>(m_parent, form); }
+    void RunVerify(Tfrm_Verify& form) override { RunDialog<QtEntryVerifyDialog>(m_parent, form); }
+    void RunProperties(Tfrm_EntryProperties& form) override { RunDialog<QtEntryPropertiesDialog>(m_parent, form); }
 
 protected:
     QWidget* Parent() const { return m_parent; }
-
-private:
-    QWidget* m_parent;
 };
 
 } // namespace Quorvex

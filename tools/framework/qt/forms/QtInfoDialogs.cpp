@@ -58,7 +58,7 @@ void Enlarge(QLabel* label, int points, bool bold)
 
 // ---- QtDiscInfoDialog
 
-QtDiscInfoDialog::QtDiscInfoDialog(QWidget* parent, Tfrm_Lorvico& presenter) : QtModalForm(parent)
+QtDiscInfoDialog::QtDiscInfoDialog(QWidget* parent, Tfrm_Lorvico& presenter) : QtModalView(parent)
 {
     resize(420, 420);
     m_tree = new QTreeWidget(this);
@@ -84,11 +84,6 @@ QtDiscInfoDialog::QtDiscInfoDialog(QWidget* parent, Tfrm_Lorvico& presenter) : Q
     layout->addWidget(m_ok, 0, Qt::AlignRight);
     connect(m_ok, &QPushButton::clicked, this, [&presenter] { presenter.OkClicked(); });
     presenter.Attach(*this);
-}
-
-void QtDiscInfoDialog::SetCaption(const std::string& text)
-{
-    setWindowTitle(QString::fromStdString(text));
 }
 
 void QtDiscInfoDialog::SetOkText(const std::string& text)
@@ -128,7 +123,7 @@ void QtDiscInfoDialog::SetRows(const std::vector<std::pair<std::string, std::str
 
 // ---- QtAboutDialog
 
-QtAboutDialog::QtAboutDialog(QWidget* parent, Tfrm_About& presenter) : QtModalForm(parent), m_presenter(presenter)
+QtAboutDialog::QtAboutDialog(QWidget* parent, Tfrm_About& presenter) : QtModalView(parent), m_presenter(presenter)
 {
     Recolour(this, QColor(23, 23, 23));
     m_panel = new QWidget(this);
@@ -175,11 +170,6 @@ QtAboutDialog::QtAboutDialog(QWidget* parent, Tfrm_About& presenter) : QtModalFo
                             static_cast<QWidget*>(m_versionText), static_cast<QWidget*>(m_link)})
         closer->installEventFilter(this);
     presenter.Attach(*this);
-}
-
-void QtAboutDialog::SetCaption(const std::string& text)
-{
-    setWindowTitle(QString::fromStdString(text));
 }
 
 void QtAboutDialog::SetProductName(const std::string& text)

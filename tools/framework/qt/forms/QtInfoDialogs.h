@@ -14,16 +14,14 @@ namespace Quorvex {
 // each entry with the picture of its kind.
 void FillDiscTree(QTreeWidget& tree, const DiscTreeNode& root);
 
-class QtDiscInfoDialog : public QtModalForm, public ILorvicoView {
+class QtDiscInfoDialog : public QtModalView<ILorvicoView> {
 public:
     QtDiscInfoDialog(QWidget* parent, Tfrm_Lorvico& presenter);
 
-    void SetCaption(const std::string& text) override;
     void SetOkText(const std::string& text) override;
     void SetBusy(bool busy) override;
     void SetTree(const DiscTreeNode& root) override;
     void SetRows(const std::vector<std::pair<std::string, std::string>>& rows) override;
-    void Close() override { CloseForm(); }
 
 private:
     QTreeWidget* m_tree;
@@ -31,16 +29,14 @@ private:
     QPushButton* m_ok;
 };
 
-class QtAboutDialog : public QtModalForm, public IAboutView {
+class QtAboutDialog : public QtModalView<IAboutView> {
 public:
     QtAboutDialog(QWidget* parent, Tfrm_About& presenter);
 
-    void SetCaption(const std::string& text) override;
     void SetProductName(const std::string& text) override;
     void SetVersionNumber(const std::string& text) override;
     void SetVersionText(const std::string& text) override;
     void SetLink(const std::string& text) override;
-    void Close() override { CloseForm(); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -87,7 +87,7 @@ ChoiceRows AddChoiceRows(QDialog* dialog, QFormLayout* form)
 
 // ---- QtAddDialog
 
-QtAddDialog::QtAddDialog(QWidget* parent, Tfrm_Add& presenter) : QtModalForm(parent), m_presenter(presenter)
+QtAddDialog::QtAddDialog(QWidget* parent, Tfrm_Add& presenter) : QtModalView(parent), m_presenter(presenter)
 {
     setMinimumSize(320, 240);
     resize(792, 573);
@@ -142,11 +142,6 @@ QtAddDialog::QtAddDialog(QWidget* parent, Tfrm_Add& presenter) : QtModalForm(par
     connect(m_viewStyle, &QComboBox::activated, this, [this](int index) { m_presenter.ViewChanged(index); });
     connect(m_filterBox, &QComboBox::activated, this, [this](int index) { m_presenter.FilterChosen(index); });
     presenter.Attach(*this);
-}
-
-void QtAddDialog::SetCaption(const std::string& text)
-{
-    setWindowTitle(Q(text));
 }
 
 void QtAddDialog::SetButtonTexts(const std::string& add, const std::string& finish)
@@ -242,71 +237,110 @@ void QtAddDialog::done(int result)
     QtModalForm::done(result);
 }
 
-// ---- QtPropertiesDialog
+// ---- QtPropertiesWindow
 
-QtPropertiesDialog::QtPropertiesDialog(QWidget* parent, Tfrm_Properties& presenter)
-    : QtModalForm(parent), m_presenter(presenter)
+template <class View, class Presenter>
+QtPropertiesWindow<View, Presenter>::QtPropertiesWindow(QWidget* parent, Presenter& presenter,
+                                                        std::initializer_list<const char*> rows)
+    : QtModalView<View>(parent), m_presenter(presenter)
 {
-    setWindowFlags(Qt::Tool);
-    m_icon = new QLabel(this);
-    m_icon->setObjectName(QStringLiteral("img_Icon"));
+    this->setWindowFlags(Qt::Tool);
+    m_picture = new QLabel(this);
     auto* name = ReadOnlyBox(this, "txt_Name");
     auto* form = new QFormLayout;
-    form->addRow(m_icon, name);
+    form->addRow(m_picture, name);
     m_fields.push_back(name);
-    for (const char* box : {"txt_Type", "txt_Source", "txt_Size", "txt_Modified"}) {
+    for (const char* box : rows) {
         auto* label = new QLabel(this);
         auto* field = ReadOnlyBox(this, box);
         form->addRow(label, field);
         m_labels.push_back(label);
         m_fields.push_back(field);
     }
-    const ChoiceRows rows = AddChoiceRows(this, form);
-    m_labels.push_back(rows.priorityLabel);
-    m_priority = rows.priority;
-    m_hidden = rows.hidden;
-    m_ok = rows.ok;
-    connect(m_ok, &QPushButton::clicked, this, [this] { m_presenter.OkClicked(); });
-    presenter.Attach(*this);
-    SetShownHandler([this] { m_presenter.Shown(); });
+    const ChoiceRows choices = AddChoiceRows(this, form);
+    m_priorityLabel = choices.priorityLabel;
+    m_priority = choices.priority;
+    m_hidden = choices.hidden;
+    m_ok = choices.ok;
+    QObject::connect(m_ok, &QPushButton::clicked, this, [this] { m_presenter.OkClicked(); });
 }
 
-void QtPropertiesDialog::SetCaption(const std::string& text)
+template <class View, class Presenter>
+void QtPropertiesWindow<View, Presenter>::SetPriorityItems(const std::vector<std::string>& items)
 {
-    setWindowTitle(Q(text));
+    FillList(m_priority, items);
 }
 
-void QtPropertiesDialog::SetTexts(const std::vector<std::string>& labels, const std::string& hidden,
-                                  const std::string& ok)
+template <class View, class Presenter>
+void QtPropertiesWindow<View, Presenter>::SetPriority(int index)
 {
-    // labels: type, source, size, modified, priority
+    m_priority->setCurrentIndex(index);
+}
+
+template <class View, class Presenter>
+int QtPropertiesWindow<View, Presenter>::Priority() const
+{
+    return m_priority->currentIndex();
+}
+
+template <class View, class Presenter>
+bool QtPropertiesWindow<View, Presenter>::Hidden() const
+{
+    return m_hidden->isChecked();
+}
+
+template <class View, class Presenter>
+void QtPropertiesWindow<View, Presenter>::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        m_presenter.OkClicked();
+    else
+        QtModalForm::keyPressEvent(event);
+}
+
+template <class View, class Presenter>
+void QtPropertiesWindow<View, Presenter>::SetChoiceTexts(const std::vector<std::string>& labels,
+                                                         const std::string& hidden, const std::string& ok)
+{
     for (std::size_t i = 0; i < labels.size() && i < m_labels.size(); ++i)
         m_labels[i]->setText(Q(labels[i]));
     m_hidden->setText(Q(hidden));
     m_ok->setText(Q(ok));
 }
 
-void QtPropertiesDialog::SetPriorityItems(const std::vector<std::string>& items)
+template <class View, class Presenter>
+void QtPropertiesWindow<View, Presenter>::SetFieldTexts(const std::vector<std::string>& values)
 {
-    FillList(m_priority, items);
+    for (std::size_t i = 0; i < m_fields.size() && i < values.size(); ++i)
+        m_fields[i]->setText(Q(values[i]));
+}
+
+template class QtPropertiesWindow<IPropertiesView, Tfrm_Properties>;
+template class QtPropertiesWindow<IMultiPropertiesView, Tfrm_MultiProperties>;
+
+// ---- QtPropertiesDialog
+
+QtPropertiesDialog::QtPropertiesDialog(QWidget* parent, Tfrm_Properties& presenter)
+    : QtPropertiesWindow(parent, presenter, {"txt_Type", "txt_Source", "txt_Size", "txt_Modified"})
+{
+    m_picture->setObjectName(QStringLiteral("img_Icon"));
+    // The priority label takes the last of the labels' texts.
+    m_labels.push_back(m_priorityLabel);
+    presenter.Attach(*this);
+    SetShownHandler([this] { m_presenter.Shown(); });
+}
+
+void QtPropertiesDialog::SetTexts(const std::vector<std::string>& labels, const std::string& hidden,
+                                  const std::string& ok)
+{
+    // labels: type, source, size, modified, priority
+    SetChoiceTexts(labels, hidden, ok);
 }
 
 void QtPropertiesDialog::SetFields(const std::string& name, const std::string& source, const std::string& size,
                                    const std::string& type, const std::string& modified)
 {
-    const std::string values[] = {name, type, source, size, modified};
-    for (std::size_t i = 0; i < m_fields.size(); ++i)
-        m_fields[i]->setText(Q(values[i]));
-}
-
-void QtPropertiesDialog::SetPriority(int index)
-{
-    m_priority->setCurrentIndex(index);
-}
-
-int QtPropertiesDialog::Priority() const
-{
-    return m_priority->currentIndex();
+    SetFieldTexts({name, type, source, size, modified});
 }
 
 void QtPropertiesDialog::SetHidden(bool hidden)
@@ -314,132 +348,49 @@ void QtPropertiesDialog::SetHidden(bool hidden)
     m_hidden->setChecked(hidden);
 }
 
-bool QtPropertiesDialog::Hidden() const
-{
-    return m_hidden->isChecked();
-}
-
 void QtPropertiesDialog::SetIconFor(const std::string& path, bool folder)
 {
-    m_icon->setPixmap(IconFor(Q(path), folder, style()).pixmap(32, 32));
-}
-
-void QtPropertiesDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape)
-        m_presenter.OkClicked();
-    else
-        QtModalForm::keyPressEvent(event);
+    m_picture->setPixmap(IconFor(Q(path), folder, style()).pixmap(32, 32));
 }
 
 // ---- QtMultiPropertiesDialog
 
 QtMultiPropertiesDialog::QtMultiPropertiesDialog(QWidget* parent, Tfrm_MultiProperties& presenter)
-    : QtModalForm(parent), m_presenter(presenter)
+    : QtPropertiesWindow(parent, presenter, {"txt_Files", "txt_Folders", "txt_Size"})
 {
-    setWindowFlags(Qt::Tool);
-    auto* picture = new QLabel(this);
-    picture->setPixmap(style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(32, 32));
-    auto* name = ReadOnlyBox(this, "txt_Name");
-    auto* form = new QFormLayout;
-    form->addRow(picture, name);
-    m_fields.push_back(name);
-    for (const char* box : {"txt_Files", "txt_Folders", "txt_Size"}) {
-        auto* label = new QLabel(this);
-        auto* field = ReadOnlyBox(this, box);
-        form->addRow(label, field);
-        m_labels.push_back(label);
-        m_fields.push_back(field);
-    }
-    const ChoiceRows rows = AddChoiceRows(this, form);
-    m_priorityLabel = rows.priorityLabel;
-    m_priority = rows.priority;
-    m_hidden = rows.hidden;
-    m_ok = rows.ok;
-    connect(m_ok, &QPushButton::clicked, this, [this] { m_presenter.OkClicked(); });
+    m_picture->setPixmap(style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(32, 32));
     presenter.Attach(*this);
-}
-
-void QtMultiPropertiesDialog::SetCaption(const std::string& text)
-{
-    setWindowTitle(Q(text));
 }
 
 void QtMultiPropertiesDialog::SetTexts(const std::vector<std::string>& labels, const std::string& priority,
                                        const std::string& hidden, const std::string& ok)
 {
-    for (std::size_t i = 0; i < labels.size() && i < m_labels.size(); ++i)
-        m_labels[i]->setText(Q(labels[i]));
+    SetChoiceTexts(labels, hidden, ok);
     m_priorityLabel->setText(Q(priority));
-    m_hidden->setText(Q(hidden));
-    m_ok->setText(Q(ok));
-}
-
-void QtMultiPropertiesDialog::SetPriorityItems(const std::vector<std::string>& items)
-{
-    FillList(m_priority, items);
 }
 
 void QtMultiPropertiesDialog::SetFields(const std::string& name, const std::string& files, const std::string& folders,
                                         const std::string& size)
 {
-    const std::string values[] = {name, files, folders, size};
-    for (std::size_t i = 0; i < m_fields.size(); ++i)
-        m_fields[i]->setText(Q(values[i]));
-}
-
-void QtMultiPropertiesDialog::SetPriority(int index)
-{
-    m_priority->setCurrentIndex(index);
-}
-
-int QtMultiPropertiesDialog::Priority() const
-{
-    return m_priority->currentIndex();
-}
-
-bool QtMultiPropertiesDialog::Hidden() const
-{
-    return m_hidden->isChecked();
-}
-
-void QtMultiPropertiesDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape)
-        m_presenter.OkClicked();
-    else
-        QtModalForm::keyPressEvent(event);
+    SetFieldTexts({name, files, folders, size});
 }
 
 // ---- QtInputDialog
 
-QtInputDialog::QtInputDialog(QWidget* parent, Tfrm_Input& presenter) : QtModalForm(parent), m_presenter(presenter)
+QtInputDialog::QtInputDialog(QWidget* parent, Tfrm_Input& presenter) : QtModalView(parent), m_presenter(presenter)
 {
     m_label = new QLabel(this);
     m_label->setObjectName(QStringLiteral("Label1"));
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("Edit1"));
-    m_ok = new QPushButton(this);
-    m_ok->setObjectName(QStringLiteral("btn_OK"));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(this);
-    m_cancel->setObjectName(QStringLiteral("btn_Cancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
+    const OkCancelRow buttons = AddOkCancel(*this, presenter);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_label);
     layout->addWidget(m_edit);
-    layout->addLayout(buttons);
-    connect(m_ok, &QPushButton::clicked, this, [this] { m_presenter.OkClicked(); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] { m_presenter.CancelClicked(); });
+    layout->addLayout(buttons.row);
     presenter.Attach(*this);
-}
-
-void QtInputDialog::SetCaption(const std::string& text)
-{
-    setWindowTitle(Q(text));
 }
 
 void QtInputDialog::SetLabel(const std::string& text)

@@ -5,6 +5,8 @@
 #include "tools/framework/forms/ItemDialogs.h"
 #include "tools/framework/qt/forms/QtModalForm.h"
 
+#include <initializer_list>
+
 class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
@@ -19,11 +21,10 @@ class QTreeView;
 
 namespace Quorvex {
 
-class QtAddDialog : public QtModalForm, public IAddView {
+class QtAddDialog : public QtModalView<IAddView> {
 public:
     QtAddDialog(QWidget* parent, Tfrm_Add& presenter);
 
-    void SetCaption(const std::string& text) override;
     void SetButtonTexts(const std::string& add, const std::string& finish) override;
     void SetViewItems(const std::vector<std::string>& items) override;
     void SetFilterItems(const std::vector<std::string>& items, int selected) override;
@@ -33,7 +34,6 @@ public:
     int Height() const override { return height(); }
     void ShowFolder(const std::vector<Breadcrumb>& crumbs, const std::vector<BrowserEntry>& entries) override;
     void SetAddEnabled(bool enabled) override;
-    void Close() override { CloseForm(); }
 
 protected:
     void done(int result) override;
@@ -55,57 +55,28 @@ private:
     bool m_filling = false;
 };
 
-class QtPropertiesDialog : public QtModalForm, public IPropertiesView {
+// What both properties dialogs show alike: a picture beside the name box,
+// labelled read-only rows of those names, the priority and hidden choices
+// and OK. Escape answers OK; the close box leaves everything as it was.
+template <class View, class Presenter>
+class QtPropertiesWindow : public QtModalView<View> {
 public:
-    QtPropertiesDialog(QWidget* parent, Tfrm_Properties& presenter);
-
-    void SetCaption(const std::string& text) override;
-    void SetTexts(const std::vector<std::string>& labels, const std::string& hidden, const std::string& ok) override;
     void SetPriorityItems(const std::vector<std::string>& items) override;
-    void SetFields(const std::string& name, const std::string& source, const std::string& size, const std::string& type,
-                   const std::string& modified) override;
-    void SetPriority(int index) override;
-    int Priority() const override;
-    void SetHidden(bool hidden) override;
-    bool Hidden() const override;
-    void SetIconFor(const std::string& path, bool folder) override;
-    void Close() override { CloseForm(); }
-
-protected:
-    // Escape answers OK; the close box leaves everything as it was.
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    Tfrm_Properties& m_presenter;
-    QLabel* m_icon;
-    std::vector<QLabel*> m_labels;
-    std::vector<QLineEdit*> m_fields;
-    QComboBox* m_priority;
-    QCheckBox* m_hidden;
-    QPushButton* m_ok;
-};
-
-class QtMultiPropertiesDialog : public QtModalForm, public IMultiPropertiesView {
-public:
-    QtMultiPropertiesDialog(QWidget* parent, Tfrm_MultiProperties& presenter);
-
-    void SetCaption(const std::string& text) override;
-    void SetTexts(const std::vector<std::string>& labels, const std::string& priority, const std::string& hidden,
-                  const std::string& ok) override;
-    void SetPriorityItems(const std::vector<std::string>& items) override;
-    void SetFields(const std::string& name, const std::string& files, const std::string& folders,
-                   const std::string& size) override;
     void SetPriority(int index) override;
     int Priority() const override;
     bool Hidden() const override;
-    void Close() override { CloseForm(); }
 
 protected:
-    // Escape answers OK; the close box leaves everything as it was.
-    void keyPressEvent(QKeyEvent* event) override;
+    QtPropertiesWindow(QWidget* parent, Presenter& presenter, std::initializer_list<const char*> rows);
 
-private:
-    Tfrm_MultiProperties& m_presenter;
+    void keyPressEvent(QKeyEvent* event) override;
+    // The labels in order, then the hidden box's and OK's texts.
+    void SetChoiceTexts(const std::vector<std::string>& labels, const std::string& hidden, const std::string& ok);
+    // The name first, then the rows in order.
+    void SetFieldTexts(const std::vector<std::string>& values);
+
+    Presenter& m_presenter;
+    QLabel* m_picture;
     std::vector<QLabel*> m_labels;
     std::vector<QLineEdit*> m_fields;
     QLabel* m_priorityLabel;
@@ -114,16 +85,38 @@ private:
     QPushButton* m_ok;
 };
 
-class QtInputDialog : public QtModalForm, public IInputView {
+extern template class QtPropertiesWindow<IPropertiesView, Tfrm_Properties>;
+extern template class QtPropertiesWindow<IMultiPropertiesView, Tfrm_MultiProperties>;
+
+class QtPropertiesDialog : public QtPropertiesWindow<IPropertiesView, Tfrm_Properties> {
+public:
+    QtPropertiesDialog(QWidget* parent, Tfrm_Properties& presenter);
+
+    void SetTexts(const std::vector<std::string>& labels, const std::string& hidden, const std::string& ok) override;
+    void SetFields(const std::string& name, const std::string& source, const std::string& size, const std::string& type,
+                   const std::string& modified) override;
+    void SetHidden(bool hidden) override;
+    void SetIconFor(const std::string& path, bool folder) override;
+};
+
+class QtMultiPropertiesDialog : public QtPropertiesWindow<IMultiPropertiesView, Tfrm_MultiProperties> {
+public:
+    QtMultiPropertiesDialog(QWidget* parent, Tfrm_MultiProperties& presenter);
+
+    void SetTexts(const std::vector<std::string>& labels, const std::string& priority, const std::string& hidden,
+                  const std::string& ok) override;
+    void SetFields(const std::string& name, const std::string& files, const std::string& folders,
+                   const std::string& size) override;
+};
+
+class QtInputDialog : public QtModalView<IInputView> {
 public:
     QtInputDialog(QWidget* parent, Tfrm_Input& presenter);
 
-    void SetCaption(const std::string& text) override;
     void SetLabel(const std::string& text) override;
     void SetText(const std::string& text) override;
     std::string Text() const override;
     void SetButtonTexts(const std::string& ok, const std::string& cancel) override;
-    void Close() override { CloseForm(); }
 
 protected:
     void reject() override;

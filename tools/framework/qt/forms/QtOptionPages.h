@@ -11,6 +11,7 @@
 
 #include <initializer_list>
 
+#include "tools/framework/qt/forms/QtModalForm.h"
 #include "tools/framework/qt/forms/QtToolWindow.h"
 
 namespace Quorvex {
@@ -46,24 +47,30 @@ struct QtRetryCounts {
     QLabel* softwareLabel;
 };
 
+// A recording tool's options dialog for its view: the retry counts of its
+// read page, and a close that waits for the presenter's handler to return.
+template <class View>
+class QtRetryOptionsDialog : public QDialog, public View {
+public:
+    void SetRetryCountsEnabled(bool enabled) override { m_counts.SetEnabled(enabled); }
+    void Close() override { QMetaObject::invokeMethod(this, &QDialog::accept, Qt::QueuedConnection); }
+
+protected:
+    explicit QtRetryOptionsDialog(QWidget* parent) : QDialog(parent) {}
+
+    QtRetryCounts m_counts{};
+};
+
 // "btn_Default" at the left, "btn_OK" (the default button) and
 // "btn_Cancel" at the right, each telling the presenter.
 template <class Presenter>
 void AddOptionButtons(QDialog& dialog, QBoxLayout& layout, Presenter& presenter)
 {
-    auto* buttons = new QHBoxLayout();
     auto* defaults = NamedWidget<QPushButton>(&dialog, "btn_Default");
-    auto* ok = NamedWidget<QPushButton>(&dialog, "btn_OK");
-    auto* cancel = NamedWidget<QPushButton>(&dialog, "btn_Cancel");
-    ok->setDefault(true);
-    buttons->addWidget(defaults);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout.addLayout(buttons);
+    const OkCancelRow buttons = AddOkCancel(dialog, presenter);
+    buttons.row->insertWidget(0, defaults);
+    layout.addLayout(buttons.row);
     QObject::connect(defaults, &QPushButton::clicked, &dialog, [&presenter] { presenter.DefaultClicked(); });
-    QObject::connect(ok, &QPushButton::clicked, &dialog, [&presenter] { presenter.OkClicked(); });
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, [&presenter] { presenter.CancelClicked(); });
 }
 
 } // namespace Quorvex

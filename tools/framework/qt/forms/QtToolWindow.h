@@ -66,6 +66,14 @@ Widget* NamedWidget(QWidget* parent, const char* name)
     return widget;
 }
 
+// A made widget given its object name.
+template <class Widget>
+Widget* Named(Widget* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
 // Replaces a drop-down list's entries and selects one (-1: none) without
 // telling the list's handlers.
 void FillComboBox(QComboBox& box, const std::vector<std::string>& items, int selected);

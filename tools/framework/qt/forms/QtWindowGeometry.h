@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include <cstddef>
+#include <iterator>
 
 #include "tools/framework/qt/forms/QtToolWindow.h"
 
@@ -26,15 +27,22 @@ void RestoreGeometry(QMainWindow& window, QTreeWidget* list, const Geometry& geo
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
 }
 
+// The size to keep and whether the window is maximized.
 template <class State>
-void TakeGeometry(const QMainWindow& window, const QTreeWidget* list, State& state)
+void TakeWindowSize(const QMainWindow& window, State& state)
 {
     state.maximized = window.isMaximized();
     const QSize size = SavedSize(window);
     state.height = size.height();
     state.width = size.width();
+}
+
+template <class State>
+void TakeGeometry(const QMainWindow& window, const QTreeWidget* list, State& state)
+{
+    TakeWindowSize(window, state);
     if (list)
-        for (std::size_t i = 0; i < state.columns.size(); ++i)
+        for (std::size_t i = 0; i < std::size(state.columns); ++i)
             state.columns[i] = list->columnWidth(static_cast<int>(i));
 }
 

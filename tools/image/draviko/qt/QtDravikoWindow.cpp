@@ -18,6 +18,7 @@
 
 #include "tools/framework/qt/forms/QtRunPanel.h"
 #include "tools/framework/qt/forms/QtToolWindow.h"
+#include "tools/framework/qt/forms/QtWindowGeometry.h"
 #include "tools/framework/qt/forms/QtWaitPanel.h"
 #include "tools/image/draviko/DravikoPrepare.h"
 #include "tools/image/draviko/qt/QtDravikoOptions.h"
@@ -60,7 +61,7 @@ std::optional<unsigned> QtDravikoDialogs::ChooseColor(unsigned current)
 }
 
 QtDravikoWindow::QtDravikoWindow(Draviko::Tfrm_Main& presenter)
-    : QtMainView(presenter.Actions()), m_presenter(presenter)
+    : QtRecorderView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     setMinimumSize(408, 320);
@@ -182,43 +183,11 @@ bool QtDravikoWindow::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void QtDravikoWindow::showEvent(QShowEvent* event)
+void QtDravikoWindow::WindowClosing()
 {
-    QMainWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    m_presenter.Shown();
-}
-
-void QtDravikoWindow::closeEvent(QCloseEvent* event)
-{
-    if (!m_presenter.CloseQuery()) {
-        event->ignore();
-        return;
-    }
     DravikoWindowState state;
-    state.maximized = isMaximized();
-    const QSize size = SavedSize(*this);
-    state.height = size.height();
-    state.width = size.width();
+    TakeWindowSize(*this, state);
     m_presenter.Closing(state);
-    event->accept();
-}
-
-void QtDravikoWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
-{
-    FillComboBox(*m_drive, items, selected);
-}
-
-void QtDravikoWindow::SetSpeedItems(const std::vector<std::string>& items, int selected)
-{
-    FillComboBox(*m_speed, items, selected);
-}
-
-int QtDravikoWindow::SelectedSpeed() const
-{
-    return m_speed->currentIndex();
 }
 
 void QtDravikoWindow::ShowProcessPanel(bool shown)

@@ -5,6 +5,7 @@
 
 #include "tools/image/draviko/DravikoMain.h"
 #include "tools/framework/qt/forms/QtMainView.h"
+#include "tools/framework/qt/forms/QtModalForm.h"
 
 class QComboBox;
 class QLabel;
@@ -17,25 +18,18 @@ namespace Quorvex {
 
 class QtRunPanel;
 
-class QtDravikoDialogs : public IDravikoDialogs {
+class QtDravikoDialogs : public IDravikoDialogs, public QtDialogParent {
 public:
-    explicit QtDravikoDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
-    void SetParent(QWidget* parent) { m_parent = parent; }
+    using QtDialogParent::QtDialogParent;
     void Run(Tfrm_DravikoOptions& form) override;
     void Run(Tfrm_ImagePrepare& form) override;
     std::optional<unsigned> ChooseColor(unsigned current) override;
-
-private:
-    QWidget* m_parent;
 };
 
-class QtDravikoWindow : public QtMainView<IDravikoView> {
+class QtDravikoWindow : public QtRecorderView<IDravikoView> {
 public:
     explicit QtDravikoWindow(Draviko::Tfrm_Main& presenter);
 
-    void SetDriveItems(const std::vector<std::string>& items, int selected) override;
-    void SetSpeedItems(const std::vector<std::string>& items, int selected) override;
-    int SelectedSpeed() const override;
     void ShowProcessPanel(bool shown) override;
     void SetImagePath(const std::string& path) override;
     void SetDiscItems(const std::vector<std::string>& items) override;
@@ -48,8 +42,9 @@ public:
     IRunPanelView& RunPanelView() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void FirstShown() override { m_presenter.Shown(); }
+    bool CloseAllowed() override { return m_presenter.CloseQuery(); }
+    void WindowClosing() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -59,15 +54,12 @@ private:
     Draviko::Tfrm_Main& m_presenter;
     QStackedWidget* m_pages;
     QToolBar* m_toolbar = nullptr;
-    QComboBox* m_drive = nullptr;
-    QComboBox* m_speed = nullptr;
     QLineEdit* m_image = nullptr;
     QProgressBar* m_wheel = nullptr;
     QComboBox* m_discSize = nullptr;
     QLabel* m_total = nullptr;
     QLabel* m_free = nullptr;
     QtRunPanel* m_panel = nullptr;
-    bool m_shown = false;
     bool m_filling = false;
 };
 

@@ -107,14 +107,7 @@ void QtOrlindaDialogs::RunChecksum(Tfrm_Checksum& form)
 QtOrlindaWindow::QtOrlindaWindow(Orlinda::Tfrm_Main& presenter)
     : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
-    setObjectName(QStringLiteral("frm_Main"));
-    setMinimumSize(408, 320);
-    resize(872, 634);
-    m_toolbar = addToolBar(QStringLiteral("Toolbar"));
-    m_toolbar->setObjectName(QStringLiteral("tlb_Main"));
-    m_toolbar->setMovable(false);
-    m_toolbar->setIconSize(QSize(24, 24));
-    BuildActions(*this, m_toolbar, presenter.Actions());
+    m_toolbar = BuildBrowserFrame(*this, presenter.Actions(), "tlb_Main", 24);
 
     BrowserPaneHandlers handlers = PresenterPaneHandlers(*this, m_presenter, OrlindaActions::kPopupMenu);
     handlers.treeEntered = [this] { m_presenter.TreeEntered(); };
@@ -124,13 +117,7 @@ QtOrlindaWindow::QtOrlindaWindow(Orlinda::Tfrm_Main& presenter)
     Panes().List()->viewport()->installEventFilter(this);
     setAcceptDrops(true);
 
-    if (auto* fileMenu = findChild<QMenu*>(QString::fromLatin1(SharedActions::kFileMenu)))
-        connect(fileMenu, &QMenu::aboutToShow, this, [this] { m_presenter.FileMenuOpening(); });
-    presenter.AttachView(*this);
-    presenter.SetFileTypes(
-        [](const std::string& name, bool folder) { return TypeNameFor(Q(name), folder).toStdString(); });
-    presenter.SetNumberFormat(LocaleNumberFormat());
-    presenter.Created();
+    AttachBrowserWindow(*this, presenter);
 }
 
 void QtOrlindaWindow::ApplyTranslation()
@@ -139,20 +126,10 @@ void QtOrlindaWindow::ApplyTranslation()
     Panes().SetHeaderTexts(m_presenter.Services());
 }
 
-void QtOrlindaWindow::showEvent(QShowEvent* event)
+void QtOrlindaWindow::FirstShown()
 {
-    QMainWindow::showEvent(event);
-    if (m_shownOnce)
-        return;
-    m_shownOnce = true;
     ApplyTranslation();
     m_presenter.Shown();
-}
-
-void QtOrlindaWindow::closeEvent(QCloseEvent* event)
-{
-    m_presenter.Closing();
-    event->accept();
 }
 
 bool QtOrlindaWindow::TakeDrop(QEvent* event)

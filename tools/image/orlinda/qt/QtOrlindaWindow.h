@@ -28,8 +28,8 @@ public:
     void SetTree(const std::vector<FolderNode>& roots, bool audio) override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void FirstShown() override;
+    void WindowClosing() override { m_presenter.Closing(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -43,7 +43,6 @@ private:
 
     Orlinda::Tfrm_Main& m_presenter;
     QToolBar* m_toolbar;
-    bool m_shownOnce = false;
 };
 
 } // namespace Quorvex

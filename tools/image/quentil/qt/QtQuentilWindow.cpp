@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStackedWidget>
@@ -12,6 +11,7 @@
 
 #include "tools/framework/compilation/DataToolTexts.h"
 #include "tools/framework/compilation/qt/QtCompilationEditor.h"
+#include "tools/framework/compilation/qt/QtCompilationPages.h"
 #include "tools/framework/qt/forms/QtRunPanel.h"
 #include "tools/framework/qt/forms/QtToolWindow.h"
 #include "tools/framework/qt/forms/QtWindowGeometry.h"
@@ -19,11 +19,6 @@
 namespace Quorvex::Quentil {
 
 namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 QTreeWidget* FileList(QWidget& editor)
 {
@@ -35,18 +30,11 @@ QTreeWidget* FileList(QWidget& editor)
 QtQuentilWindow::QtQuentilWindow(Tfrm_Main& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
-    m_pages = new QStackedWidget(this);
-    m_editor = new QtCompilationEditor(m_pages, presenter.Editor());
-    m_pages->addWidget(m_editor);
-    m_panel = new QtRunPanel(m_pages);
+    const CompilationPages built = AddCompilationPages(*this, presenter);
+    m_pages = built.pages;
+    m_editor = built.editor;
+    m_panel = built.panel;
     m_panel->ShowBufferAndVerify(false);
-    m_panel->OnCancel([this] { m_presenter.CancelClicked(); });
-    m_panel->OnAdvance([this] { m_presenter.AdvanceClicked(); });
-    m_pages->addWidget(m_panel);
-    setCentralWidget(m_pages);
-    if (auto* name = m_editor->findChild<QLineEdit*>(QStringLiteral("txt_DiscName")))
-        connect(name, &QLineEdit::textEdited, this,
-                [this](const QString& text) { m_presenter.DiscNameEdited(text.toStdString()); });
     m_toolbar = addToolBar(QStringLiteral("Main"));
     m_toolbar->setObjectName(QStringLiteral("pnl_Toolbar"));
     m_toolbar->setMovable(false);
@@ -64,25 +52,11 @@ QtQuentilWindow::QtQuentilWindow(Tfrm_Main& presenter) : QtMainView(presenter.Ac
     presenter.Attach(*this);
 }
 
-void QtQuentilWindow::showEvent(QShowEvent* event)
+void QtQuentilWindow::WindowClosing()
 {
-    QMainWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    m_presenter.Shown();
-}
-
-void QtQuentilWindow::closeEvent(QCloseEvent* event)
-{
-    if (!m_presenter.CloseQuery()) {
-        event->ignore();
-        return;
-    }
     WindowState state;
     TakeGeometry(*this, FileList(*m_editor), state);
     m_presenter.Closing(state);
-    event->accept();
 }
 
 void QtQuentilWindow::ShowProcessPanel(bool shown)
@@ -98,12 +72,7 @@ void QtQuentilWindow::SetBootTool(bool boot)
 
 void QtQuentilWindow::SetDiscItems(const std::vector<std::string>& items)
 {
-    auto* disc = m_editor->findChild<QComboBox*>(QStringLiteral("cb_Disc"));
-    if (!disc)
-        return;
-    const QSignalBlocker block(disc);
-    for (int i = 0; i < disc->count() && i < static_cast<int>(items.size()); ++i)
-        disc->setItemText(i, Q(items[static_cast<std::size_t>(i)]));
+    RenameDiscEntries(*m_editor, items);
 }
 
 IRunPanelView& QtQuentilWindow::RunPanelView()

@@ -28,8 +28,9 @@ public:
     IRunPanelView& RunPanelView() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void FirstShown() override { m_presenter.Shown(); }
+    bool CloseAllowed() override { return m_presenter.CloseQuery(); }
+    void WindowClosing() override;
 
 private:
     Tfrm_Main& m_presenter;
@@ -37,7 +38,6 @@ private:
     QStackedWidget* m_pages;
     QToolBar* m_toolbar;
     QtRunPanel* m_panel;
-    bool m_shown = false;
 };
 
 } // namespace Quentil

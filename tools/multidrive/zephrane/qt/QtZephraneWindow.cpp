@@ -98,23 +98,6 @@ QtZephraneWindow::QtZephraneWindow(Zephrane::Tfrm_Main& presenter)
     connect(cancel, &QPushButton::clicked, this, [this] { m_presenter.CancelClicked(); });
 }
 
-void QtZephraneWindow::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    m_presenter.Shown();
-}
-
-void QtZephraneWindow::closeEvent(QCloseEvent* event)
-{
-    if (m_presenter.CloseQuery())
-        event->accept();
-    else
-        event->ignore();
-}
-
 void QtZephraneWindow::dragEnterEvent(QDragEnterEvent* event)
 {
     if (event->mimeData()->hasUrls())

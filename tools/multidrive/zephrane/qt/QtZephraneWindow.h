@@ -36,8 +36,8 @@ public:
     const std::vector<std::string>& UnmatchedTexts() const { return m_unmatched; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void FirstShown() override { m_presenter.Shown(); }
+    bool CloseAllowed() override { return m_presenter.CloseQuery(); }
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -53,7 +53,6 @@ private:
     QWidget* m_cancel;
     QLabel* m_scan;
     std::vector<std::string> m_unmatched;
-    bool m_shown = false;
 };
 
 } // namespace Zephrane

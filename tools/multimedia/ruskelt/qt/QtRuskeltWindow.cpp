@@ -22,6 +22,7 @@
 #include "tools/framework/qt/forms/QtLogView.h"
 #include "tools/framework/qt/forms/QtModalForm.h"
 #include "tools/framework/qt/forms/QtToolWindow.h"
+#include "tools/framework/qt/forms/QtWindowGeometry.h"
 #include "tools/framework/qt/forms/QtWaitPanel.h"
 
 namespace Ruskelt {
@@ -242,7 +243,7 @@ private:
 
 } // namespace
 
-QtRuskeltWindow::QtRuskeltWindow(Tfrm_Main& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
+QtRuskeltWindow::QtRuskeltWindow(Tfrm_Main& presenter) : QtRecorderView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName("frm_Main");
     m_drive = Quorvex::AddRecorderBar(*this, presenter, "tb_Main", 220, false).drive;
@@ -285,11 +286,6 @@ QtRuskeltWindow::QtRuskeltWindow(Tfrm_Main& presenter) : QtMainView(presenter.Ac
     for (int i = 1; i <= 4; ++i)
         texts.erase("Column" + std::to_string(i));
     m_unmatched = Quorvex::ApplyTexts(*this, texts);
-}
-
-void QtRuskeltWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
-{
-    Quorvex::FillComboBox(*m_drive, items, selected);
 }
 
 void QtRuskeltWindow::SetRows(const std::vector<RowDisplay>& rows)
@@ -356,26 +352,11 @@ void QtRuskeltWindow::RunOptions(Tfrm_Options& form)
     Quorvex::RunDialog<QtRipOptionsDialog>(this, form);
 }
 
-void QtRuskeltWindow::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    m_presenter.Shown();
-}
-
-void QtRuskeltWindow::closeEvent(QCloseEvent* event)
+void QtRuskeltWindow::WindowClosing()
 {
     GrabberWindow window;
-    window.maximized = isMaximized();
-    const QSize size = Quorvex::SavedSize(*this);
-    window.height = size.height();
-    window.width = size.width();
-    for (int i = 0; i < 4; ++i)
-        window.columns[static_cast<std::size_t>(i)] = m_list->columnWidth(i);
+    Quorvex::TakeGeometry(*this, m_list, window);
     m_presenter.SaveWindowSettings(window);
-    QMainWindow::closeEvent(event);
 }
 
 } // namespace Ruskelt

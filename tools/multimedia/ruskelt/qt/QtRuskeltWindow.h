@@ -12,13 +12,10 @@ class QTreeWidget;
 
 namespace Ruskelt {
 
-class QtRuskeltWindow : public Quorvex::QtMainView<IRuskeltView> {
+class QtRuskeltWindow : public Quorvex::QtRecorderView<IRuskeltView> {
 public:
     explicit QtRuskeltWindow(Tfrm_Main& presenter);
 
-    void SetDriveItems(const std::vector<std::string>& items, int selected) override;
-    void SetSpeedItems(const std::vector<std::string>&, int) override {}
-    int SelectedSpeed() const override { return 0; }
     void SetRows(const std::vector<RowDisplay>& rows) override;
     void SetSelection(const std::vector<bool>& selected) override;
     void SetStatus(const std::string& text) override;
@@ -32,18 +29,16 @@ public:
     const std::vector<std::string>& UnmatchedTexts() const { return m_unmatched; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void FirstShown() override { m_presenter.Shown(); }
+    void WindowClosing() override;
 
 private:
     void SetEnabled(const char* name, bool enabled);
 
     Tfrm_Main& m_presenter;
-    QComboBox* m_drive = nullptr;
     QTreeWidget* m_list = nullptr;
     QLabel* m_status = nullptr;
     bool m_filling = false;
-    bool m_shown = false;
     std::vector<std::string> m_unmatched;
 };
 

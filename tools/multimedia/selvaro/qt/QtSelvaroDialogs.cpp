@@ -17,6 +17,9 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+#include <utility>
+
 #include "tools/framework/qt/forms/QtModalForm.h"
 #include "tools/framework/qt/forms/QtToolWindow.h"
 #include "tools/multimedia/selvaro/qt/QtSelvaroWindow.h"
@@ -30,6 +33,13 @@ namespace {
 QString Q(const std::string& text)
 {
     return QString::fromStdString(text);
+}
+
+// Labelled text boxes on a page, each pair a label's and its box's name.
+void AddEditRows(QWidget* page, QFormLayout& layout, std::initializer_list<std::pair<const char*, const char*>> rows)
+{
+    for (const auto& [label, box] : rows)
+        layout.addRow(NamedWidget<QLabel>(page, label), NamedWidget<QLineEdit>(page, box));
 }
 
 QLineEdit* NumberBox(QWidget* parent, const char* name, int maximum, int digits)
@@ -138,18 +148,10 @@ public:
         NamedWidget<QLabel>(audio, "lbl_Volume")->hide();
         NumberBox(audio, "txt_Volume", kMaxVolume, 3)->hide();
         tabs->addTab(audio, QString());
-        auto* buttons = new QHBoxLayout();
-        auto* ok = NamedWidget<QPushButton>(this, "btn_OK");
-        ok->setDefault(true);
-        auto* cancel = NamedWidget<QPushButton>(this, "btn_Cancel");
+        const OkCancelRow buttons = AddOkCancel(*this, m_form);
         auto* defaults = NamedWidget<QPushButton>(this, "btn_Default");
-        buttons->addWidget(defaults);
-        buttons->addStretch();
-        buttons->addWidget(ok);
-        buttons->addWidget(cancel);
-        layout->addLayout(buttons);
-        connect(ok, &QPushButton::clicked, this, [this] { m_form.OkClicked(); });
-        connect(cancel, &QPushButton::clicked, this, [this] { m_form.CancelClicked(); });
+        buttons.row->insertWidget(0, defaults);
+        layout->addLayout(buttons.row);
         connect(defaults, &QPushButton::clicked, this, [this] { m_form.DefaultClicked(); });
         connect(findChild<QCheckBox*>(QStringLiteral("chk_Normalize")), &QCheckBox::toggled, this,
                 [this] { m_form.NormalizeClicked(); });
@@ -202,41 +204,30 @@ public:
         name->setReadOnly(true);
         name->setEnabled(false);
         track->addRow(NamedWidget<QLabel>(m_track, "Label2"), name);
-        const std::pair<const char*, const char*> trackRows[] = {{"lbl_Performer", "txt_performer"},
-                                                                 {"lbl_Title", "txt_Title"},
-                                                                 {"lbl_Songwriter", "txt_Songwriter"},
-                                                                 {"lbl_Composer", "txt_Composer"},
-                                                                 {"lbl_Arranger", "txt_Arranger"},
-                                                                 {"lbl_Message", "txt_Message"},
-                                                                 {"lbl_ISRC", "txt_ISRC"}};
-        for (const auto& [label, box] : trackRows)
-            track->addRow(NamedWidget<QLabel>(m_track, label), NamedWidget<QLineEdit>(m_track, box));
+        AddEditRows(m_track, *track,
+                    {{"lbl_Performer", "txt_performer"},
+                     {"lbl_Title", "txt_Title"},
+                     {"lbl_Songwriter", "txt_Songwriter"},
+                     {"lbl_Composer", "txt_Composer"},
+                     {"lbl_Arranger", "txt_Arranger"},
+                     {"lbl_Message", "txt_Message"},
+                     {"lbl_ISRC", "txt_ISRC"}});
         Edit("txt_ISRC")->setMaxLength(static_cast<int>(kIsrcLength));
         track->addRow(NamedWidget<QLabel>(m_track, "Label6"), NumberBox(m_track, "txt_Pause", 99, 2));
         m_tabs->addTab(m_track, QString());
         auto* disc = NamedWidget<QWidget>(m_tabs, "tab_Disc");
         auto* discLayout = new QFormLayout(disc);
-        const std::pair<const char*, const char*> discRows[] = {{"lbl_DiscPerformer", "txt_DiscPerformer"},
-                                                                {"lbl_DiscTitle", "txt_DiscTitle"},
-                                                                {"lbl_DiscSongwriter", "txt_DiscSongWriter"},
-                                                                {"lbl_DiscComposer", "txt_DiscComposer"},
-                                                                {"lbl_DiscArranger", "txt_DiscArranger"},
-                                                                {"lbl_DiscMessage", "txt_DiscMessage"},
-                                                                {"lbl_MCN", "txt_MCN"}};
-        for (const auto& [label, box] : discRows)
-            discLayout->addRow(NamedWidget<QLabel>(disc, label), NamedWidget<QLineEdit>(disc, box));
+        AddEditRows(disc, *discLayout,
+                    {{"lbl_DiscPerformer", "txt_DiscPerformer"},
+                     {"lbl_DiscTitle", "txt_DiscTitle"},
+                     {"lbl_DiscSongwriter", "txt_DiscSongWriter"},
+                     {"lbl_DiscComposer", "txt_DiscComposer"},
+                     {"lbl_DiscArranger", "txt_DiscArranger"},
+                     {"lbl_DiscMessage", "txt_DiscMessage"},
+                     {"lbl_MCN", "txt_MCN"}});
         Edit("txt_MCN")->setMaxLength(static_cast<int>(kMcnLength));
         m_tabs->addTab(disc, QString());
-        auto* buttons = new QHBoxLayout();
-        auto* ok = NamedWidget<QPushButton>(this, "btn_OK");
-        ok->setDefault(true);
-        auto* cancel = NamedWidget<QPushButton>(this, "btn_Cancel");
-        buttons->addStretch();
-        buttons->addWidget(ok);
-        buttons->addWidget(cancel);
-        layout->addLayout(buttons);
-        connect(ok, &QPushButton::clicked, this, [this] { m_form.OkClicked(); });
-        connect(cancel, &QPushButton::clicked, this, [this] { m_form.CancelClicked(); });
+        layout->addLayout(AddOkCancel(*this, m_form).row);
         m_form.Attach(*this);
     }
 

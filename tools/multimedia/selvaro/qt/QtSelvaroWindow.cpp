@@ -9,7 +9,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QStackedWidget>
@@ -20,6 +19,7 @@
 
 #include "tools/framework/qt/forms/QtRunPanel.h"
 #include "tools/framework/qt/forms/QtToolWindow.h"
+#include "tools/framework/qt/forms/QtWindowGeometry.h"
 
 namespace Selvaro {
 
@@ -78,7 +78,7 @@ private:
 
 } // namespace
 
-QtSelvaroWindow::QtSelvaroWindow(Tfrm_Main& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
+QtSelvaroWindow::QtSelvaroWindow(Tfrm_Main& presenter) : QtRecorderView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
     m_pages = new QStackedWidget(this);
@@ -224,31 +224,17 @@ void QtSelvaroWindow::resizeEvent(QResizeEvent* event)
     PlaceNote();
 }
 
-void QtSelvaroWindow::showEvent(QShowEvent* event)
+void QtSelvaroWindow::FirstShown()
 {
-    QMainWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
     m_presenter.Shown();
     PlaceNote();
 }
 
-void QtSelvaroWindow::closeEvent(QCloseEvent* event)
+void QtSelvaroWindow::WindowClosing()
 {
-    if (!m_presenter.CloseQuery()) {
-        event->ignore();
-        return;
-    }
     SelvaroWindow state;
-    state.maximized = isMaximized();
-    const QSize size = SavedSize(*this);
-    state.height = size.height();
-    state.width = size.width();
-    for (int i = 0; i < 4; ++i)
-        state.columns[i] = m_list->columnWidth(i);
+    TakeGeometry(*this, m_list, state);
     m_presenter.Closing(state);
-    event->accept();
 }
 
 void QtSelvaroWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
@@ -263,11 +249,6 @@ void QtSelvaroWindow::SetSpeedItems(const std::vector<std::string>& items, int s
     m_filling = true;
     FillComboBox(*m_speed, items, selected);
     m_filling = false;
-}
-
-int QtSelvaroWindow::SelectedSpeed() const
-{
-    return m_speed->currentIndex();
 }
 
 void QtSelvaroWindow::SetDiscItems(const std::vector<std::string>& items, int selected)
@@ -328,13 +309,7 @@ void QtSelvaroWindow::ApplyWindowSettings(const SelvaroWindow& window)
 
 void QtSelvaroWindow::ShowProcessPanel(bool shown)
 {
-    m_pages->setCurrentIndex(shown ? 1 : 0);
-    // Every command and its key is off while a run shows.
-    for (QAction* menu : menuBar()->actions())
-        menu->setEnabled(!shown);
-    for (QAction* action : findChildren<QAction*>(Qt::FindDirectChildrenOnly))
-        action->setEnabled(!shown);
-    m_toolbar->setVisible(!shown);
+    ShowRunPage(*this, *m_pages, *m_toolbar, shown);
 }
 
 IRunPanelView& QtSelvaroWindow::RunPanelView()

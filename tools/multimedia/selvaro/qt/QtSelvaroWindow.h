@@ -6,6 +6,7 @@
 
 #include "tools/multimedia/selvaro/SelvaroMain.h"
 #include "tools/framework/qt/forms/QtMainView.h"
+#include "tools/framework/qt/forms/QtModalForm.h"
 
 class QComboBox;
 class QLabel;
@@ -20,26 +21,21 @@ class QtRunPanel;
 
 namespace Selvaro {
 
-class QtSelvaroDialogs : public ISelvaroDialogs {
+class QtSelvaroDialogs : public ISelvaroDialogs, public Quorvex::QtDialogParent {
 public:
-    void SetParent(QWidget* parent) { m_parent = parent; }
     void Run(Tfrm_Progress& form) override;
     void Run(Tfrm_Options& form) override;
     void Run(Tfrm_CDText& form) override;
     bool ChooseColor(std::uint32_t& color) override;
     void ShowFileProperties(const std::string& path) override;
-
-private:
-    QWidget* m_parent = nullptr;
 };
 
-class QtSelvaroWindow : public Quorvex::QtMainView<ISelvaroView> {
+class QtSelvaroWindow : public Quorvex::QtRecorderView<ISelvaroView> {
 public:
     explicit QtSelvaroWindow(Tfrm_Main& presenter);
 
     void SetDriveItems(const std::vector<std::string>& items, int selected) override;
     void SetSpeedItems(const std::vector<std::string>& items, int selected) override;
-    int SelectedSpeed() const override;
     void ShowProcessPanel(bool shown) override;
     void SetDiscItems(const std::vector<std::string>& items, int selected) override;
     void SetRows(const std::vector<TrackRow>& rows) override;
@@ -54,8 +50,9 @@ public:
     const std::vector<std::string>& UnmatchedTexts() const { return m_unmatched; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void FirstShown() override;
+    bool CloseAllowed() override { return m_presenter.CloseQuery(); }
+    void WindowClosing() override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -67,8 +64,6 @@ private:
     Tfrm_Main& m_presenter;
     QStackedWidget* m_pages = nullptr;
     QToolBar* m_toolbar = nullptr;
-    QComboBox* m_drive = nullptr;
-    QComboBox* m_speed = nullptr;
     QComboBox* m_disc = nullptr;
     QTreeWidget* m_list = nullptr;
     QLabel* m_note = nullptr;
@@ -77,7 +72,6 @@ private:
     QLabel* m_free = nullptr;
     QLabel* m_current = nullptr;
     Quorvex::QtRunPanel* m_panel = nullptr;
-    bool m_shown = false;
     bool m_filling = false;
     std::vector<std::string> m_unmatched;
 };

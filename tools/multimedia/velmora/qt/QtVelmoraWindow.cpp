@@ -2,9 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -13,6 +11,7 @@
 #include "tools/framework/compilation/DataToolTexts.h"
 #include "tools/framework/compilation/qt/QtCompilationDialogs.h"
 #include "tools/framework/compilation/qt/QtCompilationEditor.h"
+#include "tools/framework/compilation/qt/QtCompilationPages.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/forms/RunLog.h"
 #include "tools/framework/qt/forms/QtModalForm.h"
@@ -48,20 +47,13 @@ void QtMediaDialogs::Run(MediaOptionsForm& form)
     RunDialog<QtOptionsDialog>(m_parent, form, DataTool::Velmora);
 }
 
-QtVelmoraWindow::QtVelmoraWindow(Tfrm_Main& presenter) : QtMainView(presenter.Actions()), m_presenter(presenter)
+QtVelmoraWindow::QtVelmoraWindow(Tfrm_Main& presenter) : QtRecorderView(presenter.Actions()), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("frm_Main"));
-    m_pages = new QStackedWidget(this);
-    m_editor = new QtCompilationEditor(m_pages, presenter.Editor());
-    m_pages->addWidget(m_editor);
-    m_panel = new QtRunPanel(m_pages);
-    m_pages->addWidget(m_panel);
-    m_panel->OnCancel([this] { m_presenter.CancelClicked(); });
-    m_panel->OnAdvance([this] { m_presenter.AdvanceClicked(); });
-    setCentralWidget(m_pages);
-    if (auto* name = m_editor->findChild<QLineEdit*>(QStringLiteral("txt_DiscName")))
-        connect(name, &QLineEdit::textEdited, this,
-                [this](const QString& text) { m_presenter.DiscNameEdited(text.toStdString()); });
+    const CompilationPages built = AddCompilationPages(*this, presenter);
+    m_pages = built.pages;
+    m_editor = built.editor;
+    m_panel = built.panel;
     // The file system box stays hidden: each kind has its own file system.
     if (auto* fileSystem = m_editor->findChild<QComboBox*>(QStringLiteral("cb_FS")))
         fileSystem->setVisible(false);
@@ -93,53 +85,19 @@ QtVelmoraWindow::QtVelmoraWindow(Tfrm_Main& presenter) : QtMainView(presenter.Ac
     presenter.Attach(*this);
 }
 
-void QtVelmoraWindow::showEvent(QShowEvent* event)
+void QtVelmoraWindow::WindowClosing()
 {
-    QMainWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    m_presenter.Shown();
-}
-
-void QtVelmoraWindow::closeEvent(QCloseEvent* event)
-{
-    if (!m_presenter.CloseQuery()) {
-        event->ignore();
-        return;
-    }
     std::array<int, 4> columns{};
     if (auto* list = m_editor->findChild<QTreeWidget*>(QStringLiteral("lw_Files")))
         for (int i = 0; i < 4; ++i)
             columns[static_cast<std::size_t>(i)] = list->columnWidth(i);
     const QSize size = SavedSize(*this);
     m_presenter.Closing(isMaximized(), size.height(), size.width(), columns);
-    event->accept();
-}
-
-void QtVelmoraWindow::SetDriveItems(const std::vector<std::string>& items, int selected)
-{
-    FillComboBox(*m_drive, items, selected);
-}
-
-void QtVelmoraWindow::SetSpeedItems(const std::vector<std::string>& items, int selected)
-{
-    FillComboBox(*m_speed, items, selected);
-}
-
-int QtVelmoraWindow::SelectedSpeed() const
-{
-    return m_speed->currentIndex();
 }
 
 void QtVelmoraWindow::ShowProcessPanel(bool shown)
 {
-    m_pages->setCurrentIndex(shown ? 1 : 0);
-    for (QAction* menu : menuBar()->actions())
-        menu->setEnabled(!shown);
-    for (QAction* action : findChildren<QAction*>(Qt::FindDirectChildrenOnly))
-        action->setEnabled(!shown);
-    m_toolbar->setVisible(!shown);
+    ShowRunPage(*this, *m_pages, *m_toolbar, shown);
 }
 
 void QtVelmoraWindow::SetDiscItems(const std::vector<std::string>& items)

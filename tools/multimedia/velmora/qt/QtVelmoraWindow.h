@@ -7,6 +7,7 @@
 
 #include "tools/multimedia/velmora/VelmoraMain.h"
 #include "tools/framework/qt/forms/QtMainView.h"
+#include "tools/framework/qt/forms/QtModalForm.h"
 
 class QComboBox;
 class QStackedWidget;
@@ -20,24 +21,17 @@ class QtRunPanel;
 namespace Velmora {
 
 // The adding, prepare and options dialogs as modal windows.
-class QtMediaDialogs : public IMediaDialogs {
+class QtMediaDialogs : public IMediaDialogs, public Quorvex::QtDialogParent {
 public:
-    void SetParent(QWidget* parent) { m_parent = parent; }
     void Run(Quorvex::Tfrm_Adding& form) override;
     void Run(Quorvex::Tfrm_Prepare& form) override;
     void Run(MediaOptionsForm& form) override;
-
-private:
-    QWidget* m_parent = nullptr;
 };
 
-class QtVelmoraWindow : public Quorvex::QtMainView<IVelmoraView> {
+class QtVelmoraWindow : public Quorvex::QtRecorderView<IVelmoraView> {
 public:
     explicit QtVelmoraWindow(Tfrm_Main& presenter);
 
-    void SetDriveItems(const std::vector<std::string>& items, int selected) override;
-    void SetSpeedItems(const std::vector<std::string>& items, int selected) override;
-    int SelectedSpeed() const override;
     void ShowProcessPanel(bool shown) override;
     void SetDiscItems(const std::vector<std::string>& items) override;
     Quorvex::IRunPanelView& RunPanelView() override;
@@ -45,18 +39,16 @@ public:
     const std::vector<std::string>& UnmatchedTexts() const { return m_unmatched; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void FirstShown() override { m_presenter.Shown(); }
+    bool CloseAllowed() override { return m_presenter.CloseQuery(); }
+    void WindowClosing() override;
 
 private:
     Tfrm_Main& m_presenter;
     Quorvex::QtCompilationEditor* m_editor;
     QStackedWidget* m_pages;
     QToolBar* m_toolbar;
-    QComboBox* m_drive;
-    QComboBox* m_speed;
     Quorvex::QtRunPanel* m_panel;
-    bool m_shown = false;
     bool m_filling = false;
     std::vector<std::string> m_unmatched;
 };

@@ -38,7 +38,7 @@ QRadioButton* NamedRadio(QWidget* parent, const char* name)
 
 } // namespace
 
-QtDvdModeDialog::QtDvdModeDialog(QWidget* parent, Tfrm_DVD& presenter) : QtModalForm(parent)
+QtDvdModeDialog::QtDvdModeDialog(QWidget* parent, Tfrm_DVD& presenter) : QtModalView(parent)
 {
     // A border without system buttons: OK is the only way out.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -67,11 +67,6 @@ QtDvdModeDialog::QtDvdModeDialog(QWidget* parent, Tfrm_DVD& presenter) : QtModal
         connect(button, &QRadioButton::clicked, this, [&presenter] { presenter.ModeClicked(); });
     connect(ok, &QPushButton::clicked, this, [&presenter] { presenter.OkClicked(); });
     presenter.Attach(*this);
-}
-
-void QtDvdModeDialog::SetCaption(const std::string& text)
-{
-    setWindowTitle(QString::fromStdString(text));
 }
 
 void QtDvdModeDialog::SetModeTexts(const std::string& convert, const std::string& videoTs, const std::string& asIs)
@@ -110,7 +105,7 @@ DvdMode QtDvdModeDialog::Mode() const
     return m_videoTs->isChecked() ? DvdMode::VideoTs : DvdMode::AsIs;
 }
 
-QtVideoDialog::QtVideoDialog(QWidget* parent, Tfrm_Video& presenter) : QtModalForm(parent), m_presenter(presenter)
+QtVideoDialog::QtVideoDialog(QWidget* parent, Tfrm_Video& presenter) : QtModalView(parent), m_presenter(presenter)
 {
     setWindowTitle(QStringLiteral("Saving..."));
     setMinimumWidth(420);
@@ -145,11 +140,6 @@ QtVideoDialog::QtVideoDialog(QWidget* parent, Tfrm_Video& presenter) : QtModalFo
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_presenter.CancelClicked(); });
     presenter.Attach(*this);
     SetShownHandler([this] { m_presenter.Shown(); });
-}
-
-void QtVideoDialog::SetCaption(const std::string& text)
-{
-    setWindowTitle(QString::fromStdString(text));
 }
 
 void QtVideoDialog::SetLabels(const std::string& elapsed, const std::string& remaining, const std::string& cancel)

@@ -24,18 +24,16 @@ class QtHandOff;
 
 namespace Velmora {
 
-class QtDvdModeDialog : public Quorvex::QtModalForm, public IDvdModeView {
+class QtDvdModeDialog : public Quorvex::QtModalView<IDvdModeView> {
 public:
     QtDvdModeDialog(QWidget* parent, Tfrm_DVD& presenter);
 
-    void SetCaption(const std::string& text) override;
     void SetModeTexts(const std::string& convert, const std::string& videoTs, const std::string& asIs) override;
     void SetTvSystems(const std::vector<std::string>& names) override;
     void SetTvSystemIndex(int index) override;
     int TvSystemIndex() const override;
     void SetTvSystemEnabled(bool enabled) override;
     DvdMode Mode() const override;
-    void Close() override { CloseForm(); }
 
 protected:
     // OK is the only way out.
@@ -48,11 +46,10 @@ private:
     QComboBox* m_tvSystem;
 };
 
-class QtVideoDialog : public Quorvex::QtModalForm, public IVideoView {
+class QtVideoDialog : public Quorvex::QtModalView<IVideoView> {
 public:
     QtVideoDialog(QWidget* parent, Tfrm_Video& presenter);
 
-    void SetCaption(const std::string& text) override;
     void SetLabels(const std::string& elapsed, const std::string& remaining, const std::string& cancel) override;
     void SetFileName(const std::string& text) override;
     void SetProgress(int percent) override;
@@ -60,7 +57,6 @@ public:
     void SetElapsed(const std::string& text) override;
     void SetRemaining(const std::string& text) override;
     void SetWritten(const std::string& text) override;
-    void Close() override { CloseForm(); }
 
 protected:
     // Escape and the window's close button cancel.
