@@ -7,13 +7,6 @@ using namespace Quorvex;
 
 int main(int argc, char** argv)
 {
-    QtToolProgram program(argc, argv, kTollinda);
-    QtTollindaDialogs dialogs;
-    Tollinda::Tfrm_Main presenter(program.sdk, program.services, program.forms, dialogs,
-                                  ParseDataToolArguments(program.words), program.programFolder);
-    program.Attach(presenter);
-    QtTollindaWindow window(presenter);
-    dialogs.SetParent(&window);
-    const int result = program.Run(window);
-    return program.ExitCode(result, presenter.ExitCode());
+    return RunToolWindow<QtTollindaWindow, Tollinda::Tfrm_Main, QtTollindaDialogs>(argc, argv, kTollinda,
+                                                                                   ParseDataToolArguments);
 }

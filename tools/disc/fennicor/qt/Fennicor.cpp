@@ -8,13 +8,6 @@ using namespace Quorvex;
 
 int main(int argc, char** argv)
 {
-    QtToolProgram program(argc, argv, kFennicor);
-    QtFennicorDialogs dialogs;
-    Fennicor::Tfrm_Main presenter(program.sdk, program.services, program.forms, dialogs,
-                                  ParseFennicorArguments(program.words), program.programFolder);
-    program.Attach(presenter);
-    QtFennicorWindow window(presenter);
-    dialogs.SetParent(&window);
-    const int result = program.Run(window);
-    return program.ExitCode(result, presenter.ExitCode());
+    return RunToolWindow<QtFennicorWindow, Fennicor::Tfrm_Main, QtFennicorDialogs>(argc, argv, kFennicor,
+                                                                                   ParseFennicorArguments);
 }

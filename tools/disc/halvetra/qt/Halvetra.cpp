@@ -7,11 +7,5 @@ using namespace Quorvex;
 
 int main(int argc, char** argv)
 {
-    QtToolProgram program(argc, argv, kHalvetra);
-    QtHalvetraDialogs dialogs;
-    Halvetra::Tfrm_Main presenter(program.sdk, program.services, program.forms, dialogs, program.programFolder);
-    program.Attach(presenter);
-    QtHalvetraWindow window(presenter);
-    dialogs.SetParent(&window);
-    return program.ExitCode(program.Run(window), 0);
+    return RunToolWindow<QtHalvetraWindow, Halvetra::Tfrm_Main, QtHalvetraDialogs>(argc, argv, kHalvetra);
 }

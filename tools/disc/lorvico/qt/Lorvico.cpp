@@ -9,7 +9,5 @@ int main(int argc, char** argv)
     QtToolProgram program(argc, argv, kLorvico);
     Lorvico::Tfrm_Main presenter(program.sdk, program.services, program.forms, program.set.clipboard,
                                  program.programFolder);
-    program.Attach(presenter);
-    QtLorvicoWindow window(presenter);
-    return program.ExitCode(program.Run(window), 0);
+    return program.RunWindow<QtLorvicoWindow>(presenter);
 }

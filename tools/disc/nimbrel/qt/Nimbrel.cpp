@@ -6,11 +6,5 @@ using namespace Quorvex;
 
 int main(int argc, char** argv)
 {
-    QtToolProgram program(argc, argv, kNimbrel);
-    QtNimbrelForms nimbrelForms;
-    Nimbrel::Tfrm_Main presenter(program.sdk, program.services, program.forms, nimbrelForms, program.programFolder);
-    program.Attach(presenter);
-    QtNimbrelWindow window(presenter);
-    nimbrelForms.SetParent(&window);
-    return program.ExitCode(program.Run(window), 0);
+    return RunToolWindow<QtNimbrelWindow, Nimbrel::Tfrm_Main, QtNimbrelForms>(argc, argv, kNimbrel);
 }

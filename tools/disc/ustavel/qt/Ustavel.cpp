@@ -8,7 +8,5 @@ int main(int argc, char** argv)
 {
     QtToolProgram program(argc, argv, kUstavel);
     Ustavel::Tfrm_Main presenter(program.sdk, program.services, program.forms, program.programFolder);
-    program.Attach(presenter);
-    QtUstavelWindow window(presenter);
-    return program.ExitCode(program.Run(window), 0);
+    return program.RunWindow<QtUstavelWindow>(presenter);
 }

@@ -60,11 +60,35 @@ public:
     // keep-awake lock the program has.
     void Attach(TToolMainForm& presenter);
 
+    // Runs the presenter's window with the dialogs it opens standing over
+    // it; the program's exit code, the tool's own where the loop ends well.
+    template <class Window, class Presenter, class... Dialogs>
+    int RunWindow(Presenter& presenter, Dialogs&... dialogs)
+    {
+        Attach(presenter);
+        Window window(presenter);
+        (dialogs.SetParent(&window), ...);
+        const int result = Run(window);
+        return ExitCode(result, presenter.ExitCode());
+    }
+
 private:
     std::shared_ptr<QtEventDispatcher> m_dispatcher;
 
 public:
     TQuorvexSDK sdk;
 };
+
+// The usual window program: its dialogs, the presenter made with them, with
+// what each parser reads from the command line, and its window.
+template <class Window, class Presenter, class Dialogs, class... Parsers>
+int RunToolWindow(int& argc, char** argv, const SuiteProgram& which, const Parsers&... parse)
+{
+    QtToolProgram program(argc, argv, which);
+    Dialogs dialogs;
+    Presenter presenter(program.sdk, program.services, program.forms, dialogs, parse(program.words)...,
+                        program.programFolder);
+    return program.RunWindow<Window>(presenter, dialogs);
+}
 
 } // namespace Quorvex

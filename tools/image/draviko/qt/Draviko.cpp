@@ -7,13 +7,6 @@ using namespace Quorvex;
 
 int main(int argc, char** argv)
 {
-    QtToolProgram program(argc, argv, kDraviko);
-    QtDravikoDialogs dialogs;
-    Draviko::Tfrm_Main presenter(program.sdk, program.services, program.forms, dialogs,
-                                 ParseDravikoArguments(program.words), program.programFolder);
-    program.Attach(presenter);
-    QtDravikoWindow window(presenter);
-    dialogs.SetParent(&window);
-    const int result = program.Run(window);
-    return program.ExitCode(result, presenter.ExitCode());
+    return RunToolWindow<QtDravikoWindow, Draviko::Tfrm_Main, QtDravikoDialogs>(argc, argv, kDraviko,
+                                                                                ParseDravikoArguments);
 }

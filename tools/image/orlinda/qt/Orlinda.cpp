@@ -11,9 +11,5 @@ int main(int argc, char** argv)
     QtOrlindaDialogs dialogs;
     Orlinda::Tfrm_Main presenter(program.sdk, program.services, program.forms, dialogs, program.words,
                                  program.programFolder);
-    program.Attach(presenter);
-    QtOrlindaWindow window(presenter);
-    dialogs.SetParent(&window);
-    const int result = program.Run(window);
-    return program.ExitCode(result, presenter.ExitCode());
+    return program.RunWindow<QtOrlindaWindow>(presenter, dialogs);
 }

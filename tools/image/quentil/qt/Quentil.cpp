@@ -12,9 +12,5 @@ int main(int argc, char** argv)
     QtCompilationDialogRunner dialogs(DataTool::Quentil);
     Quentil::Tfrm_Main presenter(program.sdk, program.services, program.forms, dialogs,
                                  Quentil::ParseArguments(program.words), program.programFolder);
-    program.Attach(presenter);
-    Quentil::QtQuentilWindow window(presenter);
-    dialogs.SetParent(&window);
-    const int result = program.Run(window);
-    return program.ExitCode(result, presenter.ExitCode());
+    return program.RunWindow<Quentil::QtQuentilWindow>(presenter, dialogs);
 }

@@ -8,7 +8,5 @@ int main(int argc, char** argv)
 {
     QtToolProgram program(argc, argv, kRuskelt);
     Ruskelt::Tfrm_Main presenter(program.sdk, program.services, program.forms, program.programFolder);
-    program.Attach(presenter);
-    Ruskelt::QtRuskeltWindow window(presenter);
-    return program.ExitCode(program.Run(window), 0);
+    return program.RunWindow<Ruskelt::QtRuskeltWindow>(presenter);
 }

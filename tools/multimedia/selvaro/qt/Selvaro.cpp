@@ -11,9 +11,5 @@ int main(int argc, char** argv)
     Selvaro::QtSelvaroDialogs dialogs;
     Selvaro::Tfrm_Main presenter(program.sdk, program.services, program.forms, dialogs, program.set.clipboard,
                                  Selvaro::ParseSelvaroArguments(program.words), program.programFolder);
-    program.Attach(presenter);
-    Selvaro::QtSelvaroWindow window(presenter);
-    dialogs.SetParent(&window);
-    const int result = program.Run(window);
-    return program.ExitCode(result, presenter.ExitCode());
+    return program.RunWindow<Selvaro::QtSelvaroWindow>(presenter, dialogs);
 }

@@ -14,9 +14,5 @@ int main(int argc, char** argv)
         Velmora::MakeQtVideoDvdDialogs(nullptr, program.services, program.set.handOff);
     Velmora::Tfrm_Main presenter(program.sdk, program.services, program.forms, dialogs, *video,
                                  Velmora::ParseVelmoraArguments(program.words), program.programFolder);
-    program.Attach(presenter);
-    Velmora::QtVelmoraWindow window(presenter);
-    dialogs.SetParent(&window);
-    const int result = program.Run(window);
-    return program.ExitCode(result, presenter.ExitCode());
+    return program.RunWindow<Velmora::QtVelmoraWindow>(presenter, dialogs);
 }
