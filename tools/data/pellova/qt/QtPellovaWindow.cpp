@@ -21,6 +21,7 @@
 #include "tools/framework/qt/forms/QtLogView.h"
 #include "tools/framework/qt/forms/QtModalForm.h"
 #include "tools/framework/qt/forms/QtOptionPages.h"
+#include "tools/framework/qt/forms/QtRunPanel.h"
 #include "tools/framework/qt/forms/QtToolWindow.h"
 
 namespace Quorvex {
@@ -310,22 +311,17 @@ void QtPellovaWindow::SetElapsed(const std::string& text)
 
 void QtPellovaWindow::SetCancel(bool visible, bool enabled)
 {
-    m_cancel->setVisible(visible);
-    m_cancel->setEnabled(enabled);
-    if (visible && enabled)
-        m_cancel->setFocus();
+    ShowCancelButton(*m_cancel, visible, enabled);
 }
 
 bool QtPellovaWindow::CancelEnabled() const
 {
-    return m_cancel->isVisible() && m_cancel->isEnabled();
+    return CancelButtonUsable(*m_cancel);
 }
 
 void QtPellovaWindow::SetAdvanceVisible(bool visible)
 {
-    m_advance->setVisible(visible);
-    if (visible)
-        m_advance->setFocus();
+    ShowAdvanceButton(*m_advance, visible);
 }
 
 void QtPellovaWindow::SetCopyEnabled(bool enabled)

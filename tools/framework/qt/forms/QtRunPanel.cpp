@@ -21,6 +21,26 @@ QString Q(const std::string& text)
 
 } // namespace
 
+void ShowCancelButton(QPushButton& cancel, bool visible, bool enabled)
+{
+    cancel.setVisible(visible);
+    cancel.setEnabled(enabled);
+    if (visible && enabled)
+        cancel.setFocus();
+}
+
+bool CancelButtonUsable(const QPushButton& cancel)
+{
+    return cancel.isVisible() && cancel.isEnabled();
+}
+
+void ShowAdvanceButton(QPushButton& advance, bool visible)
+{
+    advance.setVisible(visible);
+    if (visible)
+        advance.setFocus();
+}
+
 QtRunPanel::QtRunPanel(QWidget* parent) : QWidget(parent)
 {
     QWidget* panel = this;
@@ -165,22 +185,17 @@ void QtRunPanel::SetRemaining(const std::string& text)
 
 void QtRunPanel::SetCancel(bool visible, bool enabled)
 {
-    m_cancel->setVisible(visible);
-    m_cancel->setEnabled(enabled);
-    if (visible && enabled)
-        m_cancel->setFocus();
+    ShowCancelButton(*m_cancel, visible, enabled);
 }
 
 bool QtRunPanel::CancelEnabled() const
 {
-    return m_cancel->isVisible() && m_cancel->isEnabled();
+    return CancelButtonUsable(*m_cancel);
 }
 
 void QtRunPanel::SetAdvanceVisible(bool visible)
 {
-    m_advance->setVisible(visible);
-    if (visible)
-        m_advance->setFocus();
+    ShowAdvanceButton(*m_advance, visible);
 }
 
 void QtRunPanel::SetOptionsVisible(bool visible)

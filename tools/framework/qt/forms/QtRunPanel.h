@@ -19,6 +19,13 @@ namespace Quorvex {
 
 class QtLogView;
 
+// A run's Cancel button shown or hidden, on or off; it takes the focus when
+// it can be pressed.
+void ShowCancelButton(QPushButton& cancel, bool visible, bool enabled);
+bool CancelButtonUsable(const QPushButton& cancel);
+// The button that goes on after a pause; it takes the focus when shown.
+void ShowAdvanceButton(QPushButton& advance, bool visible);
+
 class QtRunPanel : public QWidget, public IRunPanelView {
 public:
     explicit QtRunPanel(QWidget* parent = nullptr);
