@@ -32,10 +32,8 @@ QtMultisessionDialog::QtMultisessionDialog(QWidget* parent, Tfrm_Multisession& p
     m_message->setFont(bold);
     auto* picture = new QLabel(this);
     picture->setPixmap(style()->standardIcon(QStyle::SP_DriveCDIcon).pixmap(32, 32));
-    m_sessions = new QListWidget(this);
-    m_sessions->setObjectName(QStringLiteral("lb_Sessions"));
-    m_media = new QLabel(this);
-    m_media->setObjectName(QStringLiteral("lbl_Media"));
+    m_sessions = NamedWidget<QListWidget>(this, "lb_Sessions");
+    m_media = NamedWidget<QLabel>(this, "lbl_Media");
     m_media->setWordWrap(true);
     const OkCancelRow buttons = AddOkCancel(*this, presenter);
     m_ok = buttons.ok;

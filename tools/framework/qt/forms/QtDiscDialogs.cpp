@@ -76,8 +76,7 @@ QtInsertDialog::QtInsertDialog(QWidget* parent, Tfrm_Insert& presenter) : QtModa
     // A single border without system buttons: the form ends by its buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     m_message = BoldLabel(this, "lbl_Message");
-    m_media = new QLabel(this);
-    m_media->setObjectName(QStringLiteral("lbl_Media"));
+    m_media = NamedWidget<QLabel>(this, "lbl_Media");
     const OkCancelRow buttons = AddOkCancel(*this, presenter);
     m_ok = buttons.ok;
     m_cancel = buttons.cancel;

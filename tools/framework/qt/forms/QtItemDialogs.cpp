@@ -379,10 +379,8 @@ void QtMultiPropertiesDialog::SetFields(const std::string& name, const std::stri
 
 QtInputDialog::QtInputDialog(QWidget* parent, Tfrm_Input& presenter) : QtModalView(parent), m_presenter(presenter)
 {
-    m_label = new QLabel(this);
-    m_label->setObjectName(QStringLiteral("Label1"));
-    m_edit = new QLineEdit(this);
-    m_edit->setObjectName(QStringLiteral("Edit1"));
+    m_label = NamedWidget<QLabel>(this, "Label1");
+    m_edit = NamedWidget<QLineEdit>(this, "Edit1");
     const OkCancelRow buttons = AddOkCancel(*this, presenter);
     m_ok = buttons.ok;
     m_cancel = buttons.cancel;
