@@ -142,13 +142,7 @@ private:
 
 // ---- Running them from a main window
 
-class ISessionDialogRunner {
-public:
-    virtual ~ISessionDialogRunner() = default;
-    // Each shows its form modally and returns when it has closed.
-    virtual void Run(Tfrm_Multisession& form) = 0;
-    virtual void Run(Tfrm_Import& form) = 0;
-};
+class ISessionDialogRunner : public IFormsRunner<Tfrm_Multisession, Tfrm_Import> {};
 
 // The multisession dialog over the sessions of the burn device's last
 // medium query (MediumInformation). The answer lands in choice.

@@ -43,13 +43,7 @@ struct VelmoraArguments {
 VelmoraArguments ParseVelmoraArguments(const std::vector<std::string>& words);
 
 // The dialogs the main window shows modally.
-class IMediaDialogs {
-public:
-    virtual ~IMediaDialogs() = default;
-    virtual void Run(Quorvex::Tfrm_Adding& form) = 0;
-    virtual void Run(Quorvex::Tfrm_Prepare& form) = 0;
-    virtual void Run(MediaOptionsForm& form) = 0;
-};
+class IMediaDialogs : public Quorvex::IFormsRunner<Quorvex::Tfrm_Adding, Quorvex::Tfrm_Prepare, MediaOptionsForm> {};
 
 class IVelmoraView : public Quorvex::ICompilationToolView {};
 
