@@ -15,6 +15,7 @@
 
 #include "tools/framework/compilation/CompilationState.h"
 #include "tools/framework/compilation/DateText.h"
+#include "tools/framework/forms/CaptionedView.h"
 #include "tools/framework/forms/FormRunner.h"
 #include "tools/framework/forms/MainFormContract.h"
 
@@ -22,10 +23,8 @@ namespace Quorvex {
 
 // ---- The multisession dialog
 
-class IMultisessionView {
+class IMultisessionView : public ICaptionedView {
 public:
-    virtual ~IMultisessionView() = default;
-    virtual void SetCaption(const std::string& text) = 0;
     // The bold message, the text under the list (lines split by '\r') and
     // the two buttons.
     virtual void SetTexts(const std::string& message, const std::string& media, const std::string& ok,
