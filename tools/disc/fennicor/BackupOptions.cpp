@@ -56,14 +56,11 @@ std::map<std::string, std::string> Tfrm_BackupOptions::Texts(const FormServices&
 {
     static constexpr NamedText kTexts[] = {
         {"frm_Options", {"v2.3.3", "Options", "Options"}},
-        {"btn_OK", {"Buttons", "OK", "OK"}},
-        {"btn_Cancel", {"Buttons", "Cancel", "Cancel"}},
         {"chk_FullCapacity", {"v18.0", "FullCapacity", "Backup full capacity"}},
-        {"btn_Default", {"v2.3.3", "Default", "Default"}},
         {"chk_Lowest", {"v18.0", "LowRead", "Use lowest read speed"}},
         {"lbl_Cache", {"v6.0", "CacheMB", "Cache size (MB):"}},
     };
-    return TranslatedTexts(services, {kTexts, kReadRetryTexts});
+    return TranslatedTexts(services, {kTexts, kOptionsButtonTexts, kReadRetryTexts});
 }
 
 void Tfrm_BackupOptions::Attach(IBackupOptionsView& view)
