@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/framework/compilation/CompilationToolForm.h"
+#include "tools/framework/compilation/DataToolCommandLine.h"
 #include "tools/framework/CommandLine.h"
 #include "tools/framework/TaskbarProgress.h"
 #include "tools/framework/forms/FormRunner.h"
@@ -29,16 +30,7 @@ namespace Velmora {
 // The command line: the compilation kind ("DVD" when none), then, as the
 // data tools take them, a path, the drive letter, "-B" to burn at once,
 // the disc name and "-X" to close after the burn.
-struct VelmoraArguments {
-    std::string compilationType = kVideoDvd;
-    std::string path;
-    std::string drive;
-    std::string burn;
-    std::string name;
-    std::string exit;
-    bool BurnAtOnce() const { return Quorvex::BurnAtOnce(burn); }
-    bool ExitAfterBurn() const { return Quorvex::ExitAfterRun(exit); }
-};
+using VelmoraArguments = Quorvex::DataToolArguments;
 
 VelmoraArguments ParseVelmoraArguments(const std::vector<std::string>& words);
 
