@@ -39,12 +39,9 @@ void WriteBackupOptions(TSettingsFile& settings, const BackupOptions& options)
 {
     using namespace DiscCopyKeys;
     settings.WriteBool(kSection, kLowRead, options.lowestSpeed);
-    settings.WriteBool(kSection, kRetry, options.retry);
-    settings.WriteBool(kSection, kBlank, options.blank);
+    WriteReadRetryKeys(settings, options);
     settings.WriteBool(kSection, kFullCapacity, options.fullCapacity);
     settings.WriteInteger(kSection, kCacheSize, options.cacheMB);
-    settings.WriteInteger(kSection, kHardwareRetry, options.hardwareRetry);
-    settings.WriteInteger(kSection, kSoftwareRetry, options.softwareRetry);
 }
 
 Tfrm_BackupOptions::Tfrm_BackupOptions(FormServices& services, BackupOptions& options)
