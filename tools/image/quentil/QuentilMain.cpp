@@ -224,14 +224,8 @@ void Tfrm_Main::StartUp()
 {
     TQuorvexSDK& sdk = Burner();
     sdk.SetActive(true);
-    if (!sdk.Active() || sdk.LastError() != 0) {
-        Services().messages.Show(T("v3.0", "NoSDK", "Unable to initialize SDK."), MessageKind::Error,
-                                 MessageButtons::Ok);
-        SetExitCode(1);
-        if (m_view)
-            m_view->Close();
+    if (!EngineStarted(*this, m_view))
         return;
-    }
     // Device 1 is the engine's image device.
     sdk.GetDevices();
     sdk.SetBurnDevice(1);
