@@ -129,72 +129,65 @@ struct QuorvexCallbacks {
         sdk.m_dispatcher->Send([&] { Deliver(sdk, record); });
     }
 
+    // Sends message Number with the record makeRecord builds, only when the
+    // tool has a handler for its event.
+    template <EngineMessage Number, class MakeRecord>
+    static void SendIfHandled(void* userData, MakeRecord makeRecord)
+    {
+        TQuorvexSDK& sdk = Sdk(userData);
+        if (!(sdk.m_events.*EngineMessageRecord<Number>::Slot).Assigned())
+            return;
+        EngineMessageRecordType<Number> record = makeRecord();
+        Send<Number>(sdk, record);
+    }
+    template <EngineMessage Number>
+    static void SendIfHandled(void* userData)
+    {
+        SendIfHandled<Number>(userData, [] { return EngineMessageRecordType<Number>{}; });
+    }
+
     static void InfoText(const char16_t* text, int32_t level, void* userData)
     {
         TQuorvexSDK& sdk = Sdk(userData);
         // The engine says at level 0 what a failure was about.
         if (level == ilInfo)
             sdk.KeepInfoText(text);
-        if (!sdk.m_events.OnInfoText.Assigned() || level < 0 || level > sdk.m_infoTextLevel)
+        if (level < 0 || level > sdk.m_infoTextLevel)
             return;
-        TInfoTextEventData data{Copy(text), static_cast<TInfoTextLevel>(level)};
-        Send<WM_ENGINE_INFOTEXT>(sdk, data);
+        SendIfHandled<WM_ENGINE_INFOTEXT>(userData, [&] {
+            return TInfoTextEventData{Copy(text), static_cast<TInfoTextLevel>(level)};
+        });
     }
 
     static void Process(float percent, float deviceBuffer, float cache, double bytesWritten, double imageSize,
                         void* userData)
     {
-        TQuorvexSDK& sdk = Sdk(userData);
-        if (!sdk.m_events.OnProcess.Assigned())
-            return;
-        TProcessEventData data{percent, deviceBuffer, cache, bytesWritten, imageSize};
-        Send<WM_ENGINE_PROCESS>(sdk, data);
+        SendIfHandled<WM_ENGINE_PROCESS>(userData, [&] {
+            return TProcessEventData{percent, deviceBuffer, cache, bytesWritten, imageSize};
+        });
     }
 
     static void BurnFile(const char16_t* fileName, void* userData)
     {
-        TQuorvexSDK& sdk = Sdk(userData);
-        if (!sdk.m_events.OnBurnFile.Assigned())
-            return;
-        TBurnFileEventData data{Copy(fileName)};
-        Send<WM_ENGINE_BURNFILE>(sdk, data);
+        SendIfHandled<WM_ENGINE_BURNFILE>(userData, [&] { return TBurnFileEventData{Copy(fileName)}; });
     }
 
     static void EraseDone(const char16_t* errorText, void* userData)
     {
-        TQuorvexSDK& sdk = Sdk(userData);
-        if (!sdk.m_events.OnEraseDone.Assigned())
-            return;
-        TEraseDoneEventData data{Copy(errorText)};
-        Send<WM_ENGINE_ERASEDONE>(sdk, data);
+        SendIfHandled<WM_ENGINE_ERASEDONE>(userData, [&] { return TEraseDoneEventData{Copy(errorText)}; });
     }
 
-    static void Finalize(void* userData)
-    {
-        TQuorvexSDK& sdk = Sdk(userData);
-        if (sdk.m_events.OnFinalize.Assigned()) {
-            TFinalizeEventData data;
-            Send<WM_ENGINE_FINALIZE>(sdk, data);
-        }
-    }
+    static void Finalize(void* userData) { SendIfHandled<WM_ENGINE_FINALIZE>(userData); }
 
     static void BurnDone(const char16_t* errorText, void* userData)
     {
-        TQuorvexSDK& sdk = Sdk(userData);
-        if (!sdk.m_events.OnBurnDone.Assigned())
-            return;
-        TBurnDoneEventData data{Copy(errorText)};
-        Send<WM_ENGINE_BURNDONE>(sdk, data);
+        SendIfHandled<WM_ENGINE_BURNDONE>(userData, [&] { return TBurnDoneEventData{Copy(errorText)}; });
     }
 
     static void JobDone(void* userData)
     {
-        TQuorvexSDK& sdk = Sdk(userData);
-        sdk.CloseRipTagsHandle();
-        if (sdk.m_events.OnJobDone.Assigned()) {
-            TJobDoneEventData data;
-            Send<WM_ENGINE_JOBDONE>(sdk, data);
-        }
+        Sdk(userData).CloseRipTagsHandle();
+        SendIfHandled<WM_ENGINE_JOBDONE>(userData);
     }
 
     static void AddFile(const char16_t* fullPath, const char16_t* jolietName, const char16_t* isoName,
@@ -223,75 +216,50 @@ struct QuorvexCallbacks {
 
     static void AudioDecodeDone(const char16_t* fileName, const char16_t* errorText, int32_t errorCode, void* userData)
     {
-        TQuorvexSDK& sdk = Sdk(userData);
-        if (!sdk.m_events.OnAudioDecodeDone.Assigned())
-            return;
-        TAudioDecodeDoneEventData data{Copy(fileName), Copy(errorText), errorCode};
-        Send<WM_ENGINE_AUDIODECODEDONE>(sdk, data);
+        SendIfHandled<WM_ENGINE_AUDIODECODEDONE>(userData, [&] {
+            return TAudioDecodeDoneEventData{Copy(fileName), Copy(errorText), errorCode};
+        });
     }
 
     static void VideoScanner(float percent, const char16_t* fileName, void* userData)
     {
-        TQuorvexSDK& sdk = Sdk(userData);
-        if (!sdk.m_events.OnVideoScanner.Assigned())
-            return;
-        TVideoScannerEventData data{percent, Copy(fileName)};
-        Send<WM_ENGINE_VIDEOSCANNER>(sdk, data);
+        SendIfHandled<WM_ENGINE_VIDEOSCANNER>(userData, [&] {
+            return TVideoScannerEventData{percent, Copy(fileName)};
+        });
     }
 
     static void VideoScanDone(const char16_t* fileName, const char16_t* errorText, int32_t errorCode,
                               VideoFormat format, void* userData)
     {
-        TQuorvexSDK& sdk = Sdk(userData);
-        if (!sdk.m_events.OnVideoScanDone.Assigned())
-            return;
-        TVideoScanDoneEventData data{Copy(fileName), Copy(errorText), errorCode, VideoFormatFromEngine(format)};
-        Send<WM_ENGINE_VIDEOSCANDONE>(sdk, data);
+        SendIfHandled<WM_ENGINE_VIDEOSCANDONE>(userData, [&] {
+            return TVideoScanDoneEventData{Copy(fileName), Copy(errorText), errorCode, VideoFormatFromEngine(format)};
+        });
     }
 
-    static void StartVerify(void* userData)
-    {
-        TQuorvexSDK& sdk = Sdk(userData);
-        if (sdk.m_events.OnStartVerify.Assigned()) {
-            TStartVerifyEventData data;
-            Send<WM_ENGINE_STARTVERIFY>(sdk, data);
-        }
-    }
+    static void StartVerify(void* userData) { SendIfHandled<WM_ENGINE_STARTVERIFY>(userData); }
 
     static void VerifyFile(const char16_t* fileName, void* userData)
     {
-        TQuorvexSDK& sdk = Sdk(userData);
-        if (!sdk.m_events.OnVerifyFile.Assigned())
-            return;
-        TVerifyFileEventData data{Copy(fileName)};
-        Send<WM_ENGINE_VERIFYFILE>(sdk, data);
+        SendIfHandled<WM_ENGINE_VERIFYFILE>(userData, [&] { return TVerifyFileEventData{Copy(fileName)}; });
     }
 
     static void VerifyError(const char16_t* fileName, const char16_t* errorText, void* userData)
     {
-        TQuorvexSDK& sdk = Sdk(userData);
-        if (!sdk.m_events.OnVerifyError.Assigned())
-            return;
-        TVerifyErrorEventData data{Copy(fileName), Copy(errorText)};
-        Send<WM_ENGINE_VERIFYERROR>(sdk, data);
+        SendIfHandled<WM_ENGINE_VERIFYERROR>(userData, [&] {
+            return TVerifyErrorEventData{Copy(fileName), Copy(errorText)};
+        });
     }
 
     static void VerifyDone(int32_t numErrors, void* userData)
     {
-        TQuorvexSDK& sdk = Sdk(userData);
-        if (!sdk.m_events.OnVerifyDone.Assigned())
-            return;
-        TVerifyDoneEventData data{numErrors};
-        Send<WM_ENGINE_VERIFYDONE>(sdk, data);
+        SendIfHandled<WM_ENGINE_VERIFYDONE>(userData, [&] { return TVerifyDoneEventData{numErrors}; });
     }
 
     static void VerifySector(double sector, double allSectors, int32_t isGoodSector, void* userData)
     {
-        TQuorvexSDK& sdk = Sdk(userData);
-        if (!sdk.m_events.OnVerifySector.Assigned())
-            return;
-        TVerifySectorEventData data{sector, allSectors, isGoodSector != 0};
-        Send<WM_ENGINE_VERIFYSECTOR>(sdk, data);
+        SendIfHandled<WM_ENGINE_VERIFYSECTOR>(userData, [&] {
+            return TVerifySectorEventData{sector, allSectors, isGoodSector != 0};
+        });
     }
 
     static int32_t RawData(int32_t lba, void* buffer, int32_t bufferSize, int32_t* read, void* userData)

@@ -142,36 +142,6 @@ struct TFinalizeEventData {};
 struct TJobDoneEventData {};
 struct TStartVerifyEventData {};
 
-// The record each message carries: the message number names the event, the
-// record type its arguments, so the owner thread's side needs no casts.
-template <EngineMessage Number>
-struct EngineMessageRecord;
-#define QUORVEX_MESSAGE_RECORD(number, record)                                                                         \
-    template <>                                                                                                        \
-    struct EngineMessageRecord<number> {                                                                               \
-        using Type = record;                                                                                           \
-    };
-QUORVEX_MESSAGE_RECORD(WM_ENGINE_INFOTEXT, TInfoTextEventData)
-QUORVEX_MESSAGE_RECORD(WM_ENGINE_PROCESS, TProcessEventData)
-QUORVEX_MESSAGE_RECORD(WM_ENGINE_BURNFILE, TBurnFileEventData)
-QUORVEX_MESSAGE_RECORD(WM_ENGINE_ERASEDONE, TEraseDoneEventData)
-QUORVEX_MESSAGE_RECORD(WM_ENGINE_FINALIZE, TFinalizeEventData)
-QUORVEX_MESSAGE_RECORD(WM_ENGINE_BURNDONE, TBurnDoneEventData)
-QUORVEX_MESSAGE_RECORD(WM_ENGINE_JOBDONE, TJobDoneEventData)
-QUORVEX_MESSAGE_RECORD(WM_ENGINE_AUDIODECODEDONE, TAudioDecodeDoneEventData)
-QUORVEX_MESSAGE_RECORD(WM_ENGINE_VIDEOSCANNER, TVideoScannerEventData)
-QUORVEX_MESSAGE_RECORD(WM_ENGINE_VIDEOSCANDONE, TVideoScanDoneEventData)
-QUORVEX_MESSAGE_RECORD(WM_ENGINE_STARTVERIFY, TStartVerifyEventData)
-QUORVEX_MESSAGE_RECORD(WM_ENGINE_VERIFYFILE, TVerifyFileEventData)
-QUORVEX_MESSAGE_RECORD(WM_ENGINE_VERIFYERROR, TVerifyErrorEventData)
-QUORVEX_MESSAGE_RECORD(WM_ENGINE_VERIFYDONE, TVerifyDoneEventData)
-QUORVEX_MESSAGE_RECORD(WM_ENGINE_RAWDATA, TRawDataEventData)
-QUORVEX_MESSAGE_RECORD(WM_ENGINE_VERIFYSECTOR, TVerifySectorEventData)
-#undef QUORVEX_MESSAGE_RECORD
-
-template <EngineMessage Number>
-using EngineMessageRecordType = typename EngineMessageRecord<Number>::Type;
-
 // One handler slot: tools assign handlers on any thread while the engine's
 // threads look at them, so the slot copies under a lock.
 template <class Handler>
@@ -236,5 +206,37 @@ struct TQuorvexEvents {
     EventSlot<TCompareFilesForArrangementEvent> OnCompareFilesForArrangement;
     EventSlot<TGetDeviceInfoEvent> OnGetDeviceInfo;
 };
+
+// The record each message carries and the handler slot of its event: the
+// message number names the event, the record type its arguments, so the
+// owner thread's side needs no casts.
+template <EngineMessage Number>
+struct EngineMessageRecord;
+#define QUORVEX_MESSAGE_RECORD(number, record, slot)                                                                   \
+    template <>                                                                                                        \
+    struct EngineMessageRecord<number> {                                                                               \
+        using Type = record;                                                                                           \
+        static constexpr auto Slot = &TQuorvexEvents::slot;                                                            \
+    };
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_INFOTEXT, TInfoTextEventData, OnInfoText)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_PROCESS, TProcessEventData, OnProcess)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_BURNFILE, TBurnFileEventData, OnBurnFile)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_ERASEDONE, TEraseDoneEventData, OnEraseDone)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_FINALIZE, TFinalizeEventData, OnFinalize)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_BURNDONE, TBurnDoneEventData, OnBurnDone)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_JOBDONE, TJobDoneEventData, OnJobDone)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_AUDIODECODEDONE, TAudioDecodeDoneEventData, OnAudioDecodeDone)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_VIDEOSCANNER, TVideoScannerEventData, OnVideoScanner)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_VIDEOSCANDONE, TVideoScanDoneEventData, OnVideoScanDone)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_STARTVERIFY, TStartVerifyEventData, OnStartVerify)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_VERIFYFILE, TVerifyFileEventData, OnVerifyFile)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_VERIFYERROR, TVerifyErrorEventData, OnVerifyError)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_VERIFYDONE, TVerifyDoneEventData, OnVerifyDone)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_RAWDATA, TRawDataEventData, OnRawData)
+QUORVEX_MESSAGE_RECORD(WM_ENGINE_VERIFYSECTOR, TVerifySectorEventData, OnVerifySector)
+#undef QUORVEX_MESSAGE_RECORD
+
+template <EngineMessage Number>
+using EngineMessageRecordType = typename EngineMessageRecord<Number>::Type;
 
 } // namespace Quorvex

@@ -40,6 +40,19 @@ struct Command {
     }
 };
 
+// START STOP UNIT's LoEj and Start bits.
+constexpr uint8_t kEjectMedium = 2;
+constexpr uint8_t kLoadMedium = 3;
+
+bool StartStopUnit(TSCSIDevice& d, bool immediate, uint8_t loadEject)
+{
+    Command c(6);
+    c.Cdb()[0] = Mmc::StartStopUnit;
+    c.Cdb()[1] = immediate ? 1 : 0;
+    c.Cdb()[4] = loadEject;
+    return c.Send(d);
+}
+
 } // namespace
 
 bool TestUnitReady(TSCSIDevice& d)
@@ -74,20 +87,12 @@ bool Inquiry(TSCSIDevice& d)
 
 bool LoadMedium(TSCSIDevice& d, bool immediate)
 {
-    Command c(6);
-    c.Cdb()[0] = Mmc::StartStopUnit;
-    c.Cdb()[1] = immediate ? 1 : 0;
-    c.Cdb()[4] = 3;
-    return c.Send(d);
+    return StartStopUnit(d, immediate, kLoadMedium);
 }
 
 bool EjectMedium(TSCSIDevice& d, bool immediate)
 {
-    Command c(6);
-    c.Cdb()[0] = Mmc::StartStopUnit;
-    c.Cdb()[1] = immediate ? 1 : 0;
-    c.Cdb()[4] = 2;
-    return c.Send(d);
+    return StartStopUnit(d, immediate, kEjectMedium);
 }
 
 bool AllowRemoval(TSCSIDevice& d)

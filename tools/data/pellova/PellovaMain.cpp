@@ -212,15 +212,11 @@ std::string Pellova::Tfrm_Main::DriveItem(int index) const
 std::map<std::string, std::string> Pellova::Tfrm_Main::WindowTexts() const
 {
     static constexpr NamedText kTexts[] = {
-        {"lbl_Shutdown", {"v8.9", "Shutdown", "Shutdown when done"}},
         {"lbl_Destination", {"Captions", "Destination", "Destination drive:"}},
-        {"lbl_TimeElapsed", {"Strings", "Elapsed", "Time elapsed:"}},
         {"lbl_ImageProgress", {"Captions", "ImageProgress", "Image progress:"}},
         {"lbl_DiscProgress", {"Captions", "DiscProgress", "Disc progress:"}},
-        {"btn_Advance", {"v2.2", "Advance", "Advance"}},
-        {"btn_Cancel", {"Buttons", "Cancel", "Cancel"}},
     };
-    return TranslatedTexts(Services(), {kTexts, kSourceDiscTexts});
+    return TranslatedTexts(Services(), {kTexts, kRunPanelTexts, kSourceDiscTexts});
 }
 
 // ---- Start-up and the disc panel

@@ -26,11 +26,7 @@ class Tfrm_CopyOptions;
 class PellovaPanelView;
 
 // Pellova's own dialog, shown modally.
-class IPellovaDialogs {
-public:
-    virtual ~IPellovaDialogs() = default;
-    virtual void Run(Tfrm_CopyOptions& form) = 0;
-};
+class IPellovaDialogs : public IFormsRunner<Tfrm_CopyOptions> {};
 
 class IPellovaView : public IToolMainView {
 public:

@@ -15,8 +15,6 @@ std::map<std::string, std::string> Tfrm_CopyOptions::Texts(const FormServices& s
 {
     static constexpr NamedText kTexts[] = {
         {"frm_Options", {"v2.3.3", "Options", "Options"}},
-        {"btn_OK", {"Buttons", "OK", "OK"}},
-        {"btn_Cancel", {"Buttons", "Cancel", "Cancel"}},
         {"chk_Eject", {"Settings", "Eject", "Eject disc after burn process is complete"}},
         {"chk_BurnProof", {"Settings", "Buffer", "Buffer underrun protection (BurnProof, JustLink etc.)"}},
         {"chk_OPC", {"v3.0", "UseOPC", "Use optimum power calibration (OPC)"}},
@@ -25,9 +23,8 @@ std::map<std::string, std::string> Tfrm_CopyOptions::Texts(const FormServices& s
         {"dlg_Folder", {"v3.1.2", "Specify", "Specify temporary folder"}},
         {"lbl_Copies", {"v3.1.2", "Copies", "Number of copies:"}},
         {"tab_Burn", {"Settings", "Burn", "Burn"}},
-        {"btn_Default", {"v2.3.3", "Default", "Default"}},
     };
-    return TranslatedTexts(services, {kTexts, kReadRetryTexts});
+    return TranslatedTexts(services, {kTexts, kOptionsButtonTexts, kReadRetryTexts});
 }
 
 void Tfrm_CopyOptions::Attach(ICopyOptionsView& view)

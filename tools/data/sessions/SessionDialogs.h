@@ -15,6 +15,7 @@
 
 #include "tools/framework/compilation/CompilationState.h"
 #include "tools/framework/compilation/DateText.h"
+#include "tools/framework/forms/CaptionedView.h"
 #include "tools/framework/forms/FormRunner.h"
 #include "tools/framework/forms/MainFormContract.h"
 
@@ -22,10 +23,8 @@ namespace Quorvex {
 
 // ---- The multisession dialog
 
-class IMultisessionView {
+class IMultisessionView : public ICaptionedView {
 public:
-    virtual ~IMultisessionView() = default;
-    virtual void SetCaption(const std::string& text) = 0;
     // The bold message, the text under the list (lines split by '\r') and
     // the two buttons.
     virtual void SetTexts(const std::string& message, const std::string& media, const std::string& ok,
@@ -142,13 +141,7 @@ private:
 
 // ---- Running them from a main window
 
-class ISessionDialogRunner {
-public:
-    virtual ~ISessionDialogRunner() = default;
-    // Each shows its form modally and returns when it has closed.
-    virtual void Run(Tfrm_Multisession& form) = 0;
-    virtual void Run(Tfrm_Import& form) = 0;
-};
+class ISessionDialogRunner : public IFormsRunner<Tfrm_Multisession, Tfrm_Import> {};
 
 // The multisession dialog over the sessions of the burn device's last
 // medium query (MediumInformation). The answer lands in choice.

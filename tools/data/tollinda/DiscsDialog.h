@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "tools/framework/forms/CaptionedView.h"
 #include "tools/framework/forms/FormServices.h"
 
 namespace Quorvex {
 
-class IDiscsView {
+class IDiscsView : public ICaptionedView {
 public:
-    virtual ~IDiscsView() = default;
-    virtual void SetCaption(const std::string& text) = 0;
     // The tip, the two buttons and the pop-up menu's entries by object name.
     virtual void SetTexts(const std::vector<std::pair<std::string, std::string>>& texts) = 0;
     virtual void SetLines(const std::vector<std::string>& lines) = 0;

@@ -39,12 +39,9 @@ void WriteBackupOptions(TSettingsFile& settings, const BackupOptions& options)
 {
     using namespace DiscCopyKeys;
     settings.WriteBool(kSection, kLowRead, options.lowestSpeed);
-    settings.WriteBool(kSection, kRetry, options.retry);
-    settings.WriteBool(kSection, kBlank, options.blank);
+    WriteReadRetryKeys(settings, options);
     settings.WriteBool(kSection, kFullCapacity, options.fullCapacity);
     settings.WriteInteger(kSection, kCacheSize, options.cacheMB);
-    settings.WriteInteger(kSection, kHardwareRetry, options.hardwareRetry);
-    settings.WriteInteger(kSection, kSoftwareRetry, options.softwareRetry);
 }
 
 Tfrm_BackupOptions::Tfrm_BackupOptions(FormServices& services, BackupOptions& options)
@@ -56,14 +53,11 @@ std::map<std::string, std::string> Tfrm_BackupOptions::Texts(const FormServices&
 {
     static constexpr NamedText kTexts[] = {
         {"frm_Options", {"v2.3.3", "Options", "Options"}},
-        {"btn_OK", {"Buttons", "OK", "OK"}},
-        {"btn_Cancel", {"Buttons", "Cancel", "Cancel"}},
         {"chk_FullCapacity", {"v18.0", "FullCapacity", "Backup full capacity"}},
-        {"btn_Default", {"v2.3.3", "Default", "Default"}},
         {"chk_Lowest", {"v18.0", "LowRead", "Use lowest read speed"}},
         {"lbl_Cache", {"v6.0", "CacheMB", "Cache size (MB):"}},
     };
-    return TranslatedTexts(services, {kTexts, kReadRetryTexts});
+    return TranslatedTexts(services, {kTexts, kOptionsButtonTexts, kReadRetryTexts});
 }
 
 void Tfrm_BackupOptions::Attach(IBackupOptionsView& view)

@@ -169,16 +169,12 @@ void Fennicor::Tfrm_Main::ConnectEvents()
 std::map<std::string, std::string> Fennicor::Tfrm_Main::WindowTexts() const
 {
     static constexpr NamedText kTexts[] = {
-        {"btn_Advance", {"v2.2", "Advance", "Advance"}},
-        {"lbl_Shutdown", {"v8.9", "Shutdown", "Shutdown when done"}},
         {"btn_Browse", {"Buttons", "Browse", "Browse"}},
         {"lbl_Destination", {"v3.1.2", "ImagePath", "Disc image path:"}},
-        {"lbl_TimeElapsed", {"Strings", "Elapsed", "Time elapsed:"}},
         {"lbl_TimeRemaining", {"v3.0", "Remaining", "Time remaining:"}},
         {"lbl_DiscProgress", {"Captions", "ImageProgress", "Image progress:"}},
-        {"btn_Cancel", {"Buttons", "Cancel", "Cancel"}},
     };
-    return TranslatedTexts(Services(), {kTexts, kSourceDiscTexts});
+    return TranslatedTexts(Services(), {kTexts, kRunPanelTexts, kSourceDiscTexts});
 }
 
 void Fennicor::Tfrm_Main::TimedLine(const std::string& text, std::uint32_t color)

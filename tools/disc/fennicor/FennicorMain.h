@@ -15,6 +15,7 @@
 
 #include "tools/disc/fennicor/BackupOptions.h"
 #include "tools/framework/TaskbarProgress.h"
+#include "tools/framework/forms/FormRunner.h"
 #include "tools/framework/forms/PathParts.h"
 #include "tools/framework/forms/RunPanel.h"
 #include "tools/framework/forms/SourceDiscPanel.h"
@@ -24,11 +25,7 @@
 namespace Quorvex {
 
 // Fennicor's own dialog, shown modally.
-class IFennicorDialogs {
-public:
-    virtual ~IFennicorDialogs() = default;
-    virtual void Run(Tfrm_BackupOptions& form) = 0;
-};
+class IFennicorDialogs : public IFormsRunner<Tfrm_BackupOptions> {};
 
 class IFennicorView : public IToolMainView {
 public:

@@ -11,16 +11,13 @@
 
 #include "tools/disc/nimbrel/NimbrelVerify.h"
 #include "tools/framework/TaskbarProgress.h"
+#include "tools/framework/forms/FormRunner.h"
 #include "tools/framework/forms/ToolMainForm.h"
 
 namespace Quorvex {
 
 // The tool's own window, shown modally.
-class INimbrelForms {
-public:
-    virtual ~INimbrelForms() = default;
-    virtual void Run(Nimbrel::Tfrm_Verify& form) = 0;
-};
+class INimbrelForms : public IFormsRunner<Nimbrel::Tfrm_Verify> {};
 
 // The window's place in korvane.ini, section "Verify".
 struct NimbrelWindowSettings {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "tools/framework/forms/CaptionedView.h"
 #include "tools/framework/forms/FormServices.h"
 #include "tools/framework/forms/ReadBackVerifier.h"
 
@@ -26,10 +27,8 @@ struct VerifyResultRow {
     bool openFailed = false; // shown with the fixed error icon
 };
 
-class IVerifyView {
+class IVerifyView : public Quorvex::ICaptionedView {
 public:
-    virtual ~IVerifyView() = default;
-    virtual void SetCaption(const std::string& text) = 0;
     // The captions of the name, size, files and errors labels and the button.
     virtual void SetLabels(const std::string& name, const std::string& size, const std::string& files,
                            const std::string& errors, const std::string& cancel) = 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tools/framework/compilation/CompilationState.h"
+#include "tools/framework/forms/CaptionedView.h"
 #include "tools/framework/forms/MainFormContract.h"
 
 namespace Quorvex {
@@ -25,10 +26,8 @@ enum ReplaceAnswer : int { raNone = 0, raYes = 6, raNo = 7, raNoToAll = 13, raYe
 // spanning tool has none and replaces empty folders without asking.
 enum class AddingVariant : std::uint8_t { DataDisc, Spanning };
 
-class IAddingView {
+class IAddingView : public ICaptionedView {
 public:
-    virtual ~IAddingView() = default;
-    virtual void SetCaption(const std::string& text) = 0;
     // Name, path, files and warnings labels, then the Cancel button.
     virtual void SetTexts(const std::vector<std::string>& labels, const std::string& cancel) = 0;
     virtual void SetName(const std::string& text) = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tools/framework/forms/FileDialogs.h"
+#include "tools/framework/forms/FormRunner.h"
 
 namespace Quorvex {
 
@@ -9,12 +10,6 @@ class Tfrm_Adding;
 class Tfrm_Prepare;
 class Tfrm_Options;
 
-class ICompilationDialogs {
-public:
-    virtual ~ICompilationDialogs() = default;
-    virtual void Run(Tfrm_Adding& form) = 0;
-    virtual void Run(Tfrm_Prepare& form) = 0;
-    virtual void Run(Tfrm_Options& form) = 0;
-};
+class ICompilationDialogs : public IFormsRunner<Tfrm_Adding, Tfrm_Prepare, Tfrm_Options> {};
 
 } // namespace Quorvex

@@ -10,6 +10,7 @@
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/BurnRunSteps.h"
 #include "tools/framework/forms/FileDialogs.h"
+#include "tools/framework/forms/RunEvents.h"
 #include "tools/framework/forms/RunTexts.h"
 #include "tools/framework/forms/SaveQuestion.h"
 
@@ -193,6 +194,12 @@ void CompilationToolForm::ConnectBurnEvents(BurnEventHandlers handlers, bool& fi
     });
     events.OnCompareFilesForArrangement.Set(
         [](TQuorvexSDK&, const TFileEntry& a, const TFileEntry& b, bool& first) { first = a.UserParam > b.UserParam; });
+}
+
+void CompilationToolForm::DisconnectBurnEvents()
+{
+    m_burnWorker.reset();
+    UnhookRunEvents(Burner().Events(), reProcess | reFinalize | reBurnDone | reFileOrder);
 }
 
 void CompilationToolForm::CancelClicked()

@@ -104,6 +104,9 @@ protected:
     // the finalizing and the end; files of a larger priority first.
     // firstProgressSeen is the tool's, cleared for each copy.
     void ConnectBurnEvents(BurnEventHandlers handlers, bool& firstProgressSeen);
+    // Ends the burn's worker, then clears what ConnectBurnEvents hooked: for
+    // the tool's destructor, while the handlers' targets still stand.
+    void DisconnectBurnEvents();
 
     CompilationState m_compilation;
     std::unique_ptr<CompilationEditor> m_editor;

@@ -2,18 +2,17 @@
 
 namespace Quorvex {
 
-namespace {
-
-constexpr CommandWord kDataToolWords[] = {
-    {"type", WordKind::Upper, "DATA"}, {"path", WordKind::Path}, {"drive", WordKind::Upper},
-    {"burn", WordKind::Upper},         {"name", WordKind::Text}, {"exit", WordKind::Upper},
-};
-
-} // namespace
-
-DataToolArguments ParseDataToolArguments(const std::vector<std::string>& words)
+DataToolArguments ParseDataToolArguments(const std::vector<std::string>& words, const char* absentType)
 {
-    const CommandLine line(kDataToolWords, words);
+    const CommandWord table[] = {
+        {"type", WordKind::Upper, absentType},
+        {"path", WordKind::Path},
+        {"drive", WordKind::Upper},
+        {"burn", WordKind::Upper},
+        {"name", WordKind::Text},
+        {"exit", WordKind::Upper},
+    };
+    const CommandLine line(table, words);
     return {line["type"], line["path"], line["drive"], line["burn"], line["name"], line["exit"]};
 }
 

@@ -31,7 +31,7 @@ struct DataToolArguments {
     bool BootDisc() const { return compilationType == "BOOT"; }
 };
 
-// The words after the program's name.
-DataToolArguments ParseDataToolArguments(const std::vector<std::string>& words);
+// The words after the program's name; absentType stands for a missing type.
+DataToolArguments ParseDataToolArguments(const std::vector<std::string>& words, const char* absentType = "DATA");
 
 } // namespace Quorvex

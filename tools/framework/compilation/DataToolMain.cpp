@@ -20,7 +20,6 @@
 #include "tools/framework/forms/EngineFailure.h"
 #include "tools/framework/forms/MediumKinds.h"
 #include "tools/framework/forms/ReadBackVerifier.h"
-#include "tools/framework/forms/RunEvents.h"
 #include "tools/framework/forms/RunTexts.h"
 #include "tools/framework/forms/WriteSpeedList.h"
 
@@ -44,8 +43,7 @@ TDataToolMainForm::TDataToolMainForm(TQuorvexSDK& burner, FormServices& services
 
 TDataToolMainForm::~TDataToolMainForm()
 {
-    m_burnWorker.reset();
-    UnhookRunEvents(Burner().Events(), reProcess | reFinalize | reBurnDone | reFileOrder);
+    DisconnectBurnEvents();
 }
 
 void TDataToolMainForm::AttachDataView(IDataToolView& view)
@@ -208,15 +206,7 @@ void TDataToolMainForm::LogRunStart(const std::string& fileSystemText, const Dat
 
 PrepareSettings TDataToolMainForm::PrepareSettingsFor(int fileSystem)
 {
-    PrepareSettings settings;
-    settings.maxChars = m_maxChars;
-    settings.dates = m_options.dates;
-    settings.customCreated = m_options.created;
-    settings.customModified = m_options.modified;
-    settings.customAccessed = m_options.accessed;
-    settings.fileSystem = fileSystem;
-    settings.totalFiles = m_compilation.Totals().files;
-    return settings;
+    return DataToolPrepareSettings(m_options, m_maxChars, fileSystem, m_compilation.Totals().files);
 }
 
 void TDataToolMainForm::PrepareFailedLine()

@@ -7,6 +7,7 @@
 
 #include "tools/framework/compilation/DateText.h"
 #include "tools/framework/QuorvexHelpers.h"
+#include "tools/framework/forms/BurnSwitches.h"
 
 namespace Quorvex {
 
@@ -173,19 +174,11 @@ void Tfrm_Options::Attach(IOptionsView& view)
     const FormServices& s = m_services;
     view.SetCaption(s.Translate("v2.3.3", "Options", "Options"));
     std::map<std::string, std::string> texts = {
-        {"tab_Burn", s.Translate("Settings", "Burn", "Burn")},
         {"tab_Dates", s.Translate("Settings", "Dates", "Dates")},
-        {"tab_Labels", s.Translate("Settings", "Labels", "Labels")},
         {"tab_Boot", s.Translate("Settings", "Boot", "Boot")},
         {"tab_ISO", "ISO 9660"},
         {"tab_UDF", "UDF"},
-        {"chk_Lowest", s.Translate("v7.1", "LowSpeed", "Use lowest write speed")},
         {"chk_Finalize", s.Translate("Settings", "Finalize", "Finalize disc (No further writing possible)")},
-        {"chk_Eject", s.Translate("Settings", "Eject", "Eject disc after burn process is complete")},
-        {"chk_Verify", s.Translate("Settings", "Verify", "Verify data on disc after burning")},
-        {"chk_BurnProof", s.Translate("Settings", "Buffer", "Buffer underrun protection (BurnProof, JustLink etc.)")},
-        {"chk_OPC", s.Translate("v3.0", "UseOPC", "Use optimum power calibration (OPC)")},
-        {"lbl_Cache", s.Translate("v6.0", "CacheMB", "Cache size (MB):")},
         {"lbl_BootImage", s.Translate("Settings", "BootImage", "Boot image file:")},
         {"lbl_Emulation", s.Translate("Settings", "Emulation", "Emulation type:")},
         {"lbl_Segment", s.Translate("Settings", "Segment", "Load segment:")},
@@ -207,24 +200,8 @@ void Tfrm_Options::Attach(IOptionsView& view)
         {"chk_Original", s.Translate("v5.2", "Original", "Use original file dates")},
         {"chk_Compilation", s.Translate("v5.2", "Compilation", "Use compilation date as file dates")},
         {"chk_Custom", s.Translate("v5.2", "Custom", "Use custom file dates:")},
-        {"lbl_DiscName", s.Translate("Captions2", "DiscName1", "Disc name:")},
-        {"lbl_Time", s.Translate("v15.5", "Time", "Time")},
-        {"lbl_Day", s.Translate("v15.5", "Day", "Day")},
-        {"lbl_Month", s.Translate("v15.5", "Month", "Month")},
-        {"lbl_Year", s.Translate("v15.5", "Year", "Year")},
-        {"lbl_DiscNumber", s.Translate("v15.5", "DiscNumber", "Disc number")},
-        {"Label1", s.Translate("v3.1.2", "Abstract", "Abstract file:")},
-        {"Label2", s.Translate("Settings", "Application", "Application:")},
-        {"Label3", s.Translate("v3.1.2", "Bibliography", "Bibliography file:")},
-        {"Label4", s.Translate("v3.1.2", "Copyright", "Copyright file:")},
-        {"Label5", s.Translate("Settings", "Preparer", "Data preparer:")},
-        {"Label6", s.Translate("Settings", "Publisher", "Publisher:")},
-        {"Label7", s.Translate("v3.1.2", "Set", "Set:")},
-        {"Label8", s.Translate("v3.1.2", "System", "System:")},
-        {"btn_Default", s.Translate("v2.3.3", "Default", "Default")},
-        {"btn_OK", s.Translate("Buttons", "OK", "OK")},
-        {"btn_Cancel", s.Translate("Buttons", "Cancel", "Cancel")},
     };
+    texts.merge(TranslatedTexts(s, {kBurnPageTexts, kLabelsPageTexts, kOptionsButtonTexts}));
     if (m_tool == DataTool::Brasko) {
         texts["lbl_Copies"] = s.Translate("v3.1.2", "Copies", "Number of copies:");
         texts["chk_Multilabel"] = s.Translate("v11.0", "MultiLabel", "Use original disc name for new sessions");

@@ -12,6 +12,7 @@
 #include "tools/framework/QuorvexTypes.h"
 #include "tools/framework/SettingsFile.h"
 #include "tools/framework/forms/FormServices.h"
+#include "tools/framework/forms/NamedTexts.h"
 #include "tools/framework/forms/SettingsBinding.h"
 
 namespace Quorvex {
@@ -62,6 +63,26 @@ struct OptionEntry {
     const char* missing = "";
     const char* defaultButton = "";
     int maxLength = 0;
+};
+
+// The Labels page: the disc-name template's labels and the eight volume
+// identifiers' labels.
+inline constexpr NamedText kLabelsPageTexts[] = {
+    {"tab_Labels", {"Settings", "Labels", "Labels"}},
+    {"lbl_DiscName", {"Captions2", "DiscName1", "Disc name:"}},
+    {"lbl_Time", {"v15.5", "Time", "Time"}},
+    {"lbl_Day", {"v15.5", "Day", "Day"}},
+    {"lbl_Month", {"v15.5", "Month", "Month"}},
+    {"lbl_Year", {"v15.5", "Year", "Year"}},
+    {"lbl_DiscNumber", {"v15.5", "DiscNumber", "Disc number"}},
+    {"Label1", {"v3.1.2", "Abstract", "Abstract file:"}},
+    {"Label2", {"Settings", "Application", "Application:"}},
+    {"Label3", {"v3.1.2", "Bibliography", "Bibliography file:"}},
+    {"Label4", {"v3.1.2", "Copyright", "Copyright file:"}},
+    {"Label5", {"Settings", "Preparer", "Data preparer:"}},
+    {"Label6", {"Settings", "Publisher", "Publisher:"}},
+    {"Label7", {"v3.1.2", "Set", "Set:"}},
+    {"Label8", {"v3.1.2", "System", "System:"}},
 };
 
 // The disc-name token labels and the token each inserts.

@@ -6,6 +6,7 @@
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/SettingsFile.h"
 #include "tools/framework/TextConvert.h"
+#include "tools/framework/compilation/OptionsDialog.h"
 #include "tools/framework/forms/EngineFailure.h"
 #include "tools/framework/forms/ItemDialogs.h"
 
@@ -41,6 +42,20 @@ int PriorityValue(const CompilationElement& element)
 }
 
 } // namespace
+
+PrepareSettings DataToolPrepareSettings(const DataToolOptions& options, int maxChars, int fileSystem,
+                                        std::int64_t totalFiles)
+{
+    PrepareSettings settings;
+    settings.maxChars = maxChars;
+    settings.dates = options.dates;
+    settings.customCreated = options.created;
+    settings.customModified = options.modified;
+    settings.customAccessed = options.accessed;
+    settings.fileSystem = fileSystem;
+    settings.totalFiles = totalFiles;
+    return settings;
+}
 
 bool DiscNameMaker::Used(const std::u16string& name) const
 {

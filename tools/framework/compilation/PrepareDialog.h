@@ -38,6 +38,13 @@ struct PrepareSettings {
     bool shiftBothWays = false;
 };
 
+struct DataToolOptions;
+
+// A data tool's preparation: the file dates of its options and the name
+// length of its ISO level.
+PrepareSettings DataToolPrepareSettings(const DataToolOptions& options, int maxChars, int fileSystem,
+                                        std::int64_t totalFiles);
+
 // The spanning tool's per-disc state: which files go on this disc.
 struct SpanState : DiscPlacement {
     // Disc not chosen for burning: only counted.

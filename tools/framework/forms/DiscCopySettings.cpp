@@ -42,10 +42,7 @@ void WriteDiscCopyOptions(TSettingsFile& settings, const DiscCopyOptions& option
     settings.WriteInteger(kSection, kRead, options.readMode);
     if (IsFolder(options.tempFolder))
         settings.WriteString(kSection, kTempPath, options.tempFolder);
-    settings.WriteBool(kSection, kRetry, options.retry);
-    settings.WriteBool(kSection, kBlank, options.blank);
-    settings.WriteInteger(kSection, kHardwareRetry, options.hardwareRetry);
-    settings.WriteInteger(kSection, kSoftwareRetry, options.softwareRetry);
+    WriteReadRetryKeys(settings, options);
 }
 
 } // namespace Quorvex

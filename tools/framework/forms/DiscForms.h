@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "tools/framework/forms/CaptionedView.h"
 #include "tools/framework/forms/FormRunner.h"
 #include "tools/framework/forms/MainFormContract.h"
 
@@ -44,10 +45,8 @@ private:
     int m_family = dfCDOrNone;
 };
 
-class IInsertView {
+class IInsertView : public ICaptionedView {
 public:
-    virtual ~IInsertView() = default;
-    virtual void SetCaption(const std::string& text) = 0;
     virtual void SetMessage(const std::string& text) = 0;
     virtual void SetMedia(const std::string& text) = 0;
     virtual void SetButtonTexts(const std::string& ok, const std::string& cancel) = 0;

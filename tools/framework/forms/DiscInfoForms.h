@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/framework/QuorvexDevices.h"
+#include "tools/framework/forms/CaptionedView.h"
 #include "tools/framework/forms/MainFormContract.h"
 #include "tools/framework/forms/RunTexts.h"
 
@@ -31,10 +32,8 @@ struct DiscTreeNode {
     std::vector<DiscTreeNode> children;
 };
 
-class ILorvicoView {
+class ILorvicoView : public ICaptionedView {
 public:
-    virtual ~ILorvicoView() = default;
-    virtual void SetCaption(const std::string& text) = 0;
     virtual void SetOkText(const std::string& text) = 0;
     virtual void SetBusy(bool busy) = 0;
     // Shown fully expanded.
@@ -77,10 +76,8 @@ private:
 std::string DiscStatusText(const TMediumInfo& medium, TFileSystemTypes firstTrackSystems, const FormServices& services,
                            bool& complete);
 
-class IAboutView {
+class IAboutView : public ICaptionedView {
 public:
-    virtual ~IAboutView() = default;
-    virtual void SetCaption(const std::string& text) = 0;
     virtual void SetProductName(const std::string& text) = 0;
     virtual void SetVersionNumber(const std::string& text) = 0;
     // Lines separated by '\n'.

@@ -5,6 +5,7 @@
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextConvert.h"
 #include "tools/framework/forms/FormServices.h"
+#include "tools/framework/forms/ToolMainForm.h"
 
 namespace Quorvex {
 
@@ -90,6 +91,19 @@ std::string PrepareFailureReason(TQuorvexSDK& sdk, const FormServices& services)
         return services.Translate("Messages", "NotEnough", "There is not enough space on the disc");
     default: return EngineFailureText(sdk, {});
     }
+}
+
+bool EngineStarted(TToolMainForm& main, IToolMainView* window)
+{
+    TQuorvexSDK& sdk = main.Burner();
+    if (sdk.Active() && sdk.LastError() == 0)
+        return true;
+    main.Services().messages.Show(main.Services().Translate("v3.0", "NoSDK", "Unable to initialize SDK."),
+                                  MessageKind::Error, MessageButtons::Ok);
+    main.SetExitCode(1);
+    if (window)
+        window->Close();
+    return false;
 }
 
 } // namespace Quorvex

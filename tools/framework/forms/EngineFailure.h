@@ -9,6 +9,8 @@
 namespace Quorvex {
 
 class TQuorvexSDK;
+class TToolMainForm;
+class IToolMainView;
 struct FormServices;
 
 // The engine's codes for a layout that does not fit: a file of 2 GB or
@@ -28,6 +30,10 @@ std::string EngineSaidAboutFailure(TQuorvexSDK& sdk);
 // when no detail is given.
 std::string EngineFailureText(TQuorvexSDK& sdk, const std::string& action, const std::string& subject = {},
                               const std::string& detail = {});
+
+// True when the engine came up; otherwise the user is told, the tool is to
+// end with exit code 1 and its window closes.
+bool EngineStarted(TToolMainForm& main, IToolMainView* window);
 
 // A disc as a refused copy names it: its medium, its data size when it has
 // any, and its drive.

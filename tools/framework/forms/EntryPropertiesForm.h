@@ -4,15 +4,14 @@
 
 #include <string>
 
+#include "tools/framework/forms/CaptionedView.h"
 #include "tools/framework/forms/FormServices.h"
 #include "tools/framework/forms/SessionEntryList.h"
 
 namespace Quorvex {
 
-class IEntryPropertiesView {
+class IEntryPropertiesView : public ICaptionedView {
 public:
-    virtual ~IEntryPropertiesView() = default;
-    virtual void SetCaption(const std::string& text) = 0;
     // Labels in order: type, source, size, modified; then the OK button.
     virtual void SetTexts(const std::string& type, const std::string& source, const std::string& size,
                           const std::string& modified, const std::string& ok) = 0;

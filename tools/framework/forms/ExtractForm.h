@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/framework/forms/CaptionedView.h"
 #include "tools/framework/forms/FormServices.h"
 #include "tools/framework/forms/SessionEntryList.h"
 
@@ -22,10 +23,8 @@ namespace Quorvex {
 class TQuorvexSDK;
 class TWin7TaskProgressBar;
 
-class IExtractView {
+class IExtractView : public ICaptionedView {
 public:
-    virtual ~IExtractView() = default;
-    virtual void SetCaption(const std::string& text) = 0;
     virtual void SetTexts(const std::string& total, const std::string& cancel) = 0;
     virtual void SetEntryName(const std::string& text) = 0;
     virtual void SetEntryProgress(int percent, const std::string& text) = 0;

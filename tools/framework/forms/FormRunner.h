@@ -19,21 +19,23 @@ class Tfrm_Properties;
 class Tfrm_MultiProperties;
 class Tfrm_Input;
 
-class IFormRunner {
+// Shows one kind of form modally.
+template <class Form>
+class IRunsForm {
 public:
-    virtual ~IFormRunner() = default;
-    virtual void Run(Tfrm_Init& form) = 0;
-    virtual void Run(Tfrm_InitFix& form) = 0;
-    virtual void Run(Tfrm_ReadDisc& form) = 0;
-    virtual void Run(Tfrm_Insert& form) = 0;
-    virtual void Run(Tfrm_Erase& form) = 0;
-    virtual void Run(Tfrm_Lorvico& form) = 0;
-    virtual void Run(Tfrm_About& form) = 0;
-    virtual void Run(Tfrm_Add& form) = 0;
-    virtual void Run(Tfrm_Properties& form) = 0;
-    virtual void Run(Tfrm_MultiProperties& form) = 0;
-    virtual void Run(Tfrm_Input& form) = 0;
+    virtual ~IRunsForm() = default;
+    virtual void Run(Form& form) = 0;
 };
+
+// Shows each of several kinds of form modally: one Run per form.
+template <class... Forms>
+class IFormsRunner : public IRunsForm<Forms>... {
+public:
+    using IRunsForm<Forms>::Run...;
+};
+
+class IFormRunner : public IFormsRunner<Tfrm_Init, Tfrm_InitFix, Tfrm_ReadDisc, Tfrm_Insert, Tfrm_Erase, Tfrm_Lorvico,
+                                        Tfrm_About, Tfrm_Add, Tfrm_Properties, Tfrm_MultiProperties, Tfrm_Input> {};
 
 // A form that only shows one line of text while it works: the start-up
 // scan, reading the disc, erasing.

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/framework/forms/CaptionedView.h"
 #include "tools/framework/forms/MainFormContract.h"
 
 namespace Quorvex {
@@ -116,10 +117,8 @@ bool MatchesMasks(const std::string& name, const std::vector<std::string>& masks
 // The values of the "priority" attribute by priority-list index.
 inline constexpr const char* kPriorityValues[] = {"0", "25", "50", "75", "100"};
 
-class IPropertiesView {
+class IPropertiesView : public ICaptionedView {
 public:
-    virtual ~IPropertiesView() = default;
-    virtual void SetCaption(const std::string& text) = 0;
     // Label texts in order: type, source, size, modified, priority (with
     // the colons), then the hidden box and the OK button.
     virtual void SetTexts(const std::vector<std::string>& labels, const std::string& hidden, const std::string& ok) = 0;
@@ -168,10 +167,8 @@ private:
     IPropertiesView* m_view = nullptr;
 };
 
-class IMultiPropertiesView {
+class IMultiPropertiesView : public ICaptionedView {
 public:
-    virtual ~IMultiPropertiesView() = default;
-    virtual void SetCaption(const std::string& text) = 0;
     // Label texts: files, folders, size; then the priority label, the
     // hidden box and the OK button.
     virtual void SetTexts(const std::vector<std::string>& labels, const std::string& priority,
@@ -201,10 +198,8 @@ private:
     IMultiPropertiesView* m_view = nullptr;
 };
 
-class IInputView {
+class IInputView : public ICaptionedView {
 public:
-    virtual ~IInputView() = default;
-    virtual void SetCaption(const std::string& text) = 0;
     virtual void SetLabel(const std::string& text) = 0;
     virtual void SetText(const std::string& text) = 0;
     virtual std::string Text() const = 0;

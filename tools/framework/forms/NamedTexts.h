@@ -16,6 +16,13 @@ struct NamedText {
     TextKey text;
 };
 
+// The buttons at the foot of every options dialog.
+inline constexpr NamedText kOptionsButtonTexts[] = {
+    {"btn_OK", {"Buttons", "OK", "OK"}},
+    {"btn_Cancel", {"Buttons", "Cancel", "Cancel"}},
+    {"btn_Default", {"v2.3.3", "Default", "Default"}},
+};
+
 // The translated texts of one or more tables by target, each with its
 // suffix.
 std::map<std::string, std::string> TranslatedTexts(const FormServices& services,

@@ -36,6 +36,17 @@ void ReadRetryKeys(const TSettingsFile& settings, Options& options)
     options.blank = settings.ReadBool(section, kBlank, false);
 }
 
+template <class Options>
+void WriteReadRetryKeys(TSettingsFile& settings, const Options& options)
+{
+    using namespace DiscCopyKeys;
+    constexpr const char* section = SettingsKeys::kMainSection;
+    settings.WriteBool(section, kRetry, options.retry);
+    settings.WriteBool(section, kBlank, options.blank);
+    settings.WriteInteger(section, kHardwareRetry, options.hardwareRetry);
+    settings.WriteInteger(section, kSoftwareRetry, options.softwareRetry);
+}
+
 // The options dialogs' read-error controls and the tab they sit on.
 inline constexpr NamedText kReadRetryTexts[] = {
     {"tab_Read", {"v3.1.2", "Read", "Read"}},

@@ -13,12 +13,21 @@
 #include <vector>
 
 #include "tools/framework/forms/FormServices.h"
+#include "tools/framework/forms/NamedTexts.h"
 #include "tools/framework/forms/ReadBackVerifier.h"
 #include "tools/framework/forms/RunLog.h"
 #include "tools/framework/forms/RunTexts.h"
 #include "tools/framework/forms/ToolActions.h"
 
 namespace Quorvex {
+
+// The panel's buttons and labels that every copying or imaging tool names alike.
+inline constexpr NamedText kRunPanelTexts[] = {
+    {"btn_Advance", {"v2.2", "Advance", "Advance"}},
+    {"btn_Cancel", {"Buttons", "Cancel", "Cancel"}},
+    {"lbl_Shutdown", {"v8.9", "Shutdown", "Shutdown when done"}},
+    {"lbl_TimeElapsed", {"Strings", "Elapsed", "Time elapsed:"}},
+};
 
 class IRunPanelView {
 public:

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/framework/forms/CaptionedView.h"
 #include "tools/framework/forms/FormRunner.h"
 #include "tools/framework/forms/MainFormContract.h"
 
@@ -39,10 +40,8 @@ private:
     std::vector<std::string> m_items;
 };
 
-class IInitFixView {
+class IInitFixView : public ICaptionedView {
 public:
-    virtual ~IInitFixView() = default;
-    virtual void SetCaption(const std::string& text) = 0;
     virtual void SetMessage(const std::string& text) = 0;
     virtual void SetCloseText(const std::string& text) = 0;
     virtual ILogView& Log() = 0;

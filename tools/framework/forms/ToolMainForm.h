@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/framework/TaskbarProgress.h"
+#include "tools/framework/forms/CaptionedView.h"
 #include "tools/framework/forms/MainFormContract.h"
 #include "tools/framework/forms/ToolActions.h"
 #include "tools/framework/forms/ToolFrameCommands.h"
@@ -23,10 +24,8 @@ class IFormRunner;
 
 // What the shared part of a main window shows; a tool's view interface
 // derives from it.
-class IToolMainView {
+class IToolMainView : public ICaptionedView {
 public:
-    virtual ~IToolMainView() = default;
-    virtual void SetCaption(const std::string& text) = 0;
     virtual void SetDriveItems(const std::vector<std::string>& items, int selected) = 0;
     virtual void SetSpeedItems(const std::vector<std::string>& items, int selected) = 0;
     virtual int SelectedSpeed() const = 0;

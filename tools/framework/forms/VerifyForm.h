@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/framework/forms/CaptionedView.h"
 #include "tools/framework/forms/FormServices.h"
 #include "tools/framework/forms/SessionEntryList.h"
 
@@ -21,10 +22,8 @@ inline constexpr std::uint32_t Failed = 0xFF0000;
 inline constexpr std::uint32_t Closing = 0x0000FF;
 } // namespace VerifyColor
 
-class IVerifyView {
+class IVerifyView : public ICaptionedView {
 public:
-    virtual ~IVerifyView() = default;
-    virtual void SetCaption(const std::string& text) = 0;
     virtual void AddLine(const std::string& text, std::uint32_t color) = 0;
     virtual void SetName(const std::string& text) = 0;
     virtual void SetFiles(const std::string& text) = 0;

@@ -102,17 +102,13 @@ std::map<std::string, std::string> Draviko::Tfrm_Main::WindowTexts()
 {
     static constexpr NamedText kTexts[] = {
         {"lbl_Verify", {"v6.0", "Nimbrel", "Verify disc"}},
-        {"lbl_Shutdown", {"v8.9", "Shutdown", "Shutdown when done"}},
-        {"btn_Cancel", {"Buttons", "Cancel", "Cancel"}},
         {"btn_Browse", {"Buttons", "Browse", "Browse"}},
         {"lbl_Path", {"v3.1.2", "ImagePath", "Disc image path:"}},
-        {"btn_Advance", {"v2.2", "Advance", "Advance"}},
         {"lbl_DiscProgress", {"Captions", "DiscProgress", "Disc progress:"}},
-        {"lbl_TimeElapsed", {"Strings", "Elapsed", "Time elapsed:"}},
         {"lbl_TimeRemaining", {"v3.0", "Remaining", "Time remaining:"}},
         {"lbl_Buffer", {"v3.0", "Buffer", "Buffer", ":"}},
     };
-    return TranslatedTexts(Services(), {kTexts});
+    return TranslatedTexts(Services(), {kTexts, kRunPanelTexts});
 }
 
 void Draviko::Tfrm_Main::Attach(IDravikoView& view)

@@ -27,11 +27,8 @@ class Tfrm_DravikoOptions;
 class Tfrm_ImagePrepare;
 
 // Draviko's own dialogs, shown modally.
-class IDravikoDialogs {
+class IDravikoDialogs : public IFormsRunner<Tfrm_DravikoOptions, Tfrm_ImagePrepare> {
 public:
-    virtual ~IDravikoDialogs() = default;
-    virtual void Run(Tfrm_DravikoOptions& form) = 0;
-    virtual void Run(Tfrm_ImagePrepare& form) = 0;
     // A colour of the capacity wheel (0x00BBGGRR); none when cancelled.
     virtual std::optional<unsigned> ChooseColor(unsigned current) = 0;
 };

@@ -2,31 +2,16 @@
 
 #include <charconv>
 
+#include "tools/framework/forms/BurnSwitches.h"
+
 namespace Quorvex {
 
 namespace {
 
-struct BoxText {
-    const char* name;
-    const char* section;
-    const char* key;
-    const char* text;
-};
-
-constexpr BoxText kTexts[] = {
-    {"", "v2.3.3", "Options", "Options"},
-    {"tab_Burn", "Settings", "Burn", "Burn"},
-    {"chk_Lowest", "v7.1", "LowSpeed", "Use lowest write speed"},
-    {"chk_Finalize", "Settings", "Finalize", "Finalize disc (No further writing possible)"},
-    {"chk_Eject", "Settings", "Eject", "Eject disc after burn process is complete"},
-    {"chk_Verify", "Settings", "Verify", "Verify data on disc after burning"},
-    {"chk_BurnProof", "Settings", "Buffer", "Buffer underrun protection (BurnProof, JustLink etc.)"},
-    {"chk_OPC", "v3.0", "UseOPC", "Use optimum power calibration (OPC)"},
-    {"lbl_Cache", "v6.0", "CacheMB", "Cache size (MB):"},
-    {"lbl_Copies", "v3.1.2", "Copies", "Number of copies:"},
-    {"btn_OK", "Buttons", "OK", "OK"},
-    {"btn_Cancel", "Buttons", "Cancel", "Cancel"},
-    {"btn_Default", "v2.3.3", "Default", "Default"},
+constexpr NamedText kTexts[] = {
+    {"", {"v2.3.3", "Options", "Options"}},
+    {"chk_Finalize", {"Settings", "Finalize", "Finalize disc (No further writing possible)"}},
+    {"lbl_Copies", {"v3.1.2", "Copies", "Number of copies:"}},
 };
 
 bool ParseNumber(const std::string& text, int& value)
@@ -45,10 +30,7 @@ Tfrm_DravikoOptions::Tfrm_DravikoOptions(FormServices& services, DravikoOptions&
 
 std::map<std::string, std::string> Tfrm_DravikoOptions::Texts() const
 {
-    std::map<std::string, std::string> texts;
-    for (const BoxText& t : kTexts)
-        texts[t.name] = m_services.Translate(t.section, t.key, t.text);
-    return texts;
+    return TranslatedTexts(m_services, {kTexts, kBurnPageTexts, kOptionsButtonTexts});
 }
 
 void Tfrm_DravikoOptions::Attach(IDravikoOptionsView& view)

@@ -11,6 +11,7 @@
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/SettingsFile.h"
 #include "tools/framework/TextConvert.h"
+#include "tools/framework/forms/EngineFailure.h"
 #include "tools/framework/forms/FileDialogs.h"
 #include "tools/framework/forms/ItemDialogs.h"
 
@@ -119,14 +120,8 @@ void Orlinda::Tfrm_Main::StartUp()
         burner.SetActive(true);
     } catch (const EQuorvexSDK&) {
     }
-    if (!burner.Active() || burner.LastError() != 0) {
-        Services().messages.Show(T("v3.0", "NoSDK", "Unable to initialize SDK."), MessageKind::Error,
-                                 MessageButtons::Ok);
-        SetExitCode(1);
-        if (m_view)
-            m_view->Close();
+    if (!EngineStarted(*this, m_view))
         return;
-    }
     burner.GetDevices();
     burner.SetBurnDevice(kImageDevice);
     burner.SetReadDevice(kImageDevice);

@@ -224,14 +224,8 @@ void Tfrm_Main::StartUp()
 {
     TQuorvexSDK& sdk = Burner();
     sdk.SetActive(true);
-    if (!sdk.Active() || sdk.LastError() != 0) {
-        Services().messages.Show(T("v3.0", "NoSDK", "Unable to initialize SDK."), MessageKind::Error,
-                                 MessageButtons::Ok);
-        SetExitCode(1);
-        if (m_view)
-            m_view->Close();
+    if (!EngineStarted(*this, m_view))
         return;
-    }
     // Device 1 is the engine's image device.
     sdk.GetDevices();
     sdk.SetBurnDevice(1);
@@ -387,14 +381,8 @@ void Tfrm_Main::StartBurn()
     m_panel.StartProgress(m_writing, 0);
     m_panel.StartEstimate();
     m_panel.TimedLine(T("v8.0", "ApplySettings", "Applying settings"));
-    PrepareSettings settings;
-    settings.maxChars = m_maxChars;
-    settings.dates = m_options.dates;
-    settings.customCreated = m_options.created;
-    settings.customModified = m_options.modified;
-    settings.customAccessed = m_options.accessed;
-    settings.fileSystem = m_arguments.Boot() ? cfsISO : fileSystem;
-    settings.totalFiles = m_compilation.Totals().files;
+    PrepareSettings settings = DataToolPrepareSettings(m_options, m_maxChars, m_arguments.Boot() ? cfsISO : fileSystem,
+                                                       m_compilation.Totals().files);
     bool cancelled = false;
     int errors = 0;
     {

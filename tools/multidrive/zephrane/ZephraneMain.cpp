@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tools/framework/SettingsFile.h"
+#include "tools/framework/forms/BurnerActions.h"
 #include "tools/framework/forms/DiscInfoForms.h"
 #include "tools/framework/forms/FormRunner.h"
 #include "tools/multidrive/CDFiles.h"
@@ -80,15 +81,7 @@ void Zephrane::Tfrm_Main::BuildActions()
 {
     using namespace SharedActions;
     m_actions.AddMenu({kFileMenu, {"v3.0", "File", "File"}});
-    m_actions.Add({Controls::kBurn,
-                   kFileMenu,
-                   {"v2.3.0", "Burn", "Burn"},
-                   "Ctrl+B",
-                   "media-optical-burn",
-                   ActionPlace::ToolbarWithText,
-                   [this] { BurnClicked(); },
-                   "btn_Burn",
-                   {"Menus", "Burn", "Burn (Ctrl+B)"}});
+    m_actions.Add(BurnerActions::BurnRow(Controls::kBurn, [this] { BurnClicked(); }));
     m_actions.Add({kReturn,
                    kFileMenu,
                    {"Menus", "WelcomeScreen", "Return to Welcome Screen"},

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/framework/forms/CaptionedView.h"
 #include "tools/framework/forms/FormServices.h"
 #include "tools/framework/forms/RunOutcome.h"
 #include "tools/framework/forms/ToolActions.h"
@@ -38,10 +39,8 @@ inline constexpr const char* kRecorderColumn = "col_Recorder";
 inline constexpr const char* kStatusColumn = "col_Status";
 } // namespace Controls
 
-class IZephraneView {
+class IZephraneView : public Quorvex::ICaptionedView {
 public:
-    virtual ~IZephraneView() = default;
-    virtual void SetCaption(const std::string& text) = 0;
     virtual void ApplyTheme(const std::string& styleSheetFile) = 0;
     virtual void ApplyIcons(Quorvex::IconSet set) = 0;
     // Labels, buttons, check boxes and column titles by object name.

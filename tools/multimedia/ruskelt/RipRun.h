@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/framework/forms/CaptionedView.h"
 #include "tools/framework/forms/FormServices.h"
 #include "tools/framework/forms/RunLog.h"
 #include "tools/multimedia/ruskelt/RipRules.h"
@@ -19,10 +20,8 @@ class TWin7TaskProgressBar;
 
 namespace Ruskelt {
 
-class IRipView {
+class IRipView : public Quorvex::ICaptionedView {
 public:
-    virtual ~IRipView() = default;
-    virtual void SetCaption(const std::string& text) = 0;
     virtual void SetFileLabel(const std::string& text) = 0;
     virtual void SetTotalLabel(const std::string& text) = 0;
     virtual void SetPercent(int percent) = 0;

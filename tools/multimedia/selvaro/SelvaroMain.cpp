@@ -115,90 +115,67 @@ void Tfrm_Main::BuildActionTable()
     table.Add(BurnerActions::OptionsRow([this] { OptionsClicked(); }, "btn_options"));
     AddFileMenuEnd();
 
+    // The Edit menu; a command with a pop-up name is on the list's pop-up
+    // menu too, one with a button on the toolbar, its hint the text with the
+    // hint's suffix.
+    struct EditCommand {
+        const char* name;
+        const char* popupName;
+        const char* section;
+        const char* key;
+        const char* text;
+        const char* menuSuffix;
+        const char* shortcut;
+        const char* icon;
+        void (Tfrm_Main::*clicked)();
+        const char* button = "";
+        const char* hintSuffix = "";
+    };
+    static constexpr EditCommand kEditCommands[] = {
+        {"AddTracks1", "AddTracks2", "v3.0", "AddTracks", "Add tracks", "...", "Ctrl+D", "list-add",
+         &Tfrm_Main::AddTracksClicked, "btn_Add", " (Ctrl+D)"},
+        {"Paste1", "Paste2", "Menus", "Paste", "Paste", "", "Ctrl+V", "edit-paste", &Tfrm_Main::PasteClicked,
+         "btn_Paste", " (Ctrl+V)"},
+        {"SelectAll1", "SelectAll2", "Menus", "SelectAll", "Select all", "", "Ctrl+A", "edit-select-all",
+         &Tfrm_Main::SelectAllClicked},
+        {"CDText1", "CDText2", "", "", "CD-Text", "", "F2", "document-edit", &Tfrm_Main::CdTextClicked, "btn_Edit",
+         " (F2)"},
+        {"TrackUp1", "TrackUp2", "Buttons", "Up", "Move up", "", "Ctrl+Up", "go-up", &Tfrm_Main::UpClicked, "btn_Up"},
+        {"TrackDown1", "TrackDown2", "Buttons", "Down", "Move down", "", "Ctrl+Down", "go-down",
+         &Tfrm_Main::DownClicked, "btn_Down"},
+        {"Properties1", "Properties2", "v2.1.2", "Properties2", "Properties", "", "F4", "document-properties",
+         &Tfrm_Main::PropertiesClicked},
+        {"Copytracklisttoclipboard1", nullptr, "v6.4", "CopyList", "Copy track list to clipboard", "", "Ctrl+C",
+         "edit-copy", &Tfrm_Main::CopyListClicked},
+        {"Play1", "Play2", "v3.0", "Play", "Play", "", "F9", "media-playback-start", &Tfrm_Main::PlayClicked},
+        {"Stop1", "Stop2", "v3.0", "Stop", "Stop", "", "F8", "media-playback-stop", &Tfrm_Main::StopClicked},
+        {"Remove1", "Remove2", "Buttons", "Remove", "Remove", "", "Del", "list-remove", &Tfrm_Main::RemoveClicked,
+         "btn_Remove", " (Del)"},
+    };
     table.AddMenu({"Edit1", {"v3.0", "Edit", "Edit"}});
-    table.Add({"AddTracks1",
-               "Edit1",
-               {"v3.0", "AddTracks", "Add tracks", "..."},
-               "Ctrl+D",
-               "list-add",
-               ActionPlace::Toolbar,
-               [this] { AddTracksClicked(); },
-               "btn_Add",
-               {"v3.0", "AddTracks", "Add tracks", " (Ctrl+D)"}});
-    table.Add({"Paste1",
-               "Edit1",
-               {"Menus", "Paste", "Paste"},
-               "Ctrl+V",
-               "edit-paste",
-               ActionPlace::Toolbar,
-               [this] { PasteClicked(); },
-               "btn_Paste",
-               {"Menus", "Paste", "Paste", " (Ctrl+V)"}});
-    add("SelectAll1", "Edit1", {"Menus", "SelectAll", "Select all"}, "Ctrl+A", "edit-select-all",
-        [this] { SelectAllClicked(); });
-    table.Add({"CDText1",
-               "Edit1",
-               {"", "", "CD-Text"},
-               "F2",
-               "document-edit",
-               ActionPlace::Toolbar,
-               [this] { CdTextClicked(); },
-               "btn_Edit",
-               {"", "", "CD-Text (F2)"}});
-    table.Add({"TrackUp1",
-               "Edit1",
-               {"Buttons", "Up", "Move up"},
-               "Ctrl+Up",
-               "go-up",
-               ActionPlace::Toolbar,
-               [this] { UpClicked(); },
-               "btn_Up",
-               {"Buttons", "Up", "Move up"}});
-    table.Add({"TrackDown1",
-               "Edit1",
-               {"Buttons", "Down", "Move down"},
-               "Ctrl+Down",
-               "go-down",
-               ActionPlace::Toolbar,
-               [this] { DownClicked(); },
-               "btn_Down",
-               {"Buttons", "Down", "Move down"}});
-    add("Properties1", "Edit1", {"v2.1.2", "Properties2", "Properties"}, "F4", "document-properties",
-        [this] { PropertiesClicked(); });
-    add("Copytracklisttoclipboard1", "Edit1", {"v6.4", "CopyList", "Copy track list to clipboard"}, "Ctrl+C",
-        "edit-copy", [this] { CopyListClicked(); });
-    add("Play1", "Edit1", {"v3.0", "Play", "Play"}, "F9", "media-playback-start", [this] { PlayClicked(); });
-    add("Stop1", "Edit1", {"v3.0", "Stop", "Stop"}, "F8", "media-playback-stop", [this] { StopClicked(); });
-    table.Add({"Remove1",
-               "Edit1",
-               {"Buttons", "Remove", "Remove"},
-               "Del",
-               "list-remove",
-               ActionPlace::Toolbar,
-               [this] { RemoveClicked(); },
-               "btn_Remove",
-               {"Buttons", "Remove", "Remove", " (Del)"}});
+    for (const EditCommand& c : kEditCommands) {
+        const bool onToolbar = *c.button != '\0';
+        table.Add({c.name,
+                   "Edit1",
+                   {c.section, c.key, c.text, c.menuSuffix},
+                   c.shortcut,
+                   c.icon,
+                   onToolbar ? ActionPlace::Toolbar : ActionPlace::MenuOnly,
+                   [this, clicked = c.clicked] { (this->*clicked)(); },
+                   c.button,
+                   onToolbar ? TextKey{c.section, c.key, c.text, c.hintSuffix} : TextKey{}});
+    }
 
     AddRecorderMenu();
     BurnerActions::DiscInfoOnToolbar(table);
     table.Add(BurnerActions::EraseRow([this] { EraseClicked(); }));
     AddHelpMenu();
 
-    // The list's pop-up menu repeats the Edit entries it needs.
     table.AddMenu({kPopupMenu, {}, true});
-    add("AddTracks2", kPopupMenu, {"v3.0", "AddTracks", "Add tracks", "..."}, "", "list-add",
-        [this] { AddTracksClicked(); });
-    add("Paste2", kPopupMenu, {"Menus", "Paste", "Paste"}, "", "edit-paste", [this] { PasteClicked(); });
-    add("SelectAll2", kPopupMenu, {"Menus", "SelectAll", "Select all"}, "", "edit-select-all",
-        [this] { SelectAllClicked(); });
-    add("CDText2", kPopupMenu, {"", "", "CD-Text"}, "", "document-edit", [this] { CdTextClicked(); });
-    add("TrackUp2", kPopupMenu, {"Buttons", "Up", "Move up"}, "", "go-up", [this] { UpClicked(); });
-    add("TrackDown2", kPopupMenu, {"Buttons", "Down", "Move down"}, "", "go-down", [this] { DownClicked(); });
-    add("Properties2", kPopupMenu, {"v2.1.2", "Properties2", "Properties"}, "", "document-properties",
-        [this] { PropertiesClicked(); });
-    add("Play2", kPopupMenu, {"v3.0", "Play", "Play"}, "", "media-playback-start", [this] { PlayClicked(); });
-    add("Stop2", kPopupMenu, {"v3.0", "Stop", "Stop"}, "", "media-playback-stop", [this] { StopClicked(); });
-    add("Remove2", kPopupMenu, {"Buttons", "Remove", "Remove"}, "", "list-remove", [this] { RemoveClicked(); });
+    for (const EditCommand& c : kEditCommands)
+        if (c.popupName)
+            add(c.popupName, kPopupMenu, {c.section, c.key, c.text, c.menuSuffix}, "", c.icon,
+                [this, clicked = c.clicked] { (this->*clicked)(); });
 }
 
 void Tfrm_Main::ConnectEvents()

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/framework/TaskbarProgress.h"
+#include "tools/framework/forms/FormRunner.h"
 #include "tools/framework/forms/RunPanel.h"
 #include "tools/framework/forms/ToolMainForm.h"
 #include "tools/framework/forms/ToolRun.h"
@@ -60,12 +61,8 @@ public:
 };
 
 // The tool's own dialogs, shown modally.
-class ISelvaroDialogs {
+class ISelvaroDialogs : public Quorvex::IFormsRunner<Tfrm_Progress, Tfrm_Options, Tfrm_CDText> {
 public:
-    virtual ~ISelvaroDialogs() = default;
-    virtual void Run(Tfrm_Progress& form) = 0;
-    virtual void Run(Tfrm_Options& form) = 0;
-    virtual void Run(Tfrm_CDText& form) = 0;
     // The colour dialog; false when cancelled.
     virtual bool ChooseColor(std::uint32_t& color) = 0;
     // The desktop's view of a file's properties.

@@ -1,5 +1,7 @@
 #include "tools/multimedia/velmora/MediaOptionsForm.h"
 
+#include "tools/framework/forms/BurnSwitches.h"
+
 namespace Velmora {
 
 using namespace Quorvex;
@@ -41,36 +43,14 @@ void MediaOptionsForm::Attach(IOptionsView& view)
     m_view = &view;
     const FormServices& s = m_services;
     view.SetCaption(s.Translate("v2.3.3", "Options", "Options"));
-    view.SetTexts({
-        {"tab_Burn", s.Translate("Settings", "Burn", "Burn")},
-        {"tab_DVD", "DVD-Video"},
-        {"tab_Labels", s.Translate("Settings", "Labels", "Labels")},
-        {"chk_Lowest", s.Translate("v7.1", "LowSpeed", "Use lowest write speed")},
-        {"chk_Eject", s.Translate("Settings", "Eject", "Eject disc after burn process is complete")},
-        {"chk_Verify", s.Translate("Settings", "Verify", "Verify data on disc after burning")},
-        {"chk_BurnProof", s.Translate("Settings", "Buffer", "Buffer underrun protection (BurnProof, JustLink etc.)")},
-        {"chk_OPC", s.Translate("v3.0", "UseOPC", "Use optimum power calibration (OPC)")},
-        {"lbl_Cache", s.Translate("v6.0", "CacheMB", "Cache size (MB):")},
-        {"lbl_Copies", s.Translate("v3.1.2", "Copies", "Number of copies:")},
-        {"lbl_DiscName", s.Translate("Captions2", "DiscName1", "Disc name:")},
-        {"Label1", s.Translate("v3.1.2", "Abstract", "Abstract file:")},
-        {"Label2", s.Translate("Settings", "Application", "Application:")},
-        {"Label3", s.Translate("v3.1.2", "Bibliography", "Bibliography file:")},
-        {"Label4", s.Translate("v3.1.2", "Copyright", "Copyright file:")},
-        {"Label5", s.Translate("Settings", "Preparer", "Data preparer:")},
-        {"Label6", s.Translate("Settings", "Publisher", "Publisher:")},
-        {"Label7", s.Translate("v3.1.2", "Set", "Set:")},
-        {"Label8", s.Translate("v3.1.2", "System", "System:")},
-        {"chk_Video", s.Translate("v16.5", "DVDvideo", "Use standard DVD-Video resolution") + " (720x480)"},
-        {"lbl_Time", s.Translate("v15.5", "Time", "Time")},
-        {"lbl_Day", s.Translate("v15.5", "Day", "Day")},
-        {"lbl_Month", s.Translate("v15.5", "Month", "Month")},
-        {"lbl_Year", s.Translate("v15.5", "Year", "Year")},
-        {"lbl_DiscNumber", s.Translate("v15.5", "DiscNumber", "Disc number")},
-        {"btn_Default", s.Translate("v2.3.3", "Default", "Default")},
-        {"btn_OK", s.Translate("Buttons", "OK", "OK")},
-        {"btn_Cancel", s.Translate("Buttons", "Cancel", "Cancel")},
-    });
+    static constexpr NamedText kOwnTexts[] = {
+        {"lbl_Copies", {"v3.1.2", "Copies", "Number of copies:"}},
+        {"chk_Video", {"v16.5", "DVDvideo", "Use standard DVD-Video resolution", " (720x480)"}},
+    };
+    std::map<std::string, std::string> texts =
+        TranslatedTexts(s, {kOwnTexts, kBurnPageTexts, kLabelsPageTexts, kOptionsButtonTexts});
+    texts["tab_DVD"] = "DVD-Video";
+    view.SetTexts(texts);
     view.SetItems("cb_NTSC", {"NTSC", "PAL"});
     view.SetPageVisible("tab_Burn", true);
     view.SetPageVisible("tab_Labels", true);

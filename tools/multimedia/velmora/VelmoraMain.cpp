@@ -19,7 +19,6 @@
 #include "tools/framework/forms/DiscSizes.h"
 #include "tools/framework/forms/MediumKinds.h"
 #include "tools/framework/forms/ReadBackVerifier.h"
-#include "tools/framework/forms/RunEvents.h"
 #include "tools/framework/forms/RunTexts.h"
 #include "tools/multimedia/velmora/MediaPlaylist.h"
 #include "tools/multimedia/velmora/dvd/TvSystems.h"
@@ -29,11 +28,6 @@ namespace Velmora {
 using namespace Quorvex;
 
 namespace {
-
-constexpr CommandWord kVelmoraWords[] = {
-    {"type", WordKind::Upper, "DVD"}, {"path", WordKind::Path}, {"drive", WordKind::Upper},
-    {"burn", WordKind::Upper},        {"name", WordKind::Text}, {"exit", WordKind::Upper},
-};
 
 // Every "file" element below the node whose name the conversion takes.
 void CollectVideos(const CompilationElement& node, std::vector<std::string>& sources)
@@ -65,8 +59,7 @@ void DeleteFilesByMask(const std::string& folder, const std::string& extension)
 
 VelmoraArguments ParseVelmoraArguments(const std::vector<std::string>& words)
 {
-    const CommandLine line(kVelmoraWords, words);
-    return {line["type"], line["path"], line["drive"], line["burn"], line["name"], line["exit"]};
+    return ParseDataToolArguments(words, kVideoDvd);
 }
 
 Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& forms, IMediaDialogs& dialogs,
@@ -101,8 +94,7 @@ Tfrm_Main::Tfrm_Main(TQuorvexSDK& burner, FormServices& services, IFormRunner& f
 
 Tfrm_Main::~Tfrm_Main()
 {
-    m_burnWorker.reset();
-    UnhookRunEvents(Burner().Events(), reProcess | reFinalize | reBurnDone | reFileOrder);
+    DisconnectBurnEvents();
 }
 
 void Tfrm_Main::Attach(IVelmoraView& view)

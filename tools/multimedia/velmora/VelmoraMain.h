@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/framework/compilation/CompilationToolForm.h"
+#include "tools/framework/compilation/DataToolCommandLine.h"
 #include "tools/framework/CommandLine.h"
 #include "tools/framework/TaskbarProgress.h"
 #include "tools/framework/forms/FormRunner.h"
@@ -29,27 +30,12 @@ namespace Velmora {
 // The command line: the compilation kind ("DVD" when none), then, as the
 // data tools take them, a path, the drive letter, "-B" to burn at once,
 // the disc name and "-X" to close after the burn.
-struct VelmoraArguments {
-    std::string compilationType = kVideoDvd;
-    std::string path;
-    std::string drive;
-    std::string burn;
-    std::string name;
-    std::string exit;
-    bool BurnAtOnce() const { return Quorvex::BurnAtOnce(burn); }
-    bool ExitAfterBurn() const { return Quorvex::ExitAfterRun(exit); }
-};
+using VelmoraArguments = Quorvex::DataToolArguments;
 
 VelmoraArguments ParseVelmoraArguments(const std::vector<std::string>& words);
 
 // The dialogs the main window shows modally.
-class IMediaDialogs {
-public:
-    virtual ~IMediaDialogs() = default;
-    virtual void Run(Quorvex::Tfrm_Adding& form) = 0;
-    virtual void Run(Quorvex::Tfrm_Prepare& form) = 0;
-    virtual void Run(MediaOptionsForm& form) = 0;
-};
+class IMediaDialogs : public Quorvex::IFormsRunner<Quorvex::Tfrm_Adding, Quorvex::Tfrm_Prepare, MediaOptionsForm> {};
 
 class IVelmoraView : public Quorvex::ICompilationToolView {};
 

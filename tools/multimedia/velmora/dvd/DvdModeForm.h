@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/framework/forms/CaptionedView.h"
 #include "tools/framework/forms/FormServices.h"
 #include "tools/multimedia/velmora/VideoDvdDialogs.h"
 
@@ -16,10 +17,8 @@ namespace Velmora {
 
 enum class DvdMode { Convert, VideoTs, AsIs };
 
-class IDvdModeView {
+class IDvdModeView : public Quorvex::ICaptionedView {
 public:
-    virtual ~IDvdModeView() = default;
-    virtual void SetCaption(const std::string& text) = 0;
     virtual void SetModeTexts(const std::string& convert, const std::string& videoTs, const std::string& asIs) = 0;
     virtual void SetTvSystems(const std::vector<std::string>& names) = 0;
     // -1 or an index outside the list selects none.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/framework/forms/CaptionedView.h"
 #include "tools/framework/forms/FormServices.h"
 #include "tools/multimedia/velmora/VideoDvdDialogs.h"
 #include "tools/multimedia/velmora/dvd/VideoConverter.h"
@@ -16,10 +17,8 @@ namespace Velmora {
 
 class IProgramRunner;
 
-class IVideoView {
+class IVideoView : public Quorvex::ICaptionedView {
 public:
-    virtual ~IVideoView() = default;
-    virtual void SetCaption(const std::string& text) = 0;
     virtual void SetLabels(const std::string& elapsed, const std::string& remaining, const std::string& cancel) = 0;
     virtual void SetFileName(const std::string& text) = 0;
     virtual void SetProgress(int percent) = 0;
