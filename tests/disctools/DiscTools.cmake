@@ -2,7 +2,7 @@
 # over the real engine on emulated drives, and each program started from its
 # command line. A widgets process of its own.
 if(TARGET Ustavel AND TARGET Lorvico AND TARGET Nimbrel AND TARGET Halvetra)
-  # The kit and the window texts of all four here; each tool's own tests in its folder.
+  # The kit and the three windows' language file here; each tool's own tests in its folder.
   file(GLOB _disctools_src CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*.cpp"
     "${PROJECT_SOURCE_DIR}/tests/tools/ustavel/program/*.cpp" "${PROJECT_SOURCE_DIR}/tests/tools/lorvico/program/*.cpp"
     "${PROJECT_SOURCE_DIR}/tests/tools/nimbrel/program/*.cpp" "${PROJECT_SOURCE_DIR}/tests/tools/halvetra/program/*.cpp")

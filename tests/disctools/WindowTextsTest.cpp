@@ -1,11 +1,10 @@
-// The three windows' keys by object name, and a language file reaching
-// every label, button and tab the presenters name.
-#include <QAction>
-#include <QKeySequence>
-
+// The three windows' keys, texts and objects, the burning keys the
+// information and read-back tools carry but ignore, and a language file
+// reaching every label, button and tab the presenters name.
 #include <map>
 
 #include "tests/disctools/DiscToolKit.h"
+#include "tests/testkit/WindowTextsCheck.h"
 #include "tools/disc/lorvico/qt/QtLorvicoWindow.h"
 #include "tools/disc/nimbrel/qt/QtNimbrelWindow.h"
 #include "tools/disc/ustavel/qt/QtUstavelWindow.h"
@@ -14,17 +13,6 @@
 using namespace DiscToolKit;
 
 namespace {
-
-using Keys = std::map<QString, QString>;
-
-Keys KeysOf(const QWidget& window)
-{
-    Keys byKey;
-    for (QAction* action : window.findChildren<QAction*>())
-        if (!action->shortcut().isEmpty())
-            byKey[action->shortcut().toString(QKeySequence::PortableText)] = action->objectName();
-    return byKey;
-}
 
 // Every text the presenter names is translated and lands on an object.
 template <class Presenter>
@@ -40,7 +28,7 @@ class WindowTextsTest : public DiscToolTest {};
 
 } // namespace
 
-TEST_F(WindowTextsTest, EachWindowHasItsKeys)
+TEST_F(WindowTextsTest, EachWindowCarriesItsKeysTextsAndObjects)
 {
     Drive("CD-R");
     Engine engine(false);
@@ -48,29 +36,27 @@ TEST_F(WindowTextsTest, EachWindowHasItsKeys)
     QtNimbrelForms nimbrelForms;
     Ustavel::Tfrm_Main ustavel(engine.sdk, engine.services, engine.forms, m_dir.Path());
     QtUstavelWindow ustavelWindow(ustavel);
-    EXPECT_EQ(KeysOf(ustavelWindow), (Keys{{"Alt+Backspace", "ReturntoWelcomeScreen1"},
-                                           {"F1", "Help2"},
-                                           {"Ctrl+E", "EjectDisc1"},
-                                           {"Ctrl+Del", "Ustavel1"}}));
+    ExpectWindowTexts("Ustavel", ustavelWindow, {ustavel.Texts()});
     Lorvico::Tfrm_Main lorvico(engine.sdk, engine.services, engine.forms, clipboard, m_dir.Path());
     QtLorvicoWindow lorvicoWindow(lorvico);
-    EXPECT_EQ(KeysOf(lorvicoWindow), (Keys{{"Alt+Backspace", "ReturntoWelcomeScreen1"},
-                                           {"F1", "Help2"},
-                                           {"F5", "Refresh1"},
-                                           {"Ctrl+B", "Burn1"},
-                                           {"Ctrl+E", "EjectDisc1"},
-                                           {"Ctrl+Del", "Ustavel1"}}));
-    // The burning keys do nothing in the information tool.
+    ExpectWindowTexts("Lorvico", lorvicoWindow, {lorvico.Texts()});
+    Nimbrel::Tfrm_Main nimbrel(engine.sdk, engine.services, engine.forms, nimbrelForms, m_dir.Path());
+    QtNimbrelWindow nimbrelWindow(nimbrel);
+    ExpectWindowTexts("Nimbrel", nimbrelWindow, {nimbrel.Texts()});
+}
+
+TEST_F(WindowTextsTest, BurningKeysDoNothingInTheToolsThatDoNotBurn)
+{
+    Drive("CD-R");
+    Engine engine(false);
+    CopiedText clipboard;
+    QtNimbrelForms nimbrelForms;
+    Lorvico::Tfrm_Main lorvico(engine.sdk, engine.services, engine.forms, clipboard, m_dir.Path());
+    QtLorvicoWindow lorvicoWindow(lorvico);
     for (const char* idle : {"Burn1", "EjectDisc1", "Ustavel1"})
         EXPECT_FALSE(lorvico.Actions().Trigger(idle)) << idle;
     Nimbrel::Tfrm_Main nimbrel(engine.sdk, engine.services, engine.forms, nimbrelForms, m_dir.Path());
     QtNimbrelWindow nimbrelWindow(nimbrel);
-    EXPECT_EQ(KeysOf(nimbrelWindow), (Keys{{"Alt+Backspace", "ReturntoWelcomeScreen1"},
-                                           {"F1", "Help2"},
-                                           {"F9", "Verify1"},
-                                           {"Ctrl+E", "EjectDisc1"},
-                                           {"F5", "Lorvico1"},
-                                           {"Ctrl+Del", "Ustavel1"}}));
     EXPECT_FALSE(nimbrel.Actions().Trigger("Ustavel1"));
 }
 

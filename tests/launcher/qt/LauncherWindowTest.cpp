@@ -13,6 +13,7 @@
 #include "launcher/qt/QtLauncherWindow.h"
 #include "launcher/qt/SingleInstance.h"
 #include "tests/testkit/TempDir.h"
+#include "tests/testkit/WindowTextsCheck.h"
 #include "tests/toolviews/ViewTestKit.h"
 #include "tests/tools/forms/FormFakes.h"
 
@@ -50,11 +51,9 @@ TEST(LauncherWindow, EveryTextFindsItsObjectAndTheViewsSwitch)
     ViewApplication();
     LauncherWindow launcher("[Korvane]\nAutoUpdate=0\n");
     QtLauncherWindow& window = *launcher.window;
-    EXPECT_TRUE(window.UnmatchedTexts().empty()) << window.UnmatchedTexts().front();
+    ExpectWindowTexts("Launcher", window, window.UnmatchedTexts());
     ShowAndSnap(window, "launcher-icons");
     EXPECT_TRUE(window.statusBar()->isVisible());
-    EXPECT_EQ(Child<QToolButton>(window, "lbl_Orlinda1")->toolTip(), "Extract files from ISO image.");
-    EXPECT_EQ(Child<QToolButton>(window, "lbl_BDMVAVCHD1")->text(), "BDMV");
     EXPECT_TRUE(Child<QAction>(window, "Checkforupdates1")->isVisible());
 
     Child<QAction>(window, "Categories1")->trigger();

@@ -7,11 +7,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tools/framework/TextLookup.h"
+#include "tools/framework/forms/BrowserPaneView.h"
 #include "tools/framework/forms/FormRunner.h"
 #include "tools/framework/forms/DiscForms.h"
 #include "tools/framework/forms/DiscInfoForms.h"
@@ -362,6 +364,78 @@ public:
     std::vector<std::string> drives, speeds, themes;
     std::vector<IconSet> icons;
     int drive = -1, speed = -1, closed = 0;
+};
+
+// The browsers' folder tree and list, kept as the presenter showed them;
+// each browser's fake view derives from it and adds its own.
+template <class View>
+class BrowserPaneView : public MainView<View> {
+public:
+    void SelectTreeNode(const std::vector<std::string>& path) override { treePath = path; }
+    void SetEntries(const std::vector<SessionEntry>& list) override { entries = list; }
+    void SetCurrentEntry(int index) override { current = index; }
+    void SetStatus(const std::string& text) override { status = text; }
+    void SetTotals(const std::string& text) override { totals = text; }
+    void SetEnabled(const std::string& name, bool enabled) override
+    {
+        if (enabled)
+            enabledNames.insert(name);
+        else
+            enabledNames.erase(name);
+    }
+    bool Enabled(const std::string& name) const override { return enabledNames.count(name) > 0; }
+    void SetSortArrow(int column, bool descending) override { arrow = {column, descending}; }
+    void ShowLoading(const std::string&, bool shown) override { loadings += shown ? 1 : 0; }
+    void SetBusy(bool) override {}
+    void ApplyWindowSettings(const BrowserWindowSettings& value) override { settings = value; }
+    BrowserWindowState WindowState() const override { return state; }
+
+    std::vector<std::string> Captions() const
+    {
+        std::vector<std::string> names;
+        for (const SessionEntry& e : entries)
+            names.push_back(e.caption);
+        return names;
+    }
+
+    std::string status, totals;
+    std::vector<std::string> treePath;
+    std::vector<SessionEntry> entries;
+    int current = -1, loadings = 0;
+    std::set<std::string> enabledNames;
+    std::pair<int, bool> arrow{-1, false};
+    BrowserWindowSettings settings;
+    BrowserWindowState state;
+};
+
+// The browsers' dialogs: what each was asked, then the test's handler, if
+// any; without one the dialog closes at once.
+template <class Dialogs = IBrowserDialogs>
+class BrowserDialogs : public Dialogs {
+public:
+    void RunExtract(Tfrm_ExtractAudio& form) override
+    {
+        extracted.push_back(form.Entries);
+        extractAll.push_back(form.bool_ExtractAll);
+        if (extract)
+            extract(form);
+    }
+    void RunVerify(Tfrm_Verify& form) override
+    {
+        verified.push_back(form.Entries);
+        if (verify)
+            verify(form);
+    }
+    void RunProperties(Tfrm_EntryProperties& form) override
+    {
+        if (properties)
+            properties(form);
+    }
+    std::vector<std::vector<SessionEntry>> extracted, verified;
+    std::vector<bool> extractAll;
+    std::function<void(Tfrm_ExtractAudio&)> extract;
+    std::function<void(Tfrm_Verify&)> verify;
+    std::function<void(Tfrm_EntryProperties&)> properties;
 };
 
 // The wait-for-disc form's window.

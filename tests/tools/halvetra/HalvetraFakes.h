@@ -2,8 +2,6 @@
 // and a fixture with the main presenter over the fake engine.
 #pragma once
 
-#include <set>
-
 #include "tests/testkit/TempDir.h"
 #include "tests/tools/forms/FormTestKit.h"
 #include "tools/disc/halvetra/HalvetraMain.h"
@@ -12,7 +10,8 @@ namespace HalvetraFakes {
 
 using namespace Quorvex;
 
-class View : public FormFakes::MainView<IHalvetraView> {
+// The content box and the tree that the overview hides.
+class View : public FormFakes::BrowserPaneView<IHalvetraView> {
 public:
     void SetContentItems(const std::vector<std::string>& items, int selected) override
     {
@@ -21,66 +20,14 @@ public:
     }
     void SetTreeVisible(bool visible) override { treeVisible = visible; }
     void SetTree(const std::vector<FolderNode>& roots) override { tree = roots; }
-    void SelectTreeNode(const std::vector<std::string>& path) override { treePath = path; }
-    void SetEntries(const std::vector<SessionEntry>& list) override { entries = list; }
-    void SetCurrentEntry(int index) override { current = index; }
-    void SetStatus(const std::string& text) override { status = text; }
-    void SetTotals(const std::string& text) override { totals = text; }
-    void SetEnabled(const std::string& name, bool enabled) override
-    {
-        if (enabled)
-            enabledNames.insert(name);
-        else
-            enabledNames.erase(name);
-    }
-    bool Enabled(const std::string& name) const override { return enabledNames.count(name) > 0; }
-    void SetSortArrow(int column, bool descending) override { arrow = {column, descending}; }
-    void ShowLoading(const std::string&, bool) override {}
-    void SetBusy(bool) override {}
-    void ApplyWindowSettings(const BrowserWindowSettings& value) override { settings = value; }
-    BrowserWindowState WindowState() const override { return state; }
 
-    std::vector<std::string> Captions() const
-    {
-        std::vector<std::string> names;
-        for (const SessionEntry& e : entries)
-            names.push_back(e.caption);
-        return names;
-    }
-
-    std::string status, totals;
     std::vector<std::string> contentItems;
-    int content = -1, current = -1;
+    int content = -1;
     bool treeVisible = false;
     std::vector<FolderNode> tree;
-    std::vector<std::string> treePath;
-    std::vector<SessionEntry> entries;
-    std::set<std::string> enabledNames;
-    std::pair<int, bool> arrow{-1, false};
-    BrowserWindowSettings settings;
-    BrowserWindowState state;
 };
 
-class Dialogs : public IHalvetraDialogs {
-public:
-    void RunExtract(Tfrm_ExtractAudio& form) override
-    {
-        extracted.push_back(form.Entries);
-        extractAll.push_back(form.bool_ExtractAll);
-        if (extract)
-            extract(form);
-    }
-    void RunVerify(Tfrm_Verify& form) override { verified.push_back(form.Entries); }
-    void RunProperties(Tfrm_EntryProperties& form) override
-    {
-        if (properties)
-            properties(form);
-    }
-    std::vector<std::vector<SessionEntry>> extracted, verified;
-    std::vector<bool> extractAll;
-    std::function<void(Tfrm_ExtractAudio&)> extract;
-    std::function<void(Tfrm_EntryProperties&)> properties;
-};
+using Dialogs = FormFakes::BrowserDialogs<IHalvetraDialogs>;
 
 class HalvetraTest : public FormTest {
 protected:

@@ -3,8 +3,6 @@
 #pragma once
 
 #include <fstream>
-#include <map>
-#include <set>
 
 #include "tests/testkit/TempDir.h"
 #include "tests/tools/forms/FormTestKit.h"
@@ -14,81 +12,28 @@ namespace OrlindaFakes {
 
 using namespace Quorvex;
 
-class View : public FormFakes::MainView<IOrlindaView> {
+// The tree with its one root, and whether it is an audio image's.
+class View : public FormFakes::BrowserPaneView<IOrlindaView> {
 public:
     void SetTree(const std::vector<FolderNode>& roots, bool isAudio) override
     {
         tree = roots;
         audio = isAudio;
     }
-    void SelectTreeNode(const std::vector<std::string>& path) override { treePath = path; }
-    void SetEntries(const std::vector<SessionEntry>& list) override { entries = list; }
-    void SetCurrentEntry(int index) override { current = index; }
-    void SetStatus(const std::string& text) override { status = text; }
-    void SetTotals(const std::string& text) override { totals = text; }
-    void SetEnabled(const std::string& name, bool enabled) override
-    {
-        if (enabled)
-            enabledNames.insert(name);
-        else
-            enabledNames.erase(name);
-    }
-    bool Enabled(const std::string& name) const override { return enabledNames.count(name) > 0; }
-    void SetSortArrow(int column, bool descending) override { arrow = {column, descending}; }
-    void ShowLoading(const std::string&, bool shown) override { loadings += shown ? 1 : 0; }
-    void SetBusy(bool) override {}
-    void ApplyWindowSettings(const OrlindaWindowSettings& value) override { settings = value; }
-    OrlindaWindowState WindowState() const override { return state; }
 
-    std::vector<std::string> Captions() const
-    {
-        std::vector<std::string> names;
-        for (const SessionEntry& e : entries)
-            names.push_back(e.caption);
-        return names;
-    }
-
-    std::string status, totals;
     std::vector<FolderNode> tree;
     bool audio = false;
-    std::vector<std::string> treePath;
-    std::vector<SessionEntry> entries;
-    int current = -1, loadings = 0;
-    std::set<std::string> enabledNames;
-    std::pair<int, bool> arrow{-1, false};
-    OrlindaWindowSettings settings;
-    OrlindaWindowState state;
 };
 
-// Runs each dialog through a handler the test gives, else closes it.
-class Dialogs : public IOrlindaDialogs {
+// Orlinda's dialogs add the checksum.
+class Dialogs : public FormFakes::BrowserDialogs<IOrlindaDialogs> {
 public:
-    void RunExtract(Tfrm_ExtractAudio& form) override
-    {
-        ++extracts;
-        if (extract)
-            extract(form);
-    }
-    void RunVerify(Tfrm_Verify& form) override
-    {
-        if (verify)
-            verify(form);
-    }
     void RunChecksum(Tfrm_Checksum& form) override
     {
         if (checksum)
             checksum(form);
     }
-    void RunProperties(Tfrm_EntryProperties& form) override
-    {
-        if (properties)
-            properties(form);
-    }
-    int extracts = 0;
-    std::function<void(Tfrm_ExtractAudio&)> extract;
-    std::function<void(Tfrm_Verify&)> verify;
     std::function<void(Tfrm_Checksum&)> checksum;
-    std::function<void(Tfrm_EntryProperties&)> properties;
 };
 
 class ExtractView : public IExtractView {

@@ -56,7 +56,7 @@ TEST_F(OrlindaTest, DataImageShowsItsFolderTreeAndRootList)
         EXPECT_FALSE(m_view.Enabled(name)) << name;
     m_orlinda->ExtractAllClicked();
     EXPECT_TRUE(m_fakes.files.asked.empty()) << "no folder is asked for";
-    EXPECT_EQ(m_dialogs.extracts, 0);
+    EXPECT_EQ(m_dialogs.extracted.size(), 0u);
 }
 
 TEST_F(OrlindaTest, FailuresNameTheStageAndLoadOnceMore)
@@ -325,7 +325,7 @@ TEST_F(OrlindaTest, CommandLineExtractsEverythingAndCloses)
     };
     Start({MakeFile("disc.iso"), out, "-x"});
     EXPECT_TRUE(std::filesystem::is_directory(out));
-    EXPECT_EQ(m_dialogs.extracts, 1);
+    EXPECT_EQ(m_dialogs.extracted.size(), 1u);
     EXPECT_EQ(view.total.second, 200);
     EXPECT_EQ(m_view.closed, 1);
     EXPECT_EQ(m_orlinda->ExitCode(), 0);

@@ -12,6 +12,7 @@
 
 #include "tests/multidrive/zephrane/ZephraneFakes.h"
 #include "tests/testkit/TempDir.h"
+#include "tests/testkit/WindowTextsCheck.h"
 #include "tests/toolviews/ViewTestKit.h"
 #include "tests/tools/forms/FormFakes.h"
 #include "tools/multidrive/zephrane/qt/QtZephraneWindow.h"
@@ -50,15 +51,13 @@ TEST(ZephraneWindowView, TextsFindTheirObjectsAndTheScanFillsTheList)
 {
     ShownWindow shown;
     QtZephraneWindow& window = *shown.window;
-    EXPECT_TRUE(window.UnmatchedTexts().empty()) << window.UnmatchedTexts().front();
-    EXPECT_EQ(window.windowTitle(), "Zephrane - Korvane");
+    ExpectWindowTexts("Zephrane", window, window.UnmatchedTexts());
     auto* devices = Child<QTreeWidget>(window, "lw_Devices");
     ASSERT_EQ(devices->topLevelItemCount(), 2);
     EXPECT_EQ(devices->headerItem()->text(1), "Status");
     EXPECT_EQ(devices->topLevelItem(1)->text(0), "E: VENDOR BD WRITER 2.0 ");
     EXPECT_EQ(devices->topLevelItem(1)->checkState(0), Qt::Checked);
     EXPECT_TRUE(Child<QCheckBox>(window, "chk_Eject")->isChecked());
-    EXPECT_EQ(Child<QAction>(window, "Ustavel1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Del")));
     ShowAndSnap(window, "zephrane-main");
 }
 

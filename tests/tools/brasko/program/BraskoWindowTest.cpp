@@ -28,6 +28,7 @@
 
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/TempDir.h"
+#include "tests/testkit/WindowTextsCheck.h"
 #include "tools/data/brasko/qt/QtBraskoWindow.h"
 #include "tools/framework/compilation/DataToolTexts.h"
 #include "tools/data/sessions/qt/QtSessionDialogs.h"
@@ -479,23 +480,10 @@ TEST_F(BraskoTest, ReturnToWelcomeStartsTheLauncherOrSaysItCannot)
     }
 }
 
-TEST_F(BraskoTest, CommandsHaveTheirKeysAndTheEditorItsPopupNoteAndColourDialog)
+TEST_F(BraskoTest, EditorHasItsPopupNoteAndColourDialog)
 {
     Drive("DVD+R");
     BraskoProgram brasko({}, m_dir.Path());
-    std::map<QString, QString> byKey;
-    for (QAction* action : brasko.window->findChildren<QAction*>())
-        if (!action->shortcut().isEmpty())
-            byKey[action->shortcut().toString(QKeySequence::PortableText)] = action->objectName();
-    const std::map<QString, QString> expected = {
-        {"Ctrl+B", "Burn1"},      {"Ctrl+N", "New1"},   {"Ctrl+O", "Open1"},
-        {"Ctrl+S", "Save1"},      {"F10", "Options1"},  {"Alt+Backspace", "ReturntoWelcomeScreen1"},
-        {"Ctrl+D", "AddFiles2"},  {"Ctrl+V", "Paste1"}, {"Ctrl+A", "SelectAll1"},
-        {"Ins", "NewFolder1"},    {"F2", "Rename1"},    {"F4", "Properties1"},
-        {"Del", "Remove1"},       {"F5", "Lorvico1"},   {"Ctrl+E", "EjectDisc1"},
-        {"Ctrl+Del", "Ustavel1"}, {"F1", "Help2"}};
-    EXPECT_EQ(byKey, expected);
-
     auto* list = brasko.Child<QTreeWidget>("lw_Files");
     EXPECT_EQ(list->contextMenuPolicy(), Qt::CustomContextMenu);
     QMenu* popup = PopupMenu(*brasko.window, kBraskoPopupMenu);
@@ -584,19 +572,13 @@ TEST_F(BraskoTest, LanguageFileReachesEveryMenuButtonLabelAndCheckBox)
     EXPECT_EQ(brasko.Child<QAbstractButton>("btn_Remove")->toolTip(), QStringLiteral("DE Remove (Del)"));
 }
 
-TEST_F(BraskoTest, EveryNameInTheWindowTablesIsAnObjectOfTheWindow)
+TEST_F(BraskoTest, WindowCarriesItsKeysTextsAndObjects)
 {
     Drive("DVD+R");
     BraskoProgram brasko({}, m_dir.Path());
     const FormServices& services = brasko.presenter->Services();
-    std::vector<std::string> missing = ApplyTexts(*brasko.window, brasko.presenter->Actions().Texts(services));
-    const std::vector<std::string> fields = ApplyTexts(*brasko.window, ApplyTranslation(services));
-    missing.insert(missing.end(), fields.begin(), fields.end());
-    // Text fields and list columns are no objects: the presenter builds messages and headers from them.
-    std::erase_if(missing, [](const std::string& name) {
-        return name.rfind("str_", 0) == 0 || name.rfind("lw_Files.Column", 0) == 0;
-    });
-    EXPECT_TRUE(missing.empty()) << testing::PrintToString(missing);
+    ExpectWindowTexts("Brasko", *brasko.window,
+                      {brasko.presenter->Actions().Texts(services), ApplyTranslation(services)});
 }
 
 TEST_F(BraskoTest, CompilationFileThatDoesNotLoadIsNotBurned)

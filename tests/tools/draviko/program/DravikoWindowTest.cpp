@@ -1,10 +1,8 @@
 // Draviko's window in this process over the real engine on an emulated
-// recorder: every name of its tables is an object of the window, the
-// commands carry their keys, and an ISO chosen in the image view is burned
-// with the progress view showing the run. Screenshots go to the build folder.
+// recorder: its keys, texts and objects, the image path, and an ISO chosen in the image view burned with
+// the progress view showing the run. Screenshots go to the build folder.
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QCheckBox>
 #include <QSpinBox>
 #include <QApplication>
@@ -21,12 +19,12 @@
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/RandomBytes.h"
 #include "tests/testkit/TempDir.h"
+#include "tests/testkit/WindowTextsCheck.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextLookup.h"
 #include "tools/framework/qt/QtEventDispatcher.h"
 #include "tools/framework/qt/forms/QtFormRunner.h"
 #include "tools/framework/qt/forms/QtFormServices.h"
-#include "tools/framework/qt/forms/QtToolWindow.h"
 #include "tools/image/draviko/qt/QtDravikoOptions.h"
 #include "tools/image/draviko/qt/QtDravikoWindow.h"
 
@@ -109,28 +107,18 @@ protected:
     TempDir m_dir;
 };
 
-TEST_F(DravikoWindowTest, EveryTableNameIsAnObjectAndCommandsCarryTheirKeys)
+TEST_F(DravikoWindowTest, WindowCarriesItsKeysTextsAndObjects)
 {
     DravikoWindow draviko(m_dir.Path().string());
-    std::vector<std::string> missing =
-        ApplyTexts(*draviko.window, draviko.presenter->Actions().Texts(draviko.presenter->Services()));
-    const std::vector<std::string> labels = ApplyTexts(*draviko.window, draviko.presenter->WindowTexts());
-    missing.insert(missing.end(), labels.begin(), labels.end());
-    EXPECT_TRUE(missing.empty()) << testing::PrintToString(missing);
-    struct Key {
-        const char* action;
-        const char* shortcut;
-    };
-    for (const Key& key :
-         {Key{"Burn1", "Ctrl+B"}, Key{"Options1", "F10"}, Key{"ReturntoWelcomeScreen1", "Alt+Backspace"},
-          Key{"Lorvico1", "F5"}, Key{"EjectDisc1", "Ctrl+E"}, Key{"Ustavel1", "Ctrl+Del"}, Key{"Help2", "F1"}}) {
-        QAction* action = draviko.Child<QAction>(key.action);
-        ASSERT_NE(action, nullptr) << key.action;
-        EXPECT_EQ(action->shortcut().toString().toStdString(), key.shortcut) << key.action;
-    }
-    EXPECT_EQ(draviko.Child<QAbstractButton>("btn_Erase")->toolTip(), QStringLiteral("Erase disc (Ctrl+Del)"));
-    EXPECT_EQ(draviko.Child<QAction>("ReturntoWelcomeScreen1")->text(), QStringLiteral("Return to welcome screen"));
-    // The path takes no typing and does not look as if it did.
+    ExpectWindowTexts(
+        "Draviko", *draviko.window,
+        {draviko.presenter->Actions().Texts(draviko.presenter->Services()), draviko.presenter->WindowTexts()});
+}
+
+// The path takes no typing and does not look as if it did.
+TEST_F(DravikoWindowTest, ImagePathIsReadOnlyAndLooksIt)
+{
+    DravikoWindow draviko(m_dir.Path().string());
     const auto* path = draviko.Child<QLineEdit>("txt_Image");
     EXPECT_TRUE(path->isReadOnly());
     EXPECT_EQ(path->palette().color(QPalette::Base), path->palette().color(QPalette::Window));

@@ -15,6 +15,7 @@
 #include "tests/testkit/ExternalTool.h"
 #include "tests/testkit/RandomBytes.h"
 #include "tests/testkit/TempDir.h"
+#include "tests/testkit/WindowTextsCheck.h"
 #include "tests/toolviews/ViewTestKit.h"
 #include "tests/tools/forms/FormFakes.h"
 #include "tools/disc/fennicor/qt/QtFennicorWindow.h"
@@ -38,12 +39,8 @@ TEST(FennicorWindow, EveryTextFindsItsObjectAndTheOptionsDialogKeepsTheCacheInRa
     Fennicor::Tfrm_Main presenter(sdk, fakes.services, forms, dialogs, FennicorArguments{}, dir.File("programs"));
     QtFennicorWindow window(presenter);
     dialogs.SetParent(&window);
-    EXPECT_TRUE(window.UnmatchedTexts().empty()) << window.UnmatchedTexts().front();
+    ExpectWindowTexts("Fennicor", window, window.UnmatchedTexts());
     ShowAndSnap(window, "fennicor-main");
-    EXPECT_EQ(Child<QPushButton>(window, "btn_Browse")->text(), "Browse");
-    EXPECT_EQ(Child<QAction>(window, "Burn1")->shortcut().toString(), "Ctrl+B");
-    EXPECT_EQ(Child<QAction>(window, "Lorvico1")->text(), "Disc Information");
-    EXPECT_EQ(Child<QAction>(window, "EjectDisc1")->text(), "Eject Disc");
     EXPECT_FALSE(Child<QWidget>(window, "pnl_Process")->isVisible());
     EXPECT_FALSE(Child<QWidget>(window, "prg_Buffer")->isVisibleTo(&window));
 

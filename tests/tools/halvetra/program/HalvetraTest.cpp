@@ -17,6 +17,7 @@
 #include <regex>
 
 #include "tests/disctools/DiscToolKit.h"
+#include "tests/testkit/WindowTextsCheck.h"
 #include "tools/disc/halvetra/qt/QtHalvetraWindow.h"
 #include "tools/framework/qt/forms/QtToolWindow.h"
 
@@ -269,29 +270,19 @@ TEST_F(HalvetraTest, ProgramStartsOnEmulatedDrives)
     ExpectProgramStarts(HALVETRA_PROGRAM);
 }
 
-TEST_F(HalvetraTest, WindowHasItsKeysAndEveryTextFindsItsObject)
+TEST_F(HalvetraTest, WindowCarriesItsKeysTextsAndObjects)
 {
     Drive("none");
     HalvetraWindow halvetra(m_dir.Path());
-    std::map<QString, QString> keys;
-    for (QAction* action : halvetra.window.findChildren<QAction*>())
-        if (!action->shortcut().isEmpty())
-            keys[action->shortcut().toString(QKeySequence::PortableText)] = action->objectName();
-    EXPECT_EQ(keys, (std::map<QString, QString>{{"Ctrl+B", "Extract1"},
-                                                {"Ctrl+A", "SelectAll1"},
-                                                {"F4", "Properties2"},
-                                                {"F5", "Lorvico1"},
-                                                {"Ctrl+E", "EjectDisc1"},
-                                                {"Alt+Backspace", "ReturntoWelcomeScreen1"},
-                                                {"F1", "Help2"}}));
-    const auto texts = halvetra.presenter.Actions().Texts(halvetra.services);
-    EXPECT_EQ(texts.at("Extract1"), "Extract...");
-    EXPECT_EQ(texts.at("btn_Extract.Hint"), "Extract selected (Ctrl+B)");
-    EXPECT_EQ(texts.at("btn_Info.Hint"), "Disc information (F5)");
-    EXPECT_TRUE(ApplyTexts(halvetra.window, texts).empty())
-        << testing::PrintToString(ApplyTexts(halvetra.window, texts));
+    halvetra.window.show(); // the texts come with the first showing
+    ExpectWindowTexts("Halvetra", halvetra.window, {halvetra.presenter.Actions().Texts(halvetra.services)});
+}
 
-    // A drive listed after the box was first laid out gets its whole name in sight.
+// A drive listed after the box was first laid out gets its whole name in sight.
+TEST_F(HalvetraTest, DriveBoxWidensForADriveListedLater)
+{
+    Drive("none");
+    HalvetraWindow halvetra(m_dir.Path());
     auto* drive = halvetra.window.findChild<QComboBox*>(QStringLiteral("cb_Drive"));
     drive->sizeHint();
     const QString name = QStringLiteral("E: KORVANE EXAMPLE DVD WRITER");

@@ -1,6 +1,6 @@
-// Orlinda's window offscreen over the fake engine: every command's text
-// and key reach an object, the tree and list follow the image, and the
-// extraction dialog shows its notes and cancels on Esc.
+// Orlinda's window offscreen over the fake engine: its keys, texts and
+// objects, the tree and list follow
+// the image, and the extraction dialog shows its notes and cancels on Esc.
 #include <QAction>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "tests/testkit/TempDir.h"
+#include "tests/testkit/WindowTextsCheck.h"
 #include "tests/toolviews/ViewTestKit.h"
 #include "tests/tools/orlinda/OrlindaFakes.h"
 #include "tools/framework/qt/forms/QtImageDialogs.h"
@@ -48,24 +49,9 @@ protected:
 
 } // namespace
 
-TEST_F(OrlindaWindowTest, CommandsCarryTheirTextsAndKeys)
+TEST_F(OrlindaWindowTest, WindowCarriesItsKeysTextsAndObjects)
 {
-    EXPECT_EQ(ApplyTexts(*m_window, m_presenter->Actions().Texts(m_fakes.services)), std::vector<std::string>{});
-    struct Case {
-        const char* name;
-        const char* key;
-    };
-    const Case cases[] = {
-        {"Open1", "Ctrl+O"},      {"ExtractSelected1", "Ctrl+B"},
-        {"SelectAll1", "Ctrl+A"}, {"Properties1", "F4"},
-        {"Help2", "F1"},          {"ReturntoWelcomeScreen1", "Alt+Backspace"},
-    };
-    for (const Case& c : cases) {
-        auto* action = m_window->findChild<QAction*>(QString::fromLatin1(c.name));
-        ASSERT_NE(action, nullptr) << c.name;
-        EXPECT_EQ(action->shortcut().toString().toStdString(), c.key) << c.name;
-    }
-    EXPECT_FALSE(m_window->findChild<QAction*>(QStringLiteral("Close1"))->isEnabled());
+    ExpectWindowTexts("Orlinda", *m_window, {m_presenter->Actions().Texts(m_fakes.services)});
 }
 
 TEST_F(OrlindaWindowTest, TreeAndListFollowTheImage)
@@ -97,8 +83,8 @@ TEST_F(OrlindaWindowTest, TreeAndListFollowTheImage)
     EXPECT_EQ(Child<QLabel>(*m_window, "lbl_Status")->text(), QStringLiteral("\\"));
 }
 
-// Before an image is open nothing can be extracted or verified; an image
-// dropped anywhere on the window is opened.
+// Before an image is open nothing can be extracted, verified or closed; an
+// image dropped anywhere on the window is opened.
 TEST_F(OrlindaWindowTest, CommandsWaitForAnImageThatADropOpens)
 {
     DataDisc();
@@ -106,8 +92,8 @@ TEST_F(OrlindaWindowTest, CommandsWaitForAnImageThatADropOpens)
     m_fakes.timers.Fire(10);
     m_presenter->FileMenuOpening();
     m_presenter->PopupOpening();
-    for (const char* name :
-         {"ExtractSelected1", "Extractall1", "Verify1", "ExtractSelected2", "Extractall2", "Verify2", "Properties1"}) {
+    for (const char* name : {"ExtractSelected1", "Extractall1", "Verify1", "ExtractSelected2", "Extractall2", "Verify2",
+                             "Properties1", "Close1"}) {
         auto* action = m_window->findChild<QAction*>(QString::fromLatin1(name));
         ASSERT_NE(action, nullptr) << name;
         EXPECT_FALSE(action->isEnabled()) << name;

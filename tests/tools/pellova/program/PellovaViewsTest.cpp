@@ -1,6 +1,7 @@
-// The copier's windows offscreen without an engine: every text of its
-// tables lands on a control, the keys sit on their commands, and the
-// options dialog greys what does not apply.
+// The copier's windows offscreen without an engine: its keys, texts and
+// objects, the copy command and
+// the disc panel follow the presenter, and the options dialog greys what
+// does not apply.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -10,6 +11,7 @@
 #include <QTabWidget>
 
 #include "tests/testkit/TempDir.h"
+#include "tests/testkit/WindowTextsCheck.h"
 #include "tools/data/pellova/qt/QtPellovaWindow.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextLookup.h"
@@ -38,26 +40,23 @@ protected:
 
 } // namespace
 
-TEST_F(PellovaViews, MainWindowCarriesEveryTextAndKey)
+TEST_F(PellovaViews, MainWindowCarriesItsKeysTextsAndObjects)
 {
     TQuorvexSDK sdk;
     QtFormRunner forms;
     NoDialogs dialogs;
     Pellova::Tfrm_Main presenter(sdk, m_services, forms, dialogs, m_dir.Path().string());
     QtPellovaWindow window(presenter);
-    EXPECT_TRUE(ApplyTexts(window, presenter.Actions().Texts(m_services)).empty());
-    EXPECT_TRUE(ApplyTexts(window, presenter.WindowTexts()).empty());
-    struct Key {
-        const char* action;
-        const char* shortcut;
-    };
-    for (const Key& key :
-         {Key{"Copy1", "Ctrl+B"}, Key{"Options1", "F10"}, Key{"Ustavel1", "Ctrl+Del"}, Key{"Lorvico1", "F5"},
-          Key{"EjectDisc1", "Ctrl+E"}, Key{"ReturntoWelcomeScreen1", "Alt+Backspace"}}) {
-        auto* action = window.findChild<QAction*>(QString::fromLatin1(key.action));
-        ASSERT_NE(action, nullptr) << key.action;
-        EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(key.shortcut))) << key.action;
-    }
+    ExpectWindowTexts("Pellova", window, {presenter.Actions().Texts(m_services), presenter.WindowTexts()});
+}
+
+TEST_F(PellovaViews, CopyCommandAndDiscPanelFollowThePresenter)
+{
+    TQuorvexSDK sdk;
+    QtFormRunner forms;
+    NoDialogs dialogs;
+    Pellova::Tfrm_Main presenter(sdk, m_services, forms, dialogs, m_dir.Path().string());
+    QtPellovaWindow window(presenter);
     // The menu's copy command follows the button: they are one action.
     window.SetCopyEnabled(false);
     EXPECT_FALSE(window.findChild<QAction*>(QStringLiteral("Copy1"))->isEnabled());

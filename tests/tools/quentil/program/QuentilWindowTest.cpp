@@ -1,11 +1,8 @@
 // Quentil's window in this process over the real engine: a build from the
-// command line shown stage by stage, the commands' keys, and every name of
-// the window's tables found on the window. Screenshots go to the build
-// folder.
+// command line shown stage by stage, and its keys, texts and objects.
+// Screenshots go to the build folder.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -16,17 +13,15 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 
 #include "tests/testkit/TempDir.h"
-#include "tools/framework/compilation/DataToolTexts.h"
+#include "tests/testkit/WindowTextsCheck.h"
 #include "tools/framework/compilation/qt/QtCompilationDialogRunner.h"
 #include "tools/framework/QuorvexSDK.h"
 #include "tools/framework/TextLookup.h"
 #include "tools/framework/qt/QtEventDispatcher.h"
 #include "tools/framework/qt/forms/QtFormRunner.h"
 #include "tools/framework/qt/forms/QtFormServices.h"
-#include "tools/framework/qt/forms/QtToolWindow.h"
 #include "tools/image/quentil/qt/QtQuentilWindow.h"
 
 using namespace Quorvex;
@@ -123,26 +118,8 @@ TEST_F(QuentilWindowTest, CommandLineBuildShowsItsRunAndReturnsToTheCompilation)
     Snap(*quentil.window, "quentil-editor");
 }
 
-TEST_F(QuentilWindowTest, CommandsHaveTheirKeysAndEveryTableNameIsAnObject)
+TEST_F(QuentilWindowTest, WindowCarriesItsKeysTextsAndObjects)
 {
     QuentilWindow quentil({}, m_dir.Path().string());
-    std::map<QString, QString> byKey;
-    for (QAction* action : quentil.window->findChildren<QAction*>())
-        if (!action->shortcut().isEmpty())
-            byKey[action->shortcut().toString(QKeySequence::PortableText)] = action->objectName();
-    const std::map<QString, QString> expected = {
-        {"Ctrl+B", "Burn1"},     {"Ctrl+N", "New1"},   {"Ctrl+O", "Open1"},
-        {"Ctrl+S", "Save1"},     {"F10", "Options1"},  {"Alt+Backspace", "ReturntoWelcomeScreen1"},
-        {"Ctrl+D", "AddFiles2"}, {"Ctrl+V", "Paste1"}, {"Ctrl+A", "SelectAll1"},
-        {"Ins", "NewFolder1"},   {"F2", "Rename1"},    {"F4", "Properties1"},
-        {"Del", "Remove1"},      {"F1", "Help2"}};
-    EXPECT_EQ(byKey, expected);
-    EXPECT_EQ(quentil.Child<QAbstractButton>("btn_Burn")->text(), QStringLiteral("Make"));
-    EXPECT_EQ(quentil.Child<QLabel>("lbl_DiscProgress")->text(), QStringLiteral("Image progress:"));
-    EXPECT_EQ(quentil.Child<QAction>("AddFiles2")->text(), QStringLiteral("Add Files"));
-    EXPECT_EQ(quentil.Child<QAction>("AddFiles1")->text(), QStringLiteral("Add files..."));
-
-    const FormServices& services = quentil.presenter->Services();
-    const std::vector<std::string> missing = ApplyTexts(*quentil.window, quentil.presenter->Actions().Texts(services));
-    EXPECT_TRUE(missing.empty()) << testing::PrintToString(missing);
+    ExpectWindowTexts("Quentil", *quentil.window, {quentil.presenter->Actions().Texts(quentil.presenter->Services())});
 }

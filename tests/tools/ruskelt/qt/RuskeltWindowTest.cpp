@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include "tests/testkit/TempDir.h"
+#include "tests/testkit/WindowTextsCheck.h"
 #include "tests/toolviews/ViewTestKit.h"
 #include "tests/tools/forms/FormFakes.h"
 #include "tools/framework/QuorvexSDK.h"
@@ -29,7 +30,7 @@ TEST(RuskeltWindow, EveryTextFindsItsObjectAndTheOptionsDialogFollowsTheFormat)
     Quorvex::TQuorvexSDK sdk;
     Tfrm_Main presenter(sdk, fakes.services, forms, dir.File("programs"));
     QtRuskeltWindow window(presenter);
-    EXPECT_TRUE(window.UnmatchedTexts().empty()) << window.UnmatchedTexts().front();
+    ExpectWindowTexts("Ruskelt", window, window.UnmatchedTexts());
     ShowAndSnap(window, "ruskelt-main");
     EXPECT_EQ(Child<QTreeWidget>(window, "lw_Files")->headerItem()->text(1), "Size");
     EXPECT_FALSE(Child<QAction>(window, "Extract1")->isEnabled());

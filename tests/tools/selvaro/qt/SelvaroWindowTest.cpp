@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "tests/testkit/TempDir.h"
+#include "tests/testkit/WindowTextsCheck.h"
 #include "tests/toolviews/ViewTestKit.h"
 #include "tests/tools/forms/FormFakes.h"
 #include "tools/framework/QuorvexSDK.h"
@@ -37,13 +38,12 @@ TEST(SelvaroWindow, TextsFindTheirObjectsAndTheDialogsEditTheirValues)
     Tfrm_Main presenter(sdk, fakes.services, forms, dialogs, clipboard, {}, dir.File("programs"));
     QtSelvaroWindow window(presenter);
     dialogs.SetParent(&window);
-    EXPECT_TRUE(window.UnmatchedTexts().empty()) << window.UnmatchedTexts().front();
+    ExpectWindowTexts("Selvaro", window, window.UnmatchedTexts());
     ShowAndSnap(window, "selvaro-main");
     EXPECT_EQ(Child<QTreeWidget>(window, "lw_Files")->headerItem()->text(2), "Length");
     EXPECT_TRUE(Child<QLabel>(window, "lbl_Note")->isVisible());
     EXPECT_EQ(Child<QLabel>(window, "lbl_Free")->text(), "80 min available");
     EXPECT_FALSE(Child<QAction>(window, "Remove1")->isEnabled());
-    EXPECT_EQ(Child<QAction>(window, "AddTracks1")->shortcut().toString(), "Ctrl+D");
 
     // The options dialog: Default, a pause of 4, OK.
     QTimer::singleShot(0, [] {

@@ -1,6 +1,6 @@
-// Tollinda's window and its discs dialog offscreen: the commands' keys,
-// every name of the window's tables an object of the window, the disc
-// count beside the editor, and the discs dialog's check list.
+// Tollinda's window and its discs dialog offscreen: its keys, texts and
+// objects, the disc count beside the editor, and the discs dialog's check
+// list.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -13,9 +13,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include <map>
-
 #include "tests/testkit/TempDir.h"
+#include "tests/testkit/WindowTextsCheck.h"
 #include "tools/framework/compilation/DataToolTexts.h"
 #include "tools/data/tollinda/qt/QtTollindaWindow.h"
 #include "tools/framework/QuorvexSDK.h"
@@ -23,7 +22,6 @@
 #include "tools/framework/qt/QtEventDispatcher.h"
 #include "tools/framework/qt/forms/QtFormRunner.h"
 #include "tools/framework/qt/forms/QtFormServices.h"
-#include "tools/framework/qt/forms/QtToolWindow.h"
 
 using namespace Quorvex;
 
@@ -72,36 +70,17 @@ protected:
 
 } // namespace
 
-TEST_F(TollindaWindowTest, CommandsHaveTheirKeysAndEveryTableNameIsAnObject)
+TEST_F(TollindaWindowTest, WindowCarriesItsKeysTextsAndObjects)
 {
     TollindaWindow tollinda(m_dir.Path());
-    std::map<QString, QString> byKey;
-    for (QAction* action : tollinda.window->findChildren<QAction*>())
-        if (!action->shortcut().isEmpty())
-            byKey[action->shortcut().toString(QKeySequence::PortableText)] = action->objectName();
-    const std::map<QString, QString> expected = {
-        {"Ctrl+B", "Burn1"},      {"Ctrl+N", "New1"},   {"Ctrl+O", "Open1"},
-        {"Ctrl+S", "Save1"},      {"F10", "Options1"},  {"Alt+Backspace", "ReturntoWelcomeScreen1"},
-        {"Ctrl+D", "AddFiles2"},  {"Ctrl+V", "Paste1"}, {"Ctrl+A", "SelectAll1"},
-        {"Ins", "NewFolder1"},    {"F2", "Rename1"},    {"F4", "Properties1"},
-        {"Del", "Remove1"},       {"F5", "Lorvico1"},   {"Ctrl+E", "EjectDisc1"},
-        {"Ctrl+Del", "Ustavel1"}, {"F1", "Help2"}};
-    EXPECT_EQ(byKey, expected);
-    auto* check = tollinda.window->findChild<QAbstractButton*>(QStringLiteral("btn_Check"));
-    ASSERT_NE(check, nullptr);
-    EXPECT_EQ(check->toolTip(), QStringLiteral("Check files before burn"));
-
     const FormServices& services = tollinda.presenter->Services();
-    std::vector<std::string> missing = ApplyTexts(*tollinda.window, tollinda.presenter->Actions().Texts(services));
-    const std::vector<std::string> fields = ApplyTexts(*tollinda.window, ApplyTranslation(services));
-    missing.insert(missing.end(), fields.begin(), fields.end());
-    // Text fields and list columns are no objects; the spanning tool has no
-    // shut-down box of its own.
-    std::erase_if(missing, [](const std::string& name) {
-        return name.rfind("str_", 0) == 0 || name.rfind("lw_Files.Column", 0) == 0 || name == "lbl_Shutdown";
-    });
-    EXPECT_TRUE(missing.empty()) << testing::PrintToString(missing);
+    ExpectWindowTexts("Tollinda", *tollinda.window,
+                      {tollinda.presenter->Actions().Texts(services), ApplyTranslation(services)});
+}
 
+TEST_F(TollindaWindowTest, ShownWindowCountsTheDiscsOfTheChosenSize)
+{
+    TollindaWindow tollinda(m_dir.Path());
     tollinda.presenter->Shown();
     EXPECT_EQ(tollinda.window->windowTitle(), QStringLiteral("Span Disc - Korvane"));
     auto* required = tollinda.window->findChild<QLabel*>(QStringLiteral("lbl_Required"));

@@ -8,6 +8,7 @@
 #include <QToolBar>
 
 #include "tests/testkit/TempDir.h"
+#include "tests/testkit/WindowTextsCheck.h"
 #include "tests/toolviews/ViewTestKit.h"
 #include "tests/tools/forms/FormFakes.h"
 #include "tools/framework/QuorvexSDK.h"
@@ -56,7 +57,7 @@ TEST(VelmoraWindow, TextsFindTheirObjectsAndTheDiscBoxListsTheKindsSizes)
                             dir.File("programs"));
         QtVelmoraWindow window(presenter);
         dialogs.SetParent(&window);
-        EXPECT_TRUE(window.UnmatchedTexts().empty()) << window.UnmatchedTexts().front();
+        ExpectWindowTexts(std::string("Velmora ") + c.type, window, window.UnmatchedTexts());
         ShowAndSnap(window, (std::string("velmora-main-") + c.type).c_str());
         auto* disc = Child<QComboBox>(window, "cb_Disc");
         ASSERT_EQ(disc->count(), c.discs) << c.type;
