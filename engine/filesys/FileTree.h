@@ -95,7 +95,8 @@ private:
 
     FSObject* Resolve(const KString& path) const;
     // The common checks of AddFile and AddFileEx: destination folder, source
-    // file and the name on disc.
+    // file and the name on disc. The source is looked at here as well as in
+    // the exports: the engine adds files of its own (an image to burn).
     int CheckAddedFile(const KString& sourcePath, const KString& destinationPath, const KString& name,
                        Directory*& destination, KString& discName) const;
 

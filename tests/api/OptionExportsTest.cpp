@@ -86,6 +86,68 @@ TEST_F(OptionExportsTest, TreeEditsRefuseBadPathsNamesAndModes)
     EXPECT_EQ(RemoveFile(remove), ErrInvalidFileName); // the tree names a missing file like a bad one
 }
 
+// The three add exports check the source, then the destination's form,
+// then the save mode, each with its own code for a bad source; what they
+// let through the tree checks again against the compilation and the disk.
+TEST_F(OptionExportsTest, AddExportsRefuseBadArgumentsInOrder)
+{
+    TempDir files;
+    const std::u16string file = Wide(files.Write("a.txt", "a"));
+    const std::u16string folder = Wide(files.Path().string());
+    const std::u16string missing = Wide(files.File("missing"));
+    const std::u16string fileAsFolder = file + u"/"; // exists once its separator is dropped
+    enum Export { kFile, kFileEx, kDir };
+    const struct {
+        Export call;
+        const std::u16string* source;
+        const char16_t* destination;
+        int32_t savePath;
+        int expected;
+    } cases[] = {
+        {kFile, &missing, u"C:\\dir", 3, ErrInvalidSourcePath},
+        {kFileEx, &missing, u"C:\\dir", 3, ErrBadParameter},
+        {kDir, &missing, u"C:\\dir", 3, ErrInvalidSourcePath},
+        {kFile, &file, u"C:\\dir", 3, ErrInvalidDestinationPath},
+        {kFileEx, &file, u"dir", 3, ErrInvalidDestinationPath},
+        {kDir, &folder, u"\\a\\\\b", 3, ErrInvalidDestinationPath},
+        {kFile, &file, u"\\", -1, ErrBadParameter},
+        {kFileEx, &file, u"\\", 3, ErrBadParameter},
+        {kDir, &folder, u"\\", 3, ErrBadParameter},
+        {kFile, &file, u"\\nowhere", 0, ErrInvalidDestinationPath},
+        {kFile, &fileAsFolder, u"\\", 0, ErrInvalidSourcePath},
+        {kFileEx, &fileAsFolder, u"\\", 0, ErrInvalidSourcePath},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "export " << c.call << ", row " << (&c - cases));
+        int result = -1;
+        if (c.call == kFile) {
+            AddFileRecord record{};
+            record.SourceFilePath = c.source->c_str();
+            record.DestinationPath = c.destination;
+            record.FileName = u"";
+            record.SavePath = c.savePath;
+            result = AddFile(record);
+        } else if (c.call == kFileEx) {
+            AddFileExRecord record{};
+            record.SourceFilePath = c.source->c_str();
+            record.DestinationPath = c.destination;
+            record.FileName = u"";
+            record.SavePath = c.savePath;
+            record.Length = -1;
+            result = AddFileEx(record);
+        } else {
+            AddDirRecord record{};
+            record.SourceDirPath = c.source->c_str();
+            record.DestinationPath = c.destination;
+            record.FileSpecification = u"*";
+            record.FileAttributes = 0x7F;
+            record.SavePath = c.savePath;
+            result = AddDir(record);
+        }
+        EXPECT_EQ(result, c.expected);
+    }
+}
+
 TEST_F(OptionExportsTest, OptionRecordsReachTheProjectsThatHonourThem)
 {
     BootInfoEx boot{};

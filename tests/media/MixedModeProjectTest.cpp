@@ -69,6 +69,24 @@ TEST(MixedModeFactory, CreateProjectMakesTheMixedModeProjectOnceRegistered)
     EXPECT_NE(dynamic_cast<Projects::ISupportISOInfoEx*>(project.get()), nullptr);
 }
 
+TEST(MixedModeDataFiles, FilesOverTwoGigabytesNeedLevelThree)
+{
+    TempDir dir;
+    const std::string path = dir.File("over.bin");
+    std::ofstream(path, std::ios::binary).close();
+    ASSERT_EQ(truncate(path.c_str(), 2147483649LL), 0);
+    MixedModeProject project(nullptr);
+    ASSERT_EQ(project.SetDefaultOptions(), ErrNone);
+    const KString data(u"\\data");
+    EXPECT_EQ(project.AddFile(Wide(path), data, KString(), 0), ErrFileTooBig);
+    EXPECT_EQ(project.AddFileEx(Wide(path), data, KString(), 0, 0, -1), ErrFileTooBig);
+    EXPECT_EQ(project.AddFileEx(Wide(path), data, KString(u"part"), 0, 0, 1), ErrNone);
+    FileSys::ISOVolumeInfoChange change;
+    change.level = 3;
+    project.SetISOInfoEx(change);
+    EXPECT_EQ(project.AddFile(Wide(path), data, KString(), 0), ErrNone);
+}
+
 TEST_F(MixedModeTest, TheFixedFoldersKeepTheirRulesAndTrackNamesFollowTheirPositions)
 {
     EXPECT_EQ(m_project->GetParentDirectory(KString(u"\\audio")), m_project->AudioFolder());

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -397,6 +398,51 @@ TEST(ISOProjectRules, FilesOverTwoGigabytesNeedLevelThree)
     change.level = 3;
     project.SetISOInfoEx(change);
     EXPECT_EQ(project.AddFile(over, KString(), KString(), 0), 0);
+}
+
+// The limit follows each type's ISO 9660 tree and is judged before any
+// folder of the source's path is made.
+TEST(ISOProjectRules, EachTypeWithAnISOTreeLimitsWhatItAdds)
+{
+    TempDir dir;
+    const std::string overPath = dir.File("over.bin");
+    std::ofstream(overPath, std::ios::binary).close();
+    ASSERT_EQ(truncate(overPath.c_str(), 2147483649LL), 0);
+    const KString over(overPath.c_str());
+    const KString small(dir.Write("small.bin", "x").c_str());
+    const struct {
+        int type;
+        const KString* source;
+        bool range; // AddFileEx with offset and length, else AddFile
+        std::int64_t offset;
+        std::int64_t length;
+        int expected;
+    } cases[] = {
+        {Projects::kProjectISO, &over, false, 0, 0, ErrFileTooBig},
+        {Projects::kProjectISO, &over, true, 0, -1, ErrFileTooBig},
+        {Projects::kProjectISO, &over, true, 0, 1, ErrNone},
+        // No length follows from an offset this far below 0: no overflow.
+        {Projects::kProjectISO, &small, true, std::numeric_limits<std::int64_t>::min(), -1, ErrBadParameter},
+        {Projects::kProjectISOUDF, &over, false, 0, 0, ErrFileTooBig},
+        {Projects::kProjectISOUDF, &over, true, 0, -1, ErrNone}, // a range meets the layout's limit
+        {Projects::kProjectDVDVideo, &over, false, 0, 0, ErrFileTooBig},
+        {Projects::kProjectUDF, &over, false, 0, 0, ErrNone},
+        {Projects::kProjectBluray, &over, false, 0, 0, ErrNone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << ", offset " << c.offset << ", length " << c.length);
+        auto project = Projects::CreateProjectByType(c.type, nullptr);
+        ASSERT_TRUE(project);
+        ASSERT_EQ(project->SetDefaultOptions(), 0);
+        const std::uint64_t rootEntries = project->GetRoot()->GetSize();
+        const KString name(u"f");
+        const int result = c.range ? project->AddFileEx(*c.source, KString(), name, 1, c.offset, c.length)
+                                   : project->AddFile(*c.source, KString(), name, 1);
+        EXPECT_EQ(result, c.expected);
+        if (c.expected == ErrFileTooBig) {
+            EXPECT_EQ(project->GetRoot()->GetSize(), rootEntries);
+        }
+    }
 }
 
 TEST(ISOProjectRules, FactoryMakesTheDefaultDataProject)

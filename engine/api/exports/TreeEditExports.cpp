@@ -12,18 +12,38 @@ using namespace RavIZA;
 
 namespace {
 
-// A destination folder inside the project: normalised, or 9 when it holds
-// what no project path may.
+// A destination folder inside the project as the host names it, normalised.
+KPath ProjectPath(const char16_t* text)
+{
+    KPath path(Wide(text));
+    path.Normalize();
+    return path;
+}
+
+// The same; false when it holds what no project path may.
 bool TakeProjectPath(const char16_t* text, KPath& path)
 {
-    path = KPath(Wide(text));
-    path.Normalize();
+    path = ProjectPath(text);
     return path.IsValidProjectPath();
 }
 
 bool ValidSavePath(int32_t mode)
 {
     return mode >= 0 && mode <= 2;
+}
+
+// What the add exports promise of their arguments, in this order: a source
+// that exists (else badSource), a project path (else 9), a save mode (else
+// 2). The tree and the project check the rest.
+int CheckAddArguments(const KString& source, const KPath& destination, int32_t savePath, int badSource)
+{
+    if (!CheckPath(source, true))
+        return badSource;
+    if (!destination.IsValidProjectPath())
+        return ErrInvalidDestinationPath;
+    if (!ValidSavePath(savePath))
+        return ErrBadParameter;
+    return ErrNone;
 }
 
 KString TrimmedName(const char16_t* text)
@@ -51,20 +71,14 @@ int32_t EditProject(Body&& body)
 KESTROM_API int32_t AddFile(AddFileRecord record)
 {
     return EditProject([&](Projects::IProject& project) {
-        KPath destination(Wide(record.DestinationPath));
-        destination.Normalize();
-        KLogger* log = project.GetCallBacks() ? project.GetCallBacks()->GetLogger() : nullptr;
-        if (log) {
-            log->LogLine(Wide(record.SourceFilePath));
+        const KString source = Wide(record.SourceFilePath);
+        const KPath destination = ProjectPath(record.DestinationPath);
+        if (KLogger* log = project.GetCallBacks() ? project.GetCallBacks()->GetLogger() : nullptr) {
+            log->LogLine(source);
             log->LogLine(destination);
         }
-        const KString source = Wide(record.SourceFilePath);
-        if (!CheckPath(source, true))
-            return static_cast<int>(ErrInvalidSourcePath);
-        if (!destination.IsValidProjectPath())
-            return static_cast<int>(ErrInvalidDestinationPath);
-        if (!ValidSavePath(record.SavePath))
-            return static_cast<int>(ErrBadParameter);
+        if (const int refused = CheckAddArguments(source, destination, record.SavePath, ErrInvalidSourcePath))
+            return refused;
         return project.AddFile(source, destination, TrimmedName(record.FileName), record.SavePath);
     });
 }
@@ -72,15 +86,10 @@ KESTROM_API int32_t AddFile(AddFileRecord record)
 KESTROM_API int32_t AddFileEx(AddFileExRecord record)
 {
     return EditProject([&](Projects::IProject& project) {
-        KPath destination;
-        const bool validDestination = TakeProjectPath(record.DestinationPath, destination);
         const KString source = Wide(record.SourceFilePath);
-        if (!CheckPath(source, true))
-            return static_cast<int>(ErrBadParameter);
-        if (!validDestination)
-            return static_cast<int>(ErrInvalidDestinationPath);
-        if (!ValidSavePath(record.SavePath))
-            return static_cast<int>(ErrBadParameter);
+        const KPath destination = ProjectPath(record.DestinationPath);
+        if (const int refused = CheckAddArguments(source, destination, record.SavePath, ErrBadParameter))
+            return refused;
         return project.AddFileEx(source, destination, TrimmedName(record.FileName), record.SavePath, record.StartOffset,
                                  record.Length);
     });
@@ -91,14 +100,9 @@ KESTROM_API int32_t AddDir(AddDirRecord record)
     return EditProject([&](Projects::IProject& project) {
         KString source = Wide(record.SourceDirPath);
         AppendBackslash(source);
-        KPath destination;
-        const bool validDestination = TakeProjectPath(record.DestinationPath, destination);
-        if (!CheckPath(source, true))
-            return static_cast<int>(ErrInvalidSourcePath);
-        if (!validDestination)
-            return static_cast<int>(ErrInvalidDestinationPath);
-        if (!ValidSavePath(record.SavePath))
-            return static_cast<int>(ErrBadParameter);
+        const KPath destination = ProjectPath(record.DestinationPath);
+        if (const int refused = CheckAddArguments(source, destination, record.SavePath, ErrInvalidSourcePath))
+            return refused;
         if (!ValidAttributeFilter(record.FileAttributes))
             return static_cast<int>(ErrBadParameter);
         return project.AddDir(source, destination, Wide(record.FileSpecification), record.FileAttributes,

@@ -1,7 +1,5 @@
 #include "engine/media/audioprojects/MixedModeProject.h"
 
-#include <sys/stat.h>
-
 #include "discformat/DiscAddress.h"
 #include "discformat/SectorSizes.h"
 #include "engine/drive/disc/CueSheet.h"
@@ -19,7 +17,6 @@
 #include "engine/projects/tao/TAOTask.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
-#include "engine/support/files/KStat.h"
 #include "engine/support/host/CallBacks.h"
 #include "engine/support/host/EngineText.h"
 
@@ -30,7 +27,6 @@ namespace {
 constexpr char16_t kAudioFolder[] = u"audio";
 constexpr char16_t kDataFolder[] = u"data";
 constexpr char16_t kDiscPath[] = u"\\audio";
-constexpr std::uint64_t kLargestFileBelowLevel3 = 2147483648ull;
 constexpr std::uint32_t kDataPregap = DiscAddress::kPregapSectors;
 constexpr std::uint32_t kMinimumTrackSectors = 300;
 constexpr std::uint8_t kDataControl = 4;         // data track, copy prohibited
@@ -83,13 +79,6 @@ int MixedModeProject::OnCreateDir(FileSys::Directory* parent, const KString& nam
     return DataProject::OnCreateDir(parent, name);
 }
 
-int MixedModeProject::CheckDataFileSize(const KString& sourcePath, std::int64_t size)
-{
-    if (m_isoInfo.level != 3 && size > static_cast<std::int64_t>(kLargestFileBelowLevel3))
-        return RefuseTooBigForISO(sourcePath, static_cast<std::uint64_t>(size), m_isoInfo.level);
-    return ErrNone;
-}
-
 int MixedModeProject::OnAddFile(FileSys::Directory* destination, const KString& sourcePath, const KString& name,
                                 int savePathMode)
 {
@@ -102,10 +91,7 @@ int MixedModeProject::OnAddFile(FileSys::Directory* destination, const KString& 
             SetPrepared(false);
         return result;
     }
-    struct stat status {};
-    KStat(sourcePath, &status);
-    const int result = CheckDataFileSize(sourcePath, status.st_size);
-    return result != ErrNone ? result : DataProject::OnAddFile(destination, sourcePath, name, savePathMode);
+    return DataProject::OnAddFile(destination, sourcePath, name, savePathMode);
 }
 
 int MixedModeProject::OnAddFileEx(FileSys::Directory* destination, const KString& sourcePath, const KString& name,
@@ -114,11 +100,7 @@ int MixedModeProject::OnAddFileEx(FileSys::Directory* destination, const KString
     // A part of a file is data only: a track is always a whole source.
     if (IsFixedFolder(destination))
         return ErrNotAllowed;
-    struct stat status {};
-    KStat(sourcePath, &status);
-    const int result = CheckDataFileSize(sourcePath, length < 0 ? status.st_size - offset : length);
-    return result != ErrNone ? result
-                             : DataProject::OnAddFileEx(destination, sourcePath, name, savePathMode, offset, length);
+    return DataProject::OnAddFileEx(destination, sourcePath, name, savePathMode, offset, length);
 }
 
 int MixedModeProject::RemoveObject(FileSys::Directory* parent, FileSys::Directory::iterator child)

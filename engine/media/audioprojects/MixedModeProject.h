@@ -63,11 +63,10 @@ public:
 
 protected:
     void OnISOInfoChanging() override { SetPrepared(false); }
+    std::optional<int> ISOLevelOfAddedFile(bool) const override { return m_isoInfo.level; }
 
 private:
     bool IsFixedFolder(const FileSys::Directory* folder) const;
-    // 172 for a data file over 2 GiB unless the ISO level is 3.
-    int CheckDataFileSize(const KString& sourcePath, std::int64_t size);
     bool DiscAtOnce();
     std::unique_ptr<Projects::ICacher> MakeCacher(std::uint64_t bytes);
 

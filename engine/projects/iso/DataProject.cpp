@@ -38,6 +38,9 @@ namespace {
 constexpr std::uint32_t kAttributeReadOnly = 0x1;
 constexpr std::uint32_t kAttributeArchive = 0x20;
 
+// ISO 9660 below level 3 takes no file over 2 GiB.
+constexpr std::int64_t kLargestFileBelowISOLevel3 = 2147483648;
+
 std::uint32_t HostFileAttributes(const struct stat& status)
 {
     return kAttributeArchive | ((status.st_mode & S_IWUSR) ? 0 : kAttributeReadOnly);
@@ -177,52 +180,74 @@ FileSys::Directory* DataProject::ResolveTargetDirectory(FileSys::Directory* dire
 int DataProject::OnAddFile(FileSys::Directory* destination, const KString& sourcePath, const KString& name,
                            int savePathMode)
 {
-    return AddSourceFile(destination, sourcePath, name, savePathMode, 0, -1, false, nullptr);
+    return AddNamedFile(destination, sourcePath, name, savePathMode, nullptr);
 }
 
 int DataProject::OnAddFileEx(FileSys::Directory* destination, const KString& sourcePath, const KString& name,
                              int savePathMode, std::int64_t offset, std::int64_t length)
 {
-    return AddSourceFile(destination, sourcePath, name, savePathMode, offset, length, true, nullptr);
+    const ByteRange range{offset, length};
+    return AddNamedFile(destination, sourcePath, name, savePathMode, &range);
 }
 
-int DataProject::AddSourceFile(FileSys::Directory* destination, const KString& sourcePath, const KString& name,
-                               int savePathMode, std::int64_t offset, std::int64_t length, bool partial,
-                               const struct stat* listed)
+std::optional<std::int64_t> DataProject::ByteRange::LengthIn(std::int64_t sourceSize) const
 {
+    if (length >= 0)
+        return length;
+    std::int64_t rest = 0;
+    if (__builtin_sub_overflow(sourceSize, offset, &rest))
+        return std::nullopt;
+    return rest;
+}
+
+int DataProject::AddNamedFile(FileSys::Directory* destination, const KString& sourcePath, const KString& name,
+                              int savePathMode, const ByteRange* range)
+{
+    // A status that cannot be taken leaves size 0 for the limit; the file
+    // is refused once its folders are made.
+    struct stat status {};
+    const bool found = KStat(sourcePath, &status) == 0;
+    if (const int refused = CheckISOFileSize(sourcePath, status.st_size, range))
+        return refused;
     m_prepared = false;
     if (savePathMode != 0) {
         destination = ResolveTargetDirectory(destination, sourcePath, savePathMode);
         if (!destination)
             return ErrInvalidDestinationPath;
     }
-    struct stat status {};
-    if (listed)
-        status = *listed;
-    if (const int refused = listed ? CheckListedFile(sourcePath, status) : CheckSourceFile(sourcePath, status))
+    if (!found)
+        return RefuseUnreadable(sourcePath);
+    return AddFileWithStatus(destination, sourcePath, name, status, range);
+}
+
+int DataProject::AddFileWithStatus(FileSys::Directory* destination, const KString& sourcePath, const KString& name,
+                                   const struct stat& status, const ByteRange* range)
+{
+    m_prepared = false;
+    if (const int refused = CheckReadableRegularFile(sourcePath, status))
         return refused;
-    const std::int64_t sourceSize = status.st_size;
-    std::int64_t size = sourceSize;
-    if (partial) {
-        if (offset < 0 || offset > sourceSize)
+    std::int64_t size = status.st_size;
+    if (range) {
+        if (range->offset < 0 || range->offset > size)
             return ErrBadParameter;
-        if (length < 0)
-            length = sourceSize - offset;
-        if (length > sourceSize - offset)
+        // The offset lies inside the source: the length is a number.
+        const std::int64_t length = range->LengthIn(size).value_or(0);
+        if (length > size - range->offset)
             return ErrBadParameter;
         size = length;
     }
+    // A clash is refused before the file is made: the folder's own rule
+    // would rename it.
+    if (!m_ignoreFileExist && destination->HasChild(name))
+        return ErrFileExists;
     const FileSys::FileTimes times = ChooseTimes(HostFileTimes(status));
     const std::uint32_t attributes = HostFileAttributes(status);
     auto file = FileSys::NewFile(sourcePath, times, attributes, static_cast<std::uint64_t>(size));
     file->SetIgnoreFileExist(m_ignoreFileExist ? 1 : 0);
-    if (partial)
-        file->SetAttribute(&kPartialFileAttrKey, std::make_unique<PartialFileAttr>(offset));
+    if (range)
+        file->SetAttribute(&kPartialFileAttrKey, std::make_unique<PartialFileAttr>(range->offset));
     else
         FileSys::AttachStreamDirectory(*file, sourcePath);
-    // A clash is refused here: the folder's own rule would rename the file.
-    if (!m_ignoreFileExist && destination->HasChild(name))
-        return ErrFileExists;
     if (!destination->AddChild(name, std::move(file)))
         return ErrFileExists;
     if (CallBacks* callbacks = GetCallBacks())
@@ -301,7 +326,7 @@ int DataProject::AddFolderEntries(FileSys::Directory* destination, const KString
         } else {
             // The listing's status stands: a second look per file was a
             // large part of adding a big folder.
-            result = AddSourceFile(destination, entry, name, 0, 0, -1, false, &status);
+            result = AddFileWithStatus(destination, entry, name, status, nullptr);
         }
         if (result != ErrNone)
             return result;
@@ -311,14 +336,22 @@ int DataProject::AddFolderEntries(FileSys::Directory* destination, const KString
     return ErrNone;
 }
 
-int DataProject::CheckSourceFile(const KString& sourcePath, struct stat& status)
+int DataProject::CheckISOFileSize(const KString& sourcePath, std::int64_t sourceSize, const ByteRange* range)
 {
-    if (KStat(sourcePath, &status) != 0)
-        return RefuseUnreadable(sourcePath);
-    return CheckListedFile(sourcePath, status);
+    const std::optional<int> level = ISOLevelOfAddedFile(range != nullptr);
+    if (!level || *level == 3)
+        return ErrNone;
+    // A range is judged by its own length, before it is known to fit; one
+    // without a length is left to the range check.
+    const std::optional<std::int64_t> size = range ? range->LengthIn(sourceSize) : sourceSize;
+    if (!size || *size <= kLargestFileBelowISOLevel3)
+        return ErrNone;
+    return ReportFailure(GetCallBacks(),
+                         KException(ErrFileTooBig, FileSys::ISOLib::TooBigFileReason(
+                                                       *level, sourcePath, static_cast<std::uint64_t>(*size))));
 }
 
-int DataProject::CheckListedFile(const KString& sourcePath, const struct stat& status)
+int DataProject::CheckReadableRegularFile(const KString& sourcePath, const struct stat& status)
 {
     // Opening a FIFO or a device at burn time would wait for a peer.
     if (!S_ISREG(status.st_mode)) {
@@ -333,12 +366,6 @@ int DataProject::CheckListedFile(const KString& sourcePath, const struct stat& s
 int DataProject::RefuseUnreadable(const KString& sourcePath)
 {
     return ReportFailure(GetCallBacks(), KException::WithValues(ErrCannotOpenFile, {sourcePath}));
-}
-
-int DataProject::RefuseTooBigForISO(const KString& sourcePath, std::uint64_t size, int level)
-{
-    return ReportFailure(GetCallBacks(),
-                         KException(ErrFileTooBig, FileSys::ISOLib::TooBigFileReason(level, sourcePath, size)));
 }
 
 void DataProject::NoteSkipped(const KString& sourcePath, const char16_t* reason)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct stat;
@@ -81,18 +82,10 @@ public:
                            FileSys::Directory* newParent, const KString& newName);
 
 protected:
-    // 0 for a regular file the burn can open (its status filled in), else
-    // the refusal, reported with the path: 139 unreadable or vanished, 8 a
-    // FIFO, socket or device.
-    int CheckSourceFile(const KString& sourcePath, struct stat& status);
-    // The same for a status already taken.
-    int CheckListedFile(const KString& sourcePath, const struct stat& status);
-    // 139, its text naming the path sent to the host.
-    int RefuseUnreadable(const KString& sourcePath);
-    // 172, the reason naming the file and the ISO level sent to the host.
-    int RefuseTooBigForISO(const KString& sourcePath, std::uint64_t size, int level);
-    // An entry of a folder left out, with the reason, as an information text.
-    void NoteSkipped(const KString& sourcePath, const char16_t* reason);
+    // The ISO 9660 level that limits the size of a file the host adds, or
+    // none for a type without an ISO 9660 tree; range: the file is a byte
+    // range of its source.
+    virtual std::optional<int> ISOLevelOfAddedFile(bool /*range*/) const { return std::nullopt; }
     // The leading file-system item, an item per file, padSectors blank
     // sectors when not 0, the trailing file-system item.
     void BuildItemList(FileSys::FileSysImage& image, const FileList& files, std::uint32_t padSectors);
@@ -122,6 +115,15 @@ protected:
     FileSys::FileSysImage& Image() { return m_image; }
 
 private:
+    // A byte range of a source file; a negative length runs to its end.
+    struct ByteRange {
+        std::int64_t offset;
+        std::int64_t length;
+        // The bytes it takes of a source of the size; none when an offset
+        // far below 0 leaves no such number.
+        std::optional<std::int64_t> LengthIn(std::int64_t sourceSize) const;
+    };
+
     // The three stamps of a new object: the project's dates where enabled
     // and set, else the given ones.
     FileSys::FileTimes ChooseTimes(const FileSys::FileTimes& own) const;
@@ -130,9 +132,24 @@ private:
     int AddFolderEntries(FileSys::Directory* destination, const KString& sourceFolder, const KString& mask,
                          std::uint32_t attributeFilter, bool recursive,
                          std::vector<std::pair<std::uint64_t, std::uint64_t>>& ancestors);
-    // listed: the file's status from its folder's listing, or null to take it.
-    int AddSourceFile(FileSys::Directory* destination, const KString& sourcePath, const KString& name, int savePathMode,
-                      std::int64_t offset, std::int64_t length, bool partial, const struct stat* listed);
+    // A file the host names: its status taken once for the type's size
+    // limit and the file itself; then the folders of its path.
+    int AddNamedFile(FileSys::Directory* destination, const KString& sourcePath, const KString& name, int savePathMode,
+                     const ByteRange* range);
+    // A file whose status is taken: a readable regular file, the range
+    // inside it and the name free in the folder, then into the tree.
+    int AddFileWithStatus(FileSys::Directory* destination, const KString& sourcePath, const KString& name,
+                          const struct stat& status, const ByteRange* range);
+    // 172 for a file over 2 GiB below the type's ISO level 3, the reason
+    // naming the file and the level sent to the host; else 0.
+    int CheckISOFileSize(const KString& sourcePath, std::int64_t sourceSize, const ByteRange* range);
+    // 0 for a regular file the burn can open, else the refusal, reported
+    // with the path: 139 unreadable, 8 a FIFO, socket or device.
+    int CheckReadableRegularFile(const KString& sourcePath, const struct stat& status);
+    // 139, its text naming the path sent to the host.
+    int RefuseUnreadable(const KString& sourcePath);
+    // An entry of a folder left out, with the reason, as an information text.
+    void NoteSkipped(const KString& sourcePath, const char16_t* reason);
 
     bool m_prepared = false;
     bool m_ignoreFileExist = false;

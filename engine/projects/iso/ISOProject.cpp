@@ -1,7 +1,6 @@
 #include "engine/projects/iso/ISOProject.h"
 
 #include <algorithm>
-#include <sys/stat.h>
 
 #include "discformat/DiscAddress.h"
 #include "discformat/SectorSizes.h"
@@ -27,13 +26,11 @@
 #include "engine/support/errors/KException.h"
 #include "engine/support/host/EngineText.h"
 #include "engine/support/logging/KLogger.h"
-#include "engine/support/files/KStat.h"
 
 namespace Projects {
 
 namespace {
 
-constexpr std::uint64_t kLargestFileBelowLevel3 = 2147483648ull;
 constexpr std::uint32_t kMinimumTrackSectors = 300;
 constexpr std::uint32_t kDAOPregapSectors = DiscAddress::kPregapSectors;
 constexpr std::uint32_t kCompressedDataHead = 32;
@@ -104,34 +101,6 @@ void ForgetSizesOnDisc(FileSys::Directory& directory)
 ISOProject::ISOProject(CallBacks* callbacks) : DataProject(callbacks) {}
 
 ISOProject::~ISOProject() = default;
-
-int ISOProject::CheckFileSize(const KString& sourcePath, std::int64_t size)
-{
-    if (m_isoInfo.level != 3 && size > static_cast<std::int64_t>(kLargestFileBelowLevel3))
-        return RefuseTooBigForISO(sourcePath, static_cast<std::uint64_t>(size), m_isoInfo.level);
-    return ErrNone;
-}
-
-int ISOProject::OnAddFile(FileSys::Directory* destination, const KString& sourcePath, const KString& name,
-                          int savePathMode)
-{
-    struct stat status {};
-    KStat(sourcePath, &status);
-    const int result = CheckFileSize(sourcePath, status.st_size);
-    return result != ErrNone ? result : DataProject::OnAddFile(destination, sourcePath, name, savePathMode);
-}
-
-int ISOProject::OnAddFileEx(FileSys::Directory* destination, const KString& sourcePath, const KString& name,
-                            int savePathMode, std::int64_t offset, std::int64_t length)
-{
-    // The range is the file on the disc: the same limit holds for it.
-    struct stat status {};
-    KStat(sourcePath, &status);
-    const std::int64_t rangeLength = length < 0 ? status.st_size - offset : length;
-    const int result = CheckFileSize(sourcePath, rangeLength);
-    return result != ErrNone ? result
-                             : DataProject::OnAddFileEx(destination, sourcePath, name, savePathMode, offset, length);
-}
 
 int ISOProject::SetDefaultOptions()
 {

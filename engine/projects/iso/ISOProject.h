@@ -26,11 +26,6 @@ public:
     explicit ISOProject(CallBacks* callbacks);
     ~ISOProject() override;
 
-    // 172 for a file over 2 GiB unless the ISO level is 3.
-    int OnAddFile(FileSys::Directory* destination, const KString& sourcePath, const KString& name,
-                  int savePathMode) override;
-    int OnAddFileEx(FileSys::Directory* destination, const KString& sourcePath, const KString& name, int savePathMode,
-                    std::int64_t offset, std::int64_t length) override;
     // 1 when the defaults were applied before.
     int SetDefaultOptions() override;
     int GetProjectType() override { return kProjectISO; }
@@ -59,13 +54,13 @@ public:
 
 protected:
     void OnISOInfoChanging() override { SetPrepared(false); }
+    std::optional<int> ISOLevelOfAddedFile(bool) const override { return m_isoInfo.level; }
 
 private:
     FileSys::ISOLib::ISOBuildSettings BuildSettings();
     // Lays the ISO structures out from start into the image; with files,
     // their addresses and the item list too. The structure sectors.
     std::uint32_t BuildISO(FileSys::FileSysImage& image, std::uint32_t start, bool placeFiles);
-    int CheckFileSize(const KString& sourcePath, std::int64_t size);
     int PrepareCompressed(DrvLib::MMDevice& device, std::uint32_t start);
     int CreateCompressedTAOTasks(DrvLib::MMDevice& device, TaskList& taskList, const BurnParameters& parameters);
 

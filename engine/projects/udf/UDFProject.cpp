@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "discformat/DiscAddress.h"
 #include "discformat/SectorSizes.h"
@@ -33,7 +31,6 @@ constexpr std::uint32_t kDAOPregap = DiscAddress::kPregapSectors;
 constexpr std::uint32_t kMinimumCDSession = 300;
 constexpr std::uint32_t kBDClusterSectors = 32;
 constexpr std::uint32_t kISOPathTableOffset = 257;
-constexpr std::uint64_t kLargestISOFile = 2147483648ull;
 
 std::uint32_t SectorsOf(std::uint64_t bytes)
 {
@@ -318,16 +315,6 @@ int ISOUDFProject::SetDefaultOptions()
     m_isoInfo.dataPreparerId = KString(u"Orbisk     ");
     m_isoInfo.publisherId = KString(u"Orbisk      ");
     return ErrNone;
-}
-
-int ISOUDFProject::OnAddFile(FileSys::Directory* destination, const KString& sourcePath, const KString& name,
-                             int savePathMode)
-{
-    std::error_code error;
-    const std::uint64_t size = std::filesystem::file_size(sourcePath.Utf8Str(), error);
-    if (!error && size > kLargestISOFile && m_isoInfo.level != 3)
-        return RefuseTooBigForISO(sourcePath, size, m_isoInfo.level);
-    return UDFProject::OnAddFile(destination, sourcePath, name, savePathMode);
 }
 
 std::unique_ptr<FileSys::ISOLib::ISOBuilder> ISOUDFProject::NewISOBuilder()

@@ -75,8 +75,6 @@ public:
 
     int GetProjectType() override { return kProjectISOUDF; }
     int SetDefaultOptions() override;
-    int OnAddFile(FileSys::Directory* destination, const KString& sourcePath, const KString& name,
-                  int savePathMode) override;
     int Prepare(DrvLib::MMDevice* device) override;
 
     // The file-system code the verifier looks files up by: 4 UDF, 2
@@ -84,6 +82,11 @@ public:
     int VerifierFileSystem() override;
 
 protected:
+    // A whole file only: a byte range meets the layout's own limit.
+    std::optional<int> ISOLevelOfAddedFile(bool range) const override
+    {
+        return range ? std::nullopt : std::optional<int>(m_isoInfo.level);
+    }
     std::unique_ptr<FileSys::ISOLib::ISOBuilder> NewISOBuilder() override;
     // What the bridge projects give the ISO 9660 builder.
     FileSys::ISOLib::ISOBuildSettings ISOSettings() const;
