@@ -1,6 +1,7 @@
 // The read-ahead cacher: items in, one continuous stream of packets out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -170,4 +171,49 @@ TEST(CacheRing, SpanOfEmptyBlocksFillsThemInOrder)
     at = ring.GetFreeSpace(2048, space);
     ASSERT_NE(at, nullptr);
     EXPECT_EQ(space, 3 * Projects::CacheRing::kBlockBytes);
+}
+
+// The writer readies the ring's fresh memory while the first round fills:
+// that never disturbs a sector the reader put there, before or after, and
+// a freed ring has nothing to ready.
+TEST(CacheRing, PrefaultKeepsEverySectorOfTheStream)
+{
+    constexpr std::uint32_t kBlocks = 128;
+    Projects::CacheRing ring(kBlocks);
+    ASSERT_TRUE(ring.Allocate());
+    std::uint32_t produced = 0;
+    auto produce = [&](std::uint32_t sectors) {
+        while (sectors > 0) {
+            std::uint32_t space = 0;
+            std::uint8_t* at = ring.GetFreeSpace(2048, space);
+            ASSERT_NE(at, nullptr);
+            const std::uint32_t n = std::min(sectors, space / 2048);
+            for (std::uint32_t s = 0; s < n; ++s)
+                std::memset(at + std::size_t(s) * 2048, int((produced + s) * 7 % 251), 2048);
+            ring.Commit(n);
+            produced += n;
+            sectors -= n;
+        }
+    };
+    produce(40 * 32 + 5);
+    int steps = 0;
+    while (ring.PrefaultAhead())
+        ++steps;
+    EXPECT_GT(steps, 0);
+    produce((kBlocks - 1) * 32 - produced);
+    std::uint32_t consumed = 0;
+    bool complete = false;
+    while (consumed < produced) {
+        const Projects::CacheRing::Block block = ring.ReadBlock(complete);
+        ASSERT_GT(block.sectors, 0u);
+        for (std::uint32_t s = 0; s < block.sectors; ++s) {
+            const std::uint8_t* sector = block.data + std::size_t(s) * 2048;
+            ASSERT_EQ(sector[0], std::uint8_t((consumed + s) * 7 % 251)) << "sector " << consumed + s;
+            ASSERT_EQ(sector[2047], sector[0]);
+        }
+        consumed += block.sectors;
+        ring.Release(block.sectors);
+    }
+    ring.Free();
+    EXPECT_FALSE(ring.PrefaultAhead());
 }

@@ -44,6 +44,7 @@ bool CacheRing::Allocate()
         for (std::uint32_t i = 0; i < n; ++i)
             m_blocks[i].data = m_memory + std::size_t(i) * kBlockBytes;
         m_write = m_read = 0;
+        m_prefaultedFrom = n;
         return true;
     }
     return false;
@@ -55,7 +56,32 @@ void CacheRing::Free()
     std::free(m_memory);
     m_memory = nullptr;
     m_blocks.clear();
-    m_write = m_read = 0;
+    m_write = m_read = m_prefaultedFrom = 0;
+}
+
+bool CacheRing::PrefaultAhead()
+{
+    std::uint8_t* from = nullptr;
+    std::size_t length = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        // Clear of the span the producer may be filling, in whole steps from
+        // the ring's start (a huge page each when the ring has them).
+        const std::uint32_t reached = (m_write + kSpanBlocks) / kPrefaultBlocks * kPrefaultBlocks + kPrefaultBlocks;
+        if (m_prefaultedFrom <= reached)
+            return false;
+        const std::uint32_t first = std::max(reached, (m_prefaultedFrom - 1) / kPrefaultBlocks * kPrefaultBlocks);
+        from = m_blocks[first].data;
+        length = std::size_t(m_prefaultedFrom - first) * kBlockBytes;
+        m_prefaultedFrom = first;
+    }
+    // Only the consumer frees the ring, so the memory stays valid here; a
+    // system without the call leaves the faults to the producer.
+    if (::madvise(from, length, MADV_POPULATE_WRITE) == 0)
+        return true;
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_prefaultedFrom = 0;
+    return false;
 }
 
 std::uint8_t* CacheRing::GetFreeSpace(std::uint32_t sectorSize, std::uint32_t& bytes)

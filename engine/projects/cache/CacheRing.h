@@ -71,6 +71,14 @@ public:
     // The ring's size; the reading thread allocates it, so ask under the
     // lock.
     std::uint32_t CapacityBytes();
+    // For the consumer while it waits for the ring to fill: faults in the
+    // next stretch (kPrefaultBlocks) of memory the producer has not reached
+    // in its first round, from the ring's end down, without touching what
+    // the memory holds. The first touch of fresh memory is most of the cost
+    // of a large ring's first round, and the waiting side can take half of
+    // it. False when nothing is left (or the system cannot do it).
+    bool PrefaultAhead();
+    static constexpr std::uint32_t kPrefaultBlocks = 32;
 
 private:
     std::uint32_t BlockCount() const { return static_cast<std::uint32_t>(m_blocks.size()); }
@@ -93,6 +101,8 @@ private:
     std::vector<Block> m_blocks;
     std::uint32_t m_write = 0;
     std::uint32_t m_read = 0;
+    // Blocks from here to the end are faulted in (or left alone for good).
+    std::uint32_t m_prefaultedFrom = 0;
     // Threads inside WaitFor and WaitForData: a side that moves wakes the
     // other only when it waits, which saves a system call per block.
     std::uint32_t m_waiting = 0;

@@ -39,6 +39,7 @@ public:
     bool HasError() override { return m_error.load(std::memory_order_acquire); }
     int GetErrorCode() override { return m_errorCode.load(); }
     void WaitForPacket(int ms) override;
+    bool PrefaultAhead() override { return m_ring.PrefaultAhead(); }
 
     void Run() override;
 

@@ -38,6 +38,9 @@ public:
     virtual bool HasError() = 0;
     // Waits up to `ms` for a packet or the end of the stream.
     virtual void WaitForPacket(int ms) = 0;
+    // For the writer while the stream first fills: readies some of the
+    // memory the reader has yet to reach; false when there is none left.
+    virtual bool PrefaultAhead() { return false; }
     // The engine code of the failure HasError reports: 246 for a read
     // error, or the code the item gave (139 for a file that cannot be
     // opened).

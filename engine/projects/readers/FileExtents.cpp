@@ -29,4 +29,13 @@ FileExtent FileExtentAt(int fd, std::uint64_t position)
     return {static_cast<std::uint64_t>(hole), false};
 }
 
+bool IsFullyAllocated(int fd)
+{
+    // st_blocks counts 512-byte units whatever the file system's block size.
+    constexpr std::uint64_t kBlockUnit = 512;
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 &&
+           static_cast<std::uint64_t>(status.st_blocks) * kBlockUnit >= static_cast<std::uint64_t>(status.st_size);
+}
+
 } // namespace Readers

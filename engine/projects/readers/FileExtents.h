@@ -23,4 +23,9 @@ struct FileExtent {
 // tell, give data: reading it then shows what is there.
 FileExtent FileExtentAt(int fd, std::uint64_t position);
 
+// Whether the open file `fd` has blocks for all its bytes, so that asking
+// for its holes is not worth it (a file system may count its own blocks
+// too: a hole such a file still has is read as the zeros it holds).
+bool IsFullyAllocated(int fd);
+
 } // namespace Readers

@@ -17,6 +17,13 @@
 
 namespace Readers {
 
+KFileReader::KFileReader(std::unique_ptr<KFile> file, std::uint64_t offset, std::uint64_t length)
+    : m_file(std::move(file)), m_position(offset), m_left(length), m_extent{0, false}
+{
+    if (length <= kUnprobedBytes || IsFullyAllocated(fileno(m_file->GetHandle())))
+        m_extent.end = FileExtent::kUnbounded;
+}
+
 std::int32_t KFileReader::Read(void* buffer, std::uint32_t length)
 {
     const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>({m_left, length, INT32_MAX}));

@@ -30,11 +30,7 @@ inline constexpr std::uint32_t kDataSectorBytes = DiscFormat::kDataSectorSize;
 // are written here, which spares the system copying them.
 class KFileReader : public Projects::IReader {
 public:
-    KFileReader(std::unique_ptr<KFile> file, std::uint64_t offset, std::uint64_t length)
-        : m_file(std::move(file)), m_position(offset),
-          m_left(length), m_extent{length <= kUnprobedBytes ? FileExtent::kUnbounded : 0, false}
-    {
-    }
+    KFileReader(std::unique_ptr<KFile> file, std::uint64_t offset, std::uint64_t length);
 
     std::int32_t Read(void* buffer, std::uint32_t length) override;
     std::uint32_t GetSectorSize() override { return kDataSectorBytes; }
@@ -45,7 +41,9 @@ private:
     bool StillReachesPosition() const;
 
     // Up to this much is read as it stands: the system hands out the zeros
-    // of a hole as cheaply as asking where the holes are would cost.
+    // of a hole as cheaply as asking where the holes are would cost. So is
+    // a file with blocks for all its bytes: some file systems (tmpfs) find
+    // a hole by walking every page of the file.
     static constexpr std::uint64_t kUnprobedBytes = 64 * 1024;
 
     std::unique_ptr<KFile> m_file;

@@ -152,7 +152,10 @@ bool WriteTaskBase::Burn()
         if (IsAborted())
             return true;
         UpdateProgress(0);
-        KThread::Sleep(kRetryPauseMs);
+        // Faulting in the ring's fresh memory beside the reader shortens the
+        // wait more than sleeping through it.
+        if (!m_cacher->PrefaultAhead())
+            KThread::Sleep(kRetryPauseMs);
     }
     CachePacket packet = m_cacher->GetPacket();
     OnFirstPacket(packet);
