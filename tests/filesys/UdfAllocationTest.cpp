@@ -219,3 +219,49 @@ TEST(UdfFileReader, CrossesExtentsZeroFillsUnrecordedOnesAndReportsAFailedFirstR
     UDFFileReader failing(nullptr, file.get(), new PatternFactory(none, true));
     EXPECT_EQ(failing.Read(buffer.data(), 100), -1);
 }
+
+// A buffer with room past the bytes asked for takes a last partial sector
+// straight in; what the caller asked for is still exactly the file's bytes,
+// also where a short extent is followed by another.
+TEST(UdfFileReader, RoomPastTheBytesAskedForKeepsThemExact)
+{
+    const struct {
+        std::uint64_t seek;
+        std::uint32_t length, room;
+    } cases[] = {{0, 5000, 6144}, {4096, 904, 2048}, {3000, 2000, 4096}, {0, 5000, 5000}};
+    for (const auto& c : cases) {
+        std::unique_ptr<File> file = NewFile(KString(), FileTimes(), 0, 5000);
+        file->SetStartAddress(50);
+        std::vector<std::int32_t> log;
+        UDFFileReader reader(nullptr, file.get(), new PatternFactory(log, false));
+        reader.Seek(static_cast<std::int64_t>(c.seek));
+        std::vector<std::uint8_t> buffer(c.room); // exactly the room: a write past it is caught
+        ASSERT_EQ(reader.Read(buffer.data(), c.length, c.room), c.length) << c.seek << " " << c.room;
+        for (std::uint32_t i = 0; i < c.length; ++i) {
+            const std::uint64_t at = c.seek + i;
+            ASSERT_EQ(buffer[i], PatternByte(50 + static_cast<std::uint32_t>(at / 2048), at % 2048))
+                << c.seek << " " << i;
+        }
+        EXPECT_EQ(reader.GetPosition(), c.seek + c.length);
+    }
+
+    // Two extents, the first or the second short; the room ends before the
+    // second one's last sector does.
+    const struct {
+        std::uint32_t first, second, room;
+    } layouts[] = {{2000, 2048, 8192}, {2048, 1000, 4000}};
+    for (const auto& l : layouts) {
+        std::unique_ptr<File> file = NewFile(KString(), FileTimes(), 0, l.first + l.second);
+        auto owned = std::make_unique<AllocAttributes>();
+        owned->extents.Append(l.first, 100);
+        owned->extents.Append(l.second, 300);
+        file->SetAttribute(&kAllocAttributesKey, std::move(owned));
+        std::vector<std::int32_t> log;
+        UDFFileReader reader(nullptr, file.get(), new PatternFactory(log, false));
+        std::vector<std::uint8_t> buffer(l.room);
+        ASSERT_EQ(reader.Read(buffer.data(), l.first + l.second, l.room), l.first + l.second);
+        EXPECT_EQ(buffer[l.first - 1], PatternByte(100, l.first - 1)) << l.first;
+        EXPECT_EQ(buffer[l.first], PatternByte(300, 0)) << l.first;
+        EXPECT_EQ(buffer[l.first + l.second - 1], PatternByte(300, l.second - 1)) << l.first;
+    }
+}

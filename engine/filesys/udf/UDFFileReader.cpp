@@ -62,8 +62,9 @@ std::pair<std::uint64_t, std::uint64_t> UDFFileReader::BytesOfSector(std::int32_
     return {0, 0};
 }
 
-std::int64_t UDFFileReader::Read(std::uint8_t* buffer, std::uint32_t length)
+std::int64_t UDFFileReader::Read(std::uint8_t* buffer, std::uint32_t length, std::uint32_t room)
 {
+    room = std::max(room, length);
     m_refusal = 0;
     const std::uint64_t size = m_file->GetSize();
     std::uint64_t wanted = m_position < size ? std::min<std::uint64_t>(length, size - m_position) : 0;
@@ -111,9 +112,10 @@ std::int64_t UDFFileReader::Read(std::uint8_t* buffer, std::uint32_t length)
             while (done < here) {
                 const std::uint32_t count = std::min(sectorsLeft, kSectorsPerRead);
                 const std::uint64_t countBytes = std::uint64_t(count) * kUDFBlockSize;
-                // Whole sectors the caller wants go straight to its buffer;
-                // a partial first or last one comes through the block.
-                const bool direct = skipNow == 0 && countBytes <= here - done;
+                // Whole sectors that fit the caller's buffer go straight to
+                // it; a partial first one, or a last one past its room, comes
+                // through the block.
+                const bool direct = skipNow == 0 && delivered + done + countBytes <= room;
                 std::uint8_t* into = direct ? buffer + delivered + done : nullptr;
                 if (!direct) {
                     if (!block)
@@ -130,7 +132,7 @@ std::int64_t UDFFileReader::Read(std::uint8_t* buffer, std::uint32_t length)
                 sectorsLeft -= std::min(got, sectorsLeft);
                 const std::uint64_t bytesRead = static_cast<std::uint64_t>(got) * kUDFBlockSize;
                 if (direct) {
-                    done += bytesRead;
+                    done += std::min(bytesRead, here - done);
                     continue;
                 }
                 if (bytesRead <= skipNow) {

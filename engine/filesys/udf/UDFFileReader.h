@@ -24,8 +24,11 @@ public:
     UDFFileReader& operator=(const UDFFileReader&) = delete;
 
     // Bytes delivered from the current position, or -1 when the first read
-    // fails. Extents allocated but not recorded read as zeros.
-    std::int64_t Read(std::uint8_t* buffer, std::uint32_t length);
+    // fails. Extents allocated but not recorded read as zeros. A buffer of
+    // `room` bytes (more than length) may take whole sectors past the bytes
+    // asked for, so that a file's last sector too goes straight in rather
+    // than through a copy; what lands past the bytes delivered is undefined.
+    std::int64_t Read(std::uint8_t* buffer, std::uint32_t length, std::uint32_t room = 0);
     // Clamped to 0 .. the file size.
     void Seek(std::int64_t position);
     std::uint64_t GetPosition() const { return m_position; }

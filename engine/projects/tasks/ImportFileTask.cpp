@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/drive/device/MMDevice.h"
+#include "engine/drive/image/ImageDeviceBase.h"
 #include "engine/filesys/SymbolicLinkAttr.h"
 #include "engine/filesys/udf/UDFFileReader.h"
 #include "engine/projects/tasks/SessionFileSelection.h"
@@ -44,6 +45,13 @@ constexpr std::uint32_t kProducerReadBytes = 1024 * 1024;
 // A few reads ahead of the writer. The one ring serves every file of the
 // job: fresh memory for each file cost more than the copy itself.
 constexpr std::uint32_t kRingBytes = 4 * kProducerReadBytes;
+// An image file has no drive whose latency a reader thread could hide: it
+// is copied on the job's thread in pieces that stay in the core's cache
+// from the read to the write (a larger piece comes back from memory).
+constexpr std::uint32_t kImagePieceBytes = 128 * 1024;
+static_assert(kProducerReadBytes % Readers::kEncryptChunkBytes == 0 &&
+                  kImagePieceBytes % Readers::kEncryptChunkBytes == 0,
+              "every read but a file's last starts at a cipher chunk");
 // The zeros written over a kept file's unreadable bytes, a block at a time.
 constexpr std::uint32_t kZeroBlockBytes = 65536;
 constexpr int kSignatureEncrypted = 1;
@@ -139,7 +147,8 @@ public:
             const int space = m_ring.Reserve(room, kProducerReadBytes);
             if (space <= 0)
                 break;
-            const std::int64_t got = reader.Read(room, static_cast<std::uint32_t>(space));
+            const auto bytes = static_cast<std::uint32_t>(space);
+            const std::int64_t got = reader.Read(room, bytes, bytes);
             if (got <= 0)
                 break;
             if (m_key)
@@ -192,6 +201,7 @@ public:
             if (const int refused = Select(device, object))
                 return refused;
             Progress();
+            m_fromImage = dynamic_cast<DrvLib::ImageDeviceBase*>(device) != nullptr;
             m_signature = device->CheckSignature();
             if (IsEncrypted() && m_request.password.IsEmpty())
                 return ErrEmptyPassword;
@@ -431,27 +441,38 @@ private:
         KFile out;
         if (!OpenOutput(out))
             return ErrInvalidPath;
+        if (m_fromImage)
+            return CopyInPieces(device, file, out, kImagePieceBytes);
         // A file of one read needs no reader thread: starting one per file
         // would cost more than the copy on a disc of many small files.
         if (file.GetSize() <= kProducerReadBytes)
-            return CopySmallFile(device, file, out);
+            return CopyInPieces(device, file, out, kProducerReadBytes);
         return RunProducer(device, file, out, [&](KCircularBuffer& ring) { return CopyBytes(ring, out, file); });
     }
 
-    int CopySmallFile(DrvLib::MMDevice* device, FileSys::File& file, KFile& out)
+    // Reads and writes the file a piece at a time on this thread. A job
+    // reads one device, so its pieces all have one size.
+    int CopyInPieces(DrvLib::MMDevice* device, FileSys::File& file, KFile& out, std::uint32_t pieceBytes)
     {
-        const auto size = static_cast<std::uint32_t>(file.GetSize());
         // Read over whole before it is written: never cleared.
-        if (!m_smallFile)
-            m_smallFile = std::make_unique_for_overwrite<std::uint8_t[]>(kProducerReadBytes);
-        std::uint8_t* bytes = m_smallFile.get();
+        if (!m_piece)
+            m_piece = std::make_unique_for_overwrite<std::uint8_t[]>(pieceBytes);
+        std::uint8_t* bytes = m_piece.get();
         FileSys::UDFLib::UDFFileReader reader(device, &file, new CountingReaderFactory(m_unreadableSectors));
-        const std::int64_t got = size == 0 ? 0 : reader.Read(bytes, size);
-        if (got != std::int64_t(size))
-            return ErrGeneral;
-        if (const BlowfishKey* key = Key())
-            Readers::DecryptChunks(bytes, size, *key);
-        const bool written = size == 0 || WriteOut(out, bytes, size);
+        const BlowfishKey* key = Key();
+        const std::uint64_t size = file.GetSize();
+        bool written = true;
+        for (std::uint64_t at = 0; written && at < size && !m_abort;) {
+            const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(size - at, pieceBytes));
+            // Each piece but a short last one is a whole number of cipher
+            // chunks, so each starts at one.
+            if (reader.Read(bytes, n, pieceBytes) != std::int64_t(n))
+                return ErrGeneral;
+            if (key)
+                Readers::DecryptChunks(bytes, n, *key);
+            written = WriteOut(out, bytes, n);
+            at += n;
+        }
         out.Close();
         if (m_abort)
             return ErrAbortedByUser;
@@ -590,10 +611,11 @@ private:
     int m_reportedPercent = -1;
     BlowfishKey m_key{};
     bool m_keyReady = false;
-    // Kept from file to file: the ring of the large ones, the bytes of the
-    // small ones.
+    bool m_fromImage = false;
+    // Kept from file to file: the ring of the large ones, the piece of the
+    // others.
     std::unique_ptr<KCircularBuffer> m_ring;
-    std::unique_ptr<std::uint8_t[]> m_smallFile;
+    std::unique_ptr<std::uint8_t[]> m_piece;
 };
 
 } // namespace

@@ -24,6 +24,19 @@ QString Q(const std::string& text)
     return QString::fromStdString(text);
 }
 
+// A progress bar repaints at once whenever its value reaches an end or
+// moves a chunk; set this way it is drawn with the dialog's next paint, so
+// that the many values of a run of small entries cost one paint each time
+// the dialog is painted anyway.
+void SetQuietly(QProgressBar* bar, int value)
+{
+    if (bar->value() == value)
+        return;
+    bar->setUpdatesEnabled(false);
+    bar->setValue(value);
+    bar->setUpdatesEnabled(true);
+}
+
 QLineEdit* ReadOnly(QWidget* parent, const char* name)
 {
     auto* box = Named(new QLineEdit(parent), name);
@@ -89,14 +102,14 @@ void QtExtractDialog::SetEntryName(const std::string& text)
 
 void QtExtractDialog::SetEntryProgress(int percent, const std::string& text)
 {
-    m_entryBar->setValue(percent);
+    SetQuietly(m_entryBar, percent);
     m_percent->setText(Q(text));
 }
 
 void QtExtractDialog::SetTotalProgress(int position, int maximum)
 {
     m_totalBar->setRange(0, std::max(1, maximum));
-    m_totalBar->setValue(position);
+    SetQuietly(m_totalBar, position);
 }
 
 void QtExtractDialog::SetPosition(const std::string& text)
