@@ -118,6 +118,7 @@ protected:
         m_dir.Write("movie/VTS_01_0.IFO", std::string(8192, 't'));
         m_dir.Write("movie/VTS_01_1.VOB", std::string(40960, 'v'));
         m_dir.Write("big.iso", std::string(4000 * 2048, 'i'));
+        m_dir.Write("empty.iso", "");
         m_dir.Write("used.img", std::string(300 * 2048, 'u'));
         m_dir.Write("a file", "not a folder\n");
         m_dir.Write("tone.wav", SilentWave());
@@ -197,6 +198,7 @@ TEST_F(CommandLineRunsTest, BadInputEndsTheRunWithExitCodeOneAndItsReason)
          kBlankCd,
          {"Prepare process failed @/lonely.cue"},
          ""},
+        {"empty image", "Draviko", {"@/empty.iso", "E", "-B", "-X"}, kBlankDvd, {"@/empty.iso", "it is empty"}, ""},
         {"CUE sheet with a flag the engine does not know",
          "Draviko",
          {"@/flags.cue", "E", "-B", "-X"},
