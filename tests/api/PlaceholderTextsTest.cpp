@@ -168,6 +168,14 @@ TEST_F(PlaceholderTextsTest, FailureTextsAreFilledWithTheirValues)
          [&] { return OpenCueImage(m_dir, "msf", " TRACK 01 AUDIO\n  INDEX 01 00:90:00\n"); }, "INDEX"},
         {ErrCueInvalidCommand, "CUE sheet with an unknown command",
          [&] { return OpenCueImage(m_dir, "command", "TRAKC 01 AUDIO\n"); }, "TRAKC"},
+        {ErrCueInvalidCommand, "CUE sheet burned as a CUE project",
+         [&] {
+             m_dir.Write("project.bin", std::string(2352 * 300, '\0'));
+             EXPECT_EQ(CreateProject(1, -1), ErrNone);
+             return AddOne(m_dir.Write("project.cue", "FILE \"project.bin\" BINARY\n TRACK 01 AUDIO\n"
+                                                      "  FLAGS DCP LOUD\n  INDEX 01 00:00:00\n"));
+         },
+         "LOUD"},
         {ErrTooManyDirectories, "more folders than the path table numbers",
          [&] {
              // Folders numbered past 65,535 may not hold folders: the root

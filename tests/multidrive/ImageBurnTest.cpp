@@ -249,7 +249,7 @@ TEST(ImageBurn, AnImageThatEndsEarlyFailsTheBurnInsteadOfQueueingStaleBytes)
     ASSERT_TRUE(owner.RunMessages(1));
     ASSERT_TRUE(failed.has_value());
     EXPECT_TRUE(*failed);
-    EXPECT_EQ(component->ErrorString(), "Error opening file \\" + iso + "\\");
+    EXPECT_EQ(component->ErrorString(), "Error reading file at byte 328680 (end of file): \\" + iso + "\\");
     // Writing waits for a full queue or the whole image: nothing reached the disc.
     EXPECT_EQ(drives.Recorder("E:")->Counters().writeCommands, 0u);
 }

@@ -219,9 +219,11 @@ inline std::string DriveSection(char letter, const char* medium, const char* sta
            "\nbacking = " + letter + ".img\ncapacity = 70000\n";
 }
 
-// Disc status of READ DISC INFORMATION (0 empty) and sector 16 as read.
+// Disc status of READ DISC INFORMATION (0 empty), the state of its last
+// session (1 incomplete: left open) and sector 16 as read.
 struct DiscLook {
     uint8_t status = 0xFF;
+    uint8_t lastSession = 0xFF;
     std::vector<uint8_t> sector16;
 };
 
@@ -232,8 +234,10 @@ inline DiscLook Look(Drives& drives, char letter)
     uint8_t info[34] = {};
     uint8_t discInfo[10] = {Mmc::ReadDiscInformation, 0, 0, 0, 0, 0, 0, 0, sizeof info, 0};
     Platform::PassThroughRequest request{discInfo, 10, Platform::DataDirection::In, info, sizeof info, 10};
-    if (Platform::CommandSucceeded(handle->Execute(request)))
+    if (Platform::CommandSucceeded(handle->Execute(request))) {
         look.status = info[2] & 3;
+        look.lastSession = (info[2] >> 2) & 3;
+    }
     look.sector16.assign(2048, 0xEE);
     uint8_t read[10] = {Mmc::Read10, 0, 0, 0, 0, 16, 0, 0, 1, 0};
     request = {read, 10, Platform::DataDirection::In, look.sector16.data(), 2048, 10};

@@ -104,7 +104,21 @@ protected:
         m_dir.Write("bad.vxcl", "<compilation><dir name=\"unclosed\">");
         m_dir.Write("fake.mp4", "a text file, not a video\n");
         m_dir.Write("lonely.cue", "FILE \"other.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n");
+        m_dir.Write("flags.bin", std::string(2352 * 300, '\0'));
+        m_dir.Write("flags.cue",
+                    "FILE \"flags.bin\" BINARY\n  TRACK 01 AUDIO\n    FLAGS DCP LOUD\n    INDEX 01 00:00:00\n");
+        // Video DVD folders a player could not play: menus without a title,
+        // and a title set in a folder that is not named VIDEO_TS.
+        fs::create_directories(m_dir.Path() / "menus" / "VIDEO_TS");
+        fs::create_directories(m_dir.Path() / "movie");
+        for (const char* name : {"VIDEO_TS.IFO", "VIDEO_TS.VOB", "VIDEO_TS.BUP"}) {
+            m_dir.Write(std::string("menus/VIDEO_TS/") + name, std::string(8192, 'm'));
+            m_dir.Write(std::string("movie/") + name, std::string(8192, 'm'));
+        }
+        m_dir.Write("movie/VTS_01_0.IFO", std::string(8192, 't'));
+        m_dir.Write("movie/VTS_01_1.VOB", std::string(40960, 'v'));
         m_dir.Write("big.iso", std::string(4000 * 2048, 'i'));
+        m_dir.Write("empty.iso", "");
         m_dir.Write("used.img", std::string(300 * 2048, 'u'));
         m_dir.Write("a file", "not a folder\n");
         m_dir.Write("tone.wav", SilentWave());
@@ -184,6 +198,13 @@ TEST_F(CommandLineRunsTest, BadInputEndsTheRunWithExitCodeOneAndItsReason)
          kBlankCd,
          {"Prepare process failed @/lonely.cue"},
          ""},
+        {"empty image", "Draviko", {"@/empty.iso", "E", "-B", "-X"}, kBlankDvd, {"@/empty.iso", "it is empty"}, ""},
+        {"CUE sheet with a flag the engine does not know",
+         "Draviko",
+         {"@/flags.cue", "E", "-B", "-X"},
+         kBlankCd,
+         {"Prepare process failed @/flags.cue: Invalid command \"LOUD\""},
+         ""},
         {"disc too small",
          "Draviko",
          {"@/big.iso", "E", "-B", "-X"},
@@ -232,6 +253,18 @@ TEST_F(CommandLineRunsTest, BadInputEndsTheRunWithExitCodeOneAndItsReason)
          {"DVD", "@/fake.mp4", "E", "-B", "Movie", "-X"},
          kBlankDvd,
          {"Not a video DVD folder", "@/fake.mp4"},
+         ""},
+        {"video DVD menus without a title",
+         "Velmora",
+         {"DVD", "@/menus/VIDEO_TS", "E", "-B", "Movie", "-X"},
+         kBlankDvd,
+         {"VIDEO_TS holds no VTS_01_0.IFO", "Prepare process failed @/menus/VIDEO_TS"},
+         ""},
+        {"video DVD files outside a VIDEO_TS folder",
+         "Velmora",
+         {"DVD", "@/movie", "E", "-B", "Movie", "-X"},
+         kBlankDvd,
+         {"Not a video DVD folder", "@/movie"},
          ""},
         {"missing image to open",
          "Orlinda",

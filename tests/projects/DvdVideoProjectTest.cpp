@@ -229,6 +229,9 @@ TEST_F(DvdVideo, VideoWithoutItsIfoIsRefusedNamingWhatIsMissing)
     const Case cases[] = {
         {{"VIDEO_TS.VOB", "VTS_01_1.VOB", "VTS_01_2.VOB"}, "VIDEO_TS.IFO"},
         {{"VIDEO_TS.IFO", "VTS_01_0.IFO", "VTS_01_1.VOB", "VTS_02_1.VOB", "VTS_02_0.BUP"}, "VTS_02_0.IFO"},
+        // Menus alone, or nothing at all, give a player no title to play.
+        {{"VIDEO_TS.IFO", "VIDEO_TS.VOB", "VIDEO_TS.BUP"}, "VTS_01_0.IFO"},
+        {{}, "VIDEO_TS.IFO"},
         {{"video_ts.ifo", "vts_01_0.ifo", "vts_01_1.vob"}, nullptr},
     };
     for (const Case& c : cases) {
@@ -268,6 +271,7 @@ TEST_F(DvdVideo, DiscWithASessionMustBeErasedFirst)
     ASSERT_EQ(BurnProject(*first, *drive.device), 0);
     auto second = NewProject();
     ASSERT_EQ(AddToVideoTs(*second, "VIDEO_TS.IFO", 2), 0);
+    ASSERT_EQ(AddToVideoTs(*second, "VTS_01_0.IFO", 2), 0);
     EXPECT_EQ(second->Prepare(drive.device.get()), ErrEraseBeforeWriting);
 }
 

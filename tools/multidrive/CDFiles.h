@@ -40,6 +40,7 @@ enum ComponentError : uint32_t {
     ceCreateFile = 3,
     ceAborted = 4,
     ceImageTooLarge = 5, // the image needs more blocks than the disc holds
+    ceReadFile = 6,      // the image could not be read to its end
 };
 
 struct TPiece {
@@ -67,6 +68,9 @@ struct TCDFiles {
     bool BurnISOImage = false;
     bool UDFBridge = false;
     uint32_t SessionStarting_LSA = 0;
+    // Where and why the image could not be read ("byte N (words)"); set
+    // by the reader before ErrorNumber becomes ceReadFile.
+    std::string ReadFailure;
 
     // The queue, changed only under CriticalSection.
     std::mutex CriticalSection;

@@ -156,6 +156,7 @@ bool THavlockPro::BurnISOImage(const std::string& fileName)
 {
     JoinThreads();
     m_files.ISOFileName = fileName;
+    m_files.ReadFailure.clear();
     m_files.SaveToISOImage = false;
     m_files.BurnISOImage = true;
     m_files.TotalImageSize = 0;
@@ -305,6 +306,12 @@ std::string THavlockPro::TooLargeText(const std::string& name) const
            std::to_string(m_discBlocks) + " blocks: \\" + name + "\\";
 }
 
+std::string THavlockPro::ReadFailureText(const std::string& name) const
+{
+    // Where and why first, as above.
+    return "Error reading file at " + m_files.ReadFailure + ": \\" + name + "\\";
+}
+
 std::string THavlockPro::ErrorString()
 {
     const uint32_t number = ErrorNumber();
@@ -317,6 +324,7 @@ std::string THavlockPro::ErrorString()
     case ceCreateFile: text = name.empty() ? "Error creating file" : "Error creating file \\" + name + "\\"; break;
     case ceAborted: text = "Aborted by user"; break;
     case ceImageTooLarge: text = TooLargeText(name); break;
+    case ceReadFile: text = ReadFailureText(name); break;
     default: text = "Hardware Error " + std::to_string(number); break;
     }
     if (text.size() > kErrStrChars)
@@ -335,10 +343,8 @@ std::wstring THavlockPro::ErrorStringW()
     case ceOpenFile: text = L"Error opening file \\'" + name + L"\\'"; break;
     case ceCreateFile: text = name.empty() ? L"Error creating file" : L"Error creating file \\'" + name + L"\\'"; break;
     case ceAborted: text = L"Aborted by user"; break;
-    case ceImageTooLarge:
-        for (const char c : TooLargeText(m_files.ISOFileName))
-            text += static_cast<wchar_t>(static_cast<unsigned char>(c));
-        break;
+    case ceImageTooLarge: text = WidenNarrow(TooLargeText(m_files.ISOFileName)); break;
+    case ceReadFile: text = WidenNarrow(ReadFailureText(m_files.ISOFileName)); break;
     default: text = L"Hardware Error \\'" + std::to_wstring(number); break;
     }
     if (text.size() > kErrStrWChars)

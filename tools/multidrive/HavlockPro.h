@@ -123,6 +123,7 @@ public:
 private:
     void JoinThreads();
     std::string TooLargeText(const std::string& name) const;
+    std::string ReadFailureText(const std::string& name) const;
     // Hands an end to the owner's thread, or calls the handler here.
     void Report(bool write, bool failed, const void* threadSender);
     // On the owner's thread: the event a message stands for.

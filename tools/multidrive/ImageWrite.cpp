@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <sys/resource.h>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,19 +27,22 @@ uint32_t SectorsOf(uint64_t bytes)
     return static_cast<uint32_t>((bytes + kSectorBytes - 1) / kSectorBytes);
 }
 
-// Reads exactly `count` bytes at `offset`; false on an error or an early end.
-bool ReadFully(int fd, uint8_t* into, uint32_t count, uint64_t offset)
+// Reads exactly `count` bytes at `offset`; empty when it did, else the
+// byte where reading stopped and the system's words for why.
+std::string ReadFully(int fd, uint8_t* into, uint32_t count, uint64_t offset)
 {
     uint32_t done = 0;
     while (done < count) {
         const ssize_t n = ::pread(fd, into + done, count - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return false;
+        if (n <= 0) {
+            const std::string why = n == 0 ? "end of file" : std::error_code(errno, std::generic_category()).message();
+            return "byte " + std::to_string(offset + done) + " (" + why + ")";
+        }
         done += static_cast<uint32_t>(n);
     }
-    return true;
+    return {};
 }
 
 void CloseImage(TCDFiles& f)
@@ -220,9 +225,10 @@ void RunCacheThread(TCDFiles& f, IWaits& waits)
         const uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(size - offset, kPieceBytes));
         auto block = std::make_unique<TPiece>();
         // A piece the file cannot give in full is never queued: the burn
-        // stops and says which file failed.
-        if (!ReadFully(f.ISOImage, block->bytes.data(), piece, offset)) {
-            f.ErrorNumber = ceOpenFile;
+        // stops and says which file failed, where and why.
+        if (std::string failure = ReadFully(f.ISOImage, block->bytes.data(), piece, offset); !failure.empty()) {
+            f.ReadFailure = std::move(failure);
+            f.ErrorNumber = ceReadFile;
             f.Aborted = true;
             CloseImage(f);
             end();
@@ -332,6 +338,8 @@ void RunWriteThread(TCDFiles& f, TSCSIDevice& d)
         f.BlocksWritten += blocks;
     }
     f.ComponentStatus = csClosing;
+    // The reader sets its number before it ends the queue.
+    const bool readFailed = f.ErrorNumber == ceReadFile;
     if (writeFailed) {
         f.Aborted = true;
         f.Notify();
@@ -341,10 +349,10 @@ void RunWriteThread(TCDFiles& f, TSCSIDevice& d)
     }
 
     d.CloseFH = true;
-    // A write that failed part-way leaves the disc as the failure left it:
-    // closing would pass a cut-off track for a whole one. A cancel still
-    // closes what was written.
-    if (errorInBurn)
+    // A write, or a read of the image, that failed part-way leaves the disc
+    // as the failure left it: closing would pass a cut-off track for a
+    // whole one. A cancel still closes what was written.
+    if (errorInBurn || readFailed)
         ClearBufferFigures(d);
     else
         CloseMedium(f, d, m, sessions);

@@ -21,6 +21,7 @@
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
 #include "engine/support/files/KStat.h"
+#include "engine/support/host/EngineText.h"
 
 namespace Media {
 
@@ -105,7 +106,8 @@ int CUEProject::OnAddFile(FileSys::Directory*, const KString& sourcePath, const 
     try {
         m_document = DrvLib::ParseCueFile(sourcePath);
     } catch (const KException& error) {
-        return error.code;
+        // The text names what the sheet holds wrong (the command, the field).
+        return ReportFailure(GetCallBacks(), error);
     }
     if (!IsBurnable(*m_document)) {
         m_document.reset();

@@ -59,12 +59,10 @@ int TitleSetOf(const KString& upperName)
 }
 
 // Why a player could not play VIDEO_TS files of these names (capitals):
-// it starts from VIDEO_TS.IFO and finds each title set through its IFO.
-// Empty when nothing is missing.
+// it starts from VIDEO_TS.IFO, finds each title set through its IFO and
+// needs one title set at least. Empty when nothing is missing.
 KString MissingInfoFile(const std::vector<KString>& upperNames)
 {
-    if (upperNames.empty())
-        return {};
     auto holds = [&upperNames](const KString& name) {
         return std::find(upperNames.begin(), upperNames.end(), name) != upperNames.end();
     };
@@ -77,6 +75,8 @@ KString MissingInfoFile(const std::vector<KString>& upperNames)
         return KString::Formatted(u"%ls: VIDEO_TS holds no VTS_%02d_0.IFO, so a DVD player cannot find title set %d",
                                   name.WideStr(), set, set);
     }
+    if (!std::any_of(upperNames.begin(), upperNames.end(), [](const KString& name) { return TitleSetOf(name) != 0; }))
+        return KString(u"VIDEO_TS holds no VTS_01_0.IFO: the disc would have no title to play");
     return {};
 }
 

@@ -24,6 +24,9 @@ int AdoptSourceFile(CallBacks* callbacks, FileSys::Directory& parent, const KStr
         return refuse(u"it cannot be found");
     if (!S_ISREG(status.st_mode))
         return refuse(u"it is not a regular file");
+    // An image without a byte would burn as an empty disc, closed as done.
+    if (status.st_size == 0)
+        return refuse(u"it is empty");
     KFile probe;
     if (!probe.OpenRegularForReading(sourcePath))
         return refuse(u"it cannot be read");

@@ -148,6 +148,37 @@ TEST(ZephraneDrives, AnImageThatIsMissingOrLargerThanADiscFailsItsRowsWithWhyBef
     EXPECT_EQ(window.StatusOf('F'), kBurnSucceeded);
 }
 
+TEST(ZephraneDrives, AnImageThatCannotBeReadPartWayFailsItsRowAndLeavesTheDiscUnclosed)
+{
+    // At 1x the writer takes seconds for what the full queue holds, so the
+    // image is cut while the reader still has its tail to read.
+    Drives drives("[E:]\nwrites = DVD+R\nmedium = DVD+R\ncapacity = 20000\nwrite-speed = 1385\nbuffer-kb = 256\n");
+    const uint64_t cut = 33 * 1024 * 1024;
+    const std::string iso = drives.Dir().Write("image.iso", std::string(36 * 1024 * 1024, 'v'));
+    DrivesWindow window(drives);
+    Zephrane::IRecorderComponent& component = *window.components.at(size_t(window.RowOf('E')));
+    window.view.image = iso;
+    window.presenter->BurnClicked();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    while (component.BlocksWritten() == 0 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::filesystem::resize_file(iso, cut);
+    window.WaitForRun(1, 100);
+
+    const std::string why =
+        "Burn process failed (Error reading file at byte " + std::to_string(cut) + " (end of file): \\" + iso + "\\)";
+    EXPECT_EQ(window.StatusOf('E'), why);
+    EXPECT_TRUE(window.view.rows.at(size_t(window.RowOf('E'))).red);
+    EXPECT_TRUE(window.presenter->Outcome().Reason().ends_with(why)) << window.presenter->Outcome().Reason();
+    EXPECT_EQ(window.presenter->ExitCode(), 1);
+    EXPECT_GT(component.BlocksWritten(), 0u);
+    EXPECT_LT(component.BlocksWritten(), cut / 2048);
+    // The cut-off track stays open: neither its session nor the disc was closed.
+    const DiscLook look = Look(drives, 'E');
+    EXPECT_EQ(look.status, 1);
+    EXPECT_EQ(look.lastSession, 1);
+}
+
 TEST(ZephraneDrives, EraseLeavesEachRewritableDiscBlank)
 {
     struct Case {

@@ -494,9 +494,10 @@ void Draviko::Tfrm_Main::ArmAndGo(bool iso)
     m_burnWorker = Services().workers.Start(
         [this, started, iso, image] { *started = iso ? Burner().BurnISO(Utf8ToUtf16(image)) : Burner().Burn(); },
         [this, started] {
-            // A job the engine refused at once reports no end of its own.
+            // A job the engine refused at once reports no end of its own;
+            // what the engine said about the refusal says why.
             if (!*started && m_run.burning)
-                BurnDone(Utf16ToUtf8(Burner().LastErrorText()));
+                BurnDone(EngineFailureText(Burner(), {}));
         });
 }
 

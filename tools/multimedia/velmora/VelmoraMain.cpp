@@ -178,26 +178,36 @@ bool Tfrm_Main::BurnsVideoTsFolder() const
     return m_type == kVideoDvd && !m_video.convertDvd && m_arguments.ExitAfterBurn();
 }
 
-// The folder itself, its VIDEO_TS, or the VIDEO_TS among a folder's contents.
-bool Tfrm_Main::IsVideoTsPath(const std::string& path)
+std::string Tfrm_Main::VideoTsSource(const std::string& path)
 {
     TQuorvexSDK& sdk = Burner();
     const auto valid = [&sdk](const std::string& folder) { return sdk.IsValidVideoTSFolder(Utf8ToUtf16(folder)); };
     switch (ClassifyCommandPath(path)) {
-    case CommandPathKind::Folder: return valid(path) || valid(path + "/VIDEO_TS");
-    case CommandPathKind::FolderContents: return valid(path.substr(0, path.size() - 1) + "VIDEO_TS");
-    default: return false;
+    case CommandPathKind::Folder: {
+        // A folder is added under its own name: only one named VIDEO_TS
+        // fills the disc's VIDEO_TS, any other would leave it empty.
+        const std::string folder = path.substr(0, path.find_last_not_of('/') + 1);
+        if (folder.substr(folder.find_last_of('/') + 1) == "VIDEO_TS")
+            return valid(folder) ? path : std::string();
+        return valid(folder + "/VIDEO_TS") ? folder + "/VIDEO_TS" : std::string();
+    }
+    case CommandPathKind::FolderContents:
+        return valid(path.substr(0, path.size() - 1) + "VIDEO_TS") ? path : std::string();
+    default: return {};
     }
 }
 
 void Tfrm_Main::AddCommandLinePath()
 {
-    const std::string& path = m_arguments.path;
+    std::string path = m_arguments.path;
     std::string refused;
     if (CommandPathMissing(path))
         refused = MissingPathText(path);
-    else if (BurnsVideoTsFolder() && !IsVideoTsPath(path))
-        refused = "Not a video DVD folder (VIDEO_TS with its IFO, BUP and VOB files):\r\r" + path;
+    else if (BurnsVideoTsFolder()) {
+        path = VideoTsSource(path);
+        if (path.empty())
+            refused = "Not a video DVD folder (VIDEO_TS with its IFO, BUP and VOB files):\r\r" + m_arguments.path;
+    }
     if (!refused.empty()) {
         // A burn of what is not there, or of a file as a video DVD, would
         // write a disc that does not play.
@@ -490,9 +500,10 @@ void Tfrm_Main::PrepareAndBurn()
     }
     const std::int32_t code = sdk.LastError();
     // The prepare dialog counts a failed layout among its errors; a disc too
-    // small still gets its explanation.
+    // small still gets its explanation. A run from the command line names
+    // what it was given.
     if (errors > 0 && code != 145)
-        return FailPrepare(failed);
+        return FailPrepare(m_arguments.path.empty() ? failed : failed + " " + m_arguments.path);
     if (code != 0) {
         const std::string detail = code == 145 ? T("Messages", "NotEnough", "There is not enough space on the disc")
                                                : std::to_string(code) + " " + Utf16ToUtf8(sdk.LastErrorText());

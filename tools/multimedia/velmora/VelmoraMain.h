@@ -109,7 +109,10 @@ private:
     void AddCommandLinePath();
     // A run that closes by itself burns the command line's folder as it is.
     bool BurnsVideoTsFolder() const;
-    bool IsVideoTsPath(const std::string& path);
+    // What of the path goes to the disc's VIDEO_TS: the path when it names a
+    // folder's contents or a folder named VIDEO_TS, the VIDEO_TS in a folder;
+    // empty when that is no valid VIDEO_TS folder.
+    std::string VideoTsSource(const std::string& path);
     std::string ConversionFolder();
 
     std::string m_type;

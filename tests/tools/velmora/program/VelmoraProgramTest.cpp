@@ -128,7 +128,8 @@ TEST_F(VelmoraProgramTest, VideoDvdFromAnAuthoredVideoTsFolder)
     const CommandResult author =
         RunCommand("cd " + ShellQuote(work) + " && VIDEO_FORMAT=PAL dvdauthor -x dvd.xml 2>&1");
     ASSERT_EQ(author.exitCode, 0) << author.output;
-    ASSERT_TRUE(Run({"DVD", work + "/out/VIDEO_TS", "E", "-B", "Movie", "-X"}));
+    // The folder holding VIDEO_TS: its VIDEO_TS goes to the disc's root.
+    ASSERT_TRUE(Run({"DVD", work + "/out", "E", "-B", "Movie", "-X"}));
 
     const CommandResult titles = RunCommand("lsdvd " + ShellQuote(Image()) + " 2>&1");
     EXPECT_NE(titles.output.find("Disc Title: MOVIE"), std::string::npos) << titles.output;
