@@ -162,6 +162,46 @@ TEST_F(DiscFormsTest, AnEraseThatDoesNotStartClosesTheFormWithItsCode)
     EXPECT_EQ(erase.StartError(), 27);
 }
 
+// The erase's result comes before the job's end; the drive is free only
+// after the latter, so the form waits for it. A tool's own job-end handler
+// is kept.
+TEST_F(DiscFormsTest, EraseDiscReturnsOnceTheEraseJobHasEnded)
+{
+    ListDrives("E: ALPHA WRITER");
+    class EventRunner : public FormFakes::Runner {
+    public:
+        EventRunner(FormFakes::Timers& timers, TQuorvexSDK& sdk) : Runner(timers), m_eventTimers(timers), m_sdk(sdk) {}
+        using Runner::Run;
+        void Run(Tfrm_Erase& form) override
+        {
+            FormFakes::WaitPanel panel;
+            form.Attach(panel);
+            form.Shown();
+            m_eventTimers.Fire(10);
+            m_sdk.Events().OnEraseDone.Get()(m_sdk, u"Medium error");
+            closedAtEraseDone = panel.closed;
+            m_sdk.Events().OnJobDone.Get()(m_sdk);
+            closedAtJobDone = panel.closed;
+        }
+        int closedAtEraseDone = -1;
+        int closedAtJobDone = -1;
+
+    private:
+        FormFakes::Timers& m_eventTimers;
+        TQuorvexSDK& m_sdk;
+    };
+    int toolsJobEnds = 0;
+    m_sdk->Events().OnJobDone.Set([&toolsJobEnds](TQuorvexSDK&) { ++toolsJobEnds; });
+    EventRunner runner(m_fakes.timers, *m_sdk);
+    EXPECT_EQ(EraseDisc(*m_main, runner, true), "Medium error");
+    EXPECT_EQ(runner.closedAtEraseDone, 0) << "the erase job still holds the drive";
+    EXPECT_EQ(runner.closedAtJobDone, 1);
+    EXPECT_EQ(toolsJobEnds, 0) << "the erase job's end is the form's";
+    ASSERT_TRUE(m_sdk->Events().OnJobDone.Assigned());
+    m_sdk->Events().OnJobDone.Get()(*m_sdk);
+    EXPECT_EQ(toolsJobEnds, 1) << "the tool's handler is back";
+}
+
 TEST(EraseCounterTest, TwoDigitsEachAndMinutesBeyondAnHour)
 {
     EXPECT_EQ(Tfrm_Erase::CounterText("E", 0), "E 00:00");

@@ -95,6 +95,7 @@ public:
         // The erase job's own end, while the form is still up.
         if (jobEndInForm)
             m_sdk->Events().OnBurnDone.Get()(*m_sdk, eraseError);
+        m_sdk->Events().OnJobDone.Get()(*m_sdk);
     }
     std::vector<bool> answers;
     std::vector<FormFakes::InsertView> shown;

@@ -469,10 +469,13 @@ TEST_F(TollindaMainTest, TheEraseFormEndsWithTheEraseAndReportsWhatHappened)
     };
     for (const Case& c : {Case{0, true}, Case{27, false}}) {
         SetResult("Erase", c.startError);
-        // The engine's erase-done event, as the wrapper delivers it.
+        // The engine's erase-done event and the job's end, as the wrapper
+        // delivers them.
         m_runner.whileErasing = [this, c] {
-            if (auto done = m_sdk->Events().OnEraseDone.Get(); done && c.startError == 0)
+            if (auto done = m_sdk->Events().OnEraseDone.Get(); done && c.startError == 0) {
                 done(*m_sdk, SdkString());
+                m_sdk->Events().OnJobDone.Get()(*m_sdk);
+            }
         };
         m_fakes.messages.shown.clear();
         m_tollinda->EraseClicked();

@@ -287,11 +287,14 @@ std::string EraseDisc(TMainFormContract& main, IFormRunner& forms, bool quick)
     Tfrm_Erase erase(main);
     erase.SetQuickErase(quick);
     TQuorvexEvents& events = main.Burner().Events();
-    events.OnEraseDone.Set([&error, &erase](TQuorvexSDK&, const SdkString& text) {
-        error = Utf16ToUtf8(text);
-        erase.Close();
-    });
+    events.OnEraseDone.Set([&error](TQuorvexSDK&, const SdkString& text) { error = Utf16ToUtf8(text); });
+    // The drive stays the erase job's until the engine says the job ended,
+    // which comes after the erase's own result: what follows the form (an
+    // eject, a read, the burn) would otherwise be refused as busy.
+    const auto toolsJobDone = events.OnJobDone.Get();
+    events.OnJobDone.Set([&erase](TQuorvexSDK&) { erase.Close(); });
     forms.Run(erase);
+    events.OnJobDone.Set(toolsJobDone);
     events.OnEraseDone.Set(nullptr);
     if (erase.StartError() != 0) {
         error = Utf16ToUtf8(main.Burner().LastErrorText());
