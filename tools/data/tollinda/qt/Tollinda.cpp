@@ -7,6 +7,6 @@ using namespace Quorvex;
 
 int main(int argc, char** argv)
 {
-    return RunToolWindow<QtTollindaWindow, Tollinda::Tfrm_Main, QtTollindaDialogs>(argc, argv, kTollinda,
-                                                                                   ParseDataToolArguments);
+    return RunToolWindow<QtTollindaWindow, Tollinda::Tfrm_Main, QtTollindaDialogs>(
+        argc, argv, kTollinda, [](const std::vector<std::string>& words) { return ParseDataToolArguments(words); });
 }
