@@ -450,13 +450,16 @@ private:
         return RunProducer(device, file, out, [&](KCircularBuffer& ring) { return CopyBytes(ring, out, file); });
     }
 
-    // Reads and writes the file a piece at a time on this thread. A job
-    // reads one device, so its pieces all have one size.
+    // Reads and writes the file a piece at a time on this thread.
     int CopyInPieces(DrvLib::MMDevice* device, FileSys::File& file, KFile& out, std::uint32_t pieceBytes)
     {
-        // Read over whole before it is written: never cleared.
-        if (!m_piece)
+        // Read over whole before it is written: never cleared. The reader is
+        // told the piece's size as its room, so a piece of another size gets
+        // its own buffer.
+        if (!m_piece || m_pieceBytes != pieceBytes) {
             m_piece = std::make_unique_for_overwrite<std::uint8_t[]>(pieceBytes);
+            m_pieceBytes = pieceBytes;
+        }
         std::uint8_t* bytes = m_piece.get();
         FileSys::UDFLib::UDFFileReader reader(device, &file, new CountingReaderFactory(m_unreadableSectors));
         const BlowfishKey* key = Key();
@@ -616,6 +619,7 @@ private:
     // others.
     std::unique_ptr<KCircularBuffer> m_ring;
     std::unique_ptr<std::uint8_t[]> m_piece;
+    std::uint32_t m_pieceBytes = 0;
 };
 
 } // namespace
