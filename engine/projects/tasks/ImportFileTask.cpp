@@ -88,8 +88,7 @@ enum class HostEntry { None, Folder, Other };
 HostEntry HostEntryAt(const KString& path)
 {
     struct stat status {};
-    const KString copy(path);
-    if (::lstat(copy.AnsiStr(), &status) != 0)
+    if (::lstat(path.AnsiStr(), &status) != 0)
         return HostEntry::None;
     return S_ISDIR(status.st_mode) ? HostEntry::Folder : HostEntry::Other;
 }
@@ -256,7 +255,7 @@ private:
         if (HostEntryAt(path) == HostEntry::Folder)
             return path;
         for (int k = 1; k <= kMaxNumberedNames; ++k) {
-            const KString numbered = NumberedPath(path, k);
+            KString numbered = NumberedPath(path, k);
             if (KCreateDirectory(numbered) == 0) {
                 LogRenamed(path, numbered);
                 return numbered;
