@@ -8,7 +8,8 @@
 #   - a 2.5 GB ISO image with Joliet and Rock Ridge made by Quentil, against
 #     cat of its files (quentil-bench.sh);
 #   - a 4 GiB image burned by Draviko onto an emulated DVD+R, against cat
-#     of the image (draviko-bench.sh);
+#     of the image and dd of it in the drives' 64 KiB write unit
+#     (draviko-bench.sh);
 #   - every file extracted by Orlinda from an ISO of 3,002 files of real
 #     data and from one of 40,000 small sparse files, against 7z x
 #     (orlinda-extract-bench.sh, which compares the extractions);
@@ -292,18 +293,21 @@ add_row "ISO+Joliet+RR image by Quentil, 2.5 GB / $tree_files files" "$ours s" "
 # ---- an image burned by Draviko against cat of the image
 say "Draviko, a 4 GiB image onto an emulated DVD+R (the first round makes the image)"
 draviko=$(row_dir draviko $((12 << 30)))
-burn_wall=() burn_mem=() copy_wall=() copy_mem=()
+burn_wall=() burn_mem=() copy_wall=() copy_mem=() packets_wall=()
 for ((r = 0; r < rounds; r++)); do
   out=$(BENCH_DIR="$draviko" ROUNDS=1 bench/draviko-bench.sh "$build") || out=""
   read -r _ w _ m < <(awk '$1 == "burn"' <<<"$out") || true
   burn_wall+=("${w:-fail}") burn_mem+=("${m:-fail}")
   read -r _ w _ m < <(awk '$1 == "copy"' <<<"$out") || true
   copy_wall+=("${w:-fail}") copy_mem+=("${m:-fail}")
+  read -r _ w _ _ < <(awk '$1 == "packets"' <<<"$out") || true
+  packets_wall+=("${w:-fail}")
 done
 rm -rf "$draviko"
-ours=$(median "${burn_wall[@]}") peer=$(median "${copy_wall[@]}")
+ours=$(median "${burn_wall[@]}") peer=$(median "${copy_wall[@]}") packets=$(median "${packets_wall[@]}")
 add_row "Draviko, a 4 GiB image → emulated DVD+R" "$ours s, $(median "${burn_mem[@]}") MiB" \
-  "cat $peer s, $(median "${copy_mem[@]}") MiB" "$(ratio "$ours" "$peer")" "≤ 1.2x, ≤ 32 MiB"
+  "cat $peer s, $(median "${copy_mem[@]}") MiB; dd bs=64K (the drives' write unit) $packets s" \
+  "$(ratio "$ours" "$peer") cat, $(ratio "$ours" "$packets") dd" "≤ 1.2x, ≤ 32 MiB"
 
 # ---- extraction by Orlinda against 7z x
 for row in real sparse; do
