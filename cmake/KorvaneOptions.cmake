@@ -11,6 +11,11 @@ endif()
 option(KORVANE_WERROR "Treat compiler warnings as errors" ${_werror_default})
 add_library(korvane_options INTERFACE)
 target_compile_options(korvane_options INTERFACE -Wall -Wextra $<$<BOOL:${KORVANE_WERROR}>:-Werror>)
+# GCC 12's -Wrestrict misreads libstdc++'s own string appends once they
+# are inlined at -O3 (a Release build), in code that only joins strings.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(korvane_options INTERFACE $<$<CONFIG:Release>:-Wno-restrict>)
+endif()
 target_include_directories(korvane_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_link_libraries(korvane_options INTERFACE Threads::Threads)
 

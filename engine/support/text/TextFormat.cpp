@@ -189,6 +189,12 @@ void EmitConverted(Sink<C>& sink, const Directive& directive, Reader reader)
 }
 
 // Text already in the output's encoding, copied unit by unit.
+// GCC 12 at -O3 follows the "(null)" text into the walk back over a cut
+// character and finds an index below zero there, which `lead > 0` rules out.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
 template <class C>
 void EmitSame(Sink<C>& sink, const Directive& directive, const C* text)
 {
@@ -216,6 +222,9 @@ void EmitSame(Sink<C>& sink, const Directive& directive, const C* text)
         sink.Put(static_cast<std::make_unsigned_t<C>>(text[i]));
     PadAfter(sink, directive, n);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 template <class C>
 void EmitNarrowText(Sink<C>& sink, const Directive& directive, const char* text)
