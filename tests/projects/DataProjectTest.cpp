@@ -377,27 +377,42 @@ TEST_F(PreparedProjectTest, StoredDiscsCarryTheSignatureAndNeverGiveThePassword)
     EXPECT_EQ(sector[7], 'c');
 }
 
-TEST(ISOProjectRules, FilesOverTwoGigabytesNeedLevelThree)
+// AddFile and the layout hold a file to one limit: below level 3 a file of
+// 2 GiB or more is refused by both, a smaller one passes both, so nothing
+// AddFile takes is refused later by Prepare.
+TEST(ISOProjectRules, FilesOfTwoGigabytesOrMoreNeedLevelThree)
 {
     TempDir dir;
-    auto sparse = [&](const char* name, off_t size) {
-        const std::string path = dir.File(name);
+    TempDir work;
+    RecorderUnderTest drive{work, Platform::MediumKind::DvdPlusR, 2295104};
+    constexpr std::int64_t kTwoGiB = std::int64_t(1) << 31;
+    for (const std::int64_t size : {kTwoGiB - 1, kTwoGiB, kTwoGiB + 1}) {
+        const std::string path = dir.File("f" + std::to_string(size) + ".bin");
         std::ofstream(path, std::ios::binary).close();
-        EXPECT_EQ(truncate(path.c_str(), size), 0);
-        return KString(path.c_str());
-    };
-    const KString limit = sparse("limit.bin", 2147483648LL);
-    const KString over = sparse("over.bin", 2147483649LL);
-    Projects::ISOProject project(nullptr);
-    ASSERT_EQ(project.SetDefaultOptions(), 0);
-    EXPECT_EQ(project.SetDefaultOptions(), ErrNotAllowed);
-    EXPECT_EQ(project.AddFile(limit, KString(), KString(), 0), 0);
-    EXPECT_EQ(project.AddFile(over, KString(), KString(), 0), ErrFileTooBig);
-    EXPECT_EQ(project.AddFileEx(over, KString(), KString(), 0, 0, -1), ErrFileTooBig);
-    FileSys::ISOVolumeInfoChange change;
-    change.level = 3;
-    project.SetISOInfoEx(change);
-    EXPECT_EQ(project.AddFile(over, KString(), KString(), 0), 0);
+        ASSERT_EQ(truncate(path.c_str(), size), 0);
+        const KString file(path.c_str());
+        for (const int level : {1, 2, 3, 4}) {
+            SCOPED_TRACE(testing::Message() << size << " bytes at level " << level);
+            const int expected = level == 3 || size < kTwoGiB ? ErrNone : ErrFileTooBig;
+            Projects::ISOProject project(nullptr);
+            ASSERT_EQ(project.SetDefaultOptions(), 0);
+            EXPECT_EQ(project.SetDefaultOptions(), ErrNotAllowed);
+            FileSys::ISOVolumeInfoChange change;
+            change.level = level;
+            project.SetISOInfoEx(change);
+            EXPECT_EQ(project.AddFile(file, KString(), KString(u"F.BIN"), 0), expected);
+            EXPECT_EQ(project.AddFileEx(file, KString(), KString(u"G.BIN"), 0, 0, -1), expected);
+            if (expected != ErrNone) {
+                // Let in at level 3, the file meets the layout's own check.
+                change.level = 3;
+                project.SetISOInfoEx(change);
+                ASSERT_EQ(project.AddFile(file, KString(), KString(u"F.BIN"), 0), ErrNone);
+                change.level = level;
+                project.SetISOInfoEx(change);
+            }
+            EXPECT_EQ(project.Prepare(drive.device.get()), expected);
+        }
+    }
 }
 
 // The limit follows each type's ISO 9660 tree and is judged before any

@@ -17,6 +17,7 @@
 #include "engine/projects/items/BurnItemFactory.h"
 #include "engine/projects/items/BurnItems.h"
 #include "engine/filesys/iso/ISOBuilder.h"
+#include "engine/filesys/iso/ISOLevelChecker.h"
 #include "engine/support/host/EngineText.h"
 #include "engine/projects/items/PartialFileAttr.h"
 #include "engine/projects/ProjectTaskList.h"
@@ -37,9 +38,6 @@ namespace {
 // owner may not write it.
 constexpr std::uint32_t kAttributeReadOnly = 0x1;
 constexpr std::uint32_t kAttributeArchive = 0x20;
-
-// ISO 9660 below level 3 takes no file over 2 GiB.
-constexpr std::int64_t kLargestFileBelowISOLevel3 = 2147483648;
 
 std::uint32_t HostFileAttributes(const struct stat& status)
 {
@@ -339,12 +337,17 @@ int DataProject::AddFolderEntries(FileSys::Directory* destination, const KString
 int DataProject::CheckISOFileSize(const KString& sourcePath, std::int64_t sourceSize, const ByteRange* range)
 {
     const std::optional<int> level = ISOLevelOfAddedFile(range != nullptr);
-    if (!level || *level == 3)
+    if (!level)
         return ErrNone;
     // A range is judged by its own length, before it is known to fit; one
     // without a length is left to the range check.
     const std::optional<std::int64_t> size = range ? range->LengthIn(sourceSize) : sourceSize;
-    if (!size || *size <= kLargestFileBelowISOLevel3)
+    if (!size || *size < 0)
+        return ErrNone;
+    // The layout's own rule for the level, so a file taken here is never
+    // refused by Prepare; an unknown level is refused there.
+    const auto checker = FileSys::ISOLib::CreateNameChecker(*level, false);
+    if (!checker || checker->AcceptFileSize(static_cast<std::uint64_t>(*size)))
         return ErrNone;
     return ReportFailure(GetCallBacks(),
                          KException(ErrFileTooBig, FileSys::ISOLib::TooBigFileReason(

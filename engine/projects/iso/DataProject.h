@@ -140,8 +140,9 @@ private:
     // inside it and the name free in the folder, then into the tree.
     int AddFileWithStatus(FileSys::Directory* destination, const KString& sourcePath, const KString& name,
                           const struct stat& status, const ByteRange* range);
-    // 172 for a file over 2 GiB below the type's ISO level 3, the reason
-    // naming the file and the level sent to the host; else 0.
+    // 172 for a file the type's ISO level cannot hold (2 GiB or more below
+    // level 3), the reason naming the file and the level sent to the host;
+    // else 0.
     int CheckISOFileSize(const KString& sourcePath, std::int64_t sourceSize, const ByteRange* range);
     // 0 for a regular file the burn can open, else the refusal, reported
     // with the path: 139 unreadable, 8 a FIFO, socket or device.
