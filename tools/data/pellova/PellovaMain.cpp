@@ -302,7 +302,7 @@ std::string Pellova::Tfrm_Main::RunErase(bool dismount)
     // is up or soon after: it is not the end of the copy. After a failed
     // erase no copy runs, and any such event is passed over as such.
     m_run.erasePending = true;
-    const std::string error = QuickEraseDisc(*this, m_forms, dismount);
+    std::string error = QuickEraseDisc(*this, m_forms, dismount);
     if (!error.empty())
         m_run.erasePending = false;
     return error;
