@@ -130,6 +130,17 @@ protected:
 
     std::string Bytes(std::size_t n) { return RandomBytes(n, m_random); }
 
+    // A copy of the tree of the disc's first session, as a project that
+    // continues the disc imports it; null when it cannot be read.
+    static std::unique_ptr<FileSys::FSObject> FirstSession(RecorderUnderTest& drive)
+    {
+        FileSys::DirectoryHandleTable table;
+        FileSys::TreeHandle handle = FileSys::kNoHandle;
+        EXPECT_EQ(table.OpenSession(drive.device.get(), 1, FileSys::SessionFileSystemKind::UDF, handle), 0);
+        const FileSys::Directory* root = table.SessionRoot(handle);
+        return root ? root->Clone() : nullptr;
+    }
+
     TempDir m_source;
     TempDir m_work;
     KLogger m_log;
@@ -476,13 +487,10 @@ TEST_F(Bluray, SessionAfterRemovalsReadsAsTheRemainingTree)
 
     auto second = NewProject(0x260);
     ASSERT_TRUE(second);
-    FileSys::DirectoryHandleTable table;
-    FileSys::TreeHandle handle = FileSys::kNoHandle;
-    ASSERT_EQ(table.OpenSession(drive.device.get(), 1, FileSys::SessionFileSystemKind::UDF, handle), 0);
-    ASSERT_TRUE(table.SessionRoot(handle));
     // The disc has no bitmap file; every block starts out used, so the
     // bits set afterwards are the ones the removals gave back.
-    std::unique_ptr<FileSys::FSObject> session = table.SessionRoot(handle)->Clone();
+    std::unique_ptr<FileSys::FSObject> session = FirstSession(drive);
+    ASSERT_TRUE(session);
     auto* info =
         dynamic_cast<FileSys::UDFLib::UDFSessionInfo*>(session->GetAttribute(&FileSys::UDFLib::kSessionInfoKey));
     ASSERT_TRUE(info);
@@ -500,5 +508,49 @@ TEST_F(Bluray, SessionAfterRemovalsReadsAsTheRemainingTree)
     const CommandResult after = RunCommand("udfinfo " + ShellQuote(image) + " 2>&1");
     EXPECT_EQ(after.exitCode, 0) << after.output;
     EXPECT_NE(after.output.find("numfiles=1\nnumdirs=2\n"), std::string::npos) << after.output;
+    ExpectSameTree(image, "7z x -y -o{out} " + ShellQuote(image));
+}
+
+// A folder added to a continued disc (AddDir, into a folder of the first
+// session) is written again as AddFile and CreateDir would leave it: the
+// new session reads with the added files, in the old folder and in a new
+// folder below it.
+TEST_F(Bluray, FolderAddedToAContinuedDiscReadsInTheNewSession)
+{
+    REQUIRE_TOOLS("7z");
+    RecorderUnderTest drive(m_work, MediumKind::BdR, 40000, true, std::make_shared<StillRecorderClock>());
+    auto first = NewProject(0x260);
+    ASSERT_TRUE(first);
+    Put(*first, "keep/a.bin", Bytes(5000));
+    ASSERT_EQ(BurnProject(*first, *drive.device), 0);
+
+    auto second = NewProject(0x260);
+    ASSERT_TRUE(second);
+    const std::unique_ptr<FileSys::FSObject> session = FirstSession(drive);
+    ASSERT_TRUE(session && session->AsDirectory());
+    ASSERT_EQ(second->ImportSession(*session->AsDirectory()), 0);
+    // The added folder's contents, and the same bytes where the source tree
+    // expects them on the disc.
+    TempDir added;
+    for (const char* path : {"late.bin", "sub/deep.bin"}) {
+        const std::string bytes = Bytes(3000);
+        fs::create_directories((added.Path() / path).parent_path());
+        std::ofstream(added.Path() / path, std::ios::binary) << bytes;
+        fs::create_directories((m_source.Path() / "keep" / path).parent_path());
+        std::ofstream(m_source.Path() / "keep" / path, std::ios::binary) << bytes;
+    }
+    ASSERT_EQ(second->AddDir(KString(added.Path().c_str()), KString(u"\\keep"), KString(u"*"), 0x7F, true, 0), 0);
+    // The recorded folder that takes them is written again, as are the new
+    // entries (an entry without a record of its own is written whole).
+    for (const char16_t* path : {u"\\keep", u"\\keep\\sub", u"\\keep\\late.bin"}) {
+        const FileSys::FSObject* object = second->GetRoot()->FindByPath(KString(path));
+        ASSERT_TRUE(object) << KString(path).Utf8Str();
+        const auto* allocation = dynamic_cast<const FileSys::UDFLib::AllocAttributes*>(
+            object->GetAttribute(&FileSys::UDFLib::kAllocAttributesKey));
+        EXPECT_TRUE(!allocation || (allocation->writeEntry && allocation->writeData)) << KString(path).Utf8Str();
+    }
+    ASSERT_EQ(BurnProject(*second, *drive.device), 0);
+    const std::string image = m_work.File("pow.img");
+    ASSERT_TRUE(drive.Export(image));
     ExpectSameTree(image, "7z x -y -o{out} " + ShellQuote(image));
 }

@@ -377,67 +377,96 @@ TEST_F(PreparedProjectTest, StoredDiscsCarryTheSignatureAndNeverGiveThePassword)
     EXPECT_EQ(sector[7], 'c');
 }
 
-TEST(ISOProjectRules, FilesOverTwoGigabytesNeedLevelThree)
+// AddFile and the layout hold a file to one limit: below level 3 a file of
+// 2 GiB or more is refused by both, a smaller one passes both, so nothing
+// AddFile takes is refused later by Prepare.
+TEST(ISOProjectRules, FilesOfTwoGigabytesOrMoreNeedLevelThree)
 {
     TempDir dir;
-    auto sparse = [&](const char* name, off_t size) {
-        const std::string path = dir.File(name);
+    TempDir work;
+    RecorderUnderTest drive{work, Platform::MediumKind::DvdPlusR, 2295104};
+    constexpr std::int64_t kTwoGiB = std::int64_t(1) << 31;
+    for (const std::int64_t size : {kTwoGiB - 1, kTwoGiB, kTwoGiB + 1}) {
+        const std::string path = dir.File("f" + std::to_string(size) + ".bin");
         std::ofstream(path, std::ios::binary).close();
-        EXPECT_EQ(truncate(path.c_str(), size), 0);
-        return KString(path.c_str());
-    };
-    const KString limit = sparse("limit.bin", 2147483648LL);
-    const KString over = sparse("over.bin", 2147483649LL);
-    Projects::ISOProject project(nullptr);
-    ASSERT_EQ(project.SetDefaultOptions(), 0);
-    EXPECT_EQ(project.SetDefaultOptions(), ErrNotAllowed);
-    EXPECT_EQ(project.AddFile(limit, KString(), KString(), 0), 0);
-    EXPECT_EQ(project.AddFile(over, KString(), KString(), 0), ErrFileTooBig);
-    EXPECT_EQ(project.AddFileEx(over, KString(), KString(), 0, 0, -1), ErrFileTooBig);
-    FileSys::ISOVolumeInfoChange change;
-    change.level = 3;
-    project.SetISOInfoEx(change);
-    EXPECT_EQ(project.AddFile(over, KString(), KString(), 0), 0);
+        ASSERT_EQ(truncate(path.c_str(), size), 0);
+        const KString file(path.c_str());
+        for (const int level : {1, 2, 3, 4}) {
+            SCOPED_TRACE(testing::Message() << size << " bytes at level " << level);
+            const int expected = level == 3 || size < kTwoGiB ? ErrNone : ErrFileTooBig;
+            Projects::ISOProject project(nullptr);
+            ASSERT_EQ(project.SetDefaultOptions(), 0);
+            EXPECT_EQ(project.SetDefaultOptions(), ErrNotAllowed);
+            FileSys::ISOVolumeInfoChange change;
+            change.level = level;
+            project.SetISOInfoEx(change);
+            EXPECT_EQ(project.AddFile(file, KString(), KString(u"F.BIN"), 0), expected);
+            EXPECT_EQ(project.AddFileEx(file, KString(), KString(u"G.BIN"), 0, 0, -1), expected);
+            if (expected != ErrNone) {
+                // Let in at level 3, the file meets the layout's own check.
+                change.level = 3;
+                project.SetISOInfoEx(change);
+                ASSERT_EQ(project.AddFile(file, KString(), KString(u"F.BIN"), 0), ErrNone);
+                change.level = level;
+                project.SetISOInfoEx(change);
+            }
+            EXPECT_EQ(project.Prepare(drive.device.get()), expected);
+        }
+    }
 }
 
-// The limit follows each type's ISO 9660 tree and is judged before any
-// folder of the source's path is made.
+// The limit follows each type's ISO 9660 tree, whether a file comes alone,
+// as a byte range or in an added folder, and is judged before any folder of
+// the source's path is made.
 TEST(ISOProjectRules, EachTypeWithAnISOTreeLimitsWhatItAdds)
 {
     TempDir dir;
-    const std::string overPath = dir.File("over.bin");
+    const std::string overPath = dir.File("big/over.bin");
+    fs::create_directories(dir.Path() / "big");
     std::ofstream(overPath, std::ios::binary).close();
     ASSERT_EQ(truncate(overPath.c_str(), 2147483649LL), 0);
     const KString over(overPath.c_str());
     const KString small(dir.Write("small.bin", "x").c_str());
+    const KString bigFolder((dir.Path() / "big").c_str());
+    enum class How { File, Range, Folder };
     const struct {
         int type;
         const KString* source;
-        bool range; // AddFileEx with offset and length, else AddFile
+        How how; // AddFile, AddFileEx with offset and length, or AddDir of the file's folder
         std::int64_t offset;
         std::int64_t length;
         int expected;
     } cases[] = {
-        {Projects::kProjectISO, &over, false, 0, 0, ErrFileTooBig},
-        {Projects::kProjectISO, &over, true, 0, -1, ErrFileTooBig},
-        {Projects::kProjectISO, &over, true, 0, 1, ErrNone},
+        {Projects::kProjectISO, &over, How::File, 0, 0, ErrFileTooBig},
+        {Projects::kProjectISO, &over, How::Range, 0, -1, ErrFileTooBig},
+        {Projects::kProjectISO, &over, How::Range, 0, 1, ErrNone},
+        {Projects::kProjectISO, &bigFolder, How::Folder, 0, 0, ErrFileTooBig},
         // No length follows from an offset this far below 0: no overflow.
-        {Projects::kProjectISO, &small, true, std::numeric_limits<std::int64_t>::min(), -1, ErrBadParameter},
-        {Projects::kProjectISOUDF, &over, false, 0, 0, ErrFileTooBig},
-        {Projects::kProjectISOUDF, &over, true, 0, -1, ErrNone}, // a range meets the layout's limit
-        {Projects::kProjectDVDVideo, &over, false, 0, 0, ErrFileTooBig},
-        {Projects::kProjectUDF, &over, false, 0, 0, ErrNone},
-        {Projects::kProjectBluray, &over, false, 0, 0, ErrNone},
+        {Projects::kProjectISO, &small, How::Range, std::numeric_limits<std::int64_t>::min(), -1, ErrBadParameter},
+        {Projects::kProjectISOUDF, &over, How::File, 0, 0, ErrFileTooBig},
+        {Projects::kProjectISOUDF, &over, How::Range, 0, -1, ErrNone}, // a range meets the layout's limit
+        {Projects::kProjectISOUDF, &bigFolder, How::Folder, 0, 0, ErrFileTooBig},
+        {Projects::kProjectDVDVideo, &over, How::File, 0, 0, ErrFileTooBig},
+        {Projects::kProjectDVDVideo, &bigFolder, How::Folder, 0, 0, ErrFileTooBig},
+        {Projects::kProjectUDF, &over, How::File, 0, 0, ErrNone},
+        {Projects::kProjectUDF, &bigFolder, How::Folder, 0, 0, ErrNone},
+        {Projects::kProjectBluray, &over, How::File, 0, 0, ErrNone},
+        {Projects::kProjectBluray, &bigFolder, How::Folder, 0, 0, ErrNone},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "type " << c.type << ", offset " << c.offset << ", length " << c.length);
+        SCOPED_TRACE(testing::Message() << "type " << c.type << ", how " << int(c.how) << ", offset " << c.offset
+                                        << ", length " << c.length);
         auto project = Projects::CreateProjectByType(c.type, nullptr);
         ASSERT_TRUE(project);
         ASSERT_EQ(project->SetDefaultOptions(), 0);
         const std::uint64_t rootEntries = project->GetRoot()->GetSize();
         const KString name(u"f");
-        const int result = c.range ? project->AddFileEx(*c.source, KString(), name, 1, c.offset, c.length)
-                                   : project->AddFile(*c.source, KString(), name, 1);
+        int result = ErrNone;
+        switch (c.how) {
+        case How::File: result = project->AddFile(*c.source, KString(), name, 1); break;
+        case How::Range: result = project->AddFileEx(*c.source, KString(), name, 1, c.offset, c.length); break;
+        case How::Folder: result = project->AddDir(*c.source, KString(), KString(u"*"), 0x7F, true, 0); break;
+        }
         EXPECT_EQ(result, c.expected);
         if (c.expected == ErrFileTooBig) {
             EXPECT_EQ(project->GetRoot()->GetSize(), rootEntries);

@@ -137,6 +137,18 @@ TEST_F(DvdVideo, FoldersStayAndTakeNoSubfolders)
     EXPECT_EQ(project->RenameFile(KString(u"\\VIDEO_TS\\video_ts.ifo"), KString(u"\\VIDEO_TS\\x.txt")), ErrNotAllowed);
     EXPECT_EQ(project->RenameFile(KString(u"\\VTS_01_1.VOB"), KString(u"\\VIDEO_TS\\VTS_01_1.VOB")), 0);
 
+    // A folder added into VIDEO_TS meets the same rules for each entry.
+    const auto addFolder = [&](const std::string& folder) {
+        return project->AddDir(KString((m_source.Path() / folder).c_str()), KString(u"\\VIDEO_TS"), KString(u"*"), 0x7F,
+                               true, 0);
+    };
+    Source("named/notes.txt", 1);
+    EXPECT_EQ(addFolder("named"), ErrNotAllowed);
+    Source("nested/SUB/VTS_02_1.VOB", 1);
+    EXPECT_EQ(addFolder("nested"), ErrCommandFailed);
+    EXPECT_EQ(project->GetRoot()->FindByPath(KString(u"\\VIDEO_TS\\notes.txt")), nullptr);
+    EXPECT_EQ(project->GetRoot()->FindByPath(KString(u"\\VIDEO_TS\\SUB")), nullptr);
+
     EXPECT_EQ(project->Clear(), 0);
     EXPECT_EQ(project->DirExists(KString(u"\\VIDEO_TS")), 11) << "made again after clearing";
     EXPECT_EQ(project->DirExists(KString(u"\\AUDIO_TS")), 11);

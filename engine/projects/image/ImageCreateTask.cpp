@@ -17,6 +17,7 @@
 #include "engine/drive/image/CueDocument.h"
 #include "engine/support/errors/CaughtException.h"
 #include "engine/support/host/CallBacks.h"
+#include "engine/support/host/EngineText.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/threads/KCircularBuffer.h"
 #include "engine/support/errors/KException.h"
@@ -289,7 +290,9 @@ private:
         KFile image(m_imagePath, "wb");
         if (!image.IsOpen()) {
             ring.Abort();
-            throw KException(ErrGeneral);
+            // The host's message names the file, so a missing or read-only
+            // folder shows where the image was to go.
+            throw KException(ErrCreateFile, ReportFilledText(m_callbacks, ErrCreateFile, {m_imagePath}));
         }
         m_createdImage = true;
         // Each piece goes from the ring to the file in one write call, so

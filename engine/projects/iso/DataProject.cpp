@@ -17,6 +17,7 @@
 #include "engine/projects/items/BurnItemFactory.h"
 #include "engine/projects/items/BurnItems.h"
 #include "engine/filesys/iso/ISOBuilder.h"
+#include "engine/filesys/iso/ISOLevelChecker.h"
 #include "engine/support/host/EngineText.h"
 #include "engine/projects/items/PartialFileAttr.h"
 #include "engine/projects/ProjectTaskList.h"
@@ -37,9 +38,6 @@ namespace {
 // owner may not write it.
 constexpr std::uint32_t kAttributeReadOnly = 0x1;
 constexpr std::uint32_t kAttributeArchive = 0x20;
-
-// ISO 9660 below level 3 takes no file over 2 GiB.
-constexpr std::int64_t kLargestFileBelowISOLevel3 = 2147483648;
 
 std::uint32_t HostFileAttributes(const struct stat& status)
 {
@@ -148,6 +146,7 @@ FileSys::Directory* DataProject::MakeDirectory(FileSys::Directory* parent, const
     m_prepared = false;
     FileSys::Directory* made =
         FileSys::AdoptChild(*parent, name, FileSys::NewDirectory(ChooseTimes(now), FileSys::kAttributeDirectory));
+    m_madeDirectory = made;
     if (made && GetCallBacks())
         GetCallBacks()->OnCreateDir(made->GetPath(), made->GetName(), KString(), KString());
     return made;
@@ -206,7 +205,11 @@ int DataProject::AddNamedFile(FileSys::Directory* destination, const KString& so
     // A status that cannot be taken leaves size 0 for the limit; the file
     // is refused once its folders are made.
     struct stat status {};
-    const bool found = KStat(sourcePath, &status) == 0;
+    bool found = true;
+    if (m_listedFile.path && *m_listedFile.path == sourcePath)
+        status = *m_listedFile.status;
+    else
+        found = KStat(sourcePath, &status) == 0;
     if (const int refused = CheckISOFileSize(sourcePath, status.st_size, range))
         return refused;
     m_prepared = false;
@@ -315,7 +318,7 @@ int DataProject::AddFolderEntries(FileSys::Directory* destination, const KString
         if (S_ISDIR(status.st_mode)) {
             if (!recursive)
                 continue;
-            FileSys::Directory* made = MakeDirectory(destination, name);
+            FileSys::Directory* made = CreateListedFolder(destination, name);
             if (!made)
                 return ErrCommandFailed;
             result = AddFolderEntries(made, entry, mask, attributeFilter, true, ancestors);
@@ -324,9 +327,7 @@ int DataProject::AddFolderEntries(FileSys::Directory* destination, const KString
             if (result == ErrInvalidSourcePath)
                 result = ErrNone;
         } else {
-            // The listing's status stands: a second look per file was a
-            // large part of adding a big folder.
-            result = AddFileWithStatus(destination, entry, name, status, nullptr);
+            result = AddListedFile(destination, entry, name, status);
         }
         if (result != ErrNone)
             return result;
@@ -336,15 +337,44 @@ int DataProject::AddFolderEntries(FileSys::Directory* destination, const KString
     return ErrNone;
 }
 
+FileSys::Directory* DataProject::CreateListedFolder(FileSys::Directory* parent, const KString& name)
+{
+    m_madeDirectory = nullptr;
+    if (OnCreateDir(parent, name) != ErrNone)
+        return nullptr;
+    // A type that keeps the folder already there makes none.
+    FileSys::Directory* folder = m_madeDirectory ? m_madeDirectory : parent->GetDirectory(name);
+    m_madeDirectory = nullptr;
+    return folder;
+}
+
+int DataProject::AddListedFile(FileSys::Directory* destination, const KString& sourcePath, const KString& name,
+                               const struct stat& status)
+{
+    // The listing's status stands: a second look per file was a large part
+    // of adding a big folder.
+    m_listedFile = {&sourcePath, &status};
+    struct Forget {
+        ListedFile& file;
+        ~Forget() { file = {}; }
+    } forget{m_listedFile};
+    return OnAddFile(destination, sourcePath, name, 0);
+}
+
 int DataProject::CheckISOFileSize(const KString& sourcePath, std::int64_t sourceSize, const ByteRange* range)
 {
     const std::optional<int> level = ISOLevelOfAddedFile(range != nullptr);
-    if (!level || *level == 3)
+    if (!level)
         return ErrNone;
     // A range is judged by its own length, before it is known to fit; one
     // without a length is left to the range check.
     const std::optional<std::int64_t> size = range ? range->LengthIn(sourceSize) : sourceSize;
-    if (!size || *size <= kLargestFileBelowISOLevel3)
+    if (!size || *size < 0)
+        return ErrNone;
+    // The layout's own rule for the level, so a file taken here is never
+    // refused by Prepare; an unknown level is refused there.
+    const auto checker = FileSys::ISOLib::CreateNameChecker(*level, false);
+    if (!checker || checker->AcceptFileSize(static_cast<std::uint64_t>(*size)))
         return ErrNone;
     return ReportFailure(GetCallBacks(),
                          KException(ErrFileTooBig, FileSys::ISOLib::TooBigFileReason(

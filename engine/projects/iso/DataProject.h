@@ -136,12 +136,20 @@ private:
     // limit and the file itself; then the folders of its path.
     int AddNamedFile(FileSys::Directory* destination, const KString& sourcePath, const KString& name, int savePathMode,
                      const ByteRange* range);
+    // An entry of an added folder goes through the type's own hooks, as a
+    // folder or file the host names would: OnCreateDir gives the folder to
+    // fill (null when refused), OnAddFile takes the file with the status
+    // the listing took.
+    FileSys::Directory* CreateListedFolder(FileSys::Directory* parent, const KString& name);
+    int AddListedFile(FileSys::Directory* destination, const KString& sourcePath, const KString& name,
+                      const struct stat& status);
     // A file whose status is taken: a readable regular file, the range
     // inside it and the name free in the folder, then into the tree.
     int AddFileWithStatus(FileSys::Directory* destination, const KString& sourcePath, const KString& name,
                           const struct stat& status, const ByteRange* range);
-    // 172 for a file over 2 GiB below the type's ISO level 3, the reason
-    // naming the file and the level sent to the host; else 0.
+    // 172 for a file the type's ISO level cannot hold (2 GiB or more below
+    // level 3), the reason naming the file and the level sent to the host;
+    // else 0.
     int CheckISOFileSize(const KString& sourcePath, std::int64_t sourceSize, const ByteRange* range);
     // 0 for a regular file the burn can open, else the refusal, reported
     // with the path: 139 unreadable, 8 a FIFO, socket or device.
@@ -151,6 +159,15 @@ private:
     // An entry of a folder left out, with the reason, as an information text.
     void NoteSkipped(const KString& sourcePath, const char16_t* reason);
 
+    // The entry AddListedFile hands to OnAddFile, so the add looks at the
+    // file once; empty otherwise.
+    struct ListedFile {
+        const KString* path = nullptr;
+        const struct stat* status = nullptr;
+    };
+    ListedFile m_listedFile;
+    // The folder MakeDirectory made last.
+    FileSys::Directory* m_madeDirectory = nullptr;
     bool m_prepared = false;
     bool m_ignoreFileExist = false;
     FileSys::FileSysImage m_image;

@@ -322,6 +322,9 @@ TEST_F(FennicorDiscs, RunsThatCannotFinishLeaveNoImage)
     Backup(missing);
     EXPECT_EQ(m_main->ExitCode(), 1);
     EXPECT_FALSE(fs::exists(missing));
+    // The failure names the image it could not make, not only the
+    // destination line at the start of the log.
+    EXPECT_NE(Log().find("Couldn't create file \"" + missing + "\""), std::string::npos) << Log();
     m_main->SetExitCode(0);
 
     const std::string cancelled = m_work.File("cancelled.iso");

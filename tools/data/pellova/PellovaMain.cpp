@@ -302,7 +302,7 @@ std::string Pellova::Tfrm_Main::RunErase(bool dismount)
     // is up or soon after: it is not the end of the copy. After a failed
     // erase no copy runs, and any such event is passed over as such.
     m_run.erasePending = true;
-    const std::string error = QuickEraseDisc(*this, m_forms, dismount);
+    std::string error = QuickEraseDisc(*this, m_forms, dismount);
     if (!error.empty())
         m_run.erasePending = false;
     return error;
@@ -433,14 +433,21 @@ void Pellova::Tfrm_Main::CopyDirect()
                                                                    : rmRaw;
     const CopiedDisc onto{DiscType(), "", DriveItem(m_destination)};
     auto started = std::make_shared<bool>(false);
-    m_worker =
-        Services().workers.Start([&sdk, mode, started] { *started = sdk.CopyDisk(wmDAO, mode, false, false, 8, true); },
-                                 [this, &sdk, started, from, onto] {
-                                     if (!*started) {
-                                         m_run.runError = CopyRefusedText(sdk, Services(), from, onto);
-                                         m_allDoneTimer->Start();
-                                     }
-                                 });
+    auto refusal = std::make_shared<std::string>();
+    m_worker = Services().workers.Start(
+        [this, &sdk, mode, started, refusal, from, onto] {
+            *started = sdk.CopyDisk(wmDAO, mode, false, false, 8, true);
+            // The engine's words about a refusal come a moment after the
+            // call: the worker waits for them, not the GUI thread.
+            if (!*started)
+                *refusal = CopyRefusedText(sdk, Services(), from, onto);
+        },
+        [this, started, refusal] {
+            if (!*started) {
+                m_run.runError = *refusal;
+                m_allDoneTimer->Start();
+            }
+        });
 }
 
 void Pellova::Tfrm_Main::LogRunHeader(const std::string& third)

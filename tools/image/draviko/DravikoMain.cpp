@@ -490,14 +490,21 @@ void Draviko::Tfrm_Main::ArmAndGo(bool iso)
     if (m_view)
         m_panel.View()->SetVerifyChecked(m_options.verify);
     auto started = std::make_shared<bool>(false);
+    auto refusal = std::make_shared<std::string>();
     const std::string image = m_imagePath;
     m_burnWorker = Services().workers.Start(
-        [this, started, iso, image] { *started = iso ? Burner().BurnISO(Utf8ToUtf16(image)) : Burner().Burn(); },
-        [this, started] {
+        [this, started, refusal, iso, image] {
+            *started = iso ? Burner().BurnISO(Utf8ToUtf16(image)) : Burner().Burn();
             // A job the engine refused at once reports no end of its own;
-            // what the engine said about the refusal says why.
+            // what the engine said about the refusal says why. Its words
+            // come a moment after the call: the worker waits for them, not
+            // the GUI thread.
+            if (!*started)
+                *refusal = EngineFailureText(Burner(), {});
+        },
+        [this, started, refusal] {
             if (!*started && m_run.burning)
-                BurnDone(EngineFailureText(Burner(), {}));
+                BurnDone(*refusal);
         });
 }
 
