@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -75,6 +77,14 @@ TEST(KFileTest, RegularFilesOnlyAreOpenedForReadingAndProbedAlike)
         EXPECT_EQ(file.OpenRegularForReading(Path(c.path)), c.opens);
         EXPECT_EQ(file.GetHandle() != nullptr, c.opens);
         EXPECT_EQ(KFile::CanOpenRegularForReading(Path(c.path)), c.opens);
+        // The bare descriptor too, and it blocks like the stream's: a read
+        // of a regular file never fails for want of data at hand.
+        const int fd = KFile::OpenRegularDescriptorForReading(Path(c.path));
+        EXPECT_EQ(fd >= 0, c.opens);
+        if (fd >= 0) {
+            EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+            ::close(fd);
+        }
     }
 }
 

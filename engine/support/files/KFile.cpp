@@ -80,16 +80,24 @@ bool KFile::Open(const KString& path, const char* mode)
     return false;
 }
 
+int KFile::OpenRegularDescriptorForReading(const KString& path)
+{
+    KString name = path;
+    const int fd = OpenRegularDescriptor(name.AnsiStr());
+    // O_NONBLOCK is the only status flag the open set: clearing every one
+    // saves asking for them, a system call per file of a burn.
+    if (fd >= 0)
+        fcntl(fd, F_SETFL, 0);
+    return fd;
+}
+
 bool KFile::OpenRegularForReading(const KString& path)
 {
     if (m_open)
         return true;
     m_name = path;
-    const int fd = OpenRegularDescriptor(m_name.AnsiStr());
+    const int fd = OpenRegularDescriptorForReading(m_name);
     if (fd >= 0) {
-        // O_NONBLOCK is the only status flag the open set: clearing every
-        // one saves asking for them, a system call per file of a burn.
-        fcntl(fd, F_SETFL, 0);
         m_stream = fdopen(fd, "rb");
         if (!m_stream)
             ::close(fd);

@@ -31,6 +31,10 @@ public:
     bool CreateNew(const KString& path);
     // Whether OpenRegularForReading would open the path, without a stream.
     static bool CanOpenRegularForReading(const KString& path);
+    // What OpenRegularForReading opens, as a bare descriptor (-1 when it
+    // would fail) for a caller that reads by position and closes it itself:
+    // no stream to set up and tear down per file.
+    static int OpenRegularDescriptorForReading(const KString& path);
     // origin: 0 start, 1 current, 2 end. 0, or -1 on failure.
     virtual int Seek(std::int64_t offset, int origin);
     // -1 when the position cannot be read.
