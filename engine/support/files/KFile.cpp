@@ -42,16 +42,6 @@ int OpenRegularDescriptor(const char* hostPath)
 
 KFile::KFile() = default;
 
-bool KFile::CanOpenRegularForReading(const KString& path)
-{
-    KString name = path;
-    const int fd = OpenRegularDescriptor(name.AnsiStr());
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
-
 KFile::KFile(const KString& path, const char* mode)
 {
     Open(path, mode);
@@ -78,6 +68,14 @@ bool KFile::Open(const KString& path, const char* mode)
         return true;
     Abandon();
     return false;
+}
+
+bool KFile::MayOpenForReading(const KString& path)
+{
+    KString name = path;
+    const char* hostPath = name.AnsiStr();
+    // The effective ids, as an open checks them.
+    return *hostPath && ::faccessat(AT_FDCWD, hostPath, R_OK, AT_EACCESS) == 0;
 }
 
 int KFile::OpenRegularDescriptorForReading(const KString& path)
