@@ -38,6 +38,13 @@ int OpenRegularDescriptor(const char* hostPath)
     return fd;
 }
 
+// The path's own copy converts it: the conversion is cached inside the
+// string, and the caller's may be read by another thread meanwhile.
+KString OwnCopy(const KString& path)
+{
+    return path;
+}
+
 } // namespace
 
 KFile::KFile() = default;
@@ -72,7 +79,7 @@ bool KFile::Open(const KString& path, const char* mode)
 
 bool KFile::MayOpenForReading(const KString& path)
 {
-    KString name = path;
+    const KString name = OwnCopy(path);
     const char* hostPath = name.AnsiStr();
     // The effective ids, as an open checks them.
     return *hostPath && ::faccessat(AT_FDCWD, hostPath, R_OK, AT_EACCESS) == 0;
@@ -80,7 +87,7 @@ bool KFile::MayOpenForReading(const KString& path)
 
 int KFile::OpenRegularDescriptorForReading(const KString& path)
 {
-    KString name = path;
+    const KString name = OwnCopy(path);
     const int fd = OpenRegularDescriptor(name.AnsiStr());
     // O_NONBLOCK is the only status flag the open set: clearing every one
     // saves asking for them, a system call per file of a burn.
