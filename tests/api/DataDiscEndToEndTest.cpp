@@ -131,27 +131,31 @@ TEST_F(DataDiscEndToEnd, HostBurnsAFolderToADeclaredDVDPlusR)
     ExpectDiscHoldsSource(m_work.File("dvd.img"));
 }
 
-// A folder the user may not read is refused when it is added, naming it,
-// and nothing is burned: it would otherwise go on the disc empty.
-TEST_F(DataDiscEndToEnd, UnreadableFolderIsRefusedWhenAddedNamingIt)
+// A folder or a file the user may not read is refused when it is added,
+// naming it, and nothing is burned: the folder would otherwise go on the
+// disc empty, the file fail the burn half-way.
+TEST_F(DataDiscEndToEnd, UnreadableFolderOrFileIsRefusedWhenAddedNamingIt)
 {
     const fs::path secret = m_source.Path() / "docs" / "secret";
     fs::create_directories(secret);
     std::ofstream(secret / "hidden.txt") << "not for you\n";
-    // The user reads the tree and writes the image; not the secret folder.
+    // The user reads the tree and writes the image; not the closed entry.
     ::chmod(m_source.Path().c_str(), 0755);
     ::chmod(m_work.Path().c_str(), 0777);
     RunCommand("chmod -R a+rX " + ShellQuote(m_source.Path().string()));
-    ::chmod(secret.c_str(), 0);
-    const std::string image = m_work.File("unreadable.iso");
-    const CommandResult run = Burn("", "#", ShellQuote(image), true);
-    ::chmod(secret.c_str(), 0755);
-    EXPECT_EQ(run.exitCode, 4) << run.output;
-    EXPECT_NE(run.output.find("add folder: 139"), std::string::npos) << run.output;
-    const std::string named = "Could not open file \"" + secret.string() + "\"";
-    EXPECT_NE(run.output.find("add folder text: " + named), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("event: InfoText 0 " + named), std::string::npos) << run.output;
-    EXPECT_FALSE(fs::exists(image));
+    for (const fs::path& closed : {secret, secret / "hidden.txt"}) {
+        SCOPED_TRACE(closed.string());
+        ::chmod(closed.c_str(), 0);
+        const std::string image = m_work.File("unreadable.iso");
+        const CommandResult run = Burn("", "#", ShellQuote(image), true);
+        ::chmod(closed.c_str(), 0755);
+        EXPECT_EQ(run.exitCode, 4) << run.output;
+        EXPECT_NE(run.output.find("add folder: 139"), std::string::npos) << run.output;
+        const std::string named = "Could not open file \"" + closed.string() + "\"";
+        EXPECT_NE(run.output.find("add folder text: " + named), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("event: InfoText 0 " + named), std::string::npos) << run.output;
+        EXPECT_FALSE(fs::exists(image));
+    }
 }
 
 // A FIFO, a socket or a link to nothing in the folder is left out with an

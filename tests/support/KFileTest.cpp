@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -53,7 +55,8 @@ TEST(KFileTest, FailedOpenLeavesTheFileClosedWithoutName)
     EXPECT_EQ(g.Seek(0, 0), -1);
 }
 
-// The probe answers as the open would, and neither waits on a FIFO.
+// The bare descriptor answers as the stream's open would, and neither
+// waits on a FIFO; the right to read is asked of the system without an open.
 TEST(KFileTest, RegularFilesOnlyAreOpenedForReadingAndProbedAlike)
 {
     TempDir dir;
@@ -74,8 +77,18 @@ TEST(KFileTest, RegularFilesOnlyAreOpenedForReadingAndProbedAlike)
         KFile file;
         EXPECT_EQ(file.OpenRegularForReading(Path(c.path)), c.opens);
         EXPECT_EQ(file.GetHandle() != nullptr, c.opens);
-        EXPECT_EQ(KFile::CanOpenRegularForReading(Path(c.path)), c.opens);
+        // The descriptor blocks like the stream's: a read of a regular file
+        // never fails for want of data at hand.
+        const int fd = KFile::OpenRegularDescriptorForReading(Path(c.path));
+        EXPECT_EQ(fd >= 0, c.opens);
+        if (fd >= 0) {
+            EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+            ::close(fd);
+        }
     }
+    EXPECT_TRUE(KFile::MayOpenForReading(Path(cases[0].path)));
+    EXPECT_FALSE(KFile::MayOpenForReading(Path(dir.File("missing.bin"))));
+    EXPECT_FALSE(KFile::MayOpenForReading(Path("")));
 }
 
 TEST(KFileTest, OpenKeepsAnOpenFileAndCloseForgetsTheName)

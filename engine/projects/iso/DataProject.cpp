@@ -388,7 +388,9 @@ int DataProject::CheckReadableRegularFile(const KString& sourcePath, const struc
         NoteSkipped(sourcePath, u"not a regular file");
         return ErrInvalidSourcePath;
     }
-    if (!KFile::CanOpenRegularForReading(sourcePath))
+    // The status said regular: asking for the right to read is enough, and
+    // far cheaper per file of a large folder than opening it.
+    if (!KFile::MayOpenForReading(sourcePath))
         return RefuseUnreadable(sourcePath);
     return ErrNone;
 }

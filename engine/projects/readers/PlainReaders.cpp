@@ -11,17 +11,23 @@
 #include "engine/filesys/FSObject.h"
 #include "engine/filesys/IImage.h"
 #include "engine/projects/items/CachedAttr.h"
+#include "engine/support/files/KFile.h"
 #include "engine/support/host/EngineText.h"
 #include "engine/support/errors/EngineErrors.h"
 #include "engine/support/errors/KException.h"
 
 namespace Readers {
 
-KFileReader::KFileReader(std::unique_ptr<KFile> file, std::uint64_t offset, std::uint64_t length)
-    : m_file(std::move(file)), m_position(offset), m_left(length), m_extent{0, false}
+KFileReader::KFileReader(int fd, std::uint64_t offset, std::uint64_t length)
+    : m_fd(fd), m_position(offset), m_left(length), m_extent{0, false}
 {
-    if (length <= kUnprobedBytes || IsFullyAllocated(fileno(m_file->GetHandle())))
+    if (length <= kUnprobedBytes || IsFullyAllocated(m_fd))
         m_extent.end = FileExtent::kUnbounded;
+}
+
+KFileReader::~KFileReader()
+{
+    ::close(m_fd);
 }
 
 std::int32_t KFileReader::Read(void* buffer, std::uint32_t length)
@@ -29,7 +35,7 @@ std::int32_t KFileReader::Read(void* buffer, std::uint32_t length)
     const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>({m_left, length, INT32_MAX}));
     if (n == 0)
         return 0;
-    const int fd = fileno(m_file->GetHandle());
+    const int fd = m_fd;
     auto* out = static_cast<std::uint8_t*>(buffer);
     std::uint32_t done = 0;
     while (done < n) {
@@ -59,8 +65,7 @@ std::int32_t KFileReader::Read(void* buffer, std::uint32_t length)
 bool KFileReader::StillReachesPosition() const
 {
     struct stat status {};
-    return ::fstat(fileno(m_file->GetHandle()), &status) == 0 &&
-           static_cast<std::uint64_t>(status.st_size) >= m_position;
+    return ::fstat(m_fd, &status) == 0 && static_cast<std::uint64_t>(status.st_size) >= m_position;
 }
 
 std::int32_t KMemReader::Read(void* buffer, std::uint32_t length)
@@ -149,11 +154,11 @@ std::unique_ptr<Projects::IReader> CreateFileReader(FileSys::File& file, CallBac
         return CachedReader(*cached, offset, length);
     if (length < 0)
         length = static_cast<std::int64_t>(file.GetSize());
-    auto source = std::make_unique<KFile>();
-    if (!source->OpenRegularForReading(file.GetSourcePath()) || (offset != 0 && source->Seek(offset, 0) != 0))
+    // The reader reads by position: a bare descriptor is all it needs.
+    const int fd = offset < 0 ? -1 : KFile::OpenRegularDescriptorForReading(file.GetSourcePath());
+    if (fd < 0)
         CannotOpen(file, callbacks);
-    return std::make_unique<KFileReader>(std::move(source), static_cast<std::uint64_t>(offset),
-                                         static_cast<std::uint64_t>(length));
+    return std::make_unique<KFileReader>(fd, static_cast<std::uint64_t>(offset), static_cast<std::uint64_t>(length));
 }
 
 } // namespace Readers

@@ -10,7 +10,6 @@
 #include "engine/drive/disc/DiscReader.h"
 #include "engine/projects/readers/IReader.h"
 #include "engine/projects/readers/FileExtents.h"
-#include "engine/support/files/KFile.h"
 
 class CallBacks;
 
@@ -30,7 +29,11 @@ inline constexpr std::uint32_t kDataSectorBytes = DiscFormat::kDataSectorSize;
 // are written here, which spares the system copying them.
 class KFileReader : public Projects::IReader {
 public:
-    KFileReader(std::unique_ptr<KFile> file, std::uint64_t offset, std::uint64_t length);
+    // Takes over the descriptor, open for reading, and closes it.
+    KFileReader(int fd, std::uint64_t offset, std::uint64_t length);
+    ~KFileReader() override;
+    KFileReader(const KFileReader&) = delete;
+    KFileReader& operator=(const KFileReader&) = delete;
 
     std::int32_t Read(void* buffer, std::uint32_t length) override;
     std::uint32_t GetSectorSize() override { return kDataSectorBytes; }
@@ -46,7 +49,7 @@ private:
     // a hole by walking every page of the file.
     static constexpr std::uint64_t kUnprobedBytes = 64 * 1024;
 
-    std::unique_ptr<KFile> m_file;
+    int m_fd;
     std::uint64_t m_position;
     std::uint64_t m_left;
     FileExtent m_extent;

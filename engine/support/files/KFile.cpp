@@ -38,19 +38,16 @@ int OpenRegularDescriptor(const char* hostPath)
     return fd;
 }
 
+// The path's own copy converts it: the conversion is cached inside the
+// string, and the caller's may be read by another thread meanwhile.
+KString OwnCopy(const KString& path)
+{
+    return path;
+}
+
 } // namespace
 
 KFile::KFile() = default;
-
-bool KFile::CanOpenRegularForReading(const KString& path)
-{
-    KString name = path;
-    const int fd = OpenRegularDescriptor(name.AnsiStr());
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
 
 KFile::KFile(const KString& path, const char* mode)
 {
@@ -80,16 +77,32 @@ bool KFile::Open(const KString& path, const char* mode)
     return false;
 }
 
+bool KFile::MayOpenForReading(const KString& path)
+{
+    const KString name = OwnCopy(path);
+    const char* hostPath = name.AnsiStr();
+    // The effective ids, as an open checks them.
+    return *hostPath && ::faccessat(AT_FDCWD, hostPath, R_OK, AT_EACCESS) == 0;
+}
+
+int KFile::OpenRegularDescriptorForReading(const KString& path)
+{
+    const KString name = OwnCopy(path);
+    const int fd = OpenRegularDescriptor(name.AnsiStr());
+    // O_NONBLOCK is the only status flag the open set: clearing every one
+    // saves asking for them, a system call per file of a burn.
+    if (fd >= 0)
+        fcntl(fd, F_SETFL, 0);
+    return fd;
+}
+
 bool KFile::OpenRegularForReading(const KString& path)
 {
     if (m_open)
         return true;
     m_name = path;
-    const int fd = OpenRegularDescriptor(m_name.AnsiStr());
+    const int fd = OpenRegularDescriptorForReading(m_name);
     if (fd >= 0) {
-        // O_NONBLOCK is the only status flag the open set: clearing every
-        // one saves asking for them, a system call per file of a burn.
-        fcntl(fd, F_SETFL, 0);
         m_stream = fdopen(fd, "rb");
         if (!m_stream)
             ::close(fd);

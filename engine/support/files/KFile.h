@@ -29,8 +29,14 @@ public:
     // entry: an existing file or symbolic link is left alone, never
     // followed (errno EEXIST). True when open.
     bool CreateNew(const KString& path);
-    // Whether OpenRegularForReading would open the path, without a stream.
-    static bool CanOpenRegularForReading(const KString& path);
+    // Whether the system lets this process open the path for reading, asked
+    // without opening it: one system call where an open and a close are
+    // three, for a caller that already knows the path names a regular file.
+    static bool MayOpenForReading(const KString& path);
+    // What OpenRegularForReading opens, as a bare descriptor (-1 when it
+    // would fail) for a caller that reads by position and closes it itself:
+    // no stream to set up and tear down per file.
+    static int OpenRegularDescriptorForReading(const KString& path);
     // origin: 0 start, 1 current, 2 end. 0, or -1 on failure.
     virtual int Seek(std::int64_t offset, int origin);
     // -1 when the position cannot be read.
