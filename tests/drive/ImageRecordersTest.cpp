@@ -104,6 +104,7 @@ TEST(ImageRecorders, DvdAndBdReRecordersWriteAtTheBlocksOwnOffsets)
         DVDImageDevice dvd(KString(path.c_str()), true);
         ASSERT_TRUE(WriteBlocks(dvd, 100, UserData(100), 2048));
         ASSERT_TRUE(WriteBlocks(dvd, 10, UserData(10), 2048));
+        ASSERT_TRUE(WriteBlocks(dvd, 11, UserData(11), 2048));
         // Answered as a recorder does, so write tasks that flush finish.
         EXPECT_TRUE(dvd.FlushCache(0, false));
         EXPECT_TRUE(dvd.CloseTrackDVD(2, 0));
@@ -116,6 +117,23 @@ TEST(ImageRecorders, DvdAndBdReRecordersWriteAtTheBlocksOwnOffsets)
     ASSERT_EQ(image.size(), 101u * 2048);
     EXPECT_TRUE(SameBytes(image.substr(100 * 2048), UserData(100)));
     EXPECT_TRUE(SameBytes(image.substr(10 * 2048, 2048), UserData(10)));
+    EXPECT_TRUE(SameBytes(image.substr(11 * 2048, 2048), UserData(11)));
+
+    // A read between two writes moves the stream: the second write still
+    // lands at its own block.
+    const std::string kept = dir.Write("kept.iso", std::string(8 * 2048, '\0'));
+    {
+        DVDImageDevice dvd(KString(kept.c_str()), false);
+        ASSERT_TRUE(WriteBlocks(dvd, 0, UserData(0), 2048));
+        std::string sector(2048, '\1');
+        ScsiBuffer read(sector.data(), 2048);
+        ASSERT_TRUE(dvd.Read10(5, 1, read));
+        ASSERT_TRUE(WriteBlocks(dvd, 1, UserData(1), 2048));
+    }
+    const std::string rewritten = TempDir::Read(kept);
+    ASSERT_EQ(rewritten.size(), 8u * 2048);
+    EXPECT_TRUE(SameBytes(rewritten.substr(2048, 2048), UserData(1)));
+    EXPECT_EQ(rewritten.find_first_not_of('\0', 2 * 2048), std::string::npos);
 
     BDREImageDevice bd(KString(dir.File("bd.iso").c_str()), true);
     uint8_t info[kTrackInformationBytes];
@@ -126,6 +144,14 @@ TEST(ImageRecorders, DvdAndBdReRecordersWriteAtTheBlocksOwnOffsets)
     EXPECT_EQ(LoadHost32(info + 24), 128u);
     EXPECT_EQ(LoadHost32(info + 28), 127u);
     EXPECT_FALSE(bd.ReadTrackInformation(2, info, 1));
+    // A blanked image starts a new file: the block after the last one
+    // written still goes to its own offset there.
+    ASSERT_TRUE(bd.Blank(0));
+    ASSERT_TRUE(WriteBlocks(bd, 71, UserData(71), 2048));
+    bd.CloseFile();
+    const std::string blanked = TempDir::Read(dir.File("bd.iso"));
+    ASSERT_EQ(blanked.size(), 72u * 2048);
+    EXPECT_EQ(blanked.find_first_not_of('\0'), 71u * 2048);
 }
 
 // A data image goes to the CD recorder when it fits, else to the BD-RE

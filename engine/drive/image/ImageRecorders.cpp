@@ -1,6 +1,7 @@
 #include "engine/drive/image/ImageRecorders.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -186,13 +187,41 @@ bool BlockImageRecorder::WriteBlocks(int32_t lba, uint16_t count, const uint8_t*
 {
     if (lba < 0)
         return Fail(SenseLbaOutOfRange);
-    if (m_file.Seek(int64_t(lba) * kImageBlockBytes, 0) != 0)
+    // Blocks that follow the last ones written need no seek: a seek costs a
+    // system call each time, one per packet of a burn.
+    const int64_t offset = int64_t(lba) * kImageBlockBytes;
+    if (offset != m_streamOffset && m_file.Seek(offset, 0) != 0)
         return Fail(SenseLbaOutOfRange);
+    m_streamOffset = kStreamOffsetUnknown;
     if (m_file.Write(data, length) != int(length))
         return Fail(SenseWriteError);
+    m_streamOffset = offset + int64_t(length);
     m_writePosition = uint32_t(lba) + count;
     m_highestBlock = std::max(m_highestBlock, m_writePosition);
     return Succeed();
+}
+
+bool BlockImageRecorder::OpenFile(int mode)
+{
+    m_streamOffset = kStreamOffsetUnknown;
+    if (!ImageDeviceBase::OpenFile(mode))
+        return false;
+    // Only whole blocks pass through this stream: without a buffer each
+    // packet is one write, not a buffer's worth and then the rest.
+    std::setvbuf(m_file.GetHandle(), nullptr, _IONBF, 0);
+    return true;
+}
+
+void BlockImageRecorder::CloseFile()
+{
+    m_streamOffset = kStreamOffsetUnknown;
+    ImageDeviceBase::CloseFile();
+}
+
+bool BlockImageRecorder::Read10(uint32_t lba, uint16_t blockCount, ScsiBuffer& buffer)
+{
+    m_streamOffset = kStreamOffsetUnknown;
+    return ImageDeviceBase::Read10(lba, blockCount, buffer);
 }
 
 bool BlockImageRecorder::FlushCache(uint32_t, bool)

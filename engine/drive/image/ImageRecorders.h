@@ -60,6 +60,10 @@ public:
     using ImageDeviceBase::ImageDeviceBase;
 
     bool WriteBlocks(int32_t lba, uint16_t count, const uint8_t* data, uint32_t length) override;
+    // Opening, closing and reading move the stream: the next write seeks.
+    bool OpenFile(int mode) override;
+    void CloseFile() override;
+    bool Read10(uint32_t lba, uint16_t blockCount, ScsiBuffer& buffer) override;
     // Writing into a file needs no flush to be complete; answering as a
     // recorder does lets write tasks that flush finish.
     bool FlushCache(uint32_t timeoutMs, bool immed) override;
@@ -67,6 +71,12 @@ public:
 
 protected:
     uint32_t m_highestBlock = 0; // highest block written plus one
+
+private:
+    static constexpr int64_t kStreamOffsetUnknown = -1;
+    // Where the stream stands after the last write, when nothing has moved
+    // it since; asking the stream instead would cost a system call.
+    int64_t m_streamOffset = kStreamOffsetUnknown;
 };
 
 class DVDImageDevice : public BlockImageRecorder {
