@@ -24,7 +24,6 @@ namespace {
 constexpr std::uint32_t kReadyWaitMs = 10000;
 constexpr std::uint32_t kReadyPollMs = 1000;
 constexpr std::uint32_t kSessionFlushMs = 300000;
-constexpr std::uint32_t kSettleAfterFlushMs = 100;
 
 KString Trimmed(const char* text)
 {
@@ -184,10 +183,7 @@ bool TAOTask::FinishSession()
         return true;
     if (!m_device->FlushCache(kSessionFlushMs, false))
         FailWithSense("Flushing the drive cache failed: ");
-    // A drive is given a moment after its cache is flushed; a file has
-    // nothing to settle.
-    if (!m_imageFile)
-        KThread::Sleep(kSettleAfterFlushMs);
+    KThread::Sleep(100);
     ReturnToReading(false);
     LogLine(KString(u"TAO job finished"));
     return true;

@@ -80,7 +80,6 @@ int WriteTaskBase::Run(DrvLib::MMDevice* device)
     if (!burning.IsEmpty())
         SendInfoText(m_callbacks, burning, 0);
     m_device = device;
-    m_imageFile = dynamic_cast<DrvLib::ImageDeviceBase*>(device) != nullptr;
     m_medium = device->GetMediumType();
     if (m_medium == DrvLib::MediumType::Unknown)
         return DrvLib::ErrorCodeFromDeviceSense(*device);
@@ -94,7 +93,7 @@ int WriteTaskBase::Run(DrvLib::MMDevice* device)
         // An image file never runs dry while the source stalls: a ring of
         // the cache setting's size would only be filled (and its memory
         // touched) before the first write, for nothing.
-        if (m_imageFile)
+        if (dynamic_cast<DrvLib::ImageDeviceBase*>(device))
             m_cacher->BoundReadAhead(kDefaultCacheSize);
         m_cacher->Start(m_cacherStart);
         m_writtenToMedium = true;

@@ -96,9 +96,6 @@ protected:
     bool FitsBelowLastAddress(std::uint32_t sectors) const;
 
     DrvLib::MMDevice* m_device = nullptr;
-    // The device writes into an image file: there is no drive whose buffer
-    // or mechanism a pause would wait for.
-    bool m_imageFile = false;
     std::unique_ptr<ICacher> m_cacher;
     DrvLib::MediumType m_medium;
     std::uint32_t m_cacherStart = 0;
