@@ -7,12 +7,11 @@
 #include <chrono>
 #include <clocale>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <memory>
-#include <mutex>
 #include <string>
+#include <thread>
 
 #include "tools/data/tarnix/TarnixConsole.h"
 #include "tools/framework/ProductInfo.h"
@@ -167,11 +166,7 @@ private:
     {
         TQuorvexEvents& events = m_sdk->Events();
         events.OnBurnDone.Set([this](TQuorvexSDK&, const SdkString& error) {
-            {
-                std::lock_guard<std::mutex> lock(m_doneLock);
-                m_done = true;
-            }
-            m_doneChanged.notify_all();
+            m_done = true;
             Console::WriteLine();
             if (!error.empty()) {
                 Console::WriteLine("Process failed: " + Utf16ToUtf8(error));
@@ -199,13 +194,7 @@ private:
         }
         Tarnix::EscWatch esc;
         while (!m_done) {
-            // The pause between two progress lines ends early with the burn,
-            // so the program does not sit out the rest of it.
-            {
-                std::unique_lock<std::mutex> lock(m_doneLock);
-                if (m_doneChanged.wait_for(lock, kPollInterval, [this] { return m_done.load(); }))
-                    break;
-            }
+            std::this_thread::sleep_for(kPollInterval);
             if (m_finalizing)
                 continue;
             const float percent = m_percent;
@@ -239,8 +228,6 @@ private:
     std::shared_ptr<OwnerThreadDispatcher> m_dispatcher = std::make_shared<OwnerThreadDispatcher>();
     std::unique_ptr<TQuorvexSDK> m_sdk;
     std::atomic<bool> m_done{false};
-    std::mutex m_doneLock;
-    std::condition_variable m_doneChanged;
     std::atomic<bool> m_succeeded{false};
     std::atomic<bool> m_finalizing{false};
     std::atomic<float> m_percent{0};
